@@ -1,0 +1,63 @@
+/* Argument and internal checks shared by every library and program.
+ *
+ * A failed argument check logs at the critical level and returns from the
+ * calling function (with a neutral value for the _val forms); an impossible
+ * branch or a failed hard check logs at the error level, which ends the
+ * process. Messages go to the log domain of the compiling target
+ * (G_LOG_DOMAIN, none when it is not set). GLib's own g_return_if_fail
+ * prints another text, so these are used everywhere instead. */
+#ifndef VORLA_CHECK_H
+#define VORLA_CHECK_H
+
+#include <glib.h>
+#include <stdlib.h>
+
+#define vorla_return_if_fail(expr)                                             \
+  do {                                                                         \
+    if (G_LIKELY(expr)) {                                                      \
+    } else {                                                                   \
+      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                \
+            "file %s: line %d (%s): assertion `%s' failed.", __FILE__,         \
+            __LINE__, __func__, #expr);                                        \
+      return;                                                                  \
+    }                                                                          \
+  } while (0)
+
+#define vorla_return_val_if_fail(expr, val)                                    \
+  do {                                                                         \
+    if (G_LIKELY(expr)) {                                                      \
+    } else {                                                                   \
+      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                \
+            "file %s: line %d (%s): assertion `%s' failed.", __FILE__,         \
+            __LINE__, __func__, #expr);                                        \
+      return (val);                                                            \
+    }                                                                          \
+  } while (0)
+
+/* Logs the failed check like the forms above, for callers that must clean
+ * up before they return. */
+#define vorla_check_failed(text)                                               \
+  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                    \
+        "file %s: line %d (%s): assertion `%s' failed.", __FILE__, __LINE__,   \
+        __func__, (text))
+
+#define vorla_assert(expr)                                                     \
+  do {                                                                         \
+    if (G_LIKELY(expr)) {                                                      \
+    } else {                                                                   \
+      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR,                                   \
+            "file %s: line %d (%s): assertion failed: (%s)", __FILE__,         \
+            __LINE__, __func__, #expr);                                        \
+      abort();                                                                 \
+    }                                                                          \
+  } while (0)
+
+#define vorla_assert_not_reached()                                             \
+  do {                                                                         \
+    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR,                                     \
+          "file %s: line %d (%s): should not be reached", __FILE__, __LINE__,  \
+          __func__);                                                           \
+    abort();                                                                   \
+  } while (0)
+
+#endif

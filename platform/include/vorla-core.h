@@ -1,0 +1,9 @@
+/* The core library of the vorla family: everything at once. */
+#ifndef VORLA_CORE_H
+#define VORLA_CORE_H
+
+#include "vorla-config.h"
+#include "vorla-files.h"
+#include "vorla-lib.h"
+
+#endif

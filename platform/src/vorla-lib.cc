@@ -1,0 +1,101 @@
+// Core library start-up, identity, per-user directories and option tables.
+
+#include "vorla-lib.h"
+
+#include <errno.h>
+#include <libintl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "vorla-check.h"
+#include "vorla-files.h"
+
+char *vorla_app_id = NULL;
+char *vorla_app_version = NULL;
+char *vorla_user_dir = NULL;
+char *vorla_user_accels_dir = NULL;
+
+namespace {
+
+struct RegisteredTable {
+  const struct poptOption *options;
+  char *title;  // owned; kept for the life of the process (popt points at it)
+};
+
+std::vector<RegisteredTable> &tables() {
+  static auto *t = new std::vector<RegisteredTable>;
+  return *t;
+}
+
+void replace(char **slot, const char *value) {
+  g_free(*slot);
+  *slot = g_strdup(value);
+}
+
+void ensure_dir(const char *dir) {
+  if (g_file_test(dir, G_FILE_TEST_IS_DIR)) return;
+  if (g_mkdir_with_parents(dir, 0700) != 0)
+    g_warning("cannot create the per-user directory %s: %s", dir, g_strerror(errno));
+}
+
+}  // namespace
+
+void vorla_lib_init(const char *app_id, const char *app_version) {
+  vorla_return_if_fail(app_id != NULL);
+  replace(&vorla_app_id, app_id);
+  replace(&vorla_app_version, app_version);
+
+  const char *home = g_getenv("HOME");
+  if (!home || !*home) home = g_get_home_dir();
+  g_free(vorla_user_dir);
+  vorla_user_dir = g_build_filename(home, ".vorla", NULL);
+  g_free(vorla_user_accels_dir);
+  vorla_user_accels_dir = g_build_filename(vorla_user_dir, "accels", NULL);
+  ensure_dir(vorla_user_dir);
+  ensure_dir(vorla_user_accels_dir);
+
+  bindtextdomain("vorla-libs", VORLA_LOCALEDIR);
+  bind_textdomain_codeset("vorla-libs", "UTF-8");
+}
+
+void vorla_lib_register_options(const struct poptOption *options, const char *title) {
+  vorla_return_if_fail(options != NULL);
+  tables().push_back(RegisteredTable{options, g_strdup(title)});
+}
+
+poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) {
+  vorla_return_val_if_fail(argc >= 0, NULL);
+  vorla_return_val_if_fail(argc == 0 || argv != NULL, NULL);
+
+  // One master table of included sub-tables, in registration order. popt
+  // keeps pointing at it while the context lives, and the caller may keep
+  // the context for as long as it likes, so the table is never freed.
+  auto &regs = tables();
+  auto *master = g_new0(struct poptOption, regs.size() + 1);
+  for (size_t i = 0; i < regs.size(); ++i) {
+    master[i].argInfo = POPT_ARG_INCLUDE_TABLE;
+    master[i].arg = const_cast<struct poptOption *>(regs[i].options);
+    master[i].descrip = regs[i].title;
+  }
+
+  const char *name = vorla_app_id ? vorla_app_id : (argc > 0 ? argv[0] : "vorla");
+  poptContext ctx = poptGetContext(name, argc, const_cast<const char **>(argv), master,
+                                   static_cast<unsigned int>(popt_flags));
+  int rc;
+  // Options with a value and no callback come back here; the tables'
+  // callbacks have handled every other one.
+  while ((rc = poptGetNextOpt(ctx)) > 0) {
+  }
+  if (rc < -1) {
+    fprintf(stderr, "%s: %s: %s\n", argc > 0 ? argv[0] : name,
+            poptBadOption(ctx, POPT_BADOPTION_NOALIAS), poptStrerror(rc));
+    poptPrintUsage(ctx, stderr, 0);
+    poptFreeContext(ctx);
+    exit(1);
+  }
+  return ctx;
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# README command 2: set up, build and run the whole test suite, once in the
+# normal build and once in the sanitizer build, against private X servers.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+"$top/scripts/setup.sh" "$top/build"
+"$top/scripts/setup.sh" "$top/build-sanitize" -DVORLA_SANITIZE=ON
+
+source "$top/scripts/xserver.sh"
+vorla_start_x --with-wm
+export VORLA_DATADIR="$top/data"
+export NO_AT_BRIDGE=1
+
+status=0
+echo "== test suite"
+(cd "$top/build" && ctest -j "$jobs" --output-on-failure --timeout 300) || status=1
+echo "== test suite, sanitizer build"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+(cd "$top/build-sanitize" && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
+exit $status

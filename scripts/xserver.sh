@@ -1,0 +1,42 @@
+# Sourced by the scripts that need an X server: starts a private Xvfb (and,
+# on a second display, one with a window manager), exports DISPLAY and
+# VORLA_WM_DISPLAY, and stops both when the calling script exits.
+vorla_x_pids=()
+vorla_stop_x() {
+  for pid in "${vorla_x_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${vorla_x_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "${vorla_x_dir:-/nonexistent}"
+}
+trap vorla_stop_x EXIT
+
+vorla_x_dir=$(mktemp -d /tmp/vorla-x-XXXXXX)
+
+vorla_start_xvfb() {  # prints the display number it got
+  local fdfile="$vorla_x_dir/display.$1"
+  exec {fd}>"$fdfile"
+  Xvfb -displayfd "$fd" -nolisten tcp -screen 0 1280x1024x24 -noreset >"$vorla_x_dir/xvfb.$1.log" 2>&1 &
+  vorla_x_pids+=($!)
+  local n=0
+  while [ ! -s "$fdfile" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  exec {fd}>&-
+  if [ ! -s "$fdfile" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$vorla_x_dir/xvfb.$1.log" >&2
+    exit 1
+  fi
+  tr -d '\n' < "$fdfile"
+}
+
+vorla_start_x() {
+  local d
+  vorla_start_xvfb plain > "$vorla_x_dir/plain"
+  d=$(cat "$vorla_x_dir/plain")
+  export DISPLAY=":$d"
+  if [ "${1:-}" = "--with-wm" ]; then
+    vorla_start_xvfb wm > "$vorla_x_dir/wm"
+    d=$(cat "$vorla_x_dir/wm")
+    export VORLA_WM_DISPLAY=":$d"
+    HOME="$vorla_x_dir" DISPLAY="$VORLA_WM_DISPLAY" twm >"$vorla_x_dir/twm.log" 2>&1 &
+    vorla_x_pids+=($!)
+  fi
+}

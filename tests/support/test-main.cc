@@ -1,0 +1,114 @@
+// The main of every test program, and the shared helpers.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "test-support.h"
+
+namespace vorla_test {
+namespace {
+
+LogCapture *current_capture = nullptr;
+
+bool own_domain(const char *domain) {
+  return domain == nullptr || strcmp(domain, "Vorla") == 0 || strcmp(domain, "VorlaUI") == 0;
+}
+
+void log_handler(const char *domain, GLogLevelFlags level, const char *message, gpointer) {
+  if (current_capture) {
+    current_capture->add(LogRecord{domain ? domain : "", level, message});
+    return;
+  }
+  g_log_default_handler(domain, level, message, nullptr);
+  if (own_domain(domain) && (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)))
+    ADD_FAILURE() << "unexpected log message: " << (domain ? domain : "") << ": " << message;
+}
+
+void remove_tree(const std::string &path) {
+  GDir *dir = g_dir_open(path.c_str(), 0, nullptr);
+  if (dir) {
+    while (const char *name = g_dir_read_name(dir)) {
+      std::string child = path + "/" + name;
+      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR) &&
+          !g_file_test(child.c_str(), G_FILE_TEST_IS_SYMLINK)) {
+        chmod(child.c_str(), 0700);
+        remove_tree(child);
+      } else {
+        unlink(child.c_str());
+      }
+    }
+    g_dir_close(dir);
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
+
+ScratchHome::ScratchHome() {
+  const char *old = getenv("HOME");
+  had_home_ = old != nullptr;
+  if (old) old_home_ = old;
+  char tmpl[] = "/tmp/vorla-test-home-XXXXXX";
+  char *dir = mkdtemp(tmpl);
+  if (!dir) abort();
+  path_ = dir;
+  setenv("HOME", path_.c_str(), 1);
+}
+
+ScratchHome::~ScratchHome() {
+  remove_tree(path_);
+  if (had_home_)
+    setenv("HOME", old_home_.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+LogCapture::LogCapture() : previous_(current_capture) { current_capture = this; }
+LogCapture::~LogCapture() { current_capture = previous_; }
+
+bool LogCapture::contains(const std::string &text) const {
+  for (auto &r : records_)
+    if (r.message.find(text) != std::string::npos) return true;
+  return false;
+}
+
+size_t LogCapture::count(GLogLevelFlags level) const {
+  size_t n = 0;
+  for (auto &r : records_)
+    if (r.level & level) ++n;
+  return n;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string &path, const std::string &contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+void install_log_handler() { g_log_set_default_handler(log_handler, nullptr); }
+
+}  // namespace vorla_test
+
+#ifndef VORLA_TEST_CUSTOM_MAIN
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  vorla_test::install_log_handler();
+  return RUN_ALL_TESTS();
+}
+#endif

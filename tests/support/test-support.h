@@ -1,0 +1,66 @@
+// Helpers shared by the tests: a scratch home directory and the capture of
+// log messages.
+#ifndef VORLA_TEST_SUPPORT_H
+#define VORLA_TEST_SUPPORT_H
+
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+namespace vorla_test {
+
+// Makes a fresh directory, points HOME at it for the test's duration, and
+// removes it (with everything in it) afterwards.
+class ScratchHome {
+ public:
+  ScratchHome();
+  ~ScratchHome();
+  ScratchHome(const ScratchHome &) = delete;
+  ScratchHome &operator=(const ScratchHome &) = delete;
+  const std::string &path() const { return path_; }
+  // A path inside the per-user configuration directory.
+  std::string config_file(const std::string &name) const { return path_ + "/.vorla/" + name; }
+
+ private:
+  std::string path_;
+  std::string old_home_;
+  bool had_home_ = false;
+};
+
+struct LogRecord {
+  std::string domain;
+  GLogLevelFlags level;
+  std::string message;
+};
+
+// While it lives, log messages of the listed domains are recorded instead
+// of printed. Messages at warning or critical level in the project's own
+// domains that no capture takes fail the running test.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture &) = delete;
+  LogCapture &operator=(const LogCapture &) = delete;
+  const std::vector<LogRecord> &records() const { return records_; }
+  bool contains(const std::string &text) const;
+  size_t count(GLogLevelFlags level) const;
+  void clear() { records_.clear(); }
+  void add(const LogRecord &r) { records_.push_back(r); }
+
+ private:
+  std::vector<LogRecord> records_;
+  LogCapture *previous_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &contents);
+
+// Routes log messages through the captures (the test mains call it).
+void install_log_handler();
+
+}  // namespace vorla_test
+
+#endif

@@ -1,0 +1,70 @@
+// The main of test programs that need the test X server.
+
+#define VORLA_TEST_CUSTOM_MAIN
+#include "test-main.cc"
+
+#include <gtk/gtk.h>
+
+#include "x-test.h"
+
+namespace vorla_test {
+
+void process_events() {
+  gdk_flush();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+bool run_until(bool (*condition)(void *), void *data, int timeout_ms) {
+  gint64 end = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+  while (!condition(data)) {
+    if (g_get_monotonic_time() > end) return false;
+    gdk_flush();
+    if (gtk_events_pending())
+      gtk_main_iteration_do(FALSE);
+    else
+      g_usleep(1000);
+  }
+  return true;
+}
+
+namespace {
+bool exposed(void *w) {
+  GtkWidget *widget = static_cast<GtkWidget *>(w);
+  return gtk_widget_get_mapped(widget) && g_object_get_data(G_OBJECT(widget), "vorla-test-drawn");
+}
+gboolean note_expose(GtkWidget *w, GdkEvent *, gpointer) {
+  g_object_set_data(G_OBJECT(w), "vorla-test-drawn", GINT_TO_POINTER(1));
+  return FALSE;
+}
+}  // namespace
+
+void show_and_wait(GtkWidget *window) {
+  g_signal_connect_after(window, "expose-event", G_CALLBACK(note_expose), nullptr);
+  gtk_widget_show_all(window);
+  run_until(exposed, window);
+  process_events();
+}
+
+GdkPixbuf *grab(GtkWidget *widget) {
+  process_events();
+  GdkWindow *win = widget->window;
+  int w = widget->allocation.width, h = widget->allocation.height;
+  int x = gtk_widget_get_has_window(widget) ? 0 : widget->allocation.x;
+  int y = gtk_widget_get_has_window(widget) ? 0 : widget->allocation.y;
+  return gdk_pixbuf_get_from_drawable(nullptr, win, nullptr, x, y, 0, 0, w, h);
+}
+
+}  // namespace vorla_test
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  vorla_test::install_log_handler();
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  if (!getenv("DISPLAY")) {
+    fprintf(stderr, "this test needs an X display: run it through scripts/test.sh\n");
+    return 1;
+  }
+  gtk_init(&argc, &argv);
+  return RUN_ALL_TESTS();
+}
