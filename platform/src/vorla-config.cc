@@ -134,7 +134,8 @@ ReadResult read_file(const std::string &path, std::string *out, int *err) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
-    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kError;
+    // No file, or no directory to hold it: nothing stored yet.
+    return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
   }
   out->clear();
   char buf[16384];
