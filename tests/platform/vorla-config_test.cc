@@ -179,12 +179,14 @@ TEST_F(ConfigTest, UnreadableLinesAreKeptAndCostNothing) {
       "good=1\n"
       "this line has no equals sign\n"
       "bad\xff\xfe=bytes\n"
-      "other=2\n";
+      "other=2\n"
+      "  spaced key  =  spaced value  \n";
   vorla_test::write_file(home.config_file("Edited"), original);
   {
     LogCapture log;
     EXPECT_EQ(get("/Edited/S/good"), "1");
     EXPECT_EQ(get("/Edited/S/other"), "2");
+    EXPECT_EQ(get("/Edited/S/spaced key"), "spaced value");
     EXPECT_TRUE(log.contains("kept as they are"));
   }
   vorla_config_set_string("/Edited/S/new", "3");
