@@ -2,6 +2,7 @@
 // list numbering and the attribute getters.
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -46,8 +47,11 @@ void *__wzl_malloc(size_t size, const char *, int) {
 
 void *__wzl_calloc(size_t nmemb, size_t size, const char *, int) {
   ALLOC_CHECK(nmemb != 0);
-  // calloc itself refuses a count and size whose product overflows.
-  void *ret_val = calloc(nmemb, size);
+  // A count and size whose product overflows cannot be had: reported like
+  // memory running out, before the C library is asked.
+  void *ret_val = NULL;
+  if (size == 0 || nmemb <= SIZE_MAX / size)
+    ret_val = calloc(nmemb, size);
   if (size != 0)
     ALLOC_CHECK(ret_val != NULL);
   return ret_val;
