@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "debug-file.h"
 #include "pagrix-debug.h"
 #include "x-test.h"
 
@@ -14,32 +15,17 @@ namespace {
 class PrinterWithWidget : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = __WZL_DEBUG_FILE;
-    file_ = tmpfile();
-    __WZL_DEBUG_FILE = file_;
     widget_ = gtk_label_new("x");
     g_object_ref_sink(widget_);
     gtk_widget_set_name(widget_, "pagrix-test");
   }
   void TearDown() override {
     DEBUG_DISABLE_WARNINGS = 0;
-    __WZL_DEBUG_FILE = saved_;
-    fclose(file_);
     gtk_widget_destroy(widget_);
     g_object_unref(widget_);
   }
-  std::string text() {
-    fflush(file_);
-    rewind(file_);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, file_)) > 0)
-      out.append(buf, n);
-    return out;
-  }
-  FILE *saved_ = nullptr;
-  FILE *file_ = nullptr;
+  std::string text() { return file_.text(); }
+  pagrix_test::DebugFile file_;
   GtkWidget *widget_ = nullptr;
 };
 

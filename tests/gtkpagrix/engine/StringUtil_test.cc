@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "debug-file.h"
 #include "pagrix-debug.h"
 #include "pagrix-stringutil.h"
 
@@ -120,17 +121,10 @@ TEST(Entities, ExpandTable) {
 }
 
 TEST(Entities, WarningsNameTheSequence) {
-  FILE *saved = __WZL_DEBUG_FILE;
-  FILE *f = tmpfile();
-  __WZL_DEBUG_FILE = f;
+  pagrix_test::DebugFile file;
   char text[] = "a & b &bogus; c";
   _PagrixExpandEscapes(text, 1);
-  __WZL_DEBUG_FILE = saved;
-  rewind(f);
-  char buf[1024] = {0};
-  size_t n = fread(buf, 1, sizeof buf - 1, f);
-  fclose(f);
-  std::string out(buf, n);
+  std::string out = file.text();
   EXPECT_NE(std::string::npos, out.find("Invalid escape sequence: & b &bo...")) << out;
   EXPECT_NE(std::string::npos, out.find("Invalid escape sequence &bogus;...")) << out;
   EXPECT_NE(std::string::npos, out.find(", tokenToEscape, line ")) << out;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "debug-file.h"
 #include "pagrix-debug.h"
 #include "test-support.h"
 
@@ -25,31 +26,8 @@ std::vector<int> levels_on() {
   return on;
 }
 
-std::string slurp(FILE *f) {
-  fflush(f);
-  rewind(f);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-    out.append(buf, n);
-  return out;
-}
-
-// Points the debug output at a temporary file for the test's duration.
-class DebugFile {
- public:
-  DebugFile() : saved_(__WZL_DEBUG_FILE), file_(tmpfile()) { __WZL_DEBUG_FILE = file_; }
-  ~DebugFile() {
-    __WZL_DEBUG_FILE = saved_;
-    fclose(file_);
-  }
-  std::string text() { return slurp(file_); }
-
- private:
-  FILE *saved_;
-  FILE *file_;
-};
+using pagrix_test::DebugFile;
+using pagrix_test::read_stream;
 
 // A fresh directory that is removed with everything in it.
 class TempDir {
@@ -232,7 +210,7 @@ TEST(Printers, NothingIsWrittenToStandardOutput) {
   dup2(saved_fd, 1);
   close(saved_fd);
   __WZL_DEBUG_FILE = saved;
-  EXPECT_EQ("", slurp(capture));
+  EXPECT_EQ("", read_stream(capture));
   fclose(capture);
 }
 

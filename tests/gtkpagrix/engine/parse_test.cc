@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "debug-file.h"
 #include "pagrix-debug.h"
 #include "pagrix-parse.h"
 #include "test-support.h"
@@ -47,33 +48,7 @@ std::string parse_to_html(const std::string &input, const char *mime = "text/htm
   return regenerate(o.list);
 }
 
-// The warnings the parser prints while the debug output goes to a file.
-class WarningFile {
- public:
-  WarningFile() {
-    saved_ = __WZL_DEBUG_FILE;
-    file_ = tmpfile();
-    __WZL_DEBUG_FILE = file_;
-  }
-  ~WarningFile() {
-    __WZL_DEBUG_FILE = saved_;
-    fclose(file_);
-  }
-  std::string text() {
-    fflush(file_);
-    std::string out;
-    rewind(file_);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, file_)) > 0)
-      out.append(buf, n);
-    return out;
-  }
-
- private:
-  FILE *file_;
-  FILE *saved_;
-};
+using WarningFile = pagrix_test::DebugFile;
 
 /* ------------------------------------------------------ element table */
 
