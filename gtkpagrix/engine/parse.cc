@@ -1197,7 +1197,13 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
     name++;
   std::string word(name, (size_t)(slash - name));
   my_locase(&word[0]);
-  if (word.empty() || _ParserTokenToId(p, word.c_str(), FALSE) < 0)
+  if (word.empty())
+    return nullptr;
+  // An element without an end tag has nothing for the second "/" to
+  // close: "<br/>" is no null-end construct, and the text after it is not
+  // taken as the element's content.
+  int id = _ParserTokenToId(p, word.c_str(), FALSE);
+  if (id < 0 || !_ParserIsElementTerminated(id))
     return nullptr;
   const char *second = find_slash(p, slash + 1);
   if (second == nullptr)

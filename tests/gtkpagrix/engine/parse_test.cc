@@ -219,6 +219,8 @@ TEST(Parser, RepairsToProperlyNestedHtml) {
       {"<td>x", "<body><tr><td>x</td></tr></body>"},
       {"<li>x", "<body><ul><li>x</li></ul></body>"},
       {"<b/bold/", "<body><b>bold</b></body>"},
+      // An empty element has no content to end: the tag is unknown text.
+      {"<p><br/>hello</p>", "<body><p>hello</p></body>"},
       {"</br>", "<body></body>"},
       {"<B>Up</B>", "<body><b>Up</b></body>"},
       {"<A HREF=x>hi</a>", "<body><a HREF=x>hi</a></body>"},
