@@ -66,6 +66,19 @@ TEST(ElementTable, TokenToIdFindsLowerCaseNamesOnly) {
   _ParserDelete(p);
 }
 
+TEST(ElementTable, BadArgumentsFailTheirChecks) {
+  vorla_test::LogCapture log;
+  Parser *p = _ParserCreate(nullptr);
+  EXPECT_EQ(-1, _ParserTokenToId(p, nullptr, FALSE));
+  EXPECT_EQ(-1, _ParserVerify(p, PAGRIX_TAG_TEXT, FALSE));
+  EXPECT_EQ(-1, _ParserVerify(nullptr, PAGRIX_TAG_P, FALSE));
+  _ParserDelete(p);
+  EXPECT_TRUE(log.contains("assertion `token != NULL' failed."));
+  EXPECT_TRUE(log.contains("assertion `id >= 0 && id < PAGRIX_TAG_TEXT' failed."));
+  EXPECT_TRUE(log.contains("assertion `parser != NULL' failed."));
+  EXPECT_EQ(3u, log.count(G_LOG_LEVEL_CRITICAL));
+}
+
 TEST(ElementTable, EmptyAndHeadElements) {
   const int empty[] = {PAGRIX_TAG_DOCTYPE, PAGRIX_TAG_AREA, PAGRIX_TAG_BR, PAGRIX_TAG_HR,
                        PAGRIX_TAG_IMG, PAGRIX_TAG_META, PAGRIX_TAG_TAB, PAGRIX_TAG_TEXT};
