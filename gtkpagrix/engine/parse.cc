@@ -10,6 +10,7 @@
 // tag soup of any size is parsed in linear time and without recursion.
 
 #include <ctype.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -1357,6 +1358,10 @@ void parse_plain_mode(Parser *p) {
 
 enum class Mode { None, Html, Perfect, Plain, Image };
 
+// The longest text a pass reads, with room for the image document around
+// a location.
+const size_t MAX_SOURCE = (size_t)INT_MAX - 64;
+
 Mode mode_for(const char *mime_type) {
   if (mime_type == nullptr)
     return Mode::None;
@@ -1423,6 +1428,9 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
     _PagrixFreeObjects(old_list);
   if (text == NULL || *text == '\0')
     return NULL;
+  // Source offsets are ints: a text of 2 GB or more cannot be parsed.
+  if (strlen(text) > MAX_SOURCE)
+    return NULL;
   PagrixParserSettings defaults;
   if (settings == NULL) {
     _PagrixParserSettingsInit(&defaults);
@@ -1474,6 +1482,12 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
     } else {
       regenerated = _PagrixTextGetString(objects);
       current = regenerated;
+      // Inserted tags may have grown the text beyond what a pass can
+      // read; the list of this pass is then the result.
+      if (strlen(regenerated) > MAX_SOURCE) {
+        free(regenerated);
+        return objects;
+      }
     }
   }
 }
