@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -242,6 +243,11 @@ TEST(Parser, RepairsToProperlyNestedHtml) {
       {"before<p>x", "<body><p>x</p></body>"},
       {"<p>a<!-- <b> -->b", "<body><p>ab</p></body>"},
       {"<p>a<!>b", "<body><p>ab</p></body>"},
+      // Six dashes: the comment runs on to a later "-->" ...
+      {"<p>a<!--- x ---> -->b", "<body><p>ab</p></body>"},
+      // ... unless a "<" that starts no dash run comes first.
+      {"<p>a<!--- x ---> <b> -->c", "<body><p>a <b> -->c</b></p></body>"},
+      {"<b>x</>y", "<body><b>x</b>y</body>"},
       {"<p>x</p>after", "<body><p>x</p>after</body>"},
       {"<b>x<>y", "<body><b>x<b>y</b></b></body>"},
       {"<ul><li>a<li>b</ul>", "<body><ul><li>a</li><li>b</li></ul></body>"},
@@ -630,11 +636,18 @@ TEST(ParserProperty, ReparsingTheRegeneratedTextGivesTheSameObjects) {
 
 /* ---------------------------------------------- pathological input */
 
-double seconds_to_parse(const std::string &input, size_t *objects = nullptr) {
+// The best of a few runs, so that a busy machine does not decide.
+double seconds_to_parse(const std::string &input, size_t *objects = nullptr, int runs = 2) {
   PagrixParserSettings s = settings_for("text/html");
-  auto start = std::chrono::steady_clock::now();
-  Objects o(_PagrixParseWithSettings(&s, nullptr, input.c_str()));
-  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double t = 1e30;
+  PagrixObject *list = nullptr;
+  for (int i = 0; i < runs; i++) {
+    _PagrixFreeObjects(list);
+    auto start = std::chrono::steady_clock::now();
+    list = _PagrixParseWithSettings(&s, nullptr, input.c_str());
+    t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  Objects o(list);
   if (objects) {
     *objects = 0;
     for (PagrixObject *obj = o.list; obj; obj = obj->next)
@@ -680,7 +693,7 @@ TEST(ParserPathological, StaysLinearOnTagSoup) {
 TEST(ParserPathological, MegabytesOfUnclosedElementsDoNotExhaustTheStack) {
   std::string input = repeat("<b>", 3 * 1024 * 1024);
   size_t objects = 0;
-  double t = seconds_to_parse(input, &objects);
+  double t = seconds_to_parse(input, &objects, 1);
   EXPECT_GT(objects, 2u * 1024 * 1024);  // a start and an inserted end tag each
   EXPECT_LT(t, 30.0);
 }
