@@ -46,7 +46,7 @@ VORLA_EXPORT void __wzl_fprintf(const char *fmt, ...) G_GNUC_PRINTF(1, 2);
 VORLA_EXPORT void __wzl_initDebug(int level);
 /* Turns levels on from "all", "full", "pagrix" or a comma list of numbers,
  * with or without a leading "-d"; non-zero when the text was understood. */
-VORLA_EXPORT int __wzl_selectDebugLevels(const char *spec);
+VORLA_EXPORT int __wzl_selectDebugLevels(const char *levels);
 /* Takes the -d and -dfile: switches out of a command line and applies them. */
 VORLA_EXPORT void __wzl_setDebugLevels(int *argc, char **argv);
 

@@ -98,12 +98,12 @@ void __wzl_initDebug(int level) {
     set_levels(1, PAGRIX_MAX_DEBUG_LEVELS - 1);
 }
 
-int __wzl_selectDebugLevels(const char *spec) {
-  if (spec == NULL)
+int __wzl_selectDebugLevels(const char *levels) {
+  if (levels == NULL)
     return 0;
-  if (strncmp(spec, "-d", 2) == 0)
-    spec += 2;
-  std::string text = spec;
+  if (strncmp(levels, "-d", 2) == 0)
+    levels += 2;
+  std::string text = levels;
   if (g_ascii_strcasecmp(text.c_str(), "all") == 0) {
     fprintf(stderr, "All debug levels enabled\n");
     set_levels(1, PAGRIX_MAX_DEBUG_LEVELS - 1);

@@ -84,7 +84,7 @@ TEST(DebugLevels, InitDebugSetsOneOrAll) {
 
 TEST(DebugLevels, SelectFromText) {
   struct Row {
-    const char *spec;
+    const char *levels_text;
     int result;
     std::vector<int> levels;
   };
@@ -101,8 +101,8 @@ TEST(DebugLevels, SelectFromText) {
   for (const Row &row : rows) {
     __wzl_initDebug(0);
     PAGRIX_DEBUG_LEVELS_DEFINED[64] = 0;
-    EXPECT_EQ(row.result, __wzl_selectDebugLevels(row.spec)) << row.spec;
-    EXPECT_EQ(row.levels, levels_on()) << row.spec;
+    EXPECT_EQ(row.result, __wzl_selectDebugLevels(row.levels_text)) << row.levels_text;
+    EXPECT_EQ(row.levels, levels_on()) << row.levels_text;
   }
   PAGRIX_DEBUG_LEVELS_DEFINED[64] = 0;
   __wzl_initDebug(0);
