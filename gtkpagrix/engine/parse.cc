@@ -1255,7 +1255,7 @@ void parse_html_mode(Parser *p) {
           q = t + 1;
           continue;
         }
-        if (t)
+        if (t == nullptr || *t == '<')
           quote_warning(p, q, r);
         sync_line(p, r);
         next = _ParserStoreElement(p, tag, r);

@@ -300,6 +300,24 @@ TEST(Parser, HandlerAskingRedoRunsMorePasses) {
   EXPECT_EQ("<html><body><b>x</b></body></html>", regenerate(o.list));
 }
 
+TEST(Parser, WithoutHandlerAtMostThreePassesRun) {
+  // Closing html silently leaves a list that never nests, however often
+  // its regenerated text is parsed again.
+  const char *input = "</b></table><head><p></a>";
+  pagrix_test::DebugFile file;
+  PAGRIX_DEBUG_LEVELS_DEFINED[4] = 1;
+  std::string html = parse_to_html(input);
+  PAGRIX_DEBUG_LEVELS_DEFINED[4] = 0;
+  std::string log = file.text();
+  size_t passes = 0;
+  for (size_t pos = 0; (pos = log.find("parse.c: parseHTML, pass ", pos)) != std::string::npos; pos++)
+    passes++;
+  EXPECT_EQ(3u, passes) << log;
+  EXPECT_NE(std::string::npos, log.find("parse.c: parseHTML, pass 2 done, finished")) << log;
+  EXPECT_NE(std::string::npos, log.find("parse.c: parseHTML, allocated ")) << log;
+  EXPECT_NE(std::string::npos, log.find("_ParserTokenToId statistics\nno of lookups: ")) << log;
+}
+
 TEST(Parser, ConformingDocumentReportsConforming) {
   PagrixDocumentCallbackInfo seen{};
   PagrixParserSettings s = settings_for("text/html", 1);
