@@ -118,23 +118,27 @@ void paint(VorlaPixmap *gpixmap, const GdkRectangle *area) {
 void show_image(VorlaPixmap *gpixmap, GdkImlibImage *im, gint width, gint height, bool owned) {
   GtkWidget *widget = GTK_WIDGET(gpixmap);
   free_pixmap_and_mask(gpixmap);
-  if (!im) return;
-  if (width == 0) {
-    width = im->rgb_width;
-    height = im->rgb_height;
+  // Without an image the widget stays empty: 0 x 0, no message.
+  if (im) {
+    if (width == 0) {
+      width = im->rgb_width;
+      height = im->rgb_height;
+    }
+    if (gdk_imlib_render(im, width, height)) {
+      gpixmap->pixmap = gdk_imlib_copy_image(im);
+      gpixmap->mask = gdk_imlib_copy_mask(im);
+    }
+    if (owned) gdk_imlib_destroy_image(im);
   }
-  if (gdk_imlib_render(im, width, height)) {
-    gpixmap->pixmap = gdk_imlib_copy_image(im);
-    gpixmap->mask = gdk_imlib_copy_mask(im);
-  }
-  if (owned) gdk_imlib_destroy_image(im);
   if (gtk_widget_get_has_window(widget) && gtk_widget_get_realized(widget)) {
     bool mapped = gtk_widget_get_mapped(widget);
     if (mapped) gdk_window_hide(widget->window);
     setup_window_and_style(gpixmap);
     if (mapped) gdk_window_show(widget->window);
   }
-  if (gtk_widget_get_visible(widget)) gtk_widget_queue_resize(widget);
+  // GTK 2 caches the size request until a resize is queued, so a hidden
+  // widget is marked too: its next request then gives the new size.
+  gtk_widget_queue_resize(widget);
 }
 
 GdkImlibImage *image_from_rgb(unsigned char *data, unsigned char *alpha, int rgb_width,

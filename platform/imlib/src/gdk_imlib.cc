@@ -201,7 +201,6 @@ GdkPixmap *pixmap_of(GdkPixbuf *pb) {
   GdkGC *gc = gdk_gc_new(pixmap);
   // Drawn without its alpha: transparent parts are cut by the mask.
   Pixbuf opaque(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
-  gdk_pixbuf_copy_area(pb, 0, 0, w, h, opaque.get(), 0, 0);
   int stride = gdk_pixbuf_get_rowstride(pb);
   const guchar *src = gdk_pixbuf_get_pixels(pb);
   int ostride = gdk_pixbuf_get_rowstride(opaque.get());

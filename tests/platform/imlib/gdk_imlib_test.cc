@@ -120,7 +120,12 @@ TEST(ImageLayerTest, RenderedPixelsAreTheImageData) {
   const guchar data[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
   GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 2, 2);
   ASSERT_NE(im, nullptr);
-  ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+  {
+    // Nothing below the layer complains either.
+    LogCapture log;
+    ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+    EXPECT_TRUE(log.records().empty());
+  }
   EXPECT_EQ(im->shape_mask, nullptr);
   GdkPixmap *copy = gdk_imlib_copy_image(im);
   ASSERT_NE(copy, nullptr);
