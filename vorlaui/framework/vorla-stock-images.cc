@@ -199,6 +199,7 @@ class Canvas {
     fill([=](double u, double v) {
       double d = sqrt((u - cx) * (u - cx) + (v - cy) * (v - cy));
       if (d < r - t / 2 || d > r + t / 2) return false;
+      if (a1 - a0 >= 360) return true;
       double a = atan2(cy - v, u - cx) * 180.0 / G_PI;
       if (a < 0) a += 360;
       double lo = fmod(a0 + 720, 360), hi = fmod(a1 + 720, 360);
