@@ -94,23 +94,23 @@ void paint(VorlaPixmap *gpixmap, const GdkRectangle *area) {
     gdk_window_clear_area(widget->window, clear.x, clear.y, clear.width, clear.height);
     return;
   }
-  GdkGC *gc = widget->style->black_gc;
+  // A context of its own: the style's shared ones may still carry a clip
+  // that GTK 2's painters set for another widget on the same window.
+  GdkGC *gc = gdk_gc_new(widget->window);
   if (gtk_widget_get_has_window(widget)) {
     gdk_draw_drawable(widget->window, gc, gpixmap->pixmap, area->x, area->y, area->x, area->y,
                       area->width, area->height);
-    return;
+  } else {
+    gint x = widget->allocation.x + centre(widget->allocation.width, widget->requisition.width);
+    gint y =
+        widget->allocation.y + centre(widget->allocation.height, widget->requisition.height);
+    if (gpixmap->mask) {
+      gdk_gc_set_clip_mask(gc, gpixmap->mask);
+      gdk_gc_set_clip_origin(gc, x, y);
+    }
+    gdk_draw_drawable(widget->window, gc, gpixmap->pixmap, 0, 0, x, y, -1, -1);
   }
-  gint x = widget->allocation.x + centre(widget->allocation.width, widget->requisition.width);
-  gint y = widget->allocation.y + centre(widget->allocation.height, widget->requisition.height);
-  if (gpixmap->mask) {
-    gdk_gc_set_clip_mask(gc, gpixmap->mask);
-    gdk_gc_set_clip_origin(gc, x, y);
-  }
-  gdk_draw_drawable(widget->window, gc, gpixmap->pixmap, 0, 0, x, y, -1, -1);
-  if (gpixmap->mask) {
-    gdk_gc_set_clip_mask(gc, nullptr);
-    gdk_gc_set_clip_origin(gc, 0, 0);
-  }
+  g_object_unref(gc);
 }
 
 // Shows a new image-layer image; the loader's own images are destroyed

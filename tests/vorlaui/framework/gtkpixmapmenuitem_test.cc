@@ -21,7 +21,22 @@ GtkWidget *image(int w, int h) {
   return vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, w, h);
 }
 
-// A menu bar with one menu that holds the item, popped up so it is shown.
+// The widget drawn into a pixmap of its own and read back. Unlike reading
+// the window from the screen, this is not spoilt by windows of other tests
+// that run on the same server at the same time. Caller unrefs.
+GdkPixbuf *snapshot(GtkWidget *widget) {
+  vorla_test::process_events();
+  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
+  if (!pm) return nullptr;
+  gint w, h;
+  gdk_drawable_get_size(pm, &w, &h);
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
+                                               0, 0, 0, w, h);
+  g_object_unref(pm);
+  return pb;
+}
+
+// A menu that holds the item.
 class PixmapMenuItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,10 +50,16 @@ class PixmapMenuItemTest : public ::testing::Test {
   }
   void TearDown() override { gtk_widget_destroy(menu_); }
 
+  // Pops the menu up. The popup's pointer grab fails while another test on
+  // the same server holds one, so it is tried again until the menu shows.
   void popup() {
-    gtk_menu_popup(GTK_MENU(menu_), nullptr, nullptr, nullptr, nullptr, 0, GDK_CURRENT_TIME);
-    vorla_test::run_until([](void *w) { return bool(gtk_widget_get_mapped(GTK_WIDGET(w))); },
-                          item_);
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!gtk_widget_get_mapped(item_) && g_get_monotonic_time() < end) {
+      gtk_menu_popup(GTK_MENU(menu_), nullptr, nullptr, nullptr, nullptr, 0, GDK_CURRENT_TIME);
+      vorla_test::run_until([](void *w) { return bool(gtk_widget_get_mapped(GTK_WIDGET(w))); },
+                            item_, 200);
+    }
+    ASSERT_TRUE(gtk_widget_get_mapped(item_));
     vorla_test::process_events();
   }
 
@@ -139,17 +160,21 @@ TEST_F(PixmapMenuItemTest, ImageIsDrawnInTheColumn) {
   gtk_widget_show(pixmap);
   gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), pixmap);
   popup();
-  gdk_window_process_all_updates();
-  vorla_test::process_events();
-  GtkAllocation a = pixmap->allocation;
-  int cx = a.x + a.width / 2, cy = a.y + a.height / 2;
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, item_->window, nullptr, cx, cy, 0, 0,
-                                               1, 1);
+  GdkPixbuf *pb = snapshot(GTK_MENU(menu_)->toplevel);
   ASSERT_NE(pb, nullptr);
-  const guchar *p = gdk_pixbuf_get_pixels(pb);
-  EXPECT_EQ(p[0], 255);
-  EXPECT_EQ(p[1], 0);
-  EXPECT_EQ(p[2], 0);
+  // The whole image shows, left of the label.
+  int reds = 0, right = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(pb); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(pb); ++x) {
+      const guchar *p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) +
+                        x * gdk_pixbuf_get_n_channels(pb);
+      if (p[0] == 255 && p[1] == 0 && p[2] == 0) ++reds, right = MAX(right, x);
+    }
+  EXPECT_EQ(reds, 12 * 12);
+  gint label_x = 0, label_y = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(label_, GTK_MENU(menu_)->toplevel, 0, 0,
+                                               &label_x, &label_y));
+  EXPECT_LT(right, label_x);
   g_object_unref(pb);
 }
 

@@ -47,6 +47,22 @@ Px at(GdkPixbuf *pb, int x, int y) {
 
 bool same(Px a, Px b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
+
+// The widget drawn into a pixmap of its own and read back. Unlike reading
+// the window from the screen, this is not spoilt by windows of other tests
+// that run on the same server at the same time. Caller unrefs.
+GdkPixbuf *snapshot(GtkWidget *widget) {
+  vorla_test::process_events();
+  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
+  if (!pm) return nullptr;
+  gint w, h;
+  gdk_drawable_get_size(pm, &w, &h);
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
+                                               0, 0, 0, w, h);
+  g_object_unref(pm);
+  return pb;
+}
+
 GtkRequisition size_of(GtkWidget *w) {
   GtkRequisition r = {-1, -1};
   gtk_widget_size_request(w, &r);
@@ -203,16 +219,17 @@ class PixmapWindowTest : public PixmapTest {
   }
   void TearDown() override { gtk_widget_destroy(window_); }
 
-  GdkPixbuf *show(GtkWidget *image, int alloc_w = 0, int alloc_h = 0) {
+  // The fixed container allocates the size asked for, which may differ
+  // from the image's own size (the widget's requisition).
+  GdkPixbuf *show(GtkWidget *image, int alloc_w = -1, int alloc_h = -1) {
+    gtk_widget_set_size_request(image, alloc_w, alloc_h);
     gtk_fixed_put(GTK_FIXED(fixed_), image, 20, 20);
     vorla_test::show_and_wait(window_);
-    if (alloc_w) {
-      GtkAllocation a = {20, 20, alloc_w, alloc_h};
-      gtk_widget_size_allocate(image, &a);
-      gtk_widget_queue_draw(window_);
-      gdk_window_process_all_updates();
+    if (alloc_w > 0) {
+      EXPECT_EQ(image->allocation.width, alloc_w);
+      EXPECT_EQ(image->allocation.height, alloc_h);
     }
-    return vorla_test::grab(window_);
+    return snapshot(window_);
   }
 
   GtkWidget *window_ = nullptr;

@@ -65,6 +65,21 @@ void compare_with_reference(GdkPixbuf *shot, const std::string &name) {
   g_object_unref(ref);
 }
 
+// The widget drawn into a pixmap of its own and read back. Unlike reading
+// the window from the screen, this is not spoilt by windows of other tests
+// that run on the same server at the same time. Caller unrefs.
+GdkPixbuf *snapshot(GtkWidget *widget) {
+  vorla_test::process_events();
+  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
+  if (!pm) return nullptr;
+  gint w, h;
+  gdk_drawable_get_size(pm, &w, &h);
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
+                                               0, 0, 0, w, h);
+  g_object_unref(pm);
+  return pb;
+}
+
 class StockScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,7 +101,7 @@ TEST_F(StockScreenshotTest, RowOfStockButtons) {
   gtk_box_pack_start(GTK_BOX(row), off, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window), row);
   vorla_test::show_and_wait(window);
-  GdkPixbuf *shot = vorla_test::grab(window);
+  GdkPixbuf *shot = snapshot(window);
   compare_with_reference(shot, "stock-buttons");
   if (shot) g_object_unref(shot);
   gtk_widget_destroy(window);
@@ -113,14 +128,15 @@ TEST_F(StockScreenshotTest, MenuOfStockItems) {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }
   gtk_widget_show_all(menu);
-  gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, place_menu, nullptr, 0, GDK_CURRENT_TIME);
-  ASSERT_TRUE(vorla_test::run_until(menu_drawn, menu));
-  g_usleep(100 * 1000);
-  vorla_test::process_events();
-  gdk_window_process_all_updates();
-  GtkWidget *top = GTK_MENU(menu)->toplevel;
-  GdkPixbuf *shot = gdk_pixbuf_get_from_drawable(nullptr, top->window, nullptr, 0, 0, 0, 0,
-                                                 top->allocation.width, top->allocation.height);
+  // The popup's pointer grab fails while another test on the same server
+  // holds one, so it is tried again until the menu shows.
+  gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (!menu_drawn(menu) && g_get_monotonic_time() < end) {
+    gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, place_menu, nullptr, 0, GDK_CURRENT_TIME);
+    vorla_test::run_until(menu_drawn, menu, 200);
+  }
+  ASSERT_TRUE(menu_drawn(menu));
+  GdkPixbuf *shot = snapshot(GTK_MENU(menu)->toplevel);
   compare_with_reference(shot, "stock-menu");
   if (shot) g_object_unref(shot);
   gtk_widget_destroy(menu);
