@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "sanitizer-options.h"
 #include "test-support.h"
 #include "vorla-pixmap.h"
 #include "vorlatypes.h"

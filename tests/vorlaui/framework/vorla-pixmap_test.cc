@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sanitizer-options.h"
 #include "test-support.h"
 #include "vorlatypes.h"
 #include "x-test.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sanitizer-options.h"
 #include "test-support.h"
 #include "vorla-config.h"
 #include "vorla-stock.h"

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "sanitizer-options.h"
 #include "test-support.h"
 #include "vorla-config.h"
 #include "vorla-stock.h"

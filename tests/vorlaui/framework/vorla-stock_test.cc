@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sanitizer-options.h"
 #include "test-support.h"
 #include "vorla-config.h"
 #include "vorlatypes.h"
