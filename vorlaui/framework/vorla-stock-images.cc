@@ -330,6 +330,12 @@ class Canvas {
       rect(x0, 4 + i * 3.6, x0 + w, 6 + i * 3.6, kInk);
     }
   }
+  // Text lines, the inner ones indented, with an arrow into or out of the
+  // indent.
+  void indent(int dir) {
+    for (int i = 0; i < 5; ++i) rect(i % 4 ? 10 : 2, 3 + i * 4, 22, 5 + i * 4, kInk);
+    arrow(5, 13, dir, 0, 7, kBlue);
+  }
   void check_mark(Colour c, double t) {
     line(4, 12, 9, 18, t, c);
     line(9, 18, 20, 5, t, c);
@@ -681,14 +687,8 @@ std::vector<Row> recipes() {
          c.glyph('3', 1, 17, 1, kBlue);
          for (int i = 0; i < 3; ++i) c.rect(9, 3.5 + i * 8, 22, 5.5 + i * 8, kInk);
        }},
-      {"Text Indent", 24, [](Canvas &c) {
-         for (int i = 0; i < 5; ++i) c.rect(i % 4 ? 10 : 2, 3 + i * 4, 22, 5 + i * 4, kInk);
-         c.arrow(5, 13, 1, 0, 7, kBlue);
-       }},
-      {"Text Unindent", 24, [](Canvas &c) {
-         for (int i = 0; i < 5; ++i) c.rect(i % 4 ? 10 : 2, 3 + i * 4, 22, 5 + i * 4, kInk);
-         c.arrow(5, 13, -1, 0, 7, kBlue);
-       }},
+      {"Text Indent", 24, [](Canvas &c) { c.indent(1); }},
+      {"Text Unindent", 24, [](Canvas &c) { c.indent(-1); }},
       // Button images of their own.
       {"Button_Ok", 20, [](Canvas &c) { c.check_mark(kGreen, 4); }},
       {"Button_Apply", 20, [](Canvas &c) {

@@ -7,13 +7,12 @@
 
 #include <vector>
 
-#include "sanitizer-options.h"
-#include "test-support.h"
-#include "vorla-pixmap.h"
-#include "vorlatypes.h"
+#include "widget-test.h"
 #include "x-test.h"
+#include "vorla-pixmap.h"
 
 using vorla_test::LogCapture;
+using vorla_test::snapshot;
 
 namespace {
 
@@ -22,20 +21,6 @@ GtkWidget *image(int w, int h) {
   return vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, w, h);
 }
 
-// The widget drawn into a pixmap of its own and read back. Unlike reading
-// the window from the screen, this is not spoilt by windows of other tests
-// that run on the same server at the same time. Caller unrefs.
-GdkPixbuf *snapshot(GtkWidget *widget) {
-  vorla_test::process_events();
-  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
-  if (!pm) return nullptr;
-  gint w, h;
-  gdk_drawable_get_size(pm, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
-                                               0, 0, 0, w, h);
-  g_object_unref(pm);
-  return pb;
-}
 
 // A menu that holds the item.
 class PixmapMenuItemTest : public ::testing::Test {

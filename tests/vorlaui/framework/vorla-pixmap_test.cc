@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "sanitizer-options.h"
-#include "test-support.h"
-#include "vorlatypes.h"
+#include "widget-test.h"
 #include "x-test.h"
 
 using vorla_test::LogCapture;
 using vorla_test::ScratchHome;
+using vorla_test::destroy;
+using vorla_test::size_of;
+using vorla_test::snapshot;
 
 namespace {
 
@@ -49,32 +50,6 @@ Px at(GdkPixbuf *pb, int x, int y) {
 bool same(Px a, Px b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 
-// The widget drawn into a pixmap of its own and read back. Unlike reading
-// the window from the screen, this is not spoilt by windows of other tests
-// that run on the same server at the same time. Caller unrefs.
-GdkPixbuf *snapshot(GtkWidget *widget) {
-  vorla_test::process_events();
-  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
-  if (!pm) return nullptr;
-  gint w, h;
-  gdk_drawable_get_size(pm, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
-                                               0, 0, 0, w, h);
-  g_object_unref(pm);
-  return pb;
-}
-
-GtkRequisition size_of(GtkWidget *w) {
-  GtkRequisition r = {-1, -1};
-  gtk_widget_size_request(w, &r);
-  return r;
-}
-
-void destroy(GtkWidget *w) {
-  g_object_ref_sink(w);
-  gtk_widget_destroy(w);
-  g_object_unref(w);
-}
 
 class PixmapTest : public ::testing::Test {
  protected:

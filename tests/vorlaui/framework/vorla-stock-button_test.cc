@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "sanitizer-options.h"
-#include "test-support.h"
-#include "vorla-config.h"
-#include "vorla-stock.h"
-#include "vorlatypes.h"
+#include "widget-test.h"
 #include "x-test.h"
+#include "vorla-stock.h"
 
 using vorla_test::LogCapture;
-using vorla_test::ScratchHome;
+using vorla_test::destroy;
 
 namespace {
 
@@ -46,21 +43,7 @@ int count_images(const std::vector<GtkWidget *> &parts) {
   return n;
 }
 
-void destroy(GtkWidget *w) {
-  g_object_ref_sink(w);
-  gtk_widget_destroy(w);
-  g_object_unref(w);
-}
-
-class StockButtonTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorla_type_init();
-    vorla_config_drop_all();
-  }
-  void TearDown() override { vorla_config_drop_all(); }
-  ScratchHome home_;
-};
+class StockButtonTest : public vorla_test::WidgetTest {};
 
 TEST_F(StockButtonTest, ShowsImageAndLabelAsConfigured) {
   struct {

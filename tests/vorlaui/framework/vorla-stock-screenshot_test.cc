@@ -9,14 +9,11 @@
 
 #include <string>
 
-#include "sanitizer-options.h"
-#include "test-support.h"
-#include "vorla-config.h"
-#include "vorla-stock.h"
-#include "vorlatypes.h"
+#include "widget-test.h"
 #include "x-test.h"
+#include "vorla-stock.h"
 
-using vorla_test::ScratchHome;
+using vorla_test::snapshot;
 
 namespace {
 
@@ -66,30 +63,8 @@ void compare_with_reference(GdkPixbuf *shot, const std::string &name) {
   g_object_unref(ref);
 }
 
-// The widget drawn into a pixmap of its own and read back. Unlike reading
-// the window from the screen, this is not spoilt by windows of other tests
-// that run on the same server at the same time. Caller unrefs.
-GdkPixbuf *snapshot(GtkWidget *widget) {
-  vorla_test::process_events();
-  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
-  if (!pm) return nullptr;
-  gint w, h;
-  gdk_drawable_get_size(pm, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
-                                               0, 0, 0, w, h);
-  g_object_unref(pm);
-  return pb;
-}
 
-class StockScreenshotTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorla_type_init();
-    vorla_config_drop_all();
-  }
-  void TearDown() override { vorla_config_drop_all(); }
-  ScratchHome home_;
-};
+class StockScreenshotTest : public vorla_test::WidgetTest {};
 
 TEST_F(StockScreenshotTest, RowOfStockButtons) {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "sanitizer-options.h"
-#include "test-support.h"
-#include "vorla-config.h"
-#include "vorlatypes.h"
+#include "widget-test.h"
 #include "x-test.h"
 
 using vorla_test::LogCapture;
-using vorla_test::ScratchHome;
+using vorla_test::destroy;
+using vorla_test::size_of;
 
 namespace {
 
@@ -70,18 +68,6 @@ std::vector<Name> builtin_names() {
   return names;
 }
 
-GtkRequisition size_of(GtkWidget *w) {
-  GtkRequisition r = {-1, -1};
-  gtk_widget_size_request(w, &r);
-  return r;
-}
-
-void destroy(GtkWidget *w) {
-  g_object_ref_sink(w);
-  gtk_widget_destroy(w);
-  g_object_unref(w);
-}
-
 struct Px {
   int r, g, b;
 };
@@ -117,15 +103,7 @@ VorlaStockIconRecord *imlib_entry(const guchar *rgb, int w, int h, int sw, int s
   return e;
 }
 
-class StockTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorla_type_init();
-    vorla_config_drop_all();
-  }
-  void TearDown() override { vorla_config_drop_all(); }
-  ScratchHome home_;
-};
+class StockTest : public vorla_test::WidgetTest {};
 
 TEST_F(StockTest, EveryBuiltinNameBuildsInAllThreeLooks) {
   std::vector<Name> names = builtin_names();
