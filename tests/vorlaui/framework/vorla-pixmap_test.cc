@@ -11,6 +11,9 @@
 #include "widget-test.h"
 #include "x-test.h"
 
+// Last: Xlib defines names that clash with the test framework.
+#include <gdk/gdkx.h>
+
 using vorla_test::LogCapture;
 using vorla_test::ScratchHome;
 using vorla_test::destroy;
@@ -255,6 +258,57 @@ TEST_F(PixmapWindowTest, TransparentPixelsShowWhatIsBehind) {
   EXPECT_TRUE(same(at(pb, 21, 25), Px{255, 255, 255}));
   EXPECT_TRUE(same(at(pb, 22, 25), Px{0, 200, 0}));
   g_object_unref(pb);
+}
+
+// A visual other than the image layer's, so the widget takes a window of
+// its own; NULL when the server offers none.
+GdkVisual *other_visual() {
+  GdkVisual *layer = gdk_imlib_get_visual();
+  GList *visuals = gdk_list_visuals();
+  GdkVisual *found = nullptr;
+  for (GList *l = visuals; l && !found; l = l->next) {
+    auto *v = static_cast<GdkVisual *>(l->data);
+    if (v != layer && v->type == GDK_VISUAL_TRUE_COLOR && v->depth == layer->depth &&
+        gdk_x11_visual_get_xvisual(v)->visualid != gdk_x11_visual_get_xvisual(layer)->visualid)
+      found = v;
+  }
+  g_list_free(visuals);
+  return found;
+}
+
+TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
+  GdkColormap *cmap = gdk_colormap_new(visual, FALSE);
+  gtk_widget_set_colormap(w, cmap);
+  g_object_unref(cmap);
+  GdkPixbuf *pb = show(w, 30, 20);
+  ASSERT_TRUE(gtk_widget_get_has_window(w));
+  ASSERT_NE(w->window, nullptr);
+  gint x, y, width, height;
+  gdk_window_get_position(w->window, &x, &y);
+  gdk_drawable_get_size(w->window, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  EXPECT_EQ(x, 20 + (30 - 16) / 2);
+  EXPECT_EQ(y, 20 + (20 - 16) / 2);
+  EXPECT_TRUE(same(at(pb, 27, 22), Px{255, 0, 0}));
+  EXPECT_TRUE(same(at(pb, 42, 37), Px{0, 0, 255}));
+  g_object_unref(pb);
+
+  // A new image resizes the window at once and centres it at the next
+  // allocation.
+  std::vector<guchar> small(8 * 8 * 3, 0);
+  vorla_pixmap_load_rgb_d(VORLA_PIXMAP(w), small.data(), nullptr, 8, 8);
+  gdk_drawable_get_size(w->window, &width, &height);
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 8);
+  vorla_test::process_events();
+  gdk_window_get_position(w->window, &x, &y);
+  EXPECT_EQ(x, 20 + (30 - 8) / 2);
+  EXPECT_EQ(y, 20 + (20 - 8) / 2);
 }
 
 }  // namespace
