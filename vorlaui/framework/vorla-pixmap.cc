@@ -322,7 +322,8 @@ GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
   GdkWindow *win = GTK_WIDGET(gpixmap_old)->window;
   GdkVisual *visual = win ? gdk_drawable_get_visual(win) : gdk_imlib_get_visual();
   copy->pixmap = gdk_pixmap_new(nullptr, req.width, req.height, visual->depth);
-  gdk_drawable_set_colormap(copy->pixmap, gdk_imlib_get_colormap());
+  gdk_drawable_set_colormap(copy->pixmap,
+                            win ? gdk_drawable_get_colormap(win) : gdk_imlib_get_colormap());
   GdkGC *gc = gdk_gc_new(copy->pixmap);
   gdk_draw_drawable(copy->pixmap, gc, gpixmap_old->pixmap, 0, 0, 0, 0, req.width, req.height);
   gdk_gc_unref(gc);

@@ -19,6 +19,12 @@ inline bool is_shape(const guchar *p) {
   return p[0] == kShapeR && p[1] == kShapeG && p[2] == kShapeB;
 }
 
+// Whether an RGB image of width x height fits the sizes the image code
+// counts in (width x height x 3 bytes within an int).
+inline bool rgb_size_fits(guint64 width, guint64 height) {
+  return width > 0 && height > 0 && width * height * 3 <= guint64(G_MAXINT);
+}
+
 // Scales src (sw x sh packed RGB) to dw x dh by weighting every source pixel
 // with the part of the target pixel it covers, in fixed point with 8
 // fraction bits. Transparent source pixels add the background colour; a

@@ -20,6 +20,7 @@
 namespace {
 
 namespace logic = vorla::stock;
+using logic::rgb_size_fits;
 
 const GdkImlibColor kMagenta = {255, 0, 255, 0};
 
@@ -257,7 +258,9 @@ GtkWidget *build_pixmap(GtkWidget *window, GtkStateType state, const char *icon,
         made = vorla_pixmap_new_from_rgb_d_shaped_at_size(rgb, nullptr, s.width, s.height,
                                                           s.scaled_width, s.scaled_height,
                                                           &magenta);
-      } else if (s.width > 0 && s.height > 0 && s.scaled_width > 0 && s.scaled_height > 0) {
+      } else if (logic::rgb_size_fits(guint64(MAX(s.width, 0)), guint64(MAX(s.height, 0))) &&
+                 logic::rgb_size_fits(guint64(MAX(s.scaled_width, 0)),
+                                      guint64(MAX(s.scaled_height, 0)))) {
         // The scaler keeps the last background for callers without a widget.
         static guchar last_bg[3] = {214, 214, 214};
         if (window) {
@@ -559,6 +562,9 @@ GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) {
 GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guint width,
                                              guint height) {
   vorla_return_val_if_fail(icon != NULL, NULL);
+  // An empty or oversized image could never be shown; refused before a
+  // name is registered for it.
+  vorla_return_val_if_fail(rgb_size_fits(width, height), NULL);
   // Built without a fixed buffer, so long names never run into each other.
   char *sized = g_strdup_printf("%s%ux%u", icon, width, height);
   std::unique_ptr<char, decltype(&g_free)> sized_guard(sized, g_free);

@@ -204,6 +204,18 @@ TEST_F(StockTest, SizedWidgetIsRegisteredOnce) {
   destroy(b);
 }
 
+TEST_F(StockTest, SizedWidgetRefusesEmptyAndHugeSizes) {
+  struct {
+    guint w, h;
+  } cases[] = {{0, 16}, {16, 0}, {65536, 65536}, {G_MAXUINT, 2}};
+  for (const auto &c : cases) {
+    LogCapture log;
+    EXPECT_EQ(vorla_stock_pixmap_widget_at_size(nullptr, "Save", c.w, c.h), nullptr);
+    EXPECT_TRUE(log.contains("assertion `rgb_size_fits(width, height)' failed"));
+  }
+  EXPECT_EQ(vorla_stock_pixmap_checkfor("Save0x16", nullptr), nullptr);
+}
+
 TEST_F(StockTest, LongSizedNamesStayApart) {
   // Two names that agree in their first 600 characters.
   std::string base(600, 'x');
