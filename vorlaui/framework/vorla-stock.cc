@@ -296,13 +296,15 @@ GtkWidget *build_pixmap(GtkWidget *window, GtkStateType state, const char *icon,
 VorlaPixmapClass *parent_class = nullptr;
 
 // The widget whose background the image is blended with: the nearest
-// button or windowed ancestor. GTK 2 buttons and boxes draw on their
-// toplevel's window, so a walk that only stops at another window would
-// always end at the toplevel.
+// button, menu item (both paint their own background for each state) or
+// windowed ancestor. GTK 2 buttons and boxes draw on their toplevel's
+// window, so a walk that only stops at another window would always end at
+// the toplevel.
 GtkWidget *reference_of(VorlaStock *stock) {
   GtkWidget *w = GTK_WIDGET(stock)->parent;
   if (!w) return GTK_WIDGET(stock);
-  while (w->parent && !GTK_IS_BUTTON(w) && !gtk_widget_get_has_window(w)) w = w->parent;
+  while (w->parent && !GTK_IS_BUTTON(w) && !GTK_IS_MENU_ITEM(w) && !gtk_widget_get_has_window(w))
+    w = w->parent;
   return w;
 }
 
