@@ -109,9 +109,10 @@ inline std::string accel_text(guchar key, guint8 mods) {
   return s;
 }
 
-// Parses the text form; text NULL, an unknown word's value or anything but
-// one character after the last "+" gives key 0 and no modifiers. Unknown
-// modifier words are ignored.
+// Parses the text form: the words before each "+" name modifiers (without
+// regard to case; unknown words are ignored) and exactly one character
+// after the last "+" is the key, as written. A NULL text, or anything but
+// one character at the end, gives key 0 and no modifiers.
 inline void accel_parse(const char *text, guchar *key, guint8 *mods) {
   *key = 0;
   *mods = 0;
