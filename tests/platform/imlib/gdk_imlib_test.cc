@@ -1,0 +1,265 @@
+// The image layer: loading keeps or emulates transparency, rendering gives a
+// mask only when something is transparent, sizes are checked, and the
+// rendered pixels are the image's.
+
+#include "gdk_imlib.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test-support.h"
+#include "x-test.h"
+
+using vorla_test::LogCapture;
+using vorla_test::ScratchHome;
+
+namespace {
+
+struct Rgb {
+  guchar r, g, b;
+};
+
+// The pixel at (x, y) of a drawable, read back from the server.
+Rgb pixel_of(GdkDrawable *d, int x, int y) {
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, d, gdk_imlib_get_colormap(), x, y, 0,
+                                               0, 1, 1);
+  Rgb c{0, 0, 0};
+  if (pb) {
+    const guchar *p = gdk_pixbuf_get_pixels(pb);
+    c = Rgb{p[0], p[1], p[2]};
+    g_object_unref(pb);
+  }
+  return c;
+}
+
+bool mask_bit(GdkBitmap *mask, int x, int y) {
+  GdkImage *img = gdk_drawable_get_image(mask, x, y, 1, 1);
+  bool set = gdk_image_get_pixel(img, 0, 0) != 0;
+  g_object_unref(img);
+  return set;
+}
+
+// A 2 x 2 PNG: red, green / blue, and a transparent or white fourth pixel.
+std::string write_png(const std::string &dir, bool transparent_corner) {
+  GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 2);
+  guchar *p = gdk_pixbuf_get_pixels(pb);
+  int s = gdk_pixbuf_get_rowstride(pb);
+  const guchar px[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                           {255, 255, 255, guchar(transparent_corner ? 0 : 255)}};
+  for (int i = 0; i < 4; ++i) memcpy(p + (i / 2) * s + (i % 2) * 4, px[i], 4);
+  std::string path = dir + (transparent_corner ? "/shaped.png" : "/opaque.png");
+  gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, NULL);
+  g_object_unref(pb);
+  return path;
+}
+
+TEST(ImageLayerTest, LoadTurnsTransparentPixelsIntoTheShapeColour) {
+  ScratchHome home;
+  GdkImlibImage *im = gdk_imlib_load_image(write_png(home.path(), true).c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->rgb_width, 2);
+  EXPECT_EQ(im->rgb_height, 2);
+  EXPECT_EQ(im->alpha_data, nullptr);
+  EXPECT_EQ(im->shape_color.r, 255);
+  EXPECT_EQ(im->shape_color.g, 0);
+  EXPECT_EQ(im->shape_color.b, 255);
+  const guchar *last = im->rgb_data + 9;
+  EXPECT_EQ(last[0], 255);
+  EXPECT_EQ(last[1], 0);
+  EXPECT_EQ(last[2], 255);
+  ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+  ASSERT_NE(im->shape_mask, nullptr);
+  EXPECT_TRUE(mask_bit(im->shape_mask, 0, 0));
+  EXPECT_TRUE(mask_bit(im->shape_mask, 0, 1));
+  EXPECT_FALSE(mask_bit(im->shape_mask, 1, 1));
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, OpaqueImageRendersWithoutMask) {
+  ScratchHome home;
+  // The file has an alpha channel, but every pixel is opaque.
+  GdkImlibImage *im = gdk_imlib_load_image(write_png(home.path(), false).c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_LT(im->shape_color.r, 0);
+  ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+  EXPECT_NE(im->pixmap, nullptr);
+  EXPECT_EQ(im->shape_mask, nullptr);
+  EXPECT_EQ(gdk_imlib_copy_mask(im), nullptr);
+  ASSERT_TRUE(gdk_imlib_render(im, 7, 5));
+  EXPECT_EQ(im->shape_mask, nullptr);
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, LoadAlphaKeepsTheAlphaChannel) {
+  ScratchHome home;
+  GdkImlibImage *im = gdk_imlib_load_alpha(write_png(home.path(), true).c_str());
+  ASSERT_NE(im, nullptr);
+  ASSERT_NE(im->alpha_data, nullptr);
+  EXPECT_EQ(im->alpha_data[0], 255);
+  EXPECT_EQ(im->alpha_data[3], 0);
+  EXPECT_LT(im->shape_color.r, 0);
+  ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+  ASSERT_NE(im->shape_mask, nullptr);
+  EXPECT_FALSE(mask_bit(im->shape_mask, 1, 1));
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, MissingFileGivesNullQuietly) {
+  LogCapture log;
+  EXPECT_EQ(gdk_imlib_load_image("/nonexistent/picture.png"), nullptr);
+  GdkPixmap *pixmap = reinterpret_cast<GdkPixmap *>(1);
+  GdkBitmap *mask = reinterpret_cast<GdkBitmap *>(1);
+  EXPECT_FALSE(gdk_imlib_load_file_to_pixmap("/nonexistent/picture.png", &pixmap, &mask));
+  EXPECT_EQ(pixmap, nullptr);
+  EXPECT_EQ(mask, nullptr);
+  EXPECT_TRUE(log.records().empty());
+}
+
+TEST(ImageLayerTest, RenderedPixelsAreTheImageData) {
+  const guchar data[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 2, 2);
+  ASSERT_NE(im, nullptr);
+  {
+    // Nothing below the layer complains either.
+    LogCapture log;
+    ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+    EXPECT_TRUE(log.records().empty());
+  }
+  EXPECT_EQ(im->shape_mask, nullptr);
+  GdkPixmap *copy = gdk_imlib_copy_image(im);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, im->pixmap);
+  const Rgb want[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
+  for (int i = 0; i < 4; ++i) {
+    Rgb got = pixel_of(copy, i % 2, i / 2);
+    EXPECT_EQ(got.r, want[i].r) << i;
+    EXPECT_EQ(got.g, want[i].g) << i;
+    EXPECT_EQ(got.b, want[i].b) << i;
+  }
+  gdk_imlib_free_pixmap(copy);
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, ShapeColourOnRgbDataMakesTheMask) {
+  const guchar data[] = {255, 0, 255, 1, 2, 3, 4, 5, 6, 255, 0, 255};
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 2, 2);
+  ASSERT_NE(im, nullptr);
+  ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+  EXPECT_EQ(im->shape_mask, nullptr);
+  GdkImlibColor magenta = {255, 0, 255, 0};
+  gdk_imlib_set_image_shape(im, &magenta);
+  ASSERT_TRUE(gdk_imlib_render(im, 2, 2));
+  ASSERT_NE(im->shape_mask, nullptr);
+  EXPECT_FALSE(mask_bit(im->shape_mask, 0, 0));
+  EXPECT_TRUE(mask_bit(im->shape_mask, 1, 0));
+  EXPECT_TRUE(mask_bit(im->shape_mask, 0, 1));
+  EXPECT_FALSE(mask_bit(im->shape_mask, 1, 1));
+  // Moving hands the rendering over: the image forgets it.
+  GdkPixmap *pixmap = gdk_imlib_move_image(im);
+  GdkBitmap *mask = gdk_imlib_move_mask(im);
+  EXPECT_NE(pixmap, nullptr);
+  EXPECT_NE(mask, nullptr);
+  EXPECT_EQ(im->pixmap, nullptr);
+  EXPECT_EQ(im->shape_mask, nullptr);
+  gdk_imlib_destroy_image(im);
+  gdk_imlib_free_pixmap(pixmap);
+  gdk_imlib_free_bitmap(mask);
+}
+
+TEST(ImageLayerTest, ScaledCloneKeepsTransparency) {
+  // Left column transparent, right column grey.
+  const guchar data[] = {255, 0, 255, 100, 100, 100, 255, 0, 255, 100, 100, 100};
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 2, 2);
+  GdkImlibColor magenta = {255, 0, 255, 0};
+  gdk_imlib_set_image_shape(im, &magenta);
+  GdkImlibImage *big = gdk_imlib_clone_scaled_image(im, 8, 8);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->rgb_width, 8);
+  EXPECT_EQ(big->shape_color.r, 255);
+  const guchar *left = big->rgb_data;
+  const guchar *right = big->rgb_data + 7 * 3;
+  EXPECT_EQ(left[0], 255);
+  EXPECT_EQ(left[1], 0);
+  EXPECT_EQ(right[0], 100);
+  EXPECT_EQ(right[1], 100);
+  gdk_imlib_destroy_image(big);
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, ModifierScalesBrightness) {
+  const guchar data[] = {200, 100, 50};
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 1, 1);
+  GdkImlibColorModifier mod = {256, 128, 256};
+  gdk_imlib_set_image_modifier(im, &mod);
+  ASSERT_TRUE(gdk_imlib_render(im, 1, 1));
+  Rgb got = pixel_of(im->pixmap, 0, 0);
+  EXPECT_EQ(got.r, 100);
+  EXPECT_EQ(got.g, 50);
+  EXPECT_EQ(got.b, 25);
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, RefusesEmptyAndOversizedData) {
+  static const guchar data[3] = {0, 0, 0};
+  struct Case {
+    gint w, h;
+    const char *check;
+  } cases[] = {
+      {0, 1, "width > 0"},
+      {-4, 1, "width > 0"},
+      {1, 0, "height > 0"},
+      {1, -1, "height > 0"},
+      {65536, 65536, "size_fits(width, height)"},
+      {G_MAXINT, 2, "size_fits(width, height)"},
+  };
+  for (const Case &c : cases) {
+    LogCapture log;
+    EXPECT_EQ(gdk_imlib_create_image_from_data(data, nullptr, c.w, c.h), nullptr);
+    EXPECT_TRUE(log.contains(std::string("assertion `") + c.check + "' failed"))
+        << c.w << "x" << c.h;
+    EXPECT_EQ(log.records().at(0).domain, "Vorla");
+  }
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 1, 1);
+  LogCapture log;
+  EXPECT_EQ(gdk_imlib_clone_scaled_image(im, 0, 3), nullptr);
+  EXPECT_TRUE(log.contains("width > 0"));
+  // An empty rendering is no error: there is just nothing to draw.
+  log.clear();
+  EXPECT_FALSE(gdk_imlib_render(im, 0, 3));
+  EXPECT_EQ(im->pixmap, nullptr);
+  EXPECT_TRUE(log.records().empty());
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, XpmDataWithNoneColourIsShaped) {
+  static const char *xpm[] = {"3 1 2 1", ". c None", "# c #102030", ".#."};
+  GdkImlibImage *im = gdk_imlib_create_image_from_xpm_data(const_cast<char **>(xpm));
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->rgb_width, 3);
+  EXPECT_EQ(im->shape_color.r, 255);
+  EXPECT_EQ(im->rgb_data[3], 0x10);
+  ASSERT_TRUE(gdk_imlib_render(im, 3, 1));
+  ASSERT_NE(im->shape_mask, nullptr);
+  EXPECT_FALSE(mask_bit(im->shape_mask, 0, 0));
+  EXPECT_TRUE(mask_bit(im->shape_mask, 1, 0));
+  gdk_imlib_destroy_image(im);
+}
+
+TEST(ImageLayerTest, DrawableReadBackHonoursTheMask) {
+  const guchar data[] = {9, 8, 7, 6, 5, 4};
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 2, 1);
+  ASSERT_TRUE(gdk_imlib_render(im, 2, 1));
+  const gchar bits[] = {0x01};
+  GdkBitmap *mask = gdk_bitmap_create_from_data(nullptr, bits, 2, 1);
+  GdkImlibImage *back = gdk_imlib_create_image_from_drawable(im->pixmap, mask, 0, 0, 2, 1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->rgb_data[0], 9);
+  EXPECT_EQ(back->rgb_data[3], 255);
+  EXPECT_EQ(back->shape_color.r, 255);
+  g_object_unref(mask);
+  gdk_imlib_destroy_image(back);
+  gdk_imlib_destroy_image(im);
+}
+
+}  // namespace

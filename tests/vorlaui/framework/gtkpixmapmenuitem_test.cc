@@ -1,0 +1,167 @@
+// The menu item with an image: the 18-pixel column, setting the image once,
+// removing it through the container, and where the image is placed.
+
+#include "gtkpixmapmenuitem.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "widget-test.h"
+#include "x-test.h"
+#include "vorla-pixmap.h"
+
+using vorla_test::LogCapture;
+using vorla_test::snapshot;
+
+namespace {
+
+GtkWidget *image(int w, int h) {
+  static std::vector<guchar> rgb(64 * 64 * 3, 40);
+  return vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, w, h);
+}
+
+
+// A menu that holds the item.
+class PixmapMenuItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorla_type_init();
+    item_ = gtk_pixmap_menu_item_new();
+    label_ = gtk_label_new("Open");
+    gtk_container_add(GTK_CONTAINER(item_), label_);
+    menu_ = gtk_menu_new();
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item_);
+    gtk_widget_show_all(menu_);
+  }
+  void TearDown() override { gtk_widget_destroy(menu_); }
+
+  // Pops the menu up. The popup's pointer grab fails while another test on
+  // the same server holds one, so it is tried again until the menu shows.
+  void popup() {
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!gtk_widget_get_mapped(item_) && g_get_monotonic_time() < end) {
+      gtk_menu_popup(GTK_MENU(menu_), nullptr, nullptr, nullptr, nullptr, 0, GDK_CURRENT_TIME);
+      vorla_test::run_until([](void *w) { return bool(gtk_widget_get_mapped(GTK_WIDGET(w))); },
+                            item_, 200);
+    }
+    ASSERT_TRUE(gtk_widget_get_mapped(item_));
+    vorla_test::process_events();
+  }
+
+  GtkWidget *menu_ = nullptr;
+  GtkWidget *item_ = nullptr;
+  GtkWidget *label_ = nullptr;
+};
+
+TEST_F(PixmapMenuItemTest, ReservesAnEighteenPixelColumn) {
+  gint toggle = 0;
+  gtk_menu_item_toggle_size_request(GTK_MENU_ITEM(item_), &toggle);
+  EXPECT_EQ(toggle, 18);
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, nullptr);
+  popup();
+  // The label starts after the column, as in a check item.
+  EXPECT_GE(label_->allocation.x - item_->allocation.x, 18);
+}
+
+TEST_F(PixmapMenuItemTest, ImageSetOnAShownItemIsRealizedAndMapped) {
+  popup();
+  GtkWidget *pixmap = image(16, 16);
+  gtk_widget_show(pixmap);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), pixmap);
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, pixmap);
+  EXPECT_EQ(pixmap->parent, item_);
+  EXPECT_TRUE(gtk_widget_get_realized(pixmap));
+  EXPECT_TRUE(gtk_widget_get_mapped(pixmap));
+}
+
+TEST_F(PixmapMenuItemTest, ImageFillsTheColumnFromItsInset) {
+  GtkWidget *pixmap = image(40, 40);
+  gtk_widget_show(pixmap);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), pixmap);
+  popup();
+  gint border = GTK_CONTAINER(item_)->border_width;
+  gint inset = border + item_->style->xthickness + 3;
+  // Placed relative to the item, which draws on its menu's window.
+  EXPECT_EQ(pixmap->allocation.x, item_->allocation.x + inset);
+  EXPECT_EQ(pixmap->allocation.y, item_->allocation.y + border + 4);
+  EXPECT_EQ(pixmap->allocation.width, 18 - inset);
+  EXPECT_EQ(pixmap->allocation.height, item_->allocation.height - 2 * (border + 4));
+}
+
+TEST_F(PixmapMenuItemTest, ImageIsSetOnlyOnce) {
+  GtkWidget *first = image(16, 16);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), first);
+  GtkWidget *second = image(16, 16);
+  g_object_ref_sink(second);
+  LogCapture log;
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), second);
+  EXPECT_TRUE(log.contains("assertion `menu_item->pixmap == NULL' failed"));
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, first);
+  gtk_widget_destroy(second);
+  g_object_unref(second);
+}
+
+TEST_F(PixmapMenuItemTest, RemovingTheImageAllowsANewOne) {
+  GtkWidget *first = image(16, 16);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), first);
+  std::vector<GtkWidget *> seen;
+  gtk_container_forall(GTK_CONTAINER(item_),
+                       [](GtkWidget *w, gpointer d) {
+                         static_cast<std::vector<GtkWidget *> *>(d)->push_back(w);
+                       },
+                       &seen);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], first);
+  EXPECT_EQ(seen[1], label_);
+  gtk_container_remove(GTK_CONTAINER(item_), first);
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, nullptr);
+  EXPECT_EQ(GTK_BIN(item_)->child, label_);
+  GtkWidget *second = image(16, 16);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), second);
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, second);
+  gtk_container_remove(GTK_CONTAINER(item_), label_);
+  EXPECT_EQ(GTK_BIN(item_)->child, nullptr);
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, second);
+}
+
+TEST_F(PixmapMenuItemTest, RemovingAStrangerIsRefused) {
+  GtkWidget *stranger = gtk_label_new("x");
+  g_object_ref_sink(stranger);
+  LogCapture log;
+  // GTK's own remove refuses a widget of another parent before the class
+  // is asked, so the class slot is called directly.
+  GTK_CONTAINER_GET_CLASS(item_)->remove(GTK_CONTAINER(item_), stranger);
+  EXPECT_TRUE(log.contains(
+      "(bin->child == child || (GTK_PIXMAP_MENU_ITEM(container)->pixmap == child))"));
+  EXPECT_EQ(GTK_BIN(item_)->child, label_);
+  gtk_widget_destroy(stranger);
+  g_object_unref(stranger);
+}
+
+TEST_F(PixmapMenuItemTest, ImageIsDrawnInTheColumn) {
+  std::vector<guchar> red(12 * 12 * 3);
+  for (size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+  GtkWidget *pixmap = vorla_pixmap_new_from_rgb_d(red.data(), nullptr, 12, 12);
+  gtk_widget_show(pixmap);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), pixmap);
+  popup();
+  GdkPixbuf *pb = snapshot(GTK_MENU(menu_)->toplevel);
+  ASSERT_NE(pb, nullptr);
+  // The whole image shows, left of the label.
+  int reds = 0, right = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(pb); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(pb); ++x) {
+      const guchar *p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) +
+                        x * gdk_pixbuf_get_n_channels(pb);
+      if (p[0] == 255 && p[1] == 0 && p[2] == 0) ++reds, right = MAX(right, x);
+    }
+  EXPECT_EQ(reds, 12 * 12);
+  gint label_x = 0, label_y = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(label_, GTK_MENU(menu_)->toplevel, 0, 0,
+                                               &label_x, &label_y));
+  EXPECT_LT(right, label_x);
+  g_object_unref(pb);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The image widget: its sources and checks, the mask only where something
+// is transparent, copies, and where the image lands in its allocation.
+
+#include "vorla-pixmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "widget-test.h"
+#include "x-test.h"
+
+// Last: Xlib defines names that clash with the test framework.
+#include <gdk/gdkx.h>
+
+using vorla_test::LogCapture;
+using vorla_test::ScratchHome;
+using vorla_test::destroy;
+using vorla_test::size_of;
+using vorla_test::snapshot;
+
+namespace {
+
+// A 16 x 16 image: red top-left pixel, blue bottom-right pixel, green
+// elsewhere; with a transparent (magenta) second column when shaped.
+std::vector<guchar> test_image(bool shaped) {
+  std::vector<guchar> rgb(16 * 16 * 3);
+  for (int i = 0; i < 16 * 16; ++i) {
+    guchar *p = &rgb[size_t(i) * 3];
+    p[0] = 0;
+    p[1] = 200;
+    p[2] = 0;
+    if (shaped && i % 16 == 1) p[0] = 255, p[1] = 0, p[2] = 255;
+  }
+  rgb[0] = 255, rgb[1] = 0, rgb[2] = 0;
+  rgb[255 * 3] = 0, rgb[255 * 3 + 1] = 0, rgb[255 * 3 + 2] = 255;
+  return rgb;
+}
+
+GdkImlibColor magenta() { return GdkImlibColor{255, 0, 255, 0}; }
+
+struct Px {
+  int r, g, b;
+};
+
+Px at(GdkPixbuf *pb, int x, int y) {
+  const guchar *p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) +
+                    x * gdk_pixbuf_get_n_channels(pb);
+  return Px{p[0], p[1], p[2]};
+}
+
+bool same(Px a, Px b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+
+
+class PixmapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vorla_type_init(); }
+};
+
+TEST_F(PixmapTest, MissingFileGivesAnEmptyWidgetQuietly) {
+  LogCapture log;
+  GtkWidget *w = vorla_pixmap_new_from_file("/nonexistent/picture.png");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(VORLA_PIXMAP(w)->pixmap, nullptr);
+  EXPECT_EQ(VORLA_PIXMAP(w)->mask, nullptr);
+  GtkRequisition r = size_of(w);
+  EXPECT_EQ(r.width, 0);
+  EXPECT_EQ(r.height, 0);
+  EXPECT_TRUE(log.records().empty());
+  destroy(w);
+}
+
+TEST_F(PixmapTest, ZeroWidthIsAFailedCheckOfTheLoader) {
+  ScratchHome home;
+  LogCapture log;
+  GtkWidget *w = vorla_pixmap_new_from_file_at_size("/nonexistent/picture.png", 0, 16);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(VORLA_PIXMAP(w)->pixmap, nullptr);
+  EXPECT_TRUE(log.contains("(vorla_pixmap_load_file_at_size): assertion `width > 0' failed"));
+  EXPECT_EQ(log.records().at(0).domain, "VorlaUI");
+  destroy(w);
+
+  std::vector<guchar> rgb = test_image(false);
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(rgb.data(), nullptr, 16, 16);
+  log.clear();
+  EXPECT_EQ(vorla_pixmap_new_from_imlib_at_size(im, 0, 16), nullptr);
+  EXPECT_TRUE(log.contains("(vorla_pixmap_new_from_imlib_at_size): assertion `width > 0'"));
+  log.clear();
+  EXPECT_EQ(vorla_pixmap_new_from_rgb_d(nullptr, nullptr, 4, 4), nullptr);
+  EXPECT_TRUE(log.contains("data != NULL"));
+  log.clear();
+  w = vorla_pixmap_new_from_rgb_d_at_size(rgb.data(), nullptr, 16, 16, 8, -1);
+  EXPECT_EQ(VORLA_PIXMAP(w)->pixmap, nullptr);
+  EXPECT_TRUE(log.contains("height > 0"));
+  destroy(w);
+  gdk_imlib_destroy_image(im);
+}
+
+TEST_F(PixmapTest, EverySourceGivesItsSize) {
+  std::vector<guchar> rgb = test_image(true);
+  GdkImlibColor shape = magenta();
+  static const char *xpm[] = {"3 2 2 1", ". c None", "# c #ff0000", "#.#", "###"};
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(rgb.data(), nullptr, 16, 16);
+  struct {
+    const char *what;
+    GtkWidget *w;
+    int width, height;
+    bool masked;
+  } cases[] = {
+      {"rgb", vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16), 16, 16, false},
+      {"rgb shaped", vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape), 16,
+       16, true},
+      {"rgb at size", vorla_pixmap_new_from_rgb_d_at_size(rgb.data(), nullptr, 16, 16, 8, 4), 8,
+       4, false},
+      {"rgb shaped at size",
+       vorla_pixmap_new_from_rgb_d_shaped_at_size(rgb.data(), nullptr, 16, 16, 32, 32, &shape),
+       32, 32, true},
+      {"xpm", vorla_pixmap_new_from_xpm_d(const_cast<char **>(xpm)), 3, 2, true},
+      {"xpm at size", vorla_pixmap_new_from_xpm_d_at_size(const_cast<char **>(xpm), 6, 4), 6, 4,
+       true},
+      {"imlib", vorla_pixmap_new_from_imlib(im), 16, 16, false},
+      {"imlib at size", vorla_pixmap_new_from_imlib_at_size(im, 5, 7), 5, 7, false},
+  };
+  for (auto &c : cases) {
+    ASSERT_NE(c.w, nullptr) << c.what;
+    GtkRequisition r = size_of(c.w);
+    EXPECT_EQ(r.width, c.width) << c.what;
+    EXPECT_EQ(r.height, c.height) << c.what;
+    EXPECT_EQ(VORLA_PIXMAP(c.w)->mask != nullptr, c.masked) << c.what;
+    destroy(c.w);
+  }
+  // The caller's image stays the caller's.
+  EXPECT_EQ(im->rgb_width, 16);
+  gdk_imlib_destroy_image(im);
+}
+
+TEST_F(PixmapTest, FileLoadsAndReloadReplacesTheImage) {
+  ScratchHome home;
+  std::vector<guchar> rgb = test_image(false);
+  GdkPixbuf *pb = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, 16, 16,
+                                           48, nullptr, nullptr);
+  std::string path = home.path() + "/image.png";
+  ASSERT_TRUE(gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, NULL));
+  g_object_unref(pb);
+  GtkWidget *w = vorla_pixmap_new_from_file(path.c_str());
+  EXPECT_EQ(size_of(w).width, 16);
+  EXPECT_EQ(VORLA_PIXMAP(w)->mask, nullptr);
+  vorla_pixmap_load_file_at_size(VORLA_PIXMAP(w), path.c_str(), 10, 12);
+  EXPECT_EQ(size_of(w).width, 10);
+  EXPECT_EQ(size_of(w).height, 12);
+  vorla_pixmap_load_file(VORLA_PIXMAP(w), "/nonexistent.png");
+  EXPECT_EQ(VORLA_PIXMAP(w)->pixmap, nullptr);
+  EXPECT_EQ(size_of(w).width, 0);
+  destroy(w);
+}
+
+TEST_F(PixmapTest, CopyHasItsOwnImageAndMaskOnlyWhenShaped) {
+  for (bool shaped : {false, true}) {
+    std::vector<guchar> rgb = test_image(shaped);
+    GdkImlibColor shape = magenta();
+    GtkWidget *w = vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape);
+    GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(VORLA_PIXMAP(w));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(VORLA_PIXMAP(copy)->pixmap, nullptr);
+    EXPECT_NE(VORLA_PIXMAP(copy)->pixmap, VORLA_PIXMAP(w)->pixmap);
+    EXPECT_EQ(VORLA_PIXMAP(w)->mask != nullptr, shaped);
+    EXPECT_EQ(VORLA_PIXMAP(copy)->mask != nullptr, shaped);
+    GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, VORLA_PIXMAP(copy)->pixmap,
+                                                 gdk_imlib_get_colormap(), 0, 0, 0, 0, 16, 16);
+    EXPECT_TRUE(same(at(pb, 0, 0), Px{255, 0, 0}));
+    EXPECT_TRUE(same(at(pb, 15, 15), Px{0, 0, 255}));
+    g_object_unref(pb);
+    // The copy outlives its source.
+    destroy(w);
+    EXPECT_EQ(size_of(copy).width, 16);
+    destroy(copy);
+  }
+  GtkWidget *empty = vorla_pixmap_new_from_file("/nonexistent.png");
+  GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(VORLA_PIXMAP(empty));
+  EXPECT_EQ(VORLA_PIXMAP(copy)->pixmap, nullptr);
+  destroy(copy);
+  destroy(empty);
+}
+
+// A window with a fixed container holding the image at (20, 20).
+class PixmapWindowTest : public PixmapTest {
+ protected:
+  void SetUp() override {
+    PixmapTest::SetUp();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 64, 64);
+    GdkColor white = {0, 0xffff, 0xffff, 0xffff};
+    gtk_widget_modify_bg(window_, GTK_STATE_NORMAL, &white);
+    fixed_ = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window_), fixed_);
+  }
+  void TearDown() override { gtk_widget_destroy(window_); }
+
+  // The fixed container allocates the size asked for, which may differ
+  // from the image's own size (the widget's requisition).
+  GdkPixbuf *show(GtkWidget *image, int alloc_w = -1, int alloc_h = -1) {
+    gtk_widget_set_size_request(image, alloc_w, alloc_h);
+    gtk_fixed_put(GTK_FIXED(fixed_), image, 20, 20);
+    vorla_test::show_and_wait(window_);
+    if (alloc_w > 0) {
+      EXPECT_EQ(image->allocation.width, alloc_w);
+      EXPECT_EQ(image->allocation.height, alloc_h);
+    }
+    return snapshot(window_);
+  }
+
+  GtkWidget *window_ = nullptr;
+  GtkWidget *fixed_ = nullptr;
+};
+
+TEST_F(PixmapWindowTest, DrawsTheImageAtItsAllocation) {
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
+  GdkPixbuf *pb = show(w);
+  EXPECT_FALSE(gtk_widget_get_has_window(w));
+  EXPECT_TRUE(same(at(pb, 20, 20), Px{255, 0, 0}));
+  EXPECT_TRUE(same(at(pb, 21, 20), Px{0, 200, 0}));
+  EXPECT_TRUE(same(at(pb, 35, 35), Px{0, 0, 255}));
+  EXPECT_TRUE(same(at(pb, 19, 19), Px{255, 255, 255}));
+  EXPECT_TRUE(same(at(pb, 36, 36), Px{255, 255, 255}));
+  g_object_unref(pb);
+}
+
+TEST_F(PixmapWindowTest, SmallAllocationCutsTheImageOnBothSides) {
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
+  GdkPixbuf *pb = show(w, 10, 10);
+  // (10 - 16) / 2 = -3: the image's origin is 3 pixels up and left.
+  EXPECT_TRUE(same(at(pb, 17, 17), Px{255, 0, 0}));
+  EXPECT_TRUE(same(at(pb, 32, 32), Px{0, 0, 255}));
+  EXPECT_TRUE(same(at(pb, 16, 16), Px{255, 255, 255}));
+  g_object_unref(pb);
+}
+
+TEST_F(PixmapWindowTest, LargeAllocationCentresTheImage) {
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
+  GdkPixbuf *pb = show(w, 25, 21);
+  // (25 - 16) / 2 = 4 and (21 - 16) / 2 = 2.
+  EXPECT_TRUE(same(at(pb, 24, 22), Px{255, 0, 0}));
+  EXPECT_TRUE(same(at(pb, 23, 22), Px{255, 255, 255}));
+  g_object_unref(pb);
+}
+
+TEST_F(PixmapWindowTest, TransparentPixelsShowWhatIsBehind) {
+  std::vector<guchar> rgb = test_image(true);
+  GdkImlibColor shape = magenta();
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape);
+  GdkPixbuf *pb = show(w);
+  EXPECT_TRUE(same(at(pb, 20, 20), Px{255, 0, 0}));
+  EXPECT_TRUE(same(at(pb, 21, 25), Px{255, 255, 255}));
+  EXPECT_TRUE(same(at(pb, 22, 25), Px{0, 200, 0}));
+  g_object_unref(pb);
+}
+
+// A visual other than the image layer's, so the widget takes a window of
+// its own; NULL when the server offers none.
+GdkVisual *other_visual() {
+  GdkVisual *layer = gdk_imlib_get_visual();
+  GList *visuals = gdk_list_visuals();
+  GdkVisual *found = nullptr;
+  for (GList *l = visuals; l && !found; l = l->next) {
+    auto *v = static_cast<GdkVisual *>(l->data);
+    if (v != layer && v->type == GDK_VISUAL_TRUE_COLOR && v->depth == layer->depth &&
+        gdk_x11_visual_get_xvisual(v)->visualid != gdk_x11_visual_get_xvisual(layer)->visualid)
+      found = v;
+  }
+  g_list_free(visuals);
+  return found;
+}
+
+TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
+  GdkColormap *cmap = gdk_colormap_new(visual, FALSE);
+  gtk_widget_set_colormap(w, cmap);
+  g_object_unref(cmap);
+  GdkPixbuf *pb = show(w, 30, 20);
+  ASSERT_TRUE(gtk_widget_get_has_window(w));
+  ASSERT_NE(w->window, nullptr);
+  gint x, y, width, height;
+  gdk_window_get_position(w->window, &x, &y);
+  gdk_drawable_get_size(w->window, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  EXPECT_EQ(x, 20 + (30 - 16) / 2);
+  EXPECT_EQ(y, 20 + (20 - 16) / 2);
+  EXPECT_TRUE(same(at(pb, 27, 22), Px{255, 0, 0}));
+  EXPECT_TRUE(same(at(pb, 42, 37), Px{0, 0, 255}));
+  g_object_unref(pb);
+
+  // A new image resizes the window at once and centres it at the next
+  // allocation.
+  std::vector<guchar> small(8 * 8 * 3, 0);
+  vorla_pixmap_load_rgb_d(VORLA_PIXMAP(w), small.data(), nullptr, 8, 8);
+  gdk_drawable_get_size(w->window, &width, &height);
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 8);
+  vorla_test::process_events();
+  gdk_window_get_position(w->window, &x, &y);
+  EXPECT_EQ(x, 20 + (30 - 8) / 2);
+  EXPECT_EQ(y, 20 + (20 - 8) / 2);
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+// VorlaPixmap: one image rendered into a pixmap and mask, drawn centred in
+// the allocation. When the image layer's visual is the widget's, the widget
+// has no window and draws into its parent's, clipped by the mask; otherwise
+// it gets a child window of the image's size, shaped by the mask.
+
+#include "vorla-pixmap.h"
+
+#include <gdk/gdkx.h>
+
+#include "vorla-check.h"
+
+namespace {
+
+GtkWidgetClass *parent_class = nullptr;
+
+void free_pixmap_and_mask(VorlaPixmap *gpixmap) {
+  if (gpixmap->pixmap) gdk_pixmap_unref(gpixmap->pixmap);
+  if (gpixmap->mask) gdk_bitmap_unref(gpixmap->mask);
+  gpixmap->pixmap = nullptr;
+  gpixmap->mask = nullptr;
+}
+
+bool visual_is_the_layers(GtkWidget *widget) {
+  GdkVisual *own = gtk_widget_get_visual(widget);
+  GdkVisual *layer = gdk_imlib_get_visual();
+  return own == layer ||
+         gdk_x11_visual_get_xvisual(own)->visualid == gdk_x11_visual_get_xvisual(layer)->visualid;
+}
+
+void image_size(VorlaPixmap *gpixmap, gint *w, gint *h) {
+  *w = *h = 0;
+  if (gpixmap->pixmap) gdk_drawable_get_size(gpixmap->pixmap, w, h);
+}
+
+// Integer division toward zero, as C does it: an allocation smaller than
+// the image cuts it on both sides.
+gint centre(gint space, gint size) { return (space - size) / 2; }
+
+void release_window(GtkWidget *widget) {
+  if (!widget->window) return;
+  if (gtk_widget_get_has_window(widget)) {
+    gdk_window_set_user_data(widget->window, nullptr);
+    gdk_window_destroy(widget->window);
+  } else {
+    g_object_unref(widget->window);
+  }
+  widget->window = nullptr;
+}
+
+void setup_window_and_style(VorlaPixmap *gpixmap) {
+  GtkWidget *widget = GTK_WIDGET(gpixmap);
+  release_window(widget);
+  gint w, h;
+  image_size(gpixmap, &w, &h);
+  if (visual_is_the_layers(widget)) {
+    gtk_widget_set_has_window(widget, FALSE);
+    if (widget->parent) widget->window = GDK_WINDOW(g_object_ref(gtk_widget_get_parent_window(widget)));
+  } else {
+    gtk_widget_set_has_window(widget, TRUE);
+    GdkWindowAttr attributes = {};
+    attributes.window_type = GDK_WINDOW_CHILD;
+    attributes.wclass = GDK_INPUT_OUTPUT;
+    attributes.x = widget->allocation.x + centre(widget->allocation.width, w);
+    attributes.y = widget->allocation.y + centre(widget->allocation.height, h);
+    attributes.width = w;
+    attributes.height = h;
+    attributes.visual = gpixmap->pixmap ? gdk_imlib_get_visual() : gtk_widget_get_visual(widget);
+    attributes.colormap =
+        gpixmap->pixmap ? gdk_imlib_get_colormap() : gtk_widget_get_colormap(widget);
+    attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK;
+    GdkWindow *parent = gtk_widget_get_parent_window(widget);
+    if (!parent) parent = gdk_get_default_root_window();
+    widget->window = gdk_window_new(parent, &attributes,
+                                    GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
+    gdk_window_set_user_data(widget->window, widget);
+    // A mask set earlier would otherwise be applied again after realize.
+    gtk_widget_shape_combine_mask(widget, gpixmap->mask, 0, 0);
+  }
+  if (!widget->window) return;
+  widget->style = gtk_style_attach(widget->style, widget->window);
+  // The shared window is the parent's: its background is the parent's to set.
+  if (gtk_widget_get_has_window(widget))
+    gtk_style_set_background(widget->style, widget->window, GTK_STATE_NORMAL);
+}
+
+void paint(VorlaPixmap *gpixmap, const GdkRectangle *area) {
+  GtkWidget *widget = GTK_WIDGET(gpixmap);
+  if (!widget->window) return;
+  if (!gpixmap->pixmap) {
+    GdkRectangle clear = *area;
+    if (!gtk_widget_get_has_window(widget) &&
+        !gdk_rectangle_intersect(area, &widget->allocation, &clear))
+      return;
+    gdk_window_clear_area(widget->window, clear.x, clear.y, clear.width, clear.height);
+    return;
+  }
+  // A context of its own: the style's shared ones may still carry a clip
+  // that GTK 2's painters set for another widget on the same window.
+  GdkGC *gc = gdk_gc_new(widget->window);
+  if (gtk_widget_get_has_window(widget)) {
+    gdk_draw_drawable(widget->window, gc, gpixmap->pixmap, area->x, area->y, area->x, area->y,
+                      area->width, area->height);
+  } else {
+    gint x = widget->allocation.x + centre(widget->allocation.width, widget->requisition.width);
+    gint y =
+        widget->allocation.y + centre(widget->allocation.height, widget->requisition.height);
+    if (gpixmap->mask) {
+      gdk_gc_set_clip_mask(gc, gpixmap->mask);
+      gdk_gc_set_clip_origin(gc, x, y);
+    }
+    gdk_draw_drawable(widget->window, gc, gpixmap->pixmap, 0, 0, x, y, -1, -1);
+  }
+  g_object_unref(gc);
+}
+
+// Shows a new image-layer image; the loader's own images are destroyed
+// afterwards, the caller's are not. width 0 renders at the image's size.
+void show_image(VorlaPixmap *gpixmap, GdkImlibImage *im, gint width, gint height, bool owned) {
+  GtkWidget *widget = GTK_WIDGET(gpixmap);
+  free_pixmap_and_mask(gpixmap);
+  // Without an image the widget stays empty: 0 x 0, no message.
+  if (im) {
+    if (width == 0) {
+      width = im->rgb_width;
+      height = im->rgb_height;
+    }
+    if (gdk_imlib_render(im, width, height)) {
+      gpixmap->pixmap = gdk_imlib_copy_image(im);
+      gpixmap->mask = gdk_imlib_copy_mask(im);
+    }
+    if (owned) gdk_imlib_destroy_image(im);
+  }
+  if (gtk_widget_get_has_window(widget) && gtk_widget_get_realized(widget)) {
+    bool mapped = gtk_widget_get_mapped(widget);
+    if (mapped) gdk_window_hide(widget->window);
+    setup_window_and_style(gpixmap);
+    if (mapped) gdk_window_show(widget->window);
+  }
+  // GTK 2 caches the size request until a resize is queued, so a hidden
+  // widget is marked too: its next request then gives the new size.
+  gtk_widget_queue_resize(widget);
+}
+
+GdkImlibImage *image_from_rgb(unsigned char *data, unsigned char *alpha, int rgb_width,
+                              int rgb_height, GdkImlibColor *shape_color, bool shaped) {
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, alpha, rgb_width, rgb_height);
+  if (im && shaped) gdk_imlib_set_image_shape(im, shape_color);
+  return im;
+}
+
+GtkWidget *new_pixmap() { return GTK_WIDGET(gtk_type_new(vorla_pixmap_get_type())); }
+
+void vorla_pixmap_class_init(VorlaPixmapClass *klass);
+void vorla_pixmap_init(VorlaPixmap *gpixmap);
+
+void vorla_pixmap_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(object));
+  free_pixmap_and_mask(VORLA_PIXMAP(object));
+  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+}
+
+void vorla_pixmap_realize(GtkWidget *widget) {
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(widget));
+  gtk_widget_set_realized(widget, TRUE);
+  setup_window_and_style(VORLA_PIXMAP(widget));
+}
+
+void vorla_pixmap_size_request(GtkWidget *widget, GtkRequisition *requisition) {
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(widget));
+  vorla_return_if_fail(requisition != NULL);
+  image_size(VORLA_PIXMAP(widget), &requisition->width, &requisition->height);
+}
+
+void vorla_pixmap_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(widget));
+  vorla_return_if_fail(allocation != NULL);
+  widget->allocation = *allocation;
+  if (gtk_widget_get_realized(widget) && gtk_widget_get_has_window(widget))
+    gdk_window_move(widget->window,
+                    allocation->x + centre(allocation->width, widget->requisition.width),
+                    allocation->y + centre(allocation->height, widget->requisition.height));
+}
+
+gint vorla_pixmap_expose(GtkWidget *widget, GdkEventExpose *event) {
+  vorla_return_val_if_fail(widget != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_PIXMAP(widget), FALSE);
+  vorla_return_val_if_fail(event != NULL, FALSE);
+  if (gtk_widget_is_drawable(widget)) paint(VORLA_PIXMAP(widget), &event->area);
+  return FALSE;
+}
+
+void vorla_pixmap_class_init(VorlaPixmapClass *klass) {
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
+  parent_class = GTK_WIDGET_CLASS(gtk_type_class(gtk_widget_get_type()));
+  object_class->destroy = vorla_pixmap_destroy;
+  widget_class->realize = vorla_pixmap_realize;
+  widget_class->size_request = vorla_pixmap_size_request;
+  widget_class->size_allocate = vorla_pixmap_size_allocate;
+  // GTK 2 has no draw slot: every redraw arrives as an expose.
+  widget_class->expose_event = vorla_pixmap_expose;
+}
+
+void vorla_pixmap_init(VorlaPixmap *gpixmap) {
+  gtk_widget_set_has_window(GTK_WIDGET(gpixmap), FALSE);
+  gpixmap->pixmap = nullptr;
+  gpixmap->mask = nullptr;
+}
+
+}  // namespace
+
+GtkType vorla_pixmap_get_type(void) {
+  static GtkType type = 0;
+  if (!type) {
+    GtkTypeInfo info = {};
+    info.type_name = const_cast<gchar *>("VorlaPixmap");
+    info.object_size = sizeof(VorlaPixmap);
+    info.class_size = sizeof(VorlaPixmapClass);
+    info.class_init_func = reinterpret_cast<GtkClassInitFunc>(vorla_pixmap_class_init);
+    info.object_init_func = reinterpret_cast<GtkObjectInitFunc>(vorla_pixmap_init);
+    type = gtk_type_unique(gtk_widget_get_type(), &info);
+  }
+  return type;
+}
+
+GtkWidget *vorla_pixmap_new_from_file(const char *filename) {
+  vorla_return_val_if_fail(filename != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_file(VORLA_PIXMAP(w), filename);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_file_at_size(const char *filename, int width, int height) {
+  vorla_return_val_if_fail(filename != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_file_at_size(VORLA_PIXMAP(w), filename, width, height);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_xpm_d(char **xpm_data) {
+  vorla_return_val_if_fail(xpm_data != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_xpm_d(VORLA_PIXMAP(w), xpm_data);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_xpm_d_at_size(char **xpm_data, int width, int height) {
+  vorla_return_val_if_fail(xpm_data != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_xpm_d_at_size(VORLA_PIXMAP(w), xpm_data, width, height);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_rgb_d(unsigned char *data, unsigned char *alpha,
+                                       int rgb_width, int rgb_height) {
+  vorla_return_val_if_fail(data != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_rgb_d(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_rgb_d_shaped(unsigned char *data, unsigned char *alpha,
+                                              int rgb_width, int rgb_height,
+                                              GdkImlibColor *shape_color) {
+  vorla_return_val_if_fail(data != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_rgb_d_shaped(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height,
+                                 shape_color);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_rgb_d_at_size(unsigned char *data, unsigned char *alpha,
+                                               int rgb_width, int rgb_height, int width,
+                                               int height) {
+  vorla_return_val_if_fail(data != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_rgb_d_at_size(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height, width,
+                                  height);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_rgb_d_shaped_at_size(unsigned char *data,
+                                                      unsigned char *alpha, int rgb_width,
+                                                      int rgb_height, int width, int height,
+                                                      GdkImlibColor *shape_color) {
+  vorla_return_val_if_fail(data != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_rgb_d_shaped_at_size(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height,
+                                         width, height, shape_color);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_imlib(GdkImlibImage *im) {
+  vorla_return_val_if_fail(im != NULL, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_imlib(VORLA_PIXMAP(w), im);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_imlib_at_size(GdkImlibImage *im, int width, int height) {
+  vorla_return_val_if_fail(im != NULL, NULL);
+  vorla_return_val_if_fail(width > 0, NULL);
+  vorla_return_val_if_fail(height > 0, NULL);
+  GtkWidget *w = new_pixmap();
+  vorla_pixmap_load_imlib_at_size(VORLA_PIXMAP(w), im, width, height);
+  return w;
+}
+
+GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
+  vorla_return_val_if_fail(gpixmap_old != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_PIXMAP(gpixmap_old), NULL);
+  GtkWidget *w = new_pixmap();
+  VorlaPixmap *copy = VORLA_PIXMAP(w);
+  GtkRequisition req = {0, 0};
+  gtk_widget_size_request(GTK_WIDGET(gpixmap_old), &req);
+  // A source without an image gives an empty copy.
+  if (!gpixmap_old->pixmap || req.width <= 0 || req.height <= 0) return w;
+  GdkWindow *win = GTK_WIDGET(gpixmap_old)->window;
+  GdkVisual *visual = win ? gdk_drawable_get_visual(win) : gdk_imlib_get_visual();
+  copy->pixmap = gdk_pixmap_new(nullptr, req.width, req.height, visual->depth);
+  gdk_drawable_set_colormap(copy->pixmap,
+                            win ? gdk_drawable_get_colormap(win) : gdk_imlib_get_colormap());
+  GdkGC *gc = gdk_gc_new(copy->pixmap);
+  gdk_draw_drawable(copy->pixmap, gc, gpixmap_old->pixmap, 0, 0, 0, 0, req.width, req.height);
+  gdk_gc_unref(gc);
+  if (gpixmap_old->mask) {
+    copy->mask = gdk_pixmap_new(nullptr, req.width, req.height, 1);
+    gc = gdk_gc_new(copy->mask);
+    gdk_draw_drawable(copy->mask, gc, gpixmap_old->mask, 0, 0, 0, 0, req.width, req.height);
+    gdk_gc_unref(gc);
+  }
+  return w;
+}
+
+void vorla_pixmap_load_file(VorlaPixmap *gpixmap, const char *filename) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(filename != NULL);
+  show_image(gpixmap, gdk_imlib_load_image(filename), 0, 0, true);
+}
+
+void vorla_pixmap_load_file_at_size(VorlaPixmap *gpixmap, const char *filename, int width,
+                                    int height) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(filename != NULL);
+  vorla_return_if_fail(width > 0);
+  vorla_return_if_fail(height > 0);
+  show_image(gpixmap, gdk_imlib_load_image(filename), width, height, true);
+}
+
+void vorla_pixmap_load_xpm_d(VorlaPixmap *gpixmap, char **xpm_data) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(xpm_data != NULL);
+  show_image(gpixmap, gdk_imlib_create_image_from_xpm_data(xpm_data), 0, 0, true);
+}
+
+void vorla_pixmap_load_xpm_d_at_size(VorlaPixmap *gpixmap, char **xpm_data, int width,
+                                     int height) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(xpm_data != NULL);
+  vorla_return_if_fail(width > 0);
+  vorla_return_if_fail(height > 0);
+  show_image(gpixmap, gdk_imlib_create_image_from_xpm_data(xpm_data), width, height, true);
+}
+
+void vorla_pixmap_load_rgb_d(VorlaPixmap *gpixmap, unsigned char *data, unsigned char *alpha,
+                             int rgb_width, int rgb_height) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(data != NULL);
+  vorla_return_if_fail(rgb_width > 0);
+  vorla_return_if_fail(rgb_height > 0);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, nullptr, false), 0, 0,
+             true);
+}
+
+void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned char *data,
+                                    unsigned char *alpha, int rgb_width, int rgb_height,
+                                    GdkImlibColor *shape_color) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(data != NULL);
+  vorla_return_if_fail(rgb_width > 0);
+  vorla_return_if_fail(rgb_height > 0);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true), 0,
+             0, true);
+}
+
+void vorla_pixmap_load_rgb_d_at_size(VorlaPixmap *gpixmap, unsigned char *data,
+                                     unsigned char *alpha, int rgb_width, int rgb_height,
+                                     int width, int height) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(data != NULL);
+  vorla_return_if_fail(rgb_width > 0);
+  vorla_return_if_fail(rgb_height > 0);
+  vorla_return_if_fail(width > 0);
+  vorla_return_if_fail(height > 0);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, nullptr, false),
+             width, height, true);
+}
+
+void vorla_pixmap_load_rgb_d_shaped_at_size(VorlaPixmap *gpixmap, unsigned char *data,
+                                            unsigned char *alpha, int rgb_width,
+                                            int rgb_height, int width, int height,
+                                            GdkImlibColor *shape_color) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(data != NULL);
+  vorla_return_if_fail(rgb_width > 0);
+  vorla_return_if_fail(rgb_height > 0);
+  vorla_return_if_fail(width > 0);
+  vorla_return_if_fail(height > 0);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true),
+             width, height, true);
+}
+
+void vorla_pixmap_load_imlib(VorlaPixmap *gpixmap, GdkImlibImage *im) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(im != NULL);
+  show_image(gpixmap, im, 0, 0, false);
+}
+
+void vorla_pixmap_load_imlib_at_size(VorlaPixmap *gpixmap, GdkImlibImage *im, int width,
+                                     int height) {
+  vorla_return_if_fail(gpixmap != NULL);
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
+  vorla_return_if_fail(im != NULL);
+  vorla_return_if_fail(width > 0);
+  vorla_return_if_fail(height > 0);
+  show_image(gpixmap, im, width, height, false);
+}
