@@ -10,14 +10,14 @@
 namespace yvt_test {
 
 // The characters of a line, cells never written (0) and tab cells as
-// spaces, trailing blanks trimmed. Bytes below 32 (the line-drawing
-// glyphs) and from 127 up are written \xNN, a backslash as \\ when
-// `escape` is set.
+// spaces, trailing blanks trimmed. When `escape` is set, bytes below 32
+// (the line-drawing glyphs, tab cells among them: glyph 9 shares the tab's
+// code) and from 127 up are written \xNN, a backslash as \\.
 inline std::string line_text(const VtScreenLine *l, bool escape = false) {
   std::string out;
   for (int x = 0; x < l->width; x++) {
     unsigned int c = l->cells[x] & 0xFF;
-    if (c == 0 || c == 9)
+    if (c == 0 || (c == 9 && !escape))
       c = ' ';
     if (escape && (c < 32 || c >= 127 || c == '\\')) {
       static const char hex[] = "0123456789abcdef";
