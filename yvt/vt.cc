@@ -53,6 +53,17 @@ VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
   return l;
 }
 
+// The node to insert before at a row: a line or, one past the last row,
+// the end sentinel.
+static VtScreenLine *insert_point(VtTerminalState *vt, int row) {
+  VtScreenLine *l = vt_list_index(&vt->lines, row);
+  if (l == NULL) {
+    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "could not find line %d\n", row);
+    abort();
+  }
+  return l;
+}
+
 void vt_refresh_this_line(VtTerminalState *vt) { vt->this_line = vt_line_at(vt, vt->cursor_y); }
 
 // Appends a copy of the line to the scrollback, dropping the oldest line
@@ -217,12 +228,7 @@ void vt_scroll_up(VtTerminalState *vt, int count) {
       l->modcount = 0;
       l->line = -1;
     }
-    VtScreenLine *where = vt_list_index(&vt->lines, vt->scroll_bottom);
-    if (where == NULL) {
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "could not find line %d\n", vt->scroll_bottom);
-      abort();
-    }
-    vt_list_insert(&vt->lines, where, l);
+    vt_list_insert(&vt->lines, insert_point(vt, vt->scroll_bottom), l);
   }
   vt_refresh_this_line(vt);
 }
@@ -235,7 +241,7 @@ void vt_scroll_down(VtTerminalState *vt, int count) {
     VtScreenLine *l = vt_line_at(vt, vt->scroll_bottom);
     vt_list_remove(&vt->lines, l);
     recycle(l, fill);
-    vt_list_insert(&vt->lines, vt_line_at(vt, vt->scroll_top), l);
+    vt_list_insert(&vt->lines, insert_point(vt, vt->scroll_top), l);
   }
   vt_refresh_this_line(vt);
 }
@@ -290,12 +296,7 @@ void vt_insert_lines(VtTerminalState *vt, int count) {
     VtScreenLine *l = vt_line_at(vt, vt->scroll_bottom);
     vt_list_remove(&vt->lines, l);
     recycle(l, fill);
-    VtScreenLine *where = vt_list_index(&vt->lines, vt->cursor_y);
-    if (where == NULL) {
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "could not find line %d\n", vt->cursor_y);
-      abort();
-    }
-    vt_list_insert(&vt->lines, where, l);
+    vt_list_insert(&vt->lines, insert_point(vt, vt->cursor_y), l);
   }
   vt_refresh_this_line(vt);
 }
@@ -308,12 +309,7 @@ void vt_delete_lines(VtTerminalState *vt, int count) {
     VtScreenLine *l = vt_line_at(vt, vt->cursor_y);
     vt_list_remove(&vt->lines, l);
     recycle(l, fill);
-    VtScreenLine *where = vt_list_index(&vt->lines, vt->scroll_bottom);
-    if (where == NULL) {
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "could not find line %d\n", vt->scroll_bottom);
-      abort();
-    }
-    vt_list_insert(&vt->lines, where, l);
+    vt_list_insert(&vt->lines, insert_point(vt, vt->scroll_bottom), l);
   }
   vt_refresh_this_line(vt);
 }
