@@ -10,16 +10,6 @@
 #include "vt-internal.h"
 #include "yvt-subshell.h"
 
-// Parser states in which a final character arrives.
-enum {
-  STATE_CONTROL = 0,
-  STATE_ESCAPE = 1,
-  STATE_CSI = 2,
-  STATE_ESCAPE_O = 3,
-  STATE_CSI_QUESTION = 6,
-  STATE_CSI_SPACE = 7,
-  STATE_CSI_APOSTROPHE = 9,
-};
 
 // The count parameter: none or 0 counts as 1.
 static int count_arg(VtTerminalState *vt) { return vt->args[0] > 0 ? vt->args[0] : 1; }
@@ -80,8 +70,6 @@ void vt_lf(VtTerminalState *vt) {
     vt_scroll_up(vt, 1);
   }
 }
-
-void vt_lf_fn(VtTerminalState *vt) { vt_lf(vt); }
 
 void vt_tab(VtTerminalState *vt) {
   bool wrap = !(vt->mode & VTMODE_WRAPOFF);
@@ -150,7 +138,7 @@ void vt_keypad_numeric(VtTerminalState *vt) { vt->mode &= ~VTMODE_APP_KEYPAD; }
 
 void vt_insert_char_fn(VtTerminalState *vt) {
   int n = count_arg(vt);
-  if (vt->state == STATE_CSI_SPACE)
+  if (vt->state == VT_STATE_CSI_SPACE)
     each_line_at(vt, 0, vt_delete_chars, n);
   else
     vt_insert_chars(vt, n);
@@ -158,7 +146,7 @@ void vt_insert_char_fn(VtTerminalState *vt) {
 
 void vt_cursor_up(VtTerminalState *vt) {
   int n = count_arg(vt);
-  if (vt->state == STATE_CSI_SPACE) {
+  if (vt->state == VT_STATE_CSI_SPACE) {
     each_line_at(vt, 0, vt_insert_chars, n);
     return;
   }
@@ -183,7 +171,7 @@ void vt_cursor_forward(VtTerminalState *vt) {
 }
 
 void vt_cursor_back(VtTerminalState *vt) {
-  if (vt->state == STATE_ESCAPE) {
+  if (vt->state == VT_STATE_ESCAPE) {
     vt_lf(vt);
     return;
   }
@@ -242,7 +230,7 @@ void vt_erase_line(VtTerminalState *vt) {
 void vt_insert_line_fn(VtTerminalState *vt) { vt_insert_lines(vt, count_arg(vt)); }
 
 void vt_delete_line_fn(VtTerminalState *vt) {
-  if (vt->state == STATE_ESCAPE) {
+  if (vt->state == VT_STATE_ESCAPE) {
     // Reverse index.
     if (vt->cursor_y > vt->scroll_top) {
       vt->cursor_y--;
@@ -269,7 +257,7 @@ void vt_back_tab(VtTerminalState *vt) {
 }
 
 void vt_device_attributes(VtTerminalState *vt) {
-  if (vt->state == STATE_CSI) {
+  if (vt->state == VT_STATE_CSI) {
     // A VT100-family terminal, identification 61, in one write.
     static const char answer[] = "\033[?61c";
     reply(vt, answer, sizeof answer - 1);
@@ -283,7 +271,7 @@ void vt_line_position(VtTerminalState *vt) { vt_goto(vt, vt->cursor_x, position_
 static void change_modes(VtTerminalState *vt, bool set) {
   for (int i = 0; i < vt->arg_count; i++) {
     int p = vt->args[i];
-    if (vt->state == STATE_CSI) {
+    if (vt->state == VT_STATE_CSI) {
       if (p == 4) {
         if (set)
           vt->mode |= VTMODE_INSERT;
@@ -292,7 +280,7 @@ static void change_modes(VtTerminalState *vt, bool set) {
       }
       continue;
     }
-    if (vt->state != STATE_CSI_QUESTION)
+    if (vt->state != VT_STATE_CSI_QUESTION)
       return;
     switch (p) {
     case 1:
@@ -388,7 +376,7 @@ void vt_status_report(VtTerminalState *vt) {
 }
 
 void vt_scroll_region(VtTerminalState *vt) {
-  if (vt->state != STATE_CSI)
+  if (vt->state != VT_STATE_CSI)
     return;
   int top = position_arg(vt->args[0]);
   int bottom = vt->arg_count >= 2 ? position_arg(vt->args[1]) : vt->height - 1;
@@ -406,7 +394,7 @@ void vt_insert_columns(VtTerminalState *vt) {
 }
 
 void vt_delete_columns(VtTerminalState *vt) {
-  if (vt->state == STATE_CSI_APOSTROPHE && vt->cursor_x < vt->width)
+  if (vt->state == VT_STATE_CSI_APOSTROPHE && vt->cursor_x < vt->width)
     each_line_at(vt, vt->cursor_x, vt_delete_chars, count_arg(vt));
 }
 

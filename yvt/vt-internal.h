@@ -4,6 +4,21 @@
 
 #include "yvt-vt.h"
 
+// Parser states. A function called for a final character reads the
+// state to tell the kinds of sequence apart.
+enum {
+  VT_STATE_GROUND = 0,
+  VT_STATE_ESCAPE = 1,        // after ESC
+  VT_STATE_CSI = 2,           // after ESC [
+  VT_STATE_ESCAPE_O = 3,      // after ESC O
+  VT_STATE_TITLE = 4,         // the text of ESC ]
+  VT_STATE_INTERMEDIATE = 5,  // after ESC and an intermediate
+  VT_STATE_CSI_QUESTION = 6,  // after ESC [ ?
+  VT_STATE_CSI_SPACE = 7,     // inside a sequence, after a space
+  VT_STATE_CSI_BANG = 8,      // after ESC [ !
+  VT_STATE_CSI_APOSTROPHE = 9 // inside a sequence, after an apostrophe
+};
+
 // The screen line at a row; a missing line ends the process.
 VtScreenLine *vt_line_at(VtTerminalState *vt, int row);
 void vt_refresh_this_line(VtTerminalState *vt);
@@ -20,7 +35,6 @@ void vt_lf(VtTerminalState *vt);
 void vt_bell(VtTerminalState *vt);
 void vt_bs(VtTerminalState *vt);
 void vt_tab(VtTerminalState *vt);
-void vt_lf_fn(VtTerminalState *vt);
 void vt_cr(VtTerminalState *vt);
 void vt_so(VtTerminalState *vt);
 void vt_si(VtTerminalState *vt);

@@ -8,19 +8,6 @@
 
 namespace {
 
-enum {
-  GROUND = 0,
-  ESCAPE = 1,
-  CSI = 2,
-  ESCAPE_O = 3,
-  TITLE = 4,
-  INTERMEDIATE = 5,
-  CSI_QUESTION = 6,
-  CSI_SPACE = 7,
-  CSI_BANG = 8,
-  CSI_APOSTROPHE = 9,
-};
-
 // Parameters stop growing here: larger values mean the same to every
 // function, and the accumulator cannot overflow.
 const int ARG_LIMIT = 9999999;
@@ -33,7 +20,7 @@ constexpr VtJump N = {NULL, 0};
 const VtJump VTJUMPS[128] = {
     // 0-15
     N, N, N, N, N, N, N, {vt_bell, VT_CONTROL},
-    {vt_bs, VT_CONTROL}, {vt_tab, VT_CONTROL}, {vt_lf_fn, VT_CONTROL}, N,
+    {vt_bs, VT_CONTROL}, {vt_tab, VT_CONTROL}, {vt_lf, VT_CONTROL}, N,
     N, {vt_cr, VT_CONTROL}, {vt_so, VT_CONTROL}, {vt_si, VT_CONTROL},
     // 16-31
     N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N,
@@ -126,47 +113,47 @@ void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length) {
     unsigned int c = *p++;
     const VtJump &e = VTJUMPS[c & 0x7F];
     switch (vt->state) {
-    case GROUND:
+    case VT_STATE_GROUND:
       if (e.modes & VT_PRINTABLE)
         print_byte(vt, c);
       else if (e.modes & VT_CONTROL)
         call(vt, e);
       else if (c == 27)
-        vt->state = ESCAPE;
+        vt->state = VT_STATE_ESCAPE;
       break;
 
-    case ESCAPE:
+    case VT_STATE_ESCAPE:
       if (e.modes & VT_SINGLE) {
         vt->arg_count = 0;
         vt->args[0] = 0;
         call(vt, e);
-        vt->state = GROUND;
+        vt->state = VT_STATE_GROUND;
       } else if (c == '[') {
         vt->arg_acc = 0;
         vt->arg_count = 0;
-        vt->state = CSI;
+        vt->state = VT_STATE_CSI;
       } else if (c == 'O') {
-        vt->state = ESCAPE_O;
+        vt->state = VT_STATE_ESCAPE_O;
       } else if (c == ']') {
         vt->title_pos = vt->title;
-        vt->state = TITLE;
+        vt->state = VT_STATE_TITLE;
       } else if (e.modes & VT_INTERMEDIATE) {
         vt->args[0] = static_cast<int>(c & 0x7F);
-        vt->state = INTERMEDIATE;
+        vt->state = VT_STATE_INTERMEDIATE;
       } else {
-        vt->state = GROUND;
+        vt->state = VT_STATE_GROUND;
       }
       break;
 
-    case CSI:
-    case CSI_QUESTION:
-    case CSI_SPACE:
-    case CSI_BANG:
-    case CSI_APOSTROPHE:
-      if (vt->state == CSI && c == '?') {
-        vt->state = CSI_QUESTION;
-      } else if (vt->state == CSI && c == '!') {
-        vt->state = CSI_BANG;
+    case VT_STATE_CSI:
+    case VT_STATE_CSI_QUESTION:
+    case VT_STATE_CSI_SPACE:
+    case VT_STATE_CSI_BANG:
+    case VT_STATE_CSI_APOSTROPHE:
+      if (vt->state == VT_STATE_CSI && c == '?') {
+        vt->state = VT_STATE_CSI_QUESTION;
+      } else if (vt->state == VT_STATE_CSI && c == '!') {
+        vt->state = VT_STATE_CSI_BANG;
       } else if (e.modes & VT_DIGIT) {
         if (vt->arg_acc < ARG_LIMIT)
           vt->arg_acc = vt->arg_acc * 10 + static_cast<int>(c) - 48;
@@ -176,48 +163,48 @@ void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length) {
         vt->arg_acc = 0;
         if (e.modes & VT_PARAMETER) {
           call(vt, e);
-          vt->state = GROUND;
+          vt->state = VT_STATE_GROUND;
         }
       } else if (e.modes & VT_CONTROL) {
         call(vt, e);
       } else if (c == ' ') {
-        vt->state = CSI_SPACE;
+        vt->state = VT_STATE_CSI_SPACE;
       } else if (c == '\'') {
-        vt->state = CSI_APOSTROPHE;
+        vt->state = VT_STATE_CSI_APOSTROPHE;
       } else {
-        vt->state = GROUND;
+        vt->state = VT_STATE_GROUND;
       }
       break;
 
-    case ESCAPE_O:
+    case VT_STATE_ESCAPE_O:
       if (e.modes & VT_ESCAPE_O) {
         vt->args[0] = 0;
         call(vt, e);
       }
-      vt->state = GROUND;
+      vt->state = VT_STATE_GROUND;
       break;
 
-    case TITLE:
+    case VT_STATE_TITLE:
       if (c == 7) {
         *vt->title_pos = 0;
-        vt->state = GROUND;
+        vt->state = VT_STATE_GROUND;
         dispatch_title(vt);
       } else if (c == 10) {
-        vt->state = GROUND;
+        vt->state = VT_STATE_GROUND;
       } else if (vt->title_pos - vt->title < VTTITLE_MAX) {
         *vt->title_pos++ = static_cast<char>(c);
       }
       break;
 
-    case INTERMEDIATE:
+    case VT_STATE_INTERMEDIATE:
       vt->args[1] = static_cast<int>(c);
       vt->arg_count = 0;
       call(vt, VTJUMPS[vt->args[0] & 0x7F]);
-      vt->state = GROUND;
+      vt->state = VT_STATE_GROUND;
       break;
 
     default:
-      vt->state = GROUND;
+      vt->state = VT_STATE_GROUND;
       break;
     }
   }

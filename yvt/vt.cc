@@ -233,17 +233,24 @@ void vt_scroll_up(VtTerminalState *vt, int count) {
   vt_refresh_this_line(vt);
 }
 
-void vt_scroll_down(VtTerminalState *vt, int count) {
-  vorla_return_if_fail(vt != NULL);
+// Takes the line at row `from`, blanks it and relinks it before the line
+// then at row `to`, count times: the moves of scrolling down and of
+// inserting and deleting lines.
+static void relink_lines(VtTerminalState *vt, int count, int from, int to) {
   VtCell fill = blank_fill(vt);
-  count = std::min(count, vt->scroll_bottom - vt->scroll_top + 1);
   for (int i = 0; i < count; i++) {
-    VtScreenLine *l = vt_line_at(vt, vt->scroll_bottom);
+    VtScreenLine *l = vt_line_at(vt, from);
     vt_list_remove(&vt->lines, l);
     recycle(l, fill);
-    vt_list_insert(&vt->lines, insert_point(vt, vt->scroll_top), l);
+    vt_list_insert(&vt->lines, insert_point(vt, to), l);
   }
   vt_refresh_this_line(vt);
+}
+
+void vt_scroll_down(VtTerminalState *vt, int count) {
+  vorla_return_if_fail(vt != NULL);
+  count = std::min(count, vt->scroll_bottom - vt->scroll_top + 1);
+  relink_lines(vt, count, vt->scroll_bottom, vt->scroll_top);
 }
 
 void vt_insert_chars(VtTerminalState *vt, int count) {
@@ -290,28 +297,12 @@ static int line_turn_limit(VtTerminalState *vt, int count) {
 
 void vt_insert_lines(VtTerminalState *vt, int count) {
   vorla_return_if_fail(vt != NULL);
-  VtCell fill = blank_fill(vt);
-  count = line_turn_limit(vt, count);
-  for (int i = 0; i < count; i++) {
-    VtScreenLine *l = vt_line_at(vt, vt->scroll_bottom);
-    vt_list_remove(&vt->lines, l);
-    recycle(l, fill);
-    vt_list_insert(&vt->lines, insert_point(vt, vt->cursor_y), l);
-  }
-  vt_refresh_this_line(vt);
+  relink_lines(vt, line_turn_limit(vt, count), vt->scroll_bottom, vt->cursor_y);
 }
 
 void vt_delete_lines(VtTerminalState *vt, int count) {
   vorla_return_if_fail(vt != NULL);
-  VtCell fill = blank_fill(vt);
-  count = line_turn_limit(vt, count);
-  for (int i = 0; i < count; i++) {
-    VtScreenLine *l = vt_line_at(vt, vt->cursor_y);
-    vt_list_remove(&vt->lines, l);
-    recycle(l, fill);
-    vt_list_insert(&vt->lines, insert_point(vt, vt->scroll_bottom), l);
-  }
-  vt_refresh_this_line(vt);
+  relink_lines(vt, line_turn_limit(vt, count), vt->cursor_y, vt->scroll_bottom);
 }
 
 void vt_clear_lines(VtTerminalState *vt, int top, int count) {
