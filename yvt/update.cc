@@ -314,9 +314,16 @@ void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
   std::vector<VtScreenLine *> view = visible_lines(vt);
   ey = std::min(ey, static_cast<int>(view.size()) - 1);
   ex = std::min(ex, vt->width);
+  bool whole_width = sx <= 0 && ex >= vt->width;
   for (int r = std::max(sy, 0); r <= ey; r++) {
-    line_update(vx, view[static_cast<size_t>(r)], r, 1, sx, ex);
-    view[static_cast<size_t>(r)]->line = r;
+    VtScreenLine *l = view[static_cast<size_t>(r)];
+    // Changes outside the rectangle are still to be drawn by the next
+    // update.
+    int modcount = l->modcount;
+    line_update(vx, l, r, 1, sx, ex);
+    if (!whole_width)
+      l->modcount = modcount;
+    l->line = r;
   }
 }
 

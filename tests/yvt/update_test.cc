@@ -206,6 +206,24 @@ TEST_F(Update, RectangleRedrawsFromModel) {
   EXPECT_EQ(vt_get_attr_at(t_.vx(), 1, 1), 0x02110000u | 'h');
 }
 
+TEST_F(Update, PartialRedrawLeavesOtherChangesForTheUpdate) {
+  t_.feed("abcdef");
+  update();
+  t_.feed("\rXYZ");
+  vt_update_rect(t_.vx(), 0, 0, 1, 0);
+  update();
+  EXPECT_TRUE(window_matches_model());
+}
+
+TEST_F(Update, EraseFromPendingWrapIsDrawn) {
+  t_.feed(std::string(20, 'a'));
+  update();
+  t_.feed("\033[1K");
+  update();
+  EXPECT_EQ(w_.at(0, 0) & 0xFF, static_cast<uint32_t>(' '));
+  EXPECT_TRUE(window_matches_model());
+}
+
 TEST_F(Update, CursorDrawnInverseAndNotWhileScrolledBack) {
   t_.feed("a\033[31;42mb\033[D");
   update();
