@@ -3,6 +3,7 @@
 // they scroll, so the update can tell moved lines by their line numbers.
 #include "yvt-vt.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include <algorithm>
@@ -286,7 +287,9 @@ void vt_erase_chars(VtTerminalState *vt, int count) {
   end = std::min(end, l->width);
   if (end > x)
     fill_cells(&l->cells[x], end - x, blank_fill(vt));
-  l->modcount += std::max(count, 0);
+  // The count can be far larger than the line; only whether it is zero
+  // matters, so it stops short of overflowing.
+  l->modcount = static_cast<int>(std::min<long>(static_cast<long>(l->modcount) + std::max(count, 0), INT_MAX));
 }
 
 // Insert or delete lines turn the rows between the cursor and the

@@ -134,6 +134,16 @@ TEST(Parser, HugeParameterDoesNotOverflow) {
   EXPECT_GT(t.vt()->args[0], 0);
 }
 
+TEST(Parser, ManyHugeErasesBeforeAnUpdate) {
+  Term t;
+  std::string seq;
+  for (int i = 0; i < 300; i++)
+    seq += "\033[99999999X";
+  t.feed("abc\r" + seq);
+  EXPECT_EQ(t.row(0), "");
+  EXPECT_GT(t.line(0)->modcount, 0);
+}
+
 TEST(Parser, HighBytesPrintAsThemselves) {
   Term t;
   t.feed("\xa0\xe9\xff");

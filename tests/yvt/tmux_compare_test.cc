@@ -2,8 +2,8 @@
 // byte-feeding tool and to tmux (a detached 80x24 session, output
 // processing off, C locale); screen text and cursor must agree. The
 // intended differences are written out in stream-gen.h. A fixed seed set
-// runs here; YVT_COMPARE_SEEDS=n runs n seeds, YVT_COMPARE_FIRST the
-// first of them, for longer runs.
+// runs here; for longer runs YVT_COMPARE_SEEDS=n runs n seeds starting at
+// YVT_COMPARE_FIRST, of YVT_COMPARE_OPS steps each.
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -179,8 +179,9 @@ TEST(OutsideComparison, ScreensAgreeWithTmux) {
 
   int first = env_int("YVT_COMPARE_FIRST", 1);
   int seeds = env_int("YVT_COMPARE_SEEDS", 30);
+  int ops = env_int("YVT_COMPARE_OPS", 400);
   for (int seed = first; seed < first + seeds; seed++) {
-    yvt_test::ComparableStream stream = yvt_test::StreamGen(static_cast<uint32_t>(seed)).comparable(400);
+    yvt_test::ComparableStream stream = yvt_test::StreamGen(static_cast<uint32_t>(seed)).comparable(ops);
     vorla_test::write_file(ours_file, stream.ours);
     vorla_test::write_file(theirs_file, stream.theirs);
     std::string error;
