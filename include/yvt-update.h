@@ -55,7 +55,7 @@ VORLA_EXPORT void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey);
 VORLA_EXPORT uint32_t vt_get_attr_at(VtxState *vx, int col, int row);
 /* Characters, and a-z style ranges, that make words; NULL for the
  * default (letters, digits and '_'). */
-VORLA_EXPORT void vt_set_wordclass(VtxState *vx, const unsigned char *spec);
+VORLA_EXPORT void vt_set_wordclass(VtxState *vx, const unsigned char *classes);
 VORLA_EXPORT void vt_fix_selection(VtxState *vx);
 VORLA_EXPORT void vt_draw_selection(VtxState *vx);
 /* The selected text, owned by vx (valid until the next call or

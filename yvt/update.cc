@@ -335,20 +335,20 @@ uint32_t vt_get_attr_at(VtxState *vx, int col, int row) {
   return bl->cells[col];
 }
 
-void vt_set_wordclass(VtxState *vx, const unsigned char *spec) {
+void vt_set_wordclass(VtxState *vx, const unsigned char *classes) {
   vorla_return_if_fail(vx != NULL);
   memset(vx->wordclass, 0, sizeof vx->wordclass);
-  if (spec == NULL) {
+  if (classes == NULL) {
     default_wordclass(vx);
     return;
   }
-  for (size_t i = 0; spec[i] != 0;) {
-    if (spec[i + 1] == '-' && spec[i + 2] != 0) {
-      for (int c = spec[i]; c <= spec[i + 2]; c++)
+  for (size_t i = 0; classes[i] != 0;) {
+    if (classes[i + 1] == '-' && classes[i + 2] != 0) {
+      for (int c = classes[i]; c <= classes[i + 2]; c++)
         set_word(vx, c);
       i += 3;
     } else {
-      set_word(vx, spec[i]);
+      set_word(vx, classes[i]);
       i++;
     }
   }

@@ -279,7 +279,7 @@ TEST_F(Update, DoubleClickSelectsWords) {
 
 TEST_F(Update, WordClassSpecs) {
   struct {
-    const char *spec;
+    const char *classes;
     std::vector<int> words, others;
   } cases[] = {
       {"a-z", {'a', 'm', 'z'}, {'A', '0', '-', '_'}},
@@ -288,11 +288,11 @@ TEST_F(Update, WordClassSpecs) {
       {"_0-9", {'_', '0', '9'}, {'a'}},
   };
   for (const auto &c : cases) {
-    vt_set_wordclass(t_.vx(), reinterpret_cast<const unsigned char *>(c.spec));
+    vt_set_wordclass(t_.vx(), reinterpret_cast<const unsigned char *>(c.classes));
     for (int ch : c.words)
-      EXPECT_TRUE((t_.vx()->wordclass[ch >> 3] >> (ch & 7)) & 1) << c.spec << " " << ch;
+      EXPECT_TRUE((t_.vx()->wordclass[ch >> 3] >> (ch & 7)) & 1) << c.classes << " " << ch;
     for (int ch : c.others)
-      EXPECT_FALSE((t_.vx()->wordclass[ch >> 3] >> (ch & 7)) & 1) << c.spec << " " << ch;
+      EXPECT_FALSE((t_.vx()->wordclass[ch >> 3] >> (ch & 7)) & 1) << c.classes << " " << ch;
   }
 }
 
