@@ -1,0 +1,544 @@
+// Screen update and selection. The back buffer records what the window
+// shows; an update blits lines that moved (found by their line numbers)
+// and redraws only changed runs of cells, one draw call per attribute.
+#include "yvt-update.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "vorla-check.h"
+#include "vt-internal.h"
+
+// The drawing callbacks draw nothing unless a program (the widget, a
+// test) supplies its own definitions, which take the place of these.
+extern "C" {
+__attribute__((weak)) int vt_cursor_state(void *, int) { return 0; }
+__attribute__((weak)) void vt_draw_text(void *, int, int, char *, int, uint32_t) {}
+__attribute__((weak)) void vt_scroll_area(void *, int, int, int, int) {}
+}
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+VtScreenLine *scrollback_end(VtTerminalState *vt) { return reinterpret_cast<VtScreenLine *>(&vt->scrollback.tail); }
+
+// The line at an absolute row: screen rows from 0, scrollback rows below
+// 0 (-1 the newest). NULL when there is none.
+VtScreenLine *absolute_line(VtTerminalState *vt, int row) {
+  VtScreenLine *l = row < 0 ? vt_list_index(&vt->scrollback, row) : vt_list_index(&vt->lines, row);
+  return (l != NULL && l->next != NULL) ? l : NULL;
+}
+
+// The lines the window shows, top to bottom: the view runs from the
+// scrollback's newest line into the first screen line.
+std::vector<VtScreenLine *> visible_lines(VtTerminalState *vt) {
+  VtScreenLine *l;
+  if (vt->scrollback_offset < 0) {
+    l = vt_list_index(&vt->scrollback, vt->scrollback_offset);
+    if (l == NULL) {
+      printf("LINE UNDERFLOW!\n");
+      l = vt->scrollback.head;
+    }
+  } else {
+    l = vt->lines.head;
+  }
+  std::vector<VtScreenLine *> view;
+  view.reserve(static_cast<size_t>(vt->height));
+  while (static_cast<int>(view.size()) < vt->height) {
+    if (l == scrollback_end(vt))
+      l = vt->lines.head;
+    if (l->next == NULL)
+      break;
+    view.push_back(l);
+    l = l->next;
+  }
+  return view;
+}
+
+bool earlier(Point a, Point b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
+
+int cell_char(VtScreenLine *l, int x) {
+  if (l == NULL || x < 0 || x >= l->width)
+    return 0;
+  return static_cast<int>(l->cells[x] & 0xFF);
+}
+
+bool is_word(VtxState *vx, int c) { return (vx->wordclass[(c >> 3) & 31] >> (c & 7)) & 1; }
+
+void set_word(VtxState *vx, int c) { vx->wordclass[(c >> 3) & 31] |= static_cast<unsigned char>(1 << (c & 7)); }
+
+void default_wordclass(VtxState *vx) {
+  for (int c = 0; c < 256; c++)
+    if (g_ascii_isalnum(static_cast<char>(c)) || c == '_')
+      set_word(vx, c);
+}
+
+// A cell as it is drawn: concealed text takes the background as its
+// foreground (the foreground as background when reversed), so it cannot
+// be seen either way.
+uint32_t drawn_attr(VtCell cell) {
+  uint32_t a = cell & VTATTR_MASK;
+  if (a & VTATTR_CONCEALED) {
+    uint32_t fg = (a & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB;
+    uint32_t bg = (a & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB;
+    if (a & VTATTR_REVERSE)
+      a = (a & ~VTATTR_BACKCOLOURM) | (fg << VTATTR_BACKCOLOURB);
+    else
+      a = (a & ~VTATTR_FORECOLOURM) | (bg << VTATTR_FORECOLOURB);
+  }
+  return a;
+}
+
+char drawn_char(VtCell cell) {
+  unsigned int c = cell & 0xFF;
+  return (c == 0 || c == 9) ? ' ' : static_cast<char>(c);
+}
+
+bool blank_char(VtCell cell) {
+  unsigned int c = cell & VTATTR_DATAMASK;
+  return c == 0 || c == 9 || c == 32;
+}
+
+void grow_render_buf(VtxState *vx, int size) {
+  if (vx->render_size < size) {
+    vx->render_buf = static_cast<char *>(g_realloc(vx->render_buf, static_cast<size_t>(size)));
+    vx->render_size = size;
+  }
+}
+
+// Brings window row `row` of the back buffer up to date with `line` over
+// columns [start, end). Unless `always`, unchanged ends are skipped.
+void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int start, int end) {
+  VtTerminalState *vt = &vx->vt;
+  VtScreenLine *bl = vt_list_index(&vt->lines_back, row);
+  vorla_return_if_fail(bl != NULL);
+  vorla_return_if_fail(bl->next != NULL);
+
+  // A line of another width than the window row is drawn from a copy
+  // brought to the row's width.
+  std::vector<VtCell> copy;
+  const VtCell *cells = line->cells;
+  if (bl->width != line->width) {
+    copy.assign(line->cells, line->cells + std::min(line->width, bl->width));
+    VtCell fill = line->width > 0 ? (line->cells[line->width - 1] & VTATTR_MASK) : VTATTR_DEFAULT;
+    copy.resize(static_cast<size_t>(bl->width), fill);
+    cells = copy.data();
+  }
+  int width = bl->width;
+  start = std::max(start, 0);
+  end = std::min(end, width);
+
+  int sel_from = -1, sel_to = -1;
+  if (vx->selected) {
+    Point a = {vx->selstartx, vx->selstarty}, b = {vx->selendx, vx->selendy};
+    if (earlier(b, a))
+      std::swap(a, b);
+    int abs_row = row + vt->scrollback_offset;
+    if (abs_row >= a.y && abs_row <= b.y) {
+      sel_from = abs_row == a.y ? a.x : 0;
+      sel_to = abs_row == b.y ? b.x : width;
+    }
+  }
+  auto cell_at = [&](int x) -> VtCell {
+    VtCell c = cells[x];
+    return (x >= sel_from && x < sel_to) ? (c ^ VTATTR_REVERSE) : c;
+  };
+
+  if (!always) {
+    while (start < end && cell_at(start) == bl->cells[start])
+      start++;
+    while (end > start && cell_at(end - 1) == bl->cells[end - 1])
+      end--;
+  }
+
+  if (start < end) {
+    bool blank = true;
+    for (int x = start; x < end && blank; x++)
+      blank = blank_char(bl->cells[x]) && (bl->cells[x] & 0xFC1F0000u) == (cell_at(x) & 0xFC1F0000u);
+    vx->blank_run = blank ? 1 : 0;
+
+    grow_render_buf(vx, std::max(width, vt->width));
+    int run_start = start, run_len = 0;
+    uint32_t run_attr = 0;
+    for (int x = start; x < end; x++) {
+      VtCell c = cell_at(x);
+      bl->cells[x] = c;
+      uint32_t a = drawn_attr(c);
+      if (run_len > 0 && a != run_attr) {
+        vt_draw_text(vt->user_data, run_start, row, vx->render_buf, run_len, run_attr);
+        run_len = 0;
+      }
+      if (run_len == 0) {
+        run_start = x;
+        run_attr = a;
+      }
+      vx->render_buf[run_len++] = drawn_char(c);
+    }
+    if (run_len > 0)
+      vt_draw_text(vt->user_data, run_start, row, vx->render_buf, run_len, run_attr);
+  }
+
+  line->modcount = 0;
+  bl->line = row;
+}
+
+// Moves the back-buffer rows like the window rows: rows first+offset ..
+// first+offset+count-1 go to first .. first+count-1, and the rows left
+// behind are relinked on the other side and blanked.
+void scroll_update(VtxState *vx, VtScreenLine *top_line, int first, int count, int offset) {
+  VtTerminalState *vt = &vx->vt;
+  VtLineList *back = &vt->lines_back;
+  int moves = offset > 0 ? offset : -offset;
+  std::vector<VtScreenLine *> moved;
+  for (int i = 0; i < moves; i++) {
+    VtScreenLine *tn = offset > 0 ? vt_list_index(back, first) : vt_list_index(back, first + count - 1);
+    VtScreenLine *nn = offset > 0 ? vt_list_index(back, first + offset + count - 1) : vt_list_index(back, first + offset);
+    if (tn == NULL || tn->next == NULL || nn == NULL) {
+      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "vt_scroll_update tn=%p nn=%p bn=%p dn=%p\n", static_cast<void *>(tn),
+            static_cast<void *>(nn), static_cast<void *>(back), static_cast<void *>(top_line));
+      abort();
+    }
+    vt_list_remove(back, tn);
+    vt_list_insert(back, offset > 0 ? vt_list_index(back, first + offset + count - 1) : nn, tn);
+    moved.push_back(tn);
+  }
+  VtCell fill = top_line->width > 0 ? (top_line->cells[0] & VTATTR_MASK) : VTATTR_DEFAULT;
+  for (VtScreenLine *l : moved)
+    for (int x = 0; x < l->width; x++)
+      l->cells[x] = fill;
+  vt_scroll_area(vt->user_data, first, count, offset, static_cast<int>((fill & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB));
+}
+
+// One pass of the blit search: runs of consecutive rows whose lines moved
+// by the same distance in one direction become one scroll.
+void blit_moved(VtxState *vx, std::vector<VtScreenLine *> &view, bool upward) {
+  int height = static_cast<int>(view.size());
+  auto distance = [&](int row) {
+    int line = view[static_cast<size_t>(row)]->line;
+    if (line < 0 || line >= vx->vt.height)
+      return 0;
+    return upward ? std::max(line - row, 0) : std::max(row - line, 0);
+  };
+  int row = upward ? 0 : height - 1;
+  while (upward ? row < height : row >= 0) {
+    int d = distance(row);
+    if (d == 0) {
+      row += upward ? 1 : -1;
+      continue;
+    }
+    int from = row;
+    while ((upward ? row < height : row >= 0) && distance(row) == d) {
+      view[static_cast<size_t>(row)]->line = row;
+      row += upward ? 1 : -1;
+    }
+    int first = upward ? from : row + 1;
+    int count = upward ? row - from : from - row;
+    scroll_update(vx, view[static_cast<size_t>(first)], first, count, upward ? d : -d);
+  }
+}
+
+}  // namespace
+
+VtxState *vtx_new(int width, int height, void *user_data) {
+  vorla_return_val_if_fail(width > 0 && height > 0, NULL);
+  VtxState *vx = g_new0(VtxState, 1);
+  vt_init(&vx->vt, width, height);
+  vx->vt.user_data = user_data;
+  vx->selection_data = NULL;
+  vx->selection_size = 0;
+  vx->render_buf = NULL;
+  vx->render_size = 0;
+  vx->selected = 0;
+  default_wordclass(vx);
+  return vx;
+}
+
+void vtx_destroy(VtxState *vx) {
+  if (vx == NULL)
+    return;
+  vt_destroy(&vx->vt);
+  g_free(vx->selection_data);
+  g_free(vx->render_buf);
+  g_free(vx);
+}
+
+void vt_update(VtxState *vx, int update_type) {
+  vorla_return_if_fail(vx != NULL);
+  VtTerminalState *vt = &vx->vt;
+  int cursor = vt_cursor_state(vt->user_data, 0);
+
+  std::vector<VtScreenLine *> view = visible_lines(vt);
+  int rows = static_cast<int>(view.size());
+
+  // A row number outside the window cannot be blitted from.
+  for (VtScreenLine *l : view)
+    if (l->line >= vt->height || l->line < -1)
+      l->line = -1;
+
+  if (!(update_type & 1)) {
+    int diff = vt->scrollback_offset - vt->scrollback_old;
+    if (diff > 0) {
+      for (int r = std::max(0, rows - diff); r < rows; r++)
+        view[static_cast<size_t>(r)]->line = -1;
+    } else {
+      for (int r = 0; r < std::min(-diff, rows); r++)
+        view[static_cast<size_t>(r)]->line = -1;
+    }
+    blit_moved(vx, view, true);
+    blit_moved(vx, view, false);
+  }
+
+  for (int r = 0; r < rows; r++) {
+    VtScreenLine *l = view[static_cast<size_t>(r)];
+    if (l->line == -1)
+      line_update(vx, l, r, 0, 0, vt->width);
+    else if (l->modcount || (update_type & 1))
+      line_update(vx, l, r, update_type, 0, vt->width);
+    l->line = r;
+  }
+
+  vt->scrollback_old = vt->scrollback_offset;
+  vt_cursor_state(vt->user_data, cursor);
+}
+
+void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
+  vorla_return_if_fail(vx != NULL);
+  VtTerminalState *vt = &vx->vt;
+  std::vector<VtScreenLine *> view = visible_lines(vt);
+  ey = std::min(ey, static_cast<int>(view.size()) - 1);
+  ex = std::min(ex, vt->width);
+  bool whole_width = sx <= 0 && ex >= vt->width;
+  for (int r = std::max(sy, 0); r <= ey; r++) {
+    VtScreenLine *l = view[static_cast<size_t>(r)];
+    // Changes outside the rectangle are still to be drawn by the next
+    // update.
+    int modcount = l->modcount;
+    line_update(vx, l, r, 1, sx, ex);
+    if (!whole_width)
+      l->modcount = modcount;
+    l->line = r;
+  }
+}
+
+uint32_t vt_get_attr_at(VtxState *vx, int col, int row) {
+  vorla_return_val_if_fail(vx != NULL, 0);
+  VtScreenLine *bl = vt_list_index(&vx->vt.lines_back, row < 0 ? vx->vt.height : row);
+  if (bl == NULL || bl->next == NULL || col < 0 || col >= bl->width)
+    return 0;
+  return bl->cells[col];
+}
+
+void vt_set_wordclass(VtxState *vx, const unsigned char *classes) {
+  vorla_return_if_fail(vx != NULL);
+  memset(vx->wordclass, 0, sizeof vx->wordclass);
+  if (classes == NULL) {
+    default_wordclass(vx);
+    return;
+  }
+  for (size_t i = 0; classes[i] != 0;) {
+    if (classes[i + 1] == '-' && classes[i + 2] != 0) {
+      for (int c = classes[i]; c <= classes[i + 2]; c++)
+        set_word(vx, c);
+      i += 3;
+    } else {
+      set_word(vx, classes[i]);
+      i++;
+    }
+  }
+}
+
+void vt_fix_selection(VtxState *vx) {
+  vorla_return_if_fail(vx != NULL);
+  VtTerminalState *vt = &vx->vt;
+  auto clamp_row = [&](int y) { return std::max(-vt->scrollback_lines, std::min(y, vt->height - 1)); };
+  Point s = {vx->selstartx, clamp_row(vx->selstarty)};
+  Point e = {vx->selendx, clamp_row(vx->selendy)};
+  bool swapped = earlier(e, s);
+  Point a = swapped ? e : s, b = swapped ? s : e;
+
+  VtScreenLine *la = absolute_line(vt, a.y);
+  VtScreenLine *lb = absolute_line(vt, b.y);
+  int wb = lb ? lb->width : vt->width;
+  int type = vx->selection_type & VT_SELTYPE_MASK;
+
+  if (type == VT_SELTYPE_LINE) {
+    a.x = 0;
+    b.x = wb;
+  } else {
+    if (a.x == b.x && a.y == b.y && b.x < wb)
+      b.x++;
+    if (cell_char(la, a.x) == 0) {
+      while (a.x > 0 && cell_char(la, a.x) == 0)
+        a.x--;
+      if (a.x > 0 && cell_char(la, a.x) != 9)
+        a.x++;
+    }
+    if (!(b.x > 0 && cell_char(lb, b.x - 1) != 0)) {
+      while (b.x < wb && cell_char(lb, b.x) == 0)
+        b.x++;
+    }
+    if (type == VT_SELTYPE_WORD) {
+      if (cell_char(la, a.x) != 0) {
+        while (a.x > 0 && is_word(vx, cell_char(la, a.x)))
+          a.x--;
+        if (a.x > 0 && !is_word(vx, cell_char(la, a.x)))
+          a.x++;
+      }
+      if (b.x > 0 && is_word(vx, cell_char(lb, b.x - 1)))
+        while (b.x < wb && is_word(vx, cell_char(lb, b.x)))
+          b.x++;
+    }
+  }
+
+  if (swapped) {
+    s = b;
+    e = a;
+  } else {
+    s = a;
+    e = b;
+  }
+  vx->selstartx = s.x;
+  vx->selstarty = s.y;
+  vx->selendx = e.x;
+  vx->selendy = e.y;
+}
+
+void vt_draw_selection(VtxState *vx) {
+  vorla_return_if_fail(vx != NULL);
+  VtTerminalState *vt = &vx->vt;
+  std::vector<VtScreenLine *> view = visible_lines(vt);
+  std::vector<bool> redraw(view.size(), false);
+  auto mark = [&](int y0, int y1) {
+    if (y0 > y1)
+      std::swap(y0, y1);
+    for (int y = y0; y <= y1; y++) {
+      int r = y - vt->scrollback_offset;
+      if (r >= 0 && r < static_cast<int>(view.size()))
+        redraw[static_cast<size_t>(r)] = true;
+    }
+  };
+  mark(vx->selstartyold, vx->selstarty);
+  mark(vx->selendyold, vx->selendy);
+  for (size_t r = 0; r < view.size(); r++)
+    if (redraw[r])
+      line_update(vx, view[r], static_cast<int>(r), 1, 0, vt->width);
+  vx->selstartxold = vx->selstartx;
+  vx->selstartyold = vx->selstarty;
+  vx->selendxold = vx->selendx;
+  vx->selendyold = vx->selendy;
+}
+
+// Appends the text of columns [from, to) of a line: the text ends one
+// past the last written cell, and a range past it ends in a newline. The
+// columns a tab skipped are left out.
+static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
+  if (l == NULL)
+    return;
+  int textlen = l->width;
+  while (textlen > 0 && (l->cells[textlen - 1] & 0xFF) == 0)
+    textlen--;
+  bool newline = false;
+  if (to > textlen) {
+    to = textlen;
+    newline = true;
+  }
+  bool tab = false;
+  for (int x = std::max(from, 0); x < to; x++) {
+    char c = static_cast<char>(l->cells[x] & 0xFF);
+    if (!tab) {
+      if (c == 9) {
+        out += '\t';
+        tab = true;
+      } else {
+        out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+      }
+    } else if (c == 9) {
+      out += '\t';
+    } else if (c != 0) {
+      out += c;
+      tab = false;
+    }
+  }
+  if (newline)
+    out += '\n';
+}
+
+char *vt_get_selection(VtxState *vx, int *len) {
+  if (len)
+    *len = 0;
+  vorla_return_val_if_fail(vx != NULL, NULL);
+  VtTerminalState *vt = &vx->vt;
+  g_free(vx->selection_data);
+  vx->selection_data = NULL;
+  vx->selection_size = 0;
+
+  Point a = {vx->selstartx, vx->selstarty}, b = {vx->selendx, vx->selendy};
+  if (earlier(b, a))
+    std::swap(a, b);
+
+  // Sized from the widths of the lines themselves: scrollback lines keep
+  // the width they had, which may exceed the terminal's.
+  size_t size = 1;
+  for (int y = a.y; y <= b.y; y++) {
+    VtScreenLine *l = absolute_line(vt, y);
+    size += static_cast<size_t>(l ? l->width : 0) + 1;
+  }
+  std::string text;
+  text.reserve(size);
+  if (a.y == b.y) {
+    copy_row(text, absolute_line(vt, a.y), a.x, b.x);
+  } else {
+    VtScreenLine *first = absolute_line(vt, a.y);
+    copy_row(text, first, a.x, first ? first->width : 0);
+    for (int y = a.y + 1; y < b.y; y++) {
+      VtScreenLine *l = absolute_line(vt, y);
+      copy_row(text, l, 0, l ? l->width : 0);
+    }
+    copy_row(text, absolute_line(vt, b.y), 0, b.x);
+  }
+
+  char *data = static_cast<char *>(g_try_malloc(text.size() + 1));
+  if (data == NULL) {
+    printf("ERROR: Cannot g_malloc selection buffer\n");
+    return NULL;
+  }
+  memcpy(data, text.data(), text.size());
+  data[text.size()] = 0;
+  vx->selection_data = data;
+  vx->selection_size = static_cast<int>(text.size());
+  if (len)
+    *len = vx->selection_size;
+  return data;
+}
+
+void vt_clear_selection(VtxState *vx) {
+  vorla_return_if_fail(vx != NULL);
+  g_free(vx->selection_data);
+  vx->selection_data = NULL;
+  vx->selection_size = 0;
+}
+
+void vt_draw_cursor(VtxState *vx, int state) {
+  vorla_return_if_fail(vx != NULL);
+  VtTerminalState *vt = &vx->vt;
+  if (vt->scrollback_old != 0 || vt->cursor_x >= vt->width)
+    return;
+  vx->blank_run = 0;
+  VtCell cell = vt->this_line->cells[vt->cursor_x];
+  uint32_t attr = cell & VTATTR_MASK;
+  if (state) {
+    uint32_t fg = (attr & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB;
+    uint32_t bg = (attr & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB;
+    attr = (attr & ~(VTATTR_FORECOLOURM | VTATTR_BACKCOLOURM)) | (bg << VTATTR_FORECOLOURB) |
+           (fg << VTATTR_BACKCOLOURB);
+  }
+  char c = drawn_char(cell);
+  vt_draw_text(vt->user_data, vt->cursor_x, vt->cursor_y, &c, 1, attr);
+}

@@ -1,0 +1,74 @@
+// Helpers shared by the emulator's source files; not exported.
+#ifndef YVT_VT_INTERNAL_H
+#define YVT_VT_INTERNAL_H
+
+#include "yvt-vt.h"
+
+// Parser states. A function called for a final character reads the
+// state to tell the kinds of sequence apart.
+enum {
+  VT_STATE_GROUND = 0,
+  VT_STATE_ESCAPE = 1,        // after ESC
+  VT_STATE_CSI = 2,           // after ESC [
+  VT_STATE_ESCAPE_O = 3,      // after ESC O
+  VT_STATE_TITLE = 4,         // the text of ESC ]
+  VT_STATE_INTERMEDIATE = 5,  // after ESC and an intermediate
+  VT_STATE_CSI_QUESTION = 6,  // after ESC [ ?
+  VT_STATE_CSI_SPACE = 7,     // inside a sequence, after a space
+  VT_STATE_CSI_BANG = 8,      // after ESC [ !
+  VT_STATE_CSI_APOSTROPHE = 9 // inside a sequence, after an apostrophe
+};
+
+// The screen line at a row; a missing line ends the process.
+VtScreenLine *vt_line_at(VtTerminalState *vt, int row);
+void vt_refresh_this_line(VtTerminalState *vt);
+// Shows the alternate (non-zero) or the normal screen.
+void vt_set_screen(VtTerminalState *vt, int alternate);
+// The shared DEC special graphics table (built by vt_init).
+unsigned char *vt_dec_graphics();
+// Line feed: back to column 0, down one row or scroll the region.
+void vt_lf(VtTerminalState *vt);
+
+// The control functions that the dispatch table names. Each reads the
+// parameters and, where one function serves several sequences, the
+// parser state at the final character.
+void vt_bell(VtTerminalState *vt);
+void vt_bs(VtTerminalState *vt);
+void vt_tab(VtTerminalState *vt);
+void vt_cr(VtTerminalState *vt);
+void vt_so(VtTerminalState *vt);
+void vt_si(VtTerminalState *vt);
+void vt_nothing(VtTerminalState *vt);
+void vt_designate(VtTerminalState *vt);
+void vt_save_cursor(VtTerminalState *vt);
+void vt_restore_cursor(VtTerminalState *vt);
+void vt_keypad_application(VtTerminalState *vt);
+void vt_keypad_numeric(VtTerminalState *vt);
+void vt_insert_char_fn(VtTerminalState *vt);
+void vt_cursor_up(VtTerminalState *vt);
+void vt_cursor_down(VtTerminalState *vt);
+void vt_cursor_forward(VtTerminalState *vt);
+void vt_cursor_back(VtTerminalState *vt);
+void vt_next_line(VtTerminalState *vt);
+void vt_cursor_column(VtTerminalState *vt);
+void vt_cursor_position(VtTerminalState *vt);
+void vt_erase_display(VtTerminalState *vt);
+void vt_erase_line(VtTerminalState *vt);
+void vt_insert_line_fn(VtTerminalState *vt);
+void vt_delete_line_fn(VtTerminalState *vt);
+void vt_delete_char_fn(VtTerminalState *vt);
+void vt_scroll_up_fn(VtTerminalState *vt);
+void vt_scroll_down_fn(VtTerminalState *vt);
+void vt_erase_char_fn(VtTerminalState *vt);
+void vt_back_tab(VtTerminalState *vt);
+void vt_device_attributes(VtTerminalState *vt);
+void vt_line_position(VtTerminalState *vt);
+void vt_set_mode(VtTerminalState *vt);
+void vt_reset_mode(VtTerminalState *vt);
+void vt_graphic_rendition(VtTerminalState *vt);
+void vt_status_report(VtTerminalState *vt);
+void vt_scroll_region(VtTerminalState *vt);
+void vt_insert_columns(VtTerminalState *vt);
+void vt_delete_columns(VtTerminalState *vt);
+
+#endif
