@@ -458,7 +458,7 @@ void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
 
 void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   vorla_return_if_fail(group != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP(group));
+  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
   vorla_return_if_fail(item != NULL);
   GList *link = g_list_find(group->item_list, item);
   if (!link) return;
@@ -887,7 +887,7 @@ bool on_drawing_window(GtkWidget *widget, GdkWindow *window) {
 
 gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(widget), FALSE);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!on_drawing_window(widget, event->window)) return FALSE;
@@ -912,7 +912,7 @@ gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
 
 gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(widget), FALSE);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!on_drawing_window(widget, event->window)) return FALSE;
@@ -923,7 +923,7 @@ gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
 
 gboolean canvas_crossing(GtkWidget *widget, GdkEventCrossing *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(widget), FALSE);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!on_drawing_window(widget, event->window)) return FALSE;
@@ -935,14 +935,14 @@ gboolean canvas_crossing(GtkWidget *widget, GdkEventCrossing *event) {
 // toplevel's, never the drawing window: they are not filtered by window.
 gboolean canvas_key(GtkWidget *widget, GdkEventKey *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(widget), FALSE);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   return emit_event(VORLA_CANVAS(widget), reinterpret_cast<GdkEvent *>(event));
 }
 
 gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(widget), FALSE);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!canvas->focus_item) return FALSE;
@@ -1035,8 +1035,8 @@ void start_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent) {
 VorlaCanvasItem *vorla_canvas_item_new(VorlaCanvasGroup *parent, GtkType type,
                                        const gchar *first_arg_name, ...) {
   vorla_return_val_if_fail(parent != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS_GROUP(parent), NULL);
-  vorla_return_val_if_fail(gtk_type_is_a(type, vorla_canvas_item_get_type()), NULL);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS_GROUP (parent), NULL);
+  vorla_return_val_if_fail(gtk_type_is_a (type, vorla_canvas_item_get_type ()), NULL);
   auto *item = VORLA_CANVAS_ITEM(gtk_type_new(type));
   va_list args;
   va_start(args, first_arg_name);
@@ -1048,8 +1048,8 @@ VorlaCanvasItem *vorla_canvas_item_new(VorlaCanvasGroup *parent, GtkType type,
 VorlaCanvasItem *vorla_canvas_item_newv(VorlaCanvasGroup *parent, GtkType type, guint nargs,
                                         GtkArg *args) {
   vorla_return_val_if_fail(parent != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS_GROUP(parent), NULL);
-  vorla_return_val_if_fail(gtk_type_is_a(type, vorla_canvas_item_get_type()), NULL);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS_GROUP (parent), NULL);
+  vorla_return_val_if_fail(gtk_type_is_a (type, vorla_canvas_item_get_type ()), NULL);
   auto *item = VORLA_CANVAS_ITEM(gtk_type_new(type));
   vorla_canvas_item_constructv(item, parent, nargs, args);
   return item;
@@ -1058,7 +1058,7 @@ VorlaCanvasItem *vorla_canvas_item_newv(VorlaCanvasGroup *parent, GtkType type, 
 void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent,
                                  const gchar *first_arg_name, va_list args) {
   vorla_return_if_fail(parent != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP(parent));
+  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (parent));
   start_construct(item, parent);
   vorla::ArgList list;
   char *error = nullptr;
@@ -1074,9 +1074,9 @@ void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent
 void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *parent, guint nargs,
                                   GtkArg *args) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(parent != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP(parent));
+  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (parent));
   start_construct(item, parent);
   vorla::ArgList list;
   char *error = nullptr;
@@ -1108,7 +1108,7 @@ void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
 void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_name,
                                   va_list args) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error)) {
@@ -1187,7 +1187,7 @@ void vorla_canvas_item_affine_absolute(VorlaCanvasItem *item, const double affin
 
 void vorla_canvas_item_move(VorlaCanvasItem *item, double dx, double dy) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   double translate[6];
   art_affine_translate(translate, dx, dy);
   vorla_canvas_item_affine_relative(item, translate);
@@ -1195,7 +1195,7 @@ void vorla_canvas_item_move(VorlaCanvasItem *item, double dx, double dy) {
 
 void vorla_canvas_item_raise(VorlaCanvasItem *item, int positions) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(positions >= 1);
   if (!item->parent) return;
   GList *link = find_link(item);
@@ -1206,7 +1206,7 @@ void vorla_canvas_item_raise(VorlaCanvasItem *item, int positions) {
 
 void vorla_canvas_item_lower(VorlaCanvasItem *item, int positions) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(positions >= 1);
   if (!item->parent) return;
   GList *link = find_link(item);
@@ -1217,7 +1217,7 @@ void vorla_canvas_item_lower(VorlaCanvasItem *item, int positions) {
 
 void vorla_canvas_item_raise_to_top(VorlaCanvasItem *item) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (!item->parent) return;
   GList *link = find_link(item);
   put_after(item, link, VORLA_CANVAS_GROUP(item->parent)->item_list_end);
@@ -1225,7 +1225,7 @@ void vorla_canvas_item_raise_to_top(VorlaCanvasItem *item) {
 
 void vorla_canvas_item_lower_to_bottom(VorlaCanvasItem *item) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (!item->parent) return;
   GList *link = find_link(item);
   put_after(item, link, nullptr);
@@ -1233,7 +1233,7 @@ void vorla_canvas_item_lower_to_bottom(VorlaCanvasItem *item) {
 
 void vorla_canvas_item_show(VorlaCanvasItem *item) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (is_visible(item)) return;
   flags_of(item) |= VORLA_CANVAS_ITEM_VISIBLE;
   redraw_box(item);
@@ -1242,7 +1242,7 @@ void vorla_canvas_item_show(VorlaCanvasItem *item) {
 
 void vorla_canvas_item_hide(VorlaCanvasItem *item) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (!is_visible(item)) return;
   flags_of(item) &= ~VORLA_CANVAS_ITEM_VISIBLE;
   redraw_box(item);
@@ -1252,8 +1252,8 @@ void vorla_canvas_item_hide(VorlaCanvasItem *item) {
 int vorla_canvas_item_grab(VorlaCanvasItem *item, guint event_mask, GdkCursor *cursor,
                            guint32 etime) {
   vorla_return_val_if_fail(item != NULL, GDK_GRAB_NOT_VIEWABLE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS_ITEM(item), GDK_GRAB_NOT_VIEWABLE);
-  vorla_return_val_if_fail(GTK_WIDGET_MAPPED(item->canvas), GDK_GRAB_NOT_VIEWABLE);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS_ITEM (item), GDK_GRAB_NOT_VIEWABLE);
+  vorla_return_val_if_fail(GTK_WIDGET_MAPPED (item->canvas), GDK_GRAB_NOT_VIEWABLE);
   VorlaCanvas *canvas = item->canvas;
   if (canvas->grab_item) return GDK_GRAB_ALREADY_GRABBED;
   if (!is_visible(item)) return GDK_GRAB_NOT_VIEWABLE;
@@ -1268,7 +1268,7 @@ int vorla_canvas_item_grab(VorlaCanvasItem *item, guint event_mask, GdkCursor *c
 
 void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (item->canvas->grab_item != item) return;
   item->canvas->grab_item = nullptr;
   gdk_pointer_ungrab(etime);
@@ -1276,7 +1276,7 @@ void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
 
 void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(affine != NULL);
   art_affine_identity(affine);
   for (; item; item = item->parent) {
@@ -1299,7 +1299,7 @@ void vorla_canvas_item_i2c_affine(VorlaCanvasItem *item, double affine[6]) {
 
 void vorla_canvas_item_i2w(VorlaCanvasItem *item, double *x, double *y) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   double i2w[6];
   vorla_canvas_item_i2w_affine(item, i2w);
   ArtPoint p = {*x, *y}, r;
@@ -1310,7 +1310,7 @@ void vorla_canvas_item_i2w(VorlaCanvasItem *item, double *x, double *y) {
 
 void vorla_canvas_item_w2i(VorlaCanvasItem *item, double *x, double *y) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   double i2w[6], w2i[6];
   vorla_canvas_item_i2w_affine(item, i2w);
   art_affine_invert(w2i, i2w);
@@ -1322,11 +1322,11 @@ void vorla_canvas_item_w2i(VorlaCanvasItem *item, double *x, double *y) {
 
 void vorla_canvas_item_reparent(VorlaCanvasItem *item, VorlaCanvasGroup *new_group) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(new_group != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP(new_group));
-  vorla_return_if_fail(item->canvas == VORLA_CANVAS_ITEM(new_group)->canvas);
-  vorla_return_if_fail(!is_descendant(VORLA_CANVAS_ITEM(new_group), item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (new_group));
+  vorla_return_if_fail(item->canvas == VORLA_CANVAS_ITEM (new_group)->canvas);
+  vorla_return_if_fail(!is_descendant (VORLA_CANVAS_ITEM (new_group), item));
   g_object_ref(item);
   queue_item_redraw(item);
   if (item->parent) group_remove(VORLA_CANVAS_GROUP(item->parent), item);
@@ -1340,8 +1340,8 @@ void vorla_canvas_item_reparent(VorlaCanvasItem *item, VorlaCanvasGroup *new_gro
 
 void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
-  vorla_return_if_fail(GTK_WIDGET_CAN_FOCUS(GTK_WIDGET(item->canvas)));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
+  vorla_return_if_fail(GTK_WIDGET_CAN_FOCUS (GTK_WIDGET (item->canvas)));
   VorlaCanvas *canvas = item->canvas;
   if (canvas->focus_item) {
     GdkEvent ev;
@@ -1359,7 +1359,7 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
 void vorla_canvas_item_get_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2,
                                   double *y2) {
   vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   if (item_class(item)->bounds) item_class(item)->bounds(item, &bx1, &by1, &bx2, &by2);
   if (item->xform && has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM)) {
@@ -1402,8 +1402,8 @@ GtkType vorla_canvas_group_get_type(void) {
 
 void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   vorla_return_if_fail(group != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP(group));
-  vorla_return_if_fail(!item || VORLA_IS_CANVAS_ITEM(item));
+  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
+  vorla_return_if_fail(!item || VORLA_IS_CANVAS_ITEM (item));
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
   if (item) {
     for (; g && item; item = g, g = g->parent) {
@@ -1461,14 +1461,14 @@ GtkWidget *vorla_canvas_new_aa(void) {
 
 VorlaCanvasGroup *vorla_canvas_root(VorlaCanvas *canvas) {
   vorla_return_val_if_fail(canvas != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(canvas), NULL);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), NULL);
   return VORLA_CANVAS_GROUP(canvas->root);
 }
 
 void vorla_canvas_set_scroll_region(VorlaCanvas *canvas, double x1, double y1, double x2,
                                     double y2) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   ArtIRect visible = visible_rect(canvas);
   double wx, wy;
   vorla_canvas_c2w(canvas, visible.x0, visible.y0, &wx, &wy);
@@ -1492,7 +1492,7 @@ void vorla_canvas_set_scroll_region(VorlaCanvas *canvas, double x1, double y1, d
 void vorla_canvas_get_scroll_region(VorlaCanvas *canvas, double *x1, double *y1, double *x2,
                                     double *y2) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (x1) *x1 = canvas->region_x1;
   if (y1) *y1 = canvas->region_y1;
   if (x2) *x2 = canvas->region_x2;
@@ -1501,7 +1501,7 @@ void vorla_canvas_get_scroll_region(VorlaCanvas *canvas, double *x1, double *y1,
 
 void vorla_canvas_set_pixels_per_unit(VorlaCanvas *canvas, double n) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   vorla_return_if_fail(n > VORLA_CANVAS_EPSILON);
   GtkWidget *widget = GTK_WIDGET(canvas);
   int w = widget->allocation.width, h = widget->allocation.height;
@@ -1521,20 +1521,20 @@ void vorla_canvas_set_pixels_per_unit(VorlaCanvas *canvas, double n) {
 
 void vorla_canvas_scroll_to(VorlaCanvas *canvas, int cx, int cy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   scroll_to(canvas, cx, cy);
 }
 
 void vorla_canvas_get_scroll_offsets(VorlaCanvas *canvas, int *cx, int *cy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (cx) *cx = static_cast<int>(GTK_LAYOUT(canvas)->hadjustment->value);
   if (cy) *cy = static_cast<int>(GTK_LAYOUT(canvas)->vadjustment->value);
 }
 
 void vorla_canvas_update_now(VorlaCanvas *canvas) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (!(canvas->update_pending || canvas->redraw_pending)) return;
   if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
   canvas->idle_tag = 0;
@@ -1544,7 +1544,7 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) {
 
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
     art_uta_free(canvas->pending_area);
@@ -1559,7 +1559,7 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
 
 void vorla_canvas_request_redraw(VorlaCanvas *canvas, int x1, int y1, int x2, int y2) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (!GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas)) || x1 == x2 || y1 == y2) return;
   ArtIRect bbox = {x1, y1, x2, y2}, visible = visible_rect(canvas), clip;
   art_irect_intersect(&clip, &bbox, &visible);
@@ -1569,7 +1569,7 @@ void vorla_canvas_request_redraw(VorlaCanvas *canvas, int x1, int y1, int x2, in
 
 void vorla_canvas_w2c_affine(VorlaCanvas *canvas, double affine[6]) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   vorla_return_if_fail(affine != NULL);
   double z = canvas->pixels_per_unit;
   affine[0] = z;
@@ -1582,7 +1582,7 @@ void vorla_canvas_w2c_affine(VorlaCanvas *canvas, double affine[6]) {
 
 void vorla_canvas_w2c(VorlaCanvas *canvas, double wx, double wy, int *cx, int *cy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double x, y;
   vorla_canvas_w2c_d(canvas, wx, wy, &x, &y);
   if (cx) *cx = static_cast<int>(floor(x + 0.5));
@@ -1591,7 +1591,7 @@ void vorla_canvas_w2c(VorlaCanvas *canvas, double wx, double wy, int *cx, int *c
 
 void vorla_canvas_w2c_d(VorlaCanvas *canvas, double wx, double wy, double *cx, double *cy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double z = canvas->pixels_per_unit;
   if (cx) *cx = (wx - canvas->region_x1) * z;
   if (cy) *cy = (wy - canvas->region_y1) * z;
@@ -1599,7 +1599,7 @@ void vorla_canvas_w2c_d(VorlaCanvas *canvas, double wx, double wy, double *cx, d
 
 void vorla_canvas_c2w(VorlaCanvas *canvas, int cx, int cy, double *wx, double *wy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double z = canvas->pixels_per_unit;
   if (wx) *wx = cx / z + canvas->region_x1;
   if (wy) *wy = cy / z + canvas->region_y1;
@@ -1608,7 +1608,7 @@ void vorla_canvas_c2w(VorlaCanvas *canvas, int cx, int cy, double *wx, double *w
 void vorla_canvas_window_to_world(VorlaCanvas *canvas, double winx, double winy, double *worldx,
                                   double *worldy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double z = canvas->pixels_per_unit;
   if (worldx) *worldx = (winx - canvas->center_x_offset) / z + canvas->region_x1;
   if (worldy) *worldy = (winy - canvas->center_y_offset) / z + canvas->region_y1;
@@ -1617,7 +1617,7 @@ void vorla_canvas_window_to_world(VorlaCanvas *canvas, double winx, double winy,
 void vorla_canvas_world_to_window(VorlaCanvas *canvas, double worldx, double worldy, double *winx,
                                   double *winy) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double z = canvas->pixels_per_unit;
   if (winx) *winx = (worldx - canvas->region_x1) * z + canvas->center_x_offset;
   if (winy) *winy = (worldy - canvas->region_y1) * z + canvas->center_y_offset;
@@ -1625,7 +1625,7 @@ void vorla_canvas_world_to_window(VorlaCanvas *canvas, double worldx, double wor
 
 int vorla_canvas_get_color(VorlaCanvas *canvas, const char *spec, GdkColor *color) {
   vorla_return_val_if_fail(canvas != NULL, 0);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(canvas), 0);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), 0);
   vorla_return_val_if_fail(color != NULL, 0);
   if (!spec) {
     color->pixel = 0;
@@ -1646,14 +1646,14 @@ int vorla_canvas_get_color(VorlaCanvas *canvas, const char *spec, GdkColor *colo
 
 void vorla_canvas_set_stipple_origin(VorlaCanvas *canvas, GdkGC *gc) {
   vorla_return_if_fail(canvas != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS(canvas));
+  vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   vorla_return_if_fail(gc != NULL);
   gdk_gc_set_ts_origin(gc, -canvas->draw_x_offset, -canvas->draw_y_offset);
 }
 
 VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y) {
   vorla_return_val_if_fail(canvas != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS(canvas), NULL);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), NULL);
   int cx, cy;
   vorla_canvas_w2c(canvas, x, y, &cx, &cy);
   VorlaCanvasItem *hit = nullptr;
