@@ -2,7 +2,12 @@
 #ifndef VORLA_CANVAS_FIXTURE_H
 #define VORLA_CANVAS_FIXTURE_H
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "vorla-canvas.h"
 #include "vorlatypes.h"
@@ -10,12 +15,42 @@
 
 namespace vorla_test {
 
+// The pointer and its grabs are shared by every test process on the X
+// server: tests that use them hold this lock, so that they run one at a time
+// even when the test runner starts them side by side.
+class PointerLock {
+ public:
+  PointerLock() {
+    std::string path = std::string(VORLA_BINARY_DIR) + "/canvas-pointer.lock";
+    fd_ = open(path.c_str(), O_CREAT | O_RDWR, 0644);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~PointerLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  PointerLock(const PointerLock &) = delete;
+  PointerLock &operator=(const PointerLock &) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 class CanvasWindow {
  public:
   // A w x h canvas whose scroll region is (0, 0) to (w, h).
-  explicit CanvasWindow(bool antialiased, int w = 300, int h = 200) {
+  // Off screen by default, so that windows of tests running beside it
+  // never cover what is read back; on screen where the pointer must reach
+  // it, placed away from where toplevels appear by default.
+  explicit CanvasWindow(bool antialiased, int w = 300, int h = 200, bool on_screen = false) {
     vorla_type_init();
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (on_screen) {
+      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      GdkScreen *screen = gdk_screen_get_default();
+      gtk_window_move(GTK_WINDOW(window_), gdk_screen_get_width(screen) - w - 20,
+                      gdk_screen_get_height(screen) - h - 20);
+    } else {
+      window_ = gtk_offscreen_window_new();
+    }
     widget_ = antialiased ? vorla_canvas_new_aa() : vorla_canvas_new();
     gtk_widget_set_size_request(widget_, w, h);
     // A border leaves the toplevel something of its own to expose, which

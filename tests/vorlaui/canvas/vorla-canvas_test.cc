@@ -136,7 +136,8 @@ TEST(CanvasItem, PickReturnsUpperOfOverlappingItems) {
 }
 
 TEST(CanvasItem, GrabResults) {
-  CanvasWindow w(false);
+  vorla_test::PointerLock lock;
+  CanvasWindow w(false, 300, 200, true);
   VorlaCanvasItem *a = rect(w.root(), 10, 10, 50, 50), *b = rect(w.root(), 60, 60, 90, 90);
   w.paint();
   vorla_canvas_item_hide(b);
