@@ -63,12 +63,6 @@ void set_line_gc(VorlaCanvasLine *line) {
   gdk_gc_set_line_attributes(line->gc, w, line->line_style, cap, line->join_style);
 }
 
-void set_gc_pixel(GdkGC *gc, gulong pixel) {
-  if (!gc) return;
-  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
-  gdk_gc_set_foreground(gc, &color);
-}
-
 // Puts the end point back from an arrow polygon's tip.
 void restore_tip(double *end, const double *polygon) {
   end[0] = polygon[0];
@@ -191,11 +185,11 @@ void set_fill_color(VorlaCanvasLine *line, const GdkColor &color) {
   if (line->item.canvas->antialiased)
     line->fill_rgba = vorla_canvas::rgba_from_color(&color);
   else
-    set_gc_pixel(line->gc, line->fill_pixel);
+    vorla_canvas::set_gc_pixel(line->gc, line->fill_pixel);
   vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(line), line->fill_path);
 }
 
-void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
+void clear_points(VorlaCanvasLine *line) {
   g_free(line->coords);
   line->coords = nullptr;
   line->num_points = 0;
@@ -203,6 +197,10 @@ void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
   line->first_arrow_polygon = nullptr;
   g_free(line->last_arrow_polygon);
   line->last_arrow_polygon = nullptr;
+}
+
+void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
+  clear_points(line);
   if (points && points->num_points > 0) {
     line->num_points = points->num_points;
     line->coords = static_cast<double *>(
@@ -288,18 +286,7 @@ void line_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(object);
   switch (arg_id) {
     case ARG_POINTS:
-      if (line->num_points > 0) {
-        // The constructor wants two points at least; a single one is
-        // copied into a record made here.
-        auto *points = g_new(VorlaCanvasPoints, 1);
-        points->num_points = line->num_points;
-        points->coords = static_cast<double *>(
-            g_memdup(line->coords, sizeof(double) * 2 * line->num_points));
-        points->ref_count = 1;
-        GTK_VALUE_BOXED(*arg) = points;
-      } else {
-        GTK_VALUE_BOXED(*arg) = nullptr;
-      }
+      GTK_VALUE_BOXED(*arg) = vorla_canvas::copy_points(line->coords, line->num_points);
       break;
     case ARG_FILL_COLOR_GDK:
       GTK_VALUE_BOXED(*arg) = vorla_canvas::color_for_pixel(line->item.canvas, line->fill_pixel);
@@ -329,13 +316,7 @@ void line_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_LINE (object));
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(object);
-  g_free(line->coords);
-  line->coords = nullptr;
-  line->num_points = 0;
-  g_free(line->first_arrow_polygon);
-  line->first_arrow_polygon = nullptr;
-  g_free(line->last_arrow_polygon);
-  line->last_arrow_polygon = nullptr;
+  clear_points(line);
   if (line->fill_stipple) g_object_unref(line->fill_stipple);
   line->fill_stipple = nullptr;
   free_svp(&line->fill_path);
@@ -379,19 +360,12 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
                       line->last_arrow_polygon, affine, clip_path);
     return;
   }
-  set_gc_pixel(line->gc, line->fill_pixel);
+  vorla_canvas::set_gc_pixel(line->gc, line->fill_pixel);
   set_line_gc(line);
   vorla_canvas::apply_stipple(line->gc, line->fill_stipple);
-  if (line->num_points == 0) {
-    vorla_canvas_update_bbox(item, 0, 0, 0, 0);
-    return;
-  }
-  ArtDRect box, canvas_box;
-  item_bounds(line, &box.x0, &box.y0, &box.x1, &box.y1);
-  art_drect_affine_transform(&canvas_box, &box, affine);
-  vorla_canvas_update_bbox(item, static_cast<int>(canvas_box.x0 - 1),
-                           static_cast<int>(canvas_box.y0 - 1), static_cast<int>(canvas_box.x1 + 1),
-                           static_cast<int>(canvas_box.y1 + 1));
+  double x1, y1, x2, y2;
+  item_bounds(line, &x1, &y1, &x2, &y2);
+  vorla_canvas::update_plain_bbox(item, affine, line->num_points == 0, x1, y1, x2, y2);
 }
 
 void line_realize(VorlaCanvasItem *item) {
@@ -547,12 +521,7 @@ void line_class_init(VorlaCanvasLineClass *klass) {
   line_parent_class = static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   VorlaCanvasItemClass *item_class = VORLA_CANVAS_ITEM_CLASS(klass);
-  struct {
-    const char *name;
-    GtkType type;
-    guint flags;
-    guint id;
-  } const args[] = {
+  const vorla::ArgType args[] = {
       {"VorlaCanvasLine::points", GTK_TYPE_VORLA_CANVAS_POINTS, GTK_ARG_READWRITE, ARG_POINTS},
       {"VorlaCanvasLine::fill_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FILL_COLOR},
       {"VorlaCanvasLine::fill_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE, ARG_FILL_COLOR_GDK},
@@ -571,8 +540,7 @@ void line_class_init(VorlaCanvasLineClass *klass) {
       {"VorlaCanvasLine::arrow_shape_b", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_ARROW_SHAPE_B},
       {"VorlaCanvasLine::arrow_shape_c", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_ARROW_SHAPE_C},
   };
-  for (const auto &a : args) gtk_object_add_arg_type(a.name, a.type, a.flags, a.id);
-  vorla::take_arg_results(G_OBJECT_CLASS(klass));
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
   object_class->set_arg = line_set_arg;
   object_class->get_arg = line_get_arg;
   object_class->destroy = line_destroy;
@@ -597,16 +565,7 @@ void line_init(VorlaCanvasLine *line) {
 
 GtkType vorla_canvas_line_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaCanvasLine"),
-                        sizeof(VorlaCanvasLine),
-                        sizeof(VorlaCanvasLineClass),
-                        reinterpret_cast<GtkClassInitFunc>(line_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(line_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(VORLA_TYPE_CANVAS_ITEM, &info);
-  }
+  if (!type)
+    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasLine", sizeof(VorlaCanvasLine), sizeof(VorlaCanvasLineClass), line_class_init, line_init);
   return type;
 }

@@ -50,12 +50,6 @@ void set_outline_gc(VorlaCanvasPolygon *poly) {
                                GDK_CAP_ROUND, GDK_JOIN_ROUND);
 }
 
-void set_gc_pixel(GdkGC *gc, gulong pixel) {
-  if (!gc) return;
-  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
-  gdk_gc_set_foreground(gc, &color);
-}
-
 void set_points(VorlaCanvasPolygon *poly, const VorlaCanvasPoints *points) {
   g_free(poly->coords);
   poly->coords = nullptr;
@@ -84,14 +78,14 @@ void set_color(VorlaCanvasPolygon *poly, bool fill, const GdkColor *color) {
     poly->fill_rgba = rgba;
     if (on) {
       poly->fill_pixel = pixel;
-      set_gc_pixel(poly->fill_gc, pixel);
+      vorla_canvas::set_gc_pixel(poly->fill_gc, pixel);
     }
   } else {
     poly->outline_set = on;
     poly->outline_rgba = rgba;
     if (on) {
       poly->outline_pixel = pixel;
-      set_gc_pixel(poly->outline_gc, pixel);
+      vorla_canvas::set_gc_pixel(poly->outline_gc, pixel);
     }
   }
 }
@@ -123,7 +117,7 @@ void polygon_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       // Plain mode draws with a pixel: the nearest one to the colour.
       if (!item->canvas->antialiased) {
         poly->fill_pixel = vorla_canvas::pixel_for_rgba(item->canvas, poly->fill_rgba);
-        set_gc_pixel(poly->fill_gc, poly->fill_pixel);
+        vorla_canvas::set_gc_pixel(poly->fill_gc, poly->fill_pixel);
       }
       break;
     case ARG_OUTLINE_COLOR_RGBA: return;  // inert: nothing changes, nothing updates
@@ -156,16 +150,7 @@ void polygon_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
   switch (arg_id) {
     case ARG_POINTS:
-      if (poly->num_points > 0) {
-        auto *points = g_new(VorlaCanvasPoints, 1);
-        points->num_points = poly->num_points;
-        points->coords = static_cast<double *>(
-            g_memdup(poly->coords, sizeof(double) * 2 * poly->num_points));
-        points->ref_count = 1;
-        GTK_VALUE_BOXED(*arg) = points;
-      } else {
-        GTK_VALUE_BOXED(*arg) = nullptr;
-      }
+      GTK_VALUE_BOXED(*arg) = vorla_canvas::copy_points(poly->coords, poly->num_points);
       break;
     case ARG_FILL_COLOR_GDK:
       GTK_VALUE_BOXED(*arg) = vorla_canvas::color_for_pixel(poly->item.canvas, poly->fill_pixel);
@@ -250,20 +235,13 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
     return;
   }
   set_outline_gc(poly);
-  set_gc_pixel(poly->fill_gc, poly->fill_pixel);
-  set_gc_pixel(poly->outline_gc, poly->outline_pixel);
+  vorla_canvas::set_gc_pixel(poly->fill_gc, poly->fill_pixel);
+  vorla_canvas::set_gc_pixel(poly->outline_gc, poly->outline_pixel);
   vorla_canvas::apply_stipple(poly->fill_gc, poly->fill_stipple);
   vorla_canvas::apply_stipple(poly->outline_gc, poly->outline_stipple);
-  if (poly->num_points == 0) {
-    vorla_canvas_update_bbox(item, 0, 0, 0, 0);
-    return;
-  }
-  ArtDRect box, canvas_box;
-  item_bounds(poly, &box.x0, &box.y0, &box.x1, &box.y1);
-  art_drect_affine_transform(&canvas_box, &box, affine);
-  vorla_canvas_update_bbox(item, static_cast<int>(canvas_box.x0 - 1),
-                           static_cast<int>(canvas_box.y0 - 1), static_cast<int>(canvas_box.x1 + 1),
-                           static_cast<int>(canvas_box.y1 + 1));
+  double x1, y1, x2, y2;
+  item_bounds(poly, &x1, &y1, &x2, &y2);
+  vorla_canvas::update_plain_bbox(item, affine, poly->num_points == 0, x1, y1, x2, y2);
 }
 
 void polygon_realize(VorlaCanvasItem *item) {
@@ -340,12 +318,7 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
       static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   VorlaCanvasItemClass *item_class = VORLA_CANVAS_ITEM_CLASS(klass);
-  struct {
-    const char *name;
-    GtkType type;
-    guint flags;
-    guint id;
-  } const args[] = {
+  const vorla::ArgType args[] = {
       {"VorlaCanvasPolygon::points", GTK_TYPE_VORLA_CANVAS_POINTS, GTK_ARG_READWRITE, ARG_POINTS},
       {"VorlaCanvasPolygon::fill_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FILL_COLOR},
       {"VorlaCanvasPolygon::fill_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE,
@@ -364,8 +337,7 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
       {"VorlaCanvasPolygon::width_pixels", GTK_TYPE_UINT, GTK_ARG_WRITABLE, ARG_WIDTH_PIXELS},
       {"VorlaCanvasPolygon::width_units", GTK_TYPE_DOUBLE, GTK_ARG_WRITABLE, ARG_WIDTH_UNITS},
   };
-  for (const auto &a : args) gtk_object_add_arg_type(a.name, a.type, a.flags, a.id);
-  vorla::take_arg_results(G_OBJECT_CLASS(klass));
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
   object_class->set_arg = polygon_set_arg;
   object_class->get_arg = polygon_get_arg;
   object_class->destroy = polygon_destroy;
@@ -383,16 +355,7 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
 
 GtkType vorla_canvas_polygon_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaCanvasPolygon"),
-                        sizeof(VorlaCanvasPolygon),
-                        sizeof(VorlaCanvasPolygonClass),
-                        reinterpret_cast<GtkClassInitFunc>(polygon_class_init),
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(VORLA_TYPE_CANVAS_ITEM, &info);
-  }
+  if (!type)
+    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasPolygon", sizeof(VorlaCanvasPolygon), sizeof(VorlaCanvasPolygonClass), polygon_class_init);
   return type;
 }

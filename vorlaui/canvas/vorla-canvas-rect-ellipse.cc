@@ -64,12 +64,6 @@ void set_gc_line_width(VorlaCanvasRE *re) {
                              GDK_JOIN_MITER);
 }
 
-void set_gc_pixel(GdkGC *gc, gulong pixel) {
-  if (!gc) return;
-  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
-  gdk_gc_set_foreground(gc, &color);
-}
-
 // The box in canvas pixels that the plain-mode drawing covers.
 void pixel_bbox(VorlaCanvasRE *re, int *bx1, int *by1, int *bx2, int *by2) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(re);
@@ -117,7 +111,7 @@ void set_color(VorlaCanvasRE *re, bool fill, const GdkColor *color) {
   if (re->item.canvas->antialiased)
     *p.rgba = vorla_canvas::rgba_from_color(color);
   else
-    set_gc_pixel(p.gc, *p.pixel);
+    vorla_canvas::set_gc_pixel(p.gc, *p.pixel);
 }
 
 void set_color_arg(VorlaCanvasRE *re, bool fill, GtkArg *arg, int form) {
@@ -147,7 +141,7 @@ void set_color_arg(VorlaCanvasRE *re, bool fill, GtkArg *arg, int form) {
     *p.rgba = GTK_VALUE_UINT(*arg);
     if (!canvas->antialiased) {
       *p.pixel = vorla_canvas::pixel_for_rgba(canvas, *p.rgba);
-      set_gc_pixel(p.gc, *p.pixel);
+      vorla_canvas::set_gc_pixel(p.gc, *p.pixel);
     }
   }
   vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(re), paint_of(re, fill).shape);
@@ -288,8 +282,8 @@ void re_update_shared(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, 
   re_parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   if (item->canvas->antialiased) return;
-  set_gc_pixel(re->fill_gc, re->fill_pixel);
-  set_gc_pixel(re->outline_gc, re->outline_pixel);
+  vorla_canvas::set_gc_pixel(re->fill_gc, re->fill_pixel);
+  vorla_canvas::set_gc_pixel(re->outline_gc, re->outline_pixel);
   vorla_canvas::apply_stipple(re->fill_gc, re->fill_stipple);
   vorla_canvas::apply_stipple(re->outline_gc, re->outline_stipple);
   set_gc_line_width(re);
@@ -520,12 +514,7 @@ void re_class_init(VorlaCanvasREClass *klass) {
   re_parent_class = static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   VorlaCanvasItemClass *item_class = VORLA_CANVAS_ITEM_CLASS(klass);
-  struct {
-    const char *name;
-    GtkType type;
-    guint flags;
-    guint id;
-  } const args[] = {
+  const vorla::ArgType args[] = {
       {"VorlaCanvasRE::x1", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_X1},
       {"VorlaCanvasRE::y1", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_Y1},
       {"VorlaCanvasRE::x2", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_X2},
@@ -544,8 +533,7 @@ void re_class_init(VorlaCanvasREClass *klass) {
       {"VorlaCanvasRE::width_pixels", GTK_TYPE_UINT, GTK_ARG_WRITABLE, ARG_WIDTH_PIXELS},
       {"VorlaCanvasRE::width_units", GTK_TYPE_DOUBLE, GTK_ARG_WRITABLE, ARG_WIDTH_UNITS},
   };
-  for (const auto &a : args) gtk_object_add_arg_type(a.name, a.type, a.flags, a.id);
-  vorla::take_arg_results(G_OBJECT_CLASS(klass));
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
   object_class->set_arg = re_set_arg;
   object_class->get_arg = re_get_arg;
   object_class->destroy = re_destroy;
@@ -571,15 +559,8 @@ void ellipse_class_init(VorlaCanvasREClass *klass) {
 }
 
 GtkType register_type(const char *name, GtkType parent, void (*class_init)(VorlaCanvasREClass *)) {
-  GtkTypeInfo info = {const_cast<gchar *>(name),
-                      sizeof(VorlaCanvasRE),
-                      sizeof(VorlaCanvasREClass),
-                      reinterpret_cast<GtkClassInitFunc>(class_init),
-                      nullptr,
-                      nullptr,
-                      nullptr,
-                      nullptr};
-  return gtk_type_unique(parent, &info);
+  return vorla::unique_type(parent, name, sizeof(VorlaCanvasRE), sizeof(VorlaCanvasREClass),
+                            class_init);
 }
 
 }  // namespace

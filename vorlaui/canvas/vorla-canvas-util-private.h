@@ -3,6 +3,7 @@
 #ifndef VORLA_CANVAS_UTIL_PRIVATE_H
 #define VORLA_CANVAS_UTIL_PRIVATE_H
 
+#include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_vpath.h>
 
@@ -21,6 +22,23 @@ GdkColor *color_for_pixel(VorlaCanvas *canvas, gulong pixel);
 
 // The pixel a plain-mode item draws a 0xRRGGBBAA colour with.
 gulong pixel_for_rgba(VorlaCanvas *canvas, guint32 rgba);
+
+// The canvas-pixel rectangle the window shows.
+ArtIRect visible_area(VorlaCanvas *canvas);
+
+// Sets the GC's foreground pixel; nothing without a GC.
+void set_gc_pixel(GdkGC *gc, gulong pixel);
+
+// A new point record (one reference) holding a copy of the coordinates, or
+// NULL for none; also for a single point, which the public constructor
+// refuses.
+VorlaCanvasPoints *copy_points(const double *coords, int num_points);
+
+// A plain-mode item's box from its bounds in item coordinates: mapped by
+// the item-to-canvas affine, grown by 1 pixel and truncated; (0, 0, 0, 0)
+// when empty is set.
+void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty, double x1,
+                       double y1, double x2, double y2);
 
 // Replaces the stipple held in *slot (one reference each) and applies it.
 void replace_stipple(GdkBitmap **slot, GdkBitmap *stipple, GdkGC *gc);

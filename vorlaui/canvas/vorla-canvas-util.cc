@@ -168,6 +168,10 @@ void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
   buf->is_bg = 0;
 }
 
+namespace vorla_canvas {
+ArtIRect visible_area(VorlaCanvas *canvas);
+}
+
 namespace {
 
 // Queues the repaint of the path's area. Only the visible part counts: at
@@ -178,12 +182,7 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
   if (!GTK_WIDGET_DRAWABLE(widget) || svp->n_segs == 0) return;
   ArtDRect box;
   art_drect_svp(&box, svp);
-  GtkLayout *layout = GTK_LAYOUT(canvas);
-  ArtIRect visible;
-  visible.x0 = static_cast<int>(layout->hadjustment->value) - canvas->center_x_offset;
-  visible.y0 = static_cast<int>(layout->vadjustment->value) - canvas->center_y_offset;
-  visible.x1 = visible.x0 + widget->allocation.width;
-  visible.y1 = visible.y0 + widget->allocation.height;
+  ArtIRect visible = vorla_canvas::visible_area(canvas);
   ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
                    static_cast<int>(ceil(box.x1)) + 1, static_cast<int>(ceil(box.y1)) + 1};
   if (ibox.x0 >= visible.x0 && ibox.y0 >= visible.y0 && ibox.x1 <= visible.x1 &&
@@ -268,6 +267,45 @@ void vorla_canvas_update_bbox(VorlaCanvasItem *item, int x1, int y1, int x2, int
 }
 
 namespace vorla_canvas {
+
+ArtIRect visible_area(VorlaCanvas *canvas) {
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  GtkWidget *widget = GTK_WIDGET(canvas);
+  ArtIRect r;
+  r.x0 = static_cast<int>(layout->hadjustment->value) - canvas->center_x_offset;
+  r.y0 = static_cast<int>(layout->vadjustment->value) - canvas->center_y_offset;
+  r.x1 = r.x0 + widget->allocation.width;
+  r.y1 = r.y0 + widget->allocation.height;
+  return r;
+}
+
+void set_gc_pixel(GdkGC *gc, gulong pixel) {
+  if (!gc) return;
+  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
+  gdk_gc_set_foreground(gc, &color);
+}
+
+VorlaCanvasPoints *copy_points(const double *coords, int num_points) {
+  if (num_points <= 0) return nullptr;
+  auto *points = g_new(VorlaCanvasPoints, 1);
+  points->num_points = num_points;
+  points->coords = static_cast<double *>(g_memdup(coords, sizeof(double) * 2 * num_points));
+  points->ref_count = 1;
+  return points;
+}
+
+void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty, double x1,
+                       double y1, double x2, double y2) {
+  if (empty) {
+    vorla_canvas_update_bbox(item, 0, 0, 0, 0);
+    return;
+  }
+  ArtDRect box = {x1, y1, x2, y2}, canvas_box;
+  art_drect_affine_transform(&canvas_box, &box, affine);
+  vorla_canvas_update_bbox(item, static_cast<int>(canvas_box.x0 - 1),
+                           static_cast<int>(canvas_box.y0 - 1), static_cast<int>(canvas_box.x1 + 1),
+                           static_cast<int>(canvas_box.y1 + 1));
+}
 
 guint32 rgba_from_color(const GdkColor *color) {
   return (static_cast<guint32>(color->red >> 8) << 24) |

@@ -21,6 +21,7 @@
 
 #include <vector>
 
+#include "canvas/vorla-canvas-util-private.h"
 #include "canvas/vorla-color-context.h"
 #include "framework/vorla-object-args.h"
 #include "vorla-check.h"
@@ -69,17 +70,7 @@ bool within_tolerance(double distance, double pixels_per_unit, int tolerance) {
   return distance * pixels_per_unit + 0.5 < tolerance + 1.0;
 }
 
-// The canvas-pixel rectangle the window shows.
-ArtIRect visible_rect(VorlaCanvas *canvas) {
-  GtkLayout *layout = GTK_LAYOUT(canvas);
-  GtkWidget *widget = GTK_WIDGET(canvas);
-  ArtIRect r;
-  r.x0 = static_cast<int>(layout->hadjustment->value) - canvas->center_x_offset;
-  r.y0 = static_cast<int>(layout->vadjustment->value) - canvas->center_y_offset;
-  r.x1 = r.x0 + widget->allocation.width;
-  r.y1 = r.y0 + widget->allocation.height;
-  return r;
-}
+ArtIRect visible_rect(VorlaCanvas *canvas) { return vorla_canvas::visible_area(canvas); }
 
 void request_update_pass(VorlaCanvas *canvas);
 void queue_item_redraw(VorlaCanvasItem *item);
@@ -323,35 +314,32 @@ void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
   item->y2 = box.y1;
 }
 
-void group_realize(VorlaCanvasItem *item) {
+// Runs the operation on each child whose flag is as given (realize the
+// unrealized ones, unmap the mapped ones, ...).
+void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
   for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
     auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (!has_flag(child, VORLA_CANVAS_ITEM_REALIZED)) realize_item(child);
+    if (has_flag(child, flag) == set) op(child);
   }
+}
+
+void group_realize(VorlaCanvasItem *item) {
+  for_children(item, VORLA_CANVAS_ITEM_REALIZED, false, realize_item);
   group_parent_class->realize(item);
 }
 
 void group_unrealize(VorlaCanvasItem *item) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (has_flag(child, VORLA_CANVAS_ITEM_REALIZED)) unrealize_item(child);
-  }
+  for_children(item, VORLA_CANVAS_ITEM_REALIZED, true, unrealize_item);
   group_parent_class->unrealize(item);
 }
 
 void group_map(VorlaCanvasItem *item) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (!has_flag(child, VORLA_CANVAS_ITEM_MAPPED)) map_item(child);
-  }
+  for_children(item, VORLA_CANVAS_ITEM_MAPPED, false, map_item);
   group_parent_class->map(item);
 }
 
 void group_unmap(VorlaCanvasItem *item) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (has_flag(child, VORLA_CANVAS_ITEM_MAPPED)) unmap_item(child);
-  }
+  for_children(item, VORLA_CANVAS_ITEM_MAPPED, true, unmap_item);
   group_parent_class->unmap(item);
 }
 
@@ -1002,24 +990,23 @@ void canvas_init(VorlaCanvas *canvas) {
 
 GtkType vorla_canvas_item_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaCanvasItem"),
-                        sizeof(VorlaCanvasItem),
-                        sizeof(VorlaCanvasItemClass),
-                        reinterpret_cast<GtkClassInitFunc>(item_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(item_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_OBJECT, &info);
-  }
+  if (!type)
+    type = vorla::unique_type(GTK_TYPE_OBJECT, "VorlaCanvasItem", sizeof(VorlaCanvasItem), sizeof(VorlaCanvasItemClass), item_class_init, item_init);
   return type;
 }
 
 namespace {
 
-// Puts a constructed item into its group: the group owns it from now on.
-void finish_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent) {
+// Applies the collected arguments (or reports why they could not be
+// collected) and puts the item into its group, which owns it from now on.
+void finish_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent, bool collected,
+                      const vorla::ArgList &list, char *error) {
+  if (collected) {
+    list.apply(G_OBJECT(item));
+  } else {
+    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_construct(): %s", error);
+    g_free(error);
+  }
   group_add(parent, item);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
@@ -1062,13 +1049,8 @@ void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent
   start_construct(item, parent);
   vorla::ArgList list;
   char *error = nullptr;
-  if (vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error)) {
-    list.apply(G_OBJECT(item));
-  } else {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_construct(): %s", error);
-    g_free(error);
-  }
-  finish_construct(item, parent);
+  bool ok = vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error);
+  finish_construct(item, parent, ok, list, error);
 }
 
 void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *parent, guint nargs,
@@ -1080,13 +1062,8 @@ void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *paren
   start_construct(item, parent);
   vorla::ArgList list;
   char *error = nullptr;
-  if (vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error)) {
-    list.apply(G_OBJECT(item));
-  } else {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_construct(): %s", error);
-    g_free(error);
-  }
-  finish_construct(item, parent);
+  bool ok = vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error);
+  finish_construct(item, parent, ok, list, error);
 }
 
 void vorla_canvas_item_set(VorlaCanvasItem *item, const gchar *first_arg_name, ...) {
@@ -1386,17 +1363,8 @@ void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
 
 GtkType vorla_canvas_group_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaCanvasGroup"),
-                        sizeof(VorlaCanvasGroup),
-                        sizeof(VorlaCanvasGroupClass),
-                        reinterpret_cast<GtkClassInitFunc>(group_class_init),
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(vorla_canvas_item_get_type(), &info);
-  }
+  if (!type)
+    type = vorla::unique_type(vorla_canvas_item_get_type(), "VorlaCanvasGroup", sizeof(VorlaCanvasGroup), sizeof(VorlaCanvasGroupClass), group_class_init);
   return type;
 }
 
@@ -1437,17 +1405,8 @@ void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *i
 
 GtkType vorla_canvas_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaCanvas"),
-                        sizeof(VorlaCanvas),
-                        sizeof(VorlaCanvasClass),
-                        reinterpret_cast<GtkClassInitFunc>(canvas_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(canvas_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_LAYOUT, &info);
-  }
+  if (!type)
+    type = vorla::unique_type(GTK_TYPE_LAYOUT, "VorlaCanvas", sizeof(VorlaCanvas), sizeof(VorlaCanvasClass), canvas_class_init, canvas_init);
   return type;
 }
 

@@ -151,4 +151,17 @@ bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList
 
 void take_arg_results(GObjectClass *klass) { klass->get_property = taking_get_property; }
 
+void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    gtk_object_add_arg_type(types[i].name, types[i].type, types[i].flags, types[i].id);
+  take_arg_results(klass);
+}
+
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    GtkClassInitFunc class_init, GtkObjectInitFunc init) {
+  GtkTypeInfo info = {const_cast<gchar *>(name), instance_size, class_size, class_init, init,
+                      nullptr, nullptr, nullptr};
+  return gtk_type_unique(parent, &info);
+}
+
 }  // namespace vorla

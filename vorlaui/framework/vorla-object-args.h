@@ -47,9 +47,33 @@ bool collect_args(GObject *object, const char *first_name, va_list args, ArgList
 // The same for a GtkArg array.
 bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList *out,
                        char **error);
+// One argument of a class, as gtk_object_add_arg_type takes it.
+struct ArgType {
+  const char *name;  // "Class::name"
+  GType type;
+  guint flags;
+  guint id;
+};
+// Registers the class's arguments in order and makes reads of them take
+// what get_arg hands out (take_arg_results).
+void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n);
+
 // Makes reads of the class's own arguments take the strings and boxed
 // records that its get_arg hands out (GTK 1.2's "caller frees").
 void take_arg_results(GObjectClass *klass);
+
+// Registers a GtkObject type once: parent, name, record and class sizes,
+// class and instance initialisers (either may be NULL).
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    GtkClassInitFunc class_init, GtkObjectInitFunc init);
+
+template <class Klass, class Instance = void>
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    void (*class_init)(Klass *), void (*init)(Instance *) = nullptr) {
+  return unique_type(parent, name, instance_size, class_size,
+                     reinterpret_cast<GtkClassInitFunc>(class_init),
+                     reinterpret_cast<GtkObjectInitFunc>(init));
+}
 
 }  // namespace vorla
 

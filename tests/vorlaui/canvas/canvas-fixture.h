@@ -3,6 +3,7 @@
 #define VORLA_CANVAS_FIXTURE_H
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -100,6 +101,15 @@ class CanvasWindow {
   GtkWidget *widget_ = nullptr;
   GdkPixbuf *pixbuf_ = nullptr;
 };
+
+// The item's own distance from the item-space point (its point slot);
+// the item must report itself as hit.
+inline double distance(VorlaCanvasItem *item, double x, double y) {
+  VorlaCanvasItem *hit = nullptr;
+  double d = VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, x, y, 0, 0, &hit);
+  EXPECT_EQ(hit, item);
+  return d;
+}
 
 }  // namespace vorla_test
 

@@ -14,6 +14,7 @@
 namespace {
 
 using vorla_test::CanvasWindow;
+using vorla_test::distance;
 
 VorlaCanvasPoints *points(std::vector<double> coords) {
   VorlaCanvasPoints *p = vorla_canvas_points_new(static_cast<int>(coords.size() / 2));
@@ -97,13 +98,6 @@ TEST(CanvasLine, ColourForms) {
   EXPECT_EQ(c->green, 0);
   EXPECT_EQ(c->blue, 0);
   gdk_color_free(c);
-}
-
-double distance(VorlaCanvasItem *item, double x, double y) {
-  VorlaCanvasItem *hit = nullptr;
-  double d = VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, x, y, 0, 0, &hit);
-  EXPECT_EQ(hit, item);
-  return d;
 }
 
 TEST(CanvasLine, ThinLinesCountAsOnePixelWide) {

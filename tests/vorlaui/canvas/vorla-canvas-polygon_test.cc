@@ -13,6 +13,7 @@
 namespace {
 
 using vorla_test::CanvasWindow;
+using vorla_test::distance;
 
 VorlaCanvasItem *new_polygon(CanvasWindow &w, std::vector<double> coords) {
   VorlaCanvasPoints *p = vorla_canvas_points_new(static_cast<int>(coords.size() / 2));
@@ -41,13 +42,6 @@ TEST(CanvasPolygon, IsClosedWithACopyOfTheFirstPoint) {
   EXPECT_EQ(read_points(closed), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 0}));
   vorla_canvas_item_set(closed, "points", NULL, NULL);
   EXPECT_TRUE(read_points(closed).empty());
-}
-
-double distance(VorlaCanvasItem *item, double x, double y) {
-  VorlaCanvasItem *hit = nullptr;
-  double d = VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, x, y, 0, 0, &hit);
-  EXPECT_EQ(hit, item);
-  return d;
 }
 
 TEST(CanvasPolygon, OutlineWidthCountsForPicking) {

@@ -12,6 +12,7 @@
 namespace {
 
 using vorla_test::CanvasWindow;
+using vorla_test::distance;
 using vorla_test::LogCapture;
 
 VorlaCanvasItem *new_shape(CanvasWindow &w, GtkType type, double x1, double y1, double x2,
@@ -188,13 +189,6 @@ TEST(ShapeArgs, PlainStippleIsKeptWithAReference) {
   gtk_object_destroy(GTK_OBJECT(r));
   EXPECT_EQ(G_OBJECT(bitmap)->ref_count, 1u);
   g_object_unref(bitmap);
-}
-
-double distance(VorlaCanvasItem *item, double x, double y) {
-  VorlaCanvasItem *hit = nullptr;
-  double d = VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, x, y, 0, 0, &hit);
-  EXPECT_EQ(hit, item);
-  return d;
 }
 
 TEST(ShapeHitTest, RectangleDistances) {
