@@ -152,3 +152,34 @@ TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
 INSTANTIATE_TEST_SUITE_P(BothModes, LinePaint, ::testing::Values(false, true));
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasLine, ALineWithoutSegmentsIsNeverPicked) {
+  CanvasWindow w(false);
+  // A hand-made record of one point: no segment, so no distance at all.
+  VorlaCanvasPoints one = {1, new double[2]{50, 50}, 1};
+  VorlaCanvasItem *line =
+      vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", &one,
+                            "width_pixels", 4u, NULL);
+  delete[] one.coords;
+  w.paint();
+  ASSERT_LT(line->x1, 50.0);  // its box covers the point
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 50, 50), nullptr);
+}
+
+TEST(CanvasLine, LongLinesAtHighZoomRepaintOnlyWhatShows) {
+  CanvasWindow w(true);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 1000);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 1000.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  // A million canvas pixels each way: its whole microtile area would take
+  // gigabytes.
+  VorlaCanvasItem *line = new_line(w, {0, 0, 1000, 1000});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 3u, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(50, 50), 0x000000u);
+  EXPECT_EQ(w.at(50, 70), w.background());
+}
+
+}  // namespace

@@ -221,6 +221,33 @@ TEST(CanvasWidget, ScrollingIsClamped) {
   EXPECT_EQ(w.at(40, 40), w.background());
 }
 
+TEST(CanvasWidget, NewRegionOriginMovesAntialiasedItems) {
+  CanvasWindow w(true, 300, 200);
+  rect(w.root(), 10, 10, 30, 30);
+  w.paint();
+  ASSERT_EQ(w.at(20, 20), 0x0000ffu);
+  vorla_canvas_set_scroll_region(w.canvas(), -50, 0, 250, 200);
+  w.paint();
+  EXPECT_EQ(w.at(70, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(20, 20), w.background());
+}
+
+TEST(CanvasGroup, PositionArgumentsMoveTheChildren) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvasGroup *g = group(w.root());
+  rect(g, 10, 10, 30, 30);
+  w.paint();
+  ASSERT_EQ(w.at(20, 20), 0x0000ffu);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(g), "x", 100.0, "y", 50.0, NULL);
+  double x = 0, y = 0;
+  g_object_get(g, "x", &x, "y", &y, NULL);
+  EXPECT_EQ(x, 100.0);
+  EXPECT_EQ(y, 50.0);
+  w.paint();
+  EXPECT_EQ(w.at(120, 70), 0x0000ffu);
+  EXPECT_EQ(w.at(20, 20), w.background());
+}
+
 TEST(CanvasWidget, CoordinateConversions) {
   CanvasWindow w(false, 300, 200);
   int cx, cy;
