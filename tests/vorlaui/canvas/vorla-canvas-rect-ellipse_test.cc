@@ -107,6 +107,10 @@ TEST(ShapeAntialiased, CoverageMatchesTheArea) {
   EXPECT_NEAR(black_coverage(w, 0, 0, 70, 50), rect_area, rect_area * 0.001);
   const double circle_area = M_PI * 40 * 40;
   EXPECT_NEAR(black_coverage(w, 90, 10, 190, 110), circle_area, circle_area * 0.001);
+  // The ellipse is a polygon of 126 sides (127 points, the last closing
+  // it): its area is that polygon's, measurably short of the true circle's.
+  const double polygon_area = 63 * 1600 * sin(2 * M_PI / 126);
+  EXPECT_NEAR(black_coverage(w, 90, 10, 190, 110), polygon_area, 1.0);
 }
 
 TEST(ShapeAntialiased, TranslucentShapeBlendsEvenlyAcrossTiles) {
