@@ -184,6 +184,26 @@ TEST(CanvasItem, HiddenChildrenLeaveGroupBoundsEmptyButNotUpdateBox) {
   EXPECT_GT(VORLA_CANVAS_ITEM(g)->x2, 20.0);
 }
 
+TEST(CanvasWidgetDeathTest, DestroyingTheRootAloneIsFatal) {
+  EXPECT_DEATH(
+      {
+        GtkWidget *canvas = vorla_canvas_new();
+        gtk_object_destroy(GTK_OBJECT(vorla_canvas_root(VORLA_CANVAS(canvas))));
+      },
+      "Eeeek, root item 0x[0-9a-f]+ of canvas 0x[0-9a-f]+ was destroyed!");
+}
+
+TEST(CanvasWidget, DestroyingTheCanvasDestroysItsItems) {
+  GtkWidget *canvas = vorla_canvas_new();
+  g_object_ref_sink(canvas);
+  VorlaCanvasItem *item = rect(vorla_canvas_root(VORLA_CANVAS(canvas)), 0, 0, 5, 5);
+  g_object_ref(item);
+  gtk_widget_destroy(canvas);
+  EXPECT_EQ(item->parent, nullptr);
+  g_object_unref(item);
+  g_object_unref(canvas);
+}
+
 TEST(CanvasWidget, SmallRegionIsCentred) {
   CanvasWindow w(false, 300, 200);
   vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 100, 1000);
