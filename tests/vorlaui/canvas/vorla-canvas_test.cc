@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <libart_lgpl/art_affine.h>
 #include <libart_lgpl/art_svp.h>
+#include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "canvas-fixture.h"
 #include "vorla-canvas-rect-ellipse.h"
+#include "vorla-canvas-util.h"
 #include "x-test.h"
 
 namespace {
@@ -266,6 +269,56 @@ TEST(CanvasGroup, PositionArgumentsMoveTheChildren) {
   w.paint();
   EXPECT_EQ(w.at(120, 70), 0x0000ffu);
   EXPECT_EQ(w.at(20, 20), w.background());
+}
+
+TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvas *c = w.canvas();
+  ASSERT_FALSE(c->redraw_pending);
+  vorla_canvas_request_redraw(c, 10, 10, 10, 50);  // empty
+  vorla_canvas_request_redraw(c, 400, 10, 500, 50);  // outside the window
+  EXPECT_FALSE(c->redraw_pending);
+  EXPECT_EQ(c->idle_tag, 0u);
+  vorla_canvas_request_redraw(c, 10, 10, 20, 20);
+  guint tag = c->idle_tag;
+  EXPECT_NE(tag, 0u);
+  vorla_canvas_request_redraw(c, 100, 100, 120, 120);
+  EXPECT_EQ(c->idle_tag, tag);
+  ASSERT_NE(c->pending_area, nullptr);
+  vorla_canvas_update_now(c);
+  EXPECT_FALSE(c->redraw_pending);
+  EXPECT_EQ(c->pending_area, nullptr);
+  EXPECT_EQ(c->idle_tag, 0u);
+}
+
+TEST(CanvasWidget, UpdateLeftPendingAtUnmapRunsAfterMapping) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvasItem *r = rect(w.root(), 10, 10, 30, 30);
+  gtk_widget_hide(w.widget());
+  EXPECT_EQ(w.canvas()->idle_tag, 0u);
+  EXPECT_TRUE(w.canvas()->update_pending);
+  gtk_widget_show(w.widget());
+  w.paint();
+  EXPECT_FALSE(w.canvas()->update_pending);
+  EXPECT_EQ(GTK_OBJECT_FLAGS(r) & VORLA_CANVAS_ITEM_UPDATE_PENDING, 0u);
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+}
+
+TEST(CanvasPaths, ReplacingAPathQueuesBothAreas) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvas *c = w.canvas();
+  ArtVpath square[] = {{ART_MOVETO, 10, 10}, {ART_LINETO, 40, 10}, {ART_LINETO, 40, 40},
+                       {ART_LINETO, 10, 40}, {ART_LINETO, 10, 10}, {ART_END, 0, 0}};
+  ArtSVP *path = nullptr;
+  vorla_canvas_update_svp(c, &path, art_svp_from_vpath(square));
+  EXPECT_NE(path, nullptr);
+  EXPECT_TRUE(c->redraw_pending);  // the first path queues its own area
+  vorla_canvas_update_now(c);
+  ASSERT_FALSE(c->redraw_pending);
+  vorla_canvas_update_svp(c, &path, nullptr);
+  EXPECT_EQ(path, nullptr);
+  EXPECT_TRUE(c->redraw_pending);  // the old area
+  vorla_canvas_update_now(c);
 }
 
 TEST(CanvasWidget, CoordinateConversions) {
