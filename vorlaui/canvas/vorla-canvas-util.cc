@@ -2,6 +2,22 @@
 
 #include "vorla-canvas-util.h"
 
+#include <libart_lgpl/art_affine.h>
+#include <libart_lgpl/art_misc.h>
+#include <libart_lgpl/art_rect.h>
+#include <libart_lgpl/art_rect_svp.h>
+#include <libart_lgpl/art_rgb.h>
+#include <libart_lgpl/art_rgb_svp.h>
+#include <libart_lgpl/art_svp_ops.h>
+#include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_svp_wind.h>
+#include <libart_lgpl/art_uta.h>
+#include <libart_lgpl/art_uta_rect.h>
+#include <libart_lgpl/art_uta_svp.h>
+#include <math.h>
+
+#include "canvas/vorla-canvas-util-private.h"
+#include "canvas/vorla-color-context.h"
 #include "vorla-check.h"
 
 VorlaCanvasPoints *vorla_canvas_points_new(int num_points) {
@@ -25,3 +41,449 @@ void vorla_canvas_points_free(VorlaCanvasPoints *points) {
   g_free(points->coords);
   g_free(points);
 }
+
+int vorla_canvas_get_miter_points(double x1, double y1, double x2, double y2, double x3,
+                                  double y3, double width, double *mx1, double *my1, double *mx2,
+                                  double *my2) {
+  double theta1, theta2;
+  if (y2 == y1)
+    theta1 = x2 < x1 ? 0.0 : M_PI;
+  else if (x2 == x1)
+    theta1 = y2 < y1 ? M_PI_2 : -M_PI_2;
+  else
+    theta1 = atan2(y1 - y2, x1 - x2);
+  if (y3 == y2)
+    theta2 = x3 > x2 ? 0.0 : M_PI;
+  else if (x3 == x2)
+    theta2 = y3 > y2 ? M_PI_2 : -M_PI_2;
+  else
+    theta2 = atan2(y3 - y2, x3 - x2);
+
+  double theta = theta1 - theta2;
+  if (theta > M_PI)
+    theta -= 2.0 * M_PI;
+  else if (theta < -M_PI)
+    theta += 2.0 * M_PI;
+  // Too sharp a corner: the miter would reach far beyond the line.
+  constexpr double kMinAngle = 11.0 * M_PI / 180.0;
+  if (theta > -kMinAngle && theta < kMinAngle) return FALSE;
+
+  double dist = fabs(0.5 * width / sin(0.5 * theta));
+  double theta3 = (theta1 + theta2) / 2.0;
+  if (sin(theta3 - (theta1 + M_PI)) < 0.0) theta3 += M_PI;
+  double dx = dist * cos(theta3), dy = dist * sin(theta3);
+  *mx1 = x2 + dx;
+  *my1 = y2 + dy;
+  *mx2 = x2 - dx;
+  *my2 = y2 - dy;
+  return TRUE;
+}
+
+void vorla_canvas_get_butt_points(double x1, double y1, double x2, double y2, double width,
+                                  int project, double *bx1, double *by1, double *bx2,
+                                  double *by2) {
+  double half = width / 2.0;
+  double length = sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+  if (length < VORLA_CANVAS_EPSILON) {
+    *bx1 = *bx2 = x2;
+    *by1 = *by2 = y2;
+    return;
+  }
+  double dx = -half * (y2 - y1) / length, dy = half * (x2 - x1) / length;
+  *bx1 = x2 + dx;
+  *by1 = y2 + dy;
+  *bx2 = x2 - dx;
+  *by2 = y2 - dy;
+  if (project) {
+    *bx1 += dy;
+    *bx2 += dy;
+    *by1 -= dx;
+    *by2 -= dx;
+  }
+}
+
+double vorla_canvas_polygon_to_point(double *poly, int num_points, double x, double y) {
+  double best = 1.0e36;
+  if (num_points < 2) return best;
+  int crossings = 0;
+  for (int i = 0; i < num_points - 1; ++i) {
+    double x1 = poly[2 * i], y1 = poly[2 * i + 1];
+    double x2 = poly[2 * i + 2], y2 = poly[2 * i + 3];
+    double px, py;
+    if (x2 == x1) {
+      px = x1;
+      py = CLAMP(y, MIN(y1, y2), MAX(y1, y2));
+    } else if (y2 == y1) {
+      py = y1;
+      px = CLAMP(x, MIN(x1, x2), MAX(x1, x2));
+      if (y < py && x >= MIN(x1, x2) && x < MAX(x1, x2)) crossings++;
+    } else {
+      double m1 = (y2 - y1) / (x2 - x1), b1 = y1 - m1 * x1;
+      double m2 = -1.0 / m1, b2 = y - m2 * x;
+      px = (b2 - b1) / (m1 - m2);
+      py = m1 * px + b1;
+      // The foot of the perpendicular, kept on the segment.
+      double lo_x = MIN(x1, x2), hi_x = MAX(x1, x2);
+      if (px < lo_x) {
+        px = lo_x;
+        py = lo_x == x1 ? y1 : y2;
+      } else if (px > hi_x) {
+        px = hi_x;
+        py = hi_x == x1 ? y1 : y2;
+      }
+      if (m1 * x + b1 > y && x >= lo_x && x < hi_x) crossings++;
+    }
+    double d = sqrt((x - px) * (x - px) + (y - py) * (y - py));
+    if (d < best) best = d;
+  }
+  return (crossings & 1) ? 0.0 : best;
+}
+
+void vorla_canvas_buf_ensure_buf(VorlaCanvasBuf *buf) {
+  if (buf->is_buf) return;
+  guchar *row = buf->buf;
+  auto r = static_cast<art_u8>(buf->bg_color >> 16), g = static_cast<art_u8>(buf->bg_color >> 8),
+       b = static_cast<art_u8>(buf->bg_color);
+  for (int y = buf->rect.y0; y < buf->rect.y1; ++y) {
+    art_rgb_fill_run(row, r, g, b, buf->rect.x1 - buf->rect.x0);
+    row += buf->buf_rowstride;
+  }
+  buf->is_buf = 1;
+}
+
+void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
+  // An opaque colour on untouched background can be painted over the
+  // background directly; a translucent one must blend with it, as it does
+  // on a tile that is already painted, or tile edges show.
+  if (buf->is_bg && (rgba & 0xff) == 0xff) {
+    art_rgb_svp_aa(svp, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1, rgba >> 8,
+                   buf->bg_color, buf->buf, buf->buf_rowstride, nullptr);
+    buf->is_bg = 0;
+    buf->is_buf = 1;
+    return;
+  }
+  vorla_canvas_buf_ensure_buf(buf);
+  art_rgb_svp_alpha(svp, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1, rgba, buf->buf,
+                    buf->buf_rowstride, nullptr);
+  buf->is_bg = 0;
+}
+
+namespace vorla_canvas {
+ArtIRect visible_area(VorlaCanvas *canvas);
+}
+
+namespace {
+
+// Queues the repaint of the path's area. Only the visible part counts: at
+// a high zoom a path may be far larger than the window, and the microtile
+// array of all of it would be huge.
+void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
+  GtkWidget *widget = GTK_WIDGET(canvas);
+  if (!GTK_WIDGET_DRAWABLE(widget) || svp->n_segs == 0) return;
+  ArtDRect box;
+  art_drect_svp(&box, svp);
+  ArtIRect visible = vorla_canvas::visible_area(canvas);
+  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
+                   static_cast<int>(ceil(box.x1)) + 1, static_cast<int>(ceil(box.y1)) + 1};
+  if (ibox.x0 >= visible.x0 && ibox.y0 >= visible.y0 && ibox.x1 <= visible.x1 &&
+      ibox.y1 <= visible.y1) {
+    vorla_canvas_request_redraw_uta(canvas, art_uta_from_svp(svp));
+    return;
+  }
+  ArtIRect clip;
+  art_irect_intersect(&clip, &ibox, &visible);
+  if (art_irect_empty(&clip)) return;
+  vorla_canvas_request_redraw_uta(canvas, art_uta_from_irect(&clip));
+}
+
+void redraw_int_box(VorlaCanvasItem *item) {
+  vorla_canvas_request_redraw(item->canvas, static_cast<int>(floor(item->x1)),
+                              static_cast<int>(floor(item->y1)), static_cast<int>(ceil(item->x2)),
+                              static_cast<int>(ceil(item->y2)));
+}
+
+void grow_to_svp(VorlaCanvasItem *item, const ArtSVP *svp) {
+  ArtDRect box = {item->x1, item->y1, item->x2, item->y2};
+  art_drect_svp_union(&box, svp);
+  item->x1 = box.x0;
+  item->y1 = box.y0;
+  item->x2 = box.x1;
+  item->y2 = box.y1;
+}
+
+ArtSVP *clipped(ArtSVP *svp, ArtSVP *clip_svp) {
+  if (!svp || !clip_svp) return svp;
+  ArtSVP *result = art_svp_intersect(svp, clip_svp);
+  art_svp_free(svp);
+  return result;
+}
+
+}  // namespace
+
+void vorla_canvas_update_svp(VorlaCanvas *canvas, ArtSVP **p_svp, ArtSVP *new_svp) {
+  if (*p_svp) {
+    request_redraw_svp_area(canvas, *p_svp);
+    art_svp_free(*p_svp);
+  }
+  if (new_svp) request_redraw_svp_area(canvas, new_svp);
+  *p_svp = new_svp;
+}
+
+void vorla_canvas_update_svp_clip(VorlaCanvas *canvas, ArtSVP **p_svp, ArtSVP *new_svp,
+                                  ArtSVP *clip_svp) {
+  vorla_canvas_update_svp(canvas, p_svp, clipped(new_svp, clip_svp));
+}
+
+void vorla_canvas_item_reset_bounds(VorlaCanvasItem *item) {
+  item->x1 = item->y1 = item->x2 = item->y2 = 0.0;
+}
+
+void vorla_canvas_item_update_svp(VorlaCanvasItem *item, ArtSVP **p_svp, ArtSVP *new_svp) {
+  vorla_canvas_update_svp(item->canvas, p_svp, new_svp);
+  if (new_svp) grow_to_svp(item, new_svp);
+}
+
+void vorla_canvas_item_update_svp_clip(VorlaCanvasItem *item, ArtSVP **p_svp, ArtSVP *new_svp,
+                                       ArtSVP *clip_svp) {
+  vorla_canvas_item_update_svp(item, p_svp, clipped(new_svp, clip_svp));
+}
+
+void vorla_canvas_item_request_redraw_svp(VorlaCanvasItem *item, const ArtSVP *svp) {
+  VorlaCanvas *canvas = item->canvas;
+  if (!canvas) return;
+  if (!canvas->antialiased)
+    redraw_int_box(item);
+  else if (svp)
+    request_redraw_svp_area(canvas, svp);
+}
+
+void vorla_canvas_update_bbox(VorlaCanvasItem *item, int x1, int y1, int x2, int y2) {
+  redraw_int_box(item);
+  item->x1 = x1;
+  item->y1 = y1;
+  item->x2 = x2;
+  item->y2 = y2;
+  redraw_int_box(item);
+}
+
+namespace vorla_canvas {
+
+ArtIRect visible_area(VorlaCanvas *canvas) {
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  GtkWidget *widget = GTK_WIDGET(canvas);
+  ArtIRect r;
+  r.x0 = static_cast<int>(layout->hadjustment->value) - canvas->center_x_offset;
+  r.y0 = static_cast<int>(layout->vadjustment->value) - canvas->center_y_offset;
+  r.x1 = r.x0 + widget->allocation.width;
+  r.y1 = r.y0 + widget->allocation.height;
+  return r;
+}
+
+void set_gc_pixel(GdkGC *gc, gulong pixel) {
+  if (!gc) return;
+  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
+  gdk_gc_set_foreground(gc, &color);
+}
+
+VorlaCanvasPoints *copy_points(const double *coords, int num_points) {
+  if (num_points <= 0) return nullptr;
+  auto *points = g_new(VorlaCanvasPoints, 1);
+  points->num_points = num_points;
+  points->coords = static_cast<double *>(g_memdup(coords, sizeof(double) * 2 * num_points));
+  points->ref_count = 1;
+  return points;
+}
+
+void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty, double x1,
+                       double y1, double x2, double y2) {
+  if (empty) {
+    vorla_canvas_update_bbox(item, 0, 0, 0, 0);
+    return;
+  }
+  ArtDRect box = {x1, y1, x2, y2}, canvas_box;
+  art_drect_affine_transform(&canvas_box, &box, affine);
+  vorla_canvas_update_bbox(item, static_cast<int>(canvas_box.x0 - 1),
+                           static_cast<int>(canvas_box.y0 - 1), static_cast<int>(canvas_box.x1 + 1),
+                           static_cast<int>(canvas_box.y1 + 1));
+}
+
+guint32 rgba_from_color(const GdkColor *color) {
+  return (static_cast<guint32>(color->red >> 8) << 24) |
+         (static_cast<guint32>(color->green >> 8) << 16) |
+         (static_cast<guint32>(color->blue >> 8) << 8) | 0xff;
+}
+
+GdkColor *color_for_pixel(VorlaCanvas *canvas, gulong pixel) {
+  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
+  vorla_color_context_query_color(canvas->color_context, &color);
+  return gdk_color_copy(&color);
+}
+
+gulong pixel_for_rgba(VorlaCanvas *canvas, guint32 rgba) {
+  return vorla_color_context_rgba_pixel(canvas->color_context, rgba);
+}
+
+void apply_stipple(GdkGC *gc, GdkBitmap *stipple) {
+  if (!gc) return;
+  if (stipple) {
+    gdk_gc_set_stipple(gc, stipple);
+    gdk_gc_set_fill(gc, GDK_STIPPLED);
+  } else {
+    gdk_gc_set_fill(gc, GDK_SOLID);
+  }
+}
+
+void replace_stipple(GdkBitmap **slot, GdkBitmap *stipple, GdkGC *gc) {
+  if (stipple) g_object_ref(stipple);
+  if (*slot) g_object_unref(*slot);
+  *slot = stipple;
+  apply_stipple(gc, stipple);
+}
+
+ArtSVP *fill_svp(ArtVpath *vpath) {
+  ArtSVP *raw = art_svp_from_vpath(vpath);
+  ArtSVP *uncrossed = art_svp_uncross(raw);
+  art_svp_free(raw);
+  ArtSVP *rewound = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
+  art_svp_free(uncrossed);
+  return rewound;
+}
+
+ArtVpath *vpath_from_points(const double *coords, int num_points, const double affine[6]) {
+  auto *vpath = art_new(ArtVpath, num_points + 1);
+  for (int i = 0; i < num_points; ++i) {
+    ArtPoint p = {coords[2 * i], coords[2 * i + 1]}, q;
+    art_affine_point(&q, &p, affine);
+    vpath[i].code = i == 0 ? ART_MOVETO : ART_LINETO;
+    vpath[i].x = q.x;
+    vpath[i].y = q.y;
+  }
+  vpath[num_points].code = ART_END;
+  vpath[num_points].x = vpath[num_points].y = 0;
+  return vpath;
+}
+
+std::vector<DPoint> drawable_points(const double *coords, int num_points, const double i2c[6],
+                                    int x, int y) {
+  std::vector<DPoint> points(num_points);
+  for (int i = 0; i < num_points; ++i) {
+    double px = coords[2 * i], py = coords[2 * i + 1];
+    points[i].x = i2c[0] * px + i2c[2] * py + i2c[4] - x;
+    points[i].y = i2c[1] * px + i2c[3] * py + i2c[5] - y;
+  }
+  return points;
+}
+
+namespace {
+
+bool inside_guard(const DPoint &p) {
+  return p.x >= -kGuard && p.x <= kGuard && p.y >= -kGuard && p.y <= kGuard;
+}
+
+// Sutherland-Hodgman against one edge of the guard box: axis 0 is x, 1 is
+// y; sign +1 keeps v <= limit, -1 keeps v >= -limit.
+std::vector<DPoint> clip_edge(const std::vector<DPoint> &in, int axis, double sign) {
+  std::vector<DPoint> out;
+  auto value = [axis](const DPoint &p) { return axis == 0 ? p.x : p.y; };
+  auto inside = [&](const DPoint &p) { return sign * value(p) <= kGuard; };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const DPoint &a = in[i], &b = in[(i + 1) % in.size()];
+    bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) {
+      double t = (sign * kGuard - value(a)) / (value(b) - value(a));
+      out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+    }
+  }
+  return out;
+}
+
+// Liang-Barsky: the part of segment a-b inside the guard box, if any.
+bool clip_segment(DPoint a, DPoint b, DPoint *ca, DPoint *cb) {
+  double t0 = 0.0, t1 = 1.0, dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x + kGuard, kGuard - a.x, a.y + kGuard, kGuard - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = MAX(t0, t);
+    else
+      t1 = MIN(t1, t);
+    if (t0 > t1) return false;
+  }
+  *ca = {a.x + t0 * dx, a.y + t0 * dy};
+  *cb = {a.x + t1 * dx, a.y + t1 * dy};
+  return true;
+}
+
+}  // namespace
+
+std::vector<DPoint> clip_polygon(const std::vector<DPoint> &points) {
+  bool all_inside = true;
+  for (const DPoint &p : points) all_inside = all_inside && inside_guard(p);
+  if (all_inside || points.empty()) return points;
+  std::vector<DPoint> r = points;
+  r = clip_edge(r, 0, 1.0);
+  if (!r.empty()) r = clip_edge(r, 0, -1.0);
+  if (!r.empty()) r = clip_edge(r, 1, 1.0);
+  if (!r.empty()) r = clip_edge(r, 1, -1.0);
+  return r;
+}
+
+std::vector<std::vector<DPoint>> clip_polyline(const std::vector<DPoint> &points) {
+  std::vector<std::vector<DPoint>> runs;
+  bool all_inside = true;
+  for (const DPoint &p : points) all_inside = all_inside && inside_guard(p);
+  if (all_inside) {
+    runs.push_back(points);
+    return runs;
+  }
+  std::vector<DPoint> run;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    DPoint a, b;
+    if (!clip_segment(points[i], points[i + 1], &a, &b)) {
+      if (!run.empty()) runs.push_back(run);
+      run.clear();
+      continue;
+    }
+    if (run.empty()) run.push_back(a);
+    run.push_back(b);
+    // A segment that leaves the box ends the run.
+    if (b.x != points[i + 1].x || b.y != points[i + 1].y) {
+      runs.push_back(run);
+      run.clear();
+    }
+  }
+  if (!run.empty()) runs.push_back(run);
+  return runs;
+}
+
+std::vector<GdkPoint> gdk_points(const std::vector<DPoint> &points, bool drop_repeats) {
+  std::vector<GdkPoint> out;
+  out.reserve(points.size());
+  for (const DPoint &p : points) {
+    GdkPoint g = {static_cast<gint>(floor(p.x + 0.5)), static_cast<gint>(floor(p.y + 0.5))};
+    if (drop_repeats && !out.empty() && out.back().x == g.x && out.back().y == g.y) continue;
+    out.push_back(g);
+  }
+  return out;
+}
+
+void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, double y2) {
+  double ox = 0.0, oy = 0.0;
+  vorla_canvas_item_i2w(item, &ox, &oy);
+  int cx1, cy1, cx2, cy2;
+  vorla_canvas_w2c(item->canvas, x1 + ox, y1 + oy, &cx1, &cy1);
+  vorla_canvas_w2c(item->canvas, x2 + ox, y2 + oy, &cx2, &cy2);
+  item->x1 = cx1 - 1;
+  item->y1 = cy1 - 1;
+  item->x2 = cx2 + 1;
+  item->y2 = cy2 + 1;
+  if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
+}
+
+}  // namespace vorla_canvas

@@ -1,0 +1,246 @@
+// Event dispatch and picking with real events through the test X server:
+// the pointer and its button are driven through XTEST, key events are sent
+// with gdk_test_simulate_key.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas-fixture.h"
+#include "vorla-canvas-rect-ellipse.h"
+#include "vorla-canvas.h"
+#include "x-test.h"
+
+// Xlib's macros clash with GoogleTest's names: included last.
+#include <X11/Xlib.h>
+#include <gdk/gdkkeysyms.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+using vorla_test::CanvasWindow;
+
+struct Recorder {
+  std::vector<std::string> log;
+  std::vector<std::pair<double, double>> press_at;
+  std::string stop_on;  // "press": the handler returns TRUE for presses
+  bool destroy_on_press = false;
+};
+
+const char *kind(GdkEventType t) {
+  switch (t) {
+    case GDK_ENTER_NOTIFY: return "enter";
+    case GDK_LEAVE_NOTIFY: return "leave";
+    case GDK_BUTTON_PRESS: return "press";
+    case GDK_BUTTON_RELEASE: return "release";
+    case GDK_MOTION_NOTIFY: return "motion";
+    case GDK_KEY_PRESS: return "key";
+    case GDK_FOCUS_CHANGE: return "focus";
+    default: return "other";
+  }
+}
+
+struct Tap {
+  Recorder *rec;
+  std::string name;
+};
+
+gboolean on_event(VorlaCanvasItem *item, GdkEvent *event, gpointer data) {
+  auto *tap = static_cast<Tap *>(data);
+  // Motion and the double-click events GTK adds are not recorded.
+  if (event->type == GDK_MOTION_NOTIFY || event->type == GDK_2BUTTON_PRESS ||
+      event->type == GDK_3BUTTON_PRESS)
+    return FALSE;
+  tap->rec->log.push_back(tap->name + ":" + kind(event->type));
+  if (event->type == GDK_BUTTON_PRESS) {
+    tap->rec->press_at.push_back({event->button.x, event->button.y});
+    if (tap->rec->destroy_on_press && tap->name == "A") {
+      gtk_object_destroy(GTK_OBJECT(item));
+      return FALSE;
+    }
+    if (tap->rec->stop_on == "press:" + tap->name) return TRUE;
+  }
+  return FALSE;
+}
+
+class CanvasEvents : public ::testing::Test {
+ protected:
+  CanvasEvents() : lock(), w(false, 300, 200, true) {
+    // The real pointer stays away from the window, so that only the events
+    // sent here reach the canvas.
+    GdkScreen *screen = gdk_screen_get_default();
+    gdk_display_warp_pointer(gdk_display_get_default(), screen, gdk_screen_get_width(screen) - 1,
+                             gdk_screen_get_height(screen) - 1);
+    vorla_test::process_events();
+    int major, minor, event_base, error_base;
+    have_xtest = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
+  }
+  void SetUp() override {
+    if (!have_xtest) GTEST_SKIP() << "the X server has no XTEST extension";
+  }
+
+  VorlaCanvasItem *tapped_rect(VorlaCanvasGroup *g, const char *name, double x1, double y1,
+                               double x2, double y2) {
+    VorlaCanvasItem *item =
+        vorla_canvas_item_new(g, vorla_canvas_rect_get_type(), "x1", x1, "y1", y1, "x2", x2,
+                              "y2", y2, "fill_color", "green", NULL);
+    tap(item, name);
+    return item;
+  }
+  void tap(VorlaCanvasItem *item, const char *name) {
+    taps.push_back(std::make_unique<Tap>(Tap{&rec, name}));
+    g_signal_connect(item, "event", G_CALLBACK(on_event), taps.back().get());
+  }
+  ~CanvasEvents() override {
+    // No button stays down for the next test.
+    if (have_xtest) {
+      XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+      settle();
+    }
+  }
+
+  // Moves the real pointer to bin-window pixel (x, y).
+  void move(int x, int y) {
+    int bx, by;
+    gdk_window_get_origin(w.bin(), &bx, &by);
+    XTestFakeMotionEvent(display(), -1, bx + x, by + y, CurrentTime);
+    settle();
+  }
+  void press(int x, int y) {
+    move(x, y);
+    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+    settle();
+  }
+  void release(int x, int y) {
+    move(x, y);
+    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+    settle();
+  }
+  Display *display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+  void settle() {
+    XSync(display(), False);
+    for (int i = 0; i < 3; ++i) {
+      vorla_test::process_events();
+      g_usleep(10000);
+    }
+  }
+
+  vorla_test::PointerLock lock;  // first in, last out
+  // The handlers' data outlives the window: its destruction still sends
+  // focus events to the items.
+  Recorder rec;
+  std::vector<std::unique_ptr<Tap>> taps;
+  CanvasWindow w;
+  bool have_xtest = false;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(CanvasEvents, PressDragReleaseOrder) {
+  tapped_rect(w.root(), "A", 10, 10, 50, 50);
+  tapped_rect(w.root(), "B", 100, 10, 150, 50);
+  w.paint();
+  move(30, 30);
+  press(30, 30);
+  move(120, 30);
+  EXPECT_EQ(w.canvas()->grab_item_left, 1u);
+  release(120, 30);
+  EXPECT_EQ(rec.log, (Log{"A:enter", "A:press", "A:leave", "A:release", "A:leave", "B:enter"}));
+}
+
+TEST_F(CanvasEvents, HandlersSeeWorldCoordinates) {
+  vorla_canvas_set_scroll_region(w.canvas(), 10, 10, 1000, 1000);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  tapped_rect(w.root(), "A", 20, 20, 50, 50);
+  w.paint();
+  move(60, 70);
+  press(60, 70);
+  ASSERT_EQ(rec.press_at.size(), 1u);
+  EXPECT_DOUBLE_EQ(rec.press_at[0].first, 40.0);
+  EXPECT_DOUBLE_EQ(rec.press_at[0].second, 45.0);
+}
+
+TEST_F(CanvasEvents, EventsBubbleUntilAHandlerReturnsTrue) {
+  VorlaCanvasGroup *g =
+      VORLA_CANVAS_GROUP(vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), NULL));
+  tap(VORLA_CANVAS_ITEM(g), "G");
+  tapped_rect(g, "A", 10, 10, 50, 50);
+  w.paint();
+  move(30, 30);
+  press(30, 30);
+  release(30, 30);
+  rec.stop_on = "press:A";
+  press(30, 30);
+  EXPECT_EQ(rec.log, (Log{"A:enter", "G:enter", "A:press", "G:press", "A:release", "G:release",
+                          "A:press"}));
+}
+
+TEST_F(CanvasEvents, DestroyingTheTargetStopsPropagation) {
+  VorlaCanvasGroup *g =
+      VORLA_CANVAS_GROUP(vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), NULL));
+  tap(VORLA_CANVAS_ITEM(g), "G");
+  tapped_rect(g, "A", 10, 10, 50, 50);
+  w.paint();
+  move(30, 30);
+  rec.log.clear();
+  rec.destroy_on_press = true;
+  press(30, 30);
+  EXPECT_EQ(rec.log, (Log{"A:press"}));
+  EXPECT_EQ(w.canvas()->pointer_item, nullptr);
+}
+
+TEST_F(CanvasEvents, GrabFiltersByMaskAndItem) {
+  VorlaCanvasGroup *g =
+      VORLA_CANVAS_GROUP(vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), NULL));
+  tap(VORLA_CANVAS_ITEM(g), "G");
+  tapped_rect(g, "A", 10, 10, 50, 50);
+  tapped_rect(w.root(), "B", 100, 10, 150, 50);
+  w.paint();
+  ASSERT_EQ(vorla_canvas_item_grab(VORLA_CANVAS_ITEM(g), GDK_BUTTON_PRESS_MASK, nullptr,
+                                   GDK_CURRENT_TIME),
+            0);
+  move(30, 30);  // enter and leave are not in the mask
+  press(30, 30);
+  release(30, 30);  // not in the mask
+  move(120, 30);
+  press(120, 30);  // over an item outside the grab
+  EXPECT_EQ(rec.log, (Log{"A:press", "G:press"}));
+  vorla_canvas_item_ungrab(VORLA_CANVAS_ITEM(g), GDK_CURRENT_TIME);
+  EXPECT_EQ(w.canvas()->grab_item, nullptr);
+}
+
+TEST_F(CanvasEvents, KeyEventsGoToTheFocusItem) {
+  VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+  VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);
+  w.paint();
+  move(30, 30);
+  vorla_canvas_item_grab_focus(b);
+  vorla_canvas_item_grab_focus(a);  // B is told it loses the focus
+  vorla_canvas_item_grab_focus(b);
+  rec.log.clear();
+  GdkWindow *top = gtk_widget_get_toplevel(w.widget())->window;
+  ASSERT_TRUE(gdk_test_simulate_key(top, -1, -1, GDK_a, static_cast<GdkModifierType>(0),
+                                    GDK_KEY_PRESS));
+  vorla_test::process_events();
+  g_usleep(20000);
+  vorla_test::process_events();
+  // A focus-in may reach B as well, when the window has the input focus.
+  Log keys;
+  for (const std::string &e : rec.log)
+    if (e.find(":key") != std::string::npos) keys.push_back(e);
+  EXPECT_EQ(keys, (Log{"B:key"}));
+}
+
+TEST_F(CanvasEvents, MotionOutsideEveryItemReachesNoItem) {
+  tapped_rect(w.root(), "A", 10, 10, 50, 50);
+  w.paint();
+  move(200, 150);
+  EXPECT_EQ(w.canvas()->pointer_item, nullptr);
+  EXPECT_TRUE(rec.log.empty());
+}
+
+}  // namespace

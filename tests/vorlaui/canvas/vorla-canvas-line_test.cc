@@ -1,0 +1,185 @@
+// The line item: bounds, arrowheads, hit tests, arguments and painting.
+
+#include "vorla-canvas-line.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+#include "canvas-fixture.h"
+#include "vorla-canvas-util.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::CanvasWindow;
+using vorla_test::distance;
+
+VorlaCanvasPoints *points(std::vector<double> coords) {
+  VorlaCanvasPoints *p = vorla_canvas_points_new(static_cast<int>(coords.size() / 2));
+  for (size_t i = 0; i < coords.size(); ++i) p->coords[i] = coords[i];
+  return p;
+}
+
+VorlaCanvasItem *new_line(CanvasWindow &w, std::vector<double> coords) {
+  VorlaCanvasPoints *p = points(coords);
+  VorlaCanvasItem *item =
+      vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", p, NULL);
+  vorla_canvas_points_free(p);
+  return item;
+}
+
+TEST(CanvasLine, BoundsGrowByTheFullWidth) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {0, 0, 100, 0});
+  vorla_canvas_item_set(line, "width_units", 10.0, NULL);
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(line, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, -10.0);
+  EXPECT_EQ(y1, -10.0);
+  EXPECT_EQ(x2, 110.0);
+  EXPECT_EQ(y2, 10.0);
+}
+
+TEST(CanvasLine, FirstArrowheadMovesTheEndBackAndKeepsTheTip) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {0, 0, 100, 0});
+  vorla_canvas_item_set(line, "width_units", 2.0, "first_arrowhead", TRUE, "arrow_shape_a", 8.0,
+                        "arrow_shape_b", 10.0, "arrow_shape_c", 3.0, NULL);
+  w.paint();
+  VorlaCanvasPoints *read = nullptr;
+  g_object_get(line, "points", &read, NULL);
+  ASSERT_NE(read, nullptr);
+  double f = 1 / 4.001;
+  double backup = f * 10.001 + 8.001 * (1 - f) / 2;
+  EXPECT_NEAR(read->coords[0], backup, 1e-9);
+  EXPECT_NEAR(read->coords[1], 0.0, 1e-9);
+  EXPECT_EQ(read->coords[2], 100.0);
+  vorla_canvas_points_free(read);
+  const double *poly = VORLA_CANVAS_LINE(line)->first_arrow_polygon;
+  ASSERT_NE(poly, nullptr);
+  EXPECT_EQ(poly[0], 0.0);  // the tip is the first point that was set
+  EXPECT_EQ(poly[1], 0.0);
+  EXPECT_NEAR(poly[2], 10.001, 1e-9);  // trailing corners b back, c to the side
+  EXPECT_NEAR(fabs(poly[3]), 4.001, 1e-9);
+  EXPECT_NEAR(poly[10], 0.0, 1e-9);
+  // Turning the arrow off gives the tip back.
+  vorla_canvas_item_set(line, "first_arrowhead", FALSE, NULL);
+  w.paint();
+  EXPECT_EQ(VORLA_CANVAS_LINE(line)->coords[0], 0.0);
+  EXPECT_EQ(VORLA_CANVAS_LINE(line)->first_arrow_polygon, nullptr);
+}
+
+TEST(CanvasLine, SmoothingIsInert) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {0, 0, 10, 10});
+  vorla_canvas_item_set(line, "smooth", TRUE, "spline_steps", 40u, NULL);
+  gboolean smooth = TRUE;
+  guint steps = 0;
+  g_object_get(line, "smooth", &smooth, "spline_steps", &steps, NULL);
+  EXPECT_FALSE(smooth);
+  EXPECT_EQ(steps, 12u);
+}
+
+TEST(CanvasLine, ColourForms) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {0, 0, 10, 10});
+  vorla_canvas_item_set(line, "fill_color", "white", NULL);
+  gulong white = VORLA_CANVAS_LINE(line)->fill_pixel;
+  vorla_canvas_item_set(line, "fill_color_rgba", 0xff0000ffu, NULL);
+  EXPECT_EQ(VORLA_CANVAS_LINE(line)->fill_pixel, white);  // plain mode keeps its pixel
+  EXPECT_EQ(VORLA_CANVAS_LINE(line)->fill_rgba, 0xff0000ffu);
+  vorla_canvas_item_set(line, "fill_color", NULL, NULL);
+  GdkColor *c = nullptr;
+  g_object_get(line, "fill_color_gdk", &c, NULL);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->red, 0);
+  EXPECT_EQ(c->green, 0);
+  EXPECT_EQ(c->blue, 0);
+  gdk_color_free(c);
+}
+
+TEST(CanvasLine, ThinLinesCountAsOnePixelWide) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {0, 10, 100, 10});
+  vorla_canvas_item_set(line, "width_pixels", 1u, NULL);
+  EXPECT_NEAR(distance(line, 50, 12), 1.5, 1e-9);
+  EXPECT_EQ(distance(line, 50, 10), 0.0);
+  vorla_canvas_item_set(line, "width_pixels", 0u, NULL);
+  EXPECT_NEAR(distance(line, 50, 12), 1.5, 1e-9);
+}
+
+TEST(CanvasLine, JoinsCapsAndArrowsAreHit) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {0, 0, 50, 0, 50, 50});
+  vorla_canvas_item_set(line, "width_units", 10.0, NULL);
+  EXPECT_EQ(distance(line, 54, -4), 0.0);  // inside the miter corner
+  EXPECT_NEAR(distance(line, 25, 20), 15.0, 1e-9);
+  vorla_canvas_item_set(line, "join_style", GDK_JOIN_ROUND, "cap_style", GDK_CAP_ROUND, NULL);
+  EXPECT_NEAR(distance(line, -8, 0), 3.0, 1e-9);  // past the round cap
+  vorla_canvas_item_set(line, "last_arrowhead", TRUE, "arrow_shape_a", 10.0, "arrow_shape_b",
+                        10.0, "arrow_shape_c", 10.0, NULL);
+  w.paint();
+  EXPECT_EQ(distance(line, 58, 44), 0.0);  // inside the arrow's wing
+}
+
+class LinePaint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LinePaint, DrawsTheStrokeAndArrowhead) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *line = new_line(w, {20, 50, 200, 50});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 4u, "last_arrowhead", TRUE,
+                        "arrow_shape_a", 20.0, "arrow_shape_b", 20.0, "arrow_shape_c", 10.0,
+                        NULL);
+  w.paint();
+  EXPECT_EQ(w.at(100, 50), 0x000000u);
+  EXPECT_EQ(w.at(100, 56), w.background());
+  EXPECT_EQ(w.at(190, 54), 0x000000u);  // inside the arrowhead, wider than the stroke
+  EXPECT_EQ(w.at(170, 54), w.background());
+  EXPECT_EQ(w.at(210, 50), w.background());
+}
+
+TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *line = new_line(w, {0, 0, 100000, 50000});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 3u, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(100, 50), 0x000000u);
+  EXPECT_EQ(w.at(100, 70), w.background());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, LinePaint, ::testing::Values(false, true));
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasLine, ALineWithoutSegmentsIsNeverPicked) {
+  CanvasWindow w(false);
+  // A hand-made record of one point: no segment, so no distance at all.
+  VorlaCanvasPoints one = {1, new double[2]{50, 50}, 1};
+  VorlaCanvasItem *line =
+      vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", &one,
+                            "width_pixels", 4u, NULL);
+  delete[] one.coords;
+  w.paint();
+  ASSERT_LT(line->x1, 50.0);  // its box covers the point
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 50, 50), nullptr);
+}
+
+TEST(CanvasLine, LongLinesAtHighZoomRepaintOnlyWhatShows) {
+  CanvasWindow w(true);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 1000);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 1000.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  // A million canvas pixels each way: its whole microtile area would take
+  // gigabytes.
+  VorlaCanvasItem *line = new_line(w, {0, 0, 1000, 1000});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 3u, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(50, 50), 0x000000u);
+  EXPECT_EQ(w.at(50, 70), w.background());
+}
+
+}  // namespace

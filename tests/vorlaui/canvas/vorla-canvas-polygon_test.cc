@@ -1,0 +1,112 @@
+// The polygon item: closing, hit tests, arguments and painting.
+
+#include "vorla-canvas-polygon.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "canvas-fixture.h"
+#include "vorla-canvas-util.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::CanvasWindow;
+using vorla_test::distance;
+
+VorlaCanvasItem *new_polygon(CanvasWindow &w, std::vector<double> coords) {
+  VorlaCanvasPoints *p = vorla_canvas_points_new(static_cast<int>(coords.size() / 2));
+  for (size_t i = 0; i < coords.size(); ++i) p->coords[i] = coords[i];
+  VorlaCanvasItem *item =
+      vorla_canvas_item_new(w.root(), vorla_canvas_polygon_get_type(), "points", p, NULL);
+  vorla_canvas_points_free(p);
+  return item;
+}
+
+std::vector<double> read_points(VorlaCanvasItem *item) {
+  VorlaCanvasPoints *p = nullptr;
+  g_object_get(item, "points", &p, NULL);
+  std::vector<double> v;
+  if (!p) return v;
+  v.assign(p->coords, p->coords + 2 * p->num_points);
+  vorla_canvas_points_free(p);
+  return v;
+}
+
+TEST(CanvasPolygon, IsClosedWithACopyOfTheFirstPoint) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *open = new_polygon(w, {0, 0, 10, 0, 10, 10});
+  EXPECT_EQ(read_points(open), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 0}));
+  VorlaCanvasItem *closed = new_polygon(w, {0, 0, 10, 0, 10, 10, 0, 0});
+  EXPECT_EQ(read_points(closed), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 0}));
+  vorla_canvas_item_set(closed, "points", NULL, NULL);
+  EXPECT_TRUE(read_points(closed).empty());
+}
+
+TEST(CanvasPolygon, OutlineWidthCountsForPicking) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *p = new_polygon(w, {0, 0, 20, 0, 20, 20, 0, 20});
+  vorla_canvas_item_set(p, "outline_color", "black", "width_units", 2.0, NULL);
+  EXPECT_DOUBLE_EQ(distance(p, -3, 10), 2.0);
+  EXPECT_EQ(distance(p, 10, 10), 0.0);  // inside, fill or not
+  vorla_canvas_item_set(p, "outline_color", NULL, NULL);
+  EXPECT_DOUBLE_EQ(distance(p, -3, 10), 3.0);
+}
+
+TEST(CanvasPolygon, OutlineRgbaIsInert) {
+  CanvasWindow w(true);
+  VorlaCanvasItem *p = new_polygon(w, {0, 0, 20, 0, 20, 20});
+  vorla_canvas_item_set(p, "outline_color_rgba", 0xff0000ffu, NULL);
+  EXPECT_EQ(VORLA_CANVAS_POLYGON(p)->outline_set, 0u);
+  EXPECT_EQ(VORLA_CANVAS_POLYGON(p)->outline_rgba, 0u);
+}
+
+class PolygonPaint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PolygonPaint, BothOrientationsFill) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *cw = new_polygon(w, {10, 10, 60, 10, 60, 60});
+  VorlaCanvasItem *ccw = new_polygon(w, {160, 60, 160, 10, 110, 10});
+  vorla_canvas_item_set(cw, "fill_color", "blue", NULL);
+  vorla_canvas_item_set(ccw, "fill_color", "blue", NULL);
+  w.paint();
+  EXPECT_EQ(w.at(50, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(150, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(20, 50), w.background());
+  EXPECT_EQ(w.at(120, 50), w.background());
+}
+
+TEST_P(PolygonPaint, SelfIntersectingOutlineFillsEvenOdd) {
+  CanvasWindow w(GetParam());
+  // A bow tie: two triangles meeting at (50, 50).
+  VorlaCanvasItem *p = new_polygon(w, {10, 10, 90, 90, 90, 10, 10, 90});
+  vorla_canvas_item_set(p, "fill_color", "red", NULL);
+  w.paint();
+  EXPECT_EQ(w.at(20, 50), 0xff0000u);
+  EXPECT_EQ(w.at(80, 50), 0xff0000u);
+  EXPECT_EQ(w.at(50, 20), w.background());
+}
+
+TEST_P(PolygonPaint, RemovingTheFillRepaintsItsArea) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *p = new_polygon(w, {10, 10, 60, 10, 60, 60, 10, 60});
+  vorla_canvas_item_set(p, "fill_color", "red", NULL);
+  w.paint();
+  EXPECT_EQ(w.at(30, 30), 0xff0000u);
+  vorla_canvas_item_set(p, "fill_color", NULL, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(30, 30), w.background());
+}
+
+TEST_P(PolygonPaint, RgbaFillPaintsInEitherMode) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *p = new_polygon(w, {10, 10, 60, 10, 60, 60, 10, 60});
+  vorla_canvas_item_set(p, "fill_color_rgba", 0x00ff00ffu, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(30, 30), 0x00ff00u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, PolygonPaint, ::testing::Values(false, true));
+
+}  // namespace

@@ -1,0 +1,385 @@
+// The canvas widget, items and groups, and the event dispatch, on the test
+// X server.
+
+#include "vorla-canvas.h"
+
+#include <gtest/gtest.h>
+#include <libart_lgpl/art_affine.h>
+#include <libart_lgpl/art_svp.h>
+#include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_vpath.h>
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas-fixture.h"
+#include "vorla-canvas-rect-ellipse.h"
+#include "vorla-canvas-util.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::CanvasWindow;
+using vorla_test::LogCapture;
+
+VorlaCanvasItem *rect(VorlaCanvasGroup *group, double x1, double y1, double x2, double y2) {
+  return vorla_canvas_item_new(group, vorla_canvas_rect_get_type(), "x1", x1, "y1", y1, "x2", x2,
+                               "y2", y2, "fill_color", "blue", NULL);
+}
+
+VorlaCanvasGroup *group(VorlaCanvasGroup *parent) {
+  return VORLA_CANVAS_GROUP(vorla_canvas_item_new(parent, vorla_canvas_group_get_type(), NULL));
+}
+
+std::vector<VorlaCanvasItem *> children(VorlaCanvasGroup *g) {
+  std::vector<VorlaCanvasItem *> v;
+  for (GList *l = g->item_list; l; l = l->next) v.push_back(static_cast<VorlaCanvasItem *>(l->data));
+  return v;
+}
+
+TEST(CanvasItem, NewItemIsVisibleEmptyAndLast) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *first = rect(w.root(), 0, 0, 10, 10);
+  VorlaCanvasItem *item = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);
+  EXPECT_EQ(GTK_OBJECT_FLAGS(item) & 0x80u, 0x80u);
+  EXPECT_EQ(item->x1, 0.0);
+  EXPECT_EQ(item->y1, 0.0);
+  EXPECT_EQ(item->x2, 0.0);
+  EXPECT_EQ(item->y2, 0.0);
+  EXPECT_EQ(children(w.root()), (std::vector<VorlaCanvasItem *>{first, item}));
+  EXPECT_EQ(w.root()->item_list_end->data, item);
+  EXPECT_EQ(item->canvas, w.canvas());
+  EXPECT_EQ(item->parent, VORLA_CANVAS_ITEM(w.root()));
+}
+
+TEST(CanvasItem, BadArgumentNameAppliesNothing) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *item = rect(w.root(), 1, 2, 3, 4);
+  LogCapture logs;
+  vorla_canvas_item_set(item, "x1", 50.0, "no_such_arg", 1, NULL);
+  EXPECT_TRUE(logs.contains("vorla_canvas_item_set(): "));
+  EXPECT_EQ(VORLA_CANVAS_RE(item)->x1, 1.0);
+}
+
+TEST(CanvasItem, StackingOrder) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *a = rect(w.root(), 0, 0, 1, 1), *b = rect(w.root(), 0, 0, 1, 1),
+                  *c = rect(w.root(), 0, 0, 1, 1);
+  using V = std::vector<VorlaCanvasItem *>;
+  vorla_canvas_item_raise(c, 1);  // already on top
+  EXPECT_EQ(children(w.root()), (V{a, b, c}));
+  vorla_canvas_item_lower(a, 1);  // already at the bottom
+  EXPECT_EQ(children(w.root()), (V{a, b, c}));
+  vorla_canvas_item_raise(a, 1);
+  EXPECT_EQ(children(w.root()), (V{b, a, c}));
+  vorla_canvas_item_raise(b, 10);
+  EXPECT_EQ(children(w.root()), (V{a, c, b}));
+  vorla_canvas_item_lower(b, 1);
+  EXPECT_EQ(children(w.root()), (V{a, b, c}));
+  vorla_canvas_item_lower(c, 5);
+  EXPECT_EQ(children(w.root()), (V{c, a, b}));
+  vorla_canvas_item_raise_to_top(c);
+  EXPECT_EQ(children(w.root()), (V{a, b, c}));
+  vorla_canvas_item_lower_to_bottom(b);
+  EXPECT_EQ(children(w.root()), (V{b, a, c}));
+  EXPECT_EQ(w.root()->item_list_end->data, c);
+  LogCapture logs;
+  vorla_canvas_item_raise(a, 0);
+  EXPECT_TRUE(logs.contains("assertion `positions >= 1' failed."));
+}
+
+TEST(CanvasItem, MoveThenRotateComposesTranslation) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *item = rect(w.root(), 0, 0, 1, 1);
+  vorla_canvas_item_move(item, 10, 20);
+  ASSERT_NE(item->xform, nullptr);
+  EXPECT_EQ(GTK_OBJECT_FLAGS(item) & VORLA_CANVAS_ITEM_FULL_TRANSFORM, 0u);
+  EXPECT_EQ(item->xform[0], 10.0);
+  EXPECT_EQ(item->xform[1], 20.0);
+  double rot[6];
+  art_affine_rotate(rot, 90.0);
+  vorla_canvas_item_affine_relative(item, rot);
+  EXPECT_NE(GTK_OBJECT_FLAGS(item) & VORLA_CANVAS_ITEM_FULL_TRANSFORM, 0u);
+  EXPECT_NEAR(item->xform[4], -20.0, 1e-9);
+  EXPECT_NEAR(item->xform[5], 10.0, 1e-9);
+  double x = 1, y = 0;
+  vorla_canvas_item_i2w(item, &x, &y);
+  EXPECT_NEAR(x, -20.0, 1e-9);
+  EXPECT_NEAR(y, 11.0, 1e-9);
+  vorla_canvas_item_w2i(item, &x, &y);
+  EXPECT_NEAR(x, 1.0, 1e-9);
+  EXPECT_NEAR(y, 0.0, 1e-9);
+}
+
+TEST(CanvasItem, NearIdentityAffineStaysTranslation) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *item = rect(w.root(), 0, 0, 1, 1);
+  const double almost[6] = {1 + 5e-7, 5e-7, -5e-7, 1 - 5e-7, 3, 4};
+  vorla_canvas_item_affine_absolute(item, almost);
+  EXPECT_EQ(GTK_OBJECT_FLAGS(item) & VORLA_CANVAS_ITEM_FULL_TRANSFORM, 0u);
+  EXPECT_EQ(item->xform[0], 3.0);
+  EXPECT_EQ(item->xform[1], 4.0);
+  const double scale[6] = {2, 0, 0, 2, 1, 1};
+  vorla_canvas_item_affine_absolute(item, scale);
+  EXPECT_NE(GTK_OBJECT_FLAGS(item) & VORLA_CANVAS_ITEM_FULL_TRANSFORM, 0u);
+  EXPECT_EQ(item->xform[0], 2.0);
+}
+
+TEST(CanvasItem, PickReturnsUpperOfOverlappingItems) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *lower = rect(w.root(), 10, 10, 50, 50);
+  VorlaCanvasItem *upper = rect(w.root(), 40, 40, 80, 80);
+  w.paint();
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 45, 45), upper);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 20, 20), lower);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 150, 150), nullptr);
+  vorla_canvas_item_hide(upper);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 45, 45), lower);
+}
+
+TEST(CanvasItem, GrabResults) {
+  vorla_test::PointerLock lock;
+  CanvasWindow w(false, 300, 200, true);
+  VorlaCanvasItem *a = rect(w.root(), 10, 10, 50, 50), *b = rect(w.root(), 60, 60, 90, 90);
+  w.paint();
+  vorla_canvas_item_hide(b);
+  EXPECT_EQ(vorla_canvas_item_grab(b, GDK_BUTTON_PRESS_MASK, nullptr, GDK_CURRENT_TIME), 3);
+  EXPECT_EQ(w.canvas()->grab_item, nullptr);
+  vorla_canvas_item_show(b);
+  EXPECT_EQ(vorla_canvas_item_grab(a, GDK_BUTTON_PRESS_MASK, nullptr, GDK_CURRENT_TIME), 0);
+  EXPECT_EQ(w.canvas()->grab_item, a);
+  EXPECT_EQ(w.canvas()->pointer_item, a);
+  EXPECT_TRUE(gdk_pointer_is_grabbed());
+  EXPECT_EQ(vorla_canvas_item_grab(b, GDK_BUTTON_PRESS_MASK, nullptr, GDK_CURRENT_TIME), 1);
+  // Destroying the item that holds the grab lets go of the pointer.
+  gtk_object_destroy(GTK_OBJECT(a));
+  EXPECT_EQ(w.canvas()->grab_item, nullptr);
+  vorla_test::process_events();
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+TEST(CanvasItem, ReparentIntoDescendantIsRefused) {
+  CanvasWindow w(false);
+  VorlaCanvasGroup *outer = group(w.root());
+  VorlaCanvasGroup *inner = group(outer);
+  LogCapture logs;
+  vorla_canvas_item_reparent(VORLA_CANVAS_ITEM(outer), inner);
+  EXPECT_TRUE(logs.contains("assertion `!is_descendant (VORLA_CANVAS_ITEM (new_group), item)' failed."));
+  EXPECT_EQ(VORLA_CANVAS_ITEM(outer)->parent, VORLA_CANVAS_ITEM(w.root()));
+  VorlaCanvasItem *r = rect(w.root(), 0, 0, 5, 5);
+  vorla_canvas_item_reparent(r, inner);
+  EXPECT_EQ(r->parent, VORLA_CANVAS_ITEM(inner));
+  EXPECT_EQ(children(w.root()).size(), 1u);
+}
+
+TEST(CanvasItem, HiddenChildrenLeaveGroupBoundsEmptyButNotUpdateBox) {
+  CanvasWindow w(false);
+  VorlaCanvasGroup *g = group(w.root());
+  VorlaCanvasItem *r = rect(g, 10, 10, 20, 20);
+  vorla_canvas_item_hide(r);
+  w.paint();
+  double x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  vorla_canvas_item_get_bounds(VORLA_CANVAS_ITEM(g), &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 0.0);
+  EXPECT_EQ(x2, 0.0);
+  EXPECT_LT(VORLA_CANVAS_ITEM(g)->x1, 10.0);
+  EXPECT_GT(VORLA_CANVAS_ITEM(g)->x2, 20.0);
+}
+
+TEST(CanvasWidgetDeathTest, DestroyingTheRootAloneIsFatal) {
+  EXPECT_DEATH(
+      {
+        GtkWidget *canvas = vorla_canvas_new();
+        gtk_object_destroy(GTK_OBJECT(vorla_canvas_root(VORLA_CANVAS(canvas))));
+      },
+      "Eeeek, root item 0x[0-9a-f]+ of canvas 0x[0-9a-f]+ was destroyed!");
+}
+
+TEST(CanvasWidget, DestroyingTheCanvasDestroysItsItems) {
+  GtkWidget *canvas = vorla_canvas_new();
+  g_object_ref_sink(canvas);
+  VorlaCanvasItem *item = rect(vorla_canvas_root(VORLA_CANVAS(canvas)), 0, 0, 5, 5);
+  g_object_ref(item);
+  gtk_widget_destroy(canvas);
+  EXPECT_EQ(item->parent, nullptr);
+  g_object_unref(item);
+  g_object_unref(canvas);
+}
+
+TEST(CanvasWidget, SmallRegionIsCentred) {
+  CanvasWindow w(false, 300, 200);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 100, 1000);
+  w.paint();
+  EXPECT_EQ(w.canvas()->center_x_offset, 100);
+  int cx, cy;
+  vorla_canvas_get_scroll_offsets(w.canvas(), &cx, &cy);
+  EXPECT_EQ(cx, 0);
+  // A shape at the region's left edge shows 100 pixels into the window.
+  VorlaCanvasItem *r = rect(w.root(), 0, 0, 10, 10);
+  w.paint();
+  EXPECT_EQ(w.at(105, 5), 0x0000ffu);
+  EXPECT_EQ(w.at(95, 5), w.background());
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 5, 5), r);
+}
+
+TEST(CanvasWidget, ScrollingIsClamped) {
+  CanvasWindow w(false, 300, 200);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 800);
+  const struct {
+    int x, y, want_x, want_y;
+  } cases[] = {{50, 60, 50, 60}, {5000, 5000, 700, 600}, {-20, -5, 0, 0}, {700, 600, 700, 600}};
+  for (const auto &c : cases) {
+    vorla_canvas_scroll_to(w.canvas(), c.x, c.y);
+    int x, y;
+    vorla_canvas_get_scroll_offsets(w.canvas(), &x, &y);
+    EXPECT_EQ(x, c.want_x);
+    EXPECT_EQ(y, c.want_y);
+  }
+  // What shows after a scroll is the scrolled-to part of the region.
+  vorla_canvas_scroll_to(w.canvas(), 500, 400);
+  rect(w.root(), 510, 410, 530, 430);
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(40, 40), w.background());
+}
+
+TEST(CanvasWidget, NewRegionOriginMovesAntialiasedItems) {
+  CanvasWindow w(true, 300, 200);
+  rect(w.root(), 10, 10, 30, 30);
+  w.paint();
+  ASSERT_EQ(w.at(20, 20), 0x0000ffu);
+  vorla_canvas_set_scroll_region(w.canvas(), -50, 0, 250, 200);
+  w.paint();
+  EXPECT_EQ(w.at(70, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(20, 20), w.background());
+}
+
+TEST(CanvasGroup, PositionArgumentsMoveTheChildren) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvasGroup *g = group(w.root());
+  rect(g, 10, 10, 30, 30);
+  w.paint();
+  ASSERT_EQ(w.at(20, 20), 0x0000ffu);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(g), "x", 100.0, "y", 50.0, NULL);
+  double x = 0, y = 0;
+  g_object_get(g, "x", &x, "y", &y, NULL);
+  EXPECT_EQ(x, 100.0);
+  EXPECT_EQ(y, 50.0);
+  w.paint();
+  EXPECT_EQ(w.at(120, 70), 0x0000ffu);
+  EXPECT_EQ(w.at(20, 20), w.background());
+}
+
+TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvas *c = w.canvas();
+  ASSERT_FALSE(c->redraw_pending);
+  vorla_canvas_request_redraw(c, 10, 10, 10, 50);  // empty
+  vorla_canvas_request_redraw(c, 400, 10, 500, 50);  // outside the window
+  EXPECT_FALSE(c->redraw_pending);
+  EXPECT_EQ(c->idle_tag, 0u);
+  vorla_canvas_request_redraw(c, 10, 10, 20, 20);
+  guint tag = c->idle_tag;
+  EXPECT_NE(tag, 0u);
+  vorla_canvas_request_redraw(c, 100, 100, 120, 120);
+  EXPECT_EQ(c->idle_tag, tag);
+  ASSERT_NE(c->pending_area, nullptr);
+  vorla_canvas_update_now(c);
+  EXPECT_FALSE(c->redraw_pending);
+  EXPECT_EQ(c->pending_area, nullptr);
+  EXPECT_EQ(c->idle_tag, 0u);
+}
+
+TEST(CanvasWidget, UpdateLeftPendingAtUnmapRunsAfterMapping) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvasItem *r = rect(w.root(), 10, 10, 30, 30);
+  gtk_widget_hide(w.widget());
+  EXPECT_EQ(w.canvas()->idle_tag, 0u);
+  EXPECT_TRUE(w.canvas()->update_pending);
+  gtk_widget_show(w.widget());
+  w.paint();
+  EXPECT_FALSE(w.canvas()->update_pending);
+  EXPECT_EQ(GTK_OBJECT_FLAGS(r) & VORLA_CANVAS_ITEM_UPDATE_PENDING, 0u);
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+}
+
+TEST(CanvasPaths, ReplacingAPathQueuesBothAreas) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvas *c = w.canvas();
+  ArtVpath square[] = {{ART_MOVETO, 10, 10}, {ART_LINETO, 40, 10}, {ART_LINETO, 40, 40},
+                       {ART_LINETO, 10, 40}, {ART_LINETO, 10, 10}, {ART_END, 0, 0}};
+  ArtSVP *path = nullptr;
+  vorla_canvas_update_svp(c, &path, art_svp_from_vpath(square));
+  EXPECT_NE(path, nullptr);
+  EXPECT_TRUE(c->redraw_pending);  // the first path queues its own area
+  vorla_canvas_update_now(c);
+  ASSERT_FALSE(c->redraw_pending);
+  vorla_canvas_update_svp(c, &path, nullptr);
+  EXPECT_EQ(path, nullptr);
+  EXPECT_TRUE(c->redraw_pending);  // the old area
+  vorla_canvas_update_now(c);
+}
+
+TEST(CanvasWidget, CoordinateConversions) {
+  CanvasWindow w(false, 300, 200);
+  int cx, cy;
+  vorla_canvas_w2c(w.canvas(), 2.5, -2.5, &cx, &cy);
+  EXPECT_EQ(cx, 3);
+  EXPECT_EQ(cy, -2);
+  vorla_canvas_set_scroll_region(w.canvas(), 10, 10, 1000, 1000);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  double wx, wy;
+  vorla_canvas_window_to_world(w.canvas(), 20, 30, &wx, &wy);
+  EXPECT_DOUBLE_EQ(wx, 20.0);
+  EXPECT_DOUBLE_EQ(wy, 25.0);
+  double winx, winy;
+  vorla_canvas_world_to_window(w.canvas(), 20, 25, &winx, &winy);
+  EXPECT_DOUBLE_EQ(winx, 20.0);
+  EXPECT_DOUBLE_EQ(winy, 30.0);
+  LogCapture logs;
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 0.0);
+  EXPECT_TRUE(logs.contains("assertion `n > VORLA_CANVAS_EPSILON' failed."));
+  EXPECT_EQ(w.canvas()->pixels_per_unit, 2.0);
+}
+
+int update_count = 0;
+void (*real_rect_update)(VorlaCanvasItem *, double *, ArtSVP *, int);
+void counting_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip, int flags) {
+  ++update_count;
+  real_rect_update(item, affine, clip, flags);
+}
+
+TEST(CanvasWidget, ZoomKeepsCentreAndUpdatesEachItemOnce) {
+  CanvasWindow w(false, 300, 200);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 1000);
+  vorla_canvas_scroll_to(w.canvas(), 100, 100);
+  for (int i = 0; i < 5; ++i) rect(w.root(), i * 10, 0, i * 10 + 5, 5);
+  w.paint();
+  // The world point at the middle of the 300 x 200 view.
+  auto centre = [&w](double *x, double *y) {
+    int ox, oy;
+    vorla_canvas_get_scroll_offsets(w.canvas(), &ox, &oy);
+    vorla_canvas_window_to_world(w.canvas(), ox + 150, oy + 100, x, y);
+  };
+  double before_x, before_y;
+  centre(&before_x, &before_y);
+  EXPECT_DOUBLE_EQ(before_x, 250.0);
+
+  auto *klass = static_cast<VorlaCanvasItemClass *>(g_type_class_ref(vorla_canvas_rect_get_type()));
+  real_rect_update = klass->update;
+  klass->update = counting_update;
+  update_count = 0;
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  w.paint();
+  klass->update = real_rect_update;
+  g_type_class_unref(klass);
+
+  EXPECT_EQ(update_count, 5);
+  double after_x, after_y;
+  centre(&after_x, &after_y);
+  EXPECT_NEAR(after_x, before_x, 0.5);
+  EXPECT_NEAR(after_y, before_y, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The polygon canvas item.
+
+#include "vorla-canvas-polygon.h"
+
+#include <libart_lgpl/art_misc.h>
+#include <libart_lgpl/art_rect.h>
+#include <libart_lgpl/art_svp.h>
+#include <libart_lgpl/art_svp_vpath_stroke.h>
+#include <libart_lgpl/art_vpath.h>
+#include <math.h>
+
+#include "canvas/vorla-canvas-util-private.h"
+#include "framework/vorla-object-args.h"
+#include "vorla-canvas-util.h"
+#include "vorla-check.h"
+#include "vorlatypes.h"
+
+namespace {
+
+enum {
+  ARG_0,
+  ARG_POINTS,
+  ARG_FILL_COLOR,
+  ARG_FILL_COLOR_GDK,
+  ARG_FILL_COLOR_RGBA,
+  ARG_OUTLINE_COLOR,
+  ARG_OUTLINE_COLOR_GDK,
+  ARG_OUTLINE_COLOR_RGBA,
+  ARG_FILL_STIPPLE,
+  ARG_OUTLINE_STIPPLE,
+  ARG_WIDTH_PIXELS,
+  ARG_WIDTH_UNITS
+};
+
+VorlaCanvasItemClass *polygon_parent_class;
+
+double effective_width(VorlaCanvasPolygon *poly) {
+  if (poly->width_pixels) return poly->width / poly->item.canvas->pixels_per_unit;
+  return poly->width;
+}
+
+int gc_line_width(VorlaCanvasPolygon *poly) {
+  if (poly->width_pixels) return static_cast<int>(poly->width);
+  return static_cast<int>(poly->width * poly->item.canvas->pixels_per_unit + 0.5);
+}
+
+void set_outline_gc(VorlaCanvasPolygon *poly) {
+  if (poly->outline_gc)
+    gdk_gc_set_line_attributes(poly->outline_gc, gc_line_width(poly), GDK_LINE_SOLID,
+                               GDK_CAP_ROUND, GDK_JOIN_ROUND);
+}
+
+void set_points(VorlaCanvasPolygon *poly, const VorlaCanvasPoints *points) {
+  g_free(poly->coords);
+  poly->coords = nullptr;
+  poly->num_points = 0;
+  if (!points || points->num_points < 1) return;
+  int n = points->num_points;
+  const double *c = points->coords;
+  bool closed = c[0] == c[2 * n - 2] && c[1] == c[2 * n - 1];
+  poly->num_points = closed ? n : n + 1;
+  poly->coords = g_new(double, 2 * poly->num_points);
+  memcpy(poly->coords, c, sizeof(double) * 2 * n);
+  if (!closed) {
+    poly->coords[2 * n] = c[0];
+    poly->coords[2 * n + 1] = c[1];
+  }
+}
+
+// Sets the fill (fill true) or outline from an allocated colour, or turns
+// it off for NULL.
+void set_color(VorlaCanvasPolygon *poly, bool fill, const GdkColor *color) {
+  unsigned int on = color != nullptr;
+  gulong pixel = color ? color->pixel : 0;
+  guint32 rgba = color ? vorla_canvas::rgba_from_color(color) : 0;
+  if (fill) {
+    poly->fill_set = on;
+    poly->fill_rgba = rgba;
+    if (on) {
+      poly->fill_pixel = pixel;
+      vorla_canvas::set_gc_pixel(poly->fill_gc, pixel);
+    }
+  } else {
+    poly->outline_set = on;
+    poly->outline_rgba = rgba;
+    if (on) {
+      poly->outline_pixel = pixel;
+      vorla_canvas::set_gc_pixel(poly->outline_gc, pixel);
+    }
+  }
+}
+
+void set_spec(VorlaCanvasPolygon *poly, bool fill, const char *spec) {
+  GdkColor color;
+  if (!spec)
+    set_color(poly, fill, nullptr);
+  else if (vorla_canvas_get_color(poly->item.canvas, spec, &color))
+    set_color(poly, fill, &color);
+}
+
+void polygon_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
+  switch (arg_id) {
+    case ARG_POINTS: set_points(poly, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg))); break;
+    case ARG_FILL_COLOR: set_spec(poly, true, GTK_VALUE_STRING(*arg)); break;
+    case ARG_OUTLINE_COLOR: set_spec(poly, false, GTK_VALUE_STRING(*arg)); break;
+    case ARG_FILL_COLOR_GDK:
+      set_color(poly, true, static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg)));
+      break;
+    case ARG_OUTLINE_COLOR_GDK:
+      set_color(poly, false, static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg)));
+      break;
+    case ARG_FILL_COLOR_RGBA:
+      poly->fill_set = TRUE;
+      poly->fill_rgba = GTK_VALUE_UINT(*arg);
+      // Plain mode draws with a pixel: the nearest one to the colour.
+      if (!item->canvas->antialiased) {
+        poly->fill_pixel = vorla_canvas::pixel_for_rgba(item->canvas, poly->fill_rgba);
+        vorla_canvas::set_gc_pixel(poly->fill_gc, poly->fill_pixel);
+      }
+      break;
+    case ARG_OUTLINE_COLOR_RGBA: return;  // inert: nothing changes, nothing updates
+    case ARG_FILL_STIPPLE:
+      vorla_canvas::replace_stipple(&poly->fill_stipple,
+                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)),
+                                    poly->fill_gc);
+      break;
+    case ARG_OUTLINE_STIPPLE:
+      vorla_canvas::replace_stipple(&poly->outline_stipple,
+                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)),
+                                    poly->outline_gc);
+      break;
+    case ARG_WIDTH_PIXELS:
+      poly->width = GTK_VALUE_UINT(*arg);
+      poly->width_pixels = TRUE;
+      set_outline_gc(poly);
+      break;
+    case ARG_WIDTH_UNITS:
+      poly->width = fabs(GTK_VALUE_DOUBLE(*arg));
+      poly->width_pixels = FALSE;
+      set_outline_gc(poly);
+      break;
+    default: return;
+  }
+  vorla_canvas_item_request_update(item);
+}
+
+void polygon_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
+  switch (arg_id) {
+    case ARG_POINTS:
+      GTK_VALUE_BOXED(*arg) = vorla_canvas::copy_points(poly->coords, poly->num_points);
+      break;
+    case ARG_FILL_COLOR_GDK:
+      GTK_VALUE_BOXED(*arg) = vorla_canvas::color_for_pixel(poly->item.canvas, poly->fill_pixel);
+      break;
+    case ARG_OUTLINE_COLOR_GDK:
+      GTK_VALUE_BOXED(*arg) =
+          vorla_canvas::color_for_pixel(poly->item.canvas, poly->outline_pixel);
+      break;
+    case ARG_FILL_COLOR_RGBA: GTK_VALUE_UINT(*arg) = poly->fill_rgba; break;
+    case ARG_FILL_STIPPLE: GTK_VALUE_POINTER(*arg) = poly->fill_stipple; break;
+    case ARG_OUTLINE_STIPPLE: GTK_VALUE_POINTER(*arg) = poly->outline_stipple; break;
+    default: arg->type = GTK_TYPE_INVALID; break;
+  }
+}
+
+void polygon_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_CANVAS_POLYGON (object));
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
+  g_free(poly->coords);
+  poly->coords = nullptr;
+  poly->num_points = 0;
+  if (poly->fill_stipple) g_object_unref(poly->fill_stipple);
+  poly->fill_stipple = nullptr;
+  if (poly->outline_stipple) g_object_unref(poly->outline_stipple);
+  poly->outline_stipple = nullptr;
+  if (poly->fill_path) art_svp_free(poly->fill_path);
+  poly->fill_path = nullptr;
+  if (poly->outline_path) art_svp_free(poly->outline_path);
+  poly->outline_path = nullptr;
+  GTK_OBJECT_CLASS(polygon_parent_class)->destroy(object);
+}
+
+void item_bounds(VorlaCanvasPolygon *poly, double *x1, double *y1, double *x2, double *y2) {
+  if (poly->num_points == 0) {
+    *x1 = *y1 = *x2 = *y2 = 0.0;
+    return;
+  }
+  const double *c = poly->coords;
+  *x1 = *x2 = c[0];
+  *y1 = *y2 = c[1];
+  for (int i = 1; i < poly->num_points; ++i) {
+    *x1 = MIN(*x1, c[2 * i]);
+    *x2 = MAX(*x2, c[2 * i]);
+    *y1 = MIN(*y1, c[2 * i + 1]);
+    *y2 = MAX(*y2, c[2 * i + 1]);
+  }
+  double hw = effective_width(poly) / 2.0;
+  *x1 -= hw;
+  *y1 -= hw;
+  *x2 += hw;
+  *y2 += hw;
+}
+
+void polygon_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_CANVAS_POLYGON (item));
+  item_bounds(VORLA_CANVAS_POLYGON(item), x1, y1, x2, y2);
+}
+
+void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+  polygon_parent_class->update(item, affine, clip_path, flags);
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  if (item->canvas->antialiased) {
+    vorla_canvas_item_reset_bounds(item);
+    ArtVpath *vpath =
+        poly->num_points > 0
+            ? vorla_canvas::vpath_from_points(poly->coords, poly->num_points, affine)
+            : nullptr;
+    ArtSVP *fill = vpath && poly->fill_set ? vorla_canvas::fill_svp(vpath) : nullptr;
+    vorla_canvas_item_update_svp_clip(item, &poly->fill_path, fill, clip_path);
+    ArtSVP *outline = nullptr;
+    if (vpath && poly->outline_set) {
+      double w = poly->width_pixels ? poly->width
+                                    : poly->width * item->canvas->pixels_per_unit;
+      if (w < 0.5) w = 0.5;
+      outline = art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT,
+                                     w, 4.0, 0.5);
+    }
+    vorla_canvas_item_update_svp_clip(item, &poly->outline_path, outline, clip_path);
+    if (vpath) art_free(vpath);
+    return;
+  }
+  set_outline_gc(poly);
+  vorla_canvas::set_gc_pixel(poly->fill_gc, poly->fill_pixel);
+  vorla_canvas::set_gc_pixel(poly->outline_gc, poly->outline_pixel);
+  vorla_canvas::apply_stipple(poly->fill_gc, poly->fill_stipple);
+  vorla_canvas::apply_stipple(poly->outline_gc, poly->outline_stipple);
+  double x1, y1, x2, y2;
+  item_bounds(poly, &x1, &y1, &x2, &y2);
+  vorla_canvas::update_plain_bbox(item, affine, poly->num_points == 0, x1, y1, x2, y2);
+}
+
+void polygon_realize(VorlaCanvasItem *item) {
+  polygon_parent_class->realize(item);
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  GdkWindow *bin = GTK_LAYOUT(item->canvas)->bin_window;
+  poly->fill_gc = gdk_gc_new(bin);
+  poly->outline_gc = gdk_gc_new(bin);
+}
+
+void polygon_unrealize(VorlaCanvasItem *item) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  if (poly->fill_gc) g_object_unref(poly->fill_gc);
+  poly->fill_gc = nullptr;
+  if (poly->outline_gc) g_object_unref(poly->outline_gc);
+  poly->outline_gc = nullptr;
+  polygon_parent_class->unrealize(item);
+}
+
+void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  if (poly->num_points == 0) return;
+  double i2c[6];
+  vorla_canvas_item_i2c_affine(item, i2c);
+  auto points = vorla_canvas::drawable_points(poly->coords, poly->num_points, i2c, x, y);
+  std::vector<GdkPoint> gp = vorla_canvas::gdk_points(vorla_canvas::clip_polygon(points), false);
+  if (gp.empty()) return;
+  auto n = static_cast<gint>(gp.size());
+  if (poly->fill_set) {
+    if (poly->fill_stipple) vorla_canvas_set_stipple_origin(item->canvas, poly->fill_gc);
+    gdk_draw_polygon(drawable, poly->fill_gc, TRUE, gp.data(), n);
+  }
+  if (poly->outline_set) {
+    if (poly->outline_stipple) vorla_canvas_set_stipple_origin(item->canvas, poly->outline_gc);
+    gdk_draw_polygon(drawable, poly->outline_gc, FALSE, gp.data(), n);
+  }
+}
+
+void polygon_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  if (poly->fill_path) vorla_canvas_render_svp(buf, poly->fill_path, poly->fill_rgba);
+  if (poly->outline_path) vorla_canvas_render_svp(buf, poly->outline_path, poly->outline_rgba);
+}
+
+double polygon_point(VorlaCanvasItem *item, double x, double y, int, int,
+                     VorlaCanvasItem **hit) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  *hit = item;
+  double d = vorla_canvas_polygon_to_point(poly->coords, poly->num_points, x, y);
+  if (poly->outline_set) {
+    d -= effective_width(poly) / 2.0;
+    if (d < 0.0) d = 0.0;
+  }
+  return d;
+}
+
+void polygon_translate(VorlaCanvasItem *item, double dx, double dy) {
+  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  for (int i = 0; i < poly->num_points; ++i) {
+    poly->coords[2 * i] += dx;
+    poly->coords[2 * i + 1] += dy;
+  }
+  if (poly->num_points == 0) {
+    item->x1 = item->y1 = item->x2 = item->y2 = 0.0;
+    return;
+  }
+  double x1, y1, x2, y2;
+  item_bounds(poly, &x1, &y1, &x2, &y2);
+  vorla_canvas::translated_box(item, x1, y1, x2, y2);
+}
+
+void polygon_class_init(VorlaCanvasPolygonClass *klass) {
+  polygon_parent_class =
+      static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  VorlaCanvasItemClass *item_class = VORLA_CANVAS_ITEM_CLASS(klass);
+  const vorla::ArgType args[] = {
+      {"VorlaCanvasPolygon::points", GTK_TYPE_VORLA_CANVAS_POINTS, GTK_ARG_READWRITE, ARG_POINTS},
+      {"VorlaCanvasPolygon::fill_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FILL_COLOR},
+      {"VorlaCanvasPolygon::fill_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE,
+       ARG_FILL_COLOR_GDK},
+      {"VorlaCanvasPolygon::fill_color_rgba", GTK_TYPE_UINT, GTK_ARG_READWRITE,
+       ARG_FILL_COLOR_RGBA},
+      {"VorlaCanvasPolygon::outline_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_OUTLINE_COLOR},
+      {"VorlaCanvasPolygon::outline_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE,
+       ARG_OUTLINE_COLOR_GDK},
+      {"VorlaCanvasPolygon::outline_color_rgba", GTK_TYPE_UINT, GTK_ARG_READWRITE,
+       ARG_OUTLINE_COLOR_RGBA},
+      {"VorlaCanvasPolygon::fill_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE,
+       ARG_FILL_STIPPLE},
+      {"VorlaCanvasPolygon::outline_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE,
+       ARG_OUTLINE_STIPPLE},
+      {"VorlaCanvasPolygon::width_pixels", GTK_TYPE_UINT, GTK_ARG_WRITABLE, ARG_WIDTH_PIXELS},
+      {"VorlaCanvasPolygon::width_units", GTK_TYPE_DOUBLE, GTK_ARG_WRITABLE, ARG_WIDTH_UNITS},
+  };
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
+  object_class->set_arg = polygon_set_arg;
+  object_class->get_arg = polygon_get_arg;
+  object_class->destroy = polygon_destroy;
+  item_class->update = polygon_update;
+  item_class->realize = polygon_realize;
+  item_class->unrealize = polygon_unrealize;
+  item_class->draw = polygon_draw;
+  item_class->render = polygon_render;
+  item_class->point = polygon_point;
+  item_class->translate = polygon_translate;
+  item_class->bounds = polygon_bounds;
+}
+
+}  // namespace
+
+GtkType vorla_canvas_polygon_get_type(void) {
+  static GtkType type = 0;
+  if (!type)
+    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasPolygon", sizeof(VorlaCanvasPolygon), sizeof(VorlaCanvasPolygonClass), polygon_class_init);
+  return type;
+}

@@ -1,0 +1,167 @@
+// GTK 1.2's argument lists over GTK 2 properties.
+
+#include "framework/vorla-object-args.h"
+
+#include <gobject/gvaluecollector.h>
+#include <string.h>
+
+namespace vorla {
+
+namespace {
+
+GParamSpec *find_writable(GObject *object, const char *name, char **error) {
+  GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
+  if (!spec) {
+    *error = g_strdup_printf("could not find argument \"%s\" in the `%s' class ancestry", name,
+                             G_OBJECT_TYPE_NAME(object));
+    return nullptr;
+  }
+  if (!(spec->flags & G_PARAM_WRITABLE)) {
+    *error = g_strdup_printf("argument \"%s\" of class `%s' is not writable", name,
+                             G_OBJECT_TYPE_NAME(object));
+    return nullptr;
+  }
+  return spec;
+}
+
+// Stores a GtkArg's value into a value of the argument's type.
+bool value_from_arg(const GtkArg &arg, GValue *value) {
+  switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
+    case G_TYPE_CHAR: g_value_set_schar(value, GTK_VALUE_CHAR(arg)); return true;
+    case G_TYPE_UCHAR: g_value_set_uchar(value, GTK_VALUE_UCHAR(arg)); return true;
+    case G_TYPE_BOOLEAN: g_value_set_boolean(value, GTK_VALUE_BOOL(arg)); return true;
+    case G_TYPE_INT: g_value_set_int(value, GTK_VALUE_INT(arg)); return true;
+    case G_TYPE_UINT: g_value_set_uint(value, GTK_VALUE_UINT(arg)); return true;
+    case G_TYPE_LONG: g_value_set_long(value, GTK_VALUE_LONG(arg)); return true;
+    case G_TYPE_ULONG: g_value_set_ulong(value, GTK_VALUE_ULONG(arg)); return true;
+    case G_TYPE_ENUM: g_value_set_enum(value, GTK_VALUE_ENUM(arg)); return true;
+    case G_TYPE_FLAGS: g_value_set_flags(value, GTK_VALUE_FLAGS(arg)); return true;
+    case G_TYPE_FLOAT: g_value_set_float(value, GTK_VALUE_FLOAT(arg)); return true;
+    case G_TYPE_DOUBLE: g_value_set_double(value, GTK_VALUE_DOUBLE(arg)); return true;
+    case G_TYPE_STRING: g_value_set_string(value, GTK_VALUE_STRING(arg)); return true;
+    case G_TYPE_BOXED: g_value_set_boxed(value, GTK_VALUE_BOXED(arg)); return true;
+    case G_TYPE_POINTER: g_value_set_pointer(value, GTK_VALUE_POINTER(arg)); return true;
+    case G_TYPE_OBJECT: g_value_set_object(value, GTK_VALUE_OBJECT(arg)); return true;
+    default: return false;
+  }
+}
+
+void take_result(const GtkArg &arg, GValue *value) {
+  switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
+    case G_TYPE_CHAR: g_value_set_schar(value, GTK_VALUE_CHAR(arg)); break;
+    case G_TYPE_UCHAR: g_value_set_uchar(value, GTK_VALUE_UCHAR(arg)); break;
+    case G_TYPE_BOOLEAN: g_value_set_boolean(value, GTK_VALUE_BOOL(arg)); break;
+    case G_TYPE_INT: g_value_set_int(value, GTK_VALUE_INT(arg)); break;
+    case G_TYPE_UINT: g_value_set_uint(value, GTK_VALUE_UINT(arg)); break;
+    case G_TYPE_LONG: g_value_set_long(value, GTK_VALUE_LONG(arg)); break;
+    case G_TYPE_ULONG: g_value_set_ulong(value, GTK_VALUE_ULONG(arg)); break;
+    case G_TYPE_ENUM: g_value_set_enum(value, GTK_VALUE_ENUM(arg)); break;
+    case G_TYPE_FLAGS: g_value_set_flags(value, GTK_VALUE_FLAGS(arg)); break;
+    case G_TYPE_FLOAT: g_value_set_float(value, GTK_VALUE_FLOAT(arg)); break;
+    case G_TYPE_DOUBLE: g_value_set_double(value, GTK_VALUE_DOUBLE(arg)); break;
+    case G_TYPE_STRING: g_value_take_string(value, GTK_VALUE_STRING(arg)); break;
+    case G_TYPE_BOXED: g_value_take_boxed(value, GTK_VALUE_BOXED(arg)); break;
+    case G_TYPE_POINTER: g_value_set_pointer(value, GTK_VALUE_POINTER(arg)); break;
+    case G_TYPE_OBJECT: g_value_set_object(value, GTK_VALUE_OBJECT(arg)); break;
+    default: break;
+  }
+}
+
+void taking_get_property(GObject *object, guint id, GValue *value, GParamSpec *spec) {
+  auto *klass = static_cast<GtkObjectClass *>(g_type_class_peek(spec->owner_type));
+  if (!klass->get_arg) return;
+  GtkArg arg;
+  memset(&arg, 0, sizeof arg);
+  arg.type = G_VALUE_TYPE(value);
+  arg.name = const_cast<gchar *>(spec->name);
+  klass->get_arg(GTK_OBJECT(object), &arg, id);
+  // An argument the class cannot read comes back as GTK_TYPE_INVALID: the
+  // value keeps its default.
+  if (arg.type == G_TYPE_INVALID) return;
+  take_result(arg, value);
+}
+
+}  // namespace
+
+ArgList::~ArgList() {
+  for (GValue &v : values_) g_value_unset(&v);
+}
+
+void ArgList::add(GParamSpec *spec, GValue *value) {
+  specs_.push_back(spec);
+  values_.push_back(*value);
+}
+
+void ArgList::apply(GObject *object) const {
+  g_object_freeze_notify(object);
+  for (size_t i = 0; i < specs_.size(); ++i)
+    g_object_set_property(object, specs_[i]->name, &values_[i]);
+  g_object_thaw_notify(object);
+}
+
+bool collect_args(GObject *object, const char *first_name, va_list args, ArgList *out,
+                  char **error) {
+  *error = nullptr;
+  va_list va;
+  va_copy(va, args);
+  bool ok = true;
+  ArgList collected;
+  for (const char *name = first_name; name; name = va_arg(va, const char *)) {
+    GParamSpec *spec = find_writable(object, name, error);
+    if (!spec) {
+      ok = false;
+      break;
+    }
+    GValue value = G_VALUE_INIT;
+    char *collect_error = nullptr;
+    G_VALUE_COLLECT_INIT(&value, spec->value_type, va, 0, &collect_error);
+    if (collect_error) {
+      *error = collect_error;
+      g_value_unset(&value);
+      ok = false;
+      break;
+    }
+    collected.add(spec, &value);
+  }
+  va_end(va);
+  if (!ok) return false;
+  out->swap(collected);
+  return true;
+}
+
+bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList *out,
+                       char **error) {
+  *error = nullptr;
+  ArgList collected;
+  for (guint i = 0; i < nargs; ++i) {
+    GParamSpec *spec = find_writable(object, args[i].name, error);
+    if (!spec) return false;
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, spec->value_type);
+    if (!value_from_arg(args[i], &value)) {
+      g_value_unset(&value);
+      *error = g_strdup_printf("argument \"%s\" has a type that cannot be set", args[i].name);
+      return false;
+    }
+    collected.add(spec, &value);
+  }
+  out->swap(collected);
+  return true;
+}
+
+void take_arg_results(GObjectClass *klass) { klass->get_property = taking_get_property; }
+
+void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    gtk_object_add_arg_type(types[i].name, types[i].type, types[i].flags, types[i].id);
+  take_arg_results(klass);
+}
+
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    GtkClassInitFunc class_init, GtkObjectInitFunc init) {
+  GtkTypeInfo info = {const_cast<gchar *>(name), instance_size, class_size, class_init, init,
+                      nullptr, nullptr, nullptr};
+  return gtk_type_unique(parent, &info);
+}
+
+}  // namespace vorla

@@ -1,0 +1,80 @@
+// GTK 1.2's argument lists over GTK 2 properties.
+//
+// The set_arg / get_arg slots of GtkObject still receive GtkArg records in
+// GTK 2, but the toolkit no longer collects name/value lists itself the old
+// way: g_object_set applies the pairs before a bad name and then warns in
+// GObject's words, and the proxy that reads an argument copies what get_arg
+// hands out, so a freshly made string or record would leak. These helpers
+// collect a whole list first (nothing is applied when one name is bad), turn
+// GtkArg arrays into values, and install a reader that takes what get_arg
+// returns.
+#ifndef VORLA_OBJECT_ARGS_H
+#define VORLA_OBJECT_ARGS_H
+
+#include <gtk/gtk.h>
+#include <stdarg.h>
+
+#include <vector>
+
+namespace vorla {
+
+// Collected argument values, unset when the list goes.
+class ArgList {
+ public:
+  ArgList() = default;
+  ~ArgList();
+  ArgList(const ArgList &) = delete;
+  ArgList &operator=(const ArgList &) = delete;
+  bool empty() const { return specs_.empty(); }
+  void add(GParamSpec *spec, GValue *value);  // takes the value's contents
+  void swap(ArgList &other) {
+    specs_.swap(other.specs_);
+    values_.swap(other.values_);
+  }
+  // Sets every collected value on the object, in order.
+  void apply(GObject *object) const;
+
+ private:
+  std::vector<GParamSpec *> specs_;
+  std::vector<GValue> values_;
+};
+
+// Collects the NULL-terminated name/value pairs for the object's class.
+// On a bad name or value returns false and sets *error (caller frees with
+// g_free); the list is then left empty. Consumes the va_list.
+bool collect_args(GObject *object, const char *first_name, va_list args, ArgList *out,
+                  char **error);
+// The same for a GtkArg array.
+bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList *out,
+                       char **error);
+// One argument of a class, as gtk_object_add_arg_type takes it.
+struct ArgType {
+  const char *name;  // "Class::name"
+  GType type;
+  guint flags;
+  guint id;
+};
+// Registers the class's arguments in order and makes reads of them take
+// what get_arg hands out (take_arg_results).
+void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n);
+
+// Makes reads of the class's own arguments take the strings and boxed
+// records that its get_arg hands out (GTK 1.2's "caller frees").
+void take_arg_results(GObjectClass *klass);
+
+// Registers a GtkObject type once: parent, name, record and class sizes,
+// class and instance initialisers (either may be NULL).
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    GtkClassInitFunc class_init, GtkObjectInitFunc init);
+
+template <class Klass, class Instance = void>
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    void (*class_init)(Klass *), void (*init)(Instance *) = nullptr) {
+  return unique_type(parent, name, instance_size, class_size,
+                     reinterpret_cast<GtkClassInitFunc>(class_init),
+                     reinterpret_cast<GtkObjectInitFunc>(init));
+}
+
+}  // namespace vorla
+
+#endif
