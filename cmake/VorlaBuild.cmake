@@ -121,6 +121,6 @@ function(vorla_add_tests)
       VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" TIMEOUT 120
-      ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+      ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
   endforeach()
 endfunction()

@@ -104,6 +104,12 @@ void install_log_handler() { g_log_set_default_handler(log_handler, nullptr); }
 
 }  // namespace vorla_test
 
+// Every test program reads the project's leak suppressions (the one-time
+// allocations of GTK and the libraries below it), however it is started.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_options() {
+  return "suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}
+
 #ifndef VORLA_TEST_CUSTOM_MAIN
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sanitizer-options.h"
 #include "test-support.h"
 #include "vorla-config.h"
 #include "vorlatypes.h"
