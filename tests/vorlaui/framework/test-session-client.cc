@@ -3,7 +3,8 @@
 // what the session client sees while the main loop runs. It also takes
 // commands on its standard input.
 //
-// Reports (on standard output, or appended to the --events file): with
+// Reports (on standard output, or appended to the file named by the
+// environment variable VORLA_TEST_EVENTS): with
 // --report "static-args" and each restart argument after a tab, "display
 // NAME", "class CLASS", "flags N", "client-id ID", "debug-misc 0|1",
 // "double-click N", "leftover WORDS"; with --second-init the result and
@@ -32,17 +33,20 @@
 namespace {
 
 int report = 0, second_init = 0, run = 0, layer_check = 0;
-char *events_file = nullptr;
 FILE *out = stdout;
 bool phase2_next = false;
 
+void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *,
+                      const char *, const void *);
+
 const struct poptOption probe_options[] = {
+    {nullptr, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE,
+     reinterpret_cast<void *>(connect_handlers), 0, nullptr, nullptr},
     {"report", '\0', POPT_ARG_NONE, &report, 0, "Print what start-up did", nullptr},
     {"second-init", '\0', POPT_ARG_NONE, &second_init, 0, "Start the library twice", nullptr},
     {"run", '\0', POPT_ARG_NONE, &run, 0, "Run the main loop and report session events",
      nullptr},
     {"layer-check", '\0', POPT_ARG_NONE, &layer_check, 0, "Report how layers stack", nullptr},
-    {"events", '\0', POPT_ARG_STRING, &events_file, 0, "Write the reports to a file", "FILE"},
     POPT_TABLEEND};
 
 void say(const std::string &line) {
@@ -164,15 +168,33 @@ int run_layer_check() {
   return 0;
 }
 
+// The start phase of this table runs after the session table's and before
+// any end phase, so the handlers see the connection made at the end of the
+// parse.
+void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *,
+                      const char *, const void *) {
+  VorlaClient *master = vorla_master_client();
+  gtk_signal_connect(GTK_OBJECT(master), "save_yourself", GTK_SIGNAL_FUNC(on_save_yourself),
+                     nullptr);
+  gtk_signal_connect(GTK_OBJECT(master), "connect", GTK_SIGNAL_FUNC(on_connect), nullptr);
+  gtk_signal_connect(GTK_OBJECT(master), "die", GTK_SIGNAL_FUNC(on_die), nullptr);
+  gtk_signal_connect(GTK_OBJECT(master), "save_complete", GTK_SIGNAL_FUNC(on_event),
+                     const_cast<char *>("save-complete"));
+  gtk_signal_connect(GTK_OBJECT(master), "shutdown_cancelled", GTK_SIGNAL_FUNC(on_event),
+                     const_cast<char *>("shutdown-cancelled"));
+  gtk_signal_connect(GTK_OBJECT(master), "disconnect", GTK_SIGNAL_FUNC(on_event),
+                     const_cast<char *>("disconnect"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  poptContext ctx = nullptr;
-  vorla_init_with_popt_table("vorla-test-client", "0.1", argc, argv, probe_options, 0, &ctx);
-  if (events_file) {
-    out = fopen(events_file, "a");
+  if (const char *file = getenv("VORLA_TEST_EVENTS")) {
+    out = fopen(file, "a");
     if (!out) return 2;
   }
+  poptContext ctx = nullptr;
+  vorla_init_with_popt_table("vorla-test-client", "0.1", argc, argv, probe_options, 0, &ctx);
   VorlaClient *master = vorla_master_client();
 
   if (report) {
@@ -205,17 +227,6 @@ int main(int argc, char **argv) {
   if (layer_check) return run_layer_check();
 
   if (run) {
-    gtk_signal_connect(GTK_OBJECT(master), "save_yourself", GTK_SIGNAL_FUNC(on_save_yourself),
-                       nullptr);
-    gtk_signal_connect(GTK_OBJECT(master), "connect", GTK_SIGNAL_FUNC(on_connect), nullptr);
-    gtk_signal_connect(GTK_OBJECT(master), "die", GTK_SIGNAL_FUNC(on_die), nullptr);
-    gtk_signal_connect(GTK_OBJECT(master), "save_complete", GTK_SIGNAL_FUNC(on_event),
-                       const_cast<char *>("save-complete"));
-    gtk_signal_connect(GTK_OBJECT(master), "shutdown_cancelled", GTK_SIGNAL_FUNC(on_event),
-                       const_cast<char *>("shutdown-cancelled"));
-    gtk_signal_connect(GTK_OBJECT(master), "disconnect", GTK_SIGNAL_FUNC(on_event),
-                       const_cast<char *>("disconnect"));
-    // Connected during the parse already, before the handlers were there.
     say("started " + std::to_string(vorla_client_get_flags(master)) + " " +
         (master->client_id ? master->client_id : "-"));
     GIOChannel *in = g_io_channel_unix_new(0);
