@@ -53,9 +53,16 @@ void connection_watch(IceConn connection, IcePointer, Bool opening, IcePointer *
     GIOChannel *channel = g_io_channel_unix_new(fd);
     // A manager that dies hangs up the connection; without HUP and ERR in
     // the condition the loop would spin on it.
-    guint tag = g_io_add_watch(
-        channel, static_cast<GIOCondition>(G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR),
-        process_messages, connection);
+    GSource *source = g_io_create_watch(
+        channel, static_cast<GIOCondition>(G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR));
+    // A client that waits for the application's pointer grab before it
+    // saves runs the main loop nested inside this watch; further messages
+    // of the manager must be read meanwhile (libICE allows the nesting).
+    g_source_set_can_recurse(source, TRUE);
+    g_source_set_callback(source, reinterpret_cast<GSourceFunc>(process_messages), connection,
+                          NULL);
+    guint tag = g_source_attach(source, NULL);
+    g_source_unref(source);
     g_io_channel_unref(channel);
     *watch_data = GUINT_TO_POINTER(tag);
   } else {
