@@ -11,7 +11,7 @@
 // the log message of a second start-up; with --run "connect 0|1",
 // "save-yourself PHASE STYLE SHUTDOWN INTERACT FAST", "die",
 // "save-complete", "shutdown-cancelled", "disconnect", and "bye" when the
-// main loop ends. Commands: "phase2-next" (the next phase-1 save asks for
+// main loop ends (after "die" or "disconnect"). Commands: "phase2-next" (the next phase-1 save asks for
 // a second phase), "flags", "prefix", "fork-exit" (a child calls exit()),
 // "quit".
 
@@ -76,9 +76,15 @@ void on_connect(VorlaClient *, gboolean restarted, gpointer) {
 }
 void on_die(VorlaClient *, gpointer) {
   say("die");
-  gtk_main_quit();
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 void on_event(VorlaClient *, gpointer name) { say(static_cast<const char *>(name)); }
+// Without its manager the application has nothing left to report: a test
+// that lost the manager does not leave it behind.
+void on_disconnect(VorlaClient *, gpointer) {
+  say("disconnect");
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
 
 gboolean on_command(GIOChannel *ch, GIOCondition, gpointer) {
   gchar *line = nullptr;
@@ -171,8 +177,9 @@ int run_layer_check() {
 // The start phase of this table runs after the session table's and before
 // any end phase, so the handlers see the connection made at the end of the
 // parse.
-void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *,
+void connect_handlers(poptContext, enum poptCallbackReason reason, const struct poptOption *,
                       const char *, const void *) {
+  if (reason != POPT_CALLBACK_REASON_PRE) return;
   VorlaClient *master = vorla_master_client();
   gtk_signal_connect(GTK_OBJECT(master), "save_yourself", GTK_SIGNAL_FUNC(on_save_yourself),
                      nullptr);
@@ -182,8 +189,7 @@ void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOpt
                      const_cast<char *>("save-complete"));
   gtk_signal_connect(GTK_OBJECT(master), "shutdown_cancelled", GTK_SIGNAL_FUNC(on_event),
                      const_cast<char *>("shutdown-cancelled"));
-  gtk_signal_connect(GTK_OBJECT(master), "disconnect", GTK_SIGNAL_FUNC(on_event),
-                     const_cast<char *>("disconnect"));
+  gtk_signal_connect(GTK_OBJECT(master), "disconnect", GTK_SIGNAL_FUNC(on_disconnect), nullptr);
 }
 
 }  // namespace
