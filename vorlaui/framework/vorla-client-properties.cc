@@ -137,9 +137,9 @@ void send_all_properties(VorlaClient *client) {
   send_vector(client, SmResignCommand, client->resign_command);
   send_clone_command(client);
   send_restart_command(client);
-  if (client->restart_style >= VORLA_RESTART_IF_RUNNING &&
-      client->restart_style <= VORLA_RESTART_NEVER)
-    send_card8(client, SmRestartStyleHint, static_cast<unsigned char>(client->restart_style));
+  int style = enum_bits(client->restart_style);
+  if (style >= VORLA_RESTART_IF_RUNNING && style <= VORLA_RESTART_NEVER)
+    send_card8(client, SmRestartStyleHint, static_cast<unsigned char>(style));
   send_vector(client, SmShutdownCommand, client->shutdown_command);
   send_string(client, SmUserID, client->user_id);
 }
@@ -241,13 +241,14 @@ void vorla_client_set_program(VorlaClient *client, const gchar *program) {
 
 void vorla_client_set_restart_style(VorlaClient *client, VorlaRestartStyle style) {
   CHECK_CLIENT(client);
-  switch (style) {
+  int value = vorla::client::enum_bits(style);
+  switch (value) {
     case VORLA_RESTART_IF_RUNNING:
     case VORLA_RESTART_ANYWAY:
     case VORLA_RESTART_IMMEDIATELY:
     case VORLA_RESTART_NEVER:
-      client->restart_style = style;
-      send_card8(client, SmRestartStyleHint, static_cast<unsigned char>(style));
+      vorla::client::set_enum_bits(&client->restart_style, value);
+      send_card8(client, SmRestartStyleHint, static_cast<unsigned char>(value));
       break;
     default:
       vorla_assert_not_reached();

@@ -398,7 +398,7 @@ void client_init(VorlaClient *client) {
   client->input_id = 0;
   client->environment = g_hash_table_new(g_str_hash, g_str_equal);
   client->process_id = getpid();
-  client->restart_style = static_cast<VorlaRestartStyle>(-1);
+  vorla::client::set_enum_bits(&client->restart_style, -1);  // never set
   client->user_id = g_strdup(g_get_user_name());
   client->state = VORLA_CLIENT_DISCONNECTED;
 }

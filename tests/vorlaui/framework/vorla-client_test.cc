@@ -15,6 +15,13 @@
 #include "vorla-lib.h"
 #include "x-test.h"
 
+// libSM keeps the record of a requested second save phase until the phase
+// comes; a shutdown cancelled meanwhile leaves it behind, and libSM frees
+// it nowhere else. Only the leak checker of the sanitizer build reads this.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:SmcRequestSaveYourselfPhase2\n";
+}
+
 namespace {
 
 using vorla_test::LogCapture;
@@ -398,8 +405,32 @@ TEST(SessionClientAlone, WithoutSessionManagerNothingConnects) {
   EXPECT_EQ(c->smc_conn, nullptr);
   EXPECT_EQ(vorla_client_get_flags(c), 0);
   EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
-  EXPECT_EQ(c->restart_style, -1);
+  // -1, never set (read through its bits: the enumeration has no -1).
+  int style;
+  memcpy(&style, &c->restart_style, sizeof style);
+  EXPECT_EQ(style, -1);
   EXPECT_EQ(c->process_id, getpid());
+  gtk_object_destroy(GTK_OBJECT(c));
+  g_object_unref(c);
+}
+
+TEST(SessionClientAlone, UnreachableManagerLeavesTheClientDisconnected) {
+  vorla_test::ScratchHome home;
+  unsetenv("ICEAUTHORITY");
+  vorla_ice_init();
+  setenv("SESSION_MANAGER", "local/nowhere:/nonexistent/socket", 1);
+  VorlaClient *c = vorla_client_new_without_connection();
+  {
+    LogCapture log;
+    vorla_client_connect(c);
+    ASSERT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+    EXPECT_EQ(log.records()[0].domain, "VorlaUI");
+    EXPECT_EQ(log.records()[0].message.rfind("While connecting to session manager:\n", 0), 0u);
+    EXPECT_EQ(log.records()[0].message.back(), '.');
+  }
+  EXPECT_EQ(c->smc_conn, nullptr);
+  EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  unsetenv("SESSION_MANAGER");
   gtk_object_destroy(GTK_OBJECT(c));
   g_object_unref(c);
 }
