@@ -326,22 +326,14 @@ void client_destroy(GtkObject *object) {
   VorlaClient *client = VORLA_CLIENT(object);
   vorla_client_disconnect(client);
   if (client == master_client) master_client = NULL;
-  g_free(client->client_id);
-  client->client_id = NULL;
-  g_free(client->previous_id);
-  client->previous_id = NULL;
-  g_free(client->config_prefix);
-  client->config_prefix = NULL;
-  g_free(client->global_config_prefix);
-  client->global_config_prefix = NULL;
+  for (gchar **text : {&client->client_id, &client->previous_id, &client->config_prefix,
+                       &client->global_config_prefix, &client->current_directory,
+                       &client->program, &client->user_id}) {
+    g_free(*text);
+    *text = NULL;
+  }
   g_list_free_full(client->static_args, g_free);
   client->static_args = NULL;
-  g_free(client->current_directory);
-  client->current_directory = NULL;
-  g_free(client->program);
-  client->program = NULL;
-  g_free(client->user_id);
-  client->user_id = NULL;
   for (gchar ***v : {&client->clone_command, &client->discard_command, &client->resign_command,
                      &client->restart_command, &client->shutdown_command}) {
     g_strfreev(*v);

@@ -82,6 +82,20 @@ void send_message(Window w, Atom type, long l0, long l1, long l2 = 0) {
 
 long event_time() { return static_cast<long>(gtk_get_current_event_time()); }
 
+// The hints a window manager owns once it maps the window: a mapped window
+// asks the manager with a message (the mask of the bits asked for first,
+// when there is one), an unmapped one carries the property for the manager
+// to read when it maps it.
+void ask_or_set(GtkWidget *window, Atom property, long value, const long *mask = NULL) {
+  if (!GTK_WIDGET_MAPPED(window)) {
+    set_cardinal(window, property, value);
+  } else if (mask) {
+    send_message(xwindow(window), property, *mask, value, event_time());
+  } else {
+    send_message(xwindow(window), property, value, event_time());
+  }
+}
+
 // Reads count CARDINALs (any number when count is 0) of a property; the
 // caller frees the result with XFree. NULL unless the property has exactly
 // that type, format and count.
@@ -132,10 +146,7 @@ void vorla_win_hints_init(void) {
 void vorla_win_hints_set_layer(GtkWidget *window, VorlaWinLayer layer) {
   CHECK_WINDOW(window);
   QuietXErrors quiet;
-  if (GTK_WIDGET_MAPPED(window))
-    send_message(xwindow(window), atoms.layer, layer, event_time());
-  else
-    set_cardinal(window, atoms.layer, layer);
+  ask_or_set(window, atoms.layer, layer);
 }
 
 VorlaWinLayer vorla_win_hints_get_layer(GtkWidget *window) {
@@ -149,10 +160,7 @@ void vorla_win_hints_set_state(GtkWidget *window, VorlaWinState state) {
   QuietXErrors quiet;
   // Every state bit but minimized is asked for.
   const long mask = 0x3FD;
-  if (GTK_WIDGET_MAPPED(window))
-    send_message(xwindow(window), atoms.state, mask, state, event_time());
-  else
-    set_cardinal(window, atoms.state, state);
+  ask_or_set(window, atoms.state, state, &mask);
 }
 
 VorlaWinState vorla_win_hints_get_state(GtkWidget *window) {
@@ -166,10 +174,7 @@ void vorla_win_hints_set_hints(GtkWidget *window, VorlaWinHints skip) {
   QuietXErrors quiet;
   // Skip focus, skip window list, skip task bar and group transient.
   const long mask = 0xF;
-  if (GTK_WIDGET_MAPPED(window))
-    send_message(xwindow(window), atoms.hints, mask, skip, event_time());
-  else
-    set_cardinal(window, atoms.hints, skip);
+  ask_or_set(window, atoms.hints, skip, &mask);
 }
 
 VorlaWinHints vorla_win_hints_get_hints(GtkWidget *window) {

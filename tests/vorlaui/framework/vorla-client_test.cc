@@ -414,6 +414,14 @@ TEST(SessionClientAlone, WithoutSessionManagerNothingConnects) {
   g_object_unref(c);
 }
 
+TEST(SessionClientAlone, ClonedClientIsGone) {
+  LogCapture log;
+  EXPECT_EQ(vorla_cloned_client(), nullptr);
+  ASSERT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+  EXPECT_EQ(log.records()[0].message,
+            "'vorla_cloned_client' is not working as expected anymore.\n");
+}
+
 TEST(SessionClientAlone, UnreachableManagerLeavesTheClientDisconnected) {
   vorla_test::ScratchHome home;
   unsetenv("ICEAUTHORITY");

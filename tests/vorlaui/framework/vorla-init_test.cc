@@ -137,22 +137,25 @@ TEST(StartUp, ResourceFilesFollowTheProgramName) {
   EXPECT_EQ(other.expect("double-click"), "double-click 303");
 }
 
-TEST(StartUp, SmDisableKeepsTheMasterClientAway) {
+// The application started with the test session manager running.
+class StartUpInSession : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(sm.address().empty()); }
+  std::vector<std::string> env() const { return {"SESSION_MANAGER=" + sm.address()}; }
   ScratchHome home;
   TestSessionManager sm;
-  ASSERT_FALSE(sm.address().empty());
-  Peer p(app({"--sm-disable", "--report"}), {"SESSION_MANAGER=" + sm.address()});
+};
+
+TEST_F(StartUpInSession, SmDisableKeepsTheMasterClientAway) {
+  Peer p(app({"--sm-disable", "--report"}), env());
   EXPECT_EQ(p.wait_exit(10000), 0);
   EXPECT_EQ(p.expect("flags"), "flags 0");
   sm.settle(200);
   EXPECT_TRUE(sm.remaining("register").empty());
 }
 
-TEST(StartUp, MasterClientRegistersAtTheEndOfTheParse) {
-  ScratchHome home;
-  TestSessionManager sm;
-  ASSERT_FALSE(sm.address().empty());
-  Peer p(app({"--run", "--name", "probe"}), {"SESSION_MANAGER=" + sm.address()});
+TEST_F(StartUpInSession, MasterClientRegistersAtTheEndOfTheParse) {
+  Peer p(app({"--run", "--name", "probe"}), env());
   EXPECT_EQ(sm.expect("register "), "register -");
   std::string id = sm.expect("registered ").substr(11);
   EXPECT_EQ(p.expect("connect "), "connect 0");
@@ -168,11 +171,8 @@ TEST(StartUp, MasterClientRegistersAtTheEndOfTheParse) {
   EXPECT_EQ(sm.expect("close"), "close");
 }
 
-TEST(StartUp, SmClientIdRestartsTheClient) {
-  ScratchHome home;
-  TestSessionManager sm;
-  ASSERT_FALSE(sm.address().empty());
-  Peer p(app({"--run", "--sm-client-id", "1abc-restarted"}), {"SESSION_MANAGER=" + sm.address()});
+TEST_F(StartUpInSession, SmClientIdRestartsTheClient) {
+  Peer p(app({"--run", "--sm-client-id", "1abc-restarted"}), env());
   EXPECT_EQ(sm.expect("register "), "register 1abc-restarted");
   EXPECT_EQ(sm.expect("registered "), "registered 1abc-restarted");
   EXPECT_EQ(p.expect("connect "), "connect 1");
@@ -182,12 +182,8 @@ TEST(StartUp, SmClientIdRestartsTheClient) {
   EXPECT_EQ(p.wait_exit(5000), 0);
 }
 
-TEST(StartUp, ConfigPrefixOptionMarksTheStateRestored) {
-  ScratchHome home;
-  TestSessionManager sm;
-  ASSERT_FALSE(sm.address().empty());
-  Peer p(app({"--run", "--sm-config-prefix", "/probe-abcdef/"}),
-         {"SESSION_MANAGER=" + sm.address()});
+TEST_F(StartUpInSession, ConfigPrefixOptionMarksTheStateRestored) {
+  Peer p(app({"--run", "--sm-config-prefix", "/probe-abcdef/"}), env());
   sm.expect("registered ");
   // Connected and restored.
   EXPECT_EQ(p.expect("started ").substr(0, 10), "started 5 ");
@@ -199,11 +195,8 @@ TEST(StartUp, ConfigPrefixOptionMarksTheStateRestored) {
 
 // A child that the application forks and that calls exit() must not take
 // its parent out of the session.
-TEST(StartUp, ForkedChildLeavesTheSessionAlone) {
-  ScratchHome home;
-  TestSessionManager sm;
-  ASSERT_FALSE(sm.address().empty());
-  Peer p(app({"--run"}), {"SESSION_MANAGER=" + sm.address()});
+TEST_F(StartUpInSession, ForkedChildLeavesTheSessionAlone) {
+  Peer p(app({"--run"}), env());
   sm.expect("registered ");
   p.expect("started ");
   p.send("fork-exit");
