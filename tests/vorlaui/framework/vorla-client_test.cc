@@ -134,6 +134,9 @@ TEST_F(SessionClient, InitialSaveIsAnsweredWithoutTheApplication) {
   EXPECT_EQ(rec_.events, Words({"connect 0"}));
   EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
   EXPECT_EQ(vorla_client_get_flags(c), VORLA_CLIENT_IS_CONNECTED);
+  // Programs the application starts do not inherit the connection.
+  int fd = IceConnectionNumber(SmcGetIceConnection(c->smc_conn));
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
 }
 
 // Any other first request is a real save.
