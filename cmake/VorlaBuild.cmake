@@ -71,6 +71,9 @@ function(vorla_add_library name)
   set(PC_REQUIRES "${A_PC_REQUIRES}")
   set(PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
   set(PC_VERSION ${PROJECT_VERSION})
+  # Relative to the .pc file, so an installation can be moved (or made with
+  # cmake --install --prefix) and still be found.
+  file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${VORLA_PC_DIR}/${name}.pc @ONLY)
   install(FILES ${VORLA_PC_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()

@@ -12,52 +12,44 @@
 #include <glib.h>
 #include <stdlib.h>
 
+/* Logs a failed argument check of the expression text, for callers that
+ * must clean up before they return. */
+#define vorla_check_failed(text)                                               \
+  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                    \
+        "file %s: line %d (%s): assertion `%s' failed.", __FILE__, __LINE__,   \
+        __func__, (text))
+
 #define vorla_return_if_fail(expr)                                             \
   do {                                                                         \
-    if (G_LIKELY(expr)) {                                                      \
-    } else {                                                                   \
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                \
-            "file %s: line %d (%s): assertion `%s' failed.", __FILE__,         \
-            __LINE__, __func__, #expr);                                        \
+    if (G_UNLIKELY(!(expr))) {                                                 \
+      vorla_check_failed(#expr);                                               \
       return;                                                                  \
     }                                                                          \
   } while (0)
 
 #define vorla_return_val_if_fail(expr, val)                                    \
   do {                                                                         \
-    if (G_LIKELY(expr)) {                                                      \
-    } else {                                                                   \
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                \
-            "file %s: line %d (%s): assertion `%s' failed.", __FILE__,         \
-            __LINE__, __func__, #expr);                                        \
+    if (G_UNLIKELY(!(expr))) {                                                 \
+      vorla_check_failed(#expr);                                               \
       return (val);                                                            \
     }                                                                          \
   } while (0)
 
-/* Logs the failed check like the forms above, for callers that must clean
- * up before they return. */
-#define vorla_check_failed(text)                                               \
-  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                    \
-        "file %s: line %d (%s): assertion `%s' failed.", __FILE__, __LINE__,   \
-        __func__, (text))
+/* Error-level messages end the process; abort() tells the compiler so. */
+#define vorla_check_fatal(format, ...)                                         \
+  do {                                                                         \
+    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "file %s: line %d (%s): " format,   \
+          __FILE__, __LINE__, __func__, __VA_ARGS__);                          \
+    abort();                                                                   \
+  } while (0)
 
 #define vorla_assert(expr)                                                     \
   do {                                                                         \
-    if (G_LIKELY(expr)) {                                                      \
-    } else {                                                                   \
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR,                                   \
-            "file %s: line %d (%s): assertion failed: (%s)", __FILE__,         \
-            __LINE__, __func__, #expr);                                        \
-      abort();                                                                 \
-    }                                                                          \
+    if (G_UNLIKELY(!(expr)))                                                   \
+      vorla_check_fatal("assertion failed: (%s)", #expr);                      \
   } while (0)
 
 #define vorla_assert_not_reached()                                             \
-  do {                                                                         \
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR,                                     \
-          "file %s: line %d (%s): should not be reached", __FILE__, __LINE__,  \
-          __func__);                                                           \
-    abort();                                                                   \
-  } while (0)
+  vorla_check_fatal("%s", "should not be reached")
 
 #endif

@@ -9,6 +9,13 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+std::string trim_blanks(const std::string &s) {
+  size_t b = 0, e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
 std::string escape(const std::string &s, const char *specials) {
   std::string out;
   out.reserve(s.size() + 8);
@@ -184,8 +191,10 @@ Document parse(const std::string &text) {
       } else {
         Line l;
         l.kind = Line::kEntry;
-        l.key = unescape(line.substr(0, eq));
-        l.value = unescape(line.substr(eq + 1));
+        // Blanks around the "=" are a person's layout ("Key = value");
+        // blanks that belong to a key or value are written escaped.
+        l.key = unescape(trim_blanks(line.substr(0, eq)));
+        l.value = unescape(trim_blanks(line.substr(eq + 1)));
         // A key that appears twice: the first one counts, the later one is
         // kept as it is.
         bool seen = false;

@@ -134,7 +134,8 @@ ReadResult read_file(const std::string &path, std::string *out, int *err) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
-    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kError;
+    // No file, or no directory to hold it: nothing stored yet.
+    return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
   }
   out->clear();
   char buf[16384];
@@ -292,13 +293,25 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   return true;
 }
 
+// Adds a change to the file's pending list. An earlier set of the same key,
+// or any earlier set in a section now cleaned, would be overridden on replay
+// anyway, so it is dropped: the list stays as long as the number of keys
+// changed, however often they change.
+void add_change(CachedFile &cf, Change c) {
+  apply(cf.doc, c);
+  auto &pending = cf.pending;
+  for (auto it = pending.begin(); it != pending.end();) {
+    bool overridden = it->kind == Change::kSet && it->section == c.section &&
+                      (c.kind == Change::kCleanSection || it->key == c.key);
+    it = overridden ? pending.erase(it) : it + 1;
+  }
+  pending.push_back(std::move(c));
+}
+
 void set_value(const char *path, const std::string &value) {
   auto p = parse_path(path, PathKind::kKey);
   if (!p) return;
-  CachedFile &cf = load(p->file);
-  Change c{Change::kSet, p->section, p->key, value};
-  apply(cf.doc, c);
-  cf.pending.push_back(std::move(c));
+  add_change(load(p->file), Change{Change::kSet, p->section, p->key, value});
 }
 
 // The stored text of a key, or the path's default (nullopt when there is
@@ -412,10 +425,7 @@ void vorla_config_clean_section(const char *path) {
   vorla_return_if_fail(path != NULL);
   auto p = parse_path(path, PathKind::kSection);
   if (!p) return;
-  CachedFile &cf = load(p->file);
-  Change c{Change::kCleanSection, p->section, std::string(), std::string()};
-  apply(cf.doc, c);
-  cf.pending.push_back(std::move(c));
+  add_change(load(p->file), Change{Change::kCleanSection, p->section, std::string(), std::string()});
 }
 
 void *vorla_config_init_section_iterator(const char *path) {

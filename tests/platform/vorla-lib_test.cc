@@ -1,0 +1,135 @@
+// Core library start-up, option tables and file lookup.
+
+#include "vorla-files.h"
+#include "vorla-lib.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "test-support.h"
+
+using vorla_test::ScratchHome;
+
+namespace {
+
+std::vector<std::string> events;
+
+void record(poptContext, enum poptCallbackReason reason, const struct poptOption *opt,
+            const char *arg, void *data) {
+  const char *table = static_cast<const char *>(data);
+  switch (reason) {
+    case POPT_CALLBACK_REASON_PRE: events.push_back(std::string(table) + ":pre"); break;
+    case POPT_CALLBACK_REASON_POST: events.push_back(std::string(table) + ":post"); break;
+    case POPT_CALLBACK_REASON_OPTION:
+      events.push_back(std::string(table) + ":" + opt->longName + (arg ? "=" + std::string(arg) : ""));
+      break;
+  }
+}
+
+const struct poptOption first_table[] = {
+    {nullptr, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
+     reinterpret_cast<void *>(record), 0, "first", nullptr},
+    {"alpha", '\0', POPT_ARG_STRING, nullptr, 0, "The alpha option", "TEXT"},
+    POPT_TABLEEND};
+const struct poptOption second_table[] = {
+    {nullptr, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
+     reinterpret_cast<void *>(record), 0, "second", nullptr},
+    {"beta", 'b', POPT_ARG_NONE, nullptr, 0, "The beta option", nullptr},
+    POPT_TABLEEND};
+
+TEST(Options, TablesRunInRegistrationOrderAndHelpListsTheirTitles) {
+  ScratchHome home;
+  vorla_lib_init("opt-test", "1.2");
+  vorla_lib_register_options(first_table, "First options");
+  vorla_lib_register_options(second_table, "Second options");
+  const char *argv[] = {"opt-test", "-b", "--alpha=x", "left", "--alpha", "y", nullptr};
+  poptContext ctx = vorla_lib_parse_args(6, const_cast<char **>(argv), 0);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"first:pre", "second:pre", "second:beta",
+                                              "first:alpha=x", "first:alpha=y", "first:post",
+                                              "second:post"}));
+  const char **rest = poptGetArgs(ctx);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_STREQ(rest[0], "left");
+
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *out = open_memstream(&buf, &len);
+  poptPrintHelp(ctx, out, 0);
+  fclose(out);
+  std::string help(buf, len);
+  free(buf);
+  size_t first = help.find("First options"), second = help.find("Second options");
+  EXPECT_NE(first, std::string::npos) << help;
+  EXPECT_NE(second, std::string::npos) << help;
+  EXPECT_LT(first, second);
+  EXPECT_NE(help.find("--alpha=TEXT"), std::string::npos) << help;
+  poptFreeContext(ctx);
+}
+
+TEST(Options, UnknownOptionEndsTheProcessWithAMessage) {
+  ScratchHome home;
+  vorla_lib_init("opt-test", "1.2");
+  vorla_lib_register_options(first_table, "First options");
+  const char *argv[] = {"opt-test", "--no-such-option", nullptr};
+  EXPECT_EXIT(vorla_lib_parse_args(2, const_cast<char **>(argv), 0), testing::ExitedWithCode(1),
+              "--no-such-option: unknown option");
+}
+
+TEST(LibInit, SetsIdentityAndMakesPrivateUserDirectories) {
+  ScratchHome home;
+  vorla_lib_init("my-app", "3.1");
+  EXPECT_STREQ(vorla_app_id, "my-app");
+  EXPECT_STREQ(vorla_app_version, "3.1");
+  EXPECT_EQ(std::string(vorla_user_dir), home.path() + "/.vorla");
+  EXPECT_EQ(std::string(vorla_user_accels_dir), home.path() + "/.vorla/accels");
+  for (const char *dir : {vorla_user_dir, vorla_user_accels_dir}) {
+    struct stat st;
+    ASSERT_EQ(stat(dir, &st), 0) << dir;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+  }
+}
+
+std::string take(char *s) {
+  std::string r = s ? s : "<null>";
+  g_free(s);
+  return r;
+}
+
+TEST(Files, ConcatenationUsesOneSlash) {
+  struct {
+    const char *dir, *file, *expected;
+  } rows[] = {{"/a/b", "c", "/a/b/c"}, {"/a/b/", "c", "/a/b/c"}, {"", "c", "/c"}, {"/", "c", "/c"}};
+  for (auto &r : rows) EXPECT_EQ(take(vorla_concat_dir_and_file(r.dir, r.file)), r.expected);
+}
+
+TEST(Files, DataDirectoryLookup) {
+  ScratchHome home;
+  std::string data = home.path() + "/share";
+  g_mkdir_with_parents((data + "/pixmaps").c_str(), 0755);
+  g_mkdir_with_parents((data + "/vorla/help/app/C").c_str(), 0755);
+  vorla_test::write_file(data + "/pixmaps/icon.png", "x");
+  vorla_test::write_file(data + "/gtkrc", "x");
+  vorla_test::write_file(data + "/vorla/help/app/C/topic.dat", "x");
+  setenv("VORLA_DATADIR", data.c_str(), 1);
+  setenv("LANGUAGE", "C", 1);
+
+  EXPECT_EQ(take(vorla_datadir_path("gtkrc")), data + "/gtkrc");
+  EXPECT_EQ(take(vorla_datadir_file("gtkrc")), data + "/gtkrc");
+  EXPECT_EQ(take(vorla_datadir_file("nothing")), "<null>");
+  EXPECT_EQ(take(vorla_pixmap_path("other.png")), data + "/pixmaps/other.png");
+  EXPECT_EQ(take(vorla_pixmap_file("icon.png")), data + "/pixmaps/icon.png");
+  EXPECT_EQ(take(vorla_pixmap_file("other.png")), "<null>");
+  EXPECT_EQ(take(vorla_pixmap_file((data + "/gtkrc").c_str())), data + "/gtkrc");
+  EXPECT_EQ(take(vorla_help_file_find_file("app", "topic.dat")),
+            data + "/vorla/help/app/C/topic.dat");
+  EXPECT_EQ(take(vorla_help_file_find_file("other", "topic.dat")), "<null>");
+  EXPECT_TRUE(vorla_file_exists((data + "/gtkrc").c_str()));
+  EXPECT_FALSE(vorla_file_exists((data + "/none").c_str()));
+}
+
+}  // namespace
