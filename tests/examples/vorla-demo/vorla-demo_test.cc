@@ -14,8 +14,11 @@ TEST(Demo, TakesPartInTheSession) {
   vorla_test::TestSessionManager sm;
   ASSERT_FALSE(sm.address().empty());
   std::string shot = home.path() + "/demo.png";
+  // In the sanitizer build the demo's own leak check skips GTK's one-time
+  // allocations, as the tests' does.
   vorla_test::Peer demo({VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo", "--screenshot", shot},
-                        {"SESSION_MANAGER=" + sm.address()});
+                        {"SESSION_MANAGER=" + sm.address(),
+                         "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp"});
   ASSERT_TRUE(demo.started()) << demo.spawn_error();
   EXPECT_EQ(sm.expect("register ", 10000), "register -");
   sm.expect("set Program");
