@@ -1,6 +1,6 @@
 // vorla-demo: shows what the vorla libraries can do, one notebook page per
 // area. With --screenshot FILE it saves the window as a PNG once it has been
-// drawn and exits.
+// drawn and exits; every other option is the library's (--help lists them).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,9 +8,7 @@
 
 #include "demo-pages.h"
 #include "demo.h"
-#include "vorla-core.h"
-#include "vorla-preferences.h"
-#include "vorlatypes.h"
+#include "vorla-init.h"
 
 namespace {
 
@@ -82,10 +80,9 @@ int main(int argc, char **argv) {
     }
   }
 
-  vorla_lib_init("vorla-demo", "1.0");
-  gtk_init(&argc, &argv);
-  vorla_type_init();
-  vorla_preferences_load();
+  // Starts GTK, reads the preferences and, when SESSION_MANAGER is set,
+  // joins the session.
+  vorla_init("vorla-demo", "1.0", argc, argv);
 
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "vorla demo");

@@ -31,6 +31,11 @@ std::vector<RegisteredTable> &tables() {
   return *t;
 }
 
+std::vector<struct poptOption *> &master_tables() {
+  static auto *t = new std::vector<struct poptOption *>;
+  return *t;
+}
+
 void replace(char **slot, const char *value) {
   g_free(*slot);
   *slot = g_strdup(value);
@@ -73,9 +78,11 @@ poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) {
 
   // One master table of included sub-tables, in registration order. popt
   // keeps pointing at it while the context lives, and the caller may keep
-  // the context for as long as it likes, so the table is never freed.
+  // the context for as long as it likes, so the table is kept for the life
+  // of the process.
   auto &regs = tables();
   auto *master = g_new0(struct poptOption, regs.size() + 1);
+  master_tables().push_back(master);
   for (size_t i = 0; i < regs.size(); ++i) {
     master[i].argInfo = POPT_ARG_INCLUDE_TABLE;
     master[i].arg = const_cast<struct poptOption *>(regs[i].options);

@@ -1,0 +1,466 @@
+// The session client inside the test process against the test session
+// manager, a separate process speaking XSMP.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "session-peers.h"
+#include "vorla-client.h"
+#include "vorla-ice.h"
+#include "vorla-lib.h"
+#include "x-test.h"
+
+// libSM keeps the record of a requested second save phase until the phase
+// comes; a shutdown cancelled meanwhile leaves it behind, and libSM frees
+// it nowhere else. Only the leak checker of the sanitizer build reads this.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:SmcRequestSaveYourselfPhase2\n";
+}
+
+namespace {
+
+using vorla_test::LogCapture;
+using vorla_test::ScratchHome;
+using vorla_test::TestSessionManager;
+using Words = std::vector<std::string>;
+
+void pump() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+// What the client's signals report, one word line each.
+struct Recorder {
+  Words events;
+  bool request_phase_2 = false;
+  bool answer = true;
+
+  static gboolean on_save(VorlaClient *client, gint phase, VorlaSaveStyle style,
+                          gboolean shutdown, VorlaInteractStyle interact, gboolean fast,
+                          Recorder *r) {
+    r->events.push_back("save_yourself " + std::to_string(phase) + " " + std::to_string(style) +
+                        " " + std::to_string(shutdown) + " " + std::to_string(interact) + " " +
+                        std::to_string(fast));
+    if (phase == 1 && r->request_phase_2) vorla_client_request_phase_2(client);
+    return r->answer;
+  }
+  static void on_connect(VorlaClient *, gboolean restarted, Recorder *r) {
+    r->events.push_back("connect " + std::to_string(restarted));
+  }
+};
+
+// The handlers of the signals without arguments: one per signal, as a
+// handler cannot tell which signal ran it.
+template <int N>
+void named_handler(VorlaClient *, Recorder *r) {
+  static const char *const names[] = {"die", "save_complete", "shutdown_cancelled",
+                                      "disconnect"};
+  r->events.push_back(names[N]);
+}
+
+void attach_plain(VorlaClient *client, Recorder *r) {
+  gtk_signal_connect(GTK_OBJECT(client), "die", GTK_SIGNAL_FUNC(named_handler<0>), r);
+  gtk_signal_connect(GTK_OBJECT(client), "save_complete", GTK_SIGNAL_FUNC(named_handler<1>), r);
+  gtk_signal_connect(GTK_OBJECT(client), "shutdown_cancelled", GTK_SIGNAL_FUNC(named_handler<2>),
+                     r);
+  gtk_signal_connect(GTK_OBJECT(client), "disconnect", GTK_SIGNAL_FUNC(named_handler<3>), r);
+}
+
+class SessionClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("ICEAUTHORITY");
+    vorla_lib_init("client-test", "1.0");
+    vorla_ice_init();
+    sm_ = std::make_unique<TestSessionManager>(pump);
+    ASSERT_FALSE(sm_->address().empty());
+    setenv("SESSION_MANAGER", sm_->address().c_str(), 1);
+  }
+  void TearDown() override {
+    for (VorlaClient *c : clients_) {
+      gtk_object_destroy(GTK_OBJECT(c));
+      g_object_unref(c);
+    }
+    unsetenv("SESSION_MANAGER");
+    sm_.reset();
+  }
+
+  // A client with the recorder on its connect, die, save_complete,
+  // shutdown_cancelled and disconnect signals (and on save_yourself unless
+  // told otherwise), not yet connected.
+  VorlaClient *make_client(bool with_save_handler = true) {
+    VorlaClient *c = vorla_client_new_without_connection();
+    clients_.push_back(c);
+    if (with_save_handler)
+      gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Recorder::on_save),
+                         &rec_);
+    gtk_signal_connect(GTK_OBJECT(c), "connect", GTK_SIGNAL_FUNC(Recorder::on_connect), &rec_);
+    attach_plain(c, &rec_);
+    return c;
+  }
+
+  // Connects and answers the manager's first save request.
+  VorlaClient *registered_client(bool with_save_handler = true) {
+    VorlaClient *c = make_client(with_save_handler);
+    vorla_client_connect(c);
+    id_ = sm().expect("registered ").substr(11);
+    sm().expect("set UserID");
+    sm().send("save local 0 none 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    rec_.events.clear();
+    return c;
+  }
+
+  TestSessionManager &sm() { return *sm_; }
+
+  std::unique_ptr<TestSessionManager> sm_;
+  std::vector<VorlaClient *> clients_;
+  Recorder rec_;
+  std::string id_;
+};
+
+TEST_F(SessionClient, InitialSaveIsAnsweredWithoutTheApplication) {
+  VorlaClient *c = make_client();
+  vorla_client_connect(c);
+  sm().expect("registered ");
+  EXPECT_EQ(c->state, VORLA_CLIENT_REGISTERING);
+  EXPECT_EQ(rec_.events, Words({"connect 0"}));
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_EQ(rec_.events, Words({"connect 0"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+  EXPECT_EQ(vorla_client_get_flags(c), VORLA_CLIENT_IS_CONNECTED);
+  // Programs the application starts do not inherit the connection.
+  int fd = IceConnectionNumber(SmcGetIceConnection(c->smc_conn));
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+}
+
+// Any other first request is a real save.
+TEST_F(SessionClient, FirstRequestOfAnotherKindIsASave) {
+  VorlaClient *c = make_client();
+  vorla_client_connect(c);
+  sm().expect("registered ");
+  sm().send("save both 0 any 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_EQ(rec_.events, Words({"connect 0", "save_yourself 1 2 0 2 0"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+}
+
+TEST_F(SessionClient, PropertiesAtConnectionComeInOrder) {
+  VorlaClient *c = make_client();
+  char *restart[] = {const_cast<char *>("/bin/prog"), const_cast<char *>("-x"), nullptr};
+  char *discard[] = {const_cast<char *>("rm"), const_cast<char *>("state"), nullptr};
+  vorla_client_set_restart_command(c, 2, restart);
+  vorla_client_set_discard_command(c, 2, discard);
+  vorla_client_set_current_directory(c, "/tmp");
+  vorla_client_set_environment(c, "A", "1");
+  vorla_client_set_environment(c, "B", "2");
+  vorla_client_set_restart_style(c, VORLA_RESTART_ANYWAY);
+  vorla_client_set_priority(c, 40);
+  vorla_client_add_static_arg(c, "--display", ":5", nullptr);
+  vorla_client_connect(c);
+  std::string id = sm().expect("registered ").substr(11);
+
+  Words sent;
+  for (const auto &line : sm().lines_until("set UserID")) sent.push_back(line);
+  sent.push_back("set UserID");
+  EXPECT_EQ(sent, Words({"set CurrentDirectory", "set DiscardCommand", "set Environment",
+                         "set ProcessID", "set Program", "set CloneCommand",
+                         "set RestartCommand", "set RestartStyleHint", "set UserID"}));
+
+  std::string program = c->program;
+  auto props = sm().properties();
+  std::vector<Words> expected = {
+      {"CurrentDirectory ARRAY8", "/tmp"},
+      {"DiscardCommand LISTofARRAY8", "rm", "state"},
+      {"Environment LISTofARRAY8"},
+      {"ProcessID ARRAY8", std::to_string(getpid())},
+      {"Program ARRAY8", program},
+      {"CloneCommand LISTofARRAY8", "/bin/prog", "--display", ":5", "-x"},
+      {"RestartCommand LISTofARRAY8", "/bin/prog", "--sm-client-id", id, "--display", ":5",
+       "-x"},
+      {"RestartStyleHint CARD8", "1"},
+      {"UserID ARRAY8", g_get_user_name()}};
+  ASSERT_EQ(props.size(), expected.size());
+  for (size_t i = 0; i < props.size(); ++i) {
+    if (i == 2) {
+      // Two variables: four values, each name followed by its value, in
+      // the table's order.
+      ASSERT_EQ(props[i].size(), 5u);
+      Words pairs(props[i].begin() + 1, props[i].end());
+      EXPECT_TRUE(pairs == Words({"A", "1", "B", "2"}) || pairs == Words({"B", "2", "A", "1"}));
+      continue;
+    }
+    EXPECT_EQ(props[i], expected[i]);
+  }
+}
+
+TEST_F(SessionClient, EverySaveGetsAFreshConfigPrefix) {
+  VorlaClient *c = registered_client();
+  char *restart[] = {const_cast<char *>("prog"), nullptr};
+  vorla_client_set_restart_command(c, 1, restart);
+  // The name is the program's base name.
+  std::string name = program_invocation_short_name;
+  std::vector<std::string> prefixes;
+  for (int i = 0; i < 2; ++i) {
+    sm().send("save local 0 none 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    prefixes.push_back(c->config_prefix ? c->config_prefix : "");
+    EXPECT_TRUE(std::regex_match(prefixes.back(),
+                                 std::regex("/" + name + "-[A-Za-z0-9]{6}/")))
+        << prefixes.back();
+    EXPECT_EQ(sm().property("RestartCommand"),
+              Words({"RestartCommand LISTofARRAY8", "prog", "--sm-config-prefix",
+                     prefixes.back(), "--sm-client-id", id_}));
+    EXPECT_EQ(sm().property("CloneCommand"),
+              Words({"CloneCommand LISTofARRAY8", "prog", "--sm-config-prefix",
+                     prefixes.back()}));
+  }
+  EXPECT_NE(prefixes[0], prefixes[1]);
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0", "save_yourself 1 1 0 0 0"}));
+}
+
+TEST_F(SessionClient, SaveAnswersWhatTheHandlerSays) {
+  VorlaClient *c = registered_client();
+  rec_.answer = false;
+  sm().send("save global 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_FALSE(c->save_successful);
+  rec_.answer = true;
+  sm().send("save global 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+}
+
+TEST_F(SessionClient, SaveWithoutHandlerIsReportedFailed) {
+  VorlaClient *c = registered_client(false);
+  sm().send("save both 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_FALSE(c->save_yourself_emitted);
+  // The signal itself says FALSE when no handler ran.
+  gboolean result = TRUE;
+  gtk_signal_emit_by_name(GTK_OBJECT(c), "save_yourself", 1, VORLA_SAVE_BOTH, FALSE,
+                          VORLA_INTERACT_NONE, FALSE, &result);
+  EXPECT_FALSE(result);
+}
+
+TEST_F(SessionClient, HandlerGetsASecondPhaseWhenItAsks) {
+  VorlaClient *c = registered_client();
+  rec_.request_phase_2 = true;
+  sm().send("save global 1 none 0");
+  EXPECT_EQ(sm().expect("phase2-request"), "phase2-request");
+  EXPECT_EQ(c->state, VORLA_CLIENT_WAITING_FOR_PHASE_2);
+  sm().send("phase2");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 0 1 0 0", "save_yourself 2 0 1 0 0"}));
+  // A save before a shutdown leaves the client frozen.
+  EXPECT_EQ(c->state, VORLA_CLIENT_FROZEN);
+  sm().send("cancel");
+  ASSERT_TRUE(vorla_test::run_until([](void *p) { return static_cast<VorlaClient *>(p)->state ==
+                                                         VORLA_CLIENT_IDLE; },
+                                    c));
+  EXPECT_EQ(rec_.events.back(), "shutdown_cancelled");
+}
+
+TEST_F(SessionClient, CancelledShutdownAnswersAWaitingSaveAsFailed) {
+  VorlaClient *c = registered_client();
+  rec_.request_phase_2 = true;
+  sm().send("save global 1 none 0");
+  sm().expect("phase2-request");
+  sm().send("cancel");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+}
+
+TEST_F(SessionClient, SaveCompleteMakesTheClientIdle) {
+  VorlaClient *c = registered_client();
+  sm().send("save local 0 any 0");
+  sm().expect("save-done");
+  sm().send("complete");
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *p) { return !static_cast<Recorder *>(p)->events.empty() &&
+                           static_cast<Recorder *>(p)->events.back() == "save_complete"; },
+      &rec_));
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+}
+
+TEST_F(SessionClient, DieDisconnectsAndTheProcessGoesOn) {
+  VorlaClient *c = registered_client();
+  sm().send("die");
+  EXPECT_EQ(sm().expect("close"), "close");
+  EXPECT_EQ(rec_.events, Words({"die", "disconnect"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  EXPECT_EQ(vorla_client_get_flags(c), 0);
+}
+
+TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
+  VorlaClient *c = registered_client();
+  sm().signal(SIGKILL);
+  sm().wait_exit(5000);
+  ASSERT_TRUE(vorla_test::run_until([](void *p) { return static_cast<VorlaClient *>(p)->state ==
+                                                         VORLA_CLIENT_DISCONNECTED; },
+                                    c));
+  EXPECT_EQ(c->smc_conn, nullptr);
+  // The hang-up is served once: nothing stays ready in the loop.
+  for (int i = 0; i < 20; ++i) {
+    pump();
+    g_usleep(5000);
+  }
+  EXPECT_FALSE(g_main_context_pending(nullptr));
+  EXPECT_EQ(rec_.events, Words({"disconnect"}));
+}
+
+TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
+  VorlaClient *c = registered_client();
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  vorla_test::show_and_wait(window);
+  ASSERT_EQ(gdk_pointer_grab(window->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr,
+                             GDK_CURRENT_TIME),
+            GDK_GRAB_SUCCESS);
+  // Two requests arrive while the grab lasts; the grab ends a little later.
+  g_timeout_add(400, [](gpointer) -> gboolean {
+    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+    return FALSE;
+  }, nullptr);
+  gint64 start = g_get_monotonic_time();
+  sm().send("save local 0 none 0");
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_GE(g_get_monotonic_time() - start, 350 * 1000);
+  sm().settle(300);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+  gtk_widget_destroy(window);
+}
+
+TEST_F(SessionClient, PropertySettersSendWhileConnected) {
+  VorlaClient *c = registered_client();
+  vorla_client_set_priority(c, 150);
+  sm().expect("set _VSM_Priority");
+  EXPECT_EQ(sm().property("_VSM_Priority"), Words({"_VSM_Priority CARD8", "99"}));
+
+  char *discard[] = {const_cast<char *>("rm"), nullptr};
+  vorla_client_set_discard_command(c, 1, discard);
+  sm().expect("set DiscardCommand");
+  vorla_client_set_discard_command(c, 0, nullptr);
+  EXPECT_EQ(sm().expect("delete "), "delete DiscardCommand");
+  EXPECT_EQ(c->discard_command, nullptr);
+  {
+    LogCapture log;
+    vorla_client_set_resign_command(c, 1, discard);
+    vorla_client_set_resign_command(c, 2, nullptr);
+    EXPECT_TRUE(log.contains("assertion `argc == 0' failed"));
+  }
+  EXPECT_STREQ(c->resign_command[0], "rm");
+
+  vorla_client_set_environment(c, "A", "1");
+  vorla_client_set_environment(c, "A", nullptr);
+  sm().expect("set Environment");
+  sm().expect("set Environment");
+  EXPECT_EQ(sm().property("Environment"), Words({"Environment LISTofARRAY8"}));
+
+  vorla_client_set_current_directory(c, nullptr);
+  EXPECT_EQ(sm().expect("delete "), "delete CurrentDirectory");
+
+  vorla_client_set_process_id(c, 4242);
+  vorla_client_set_user_id(c, "someone");
+  sm().expect("set UserID");
+  EXPECT_EQ(sm().property("ProcessID"), Words({"ProcessID ARRAY8", "4242"}));
+  EXPECT_EQ(sm().property("UserID"), Words({"UserID ARRAY8", "someone"}));
+
+  char *clone[] = {const_cast<char *>("clone-me"), nullptr};
+  vorla_client_set_clone_command(c, 1, clone);
+  sm().expect("set CloneCommand");
+  EXPECT_EQ(sm().property("CloneCommand"), Words({"CloneCommand LISTofARRAY8", "clone-me"}));
+}
+
+TEST_F(SessionClient, ChecksRefuseCallsOutOfTurn) {
+  VorlaClient *c = registered_client();
+  LogCapture log;
+  vorla_client_set_id(c, "other");
+  EXPECT_TRUE(log.contains("assertion `!VORLA_CLIENT_CONNECTED (client)' failed"));
+  vorla_client_request_phase_2(c);
+  EXPECT_TRUE(log.contains("assertion `client->state == VORLA_CLIENT_SAVING_PHASE_1' failed"));
+  EXPECT_FALSE(c->save_phase_2_requested);
+  vorla_client_connect(nullptr);
+  EXPECT_TRUE(log.contains("vorla_client_connect): assertion `client != NULL' failed"));
+  vorla_client_flush(reinterpret_cast<VorlaClient *>(gtk_adjustment_new(0, 0, 1, 1, 1, 1)));
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_CLIENT (client)' failed"));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 4u);
+}
+
+TEST(SessionClientDeath, RestartStyleOutOfRangeIsImpossible) {
+  EXPECT_DEATH(
+      {
+        VorlaClient *c = vorla_client_new_without_connection();
+        vorla_client_set_restart_style(c, static_cast<VorlaRestartStyle>(4));
+      },
+      "should not be reached");
+}
+
+TEST(SessionClientAlone, WithoutSessionManagerNothingConnects) {
+  unsetenv("SESSION_MANAGER");
+  VorlaClient *c = vorla_client_new();
+  EXPECT_EQ(c->smc_conn, nullptr);
+  EXPECT_EQ(vorla_client_get_flags(c), 0);
+  EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  // -1, never set (read through its bits: the enumeration has no -1).
+  int style;
+  memcpy(&style, &c->restart_style, sizeof style);
+  EXPECT_EQ(style, -1);
+  EXPECT_EQ(c->process_id, getpid());
+  gtk_object_destroy(GTK_OBJECT(c));
+  g_object_unref(c);
+}
+
+TEST(SessionClientAlone, ClonedClientIsGone) {
+  LogCapture log;
+  EXPECT_EQ(vorla_cloned_client(), nullptr);
+  ASSERT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+  EXPECT_EQ(log.records()[0].message,
+            "'vorla_cloned_client' is not working as expected anymore.\n");
+}
+
+TEST(SessionClientAlone, UnreachableManagerLeavesTheClientDisconnected) {
+  vorla_test::ScratchHome home;
+  unsetenv("ICEAUTHORITY");
+  vorla_ice_init();
+  setenv("SESSION_MANAGER", "local/nowhere:/nonexistent/socket", 1);
+  VorlaClient *c = vorla_client_new_without_connection();
+  {
+    LogCapture log;
+    vorla_client_connect(c);
+    ASSERT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+    EXPECT_EQ(log.records()[0].domain, "VorlaUI");
+    EXPECT_EQ(log.records()[0].message.rfind("While connecting to session manager:\n", 0), 0u);
+    EXPECT_EQ(log.records()[0].message.back(), '.');
+  }
+  EXPECT_EQ(c->smc_conn, nullptr);
+  EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  unsetenv("SESSION_MANAGER");
+  gtk_object_destroy(GTK_OBJECT(c));
+  g_object_unref(c);
+}
+
+TEST(SessionClientAlone, ConfigPrefixesFollowTheProgram) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  vorla_client_set_program(c, "/usr/bin/editor");
+  EXPECT_STREQ(vorla_client_get_global_config_prefix(c), "/editor/");
+  EXPECT_STREQ(vorla_client_get_config_prefix(c), "/editor/");
+  vorla_client_set_program(c, "viewer");
+  EXPECT_EQ(c->config_prefix, nullptr);
+  EXPECT_STREQ(vorla_client_get_global_config_prefix(c), "/viewer/");
+  vorla_client_set_global_config_prefix(c, "/custom/");
+  EXPECT_STREQ(vorla_client_get_global_config_prefix(c), "/custom/");
+  // Without a master client the process default serves.
+  std::string fallback = std::string("/") + program_invocation_short_name + "/";
+  EXPECT_EQ(vorla_client_get_config_prefix(nullptr), fallback);
+  gtk_object_destroy(GTK_OBJECT(c));
+  g_object_unref(c);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The start-up token on the test X server's root window, and the geometry
+// string of a real window.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "vorla-geometry.h"
+#include "vorla-startup.h"
+#include "x-test.h"
+
+namespace {
+
+// A property name no other test process uses.
+std::string fresh_property(const char *what) {
+  return std::string("_VORLA_TEST_TOKEN_") + what + "_" + std::to_string(getpid());
+}
+
+class StartupToken : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const auto &name : names_)
+      XDeleteProperty(GDK_DISPLAY(), GDK_ROOT_WINDOW(),
+                      XInternAtom(GDK_DISPLAY(), name.c_str(), False));
+    gdk_flush();
+  }
+  std::string property(const char *what) {
+    names_.push_back(fresh_property(what));
+    return names_.back();
+  }
+  std::vector<std::string> names_;
+};
+
+TEST_F(StartupToken, FirstCallerHoldsTheToken) {
+  // Calls in order on one property: the id and whether it holds the token.
+  const struct {
+    const char *id;
+    bool holds;
+  } calls[] = {
+      {"client-one", true},
+      {"client-two", false},
+      // The same id again, the property unchanged at its start.
+      {"client-one", true},
+      // Only the caller's length is compared.
+      {"client", true},
+      {"client-onex", false},
+  };
+  std::string name = property("order");
+  for (const auto &c : calls)
+    EXPECT_EQ(vorla_startup_acquire_token(name.c_str(), c.id), c.holds) << c.id;
+}
+
+TEST_F(StartupToken, PropertyOnlyGrows) {
+  std::string name = property("grow");
+  vorla_startup_acquire_token(name.c_str(), "ab");
+  vorla_startup_acquire_token(name.c_str(), "cd");
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char *data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(GDK_DISPLAY(), GDK_ROOT_WINDOW(),
+                               XInternAtom(GDK_DISPLAY(), name.c_str(), False), 0, 16, False,
+                               AnyPropertyType, &type, &format, &n, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(data), n), "abcd");
+  EXPECT_EQ(type, XA_STRING);
+  EXPECT_EQ(format, 8);
+  XFree(data);
+}
+
+TEST(GeometryString, DescribesSizeAndFramePosition) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 210, 130);
+  gtk_window_move(GTK_WINDOW(window), 33, 44);
+  vorla_test::show_and_wait(window);
+  gchar *text = vorla_geometry_string(window->window);
+  gint x, y;
+  gdk_window_get_root_origin(window->window, &x, &y);
+  EXPECT_EQ(std::string(text), "210x130+" + std::to_string(x) + "+" + std::to_string(y));
+  // Read back, the string gives the same numbers.
+  gint px, py, w, h;
+  EXPECT_TRUE(vorla_parse_geometry(text, &px, &py, &w, &h));
+  EXPECT_EQ((std::vector<int>{w, h, px, py}), (std::vector<int>{210, 130, x, y}));
+  g_free(text);
+  gtk_widget_destroy(window);
+}
+
+}  // namespace
