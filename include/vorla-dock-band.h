@@ -56,7 +56,7 @@ struct _VorlaDockBandChild {
   gint max_space_requisition; /* preferred length along the band */
 };
 
-VORLA_EXPORT guint vorla_dock_band_get_type(void);
+VORLA_EXPORT GtkType vorla_dock_band_get_type(void);
 VORLA_EXPORT GtkWidget *vorla_dock_band_new(void);
 VORLA_EXPORT void vorla_dock_band_set_orientation(VorlaDockBand *band, GtkOrientation orientation);
 VORLA_EXPORT GtkOrientation vorla_dock_band_get_orientation(VorlaDockBand *band);

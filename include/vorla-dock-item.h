@@ -62,7 +62,7 @@ struct _VorlaDockItemClass {
   void (*dock_detach)(VorlaDockItem *item);
 };
 
-VORLA_EXPORT guint vorla_dock_item_get_type(void);
+VORLA_EXPORT GtkType vorla_dock_item_get_type(void);
 /* A new item named name (copied) with the behavior flags. */
 VORLA_EXPORT GtkWidget *vorla_dock_item_new(const gchar *name, VorlaDockItemBehavior behavior);
 VORLA_EXPORT GtkWidget *vorla_dock_item_get_child(VorlaDockItem *dock_item);

@@ -62,7 +62,7 @@ struct _VorlaDockLayoutClass {
   GtkObjectClass parent_class;
 };
 
-VORLA_EXPORT guint vorla_dock_layout_get_type(void);
+VORLA_EXPORT GtkType vorla_dock_layout_get_type(void);
 VORLA_EXPORT VorlaDockLayout *vorla_dock_layout_new(void);
 /* Puts a new record at the front; always TRUE. */
 VORLA_EXPORT gboolean vorla_dock_layout_add_item(VorlaDockLayout *layout, VorlaDockItem *item,

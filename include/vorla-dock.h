@@ -45,7 +45,7 @@ struct _VorlaDockClass {
   void (*layout_changed)(VorlaDock *dock);
 };
 
-VORLA_EXPORT guint vorla_dock_get_type(void);
+VORLA_EXPORT GtkType vorla_dock_get_type(void);
 VORLA_EXPORT GtkWidget *vorla_dock_new(void);
 VORLA_EXPORT void vorla_dock_allow_floating_items(VorlaDock *dock, gboolean enable);
 VORLA_EXPORT void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item,

@@ -133,7 +133,7 @@ void vorla_dock_band_init(VorlaDockBand *band);
 
 }  // namespace
 
-guint vorla_dock_band_get_type(void) {
+GtkType vorla_dock_band_get_type(void) {
   static GtkType type = 0;
   if (!type) {
     GtkTypeInfo info = {const_cast<gchar *>("VorlaDockBand"),

@@ -98,7 +98,7 @@ void vorla_dock_item_init(VorlaDockItem *item);
 
 }  // namespace
 
-guint vorla_dock_item_get_type(void) {
+GtkType vorla_dock_item_get_type(void) {
   static GtkType type = 0;
   if (!type) {
     GtkTypeInfo info = {const_cast<gchar *>("VorlaDockItem"),

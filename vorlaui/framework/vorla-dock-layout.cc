@@ -164,7 +164,7 @@ void vorla_dock_layout_init(VorlaDockLayout *layout);
 
 }  // namespace
 
-guint vorla_dock_layout_get_type(void) {
+GtkType vorla_dock_layout_get_type(void) {
   static GtkType type = 0;
   if (!type) {
     GtkTypeInfo info = {const_cast<gchar *>("VorlaDockLayout"),

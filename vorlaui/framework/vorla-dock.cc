@@ -226,7 +226,7 @@ void vorla_dock_init(VorlaDock *dock);
 
 }  // namespace
 
-guint vorla_dock_get_type(void) {
+GtkType vorla_dock_get_type(void) {
   static GtkType type = 0;
   if (!type) {
     GtkTypeInfo info = {const_cast<gchar *>("VorlaDock"),
