@@ -442,4 +442,322 @@ TEST_F(DockItemTest, DetachBeforeRealizeFloatsOnceRealized) {
   EXPECT_EQ(y, 150);
 }
 
+// ---- dock band ---------------------------------------------------------
+
+// A horizontal band of plain widgets, not in any window.
+class BandTest : public ::testing::Test {
+ protected:
+  BandTest() {
+    band = VORLA_DOCK_BAND(vorla_dock_band_new());
+    g_object_ref_sink(band);
+  }
+  ~BandTest() override {
+    gtk_widget_destroy(GTK_WIDGET(band));
+    g_object_unref(band);
+  }
+  void allocate(int length, int breadth = 20) {
+    request(GTK_WIDGET(band));
+    GtkAllocation a = {0, 0, length, breadth};
+    gtk_widget_size_allocate(GTK_WIDGET(band), &a);
+  }
+  VorlaDockBandChild *child(int i) {
+    return static_cast<VorlaDockBandChild *>(g_list_nth_data(band->children, i));
+  }
+  VorlaDockBand *band;
+};
+
+TEST_F(BandTest, GapsShrinkBeforeChildrenWhenSpaceRunsShort) {
+  const guint offsets[] = {10, 20, 30};
+  for (guint o : offsets) ASSERT_TRUE(vorla_dock_band_append(band, box(100, 20), o));
+  struct Row {
+    int length;
+    guint gaps[3];
+    int lengths[3];
+  } rows[] = {
+      {400, {10, 20, 30}, {100, 100, 100}}, {360, {10, 20, 30}, {100, 100, 100}},
+      {330, {5, 10, 15}, {100, 100, 100}},  {345, {8, 15, 23}, {100, 100, 100}},
+      {300, {0, 0, 0}, {100, 100, 100}},    {250, {0, 0, 0}, {50, 100, 100}},
+      {150, {0, 0, 0}, {0, 100, 100}},
+  };
+  for (const Row &row : rows) {
+    allocate(row.length);
+    EXPECT_EQ(band->max_space_requisition, 300u);
+    EXPECT_EQ(band->tot_offsets, 60u);
+    int pos = 0;
+    for (int i = 0; i < 3; ++i) {
+      VorlaDockBandChild *c = child(i);
+      EXPECT_EQ(c->real_offset, row.gaps[i]) << row.length << " child " << i;
+      // GTK gives a widget at least one pixel of what the band hands out.
+      EXPECT_EQ(c->widget->allocation.width, MAX(1, row.lengths[i]))
+          << row.length << " child " << i;
+      pos += c->real_offset;
+      EXPECT_EQ(c->widget->allocation.x, pos) << row.length << " child " << i;
+      EXPECT_EQ(c->widget->allocation.height, 20);
+      pos += row.lengths[i];
+    }
+  }
+}
+
+TEST_F(BandTest, SingleExclusiveItemFillsTheBand) {
+  VorlaDockItem *item = new_item("X", VORLA_DOCK_ITEM_BEH_EXCLUSIVE, box(30, 10));
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(item), 15));
+  allocate(300, 40);
+  EXPECT_EQ(GTK_WIDGET(item)->allocation.x, 0);
+  EXPECT_EQ(GTK_WIDGET(item)->allocation.width, 300);
+  EXPECT_EQ(GTK_WIDGET(item)->allocation.height, 40);
+}
+
+TEST_F(BandTest, RefusalsLeaveTheBandUnchanged) {
+  struct Row {
+    int first;  // behavior of the child already there, -1 for none
+    GtkOrientation orientation;
+    int incoming;
+  } rows[] = {
+      {VORLA_DOCK_ITEM_BEH_EXCLUSIVE, GTK_ORIENTATION_HORIZONTAL, VORLA_DOCK_ITEM_BEH_NORMAL},
+      {VORLA_DOCK_ITEM_BEH_NORMAL, GTK_ORIENTATION_HORIZONTAL, VORLA_DOCK_ITEM_BEH_EXCLUSIVE},
+      {-1, GTK_ORIENTATION_VERTICAL, VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL},
+  };
+  for (const Row &row : rows) {
+    auto *b = VORLA_DOCK_BAND(vorla_dock_band_new());
+    g_object_ref_sink(b);
+    vorla_dock_band_set_orientation(b, row.orientation);
+    if (row.first >= 0) {
+      ASSERT_TRUE(vorla_dock_band_append(b, GTK_WIDGET(new_item("A", row.first)), 5));
+    }
+    GList *before = g_list_copy(b->children);
+    VorlaDockItem *incoming = new_item("B", row.incoming);
+    g_object_ref_sink(incoming);
+    EXPECT_FALSE(vorla_dock_band_insert(b, GTK_WIDGET(incoming), 0, 0)) << row.incoming;
+    EXPECT_EQ(GTK_WIDGET(incoming)->parent, nullptr);
+    EXPECT_EQ(incoming->orientation, GTK_ORIENTATION_HORIZONTAL);
+    EXPECT_EQ(b->num_children, g_list_length(before));
+    EXPECT_EQ(g_list_length(b->children), g_list_length(before));
+    for (GList *l = b->children, *m = before; l && m; l = l->next, m = m->next)
+      EXPECT_EQ(l->data, m->data);
+    g_list_free(before);
+    gtk_widget_destroy(GTK_WIDGET(incoming));
+    g_object_unref(incoming);
+    gtk_widget_destroy(GTK_WIDGET(b));
+    g_object_unref(b);
+  }
+}
+
+TEST_F(BandTest, OffsetsAndLookupsByName) {
+  VorlaDockItem *a = new_item("A"), *b = new_item("B");
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(a), 4));
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(b), 7));
+  ASSERT_TRUE(vorla_dock_band_prepend(band, box(5, 5), 1));
+  guint pos = 99, off = 99;
+  EXPECT_EQ(vorla_dock_band_get_item_by_name(band, "B", &pos, &off), b);
+  EXPECT_EQ(pos, 2u);
+  EXPECT_EQ(off, 7u);
+  EXPECT_EQ(vorla_dock_band_get_item_by_name(band, "C", nullptr, nullptr), nullptr);
+  vorla_dock_band_set_child_offset(band, GTK_WIDGET(a), 12);
+  EXPECT_EQ(vorla_dock_band_get_child_offset(band, GTK_WIDGET(a)), 12u);
+  EXPECT_EQ(vorla_dock_band_get_num_children(band), 3u);
+  vorla_dock_band_move_child(band, g_list_nth(band->children, 2), 0);
+  EXPECT_EQ(child(0)->widget, GTK_WIDGET(b));
+}
+
+TEST_F(BandTest, DragCallsOutsideADragFailTheirCheck) {
+  LogCapture logs;
+  VorlaDockItem *a = new_item("A");
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(a), 0));
+  EXPECT_FALSE(vorla_dock_band_drag_to(band, a, 0, 0));
+  EXPECT_TRUE(logs.contains("assertion `band->doing_drag' failed"));
+  EXPECT_TRUE(logs.contains("vorla-dock-band"));
+}
+
+// ---- dock ---------------------------------------------------------------
+
+class DockTest : public WindowTest {
+ protected:
+  DockTest() {
+    dock = VORLA_DOCK(vorla_dock_new());
+    g_object_ref_sink(dock);
+    count_signal(dock, "layout_changed", &changes);
+  }
+  ~DockTest() override {
+    if (!window) gtk_widget_destroy(GTK_WIDGET(dock));
+    g_object_unref(dock);
+  }
+  VorlaDockItem *add(const char *name, VorlaDockPlacement placement, guint band, GtkWidget *child,
+                     gboolean new_band = TRUE, int behavior = VORLA_DOCK_ITEM_BEH_NORMAL) {
+    VorlaDockItem *item = new_item(name, behavior, child);
+    vorla_dock_add_item(dock, item, placement, band, 0, 0, new_band);
+    return item;
+  }
+  static GtkWidget *band_widget(GList *list, int i) {
+    return GTK_WIDGET(g_list_nth_data(list, i));
+  }
+  std::string layout_string() {
+    VorlaDockLayout *layout = vorla_dock_get_layout(dock);
+    gchar *s = vorla_dock_layout_create_string(layout);
+    std::string r = s ? s : "<null>";
+    g_free(s);
+    gtk_object_unref(GTK_OBJECT(layout));
+    return r;
+  }
+  VorlaDock *dock;
+  Counter changes;
+};
+
+TEST_F(DockTest, AddItemRefusesFloatingPlacementWithAWarning) {
+  LogCapture logs;
+  VorlaDockItem *item = new_item("F");
+  g_object_ref_sink(item);
+  vorla_dock_add_item(dock, item, VORLA_DOCK_FLOATING, 0, 0, 0, TRUE);
+  EXPECT_TRUE(logs.contains("Floating dock items not supported by `vorla_dock_add_item'."));
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING), 1u);
+  EXPECT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  EXPECT_EQ(dock->top_bands, nullptr);
+  EXPECT_EQ(dock->floating_children, nullptr);
+  EXPECT_EQ(changes.count, 0);
+  g_object_unref(item);
+}
+
+TEST_F(DockTest, AddItemWithUnknownPlacementEndsTheProcess) {
+  EXPECT_DEATH(vorla_dock_add_item(dock, new_item("U"), static_cast<VorlaDockPlacement>(7), 0, 0,
+                                   0, TRUE),
+               "Unknown dock placement.");
+}
+
+TEST_F(DockTest, BandsStackAroundTheClientArea) {
+  add("T0", VORLA_DOCK_TOP, 0, box(50, 20));
+  add("T1", VORLA_DOCK_TOP, 1, box(50, 30));
+  add("B0", VORLA_DOCK_BOTTOM, 0, box(50, 10));
+  add("B1", VORLA_DOCK_BOTTOM, 1, box(50, 15));
+  add("L0", VORLA_DOCK_LEFT, 0, box(40, 10));
+  add("R0", VORLA_DOCK_RIGHT, 0, box(25, 10));
+  GtkWidget *client = box(100, 100);
+  vorla_dock_set_client_area(dock, client);
+  EXPECT_EQ(changes.count, 6);
+  request(GTK_WIDGET(dock));
+  GtkAllocation a = {0, 0, 400, 300};
+  gtk_widget_size_allocate(GTK_WIDGET(dock), &a);
+
+  struct Row {
+    GtkWidget *band;
+    GdkRectangle expected;
+  } rows[] = {
+      {band_widget(dock->top_bands, 0), {0, 0, 400, 20}},
+      {band_widget(dock->top_bands, 1), {0, 20, 400, 30}},
+      {band_widget(dock->bottom_bands, 0), {0, 275, 400, 10}},
+      {band_widget(dock->bottom_bands, 1), {0, 285, 400, 15}},
+      {band_widget(dock->left_bands, 0), {0, 50, 40, 225}},
+      {band_widget(dock->right_bands, 0), {375, 50, 25, 225}},
+      {client, {40, 50, 335, 225}},
+  };
+  for (const Row &row : rows) {
+    const GtkAllocation &got = row.band->allocation;
+    EXPECT_EQ(got.x, row.expected.x) << row.expected.y;
+    EXPECT_EQ(got.y, row.expected.y) << row.expected.y;
+    EXPECT_EQ(got.width, row.expected.width) << row.expected.y;
+    EXPECT_EQ(got.height, row.expected.height) << row.expected.y;
+  }
+  EXPECT_EQ(dock->client_rect.x, 40);
+  EXPECT_EQ(dock->client_rect.y, 50);
+  EXPECT_EQ(dock->client_rect.width, 335);
+  EXPECT_EQ(dock->client_rect.height, 225);
+  EXPECT_EQ(vorla_dock_get_client_area(dock), client);
+  vorla_dock_set_client_area(dock, nullptr);
+  EXPECT_EQ(vorla_dock_get_client_area(dock), nullptr);
+}
+
+TEST_F(DockTest, ContainerAddOpensANewOutermostTopBand) {
+  VorlaDockItem *a = add("A", VORLA_DOCK_TOP, 0, nullptr);
+  VorlaDockItem *b = new_item("B");
+  gtk_container_add(GTK_CONTAINER(dock), GTK_WIDGET(b));
+  ASSERT_EQ(g_list_length(dock->top_bands), 2u);
+  EXPECT_EQ(GTK_WIDGET(b)->parent, band_widget(dock->top_bands, 0));
+  EXPECT_EQ(GTK_WIDGET(a)->parent, band_widget(dock->top_bands, 1));
+  // Without the new-band flag an existing band is joined; a missing index appends.
+  VorlaDockItem *c = add("C", VORLA_DOCK_TOP, 1, nullptr, FALSE);
+  EXPECT_EQ(GTK_WIDGET(c)->parent, band_widget(dock->top_bands, 1));
+  VorlaDockItem *d = add("D", VORLA_DOCK_TOP, 9, nullptr, FALSE);
+  EXPECT_EQ(GTK_WIDGET(d)->parent, band_widget(dock->top_bands, 2));
+}
+
+TEST_F(DockTest, LookupByNameReportsSideBandPositionAndOffset) {
+  VorlaDockItem *r = new_item("Right");
+  vorla_dock_add_item(dock, new_item("Other"), VORLA_DOCK_RIGHT, 0, 0, 0, TRUE);
+  vorla_dock_add_item(dock, r, VORLA_DOCK_RIGHT, 0, 1, 6, FALSE);
+  VorlaDockPlacement placement = VORLA_DOCK_TOP;
+  guint band = 9, position = 9, offset = 9;
+  EXPECT_EQ(vorla_dock_get_item_by_name(dock, "Right", &placement, &band, &position, &offset), r);
+  EXPECT_EQ(placement, VORLA_DOCK_RIGHT);
+  EXPECT_EQ(band, 0u);
+  EXPECT_EQ(position, 1u);
+  EXPECT_EQ(offset, 6u);
+  EXPECT_EQ(vorla_dock_get_item_by_name(dock, "Right", nullptr, nullptr, nullptr, nullptr), r);
+  EXPECT_EQ(vorla_dock_get_item_by_name(dock, "None", nullptr, nullptr, nullptr, nullptr), nullptr);
+
+  VorlaDockItem *f = new_item("Float");
+  vorla_dock_add_floating_item(dock, f, 10, 20, GTK_ORIENTATION_HORIZONTAL);
+  band = 9;
+  EXPECT_EQ(vorla_dock_get_item_by_name(dock, "Float", &placement, &band, nullptr, nullptr), f);
+  EXPECT_EQ(placement, VORLA_DOCK_FLOATING);
+  EXPECT_EQ(band, 9u);
+}
+
+TEST_F(DockTest, LayoutListsFloatingItemsFirst) {
+  add("Menubar", VORLA_DOCK_TOP, 0, nullptr);
+  add("Toolbar", VORLA_DOCK_TOP, 1, nullptr);
+  vorla_dock_add_floating_item(dock, new_item("Extra"), 120, 80, GTK_ORIENTATION_VERTICAL);
+  EXPECT_EQ(changes.count, 3);
+  EXPECT_EQ(layout_string(), "Extra\\4,120,80,1\\Toolbar\\0,1,0,0\\Menubar\\0,0,0,0");
+}
+
+TEST_F(DockTest, LayoutBandNumbersWithGapsGiveAdjacentBands) {
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  VorlaDockItem *a = new_item("A"), *b = new_item("B"), *c = new_item("C"), *d = new_item("D");
+  vorla_dock_layout_add_item(layout, c, VORLA_DOCK_TOP, 5, 0, 3);
+  vorla_dock_layout_add_item(layout, a, VORLA_DOCK_TOP, 0, 0, 0);
+  vorla_dock_layout_add_item(layout, b, VORLA_DOCK_TOP, 2, 0, 0);
+  vorla_dock_layout_add_item(layout, d, VORLA_DOCK_TOP, 2, 4, 0);
+  EXPECT_TRUE(vorla_dock_add_from_layout(dock, layout));
+  gtk_object_unref(GTK_OBJECT(layout));
+  ASSERT_EQ(g_list_length(dock->top_bands), 3u);
+  EXPECT_EQ(GTK_WIDGET(a)->parent, band_widget(dock->top_bands, 0));
+  EXPECT_EQ(GTK_WIDGET(b)->parent, band_widget(dock->top_bands, 1));
+  EXPECT_EQ(GTK_WIDGET(d)->parent, band_widget(dock->top_bands, 1));
+  EXPECT_EQ(GTK_WIDGET(c)->parent, band_widget(dock->top_bands, 2));
+  EXPECT_EQ(layout_string(), "C\\0,2,0,3\\D\\0,1,1,0\\B\\0,1,0,0\\A\\0,0,0,0");
+}
+
+TEST_F(DockTest, EmptyLayoutLeavesTheDockAlone) {
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  EXPECT_FALSE(vorla_dock_add_from_layout(dock, layout));
+  gtk_object_unref(GTK_OBJECT(layout));
+  EXPECT_EQ(dock->top_bands, nullptr);
+  EXPECT_EQ(changes.count, 0);
+}
+
+TEST_F(DockTest, LayoutRoundTripsThroughTheStringIntoANewDock) {
+  add("Menubar", VORLA_DOCK_TOP, 0, box(40, 10));
+  add("Tools", VORLA_DOCK_LEFT, 0, box(10, 40));
+  vorla_dock_add_item(dock, new_item("Status"), VORLA_DOCK_BOTTOM, 0, 0, 7, TRUE);
+  vorla_dock_add_floating_item(dock, new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 20)),
+                               -30, 45, GTK_ORIENTATION_VERTICAL);
+  const std::string saved = layout_string();
+
+  // A new dock whose items are made in another order, arranged from the string.
+  auto *other = VORLA_DOCK(vorla_dock_new());
+  g_object_ref_sink(other);
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  for (const char *name : {"Palette", "Status", "Tools", "Menubar"})
+    vorla_dock_layout_add_item(layout, new_item(name), VORLA_DOCK_TOP, 0, 0, 0);
+  EXPECT_TRUE(vorla_dock_layout_parse_string(layout, saved.c_str()));
+  EXPECT_TRUE(vorla_dock_add_from_layout(other, layout));
+  gtk_object_unref(GTK_OBJECT(layout));
+
+  VorlaDockLayout *again = vorla_dock_get_layout(other);
+  gchar *s = vorla_dock_layout_create_string(again);
+  EXPECT_EQ(std::string(s), saved);
+  g_free(s);
+  gtk_object_unref(GTK_OBJECT(again));
+  gtk_widget_destroy(GTK_WIDGET(other));
+  g_object_unref(other);
+}
+
 }  // namespace
