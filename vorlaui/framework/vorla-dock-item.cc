@@ -33,7 +33,11 @@ bool horizontal(const VorlaDockItem *item) {
   return item->orientation == GTK_ORIENTATION_HORIZONTAL;
 }
 
-// Asks for the pointer grab; TRUE once the server grants it.
+// Asks for the pointer grab; TRUE once the server grants it. GDK 2 makes
+// motion hints up on the client side and, after a grab is taken again in
+// a running drag, swallows the next motion as an already reported hint;
+// the handler reads the pointer's position anyway, so the grab asks for
+// plain motion.
 bool request_grab(VorlaDockItem *item) {
   GdkCursor *fleur = gdk_cursor_new(GDK_FLEUR);
   bool granted = false;
@@ -41,8 +45,7 @@ bool request_grab(VorlaDockItem *item) {
     if (i) g_usleep(kGrabRetryMicroseconds);
     granted = gdk_pointer_grab(item->bin_window, FALSE,
                                static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK |
-                                                         GDK_BUTTON1_MOTION_MASK |
-                                                         GDK_POINTER_MOTION_HINT_MASK),
+                                                         GDK_BUTTON1_MOTION_MASK),
                                nullptr, fleur, GDK_CURRENT_TIME) == GDK_GRAB_SUCCESS;
   }
   gdk_cursor_unref(fleur);
@@ -50,8 +53,8 @@ bool request_grab(VorlaDockItem *item) {
 }
 
 void end_drag(VorlaDockItem *item) {
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
   item->in_drag = 0;
+  gdk_pointer_ungrab(GDK_CURRENT_TIME);
   item->grab_lost = 0;
   gtk_signal_emit(GTK_OBJECT(item), klass_signals[DOCK_DRAG_END]);
 }
@@ -129,6 +132,7 @@ void vorla_dock_item_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
 void vorla_dock_item_style_set(GtkWidget *widget, GtkStyle *previous);
 gint vorla_dock_item_button_changed(GtkWidget *widget, GdkEventButton *event);
 gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event);
+gint vorla_dock_item_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event);
 gint vorla_dock_item_delete_event(GtkWidget *widget, GdkEventAny *event);
 gint vorla_dock_item_expose(GtkWidget *widget, GdkEventExpose *event);
 void vorla_dock_item_add(GtkContainer *container, GtkWidget *widget);
@@ -180,6 +184,7 @@ void vorla_dock_item_class_init(VorlaDockItemClass *klass) {
   widget_class->button_press_event = vorla_dock_item_button_changed;
   widget_class->button_release_event = vorla_dock_item_button_changed;
   widget_class->motion_notify_event = vorla_dock_item_motion;
+  widget_class->grab_broken_event = vorla_dock_item_grab_broken;
   widget_class->delete_event = vorla_dock_item_delete_event;
   widget_class->expose_event = vorla_dock_item_expose;
 
@@ -310,6 +315,10 @@ void vorla_dock_item_realize(GtkWidget *widget) {
                           GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK;
   item->bin_window = gdk_window_new(widget->window, &attributes, mask);
   gdk_window_set_user_data(item->bin_window, widget);
+  // GDK 2 keeps child windows on the client side unless asked; the drag
+  // grabs the pointer on this window and moves it between the item's
+  // window and the floating window, which wants a window of the server's.
+  gdk_window_ensure_native(item->bin_window);
   if (GTK_BIN(item)->child) gtk_widget_set_parent_window(GTK_BIN(item)->child, item->bin_window);
 
   GtkRequisition req = widget->requisition;
@@ -483,6 +492,20 @@ gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event) {
   // A move to another parent takes the grab away and asks for it again;
   // if that failed, the button release would never reach us.
   if (item->in_drag && item->grab_lost) end_drag(item);
+  return TRUE;
+}
+
+// Moving the item to a new parent or into its floating window unmaps its
+// windows for a moment, and GDK counts that as the end of the pointer
+// grab, also of one taken after the move. The drag goes on, so the grab
+// is taken back; when that fails, the drag ends here rather than never.
+gint vorla_dock_item_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
+  vorla_return_val_if_fail(widget != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
+  vorla_return_val_if_fail(event != NULL, FALSE);
+  VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
+  if (!item->in_drag || event->keyboard) return FALSE;
+  if (!item->bin_window || !request_grab(item)) end_drag(item);
   return TRUE;
 }
 

@@ -6,6 +6,9 @@
 #include "vorla-dock.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +175,28 @@ void count_signal(gpointer object, const char *signal, Counter *c) {
   g_signal_connect(object, signal, G_CALLBACK(Counter::bump), c);
 }
 
+// The pointer is one for the whole display, and CTest runs tests side by
+// side: tests that move it or grab it take turns through a lock file.
+class PointerLock {
+ public:
+  PointerLock() {
+    std::string display = gdk_display_get_name(gdk_display_get_default());
+    for (char &c : display)
+      if (c == '/' || c == ':') c = '_';
+    std::string path = std::string(g_get_tmp_dir()) + "/vorla-test-pointer" + display + ".lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~PointerLock() {
+    if (fd_ >= 0) close(fd_);  // drops the lock
+  }
+  PointerLock(const PointerLock &) = delete;
+  PointerLock &operator=(const PointerLock &) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A top-level window holding one widget at its origin, destroyed at the
 // end of the test.
 class WindowTest : public ::testing::Test {
@@ -317,6 +342,7 @@ class DockItemTest : public WindowTest {
     gtk_box_pack_start(GTK_BOX(vbox), holder, TRUE, TRUE, 0);
     show(vbox, 100, 60);
   }
+  PointerLock lock;  // the tests grab the pointer
   VorlaDockItem *item = nullptr;
   GtkWidget *holder = nullptr;
   Counter begins, ends;
@@ -758,6 +784,171 @@ TEST_F(DockTest, LayoutRoundTripsThroughTheStringIntoANewDock) {
   gtk_object_unref(GTK_OBJECT(again));
   gtk_widget_destroy(GTK_WIDGET(other));
   g_object_unref(other);
+}
+
+// ---- whole drags, driven through the X server ------------------------------
+
+// A dock at the origin of its window: the menu bar (130 wide, 20 high) in
+// top band 0, the toolbar (160 by 30) in top band 1, a 300 by 200 client
+// area below.
+class DockDragTest : public DockTest {
+ protected:
+  void build(int toolbar_behavior = VORLA_DOCK_ITEM_BEH_NORMAL) {
+    if (!xtest.available()) GTEST_SKIP() << "the server has no XTEST support";
+    menubar = add("Menubar", VORLA_DOCK_TOP, 0, box(120, 20));
+    toolbar = add("Toolbar", VORLA_DOCK_TOP, 1, box(150, 30), TRUE, toolbar_behavior);
+    vorla_dock_set_client_area(dock, box(300, 200));
+    gtk_widget_show(GTK_WIDGET(dock));
+    show(GTK_WIDGET(dock), 300, 250);
+    gdk_window_get_origin(GTK_WIDGET(dock)->window, &ox, &oy);
+    changes.count = 0;
+  }
+  // Drags item by its handle (grabbed 3, 5 inside it) so that its top-left
+  // corner ends at (x, y) in the dock's coordinates.
+  void drag_corner_to(VorlaDockItem *item, int x, int y) {
+    gint sx, sy;
+    gdk_window_get_origin(item->bin_window, &sx, &sy);
+    xtest.drag(sx + 3, sy + 5, ox + x + 3, oy + y + 5, 1);
+  }
+  // Where an item stands, as the dock reports it.
+  struct Place {
+    VorlaDockPlacement placement;
+    guint band;
+  };
+  Place where(const char *name) {
+    Place p = {VORLA_DOCK_TOP, 99};
+    EXPECT_NE(vorla_dock_get_item_by_name(dock, name, &p.placement, &p.band, nullptr, nullptr),
+              nullptr);
+    return p;
+  }
+  PointerLock lock;
+  XTest xtest;
+  VorlaDockItem *menubar = nullptr, *toolbar = nullptr;
+  gint ox = 0, oy = 0;
+};
+
+struct DragRow {
+  const char *what;
+  int behavior;
+  int x, y;  // where the toolbar's corner goes
+  VorlaDockPlacement placement;
+  guint band;
+  guint top_bands;
+};
+
+class DockDragRuleTest : public DockDragTest, public ::testing::WithParamInterface<DragRow> {};
+
+TEST_P(DockDragRuleTest, ToolbarLandsWhereTheRulesSay) {
+  const DragRow &row = GetParam();
+  build(row.behavior);
+  drag_corner_to(toolbar, row.x, row.y);
+  EXPECT_FALSE(toolbar->in_drag);
+  EXPECT_FALSE(pointer_grabbed());
+  Place p = where("Toolbar");
+  EXPECT_EQ(p.placement, row.placement);
+  if (row.placement != VORLA_DOCK_FLOATING) {
+    EXPECT_EQ(p.band, row.band);
+  }
+  // The emptied band is gone and the change was reported once.
+  EXPECT_EQ(g_list_length(dock->top_bands), row.top_bands);
+  EXPECT_EQ(changes.count, 1);
+  EXPECT_EQ(where("Menubar").placement, VORLA_DOCK_TOP);
+  if (row.placement == VORLA_DOCK_FLOATING) {
+    EXPECT_TRUE(toolbar->is_floating);
+    EXPECT_TRUE(gdk_window_is_viewable(toolbar->float_window));
+    gint fx, fy;
+    vorla_dock_item_get_floating_position(toolbar, &fx, &fy);
+    EXPECT_EQ(fx, ox + row.x);
+    EXPECT_EQ(fy, oy + row.y);
+  } else {
+    EXPECT_FALSE(toolbar->is_floating);
+    EXPECT_EQ(toolbar->orientation, row.placement == VORLA_DOCK_TOP || row.placement == VORLA_DOCK_BOTTOM
+                                        ? GTK_ORIENTATION_HORIZONTAL
+                                        : GTK_ORIENTATION_VERTICAL);
+  }
+}
+
+const DragRow drag_rows[] = {
+    {"AboveTheDock", VORLA_DOCK_ITEM_BEH_NORMAL, 0, -10, VORLA_DOCK_TOP, 0, 2},
+    {"AboveTheClientBottom", VORLA_DOCK_ITEM_BEH_NORMAL, 0, 240, VORLA_DOCK_BOTTOM, 0, 1},
+    {"LeftOfTheDock", VORLA_DOCK_ITEM_BEH_NORMAL, -10, 100, VORLA_DOCK_LEFT, 0, 1},
+    {"InsideTheRightEdge", VORLA_DOCK_ITEM_BEH_NORMAL, 290, 100, VORLA_DOCK_RIGHT, 0, 1},
+    {"OverTheClientArea", VORLA_DOCK_ITEM_BEH_NORMAL, 100, 150, VORLA_DOCK_FLOATING, 0, 1},
+    {"NeverFloatingOverTheClientArea", VORLA_DOCK_ITEM_BEH_NEVER_FLOATING, 100, 150,
+     VORLA_DOCK_TOP, 1, 2},
+    {"NeverVerticalLeftOfTheDock", VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL, -10, 100,
+     VORLA_DOCK_FLOATING, 0, 1},
+    {"AloneInItsBandIntoTheNewBandZone", VORLA_DOCK_ITEM_BEH_NORMAL, 0, 240, VORLA_DOCK_BOTTOM, 0,
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, DockDragRuleTest, ::testing::ValuesIn(drag_rows),
+                         [](const ::testing::TestParamInfo<DragRow> &info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST_F(DockDragTest, FloatingItemIsPutBackIntoANewOutermostBand) {
+  build();
+  drag_corner_to(toolbar, 100, 150);
+  ASSERT_TRUE(toolbar->is_floating);
+  ASSERT_EQ(g_list_length(dock->floating_children), 1u);
+
+  drag_corner_to(toolbar, 0, -10);
+  EXPECT_FALSE(toolbar->is_floating);
+  EXPECT_FALSE(gdk_window_is_visible(toolbar->float_window));
+  EXPECT_EQ(dock->floating_children, nullptr);
+  ASSERT_EQ(g_list_length(dock->top_bands), 2u);
+  EXPECT_EQ(GTK_WIDGET(toolbar)->parent, band_widget(dock->top_bands, 0));
+  EXPECT_EQ(GTK_WIDGET(menubar)->parent, band_widget(dock->top_bands, 1));
+  EXPECT_EQ(changes.count, 2);
+  EXPECT_FALSE(pointer_grabbed());
+  process_events();
+  EXPECT_TRUE(gdk_window_is_viewable(toolbar->bin_window));
+  EXPECT_EQ(GTK_WIDGET(toolbar)->allocation.y, 0);
+}
+
+TEST_F(DockDragTest, DraggingOutAndBackRestoresTheStartState) {
+  build();
+  vorla_dock_band_set_child_offset(VORLA_DOCK_BAND(GTK_WIDGET(toolbar)->parent),
+                                   GTK_WIDGET(toolbar), 20);
+  process_events();
+  const std::string start = layout_string();
+  gint sx, sy;
+  gdk_window_get_origin(menubar->bin_window, &sx, &sy);
+  xtest.move(sx + 3, sy + 5);
+  xtest.button(1, true);
+  ASSERT_TRUE(menubar->in_drag);
+  xtest.move(ox + 3, oy + 25 + 5);  // into the toolbar's band
+  EXPECT_EQ(GTK_WIDGET(menubar)->parent, GTK_WIDGET(toolbar)->parent);
+  EXPECT_TRUE(pointer_grabbed());
+  // Back where it started, in a few steps as a hand moves: GDK drops the
+  // first motion after the grab moved with the item to its new band.
+  for (int y : {20, 12, 5}) xtest.move(ox + 3, oy + y);
+  xtest.button(1, false);
+  EXPECT_FALSE(menubar->in_drag);
+  EXPECT_EQ(layout_string(), start);
+  EXPECT_EQ(changes.count, 1);
+  EXPECT_EQ(g_list_length(dock->top_bands), 2u);
+}
+
+TEST_F(DockDragTest, DragInsideABandMovesTheItemAndComingBackRestoresIt) {
+  build();
+  auto *band = VORLA_DOCK_BAND(GTK_WIDGET(menubar)->parent);
+  VorlaDockItem *extra = new_item("Extra", VORLA_DOCK_ITEM_BEH_NORMAL, box(40, 20));
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(extra), 10));
+  process_events();
+  const std::string start = layout_string();
+  gint sx, sy;
+  gdk_window_get_origin(menubar->bin_window, &sx, &sy);
+  xtest.move(sx + 3, sy + 5);
+  xtest.button(1, true);
+  xtest.move(ox + 200 + 3, oy + 5);  // past the last child of the band
+  process_events();
+  EXPECT_EQ(static_cast<VorlaDockBandChild *>(band->children->data)->widget, GTK_WIDGET(extra));
+  EXPECT_GE(GTK_WIDGET(menubar)->allocation.x, GTK_WIDGET(extra)->allocation.x);
+  xtest.move(ox + 3, oy + 5);
+  xtest.button(1, false);
+  EXPECT_EQ(layout_string(), start);
 }
 
 }  // namespace
