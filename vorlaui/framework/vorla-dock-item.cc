@@ -540,7 +540,12 @@ void vorla_dock_item_add(GtkContainer *container, GtkWidget *widget) {
 
   if (item->bin_window) gtk_widget_set_parent_window(widget, item->bin_window);
   GTK_CONTAINER_CLASS(parent_class)->add(container, widget);
-  if (GTK_IS_TOOLBAR(widget)) gtk_toolbar_set_orientation(GTK_TOOLBAR(widget), item->orientation);
+  if (GTK_IS_TOOLBAR(widget)) {
+    gtk_toolbar_set_orientation(GTK_TOOLBAR(widget), item->orientation);
+    // A GTK 2 toolbar asks only for room for its overflow arrow; in a
+    // dock it takes the room of all its buttons, as bands expect.
+    gtk_toolbar_set_show_arrow(GTK_TOOLBAR(widget), FALSE);
+  }
 }
 
 void vorla_dock_item_remove(GtkContainer *container, GtkWidget *widget) {

@@ -321,6 +321,7 @@ TEST(DockItemOrientation, BehaviorRefusesAndToolbarFollows) {
   toolbar = gtk_toolbar_new();
   item = new_item("T", VORLA_DOCK_ITEM_BEH_NORMAL, toolbar);
   g_object_ref_sink(item);
+  EXPECT_FALSE(gtk_toolbar_get_show_arrow(GTK_TOOLBAR(toolbar)));  // asks for all its buttons
   EXPECT_TRUE(vorla_dock_item_set_orientation(item, GTK_ORIENTATION_VERTICAL));
   EXPECT_EQ(gtk_toolbar_get_orientation(GTK_TOOLBAR(toolbar)), GTK_ORIENTATION_VERTICAL);
   item->behavior = VORLA_DOCK_ITEM_BEH_NEVER_HORIZONTAL;
