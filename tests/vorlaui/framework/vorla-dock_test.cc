@@ -32,7 +32,8 @@ namespace {
 class XTest {
  public:
   XTest() {
-    lib_ = dlopen("libXtst.so.6", RTLD_NOW);
+    // Never unloaded: the extension keeps its record of the display.
+    lib_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_NODELETE);
     if (!lib_) return;
     button_ = reinterpret_cast<ButtonFn>(dlsym(lib_, "XTestFakeButtonEvent"));
     motion_ = reinterpret_cast<MotionFn>(dlsym(lib_, "XTestFakeMotionEvent"));
