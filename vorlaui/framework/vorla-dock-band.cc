@@ -353,15 +353,17 @@ gint vorla_dock_band_expose(GtkWidget *widget, GdkEventExpose *event) {
 }
 
 void vorla_dock_band_add(GtkContainer *container, GtkWidget *child) {
-  vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(VORLA_IS_DOCK_BAND(container));
+  GtkWidget *widget = GTK_WIDGET(container);
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(widget));
   if (!vorla_dock_band_prepend(VORLA_DOCK_BAND(container), child, 0))
     vorla_check_failed("vorla_dock_band_prepend (band, child, 0)");
 }
 
 void vorla_dock_band_remove(GtkContainer *container, GtkWidget *child) {
-  vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(VORLA_IS_DOCK_BAND(container));
+  GtkWidget *widget = GTK_WIDGET(container);
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(widget));
   VorlaDockBand *band = VORLA_DOCK_BAND(container);
   GList *link = find_child(band, child);
   if (!link) return;
@@ -381,9 +383,9 @@ void vorla_dock_band_remove(GtkContainer *container, GtkWidget *child) {
 
 void vorla_dock_band_forall(GtkContainer *container, gboolean, GtkCallback callback,
                             gpointer data) {
-  vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(VORLA_IS_DOCK_BAND(container));
-  vorla_return_if_fail(callback != NULL);
+  GtkWidget *widget = GTK_WIDGET(container);
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(widget));
   GList *l = VORLA_DOCK_BAND(container)->children;
   // The callback may remove the child (destroy does), so step first.
   while (l) {

@@ -414,21 +414,24 @@ gint vorla_dock_expose(GtkWidget *widget, GdkEventExpose *event) {
 }
 
 void vorla_dock_add(GtkContainer *container, GtkWidget *child) {
-  vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(VORLA_IS_DOCK(container));
+  GtkWidget *widget = GTK_WIDGET(container);
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(widget));
   VorlaDock *dock = VORLA_DOCK(container);
   if (floating_add_target == dock) {
     gtk_widget_set_parent(child, GTK_WIDGET(dock));
     dock->floating_children = g_list_prepend(dock->floating_children, child);
     return;
   }
-  vorla_return_if_fail(VORLA_IS_DOCK_ITEM(child));
-  vorla_dock_add_item(dock, VORLA_DOCK_ITEM(child), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+  GtkWidget *item = child;
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
+  vorla_dock_add_item(dock, VORLA_DOCK_ITEM(item), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
 }
 
 void vorla_dock_remove(GtkContainer *container, GtkWidget *child) {
-  vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(VORLA_IS_DOCK(container));
+  GtkWidget *widget = GTK_WIDGET(container);
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(widget));
   VorlaDock *dock = VORLA_DOCK(container);
 
   if (child == dock->client_area) {
@@ -454,8 +457,9 @@ void vorla_dock_remove(GtkContainer *container, GtkWidget *child) {
 }
 
 void vorla_dock_forall(GtkContainer *container, gboolean, GtkCallback callback, gpointer data) {
-  vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(VORLA_IS_DOCK(container));
+  GtkWidget *widget = GTK_WIDGET(container);
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(widget));
   vorla_return_if_fail(callback != NULL);
   VorlaDock *dock = VORLA_DOCK(container);
   for_each_band(dock, [callback, data](VorlaDockBand *band) { callback(GTK_WIDGET(band), data); });
