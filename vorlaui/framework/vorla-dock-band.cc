@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -134,18 +135,8 @@ void vorla_dock_band_init(VorlaDockBand *band);
 }  // namespace
 
 GtkType vorla_dock_band_get_type(void) {
-  static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaDockBand"),
-                        sizeof(VorlaDockBand),
-                        sizeof(VorlaDockBandClass),
-                        reinterpret_cast<GtkClassInitFunc>(vorla_dock_band_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(vorla_dock_band_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_CONTAINER, &info);
-  }
+  static GtkType type =
+      vorla::register_type(GTK_TYPE_CONTAINER, "VorlaDockBand", vorla_dock_band_class_init, vorla_dock_band_init);
   return type;
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 #include "vorlatypes.h"
 
 namespace {
@@ -102,18 +103,8 @@ void vorla_dock_item_init(VorlaDockItem *item);
 }  // namespace
 
 GtkType vorla_dock_item_get_type(void) {
-  static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaDockItem"),
-                        sizeof(VorlaDockItem),
-                        sizeof(VorlaDockItemClass),
-                        reinterpret_cast<GtkClassInitFunc>(vorla_dock_item_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(vorla_dock_item_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_BIN, &info);
-  }
+  static GtkType type =
+      vorla::register_type(GTK_TYPE_BIN, "VorlaDockItem", vorla_dock_item_class_init, vorla_dock_item_init);
   return type;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 #include "vorla-dock.h"
 
 namespace {
@@ -118,6 +119,15 @@ void set_numbers(VorlaDockLayoutItem *r, const LayoutNumbers &n) {
 
 GtkObjectClass *parent_class = nullptr;
 
+// A new record at the front; it holds a reference on the item.
+void add_record(VorlaDockLayout *layout, VorlaDockItem *item, const LayoutNumbers &n) {
+  auto *r = g_new0(VorlaDockLayoutItem, 1);
+  r->item = item;
+  set_numbers(r, n);
+  gtk_object_ref(GTK_OBJECT(item));
+  layout->items = g_list_prepend(layout->items, r);
+}
+
 void free_record(VorlaDockLayoutItem *r) {
   gtk_object_unref(GTK_OBJECT(r->item));
   g_free(r);
@@ -165,18 +175,8 @@ void vorla_dock_layout_init(VorlaDockLayout *layout);
 }  // namespace
 
 GtkType vorla_dock_layout_get_type(void) {
-  static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaDockLayout"),
-                        sizeof(VorlaDockLayout),
-                        sizeof(VorlaDockLayoutClass),
-                        reinterpret_cast<GtkClassInitFunc>(vorla_dock_layout_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(vorla_dock_layout_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_OBJECT, &info);
-  }
+  static GtkType type =
+      vorla::register_type(GTK_TYPE_OBJECT, "VorlaDockLayout", vorla_dock_layout_class_init, vorla_dock_layout_init);
   return type;
 }
 
@@ -209,27 +209,13 @@ VorlaDockLayout *vorla_dock_layout_new(void) {
 gboolean vorla_dock_layout_add_item(VorlaDockLayout *layout, VorlaDockItem *item,
                                     VorlaDockPlacement placement, gint band_num,
                                     gint band_position, gint offset) {
-  auto *r = g_new0(VorlaDockLayoutItem, 1);
-  r->item = item;
-  r->placement = placement;
-  r->position.docked.band_num = band_num;
-  r->position.docked.band_position = band_position;
-  r->position.docked.offset = offset;
-  gtk_object_ref(GTK_OBJECT(item));
-  layout->items = g_list_prepend(layout->items, r);
+  add_record(layout, item, {static_cast<int>(placement), band_num, band_position, offset});
   return TRUE;
 }
 
 gboolean vorla_dock_layout_add_floating_item(VorlaDockLayout *layout, VorlaDockItem *item, gint x,
                                              gint y, GtkOrientation orientation) {
-  auto *r = g_new0(VorlaDockLayoutItem, 1);
-  r->item = item;
-  r->placement = VORLA_DOCK_FLOATING;
-  r->position.floating.x = x;
-  r->position.floating.y = y;
-  r->position.floating.orientation = orientation;
-  gtk_object_ref(GTK_OBJECT(item));
-  layout->items = g_list_prepend(layout->items, r);
+  add_record(layout, item, {VORLA_DOCK_FLOATING, x, y, static_cast<int>(orientation)});
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -58,6 +59,23 @@ void for_each_band(VorlaDock *dock, F f) {
       f(VORLA_DOCK_BAND(l->data));
       l = next;
     }
+  }
+}
+
+// Every band with its side and its number there, sides in the order top,
+// bottom, left, right.
+template <typename F>
+void for_each_numbered_band(VorlaDock *dock, F f) {
+  struct Side {
+    GList *list;
+    VorlaDockPlacement placement;
+  } sides[] = {{dock->top_bands, VORLA_DOCK_TOP},
+               {dock->bottom_bands, VORLA_DOCK_BOTTOM},
+               {dock->left_bands, VORLA_DOCK_LEFT},
+               {dock->right_bands, VORLA_DOCK_RIGHT}};
+  for (const Side &side : sides) {
+    guint num = 0;
+    for (GList *l = side.list; l; l = l->next, ++num) f(VORLA_DOCK_BAND(l->data), side.placement, num);
   }
 }
 
@@ -227,18 +245,8 @@ void vorla_dock_init(VorlaDock *dock);
 }  // namespace
 
 GtkType vorla_dock_get_type(void) {
-  static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("VorlaDock"),
-                        sizeof(VorlaDock),
-                        sizeof(VorlaDockClass),
-                        reinterpret_cast<GtkClassInitFunc>(vorla_dock_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(vorla_dock_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_CONTAINER, &info);
-  }
+  static GtkType type =
+      vorla::register_type(GTK_TYPE_CONTAINER, "VorlaDock", vorla_dock_class_init, vorla_dock_init);
   return type;
 }
 
@@ -547,26 +555,18 @@ VorlaDockItem *vorla_dock_get_item_by_name(VorlaDock *dock, const gchar *name,
                                            VorlaDockPlacement *placement_return,
                                            guint *num_band_return, guint *band_position_return,
                                            guint *offset_return) {
-  struct Side {
-    GList *list;
-    VorlaDockPlacement placement;
-  } sides[] = {{dock->top_bands, VORLA_DOCK_TOP},
-               {dock->bottom_bands, VORLA_DOCK_BOTTOM},
-               {dock->left_bands, VORLA_DOCK_LEFT},
-               {dock->right_bands, VORLA_DOCK_RIGHT}};
-  for (const Side &side : sides) {
-    guint num = 0;
-    for (GList *l = side.list; l; l = l->next, ++num) {
-      guint pos, off;
-      VorlaDockItem *item = vorla_dock_band_get_item_by_name(VORLA_DOCK_BAND(l->data), name, &pos, &off);
-      if (!item) continue;
-      if (placement_return) *placement_return = side.placement;
-      if (num_band_return) *num_band_return = num;
-      if (band_position_return) *band_position_return = pos;
-      if (offset_return) *offset_return = off;
-      return item;
-    }
-  }
+  VorlaDockItem *found = nullptr;
+  for_each_numbered_band(dock, [&](VorlaDockBand *band, VorlaDockPlacement placement, guint num) {
+    guint pos, off;
+    VorlaDockItem *item = found ? nullptr : vorla_dock_band_get_item_by_name(band, name, &pos, &off);
+    if (!item) return;
+    found = item;
+    if (placement_return) *placement_return = placement;
+    if (num_band_return) *num_band_return = num;
+    if (band_position_return) *band_position_return = pos;
+    if (offset_return) *offset_return = off;
+  });
+  if (found) return found;
   for (GList *l = dock->floating_children; l; l = l->next) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(l->data);
     if (item->name && name && strcmp(item->name, name) == 0) {
@@ -579,18 +579,10 @@ VorlaDockItem *vorla_dock_get_item_by_name(VorlaDock *dock, const gchar *name,
 
 VorlaDockLayout *vorla_dock_get_layout(VorlaDock *dock) {
   VorlaDockLayout *layout = vorla_dock_layout_new();
-  struct Side {
-    GList *list;
-    VorlaDockPlacement placement;
-  } sides[] = {{dock->top_bands, VORLA_DOCK_TOP},
-               {dock->bottom_bands, VORLA_DOCK_BOTTOM},
-               {dock->left_bands, VORLA_DOCK_LEFT},
-               {dock->right_bands, VORLA_DOCK_RIGHT}};
-  for (const Side &side : sides) {
-    guint num = 0;
-    for (GList *l = side.list; l; l = l->next, ++num)
-      vorla_dock_band_layout_add(VORLA_DOCK_BAND(l->data), layout, side.placement, num);
-  }
+  for_each_numbered_band(dock, [layout](VorlaDockBand *band, VorlaDockPlacement placement,
+                                        guint num) {
+    vorla_dock_band_layout_add(band, layout, placement, num);
+  });
   for (GList *l = dock->floating_children; l; l = l->next) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(l->data);
     gint x, y;

@@ -812,6 +812,13 @@ class DockDragTest : public DockTest {
     gdk_window_get_origin(item->bin_window, &sx, &sy);
     xtest.drag(sx + 3, sy + 5, ox + x + 3, oy + y + 5, 1);
   }
+  // Presses button 1 on the item's handle, 3, 5 inside it.
+  void press_handle(VorlaDockItem *item) {
+    gint sx, sy;
+    gdk_window_get_origin(item->bin_window, &sx, &sy);
+    xtest.move(sx + 3, sy + 5);
+    xtest.button(1, true);
+  }
   // Where an item stands, as the dock reports it.
   struct Place {
     VorlaDockPlacement placement;
@@ -915,10 +922,7 @@ TEST_F(DockDragTest, DraggingOutAndBackRestoresTheStartState) {
                                    GTK_WIDGET(toolbar), 20);
   process_events();
   const std::string start = layout_string();
-  gint sx, sy;
-  gdk_window_get_origin(menubar->bin_window, &sx, &sy);
-  xtest.move(sx + 3, sy + 5);
-  xtest.button(1, true);
+  press_handle(menubar);
   ASSERT_TRUE(menubar->in_drag);
   xtest.move(ox + 3, oy + 25 + 5);  // into the toolbar's band
   EXPECT_EQ(GTK_WIDGET(menubar)->parent, GTK_WIDGET(toolbar)->parent);
@@ -940,10 +944,7 @@ TEST_F(DockDragTest, DragInsideABandMovesTheItemAndComingBackRestoresIt) {
   ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(extra), 10));
   process_events();
   const std::string start = layout_string();
-  gint sx, sy;
-  gdk_window_get_origin(menubar->bin_window, &sx, &sy);
-  xtest.move(sx + 3, sy + 5);
-  xtest.button(1, true);
+  press_handle(menubar);
   xtest.move(ox + 200 + 3, oy + 5);  // past the last child of the band
   process_events();
   EXPECT_EQ(static_cast<VorlaDockBandChild *>(band->children->data)->widget, GTK_WIDGET(extra));
