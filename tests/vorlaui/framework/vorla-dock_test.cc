@@ -954,4 +954,67 @@ TEST_F(DockDragTest, DragInsideABandMovesTheItemAndComingBackRestoresIt) {
   EXPECT_EQ(layout_string(), start);
 }
 
+TEST_F(DockDragTest, DropIntoTheFullEndGapShortensTheGapsBeforeIt) {
+  build();
+  // Top band 1 holds the toolbar (offset 10, 160 long) and A (offset 20,
+  // 60 long) in 300 pixels, which leaves 50 at the end; C (60 long) comes
+  // from top band 0 and is dropped 10 pixels after A.
+  auto *band = VORLA_DOCK_BAND(GTK_WIDGET(toolbar)->parent);
+  vorla_dock_band_set_child_offset(band, GTK_WIDGET(toolbar), 10);
+  VorlaDockItem *a = new_item("A", VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 20));
+  VorlaDockItem *c = new_item("C", VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 20));
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(a), 20));
+  vorla_dock_add_item(dock, c, VORLA_DOCK_TOP, 0, -1, 0, FALSE);
+  process_events();
+  ASSERT_EQ(GTK_WIDGET(a)->allocation.x + GTK_WIDGET(a)->allocation.width, 250);
+
+  for (GList *l = dock->top_bands; l; l = l->next) vorla_dock_band_drag_begin(VORLA_DOCK_BAND(l->data), c);
+  EXPECT_TRUE(vorla_dock_band_drag_to(band, c, 260, GTK_WIDGET(band)->allocation.y));
+  process_events();
+  ASSERT_EQ(GTK_WIDGET(c)->parent, GTK_WIDGET(band));
+  guint position = 9;
+  EXPECT_EQ(vorla_dock_band_get_item_by_name(band, "C", &position, nullptr), c);
+  EXPECT_EQ(position, 2u);
+  EXPECT_EQ(vorla_dock_band_get_child_offset(band, GTK_WIDGET(toolbar)), 10u);
+  EXPECT_EQ(vorla_dock_band_get_child_offset(band, GTK_WIDGET(a)), 10u);
+  EXPECT_EQ(vorla_dock_band_get_child_offset(band, GTK_WIDGET(c)), 0u);
+  EXPECT_EQ(GTK_WIDGET(c)->allocation.x, 240);
+  EXPECT_EQ(GTK_WIDGET(c)->allocation.x + GTK_WIDGET(c)->allocation.width, 300);
+
+  // Too long for the room left: refused, and the band keeps its state.
+  VorlaDockItem *wide = new_item("Wide", VORLA_DOCK_ITEM_BEH_NORMAL, box(200, 20));
+  vorla_dock_add_item(dock, wide, VORLA_DOCK_BOTTOM, 0, 0, 0, TRUE);
+  process_events();
+  vorla_dock_band_drag_begin(VORLA_DOCK_BAND(dock->bottom_bands->data), wide);
+  EXPECT_FALSE(vorla_dock_band_drag_to(band, wide, 299, GTK_WIDGET(band)->allocation.y));
+  EXPECT_EQ(GTK_WIDGET(wide)->parent, band_widget(dock->bottom_bands, 0));
+  EXPECT_EQ(wide->orientation, GTK_ORIENTATION_HORIZONTAL);
+  for (GList *l = dock->top_bands; l; l = l->next) vorla_dock_band_drag_end(VORLA_DOCK_BAND(l->data), c);
+}
+
+TEST_F(DockTest, LockedItemCanFloatThroughALayout) {
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  VorlaDockItem *locked = new_item("Locked", VORLA_DOCK_ITEM_BEH_LOCKED, box(20, 20));
+  vorla_dock_layout_add_floating_item(layout, locked, 40, 50, GTK_ORIENTATION_HORIZONTAL);
+  EXPECT_TRUE(vorla_dock_add_from_layout(dock, layout));
+  gtk_object_unref(GTK_OBJECT(layout));
+  EXPECT_TRUE(locked->is_floating);
+  EXPECT_EQ(g_list_length(dock->floating_children), 1u);
+  show(GTK_WIDGET(dock), 100, 100);
+  EXPECT_TRUE(gdk_window_is_viewable(locked->float_window));
+  EXPECT_EQ(layout_string(), "Locked\\4,40,50,0");
+}
+
+TEST(DockBandChecks, OrientationOutsideTheTwoValuesIsRefused) {
+  LogCapture logs;
+  auto *band = VORLA_DOCK_BAND(vorla_dock_band_new());
+  g_object_ref_sink(band);
+  vorla_dock_band_set_orientation(band, static_cast<GtkOrientation>(2));
+  EXPECT_EQ(band->orientation, GTK_ORIENTATION_HORIZONTAL);
+  EXPECT_TRUE(logs.contains("GTK_ORIENTATION_HORIZONTAL"));
+  EXPECT_TRUE(logs.contains("GTK_ORIENTATION_VERTICAL"));
+  gtk_widget_destroy(GTK_WIDGET(band));
+  g_object_unref(band);
+}
+
 }  // namespace
