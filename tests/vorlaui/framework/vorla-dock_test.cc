@@ -275,7 +275,9 @@ TEST(DockItemSize, NarrowAllocationGivesTheChildOnePixelNotLess) {
   gtk_container_set_border_width(GTK_CONTAINER(item), 4);
   request(GTK_WIDGET(item));
   GtkAllocation a = {0, 0, 12, 6};  // less than the handle plus twice the border
+  LogCapture logs;  // GTK warns about a negative size and makes it 1 itself
   gtk_widget_size_allocate(GTK_WIDGET(item), &a);
+  EXPECT_TRUE(logs.records().empty()) << logs.records()[0].message;
   EXPECT_EQ(child->allocation.width, 1);
   EXPECT_EQ(child->allocation.height, 1);
   gtk_widget_destroy(GTK_WIDGET(item));
@@ -508,7 +510,9 @@ TEST_F(BandTest, GapsShrinkBeforeChildrenWhenSpaceRunsShort) {
       {150, {0, 0, 0}, {0, 100, 100}},
   };
   for (const Row &row : rows) {
+    LogCapture logs;  // GTK would warn about a negative length
     allocate(row.length);
+    EXPECT_TRUE(logs.records().empty()) << row.length;
     EXPECT_EQ(band->max_space_requisition, 300u);
     EXPECT_EQ(band->tot_offsets, 60u);
     int pos = 0;
