@@ -177,15 +177,12 @@ void count_signal(gpointer object, const char *signal, Counter *c) {
 }
 
 // The pointer is one for the whole display, and CTest runs tests side by
-// side: tests that move it or grab it take turns through a lock file.
+// side: the tests of this program that move it or grab it take turns
+// through a lock on the program's own file, which leaves nothing behind.
 class PointerLock {
  public:
   PointerLock() {
-    std::string display = gdk_display_get_name(gdk_display_get_default());
-    for (char &c : display)
-      if (c == '/' || c == ':') c = '_';
-    std::string path = std::string(g_get_tmp_dir()) + "/vorla-test-pointer" + display + ".lock";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (fd_ >= 0) flock(fd_, LOCK_EX);
   }
   ~PointerLock() {
@@ -225,14 +222,6 @@ class WindowTest : public ::testing::Test {
       gdk_display_sync(gdk_display_get_default());
       process_events();
     }
-  }
-  // The screen position of a point of a widget (in its window).
-  void screen_pos(GtkWidget *w, GdkWindow *win, int x, int y, int *sx, int *sy) {
-    (void)w;
-    gint ox, oy;
-    gdk_window_get_origin(win, &ox, &oy);
-    *sx = ox + x;
-    *sy = oy + y;
   }
   GtkWidget *window = nullptr;
 };
@@ -800,7 +789,7 @@ TEST_F(DockTest, LayoutRoundTripsThroughTheStringIntoANewDock) {
 class DockDragTest : public DockTest {
  protected:
   void build(int toolbar_behavior = VORLA_DOCK_ITEM_BEH_NORMAL) {
-    if (!xtest.available()) GTEST_SKIP() << "the server has no XTEST support";
+    ASSERT_TRUE(xtest.available()) << "libXtst.so.6 (package libxtst6) is needed";
     menubar = add("Menubar", VORLA_DOCK_TOP, 0, box(120, 20));
     toolbar = add("Toolbar", VORLA_DOCK_TOP, 1, box(150, 30), TRUE, toolbar_behavior);
     vorla_dock_set_client_area(dock, box(300, 200));
