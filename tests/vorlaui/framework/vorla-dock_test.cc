@@ -880,14 +880,22 @@ const DragRow drag_rows[] = {
      VORLA_DOCK_TOP, 1, 2},
     {"NeverVerticalLeftOfTheDock", VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL, -10, 100,
      VORLA_DOCK_FLOATING, 0, 1},
-    {"AloneInItsBandIntoTheNewBandZone", VORLA_DOCK_ITEM_BEH_NORMAL, 0, 240, VORLA_DOCK_BOTTOM, 0,
-     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, DockDragRuleTest, ::testing::ValuesIn(drag_rows),
                          [](const ::testing::TestParamInfo<DragRow> &info) {
                            return std::string(info.param.what);
                          });
+
+TEST_F(DockDragTest, ItemAloneInItsBandReusesItInTheNewBandZone) {
+  build();
+  GtkWidget *own = GTK_WIDGET(menubar)->parent;
+  drag_corner_to(menubar, 0, -10);
+  EXPECT_EQ(GTK_WIDGET(menubar)->parent, own);
+  ASSERT_EQ(g_list_length(dock->top_bands), 2u);
+  EXPECT_EQ(band_widget(dock->top_bands, 0), own);
+  EXPECT_EQ(changes.count, 1);
+}
 
 TEST_F(DockDragTest, FloatingItemIsPutBackIntoANewOutermostBand) {
   build();
