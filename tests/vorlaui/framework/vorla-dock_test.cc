@@ -19,6 +19,8 @@
 // From gdkx.h, whose Xlib macros clash with the test framework.
 struct _XDisplay;
 extern "C" _XDisplay *gdk_x11_display_get_xdisplay(GdkDisplay *display);
+extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable *drawable);
+extern "C" unsigned long gdk_x11_atom_to_xatom(GdkAtom atom);
 
 using vorla_test::LogCapture;
 using vorla_test::process_events;
@@ -428,13 +430,28 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
   EXPECT_EQ(x, 320);
   EXPECT_EQ(y, 210);
 
-  // The window manager cannot close it.
-  GdkEventAny del;
-  memset(&del, 0, sizeof del);
-  del.type = GDK_DELETE;
-  del.window = item->float_window;
-  EXPECT_TRUE(gtk_widget_event(GTK_WIDGET(item), reinterpret_cast<GdkEvent *>(&del)));
+  // A window manager's close request does not close it.
+  int deletes = 0;
+  g_signal_connect(item, "delete-event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, int *n) {
+                     ++*n;
+                     return FALSE;  // on to the item's own handler
+                   }),
+                   &deletes);
+  GdkEventClient close;
+  memset(&close, 0, sizeof close);
+  close.type = GDK_CLIENT_EVENT;
+  close.window = item->float_window;
+  close.message_type = gdk_atom_intern("WM_PROTOCOLS", FALSE);
+  close.data_format = 32;
+  close.data.l[0] = static_cast<long>(gdk_x11_atom_to_xatom(gdk_atom_intern("WM_DELETE_WINDOW", FALSE)));
+  close.data.l[1] = GDK_CURRENT_TIME;
+  ASSERT_TRUE(gdk_event_send_client_message(reinterpret_cast<GdkEvent *>(&close),
+                                            gdk_x11_drawable_get_xid(item->float_window)));
+  vorla_test::run_until([](void *n) { return *static_cast<int *>(n) > 0; }, &deletes, 2000);
+  EXPECT_EQ(deletes, 1);
+  process_events();
   EXPECT_TRUE(gdk_window_is_viewable(item->float_window));
+  EXPECT_TRUE(item->is_floating);
 
   // Back into another parent: docked again in its own window.
   vorla_dock_item_attach(item, holder, 0, 0);
