@@ -94,7 +94,8 @@ endfunction()
 
 # vorla_add_tests(LINKS ...): one test program for every *_test.cc in the
 # calling folder. A test file that includes "x-test.h" gets the main that
-# opens the test X server; the others run without a display.
+# opens the test X server; one that includes "x-pointer.h" also runs alone
+# on the server kept for pointer tests; the others run without a display.
 function(vorla_add_tests)
   cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
@@ -108,8 +109,14 @@ function(vorla_add_tests)
     target_compile_options(${exe} PRIVATE ${VORLA_WARNINGS})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
                                ${CMAKE_CURRENT_SOURCE_DIR})
-    file(STRINGS ${t} needs_x REGEX "#include \"x-test.h\"")
-    if(needs_x)
+    file(STRINGS ${t} needs_x REGEX "#include \"x-(test|pointer).h\"")
+    file(STRINGS ${t} needs_pointer REGEX "#include \"x-pointer.h\"")
+    set(lock "")
+    if(needs_pointer)
+      target_link_libraries(${exe} PRIVATE vorla_test_x_main)
+      set(labels "pointer")  # one word: the discovered tests take no lists
+      set(lock RESOURCE_LOCK xpointer)
+    elseif(needs_x)
       target_link_libraries(${exe} PRIVATE vorla_test_x_main)
       set(labels "x")
     else()
@@ -120,7 +127,7 @@ function(vorla_add_tests)
     target_compile_definitions(${exe} PRIVATE
       VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT 120
+      PROPERTIES LABELS "${labels}" TIMEOUT 120 ${lock}
       ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
   endforeach()
 endfunction()

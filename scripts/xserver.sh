@@ -1,6 +1,7 @@
-# Sourced by the scripts that need an X server: starts a private Xvfb (and,
-# on a second display, one with a window manager), exports DISPLAY and
-# VORLA_WM_DISPLAY, and stops both when the calling script exits.
+# Sourced by the scripts that need an X server: starts a private Xvfb, one
+# for the tests that use the pointer and, on request, one with a window
+# manager; exports DISPLAY, VORLA_POINTER_DISPLAY and VORLA_WM_DISPLAY, and
+# stops them all when the calling script exits.
 vorla_x_pids=()
 vorla_stop_x() {
   for pid in "${vorla_x_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -32,6 +33,9 @@ vorla_start_x() {
   vorla_start_xvfb plain > "$vorla_x_dir/plain"
   d=$(cat "$vorla_x_dir/plain")
   export DISPLAY=":$d"
+  # Tests that move or grab the pointer get a server of their own.
+  vorla_start_xvfb pointer > "$vorla_x_dir/pointer"
+  export VORLA_POINTER_DISPLAY=":$(cat "$vorla_x_dir/pointer")"
   if [ "${1:-}" = "--with-wm" ]; then
     vorla_start_xvfb wm > "$vorla_x_dir/wm"
     d=$(cat "$vorla_x_dir/wm")

@@ -16,25 +16,6 @@
 
 namespace vorla_test {
 
-// The pointer and its grabs are shared by every test process on the X
-// server: tests that use them hold this lock, so that they run one at a time
-// even when the test runner starts them side by side.
-class PointerLock {
- public:
-  PointerLock() {
-    std::string path = std::string(VORLA_BINARY_DIR) + "/canvas-pointer.lock";
-    fd_ = open(path.c_str(), O_CREAT | O_RDWR, 0644);
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~PointerLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  PointerLock(const PointerLock &) = delete;
-  PointerLock &operator=(const PointerLock &) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 class CanvasWindow {
  public:

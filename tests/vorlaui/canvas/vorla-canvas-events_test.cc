@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas-fixture.h"
+#include "x-pointer.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-canvas.h"
 #include "x-test.h"
@@ -68,7 +69,7 @@ gboolean on_event(VorlaCanvasItem *item, GdkEvent *event, gpointer data) {
 
 class CanvasEvents : public ::testing::Test {
  protected:
-  CanvasEvents() : lock(), w(false, 300, 200, true) {
+  CanvasEvents() : w(false, 300, 200, true) {
     // The real pointer stays away from the window, so that only the events
     // sent here reach the canvas.
     GdkScreen *screen = gdk_screen_get_default();
@@ -128,7 +129,6 @@ class CanvasEvents : public ::testing::Test {
     }
   }
 
-  vorla_test::PointerLock lock;  // first in, last out
   // The handlers' data outlives the window: its destruction still sends
   // focus events to the items.
   Recorder rec;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas-fixture.h"
+#include "x-pointer.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-canvas-util.h"
 #include "x-test.h"
@@ -139,7 +140,6 @@ TEST(CanvasItem, PickReturnsUpperOfOverlappingItems) {
 }
 
 TEST(CanvasItem, GrabResults) {
-  vorla_test::PointerLock lock;
   CanvasWindow w(false, 300, 200, true);
   VorlaCanvasItem *a = rect(w.root(), 10, 10, 50, 50), *b = rect(w.root(), 60, 60, 90, 90);
   w.paint();

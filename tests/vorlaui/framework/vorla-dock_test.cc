@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "x-test.h"
+#include "x-pointer.h"
 
 // From gdkx.h, whose Xlib macros clash with the test framework.
 struct _XDisplay;
@@ -178,25 +178,6 @@ void count_signal(gpointer object, const char *signal, Counter *c) {
   g_signal_connect(object, signal, G_CALLBACK(Counter::bump), c);
 }
 
-// The pointer is one for the whole display, and CTest runs tests side by
-// side: the tests of this program that move it or grab it take turns
-// through a lock on the program's own file, which leaves nothing behind.
-class PointerLock {
- public:
-  PointerLock() {
-    fd_ = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~PointerLock() {
-    if (fd_ >= 0) close(fd_);  // drops the lock
-  }
-  PointerLock(const PointerLock &) = delete;
-  PointerLock &operator=(const PointerLock &) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 // A top-level window holding one widget at its origin, destroyed at the
 // end of the test.
 class WindowTest : public ::testing::Test {
@@ -337,7 +318,6 @@ class DockItemTest : public WindowTest {
     gtk_box_pack_start(GTK_BOX(vbox), holder, TRUE, TRUE, 0);
     show(vbox, 100, 60);
   }
-  PointerLock lock;  // the tests grab the pointer
   VorlaDockItem *item = nullptr;
   GtkWidget *holder = nullptr;
   Counter begins, ends;
@@ -840,7 +820,6 @@ class DockDragTest : public DockTest {
               nullptr);
     return p;
   }
-  PointerLock lock;
   XTest xtest;
   VorlaDockItem *menubar = nullptr, *toolbar = nullptr;
   gint ox = 0, oy = 0;
