@@ -1,0 +1,892 @@
+// The menu and toolbar builder, the standard configurable items, help-topic
+// menus, menu hints, and menus changed by path.
+
+#include "vorla-app-helper.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <libintl.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "gtkpixmapmenuitem.h"
+#include "vorla-check.h"
+#include "vorla-config.h"
+#include "vorla-files.h"
+#include "vorla-lib.h"
+#include "vorla-preferences.h"
+#include "vorla-relay-closure.h"
+#include "vorla-stock.h"
+#include "vorla-style-props.h"
+
+namespace {
+
+const char kLibraryDomain[] = "vorla-libs";
+
+const gchar *library_gettext(const gchar *str) {
+  if (!str || !*str) return str;
+  return dgettext(kLibraryDomain, str);
+}
+
+// --- Connections ---------------------------------------------------------
+
+void do_ui_signal_connect(VorlaUIInfo *uiinfo, const gchar *signal_name,
+                          VorlaUIBuilderData *uibdata) {
+  gpointer data = uibdata->data ? uibdata->data : uiinfo->user_data;
+  if (uibdata->is_interp)
+    vorla::connect_relay(GTK_OBJECT(uiinfo->widget), signal_name, uibdata->relay_func, data,
+                         uibdata->destroy_func, FALSE);
+  else if (uiinfo->moreinfo)
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), signal_name,
+                       reinterpret_cast<GtkSignalFunc>(uiinfo->moreinfo), data);
+}
+
+VorlaUIBuilderData default_builder(gpointer data = nullptr) {
+  return {do_ui_signal_connect, data, FALSE, nullptr, nullptr};
+}
+
+VorlaUIBuilderData interp_builder(GtkCallbackMarshal relay_func, gpointer data,
+                                  GtkDestroyNotify destroy_func) {
+  return {do_ui_signal_connect, data, TRUE, relay_func, destroy_func};
+}
+
+// --- Images ----------------------------------------------------------------
+
+GtkWidget *create_pixmap(GtkWidget *window, VorlaUIPixmapType type, gconstpointer info) {
+  switch (type) {
+    case VORLA_APP_PIXMAP_NONE:
+      return nullptr;
+    case VORLA_APP_PIXMAP_STOCK:
+      return vorla_stock_pixmap_widget(window, static_cast<const char *>(info));
+    case VORLA_APP_PIXMAP_DATA:
+      if (!info) return nullptr;
+      return vorla_pixmap_new_from_xpm_d(const_cast<char **>(static_cast<const char *const *>(info)));
+    case VORLA_APP_PIXMAP_FILENAME: {
+      const char *name = static_cast<const char *>(info);
+      gchar *path = vorla_pixmap_file(name);
+      if (!path) {
+        g_warning("Could not find VORLA pixmap file %s", name);
+        return nullptr;
+      }
+      GtkWidget *w = vorla_pixmap_new_from_file(path);
+      g_free(path);
+      return w;
+    }
+  }
+  vorla_assert_not_reached();
+}
+
+// --- The accelerator file ------------------------------------------------
+
+guint accel_quit_handler = 0;
+
+gint accelerators_quit(gpointer) {
+  vorla_accelerators_sync();
+  return TRUE;  // stays registered for the next outermost loop
+}
+
+// The label shown by a menu item, without its mnemonic marker; NULL when
+// the item's child is not a label.
+const gchar *item_label_text(GtkWidget *item) {
+  GtkWidget *child = GTK_BIN(item)->child;
+  if (child && GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
+  return nullptr;
+}
+
+// "<app-id>/File/Open": one element per menu level from the top down.
+std::string accel_path_of(GtkWidget *item) {
+  std::string path;
+  GtkWidget *w = item;
+  while (w) {
+    if (GTK_IS_MENU_ITEM(w)) {
+      const gchar *label = item_label_text(w);
+      path = "/" + std::string(label ? label : "") + path;
+      w = w->parent;
+    } else if (GTK_IS_MENU(w)) {
+      GtkWidget *attach = gtk_menu_get_attach_widget(GTK_MENU(w));
+      if (!attach) {
+        path = "/-Orphan" + path;
+        break;
+      }
+      w = attach;
+    } else {
+      break;
+    }
+  }
+  return "<" + std::string(vorla_app_id ? vorla_app_id : "") + ">" + path;
+}
+
+// Registers the item's accelerator under its path, so that start-up's
+// accelerator file and the user's changes apply to it, and installs it.
+void register_accelerator(GtkWidget *item, GtkAccelGroup *accel_group, guint key,
+                          GdkModifierType mods) {
+  std::string path = accel_path_of(item);
+  gtk_accel_map_add_entry(path.c_str(), key, mods);
+  if (accel_group) gtk_widget_set_accel_path(item, path.c_str(), accel_group);
+}
+
+// --- Building menus ------------------------------------------------------
+
+void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made);
+
+// A menu label: the mnemonic is taken from the "_"; GTK 2 activates it
+// itself while the menu is shown, and Alt with the letter opens an item of
+// the menu bar through the window's mnemonics.
+GtkWidget *add_label(GtkWidget *item, const gchar *text) {
+  GtkWidget *label = gtk_accel_label_new("");
+  gtk_label_set_text_with_mnemonic(GTK_LABEL(label), text ? text : "");
+  gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
+  gtk_widget_show(label);
+  gtk_container_add(GTK_CONTAINER(item), label);
+  gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
+  return label;
+}
+
+void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
+                      GSList **radio_group, VorlaUIBuilderData *uibdata,
+                      GtkAccelGroup *accel_group, gboolean, gint pos) {
+  if (uiinfo->type == VORLA_APP_UI_ITEM_CONFIGURABLE) vorla_app_ui_configure_configurable(uiinfo);
+  GtkWidget *item = nullptr;
+  if (is_radio) {
+    item = gtk_radio_menu_item_new(*radio_group);
+    *radio_group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(item));
+  } else {
+    switch (uiinfo->type) {
+      case VORLA_APP_UI_ITEM:
+      case VORLA_APP_UI_SUBTREE:
+      case VORLA_APP_UI_SUBTREE_STOCK:
+        if (uiinfo->pixmap_type != VORLA_APP_PIXMAP_NONE &&
+            vorla_config_get_bool("/Vorla/Icons/MenusUseIcons=true") &&
+            vorla_preferences_get_menus_have_icons()) {
+          item = gtk_pixmap_menu_item_new();
+          GtkWidget *image = create_pixmap(item, uiinfo->pixmap_type, uiinfo->pixmap_info);
+          if (image) {
+            gtk_widget_show(image);
+            gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item), image);
+          }
+        } else {
+          item = gtk_menu_item_new();
+        }
+        break;
+      case VORLA_APP_UI_TOGGLEITEM:
+        item = gtk_check_menu_item_new();
+        break;
+      case VORLA_APP_UI_SEPARATOR:
+        item = gtk_menu_item_new();
+        break;
+      default:
+        g_warning("Invalid VorlaUIInfo type %d passed to create_menu_item()", uiinfo->type);
+        return;
+    }
+  }
+  uiinfo->widget = item;
+  gtk_widget_show(item);
+  gtk_menu_shell_insert(menu_shell, item, pos);
+  if (uiinfo->type == VORLA_APP_UI_SEPARATOR) {
+    gtk_widget_set_sensitive(item, FALSE);
+    return;
+  }
+  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK ? library_gettext(uiinfo->label)
+                                                                 : vorla_app_helper_gettext(uiinfo->label);
+  add_label(item, text);
+  register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
+  if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
+  if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), FALSE);
+  if (uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK) return;
+  gtk_object_set_data(GTK_OBJECT(item), "uidata", uiinfo->user_data);
+  gtk_object_set_data(GTK_OBJECT(item), "uibdata", uibdata->data);
+  uibdata->connect_func(uiinfo, "activate", uibdata);
+}
+
+gint create_radio_menu_items(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
+                             VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group, gint pos) {
+  GSList *group = nullptr;
+  gint made = 0;
+  VorlaUIBuilderData *bd = uibdata;
+  for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
+    switch (uiinfo->type) {
+      case VORLA_APP_UI_BUILDER_DATA:
+        bd = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
+        break;
+      case VORLA_APP_UI_ITEM:
+        create_menu_item(menu_shell, uiinfo, true, &group, bd, accel_group, FALSE, pos + made);
+        ++made;
+        break;
+      default:
+        g_warning("VorlaUIInfo element type %d is not valid inside a menu radio item group",
+                  uiinfo->type);
+    }
+  }
+  return made;
+}
+
+// The title of each submenu's tear-off window, built from its parent's.
+void set_tearoff_titles(VorlaUIInfo *uiinfo, const std::string &parent_title) {
+  for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
+    if (uiinfo->type != VORLA_APP_UI_SUBTREE && uiinfo->type != VORLA_APP_UI_SUBTREE_STOCK)
+      continue;
+    if (!uiinfo->widget) continue;
+    std::string title = parent_title + " : " + (uiinfo->label ? uiinfo->label : "");
+    std::string plain;
+    for (char c : title)
+      if (c != '_') plain += c;
+    GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(uiinfo->widget));
+    if (submenu) gtk_menu_set_title(GTK_MENU(submenu), plain.c_str());
+    set_tearoff_titles(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), plain);
+  }
+}
+
+// --- Toolbars ------------------------------------------------------------
+
+void create_toolbar_item(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, bool is_radio,
+                         GtkWidget **radio_member, VorlaUIBuilderData *uibdata,
+                         GtkAccelGroup *accel_group) {
+  if (uiinfo->type == VORLA_APP_UI_SEPARATOR) {
+    gtk_toolbar_append_space(toolbar);
+    uiinfo->widget = nullptr;
+    return;
+  }
+  GtkToolbarChildType kind;
+  if (is_radio)
+    kind = GTK_TOOLBAR_CHILD_RADIOBUTTON;
+  else if (uiinfo->type == VORLA_APP_UI_ITEM)
+    kind = GTK_TOOLBAR_CHILD_BUTTON;
+  else if (uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
+    kind = GTK_TOOLBAR_CHILD_TOGGLEBUTTON;
+  else {
+    g_warning("Invalid VorlaUIInfo type %d passed to create_toolbar_item()", uiinfo->type);
+    return;
+  }
+  GtkWidget *image = create_pixmap(GTK_WIDGET(toolbar), uiinfo->pixmap_type, uiinfo->pixmap_info);
+  uiinfo->widget = gtk_toolbar_append_element(
+      toolbar, kind, is_radio ? *radio_member : nullptr, vorla_app_helper_gettext(uiinfo->label),
+      vorla_app_helper_gettext(uiinfo->hint), nullptr, image, nullptr, nullptr);
+  if (is_radio) *radio_member = uiinfo->widget;
+  // GTK 2 has no "toggled" action signal on toggle buttons, so their
+  // accelerators press the button instead.
+  const char *signal = kind == GTK_TOOLBAR_CHILD_BUTTON ? "clicked" : "toggled";
+  if (uiinfo->accelerator_key != 0 && accel_group)
+    gtk_widget_add_accelerator(uiinfo->widget, "clicked", accel_group, uiinfo->accelerator_key,
+                               uiinfo->ac_mods, static_cast<GtkAccelFlags>(0));
+  uibdata->connect_func(uiinfo, signal, uibdata);
+}
+
+void apply_toolbar_preferences(GtkToolbar *toolbar) {
+  GtkWidget *w = GTK_WIDGET(toolbar);
+  if (vorla_preferences_get_toolbar_lines()) {
+    vorla::set_style_property(w, "GtkToolbar", "space-style", "GTK_TOOLBAR_SPACE_LINE");
+    vorla::set_style_property(w, "GtkToolbar", "space-size", "16");
+  } else {
+    vorla::set_style_property(w, "GtkToolbar", "space-size", "8");
+  }
+  if (!vorla_preferences_get_toolbar_relief_btn())
+    vorla::set_style_property(w, "GtkToolbar", "button-relief", "GTK_RELIEF_NONE");
+  if (!vorla_preferences_get_toolbar_labels()) gtk_toolbar_set_style(toolbar, GTK_TOOLBAR_ICONS);
+}
+
+// --- Configurable items ------------------------------------------------
+
+struct Configurable {
+  const char *name;
+  const char *label;
+  const char *hint;
+  const char *stock;
+  guint key;
+  GdkModifierType mods;
+};
+
+constexpr GdkModifierType kNone = static_cast<GdkModifierType>(0);
+constexpr GdkModifierType kCtrl = GDK_CONTROL_MASK;
+
+const Configurable kConfigurables[] = {
+    {"new", nullptr, nullptr, "Menu_New", 0, kNone},
+    {"open", "_Open...", "Open a file", "Menu_Open", GDK_F3, kNone},
+    {"save", "_Save", "Save the current file", "Menu_Save", GDK_S, kCtrl},
+    {"save-as", "Save _As...", "Save the current file with a different name", "Menu_Save As", 0, kNone},
+    {"revert", "_Revert", "Revert to a saved version of the file", "Menu_Revert", 0, kNone},
+    {"print", "_Print", "Print the current file", "Menu_Print", 0, kNone},
+    {"print-setup", "Print S_etup...", "Setup the page settings for your current printer", "Menu_Print", 0, kNone},
+    {"close", "_Close", "Close the current file", "Menu_Close", GDK_W, kCtrl},
+    {"exit", "E_xit", "Exit the program", "Menu_Quit", GDK_Q, kCtrl},
+    {"cut", "C_ut", "Cut the selection", "Menu_Cut", GDK_X, kCtrl},
+    {"copy", "_Copy", "Copy the selection", "Menu_Copy", GDK_C, kCtrl},
+    {"paste", "_Paste", "Paste the clipboard", "Menu_Paste", GDK_V, kCtrl},
+    {"clear", "C_lear", "Clear the selection", "Menu_", 0, kNone},
+    {"undo", "_Undo", "Undo the last action", "Menu_Undo", GDK_Z, kCtrl},
+    {"redo", "_Redo", "Redo the undone action", "Menu_Redo", GDK_R, kCtrl},
+    {"find", "_Find...", "Search for a string", "Menu_Search", GDK_F6, kNone},
+    {"find-again", "Find _Again", "Search again for the same string", "Menu_Search", GDK_F6, GDK_SHIFT_MASK},
+    {"replace", "_Replace...", "Replace a string", "Menu_Search/Replace", GDK_F7, kNone},
+    {"properties", "_Properties...", "Modify the file's properties", "Menu_Properties", 0, kNone},
+    {"preferences", "_Preferences...", "Configure the application", "Menu_Preferences", 0, kNone},
+    {"about", "_About...", "About this application", "Menu_About", 0, kNone},
+    {"select-all", "_Select All", "Select everything", "Menu_", 0, kNone},
+    {"new-window", "Create _New Window", "Create a new window", "Menu_", 0, kNone},
+    {"close-window", "_Close This Window", "Close the current window", "Menu_", 0, kNone},
+    {"new-game", "_New game", "Start a new game", "Menu_", GDK_N, kCtrl},
+    {"pause-game", "_Pause game", "Pause the game", "Menu_Timer Stopped", 0, kNone},
+    {"restart-game", "_Restart game", "Restart the game", "Menu_", 0, kNone},
+    {"undo-move", "_Undo move", "Undo the last move", "Menu_Undo", GDK_Z, kCtrl},
+    {"redo-move", "_Redo move", "Redo the undone move", "Menu_Redo", GDK_R, kCtrl},
+    {"hint", "_Hint", "Get a hint for your next move", "Menu_", 0, kNone},
+    {"scores", "_Scores...", "View the scores", "Menu_Scores", 0, kNone},
+    {"end-game", "_End game", "End the current game", "Menu_", 0, kNone},
+};
+
+// --- Help-topic menus ----------------------------------------------------
+
+struct HelpTopic {
+  gchar *name;  // help application
+  gchar *path;  // topic file
+};
+
+void free_help_topic(GtkObject *, HelpTopic *topic) {
+  g_free(topic->name);
+  g_free(topic->path);
+  g_free(topic);
+}
+
+// Shows the topic's help file with the desktop's viewer for its type.
+void show_help_topic(GtkWidget *, HelpTopic *topic) {
+  gchar *file = vorla_help_file_find_file(topic->name, topic->path);
+  if (!file) {
+    g_warning("Could not find help file %s of %s", topic->path, topic->name);
+    return;
+  }
+  gchar *uri = g_filename_to_uri(file, nullptr, nullptr);
+  GError *error = nullptr;
+  if (uri && !gtk_show_uri(nullptr, uri, GDK_CURRENT_TIME, &error)) {
+    g_warning("Could not show help file %s: %s", file, error->message);
+    g_error_free(error);
+  }
+  g_free(uri);
+  g_free(file);
+}
+
+// A title from the file as GTK 2 labels need it: UTF-8, converted from the
+// locale's encoding when it is not.
+std::string utf8_title(const std::string &raw) {
+  if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
+  gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
+  if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
+  std::string out = s ? s : "";
+  g_free(s);
+  return out;
+}
+
+void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made) {
+  *made = 0;
+  if (!uiinfo->moreinfo) {
+    g_warning("VorlaUIInfo->moreinfo cannot be NULL for VORLA_APP_UI_HELP");
+    return;
+  }
+  const gchar *app = static_cast<const gchar *>(uiinfo->moreinfo);
+  gchar *path = vorla_help_file_find_file(app, "topic.dat");
+  FILE *f = path ? fopen(path, "rt") : nullptr;
+  if (!f) {
+    g_warning("Could not open help topics file %s", path ? path : "NULL");
+    g_free(path);
+    return;
+  }
+  char buf[1024];
+  while (fgets(buf, sizeof buf, f)) {
+    size_t n = strcspn(buf, " \t\n\r\v\f");
+    std::string file(buf, n);
+    const char *rest = buf + n;
+    while (*rest && g_ascii_isspace(*rest) && *rest != '\n') ++rest;
+    std::string title(rest);
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    if (*rest == '\n') title.clear();
+    auto *topic = g_new0(HelpTopic, 1);
+    topic->name = g_strdup(app);
+    topic->path = g_strdup(file.c_str());
+    GtkWidget *item = gtk_menu_item_new();
+    add_label(item, utf8_title(title).c_str());
+    gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(show_help_topic), topic);
+    gtk_signal_connect(GTK_OBJECT(item), "destroy", GTK_SIGNAL_FUNC(free_help_topic), topic);
+    gtk_menu_shell_insert(menu_shell, item, pos + *made);
+    ++*made;
+    gtk_widget_show(item);
+  }
+  fclose(f);
+  g_free(path);
+  uiinfo->widget = nullptr;
+}
+
+// --- Menu hints ----------------------------------------------------------
+
+void statusbar_select(GtkWidget *item, GtkStatusbar *bar) {
+  vorla_return_if_fail(bar != NULL);
+  vorla_return_if_fail(GTK_IS_STATUSBAR(bar));
+  auto *hint = static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_statusbar_hint"));
+  vorla_return_if_fail(hint != NULL);
+  gtk_statusbar_push(bar, gtk_statusbar_get_context_id(bar, "vorla-app-helper:menu-hint"), hint);
+}
+
+void statusbar_deselect(GtkWidget *, GtkStatusbar *bar) {
+  vorla_return_if_fail(bar != NULL);
+  vorla_return_if_fail(GTK_IS_STATUSBAR(bar));
+  gtk_statusbar_pop(bar, gtk_statusbar_get_context_id(bar, "vorla-app-helper:menu-hint"));
+}
+
+void appbar_select(GtkWidget *item, VorlaAppBar *bar) {
+  vorla_return_if_fail(bar != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(bar));
+  auto *hint = static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_appbar_hint"));
+  vorla_return_if_fail(hint != NULL);
+  vorla_appbar_set_status(bar, hint);
+}
+
+void appbar_deselect(GtkWidget *, VorlaAppBar *bar) {
+  vorla_return_if_fail(bar != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(bar));
+  vorla_appbar_refresh(bar);
+}
+
+// Gives one built entry its hint; for_appbar chooses the handlers.
+void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(uiinfo->widget != NULL);
+  vorla_return_if_fail(GTK_IS_MENU_ITEM(uiinfo->widget));
+  if (!uiinfo->hint) return;
+  const char *key = for_appbar ? "apphelper_appbar_hint" : "apphelper_statusbar_hint";
+  gtk_object_set_data(GTK_OBJECT(uiinfo->widget), key,
+                      const_cast<gchar *>(vorla_app_helper_gettext(uiinfo->hint)));
+  if (for_appbar) {
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(appbar_select), bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect), bar);
+  } else {
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(statusbar_select), bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(statusbar_deselect), bar);
+  }
+}
+
+void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
+  for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
+    switch (uiinfo->type) {
+      case VORLA_APP_UI_ITEM_CONFIGURABLE:
+        if (!for_appbar) break;
+        vorla_app_ui_configure_configurable(uiinfo);
+        install_hint(uiinfo, bar, for_appbar);
+        break;
+      case VORLA_APP_UI_ITEM:
+      case VORLA_APP_UI_TOGGLEITEM:
+      case VORLA_APP_UI_SEPARATOR:
+        install_hint(uiinfo, bar, for_appbar);
+        break;
+      case VORLA_APP_UI_RADIOITEMS:
+        install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
+        break;
+      case VORLA_APP_UI_SUBTREE:
+      case VORLA_APP_UI_SUBTREE_STOCK:
+        install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
+        install_hint(uiinfo, bar, for_appbar);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// --- Menus by path -------------------------------------------------------
+
+// Equal with every "_" skipped on both sides.
+bool label_matches(const char *label, const char *element, size_t element_len) {
+  size_t i = 0, j = 0, label_len = strlen(label);
+  for (;;) {
+    while (i < label_len && label[i] == '_') ++i;
+    while (j < element_len && element[j] == '_') ++j;
+    if (i == label_len || j == element_len) return i == label_len && j == element_len;
+    if (label[i] != element[j]) return false;
+    ++i, ++j;
+  }
+}
+
+void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items) {
+  gint pos = 0;
+  GtkWidget *parent = vorla_app_find_menu_pos(app->menubar, path, &pos);
+  if (!parent) {
+    g_warning("vorla_app_remove_menus: couldn't find first item to remove!");
+    return;
+  }
+  size_t len = strlen(path);
+  if (len > 0 && path[len - 1] == '/') ++pos;
+  pos += start;
+  GList *children = gtk_container_get_children(GTK_CONTAINER(parent));
+  for (GList *l = g_list_nth(children, pos - 1); l && items > 0; l = l->next, --items) {
+    GtkWidget *item = GTK_WIDGET(l->data);
+    GtkWidget *child = GTK_BIN(item)->child;
+    if (child && GTK_IS_ACCEL_LABEL(child))
+      gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(child), nullptr);
+    gtk_container_remove(GTK_CONTAINER(parent), item);
+  }
+  g_list_free(children);
+  gtk_widget_queue_resize(parent);
+}
+
+}  // namespace
+
+const gchar *vorla_app_helper_gettext(const gchar *str) {
+  if (!str || !*str) return str;
+  const char *t = gettext(str);
+  if (t == str) return dgettext(kLibraryDomain, str);
+  return t;
+}
+
+void vorla_accelerators_sync(void) {
+  if (!vorla_user_accels_dir || !vorla_app_id) return;
+  gchar *file = vorla_concat_dir_and_file(vorla_user_accels_dir, vorla_app_id);
+  gtk_accel_map_save(file);
+  g_free(file);
+}
+
+void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
+                         GtkAccelGroup *accel_group, gboolean uline_accels, gint pos) {
+  vorla_return_if_fail(menu_shell != NULL);
+  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(pos >= 0);
+  VorlaUIBuilderData bd = default_builder();
+  vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
+}
+
+void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
+                                   GtkAccelGroup *accel_group, gboolean uline_accels, gint pos,
+                                   gpointer user_data) {
+  vorla_return_if_fail(menu_shell != NULL);
+  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder(user_data);
+  vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
+}
+
+void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
+                                VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
+                                gboolean uline_accels, gint pos) {
+  vorla_return_if_fail(menu_shell != NULL);
+  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(uibdata != NULL);
+  vorla_return_if_fail(pos >= 0);
+  VorlaUIBuilderData *orig = uibdata;
+  for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
+    switch (uiinfo->type) {
+      case VORLA_APP_UI_BUILDER_DATA:
+        uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
+        break;
+      case VORLA_APP_UI_RADIOITEMS:
+        pos += create_radio_menu_items(menu_shell, static_cast<VorlaUIInfo *>(uiinfo->moreinfo),
+                                       uibdata, accel_group, pos);
+        break;
+      case VORLA_APP_UI_HELP: {
+        gint made = 0;
+        create_help_entries(menu_shell, uiinfo, pos, &made);
+        pos += made;
+        break;
+      }
+      case VORLA_APP_UI_ITEM:
+      case VORLA_APP_UI_TOGGLEITEM:
+      case VORLA_APP_UI_SUBTREE:
+      case VORLA_APP_UI_SEPARATOR:
+      case VORLA_APP_UI_ITEM_CONFIGURABLE:
+      case VORLA_APP_UI_SUBTREE_STOCK:
+        create_menu_item(menu_shell, uiinfo, false, nullptr, uibdata, accel_group, uline_accels,
+                         pos);
+        if (uiinfo->widget &&
+            (uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK)) {
+          GtkWidget *menu = gtk_menu_new();
+          gtk_menu_item_set_submenu(GTK_MENU_ITEM(uiinfo->widget), menu);
+          gtk_menu_set_accel_group(GTK_MENU(menu), accel_group);
+          vorla_app_fill_menu_custom(GTK_MENU_SHELL(menu),
+                                     static_cast<VorlaUIInfo *>(uiinfo->moreinfo), orig,
+                                     accel_group, uline_accels, 0);
+          if (vorla_preferences_get_menus_have_tearoff()) {
+            GtkWidget *tearoff = gtk_tearoff_menu_item_new();
+            gtk_widget_show(tearoff);
+            gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), tearoff);
+          }
+        }
+        ++pos;
+        break;
+      default:
+        g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
+    }
+  }
+  uiinfo->widget = GTK_WIDGET(menu_shell);
+  if (!vorla_preferences_get_menubar_relief() && GTK_IS_MENU_BAR(menu_shell))
+    vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
+}
+
+void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder();
+  vorla_app_create_menus_custom(app, uiinfo, &bd);
+}
+
+void vorla_app_create_menus_interp(VorlaApp *app, VorlaUIInfo *uiinfo,
+                                   GtkCallbackMarshal relay_func, gpointer data,
+                                   GtkDestroyNotify destroy_func) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = interp_builder(relay_func, data, destroy_func);
+  vorla_app_create_menus_custom(app, uiinfo, &bd);
+}
+
+void vorla_app_create_menus_with_data(VorlaApp *app, VorlaUIInfo *uiinfo, gpointer user_data) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder(user_data);
+  vorla_app_create_menus_custom(app, uiinfo, &bd);
+}
+
+void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
+                                   VorlaUIBuilderData *uibdata) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(uibdata != NULL);
+  GtkWidget *menubar = gtk_menu_bar_new();
+  vorla_app_set_menus(app, GTK_MENU_BAR(menubar));
+  vorla_app_fill_menu_custom(GTK_MENU_SHELL(menubar), uiinfo, uibdata, app->accel_group, TRUE, 0);
+  if (vorla_preferences_get_menus_have_tearoff()) {
+    const gchar *title = gtk_window_get_title(GTK_WINDOW(app));
+    set_tearoff_titles(uiinfo, title ? title : (app->name ? app->name : ""));
+  }
+}
+
+void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group) {
+  vorla_return_if_fail(toolbar != NULL);
+  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder();
+  vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
+}
+
+void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
+                                      GtkAccelGroup *accel_group, gpointer user_data) {
+  vorla_return_if_fail(toolbar != NULL);
+  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder(user_data);
+  vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
+}
+
+void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
+                                   VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) {
+  vorla_return_if_fail(toolbar != NULL);
+  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(uibdata != NULL);
+  for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
+    switch (uiinfo->type) {
+      case VORLA_APP_UI_ITEM:
+      case VORLA_APP_UI_TOGGLEITEM:
+      case VORLA_APP_UI_SEPARATOR:
+        create_toolbar_item(toolbar, uiinfo, false, nullptr, uibdata, accel_group);
+        break;
+      case VORLA_APP_UI_RADIOITEMS: {
+        GtkWidget *member = nullptr;
+        VorlaUIBuilderData *bd = uibdata;
+        for (auto *r = static_cast<VorlaUIInfo *>(uiinfo->moreinfo);
+             r->type != VORLA_APP_UI_ENDOFINFO; ++r) {
+          if (r->type == VORLA_APP_UI_ITEM)
+            create_toolbar_item(toolbar, r, true, &member, bd, accel_group);
+          else if (r->type == VORLA_APP_UI_BUILDER_DATA)
+            bd = static_cast<VorlaUIBuilderData *>(r->moreinfo);
+          else
+            g_warning("VorlaUIInfo element type %d is not valid inside a toolbar radio item group",
+                      r->type);
+        }
+        break;
+      }
+      case VORLA_APP_UI_BUILDER_DATA:
+        uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
+        break;
+      default:
+        g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
+    }
+  }
+  uiinfo->widget = GTK_WIDGET(toolbar);
+  apply_toolbar_preferences(toolbar);
+}
+
+void vorla_app_create_toolbar(VorlaApp *app, VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder();
+  vorla_app_create_toolbar_custom(app, uiinfo, &bd);
+}
+
+void vorla_app_create_toolbar_interp(VorlaApp *app, VorlaUIInfo *uiinfo,
+                                     GtkCallbackMarshal relay_func, gpointer data,
+                                     GtkDestroyNotify destroy_func) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = interp_builder(relay_func, data, destroy_func);
+  vorla_app_create_toolbar_custom(app, uiinfo, &bd);
+}
+
+void vorla_app_create_toolbar_with_data(VorlaApp *app, VorlaUIInfo *uiinfo, gpointer user_data) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  VorlaUIBuilderData bd = default_builder(user_data);
+  vorla_app_create_toolbar_custom(app, uiinfo, &bd);
+}
+
+void vorla_app_create_toolbar_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
+                                     VorlaUIBuilderData *uibdata) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(uibdata != NULL);
+  GtkWidget *toolbar = gtk_toolbar_new();
+  gtk_toolbar_set_orientation(GTK_TOOLBAR(toolbar), GTK_ORIENTATION_HORIZONTAL);
+  gtk_toolbar_set_style(GTK_TOOLBAR(toolbar), GTK_TOOLBAR_BOTH);
+  vorla_app_fill_toolbar_custom(GTK_TOOLBAR(toolbar), uiinfo, uibdata, app->accel_group);
+  vorla_app_set_toolbar(app, GTK_TOOLBAR(toolbar));
+}
+
+void vorla_app_ui_configure_configurable(VorlaUIInfo *uiinfo) {
+  if (uiinfo->type != VORLA_APP_UI_ITEM_CONFIGURABLE) return;
+  guint n = uiinfo->accelerator_key;
+  vorla_return_if_fail(n < G_N_ELEMENTS(kConfigurables));
+  const Configurable &c = kConfigurables[n];
+  if (n != VORLA_APP_CONFIGURABLE_ITEM_NEW) {
+    uiinfo->label = c.label;
+    uiinfo->hint = c.hint;
+  }
+  uiinfo->pixmap_type = VORLA_APP_PIXMAP_STOCK;
+  uiinfo->pixmap_info = c.stock;
+  gboolean def = FALSE;
+  gchar *path = g_strdup_printf("/Vorla/Menus/Menu-%s-accelerator-key", c.name);
+  gint key = vorla_config_get_int_with_default(path, &def);
+  g_free(path);
+  uiinfo->accelerator_key = def ? c.key : static_cast<guint>(key);
+  path = g_strdup_printf("/Vorla/Menus/Menu-%s-ac-mods", c.name);
+  gint mods = vorla_config_get_int_with_default(path, &def);
+  g_free(path);
+  uiinfo->ac_mods = def ? c.mods : static_cast<GdkModifierType>(mods);
+  uiinfo->type = VORLA_APP_UI_ITEM;
+}
+
+void vorla_app_install_menu_hints(VorlaApp *app, VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(app->statusbar != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  if (VORLA_IS_APPBAR(app->statusbar))
+    vorla_app_install_appbar_menu_hints(VORLA_APPBAR(app->statusbar), uiinfo);
+  else if (GTK_IS_STATUSBAR(app->statusbar))
+    vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(app->statusbar), uiinfo);
+}
+
+void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(bar != NULL);
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(GTK_IS_STATUSBAR (bar));
+  install_hints(uiinfo, GTK_WIDGET(bar), false);
+}
+
+void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(uiinfo != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR (appbar));
+  install_hints(uiinfo, GTK_WIDGET(appbar), true);
+}
+
+GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *pos) {
+  vorla_return_val_if_fail(parent != NULL, NULL);
+  vorla_return_val_if_fail(path != NULL, NULL);
+  vorla_return_val_if_fail(pos != NULL, NULL);
+  for (;;) {
+    const char *slash = strchr(path, '/');
+    size_t len = slash ? static_cast<size_t>(slash - path) : strlen(path);
+    if (len == 0) {
+      GList *children = GTK_MENU_SHELL(parent)->children;
+      *pos = children && GTK_IS_TEAROFF_MENU_ITEM(children->data) ? 1 : 0;
+      return parent;
+    }
+    std::string element(path, len);
+    GtkWidget *match = nullptr;
+    gint count = 0;
+    for (GList *l = GTK_MENU_SHELL(parent)->children; l; l = l->next) {
+      GtkWidget *item = GTK_WIDGET(l->data);
+      ++count;
+      if (GTK_IS_TEAROFF_MENU_ITEM(item)) continue;
+      GtkWidget *child = GTK_BIN(item)->child;
+      const char *label;
+      if (!child)
+        label = "<Separator>";
+      else if (GTK_IS_LABEL(child))
+        label = gtk_label_get_text(GTK_LABEL(child));
+      else
+        continue;
+      if (label_matches(label, element.c_str(), len)) {
+        match = item;
+        break;
+      }
+    }
+    if (!match) return nullptr;
+    if (!slash) {
+      *pos = count;
+      return parent;
+    }
+    GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(match));
+    if (!submenu) return nullptr;
+    parent = submenu;
+    path = slash + 1;
+  }
+}
+
+void vorla_app_insert_menus_custom(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo,
+                                   VorlaUIBuilderData *uibdata) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(app->menubar != NULL);
+  gint pos = 0;
+  GtkWidget *shell = vorla_app_find_menu_pos(app->menubar, path, &pos);
+  if (!shell) {
+    g_warning("vorla_app_insert_menus_custom: couldn't find insertion point for menus!");
+    return;
+  }
+  vorla_app_fill_menu_custom(GTK_MENU_SHELL(shell), menuinfo, uibdata, app->accel_group, TRUE, pos);
+}
+
+void vorla_app_insert_menus(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo) {
+  VorlaUIBuilderData bd = default_builder();
+  vorla_app_insert_menus_custom(app, path, menuinfo, &bd);
+}
+
+void vorla_app_insert_menus_with_data(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo,
+                                      gpointer data) {
+  VorlaUIBuilderData bd = default_builder(data);
+  vorla_app_insert_menus_custom(app, path, menuinfo, &bd);
+}
+
+void vorla_app_insert_menus_interp(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo,
+                                   GtkCallbackMarshal relay_func, gpointer data,
+                                   GtkDestroyNotify destroy_func) {
+  VorlaUIBuilderData bd = interp_builder(relay_func, data, destroy_func);
+  vorla_app_insert_menus_custom(app, path, menuinfo, &bd);
+}
+
+void vorla_app_remove_menus(VorlaApp *app, const gchar *path, gint items) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  remove_menu_items(app, path, 0, items);
+}
+
+void vorla_app_remove_menu_range(VorlaApp *app, const gchar *path, gint start, gint items) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (app));
+  remove_menu_items(app, path, start, items);
+}

@@ -1,0 +1,280 @@
+// The application window: a dock with the menu bar and toolbars around
+// the contents, the status bar below, and the dock layout kept in the
+// configuration store.
+
+#include "vorla-app.h"
+
+#include "vorla-check.h"
+#include "vorla-config.h"
+#include "vorla-preferences.h"
+#include "vorla-style-props.h"
+#include "vorla-type-register.h"
+
+namespace {
+
+GtkWindowClass *parent_class = nullptr;
+
+const char kLayoutKey[] = "Placement/Dock";
+
+void save_layout(VorlaApp *app, VorlaDockLayout *layout) {
+  gchar *s = vorla_dock_layout_create_string(layout);
+  vorla_config_push_prefix(app->prefix);
+  vorla_config_set_string(kLayoutKey, s);
+  vorla_config_pop_prefix();
+  vorla_config_sync();
+  g_free(s);
+}
+
+void layout_changed(GtkWidget *w, gpointer data) {
+  vorla_return_if_fail(VORLA_IS_APP (data));
+  vorla_return_if_fail(VORLA_IS_DOCK (w));
+  VorlaApp *app = VORLA_APP(data);
+  if (!app->enable_layout_config) return;
+  VorlaDockLayout *layout = vorla_dock_get_layout(VORLA_DOCK(w));
+  save_layout(app, layout);
+  g_object_unref(layout);
+}
+
+// Attaches the accelerator group that a caller left as the window's
+// "GtkAccelGroup" object data, once.
+void attach_data_accel_group(VorlaApp *app) {
+  auto *group = static_cast<GtkAccelGroup *>(gtk_object_get_data(GTK_OBJECT(app), "GtkAccelGroup"));
+  if (!group) return;
+  if (g_slist_find(gtk_accel_groups_from_object(G_OBJECT(app)), group)) return;
+  gtk_window_add_accel_group(GTK_WINDOW(app), group);
+}
+
+// Before the first show items wait in the pending layout; afterwards they
+// go straight into the dock.
+void place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
+                gint band_position, gint offset, gboolean in_new_band) {
+  if (app->layout)
+    vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
+  else
+    vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
+                        in_new_band);
+}
+
+void vorla_app_class_init(VorlaAppClass *klass);
+void vorla_app_init(VorlaApp *app);
+void vorla_app_destroy(GtkObject *object);
+void vorla_app_show(GtkWidget *widget);
+
+}  // namespace
+
+GtkType vorla_app_get_type(void) {
+  static GtkType type =
+      vorla::register_type(GTK_TYPE_WINDOW, "VorlaApp", vorla_app_class_init, vorla_app_init);
+  return type;
+}
+
+namespace {
+
+void vorla_app_class_init(VorlaAppClass *klass) {
+  parent_class = static_cast<GtkWindowClass *>(gtk_type_class(GTK_TYPE_WINDOW));
+  GTK_OBJECT_CLASS(klass)->destroy = vorla_app_destroy;
+  GTK_WIDGET_CLASS(klass)->show = vorla_app_show;
+}
+
+void vorla_app_init(VorlaApp *app) {
+  app->accel_group = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(app), app->accel_group);
+  app->vbox = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(app), app->vbox);
+  app->dock = vorla_dock_new();
+  gtk_box_pack_start(GTK_BOX(app->vbox), app->dock, TRUE, TRUE, 0);
+  gtk_signal_connect(GTK_OBJECT(app->dock), "layout_changed", GTK_SIGNAL_FUNC(layout_changed),
+                     app);
+  app->layout = vorla_dock_layout_new();
+  app->enable_layout_config = TRUE;
+}
+
+void vorla_app_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_APP (object));
+  VorlaApp *app = VORLA_APP(object);
+  g_free(app->name);
+  app->name = nullptr;
+  g_free(app->prefix);
+  app->prefix = nullptr;
+  if (app->accel_group) {
+    gtk_accel_group_unref(app->accel_group);
+    app->accel_group = nullptr;
+  }
+  // A window destroyed before it was shown still holds its pending layout.
+  if (app->layout) {
+    g_object_unref(app->layout);
+    app->layout = nullptr;
+  }
+  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+}
+
+void vorla_app_show(GtkWidget *widget) {
+  VorlaApp *app = VORLA_APP(widget);
+  if (app->layout) {
+    if (app->enable_layout_config) {
+      vorla_config_push_prefix(app->prefix);
+      gchar *s = vorla_config_get_string(kLayoutKey);
+      vorla_config_pop_prefix();
+      if (s) vorla_dock_layout_parse_string(app->layout, s);
+      g_free(s);
+    }
+    vorla_dock_add_from_layout(VORLA_DOCK(app->dock), app->layout);
+    if (app->enable_layout_config) save_layout(app, app->layout);
+    g_object_unref(app->layout);
+    app->layout = nullptr;
+  }
+  gtk_widget_show(app->vbox);
+  gtk_widget_show(app->dock);
+  GTK_WIDGET_CLASS(parent_class)->show(widget);
+}
+
+}  // namespace
+
+GtkWidget *vorla_app_new(const gchar *appname, const gchar *title) {
+  vorla_return_val_if_fail(appname != NULL, NULL);
+  VorlaApp *app = VORLA_APP(gtk_type_new(vorla_app_get_type()));
+  vorla_app_construct(app, appname, title);
+  return GTK_WIDGET(app);
+}
+
+void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title) {
+  vorla_return_if_fail(appname != NULL);
+  g_free(app->name);
+  g_free(app->prefix);
+  app->name = g_strdup(appname);
+  app->prefix = g_strconcat("/", appname, "/", nullptr);
+  if (title) gtk_window_set_title(GTK_WINDOW(app), title);
+}
+
+void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(app->dock != NULL);
+  vorla_return_if_fail(app->contents == NULL);
+  vorla_dock_set_client_area(VORLA_DOCK(app->dock), contents);
+  gtk_widget_show(contents);
+  app->contents = contents;
+}
+
+void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(app->menubar == NULL);
+  vorla_return_if_fail(menubar != NULL);
+  vorla_return_if_fail(GTK_IS_MENU_BAR(menubar));
+  int behavior = VORLA_DOCK_ITEM_BEH_EXCLUSIVE | VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL;
+  if (!vorla_preferences_get_menubar_detachable()) behavior |= VORLA_DOCK_ITEM_BEH_LOCKED;
+  GtkWidget *item = vorla_dock_item_new("Menubar", static_cast<VorlaDockItemBehavior>(behavior));
+  gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(menubar));
+  app->menubar = GTK_WIDGET(menubar);
+  vorla::set_style_property(app->menubar, "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
+  if (vorla_preferences_get_menubar_relief()) {
+    gtk_container_set_border_width(GTK_CONTAINER(item), 2);
+    // The dock item's border replaces 2 pixels of the menu bar's own; a
+    // border below 2 stops at 0 instead of wrapping round.
+    guint border = gtk_container_get_border_width(GTK_CONTAINER(menubar));
+    gtk_container_set_border_width(GTK_CONTAINER(menubar), border > 2 ? border - 2 : 0);
+  } else {
+    vorla_dock_item_set_shadow_type(VORLA_DOCK_ITEM(item), GTK_SHADOW_NONE);
+  }
+  place_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+  gtk_widget_show(GTK_WIDGET(menubar));
+  gtk_widget_show(item);
+  attach_data_accel_group(app);
+}
+
+void vorla_app_set_statusbar(VorlaApp *app, GtkWidget *statusbar) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(statusbar != NULL);
+  vorla_return_if_fail(app->statusbar == NULL);
+  app->statusbar = statusbar;
+  gtk_widget_show(statusbar);
+  GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
+  gtk_container_set_border_width(GTK_CONTAINER(hbox), 0);
+  gtk_box_pack_start(GTK_BOX(hbox), statusbar, TRUE, TRUE, 0);
+  gtk_widget_show(hbox);
+  gtk_box_pack_start(GTK_BOX(app->vbox), hbox, FALSE, FALSE, 0);
+}
+
+void vorla_app_set_statusbar_custom(VorlaApp *app, GtkWidget *container, GtkWidget *statusbar) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(container != NULL);
+  vorla_return_if_fail(GTK_IS_CONTAINER(container));
+  vorla_return_if_fail(statusbar != NULL);
+  vorla_return_if_fail(app->statusbar == NULL);
+  app->statusbar = statusbar;
+  gtk_box_pack_start(GTK_BOX(app->vbox), container, FALSE, FALSE, 0);
+}
+
+void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name,
+                           VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
+                           gint band_num, gint band_position, gint offset) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(toolbar != NULL);
+  GtkWidget *item = vorla_dock_item_new(name, behavior);
+  gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
+  gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
+  place_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset, TRUE);
+  if (vorla_preferences_get_toolbar_relief())
+    gtk_container_set_border_width(GTK_CONTAINER(item), 1);
+  else
+    vorla_dock_item_set_shadow_type(VORLA_DOCK_ITEM(item), GTK_SHADOW_NONE);
+  if (vorla_preferences_get_toolbar_lines()) {
+    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "space-style", "GTK_TOOLBAR_SPACE_LINE");
+    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "space-size", "16");
+  } else {
+    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "space-size", "8");
+  }
+  if (!vorla_preferences_get_toolbar_relief_btn())
+    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "button-relief", "GTK_RELIEF_NONE");
+  if (!vorla_preferences_get_toolbar_labels()) gtk_toolbar_set_style(toolbar, GTK_TOOLBAR_ICONS);
+  gtk_widget_show(GTK_WIDGET(toolbar));
+  gtk_widget_show(item);
+  attach_data_accel_group(app);
+}
+
+void vorla_app_set_toolbar(VorlaApp *app, GtkToolbar *toolbar) {
+  int behavior = VORLA_DOCK_ITEM_BEH_EXCLUSIVE;
+  if (!vorla_preferences_get_toolbar_detachable()) behavior |= VORLA_DOCK_ITEM_BEH_LOCKED;
+  vorla_app_add_toolbar(app, toolbar, "Toolbar", static_cast<VorlaDockItemBehavior>(behavior),
+                        VORLA_DOCK_TOP, 1, 0, 0);
+}
+
+void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement,
+                             gint band_num, gint band_position, gint offset) {
+  if (app->layout) {
+    vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
+  } else {
+    vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
+                        FALSE);
+    gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
+  }
+}
+
+void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,
+                          VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
+                          gint band_num, gint band_position, gint offset) {
+  GtkWidget *item = vorla_dock_item_new(name, behavior);
+  gtk_container_add(GTK_CONTAINER(item), widget);
+  vorla_app_add_dock_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset);
+}
+
+void vorla_app_enable_layout_config(VorlaApp *app, gboolean enable) {
+  app->enable_layout_config = enable & 1;
+}
+
+VorlaDock *vorla_app_get_dock(VorlaApp *app) { return VORLA_DOCK(app->dock); }
+
+VorlaDockItem *vorla_app_get_dock_item_by_name(VorlaApp *app, const gchar *name) {
+  VorlaDockItem *item =
+      vorla_dock_get_item_by_name(VORLA_DOCK(app->dock), name, nullptr, nullptr, nullptr, nullptr);
+  if (!item && app->layout) {
+    VorlaDockLayoutItem *record = vorla_dock_layout_get_item_by_name(app->layout, name);
+    if (record) item = record->item;
+  }
+  return item;
+}

@@ -1,0 +1,266 @@
+// The application bar: progress bar, status stack and the interactive
+// prompt with its guards.
+
+#include "vorla-appbar.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <string.h>
+
+#include "vorla-check.h"
+#include "vorla-preferences.h"
+#include "vorla-type-register.h"
+
+namespace {
+
+enum { USER_RESPONSE, CLEAR_PROMPT, LAST_SIGNAL };
+guint klass_signals[LAST_SIGNAL] = {0};
+GtkHBoxClass *parent_class = nullptr;
+
+// Text before editable_start belongs to the prompt: insertions there are
+// refused while a prompt is shown.
+void entry_insert_text(GtkEditable *, const gchar *, gint, gint *position, VorlaAppBar *ab) {
+  if (!ab->prompt) return;
+  if (*position < ab->editable_start)
+    g_signal_stop_emission_by_name(ab->status, "insert_text");
+}
+
+void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
+  vorla_return_if_fail(VORLA_IS_APPBAR(ab));
+  vorla_return_if_fail(GTK_IS_ENTRY(entry));
+  vorla_return_if_fail(ab->interactive);
+  if (!ab->prompt) return;
+  if (start < ab->editable_start) {
+    g_signal_stop_emission_by_name(entry, "delete_text");
+    gdk_beep();
+  }
+}
+
+gboolean entry_key_press(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
+  if (event->keyval == GDK_g && (event->state & GDK_CONTROL_MASK)) {
+    vorla_appbar_clear_prompt(ab);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void entry_activate(GtkEntry *, VorlaAppBar *ab) {
+  gtk_signal_emit(GTK_OBJECT(ab), klass_signals[USER_RESPONSE]);
+}
+
+void vorla_appbar_class_init(VorlaAppBarClass *klass);
+void vorla_appbar_init(VorlaAppBar *ab);
+void vorla_appbar_destroy(GtkObject *object);
+
+}  // namespace
+
+GtkType vorla_appbar_get_type(void) {
+  static GtkType type =
+      vorla::register_type(GTK_TYPE_HBOX, "VorlaAppBar", vorla_appbar_class_init, vorla_appbar_init);
+  return type;
+}
+
+namespace {
+
+void vorla_appbar_class_init(VorlaAppBarClass *klass) {
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  parent_class = static_cast<GtkHBoxClass *>(gtk_type_class(GTK_TYPE_HBOX));
+  object_class->destroy = vorla_appbar_destroy;
+  klass->user_response = nullptr;
+  klass->clear_prompt = nullptr;
+  klass_signals[USER_RESPONSE] =
+      gtk_signal_new("user_response", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+                     GTK_SIGNAL_OFFSET(VorlaAppBarClass, user_response), gtk_marshal_NONE__NONE,
+                     GTK_TYPE_NONE, 0);
+  klass_signals[CLEAR_PROMPT] =
+      gtk_signal_new("clear_prompt", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+                     GTK_SIGNAL_OFFSET(VorlaAppBarClass, clear_prompt), gtk_marshal_NONE__NONE,
+                     GTK_TYPE_NONE, 0);
+}
+
+void vorla_appbar_init(VorlaAppBar *ab) {
+  ab->progress = nullptr;
+  ab->status = nullptr;
+  ab->interactive = FALSE;
+  ab->editable_start = 0;
+  ab->prompt = nullptr;
+  ab->status_stack = nullptr;
+  ab->default_status = nullptr;
+}
+
+void vorla_appbar_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR (object));
+  VorlaAppBar *ab = VORLA_APPBAR(object);
+  // GTK 2 runs destroy again on an emptied widget: everything below is
+  // idempotent.
+  if (ab->status_stack) vorla_appbar_clear_stack(ab);
+  g_free(ab->default_status);
+  ab->default_status = nullptr;
+  g_free(ab->prompt);
+  ab->prompt = nullptr;
+  ab->status = nullptr;
+  ab->progress = nullptr;
+  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+}
+
+}  // namespace
+
+GtkWidget *vorla_appbar_new(gboolean has_progress, gboolean has_status,
+                            VorlaPreferencesType interactivity) {
+  VorlaAppBar *ab = VORLA_APPBAR(gtk_type_new(vorla_appbar_get_type()));
+  vorla_appbar_construct(ab, has_progress, has_status, interactivity);
+  return GTK_WIDGET(ab);
+}
+
+void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has_status,
+                            VorlaPreferencesType interactivity) {
+  vorla_return_if_fail(((has_status == FALSE) && (interactivity == VORLA_PREFERENCES_NEVER)) || (has_status == TRUE));
+  GtkBox *box = GTK_BOX(ab);
+  box->spacing = 4;
+  box->homogeneous = FALSE;
+  bool meter_right = vorla_preferences_get_statusbar_meter_on_right();
+  if (has_progress) {
+    ab->progress = gtk_progress_bar_new();
+    if (!meter_right) gtk_box_pack_start(box, ab->progress, FALSE, FALSE, 0);
+  }
+  if (has_status) {
+    ab->interactive = interactivity == VORLA_PREFERENCES_ALWAYS ||
+                      (interactivity == VORLA_PREFERENCES_USER &&
+                       vorla_preferences_get_statusbar_interactive());
+    if (ab->interactive) {
+      ab->status = gtk_entry_new();
+      gtk_entry_set_editable(GTK_ENTRY(ab->status), FALSE);
+      gtk_box_pack_start(box, ab->status, TRUE, TRUE, 0);
+      g_signal_connect(ab->status, "delete_text", G_CALLBACK(entry_delete_text), ab);
+      g_signal_connect(ab->status, "insert_text", G_CALLBACK(entry_insert_text), ab);
+      g_signal_connect_after(ab->status, "key_press_event", G_CALLBACK(entry_key_press), ab);
+      g_signal_connect(ab->status, "activate", G_CALLBACK(entry_activate), ab);
+    } else {
+      GtkWidget *frame = gtk_frame_new(nullptr);
+      gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+      ab->status = gtk_label_new("");
+      gtk_misc_set_alignment(GTK_MISC(ab->status), 0.0, 0.0);
+      gtk_box_pack_start(box, frame, TRUE, TRUE, 0);
+      gtk_container_add(GTK_CONTAINER(frame), ab->status);
+      gtk_widget_show(frame);
+    }
+  } else {
+    ab->status = nullptr;
+    ab->interactive = FALSE;
+  }
+  if (has_progress && meter_right) gtk_box_pack_start(box, ab->progress, FALSE, FALSE, 0);
+  if (ab->status) gtk_widget_show(ab->status);
+  if (ab->progress) gtk_widget_show(ab->progress);
+}
+
+void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(status != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  if (!appbar->status) return;
+  if (appbar->interactive)
+    gtk_entry_set_text(GTK_ENTRY(appbar->status), status);
+  else
+    gtk_label_set_text(GTK_LABEL(appbar->status), status);
+}
+
+void vorla_appbar_set_default(VorlaAppBar *appbar, const gchar *default_status) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(default_status != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  g_free(appbar->default_status);
+  appbar->default_status = g_strdup(default_status);
+  vorla_appbar_refresh(appbar);
+}
+
+void vorla_appbar_push(VorlaAppBar *appbar, const gchar *status) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(status != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  appbar->status_stack = g_slist_prepend(appbar->status_stack, g_strdup(status));
+  vorla_appbar_refresh(appbar);
+}
+
+void vorla_appbar_pop(VorlaAppBar *appbar) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  if (appbar->status_stack) {
+    GSList *top = appbar->status_stack;
+    g_free(top->data);
+    appbar->status_stack = g_slist_delete_link(top, top);
+  }
+  vorla_appbar_refresh(appbar);
+}
+
+void vorla_appbar_clear_stack(VorlaAppBar *appbar) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  g_slist_free_full(appbar->status_stack, g_free);
+  appbar->status_stack = nullptr;
+  vorla_appbar_refresh(appbar);
+}
+
+void vorla_appbar_refresh(VorlaAppBar *appbar) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  if (appbar->prompt) {
+    vorla_return_if_fail(appbar->interactive);
+    GtkEntry *entry = GTK_ENTRY(appbar->status);
+    gtk_entry_set_editable(entry, TRUE);
+    appbar->editable_start = 0;
+    gtk_entry_set_text(entry, appbar->prompt);
+    appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
+    gtk_editable_set_position(GTK_EDITABLE(entry), appbar->editable_start);
+    gtk_widget_grab_focus(appbar->status);
+    return;
+  }
+  if (appbar->interactive) {
+    appbar->editable_start = 0;
+    gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
+    gtk_grab_remove(appbar->status);
+  }
+  const gchar *text = appbar->status_stack ? static_cast<const gchar *>(appbar->status_stack->data)
+                      : appbar->default_status ? appbar->default_status
+                                               : "";
+  vorla_appbar_set_status(appbar, text);
+}
+
+void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean modal) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(prompt != NULL);
+  vorla_return_if_fail(appbar->interactive);
+  if (appbar->prompt) vorla_appbar_clear_prompt(appbar);
+  appbar->prompt = g_strconcat(prompt, "  ", nullptr);
+  if (modal) gtk_grab_add(appbar->status);
+  vorla_appbar_refresh(appbar);
+}
+
+void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
+  vorla_return_if_fail(appbar != NULL);
+  vorla_return_if_fail(appbar->interactive);
+  g_free(appbar->prompt);
+  appbar->prompt = nullptr;
+  vorla_appbar_refresh(appbar);
+  gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
+}
+
+gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {
+  vorla_return_val_if_fail(appbar != NULL, NULL);
+  vorla_return_val_if_fail(appbar->interactive, NULL);
+  vorla_return_val_if_fail(appbar->prompt != NULL, NULL);
+  return gtk_editable_get_chars(GTK_EDITABLE(appbar->status), appbar->editable_start, -1);
+}
+
+void vorla_appbar_set_progress(VorlaAppBar *ab, gfloat percentage) {
+  vorla_return_if_fail(ab != NULL);
+  vorla_return_if_fail(ab->progress != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(ab));
+  gtk_progress_bar_update(GTK_PROGRESS_BAR(ab->progress), percentage);
+}
+
+GtkProgress *vorla_appbar_get_progress(VorlaAppBar *ab) {
+  vorla_return_val_if_fail(ab != NULL, NULL);
+  vorla_return_val_if_fail(ab->progress != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APPBAR(ab), NULL);
+  return GTK_PROGRESS(ab->progress);
+}

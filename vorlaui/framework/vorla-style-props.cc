@@ -1,0 +1,39 @@
+// Per-widget style properties through rc styles bound to widget names.
+
+#include "vorla-style-props.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+using Settings = std::map<std::string, std::string>;
+
+const char kSettingsKey[] = "vorla-style-props";
+
+void free_settings(gpointer p) { delete static_cast<Settings *>(p); }
+
+}  // namespace
+
+namespace vorla {
+
+void set_style_property(GtkWidget *widget, const char *klass, const char *property,
+                        const char *value) {
+  auto *settings = static_cast<Settings *>(g_object_get_data(G_OBJECT(widget), kSettingsKey));
+  if (!settings) {
+    settings = new Settings;
+    g_object_set_data_full(G_OBJECT(widget), kSettingsKey, settings, free_settings);
+  }
+  (*settings)[std::string(klass) + "::" + property] = value;
+  // A fresh name for every change: a style once parsed stays in GTK's rc
+  // list, so the newest binding must win by its name alone.
+  static unsigned serial = 0;
+  std::string name = "vorla-style-" + std::to_string(++serial);
+  std::string rc = "style \"" + name + "\" {\n";
+  for (const auto &kv : *settings) rc += "  " + kv.first + " = " + kv.second + "\n";
+  rc += "}\nwidget \"*" + name + "\" style : highest \"" + name + "\"\n";
+  gtk_rc_parse_string(rc.c_str());
+  gtk_widget_set_name(widget, name.c_str());
+}
+
+}  // namespace vorla
