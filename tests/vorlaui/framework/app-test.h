@@ -1,0 +1,99 @@
+// What the tests of the application window, the builder, the status bar
+// and the popups share: keys sent through GTK's event dispatch as the X
+// server would deliver them, a watch on the server's bell, and menu
+// helpers. Include it in one file of a test program.
+#ifndef VORLA_APP_TEST_H
+#define VORLA_APP_TEST_H
+
+#include <X11/XKBlib.h>
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "x-test.h"
+
+namespace vorla_test {
+
+// A key press and release with the given modifiers, dispatched to the
+// toplevel window of widget (or to the current GTK grab, as GTK does for
+// grabbed menus). The hardware keycode is the keymap's, so that bindings
+// and accelerators match as for a real key.
+inline void send_key(GtkWidget *widget, guint keyval, guint state = 0) {
+  GdkWindow *window = gtk_widget_get_toplevel(widget)->window;
+  GdkKeymapKey *keys = nullptr;
+  gint n = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent *event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.send_event = FALSE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.state = type == GDK_KEY_PRESS ? state : state;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = n > 0 ? keys[0].keycode : 0;
+    event->key.group = n > 0 ? keys[0].group : 0;
+    gchar buf[8] = {0};
+    gunichar c = gdk_keyval_to_unicode(keyval);
+    if (c && !(state & GDK_CONTROL_MASK)) g_unichar_to_utf8(c, buf);
+    event->key.string = g_strdup(buf);
+    event->key.length = static_cast<gint>(strlen(buf));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+  process_events();
+}
+
+inline void type_text(GtkWidget *widget, const std::string &text) {
+  for (char c : text) send_key(widget, gdk_unicode_to_keyval(static_cast<guchar>(c)));
+}
+
+// Counts the bells rung on the server (XKB bell notifications) from its
+// own connection.
+class BellWatch {
+ public:
+  BellWatch() {
+    int major = XkbMajorVersion, minor = XkbMinorVersion, error = 0, opcode = 0;
+    display_ = XkbOpenDisplay(nullptr, &event_base_, &error, &major, &minor, &opcode);
+    if (display_)
+      XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    if (display_) XSync(display_, False);
+  }
+  ~BellWatch() {
+    if (display_) XCloseDisplay(display_);
+  }
+  BellWatch(const BellWatch &) = delete;
+  BellWatch &operator=(const BellWatch &) = delete;
+  bool ok() const { return display_ != nullptr; }
+  // Bells since the last call.
+  int rung() {
+    if (!display_) return 0;
+    gdk_flush();
+    XSync(display_, False);
+    int n = 0;
+    while (XPending(display_)) {
+      XEvent ev;
+      XNextEvent(display_, &ev);
+      if (ev.type == event_base_ && reinterpret_cast<XkbAnyEvent *>(&ev)->xkb_type == XkbBellNotify)
+        ++n;
+    }
+    return n;
+  }
+
+ private:
+  Display *display_ = nullptr;
+  int event_base_ = 0;
+};
+
+// The text shown by a menu item's label.
+inline std::string item_label(GtkWidget *item) {
+  GtkWidget *child = GTK_BIN(item)->child;
+  if (child && GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
+  return child ? "?" : "<Separator>";
+}
+
+}  // namespace vorla_test
+
+#endif

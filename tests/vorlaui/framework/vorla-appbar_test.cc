@@ -1,0 +1,168 @@
+// The application bar: its status stack, its layout, and the prompt of the
+// interactive bar typed into with real key events.
+
+#include "vorla-appbar.h"
+
+#include <gtest/gtest.h>
+
+#include "app-test.h"
+#include "vorla-preferences.h"
+#include "widget-test.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::LogCapture;
+using vorla_test::send_key;
+
+class AppBarTest : public vorla_test::WidgetTest {
+ protected:
+  void TearDown() override {
+    if (window_) vorla_test::destroy(window_);
+    WidgetTest::TearDown();
+  }
+  VorlaAppBar *shown_bar(gboolean progress, gboolean status, VorlaPreferencesType mode) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // A border leaves some of the window itself to be drawn, which is what
+    // show_and_wait waits for.
+    gtk_container_set_border_width(GTK_CONTAINER(window_), 2);
+    GtkWidget *bar = vorla_appbar_new(progress, status, mode);
+    gtk_container_add(GTK_CONTAINER(window_), bar);
+    vorla_test::show_and_wait(window_);
+    return VORLA_APPBAR(bar);
+  }
+  static std::string shown(VorlaAppBar *bar) {
+    if (GTK_IS_ENTRY(bar->status)) return gtk_entry_get_text(GTK_ENTRY(bar->status));
+    return gtk_label_get_text(GTK_LABEL(bar->status));
+  }
+  GtkWidget *window_ = nullptr;
+};
+
+void count_signal(GtkWidget *, gpointer count) { ++*static_cast<int *>(count); }
+
+TEST_F(AppBarTest, StackShowsNewestThenDefaultThenNothing) {
+  for (VorlaPreferencesType mode : {VORLA_PREFERENCES_NEVER, VORLA_PREFERENCES_ALWAYS}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, mode);
+    vorla_appbar_push(bar, "A");
+    vorla_appbar_push(bar, "B");
+    EXPECT_EQ(shown(bar), "B");
+    vorla_appbar_pop(bar);
+    EXPECT_EQ(shown(bar), "A");
+    vorla_appbar_pop(bar);
+    EXPECT_EQ(shown(bar), "");
+    vorla_appbar_set_default(bar, "Ready");
+    EXPECT_EQ(shown(bar), "Ready");
+    vorla_appbar_push(bar, "C");
+    vorla_appbar_set_status(bar, "direct");
+    EXPECT_EQ(shown(bar), "direct");
+    vorla_appbar_refresh(bar);
+    EXPECT_EQ(shown(bar), "C");
+    vorla_appbar_clear_stack(bar);
+    EXPECT_EQ(shown(bar), "Ready");
+    vorla_appbar_pop(bar);  // an empty stack stays empty
+    EXPECT_EQ(shown(bar), "Ready");
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
+TEST_F(AppBarTest, PromptTakesAnswerAfterItAndGuardsItself) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_push(bar, "Working");
+  int responses = 0;
+  g_signal_connect(bar, "user_response", G_CALLBACK(count_signal), &responses);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  GtkEntry *entry = GTK_ENTRY(bar->status);
+  EXPECT_STREQ(gtk_entry_get_text(entry), "Name:  ");
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(entry)), 7);
+  EXPECT_EQ(bar->editable_start, 7);
+  EXPECT_TRUE(gtk_editable_get_editable(GTK_EDITABLE(entry)));
+
+  vorla_test::BellWatch bells;
+  ASSERT_TRUE(bells.ok());
+  bells.rung();
+  send_key(bar->status, GDK_BackSpace);
+  EXPECT_STREQ(gtk_entry_get_text(entry), "Name:  ");
+  EXPECT_GE(bells.rung(), 1);
+
+  // Text typed before the prompt's end is refused too.
+  gtk_editable_set_position(GTK_EDITABLE(entry), 2);
+  vorla_test::type_text(bar->status, "q");
+  EXPECT_STREQ(gtk_entry_get_text(entry), "Name:  ");
+
+  gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+  vorla_test::type_text(bar->status, "x");
+  EXPECT_STREQ(gtk_entry_get_text(entry), "Name:  x");
+  EXPECT_EQ(responses, 0);
+  send_key(bar->status, GDK_Return);
+  EXPECT_EQ(responses, 1);
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "x");
+  g_free(answer);
+}
+
+TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_push(bar, "Idle");
+  int cleared = 0;
+  g_signal_connect(bar, "clear_prompt", G_CALLBACK(count_signal), &cleared);
+  vorla_appbar_set_prompt(bar, "Really?", TRUE);
+  EXPECT_EQ(gtk_grab_get_current(), bar->status);
+  send_key(bar->status, GDK_g, GDK_CONTROL_MASK);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(bar->prompt, nullptr);
+  EXPECT_EQ(shown(bar), "Idle");
+  EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(bar->status)));
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  LogCapture logs;
+  EXPECT_EQ(vorla_appbar_get_response(bar), nullptr);
+  EXPECT_TRUE(logs.contains("appbar->prompt != NULL"));
+}
+
+TEST_F(AppBarTest, NewPromptClearsTheOldOneFirst) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  int cleared = 0;
+  g_signal_connect(bar, "clear_prompt", G_CALLBACK(count_signal), &cleared);
+  vorla_appbar_set_prompt(bar, "One", FALSE);
+  vorla_appbar_set_prompt(bar, "Two", FALSE);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Two  ");
+}
+
+TEST_F(AppBarTest, ConstructionRefusesStatuslessInteractiveBar) {
+  LogCapture logs;
+  GtkWidget *bar = vorla_appbar_new(TRUE, FALSE, VORLA_PREFERENCES_USER);
+  EXPECT_TRUE(logs.contains(
+      "((has_status == FALSE) && (interactivity == VORLA_PREFERENCES_NEVER)) || (has_status == TRUE)"));
+  EXPECT_EQ(VORLA_APPBAR(bar)->progress, nullptr);
+  EXPECT_EQ(VORLA_APPBAR(bar)->status, nullptr);
+  vorla_test::destroy(bar);
+}
+
+TEST_F(AppBarTest, NonInteractiveBarRefusesPromptsAndProgresslessBarRefusesProgress) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
+  LogCapture logs;
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  EXPECT_TRUE(logs.contains("appbar->interactive"));
+  EXPECT_EQ(bar->prompt, nullptr);
+  vorla_appbar_set_progress(bar, 0.5);
+  EXPECT_TRUE(logs.contains("ab->progress != NULL"));
+  EXPECT_EQ(vorla_appbar_get_progress(bar), nullptr);
+}
+
+TEST_F(AppBarTest, MeterSidePreferencePlacesTheProgressBar) {
+  for (gboolean right : {gboolean(FALSE), gboolean(TRUE)}) {
+    vorla_preferences_set_statusbar_meter_on_right(right);
+    VorlaAppBar *bar = shown_bar(TRUE, TRUE, VORLA_PREFERENCES_NEVER);
+    vorla_appbar_set_progress(bar, 0.25);
+    EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar->progress)), 0.25);
+    GtkWidget *frame = bar->status->parent;
+    bool progress_left = bar->progress->allocation.x < frame->allocation.x;
+    EXPECT_EQ(progress_left, !right) << "meter on right " << right;
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+  vorla_preferences_set_statusbar_meter_on_right(TRUE);
+}
+
+}  // namespace
