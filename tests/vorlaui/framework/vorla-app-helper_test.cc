@@ -1,0 +1,563 @@
+// The menu and toolbar builder, the configurable items, help-topic menus,
+// menu hints and menus by path, on real windows. Items are activated with
+// accelerator keys sent through GTK's event dispatch; the library is
+// started with vorla_init once, in a scratch home, as an application with
+// the id "editor".
+
+#include "vorla-app-helper.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app-test.h"
+#include "gtkpixmapmenuitem.h"
+#include "vorla-config.h"
+#include "vorla-init.h"
+#include "vorla-lib.h"
+#include "vorla-preferences.h"
+#include "widget-test.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::LogCapture;
+using vorla_test::item_label;
+using vorla_test::send_key;
+
+constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
+
+VorlaUIInfo item(const char *label, void (*cb)(GtkWidget *, gpointer), gpointer data,
+                 guint key = 0, GdkModifierType mods = kNoMods) {
+  return {VORLA_APP_UI_ITEM, label, nullptr, reinterpret_cast<gpointer>(cb), data, nullptr,
+          VORLA_APP_PIXMAP_NONE, nullptr, key, mods, nullptr};
+}
+VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
+  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
+          kNoMods, nullptr};
+}
+VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO); }
+
+// What the callbacks saw.
+struct Calls {
+  std::vector<std::pair<GtkWidget *, gpointer>> seen;
+};
+Calls *calls = nullptr;
+void record(GtkWidget *w, gpointer data) { calls->seen.push_back({w, data}); }
+
+// The library is started once per process, in a home removed at the end.
+class LibraryEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    home = new vorla_test::ScratchHome;
+    static char arg0[] = "editor";
+    static char *argv[] = {arg0, nullptr};
+    ASSERT_EQ(vorla_init("editor", "1.0", 1, argv), 0);
+  }
+  void TearDown() override {
+    delete home;
+    home = nullptr;
+  }
+  static vorla_test::ScratchHome *home;
+};
+vorla_test::ScratchHome *LibraryEnvironment::home = nullptr;
+::testing::Environment *const library_environment =
+    ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+class AppHelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls = &calls_;
+    vorla_preferences_load();
+  }
+  void TearDown() override {
+    if (app_) vorla_test::destroy(app_);
+    vorla_preferences_load();
+    calls = nullptr;
+  }
+  VorlaApp *new_app(const char *title = "Editor") {
+    app_ = vorla_app_new("editor", title);
+    gtk_container_set_border_width(GTK_CONTAINER(app_), 2);
+    gtk_window_set_default_size(GTK_WINDOW(app_), 300, 200);
+    return VORLA_APP(app_);
+  }
+  void show() { vorla_test::show_and_wait(app_); }
+  GtkWidget *app_ = nullptr;
+  Calls calls_;
+};
+
+TEST_F(AppHelperTest, MenuItemIsRegisteredUnderItsPathAndItsAcceleratorActivatesIt) {
+  VorlaApp *app = new_app();
+  int data = 0;
+  VorlaUIInfo file[] = {item("_Open", record, &data, GDK_o, GDK_CONTROL_MASK), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  show();
+  GtkAccelKey key;
+  ASSERT_TRUE(gtk_accel_map_lookup_entry("<editor>/File/Open", &key));
+  EXPECT_EQ(key.accel_key, static_cast<guint>(GDK_o));
+  EXPECT_EQ(key.accel_mods, GDK_CONTROL_MASK);
+  EXPECT_EQ(bar[1].widget, app->menubar);
+  EXPECT_EQ(file[1].widget, gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(file[0].widget), "uidata"), &data);
+
+  send_key(app_, GDK_o, GDK_CONTROL_MASK);
+  ASSERT_EQ(calls_.seen.size(), 1u);
+  EXPECT_EQ(calls_.seen[0].first, file[0].widget);
+  EXPECT_EQ(calls_.seen[0].second, &data);
+
+  // The accelerator file holds the path, and a changed accelerator is
+  // written as a setting of its own.
+  ASSERT_TRUE(gtk_accel_map_change_entry("<editor>/File/Open", GDK_F5, kNoMods, TRUE));
+  vorla_accelerators_sync();
+  std::string saved = vorla_test::read_file(std::string(vorla_user_accels_dir) + "/editor");
+  EXPECT_NE(saved.find("(gtk_accel_path \"<editor>/File/Open\" \"F5\")"), std::string::npos)
+      << saved;
+  vorla_test::process_events();  // the window learns of the change from an idle
+  send_key(app_, GDK_F5);
+  EXPECT_EQ(calls_.seen.size(), 2u);
+}
+
+TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
+  vorla_preferences_set_menus_have_tearoff(TRUE);
+  VorlaApp *app = new_app("_Editor");
+  VorlaUIInfo recent[] = {item("Last", nullptr, nullptr), end()};
+  VorlaUIInfo file[] = {entry(VORLA_APP_UI_SUBTREE, "_Recent", recent), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  GtkWidget *file_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget));
+  GtkWidget *recent_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(file[0].widget));
+  for (GtkWidget *menu : {file_menu, recent_menu}) {
+    GList *children = GTK_MENU_SHELL(menu)->children;
+    ASSERT_NE(children, nullptr);
+    EXPECT_TRUE(GTK_IS_TEAROFF_MENU_ITEM(children->data));
+  }
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(file_menu)), "Editor : File");
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(recent_menu)), "Editor : File : Recent");
+}
+
+TEST_F(AppHelperTest, DataOfFillWithDataReachesEveryCallback) {
+  new_app();
+  GtkWidget *bar = gtk_menu_bar_new();
+  int d = 0, own = 0;
+  VorlaUIInfo sub[] = {item("_Deep", record, &own, GDK_F3), end()};
+  VorlaUIInfo items[] = {item("_A", record, &own, GDK_F1), item("_B", record, nullptr, GDK_F2),
+                         entry(VORLA_APP_UI_SUBTREE, "_Sub", sub), end()};
+  vorla_app_fill_menu_with_data(GTK_MENU_SHELL(bar), items, VORLA_APP(app_)->accel_group, TRUE,
+                                0, &d);
+  vorla_app_set_menus(VORLA_APP(app_), GTK_MENU_BAR(bar));
+  show();
+  for (guint key : {GDK_F1, GDK_F2, GDK_F3}) send_key(app_, key);
+  ASSERT_EQ(calls_.seen.size(), 3u);
+  for (const auto &c : calls_.seen) EXPECT_EQ(c.second, &d);
+  EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(items[0].widget), "uibdata"), &d);
+}
+
+TEST_F(AppHelperTest, BuilderDataEntryChangesItsOwnLevelButNotSubtrees) {
+  new_app();
+  int other = 0, own_a = 0, own_b = 0;
+  VorlaUIBuilderData changed = {nullptr, &other, FALSE, nullptr, nullptr};
+  VorlaUIInfo sub[] = {item("_Inner", record, &own_b, GDK_F4), end()};
+  VorlaUIInfo items[] = {entry(VORLA_APP_UI_BUILDER_DATA, nullptr, &changed),
+                         item("_Outer", record, &own_a, GDK_F6),
+                         entry(VORLA_APP_UI_SUBTREE, "_Sub", sub), end()};
+  // A custom connect function records which builder data it was given.
+  static std::vector<VorlaUIBuilderData *> *seen_list = nullptr;
+  std::vector<VorlaUIBuilderData *> seen;
+  seen_list = &seen;
+  auto connect = [](VorlaUIInfo *, const gchar *, VorlaUIBuilderData *bd) {
+    seen_list->push_back(bd);
+  };
+  changed.connect_func = connect;
+  VorlaUIBuilderData base = {connect, nullptr, FALSE, nullptr, nullptr};
+  GtkWidget *bar = gtk_menu_bar_new();
+  vorla_app_fill_menu_custom(GTK_MENU_SHELL(bar), items, &base, nullptr, TRUE, 0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], &changed);  // _Outer, after the builder-data entry
+  EXPECT_EQ(seen[1], &base);     // _Inner, inside the subtree
+  EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(items[1].widget), "uibdata"), &other);
+  vorla_test::destroy(bar);
+}
+
+void toggled(GtkWidget *w, gpointer data) { record(w, data); }
+
+TEST_F(AppHelperTest, ToolbarRecordsItsWidgetsSkipsSubtreesAndButtonsCallBack) {
+  VorlaApp *app = new_app();
+  int d1 = 0, d2 = 0;
+  VorlaUIInfo sub[] = {end()};
+  VorlaUIInfo tools[] = {
+      item("_New", record, &d1),
+      entry(VORLA_APP_UI_SEPARATOR),
+      entry(VORLA_APP_UI_SUBTREE, "Sub", sub),
+      {VORLA_APP_UI_TOGGLEITEM, "_Bold", "Bold text", reinterpret_cast<gpointer>(toggled), &d2,
+       nullptr, VORLA_APP_PIXMAP_NONE, nullptr, GDK_b, GDK_CONTROL_MASK, nullptr},
+      end()};
+  LogCapture logs;
+  vorla_app_create_toolbar(app, tools);
+  ASSERT_EQ(logs.records().size(), 1u);
+  EXPECT_EQ(logs.records()[0].message, "Invalid VorlaUIInfo element type 4\n");
+  EXPECT_EQ(logs.records()[0].level, G_LOG_LEVEL_WARNING);
+  EXPECT_TRUE(GTK_IS_TOOLBAR(tools[4].widget));
+  EXPECT_EQ(tools[1].widget, nullptr);
+  EXPECT_TRUE(GTK_IS_BUTTON(tools[0].widget));
+  EXPECT_TRUE(GTK_IS_TOGGLE_BUTTON(tools[3].widget));
+  show();
+
+  // A click: pointer in, button 1 down and up, on the button's input window.
+  GtkWidget *button = tools[0].widget;
+  GdkWindow *input = GTK_BUTTON(button)->event_window;
+  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent *ev = gdk_event_new(type);
+    if (type == GDK_ENTER_NOTIFY) {
+      ev->crossing.window = GDK_WINDOW(g_object_ref(input));
+      ev->crossing.detail = GDK_NOTIFY_ANCESTOR;
+      ev->crossing.mode = GDK_CROSSING_NORMAL;
+    } else {
+      ev->button.window = GDK_WINDOW(g_object_ref(input));
+      ev->button.button = 1;
+      ev->button.x = ev->button.y = 2;
+    }
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
+  vorla_test::process_events();
+  ASSERT_EQ(calls_.seen.size(), 1u);
+  EXPECT_EQ(calls_.seen[0].first, button);
+  EXPECT_EQ(calls_.seen[0].second, &d1);
+
+  // The toggle button's accelerator presses it, which toggles it.
+  send_key(app_, GDK_b, GDK_CONTROL_MASK);
+  ASSERT_EQ(calls_.seen.size(), 2u);
+  EXPECT_EQ(calls_.seen[1].second, &d2);
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(tools[3].widget)));
+}
+
+TEST_F(AppHelperTest, ToolbarPreferencesReachItsStyle) {
+  struct {
+    gboolean lines;
+    gint space_size;
+    GtkToolbarSpaceStyle space_style;
+  } rows[] = {{FALSE, 8, GTK_TOOLBAR_SPACE_EMPTY}, {TRUE, 16, GTK_TOOLBAR_SPACE_LINE}};
+  for (const auto &row : rows) {
+    vorla_preferences_set_toolbar_lines(row.lines);
+    vorla_preferences_set_toolbar_relief_btn(FALSE);
+    vorla_preferences_set_toolbar_labels(FALSE);
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *toolbar = gtk_toolbar_new();
+    gtk_container_add(GTK_CONTAINER(window), toolbar);
+    VorlaUIInfo tools[] = {item("A", nullptr, nullptr), end()};
+    vorla_app_fill_toolbar(GTK_TOOLBAR(toolbar), tools, nullptr);
+    gtk_widget_show_all(window);
+    vorla_test::process_events();
+    gint size = 0;
+    GtkToolbarSpaceStyle style = GTK_TOOLBAR_SPACE_EMPTY;
+    GtkReliefStyle relief = GTK_RELIEF_NORMAL;
+    gtk_widget_style_get(toolbar, "space-size", &size, "space-style", &style, "button-relief",
+                         &relief, NULL);
+    EXPECT_EQ(size, row.space_size);
+    if (row.lines) {
+      EXPECT_EQ(style, row.space_style);
+    }
+    EXPECT_EQ(relief, GTK_RELIEF_NONE);
+    EXPECT_EQ(gtk_toolbar_get_style(GTK_TOOLBAR(toolbar)), GTK_TOOLBAR_ICONS);
+    vorla_test::destroy(window);
+  }
+}
+
+TEST_F(AppHelperTest, MenuBarWithoutReliefHasNoShadow) {
+  vorla_preferences_set_menubar_relief(FALSE);
+  GtkWidget *bar = gtk_menu_bar_new();
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), bar);
+  VorlaUIInfo items[] = {item("_A", nullptr, nullptr), end()};
+  vorla_app_fill_menu(GTK_MENU_SHELL(bar), items, nullptr, TRUE, 0);
+  gtk_widget_show_all(window);
+  GtkShadowType shadow = GTK_SHADOW_OUT;
+  gtk_widget_style_get(bar, "shadow-type", &shadow, NULL);
+  EXPECT_EQ(shadow, GTK_SHADOW_NONE);
+  vorla_test::destroy(window);
+}
+
+struct RelayCall {
+  GtkObject *object;
+  gpointer data;
+  guint n_args;
+};
+std::vector<RelayCall> relay_calls;
+int destroyed = 0;
+void relay(GtkObject *object, gpointer data, guint n_args, GtkArg *) {
+  relay_calls.push_back({object, data, n_args});
+}
+void relay_destroy(gpointer) { ++destroyed; }
+
+TEST_F(AppHelperTest, InterpreterEntryPointsCallTheRelayAndReleaseTheData) {
+  VorlaApp *app = new_app();
+  relay_calls.clear();
+  destroyed = 0;
+  int d = 0;
+  VorlaUIInfo file[] = {item("_Quit", nullptr, nullptr, GDK_q, GDK_CONTROL_MASK), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  VorlaUIInfo tools[] = {item("_Run", nullptr, nullptr, GDK_F9), end()};
+  vorla_app_create_menus_interp(app, bar, relay, &d, relay_destroy);
+  vorla_app_create_toolbar_interp(app, tools, relay, &d, relay_destroy);
+  show();
+  send_key(app_, GDK_q, GDK_CONTROL_MASK);
+  send_key(app_, GDK_F9);
+  ASSERT_EQ(relay_calls.size(), 2u);
+  EXPECT_EQ(relay_calls[0].object, GTK_OBJECT(file[0].widget));
+  EXPECT_EQ(relay_calls[1].object, GTK_OBJECT(tools[0].widget));
+  for (const auto &c : relay_calls) {
+    EXPECT_EQ(c.data, &d);
+    EXPECT_EQ(c.n_args, 0u);
+  }
+  vorla_test::destroy(app_);
+  app_ = nullptr;
+  EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(AppHelperTest, ConfigurableItemsComeFromTheTableAndTheStore) {
+  VorlaUIInfo save = entry(VORLA_APP_UI_ITEM_CONFIGURABLE);
+  save.accelerator_key = VORLA_APP_CONFIGURABLE_ITEM_SAVE;
+  vorla_app_ui_configure_configurable(&save);
+  EXPECT_EQ(save.type, VORLA_APP_UI_ITEM);
+  EXPECT_STREQ(save.label, "_Save");
+  EXPECT_STREQ(save.hint, "Save the current file");
+  EXPECT_EQ(save.pixmap_type, VORLA_APP_PIXMAP_STOCK);
+  EXPECT_STREQ(static_cast<const char *>(save.pixmap_info), "Menu_Save");
+  EXPECT_EQ(save.accelerator_key, static_cast<guint>(GDK_S));
+  EXPECT_EQ(save.ac_mods, GDK_CONTROL_MASK);
+
+  // A stored key of 0 removes the key but keeps the table's modifiers.
+  vorla_config_set_int("/Vorla/Menus/Menu-save-accelerator-key", 0);
+  VorlaUIInfo stored = entry(VORLA_APP_UI_ITEM_CONFIGURABLE);
+  stored.accelerator_key = VORLA_APP_CONFIGURABLE_ITEM_SAVE;
+  vorla_app_ui_configure_configurable(&stored);
+  EXPECT_EQ(stored.accelerator_key, 0u);
+  EXPECT_EQ(stored.ac_mods, GDK_CONTROL_MASK);
+  vorla_config_set_int("/Vorla/Menus/Menu-save-ac-mods", GDK_MOD1_MASK);
+  stored = entry(VORLA_APP_UI_ITEM_CONFIGURABLE);
+  stored.accelerator_key = VORLA_APP_CONFIGURABLE_ITEM_SAVE;
+  vorla_app_ui_configure_configurable(&stored);
+  EXPECT_EQ(stored.ac_mods, GDK_MOD1_MASK);
+  vorla_config_clean_section("/Vorla/Menus");
+
+  VorlaUIInfo mine = entry(VORLA_APP_UI_ITEM_CONFIGURABLE, "_Make");
+  mine.hint = "Make one";
+  mine.accelerator_key = VORLA_APP_CONFIGURABLE_ITEM_NEW;
+  vorla_app_ui_configure_configurable(&mine);
+  EXPECT_STREQ(mine.label, "_Make");
+  EXPECT_STREQ(mine.hint, "Make one");
+  EXPECT_STREQ(static_cast<const char *>(mine.pixmap_info), "Menu_New");
+
+  // Built into a menu, the item shows its label and answers its key.
+  VorlaApp *app = new_app();
+  int d = 0;
+  VorlaUIInfo find = entry(VORLA_APP_UI_ITEM_CONFIGURABLE, nullptr,
+                           reinterpret_cast<gpointer>(record));
+  find.user_data = &d;
+  find.accelerator_key = VORLA_APP_CONFIGURABLE_ITEM_FIND_AGAIN;
+  VorlaUIInfo edit[] = {find, end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
+  vorla_app_create_menus(app, bar);
+  show();
+  EXPECT_EQ(item_label(edit[0].widget), "Find Again");
+  send_key(app_, GDK_F6, GDK_SHIFT_MASK);
+  ASSERT_EQ(calls_.seen.size(), 1u);
+  EXPECT_EQ(calls_.seen[0].second, &d);
+}
+
+class HelpTopicsTest : public AppHelperTest {
+ protected:
+  void SetUp() override {
+    AppHelperTest::SetUp();
+    const char *old = g_getenv("VORLA_DATADIR");
+    old_datadir_ = old ? old : "";
+    had_datadir_ = old != nullptr;
+    datadir_ = LibraryEnvironment::home->path() + "/share";
+    g_setenv("VORLA_DATADIR", datadir_.c_str(), TRUE);
+  }
+  void TearDown() override {
+    if (had_datadir_)
+      g_setenv("VORLA_DATADIR", old_datadir_.c_str(), TRUE);
+    else
+      g_unsetenv("VORLA_DATADIR");
+    AppHelperTest::TearDown();
+  }
+  void write_topics(const std::string &app, const std::string &text) {
+    std::string dir = datadir_ + "/vorla/help/" + app + "/C";
+    g_mkdir_with_parents(dir.c_str(), 0755);
+    vorla_test::write_file(dir + "/topic.dat", text);
+  }
+  std::string datadir_, old_datadir_;
+  bool had_datadir_ = false;
+};
+
+TEST_F(HelpTopicsTest, TopicLinesBecomeItemsAtTheirPlace) {
+  write_topics("edhelp", "index.html Introduction to _editing\nfile.html\n\n"
+                         "spaced.html   Spaced   title\n");
+  GtkWidget *menu = gtk_menu_new();
+  VorlaUIInfo items[] = {item("First", nullptr, nullptr),
+                         entry(VORLA_APP_UI_HELP, nullptr, const_cast<char *>("edhelp")),
+                         item("Last", nullptr, nullptr), end()};
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+  std::vector<std::string> labels;
+  for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+    labels.push_back(item_label(GTK_WIDGET(l->data)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"First", "Introduction to editing", "", "",
+                                              "Spaced   title", "Last"}));
+  EXPECT_EQ(items[1].widget, nullptr);
+  vorla_test::destroy(menu);
+}
+
+TEST_F(HelpTopicsTest, MissingTopicsFileOrNameWarnsAndBuildsTheRest) {
+  struct {
+    const char *app;
+    const char *warning;
+  } rows[] = {{"nohelp", "Could not open help topics file NULL"},
+              {nullptr, "VorlaUIInfo->moreinfo cannot be NULL for VORLA_APP_UI_HELP"}};
+  for (const auto &row : rows) {
+    GtkWidget *menu = gtk_menu_new();
+    VorlaUIInfo items[] = {entry(VORLA_APP_UI_HELP, nullptr, const_cast<char *>(row.app)),
+                           item("After", nullptr, nullptr), end()};
+    LogCapture logs;
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+    ASSERT_EQ(logs.records().size(), 1u);
+    EXPECT_EQ(logs.records()[0].message, row.warning);
+    EXPECT_EQ(g_list_length(GTK_MENU_SHELL(menu)->children), 1u);
+    vorla_test::destroy(menu);
+  }
+}
+
+TEST_F(AppHelperTest, HintsShowWhileAnItemIsSelected) {
+  VorlaApp *app = new_app();
+  GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
+  vorla_app_set_statusbar(app, appbar);
+  VorlaUIInfo open = item("_Open", nullptr, nullptr);
+  open.hint = "Open a document";
+  VorlaUIInfo file[] = {open, end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  vorla_app_install_menu_hints(app, bar);
+  vorla_appbar_push(VORLA_APPBAR(appbar), "Ready");
+  GtkLabel *label = GTK_LABEL(VORLA_APPBAR(appbar)->status);
+  gtk_menu_item_select(GTK_MENU_ITEM(file[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(label), "Open a document");
+  gtk_menu_item_deselect(GTK_MENU_ITEM(file[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(label), "Ready");
+
+  // A plain status bar gets the hint pushed and popped.
+  GtkWidget *status = gtk_statusbar_new();
+  vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(status), file);
+  gtk_menu_item_select(GTK_MENU_ITEM(file[0].widget));
+  GtkWidget *status_label = GTK_STATUSBAR(status)->label;
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(status_label)), "Open a document");
+  gtk_menu_item_deselect(GTK_MENU_ITEM(file[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(status_label)), "");
+  vorla_test::destroy(status);
+}
+
+// The window of the path cases: _File (Open, separator, Close), _Edit
+// without a submenu.
+class MenuPathTest : public AppHelperTest {
+ protected:
+  void build(bool tearoff) {
+    vorla_preferences_set_menus_have_tearoff(tearoff);
+    app = new_app();
+    vorla_app_create_menus(app, bar);
+  }
+  std::vector<std::string> labels(GtkWidget *shell) {
+    std::vector<std::string> out;
+    for (GList *l = GTK_MENU_SHELL(shell)->children; l; l = l->next)
+      out.push_back(GTK_IS_TEAROFF_MENU_ITEM(l->data) ? "<tearoff>" : item_label(GTK_WIDGET(l->data)));
+    return out;
+  }
+  GtkWidget *file_menu() { return gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)); }
+  VorlaApp *app = nullptr;
+  VorlaUIInfo file[4] = {item("_Open", nullptr, nullptr), entry(VORLA_APP_UI_SEPARATOR),
+                         item("_Close", nullptr, nullptr), end()};
+  VorlaUIInfo bar[3] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), item("_Edit", nullptr, nullptr),
+                        end()};
+};
+
+TEST_F(MenuPathTest, PathsNameShellsAndPositions) {
+  for (bool tearoff : {false, true}) {
+    build(tearoff);
+    int t = tearoff ? 1 : 0;
+    struct {
+      const char *path;
+      GtkWidget *shell;
+      gint pos;
+    } rows[] = {
+        {"", app->menubar, 0},
+        {"File", app->menubar, 1},
+        {"_File", app->menubar, 1},
+        {"Edit", app->menubar, 2},
+        {"File/", file_menu(), t},
+        {"File/Open", file_menu(), 1 + t},
+        {"File/<Separator>", file_menu(), 2 + t},
+        {"File/_Close", file_menu(), 3 + t},
+        {"file", nullptr, 0},
+        {"File/Quit", nullptr, 0},
+        {"Edit/Paste", nullptr, 0},
+    };
+    for (const auto &row : rows) {
+      gint pos = -7;
+      GtkWidget *shell = vorla_app_find_menu_pos(app->menubar, row.path, &pos);
+      EXPECT_EQ(shell, row.shell) << row.path << " tearoff " << tearoff;
+      if (row.shell) {
+        EXPECT_EQ(pos, row.pos) << row.path << " tearoff " << tearoff;
+      }
+    }
+    vorla_test::destroy(app_);
+    app_ = nullptr;
+  }
+}
+
+TEST_F(MenuPathTest, InsertAndRemoveByPath) {
+  build(true);
+  VorlaUIInfo view[] = {item("_View", nullptr, nullptr), end()};
+  vorla_app_insert_menus(app, "File", view);
+  EXPECT_EQ(labels(app->menubar), (std::vector<std::string>{"File", "View", "Edit"}));
+  VorlaUIInfo top[] = {item("_New", nullptr, nullptr), end()};
+  vorla_app_insert_menus(app, "File/", top);
+  EXPECT_EQ(labels(file_menu()),
+            (std::vector<std::string>{"<tearoff>", "New", "Open", "<Separator>", "Close"}));
+
+  vorla_app_remove_menus(app, "File/Open", 1);
+  EXPECT_EQ(labels(file_menu()),
+            (std::vector<std::string>{"<tearoff>", "New", "<Separator>", "Close"}));
+  vorla_app_remove_menus(app, "File/", 1);
+  EXPECT_EQ(labels(file_menu()), (std::vector<std::string>{"<tearoff>", "<Separator>", "Close"}));
+  vorla_app_remove_menu_range(app, "View", 1, 5);  // more than there are
+  EXPECT_EQ(labels(app->menubar), (std::vector<std::string>{"File", "View"}));
+
+  LogCapture logs;
+  VorlaUIInfo more[] = {item("Paste", nullptr, nullptr), end()};
+  vorla_app_insert_menus(app, "Edit/Paste", more);
+  vorla_app_remove_menus(app, "file", 1);
+  ASSERT_EQ(logs.records().size(), 2u);
+  EXPECT_EQ(logs.records()[0].message,
+            "vorla_app_insert_menus_custom: couldn't find insertion point for menus!");
+  EXPECT_EQ(logs.records()[1].message, "vorla_app_remove_menus: couldn't find first item to remove!");
+  EXPECT_EQ(more[0].widget, nullptr);
+}
+
+TEST_F(AppHelperTest, BadArgumentsAreRefusedWithTheirChecks) {
+  VorlaUIInfo items[] = {end()};
+  GtkWidget *label = gtk_label_new("x");
+  LogCapture logs;
+  vorla_app_fill_menu(nullptr, items, nullptr, TRUE, 0);
+  vorla_app_fill_menu(GTK_MENU_SHELL(gtk_menu_new()), items, nullptr, TRUE, -1);
+  vorla_app_fill_toolbar(reinterpret_cast<GtkToolbar *>(label), items, nullptr);
+  gint pos;
+  EXPECT_EQ(vorla_app_find_menu_pos(label, "x", nullptr), nullptr);
+  for (const char *text : {"menu_shell != NULL", "pos >= 0", "GTK_IS_TOOLBAR (toolbar)", "pos != NULL"})
+    EXPECT_TRUE(logs.contains(text)) << text;
+  (void)pos;
+  vorla_test::destroy(label);
+}
+
+}  // namespace
