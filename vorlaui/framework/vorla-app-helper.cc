@@ -114,7 +114,8 @@ std::string accel_path_of(GtkWidget *item) {
       break;
     }
   }
-  return "<" + std::string(vorla_app_id ? vorla_app_id : "") + ">" + path;
+  const char *id = vorla_app_id ? vorla_app_id : g_get_prgname();
+  return "<" + std::string(id ? id : "") + ">" + path;
 }
 
 // Registers the item's accelerator under its path, so that start-up's
@@ -122,6 +123,7 @@ std::string accel_path_of(GtkWidget *item) {
 void register_accelerator(GtkWidget *item, GtkAccelGroup *accel_group, guint key,
                           GdkModifierType mods) {
   std::string path = accel_path_of(item);
+  if (path[1] == '>') return;  // no application id: nothing to register under
   gtk_accel_map_add_entry(path.c_str(), key, mods);
   if (accel_group) gtk_widget_set_accel_path(item, path.c_str(), accel_group);
 }

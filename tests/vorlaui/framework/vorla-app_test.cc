@@ -1,0 +1,206 @@
+// The application window: its parts, and the dock layout it keeps in the
+// configuration store from one run to the next.
+
+#include "vorla-app.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vorla-app-helper.h"
+#include "vorla-config.h"
+#include "vorla-preferences.h"
+#include "widget-test.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::LogCapture;
+
+constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
+
+VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
+  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
+          kNoMods, nullptr};
+}
+
+class AppTest : public vorla_test::WidgetTest {
+ protected:
+  void TearDown() override {
+    if (app_) vorla_test::destroy(app_);
+    vorla_preferences_load();
+    WidgetTest::TearDown();
+  }
+  // A window of "editor" with a menu bar and a toolbar.
+  VorlaApp *new_app() {
+    app_ = vorla_app_new("editor", "Editor");
+    gtk_container_set_border_width(GTK_CONTAINER(app_), 2);
+    VorlaApp *app = VORLA_APP(app_);
+    vorla_app_create_menus(app, menus_);
+    vorla_app_create_toolbar(app, tools_);
+    vorla_app_set_contents(app, gtk_label_new("contents"));
+    return app;
+  }
+  void end_run() {
+    vorla_test::destroy(app_);
+    app_ = nullptr;
+    // The next run reads the store from its file again.
+    vorla_config_drop_all();
+  }
+  static std::string stored_layout() {
+    gchar *s = vorla_config_get_string("/editor/Placement/Dock");
+    std::string out = s ? s : "";
+    g_free(s);
+    return out;
+  }
+  static VorlaDockPlacement placement_of(VorlaApp *app, const char *name) {
+    VorlaDockPlacement placement = VORLA_DOCK_FLOATING;
+    EXPECT_NE(vorla_dock_get_item_by_name(vorla_app_get_dock(app), name, &placement, nullptr,
+                                          nullptr, nullptr),
+              nullptr)
+        << name;
+    return placement;
+  }
+  GtkWidget *app_ = nullptr;
+  VorlaUIInfo file_[2] = {entry(VORLA_APP_UI_ITEM, "_Quit"), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo menus_[2] = {entry(VORLA_APP_UI_SUBTREE, "_File", file_),
+                           entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo tools_[2] = {entry(VORLA_APP_UI_ITEM, "Run"), entry(VORLA_APP_UI_ENDOFINFO)};
+};
+
+TEST_F(AppTest, FirstShowPlacesTheItemsAndStoresTheLayout) {
+  VorlaApp *app = new_app();
+  EXPECT_EQ(stored_layout(), "");
+  // Before the first show the items wait in the pending layout.
+  VorlaDockItem *toolbar_item = vorla_app_get_dock_item_by_name(app, "Toolbar");
+  ASSERT_NE(toolbar_item, nullptr);
+  EXPECT_EQ(vorla_dock_item_get_child(toolbar_item), tools_[1].widget);
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(app->layout, nullptr);
+  EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP);
+  EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_TOP);
+  EXPECT_EQ(vorla_app_get_dock_item_by_name(app, "Toolbar"), toolbar_item);
+  std::string layout = stored_layout();
+  EXPECT_NE(layout.find("Toolbar"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("Menubar"), std::string::npos) << layout;
+}
+
+TEST_F(AppTest, DisabledLayoutConfigReadsAndWritesNothing) {
+  vorla_config_set_string("/editor/Placement/Dock", "Toolbar\\3,0,0,0");
+  VorlaApp *app = new_app();
+  vorla_app_enable_layout_config(app, FALSE);
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_TOP);
+  EXPECT_EQ(stored_layout(), "Toolbar\\3,0,0,0");
+  vorla_config_clean_section("/editor/Placement");
+  vorla_app_add_docked(app, gtk_label_new("late"), "Late", VORLA_DOCK_ITEM_BEH_NORMAL,
+                       VORLA_DOCK_BOTTOM, 0, 0, 0);
+  EXPECT_EQ(stored_layout(), "");
+}
+
+TEST_F(AppTest, LayoutChangedByTheUserIsRestoredByTheNextRun) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  // Move the toolbar to the left edge as a drag does: out of its band,
+  // into the dock on the left, and the dock reports the new layout.
+  VorlaDockItem *item = vorla_app_get_dock_item_by_name(app, "Toolbar");
+  g_object_ref(item);
+  gtk_container_remove(GTK_CONTAINER(GTK_WIDGET(item)->parent), GTK_WIDGET(item));
+  vorla_dock_add_item(vorla_app_get_dock(app), item, VORLA_DOCK_LEFT, 0, 0, 0, TRUE);
+  g_object_unref(item);
+  gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
+  end_run();
+
+  app = new_app();
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_LEFT);
+  EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP);
+}
+
+TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  vorla_app_add_docked(app, gtk_label_new("palette"), "Palette", VORLA_DOCK_ITEM_BEH_NORMAL,
+                       VORLA_DOCK_BOTTOM, 0, 0, 0);
+  EXPECT_EQ(placement_of(app, "Palette"), VORLA_DOCK_BOTTOM);
+  EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
+}
+
+TEST_F(AppTest, PartsAreSetOnceAndASecondSetIsRefused) {
+  VorlaApp *app = new_app();
+  GtkWidget *bar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
+  vorla_app_set_statusbar(app, bar);
+  EXPECT_EQ(app->statusbar, bar);
+  GtkWidget *menubar = app->menubar;
+  LogCapture logs;
+  GtkWidget *other = gtk_menu_bar_new();
+  vorla_app_set_menus(app, GTK_MENU_BAR(other));
+  GtkWidget *bar2 = gtk_statusbar_new();
+  vorla_app_set_statusbar(app, bar2);
+  GtkWidget *label = gtk_label_new("again");
+  vorla_app_set_contents(app, label);
+  EXPECT_TRUE(logs.contains("app->menubar == NULL"));
+  EXPECT_TRUE(logs.contains("app->statusbar == NULL"));
+  EXPECT_TRUE(logs.contains("app->contents == NULL"));
+  EXPECT_EQ(app->menubar, menubar);
+  EXPECT_EQ(app->statusbar, bar);
+  for (GtkWidget *w : {other, bar2, label}) vorla_test::destroy(w);
+  // The status bar sits below the dock.
+  vorla_test::show_and_wait(app_);
+  EXPECT_GT(bar->allocation.y, app->dock->allocation.y);
+}
+
+TEST_F(AppTest, MenuBarReliefTakesTheBorderFromTheDockItem) {
+  struct {
+    gboolean relief;
+    guint bar_border;
+    guint bar_border_after;
+    guint item_border;
+    GtkShadowType item_shadow;
+  } rows[] = {{TRUE, 0, 0, 2, GTK_SHADOW_OUT},
+              {TRUE, 5, 3, 2, GTK_SHADOW_OUT},
+              {FALSE, 0, 0, 0, GTK_SHADOW_NONE}};
+  for (const auto &row : rows) {
+    vorla_preferences_set_menubar_relief(row.relief);
+    GtkWidget *window = vorla_app_new("editor", nullptr);
+    GtkWidget *menubar = gtk_menu_bar_new();
+    gtk_container_set_border_width(GTK_CONTAINER(menubar), row.bar_border);
+    vorla_app_set_menus(VORLA_APP(window), GTK_MENU_BAR(menubar));
+    GtkWidget *item = menubar->parent;
+    EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(menubar)), row.bar_border_after);
+    EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(item)), row.item_border);
+    EXPECT_EQ(vorla_dock_item_get_shadow_type(VORLA_DOCK_ITEM(item)), row.item_shadow);
+    gtk_widget_show(window);
+    GtkShadowType shadow = GTK_SHADOW_OUT;
+    gtk_widget_style_get(menubar, "shadow-type", &shadow, NULL);
+    EXPECT_EQ(shadow, GTK_SHADOW_NONE);
+    vorla_test::destroy(window);
+  }
+}
+
+TEST_F(AppTest, AccelGroupLeftAsObjectDataIsAttachedOnce) {
+  GtkWidget *window = vorla_app_new("editor", nullptr);
+  GtkAccelGroup *group = gtk_accel_group_new();
+  gtk_object_set_data(GTK_OBJECT(window), "GtkAccelGroup", group);
+  vorla_app_set_menus(VORLA_APP(window), GTK_MENU_BAR(gtk_menu_bar_new()));
+  GtkWidget *toolbar = gtk_toolbar_new();
+  vorla_app_set_toolbar(VORLA_APP(window), GTK_TOOLBAR(toolbar));
+  GSList *groups = gtk_accel_groups_from_object(G_OBJECT(window));
+  EXPECT_EQ(g_slist_length(groups), 2u);
+  EXPECT_NE(g_slist_find(groups, group), nullptr);
+  vorla_test::destroy(window);
+  g_object_unref(group);
+}
+
+TEST_F(AppTest, ConstructionNeedsAName) {
+  LogCapture logs;
+  EXPECT_EQ(vorla_app_new(nullptr, "x"), nullptr);
+  EXPECT_TRUE(logs.contains("appname != NULL"));
+  GtkWidget *w = vorla_app_new("editor", "Title");
+  EXPECT_STREQ(VORLA_APP(w)->name, "editor");
+  EXPECT_STREQ(VORLA_APP(w)->prefix, "/editor/");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "Title");
+  vorla_test::destroy(w);
+}
+
+}  // namespace
