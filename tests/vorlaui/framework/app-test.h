@@ -5,10 +5,13 @@
 #ifndef VORLA_APP_TEST_H
 #define VORLA_APP_TEST_H
 
+// GoogleTest first: X11's None macro would break its headers.
+#include <gtest/gtest.h>
+// clang-format off
 #include <X11/XKBlib.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
-#include <gtest/gtest.h>
+// clang-format on
 
 #include <string>
 
@@ -92,6 +95,40 @@ inline std::string item_label(GtkWidget *item) {
   GtkWidget *child = GTK_BIN(item)->child;
   if (child && GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
   return child ? "?" : "<Separator>";
+}
+
+// The popup menu on show, or NULL.
+inline GtkWidget *shown_menu() {
+  GtkWidget *found = nullptr;
+  GList *tops = gtk_window_list_toplevels();
+  for (GList *l = tops; l; l = l->next) {
+    GtkWidget *child = GTK_BIN(l->data)->child;
+    if (child && GTK_IS_MENU(child) && GTK_WIDGET_MAPPED(child)) found = child;
+  }
+  g_list_free(tops);
+  return found;
+}
+
+// A button press (and release) of the given button on the widget's window,
+// through GTK's event dispatch.
+inline void press_button(GtkWidget *widget, guint button) {
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent *ev = gdk_event_new(type);
+    ev->button.window = GDK_WINDOW(g_object_ref(widget->window));
+    ev->button.button = button;
+    ev->button.time = GDK_CURRENT_TIME;
+    ev->button.x = widget->allocation.x + 2;
+    ev->button.y = widget->allocation.y + 2;
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(widget->window, &ox, &oy);
+    ev->button.x_root = ox + ev->button.x;
+    ev->button.y_root = oy + ev->button.y;
+    ev->button.device = gdk_device_get_core_pointer();
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+    if (type == GDK_BUTTON_PRESS) process_events();
+  }
+  process_events();
 }
 
 }  // namespace vorla_test

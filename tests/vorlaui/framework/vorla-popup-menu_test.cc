@@ -1,0 +1,181 @@
+// Popup menus shown modally, on button 3 over attached widgets, and
+// chosen from with keys sent to the grabbing menu. The menus grab the
+// pointer, so these tests run alone on their own server.
+
+#include "vorla-popup-menu.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app-test.h"
+#include "widget-test.h"
+#include "x-pointer.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::LogCapture;
+using vorla_test::send_key;
+using vorla_test::shown_menu;
+
+constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
+
+std::vector<std::pair<GtkWidget *, gpointer>> *seen = nullptr;
+void record(GtkWidget *w, gpointer data) { seen->push_back({w, data}); }
+
+VorlaUIInfo item(const char *label, gpointer user_data = nullptr) {
+  return {VORLA_APP_UI_ITEM, label, nullptr, reinterpret_cast<gpointer>(record), user_data,
+          nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0, kNoMods, nullptr};
+}
+VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
+  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
+          kNoMods, nullptr};
+}
+
+// Keys for the modal loop, sent once the menu is up.
+struct Script {
+  std::vector<guint> keys;
+};
+gboolean play(gpointer p) {
+  auto *script = static_cast<Script *>(p);
+  GtkWidget *menu = shown_menu();
+  if (!menu) return TRUE;  // not up yet
+  for (guint key : script->keys) {
+    GtkWidget *target = shown_menu();
+    if (!target) break;
+    send_key(target, key);
+  }
+  return FALSE;
+}
+
+class PopupMenuTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    seen = &seen_;
+  }
+  void TearDown() override {
+    if (menu_) vorla_test::destroy(menu_);
+    seen = nullptr;
+    WidgetTest::TearDown();
+  }
+  gint run_modal(std::vector<guint> keys, gpointer data) {
+    Script script{std::move(keys)};
+    guint id = g_timeout_add(20, play, &script);
+    gint r = vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, data);
+    g_source_remove_by_user_data(&script);
+    (void)id;
+    return r;
+  }
+  std::vector<std::pair<GtkWidget *, gpointer>> seen_;
+  GtkWidget *menu_ = nullptr;
+  int own_ = 0, given_ = 0;
+  VorlaUIInfo sub_[2] = {item("_Deep", &own_), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo items_[5] = {item("_First", &own_), entry(VORLA_APP_UI_SEPARATOR),
+                           item("_Third", &own_), entry(VORLA_APP_UI_SUBTREE, "_More", sub_),
+                           entry(VORLA_APP_UI_ENDOFINFO)};
+};
+
+TEST_F(PopupMenuTest, ModalPopupReturnsTheChosenChildAndPassesThePopupData) {
+  menu_ = vorla_popup_menu_new(items_);
+  EXPECT_EQ(g_list_length(GTK_MENU_SHELL(menu_)->children), 4u);
+  // The separator is skipped by the keys but counts among the children.
+  EXPECT_EQ(run_modal({GDK_Down, GDK_Down, GDK_Return}, &given_), 2);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].first, items_[2].widget);
+  EXPECT_EQ(seen_[0].second, &given_);
+  EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(items_[2].widget), "uidata"), &own_);
+}
+
+TEST_F(PopupMenuTest, SubmenuChoiceRunsItsCallbackButReturnsMinusOne) {
+  menu_ = vorla_popup_menu_new(items_);
+  EXPECT_EQ(run_modal({GDK_Up, GDK_Right, GDK_Return}, &given_), -1);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].first, sub_[0].widget);
+  EXPECT_EQ(seen_[0].second, &given_);
+}
+
+TEST_F(PopupMenuTest, EscapeReturnsMinusOneAndForgetsTheEarlierChoice) {
+  menu_ = vorla_popup_menu_new(items_);
+  EXPECT_EQ(run_modal({GDK_Down, GDK_Return}, nullptr), 0);
+  EXPECT_EQ(run_modal({GDK_Escape}, nullptr), -1);
+  EXPECT_EQ(seen_.size(), 1u);
+}
+
+TEST_F(PopupMenuTest, ModalPopupThatCannotGrabReturnsAtOnce) {
+  menu_ = vorla_popup_menu_new(items_);
+  // Another client holds the pointer: the menu cannot be shown.
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime),
+            GrabSuccess);
+  XSync(other, False);
+  gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, nullptr), -1);
+  EXPECT_LT(g_get_monotonic_time() - start, 3 * G_USEC_PER_SEC);
+  XUngrabPointer(other, CurrentTime);
+  XCloseDisplay(other);
+}
+
+gboolean count_press(GtkWidget *, GdkEventButton *event, std::vector<guint> *buttons) {
+  buttons->push_back(event->button);
+  return FALSE;
+}
+
+TEST_F(PopupMenuTest, ButtonThreeOverAnAttachedWidgetPopsUpWithTheAttachData) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+  GtkWidget *area = gtk_event_box_new();
+  gtk_widget_set_size_request(area, 60, 40);
+  gtk_container_add(GTK_CONTAINER(window), area);
+  std::vector<guint> buttons;
+  GtkWidget *popup = vorla_popup_menu_new(items_);
+  vorla_popup_menu_attach(popup, area, &given_);
+  // Connected after the popup's handler, so it sees what that lets pass.
+  g_signal_connect(area, "button_press_event", G_CALLBACK(count_press), &buttons);
+  vorla_test::show_and_wait(window);
+
+  vorla_test::press_button(area, 1);
+  vorla_test::press_button(area, 2);
+  EXPECT_EQ(shown_menu(), nullptr);
+  vorla_test::press_button(area, 3);
+  EXPECT_EQ(buttons, (std::vector<guint>{1, 2}));
+  ASSERT_EQ(shown_menu(), popup);
+  send_key(popup, GDK_Down);
+  send_key(popup, GDK_Return);
+  EXPECT_EQ(shown_menu(), nullptr);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].first, items_[0].widget);
+  EXPECT_EQ(seen_[0].second, &given_);
+  vorla_test::destroy(window);
+}
+
+TEST_F(PopupMenuTest, PopupLivesUntilTheLastAttachedWidgetGoes) {
+  GtkWidget *popup = vorla_popup_menu_new(items_);
+  gpointer watch = popup;
+  g_object_add_weak_pointer(G_OBJECT(popup), &watch);
+  GtkWidget *a = gtk_label_new("a"), *b = gtk_label_new("b");
+  vorla_popup_menu_attach(popup, a, nullptr);
+  vorla_popup_menu_attach(popup, b, nullptr);
+  vorla_test::destroy(a);
+  EXPECT_NE(watch, nullptr);
+  vorla_test::destroy(b);
+  EXPECT_EQ(watch, nullptr);
+}
+
+TEST_F(PopupMenuTest, AccelGroupIsNeverLookedUpAndChecksAreKept) {
+  GtkAccelGroup *group = gtk_accel_group_new();
+  menu_ = vorla_popup_menu_new_with_accelgroup(items_, group);
+  g_object_unref(group);
+  EXPECT_EQ(gtk_menu_get_accel_group(GTK_MENU(menu_)), group);
+  EXPECT_EQ(vorla_popup_menu_get_accel_group(GTK_MENU(menu_)), nullptr);
+  LogCapture logs;
+  EXPECT_EQ(vorla_popup_menu_new_with_accelgroup(items_, nullptr), nullptr);
+  EXPECT_EQ(vorla_popup_menu_do_popup_modal(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+  EXPECT_TRUE(logs.contains("accelgroup != NULL"));
+  EXPECT_TRUE(logs.contains("popup != NULL"));
+}
+
+}  // namespace
