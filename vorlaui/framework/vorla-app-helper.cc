@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gtkpixmapmenuitem.h"
+#include "vorla-app-private.h"
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
@@ -275,19 +276,6 @@ void create_toolbar_item(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, bool is_radio
   uibdata->connect_func(uiinfo, signal, uibdata);
 }
 
-void apply_toolbar_preferences(GtkToolbar *toolbar) {
-  GtkWidget *w = GTK_WIDGET(toolbar);
-  if (vorla_preferences_get_toolbar_lines()) {
-    vorla::set_style_property(w, "GtkToolbar", "space-style", "GTK_TOOLBAR_SPACE_LINE");
-    vorla::set_style_property(w, "GtkToolbar", "space-size", "16");
-  } else {
-    vorla::set_style_property(w, "GtkToolbar", "space-size", "8");
-  }
-  if (!vorla_preferences_get_toolbar_relief_btn())
-    vorla::set_style_property(w, "GtkToolbar", "button-relief", "GTK_RELIEF_NONE");
-  if (!vorla_preferences_get_toolbar_labels()) gtk_toolbar_set_style(toolbar, GTK_TOOLBAR_ICONS);
-}
-
 // --- Configurable items ------------------------------------------------
 
 struct Configurable {
@@ -367,9 +355,9 @@ void show_help_topic(GtkWidget *, HelpTopic *topic) {
   g_free(file);
 }
 
-// A title from the file as GTK 2 labels need it: UTF-8, converted from the
-// locale's encoding when it is not.
-std::string utf8_title(const std::string &raw) {
+// A text as GTK 2 labels need it: UTF-8, converted from the locale's
+// encoding (or, failing that, Latin-1) when it is not.
+std::string utf8_text(const std::string &raw) {
   if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
   gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
   if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
@@ -405,7 +393,7 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
     topic->name = g_strdup(app);
     topic->path = g_strdup(file.c_str());
     GtkWidget *item = gtk_menu_item_new();
-    add_label(item, utf8_title(title).c_str());
+    add_label(item, utf8_text(title).c_str());
     gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(show_help_topic), topic);
     gtk_signal_connect(GTK_OBJECT(item), "destroy", GTK_SIGNAL_FUNC(free_help_topic), topic);
     gtk_menu_shell_insert(menu_shell, item, pos + *made);
@@ -454,8 +442,9 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
   vorla_return_if_fail(GTK_IS_MENU_ITEM(uiinfo->widget));
   if (!uiinfo->hint) return;
   const char *key = for_appbar ? "apphelper_appbar_hint" : "apphelper_statusbar_hint";
-  gtk_object_set_data(GTK_OBJECT(uiinfo->widget), key,
-                      const_cast<gchar *>(vorla_app_helper_gettext(uiinfo->hint)));
+  gtk_object_set_data_full(GTK_OBJECT(uiinfo->widget), key,
+                           g_strdup(utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()),
+                           g_free);
   if (for_appbar) {
     gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(appbar_select), bar);
     gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect), bar);
@@ -529,6 +518,23 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
 }
 
 }  // namespace
+
+namespace vorla {
+
+void apply_toolbar_preferences(GtkToolbar *toolbar) {
+  GtkWidget *w = GTK_WIDGET(toolbar);
+  if (vorla_preferences_get_toolbar_lines()) {
+    set_style_property(w, "GtkToolbar", "space-style", "GTK_TOOLBAR_SPACE_LINE");
+    set_style_property(w, "GtkToolbar", "space-size", "16");
+  } else {
+    set_style_property(w, "GtkToolbar", "space-size", "8");
+  }
+  if (!vorla_preferences_get_toolbar_relief_btn())
+    set_style_property(w, "GtkToolbar", "button-relief", "GTK_RELIEF_NONE");
+  if (!vorla_preferences_get_toolbar_labels()) gtk_toolbar_set_style(toolbar, GTK_TOOLBAR_ICONS);
+}
+
+}  // namespace vorla
 
 const gchar *vorla_app_helper_gettext(const gchar *str) {
   if (!str || !*str) return str;
@@ -715,7 +721,7 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
     }
   }
   uiinfo->widget = GTK_WIDGET(toolbar);
-  apply_toolbar_preferences(toolbar);
+  vorla::apply_toolbar_preferences(toolbar);
 }
 
 void vorla_app_create_toolbar(VorlaApp *app, VorlaUIInfo *uiinfo) {

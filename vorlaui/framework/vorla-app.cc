@@ -4,6 +4,7 @@
 
 #include "vorla-app.h"
 
+#include "vorla-app-private.h"
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-preferences.h"
@@ -223,15 +224,7 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
     gtk_container_set_border_width(GTK_CONTAINER(item), 1);
   else
     vorla_dock_item_set_shadow_type(VORLA_DOCK_ITEM(item), GTK_SHADOW_NONE);
-  if (vorla_preferences_get_toolbar_lines()) {
-    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "space-style", "GTK_TOOLBAR_SPACE_LINE");
-    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "space-size", "16");
-  } else {
-    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "space-size", "8");
-  }
-  if (!vorla_preferences_get_toolbar_relief_btn())
-    vorla::set_style_property(GTK_WIDGET(toolbar), "GtkToolbar", "button-relief", "GTK_RELIEF_NONE");
-  if (!vorla_preferences_get_toolbar_labels()) gtk_toolbar_set_style(toolbar, GTK_TOOLBAR_ICONS);
+  vorla::apply_toolbar_preferences(toolbar);
   gtk_widget_show(GTK_WIDGET(toolbar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
