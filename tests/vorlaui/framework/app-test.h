@@ -97,6 +97,27 @@ inline std::string item_label(GtkWidget *item) {
   return child ? "?" : "<Separator>";
 }
 
+// A click on a button: the pointer comes in, button 1 goes down and up on
+// the button's input window.
+inline void click_button(GtkWidget *button) {
+  GdkWindow *input = GTK_BUTTON(button)->event_window;
+  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent *ev = gdk_event_new(type);
+    if (type == GDK_ENTER_NOTIFY) {
+      ev->crossing.window = GDK_WINDOW(g_object_ref(input));
+      ev->crossing.detail = GDK_NOTIFY_ANCESTOR;
+      ev->crossing.mode = GDK_CROSSING_NORMAL;
+    } else {
+      ev->button.window = GDK_WINDOW(g_object_ref(input));
+      ev->button.button = 1;
+      ev->button.x = ev->button.y = 2;
+    }
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
+  process_events();
+}
+
 // The popup menu on show, or NULL.
 inline GtkWidget *shown_menu() {
   GtkWidget *found = nullptr;

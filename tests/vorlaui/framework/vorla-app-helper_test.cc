@@ -206,24 +206,8 @@ TEST_F(AppHelperTest, ToolbarRecordsItsWidgetsSkipsSubtreesAndButtonsCallBack) {
   EXPECT_TRUE(GTK_IS_TOGGLE_BUTTON(tools[3].widget));
   show();
 
-  // A click: pointer in, button 1 down and up, on the button's input window.
   GtkWidget *button = tools[0].widget;
-  GdkWindow *input = GTK_BUTTON(button)->event_window;
-  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent *ev = gdk_event_new(type);
-    if (type == GDK_ENTER_NOTIFY) {
-      ev->crossing.window = GDK_WINDOW(g_object_ref(input));
-      ev->crossing.detail = GDK_NOTIFY_ANCESTOR;
-      ev->crossing.mode = GDK_CROSSING_NORMAL;
-    } else {
-      ev->button.window = GDK_WINDOW(g_object_ref(input));
-      ev->button.button = 1;
-      ev->button.x = ev->button.y = 2;
-    }
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
-  vorla_test::process_events();
+  vorla_test::click_button(button);
   ASSERT_EQ(calls_.seen.size(), 1u);
   EXPECT_EQ(calls_.seen[0].first, button);
   EXPECT_EQ(calls_.seen[0].second, &d1);
