@@ -30,6 +30,13 @@ const gchar *library_gettext(const gchar *str) {
   return dgettext(kLibraryDomain, str);
 }
 
+// The first checks of every vorla_app_create_* function, made in the
+// function itself so that the message names it.
+#define CHECK_APP_AND_UIINFO()                \
+  vorla_return_if_fail(app != NULL);          \
+  vorla_return_if_fail(VORLA_IS_APP (app));   \
+  vorla_return_if_fail(uiinfo != NULL)
+
 // --- Connections ---------------------------------------------------------
 
 void do_ui_signal_connect(VorlaUIInfo *uiinfo, const gchar *signal_name,
@@ -628,9 +635,7 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder();
   vorla_app_create_menus_custom(app, uiinfo, &bd);
 }
@@ -638,26 +643,20 @@ void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
 void vorla_app_create_menus_interp(VorlaApp *app, VorlaUIInfo *uiinfo,
                                    GtkCallbackMarshal relay_func, gpointer data,
                                    GtkDestroyNotify destroy_func) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   VorlaUIBuilderData bd = interp_builder(relay_func, data, destroy_func);
   vorla_app_create_menus_custom(app, uiinfo, &bd);
 }
 
 void vorla_app_create_menus_with_data(VorlaApp *app, VorlaUIInfo *uiinfo, gpointer user_data) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_create_menus_custom(app, uiinfo, &bd);
 }
 
 void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
                                    VorlaUIBuilderData *uibdata) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   GtkWidget *menubar = gtk_menu_bar_new();
   vorla_app_set_menus(app, GTK_MENU_BAR(menubar));
@@ -725,9 +724,7 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_create_toolbar(VorlaApp *app, VorlaUIInfo *uiinfo) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder();
   vorla_app_create_toolbar_custom(app, uiinfo, &bd);
 }
@@ -735,26 +732,20 @@ void vorla_app_create_toolbar(VorlaApp *app, VorlaUIInfo *uiinfo) {
 void vorla_app_create_toolbar_interp(VorlaApp *app, VorlaUIInfo *uiinfo,
                                      GtkCallbackMarshal relay_func, gpointer data,
                                      GtkDestroyNotify destroy_func) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   VorlaUIBuilderData bd = interp_builder(relay_func, data, destroy_func);
   vorla_app_create_toolbar_custom(app, uiinfo, &bd);
 }
 
 void vorla_app_create_toolbar_with_data(VorlaApp *app, VorlaUIInfo *uiinfo, gpointer user_data) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_create_toolbar_custom(app, uiinfo, &bd);
 }
 
 void vorla_app_create_toolbar_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
                                      VorlaUIBuilderData *uibdata) {
-  vorla_return_if_fail(app != NULL);
-  vorla_return_if_fail(VORLA_IS_APP (app));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_APP_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   GtkWidget *toolbar = gtk_toolbar_new();
   gtk_toolbar_set_orientation(GTK_TOOLBAR(toolbar), GTK_ORIENTATION_HORIZONTAL);
