@@ -1,0 +1,72 @@
+// The menu bar of an application window driven from the keyboard as a
+// user does: Alt and the mnemonic letter open a menu, the arrow keys and
+// Enter choose an item. Open menus grab the pointer, so these tests run
+// alone on their own server.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app-test.h"
+#include "vorla-app-helper.h"
+#include "widget-test.h"
+#include "x-pointer.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::send_key;
+using vorla_test::shown_menu;
+
+constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
+
+std::vector<gpointer> *seen = nullptr;
+void record(GtkWidget *, gpointer data) { seen->push_back(data); }
+
+VorlaUIInfo item(const char *label, gpointer data) {
+  return {VORLA_APP_UI_ITEM, label, nullptr, reinterpret_cast<gpointer>(record), data, nullptr,
+          VORLA_APP_PIXMAP_NONE, nullptr, 0, kNoMods, nullptr};
+}
+VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
+  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
+          kNoMods, nullptr};
+}
+
+class AppMenusTest : public vorla_test::WidgetTest {};
+
+TEST_F(AppMenusTest, MnemonicOpensTheMenuAndKeysChooseAnItem) {
+  std::vector<gpointer> got;
+  seen = &got;
+  int open = 0, close = 0, paste = 0;
+  GtkWidget *window = vorla_app_new("menus", "Menus");
+  gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+  VorlaUIInfo file[] = {item("_Open", &open), entry(VORLA_APP_UI_SEPARATOR),
+                        item("_Close", &close), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo edit[] = {item("_Paste", &paste), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file),
+                       entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), entry(VORLA_APP_UI_ENDOFINFO)};
+  vorla_app_create_menus(VORLA_APP(window), bar);
+  vorla_app_set_contents(VORLA_APP(window), gtk_label_new("contents"));
+  vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+  vorla_test::show_and_wait(window);
+
+  send_key(window, GDK_f, GDK_MOD1_MASK);
+  GtkWidget *menu = shown_menu();
+  ASSERT_EQ(menu, gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  // Opened from the keyboard, the menu selects its first item; the
+  // separator is passed over.
+  EXPECT_EQ(GTK_MENU_SHELL(menu)->active_menu_item, file[0].widget);
+  send_key(menu, GDK_Down);
+  EXPECT_EQ(GTK_MENU_SHELL(menu)->active_menu_item, file[2].widget);
+  send_key(menu, GDK_Return);
+  EXPECT_EQ(shown_menu(), nullptr);
+  // In the open menu the letter alone chooses.
+  send_key(window, GDK_e, GDK_MOD1_MASK);
+  ASSERT_NE(shown_menu(), nullptr);
+  send_key(shown_menu(), GDK_p);
+  EXPECT_EQ(got, (std::vector<gpointer>{&close, &paste}));
+  vorla_test::destroy(window);
+  seen = nullptr;
+}
+
+}  // namespace
