@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "vorla-dialog.h"
 #include "vorla-init.h"
 #include "widget-test.h"
 
