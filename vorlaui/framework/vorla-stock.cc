@@ -944,8 +944,15 @@ void vorla_stock_menu_accel_dlg(const char *section) {
   gtk_object_set_data_full(GTK_OBJECT(box), "section",
                            g_strdup(section ? section : kDefaultSection), g_free);
 
+  // Only some of the rows fit the list's height: without a scrolled
+  // window around it the others could not be reached.
+  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_container_add(GTK_CONTAINER(scrolled), clist);
   gtk_widget_show(clist);
-  vorla_property_box_append_page(VORLA_PROPERTY_BOX(box), clist,
+  gtk_widget_show(scrolled);
+  vorla_property_box_append_page(VORLA_PROPERTY_BOX(box), scrolled,
                                  gtk_label_new(dgettext("vorla-libs", "Global")));
 
   gtk_signal_connect(GTK_OBJECT(clist), "select_row", GTK_SIGNAL_FUNC(open_key_editor), nullptr);
