@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vorla-dialog.h"
 #include "vorla-init.h"
@@ -58,6 +59,14 @@ inline void click(GtkWidget *button) {
   ASSERT_TRUE(
       gdk_test_simulate_button(window, -1, -1, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
   process_events();
+}
+
+inline std::vector<GtkWidget *> children(GtkWidget *container) {
+  std::vector<GtkWidget *> out;
+  GList *kids = gtk_container_get_children(GTK_CONTAINER(container));
+  for (GList *l = kids; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
+  g_list_free(kids);
+  return out;
 }
 
 inline GtkWidget *nth_button(GtkWidget *dialog, int n) {

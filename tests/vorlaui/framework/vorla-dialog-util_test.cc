@@ -55,11 +55,9 @@ class DialogUtilTest : public vorla_test::WidgetTest {
     vorla_test::WidgetTest::TearDown();
   }
   GtkEntry *entry() {
-    GList *kids = gtk_container_get_children(GTK_CONTAINER(VORLA_DIALOG(box_)->vbox));
     GtkEntry *found = nullptr;
-    for (GList *l = kids; l; l = l->next)
-      if (GTK_IS_ENTRY(l->data)) found = GTK_ENTRY(l->data);
-    g_list_free(kids);
+    for (GtkWidget *w : vorla_test::children(VORLA_DIALOG(box_)->vbox))
+      if (GTK_IS_ENTRY(w)) found = GTK_ENTRY(w);
     return found;
   }
   void type(const char *text) {

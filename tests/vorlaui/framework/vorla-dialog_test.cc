@@ -17,6 +17,7 @@
 
 using vorla_test::LogCapture;
 using vorla_test::WhenShown;
+using vorla_test::children;
 using vorla_test::click;
 using vorla_test::nth_button;
 using vorla_test::press_key;
@@ -49,14 +50,6 @@ class DialogTest : public vorla_test::WidgetTest {
   // Growing at the end keeps the elements where the weak pointers point.
   std::deque<GtkWidget *> watched_;
 };
-
-std::vector<GtkWidget *> children(GtkWidget *box) {
-  std::vector<GtkWidget *> out;
-  GList *kids = gtk_container_get_children(GTK_CONTAINER(box));
-  for (GList *l = kids; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
-  g_list_free(kids);
-  return out;
-}
 
 TEST_F(DialogTest, NewHasAnEmptyButtonRowAndNewvWithoutNamesHasNone) {
   GtkWidget *with_row = watch(vorla_dialog_new("T", NULL));

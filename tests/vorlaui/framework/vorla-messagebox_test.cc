@@ -17,19 +17,12 @@
 
 using vorla_test::LogCapture;
 using vorla_test::WhenShown;
+using vorla_test::children;
 using vorla_test::click;
 using vorla_test::nth_button;
 using vorla_test::write_file;
 
 namespace {
-
-std::vector<GtkWidget *> children(GtkWidget *box) {
-  std::vector<GtkWidget *> out;
-  GList *kids = gtk_container_get_children(GTK_CONTAINER(box));
-  for (GList *l = kids; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
-  g_list_free(kids);
-  return out;
-}
 
 // The row of icon, label and spacer.
 std::vector<GtkWidget *> message_row(GtkWidget *box) {

@@ -75,10 +75,7 @@ class AccelDialogTest : public vorla_test::WidgetTest {
   }
   // The editor's buttons from left to right: OK, then Cancel.
   GtkWidget *editor_button(int i) {
-    GList *kids = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(editor_)->action_area));
-    GtkWidget *b = GTK_WIDGET(g_list_nth_data(kids, i));
-    g_list_free(kids);
-    return b;
+    return vorla_test::children(GTK_DIALOG(editor_)->action_area)[i];
   }
   VorlaPropertyBox *box() { return VORLA_PROPERTY_BOX(box_); }
   GtkWidget *box_ = nullptr;
@@ -196,13 +193,10 @@ TEST_F(AccelDialogTest, HelpSaysThereIsNoHelpYet) {
   click(box()->help_button);
   GtkWidget *info = toplevel_titled("Information");
   ASSERT_NE(info, nullptr);
-  GList *row = gtk_container_get_children(
-      GTK_CONTAINER(g_list_nth_data(gtk_container_get_children(GTK_CONTAINER(VORLA_DIALOG(info)->vbox)), 0)));
   bool found = false;
-  for (GList *l = row; l; l = l->next)
-    if (GTK_IS_LABEL(l->data))
-      found |= strcmp(gtk_label_get_text(GTK_LABEL(l->data)), "No help available yet!") == 0;
-  g_list_free(row);
+  for (GtkWidget *w : vorla_test::children(vorla_test::children(VORLA_DIALOG(info)->vbox)[0]))
+    if (GTK_IS_LABEL(w))
+      found |= strcmp(gtk_label_get_text(GTK_LABEL(w)), "No help available yet!") == 0;
   EXPECT_TRUE(found);
   EXPECT_NE(box_, nullptr);
 }
