@@ -228,9 +228,10 @@ class Canvas {
     line(4, 12, 9, 18, t, c);
     line(9, 18, 20, 5, t, c);
   }
-  void cross(Colour c, double t) {
-    line(5, 5, 19, 19, t, c);
-    line(19, 5, 5, 19, t, c);
+  // A diagonal cross from (inset, inset) to the opposite corners.
+  void cross(Colour c, double t, double inset = 5) {
+    line(inset, inset, 24 - inset, 24 - inset, t, c);
+    line(24 - inset, inset, inset, 24 - inset, t, c);
   }
   void trophy(Colour c) {
     poly({{5, 3}, {19, 3}, {17, 12}, {12, 14}, {7, 12}}, kInk);
@@ -369,7 +370,7 @@ const std::map<std::string, Recipe> &recipes() {
        }},
       {"Button_No", [](Canvas &c) {
          c.disc(12, 12, 11, kRed);
-         c.cross(kWhite, 3);
+         c.cross(kWhite, 3, 7);
        }},
       {"Menu_", [](Canvas &) {}},
       {"Menu_Scores", [](Canvas &c) { c.trophy(kOrange); }},
