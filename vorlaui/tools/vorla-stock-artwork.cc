@@ -57,9 +57,14 @@ bool read_table(const char *path, std::vector<Row> *rows) {
     std::string where = std::string(path) + ":" + std::to_string(n);
     std::string line = trim(text);
     if (line.empty() || line[0] == '#') continue;
+    // Split by hand: a stream split would lose an empty last cell.
     std::vector<std::string> cells;
-    std::stringstream ss(line);
-    for (std::string cell; std::getline(ss, cell, '|');) cells.push_back(trim(cell));
+    for (size_t from = 0;;) {
+      size_t bar = line.find('|', from);
+      cells.push_back(trim(line.substr(from, bar == std::string::npos ? bar : bar - from)));
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
     if (cells.size() != 3) return fail(where, "expected \"name | size | source\"");
     Row row;
     row.name = cells[0];
