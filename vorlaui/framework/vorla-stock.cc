@@ -14,6 +14,7 @@
 #include "framework/vorla-stock-images.h"
 #include "framework/vorla-stock-logic.h"
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
 #include "vorla-messagebox.h"
@@ -504,15 +505,8 @@ void ensure_accel_table() {
 
 GtkType vorla_stock_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {};
-    info.type_name = const_cast<gchar *>("VorlaStock");
-    info.object_size = sizeof(VorlaStock);
-    info.class_size = sizeof(VorlaStockClass);
-    info.class_init_func = reinterpret_cast<GtkClassInitFunc>(vorla_stock_class_init);
-    info.object_init_func = reinterpret_cast<GtkObjectInitFunc>(vorla_stock_init);
-    type = gtk_type_unique(vorla_pixmap_get_type(), &info);
-  }
+  if (!type)
+    type = vorla::register_type(vorla_pixmap_get_type(), "VorlaStock", vorla_stock_class_init, vorla_stock_init);
   return type;
 }
 
