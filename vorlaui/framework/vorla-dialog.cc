@@ -428,8 +428,8 @@ void vorla_dialog_set_accelerator(VorlaDialog *dialog, gint button, const guchar
 
 void vorla_dialog_editable_enters(VorlaDialog *dialog, GtkEditable *editable) {
   vorla_return_if_fail(dialog != NULL);
-  vorla_return_if_fail(editable != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
+  vorla_return_if_fail(editable != NULL);
   vorla_return_if_fail(GTK_IS_EDITABLE(editable));
   gtk_signal_connect_object(GTK_OBJECT(editable), "activate",
                             GTK_SIGNAL_FUNC(gtk_window_activate_default), GTK_OBJECT(dialog));
