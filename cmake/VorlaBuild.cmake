@@ -19,6 +19,9 @@ set(VORLA_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-declarations
     -Wno-missing-field-initializers -Wno-cast-function-type)
 
 if(VORLA_SANITIZE)
+  # The sanitizers' instrumentation makes GCC 12 see uninitialised values in
+  # the standard library's own templates (std::regex) that are not there.
+  list(APPEND VORLA_WARNINGS -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

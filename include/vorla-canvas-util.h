@@ -5,6 +5,7 @@
 #define VORLA_CANVAS_UTIL_H
 
 #include <glib.h>
+#include "gdk_imlib.h"
 #include "vorla-canvas.h"
 #include "vorla-export.h"
 
@@ -64,6 +65,11 @@ VORLA_EXPORT void vorla_canvas_item_request_redraw_svp(VorlaCanvasItem *item,
 VORLA_EXPORT void vorla_canvas_update_bbox(VorlaCanvasItem *item, int x1, int y1, int x2, int y2);
 /* Makes the tile's bytes valid (filled with the background colour). */
 VORLA_EXPORT void vorla_canvas_buf_ensure_buf(VorlaCanvasBuf *buf);
+
+/* Loads an image file with its alpha channel for the image items; NULL when
+ * it cannot be loaded. Release it with vorla_canvas_destroy_image. */
+VORLA_EXPORT GdkImlibImage *vorla_canvas_load_alpha(const char *file);
+VORLA_EXPORT void vorla_canvas_destroy_image(GdkImlibImage *image);
 
 VORLA_END_DECLS
 

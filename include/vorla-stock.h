@@ -174,6 +174,9 @@ VORLA_EXPORT gboolean vorla_stock_menu_accel(const char *type, guchar *key, guin
 /* Re-reads every accelerator from the configuration under section
  * (for example "/Vorla/Accelerators/"). */
 VORLA_EXPORT void vorla_stock_menu_accel_parse(const char *section);
+/* Shows the dialog that edits the standard menu accelerators and stores
+ * them under section (NULL: "/Vorla/Accelerators/"). */
+VORLA_EXPORT void vorla_stock_menu_accel_dlg(const char *section);
 
 VORLA_END_DECLS
 

@@ -1,6 +1,7 @@
 // vorla-demo: shows what the vorla libraries can do, one notebook page per
 // area. With --screenshot FILE it saves the window as a PNG once it has been
-// drawn and exits; every other option is the library's (--help lists them).
+// drawn and exits; --page NAME opens that page first; every other option is
+// the library's (--help lists them).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,7 +14,12 @@
 namespace {
 
 const char *screenshot_file = nullptr;
+char *first_page = nullptr;
 int exit_status = 0;
+
+const struct poptOption demo_options[] = {
+    {"page", '\0', POPT_ARG_STRING, &first_page, 0, "The page to open first", "NAME"},
+    POPT_TABLEEND};
 
 gboolean take_screenshot(gpointer data) {
   GtkWidget *window = static_cast<GtkWidget *>(data);
@@ -82,7 +88,7 @@ int main(int argc, char **argv) {
 
   // Starts GTK, reads the preferences and, when SESSION_MANAGER is set,
   // joins the session.
-  vorla_init("vorla-demo", "1.0", argc, argv);
+  vorla_init_with_popt_table("vorla-demo", "1.0", argc, argv, demo_options, 0, nullptr);
 
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "vorla demo");
@@ -92,12 +98,15 @@ int main(int argc, char **argv) {
 
   GtkWidget *notebook = gtk_notebook_new();
   gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
+  int current = 0;
   for (const DemoPage &page : demo_pages) {
     GtkWidget *contents = page.make();
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), contents, gtk_label_new(page.name));
+    int n = gtk_notebook_append_page(GTK_NOTEBOOK(notebook), contents, gtk_label_new(page.name));
+    if (first_page && strcmp(first_page, page.name) == 0) current = n;
   }
   gtk_container_add(GTK_CONTAINER(window), notebook);
   gtk_widget_show_all(window);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), current);
   gtk_main();
   return exit_status;
 }

@@ -3,6 +3,7 @@
 #define VORLA_CORE_H
 
 #include "vorla-config.h"
+#include "vorla-events.h"
 #include "vorla-files.h"
 #include "vorla-lib.h"
 

@@ -4,6 +4,7 @@
 #include "gtkpixmapmenuitem.h"
 
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -120,15 +121,8 @@ void gtk_pixmap_menu_item_init(GtkPixmapMenuItem *menu_item) { menu_item->pixmap
 
 GtkType gtk_pixmap_menu_item_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {};
-    info.type_name = const_cast<gchar *>("GtkPixmapMenuItem");
-    info.object_size = sizeof(GtkPixmapMenuItem);
-    info.class_size = sizeof(GtkPixmapMenuItemClass);
-    info.class_init_func = reinterpret_cast<GtkClassInitFunc>(gtk_pixmap_menu_item_class_init);
-    info.object_init_func = reinterpret_cast<GtkObjectInitFunc>(gtk_pixmap_menu_item_init);
-    type = gtk_type_unique(gtk_menu_item_get_type(), &info);
-  }
+  if (!type)
+    type = vorla::register_type(gtk_menu_item_get_type(), "GtkPixmapMenuItem", gtk_pixmap_menu_item_class_init, gtk_pixmap_menu_item_init);
   return type;
 }
 

@@ -17,6 +17,7 @@
 #include "client-private.h"
 #include "ice-clients.h"
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
 #include "vorlatypes.h"
@@ -407,18 +408,8 @@ void client_save_phase_2_callback(SmcConn, SmPointer data) {
 
 GtkType vorla_client_get_type(void) {
   static GtkType client_type = 0;
-  if (!client_type) {
-    static const GtkTypeInfo info = {
-        const_cast<gchar *>("VorlaClient"),
-        sizeof(VorlaClient),
-        sizeof(VorlaClientClass),
-        reinterpret_cast<GtkClassInitFunc>(client_class_init),
-        reinterpret_cast<GtkObjectInitFunc>(client_init),
-        NULL,
-        NULL,
-        NULL};
-    client_type = gtk_type_unique(gtk_object_get_type(), &info);
-  }
+  if (!client_type)
+    client_type = vorla::register_type(gtk_object_get_type(), "VorlaClient", client_class_init, client_init);
   return client_type;
 }
 

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "gdk_imlib.h"
 #include "vorla-check.h"
 #include "vorla-client.h"
 #include "vorla-config.h"
@@ -35,19 +36,20 @@ GPtrArray *gtk_args = NULL;
 gchar **gtk_words_kept = NULL;
 VorlaClient *client = NULL;
 
-// The image library's part of start-up. The image layer is not in the
-// library yet; its three steps live here, in the order start-up runs them,
-// so that they are filled in at one place.
-//   - start the image library (before the types are registered);
-//   - give GTK's resource parser the library's image loader (GTK 2's
-//     parser loads the images of resource files itself, so this one is
-//     expected to stay empty);
-//   - when the preferences ask for it, switch the image library's pixmap
-//     cache off and keep the image cache's size (unless either size is
-//     reported unknown).
-void image_library_init() {}
+// The image library's part of start-up, in the order start-up runs it.
+void image_library_init() { gdk_imlib_init(); }
+
+// GTK 2's resource parser loads the images of resource files itself and
+// takes no image loader, so there is nothing to hand it.
 void image_library_set_rc_loader() {}
-void image_library_disable_pixmap_cache() {}
+
+// Switches the image library's pixmap cache off and keeps the image cache's
+// size, unless either size is reported unknown.
+void image_library_disable_pixmap_cache() {
+  gint pixmaps = 0, images = 0;
+  gdk_imlib_get_cache_info(&pixmaps, &images);
+  if (pixmaps != -1 && images != -1) gdk_imlib_set_cache_info(0, images);
+}
 
 // The program's own resource-file name: the base name of its invocation
 // name followed by "rc" ("/usr/bin/edit" gives "editrc").

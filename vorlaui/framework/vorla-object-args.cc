@@ -157,11 +157,5 @@ void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n) {
   take_arg_results(klass);
 }
 
-GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
-                    GtkClassInitFunc class_init, GtkObjectInitFunc init) {
-  GtkTypeInfo info = {const_cast<gchar *>(name), instance_size, class_size, class_init, init,
-                      nullptr, nullptr, nullptr};
-  return gtk_type_unique(parent, &info);
-}
 
 }  // namespace vorla

@@ -12,6 +12,8 @@
 #define VORLA_OBJECT_ARGS_H
 
 #include <gtk/gtk.h>
+
+#include "vorla-type-register.h"
 #include <stdarg.h>
 
 #include <vector>
@@ -61,19 +63,6 @@ void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n);
 // Makes reads of the class's own arguments take the strings and boxed
 // records that its get_arg hands out (GTK 1.2's "caller frees").
 void take_arg_results(GObjectClass *klass);
-
-// Registers a GtkObject type once: parent, name, record and class sizes,
-// class and instance initialisers (either may be NULL).
-GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
-                    GtkClassInitFunc class_init, GtkObjectInitFunc init);
-
-template <class Klass, class Instance = void>
-GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
-                    void (*class_init)(Klass *), void (*init)(Instance *) = nullptr) {
-  return unique_type(parent, name, instance_size, class_size,
-                     reinterpret_cast<GtkClassInitFunc>(class_init),
-                     reinterpret_cast<GtkObjectInitFunc>(init));
-}
 
 }  // namespace vorla
 

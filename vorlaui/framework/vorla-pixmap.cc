@@ -8,6 +8,7 @@
 #include <gdk/gdkx.h>
 
 #include "vorla-check.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -215,15 +216,8 @@ void vorla_pixmap_init(VorlaPixmap *gpixmap) {
 
 GtkType vorla_pixmap_get_type(void) {
   static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {};
-    info.type_name = const_cast<gchar *>("VorlaPixmap");
-    info.object_size = sizeof(VorlaPixmap);
-    info.class_size = sizeof(VorlaPixmapClass);
-    info.class_init_func = reinterpret_cast<GtkClassInitFunc>(vorla_pixmap_class_init);
-    info.object_init_func = reinterpret_cast<GtkObjectInitFunc>(vorla_pixmap_init);
-    type = gtk_type_unique(gtk_widget_get_type(), &info);
-  }
+  if (!type)
+    type = vorla::register_type(gtk_widget_get_type(), "VorlaPixmap", vorla_pixmap_class_init, vorla_pixmap_init);
   return type;
 }
 

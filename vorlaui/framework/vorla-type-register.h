@@ -7,20 +7,29 @@
 
 namespace vorla {
 
-// Registers the class name under parent with the given init functions;
-// the record and class sizes come from the two types.
+// Registers a GtkObject type once: parent, name, record and class sizes,
+// class and instance initialisers (either may be NULL).
+inline GtkType unique_type(GtkType parent, const char *name, guint instance_size,
+                           guint class_size, GtkClassInitFunc class_init,
+                           GtkObjectInitFunc init) {
+  GtkTypeInfo info = {const_cast<gchar *>(name), instance_size, class_size, class_init, init,
+                      nullptr, nullptr, nullptr};
+  return gtk_type_unique(parent, &info);
+}
+
+template <class Klass, class Instance = void>
+GtkType unique_type(GtkType parent, const char *name, guint instance_size, guint class_size,
+                    void (*class_init)(Klass *), void (*init)(Instance *) = nullptr) {
+  return unique_type(parent, name, instance_size, class_size,
+                     reinterpret_cast<GtkClassInitFunc>(class_init),
+                     reinterpret_cast<GtkObjectInitFunc>(init));
+}
+
+// The same, with the record and class sizes taken from the two types.
 template <typename Instance, typename Class>
 GtkType register_type(GtkType parent, const char *name, void (*class_init)(Class *),
                       void (*init)(Instance *)) {
-  GtkTypeInfo info = {const_cast<gchar *>(name),
-                      sizeof(Instance),
-                      sizeof(Class),
-                      reinterpret_cast<GtkClassInitFunc>(class_init),
-                      reinterpret_cast<GtkObjectInitFunc>(init),
-                      nullptr,
-                      nullptr,
-                      nullptr};
-  return gtk_type_unique(parent, &info);
+  return unique_type(parent, name, sizeof(Instance), sizeof(Class), class_init, init);
 }
 
 }  // namespace vorla

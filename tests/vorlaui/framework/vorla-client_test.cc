@@ -13,7 +13,7 @@
 #include "vorla-client.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
-#include "x-test.h"
+#include "x-pointer.h"  // a save waits for the application's pointer grab
 
 // libSM keeps the record of a requested second save phase until the phase
 // comes; a shutdown cancelled meanwhile leaves it behind, and libSM frees

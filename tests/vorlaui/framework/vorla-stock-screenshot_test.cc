@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "screenshot.h"
 #include "widget-test.h"
 #include "x-test.h"
 #include "vorla-stock.h"

@@ -120,25 +120,24 @@ TEST_F(StockTest, EveryBuiltinNameBuildsInAllThreeLooks) {
       EXPECT_EQ(r.height, n.size) << n.icon << " " << subtype;
       destroy(w);
     }
-    // Every image but the blank one shows something.
+    // Every image is an icon on a transparent ground (so it has a mask),
+    // and every one but the blank one shows something.
     GdkPixmap *pixmap = nullptr;
     GdkBitmap *mask = nullptr;
     vorla_stock_pixmap_gdk(n.icon, nullptr, &pixmap, &mask);
     ASSERT_NE(pixmap, nullptr) << n.icon;
+    ASSERT_NE(mask, nullptr) << n.icon;
     bool blank = std::string(n.icon) == "Menu_";
-    if (mask) {
-      gint w, h;
-      gdk_drawable_get_size(mask, &w, &h);
-      GdkImage *bits = gdk_drawable_get_image(mask, 0, 0, w, h);
-      int opaque = 0;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) opaque += gdk_image_get_pixel(bits, x, y) != 0;
-      g_object_unref(bits);
-      EXPECT_EQ(opaque == 0, blank) << n.icon;
-      g_object_unref(mask);
-    } else {
-      EXPECT_FALSE(blank);
-    }
+    gint w, h;
+    gdk_drawable_get_size(mask, &w, &h);
+    GdkImage *bits = gdk_drawable_get_image(mask, 0, 0, w, h);
+    int opaque = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) opaque += gdk_image_get_pixel(bits, x, y) != 0;
+    g_object_unref(bits);
+    EXPECT_EQ(opaque == 0, blank) << n.icon;
+    EXPECT_LT(opaque, w * h) << n.icon;
+    g_object_unref(mask);
     g_object_unref(pixmap);
   }
   destroy(button);

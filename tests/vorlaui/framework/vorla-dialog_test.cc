@@ -1,0 +1,369 @@
+// The standard dialog on the test X server: its button row, the default
+// button, modal runs answered with real clicks and keys, closing rules,
+// placement over a parent and destruction in the middle of a run.
+
+#include "vorla-dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "dialog-test.h"
+#include "vorla-pixmap.h"
+#include "vorla-preferences.h"
+#include "x-pointer.h"
+
+using vorla_test::LogCapture;
+using vorla_test::WhenShown;
+using vorla_test::children;
+using vorla_test::click;
+using vorla_test::nth_button;
+using vorla_test::press_key;
+using vorla_test::process_events;
+
+namespace {
+
+class DialogTest : public vorla_test::WidgetTest {
+ protected:
+  // A dialog with OK and Cancel, watched so the test knows when it is gone.
+  GtkWidget *ok_cancel() {
+    const gchar *names[] = {"Button_Ok", "Button_Cancel", nullptr};
+    return watch(vorla_dialog_newv("Choose", names));
+  }
+  GtkWidget *watch(GtkWidget *dialog) {
+    watched_.push_back(dialog);
+    g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&watched_.back()));
+    return dialog;
+  }
+  bool gone(size_t i) const { return watched_[i] == nullptr; }
+  void TearDown() override {
+    for (GtkWidget *&w : watched_)
+      if (w) {
+        g_object_remove_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer *>(&w));
+        gtk_widget_destroy(w);
+      }
+    process_events();
+    vorla_test::WidgetTest::TearDown();
+  }
+  // Growing at the end keeps the elements where the weak pointers point.
+  std::deque<GtkWidget *> watched_;
+};
+
+TEST_F(DialogTest, NewHasAnEmptyButtonRowAndNewvWithoutNamesHasNone) {
+  GtkWidget *with_row = watch(vorla_dialog_new("T", NULL));
+  VorlaDialog *d = VORLA_DIALOG(with_row);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "T");
+  ASSERT_NE(d->action_area, nullptr);
+  EXPECT_TRUE(GTK_IS_HBUTTON_BOX(d->action_area));
+  EXPECT_EQ(d->buttons, nullptr);
+  std::vector<GtkWidget *> parts = children(d->vbox);
+  ASSERT_EQ(parts.size(), 2u);
+  // The separator lies above the row.
+  EXPECT_TRUE(GTK_IS_HSEPARATOR(parts[0]));
+  EXPECT_EQ(parts[1], d->action_area);
+
+  const gchar *none[] = {nullptr};
+  GtkWidget *bare = watch(vorla_dialog_newv("T", none));
+  EXPECT_EQ(VORLA_DIALOG(bare)->action_area, nullptr);
+  EXPECT_TRUE(children(VORLA_DIALOG(bare)->vbox).empty());
+}
+
+TEST_F(DialogTest, LastAppendedButtonIsTheDefault) {
+  GtkWidget *dialog = ok_cancel();
+  ASSERT_EQ(g_list_length(VORLA_DIALOG(dialog)->buttons), 2u);
+  EXPECT_EQ(GTK_WINDOW(dialog)->default_widget, nth_button(dialog, 1));
+  vorla_dialog_set_default(VORLA_DIALOG(dialog), 0);
+  EXPECT_EQ(GTK_WINDOW(dialog)->default_widget, nth_button(dialog, 0));
+  vorla_dialog_set_default(VORLA_DIALOG(dialog), 2);
+  vorla_dialog_set_default(VORLA_DIALOG(dialog), -1);
+  EXPECT_EQ(GTK_WINDOW(dialog)->default_widget, nth_button(dialog, 0));
+}
+
+TEST_F(DialogTest, RunReturnsThePressedButtonOrMinusOneForEscape) {
+  struct {
+    const char *what;
+    int button;  // -1: Escape
+    gint expected;
+  } cases[] = {{"OK", 0, 0}, {"Cancel", 1, 1}, {"Escape", -1, -1}};
+  for (const auto &c : cases) {
+    GtkWidget *dialog = ok_cancel();
+    size_t index = watched_.size() - 1;
+    WhenShown act(dialog, [&] {
+      if (c.button >= 0)
+        click(nth_button(dialog, c.button));
+      else
+        press_key(dialog, GDK_Escape);
+    });
+    EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), c.expected) << c.what;
+    EXPECT_TRUE(act.ran()) << c.what;
+    // A run leaves a clicked dialog open; Escape closes and destroys it.
+    EXPECT_EQ(gone(index), c.button < 0) << c.what;
+    if (!gone(index)) {
+      EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(dialog))) << c.what;
+      EXPECT_TRUE(GTK_WIDGET_VISIBLE(dialog)) << c.what;
+    }
+  }
+}
+
+TEST_F(DialogTest, RunAndCloseClosesAfterTheAnswer) {
+  GtkWidget *dialog = ok_cancel();
+  WhenShown act(dialog, [&] { click(nth_button(dialog, 1)); });
+  EXPECT_EQ(vorla_dialog_run_and_close(VORLA_DIALOG(dialog)), 1);
+  EXPECT_TRUE(gone(0));
+}
+
+TEST_F(DialogTest, SetCloseTakesTheLowestBit) {
+  struct {
+    gboolean setting;
+    bool closes;
+  } cases[] = {{2, false}, {3, true}, {TRUE, true}, {FALSE, false}};
+  for (const auto &c : cases) {
+    GtkWidget *dialog = ok_cancel();
+    size_t index = watched_.size() - 1;
+    vorla_dialog_set_close(VORLA_DIALOG(dialog), c.setting);
+    EXPECT_EQ(VORLA_DIALOG(dialog)->close_on_click, c.closes ? 1u : 0u);
+    std::vector<gint> clicked;
+    g_signal_connect(dialog, "clicked", G_CALLBACK(+[](GtkWidget *, gint b, gpointer p) {
+                       static_cast<std::vector<gint> *>(p)->push_back(b);
+                     }),
+                     &clicked);
+    vorla_test::show_and_wait(dialog);
+    click(nth_button(dialog, 0));
+    EXPECT_EQ(clicked, std::vector<gint>{0}) << c.setting;
+    EXPECT_EQ(gone(index), c.closes) << c.setting;
+  }
+}
+
+TEST_F(DialogTest, CloseHidesKeepsTheDialogForAnotherRun) {
+  GtkWidget *dialog = ok_cancel();
+  vorla_dialog_close_hides(VORLA_DIALOG(dialog), 3);
+  {
+    WhenShown act(dialog, [&] { press_key(dialog, GDK_Escape); });
+    EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), -1);
+  }
+  ASSERT_FALSE(gone(0));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog));
+  WhenShown act(dialog, [&] { click(nth_button(dialog, 0)); });
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 0);
+}
+
+gint keep_open(GtkWidget *, gpointer calls) {
+  ++*static_cast<int *>(calls);
+  return TRUE;
+}
+
+// The run's own "close" handler comes after the application's: it must
+// not undo a handler that keeps the dialog open.
+TEST_F(DialogTest, CloseHandlerKeepsTheDialogOpenDuringARun) {
+  GtkWidget *dialog = ok_cancel();
+  int calls = 0;
+  g_signal_connect(dialog, "close", G_CALLBACK(keep_open), &calls);
+  bool open_after_escape = false;
+  WhenShown act(dialog, [&] {
+    press_key(dialog, GDK_Escape);
+    open_after_escape = !gone(0) && GTK_WIDGET_VISIBLE(dialog);
+    click(nth_button(dialog, 0));
+  });
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(open_after_escape);
+  ASSERT_FALSE(gone(0));
+  // Closing still asks the handler.
+  vorla_dialog_close(VORLA_DIALOG(dialog));
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(gone(0));
+}
+
+TEST_F(DialogTest, WindowManagerDeleteGoesThroughClose) {
+  GtkWidget *dialog = ok_cancel();
+  int calls = 0;
+  gulong id = g_signal_connect(dialog, "close", G_CALLBACK(keep_open), &calls);
+  vorla_test::show_and_wait(dialog);
+  GdkEvent *event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(dialog->window));
+  gtk_main_do_event(event);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(gone(0));
+  g_signal_handler_disconnect(dialog, id);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  EXPECT_TRUE(gone(0));
+}
+
+TEST_F(DialogTest, DestroyedWhileRunningReturnsMinusOne) {
+  LogCapture log;
+  GtkWidget *dialog = ok_cancel();
+  g_timeout_add(50, [](gpointer d) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(d));
+    return FALSE;
+  }, dialog);
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), -1);
+  EXPECT_TRUE(gone(0));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
+TEST_F(DialogTest, ButtonDestroyingTheDialogStillAnswersTheRun) {
+  LogCapture log;
+  GtkWidget *dialog = ok_cancel();
+  WhenShown act(dialog, [&] {
+    // Connected during the run, so it runs after the run has the answer.
+    g_signal_connect(dialog, "clicked", G_CALLBACK(gtk_widget_destroy), nullptr);
+    click(nth_button(dialog, 1));
+  });
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 1);
+  EXPECT_TRUE(gone(0));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
+TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
+  GtkWidget *dialog = ok_cancel();
+  GtkWidget *entry = gtk_entry_new();
+  gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), entry, FALSE, FALSE, 0);
+  vorla_dialog_editable_enters(VORLA_DIALOG(dialog), GTK_EDITABLE(entry));
+  WhenShown act(dialog, [&] {
+    gtk_widget_grab_focus(entry);
+    press_key(entry, GDK_Return);
+  });
+  gtk_widget_show(entry);
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 1);
+}
+
+TEST_F(DialogTest, AcceleratorClicksItsButton) {
+  GtkWidget *dialog = ok_cancel();
+  vorla_dialog_set_accelerator(VORLA_DIALOG(dialog), 0, 'k', GDK_CONTROL_MASK);
+  vorla_dialog_set_accelerator(VORLA_DIALOG(dialog), 5, 'j', GDK_CONTROL_MASK);
+  WhenShown act(dialog, [&] { press_key(dialog, GDK_k, GDK_CONTROL_MASK); });
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 0);
+}
+
+TEST_F(DialogTest, ByIndexOperationsReachTheirButton) {
+  GtkWidget *dialog = ok_cancel();
+  VorlaDialog *d = VORLA_DIALOG(dialog);
+  vorla_dialog_set_sensitive(d, 0, FALSE);
+  vorla_dialog_set_sensitive(d, 7, FALSE);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(nth_button(dialog, 0)));
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(nth_button(dialog, 1)));
+  int hits = 0;
+  vorla_dialog_button_connect(d, 1, GTK_SIGNAL_FUNC(+[](GtkWidget *, gpointer p) {
+                                ++*static_cast<int *>(p);
+                              }),
+                              &hits);
+  vorla_dialog_button_connect(d, 9, GTK_SIGNAL_FUNC(+[](GtkWidget *, gpointer) {}), nullptr);
+  vorla_test::show_and_wait(dialog);
+  click(nth_button(dialog, 1));
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(DialogTest, CentresOverAVisibleParentAsTheQuarterRuleSays) {
+  ASSERT_TRUE(vorla_preferences_get_dialog_centered());
+  GtkWidget *parent = watch(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_move(GTK_WINDOW(parent), 100, 200);
+  gtk_widget_set_size_request(parent, 401, 301);
+  vorla_test::show_and_wait(parent);
+  gint px, py, pw, ph;
+  gdk_window_get_origin(parent->window, &px, &py);
+  gdk_drawable_get_size(parent->window, &pw, &ph);
+  ASSERT_EQ(px, 100);
+  ASSERT_EQ(py, 200);
+  ASSERT_EQ(pw, 401);
+  ASSERT_EQ(ph, 301);
+
+  const gchar *none[] = {nullptr};
+  GtkWidget *dialog = watch(vorla_dialog_newv("Placed", none));
+  gtk_widget_set_size_request(dialog, 201, 151);
+  vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(parent));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(parent));
+  vorla_test::show_and_wait(dialog);
+  gint x, y;
+  gdk_window_get_origin(dialog->window, &x, &y);
+  EXPECT_EQ(x, 100 + 401 / 4);
+  EXPECT_EQ(y, 200 + 301 / 4);
+}
+
+TEST_F(DialogTest, HiddenParentOnlyMakesTheDialogTransient) {
+  GtkWidget *parent = watch(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWidget *dialog = ok_cancel();
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(parent));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(parent));
+  GtkWindowPosition pos;
+  g_object_get(dialog, "window-position", &pos, NULL);
+  EXPECT_EQ(pos, GTK_WIN_POS_CENTER);
+}
+
+TEST_F(DialogTest, WindowFollowsTheDialogPreferences) {
+  struct {
+    GtkWindowType type;
+    GdkWindowTypeHint hint;
+  } cases[] = {{GTK_WINDOW_TOPLEVEL, GDK_WINDOW_TYPE_HINT_NORMAL},
+               {GTK_WINDOW_POPUP, GDK_WINDOW_TYPE_HINT_DIALOG}};
+  GtkWindowType saved_type = vorla_preferences_get_dialog_type();
+  GtkWindowPosition saved_pos = vorla_preferences_get_dialog_position();
+  for (const auto &c : cases) {
+    vorla_preferences_set_dialog_type(c.type);
+    vorla_preferences_set_dialog_position(GTK_WIN_POS_MOUSE);
+    GtkWidget *dialog = ok_cancel();
+    EXPECT_EQ(GTK_WINDOW(dialog)->type, GTK_WINDOW_TOPLEVEL);
+    EXPECT_EQ(gtk_window_get_type_hint(GTK_WINDOW(dialog)), c.hint);
+    EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(dialog)));
+    GtkWindowPosition pos;
+    g_object_get(dialog, "window-position", &pos, NULL);
+    EXPECT_EQ(pos, GTK_WIN_POS_MOUSE);
+  }
+  vorla_preferences_set_dialog_type(saved_type);
+  vorla_preferences_set_dialog_position(saved_pos);
+}
+
+TEST_F(DialogTest, ButtonRowTakesTheLayoutPreference) {
+  GtkButtonBoxStyle saved = vorla_preferences_get_button_layout();
+  vorla_preferences_set_button_layout(GTK_BUTTONBOX_SPREAD);
+  GtkWidget *dialog = ok_cancel();
+  EXPECT_EQ(gtk_button_box_get_layout(GTK_BUTTON_BOX(VORLA_DIALOG(dialog)->action_area)),
+            GTK_BUTTONBOX_SPREAD);
+  vorla_preferences_set_button_layout(saved);
+}
+
+TEST_F(DialogTest, PixmapButtonsShowTheStockIcon) {
+  const gchar *none[] = {nullptr};
+  GtkWidget *dialog = watch(vorla_dialog_newv("Pixmaps", none));
+  const gchar *names[] = {"Go", "Plain", nullptr};
+  const gchar *icons[] = {"Forward", nullptr};
+  vorla_dialog_append_buttons_with_pixmaps(VORLA_DIALOG(dialog), names, icons);
+  ASSERT_EQ(g_list_length(VORLA_DIALOG(dialog)->buttons), 2u);
+  // vorla_pixmap_button puts its parts in a box in a box.
+  GtkWidget *inner = children(GTK_BIN(nth_button(dialog, 0))->child)[0];
+  bool has_image = false;
+  for (GtkWidget *w : children(inner)) has_image |= VORLA_IS_PIXMAP(w);
+  EXPECT_TRUE(has_image);
+  EXPECT_TRUE(GTK_IS_LABEL(GTK_BIN(nth_button(dialog, 1))->child));
+}
+
+TEST_F(DialogTest, DestroyRunsTwiceSafely) {
+  GtkWidget *dialog = ok_cancel();
+  g_object_ref(dialog);
+  gtk_widget_destroy(dialog);
+  EXPECT_EQ(VORLA_DIALOG(dialog)->buttons, nullptr);
+  // Again, as GTK 2 does when the last reference goes.
+  g_object_run_dispose(G_OBJECT(dialog));
+  g_object_unref(dialog);
+}
+
+TEST_F(DialogTest, ArgumentChecksLogTheirExpression) {
+  LogCapture log;
+  EXPECT_EQ(vorla_dialog_run(nullptr), -1);
+  EXPECT_TRUE(log.contains("assertion `dialog != NULL' failed."));
+  GtkWidget *dialog = ok_cancel();
+  vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(dialog));
+  EXPECT_TRUE(log.contains("assertion `parent != GTK_WINDOW(dialog)' failed."));
+  GtkWidget *label = gtk_label_new("x");
+  g_object_ref_sink(label);
+  vorla_dialog_close(reinterpret_cast<VorlaDialog *>(label));
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_DIALOG(dialog)' failed."));
+  g_object_unref(label);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The property box: its buttons as the preferences say, changed pages
+// applied in order with real clicks, Help, and a box without pages.
+
+#include "vorla-propertybox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dialog-test.h"
+#include "vorla-preferences.h"
+#include "x-pointer.h"
+
+using vorla_test::LogCapture;
+using vorla_test::click;
+using vorla_test::nth_button;
+using vorla_test::process_events;
+using vorla_test::wait_drawn;
+
+namespace {
+
+class PropertyBoxTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    vorla_test::WidgetTest::SetUp();
+    saved_apply_ = vorla_preferences_get_property_box_apply();
+  }
+  void TearDown() override {
+    if (box_) {
+      g_object_remove_weak_pointer(G_OBJECT(box_), reinterpret_cast<gpointer *>(&box_));
+      gtk_widget_destroy(GTK_WIDGET(box_));
+    }
+    process_events();
+    vorla_preferences_set_property_box_button_apply(saved_apply_);
+    vorla_test::WidgetTest::TearDown();
+  }
+  // A box with the given number of pages, on show, its signals recorded.
+  VorlaPropertyBox *make(int pages) {
+    box_ = VORLA_PROPERTY_BOX(vorla_property_box_new());
+    g_object_add_weak_pointer(G_OBJECT(box_), reinterpret_cast<gpointer *>(&box_));
+    for (int i = 0; i < pages; ++i) {
+      gchar *name = g_strdup_printf("Page %d", i);
+      GtkWidget *child = gtk_label_new(name);
+      gtk_widget_show(child);
+      EXPECT_EQ(vorla_property_box_append_page(box_, child, gtk_label_new(name)), i);
+      g_free(name);
+    }
+    g_signal_connect(box_, "apply", G_CALLBACK(+[](GtkWidget *, gint page, gpointer p) {
+                       static_cast<std::vector<gint> *>(p)->push_back(page);
+                     }),
+                     &applied_);
+    g_signal_connect(box_, "help", G_CALLBACK(+[](GtkWidget *, gint page, gpointer p) {
+                       static_cast<std::vector<gint> *>(p)->push_back(page);
+                     }),
+                     &helped_);
+    gtk_widget_show(GTK_WIDGET(box_));
+    EXPECT_TRUE(wait_drawn(GTK_WIDGET(box_)));
+    return box_;
+  }
+  void change_page(int page) {
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(box_->notebook), page);
+    vorla_property_box_changed(box_);
+  }
+  bool dirty(int page) {
+    GtkWidget *child = gtk_notebook_get_nth_page(GTK_NOTEBOOK(box_->notebook), page);
+    return g_object_get_data(G_OBJECT(child), "vorla_property_box_dirty") != nullptr;
+  }
+  VorlaPropertyBox *box_ = nullptr;
+  std::vector<gint> applied_, helped_;
+  gboolean saved_apply_ = TRUE;
+};
+
+TEST_F(PropertyBoxTest, OkApplyCloseHelpWithOkAndApplyInsensitive) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  VorlaPropertyBox *box = make(1);
+  GtkWidget *w = GTK_WIDGET(box);
+  ASSERT_EQ(g_list_length(VORLA_DIALOG(box)->buttons), 4u);
+  EXPECT_EQ(box->ok_button, nth_button(w, 0));
+  EXPECT_EQ(box->apply_button, nth_button(w, 1));
+  EXPECT_EQ(box->cancel_button, nth_button(w, 2));
+  EXPECT_EQ(box->help_button, nth_button(w, 3));
+  EXPECT_EQ(GTK_WINDOW(box)->default_widget, box->help_button);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(box->ok_button));
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(box->apply_button));
+  // An insensitive Apply cannot be pressed.
+  click(box->apply_button);
+  EXPECT_TRUE(applied_.empty());
+}
+
+TEST_F(PropertyBoxTest, OkAppliesTheChangedPagesInOrderAndCloses) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  VorlaPropertyBox *box = make(3);
+  change_page(2);
+  change_page(0);
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(box->ok_button));
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(box->apply_button));
+  click(box->ok_button);
+  EXPECT_EQ(applied_, (std::vector<gint>{0, 2, -1}));
+  EXPECT_EQ(box_, nullptr);
+}
+
+TEST_F(PropertyBoxTest, ApplyClearsTheMarksAndKeepsTheBoxOpen) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  VorlaPropertyBox *box = make(3);
+  change_page(1);
+  EXPECT_TRUE(dirty(1));
+  click(box->apply_button);
+  EXPECT_EQ(applied_, (std::vector<gint>{1, -1}));
+  EXPECT_FALSE(dirty(1));
+  ASSERT_NE(box_, nullptr);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(box->ok_button));
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(box->apply_button));
+  // Close closes without applying.
+  click(box->cancel_button);
+  EXPECT_EQ(applied_.size(), 2u);
+  EXPECT_EQ(box_, nullptr);
+}
+
+TEST_F(PropertyBoxTest, SetModifiedFalseUndoesTheChange) {
+  VorlaPropertyBox *box = make(2);
+  change_page(1);
+  vorla_property_box_set_modified(box, FALSE);
+  EXPECT_FALSE(dirty(1));
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(box->ok_button));
+  vorla_property_box_set_state(box, 2);
+  EXPECT_TRUE(dirty(1));
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(box->ok_button));
+}
+
+TEST_F(PropertyBoxTest, HelpReportsThePageOnShowAndLeavesTheBoxOpen) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  VorlaPropertyBox *box = make(3);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(box->notebook), 2);
+  click(box->help_button);
+  EXPECT_EQ(helped_, std::vector<gint>{2});
+  EXPECT_NE(box_, nullptr);
+}
+
+TEST_F(PropertyBoxTest, WithoutApplyTheButtonsAreOkCancelHelp) {
+  vorla_preferences_set_property_box_button_apply(FALSE);
+  VorlaPropertyBox *box = make(2);
+  GtkWidget *w = GTK_WIDGET(box);
+  ASSERT_EQ(g_list_length(VORLA_DIALOG(box)->buttons), 3u);
+  EXPECT_EQ(box->apply_button, nullptr);
+  EXPECT_EQ(box->ok_button, nth_button(w, 0));
+  EXPECT_EQ(box->cancel_button, nth_button(w, 1));
+  EXPECT_EQ(box->help_button, nth_button(w, 2));
+  click(box->help_button);
+  EXPECT_EQ(helped_, std::vector<gint>{0});
+  change_page(1);
+  click(box->cancel_button);
+  EXPECT_TRUE(applied_.empty());
+  EXPECT_EQ(box_, nullptr);
+}
+
+TEST_F(PropertyBoxTest, BoxWithoutPagesHasNothingToApply) {
+  VorlaPropertyBox *box = make(0);
+  vorla_property_box_changed(box);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(box->ok_button));
+  LogCapture log;
+  gtk_widget_set_sensitive(box->ok_button, TRUE);
+  click(box->ok_button);
+  EXPECT_TRUE(log.contains("assertion `GTK_NOTEBOOK(property_box->notebook)->children != NULL' "
+                           "failed."));
+  EXPECT_TRUE(applied_.empty());
+}
+
+TEST_F(PropertyBoxTest, AppendPageChecksItsArguments) {
+  VorlaPropertyBox *box = make(1);
+  LogCapture log;
+  GtkWidget *child = gtk_label_new("y");
+  g_object_ref_sink(child);
+  EXPECT_EQ(vorla_property_box_append_page(box, nullptr, child), -1);
+  EXPECT_TRUE(log.contains("assertion `child != NULL' failed."));
+  EXPECT_EQ(vorla_property_box_append_page(box, child, nullptr), -1);
+  EXPECT_TRUE(log.contains("assertion `tab_label != NULL' failed."));
+  g_object_unref(child);
+  vorla_property_box_changed(nullptr);
+  EXPECT_TRUE(log.contains("assertion `property_box != NULL' failed."));
+}
+
+}  // namespace
