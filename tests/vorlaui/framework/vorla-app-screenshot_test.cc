@@ -8,6 +8,7 @@
 #include "vorla-app.h"
 #include "vorla-appbar.h"
 #include "vorla-preferences.h"
+#include "screenshot.h"
 #include "widget-test.h"
 #include "x-test.h"
 

@@ -1,0 +1,290 @@
+// The application utilities: messages, questions, requests, flashes and
+// progress sent to the window's status bar or to message boxes, as the
+// preferences say; answers typed with real key events.
+
+#include "vorla-app-util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app-test.h"
+#include "vorla-appbar.h"
+#include "vorla-dialog.h"
+#include "vorla-preferences.h"
+#include "widget-test.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::LogCapture;
+using vorla_test::send_key;
+using vorla_test::type_text;
+
+std::vector<gint> *replies = nullptr;
+void on_reply(gint reply, gpointer) { replies->push_back(reply); }
+std::vector<std::string> *strings = nullptr;
+void on_string(gchar *s, gpointer) {
+  strings->push_back(s ? s : "<null>");
+  g_free(s);
+}
+
+class AppUtilTest : public vorla_test::WidgetTest {
+ public:
+  std::string shown() {
+    GtkWidget *s = bar()->status;
+    return GTK_IS_ENTRY(s) ? gtk_entry_get_text(GTK_ENTRY(s)) : gtk_label_get_text(GTK_LABEL(s));
+  }
+
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    replies = &replies_;
+    strings = &strings_;
+    vorla_preferences_set_statusbar_dialog(TRUE);
+    vorla_preferences_set_statusbar_interactive(TRUE);
+  }
+  void TearDown() override {
+    if (app_) vorla_test::destroy(app_);
+    for (GtkWidget *w : dialogs_) vorla_test::destroy(w);
+    vorla_preferences_load();
+    replies = nullptr;
+    strings = nullptr;
+    WidgetTest::TearDown();
+  }
+  VorlaApp *new_app(VorlaPreferencesType interactive = VORLA_PREFERENCES_USER,
+                    gboolean progress = TRUE) {
+    app_ = vorla_app_new("util", "Util");
+    gtk_container_set_border_width(GTK_CONTAINER(app_), 2);
+    VorlaApp *app = VORLA_APP(app_);
+    vorla_app_set_contents(app, gtk_label_new("contents"));
+    vorla_app_set_statusbar(app, vorla_appbar_new(progress, TRUE, interactive));
+    vorla_appbar_set_default(bar(), "Ready");
+    vorla_app_enable_layout_config(app, FALSE);
+    vorla_test::show_and_wait(app_);
+    return app;
+  }
+  VorlaAppBar *bar() { return VORLA_APPBAR(VORLA_APP(app_)->statusbar); }
+  void answer(const std::string &text) {
+    type_text(bar()->status, text);
+    send_key(bar()->status, GDK_Return);
+  }
+  GtkWidget *keep(GtkWidget *dialog) {
+    if (dialog) dialogs_.push_back(dialog);
+    return dialog;
+  }
+  GtkWidget *app_ = nullptr;
+  std::vector<GtkWidget *> dialogs_;
+  std::vector<gint> replies_;
+  std::vector<std::string> strings_;
+};
+
+TEST_F(AppUtilTest, BarQuestionTakesYesAndNoInAnyCaseAndBeepsAtOtherWords) {
+  VorlaApp *app = new_app();
+  vorla_test::BellWatch bells;
+  ASSERT_TRUE(bells.ok());
+  struct {
+    const char *typed;
+    std::vector<gint> replies;
+    bool beeped;
+  } rows[] = {{"Yes", {0}, false}, {"n", {1}, false}, {"maybe", {}, true}, {"Y", {0}, false},
+              {"NO", {1}, false}};
+  for (const auto &row : rows) {
+    replies_.clear();
+    EXPECT_EQ(vorla_app_question(app, "Quit?", on_reply, nullptr), nullptr);
+    EXPECT_EQ(shown(), "Quit? (yes or no)  ");
+    bells.rung();
+    answer(row.typed);
+    EXPECT_EQ(replies_, row.replies) << row.typed;
+    if (row.beeped) {
+      EXPECT_GE(bells.rung(), 1) << row.typed;
+      EXPECT_EQ(shown(), std::string("Quit? (yes or no)  ") + row.typed);
+      vorla_appbar_clear_prompt(bar());  // dropped without an answer
+      EXPECT_TRUE(replies_.empty());
+    } else {
+      EXPECT_EQ(shown(), "Ready") << row.typed;
+    }
+  }
+}
+
+TEST_F(AppUtilTest, BarTextsCarryTheirSuffixes) {
+  VorlaApp *app = new_app();
+  struct {
+    GtkWidget *(*call)(VorlaApp *);
+    const char *shown;
+  } rows[] = {
+      {[](VorlaApp *a) { return vorla_app_ok_cancel(a, "Delete", on_reply, nullptr); },
+       "Delete  - OK? (yes or no)  "},
+      {[](VorlaApp *a) { return vorla_app_ok_cancel_modal(a, "Delete", on_reply, nullptr); },
+       "Delete  - OK? (yes or no)  "},
+      {[](VorlaApp *a) { return vorla_app_question_modal(a, "Go?", on_reply, nullptr); },
+       "Go? (yes or no)  "},
+      {[](VorlaApp *a) { return vorla_app_message(a, "Saved"); }, "Saved (press return)  "},
+      {[](VorlaApp *a) { return vorla_app_error(a, "disk full"); },
+       "ERROR: disk full (press return)  "},
+      {[](VorlaApp *a) { return vorla_app_request_string(a, "Name:", on_string, nullptr); },
+       "Name:  "},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(row.call(app), nullptr) << row.shown;
+    EXPECT_EQ(shown(), row.shown);
+    vorla_appbar_clear_prompt(bar());
+  }
+  // A message goes with any answer; a request hands over the text.
+  vorla_app_message(app, "Saved");
+  answer("");
+  EXPECT_EQ(bar()->prompt, nullptr);
+  vorla_app_request_string(app, "Name:", on_string, nullptr);
+  answer("Ada");
+  EXPECT_EQ(strings_, (std::vector<std::string>{"Ada"}));
+  EXPECT_EQ(shown(), "Ready");
+}
+
+TEST_F(AppUtilTest, WarningFlashesForThreeSecondsEvenOnAPlainBar) {
+  vorla_preferences_set_statusbar_interactive(FALSE);
+  VorlaApp *app = new_app(VORLA_PREFERENCES_NEVER);
+  EXPECT_EQ(vorla_app_warning(app, "low battery"), nullptr);
+  EXPECT_EQ(shown(), "Warning: low battery");
+  gint64 start = g_get_monotonic_time();
+  ASSERT_TRUE(vorla_test::run_until([](void *t) { return static_cast<AppUtilTest *>(t)->shown() == "Ready"; },
+                                    this, 5000));
+  gint64 ms = (g_get_monotonic_time() - start) / 1000;
+  EXPECT_GE(ms, 2900);
+  EXPECT_LT(ms, 4000);
+}
+
+TEST_F(AppUtilTest, DestroyingTheWindowCancelsFlashAndProgress) {
+  VorlaApp *app = new_app();
+  vorla_app_flash(app, "going");
+  int asked = 0;
+  vorla_app_progress_timeout(app, "Working", 10,
+                             [](gpointer p) { ++*static_cast<int *>(p); return 0.5; }, nullptr,
+                             &asked);
+  ASSERT_TRUE(vorla_test::run_until([](void *p) { return *static_cast<int *>(p) > 0; }, &asked));
+  vorla_test::destroy(app_);
+  app_ = nullptr;
+  int after = asked;
+  // Neither timeout reaches the destroyed window (the sanitizer build
+  // would see it), and the key was freed (its leak check would see that).
+  GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(3200, [](gpointer l) { g_main_loop_quit(static_cast<GMainLoop *>(l)); return FALSE; },
+                loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  EXPECT_EQ(asked, after);
+}
+
+TEST_F(AppUtilTest, ProgressInTheBar) {
+  VorlaApp *app = new_app();
+  VorlaAppProgressKey *key = vorla_app_progress_manual(app, "Copying", nullptr, nullptr);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(shown(), "Copying");
+  vorla_app_set_progress(key, 0.75);
+  GtkProgressBar *progress = GTK_PROGRESS_BAR(bar()->progress);
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(progress), 0.75);
+  vorla_app_progress_done(key);
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(progress), 0.0);
+  EXPECT_EQ(shown(), "Copying");
+
+  double fraction = 0.25;
+  key = vorla_app_progress_timeout(app, "Timed", 10, [](gpointer p) { return *static_cast<double *>(p); },
+                                   nullptr, &fraction);
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *p) { return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(p)) > 0.2; }, progress));
+  vorla_app_progress_done(key);
+}
+
+TEST_F(AppUtilTest, WithoutStatusBarPreferenceEveryCallOpensADialogButFlashUsesTheBar) {
+  vorla_preferences_set_statusbar_dialog(FALSE);
+  VorlaApp *app = new_app();
+  GtkWidget *boxes[] = {
+      keep(vorla_app_message(app, "m")),
+      keep(vorla_app_error(app, "e")),
+      keep(vorla_app_warning(app, "w")),
+      keep(vorla_app_question(app, "q", on_reply, nullptr)),
+      keep(vorla_app_ok_cancel(app, "o", on_reply, nullptr)),
+      keep(vorla_app_request_string(app, "r", on_string, nullptr)),
+      keep(vorla_app_request_password(app, "p", on_string, nullptr)),
+  };
+  for (GtkWidget *b : boxes) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(b));
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(b)), GTK_WINDOW(app));
+  }
+  vorla_app_flash(app, "flashed");
+  EXPECT_EQ(shown(), "flashed");
+}
+
+TEST_F(AppUtilTest, PasswordRequestAlwaysOpensADialog) {
+  VorlaApp *app = new_app();
+  GtkWidget *box = keep(vorla_app_request_password(app, "Password:", on_string, nullptr));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(bar()->prompt, nullptr);
+}
+
+void count_cancel(gpointer p) { ++*static_cast<int *>(p); }
+
+TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
+  vorla_preferences_set_statusbar_dialog(FALSE);
+  VorlaApp *app = new_app();
+  int cancelled = 0;
+  vorla_app_progress_manual(app, "Copying", count_cancel, &cancelled);
+  GtkWidget *dialog = nullptr;
+  GList *tops = gtk_window_list_toplevels();
+  for (GList *l = tops; l; l = l->next)
+    if (VORLA_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data)) dialog = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Progress");
+  gpointer watch = dialog;
+  g_object_add_weak_pointer(G_OBJECT(dialog), &watch);
+  vorla_test::click_button(GTK_WIDGET(VORLA_DIALOG(dialog)->buttons->data));
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(watch, nullptr);
+  // The key is gone: the window's destruction must not reach it.
+  vorla_test::destroy(app_);
+  app_ = nullptr;
+  EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(AppUtilTest, ProgressDialogClosedByTheWindowManagerLeavesTheKeyUsable) {
+  vorla_preferences_set_statusbar_dialog(FALSE);
+  VorlaApp *app = new_app();
+  VorlaAppProgressKey *key = vorla_app_progress_manual(app, "Copying", nullptr, nullptr);
+  GtkWidget *dialog = nullptr;
+  GList *tops = gtk_window_list_toplevels();
+  for (GList *l = tops; l; l = l->next)
+    if (VORLA_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data)) dialog = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  ASSERT_NE(dialog, nullptr);
+  gpointer watch = dialog;
+  g_object_add_weak_pointer(G_OBJECT(dialog), &watch);
+  // The window manager's close button arrives as a delete event.
+  GdkEvent *ev = gdk_event_new(GDK_DELETE);
+  ev->any.window = GDK_WINDOW(g_object_ref(dialog->window));
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+  vorla_test::process_events();
+  ASSERT_EQ(watch, nullptr);
+  vorla_app_set_progress(key, 0.5);  // nothing to show it in any more
+  vorla_app_progress_done(key);
+}
+
+TEST_F(AppUtilTest, ChecksComeFirst) {
+  LogCapture logs;
+  EXPECT_EQ(vorla_app_question(nullptr, "q", on_reply, nullptr), nullptr);
+  GtkWidget *label = gtk_label_new("x");
+  EXPECT_EQ(vorla_app_warning(reinterpret_cast<VorlaApp *>(label), "w"), nullptr);
+  for (const char *text : {"app != NULL", "VORLA_IS_APP(app)"}) EXPECT_TRUE(logs.contains(text)) << text;
+  vorla_test::destroy(label);
+  VorlaApp *app = new_app();
+  logs.clear();
+  EXPECT_EQ(vorla_app_progress_timeout(app, "d", 10, nullptr, nullptr, nullptr), nullptr);
+  vorla_app_flash(app, nullptr);
+  vorla_app_set_progress(nullptr, 0.1);
+  for (const char *text : {"percentage_cb != NULL", "flash != NULL", "key != NULL"})
+    EXPECT_TRUE(logs.contains(text)) << text;
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// Messages, questions, requests, flashes and progress of an application
+// window, routed to its status bar or to message boxes.
+
+#include "vorla-app-util.h"
+
+#include <libintl.h>
+
+#include <string>
+
+#include "vorla-appbar.h"
+#include "vorla-check.h"
+#include "vorla-dialog.h"
+#include "vorla-preferences.h"
+
+namespace {
+
+const gchar *L_(const gchar *s) { return dgettext("vorla-libs", s); }
+
+constexpr guint kFlashMs = 3000;
+
+VorlaAppBar *appbar_of(VorlaApp *app) {
+  return app->statusbar && VORLA_IS_APPBAR(app->statusbar) ? VORLA_APPBAR(app->statusbar)
+                                                            : nullptr;
+}
+bool bar_has_status(VorlaApp *app) {
+  VorlaAppBar *bar = appbar_of(app);
+  return bar && bar->status;
+}
+bool bar_has_progress(VorlaApp *app) {
+  VorlaAppBar *bar = appbar_of(app);
+  return bar && bar->progress;
+}
+bool interactive_bar_in_use(VorlaApp *app) {
+  return bar_has_status(app) && vorla_preferences_get_statusbar_dialog() &&
+         vorla_preferences_get_statusbar_interactive();
+}
+
+// Timeout work holds GDK's lock; the calls do nothing unless the
+// application called gdk_threads_init.
+struct GdkLock {
+  GdkLock() { gdk_threads_enter(); }
+  ~GdkLock() { gdk_threads_leave(); }
+};
+
+void focus_prompt(VorlaApp *app) {
+  VorlaAppBar *bar = appbar_of(app);
+  gtk_window_set_focus(GTK_WINDOW(app), bar->status);
+  gtk_window_activate_focus(GTK_WINDOW(app));
+  if (GTK_WIDGET(app)->window) gdk_window_raise(GTK_WIDGET(app)->window);
+}
+
+// --- Prompts in the bar --------------------------------------------------
+
+// One prompt's handlers on the bar; goes when the prompt is cleared.
+struct Prompt {
+  VorlaAppBar *bar;
+  gulong response_id;
+  gulong clear_id;
+  VorlaReplyCallback reply;
+  VorlaStringCallback string;
+  gpointer data;
+};
+
+void prompt_cleared(VorlaAppBar *bar, Prompt *p) {
+  g_signal_handler_disconnect(bar, p->response_id);
+  g_signal_handler_disconnect(bar, p->clear_id);
+  delete p;
+}
+
+Prompt *connect_prompt(VorlaAppBar *bar, GCallback on_response, Prompt init) {
+  auto *p = new Prompt(init);
+  p->bar = bar;
+  p->response_id = g_signal_connect(bar, "user_response", on_response, p);
+  p->clear_id = g_signal_connect(bar, "clear_prompt", G_CALLBACK(prompt_cleared), p);
+  return p;
+}
+
+void message_answered(VorlaAppBar *bar, Prompt *) { vorla_appbar_clear_prompt(bar); }
+
+void bar_message(VorlaApp *app, const gchar *message) {
+  VorlaAppBar *bar = appbar_of(app);
+  gchar *prompt = g_strconcat(message, L_(" (press return)"), nullptr);
+  vorla_appbar_set_prompt(bar, prompt, FALSE);
+  g_free(prompt);
+  focus_prompt(app);
+  connect_prompt(bar, G_CALLBACK(message_answered), {});
+}
+
+bool same_word(const gchar *answer, const gchar *word) {
+  gchar *a = g_utf8_casefold(answer, -1), *b = g_utf8_casefold(word, -1);
+  bool same = g_utf8_collate(a, b) == 0;
+  g_free(a);
+  g_free(b);
+  return same;
+}
+
+void question_answered(VorlaAppBar *bar, Prompt *p) {
+  gchar *response = vorla_appbar_get_response(bar);
+  vorla_return_if_fail(response != NULL);
+  gint reply = -1;
+  if (same_word(response, L_("y")) || same_word(response, L_("yes")))
+    reply = 0;
+  else if (same_word(response, L_("n")) || same_word(response, L_("no")))
+    reply = 1;
+  g_free(response);
+  if (reply < 0) {
+    gdk_beep();  // the question stays for another try
+    return;
+  }
+  p->reply(reply, p->data);
+  vorla_appbar_clear_prompt(bar);  // frees p
+}
+
+void bar_question(VorlaApp *app, const gchar *question, const gchar *suffix, gboolean modal,
+                  VorlaReplyCallback callback, gpointer data) {
+  VorlaAppBar *bar = appbar_of(app);
+  gchar *prompt = g_strconcat(question, L_(suffix), nullptr);
+  vorla_appbar_set_prompt(bar, prompt, modal);
+  g_free(prompt);
+  focus_prompt(app);
+  Prompt init = {};
+  init.reply = callback;
+  init.data = data;
+  connect_prompt(bar, G_CALLBACK(question_answered), init);
+}
+
+void request_answered(VorlaAppBar *bar, Prompt *p) {
+  p->string(vorla_appbar_get_response(bar), p->data);
+  vorla_appbar_clear_prompt(bar);
+}
+
+// --- Flash ---------------------------------------------------------------
+
+struct Flash {
+  VorlaApp *app;
+  guint timeout_id;
+  gulong destroy_id;
+};
+
+gboolean flash_over(gpointer p) {
+  GdkLock lock;
+  auto *f = static_cast<Flash *>(p);
+  vorla_appbar_refresh(appbar_of(f->app));
+  g_signal_handler_disconnect(f->app, f->destroy_id);
+  delete f;
+  return FALSE;
+}
+
+void flash_window_destroyed(GtkWidget *, Flash *f) {
+  g_source_remove(f->timeout_id);
+  g_signal_handler_disconnect(f->app, f->destroy_id);
+  delete f;
+}
+
+GtkWidget *question_dialog(VorlaApp *app, const gchar *question, bool ok_cancel, bool modal,
+                           VorlaReplyCallback callback, gpointer data) {
+  GtkWindow *parent = GTK_WINDOW(app);
+  if (ok_cancel)
+    return modal ? vorla_ok_cancel_dialog_modal_parented(question, callback, data, parent)
+                 : vorla_ok_cancel_dialog_parented(question, callback, data, parent);
+  return modal ? vorla_question_dialog_modal_parented(question, callback, data, parent)
+               : vorla_question_dialog_parented(question, callback, data, parent);
+}
+
+GtkWidget *ask(VorlaApp *app, const gchar *question, bool ok_cancel, bool modal,
+               VorlaReplyCallback callback, gpointer data) {
+  if (interactive_bar_in_use(app)) {
+    bar_question(app, question, ok_cancel ? "  - OK? (yes or no)" : " (yes or no)", modal,
+                 callback, data);
+    return nullptr;
+  }
+  return question_dialog(app, question, ok_cancel, modal, callback, data);
+}
+
+}  // namespace
+
+// --- Progress --------------------------------------------------------------
+
+struct _VorlaAppProgressKey {
+  GtkWidget *bar;     // the dialog's progress bar; NULL in the app bar
+  GtkWidget *widget;  // the dialog (NULL once it closed) or the app bar
+  guint timeout_id;
+  gulong destroy_id;  // on the window's "destroy"
+  VorlaApp *app;
+  VorlaAppProgressFunc percentage_cb;
+  VorlaAppProgressCancelFunc cancel_cb;
+  gpointer data;
+  gulong dialog_destroy_id;  // on the dialog's "destroy"
+};
+
+namespace {
+
+gboolean progress_update(gpointer p) {
+  GdkLock lock;
+  auto *key = static_cast<VorlaAppProgressKey *>(p);
+  vorla_app_set_progress(key, key->percentage_cb(key->data));
+  return TRUE;
+}
+
+void progress_window_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
+  vorla_app_progress_done(key);
+}
+
+// The window manager or a click closed the dialog: the key must not keep
+// pointers to it.
+void progress_dialog_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
+  key->widget = nullptr;
+  key->bar = nullptr;
+  key->dialog_destroy_id = 0;
+}
+
+void progress_cancelled(GtkWidget *, gint, VorlaAppProgressKey *key) {
+  if (key->cancel_cb) key->cancel_cb(key->data);
+  // The dialog closes itself after the click.
+  if (key->widget && key->dialog_destroy_id)
+    g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
+  key->dialog_destroy_id = 0;
+  key->widget = nullptr;
+  key->bar = nullptr;
+  vorla_app_progress_done(key);
+}
+
+VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, guint32 interval,
+                                    VorlaAppProgressFunc percentage_cb,
+                                    VorlaAppProgressCancelFunc cancel_cb, gpointer data) {
+  auto *key = g_new0(VorlaAppProgressKey, 1);
+  key->app = app;
+  key->percentage_cb = percentage_cb;
+  key->cancel_cb = cancel_cb;
+  key->data = data;
+  if (bar_has_progress(app) && vorla_preferences_get_statusbar_dialog()) {
+    key->widget = app->statusbar;
+    vorla_appbar_set_status(VORLA_APPBAR(app->statusbar), description);
+  } else {
+    GtkWidget *dialog = vorla_dialog_new(L_("Progress"), "Button_Cancel", NULL);
+    vorla_dialog_set_close(VORLA_DIALOG(dialog), TRUE);
+    vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(app));
+    g_signal_connect(dialog, "clicked", G_CALLBACK(progress_cancelled), key);
+    GtkWidget *label = gtk_label_new(description);
+    key->bar = gtk_progress_bar_new();
+    gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), label, TRUE, TRUE, 8);
+    gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), key->bar, TRUE, TRUE, 8);
+    key->widget = dialog;
+    key->dialog_destroy_id =
+        g_signal_connect(dialog, "destroy", G_CALLBACK(progress_dialog_destroyed), key);
+    gtk_widget_show_all(dialog);
+  }
+  if (percentage_cb) key->timeout_id = gtk_timeout_add(interval, progress_update, key);
+  key->destroy_id = g_signal_connect(app, "destroy", G_CALLBACK(progress_window_destroyed), key);
+  return key;
+}
+
+}  // namespace
+
+GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  if (vorla_preferences_get_statusbar_dialog() && interactive_bar_in_use(app)) {
+    bar_message(app, message);
+    return nullptr;
+  }
+  return vorla_ok_dialog_parented(message, GTK_WINDOW(app));
+}
+
+GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(error != NULL, NULL);
+  if (interactive_bar_in_use(app)) {
+    gdk_beep();
+    gchar *s = g_strconcat(L_("ERROR: "), error, nullptr);
+    bar_message(app, s);
+    g_free(s);
+    return nullptr;
+  }
+  return vorla_error_dialog_parented(error, GTK_WINDOW(app));
+}
+
+GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(warning != NULL, NULL);
+  if (bar_has_status(app) && vorla_preferences_get_statusbar_dialog()) {
+    gdk_beep();
+    gchar *s = g_strconcat(L_("Warning: "), warning, nullptr);
+    vorla_app_flash(app, s);
+    g_free(s);
+    return nullptr;
+  }
+  return vorla_warning_dialog_parented(warning, GTK_WINDOW(app));
+}
+
+void vorla_app_flash(VorlaApp *app, const gchar *flash) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(flash != NULL);
+  vorla_return_if_fail(VORLA_IS_APPBAR(app->statusbar));
+  if (!bar_has_status(app)) return;
+  vorla_appbar_set_status(VORLA_APPBAR(app->statusbar), flash);
+  auto *f = new Flash{app, 0, 0};
+  f->timeout_id = gtk_timeout_add(kFlashMs, flash_over, f);
+  f->destroy_id = g_signal_connect(app, "destroy", G_CALLBACK(flash_window_destroyed), f);
+}
+
+GtkWidget *vorla_app_question(VorlaApp *app, const gchar *question, VorlaReplyCallback callback,
+                              gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(question != NULL, NULL);
+  vorla_return_val_if_fail(callback != NULL, NULL);
+  return ask(app, question, false, false, callback, data);
+}
+
+GtkWidget *vorla_app_question_modal(VorlaApp *app, const gchar *question,
+                                    VorlaReplyCallback callback, gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(question != NULL, NULL);
+  vorla_return_val_if_fail(callback != NULL, NULL);
+  return ask(app, question, false, true, callback, data);
+}
+
+GtkWidget *vorla_app_ok_cancel(VorlaApp *app, const gchar *message, VorlaReplyCallback callback,
+                               gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(message != NULL, NULL);
+  vorla_return_val_if_fail(callback != NULL, NULL);
+  return ask(app, message, true, false, callback, data);
+}
+
+GtkWidget *vorla_app_ok_cancel_modal(VorlaApp *app, const gchar *message,
+                                     VorlaReplyCallback callback, gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(message != NULL, NULL);
+  vorla_return_val_if_fail(callback != NULL, NULL);
+  return ask(app, message, true, true, callback, data);
+}
+
+GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
+                                    VorlaStringCallback callback, gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(prompt != NULL, NULL);
+  vorla_return_val_if_fail(callback != NULL, NULL);
+  if (interactive_bar_in_use(app)) {
+    VorlaAppBar *bar = appbar_of(app);
+    vorla_appbar_set_prompt(bar, prompt, FALSE);
+    Prompt init = {};
+    init.string = callback;
+    init.data = data;
+    connect_prompt(bar, G_CALLBACK(request_answered), init);
+    return nullptr;
+  }
+  // The request dialog itself, not its deprecated wrapper, which would
+  // announce its deprecation at every request.
+  return vorla_request_dialog(FALSE, prompt, nullptr, 0, callback, data, GTK_WINDOW(app));
+}
+
+GtkWidget *vorla_app_request_password(VorlaApp *app, const gchar *prompt,
+                                      VorlaStringCallback callback, gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(prompt != NULL, NULL);
+  vorla_return_val_if_fail(callback != NULL, NULL);
+  return vorla_request_dialog(TRUE, prompt, nullptr, 0, callback, data, GTK_WINDOW(app));
+}
+
+VorlaAppProgressKey *vorla_app_progress_timeout(VorlaApp *app, const gchar *description,
+                                                guint32 interval,
+                                                VorlaAppProgressFunc percentage_cb,
+                                                VorlaAppProgressCancelFunc cancel_cb,
+                                                gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(description != NULL, NULL);
+  vorla_return_val_if_fail(percentage_cb != NULL, NULL);
+  return progress_start(app, description, interval, percentage_cb, cancel_cb, data);
+}
+
+VorlaAppProgressKey *vorla_app_progress_manual(VorlaApp *app, const gchar *description,
+                                               VorlaAppProgressCancelFunc cancel_cb,
+                                               gpointer data) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  vorla_return_val_if_fail(description != NULL, NULL);
+  return progress_start(app, description, 0, nullptr, cancel_cb, data);
+}
+
+void vorla_app_set_progress(VorlaAppProgressKey *key, gdouble percent) {
+  vorla_return_if_fail(key != NULL);
+  if (key->bar)
+    gtk_progress_bar_update(GTK_PROGRESS_BAR(key->bar), percent);
+  else if (key->widget && VORLA_IS_APPBAR(key->widget))
+    vorla_appbar_set_progress(VORLA_APPBAR(key->widget), percent);
+}
+
+void vorla_app_progress_done(VorlaAppProgressKey *key) {
+  vorla_return_if_fail(key != NULL);
+  if (key->timeout_id) {
+    g_source_remove(key->timeout_id);
+    key->timeout_id = 0;
+  }
+  g_signal_handler_disconnect(key->app, key->destroy_id);
+  if (key->widget && VORLA_IS_APPBAR(key->widget)) {
+    vorla_appbar_set_progress(VORLA_APPBAR(key->widget), 0.0);
+  } else if (key->widget) {
+    g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
+    vorla_dialog_close(VORLA_DIALOG(key->widget));
+  }
+  g_free(key);
+}
