@@ -4,6 +4,7 @@
 // window, the entry has popup help with Cut, Copy and Paste.
 
 #include "vorla-app-helper.h"
+#include "vorla-app-util.h"
 #include "vorla-app.h"
 #include "vorla-appbar.h"
 #include "vorla-popup-help.h"
@@ -37,6 +38,15 @@ void say(GtkWidget *, gpointer window) {
 }
 void close_window(GtkWidget *, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
+// A question in the status bar or in a message box, as the preferences
+// say; the answer is flashed in the bar.
+void answered(gint reply, gpointer window) {
+  vorla_app_flash(VORLA_APP(window), reply == 0 ? "You said yes" : "You said no");
+}
+void ask(GtkWidget *, gpointer window) {
+  vorla_app_question(VORLA_APP(window), "Is this demo useful?", answered, window);
+}
+
 void open_window(GtkWidget *, gpointer) {
   GtkWidget *window = vorla_app_new("vorla-demo", "Demo application");
   VorlaApp *app = VORLA_APP(window);
@@ -44,7 +54,9 @@ void open_window(GtkWidget *, gpointer) {
 
   VorlaUIInfo file[] = {standard(VORLA_APP_CONFIGURABLE_ITEM_NEW, say),
                         standard(VORLA_APP_CONFIGURABLE_ITEM_OPEN, say),
-                        standard(VORLA_APP_CONFIGURABLE_ITEM_SAVE, say), entry(VORLA_APP_UI_SEPARATOR),
+                        standard(VORLA_APP_CONFIGURABLE_ITEM_SAVE, say),
+                        item("_Question...", "Ask a question through the status bar", ask),
+                        entry(VORLA_APP_UI_SEPARATOR),
                         standard(VORLA_APP_CONFIGURABLE_ITEM_CLOSE, close_window),
                         entry(VORLA_APP_UI_ENDOFINFO)};
   file[0].label = "_New document";
