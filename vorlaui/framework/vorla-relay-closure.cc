@@ -85,9 +85,11 @@ void relay_marshal(GClosure *closure, GValue *return_value, guint n_param_values
   if (return_value) store_return(ret, return_value);
 }
 
-void relay_finalize(gpointer, GClosure *closure) {
+// The data comes as the notifier's own: GLib has cleared the closure's
+// data field by the time finalize notifiers run.
+void relay_finalize(gpointer data, GClosure *closure) {
   auto *rc = reinterpret_cast<RelayClosure *>(closure);
-  if (rc->destroy) rc->destroy(closure->data);
+  if (rc->destroy) rc->destroy(data);
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ gulong connect_relay(GtkObject *object, const gchar *signal, GtkCallbackMarshal 
   auto *rc = reinterpret_cast<RelayClosure *>(closure);
   rc->relay = relay;
   rc->destroy = destroy;
-  g_closure_add_finalize_notifier(closure, nullptr, relay_finalize);
+  g_closure_add_finalize_notifier(closure, data, relay_finalize);
   g_closure_set_marshal(closure, relay_marshal);
   return g_signal_connect_closure(object, signal, closure, after);
 }

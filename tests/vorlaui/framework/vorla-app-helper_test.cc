@@ -271,16 +271,16 @@ struct RelayCall {
   guint n_args;
 };
 std::vector<RelayCall> relay_calls;
-int destroyed = 0;
+std::vector<gpointer> destroyed;
 void relay(GtkObject *object, gpointer data, guint n_args, GtkArg *) {
   relay_calls.push_back({object, data, n_args});
 }
-void relay_destroy(gpointer) { ++destroyed; }
+void relay_destroy(gpointer data) { destroyed.push_back(data); }
 
 TEST_F(AppHelperTest, InterpreterEntryPointsCallTheRelayAndReleaseTheData) {
   VorlaApp *app = new_app();
   relay_calls.clear();
-  destroyed = 0;
+  destroyed.clear();
   int d = 0;
   VorlaUIInfo file[] = {item("_Quit", nullptr, nullptr, GDK_q, GDK_CONTROL_MASK), end()};
   VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
@@ -299,7 +299,7 @@ TEST_F(AppHelperTest, InterpreterEntryPointsCallTheRelayAndReleaseTheData) {
   }
   vorla_test::destroy(app_);
   app_ = nullptr;
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(destroyed, (std::vector<gpointer>{&d, &d}));
 }
 
 TEST_F(AppHelperTest, ConfigurableItemsComeFromTheTableAndTheStore) {
