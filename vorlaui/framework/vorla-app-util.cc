@@ -14,6 +14,14 @@
 
 namespace {
 
+// The checks of the question and request functions, made in each function
+// so that the message names it.
+#define CHECK_APP_TEXT_AND_CALLBACK(text)                \
+  vorla_return_val_if_fail(app != NULL, NULL);           \
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);     \
+  vorla_return_val_if_fail(text != NULL, NULL);          \
+  vorla_return_val_if_fail(callback != NULL, NULL)
+
 const gchar *L_(const gchar *s) { return dgettext("vorla-libs", s); }
 
 constexpr guint kFlashMs = 3000;
@@ -304,46 +312,31 @@ void vorla_app_flash(VorlaApp *app, const gchar *flash) {
 
 GtkWidget *vorla_app_question(VorlaApp *app, const gchar *question, VorlaReplyCallback callback,
                               gpointer data) {
-  vorla_return_val_if_fail(app != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
-  vorla_return_val_if_fail(question != NULL, NULL);
-  vorla_return_val_if_fail(callback != NULL, NULL);
+  CHECK_APP_TEXT_AND_CALLBACK(question);
   return ask(app, question, false, false, callback, data);
 }
 
 GtkWidget *vorla_app_question_modal(VorlaApp *app, const gchar *question,
                                     VorlaReplyCallback callback, gpointer data) {
-  vorla_return_val_if_fail(app != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
-  vorla_return_val_if_fail(question != NULL, NULL);
-  vorla_return_val_if_fail(callback != NULL, NULL);
+  CHECK_APP_TEXT_AND_CALLBACK(question);
   return ask(app, question, false, true, callback, data);
 }
 
 GtkWidget *vorla_app_ok_cancel(VorlaApp *app, const gchar *message, VorlaReplyCallback callback,
                                gpointer data) {
-  vorla_return_val_if_fail(app != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
-  vorla_return_val_if_fail(message != NULL, NULL);
-  vorla_return_val_if_fail(callback != NULL, NULL);
+  CHECK_APP_TEXT_AND_CALLBACK(message);
   return ask(app, message, true, false, callback, data);
 }
 
 GtkWidget *vorla_app_ok_cancel_modal(VorlaApp *app, const gchar *message,
                                      VorlaReplyCallback callback, gpointer data) {
-  vorla_return_val_if_fail(app != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
-  vorla_return_val_if_fail(message != NULL, NULL);
-  vorla_return_val_if_fail(callback != NULL, NULL);
+  CHECK_APP_TEXT_AND_CALLBACK(message);
   return ask(app, message, true, true, callback, data);
 }
 
 GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
                                     VorlaStringCallback callback, gpointer data) {
-  vorla_return_val_if_fail(app != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
-  vorla_return_val_if_fail(prompt != NULL, NULL);
-  vorla_return_val_if_fail(callback != NULL, NULL);
+  CHECK_APP_TEXT_AND_CALLBACK(prompt);
   if (interactive_bar_in_use(app)) {
     VorlaAppBar *bar = appbar_of(app);
     vorla_appbar_set_prompt(bar, prompt, FALSE);
@@ -360,10 +353,7 @@ GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
 
 GtkWidget *vorla_app_request_password(VorlaApp *app, const gchar *prompt,
                                       VorlaStringCallback callback, gpointer data) {
-  vorla_return_val_if_fail(app != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
-  vorla_return_val_if_fail(prompt != NULL, NULL);
-  vorla_return_val_if_fail(callback != NULL, NULL);
+  CHECK_APP_TEXT_AND_CALLBACK(prompt);
   return vorla_request_dialog(TRUE, prompt, nullptr, 0, callback, data, GTK_WINDOW(app));
 }
 

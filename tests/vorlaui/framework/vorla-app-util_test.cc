@@ -223,6 +223,16 @@ TEST_F(AppUtilTest, PasswordRequestAlwaysOpensADialog) {
   EXPECT_EQ(bar()->prompt, nullptr);
 }
 
+// The dialog on show, or NULL.
+GtkWidget *shown_dialog() {
+  GtkWidget *dialog = nullptr;
+  GList *tops = gtk_window_list_toplevels();
+  for (GList *l = tops; l; l = l->next)
+    if (VORLA_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data)) dialog = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  return dialog;
+}
+
 void count_cancel(gpointer p) { ++*static_cast<int *>(p); }
 
 TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
@@ -230,11 +240,7 @@ TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
   VorlaApp *app = new_app();
   int cancelled = 0;
   vorla_app_progress_manual(app, "Copying", count_cancel, &cancelled);
-  GtkWidget *dialog = nullptr;
-  GList *tops = gtk_window_list_toplevels();
-  for (GList *l = tops; l; l = l->next)
-    if (VORLA_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data)) dialog = GTK_WIDGET(l->data);
-  g_list_free(tops);
+  GtkWidget *dialog = shown_dialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Progress");
   gpointer watch = dialog;
@@ -252,11 +258,7 @@ TEST_F(AppUtilTest, ProgressDialogClosedByTheWindowManagerLeavesTheKeyUsable) {
   vorla_preferences_set_statusbar_dialog(FALSE);
   VorlaApp *app = new_app();
   VorlaAppProgressKey *key = vorla_app_progress_manual(app, "Copying", nullptr, nullptr);
-  GtkWidget *dialog = nullptr;
-  GList *tops = gtk_window_list_toplevels();
-  for (GList *l = tops; l; l = l->next)
-    if (VORLA_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data)) dialog = GTK_WIDGET(l->data);
-  g_list_free(tops);
+  GtkWidget *dialog = shown_dialog();
   ASSERT_NE(dialog, nullptr);
   gpointer watch = dialog;
   g_object_add_weak_pointer(G_OBJECT(dialog), &watch);
