@@ -362,17 +362,6 @@ void show_help_topic(GtkWidget *, HelpTopic *topic) {
   g_free(file);
 }
 
-// A text as GTK 2 labels need it: UTF-8, converted from the locale's
-// encoding (or, failing that, Latin-1) when it is not.
-std::string utf8_text(const std::string &raw) {
-  if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
-  gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
-  if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
-
 void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made) {
   *made = 0;
   if (!uiinfo->moreinfo) {
@@ -400,7 +389,7 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
     topic->name = g_strdup(app);
     topic->path = g_strdup(file.c_str());
     GtkWidget *item = gtk_menu_item_new();
-    add_label(item, utf8_text(title).c_str());
+    add_label(item, vorla::utf8_text(title).c_str());
     gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(show_help_topic), topic);
     gtk_signal_connect(GTK_OBJECT(item), "destroy", GTK_SIGNAL_FUNC(free_help_topic), topic);
     gtk_menu_shell_insert(menu_shell, item, pos + *made);
@@ -450,7 +439,7 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
   if (!uiinfo->hint) return;
   const char *key = for_appbar ? "apphelper_appbar_hint" : "apphelper_statusbar_hint";
   gtk_object_set_data_full(GTK_OBJECT(uiinfo->widget), key,
-                           g_strdup(utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()),
+                           g_strdup(vorla::utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()),
                            g_free);
   if (for_appbar) {
     gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(appbar_select), bar);
@@ -527,6 +516,17 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
 }  // namespace
 
 namespace vorla {
+
+// A text as GTK 2 labels need it: UTF-8, converted from the locale's
+// encoding (or, failing that, Latin-1) when it is not.
+std::string utf8_text(const std::string &raw) {
+  if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
+  gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
+  if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
+  std::string out = s ? s : "";
+  g_free(s);
+  return out;
+}
 
 void apply_toolbar_preferences(GtkToolbar *toolbar) {
   GtkWidget *w = GTK_WIDGET(toolbar);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "popup-help-layout.h"
+#include "vorla-app-private.h"
 #include "vorla-check.h"
 #include "vorla-popup-menu.h"
 
@@ -221,5 +222,7 @@ void vorla_widget_add_help_with_uidata(GtkWidget *widget, const gchar *help,
                        GTK_SIGNAL_FUNC(update_clipboard_items), composed + cut_index);
   vorla_popup_menu_attach(popup, widget, user_data);
   gtk_object_set_data(GTK_OBJECT(popup), kWidgetKey, widget);
-  if (help) gtk_object_set_data_full(GTK_OBJECT(popup), kTextKey, g_strdup(help), g_free);
+  if (help)
+    gtk_object_set_data_full(GTK_OBJECT(popup), kTextKey,
+                             g_strdup(vorla::utf8_text(help).c_str()), g_free);
 }

@@ -381,7 +381,7 @@ class HelpTopicsTest : public AppHelperTest {
 
 TEST_F(HelpTopicsTest, TopicLinesBecomeItemsAtTheirPlace) {
   write_topics("edhelp", "index.html Introduction to _editing\nfile.html\n\n"
-                         "spaced.html   Spaced   title\n");
+                         "spaced.html   Spaced   title\nlatin.html Caf\xe9\n");
   GtkWidget *menu = gtk_menu_new();
   VorlaUIInfo items[] = {item("First", nullptr, nullptr),
                          entry(VORLA_APP_UI_HELP, nullptr, const_cast<char *>("edhelp")),
@@ -391,7 +391,7 @@ TEST_F(HelpTopicsTest, TopicLinesBecomeItemsAtTheirPlace) {
   for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
     labels.push_back(item_label(GTK_WIDGET(l->data)));
   EXPECT_EQ(labels, (std::vector<std::string>{"First", "Introduction to editing", "", "",
-                                              "Spaced   title", "Last"}));
+                                              "Spaced   title", "Caf\xc3\xa9", "Last"}));
   EXPECT_EQ(items[1].widget, nullptr);
   vorla_test::destroy(menu);
 }
