@@ -17,7 +17,6 @@
 // Xlib's macros clash with GoogleTest's names: included last.
 #include <X11/Xlib.h>
 #include <gdk/gdkkeysyms.h>
-#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
 namespace {
@@ -76,11 +75,6 @@ class CanvasEvents : public ::testing::Test {
     gdk_display_warp_pointer(gdk_display_get_default(), screen, gdk_screen_get_width(screen) - 1,
                              gdk_screen_get_height(screen) - 1);
     vorla_test::process_events();
-    int major, minor, event_base, error_base;
-    have_xtest = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
-  }
-  void SetUp() override {
-    if (!have_xtest) GTEST_SKIP() << "the X server has no XTEST extension";
   }
 
   VorlaCanvasItem *tapped_rect(VorlaCanvasGroup *g, const char *name, double x1, double y1,
@@ -97,27 +91,25 @@ class CanvasEvents : public ::testing::Test {
   }
   ~CanvasEvents() override {
     // No button stays down for the next test.
-    if (have_xtest) {
-      XTestFakeButtonEvent(display(), 1, False, CurrentTime);
-      settle();
-    }
+    xtest.button(1, false);
+    settle();
   }
 
   // Moves the real pointer to bin-window pixel (x, y).
   void move(int x, int y) {
     int bx, by;
     gdk_window_get_origin(w.bin(), &bx, &by);
-    XTestFakeMotionEvent(display(), -1, bx + x, by + y, CurrentTime);
+    xtest.move(bx + x, by + y);
     settle();
   }
   void press(int x, int y) {
     move(x, y);
-    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+    xtest.button(1, true);
     settle();
   }
   void release(int x, int y) {
     move(x, y);
-    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+    xtest.button(1, false);
     settle();
   }
   Display *display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
@@ -134,7 +126,7 @@ class CanvasEvents : public ::testing::Test {
   Recorder rec;
   std::vector<std::unique_ptr<Tap>> taps;
   CanvasWindow w;
-  bool have_xtest = false;
+  vorla_test::XTest xtest;
 };
 
 using Log = std::vector<std::string>;

@@ -5,7 +5,6 @@
 
 #include "vorla-dock.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -16,108 +15,35 @@
 
 #include "x-pointer.h"
 
-// From gdkx.h, whose Xlib macros clash with the test framework.
-struct _XDisplay;
-extern "C" _XDisplay *gdk_x11_display_get_xdisplay(GdkDisplay *display);
-extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable *drawable);
-extern "C" unsigned long gdk_x11_atom_to_xatom(GdkAtom atom);
-
 using vorla_test::LogCapture;
 using vorla_test::process_events;
+using vorla_test::XTest;
 
 namespace {
 
-// The XTEST extension makes the server move the pointer and press buttons
-// as a user would: events reach the grab holder, motion hints and the
-// pointer position are real. The library is loaded at run time so the
-// test needs no development package.
-class XTest {
- public:
-  XTest() {
-    // Never unloaded: the extension keeps its record of the display.
-    lib_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_NODELETE);
-    if (!lib_) return;
-    button_ = reinterpret_cast<ButtonFn>(dlsym(lib_, "XTestFakeButtonEvent"));
-    motion_ = reinterpret_cast<MotionFn>(dlsym(lib_, "XTestFakeMotionEvent"));
-  }
-  ~XTest() {
-    if (lib_) dlclose(lib_);
-  }
-  bool available() const { return button_ && motion_; }
-  void move(int x, int y) {
-    motion_(dpy(), -1, x, y, 0);
-    settle();
-  }
-  void button(unsigned b, bool press) {
-    button_(dpy(), b, press, 0);
-    settle();
-  }
-  // Press at one point, move in steps to another, release.
-  void drag(int x0, int y0, int x1, int y1, int steps = 6) {
-    move(x0, y0);
-    button(1, true);
-    for (int i = 1; i <= steps; ++i) move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-    button(1, false);
-  }
-
- private:
-  using ButtonFn = int (*)(_XDisplay *, unsigned, int, unsigned long);
-  using MotionFn = int (*)(_XDisplay *, int, int, int, unsigned long);
-  static _XDisplay *dpy() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      gdk_display_sync(gdk_display_get_default());
-      process_events();
-    }
-  }
-  void *lib_ = nullptr;
-  ButtonFn button_ = nullptr;
-  MotionFn motion_ = nullptr;
-};
-
-// A second client of the same server, through Xlib (already loaded with
-// GDK) so that GDK's own bookkeeping stays out of it.
+// A second client of the same server, through Xlib, so that GDK's own
+// bookkeeping stays out of it.
 class OtherClient {
  public:
-  OtherClient() {
-    open_ = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
-    close_ = reinterpret_cast<CloseFn>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
-    root_ = reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
-    grab_ = reinterpret_cast<GrabFn>(dlsym(RTLD_DEFAULT, "XGrabPointer"));
-    ungrab_ = reinterpret_cast<UngrabFn>(dlsym(RTLD_DEFAULT, "XUngrabPointer"));
-    sync_ = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
-    if (open_) dpy_ = open_(gdk_display_get_name(gdk_display_get_default()));
-  }
+  OtherClient() : dpy_(XOpenDisplay(gdk_display_get_name(gdk_display_get_default()))) {}
   ~OtherClient() {
-    if (dpy_) close_(dpy_);
+    if (dpy_) XCloseDisplay(dpy_);
   }
-  bool ok() const { return dpy_ && grab_ && ungrab_ && sync_ && root_; }
+  bool ok() const { return dpy_ != nullptr; }
   // TRUE when the server gave this client the pointer.
   bool grab() {
-    bool granted = grab_(dpy_, root_(dpy_), 0, 0, 1, 1, 0, 0, 0) == 0;
-    sync_(dpy_, 0);
+    bool granted = XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, 0, GrabModeAsync,
+                                GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    XSync(dpy_, False);
     return granted;
   }
   void ungrab() {
-    ungrab_(dpy_, 0);
-    sync_(dpy_, 0);
+    XUngrabPointer(dpy_, CurrentTime);
+    XSync(dpy_, False);
   }
 
  private:
-  using OpenFn = _XDisplay *(*)(const char *);
-  using CloseFn = int (*)(_XDisplay *);
-  using RootFn = unsigned long (*)(_XDisplay *);
-  using GrabFn = int (*)(_XDisplay *, unsigned long, int, unsigned, int, int, unsigned long,
-                         unsigned long, unsigned long);
-  using UngrabFn = int (*)(_XDisplay *, unsigned long);
-  using SyncFn = int (*)(_XDisplay *, int);
-  OpenFn open_ = nullptr;
-  CloseFn close_ = nullptr;
-  RootFn root_ = nullptr;
-  GrabFn grab_ = nullptr;
-  UngrabFn ungrab_ = nullptr;
-  SyncFn sync_ = nullptr;
-  _XDisplay *dpy_ = nullptr;
+  Display *dpy_;
 };
 
 // Whether any client holds the pointer, as the server sees it.
@@ -786,7 +712,6 @@ TEST_F(DockTest, LayoutRoundTripsThroughTheStringIntoANewDock) {
 class DockDragTest : public DockTest {
  protected:
   void build(int toolbar_behavior = VORLA_DOCK_ITEM_BEH_NORMAL) {
-    ASSERT_TRUE(xtest.available()) << "libXtst.so.6 (package libxtst6) is needed";
     menubar = add("Menubar", VORLA_DOCK_TOP, 0, box(120, 20));
     toolbar = add("Toolbar", VORLA_DOCK_TOP, 1, box(150, 30), TRUE, toolbar_behavior);
     vorla_dock_set_client_area(dock, box(300, 200));
