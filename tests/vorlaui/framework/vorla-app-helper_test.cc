@@ -182,6 +182,43 @@ TEST_F(AppHelperTest, BuilderDataEntryChangesItsOwnLevelButNotSubtrees) {
   vorla_test::destroy(bar);
 }
 
+TEST_F(AppHelperTest, RadioEntriesFormOneGroupInMenusAndToolbars) {
+  int other = 0;
+  VorlaUIBuilderData changed = {nullptr, &other, FALSE, nullptr, nullptr};
+  VorlaUIInfo radios[] = {item("_Left", nullptr, nullptr), entry(VORLA_APP_UI_BUILDER_DATA, nullptr, &changed),
+                          item("_Right", nullptr, nullptr), entry(VORLA_APP_UI_SEPARATOR), end()};
+  VorlaUIInfo items[] = {entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios), item("_After", nullptr, nullptr),
+                         end()};
+  changed.connect_func = [](VorlaUIInfo *, const gchar *, VorlaUIBuilderData *) {};
+  GtkWidget *menu = gtk_menu_new();
+  LogCapture logs;
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+  ASSERT_EQ(logs.records().size(), 1u);
+  EXPECT_EQ(logs.records()[0].message,
+            "VorlaUIInfo element type 5 is not valid inside a menu radio item group");
+  ASSERT_TRUE(GTK_IS_RADIO_MENU_ITEM(radios[0].widget));
+  ASSERT_TRUE(GTK_IS_RADIO_MENU_ITEM(radios[2].widget));
+  EXPECT_EQ(gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(radios[0].widget)),
+            gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(radios[2].widget)));
+  EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(radios[2].widget), "uibdata"), &other);
+  std::vector<std::string> labels;
+  for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+    labels.push_back(item_label(GTK_WIDGET(l->data)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Left", "Right", "After"}));
+  vorla_test::destroy(menu);
+
+  logs.clear();
+  GtkWidget *toolbar = gtk_toolbar_new();
+  vorla_app_fill_toolbar(GTK_TOOLBAR(toolbar), items, nullptr);
+  ASSERT_EQ(logs.records().size(), 1u);
+  EXPECT_EQ(logs.records()[0].message,
+            "VorlaUIInfo element type 5 is not valid inside a toolbar radio item group");
+  ASSERT_TRUE(GTK_IS_RADIO_BUTTON(radios[0].widget));
+  EXPECT_EQ(gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[0].widget)),
+            gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[2].widget)));
+  vorla_test::destroy(toolbar);
+}
+
 void toggled(GtkWidget *w, gpointer data) { record(w, data); }
 
 TEST_F(AppHelperTest, ToolbarRecordsItsWidgetsSkipsSubtreesAndButtonsCallBack) {
