@@ -9,6 +9,10 @@
 
 #include "demo-pages.h"
 #include "demo.h"
+#include "vorla-app-helper.h"
+#include "vorla-app.h"
+#include "vorla-appbar.h"
+#include "vorla-dialog-util.h"
 #include "vorla-init.h"
 
 namespace {
@@ -48,6 +52,67 @@ gboolean on_expose(GtkWidget *window, GdkEventExpose *, gpointer) {
     g_timeout_add(300, take_screenshot, window);
   }
   return FALSE;
+}
+
+// The main window's menus and toolbar: they page through the notebook, say
+// what the demo is, and quit.
+constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
+
+VorlaUIInfo entry(VorlaUIInfoType type, const char *label, const char *hint, gpointer moreinfo,
+                  const char *stock = nullptr) {
+  return {type, label, hint, moreinfo, nullptr, nullptr,
+          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE, stock, 0, kNoMods, nullptr};
+}
+VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *, gpointer)) {
+  VorlaUIInfo e = entry(VORLA_APP_UI_ITEM_CONFIGURABLE, nullptr, nullptr,
+                        reinterpret_cast<gpointer>(cb));
+  e.accelerator_key = number;
+  return e;
+}
+VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO, nullptr, nullptr, nullptr); }
+
+GtkNotebook *notebook_of(gpointer app) {
+  return GTK_NOTEBOOK(VORLA_APP(app)->contents);
+}
+void previous_page(GtkWidget *, gpointer app) { gtk_notebook_prev_page(notebook_of(app)); }
+void next_page(GtkWidget *, gpointer app) { gtk_notebook_next_page(notebook_of(app)); }
+void quit(GtkWidget *, gpointer) { gtk_main_quit(); }
+void about(GtkWidget *, gpointer app) {
+  vorla_ok_dialog_parented("vorla demo\nWhat the vorla libraries can do so far, one page per area.",
+                           GTK_WINDOW(app));
+}
+
+void show_page_name(GtkNotebook *notebook, gpointer, guint n, gpointer app) {
+  GtkWidget *page = gtk_notebook_get_nth_page(notebook, static_cast<gint>(n));
+  gchar *text = g_strdup_printf("Page: %s", gtk_notebook_get_tab_label_text(notebook, page));
+  vorla_appbar_set_default(VORLA_APPBAR(VORLA_APP(app)->statusbar), text);
+  g_free(text);
+}
+
+void build_menus_and_toolbar(GtkWidget *window) {
+  VorlaApp *app = VORLA_APP(window);
+  auto cb = [](void (*f)(GtkWidget *, gpointer)) { return reinterpret_cast<gpointer>(f); };
+  VorlaUIInfo file[] = {standard(VORLA_APP_CONFIGURABLE_ITEM_EXIT, quit), end()};
+  VorlaUIInfo go[] = {entry(VORLA_APP_UI_ITEM, "_Previous page", "Show the page before this one",
+                            cb(previous_page), "Back"),
+                      entry(VORLA_APP_UI_ITEM, "_Next page", "Show the page after this one",
+                            cb(next_page), "Forward"),
+                      end()};
+  VorlaUIInfo help[] = {standard(VORLA_APP_CONFIGURABLE_ITEM_ABOUT, about), end()};
+  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr, file),
+                         entry(VORLA_APP_UI_SUBTREE, "_Go", nullptr, go),
+                         entry(VORLA_APP_UI_SUBTREE, "_Help", nullptr, help), end()};
+  VorlaUIInfo tools[] = {
+      entry(VORLA_APP_UI_ITEM, "Back", "Show the page before this one", cb(previous_page), "Back"),
+      entry(VORLA_APP_UI_ITEM, "Forward", "Show the page after this one", cb(next_page),
+            "Forward"),
+      entry(VORLA_APP_UI_SEPARATOR, nullptr, nullptr, nullptr),
+      entry(VORLA_APP_UI_ITEM, "Quit", "Leave the demo", cb(quit), "Quit"), end()};
+  vorla_app_create_menus_with_data(app, menus, window);
+  vorla_app_create_toolbar_with_data(app, tools, window);
+  GtkWidget *bar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_USER);
+  vorla_app_set_statusbar(app, bar);
+  vorla_app_install_menu_hints(app, menus);
 }
 
 }  // namespace
@@ -90,9 +155,9 @@ int main(int argc, char **argv) {
   // joins the session.
   vorla_init_with_popt_table("vorla-demo", "1.0", argc, argv, demo_options, 0, nullptr);
 
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "vorla demo");
-  gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
+  GtkWidget *window = vorla_app_new("vorla-demo", "vorla demo");
+  gtk_window_set_default_size(GTK_WINDOW(window), 720, 560);
+  build_menus_and_toolbar(window);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect_after(window, "expose-event", G_CALLBACK(on_expose), nullptr);
 
@@ -104,7 +169,8 @@ int main(int argc, char **argv) {
     int n = gtk_notebook_append_page(GTK_NOTEBOOK(notebook), contents, gtk_label_new(page.name));
     if (first_page && strcmp(first_page, page.name) == 0) current = n;
   }
-  gtk_container_add(GTK_CONTAINER(window), notebook);
+  g_signal_connect(notebook, "switch-page", G_CALLBACK(show_page_name), window);
+  vorla_app_set_contents(VORLA_APP(window), notebook);
   gtk_widget_show_all(window);
   gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), current);
   gtk_main();
