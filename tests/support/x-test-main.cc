@@ -28,21 +28,28 @@ bool run_until(bool (*condition)(void *), void *data, int timeout_ms) {
 }
 
 namespace {
-bool exposed(void *w) {
-  GtkWidget *widget = static_cast<GtkWidget *>(w);
-  return gtk_widget_get_mapped(widget) && g_object_get_data(G_OBJECT(widget), "vorla-test-drawn");
+bool shown(void *w) {
+  return g_object_get_data(G_OBJECT(w), "vorla-test-shown") != nullptr;
 }
-gboolean note_expose(GtkWidget *w, GdkEvent *, gpointer) {
-  g_object_set_data(G_OBJECT(w), "vorla-test-drawn", GINT_TO_POINTER(1));
+// The toplevel itself may get no expose when its children cover it, so
+// being mapped, or exposed, both count.
+gboolean note_shown(GtkWidget *w, GdkEvent *, gpointer) {
+  g_object_set_data(G_OBJECT(w), "vorla-test-shown", GINT_TO_POINTER(1));
   return FALSE;
 }
 }  // namespace
 
 void show_and_wait(GtkWidget *window) {
-  g_signal_connect_after(window, "expose-event", G_CALLBACK(note_expose), nullptr);
+  g_signal_connect_after(window, "expose-event", G_CALLBACK(note_shown), nullptr);
+  g_signal_connect_after(window, "map-event", G_CALLBACK(note_shown), nullptr);
   gtk_widget_show_all(window);
-  run_until(exposed, window);
-  process_events();
+  run_until(shown, window);
+  // The exposes the server sends with the map are handled now.
+  for (int i = 0; i < 2; ++i) {
+    gdk_display_sync(gdk_display_get_default());
+    gdk_window_process_all_updates();
+    process_events();
+  }
 }
 
 GdkPixbuf *grab(GtkWidget *widget) {
