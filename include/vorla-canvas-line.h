@@ -1,7 +1,7 @@
 /* The polyline canvas item, with caps, joins and arrowheads.
  *
  * Arguments: "points" (VorlaCanvasPoints, copied; reading gives a new
- * record), "fill_color" (spec, write-only), "fill_color_gdk",
+ * record), "fill_color" (colour name, write-only), "fill_color_gdk",
  * "fill_color_rgba", "fill_stipple", "width_pixels" / "width_units"
  * (write-only), "cap_style", "join_style", "line_style",
  * "first_arrowhead", "last_arrowhead", "smooth" and "spline_steps" (inert),

@@ -2,7 +2,7 @@
  * optional outline.
  *
  * Arguments: "points" (VorlaCanvasPoints, copied and closed; reading gives
- * a new record), "fill_color" / "outline_color" (spec, write-only; NULL
+ * a new record), "fill_color" / "outline_color" (colour name, write-only; NULL
  * turns it off), "fill_color_gdk" / "outline_color_gdk", "fill_color_rgba",
  * "outline_color_rgba" (inert), "fill_stipple" / "outline_stipple",
  * "width_pixels" / "width_units" (write-only): the outline width. */

@@ -1,7 +1,7 @@
 /* Rectangle and ellipse canvas items, and their shared base VorlaCanvasRE.
  *
  * Arguments (of VorlaCanvasRE): "x1", "y1", "x2", "y2" (corners, item
- * units); "fill_color" / "outline_color" (colour spec, write-only; NULL
+ * units); "fill_color" / "outline_color" (colour name, write-only; NULL
  * turns the fill or outline off); "fill_color_gdk" / "outline_color_gdk"
  * (an allocated GdkColor; reading gives a new one the caller frees);
  * "fill_color_rgba" / "outline_color_rgba" (0xRRGGBBAA); "fill_stipple" /

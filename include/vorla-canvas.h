@@ -236,9 +236,9 @@ VORLA_EXPORT void vorla_canvas_window_to_world(VorlaCanvas *canvas, double winx,
                                                double *worldx, double *worldy);
 VORLA_EXPORT void vorla_canvas_world_to_window(VorlaCanvas *canvas, double worldx, double worldy,
                                                double *winx, double *winy);
-/* Parses and allocates a colour spec; 1 on success, 0 for NULL or a spec
+/* Parses and allocates a colour name; 1 on success, 0 for NULL or a name
  * that does not parse (the colour is then black, pixel 0). */
-VORLA_EXPORT int vorla_canvas_get_color(VorlaCanvas *canvas, const char *spec, GdkColor *color);
+VORLA_EXPORT int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color);
 VORLA_EXPORT void vorla_canvas_set_stipple_origin(VorlaCanvas *canvas, GdkGC *gc);
 /* The item at the world point, or NULL. */
 VORLA_EXPORT VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y);

@@ -215,10 +215,11 @@ void line_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   switch (arg_id) {
     case ARG_POINTS: set_points(line, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg))); break;
     case ARG_FILL_COLOR: {
-      // A NULL spec gives black; one that does not parse changes nothing.
+      // A NULL colour name gives black; one that does not parse changes nothing.
       GdkColor color;
-      const char *spec = GTK_VALUE_STRING(*arg);
-      if (vorla_canvas_get_color(item->canvas, spec, &color) || !spec) set_fill_color(line, color);
+      const char *color_name = GTK_VALUE_STRING(*arg);
+      if (vorla_canvas_get_color(item->canvas, color_name, &color) || !color_name)
+        set_fill_color(line, color);
       break;
     }
     case ARG_FILL_COLOR_GDK:

@@ -90,11 +90,11 @@ void set_color(VorlaCanvasPolygon *poly, bool fill, const GdkColor *color) {
   }
 }
 
-void set_spec(VorlaCanvasPolygon *poly, bool fill, const char *spec) {
+void set_color_name(VorlaCanvasPolygon *poly, bool fill, const char *color_name) {
   GdkColor color;
-  if (!spec)
+  if (!color_name)
     set_color(poly, fill, nullptr);
-  else if (vorla_canvas_get_color(poly->item.canvas, spec, &color))
+  else if (vorla_canvas_get_color(poly->item.canvas, color_name, &color))
     set_color(poly, fill, &color);
 }
 
@@ -103,8 +103,8 @@ void polygon_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   switch (arg_id) {
     case ARG_POINTS: set_points(poly, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg))); break;
-    case ARG_FILL_COLOR: set_spec(poly, true, GTK_VALUE_STRING(*arg)); break;
-    case ARG_OUTLINE_COLOR: set_spec(poly, false, GTK_VALUE_STRING(*arg)); break;
+    case ARG_FILL_COLOR: set_color_name(poly, true, GTK_VALUE_STRING(*arg)); break;
+    case ARG_OUTLINE_COLOR: set_color_name(poly, false, GTK_VALUE_STRING(*arg)); break;
     case ARG_FILL_COLOR_GDK:
       set_color(poly, true, static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg)));
       break;

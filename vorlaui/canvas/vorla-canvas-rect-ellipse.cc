@@ -117,16 +117,16 @@ void set_color(VorlaCanvasRE *re, bool fill, const GdkColor *color) {
 void set_color_arg(VorlaCanvasRE *re, bool fill, GtkArg *arg, int form) {
   VorlaCanvas *canvas = re->item.canvas;
   Paint p = paint_of(re, fill);
-  if (form == 0) {  // a colour spec
-    const char *spec = GTK_VALUE_STRING(*arg);
+  if (form == 0) {  // a colour name
+    const char *color_name = GTK_VALUE_STRING(*arg);
     GdkColor color;
-    if (!spec) {
+    if (!color_name) {
       set_paint_on(re, fill, false);
       *p.rgba = 0;
-    } else if (vorla_canvas_get_color(canvas, spec, &color)) {
+    } else if (vorla_canvas_get_color(canvas, color_name, &color)) {
       set_color(re, fill, &color);
     } else {
-      return;  // a spec that does not parse changes nothing
+      return;  // a colour name that does not parse changes nothing
     }
   } else if (form == 1) {  // a GdkColor
     auto *color = static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg));

@@ -1582,18 +1582,18 @@ void vorla_canvas_world_to_window(VorlaCanvas *canvas, double worldx, double wor
   if (winy) *winy = (worldy - canvas->region_y1) * z + canvas->center_y_offset;
 }
 
-int vorla_canvas_get_color(VorlaCanvas *canvas, const char *spec, GdkColor *color) {
+int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color) {
   vorla_return_val_if_fail(canvas != NULL, 0);
   vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), 0);
   vorla_return_val_if_fail(color != NULL, 0);
-  if (!spec) {
+  if (!color_name) {
     color->pixel = 0;
     color->red = color->green = color->blue = 0;
     return 0;
   }
-  if (!gdk_color_parse(spec, color)) {
+  if (!gdk_color_parse(color_name, color)) {
     g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_get_color(): unknown colour \"%s\"",
-          spec);
+          color_name);
     color->pixel = 0;
     color->red = color->green = color->blue = 0;
     return 0;

@@ -10,18 +10,18 @@ namespace vorla {
 namespace {
 
 GParamSpec *find_writable(GObject *object, const char *name, char **error) {
-  GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
-  if (!spec) {
+  GParamSpec *pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
+  if (!pspec) {
     *error = g_strdup_printf("could not find argument \"%s\" in the `%s' class ancestry", name,
                              G_OBJECT_TYPE_NAME(object));
     return nullptr;
   }
-  if (!(spec->flags & G_PARAM_WRITABLE)) {
+  if (!(pspec->flags & G_PARAM_WRITABLE)) {
     *error = g_strdup_printf("argument \"%s\" of class `%s' is not writable", name,
                              G_OBJECT_TYPE_NAME(object));
     return nullptr;
   }
-  return spec;
+  return pspec;
 }
 
 // Stores a GtkArg's value into a value of the argument's type.
@@ -67,13 +67,13 @@ void take_result(const GtkArg &arg, GValue *value) {
   }
 }
 
-void taking_get_property(GObject *object, guint id, GValue *value, GParamSpec *spec) {
-  auto *klass = static_cast<GtkObjectClass *>(g_type_class_peek(spec->owner_type));
+void taking_get_property(GObject *object, guint id, GValue *value, GParamSpec *pspec) {
+  auto *klass = static_cast<GtkObjectClass *>(g_type_class_peek(pspec->owner_type));
   if (!klass->get_arg) return;
   GtkArg arg;
   memset(&arg, 0, sizeof arg);
   arg.type = G_VALUE_TYPE(value);
-  arg.name = const_cast<gchar *>(spec->name);
+  arg.name = const_cast<gchar *>(pspec->name);
   klass->get_arg(GTK_OBJECT(object), &arg, id);
   // An argument the class cannot read comes back as GTK_TYPE_INVALID: the
   // value keeps its default.
@@ -87,15 +87,15 @@ ArgList::~ArgList() {
   for (GValue &v : values_) g_value_unset(&v);
 }
 
-void ArgList::add(GParamSpec *spec, GValue *value) {
-  specs_.push_back(spec);
+void ArgList::add(GParamSpec *pspec, GValue *value) {
+  pspecs_.push_back(pspec);
   values_.push_back(*value);
 }
 
 void ArgList::apply(GObject *object) const {
   g_object_freeze_notify(object);
-  for (size_t i = 0; i < specs_.size(); ++i)
-    g_object_set_property(object, specs_[i]->name, &values_[i]);
+  for (size_t i = 0; i < pspecs_.size(); ++i)
+    g_object_set_property(object, pspecs_[i]->name, &values_[i]);
   g_object_thaw_notify(object);
 }
 
@@ -107,21 +107,21 @@ bool collect_args(GObject *object, const char *first_name, va_list args, ArgList
   bool ok = true;
   ArgList collected;
   for (const char *name = first_name; name; name = va_arg(va, const char *)) {
-    GParamSpec *spec = find_writable(object, name, error);
-    if (!spec) {
+    GParamSpec *pspec = find_writable(object, name, error);
+    if (!pspec) {
       ok = false;
       break;
     }
     GValue value = G_VALUE_INIT;
     char *collect_error = nullptr;
-    G_VALUE_COLLECT_INIT(&value, spec->value_type, va, 0, &collect_error);
+    G_VALUE_COLLECT_INIT(&value, pspec->value_type, va, 0, &collect_error);
     if (collect_error) {
       *error = collect_error;
       g_value_unset(&value);
       ok = false;
       break;
     }
-    collected.add(spec, &value);
+    collected.add(pspec, &value);
   }
   va_end(va);
   if (!ok) return false;
@@ -134,16 +134,16 @@ bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList
   *error = nullptr;
   ArgList collected;
   for (guint i = 0; i < nargs; ++i) {
-    GParamSpec *spec = find_writable(object, args[i].name, error);
-    if (!spec) return false;
+    GParamSpec *pspec = find_writable(object, args[i].name, error);
+    if (!pspec) return false;
     GValue value = G_VALUE_INIT;
-    g_value_init(&value, spec->value_type);
+    g_value_init(&value, pspec->value_type);
     if (!value_from_arg(args[i], &value)) {
       g_value_unset(&value);
       *error = g_strdup_printf("argument \"%s\" has a type that cannot be set", args[i].name);
       return false;
     }
-    collected.add(spec, &value);
+    collected.add(pspec, &value);
   }
   out->swap(collected);
   return true;

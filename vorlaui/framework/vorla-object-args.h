@@ -27,17 +27,17 @@ class ArgList {
   ~ArgList();
   ArgList(const ArgList &) = delete;
   ArgList &operator=(const ArgList &) = delete;
-  bool empty() const { return specs_.empty(); }
-  void add(GParamSpec *spec, GValue *value);  // takes the value's contents
+  bool empty() const { return pspecs_.empty(); }
+  void add(GParamSpec *pspec, GValue *value);  // takes the value's contents
   void swap(ArgList &other) {
-    specs_.swap(other.specs_);
+    pspecs_.swap(other.pspecs_);
     values_.swap(other.values_);
   }
   // Sets every collected value on the object, in order.
   void apply(GObject *object) const;
 
  private:
-  std::vector<GParamSpec *> specs_;
+  std::vector<GParamSpec *> pspecs_;
   std::vector<GValue> values_;
 };
 
