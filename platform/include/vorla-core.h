@@ -5,6 +5,7 @@
 #include "vorla-config.h"
 #include "vorla-events.h"
 #include "vorla-files.h"
+#include "vorla-help.h"
 #include "vorla-lib.h"
 
 #endif

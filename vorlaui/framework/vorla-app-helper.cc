@@ -15,6 +15,7 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
 #include "vorla-relay-closure.h"
@@ -334,32 +335,10 @@ const Configurable kConfigurables[] = {
 
 // --- Help-topic menus ----------------------------------------------------
 
-struct HelpTopic {
-  gchar *name;  // help application
-  gchar *path;  // topic file
-};
-
-void free_help_topic(GtkObject *, HelpTopic *topic) {
+void free_help_topic(GtkObject *, VorlaHelpMenuEntry *topic) {
   g_free(topic->name);
   g_free(topic->path);
   g_free(topic);
-}
-
-// Shows the topic's help file with the desktop's viewer for its type.
-void show_help_topic(GtkWidget *, HelpTopic *topic) {
-  gchar *file = vorla_help_file_find_file(topic->name, topic->path);
-  if (!file) {
-    g_warning("Could not find help file %s of %s", topic->path, topic->name);
-    return;
-  }
-  gchar *uri = g_filename_to_uri(file, nullptr, nullptr);
-  GError *error = nullptr;
-  if (uri && !gtk_show_uri(nullptr, uri, GDK_CURRENT_TIME, &error)) {
-    g_warning("Could not show help file %s: %s", file, error->message);
-    g_error_free(error);
-  }
-  g_free(uri);
-  g_free(file);
 }
 
 void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made) {
@@ -385,12 +364,12 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
     std::string title(rest);
     if (!title.empty() && title.back() == '\n') title.pop_back();
     if (*rest == '\n') title.clear();
-    auto *topic = g_new0(HelpTopic, 1);
+    auto *topic = g_new0(VorlaHelpMenuEntry, 1);
     topic->name = g_strdup(app);
     topic->path = g_strdup(file.c_str());
     GtkWidget *item = gtk_menu_item_new();
     add_label(item, vorla::utf8_text(title).c_str());
-    gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(show_help_topic), topic);
+    gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(vorla_help_display), topic);
     gtk_signal_connect(GTK_OBJECT(item), "destroy", GTK_SIGNAL_FUNC(free_help_topic), topic);
     gtk_menu_shell_insert(menu_shell, item, pos + *made);
     ++*made;
