@@ -49,15 +49,12 @@ VorlaCanvasItemClass *line_parent_class;
 
 // Line width in item units.
 double effective_width(VorlaCanvasLine *line) {
-  if (line->width_pixels) return line->width / line->item.canvas->pixels_per_unit;
-  return line->width;
+  return vorla_canvas::width_in_units(line->item.canvas, line->width, line->width_pixels);
 }
 
 void set_line_gc(VorlaCanvasLine *line) {
   if (!line->gc) return;
-  int w = line->width_pixels
-              ? static_cast<int>(line->width)
-              : static_cast<int>(line->width * line->item.canvas->pixels_per_unit + 0.5);
+  int w = vorla_canvas::width_in_gc_pixels(line->item.canvas, line->width, line->width_pixels);
   GdkCapStyle cap =
       (line->first_arrowhead || line->last_arrowhead) ? GDK_CAP_BUTT : line->cap_style;
   gdk_gc_set_line_attributes(line->gc, w, line->line_style, cap, line->join_style);

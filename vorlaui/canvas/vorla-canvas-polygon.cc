@@ -35,13 +35,11 @@ enum {
 VorlaCanvasItemClass *polygon_parent_class;
 
 double effective_width(VorlaCanvasPolygon *poly) {
-  if (poly->width_pixels) return poly->width / poly->item.canvas->pixels_per_unit;
-  return poly->width;
+  return vorla_canvas::width_in_units(poly->item.canvas, poly->width, poly->width_pixels);
 }
 
 int gc_line_width(VorlaCanvasPolygon *poly) {
-  if (poly->width_pixels) return static_cast<int>(poly->width);
-  return static_cast<int>(poly->width * poly->item.canvas->pixels_per_unit + 0.5);
+  return vorla_canvas::width_in_gc_pixels(poly->item.canvas, poly->width, poly->width_pixels);
 }
 
 void set_outline_gc(VorlaCanvasPolygon *poly) {

@@ -44,8 +44,7 @@ VorlaCanvasItemClass *re_parent_class;
 
 // Outline half width in item units.
 double half_width(VorlaCanvasRE *re) {
-  if (re->width_pixels) return re->width / re->item.canvas->pixels_per_unit / 2.0;
-  return re->width / 2.0;
+  return vorla_canvas::width_in_units(re->item.canvas, re->width, re->width_pixels) / 2.0;
 }
 
 // The corners in order: first corner top-left, second bottom-right.
@@ -58,8 +57,7 @@ void sorted_corners(VorlaCanvasRE *re, double *x1, double *y1, double *x2, doubl
 
 void set_gc_line_width(VorlaCanvasRE *re) {
   if (!re->outline_gc) return;
-  int w = re->width_pixels ? static_cast<int>(re->width)
-                           : static_cast<int>(re->width * re->item.canvas->pixels_per_unit + 0.5);
+  int w = vorla_canvas::width_in_gc_pixels(re->item.canvas, re->width, re->width_pixels);
   gdk_gc_set_line_attributes(re->outline_gc, w, GDK_LINE_SOLID, GDK_CAP_PROJECTING,
                              GDK_JOIN_MITER);
 }

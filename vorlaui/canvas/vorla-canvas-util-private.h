@@ -77,6 +77,11 @@ std::vector<GdkPoint> gdk_points(const std::vector<DPoint> &points, bool drop_re
 // merged into the parent's box.
 void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, double y2);
 
+// An item's outline width, given in pixels or in item units, as item units
+// and as the whole-pixel width of a plain-mode GC.
+double width_in_units(const VorlaCanvas *canvas, double width, bool in_pixels);
+int width_in_gc_pixels(const VorlaCanvas *canvas, double width, bool in_pixels);
+
 }  // namespace vorla_canvas
 
 #endif

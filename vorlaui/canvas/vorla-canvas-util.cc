@@ -486,4 +486,13 @@ void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, doub
   if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
 }
 
+double width_in_units(const VorlaCanvas *canvas, double width, bool in_pixels) {
+  return in_pixels ? width / canvas->pixels_per_unit : width;
+}
+
+int width_in_gc_pixels(const VorlaCanvas *canvas, double width, bool in_pixels) {
+  return in_pixels ? static_cast<int>(width)
+                   : static_cast<int>(width * canvas->pixels_per_unit + 0.5);
+}
+
 }  // namespace vorla_canvas
