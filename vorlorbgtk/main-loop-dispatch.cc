@@ -5,6 +5,7 @@
 #include <omniORB4/callDescriptor.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -14,12 +15,21 @@ namespace vorlorb {
 
 namespace {
 
+// A hand-over between threads that sleep costs two wake-ups, which on a
+// loaded machine take longer than the call itself. The waiting thread
+// watches for the answer this long before it sleeps, and the main loop,
+// having served a call, watches as long for the next one before it goes
+// back to poll: calls that come in a stream are served without either
+// thread sleeping, and an idle process spins at most this long.
+constexpr gint64 kWatchMicroseconds = 200;
+
 // One call waiting for the main loop, on the stack of the thread that waits.
 struct PendingCall {
   omniCallDescriptor *descriptor;
   omniServant *servant;
   std::exception_ptr error;
   bool done = false;
+  std::atomic<bool> answered{false};  // done, readable without the lock
   std::condition_variable finished;
 };
 
@@ -27,6 +37,7 @@ struct PendingCall {
 struct CallQueue {
   std::mutex lock;
   std::deque<PendingCall *> calls;
+  std::atomic<bool> waiting{false};  // calls is not empty, readable without the lock
 };
 
 struct CallSource {
@@ -52,6 +63,18 @@ gboolean call_source_check(GSource *source) {
   return queue_has_calls(reinterpret_cast<CallSource *>(source)->queue);
 }
 
+// Watches the flag for kWatchMicroseconds; true when it was raised.
+bool watch(const std::atomic<bool> &flag) {
+  gint64 end = g_get_monotonic_time() + kWatchMicroseconds;
+  do {
+    if (flag.load(std::memory_order_acquire)) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  } while (g_get_monotonic_time() < end);
+  return flag.load(std::memory_order_acquire);
+}
+
 // Runs the waiting calls one at a time; a call that runs a nested loop lets
 // the calls behind it run in that loop.
 gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
@@ -59,10 +82,16 @@ gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
   for (;;) {
     PendingCall *call;
     {
-      std::lock_guard<std::mutex> guard(q->lock);
-      if (q->calls.empty()) break;
+      std::unique_lock<std::mutex> guard(q->lock);
+      if (q->calls.empty()) {
+        guard.unlock();
+        if (!watch(q->waiting)) break;
+        guard.lock();
+        if (q->calls.empty()) break;
+      }
       call = q->calls.front();
       q->calls.pop_front();
+      q->waiting.store(!q->calls.empty(), std::memory_order_release);
     }
     try {
       call->descriptor->interceptedCall(call->servant);
@@ -71,6 +100,7 @@ gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
     }
     std::lock_guard<std::mutex> guard(q->lock);
     call->done = true;
+    call->answered.store(true, std::memory_order_release);
     call->finished.notify_one();
   }
   return G_SOURCE_CONTINUE;
@@ -96,11 +126,17 @@ void dispatch_in_main_loop(omniCallDescriptor *descriptor, omniServant *servant)
   call.descriptor = descriptor;
   call.servant = servant;
   {
-    std::unique_lock<std::mutex> guard(queue->lock);
+    std::lock_guard<std::mutex> guard(queue->lock);
     queue->calls.push_back(&call);
-    g_main_context_wakeup(nullptr);
-    call.finished.wait(guard, [&call] { return call.done; });
+    queue->waiting.store(true, std::memory_order_release);
   }
+  g_main_context_wakeup(nullptr);
+  watch(call.answered);
+  // Taken even when the answer was seen: the main loop is done with the
+  // record only once it has let the lock go.
+  std::unique_lock<std::mutex> guard(queue->lock);
+  call.finished.wait(guard, [&call] { return call.done; });
+  guard.unlock();
   if (call.error) std::rethrow_exception(call.error);
 }
 

@@ -4,7 +4,7 @@
 
 NameBinding *name_binding_new(const CosNaming::NameComponent &component, CORBA::Object_ptr object,
                               unsigned char binding_type) {
-  NameBinding *binding = g_new0(NameBinding, 1);
+  NameBinding *binding = new NameBinding();
   binding->id = g_strdup(component.id);
   binding->kind = g_strdup(component.kind);
   binding->object = CORBA::Object::_duplicate(object);
@@ -23,7 +23,7 @@ void name_binding_unref(NameBinding *binding) {
   g_free(binding->id);
   g_free(binding->kind);
   CORBA::release(binding->object);
-  g_free(binding);
+  delete binding;
 }
 
 void name_binding_to_standard(const NameBinding *binding, CosNaming::Binding &out) {

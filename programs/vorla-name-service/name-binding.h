@@ -7,12 +7,15 @@
 #include <omniORB4/CORBA.h>
 #include <omniORB4/Naming.hh>
 
+#include <string>
+
 struct NameBinding {
   char *id;                  // own copy; the table's key
   char *kind;                // own copy; kept and listed, never compared
   CORBA::Object_ptr object;  // own duplicate
   int ref_count;
   unsigned char binding_type;  // 0 object binding, 1 context binding
+  std::string endpoint;        // the object's address, once a liveness test found it
 };
 
 enum { NAME_BINDING_OBJECT = 0, NAME_BINDING_CONTEXT = 1 };

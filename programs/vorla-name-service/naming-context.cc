@@ -1,5 +1,7 @@
 #include "naming-context.h"
 
+#include "object-liveness.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -32,19 +34,16 @@ void naming_limit_outgoing_calls() {
   omniORB::setClientCallTimeout(kCallTimeoutMs);
 }
 
-bool object_is_alive(CORBA::Object_ptr object) {
-  if (CORBA::is_nil(object)) return false;
-  try {
-    return !object->_non_existent();
-  } catch (const CORBA::TRANSIENT &) {
-    return false;  // no connection could be opened
-  } catch (const CORBA::COMM_FAILURE &) {
-    return false;
-  } catch (const CORBA::OBJECT_NOT_EXIST &) {
-    return false;
-  } catch (const CORBA::SystemException &) {
-    return true;  // something answered at the address
-  }
+namespace {
+
+// The test of every context of the process; made with the first context,
+// in whose adapter all the others live.
+ObjectLiveness *liveness = nullptr;
+
+}  // namespace
+
+bool object_is_alive(CORBA::Object_ptr object, std::string *endpoint) {
+  return liveness->is_alive(object, endpoint);
 }
 
 CosNaming::Name name_copy_from(const CosNaming::Name &n, CORBA::ULong first) {
@@ -68,6 +67,7 @@ NamingContextServant::~NamingContextServant() {
 
 CosNaming::NamingContext_ptr NamingContextServant::create(PortableServer::POA_ptr adapter,
                                                           BindingIteratorRegistry *registry) {
+  if (!liveness) liveness = new ObjectLiveness(adapter, kConnectTimeoutMs);
   auto *context = new NamingContextServant(adapter, registry);
   context->object_id_ = adapter->activate_object(context);
   CORBA::Object_var ref = adapter->id_to_reference(context->object_id_);
@@ -95,7 +95,7 @@ void NamingContextServant::remove(NameBinding *binding) {
 
 NameBinding *NamingContextServant::lookup_live(const CosNaming::NameComponent &component) {
   NameBinding *binding = lookup(component);
-  if (binding && !object_is_alive(binding->object)) {
+  if (binding && !object_is_alive(binding->object, &binding->endpoint)) {
     remove(binding);
     return nullptr;
   }

@@ -12,6 +12,8 @@
 #include <omniORB4/CORBA.h>
 #include <omniORB4/Naming.hh>
 
+#include <string>
+
 #include "binding-iterator.h"
 #include "main-loop-servant.h"
 #include "name-binding.h"
@@ -23,10 +25,10 @@ constexpr CORBA::ULong kConnectTimeoutMs = 2000;
 constexpr CORBA::ULong kCallTimeoutMs = 5000;
 void naming_limit_outgoing_calls();
 
-// True when the object is served: its server answers, or at least a
-// connection to it could be opened (a server that refuses our cookie, or
-// takes too long, is alive).
-bool object_is_alive(CORBA::Object_ptr object);
+// True when the object is served: by one of this process's contexts, or by
+// a server to which a connection is open or can be opened. endpoint is the
+// binding's cache of the object's address (see ObjectLiveness).
+bool object_is_alive(CORBA::Object_ptr object, std::string *endpoint);
 
 class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoopServant {
  public:

@@ -246,6 +246,8 @@ TEST_F(Naming, ResolveDropsTheBindingOfAGoneServer) {
   ObjectServer object;
   root_->bind(parse_name("gone.server"), object.object());
   ASSERT_EQ(list(), "gone.server object\n");
+  // Found alive first: the server is known, with a connection to it.
+  EXPECT_TRUE(resolves_to("gone.server", object.object()));
   object.kill();
   // The listing does not test the objects.
   EXPECT_EQ(list(), "gone.server object\n");
