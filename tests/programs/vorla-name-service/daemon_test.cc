@@ -210,6 +210,20 @@ TEST_F(Daemon, StalePublicationsAreReplaced) {
   }
 }
 
+TEST_F(Daemon, RivalThatDoesNotAnswerIsStaleAfterATimeout) {
+  std::string ior;
+  auto first = start(&ior);
+  Window w = window_value(root(), server_atom_);
+  first->signal(SIGSTOP);
+  gint64 t0 = g_get_monotonic_time();
+  std::string second_ior;
+  auto second = start(&second_ior);
+  EXPECT_LT(g_get_monotonic_time() - t0, 8 * G_USEC_PER_SEC);
+  EXPECT_TRUE(logged(LOG_INFO, "Stale reference to the VORLA name server"));
+  EXPECT_NE(window_value(root(), server_atom_), w);
+  first->signal(SIGCONT);
+}
+
 TEST_F(Daemon, EndsWithItsDisplay) {
   std::string ior;
   auto daemon = start(&ior);
@@ -235,6 +249,11 @@ TEST_F(Daemon, InterruptIsIgnoredAndOtherSignalsEndIt) {
     EXPECT_TRUE(logged(LOG_ERR, "Receveived signal " + std::to_string(sig) + "\\nshutting down."));
     daemon.reset();
   }
+  // A segmentation fault cannot wait for the main loop: the daemon aborts.
+  daemon = start(&ior);
+  daemon->signal(SIGSEGV);
+  int status = daemon->wait_exit();
+  EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
 }
 
 TEST_F(Daemon, WithoutADisplayItFailsItsCheck) {

@@ -48,6 +48,7 @@ class ObjectServer {
     child_.signal(SIGKILL);
     child_.wait_exit();
   }
+  void signal(int sig) { child_.signal(sig); }
 
  private:
   Child child_;
@@ -240,6 +241,31 @@ TEST_F(Naming, SubContextInAnotherProcessIsReachedThroughIt) {
   EXPECT_TRUE(resolves_to("far/inner/leaf", object.object()));
   EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("far/inner/none")); }),
             "NotFound missing_node none.");
+}
+
+TEST_F(Naming, ServersThatDoNotAnswerHoldTheServiceOnlySoLong) {
+  ObjectServer object;
+  Child far({VORLA_NAMING_SERVER});
+  std::string far_ior;
+  ASSERT_TRUE(far.read_line(&far_ior));
+  root_->bind_context(parse_name("far"),
+                      CosNaming::NamingContext_var(NamingContext::_narrow(
+                          CORBA::Object_var(client_orb()->string_to_object(far_ior.c_str())))));
+  root_->bind(parse_name("stopped"), object.object());
+  far.signal(SIGSTOP);
+  object.signal(SIGSTOP);
+  // A stopped server still takes connections: it is alive, at once.
+  gint64 t0 = g_get_monotonic_time();
+  EXPECT_EQ(outcome([&] { root_->bind(parse_name("stopped"), object.object()); }), "AlreadyBound");
+  EXPECT_LT(g_get_monotonic_time() - t0, G_USEC_PER_SEC);
+  // A name passed on to a context that does not answer fails after the
+  // daemon's call timeout, and the service goes on.
+  t0 = g_get_monotonic_time();
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("far/x")); }), "TIMEOUT");
+  EXPECT_LT(g_get_monotonic_time() - t0, 8 * G_USEC_PER_SEC);
+  EXPECT_EQ(list(), "far. context\nstopped. object\n");
+  far.signal(SIGCONT);
+  object.signal(SIGCONT);
 }
 
 TEST_F(Naming, ResolveDropsTheBindingOfAGoneServer) {
