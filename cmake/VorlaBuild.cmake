@@ -33,14 +33,27 @@ add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 set(VORLA_PC_DIR ${CMAKE_BINARY_DIR}/pkgconfig)
 
+# The libraries' public interface is C; C++ names (the standard library's
+# templates instantiated inside, our own classes) stay inside even where
+# their visibility says otherwise.
+set(VORLA_EXPORT_MAP ${CMAKE_SOURCE_DIR}/cmake/library-exports.map)
+
 # vorla_add_library(name
 #   DOMAIN <log domain or empty>  SOVERSION <n>
 #   SOURCES ... | SOURCE_DIRS ... (every .cc in them)
 #   LINKS ... (public)  PRIVATE_LINKS ...
+#   HEADER_DIR <folder under include/>  HEADERS <the headers in it it installs>
 #   PC_REQUIRES "..."  PC_DESCRIPTION "...")
+# The library's public headers are include/<HEADER_DIR>/<header>; they are
+# installed into the same folder under the installation's include folder,
+# which the pkg-config file's Cflags name, and the library and its users
+# in the build find them there too.
 function(vorla_add_library name)
-  cmake_parse_arguments(A "" "DOMAIN;SOVERSION;PC_DESCRIPTION;PC_REQUIRES;PC_REQUIRES_PRIVATE"
+  cmake_parse_arguments(A "" "DOMAIN;SOVERSION;PC_DESCRIPTION;PC_REQUIRES;PC_REQUIRES_PRIVATE;HEADER_DIR"
                         "SOURCES;SOURCE_DIRS;LINKS;PRIVATE_LINKS;HEADERS" ${ARGN})
+  if(NOT A_HEADER_DIR OR NOT A_HEADERS)
+    message(FATAL_ERROR "vorla_add_library(${name}): HEADER_DIR and HEADERS are needed")
+  endif()
   set(srcs ${A_SOURCES})
   foreach(d ${A_SOURCE_DIRS})
     file(GLOB _s CONFIGURE_DEPENDS ${d}/*.cc ${d}/*.c)
@@ -54,32 +67,56 @@ function(vorla_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${A_SOVERSION}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
     SOVERSION ${A_SOVERSION}
-    OUTPUT_NAME ${name})
+    OUTPUT_NAME ${name}
+    LINK_DEPENDS ${VORLA_EXPORT_MAP})
   target_compile_options(${name} PRIVATE ${VORLA_WARNINGS})
   if(A_DOMAIN)
     target_compile_definitions(${name} PRIVATE G_LOG_DOMAIN="${A_DOMAIN}")
   endif()
   target_compile_definitions(${name} PRIVATE VORLA_COMPILATION)
+  set(_hdir ${CMAKE_SOURCE_DIR}/include/${A_HEADER_DIR})
   target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vorla>)
+    $<BUILD_INTERFACE:${_hdir}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${A_HEADER_DIR}>)
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE vorla_check ${A_PRIVATE_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${VORLA_EXPORT_MAP})
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(_headers "")
   foreach(h ${A_HEADERS})
-    install(FILES ${h} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorla)
+    if(NOT EXISTS ${_hdir}/${h})
+      message(FATAL_ERROR "vorla_add_library(${name}): no header include/${A_HEADER_DIR}/${h}")
+    endif()
+    list(APPEND _headers ${_hdir}/${h})
+    set_property(TARGET ${name} APPEND PROPERTY VORLA_PUBLIC_HEADERS ${A_HEADER_DIR}/${h})
   endforeach()
+  # For the install tests and the check that every header is installed.
+  set_property(GLOBAL APPEND PROPERTY VORLA_INSTALLED_HEADERS ${_headers})
+  set_property(GLOBAL APPEND PROPERTY VORLA_LIBRARIES ${name})
+  install(FILES ${_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${A_HEADER_DIR})
 
   set(PC_NAME ${name})
   set(PC_DESCRIPTION "${A_PC_DESCRIPTION}")
   set(PC_REQUIRES "${A_PC_REQUIRES}")
   set(PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
   set(PC_VERSION ${PROJECT_VERSION})
+  set(PC_HEADER_DIR ${A_HEADER_DIR})
   # Relative to the .pc file, so an installation can be moved (or made with
   # cmake --install --prefix) and still be found.
   file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${VORLA_PC_DIR}/${name}.pc @ONLY)
   install(FILES ${VORLA_PC_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# Every header under include/ must be installed by one of the libraries:
+# called once all of them are added.
+function(vorla_check_installed_headers)
+  file(GLOB _all ${CMAKE_SOURCE_DIR}/include/*/*.h)
+  get_property(_installed GLOBAL PROPERTY VORLA_INSTALLED_HEADERS)
+  list(REMOVE_ITEM _all ${_installed})
+  if(_all)
+    string(REPLACE "${CMAKE_SOURCE_DIR}/" "" _all "${_all}")
+    message(FATAL_ERROR "Headers that no library installs: ${_all}")
+  endif()
 endfunction()
 
 # vorla_add_program(name DOMAIN <domain> SOURCES ... LINKS ...)
@@ -96,12 +133,13 @@ function(vorla_add_program name)
   endif()
 endfunction()
 
-# vorla_add_tests(LINKS ...): one test program for every *_test.cc in the
-# calling folder. A test file that includes "x-test.h" gets the main that
+# vorla_add_tests(LINKS ... [INCLUDES ...]): one test program for every
+# *_test.cc in the calling folder, with the folder's links and include
+# folders. A test file that includes "x-test.h" gets the main that
 # opens the test X server; one that includes "x-pointer.h" also runs alone
 # on the server kept for pointer tests; the others run without a display.
 function(vorla_add_tests)
-  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LINKS;INCLUDES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -112,7 +150,7 @@ function(vorla_add_tests)
     add_executable(${exe} ${t})
     target_compile_options(${exe} PRIVATE ${VORLA_WARNINGS})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
-                               ${CMAKE_CURRENT_SOURCE_DIR})
+                               ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     file(STRINGS ${t} needs_x REGEX "#include \"x-(test|pointer).h\"")
     file(STRINGS ${t} needs_pointer REGEX "#include \"x-pointer.h\"")
     set(lock "")
