@@ -1,5 +1,6 @@
 # Shared build settings and the helpers every library, program and test
-# folder uses: vorla_add_library, vorla_add_program, vorla_add_tests.
+# folder uses: vorla_add_library, vorla_add_program, vorla_add_tests,
+# vorla_add_fuzz_target.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK2 REQUIRED IMPORTED_TARGET gtk+-2.0 gdk-2.0 gdk-pixbuf-2.0)
@@ -172,4 +173,52 @@ function(vorla_add_tests)
       PROPERTIES LABELS "${labels}" TIMEOUT 120 ${lock}
       ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
   endforeach()
+endfunction()
+
+# vorla_add_fuzz_target(name LIBRARY <library> SOURCES <fuzz entry ...>
+#   DRIVER <driver source> DRIVER_ARGS ... [CORPUS <folder>] [SECONDS <n>])
+# A fuzz target (LLVMFuzzerTestOneInput in SOURCES) over one library, run
+# by the suite as the test <name>. With VORLA_FUZZ it is a libFuzzer
+# program with the library's sources compiled in, so that their coverage
+# guides the fuzzer (the shared library, linked with --no-undefined, cannot
+# take the fuzzer's instrumentation); it runs for SECONDS (30) on a scratch
+# corpus seeded from CORPUS. Otherwise DRIVER's main calls the target over
+# the shared library, with DRIVER_ARGS, so the plain build exercises it
+# too.
+if(VORLA_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "VORLA_FUZZ needs clang's libFuzzer: configure with CXX=clang++ CC=clang")
+endif()
+function(vorla_add_fuzz_target name)
+  cmake_parse_arguments(A "" "LIBRARY;DRIVER;CORPUS;SECONDS" "SOURCES;DRIVER_ARGS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 30)
+  endif()
+  if(VORLA_FUZZ)
+    get_target_property(_lib_sources ${A_LIBRARY} SOURCES)
+    add_executable(${name} ${A_SOURCES} ${_lib_sources})
+    # The library's own compile settings and links, as if it were built in.
+    foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_target_property(_v ${A_LIBRARY} ${prop})
+      if(_v)
+        set_property(TARGET ${name} APPEND PROPERTY ${prop} ${_v})
+      endif()
+    endforeach()
+    get_target_property(_links ${A_LIBRARY} LINK_LIBRARIES)
+    target_link_libraries(${name} PRIVATE ${_links})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
+    file(MAKE_DIRECTORY ${_work})
+    add_test(NAME ${name}
+      COMMAND ${name} -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048
+              -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${_work} ${A_CORPUS})
+  else()
+    add_executable(${name} ${A_DRIVER} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE ${VORLA_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${A_LIBRARY})
+    add_test(NAME ${name} COMMAND ${name} ${A_DRIVER_ARGS})
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "nox" TIMEOUT 120
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
