@@ -134,13 +134,18 @@ function(vorla_add_program name)
   endif()
 endfunction()
 
-# vorla_add_tests(LINKS ... [INCLUDES ...]): one test program for every
-# *_test.cc in the calling folder, with the folder's links and include
-# folders. A test file that includes "x-test.h" gets the main that
-# opens the test X server; one that includes "x-pointer.h" also runs alone
-# on the server kept for pointer tests; the others run without a display.
+# vorla_add_tests(LINKS ... [INCLUDES ...] [DEFINITIONS ...] [DEPENDS ...]):
+# one test program for every *_test.cc in the calling folder, each with
+# the folder's links, include folders, definitions and build dependencies
+# (declared once for the folder, so a test file can be added, split or
+# renamed without touching the CMake file). A test file that includes
+# "x-test.h" gets the main that opens the test X server; one that includes
+# "x-pointer.h" also runs alone on the server kept for pointer tests; the
+# others run without a display. One that includes "session-peers.h" gets
+# the test session manager built first. Every test program knows the
+# source and build folders and its folder's reference data (data/).
 function(vorla_add_tests)
-  cmake_parse_arguments(A "" "" "LINKS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "" "LINKS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -154,9 +159,10 @@ function(vorla_add_tests)
                                ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     file(STRINGS ${t} needs_x REGEX "#include \"x-(test|pointer).h\"")
     file(STRINGS ${t} needs_pointer REGEX "#include \"x-pointer.h\"")
+    file(STRINGS ${t} needs_session REGEX "#include \"session-peers.h\"")
     set(lock "")
     if(needs_pointer)
-      target_link_libraries(${exe} PRIVATE vorla_test_x_main PkgConfig::XTST PkgConfig::X11)
+      target_link_libraries(${exe} PRIVATE vorla_test_x_main PkgConfig::XTST)
       set(labels "pointer")  # one word: the discovered tests take no lists
       set(lock RESOURCE_LOCK xpointer)
     elseif(needs_x)
@@ -166,9 +172,18 @@ function(vorla_add_tests)
       target_link_libraries(${exe} PRIVATE vorla_test_main)
       set(labels "nox")
     endif()
+    if(needs_session)
+      target_compile_definitions(${exe} PRIVATE
+        VORLA_TEST_SESSION_MANAGER="$<TARGET_FILE:vorla-test-session-manager>")
+      add_dependencies(${exe} vorla-test-session-manager)
+    endif()
+    if(A_DEPENDS)
+      add_dependencies(${exe} ${A_DEPENDS})
+    endif()
     target_link_libraries(${exe} PRIVATE vorla_check ${A_LINKS})
     target_compile_definitions(${exe} PRIVATE
-      VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      VORLA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" ${A_DEFINITIONS})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" TIMEOUT 120 ${lock}
       ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
