@@ -15,13 +15,13 @@
 #include <X11/Xlib.h>
 #include <omniORB4/CORBA.h>
 
-#include "vorla-export.h"
+#include "vorlorbgtk-export.h"
 
 /* The start-up flag that leaves the cookie to the caller: the process
  * accepts every request until it calls _vorla_vorlorb_cookie_setup. */
 #define VORLORB_INIT_NO_FILE_COOKIE 2
 
-VORLA_BEGIN_DECLS
+VORLORBGTK_BEGIN_DECLS
 
 /* Starts the ORB with the ORB options of the command line, which are taken
  * out of argc/argv, and keeps it for vorla_CORBA_ORB. A failure (an unknown
@@ -29,18 +29,18 @@ VORLA_BEGIN_DECLS
  * nil ORB. Without VORLORB_INIT_NO_FILE_COOKIE in flags the cookie comes from
  * the per-user file (made when missing); the process ends when no cookie can
  * be had. The ORB belongs to the library. */
-VORLA_EXPORT CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
-                                               CORBA::Environment_ptr ev);
+VORLORBGTK_EXPORT CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
+                                                    CORBA::Environment_ptr ev);
 
 /* The ORB of the last vorlorb_CORBA_init, or nil before the first one. Not
  * duplicated. */
-VORLA_EXPORT CORBA::ORB_ptr vorla_CORBA_ORB(void);
+VORLORBGTK_EXPORT CORBA::ORB_ptr vorla_CORBA_ORB(void);
 
 /* Exchanges the cookie with the display: adopts the one published on the
  * root window (and writes it to the user's cookie file), or publishes the
  * user's file cookie there when none is. */
-VORLA_EXPORT void _vorla_vorlorb_cookie_setup(Display *display, Window root_window);
+VORLORBGTK_EXPORT void _vorla_vorlorb_cookie_setup(Display *display, Window root_window);
 
-VORLA_END_DECLS
+VORLORBGTK_END_DECLS
 
 #endif
