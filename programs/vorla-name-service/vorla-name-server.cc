@@ -282,12 +282,14 @@ int main(int argc, char **argv) {
   _vorla_vorlorb_cookie_setup(display, DefaultRootWindow(display));
   naming_limit_outgoing_calls();
 
-  static BindingIteratorRegistry iterators;
+  // Lives as long as the process: its iterators must not be finished by a
+  // destructor at exit, when the ORB is going away.
+  auto *iterators = new BindingIteratorRegistry;
   CosNaming::NamingContext_var root;
   try {
     CORBA::Object_var object = daemon_state.orb->resolve_initial_references("RootPOA");
     PortableServer::POA_var adapter = PortableServer::POA::_narrow(object);
-    root = NamingContextServant::create(adapter, &iterators);
+    root = NamingContextServant::create(adapter, iterators);
     // Active before the default contexts are made: a call of the daemon to
     // its own contexts waits while the manager holds.
     adapter->the_POAManager()->activate();
