@@ -4,6 +4,7 @@
 #include <omniORB4/CORBA.h>
 #include <omniORB4/callDescriptor.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -63,14 +64,14 @@ gboolean call_source_check(GSource *source) {
   return queue_has_calls(reinterpret_cast<CallSource *>(source)->queue);
 }
 
-// Watches the flag for kWatchMicroseconds; true when it was raised.
+// Watches the flag for kWatchMicroseconds; true when it was raised. It
+// yields the processor meanwhile: on a busy machine the thread it waits for
+// may need this very processor.
 bool watch(const std::atomic<bool> &flag) {
   gint64 end = g_get_monotonic_time() + kWatchMicroseconds;
   do {
     if (flag.load(std::memory_order_acquire)) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    sched_yield();
   } while (g_get_monotonic_time() < end);
   return flag.load(std::memory_order_acquire);
 }

@@ -102,45 +102,50 @@ NameBinding *NamingContextServant::lookup_live(const CosNaming::NameComponent &c
   return binding;
 }
 
-CosNaming::NamingContext_ptr NamingContextServant::next_context(const CosNaming::Name &n) const {
+CORBA::Object_ptr NamingContextServant::next_context(const CosNaming::Name &n) const {
   NameBinding *binding = lookup(n[0]);
   if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
   if (binding->binding_type != NAME_BINDING_CONTEXT)
     throw NotFound(CosNaming::NamingContext::not_context, n);
-  return CosNaming::NamingContext::_unchecked_narrow(binding->object);
+  return binding->object;
 }
 
 template <typename Call>
 bool NamingContextServant::passed_on(const CosNaming::Name &n, Call call) const {
   check_name(n);
   if (n.length() == 1) return false;
-  CosNaming::NamingContext_var next = next_context(n);
-  call(next.in(), name_copy_from(n, 1));
+  CORBA::Object_ptr next = next_context(n);
+  // A context of this process is called directly, in this thread, as the
+  // ORB would call it; others through the ORB.
+  try {
+    PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
+    if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
+      call(local, name_copy_from(n, 1));
+      return true;
+    }
+  } catch (const PortableServer::POA::ObjectNotActive &) {
+  } catch (const PortableServer::POA::WrongAdapter &) {
+  }
+  CosNaming::NamingContext_var remote = CosNaming::NamingContext::_unchecked_narrow(next);
+  call(remote.in(), name_copy_from(n, 1));
   return true;
 }
 
 void NamingContextServant::bind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        next->bind(rest, obj);
-      }))
-    return;
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->bind(rest, obj); })) return;
   if (lookup_live(n[0])) throw AlreadyBound();
   insert(n[0], obj, NAME_BINDING_OBJECT);
 }
 
 void NamingContextServant::rebind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        next->rebind(rest, obj);
-      }))
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->rebind(rest, obj); }))
     return;
   if (NameBinding *old = lookup(n[0])) remove(old);
   insert(n[0], obj, NAME_BINDING_OBJECT);
 }
 
 void NamingContextServant::bind_context(const CosNaming::Name &n, CosNaming::NamingContext_ptr nc) {
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        next->bind_context(rest, nc);
-      }))
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->bind_context(rest, nc); }))
     return;
   if (lookup_live(n[0])) throw AlreadyBound();
   insert(n[0], nc, NAME_BINDING_CONTEXT);
@@ -148,9 +153,7 @@ void NamingContextServant::bind_context(const CosNaming::Name &n, CosNaming::Nam
 
 void NamingContextServant::rebind_context(const CosNaming::Name &n,
                                           CosNaming::NamingContext_ptr nc) {
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        next->rebind_context(rest, nc);
-      }))
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->rebind_context(rest, nc); }))
     return;
   if (NameBinding *old = lookup(n[0])) remove(old);
   insert(n[0], nc, NAME_BINDING_CONTEXT);
@@ -158,9 +161,7 @@ void NamingContextServant::rebind_context(const CosNaming::Name &n,
 
 CORBA::Object_ptr NamingContextServant::resolve(const CosNaming::Name &n) {
   CORBA::Object_ptr found = CORBA::Object::_nil();
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        found = next->resolve(rest);
-      }))
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { found = next->resolve(rest); }))
     return found;
   NameBinding *binding = lookup_live(n[0]);
   if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
@@ -168,10 +169,7 @@ CORBA::Object_ptr NamingContextServant::resolve(const CosNaming::Name &n) {
 }
 
 void NamingContextServant::unbind(const CosNaming::Name &n) {
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        next->unbind(rest);
-      }))
-    return;
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->unbind(rest); })) return;
   NameBinding *binding = lookup(n[0]);
   if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
   remove(binding);
@@ -183,9 +181,8 @@ CosNaming::NamingContext_ptr NamingContextServant::new_context() {
 
 CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const CosNaming::Name &n) {
   CosNaming::NamingContext_ptr made = CosNaming::NamingContext::_nil();
-  if (passed_on(n, [&](CosNaming::NamingContext_ptr next, const CosNaming::Name &rest) {
-        made = next->bind_new_context(rest);
-      }))
+  if (passed_on(
+          n, [&](auto next, const CosNaming::Name &rest) { made = next->bind_new_context(rest); }))
     return made;
   if (lookup_live(n[0])) throw AlreadyBound();
   CosNaming::NamingContext_ptr context = new_context();

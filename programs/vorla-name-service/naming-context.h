@@ -61,10 +61,11 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
   // removed first.
   NameBinding *lookup_live(const CosNaming::NameComponent &component);
   // For a name of several components: the context its first component is
-  // bound to.
-  CosNaming::NamingContext_ptr next_context(const CosNaming::Name &n) const;
+  // bound to (the binding's reference, not duplicated).
+  CORBA::Object_ptr next_context(const CosNaming::Name &n) const;
   // Checks the name; a name of several components goes to call with the
-  // next context and the rest of the name, and the result is true.
+  // next context (a servant of this process, or a reference) and the rest
+  // of the name, and the result is true.
   template <typename Call>
   bool passed_on(const CosNaming::Name &n, Call call) const;
   void drop_bindings();

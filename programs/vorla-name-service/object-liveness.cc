@@ -56,6 +56,9 @@ ObjectLiveness::~ObjectLiveness() {
 
 bool ObjectLiveness::is_alive(CORBA::Object_ptr object, std::string *endpoint) {
   if (CORBA::is_nil(object)) return false;
+  // Only a reference served elsewhere has its endpoint noted.
+  if (!endpoint->empty())
+    return *endpoint == kNoAddress ? orb_says_alive(object) : reachable(*endpoint);
   try {
     PortableServer::Servant servant = adapter_->reference_to_servant(object);
     servant->_remove_ref();
@@ -67,7 +70,7 @@ bool ObjectLiveness::is_alive(CORBA::Object_ptr object, std::string *endpoint) {
   } catch (const CORBA::Exception &) {
     return orb_says_alive(object);
   }
-  if (endpoint->empty()) *endpoint = endpoint_of(object);
+  *endpoint = endpoint_of(object);
   if (*endpoint == kNoAddress) return orb_says_alive(object);
   return reachable(*endpoint);
 }

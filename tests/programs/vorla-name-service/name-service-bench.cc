@@ -136,8 +136,8 @@ void report(const char *what, std::vector<double> ratios) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  int rounds = argc > 1 ? atoi(argv[1]) : 11;
-  int resolves = argc > 2 ? atoi(argv[2]) : 2000;
+  int rounds = argc > 1 ? atoi(argv[1]) : 61;
+  int resolves = argc > 2 ? atoi(argv[2]) : 500;
 
   vorla_test::XServer x;
   if (x.name().empty()) fail("Xvfb did not start");
