@@ -10,7 +10,7 @@
 #include <math.h>
 
 #include "canvas/vorla-canvas-util-private.h"
-#include "framework/vorla-object-args.h"
+#include "vorla-object-args.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
 #include "vorlatypes.h"

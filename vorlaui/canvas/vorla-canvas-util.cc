@@ -17,7 +17,7 @@
 #include <math.h>
 
 #include "canvas/vorla-canvas-util-private.h"
-#include "canvas/vorla-color-context.h"
+#include "vorla-color-context.h"
 #include "vorla-check.h"
 
 VorlaCanvasPoints *vorla_canvas_points_new(int num_points) {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "canvas/vorla-canvas-util-private.h"
-#include "canvas/vorla-color-context.h"
-#include "framework/vorla-object-args.h"
+#include "vorla-color-context.h"
+#include "vorla-object-args.h"
 #include "vorla-check.h"
 
 namespace {

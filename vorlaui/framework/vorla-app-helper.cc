@@ -21,6 +21,7 @@
 #include "vorla-relay-closure.h"
 #include "vorla-stock.h"
 #include "vorla-style-props.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -495,17 +496,6 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
 }  // namespace
 
 namespace vorla {
-
-// A text as GTK 2 labels need it: UTF-8, converted from the locale's
-// encoding (or, failing that, Latin-1) when it is not.
-std::string utf8_text(const std::string &raw) {
-  if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
-  gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
-  if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
 
 void apply_toolbar_preferences(GtkToolbar *toolbar) {
   GtkWidget *w = GTK_WIDGET(toolbar);

@@ -1,6 +1,6 @@
 // The colour context of a canvas over GdkColormap and GdkRGB.
 
-#include "canvas/vorla-color-context.h"
+#include "vorla-color-context.h"
 
 #include <gdk/gdkrgb.h>
 

@@ -1,6 +1,6 @@
 // GTK 1.2's argument lists over GTK 2 properties.
 
-#include "framework/vorla-object-args.h"
+#include "vorla-object-args.h"
 
 #include <gobject/gvaluecollector.h>
 #include <string.h>
