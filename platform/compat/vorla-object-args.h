@@ -12,8 +12,6 @@
 #define VORLA_OBJECT_ARGS_H
 
 #include <gtk/gtk.h>
-
-#include "vorla-type-register.h"
 #include <stdarg.h>
 
 #include <vector>

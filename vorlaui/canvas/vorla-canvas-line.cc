@@ -13,6 +13,7 @@
 
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
 #include "vorlatypes.h"
@@ -561,9 +562,5 @@ void line_init(VorlaCanvasLine *line) {
 
 }  // namespace
 
-GtkType vorla_canvas_line_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasLine", sizeof(VorlaCanvasLine), sizeof(VorlaCanvasLineClass), line_class_init, line_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_line_get_type, VorlaCanvasLine, VorlaCanvasLineClass,
+                  VORLA_TYPE_CANVAS_ITEM, line_class_init, line_init)

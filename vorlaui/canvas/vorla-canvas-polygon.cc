@@ -11,6 +11,7 @@
 
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
 #include "vorlatypes.h"
@@ -351,9 +352,5 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
 
 }  // namespace
 
-GtkType vorla_canvas_polygon_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasPolygon", sizeof(VorlaCanvasPolygon), sizeof(VorlaCanvasPolygonClass), polygon_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_polygon_get_type, VorlaCanvasPolygon, VorlaCanvasPolygonClass,
+                  VORLA_TYPE_CANVAS_ITEM, polygon_class_init, nullptr)

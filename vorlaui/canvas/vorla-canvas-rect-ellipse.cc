@@ -13,6 +13,7 @@
 
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
 
@@ -556,28 +557,13 @@ void ellipse_class_init(VorlaCanvasREClass *klass) {
   item_class->point = ellipse_point;
 }
 
-GtkType register_type(const char *name, GtkType parent, void (*class_init)(VorlaCanvasREClass *)) {
-  return vorla::unique_type(parent, name, sizeof(VorlaCanvasRE), sizeof(VorlaCanvasREClass),
-                            class_init);
-}
-
 }  // namespace
 
-GtkType vorla_canvas_re_get_type(void) {
-  static GtkType type = 0;
-  if (!type) type = register_type("VorlaCanvasRE", VORLA_TYPE_CANVAS_ITEM, re_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_re_get_type, VorlaCanvasRE, VorlaCanvasREClass,
+                  VORLA_TYPE_CANVAS_ITEM, re_class_init, nullptr)
 
-GtkType vorla_canvas_rect_get_type(void) {
-  static GtkType type = 0;
-  if (!type) type = register_type("VorlaCanvasRect", VORLA_TYPE_CANVAS_RE, rect_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_rect_get_type, VorlaCanvasRect, VorlaCanvasRectClass,
+                  VORLA_TYPE_CANVAS_RE, rect_class_init, nullptr)
 
-GtkType vorla_canvas_ellipse_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = register_type("VorlaCanvasEllipse", VORLA_TYPE_CANVAS_RE, ellipse_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_ellipse_get_type, VorlaCanvasEllipse, VorlaCanvasEllipseClass,
+                  VORLA_TYPE_CANVAS_RE, ellipse_class_init, nullptr)

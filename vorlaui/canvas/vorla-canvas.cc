@@ -24,6 +24,7 @@
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-color-context.h"
 #include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-check.h"
 
 namespace {
@@ -988,12 +989,8 @@ void canvas_init(VorlaCanvas *canvas) {
 // ---------------------------------------------------------------------------
 // Public operations: items
 
-GtkType vorla_canvas_item_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(GTK_TYPE_OBJECT, "VorlaCanvasItem", sizeof(VorlaCanvasItem), sizeof(VorlaCanvasItemClass), item_class_init, item_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_item_get_type, VorlaCanvasItem, VorlaCanvasItemClass,
+                  GTK_TYPE_OBJECT, item_class_init, item_init)
 
 namespace {
 
@@ -1361,12 +1358,8 @@ void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
   }
 }
 
-GtkType vorla_canvas_group_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(vorla_canvas_item_get_type(), "VorlaCanvasGroup", sizeof(VorlaCanvasGroup), sizeof(VorlaCanvasGroupClass), group_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_group_get_type, VorlaCanvasGroup, VorlaCanvasGroupClass,
+                  VORLA_TYPE_CANVAS_ITEM, group_class_init, nullptr)
 
 void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   vorla_return_if_fail(group != NULL);
@@ -1403,12 +1396,8 @@ void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *i
 // ---------------------------------------------------------------------------
 // Public operations: the canvas
 
-GtkType vorla_canvas_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(GTK_TYPE_LAYOUT, "VorlaCanvas", sizeof(VorlaCanvas), sizeof(VorlaCanvasClass), canvas_class_init, canvas_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_get_type, VorlaCanvas, VorlaCanvasClass, GTK_TYPE_LAYOUT,
+                  canvas_class_init, canvas_init)
 
 GtkWidget *vorla_canvas_new(void) { return GTK_WIDGET(gtk_type_new(vorla_canvas_get_type())); }
 

@@ -63,11 +63,8 @@ void vorla_app_show(GtkWidget *widget);
 
 }  // namespace
 
-GtkType vorla_app_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_WINDOW, "VorlaApp", vorla_app_class_init, vorla_app_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_app_get_type, VorlaApp, VorlaAppClass, GTK_TYPE_WINDOW,
+                  vorla_app_class_init, vorla_app_init)
 
 namespace {
 

@@ -53,11 +53,8 @@ void vorla_appbar_destroy(GtkObject *object);
 
 }  // namespace
 
-GtkType vorla_appbar_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_HBOX, "VorlaAppBar", vorla_appbar_class_init, vorla_appbar_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_appbar_get_type, VorlaAppBar, VorlaAppBarClass, GTK_TYPE_HBOX,
+                  vorla_appbar_class_init, vorla_appbar_init)
 
 namespace {
 

@@ -406,12 +406,8 @@ void client_save_phase_2_callback(SmcConn, SmPointer data) {
 
 }  // namespace
 
-GtkType vorla_client_get_type(void) {
-  static GtkType client_type = 0;
-  if (!client_type)
-    client_type = vorla::register_type(gtk_object_get_type(), "VorlaClient", client_class_init, client_init);
-  return client_type;
-}
+VORLA_DEFINE_TYPE(vorla_client_get_type, VorlaClient, VorlaClientClass, GTK_TYPE_OBJECT,
+                  client_class_init, client_init)
 
 void vorla_client_init(void) {
   vorla_return_if_fail(master_client == NULL);

@@ -165,11 +165,8 @@ void vorla_dialog_init(VorlaDialog *dialog);
 
 }  // namespace
 
-GtkType vorla_dialog_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_WINDOW, "VorlaDialog", vorla_dialog_class_init, vorla_dialog_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dialog_get_type, VorlaDialog, VorlaDialogClass, GTK_TYPE_WINDOW,
+                  vorla_dialog_class_init, vorla_dialog_init)
 
 namespace {
 

@@ -134,11 +134,8 @@ void vorla_dock_band_init(VorlaDockBand *band);
 
 }  // namespace
 
-GtkType vorla_dock_band_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_CONTAINER, "VorlaDockBand", vorla_dock_band_class_init, vorla_dock_band_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_band_get_type, VorlaDockBand, VorlaDockBandClass, GTK_TYPE_CONTAINER,
+                  vorla_dock_band_class_init, vorla_dock_band_init)
 
 namespace {
 

@@ -102,11 +102,8 @@ void vorla_dock_item_init(VorlaDockItem *item);
 
 }  // namespace
 
-GtkType vorla_dock_item_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_BIN, "VorlaDockItem", vorla_dock_item_class_init, vorla_dock_item_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_item_get_type, VorlaDockItem, VorlaDockItemClass, GTK_TYPE_BIN,
+                  vorla_dock_item_class_init, vorla_dock_item_init)
 
 namespace {
 

@@ -174,11 +174,8 @@ void vorla_dock_layout_init(VorlaDockLayout *layout);
 
 }  // namespace
 
-GtkType vorla_dock_layout_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_OBJECT, "VorlaDockLayout", vorla_dock_layout_class_init, vorla_dock_layout_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_layout_get_type, VorlaDockLayout, VorlaDockLayoutClass,
+                  GTK_TYPE_OBJECT, vorla_dock_layout_class_init, vorla_dock_layout_init)
 
 namespace {
 

@@ -99,12 +99,8 @@ void vorla_message_box_init(VorlaMessageBox *) {}
 
 }  // namespace
 
-GtkType vorla_message_box_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaMessageBox",
-                                             vorla_message_box_class_init,
-                                             vorla_message_box_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_message_box_get_type, VorlaMessageBox, VorlaMessageBoxClass,
+                  VORLA_TYPE_DIALOG, vorla_message_box_class_init, vorla_message_box_init)
 
 GtkWidget *vorla_message_box_new(const gchar *message, const gchar *message_box_type, ...) {
   GtkWidget *box = build(kListFlavour, message, message_box_type);

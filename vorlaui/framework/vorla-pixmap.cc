@@ -214,12 +214,8 @@ void vorla_pixmap_init(VorlaPixmap *gpixmap) {
 
 }  // namespace
 
-GtkType vorla_pixmap_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::register_type(gtk_widget_get_type(), "VorlaPixmap", vorla_pixmap_class_init, vorla_pixmap_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_pixmap_get_type, VorlaPixmap, VorlaPixmapClass, GTK_TYPE_WIDGET,
+                  vorla_pixmap_class_init, vorla_pixmap_init)
 
 GtkWidget *vorla_pixmap_new_from_file(const char *filename) {
   vorla_return_val_if_fail(filename != NULL, NULL);

@@ -95,12 +95,8 @@ void vorla_property_box_init(VorlaPropertyBox *box);
 
 }  // namespace
 
-GtkType vorla_property_box_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaPropertyBox",
-                                             vorla_property_box_class_init,
-                                             vorla_property_box_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_property_box_get_type, VorlaPropertyBox, VorlaPropertyBoxClass,
+                  VORLA_TYPE_DIALOG, vorla_property_box_class_init, vorla_property_box_init)
 
 namespace {
 

@@ -503,12 +503,8 @@ void ensure_accel_table() {
 // ---------------------------------------------------------------------------
 // The VorlaStock type and the registry functions.
 
-GtkType vorla_stock_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::register_type(vorla_pixmap_get_type(), "VorlaStock", vorla_stock_class_init, vorla_stock_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_stock_get_type, VorlaStock, VorlaStockClass, VORLA_TYPE_PIXMAP,
+                  vorla_stock_class_init, vorla_stock_init)
 
 GtkWidget *vorla_stock_new(void) { return GTK_WIDGET(gtk_type_new(vorla_stock_get_type())); }
 
