@@ -16,6 +16,7 @@
 #include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorlatypes.h"
 
 namespace {
@@ -188,13 +189,10 @@ void set_fill_color(VorlaCanvasLine *line, const GdkColor &color) {
 }
 
 void clear_points(VorlaCanvasLine *line) {
-  g_free(line->coords);
-  line->coords = nullptr;
+  vorla::clear(line->coords, g_free);
   line->num_points = 0;
-  g_free(line->first_arrow_polygon);
-  line->first_arrow_polygon = nullptr;
-  g_free(line->last_arrow_polygon);
-  line->last_arrow_polygon = nullptr;
+  vorla::clear(line->first_arrow_polygon, g_free);
+  vorla::clear(line->last_arrow_polygon, g_free);
 }
 
 void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
@@ -306,22 +304,16 @@ void line_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   }
 }
 
-void free_svp(ArtSVP **svp) {
-  if (*svp) art_svp_free(*svp);
-  *svp = nullptr;
-}
-
 void line_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_LINE (object));
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(object);
   clear_points(line);
-  if (line->fill_stipple) g_object_unref(line->fill_stipple);
-  line->fill_stipple = nullptr;
-  free_svp(&line->fill_path);
-  free_svp(&line->first_arrow_path);
-  free_svp(&line->last_arrow_path);
-  GTK_OBJECT_CLASS(line_parent_class)->destroy(object);
+  vorla::clear(line->fill_stipple, g_object_unref);
+  vorla::clear(line->fill_path, art_svp_free);
+  vorla::clear(line->first_arrow_path, art_svp_free);
+  vorla::clear(line->last_arrow_path, art_svp_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(line_parent_class), object);
 }
 
 void update_arrow_path(VorlaCanvasItem *item, ArtSVP **path, bool on, const double *poly,

@@ -14,6 +14,7 @@
 #include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorlatypes.h"
 
 namespace {
@@ -169,18 +170,13 @@ void polygon_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_POLYGON (object));
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
-  g_free(poly->coords);
-  poly->coords = nullptr;
+  vorla::clear(poly->coords, g_free);
   poly->num_points = 0;
-  if (poly->fill_stipple) g_object_unref(poly->fill_stipple);
-  poly->fill_stipple = nullptr;
-  if (poly->outline_stipple) g_object_unref(poly->outline_stipple);
-  poly->outline_stipple = nullptr;
-  if (poly->fill_path) art_svp_free(poly->fill_path);
-  poly->fill_path = nullptr;
-  if (poly->outline_path) art_svp_free(poly->outline_path);
-  poly->outline_path = nullptr;
-  GTK_OBJECT_CLASS(polygon_parent_class)->destroy(object);
+  vorla::clear(poly->fill_stipple, g_object_unref);
+  vorla::clear(poly->outline_stipple, g_object_unref);
+  vorla::clear(poly->fill_path, art_svp_free);
+  vorla::clear(poly->outline_path, art_svp_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(polygon_parent_class), object);
 }
 
 void item_bounds(VorlaCanvasPolygon *poly, double *x1, double *y1, double *x2, double *y2) {

@@ -16,6 +16,7 @@
 #include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 
 namespace {
 
@@ -214,15 +215,11 @@ void re_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_RE (object));
   VorlaCanvasRE *re = VORLA_CANVAS_RE(object);
-  if (re->fill_stipple) g_object_unref(re->fill_stipple);
-  re->fill_stipple = nullptr;
-  if (re->outline_stipple) g_object_unref(re->outline_stipple);
-  re->outline_stipple = nullptr;
-  if (re->fill_shape) art_svp_free(re->fill_shape);
-  re->fill_shape = nullptr;
-  if (re->outline_shape) art_svp_free(re->outline_shape);
-  re->outline_shape = nullptr;
-  GTK_OBJECT_CLASS(re_parent_class)->destroy(object);
+  vorla::clear(re->fill_stipple, g_object_unref);
+  vorla::clear(re->outline_stipple, g_object_unref);
+  vorla::clear(re->fill_shape, art_svp_free);
+  vorla::clear(re->outline_shape, art_svp_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(re_parent_class), object);
 }
 
 void re_realize(VorlaCanvasItem *item) {

@@ -26,12 +26,9 @@
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 
 namespace {
-
-// GTK 2 runs an object's destroy more than once and keeps no flag of its
-// own: this private bit marks an item whose shutdown has run.
-constexpr guint32 kItemDestroyed = 1u << 13;
 
 constexpr int kAaTileWidth = 256;
 constexpr int kAaTileHeight = 64;
@@ -121,12 +118,10 @@ void unmap_item(VorlaCanvasItem *item) {
 }
 
 // The shutdown of an item: it lets go of the canvas's pointer, grab and
-// focus state and leaves its group. GTK 2 may run destroy again on an item
-// already shut down; the private flag makes that a no-op.
+// focus state and leaves its group, once.
 void item_destroy(GtkObject *object) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
-  if (!has_flag(item, kItemDestroyed)) {
-    flags_of(item) |= kItemDestroyed;
+  if (vorla::first_destroy(object)) {
     VorlaCanvas *canvas = item->canvas;
     if (canvas) {
       queue_item_redraw(item);
@@ -148,7 +143,7 @@ void item_destroy(GtkObject *object) {
     if (has_flag(item, VORLA_CANVAS_ITEM_REALIZED)) unrealize_item(item);
     if (item->parent) group_remove(VORLA_CANVAS_GROUP(item->parent), item);
   }
-  if (item_parent_class->destroy) item_parent_class->destroy(object);
+  vorla::chain_destroy(item_parent_class, object);
 }
 
 void item_finalize(GObject *object) {
@@ -296,7 +291,7 @@ void group_destroy(GtkObject *object) {
     // A child whose shutdown already ran stays listed; let go of it here.
     if (group->item_list && group->item_list->data == child) group_remove(group, child);
   }
-  GTK_OBJECT_CLASS(group_parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(group_parent_class), object);
 }
 
 void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
@@ -495,10 +490,8 @@ void canvas_destroy(GtkObject *object) {
     canvas->root = nullptr;
   }
   shutdown_transients(canvas);
-  vorla_color_context_free(canvas->color_context);
-  canvas->color_context = nullptr;
-  if (GTK_OBJECT_CLASS(canvas_parent_class)->destroy)
-    GTK_OBJECT_CLASS(canvas_parent_class)->destroy(object);
+  vorla::clear(canvas->color_context, vorla_color_context_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(canvas_parent_class), object);
 }
 
 void canvas_map(GtkWidget *widget) {
@@ -779,7 +772,7 @@ gboolean emit_event(VorlaCanvas *canvas, GdkEvent *event) {
   while (item && !finished) {
     g_object_ref(item);
     g_signal_emit(item, item_signals[ITEM_EVENT], 0, &ev, &finished);
-    if (has_flag(item, kItemDestroyed)) finished = TRUE;
+    if (vorla::destroyed(GTK_OBJECT(item))) finished = TRUE;
     VorlaCanvasItem *parent = item->parent;
     g_object_unref(item);
     item = parent;

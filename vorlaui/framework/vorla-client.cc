@@ -17,6 +17,7 @@
 #include "client-private.h"
 #include "ice-clients.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
@@ -322,30 +323,23 @@ void free_environment_entry(gpointer name, gpointer value, gpointer) {
   g_free(value);
 }
 
-// GTK 2 may run destroy more than once: everything freed is reset.
 void client_destroy(GtkObject *object) {
   VorlaClient *client = VORLA_CLIENT(object);
   vorla_client_disconnect(client);
   if (client == master_client) master_client = NULL;
   for (gchar **text : {&client->client_id, &client->previous_id, &client->config_prefix,
-                       &client->global_config_prefix, &client->current_directory,
-                       &client->program, &client->user_id}) {
-    g_free(*text);
-    *text = NULL;
-  }
-  g_list_free_full(client->static_args, g_free);
-  client->static_args = NULL;
+                       &client->global_config_prefix, &client->current_directory, &client->program,
+                       &client->user_id})
+    vorla::clear(*text, g_free);
+  vorla::clear(client->static_args, [](GList *l) { g_list_free_full(l, g_free); });
   for (gchar ***v : {&client->clone_command, &client->discard_command, &client->resign_command,
-                     &client->restart_command, &client->shutdown_command}) {
-    g_strfreev(*v);
-    *v = NULL;
-  }
-  if (client->environment) {
-    g_hash_table_foreach(client->environment, free_environment_entry, NULL);
-    g_hash_table_destroy(client->environment);
-    client->environment = NULL;
-  }
-  if (parent_class->destroy) parent_class->destroy(object);
+                     &client->restart_command, &client->shutdown_command})
+    vorla::clear(*v, g_strfreev);
+  vorla::clear(client->environment, [](GHashTable *table) {
+    g_hash_table_foreach(table, free_environment_entry, NULL);
+    g_hash_table_destroy(table);
+  });
+  vorla::chain_destroy(parent_class, object);
 }
 
 void client_class_init(VorlaClientClass *klass) {

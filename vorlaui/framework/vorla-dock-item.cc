@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 #include "vorlatypes.h"
 
@@ -233,7 +234,7 @@ void vorla_dock_item_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
 void vorla_dock_item_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 // The name outlives destroy: layouts and lookups may still read it.

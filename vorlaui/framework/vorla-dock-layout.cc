@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 #include "vorla-dock.h"
 
@@ -179,11 +180,11 @@ VORLA_DEFINE_TYPE(vorla_dock_layout_get_type, VorlaDockLayout, VorlaDockLayoutCl
 
 namespace {
 
-// GTK 2 may run destroy more than once; the list is empty the second time.
+// Empties the list: a second run finds nothing to remove.
 void vorla_dock_layout_destroy(GtkObject *object) {
   VorlaDockLayout *layout = VORLA_DOCK_LAYOUT(object);
   while (layout->items) remove_link(layout, layout->items);
-  if (parent_class->destroy) parent_class->destroy(object);
+  vorla::chain_destroy(parent_class, object);
 }
 
 void vorla_dock_layout_class_init(VorlaDockLayoutClass *klass) {

@@ -8,6 +8,7 @@
 #include <gdk/gdkx.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -15,10 +16,8 @@ namespace {
 GtkWidgetClass *parent_class = nullptr;
 
 void free_pixmap_and_mask(VorlaPixmap *gpixmap) {
-  if (gpixmap->pixmap) gdk_pixmap_unref(gpixmap->pixmap);
-  if (gpixmap->mask) gdk_bitmap_unref(gpixmap->mask);
-  gpixmap->pixmap = nullptr;
-  gpixmap->mask = nullptr;
+  vorla::clear(gpixmap->pixmap, g_object_unref);
+  vorla::clear(gpixmap->mask, g_object_unref);
 }
 
 bool visual_is_the_layers(GtkWidget *widget) {
@@ -158,7 +157,7 @@ void vorla_pixmap_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_PIXMAP(object));
   free_pixmap_and_mask(VORLA_PIXMAP(object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_pixmap_realize(GtkWidget *widget) {

@@ -14,6 +14,7 @@
 #include "framework/vorla-stock-images.h"
 #include "framework/vorla-stock-logic.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
@@ -312,10 +313,10 @@ GtkWidget *reference_of(VorlaStock *stock) {
 }
 
 void release_variant(VorlaPixmap **variant) {
-  if (!*variant) return;
-  gtk_widget_destroy(GTK_WIDGET(*variant));
-  g_object_unref(*variant);
-  *variant = nullptr;
+  vorla::clear(*variant, [](VorlaPixmap *pixmap) {
+    gtk_widget_destroy(GTK_WIDGET(pixmap));
+    g_object_unref(pixmap);
+  });
 }
 
 void vorla_stock_paint(VorlaStock *stock, VorlaPixmap *pixmap) {
@@ -411,9 +412,8 @@ void vorla_stock_destroy(GtkObject *object) {
   release_variant(&stock->regular);
   release_variant(&stock->disabled);
   release_variant(&stock->focused);
-  g_free(stock->icon);
-  stock->icon = nullptr;
-  GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(stock->icon, g_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_stock_state_changed(GtkWidget *widget, GtkStateType) {
