@@ -4,7 +4,6 @@
 #include "vorla-app-helper.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <libintl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -15,6 +14,7 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
@@ -25,12 +25,8 @@
 
 namespace {
 
-const char kLibraryDomain[] = "vorla-libs";
-
-const gchar *library_gettext(const gchar *str) {
-  if (!str || !*str) return str;
-  return dgettext(kLibraryDomain, str);
-}
+using vorla::kLibraryDomain;
+using vorla::translate;
 
 // The first checks of every vorla_app_create_* function, made in the
 // function itself so that the message names it.
@@ -199,8 +195,9 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
     gtk_widget_set_sensitive(item, FALSE);
     return;
   }
-  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK ? library_gettext(uiinfo->label)
-                                                                 : vorla_app_helper_gettext(uiinfo->label);
+  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK
+                          ? translate(kLibraryDomain, uiinfo->label)
+                          : vorla_app_helper_gettext(uiinfo->label);
   add_label(item, text);
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
@@ -513,9 +510,8 @@ void apply_toolbar_preferences(GtkToolbar *toolbar) {
 }  // namespace vorla
 
 const gchar *vorla_app_helper_gettext(const gchar *str) {
-  if (!str || !*str) return str;
-  const char *t = gettext(str);
-  if (t == str) return dgettext(kLibraryDomain, str);
+  const char *t = translate(nullptr, str);
+  if (t == str) return translate(kLibraryDomain, str);
   return t;
 }
 

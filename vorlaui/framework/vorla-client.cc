@@ -6,7 +6,6 @@
 #include "vorla-client.h"
 
 #include <errno.h>
-#include <libintl.h>
 #include <popt.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +17,7 @@
 #include "ice-clients.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
@@ -268,11 +268,11 @@ void session_option_callback(poptContext, enum poptCallbackReason reason,
 }
 
 const struct poptOption session_options[] = {
-    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>("vorla-libs"), 0, NULL, NULL},
+    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(session_option_callback), 0, NULL, NULL},
-    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID,
-     "Specify session management ID", "ID"},
+    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID, "Specify session management ID",
+     "ID"},
     {"sm-config-prefix", '\0', POPT_ARG_STRING, NULL, ARG_SM_CONFIG_PREFIX,
      "Specify prefix of saved configuration", "PREFIX"},
     {"sm-disable", '\0', POPT_ARG_NONE, NULL, ARG_SM_DISABLE,

@@ -4,7 +4,6 @@
 #include "vorla-stock.h"
 
 #include <gdk/gdkx.h>
-#include <libintl.h>
 #include <string.h>
 
 #include <memory>
@@ -18,6 +17,7 @@
 #include "vorla-type-register.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-messagebox.h"
 #include "vorla-propertybox.h"
 
@@ -25,6 +25,8 @@ namespace {
 
 namespace logic = vorla::stock;
 using logic::rgb_size_fits;
+using vorla::kLibraryDomain;
+using vorla::translate;
 
 const GdkImlibColor kMagenta = {255, 0, 255, 0};
 
@@ -728,7 +730,7 @@ GtkWidget *vorla_stock_button(const char *type) {
   VorlaStockIconRecord *entry = vorla_stock_pixmap_checkfor(type, VORLA_STOCK_PIXMAP_REGULAR);
   const char *label = entry && entry->any.label ? entry->any.label : type;
   return vorla_pixmap_button(vorla_stock_pixmap_widget(nullptr, type),
-                             dgettext("vorla-libs", label));
+                             translate(kLibraryDomain, label));
 }
 
 GtkWidget *vorla_stock_or_ordinary_button(const char *type) {
@@ -838,7 +840,7 @@ void key_edit_ok(GtkWidget *, GtkWidget *editor) {
 
 GtkWidget *attach_check(GtkWidget *editor, GtkTable *table, const char *label, const char *key,
                         guint row, bool active) {
-  GtkWidget *check = gtk_check_button_new_with_label(dgettext("vorla-libs", label));
+  GtkWidget *check = gtk_check_button_new_with_label(translate(kLibraryDomain, label));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), active);
   gtk_table_attach_defaults(table, check, 0, 2, row, row + 1);
   gtk_object_set_data(GTK_OBJECT(editor), key, check);
@@ -854,7 +856,7 @@ void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointe
   logic::accel_parse(current, &key, &mods);
 
   GtkWidget *editor = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(editor), dgettext("vorla-libs", "Menu Accelerator"));
+  gtk_window_set_title(GTK_WINDOW(editor), translate(kLibraryDomain, "Menu Accelerator"));
   gtk_object_set_data(GTK_OBJECT(editor), "clist", clist);
   gtk_object_set_data(GTK_OBJECT(editor), "row", GINT_TO_POINTER(row));
   gtk_object_set_data(GTK_OBJECT(editor), "col", GINT_TO_POINTER(column));
@@ -868,10 +870,10 @@ void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointe
                           G_CONNECT_SWAPPED);
 
   GtkTable *table = GTK_TABLE(gtk_table_new(5, 2, FALSE));
-  std::string title = std::string(dgettext("vorla-libs", "Accelerator for ")) +
-                      row_text(clist, row, 0);
+  std::string title =
+      std::string(translate(kLibraryDomain, "Accelerator for ")) + row_text(clist, row, 0);
   gtk_table_attach_defaults(table, gtk_label_new(title.c_str()), 0, 2, 0, 1);
-  gtk_table_attach_defaults(table, gtk_label_new(dgettext("vorla-libs", "Key:")), 0, 1, 1, 2);
+  gtk_table_attach_defaults(table, gtk_label_new(translate(kLibraryDomain, "Key:")), 0, 1, 1, 2);
   GtkWidget *entry = gtk_entry_new();
   const char *plus = strrchr(current, '+');
   gtk_entry_set_text(GTK_ENTRY(entry), plus ? plus + 1 : current);
@@ -905,7 +907,7 @@ void save_accels(VorlaPropertyBox *box, gint page, gpointer) {
 }
 
 void show_accel_help(VorlaPropertyBox *, gint, gpointer) {
-  gtk_widget_show(vorla_message_box_new(dgettext("vorla-libs", "No help available yet!"), "info",
+  gtk_widget_show(vorla_message_box_new(translate(kLibraryDomain, "No help available yet!"), "info",
                                         "Button_Ok", NULL));
 }
 
@@ -913,10 +915,10 @@ void show_accel_help(VorlaPropertyBox *, gint, gpointer) {
 
 void vorla_stock_menu_accel_dlg(const char *section) {
   GtkWidget *box = vorla_property_box_new();
-  gtk_window_set_title(GTK_WINDOW(box), dgettext("vorla-libs", "Menu Accelerator Keys"));
+  gtk_window_set_title(GTK_WINDOW(box), translate(kLibraryDomain, "Menu Accelerator Keys"));
 
-  const gchar *titles[] = {dgettext("vorla-libs", "Menu Item"),
-                           dgettext("vorla-libs", "Accelerator")};
+  const gchar *titles[] = {translate(kLibraryDomain, "Menu Item"),
+                           translate(kLibraryDomain, "Accelerator")};
   GtkWidget *clist = gtk_clist_new_with_titles(2, const_cast<gchar **>(titles));
   gtk_widget_set_size_request(clist, -1, 170);
   gtk_clist_set_column_width(GTK_CLIST(clist), 0, 100);
@@ -943,7 +945,7 @@ void vorla_stock_menu_accel_dlg(const char *section) {
   gtk_widget_show(clist);
   gtk_widget_show(scrolled);
   vorla_property_box_append_page(VORLA_PROPERTY_BOX(box), scrolled,
-                                 gtk_label_new(dgettext("vorla-libs", "Global")));
+                                 gtk_label_new(translate(kLibraryDomain, "Global")));
 
   gtk_signal_connect(GTK_OBJECT(clist), "select_row", GTK_SIGNAL_FUNC(open_key_editor), nullptr);
   gtk_signal_connect(GTK_OBJECT(box), "apply", GTK_SIGNAL_FUNC(save_accels), nullptr);
