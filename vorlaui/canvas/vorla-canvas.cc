@@ -473,8 +473,7 @@ void shutdown_transients(VorlaCanvas *canvas) {
 }
 
 void root_destroyed(GtkObject *root, gpointer data) {
-  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "Eeeek, root item %p of canvas %p was destroyed!",
-        static_cast<void *>(root), data);
+  vorla_fatal("Eeeek, root item %p of canvas %p was destroyed!", static_cast<void *>(root), data);
 }
 
 void canvas_destroy(GtkObject *object) {

@@ -491,7 +491,7 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
     return;
   }
   GList **list = side_list(dock, placement);
-  if (!list) g_error("Unknown dock placement.");
+  if (!list) vorla_fatal("Unknown dock placement.");
 
   GList *at = g_list_nth(*list, band_num);
   VorlaDockBand *band;
