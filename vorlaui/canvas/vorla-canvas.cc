@@ -27,6 +27,7 @@
 #include "vorla-type-register.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-list.h"
 
 namespace {
 
@@ -233,18 +234,8 @@ GList *find_link(VorlaCanvasItem *item) {
 // Moves the item's link to follow `after` (NULL: to the front).
 void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
   VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item->parent);
-  if (after != link) {
-    group->item_list = g_list_remove_link(group->item_list, link);
-    if (!after) {
-      group->item_list = g_list_concat(link, group->item_list);
-    } else {
-      link->prev = after;
-      link->next = after->next;
-      if (after->next) after->next->prev = link;
-      after->next = link;
-    }
-    group->item_list_end = g_list_last(group->item_list);
-  }
+  group->item_list = vorla::list_move_after(group->item_list, link, after);
+  group->item_list_end = g_list_last(group->item_list);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
 }
