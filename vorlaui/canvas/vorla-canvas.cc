@@ -403,9 +403,11 @@ void group_class_init(VorlaCanvasGroupClass *klass) {
   group_parent_class = static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   VorlaCanvasItemClass *item_klass = VORLA_CANVAS_ITEM_CLASS(klass);
-  gtk_object_add_arg_type("VorlaCanvasGroup::x", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_X);
-  gtk_object_add_arg_type("VorlaCanvasGroup::y", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_Y);
-  vorla::take_arg_results(G_OBJECT_CLASS(klass));
+  const vorla::ArgType args[] = {
+      {"VorlaCanvasGroup::x", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_X},
+      {"VorlaCanvasGroup::y", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_Y},
+  };
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
   object_class->set_arg = group_set_arg;
   object_class->get_arg = group_get_arg;
   object_class->destroy = group_destroy;
@@ -977,16 +979,21 @@ VORLA_DEFINE_TYPE(vorla_canvas_item_get_type, VorlaCanvasItem, VorlaCanvasItemCl
 
 namespace {
 
+// Says why an argument list could not be collected, as a warning that
+// names the public call; frees the text.
+void warn_not_collected(const char *call, char *error) {
+  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "%s(): %s", call, error);
+  g_free(error);
+}
+
 // Applies the collected arguments (or reports why they could not be
 // collected) and puts the item into its group, which owns it from now on.
 void finish_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent, bool collected,
                       const vorla::ArgList &list, char *error) {
-  if (collected) {
+  if (collected)
     list.apply(G_OBJECT(item));
-  } else {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_construct(): %s", error);
-    g_free(error);
-  }
+  else
+    warn_not_collected("vorla_canvas_item_construct", error);
   group_add(parent, item);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
@@ -1069,8 +1076,7 @@ void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error)) {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_set(): %s", error);
-    g_free(error);
+    warn_not_collected("vorla_canvas_item_set", error);
     return;
   }
   if (!list.empty()) apply_with_redraws(item, list);
@@ -1080,8 +1086,7 @@ void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) {
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error)) {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_set(): %s", error);
-    g_free(error);
+    warn_not_collected("vorla_canvas_item_set", error);
     return;
   }
   apply_with_redraws(item, list);
