@@ -6,11 +6,13 @@
 #include <libart_lgpl/art_misc.h>
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_svp.h>
-#include <libart_lgpl/art_svp_vpath_stroke.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 #include <string.h>
 
+#include "canvas/canvas-clip.h"
+#include "canvas/canvas-paint.h"
+#include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
@@ -22,6 +24,7 @@
 namespace {
 
 using vorla_canvas::DPoint;
+using vorla_canvas::Paint;
 
 constexpr int kArrowPoints = 6;
 constexpr int kSplineSteps = 12;
@@ -49,14 +52,17 @@ enum {
 
 VorlaCanvasItemClass *line_parent_class;
 
-// Line width in item units.
-double effective_width(VorlaCanvasLine *line) {
-  return vorla_canvas::width_in_units(line->item.canvas, line->width, line->width_pixels);
+// The line's one paint: its colour, GC, stipple and path.
+Paint stroke_of(VorlaCanvasLine *line) {
+  return {line->fill_pixel, line->fill_rgba, line->gc, line->fill_stipple, line->fill_path};
 }
+
+// Line width in item units.
+double effective_width(VorlaCanvasLine *line) { return vorla_canvas::width_in_units(line); }
 
 void set_line_gc(VorlaCanvasLine *line) {
   if (!line->gc) return;
-  int w = vorla_canvas::width_in_gc_pixels(line->item.canvas, line->width, line->width_pixels);
+  int w = vorla_canvas::width_in_gc_pixels(line);
   GdkCapStyle cap =
       (line->first_arrowhead || line->last_arrowhead) ? GDK_CAP_BUTT : line->cap_style;
   gdk_gc_set_line_attributes(line->gc, w, line->line_style, cap, line->join_style);
@@ -180,11 +186,7 @@ void item_bounds(VorlaCanvasLine *line, double *x1, double *y1, double *x2, doub
 }
 
 void set_fill_color(VorlaCanvasLine *line, const GdkColor &color) {
-  line->fill_pixel = color.pixel;
-  if (line->item.canvas->antialiased)
-    line->fill_rgba = vorla_canvas::rgba_from_color(&color);
-  else
-    vorla_canvas::set_gc_pixel(line->gc, line->fill_pixel);
+  vorla_canvas::set_color(line->item.canvas, stroke_of(line), color);
   vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(line), line->fill_path);
 }
 
@@ -226,19 +228,12 @@ void line_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       vorla_canvas_item_request_redraw_svp(item, line->fill_path);
       break;
     case ARG_FILL_STIPPLE:
-      vorla_canvas::replace_stipple(&line->fill_stipple,
-                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)), line->gc);
+      vorla_canvas::set_stipple(stroke_of(line), static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
       vorla_canvas_item_request_redraw_svp(item, line->fill_path);
       break;
     case ARG_WIDTH_PIXELS:
-      line->width = GTK_VALUE_UINT(*arg);
-      line->width_pixels = TRUE;
-      set_line_gc(line);
-      vorla_canvas_item_request_update(item);
-      break;
     case ARG_WIDTH_UNITS:
-      line->width = fabs(GTK_VALUE_DOUBLE(*arg));
-      line->width_pixels = FALSE;
+      vorla_canvas::set_width(line, arg, arg_id == ARG_WIDTH_PIXELS);
       set_line_gc(line);
       vorla_canvas_item_request_update(item);
       break;
@@ -309,8 +304,7 @@ void line_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_CANVAS_LINE (object));
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(object);
   clear_points(line);
-  vorla::clear(line->fill_stipple, g_object_unref);
-  vorla::clear(line->fill_path, art_svp_free);
+  vorla_canvas::release(stroke_of(line));
   vorla::clear(line->first_arrow_path, art_svp_free);
   vorla::clear(line->last_arrow_path, art_svp_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(line_parent_class), object);
@@ -336,10 +330,8 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
     vorla_canvas_item_reset_bounds(item);
     if (line->num_points > 0) {
       ArtVpath *vpath = vorla_canvas::vpath_from_points(line->coords, line->num_points, affine);
-      double w = line->width_pixels ? line->width : line->width * art_affine_expansion(affine);
-      if (w < 0.5) w = 0.5;
-      ArtSVP *svp = art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER,
-                                         ART_PATH_STROKE_CAP_BUTT, w, 4.0, 0.5);
+      ArtSVP *svp = vorla_canvas::stroke_svp(
+          vpath, line->width_pixels ? line->width : line->width * art_affine_expansion(affine));
       art_free(vpath);
       vorla_canvas_item_update_svp_clip(item, &line->fill_path, svp, clip_path);
     } else {
@@ -351,9 +343,8 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
                       line->last_arrow_polygon, affine, clip_path);
     return;
   }
-  vorla_canvas::set_gc_pixel(line->gc, line->fill_pixel);
+  vorla_canvas::sync_gc(stroke_of(line));
   set_line_gc(line);
-  vorla_canvas::apply_stipple(line->gc, line->fill_stipple);
   double x1, y1, x2, y2;
   item_bounds(line, &x1, &y1, &x2, &y2);
   vorla_canvas::update_plain_bbox(item, affine, line->num_points == 0, x1, y1, x2, y2);
@@ -361,13 +352,11 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
 
 void line_realize(VorlaCanvasItem *item) {
   line_parent_class->realize(item);
-  VORLA_CANVAS_LINE(item)->gc = gdk_gc_new(GTK_LAYOUT(item->canvas)->bin_window);
+  vorla_canvas::realize_gc(item, stroke_of(VORLA_CANVAS_LINE(item)));
 }
 
 void line_unrealize(VorlaCanvasItem *item) {
-  VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
-  if (line->gc) g_object_unref(line->gc);
-  line->gc = nullptr;
+  vorla_canvas::unrealize_gc(stroke_of(VORLA_CANVAS_LINE(item)));
   line_parent_class->unrealize(item);
 }
 
@@ -376,7 +365,7 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
   if (line->num_points == 0) return;
   double i2c[6];
   vorla_canvas_item_i2c_affine(item, i2c);
-  if (line->fill_stipple) vorla_canvas_set_stipple_origin(item->canvas, line->gc);
+  vorla_canvas::align_stipple(item->canvas, stroke_of(line));
   auto points = vorla_canvas::drawable_points(line->coords, line->num_points, i2c, x, y);
   for (const auto &run : vorla_canvas::clip_polyline(points)) {
     std::vector<GdkPoint> gp = vorla_canvas::gdk_points(run, true);
@@ -394,7 +383,7 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
 
 void line_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
-  if (line->fill_path) vorla_canvas_render_svp(buf, line->fill_path, line->fill_rgba);
+  vorla_canvas::render(buf, stroke_of(line));
   if (line->first_arrow_path) vorla_canvas_render_svp(buf, line->first_arrow_path, line->fill_rgba);
   if (line->last_arrow_path) vorla_canvas_render_svp(buf, line->last_arrow_path, line->fill_rgba);
 }
