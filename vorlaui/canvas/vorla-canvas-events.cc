@@ -172,14 +172,21 @@ gboolean vorla_canvas::pick_current_item(VorlaCanvas *canvas, GdkEvent *event) {
 
 namespace {
 
+// The first checks of the widget's event slots, made in each slot so that
+// the message names it.
+// clang-format off
+#define CHECK_CANVAS_AND_EVENT()                                \
+  vorla_return_val_if_fail(widget != NULL, FALSE);              \
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);    \
+  vorla_return_val_if_fail(event != NULL, FALSE)
+// clang-format on
+
 bool on_drawing_window(GtkWidget *widget, GdkWindow *window) {
   return window == GTK_LAYOUT(widget)->bin_window;
 }
 
 gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_CANVAS_AND_EVENT();
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!on_drawing_window(widget, event->window)) return FALSE;
   int mask = button_mask(event->button);
@@ -202,9 +209,7 @@ gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
 }
 
 gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_CANVAS_AND_EVENT();
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!on_drawing_window(widget, event->window)) return FALSE;
   canvas->modifier_state = event->state;
@@ -213,9 +218,7 @@ gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
 }
 
 gboolean canvas_crossing(GtkWidget *widget, GdkEventCrossing *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_CANVAS_AND_EVENT();
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!on_drawing_window(widget, event->window)) return FALSE;
   canvas->modifier_state = event->state;
@@ -225,16 +228,12 @@ gboolean canvas_crossing(GtkWidget *widget, GdkEventCrossing *event) {
 // GTK 2 delivers key events through the toplevel, so their window is the
 // toplevel's, never the drawing window: they are not filtered by window.
 gboolean canvas_key(GtkWidget *widget, GdkEventKey *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_CANVAS_AND_EVENT();
   return emit_event(VORLA_CANVAS(widget), reinterpret_cast<GdkEvent *>(event));
 }
 
 gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_CANVAS_AND_EVENT();
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   if (!canvas->focus_item) return FALSE;
   return emit_event(canvas, reinterpret_cast<GdkEvent *>(event));

@@ -28,12 +28,22 @@ namespace {
 using vorla::kLibraryDomain;
 using vorla::translate;
 
-// The first checks of every vorla_app_create_* function, made in the
-// function itself so that the message names it.
+// The first checks of the public builder functions, made in each function
+// so that the message names it.
+// clang-format off
 #define CHECK_APP_AND_UIINFO()                \
   vorla_return_if_fail(app != NULL);          \
   vorla_return_if_fail(VORLA_IS_APP (app));   \
   vorla_return_if_fail(uiinfo != NULL)
+#define CHECK_MENU_SHELL_AND_UIINFO()                     \
+  vorla_return_if_fail(menu_shell != NULL);               \
+  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));   \
+  vorla_return_if_fail(uiinfo != NULL)
+#define CHECK_TOOLBAR_AND_UIINFO()                \
+  vorla_return_if_fail(toolbar != NULL);          \
+  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar)); \
+  vorla_return_if_fail(uiinfo != NULL)
+// clang-format on
 
 // --- Connections ---------------------------------------------------------
 
@@ -524,9 +534,7 @@ void vorla_accelerators_sync(void) {
 
 void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                          GtkAccelGroup *accel_group, gboolean uline_accels, gint pos) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData bd = default_builder();
   vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
@@ -535,9 +543,7 @@ void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
 void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                    GtkAccelGroup *accel_group, gboolean uline_accels, gint pos,
                                    gpointer user_data) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
 }
@@ -545,9 +551,7 @@ void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo
 void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                 VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
                                 gboolean uline_accels, gint pos) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData *orig = uibdata;
@@ -633,27 +637,21 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder();
   vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
 }
 
 void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                       GtkAccelGroup *accel_group, gpointer user_data) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
 }
 
 void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                    VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {

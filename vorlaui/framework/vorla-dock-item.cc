@@ -435,10 +435,17 @@ void vorla_dock_item_style_set(GtkWidget *widget, GtkStyle *) {
   }
 }
 
+// The first checks of the item's event slots, made in each slot so that
+// the message names it.
+// clang-format off
+#define CHECK_ITEM_AND_EVENT()                                   \
+  vorla_return_val_if_fail(widget != NULL, FALSE);               \
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);  \
+  vorla_return_val_if_fail(event != NULL, FALSE)
+// clang-format on
+
 gint vorla_dock_item_button_changed(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (event->window != item->bin_window) return FALSE;
@@ -466,9 +473,7 @@ gint vorla_dock_item_button_changed(GtkWidget *widget, GdkEventButton *event) {
 }
 
 gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (event->window != item->bin_window || !item->in_drag) return FALSE;
@@ -489,9 +494,7 @@ gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event) {
 // grab, also of one taken after the move. The drag goes on, so the grab
 // is taken back; when that fails, the drag ends here rather than never.
 gint vorla_dock_item_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
   if (!item->in_drag || event->keyboard) return FALSE;
   if (!item->bin_window || !request_grab(item)) end_drag(item);
@@ -505,9 +508,7 @@ gint vorla_dock_item_delete_event(GtkWidget *widget, GdkEventAny *) {
 }
 
 gint vorla_dock_item_expose(GtkWidget *widget, GdkEventExpose *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (GTK_WIDGET_DRAWABLE(widget) && event->window != widget->window) {

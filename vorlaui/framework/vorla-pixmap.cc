@@ -325,47 +325,44 @@ GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
   return w;
 }
 
+// The first checks of the load functions, made in each function so that
+// the message names it: the widget and the image it is given, and a size.
+#define CHECK_PIXMAP_AND_SOURCE(source)           \
+  vorla_return_if_fail(gpixmap != NULL);          \
+  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap)); \
+  vorla_return_if_fail(source != NULL)
+#define CHECK_SIZE(width, height)  \
+  vorla_return_if_fail(width > 0); \
+  vorla_return_if_fail(height > 0)
+
 void vorla_pixmap_load_file(VorlaPixmap *gpixmap, const char *filename) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(filename != NULL);
+  CHECK_PIXMAP_AND_SOURCE(filename);
   show_image(gpixmap, gdk_imlib_load_image(filename), 0, 0, true);
 }
 
 void vorla_pixmap_load_file_at_size(VorlaPixmap *gpixmap, const char *filename, int width,
                                     int height) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(filename != NULL);
-  vorla_return_if_fail(width > 0);
-  vorla_return_if_fail(height > 0);
+  CHECK_PIXMAP_AND_SOURCE(filename);
+  CHECK_SIZE(width, height);
   show_image(gpixmap, gdk_imlib_load_image(filename), width, height, true);
 }
 
 void vorla_pixmap_load_xpm_d(VorlaPixmap *gpixmap, char **xpm_data) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(xpm_data != NULL);
+  CHECK_PIXMAP_AND_SOURCE(xpm_data);
   show_image(gpixmap, gdk_imlib_create_image_from_xpm_data(xpm_data), 0, 0, true);
 }
 
 void vorla_pixmap_load_xpm_d_at_size(VorlaPixmap *gpixmap, char **xpm_data, int width,
                                      int height) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(xpm_data != NULL);
-  vorla_return_if_fail(width > 0);
-  vorla_return_if_fail(height > 0);
+  CHECK_PIXMAP_AND_SOURCE(xpm_data);
+  CHECK_SIZE(width, height);
   show_image(gpixmap, gdk_imlib_create_image_from_xpm_data(xpm_data), width, height, true);
 }
 
 void vorla_pixmap_load_rgb_d(VorlaPixmap *gpixmap, unsigned char *data, unsigned char *alpha,
                              int rgb_width, int rgb_height) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(data != NULL);
-  vorla_return_if_fail(rgb_width > 0);
-  vorla_return_if_fail(rgb_height > 0);
+  CHECK_PIXMAP_AND_SOURCE(data);
+  CHECK_SIZE(rgb_width, rgb_height);
   show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, nullptr, false), 0, 0,
              true);
 }
@@ -373,11 +370,8 @@ void vorla_pixmap_load_rgb_d(VorlaPixmap *gpixmap, unsigned char *data, unsigned
 void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned char *data,
                                     unsigned char *alpha, int rgb_width, int rgb_height,
                                     GdkImlibColor *shape_color) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(data != NULL);
-  vorla_return_if_fail(rgb_width > 0);
-  vorla_return_if_fail(rgb_height > 0);
+  CHECK_PIXMAP_AND_SOURCE(data);
+  CHECK_SIZE(rgb_width, rgb_height);
   show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true), 0,
              0, true);
 }
@@ -385,13 +379,9 @@ void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned char *data,
 void vorla_pixmap_load_rgb_d_at_size(VorlaPixmap *gpixmap, unsigned char *data,
                                      unsigned char *alpha, int rgb_width, int rgb_height,
                                      int width, int height) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(data != NULL);
-  vorla_return_if_fail(rgb_width > 0);
-  vorla_return_if_fail(rgb_height > 0);
-  vorla_return_if_fail(width > 0);
-  vorla_return_if_fail(height > 0);
+  CHECK_PIXMAP_AND_SOURCE(data);
+  CHECK_SIZE(rgb_width, rgb_height);
+  CHECK_SIZE(width, height);
   show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, nullptr, false),
              width, height, true);
 }
@@ -400,30 +390,21 @@ void vorla_pixmap_load_rgb_d_shaped_at_size(VorlaPixmap *gpixmap, unsigned char 
                                             unsigned char *alpha, int rgb_width,
                                             int rgb_height, int width, int height,
                                             GdkImlibColor *shape_color) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(data != NULL);
-  vorla_return_if_fail(rgb_width > 0);
-  vorla_return_if_fail(rgb_height > 0);
-  vorla_return_if_fail(width > 0);
-  vorla_return_if_fail(height > 0);
+  CHECK_PIXMAP_AND_SOURCE(data);
+  CHECK_SIZE(rgb_width, rgb_height);
+  CHECK_SIZE(width, height);
   show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true),
              width, height, true);
 }
 
 void vorla_pixmap_load_imlib(VorlaPixmap *gpixmap, GdkImlibImage *im) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(im != NULL);
+  CHECK_PIXMAP_AND_SOURCE(im);
   show_image(gpixmap, im, 0, 0, false);
 }
 
 void vorla_pixmap_load_imlib_at_size(VorlaPixmap *gpixmap, GdkImlibImage *im, int width,
                                      int height) {
-  vorla_return_if_fail(gpixmap != NULL);
-  vorla_return_if_fail(VORLA_IS_PIXMAP(gpixmap));
-  vorla_return_if_fail(im != NULL);
-  vorla_return_if_fail(width > 0);
-  vorla_return_if_fail(height > 0);
+  CHECK_PIXMAP_AND_SOURCE(im);
+  CHECK_SIZE(width, height);
   show_image(gpixmap, im, width, height, false);
 }
