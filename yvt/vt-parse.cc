@@ -81,6 +81,9 @@ static int title_kind(const char *text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// OSC – set text parameters, ESC ] Ps ; text BEL: the title kind Ps (0 to 2,
+// icon and window title, icon title, window title) and the text go to the
+// change_title callback.
 static void dispatch_title(VtTerminalState *vt) {
   if (vt->change_title == NULL)
     return;
