@@ -11,7 +11,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <glib.h>
-#include <libintl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,8 +24,7 @@
 #include "naming-context.h"
 #include "orbitgtk.h"
 #include "vorla-check.h"
-
-#define _(text) gettext(text)
+#include "vorla-i18n.h"
 
 namespace {
 
@@ -191,13 +189,15 @@ bool make_default_context(CosNaming::NamingContext_ptr root, const CosNaming::Na
 
 bool name_server_setup_contexts(CosNaming::NamingContext_ptr root) {
   CosNaming::Name name = one_name("VORLA", "subcontext");
-  if (!make_default_context(root, name, _("Creating '/VORLA' context %s %d"), "usrex: %s.\n",
-                            "sysex: %s.\n"))
+  if (!make_default_context(root, name,
+                            vorla::translate(nullptr, "Creating '/VORLA' context %s %d"),
+                            "usrex: %s.\n", "sysex: %s.\n"))
     return false;
   name.length(2);
   name[1].id = CORBA::string_dup("Servers");
   name[1].kind = CORBA::string_dup("subcontext");
-  return make_default_context(root, name, _("Creating '/VORLA/Servers' context %s %d"),
+  return make_default_context(root, name,
+                              vorla::translate(nullptr, "Creating '/VORLA/Servers' context %s %d"),
                               "usr\tex: %s.\n", "\tsysex: %s.\n");
 }
 
