@@ -1,13 +1,22 @@
-// The warning and error printers of the widget module. Each composes one
-// message naming the widget and the source position and writes it to the
-// debug file, when the application chose one.
+// The widget module's helpers: the warning and error printers, each of
+// which composes one message naming the widget and the source position and
+// writes it to the debug file when the application chose one; and the glue
+// between the widget and its colour context and the style's shadows.
 
 #include <stdarg.h>
 #include <stdlib.h>
 
-#include <string>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
+#include <string>
+#include <vector>
+
+#include "gtk-pagrix.h"
+#include "pagrix-colors.h"
 #include "pagrix-debug.h"
+#include "pagrix-private.h"
+#include "vorla-color-context.h"
 
 namespace {
 
@@ -102,3 +111,71 @@ void __PagrixBadParent(GtkWidget *widget, const char *file, int line, const char
   __PagrixWarning(NULL, file, line, func, "%s parent passed to %s.", widget ? "Invalid" : "NULL",
                   text_or_null(func));
 }
+
+/* ------------------------------------------------ colour-context glue */
+
+void _PagrixCheckXCC(GtkPagrix *html) {
+  CheckGC(html);
+  if (html->xcc) return;
+  GtkWidget *widget = GTK_WIDGET(html);
+  GdkVisual *visual = gtk_widget_get_visual(widget);
+  if (visual == NULL) {
+    fputs("Pagrix: _PagrixCheckXCC:: should not happen\n", stderr);
+    exit(1);
+  }
+  html->xcc = vorla_color_context_new(visual, gtk_widget_get_colormap(widget));
+}
+
+void wrap_gdk_cc_get_pixels(int incremental, VorlaColorContext *cc, guint16 *reds, guint16 *greens,
+                            guint16 *blues, int count, guint8 *used, unsigned long *pixels,
+                            int *allocated) {
+  if (count <= 0) {
+    if (allocated) *allocated = 0;
+    return;
+  }
+  // The library's tables hold 0 to 255; GDK's components run to 65535.
+  std::vector<gushort> r((size_t)count), g((size_t)count), b((size_t)count);
+  for (int i = 0; i < count; i++) {
+    r[(size_t)i] = (gushort)(((reds[i] & 0xff) << 8) | (reds[i] & 0xff));
+    g[(size_t)i] = (gushort)(((greens[i] & 0xff) << 8) | (greens[i] & 0xff));
+    b[(size_t)i] = (gushort)(((blues[i] & 0xff) << 8) | (blues[i] & 0xff));
+  }
+  std::vector<gulong> out((size_t)count);
+  int got = 0;
+  if (incremental)
+    vorla_color_context_get_pixels_incremental(cc, r.data(), g.data(), b.data(), count, used,
+                                               out.data(), &got);
+  else
+    vorla_color_context_get_pixels(cc, r.data(), g.data(), b.data(), count, out.data(), &got);
+  for (int i = 0; i < count; i++) pixels[i] = out[(size_t)i];
+  if (allocated) *allocated = got;
+}
+
+void my_x_query_colors(GdkColormap *colormap, GdkColor *colors, int count) {
+  if (count <= 0) return;
+  std::vector<XColor> xcolors((size_t)count);
+  for (int i = 0; i < count; i++) xcolors[(size_t)i].pixel = colors[i].pixel;
+  XQueryColors(GDK_DISPLAY_XDISPLAY(gdk_screen_get_display(gdk_colormap_get_screen(colormap))),
+               GDK_COLORMAP_XCOLORMAP(colormap), xcolors.data(), count);
+  for (int i = 0; i < count; i++) {
+    colors[i].red = xcolors[(size_t)i].red;
+    colors[i].green = xcolors[(size_t)i].green;
+    colors[i].blue = xcolors[(size_t)i].blue;
+  }
+}
+
+void toolkit_draw_shadows(GtkWidget *widget, GdkGC *, GdkGC *, int x, int y, int width, int height,
+                          int, int type) {
+  GtkShadowType shadow;
+  if (type == 1)
+    shadow = GTK_SHADOW_IN;
+  else if (type == 2)
+    shadow = GTK_SHADOW_OUT;
+  else
+    return;
+  if (widget == NULL || widget->window == NULL) return;
+  gtk_paint_shadow(widget->style, widget->window, GTK_STATE_NORMAL, shadow, NULL, widget, NULL, x,
+                   y, width, height);
+}
+
+void _PagrixRecomputeShadowColors(GtkPagrix *, guint32) {}

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "gtk-pagrix.h"
 #include "pagrix-debug.h"
 #include "pagrix-parse.h"
+#include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"
 
@@ -1566,4 +1568,54 @@ guint16 _PagrixObjectsMaxLineLength(PagrixObject *objects, int screen_width) {
   if (width < 0)
     width = 0;
   return (guint16)(width > 65535 ? 65535 : width);
+}
+
+/* -------------------------------------------- the widget's entry points */
+
+namespace {
+
+struct DocumentTarget {
+  GtkPagrix *html;  // the widget the parse is for: it emits "document"
+  GtkPagrix *dest;  // the widget that will show the list
+};
+
+// After every pass: the pass's list becomes the destination's objects
+// while the widget's "document" handlers look at it.
+void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpointer data) {
+  auto *target = static_cast<DocumentTarget *>(data);
+  target->dest->elements = objects;
+  info->redo = _PagrixDocumentCallback(target->html, info->conforming, info->verified,
+                                       info->balanced, info->terminated, info->pass_level);
+}
+
+}  // namespace
+
+PagrixObject *_PagrixparseHTML(GtkPagrix *html, PagrixObject *previous, const char *text,
+                               GtkPagrix *dest) {
+  PagrixParserSettings settings;
+  _PagrixParserSettingsInit(&settings);
+  settings.mime_type = html->mime_type;
+  settings.strict_checking = html->strict_checking;
+  settings.bad_html_warnings = html->bad_html_warnings;
+  settings.string_direction = html->string_direction;
+  settings.is_html = html->is_html;
+  settings.widget = GTK_WIDGET(html);
+  DocumentTarget target = {html, dest};
+  if (dest && _PagrixHasHandler(html, GTK_PAGRIX_DOCUMENT)) {
+    settings.document_proc = emit_document;
+    settings.document_data = &target;
+  }
+  if (dest) dest->in_layout = 1;
+  PagrixObject *objects = _PagrixParseWithSettings(&settings, previous, text);
+  html->is_html = settings.is_html;
+  if (dest) {
+    dest->in_layout = 1;
+    dest->is_html = html->is_html;
+  }
+  return objects;
+}
+
+guint16 _PagrixGetMaxLineLength(GtkPagrix *html) {
+  GdkScreen *screen = gtk_widget_get_screen(GTK_WIDGET(html));
+  return _PagrixObjectsMaxLineLength(html->elements, gdk_screen_get_width(screen));
 }
