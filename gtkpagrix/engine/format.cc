@@ -127,6 +127,7 @@ struct Formatter {
   PagrixAnchor *form_anchor = nullptr;
   PagrixAnchor *anchors_tail = nullptr;
   PagrixTable *table = nullptr;
+  PagrixTable *top_table = nullptr;  // slot 0 of the open top-level table
   PagrixTable *tables_tail = nullptr;
   struct _PagrixImageMap *map = nullptr;
 
@@ -607,16 +608,23 @@ void end_anchor(Formatter &f) {
 void count_tables(Formatter &f, PagrixObject *start) {
   std::vector<PagrixObject *> tables;  // open table start objects
   std::vector<PagrixObject *> rows;    // the open row of each open table, or NULL
+  // A closing table hands its own count of nested tables, plus itself, to
+  // the table around it.
+  auto close = [&]() {
+    int nested = f.table_counts[tables.back()].nested;
+    tables.pop_back();
+    rows.pop_back();
+    if (!tables.empty())
+      f.table_counts[tables.back()].nested += nested + 1;
+  };
   for (PagrixObject *o = start; o; o = o->next) {
     if (o->id == PAGRIX_TAG_TABLE) {
       if (!o->is_end) {
-        for (PagrixObject *t : tables) f.table_counts[t].nested++;
         f.table_counts[o];
         tables.push_back(o);
         rows.push_back(nullptr);
       } else if (!tables.empty()) {
-        tables.pop_back();
-        rows.pop_back();
+        close();
       }
     } else if (tables.empty()) {
       continue;
@@ -636,6 +644,8 @@ void count_tables(Formatter &f, PagrixObject *start) {
       f.row_cells[rows.back()]++;
     }
   }
+  while (!tables.empty())
+    close();
 }
 
 PagrixTableProperties *table_properties(Formatter &f, const char *attrs,
@@ -709,17 +719,12 @@ void free_tables(PagrixTable *tables) {
   }
 }
 
-PagrixTable *top_table(PagrixTable *t) {
-  while (t && t->parent) t = t->parent;
-  return t;
-}
-
 void open_table(Formatter &f, PagrixObject *obj, Pending &e) {
   const TableCounts &counts = f.table_counts[obj];
   PagrixTable *t;
   PagrixTable *parent = f.table;
   if (parent) {
-    PagrixTable *top = top_table(parent);
+    PagrixTable *top = f.top_table;
     // The top-level table keeps its children in slot 0's count.
     PagrixTable *slot0 = &top->children[0];
     if (slot0->lastchild >= top->nchildren) {
@@ -763,7 +768,7 @@ void open_table(Formatter &f, PagrixObject *obj, Pending &e) {
     f.tables_tail = t;
     // The walk works on slot 0; the list record is brought up to date when
     // the table ends.
-    f.table = &t->children[0];
+    f.table = f.top_table = &t->children[0];
   } else {
     f.table = t;
   }
