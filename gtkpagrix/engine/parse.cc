@@ -22,6 +22,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-parse.h"
 #include "pagrix-private.h"
+#include "parse-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"
 

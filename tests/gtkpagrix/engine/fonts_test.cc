@@ -173,8 +173,8 @@ TEST(FontCache, WidgetsOfOneDisplayShareOneCache) {
 }
 
 TEST(FontCache, MissingFamilyFallsBackWithItsWarnings) {
+  Widget w;  // before the capture: the class sets the debug output up
   pagrix_test::DebugFile out;
-  Widget w;
   g_free(w.html->font_family);
   w.html->font_family = g_strdup("nosuch-family-normal-*");
   PagrixFont *font = _PagrixSelectFontCache(w.html, TRUE);

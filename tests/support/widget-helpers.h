@@ -1,0 +1,40 @@
+// Helpers for the widget tests of every library: measure, read back and
+// destroy widgets. They need GTK alone.
+#ifndef VORLA_WIDGET_HELPERS_H
+#define VORLA_WIDGET_HELPERS_H
+
+#include "x-test.h"
+
+namespace vorla_test {
+
+inline GtkRequisition size_of(GtkWidget *w) {
+  GtkRequisition r = {-1, -1};
+  gtk_widget_size_request(w, &r);
+  return r;
+}
+
+// Destroys a widget whether or not anything holds it.
+inline void destroy(GtkWidget *w) {
+  g_object_ref_sink(w);
+  gtk_widget_destroy(w);
+  g_object_unref(w);
+}
+
+// The widget drawn into a pixmap of its own and read back. Unlike reading
+// the window from the screen, this is not spoilt by windows of other tests
+// that run on the same server at the same time. Caller unrefs.
+inline GdkPixbuf *snapshot(GtkWidget *widget) {
+  process_events();
+  GdkPixmap *pm = gtk_widget_get_snapshot(widget, nullptr);
+  if (!pm) return nullptr;
+  gint w, h;
+  gdk_drawable_get_size(pm, &w, &h);
+  GdkPixbuf *pb =
+      gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0, 0, 0, 0, w, h);
+  g_object_unref(pm);
+  return pb;
+}
+
+}  // namespace vorla_test
+
+#endif
