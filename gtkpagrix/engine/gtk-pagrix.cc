@@ -351,6 +351,15 @@ void unparent_internal(GtkWidget **child) {
 
 /* ----------------------------------------------------------- the class */
 
+void gtk_pagrix_map(GtkWidget *widget);
+void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req);
+void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
+gint gtk_pagrix_expose(GtkWidget *widget, GdkEventExpose *event);
+void gtk_pagrix_add(GtkContainer *container, GtkWidget *widget);
+void gtk_pagrix_remove(GtkContainer *container, GtkWidget *widget);
+void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkCallback callback,
+                       gpointer data);
+
 void gtk_pagrix_class_init(GtkPagrixClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
@@ -369,83 +378,13 @@ void gtk_pagrix_class_init(GtkPagrixClass *klass) {
       marshal_INT__POINTER_POINTER, GTK_TYPE_INT, 2, GTK_TYPE_POINTER, GTK_TYPE_POINTER);
 
   object_class->destroy = gtk_pagrix_destroy;
-  widget_class->map = [](GtkWidget *widget) {
-    vorla_return_if_fail(widget != NULL);
-    GtkPagrix *html = GTK_PAGRIX(widget);
-    GTK_WIDGET_SET_FLAGS(widget, GTK_MAPPED);
-    GTK_WIDGET_CLASS(parent_class)->map(widget);
-    map_if_needed(html->work_area);
-    CheckGC(html);
-    html->work_height = pagrix_clamp16(widget->allocation.height);
-    int vsb_width = html->vsb ? html->vsb->allocation.width : 0;
-    html->work_width = pagrix_clamp16(widget->allocation.width - html->margin_width - vsb_width);
-    place_children(html);
-    map_if_needed(html->vsb);
-    map_if_needed(html->hsb);
-    for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
-  };
-  widget_class->size_request = [](GtkWidget *widget, GtkRequisition *req) {
-    vorla_return_if_fail(widget != NULL);
-    vorla_return_if_fail(req != NULL);
-    GtkPagrix *html = GTK_PAGRIX(widget);
-    GtkRequisition child = {0, 0}, hreq = {0, 0}, vreq = {0, 0};
-    req->width = req->height = 0;
-    if (html->work_area && GTK_WIDGET_VISIBLE(html->work_area)) {
-      gtk_widget_size_request(html->work_area, &child);
-      req->width = child.width;
-      req->height = child.height;
-    }
-    if (html->hsb) gtk_widget_size_request(html->hsb, &hreq);
-    if (html->vsb) gtk_widget_size_request(html->vsb, &vreq);
-    req->width = MAX(req->width, hreq.width);
-    req->height = MAX(req->height, vreq.height);
-    gint border = GTK_CONTAINER(widget)->border_width;
-    req->width += 2 * border + vreq.width;
-    req->height += 2 * border + hreq.height;
-  };
-  widget_class->size_allocate = [](GtkWidget *widget, GtkAllocation *allocation) {
-    widget->allocation = *allocation;
-    GtkPagrix *html = GTK_PAGRIX(widget);
-    if (!html->in_layout) place_children(html);
-  };
-  // GTK 2's scrollbars have no window of their own: the exposes of the
-  // widget's window are passed on to every child.
-  widget_class->expose_event = [](GtkWidget *widget, GdkEventExpose *event) -> gint {
-    GtkPagrix *html = GTK_PAGRIX(widget);
-    for (GtkWidget *child : {html->vsb, html->hsb, html->work_area})
-      if (child) gtk_container_propagate_expose(GTK_CONTAINER(widget), child, event);
-    for (GList *l = html->children; l; l = l->next)
-      gtk_container_propagate_expose(GTK_CONTAINER(widget), GTK_WIDGET(l->data), event);
-    return FALSE;
-  };
-  container_class->add = [](GtkContainer *container, GtkWidget *widget) {
-    gtk_pagrix_manage(container, widget);
-    GtkPagrix *html = GTK_PAGRIX(container);
-    html->children = g_list_append(html->children, widget);
-  };
-  container_class->remove = [](GtkContainer *container, GtkWidget *widget) {
-    GtkPagrix *html = GTK_PAGRIX(container);
-    GList *link = g_list_find(html->children, widget);
-    if (!link) return;
-    gtk_widget_unparent(widget);
-    html->children = g_list_delete_link(html->children, link);
-    if (GTK_WIDGET_VISIBLE(GTK_WIDGET(container))) gtk_widget_queue_resize(GTK_WIDGET(container));
-  };
-  container_class->forall = [](GtkContainer *container, gboolean include_internals,
-                               GtkCallback callback, gpointer data) {
-    vorla_return_if_fail(container != NULL);
-    vorla_return_if_fail(GTK_IS_PAGRIX(container));
-    vorla_return_if_fail(callback != NULL);
-    GtkPagrix *html = GTK_PAGRIX(container);
-    if (include_internals)
-      for (GtkWidget *child : {html->vsb, html->hsb, html->work_area})
-        if (child) callback(child, data);
-    for (GList *l = html->children; l;) {
-      GList *next = l->next;  // the callback may remove the child
-      callback(GTK_WIDGET(l->data), data);
-      l = next;
-    }
-  };
+  widget_class->map = gtk_pagrix_map;
+  widget_class->size_request = gtk_pagrix_size_request;
+  widget_class->size_allocate = gtk_pagrix_size_allocate;
+  widget_class->expose_event = gtk_pagrix_expose;
+  container_class->add = gtk_pagrix_add;
+  container_class->remove = gtk_pagrix_remove;
+  container_class->forall = gtk_pagrix_forall;
 }
 
 void gtk_pagrix_init(GtkPagrix *html) {
@@ -464,6 +403,92 @@ void gtk_pagrix_init(GtkPagrix *html) {
   make_children(html);
   gtk_pagrix_source(html, kEmptyDocument);
   html->freeze_count = 1;
+}
+
+/* ----------------------------------------------------- the slots */
+
+void gtk_pagrix_map(GtkWidget *widget) {
+  vorla_return_if_fail(widget != NULL);
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  GTK_WIDGET_SET_FLAGS(widget, GTK_MAPPED);
+  GTK_WIDGET_CLASS(parent_class)->map(widget);
+  map_if_needed(html->work_area);
+  CheckGC(html);
+  html->work_height = pagrix_clamp16(widget->allocation.height);
+  int vsb_width = html->vsb ? html->vsb->allocation.width : 0;
+  html->work_width = pagrix_clamp16(widget->allocation.width - html->margin_width - vsb_width);
+  place_children(html);
+  map_if_needed(html->vsb);
+  map_if_needed(html->hsb);
+  for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
+}
+
+void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(req != NULL);
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  GtkRequisition child = {0, 0}, hreq = {0, 0}, vreq = {0, 0};
+  req->width = req->height = 0;
+  if (html->work_area && GTK_WIDGET_VISIBLE(html->work_area)) {
+    gtk_widget_size_request(html->work_area, &child);
+    req->width = child.width;
+    req->height = child.height;
+  }
+  if (html->hsb) gtk_widget_size_request(html->hsb, &hreq);
+  if (html->vsb) gtk_widget_size_request(html->vsb, &vreq);
+  req->width = MAX(req->width, hreq.width);
+  req->height = MAX(req->height, vreq.height);
+  gint border = GTK_CONTAINER(widget)->border_width;
+  req->width += 2 * border + vreq.width;
+  req->height += 2 * border + hreq.height;
+}
+
+void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
+  widget->allocation = *allocation;
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  if (!html->in_layout) place_children(html);
+}
+
+// GTK 2's scrollbars have no window of their own: the exposes of the
+// widget's window are passed on to every child.
+gint gtk_pagrix_expose(GtkWidget *widget, GdkEventExpose *event) {
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  for (GtkWidget *child : {html->vsb, html->hsb, html->work_area})
+    if (child) gtk_container_propagate_expose(GTK_CONTAINER(widget), child, event);
+  for (GList *l = html->children; l; l = l->next)
+    gtk_container_propagate_expose(GTK_CONTAINER(widget), GTK_WIDGET(l->data), event);
+  return FALSE;
+}
+
+void gtk_pagrix_add(GtkContainer *container, GtkWidget *widget) {
+  gtk_pagrix_manage(container, widget);
+  GtkPagrix *html = GTK_PAGRIX(container);
+  html->children = g_list_append(html->children, widget);
+}
+
+void gtk_pagrix_remove(GtkContainer *container, GtkWidget *widget) {
+  GtkPagrix *html = GTK_PAGRIX(container);
+  GList *link = g_list_find(html->children, widget);
+  if (!link) return;
+  gtk_widget_unparent(widget);
+  html->children = g_list_delete_link(html->children, link);
+  if (GTK_WIDGET_VISIBLE(GTK_WIDGET(container))) gtk_widget_queue_resize(GTK_WIDGET(container));
+}
+
+void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkCallback callback,
+                       gpointer data) {
+  vorla_return_if_fail(container != NULL);
+  vorla_return_if_fail(GTK_IS_PAGRIX(container));
+  vorla_return_if_fail(callback != NULL);
+  GtkPagrix *html = GTK_PAGRIX(container);
+  if (include_internals)
+    for (GtkWidget *child : {html->vsb, html->hsb, html->work_area})
+      if (child) callback(child, data);
+  for (GList *l = html->children; l;) {
+    GList *next = l->next;  // the callback may remove the child
+    callback(GTK_WIDGET(l->data), data);
+    l = next;
+  }
 }
 
 guint32 default_pixel(GtkPagrix *html, const char *name) {
