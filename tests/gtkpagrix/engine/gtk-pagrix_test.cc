@@ -279,6 +279,18 @@ TEST(PagrixContainer, AddRemoveAndForall) {
   g_object_unref(stranger);
 }
 
+TEST(PagrixContainer, GeometryIsClampedNotWrapped) {
+  Widget w;
+  GtkWidget *child = gtk_label_new("c");
+  gtk_pagrix_manage(GTK_CONTAINER(w.html), child);
+  gtk_pagrix_set_geometry(child, -40000, 12, 70000, 30);
+  EXPECT_EQ(-32768, child->allocation.x);
+  EXPECT_EQ(12, child->allocation.y);
+  EXPECT_EQ(65535, child->allocation.width);
+  EXPECT_EQ(30, child->allocation.height);
+  gtk_widget_unparent(child);
+}
+
 TEST(PagrixContainer, ManageChecksItsArguments) {
   Widget w;
   vorla_test::LogCapture log;
