@@ -1366,6 +1366,11 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
     case PAGRIX_TAG_MAP:
       if (!end) {
         char *name = _PagrixTagGetValue(attrs, "name");
+        if (f.map) {
+          // A map the document never closed ends where the next begins.
+          _PagrixStoreImagemap(html, f.map);
+          f.map = nullptr;
+        }
         if (name)
           f.map = _PagrixCreateImagemap(name);
         else
@@ -1711,6 +1716,8 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
     close_table(f, el);
     if (!t->parent) f.tables_tail->start = t->start;
   }
+  if (f.map)
+    _PagrixStoreImagemap(html, f.map);
   Pending last;
   last.make = true;
   append(f, nullptr, last);

@@ -85,9 +85,11 @@ void parse_source(GtkPagrix *html) {
 
 // The document's resources that a new format makes again.
 void free_expendable(GtkPagrix *html, bool free_images) {
-  if (html->num_anchors) free(html->anchors);
+  // The formatter makes both stores even for a document without anchors
+  // (one entry more than counted), so they go whatever the counts say.
+  free(html->anchors);
   html->anchors = nullptr;
-  if (html->num_named_anchors) free(html->named_anchors);
+  free(html->named_anchors);
   html->named_anchors = nullptr;
   _PagrixFreeImagemaps(html);
   html->image_maps = nullptr;
