@@ -289,9 +289,15 @@ struct Pending {
   bool in_anchor = false;  // counts as inside an anchor with a location
 };
 
-void one_empty_word(Formatter &f, Pending &e) {
+// The object makes an element of this type, asking for this spacing.
+void make(Pending &e, int type, int request = SPACE_NONE_REQUEST) {
   e.make = true;
-  e.type = PAGRIX_OBJ_TEXT;
+  e.type = type;
+  e.request = request;
+}
+
+void one_empty_word(Formatter &f, Pending &e) {
+  make(e, PAGRIX_OBJ_TEXT);
   e.text = copy_text("", 0);
   e.words = new_words(1);
   init_word(f, &e.words[0], PAGRIX_WORD_TEXT, copy_text("", 0), 0);
@@ -405,8 +411,7 @@ void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
     text.resize(strlen(text.c_str()));
   }
   if (f.in_pre && !text.empty()) {
-    e.make = true;
-    e.type = PAGRIX_OBJ_PRE_TEXT;
+    make(e, PAGRIX_OBJ_PRE_TEXT);
     e.text_data = flags;
     pre_words(f, e, text.c_str());
     spacing(f, SPACE_TEXT);
@@ -429,8 +434,7 @@ void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
     }
     return;
   }
-  e.make = true;
-  e.type = PAGRIX_OBJ_TEXT;
+  make(e, PAGRIX_OBJ_TEXT);
   e.text_data = flags;
   text_words(f, e, collapsed, flags);
   spacing(f, SPACE_TEXT);
@@ -530,9 +534,7 @@ void list_item(Formatter &f, PagrixObject *obj, Pending &e) {
               int(prefix.size()));
     e.words[0].spacing = f.in_pre ? 0 : PAGRIX_SPACE_NONE;
   }
-  e.make = true;
-  e.type = PAGRIX_OBJ_BULLET;
-  e.request = SPACE_LINE;
+  make(e, PAGRIX_OBJ_BULLET, SPACE_LINE);
 }
 
 // Marker text and size of a bullet, in the widget's default font.
@@ -614,8 +616,7 @@ void count_tables(Formatter &f, PagrixObject *start) {
     int nested = f.table_counts[tables.back()].nested;
     tables.pop_back();
     rows.pop_back();
-    if (!tables.empty())
-      f.table_counts[tables.back()].nested += nested + 1;
+    if (!tables.empty()) f.table_counts[tables.back()].nested += nested + 1;
   };
   for (PagrixObject *o = start; o; o = o->next) {
     if (o->id == PAGRIX_TAG_TABLE) {
@@ -644,8 +645,7 @@ void count_tables(Formatter &f, PagrixObject *start) {
       f.row_cells[rows.back()]++;
     }
   }
-  while (!tables.empty())
-    close();
+  while (!tables.empty()) close();
 }
 
 PagrixTableProperties *table_properties(Formatter &f, const char *attrs,
@@ -772,9 +772,7 @@ void open_table(Formatter &f, PagrixObject *obj, Pending &e) {
   } else {
     f.table = t;
   }
-  e.make = true;
-  e.type = PAGRIX_OBJ_TABLE;
-  e.request = SPACE_LINE;
+  make(e, PAGRIX_OBJ_TABLE, SPACE_LINE);
 }
 
 // The row of the current table that is open: opened and not yet ended.
@@ -1124,9 +1122,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         pop_color(f);
         pop_font(f);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
     case PAGRIX_TAG_BLOCKQUOTE:
       if (!end) {
@@ -1137,9 +1133,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         if (f.depth < 0) f.depth = 0;
         pop_color(f);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
     case PAGRIX_TAG_CENTER:
       if (!end) {
@@ -1149,9 +1143,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         pop_align(f);
         pop_color(f);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
     case PAGRIX_TAG_DIV:
     case PAGRIX_TAG_P:
@@ -1162,9 +1154,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         pop_align(f);
         pop_color(f);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = obj->id == PAGRIX_TAG_P ? SPACE_PARAGRAPH : SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, obj->id == PAGRIX_TAG_P ? SPACE_PARAGRAPH : SPACE_LINE);
       break;
     case PAGRIX_TAG_H1:
     case PAGRIX_TAG_H2:
@@ -1182,9 +1172,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         pop_align(f);
         pop_font(f);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_PARAGRAPH;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_PARAGRAPH);
       break;
     case PAGRIX_TAG_PRE:
       if (!end) {
@@ -1196,9 +1184,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         pop_font(f);
         f.in_pre = false;
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
     case PAGRIX_TAG_UL:
     case PAGRIX_TAG_DIR:
@@ -1217,9 +1203,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       } else {
         close_list(f, obj, &f.ul_level);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
     case PAGRIX_TAG_OL:
       if (!end) {
@@ -1242,42 +1226,29 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         f.levels[f.current_level].isindex = 0;
         close_list(f, obj, &f.ol_level);
       }
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
     case PAGRIX_TAG_LI:
       if (!end) {
         list_item(f, obj, e);
       } else {
-        e.make = true;
-        e.type = PAGRIX_OBJ_BLOCK;
-        e.request = SPACE_LINE;
+        make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       }
       break;
     case PAGRIX_TAG_DL:
       f.depth += end ? -1 : 1;
       if (f.depth < 0) f.depth = 0;
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
+      make(e, PAGRIX_OBJ_BLOCK);
       break;
     case PAGRIX_TAG_DT:
       f.dt_count += end ? -1 : 1;
       if (f.dt_count < 0) f.dt_count = 0;
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
       break;
-    case PAGRIX_TAG_DD:
-      e.make = true;
-      e.type = PAGRIX_OBJ_BLOCK;
-      e.request = SPACE_LINE;
-      break;
+    case PAGRIX_TAG_DD: make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE); break;
     case PAGRIX_TAG_HR: {
       if (end) break;
-      e.make = true;
-      e.type = PAGRIX_OBJ_HRULE;
-      e.request = SPACE_LINE;
+      make(e, PAGRIX_OBJ_HRULE, SPACE_LINE);
       e.own_offsets = true;
       e.halign = _PagrixGetHorizontalAlignment(attrs, f.halign);
       e.len = _PagrixTagCheckNumber(attrs, "width", 0);
@@ -1293,8 +1264,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       if (size < 0) size = 0;
       if (size > kMaxTabSize) size = kMaxTabSize;
       std::string spaces(size_t(size), ' ');
-      e.make = true;
-      e.type = PAGRIX_OBJ_TEXT;
+      make(e, PAGRIX_OBJ_TEXT);
       e.len = size;
       e.text = copy_text(spaces.data(), spaces.size());
       e.words = new_words(1);
@@ -1307,8 +1277,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       if (end) break;
       int result = spacing(f, SPACE_LINE);
       if (result < 0) break;
-      e.make = true;
-      e.type = PAGRIX_OBJ_TEXT;
+      make(e, PAGRIX_OBJ_TEXT);
       e.text = copy_text("", 0);
       e.words = new_words(1);
       e.n_words = 1;
@@ -1402,8 +1371,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       if (!end) {
         open_table(f, obj, e);
       } else if (f.table) {
-        e.make = true;
-        e.type = PAGRIX_OBJ_NONE;
+        make(e, PAGRIX_OBJ_NONE);
       }
       break;
     case PAGRIX_TAG_CAPTION: {
@@ -1432,11 +1400,9 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         cell.properties =
             table_properties(f, attrs, nullptr, row->properties->halign, row->properties->bg);
         f.bg = row->properties->bg;
-        e.make = true;
-        e.type = PAGRIX_OBJ_TABLE_FRAME;
+        make(e, PAGRIX_OBJ_TABLE_FRAME);
       } else if (row->owner && !row->end) {
-        e.make = true;
-        e.type = PAGRIX_OBJ_NONE;
+        make(e, PAGRIX_OBJ_NONE);
       }
       break;
     }
@@ -1467,11 +1433,9 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
               __wzl_calloc(size_t(row->ncells), sizeof(PagrixTableCell), __FILE__, __LINE__));
         f.halign = row->properties->halign;
         f.bg = row->properties->bg;
-        e.make = true;
-        e.type = PAGRIX_OBJ_TABLE_FRAME;
+        make(e, PAGRIX_OBJ_TABLE_FRAME);
       } else if (current_row(f)) {
-        e.make = true;
-        e.type = PAGRIX_OBJ_NONE;
+        make(e, PAGRIX_OBJ_NONE);
       }
       break;
     }
@@ -1506,13 +1470,11 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         f.halign = cell.properties->halign;
         f.bg = cell.properties->bg;
         f.spacing_state = 0;
-        e.make = true;
-        e.type = PAGRIX_OBJ_TABLE_FRAME;
+        make(e, PAGRIX_OBJ_TABLE_FRAME);
       } else if (row->lastcell > 0 && row->cells[row->lastcell - 1].owner &&
                  !row->cells[row->lastcell - 1].end) {
         if (obj->id == PAGRIX_TAG_TH) pop_font(f);
-        e.make = true;
-        e.type = PAGRIX_OBJ_NONE;
+        make(e, PAGRIX_OBJ_NONE);
       }
       break;
     }
@@ -1716,8 +1678,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
     close_table(f, el);
     if (!t->parent) f.tables_tail->start = t->start;
   }
-  if (f.map)
-    _PagrixStoreImagemap(html, f.map);
+  if (f.map) _PagrixStoreImagemap(html, f.map);
   Pending last;
   last.make = true;
   append(f, nullptr, last);

@@ -22,6 +22,8 @@
 #include "pagrix-private.h"
 #include "vorla-check.h"
 #include "vorla-color-context.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
 
 guint GTK_PAGRIX_SIGNALS[GTK_PAGRIX_LAST_SIGNAL];
 
@@ -343,14 +345,6 @@ void map_if_needed(GtkWidget *child) {
   if (child && GTK_WIDGET_VISIBLE(child) && !GTK_WIDGET_MAPPED(child)) gtk_widget_map(child);
 }
 
-void unparent_internal(GtkWidget **child) {
-  if (*child) {
-    GtkWidget *w = *child;
-    *child = nullptr;
-    gtk_widget_unparent(w);
-  }
-}
-
 /* ----------------------------------------------------------- the class */
 
 void gtk_pagrix_map(GtkWidget *widget);
@@ -533,21 +527,8 @@ void CheckGC(GtkPagrix *html) {
 
 /* ------------------------------------------------- the public calls */
 
-GtkType gtk_pagrix_get_type(void) {
-  static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("GtkPagrix"),
-                        sizeof(GtkPagrix),
-                        sizeof(GtkPagrixClass),
-                        reinterpret_cast<GtkClassInitFunc>(gtk_pagrix_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(gtk_pagrix_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_CONTAINER, &info);
-  }
-  return type;
-}
+VORLA_DEFINE_TYPE(gtk_pagrix_get_type, GtkPagrix, GtkPagrixClass, GTK_TYPE_CONTAINER,
+                  gtk_pagrix_class_init, gtk_pagrix_init)
 
 GtkWidget *gtk_pagrix_new(void) { return GTK_WIDGET(gtk_type_new(gtk_pagrix_get_type())); }
 
@@ -641,49 +622,37 @@ void gtk_pagrix_set_geometry(GtkWidget *widget, int x, int y, int width, int hei
 
 void gtk_pagrix_destroy(GtkObject *object) {
   GtkPagrix *html = GTK_PAGRIX(object);
-  // GTK 2 emits destroy twice (dispose, then the last unref): every field
-  // freed here is cleared, so a second run finds nothing left to free.
+  // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):
+  // every field released here is cleared, so a second run finds nothing
+  // left to release.
   _PagrixFreeEventDatabase(html, html);
   html->elements = _PagrixparseHTML(html, html->elements, nullptr, nullptr);
   _PagrixFormatObjects(html, html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   free_expendable(html, true);
-  if (html->xcc) {
-    vorla_color_context_free(html->xcc);
-    html->xcc = nullptr;
-  }
+  vorla::clear(html->xcc, vorla_color_context_free);
   if (html->default_font) _PagrixUnloadFonts(html);
-  if (html->anchor_cursor) {
-    gdk_cursor_unref(html->anchor_cursor);
-    html->anchor_cursor = nullptr;
-  }
+  vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   for (GdkGC **gc : {&html->gc, &html->body_gc, &html->bottom_shadow_gc, &html->top_shadow_gc,
                      &html->highlight_gc})
-    if (*gc) {
-      g_object_unref(*gc);
-      *gc = nullptr;
-    }
+    vorla::clear(*gc, g_object_unref);
   for (char **text :
        {&html->mime_type, &html->font_charset, &html->font_family, &html->font_family_fixed,
-        &html->font_sizes, &html->font_sizes_fixed, &html->uncompress_command}) {
-    g_free(*text);
-    *text = nullptr;
-  }
-  free(html->source);
-  if (html->value != html->source) free(html->value);
-  html->source = html->value = nullptr;
-  free(html->body_image_url);
-  html->body_image_url = nullptr;
-  unparent_internal(&html->work_area);
-  unparent_internal(&html->hsb);
-  unparent_internal(&html->vsb);
-  for (GtkAdjustment **adj : {&html->hadj, &html->vadj})
-    if (*adj) {
-      g_object_unref(*adj);
-      *adj = nullptr;
-    }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+        &html->font_sizes, &html->font_sizes_fixed, &html->uncompress_command})
+    vorla::clear(*text, g_free);
+  if (html->value == html->source) html->value = nullptr;
+  vorla::clear(html->value, free);
+  vorla::clear(html->source, free);
+  vorla::clear(html->body_image_url, free);
+  // The container's own destroy visits only the added children: the
+  // internal ones are let go here.
+  vorla::clear(html->work_area, gtk_widget_unparent);
+  vorla::clear(html->hsb, gtk_widget_unparent);
+  vorla::clear(html->vsb, gtk_widget_unparent);
+  vorla::clear(html->hadj, g_object_unref);
+  vorla::clear(html->vadj, g_object_unref);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void gtk_pagrix_source(GtkPagrix *html, const char *text) {

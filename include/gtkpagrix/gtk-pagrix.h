@@ -354,13 +354,13 @@ PAGRIX_EXPORT void gtk_pagrix_thaw(GtkPagrix *html);
 /* Emits "document" when a handler is connected; returns the redo answer,
  * 1 without a handler. */
 PAGRIX_EXPORT guint8 _PagrixDocumentCallback(GtkPagrix *html, guint8 conforming, guint8 verified,
-                                            guint8 balanced, guint8 terminated, int pass_level);
+                                             guint8 balanced, guint8 terminated, int pass_level);
 
 /* The parser for a widget: the parse of text with the widget's settings,
  * freeing previous first; dest (or NULL) is the widget that will show the
  * list. The list belongs to the caller (_PagrixFreeObjects). */
 PAGRIX_EXPORT PagrixObject *_PagrixparseHTML(GtkPagrix *html, PagrixObject *previous,
-                                            const char *text, GtkPagrix *dest);
+                                             const char *text, GtkPagrix *dest);
 /* The longest text line of the widget's parser objects in pixels. */
 PAGRIX_EXPORT guint16 _PagrixGetMaxLineLength(GtkPagrix *html);
 

@@ -18,12 +18,12 @@ PAGRIX_BEGIN_DECLS
 PAGRIX_EXPORT void _PagrixCheckXCC(GtkPagrix *html);
 /* Allocates count colours of 8-bit components (widened to 16 bits). */
 PAGRIX_EXPORT void wrap_gdk_cc_get_pixels(int incremental, struct _VorlaColorContext *cc,
-                                         guint16 *reds, guint16 *greens, guint16 *blues, int count,
-                                         guint8 *used, unsigned long *pixels, int *allocated);
+                                          guint16 *reds, guint16 *greens, guint16 *blues, int count,
+                                          guint8 *used, unsigned long *pixels, int *allocated);
 PAGRIX_EXPORT void my_x_query_colors(GdkColormap *colormap, GdkColor *colors, int count);
 /* type 1 inset, 2 outset; anything else draws nothing. */
 PAGRIX_EXPORT void toolkit_draw_shadows(GtkWidget *widget, GdkGC *top, GdkGC *bottom, int x, int y,
-                                       int width, int height, int thickness, int type);
+                                        int width, int height, int thickness, int type);
 PAGRIX_EXPORT void _PagrixRecomputeShadowColors(GtkPagrix *html, guint32 color);
 
 /* Document colours. */

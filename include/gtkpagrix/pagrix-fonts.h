@@ -72,17 +72,18 @@ extern PAGRIX_EXPORT int PAGRIX_BASEFONT_SIZES[7];
 PAGRIX_EXPORT PagrixFont *_PagrixSelectFontCache(struct _GtkPagrix *html, gboolean reset);
 /* The font of an element that changes the font, derived from current. */
 PAGRIX_EXPORT PagrixFont *_PagrixLoadFont(struct _GtkPagrix *html, int id, int size,
-                                         PagrixFont *current);
+                                          PagrixFont *current);
 /* The font for a comma-separated list of family names. */
 PAGRIX_EXPORT PagrixFont *_PagrixLoadFontWithFace(struct _GtkPagrix *html, int size,
-                                                 const char *face, PagrixFont *current);
+                                                  const char *face, PagrixFont *current);
 /* The search; *loaded tells whether the font asked for (or a substitute)
  * was found. Never NULL once the cache has a default font. */
 PAGRIX_EXPORT PagrixFont *_PagrixloadQueryFont(struct _GtkPagrix *html, const char *family,
-                                              const char *face, int size, guint8 style,
-                                              gboolean *loaded);
+                                               const char *face, int size, guint8 style,
+                                               gboolean *loaded);
 PAGRIX_EXPORT void _PagrixAddFontMapping(struct _GtkPagrix *html, const char *family,
-                                        const char *face, int size, guint8 style, PagrixFont *font);
+                                         const char *face, int size, guint8 style,
+                                         PagrixFont *font);
 /* Drops the widget's use of its cache; the last one frees it. */
 PAGRIX_EXPORT void _PagrixUnloadFonts(struct _GtkPagrix *html);
 

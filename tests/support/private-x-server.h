@@ -61,8 +61,7 @@ class PrivateXServers {
       } else {
         display = gdk_display_open(name.c_str());
       }
-      if (!display)
-        fail("could not open the private X server");
+      if (!display) fail("could not open the private X server");
       it = displays_.emplace(spec, display).first;
     }
     gdk_display_manager_set_default_display(gdk_display_manager_get(), it->second);
@@ -89,21 +88,27 @@ class PrivateXServers {
 
   std::string start(const XServerSpec &spec) {
     int fds[2];
-    if (pipe(fds) != 0)
-      abort();
+    if (pipe(fds) != 0) abort();
     std::string screen = "1024x768x" + std::to_string(spec.depth);
-    std::vector<std::string> args = {"Xvfb",   "-displayfd", std::to_string(fds[1]),
-                                     "-nolisten", "tcp",     "-noreset",
-                                     "-screen", "0",          screen,
-                                     "-dpi",    std::to_string(spec.dpi),
-                                     "-fp",     x_font_path()};
+    std::vector<std::string> args = {"Xvfb",
+                                     "-displayfd",
+                                     std::to_string(fds[1]),
+                                     "-nolisten",
+                                     "tcp",
+                                     "-noreset",
+                                     "-screen",
+                                     "0",
+                                     screen,
+                                     "-dpi",
+                                     std::to_string(spec.dpi),
+                                     "-fp",
+                                     x_font_path()};
     if (spec.visual_class >= 0) {
       args.push_back("-cc");
       args.push_back(std::to_string(spec.visual_class));
     }
     std::vector<char *> argv;
-    for (std::string &a : args)
-      argv.push_back(&a[0]);
+    for (std::string &a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -111,18 +116,15 @@ class PrivateXServers {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-      abort();
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) abort();
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     pids_.push_back(pid);
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty())
-      fail("Xvfb did not start");
+    if (number.empty()) fail("Xvfb did not start");
     return ":" + number;
   }
 

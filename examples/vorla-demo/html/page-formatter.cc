@@ -37,8 +37,7 @@ const char *type_name(int type) {
 
 // The point size and weight/slant fields of the font's XLFD name.
 std::string font_summary(const PagrixFont *font) {
-  if (!font || !font->name)
-    return "";
+  if (!font || !font->name) return "";
   std::string name = font->name, fields[9];
   size_t pos = 1;
   for (int i = 0; i < 9 && pos != std::string::npos; i++) {
@@ -66,8 +65,7 @@ std::string describe(const PagrixObjectElement *el) {
     out += buf;
   }
   for (int i = 0; i < el->n_words; i++) {
-    if (i)
-      out += ' ';
+    if (i) out += ' ';
     out += "\"" + std::string(el->words[i].word, size_t(el->words[i].len)) + "\"";
   }
   if (el->n_words) {
@@ -75,10 +73,8 @@ std::string describe(const PagrixObjectElement *el) {
     snprintf(buf, sizeof buf, "  #%06x  ", el->fg & 0xffffff);
     out += buf + font_summary(el->font);
   }
-  if (el->anchor && el->anchor->href[0])
-    out += std::string("  -> ") + el->anchor->href;
-  if (el->vertical_space)
-    out += "  space " + std::to_string(el->vertical_space);
+  if (el->anchor && el->anchor->href[0]) out += std::string("  -> ") + el->anchor->href;
+  if (el->vertical_space) out += "  space " + std::to_string(el->vertical_space);
   return out;
 }
 

@@ -23,8 +23,7 @@ struct CacheInfo {
   ~CacheInfo() { PagrixFreeFontCacheInfo(info); }
   bool has(const std::string &name, bool mapping) const {
     for (int i = 0; info && i < info->entries; i++)
-      if (name == info->fonts[i] && (info->mapped_to[i] != nullptr) == mapping)
-        return true;
+      if (name == info->fonts[i] && (info->mapped_to[i] != nullptr) == mapping) return true;
     return false;
   }
 };
@@ -52,8 +51,7 @@ TEST(FontSizes, ZerosAndMissingEntriesTakeTheFallbacks) {
     EXPECT_EQ(c.expect_fixed[1], PAGRIX_FN_FIXED_SIZES[1]);
     // HTML sizes 1 to 7: sub/superscript, then headings 6 down to 1.
     EXPECT_EQ(PAGRIX_FN_SIZES[1], PAGRIX_BASEFONT_SIZES[0]);
-    for (int i = 1; i < 7; i++)
-      EXPECT_EQ(PAGRIX_FN_SIZES[8 - i], PAGRIX_BASEFONT_SIZES[i]);
+    for (int i = 1; i < 7; i++) EXPECT_EQ(PAGRIX_FN_SIZES[8 - i], PAGRIX_BASEFONT_SIZES[i]);
   }
 }
 
@@ -82,7 +80,8 @@ TEST(FontNames, BoldItalicFallsBackToTheObliqueSlant) {
   PagrixFont *font = _PagrixloadQueryFont(w.html, "adobe-helvetica-normal-*", nullptr, 140,
                                           PAGRIX_FONT_BOLD | PAGRIX_FONT_ITALIC, &loaded);
   EXPECT_TRUE(loaded);
-  EXPECT_EQ("-adobe-helvetica-bold-o-normal-*-*-140-100-100-*-*-iso8859-1", std::string(font->name));
+  EXPECT_EQ("-adobe-helvetica-bold-o-normal-*-*-140-100-100-*-*-iso8859-1",
+            std::string(font->name));
   EXPECT_EQ(0u, server_font_name(font).find("-adobe-helvetica-bold-o-normal--"));
   // The wanted name is remembered as a mapping onto the substitute.
   CacheInfo info;
@@ -169,7 +168,8 @@ TEST(FontCache, WidgetsOfOneDisplayShareOneCache) {
   delete b;
   pagrix_test::DebugFile out;
   EXPECT_EQ(nullptr, PagrixGetFontCacheInfo());
-  EXPECT_NE(std::string::npos, out.text().find("PagrixGetFontCacheInfo: can't find info for display"));
+  EXPECT_NE(std::string::npos,
+            out.text().find("PagrixGetFontCacheInfo: can't find info for display"));
 }
 
 TEST(FontCache, MissingFamilyFallsBackWithItsWarnings) {
@@ -179,8 +179,9 @@ TEST(FontCache, MissingFamilyFallsBackWithItsWarnings) {
   w.html->font_family = g_strdup("nosuch-family-normal-*");
   PagrixFont *font = _PagrixSelectFontCache(w.html, TRUE);
   ASSERT_NE(nullptr, font);
-  EXPECT_NE(std::string::npos, out.text().find("Failed to load default font nosuch-family-normal-*\n"
-                                               "    Guessing for a default font."));
+  EXPECT_NE(std::string::npos,
+            out.text().find("Failed to load default font nosuch-family-normal-*\n"
+                            "    Guessing for a default font."));
   // Asked for with the loaded flag set, a missing font warns and the
   // default font stands in.
   gboolean loaded = TRUE;
@@ -188,9 +189,10 @@ TEST(FontCache, MissingFamilyFallsBackWithItsWarnings) {
       _PagrixloadQueryFont(w.html, "nosuch-other-normal-*", nullptr, 140, 0x54, &loaded);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(font, missing);
-  EXPECT_NE(std::string::npos,
-            out.text().find("Failed to load font -nosuch-other-regular-r-normal-*-*-140-100-100-*-*-*-*\n"
-                            "    Font probably doesn't exist. Ignored."));
+  EXPECT_NE(
+      std::string::npos,
+      out.text().find("Failed to load font -nosuch-other-regular-r-normal-*-*-140-100-100-*-*-*-*\n"
+                      "    Font probably doesn't exist. Ignored."));
 }
 
 }  // namespace

@@ -36,25 +36,21 @@ void check_list(GtkPagrix *html) {
   size_t words = 0;
   for (PagrixObjectElement *el = html->formatted; el; el = el->next) {
     for (int i = 0; i < el->n_words; i++) {
-      if (el->words[i].owner != el || el->words[i].len < 0)
-        abort();
+      if (el->words[i].owner != el || el->words[i].len < 0) abort();
       words += size_t(el->words[i].len);
     }
-    if (el->next && el->next->prev != el)
-      abort();
+    if (el->next && el->next->prev != el) abort();
   }
   for (PagrixTable *t = html->tables; t; t = t->next)
     for (int r = 0; r < t->nrows; r++)
-      if (t->rows[r].lastcell > t->rows[r].ncells)
-        abort();
+      if (t->rows[r].lastcell > t->rows[r].ncells) abort();
   (void)words;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0)
-    return 0;
+  if (size == 0) return 0;
   static const char *const mime_types[] = {"text/html", "text/html-perfect", "text/plain",
                                            "image/gif"};
   GtkPagrix *html = fuzz_widget();

@@ -36,8 +36,7 @@ TEST(Format, OnlySpacesGiveNoTextElement) {
   EXPECT_TRUE(texts(list).empty());
   // The start element and the final one, both without words.
   int n = 0;
-  for (PagrixObjectElement *el = list; el; el = el->next, n++)
-    EXPECT_EQ(0, el->n_words);
+  for (PagrixObjectElement *el = list; el; el = el->next, n++) EXPECT_EQ(0, el->n_words);
   EXPECT_GE(n, 2);
   EXPECT_EQ(PAGRIX_OBJ_NONE, list->object_type);
 }
@@ -71,12 +70,12 @@ TEST(Format, WordSpacingFromTheSurroundingWhiteSpace) {
 
 TEST(Format, VerticalSpaceOfParagraphsAndDivisions) {
   Widget w;
-  PagrixObjectElement *list = w.format("<body>text<p>para</p><p>again</p>more<div>div</div></body>");
+  PagrixObjectElement *list =
+      w.format("<body>text<p>para</p><p>again</p>more<div>div</div></body>");
   int lh = w.html->default_font->line_height;
   std::vector<int> spaces;
   for (PagrixObjectElement *el = list; el; el = el->next)
-    if (el->object_type == PAGRIX_OBJ_BLOCK)
-      spaces.push_back(el->vertical_space);
+    if (el->object_type == PAGRIX_OBJ_BLOCK) spaces.push_back(el->vertical_space);
   // A p after text: two lines; so does its end after "para"; a second p
   // right after: none; a div after text: one line, and its end after
   // "div" one line too.
@@ -154,15 +153,13 @@ TEST(Format, PreformattedTabsAndLineFeeds) {
 
 std::vector<std::string> bullets(PagrixObjectElement *list) {
   std::vector<std::string> out;
-  for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET))
-    out.push_back(el->text ? el->text : "");
+  for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET)) out.push_back(el->text ? el->text : "");
   return out;
 }
 
 std::vector<int> markers(PagrixObjectElement *list) {
   std::vector<int> out;
-  for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET))
-    out.push_back(el->marker);
+  for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET)) out.push_back(el->marker);
   return out;
 }
 
@@ -183,11 +180,11 @@ TEST(Format, ListMarkersAndNumbers) {
     EXPECT_EQ(c.bullets, bullets(w.format(c.html))) << c.html;
   }
   Widget w;
-  PagrixObjectElement *list =
-      w.format("<body><ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>"
-               "<ul><li>e<li type=square>f<li>g</ul></body>");
-  std::vector<int> want = {PAGRIX_MARKER_DISC,   PAGRIX_MARKER_SQUARE, PAGRIX_MARKER_CIRCLE,
-                           PAGRIX_MARKER_DISC,   PAGRIX_MARKER_DISC,   PAGRIX_MARKER_SQUARE,
+  PagrixObjectElement *list = w.format(
+      "<body><ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>"
+      "<ul><li>e<li type=square>f<li>g</ul></body>");
+  std::vector<int> want = {PAGRIX_MARKER_DISC,  PAGRIX_MARKER_SQUARE, PAGRIX_MARKER_CIRCLE,
+                           PAGRIX_MARKER_DISC,  PAGRIX_MARKER_DISC,   PAGRIX_MARKER_SQUARE,
                            PAGRIX_MARKER_SQUARE};
   EXPECT_EQ(want, markers(list));
   // Bullets are as wide as half the widest character's bearings.
@@ -200,10 +197,8 @@ TEST(Format, DeepListsStayWithinTheirLevels) {
   Widget w;
   pagrix_test::DebugFile out;
   std::string html = "<body>";
-  for (int i = 0; i < 30; i++)
-    html += "<ul><li>x";
-  for (int i = 0; i < 30; i++)
-    html += "</ul>";
+  for (int i = 0; i < 30; i++) html += "<ul><li>x";
+  for (int i = 0; i < 30; i++) html += "</ul>";
   html += "</body>";
   PagrixObjectElement *list = w.format(html);
   EXPECT_EQ(30u, bullets(list).size());
@@ -251,10 +246,11 @@ TEST(Format, AnchorsWithVisitedAndTargetStyles) {
   Widget w;
   int asked = 0;
   w.html->client_data = reinterpret_cast<gpointer>(0x5150);
-  gtk_signal_connect(GTK_OBJECT(w.html), "anchor_visited", GTK_SIGNAL_FUNC(visited_handler), &asked);
-  PagrixObjectElement *list =
-      w.format("<body><a href=\"new.html\">new</a> <a href=\"seen.html\">seen</a> "
-               "<a href=\"http://x/\" target=\"top\">far</a> plain <a name=\"here\"></a></body>");
+  gtk_signal_connect(GTK_OBJECT(w.html), "anchor_visited", GTK_SIGNAL_FUNC(visited_handler),
+                     &asked);
+  PagrixObjectElement *list = w.format(
+      "<body><a href=\"new.html\">new</a> <a href=\"seen.html\">seen</a> "
+      "<a href=\"http://x/\" target=\"top\">far</a> plain <a name=\"here\"></a></body>");
   EXPECT_EQ(4, asked);
   struct {
     const char *word;
@@ -278,8 +274,7 @@ TEST(Format, AnchorsWithVisitedAndTargetStyles) {
   }
   // The anchor records, in document order.
   std::vector<std::string> hrefs;
-  for (PagrixAnchor *a = w.html->anchor_data; a; a = a->next)
-    hrefs.push_back(a->href);
+  for (PagrixAnchor *a = w.html->anchor_data; a; a = a->next) hrefs.push_back(a->href);
   EXPECT_EQ((std::vector<std::string>{"new.html", "seen.html", "http://x/", ""}), hrefs);
   PagrixAnchor *a = w.html->anchor_data;
   EXPECT_EQ(PAGRIX_URL_RELATIVE, a->url_type);
@@ -306,21 +301,21 @@ TEST(Format, LocationTypes) {
   struct {
     const char *href;
     int type;
-  } cases[] = {{nullptr, 0},       {"", 0},         {"#top", 2},          {"//host/x", 3},
-               {"page.html", 3},   {"file:/x", 4},  {"ftp://x", 5},       {"http://x", 6},
-               {"HTTPS://x", 7},   {"gopher:x", 8}, {"wais:x", 9},        {"news:x", 10},
-               {"telnet:x", 11},   {"MAILTO:a@b", 12}, {"exec:x", 13},    {"xexec:x", 13},
-               {"pipe:x", 14},     {"about:x", 15}, {"info:x", 16},       {"man:ls", 17},
-               {"unknown:x", 0}};
-  for (auto &c : cases)
-    EXPECT_EQ(c.type, PagrixGetURLType(c.href)) << (c.href ? c.href : "(null)");
+  } cases[] = {
+      {nullptr, 0},    {"", 0},        {"#top", 2},      {"//host/x", 3},    {"page.html", 3},
+      {"file:/x", 4},  {"ftp://x", 5}, {"http://x", 6},  {"HTTPS://x", 7},   {"gopher:x", 8},
+      {"wais:x", 9},   {"news:x", 10}, {"telnet:x", 11}, {"MAILTO:a@b", 12}, {"exec:x", 13},
+      {"xexec:x", 13}, {"pipe:x", 14}, {"about:x", 15},  {"info:x", 16},     {"man:ls", 17},
+      {"unknown:x", 0}};
+  for (auto &c : cases) EXPECT_EQ(c.type, PagrixGetURLType(c.href)) << (c.href ? c.href : "(null)");
 }
 
 TEST(Format, TableRecords) {
   Widget w;
-  w.format("<body><table border><caption>c</caption><tr><td>a<td colspan=2>b</tr>"
-           "<tr><td rowspan=0>c<td><table><tr><td>n</table></tr></table>"
-           "<table><tr><th>h</table></body>");
+  w.format(
+      "<body><table border><caption>c</caption><tr><td>a<td colspan=2>b</tr>"
+      "<tr><td rowspan=0>c<td><table><tr><td>n</table></tr></table>"
+      "<table><tr><th>h</table></body>");
   PagrixTable *t = w.html->tables;
   ASSERT_NE(nullptr, t);
   EXPECT_EQ(3, t->nrows);
@@ -356,7 +351,8 @@ TEST(Format, TableRecords) {
 
 TEST(Format, TableNumbersAreClamped) {
   Widget w;
-  w.format("<body><table cols=2000000000><tr><td colspan=99999999>x<td colspan=-3>y</table></body>");
+  w.format(
+      "<body><table cols=2000000000><tr><td colspan=99999999>x<td colspan=-3>y</table></body>");
   PagrixTable *t = w.html->tables;
   ASSERT_NE(nullptr, t);
   EXPECT_EQ(1000, t->rows[0].cells[0].colspan);
@@ -369,9 +365,9 @@ TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
   g_free(w.html->mime_type);
   w.html->mime_type = g_strdup("text/html-perfect");
   pagrix_test::DebugFile out;
-  PagrixObjectElement *list =
-      w.format("<body><td>x</td><tr><td>y</td></tr><table><td>z</td><tr><td>q</td></tr>"
-               "</tr><td>r</td></table></body>");
+  PagrixObjectElement *list = w.format(
+      "<body><td>x</td><tr><td>y</td></tr><table><td>z</td><tr><td>q</td></tr>"
+      "</tr><td>r</td></table></body>");
   EXPECT_EQ((std::vector<std::string>{"x", "y", "z", "q", "r"}), words_of(list));
   std::string text = out.text();
   EXPECT_NE(std::string::npos, text.find("<TD> outside a table row, ignored"));
@@ -388,8 +384,7 @@ TEST(Format, SizesAreClampedNotWrapped) {
       "alt=\"text size\"><tab size=100000000></body>");
   std::vector<PagrixLayoutWord *> images;
   for (PagrixObjectElement *el = list; el; el = el->next)
-    if (el->text_data & PAGRIX_TEXT_IMAGE)
-      images.push_back(&el->words[0]);
+    if (el->text_data & PAGRIX_TEXT_IMAGE) images.push_back(&el->words[0]);
   ASSERT_EQ(2u, images.size());
   EXPECT_EQ(PAGRIX_WORD_IMAGE, images[0]->type);
   EXPECT_EQ(65535, images[0]->width);
@@ -405,9 +400,9 @@ TEST(Format, SizesAreClampedNotWrapped) {
 TEST(Format, FormControlsAreLeftOutWithAWarning) {
   Widget w;
   pagrix_test::DebugFile out;
-  PagrixObjectElement *list =
-      w.format("<body><form>a<input name=q><select><option>o1<option>o2</select>"
-               "<textarea>t</textarea>b</form></body>");
+  PagrixObjectElement *list = w.format(
+      "<body><form>a<input name=q><select><option>o1<option>o2</select>"
+      "<textarea>t</textarea>b</form></body>");
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), words_of(list));
   std::string text = out.text();
   EXPECT_NE(std::string::npos, text.find("<INPUT> form controls are not supported yet, left out."));
@@ -437,16 +432,41 @@ TEST(Format, BodyColoursAndStrictChecking) {
 
 // A document of tag soup: unclosed and misnested tags of every kind.
 std::string tag_soup(size_t bytes, unsigned seed) {
-  static const char *const pieces[] = {
-      "<table><tr><td>", "<td colspan=3>", "</table>", "<ul><li>", "<ol type=a><li>", "</ul>",
-      "<a href=\"x.html\">", "</a>", "<a name=n>", "<b>", "<i>", "</b>", "<font size=+1 color=red>",
-      "</font>", "<p>", "<br>", "<pre>\tpre text\n</pre>", "<h2>", "</h2>", "<hr width=40%>",
-      "<img src=i.gif alt=\"i\" width=10>", "<center>", "</center>", "<blockquote>", "word ",
-      "two words ", "&amp; ", "<tt>", "<div align=right>", "<tr>", "</td>", "<caption>cap"};
+  static const char *const pieces[] = {"<table><tr><td>",
+                                       "<td colspan=3>",
+                                       "</table>",
+                                       "<ul><li>",
+                                       "<ol type=a><li>",
+                                       "</ul>",
+                                       "<a href=\"x.html\">",
+                                       "</a>",
+                                       "<a name=n>",
+                                       "<b>",
+                                       "<i>",
+                                       "</b>",
+                                       "<font size=+1 color=red>",
+                                       "</font>",
+                                       "<p>",
+                                       "<br>",
+                                       "<pre>\tpre text\n</pre>",
+                                       "<h2>",
+                                       "</h2>",
+                                       "<hr width=40%>",
+                                       "<img src=i.gif alt=\"i\" width=10>",
+                                       "<center>",
+                                       "</center>",
+                                       "<blockquote>",
+                                       "word ",
+                                       "two words ",
+                                       "&amp; ",
+                                       "<tt>",
+                                       "<div align=right>",
+                                       "<tr>",
+                                       "</td>",
+                                       "<caption>cap"};
   std::mt19937 rng(seed);
   std::string out = "<html><body>";
-  while (out.size() < bytes)
-    out += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+  while (out.size() < bytes) out += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
   return out + "</body></html>";
 }
 

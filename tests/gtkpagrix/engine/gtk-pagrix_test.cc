@@ -59,10 +59,14 @@ void derived_class_init(GtkPagrixClass *klass) {
 GtkType derived_type() {
   static GtkType type = 0;
   if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("PagrixDerived"), sizeof(GtkPagrix),
+    GtkTypeInfo info = {const_cast<gchar *>("PagrixDerived"),
+                        sizeof(GtkPagrix),
                         sizeof(GtkPagrixClass),
-                        reinterpret_cast<GtkClassInitFunc>(derived_class_init), nullptr,
-                        nullptr, nullptr, nullptr};
+                        reinterpret_cast<GtkClassInitFunc>(derived_class_init),
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr};
     type = gtk_type_unique(gtk_pagrix_get_type(), &info);
   }
   return type;
@@ -156,13 +160,11 @@ struct Shown {
     gtk_widget_show_all(window);
     for (int i = 0; i < 50 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
       gdk_display_sync(gdk_display_get_default());
-      while (gtk_events_pending())
-        gtk_main_iteration();
+      while (gtk_events_pending()) gtk_main_iteration();
     }
   }
   ~Shown() {
-    if (window)
-      gtk_widget_destroy(window);
+    if (window) gtk_widget_destroy(window);
   }
 };
 

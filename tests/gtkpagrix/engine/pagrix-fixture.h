@@ -56,22 +56,22 @@ class Widget {
   GtkWidget *widget_;
 };
 
-inline std::string word_text(const PagrixLayoutWord &w) { return std::string(w.word, size_t(w.len)); }
+inline std::string word_text(const PagrixLayoutWord &w) {
+  return std::string(w.word, size_t(w.len));
+}
 
 // The elements of a list that hold words, as their words' texts.
 inline std::vector<std::string> words_of(PagrixObjectElement *el) {
   std::vector<std::string> out;
   for (; el; el = el->next)
-    for (int i = 0; i < el->n_words; i++)
-      out.push_back(word_text(el->words[i]));
+    for (int i = 0; i < el->n_words; i++) out.push_back(word_text(el->words[i]));
   return out;
 }
 
 inline std::vector<PagrixObjectElement *> elements_of(PagrixObjectElement *el, int type) {
   std::vector<PagrixObjectElement *> out;
   for (; el; el = el->next)
-    if (el->object_type == type)
-      out.push_back(el);
+    if (el->object_type == type) out.push_back(el);
   return out;
 }
 
@@ -80,14 +80,12 @@ inline std::vector<PagrixObjectElement *> elements_of(PagrixObjectElement *el, i
 inline std::string server_font_name(const PagrixFont *font) {
   auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(font->gdk_font));
   unsigned long atom = 0;
-  if (!XGetFontProperty(xfont, XA_FONT, &atom))
-    return "";
+  if (!XGetFontProperty(xfont, XA_FONT, &atom)) return "";
   Display *display = gdk_x11_font_get_xdisplay(font->gdk_font);
   char *name = XGetAtomName(display, Atom(atom));
   std::string s = name ? name : "";
   XFree(name);
-  for (char &c : s)
-    c = char(g_ascii_tolower(c));
+  for (char &c : s) c = char(g_ascii_tolower(c));
   return s;
 }
 

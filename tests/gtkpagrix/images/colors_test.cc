@@ -31,8 +31,9 @@ TEST(Colors, Html32NamesConfirmAndBecomeTheirValues) {
     const char *text;
     bool ok;
     const char *result;
-  } cases[] = {{"Red", true, "#ff0000"},     {"RED", true, "#ff0000"},   {"red", true, "#ff0000"},
-               {"#FF0000", true, "#FF0000"}, {"aqua", true, "#00ffff"},  {"#ff0001", false, "#ff0001"},
+  } cases[] = {{"Red", true, "#ff0000"},   {"RED", true, "#ff0000"},
+               {"red", true, "#ff0000"},   {"#FF0000", true, "#FF0000"},
+               {"aqua", true, "#00ffff"},  {"#ff0001", false, "#ff0001"},
                {"orange", false, "orange"}};
   for (auto &c : cases) {
     bool ok;
@@ -50,11 +51,11 @@ TEST(Colors, ColourTextsBecomePixels) {
   struct {
     const char *text;
     guint32 pixel;
-  } cases[] = {{"#ff8000", 0xff8000}, {"ff0000", 0xff0000},    {"#abcd", 0xabcd00},
-               {"#ff0000ff", 0xff0000}, {"DarkSlateGray", 0x2f4f4f}, {"olive", 0x808000},
-               {"nosuchcolour", def},   {"", def}};
-  for (auto &c : cases)
-    EXPECT_EQ(c.pixel, _PagrixGetPixelByName(w.html, c.text, def)) << c.text;
+  } cases[] = {{"#ff8000", 0xff8000},       {"ff0000", 0xff0000},
+               {"#abcd", 0xabcd00},         {"#ff0000ff", 0xff0000},
+               {"DarkSlateGray", 0x2f4f4f}, {"olive", 0x808000},
+               {"nosuchcolour", def},       {"", def}};
+  for (auto &c : cases) EXPECT_EQ(c.pixel, _PagrixGetPixelByName(w.html, c.text, def)) << c.text;
   EXPECT_NE(std::string::npos, out.text().find("Bad color name nosuchcolour"));
   _PagrixFreeColors(w.html);
 }
@@ -65,18 +66,15 @@ int room_in_colour_table(GtkPagrix *html, int round) {
   for (int i = 0; i < 300; i++) {
     char text[16];
     g_snprintf(text, sizeof text, "#%02x%02x01", round, i % 256 + (i / 256) * 0);
-    if (i >= 256)
-      g_snprintf(text, sizeof text, "#%02x01%02x", round, i - 256);
-    if (_PagrixGetPixelByName(html, text, def) == def)
-      return i;
+    if (i >= 256) g_snprintf(text, sizeof text, "#%02x01%02x", round, i - 256);
+    if (_PagrixGetPixelByName(html, text, def) == def) return i;
   }
   return -1;
 }
 
 TEST(Colors, ProcessTableCountsReferences) {
   Widget w;
-  for (int i = 0; i < 8; i++)
-    _PagrixFreeColors(w.html);  // whatever earlier tests left
+  for (int i = 0; i < 8; i++) _PagrixFreeColors(w.html);  // whatever earlier tests left
   guint32 a = _PagrixGetPixelByName(w.html, "#010203", 0);
   EXPECT_EQ(a, _PagrixGetPixelByName(w.html, "#010203", 0));
   EXPECT_EQ(255, room_in_colour_table(w.html, 1));
@@ -115,8 +113,8 @@ TEST(Colors, ComponentsWidenToSixteenBits) {
   int allocated = 0;
   wrap_gdk_cc_get_pixels(0, cc, r, g, b, 3, nullptr, pixels, &allocated);
   EXPECT_EQ(3, allocated);
-  GdkColor colors[3] = {{guint32(pixels[0]), 0, 0, 0}, {guint32(pixels[1]), 0, 0, 0},
-                        {guint32(pixels[2]), 0, 0, 0}};
+  GdkColor colors[3] = {
+      {guint32(pixels[0]), 0, 0, 0}, {guint32(pixels[1]), 0, 0, 0}, {guint32(pixels[2]), 0, 0, 0}};
   my_x_query_colors(gtk_widget_get_colormap(GTK_WIDGET(w.html)), colors, 3);
   EXPECT_EQ(65535, colors[0].red);
   EXPECT_EQ(32896, colors[0].green);
@@ -134,8 +132,7 @@ struct Shown {
     gtk_container_add(GTK_CONTAINER(window), widget);
     gtk_widget_show_all(window);
     gtk_widget_realize(window);
-    while (gtk_events_pending())
-      gtk_main_iteration();
+    while (gtk_events_pending()) gtk_main_iteration();
   }
   ~Shown() { gtk_widget_destroy(window); }
   guint32 foreground(GdkGC *gc) {

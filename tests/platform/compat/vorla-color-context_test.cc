@@ -36,10 +36,10 @@ TEST(ColorContext, TrueColorPixelsComeFromTheVisualMasks) {
   ASSERT_EQ(GDK_VISUAL_TRUE_COLOR, v->type);
   EXPECT_EQ(VORLA_CC_MODE_TRUE, ctx.cc->mode);
   EXPECT_EQ(1 << 24, ctx.cc->num_colors);
-  gboolean failed = TRUE;
-  gulong pixel = vorla_color_context_get_pixel(ctx.cc, 0xffff, 0x8000, 0x1234, &failed);
-  EXPECT_FALSE(failed);
-  gulong expected = (0xffUL << v->red_shift) | (0x80UL << v->green_shift) | (0x12UL << v->blue_shift);
+  gulong pixel = 0;
+  EXPECT_TRUE(vorla_color_context_try_pixel(ctx.cc, 0xffff, 0x8000, 0x1234, &pixel));
+  gulong expected =
+      (0xffUL << v->red_shift) | (0x80UL << v->green_shift) | (0x12UL << v->blue_shift);
   EXPECT_EQ(expected, pixel);
   expect_close(ctx.query(pixel), 0xffff, 0x8080, 0x1212);
   EXPECT_EQ(0, ctx.cc->num_allocated);
@@ -65,8 +65,8 @@ TEST(ColorContext, PseudoColorAllocatesOnceAndFallsBackToTheNearestColour) {
   EXPECT_EQ(VORLA_CC_MODE_UNDEFINED, ctx.cc->mode);
   EXPECT_EQ(256, ctx.cc->num_colors);
   int before = ctx.cc->num_allocated;
-  gulong a = vorla_color_context_get_pixel(ctx.cc, 0x1200, 0x3400, 0x5600, nullptr);
-  gulong b = vorla_color_context_get_pixel(ctx.cc, 0x1200, 0x3400, 0x5600, nullptr);
+  gulong a = vorla_color_context_get_pixel(ctx.cc, 0x1200, 0x3400, 0x5600);
+  gulong b = vorla_color_context_get_pixel(ctx.cc, 0x1200, 0x3400, 0x5600);
   EXPECT_EQ(a, b);
   EXPECT_EQ(before + 1, ctx.cc->num_allocated);
   expect_close(ctx.query(a), 0x1200, 0x3400, 0x5600);
@@ -85,16 +85,15 @@ TEST(ColorContext, PseudoColorAllocatesOnceAndFallsBackToTheNearestColour) {
                                  &allocated);
   EXPECT_EQ(400, allocated);
   EXPECT_LE(ctx.cc->num_allocated, 256);
-  for (gulong p : pixels)
-    EXPECT_LT(p, 256u);
+  for (gulong p : pixels) EXPECT_LT(p, 256u);
 }
 
 TEST(ColorContext, PaletteGivesTheNearestIndexWithTheErrorComponents) {
   Context ctx(vorla_test::use_x_server(100, 8));
   std::vector<GdkColor> cube;
   for (int i = 0; i < 8; i++)
-    cube.push_back(GdkColor{0, gushort(i & 4 ? 255 : 0), gushort(i & 2 ? 255 : 0),
-                            gushort(i & 1 ? 255 : 0)});
+    cube.push_back(
+        GdkColor{0, gushort(i & 4 ? 255 : 0), gushort(i & 2 ? 255 : 0), gushort(i & 1 ? 255 : 0)});
   ASSERT_EQ(8, vorla_color_context_add_palette(ctx.cc, cube.data(), 8));
   EXPECT_EQ(VORLA_CC_MODE_PALETTE, ctx.cc->mode);
   gint r = 200, g = 30, b = 40;
@@ -106,7 +105,7 @@ TEST(ColorContext, PaletteGivesTheNearestIndexWithTheErrorComponents) {
   EXPECT_EQ(30, g);
   EXPECT_EQ(40, b);
   // Every colour now maps to a palette pixel; the palette's red is red.
-  gulong pixel = vorla_color_context_get_pixel(ctx.cc, 0xd000, 0x1000, 0x1000, nullptr);
+  gulong pixel = vorla_color_context_get_pixel(ctx.cc, 0xd000, 0x1000, 0x1000);
   EXPECT_EQ(ctx.cc->palette[4].pixel, pixel);
   expect_close(ctx.query(pixel), 0xffff, 0, 0);
 
@@ -135,8 +134,8 @@ TEST(ColorContext, GreyVisualAllocatesIntensities) {
   Context ctx(vorla_test::use_x_server(100, 8, 1));  // GrayScale
   ASSERT_EQ(GDK_VISUAL_GRAYSCALE, ctx.cc->visual->type);
   EXPECT_EQ(VORLA_CC_MODE_MY_GRAY, ctx.cc->mode);
-  gulong red = vorla_color_context_get_pixel(ctx.cc, 0xffff, 0, 0, nullptr);
-  gulong grey = vorla_color_context_get_pixel(ctx.cc, 0x4ccc, 0x4ccc, 0x4ccc, nullptr);
+  gulong red = vorla_color_context_get_pixel(ctx.cc, 0xffff, 0, 0);
+  gulong grey = vorla_color_context_get_pixel(ctx.cc, 0x4ccc, 0x4ccc, 0x4ccc);
   EXPECT_EQ(grey, red);
 }
 

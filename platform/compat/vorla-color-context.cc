@@ -1,8 +1,6 @@
-// The colour context over GdkColormap. The mode follows the visual: masks
-// for TrueColor, one bit for depth 1, intensities for grey visuals, and
-// allocation with a nearest-colour fallback for the colour-mapped ones. A
-// context remembers what it allocated, so asking twice for one colour costs
-// no round trip, and gives it all back when it is freed.
+// Colour contexts over GdkColormap and GdkRGB. A context remembers what it
+// allocated, so asking twice for one colour costs no round trip, and gives
+// it all back when it is freed.
 
 #include "vorla-color-context.h"
 
@@ -102,28 +100,30 @@ gint nearest_palette_index(const VorlaColorContext *cc, gint r, gint g, gint b) 
   return index;
 }
 
+// The mode a visual gives, before any palette.
+VorlaColorContextMode visual_mode(const GdkVisual *visual) {
+  if (visual->type == GDK_VISUAL_TRUE_COLOR) return VORLA_CC_MODE_TRUE;
+  if (visual->depth == 1) return VORLA_CC_MODE_BW;
+  if (visual->type == GDK_VISUAL_STATIC_GRAY || visual->type == GDK_VISUAL_GRAYSCALE)
+    return VORLA_CC_MODE_MY_GRAY;
+  return VORLA_CC_MODE_UNDEFINED;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The record
 
 VorlaColorContext *vorla_color_context_new(GdkVisual *visual, GdkColormap *colormap) {
   auto *cc = g_new0(VorlaColorContext, 1);
   cc->priv = new VorlaColorContextPrivate;
   cc->visual = visual;
   cc->colormap = GDK_COLORMAP(g_object_ref(colormap));
-  switch (visual->type) {
-    case GDK_VISUAL_TRUE_COLOR:
-      cc->mode = VORLA_CC_MODE_TRUE;
-      cc->num_colors = visual->depth >= 31 ? G_MAXINT : 1 << visual->depth;
-      break;
-    case GDK_VISUAL_STATIC_GRAY:
-    case GDK_VISUAL_GRAYSCALE:
-      cc->mode = visual->depth == 1 ? VORLA_CC_MODE_BW : VORLA_CC_MODE_MY_GRAY;
-      cc->num_colors = visual->colormap_size;
-      break;
-    default:
-      cc->mode = visual->depth == 1 ? VORLA_CC_MODE_BW : VORLA_CC_MODE_UNDEFINED;
-      cc->num_colors = visual->colormap_size;
-      break;
-  }
+  cc->mode = visual_mode(visual);
+  if (cc->mode == VORLA_CC_MODE_TRUE)
+    cc->num_colors = visual->depth >= 31 ? G_MAXINT : 1 << visual->depth;
+  else
+    cc->num_colors = visual->colormap_size;
   if (cc->mode == VORLA_CC_MODE_BW) {
     cc->num_colors = 2;
     GdkColor black = {0, 0, 0, 0}, white = {0, 0xffff, 0xffff, 0xffff};
@@ -145,56 +145,37 @@ void vorla_color_context_free(VorlaColorContext *cc) {
   g_free(cc);
 }
 
-gulong vorla_color_context_get_pixel(VorlaColorContext *cc, gushort red, gushort green,
-                                     gushort blue, gboolean *failed) {
-  if (failed) *failed = FALSE;
-  gulong pixel = 0;
+gboolean vorla_color_context_try_pixel(VorlaColorContext *cc, gushort red, gushort green,
+                                       gushort blue, gulong *pixel) {
   switch (cc->mode) {
     case VORLA_CC_MODE_TRUE: {
       GdkVisual *v = cc->visual;
-      return channel(red, v->red_shift, v->red_prec) |
-             channel(green, v->green_shift, v->green_prec) |
-             channel(blue, v->blue_shift, v->blue_prec);
+      *pixel = channel(red, v->red_shift, v->red_prec) |
+               channel(green, v->green_shift, v->green_prec) |
+               channel(blue, v->blue_shift, v->blue_prec);
+      return TRUE;
     }
     case VORLA_CC_MODE_BW:
-      return intensity(red, green, blue) > 0x7fff ? cc->priv->white : cc->priv->black;
-    case VORLA_CC_MODE_MY_GRAY: {
-      gushort i = intensity(red, green, blue);
-      red = green = blue = i;
-      break;
-    }
-    case VORLA_CC_MODE_PALETTE: {
-      gint index = nearest_palette_index(cc, red >> 8, green >> 8, blue >> 8);
-      return cc->palette[index].pixel;
-    }
+      *pixel = intensity(red, green, blue) > 0x7fff ? cc->priv->white : cc->priv->black;
+      return TRUE;
+    case VORLA_CC_MODE_MY_GRAY: red = green = blue = intensity(red, green, blue); break;
+    case VORLA_CC_MODE_PALETTE:
+      *pixel = cc->palette[nearest_palette_index(cc, red >> 8, green >> 8, blue >> 8)].pixel;
+      return TRUE;
     default: break;
   }
-  if (!alloc_pixel(cc, red, green, blue, &pixel) && failed) *failed = TRUE;
+  *pixel = 0;
+  return alloc_pixel(cc, red, green, blue, pixel);
+}
+
+// ---------------------------------------------------------------------------
+// The canvas's calls
+
+gulong vorla_color_context_get_pixel(VorlaColorContext *cc, gushort red, gushort green,
+                                     gushort blue) {
+  gulong pixel = 0;
+  vorla_color_context_try_pixel(cc, red, green, blue, &pixel);
   return pixel;
-}
-
-void vorla_color_context_get_pixels(VorlaColorContext *cc, const gushort *reds,
-                                    const gushort *greens, const gushort *blues, gint count,
-                                    gulong *pixels, gint *allocated) {
-  vorla_color_context_get_pixels_incremental(cc, reds, greens, blues, count, nullptr, pixels,
-                                             allocated);
-}
-
-void vorla_color_context_get_pixels_incremental(VorlaColorContext *cc, const gushort *reds,
-                                                const gushort *greens, const gushort *blues,
-                                                gint count, const guchar *used, gulong *pixels,
-                                                gint *allocated) {
-  gint got = 0;
-  for (gint i = 0; i < count; i++) {
-    if (used && !used[i]) {
-      pixels[i] = 0;
-      continue;
-    }
-    gboolean failed = FALSE;
-    pixels[i] = vorla_color_context_get_pixel(cc, reds[i], greens[i], blues[i], &failed);
-    if (!failed) got++;
-  }
-  if (allocated) *allocated = got;
 }
 
 gulong vorla_color_context_rgba_pixel(VorlaColorContext *cc, guint32 rgba) {
@@ -215,22 +196,38 @@ void vorla_color_context_query_color(VorlaColorContext *cc, GdkColor *color) {
   color->blue = result.blue;
 }
 
+// ---------------------------------------------------------------------------
+// The HTML widget's and its images' calls
+
+void vorla_color_context_get_pixels(VorlaColorContext *cc, const gushort *reds,
+                                    const gushort *greens, const gushort *blues, gint count,
+                                    gulong *pixels, gint *allocated) {
+  vorla_color_context_get_pixels_incremental(cc, reds, greens, blues, count, nullptr, pixels,
+                                             allocated);
+}
+
+void vorla_color_context_get_pixels_incremental(VorlaColorContext *cc, const gushort *reds,
+                                                const gushort *greens, const gushort *blues,
+                                                gint count, const guchar *used, gulong *pixels,
+                                                gint *allocated) {
+  gint got = 0;
+  for (gint i = 0; i < count; i++) {
+    if (used && !used[i]) {
+      pixels[i] = 0;
+      continue;
+    }
+    if (vorla_color_context_try_pixel(cc, reds[i], greens[i], blues[i], &pixels[i])) got++;
+  }
+  if (allocated) *allocated = got;
+}
+
 gint vorla_color_context_add_palette(VorlaColorContext *cc, const GdkColor *palette, gint count) {
   vorla_color_context_free_dither(cc);
   g_free(cc->palette);
   cc->palette = nullptr;
   cc->num_palette = 0;
-  // The mode the visual gives, which the palette entries are allocated in.
-  if (cc->mode == VORLA_CC_MODE_PALETTE) {
-    if (cc->visual->type == GDK_VISUAL_TRUE_COLOR)
-      cc->mode = VORLA_CC_MODE_TRUE;
-    else if (cc->visual->depth == 1)
-      cc->mode = VORLA_CC_MODE_BW;
-    else if (cc->visual->type == GDK_VISUAL_STATIC_GRAY || cc->visual->type == GDK_VISUAL_GRAYSCALE)
-      cc->mode = VORLA_CC_MODE_MY_GRAY;
-    else
-      cc->mode = VORLA_CC_MODE_UNDEFINED;
-  }
+  // The palette's own pixels are had in the mode the visual gives.
+  cc->mode = visual_mode(cc->visual);
   if (count <= 0 || palette == nullptr) return 0;
   if (count > 256) count = 256;
   cc->palette = g_new0(GdkColor, count);
@@ -239,9 +236,10 @@ gint vorla_color_context_add_palette(VorlaColorContext *cc, const GdkColor *pale
     entry.red = palette[i].red & 0xff;
     entry.green = palette[i].green & 0xff;
     entry.blue = palette[i].blue & 0xff;
-    entry.pixel =
-        vorla_color_context_get_pixel(cc, gushort(entry.red * 257), gushort(entry.green * 257),
-                                      gushort(entry.blue * 257), nullptr);
+    gulong pixel = 0;
+    vorla_color_context_try_pixel(cc, gushort(entry.red * 257), gushort(entry.green * 257),
+                                  gushort(entry.blue * 257), &pixel);
+    entry.pixel = guint32(pixel);
   }
   cc->num_palette = count;
   cc->mode = VORLA_CC_MODE_PALETTE;
