@@ -1337,8 +1337,8 @@ int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor
     color->red = color->green = color->blue = 0;
     return 0;
   }
-  color->pixel = vorla_color_context_get_pixel(canvas->color_context, color->red, color->green,
-                                               color->blue);
+  color->pixel =
+      vorla_color_context_get_pixel(canvas->color_context, color->red, color->green, color->blue);
   return 1;
 }
 
