@@ -27,8 +27,7 @@ std::string vformat(const char *fmt, va_list args) {
   va_copy(copy, args);
   int n = vsnprintf(NULL, 0, fmt, copy);
   va_end(copy);
-  if (n <= 0)
-    return std::string();
+  if (n <= 0) return std::string();
   std::string out((size_t)n + 1, '\0');
   vsnprintf(&out[0], out.size(), fmt, args);
   out.resize((size_t)n);
@@ -54,15 +53,13 @@ const char *text_or_null(const char *s) { return s ? s : "(null)"; }
 // Debug output that goes to standard output is dropped: only a debug file
 // that the application chose receives the printers' texts.
 void emit(const std::string &text) {
-  if (__WZL_DEBUG_FILE != NULL && __WZL_DEBUG_FILE != stdout)
-    __wzl_fprintf("%s", text.c_str());
+  if (__WZL_DEBUG_FILE != NULL && __WZL_DEBUG_FILE != stdout) __wzl_fprintf("%s", text.c_str());
 }
 
 std::string compose(GtkWidget *widget, const char *class_text, const char *file, int line,
                     const char *func, const char *fmt, va_list args) {
   std::string text;
-  if (widget)
-    text = widget_header(widget, class_text);
+  if (widget) text = widget_header(widget, class_text);
   text += vformat(fmt, args);
   text += format("\n    (%s, %s, line %i)\n", text_or_null(file), text_or_null(func), line);
   return text;
@@ -72,8 +69,7 @@ std::string compose(GtkWidget *widget, const char *class_text, const char *file,
 
 void __PagrixWarning(GtkWidget *widget, const char *file, int line, const char *func,
                      const char *fmt, ...) {
-  if (widget && DEBUG_DISABLE_WARNINGS)
-    return;
+  if (widget && DEBUG_DISABLE_WARNINGS) return;
   va_list args;
   va_start(args, fmt);
   std::string text = compose(widget, "Dunno", file, line, func, fmt, args);
@@ -81,10 +77,9 @@ void __PagrixWarning(GtkWidget *widget, const char *file, int line, const char *
   emit(text);
 }
 
-void __PagrixError(GtkWidget *widget, const char *file, int line, const char *func,
-                   const char *fmt, ...) {
-  if (widget && DEBUG_DISABLE_WARNINGS)
-    return;
+void __PagrixError(GtkWidget *widget, const char *file, int line, const char *func, const char *fmt,
+                   ...) {
+  if (widget && DEBUG_DISABLE_WARNINGS) return;
   va_list args;
   va_start(args, fmt);
   std::string text = compose(widget, "dunno", file, line, func, fmt, args);
@@ -97,8 +92,7 @@ void __PagrixError(GtkWidget *widget, const char *file, int line, const char *fu
 void _PagrixAllocError(GtkWidget *widget, const char *file, const char *func, const char *what,
                        int size) {
   std::string text;
-  if (widget)
-    text = widget_header(widget, "dunno");
+  if (widget) text = widget_header(widget, "dunno");
   text += format("cannot continue: %s failed for %i bytes.\n    (%s, %s)\n", text_or_null(what),
                  size, text_or_null(file), text_or_null(func));
   emit(text);
