@@ -13,14 +13,6 @@
 #include "vorla-check.h"
 #include "vt-internal.h"
 
-// The drawing callbacks draw nothing unless a program (the widget, a
-// test) supplies its own definitions, which take the place of these.
-extern "C" {
-__attribute__((weak)) int vt_cursor_state(void *, int) { return 0; }
-__attribute__((weak)) void vt_draw_text(void *, int, int, char *, int, uint32_t) {}
-__attribute__((weak)) void vt_scroll_area(void *, int, int, int, int) {}
-}
-
 namespace {
 
 struct Point {

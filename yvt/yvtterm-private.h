@@ -1,0 +1,54 @@
+// What the terminal widget's files share: the widget proper
+// (yvtterm.cc), its input (yvtterm-input.cc) and its appearance
+// (yvtterm-look.cc). Not exported.
+#ifndef YVT_YVTTERM_PRIVATE_H
+#define YVT_YVTTERM_PRIVATE_H
+
+#include "yvt-term.h"
+
+// The private data under "_yvtprivate": the selection-scroll timer while a
+// drag is beyond the window, and its direction in lines.
+struct YvtTermPrivate {
+  int scrolltimer_id;  // -1 when none
+  int scrolldir;       // -1 up, +1 down
+  bool colors_allocated;
+};
+
+YvtTermPrivate *yvt_term_private(YvtTerm *term);
+
+// The widget proper.
+void yvt_term_update_adjustment(YvtTerm *term);
+// Takes the selection highlight off the window.
+void yvt_term_remove_highlight(YvtTerm *term);
+// Whether a background image or the desktop stands behind the text.
+bool yvt_term_has_background(YvtTerm *term);
+
+// Input.
+gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event);
+gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event);
+gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event);
+gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event);
+gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event);
+gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event);
+void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint info, guint time);
+void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint time);
+void yvt_term_request_paste(YvtTerm *term);
+void yvt_term_stop_selection_scroll(YvtTerm *term);
+// The view moved while the selection scrolls: the point that follows the
+// pointer goes to the edge of the view.
+void yvt_term_follow_selection_scroll(YvtTerm *term);
+
+// Appearance.
+void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
+// Loads the font and its bold form from a name; false when the font
+// cannot be loaded (nothing changes then).
+bool yvt_term_load_font_name(YvtTerm *term, const char *name);
+void yvt_term_start_blink(YvtTerm *term);
+void yvt_term_stop_blink(YvtTerm *term);
+// Draws the background image or the desktop into a rectangle of the text
+// window.
+void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height);
+// Gives back the allocated palette.
+void yvt_term_free_colors(YvtTerm *term);
+
+#endif
