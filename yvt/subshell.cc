@@ -28,6 +28,8 @@ namespace {
 // goes on without it after this long.
 constexpr int kHandshakeMs = 1000;
 constexpr size_t kNameSize = 256;
+// The pixel size given for a cell before the widget knows its font.
+constexpr int kCellPixels = 8;
 
 struct ChildRecord {
   volatile sig_atomic_t pid;       // 0 once reaped
@@ -278,6 +280,10 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) {
   if (openpty(&master, &slave, pty_name, NULL, NULL) != 0) return -1;
   fcntl(master, F_SETFD, FD_CLOEXEC);
   set_slave_modes(slave);
+  // The child's program may ask for its size at once: the emulator's is
+  // there before it starts.
+  yvt_resize_subshell(master, vt->width, vt->height, vt->width * kCellPixels,
+                      vt->height * kCellPixels);
 
   int handshake[2], death[2];
   if (pipe2(handshake, O_CLOEXEC) != 0) {
@@ -370,7 +376,8 @@ int vt_forkpty(VtTerminalState *vt, int log) {
   if (pid > 0) {
     int flags = fcntl(vt->child_fd, F_GETFL);
     fcntl(vt->child_fd, F_SETFL, flags | O_NONBLOCK);
-    yvt_resize_subshell(vt->child_fd, vt->width, vt->height, vt->width * 8, vt->height * 8);
+    yvt_resize_subshell(vt->child_fd, vt->width, vt->height, vt->width * kCellPixels,
+                        vt->height * kCellPixels);
   }
   return pid;
 }
