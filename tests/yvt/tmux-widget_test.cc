@@ -18,27 +18,16 @@ namespace {
 
 using yvt_test::Screen;
 
-// The widget's screen as tmux shows it: the line-drawing glyphs (cells
-// 1-31) as the letters that chose them.
 Screen widget_screen(yvt_test::TermWindow &w) {
   Screen s;
-  for (int r = 0; r < w.vt()->height; r++) {
-    VtScreenLine *l = vt_list_index(&w.vt()->lines, r);
-    std::string row;
-    for (int x = 0; x < l->width; x++) {
-      unsigned int c = l->cells[x] & 0xFF;
-      row += static_cast<char>(c == 0 ? ' ' : c <= 31 ? c + 95 : c);
-    }
-    s.rows.push_back(yvt_test::trim(row));
-  }
+  for (int r = 0; r < w.vt()->height; r++) s.rows.push_back(w.tmux_row(r));
   s.cursor_x = w.vt()->cursor_x;
   s.cursor_y = w.vt()->cursor_y;
   return s;
 }
 
 TEST(OutsideComparisonThroughTheWidget, ScreensAgreeWithTmux) {
-  if (!yvt_test::tmux_installed())
-    GTEST_SKIP() << "tmux is not installed";
+  if (!yvt_test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
   yvt_test::TmuxServer server;
   ASSERT_TRUE(server.usable());
   gchar *dir = g_dir_make_tmp("yvt-compare-XXXXXX", nullptr);
@@ -49,7 +38,8 @@ TEST(OutsideComparisonThroughTheWidget, ScreensAgreeWithTmux) {
   int seeds = yvt_test::env_int("YVT_COMPARE_SEEDS", 10);
   int ops = yvt_test::env_int("YVT_COMPARE_OPS", 400);
   for (int seed = first; seed < first + seeds; seed++) {
-    yvt_test::ComparableStream stream = yvt_test::StreamGen(static_cast<uint32_t>(seed)).comparable(ops);
+    yvt_test::ComparableStream stream =
+        yvt_test::StreamGen(static_cast<uint32_t>(seed)).comparable(ops);
     vorla_test::write_file(ours_file, stream.ours);
     vorla_test::write_file(theirs_file, stream.theirs);
 
@@ -66,8 +56,7 @@ TEST(OutsideComparisonThroughTheWidget, ScreensAgreeWithTmux) {
     EXPECT_EQ(a.rows, b.rows) << "seed " << seed;
     EXPECT_EQ(a.cursor_x, b.cursor_x) << "seed " << seed;
     EXPECT_EQ(a.cursor_y, b.cursor_y) << "seed " << seed;
-    if (HasFailure())
-      break;
+    if (HasFailure()) break;
   }
   g_remove(ours_file.c_str());
   g_remove(theirs_file.c_str());

@@ -52,6 +52,20 @@ class TermWindow {
     yvt_term_feed(term(), text.data(), static_cast<int>(text.size()));
   }
   std::string row(int r) { return line_text(vt_list_index(&vt()->lines, r)); }
+  // A row as tmux shows it: the line-drawing glyphs (cells 1-31) as the
+  // letters that chose them, trailing blanks trimmed. Glyph 9 shares its
+  // code with the cells a tab marks: with tabs, they are blanks.
+  std::string tmux_row(int r, bool tabs = false) {
+    VtScreenLine *l = vt_list_index(&vt()->lines, r);
+    std::string out;
+    for (int x = 0; x < l->width; x++) {
+      unsigned int c = l->cells[x] & 0xFF;
+      out += static_cast<char>(c == 0 || (c == 9 && tabs) ? ' ' : c <= 31 ? c + 95 : c);
+    }
+    size_t end = out.find_last_not_of(' ');
+    out.resize(end == std::string::npos ? 0 : end + 1);
+    return out;
+  }
   VtCell cell(int x, int y) { return vt_list_index(&vt()->lines, y)->cells[x]; }
 
   // Starts the child on the pty; in the child, runs the shell command.

@@ -97,8 +97,7 @@ TEST_F(PointerTerm, TripleClickClaimsTheLine) {
 }
 
 TEST_F(PointerTerm, WheelScrollsTwelveLines) {
-  for (int i = 0; i < 40; i++)
-    w_.feed("x\r\n");
+  for (int i = 0; i < 40; i++) w_.feed("x\r\n");
   int x, y;
   cell_on_screen(w_.term(), 1, 1, &x, &y);
   xtest_.move(x, y);
