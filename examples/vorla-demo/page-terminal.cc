@@ -1,87 +1,98 @@
-// The terminal page: a byte stream with escape sequences goes through the
-// terminal emulator, and the rows it makes are shown as text.
+// The terminal page: the user's shell runs on a pseudo-terminal in a
+// terminal widget with a scrollbar for its scrollback. The shell starts
+// when the page is first shown; when it ends, a new one can be started.
 
-#include <string>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include "demo.h"
-#include "yvt-update.h"
+#include "yvt-term.h"
 
 namespace {
 
-// A stream that draws a box with the line-drawing set, writes in colour,
-// and moves the cursor about.
-const char demo_stream[] =
-    "\033[2J\033[H"
-    "\033(0lqqqqqqqqqqqqqqqqqqqqqqqqqqqqk\033(B\r\n"
-    "\033(0x\033(B \033[1mTerminal emulator core\033[0m     \033(0x\033(B\r\n"
-    "\033(0x\033(B \033[31mred\033[0m, \033[4munderlined\033[0m, \033[7mreversed\033[0m\033[3;30H\033(0x\033(B\r\n"
-    "\033(0mqqqqqqqqqqqqqqqqqqqqqqqqqqqqj\033(B\r\n"
-    "\033[6;3Hcursor addressing: row 6, col 3\r\n"
-    "erased: XXXXXXXX\033[8D\033[K(gone)\r\n"
-    "inserted: ac\033[D\033[@b\r\n";
+constexpr int kScrollbackLines = 500;
 
-// The line-drawing glyphs are held at codes 1-31; show them as the box
-// characters they stand for.
-const char *glyph(unsigned int c) {
-  switch (c + 95) {
-  case 'j': return "\u2518";
-  case 'k': return "\u2510";
-  case 'l': return "\u250c";
-  case 'm': return "\u2514";
-  case 'n': return "\u253c";
-  case 'q': return "\u2500";
-  case 't': return "\u251c";
-  case 'u': return "\u2524";
-  case 'v': return "\u2534";
-  case 'w': return "\u252c";
-  case 'x': return "\u2502";
-  default: return "?";
+const char greeting[] =
+    "\033[1mTerminal widget\033[0m: \033[32mthe shell runs on a pseudo-terminal\033[0m; "
+    "\033[4mselect\033[0m with the mouse, paste with the middle button, "
+    "Shift+PageUp scrolls back.\r\n\r\n";
+
+struct TerminalPage {
+  YvtTerm *term;
+  GtkWidget *status;
+  GtkWidget *restart;
+  bool started;
+};
+
+void start_shell(TerminalPage *page) {
+  int pid = yvt_term_forkpty(page->term, 0);
+  if (pid == 0) {
+    const char *shell = getenv("SHELL");
+    if (shell == nullptr || *shell == 0 || access(shell, X_OK) != 0) shell = "/bin/sh";
+    setenv("TERM", "xterm", 1);
+    execl(shell, shell, static_cast<char *>(nullptr));
+    _exit(127);
   }
+  page->started = true;
+  bool running = pid > 0;
+  gtk_label_set_text(GTK_LABEL(page->status),
+                     running ? "The shell is running." : "The shell could not be started.");
+  gtk_widget_set_sensitive(page->restart, !running);
+  if (running) gtk_widget_grab_focus(GTK_WIDGET(page->term));
 }
 
-std::string screen_text(VtxState *vx) {
-  std::string out;
-  for (VtScreenLine *l = vx->vt.lines.head; l->next != NULL; l = l->next) {
-    std::string row;
-    for (int x = 0; x < l->width; x++) {
-      unsigned int c = l->cells[x] & 0xFF;
-      if (c == 0 || c == 9)
-        row += ' ';
-      else if (c < 32)
-        row += glyph(c);
-      else if (c < 128)
-        row += static_cast<char>(c);
-      else
-        row += '?';
-    }
-    size_t end = row.find_last_not_of(' ');
-    out += (end == std::string::npos ? "" : row.substr(0, end + 1)) + "\n";
-  }
-  out += "cursor at column " + std::to_string(vx->vt.cursor_x) + ", row " + std::to_string(vx->vt.cursor_y);
-  return out;
+void on_map(GtkWidget *, gpointer data) {
+  auto *page = static_cast<TerminalPage *>(data);
+  if (!page->started) start_shell(page);
 }
+
+void on_child_died(YvtTerm *, gpointer data) {
+  auto *page = static_cast<TerminalPage *>(data);
+  gtk_label_set_text(GTK_LABEL(page->status), "The shell has ended.");
+  gtk_widget_set_sensitive(page->restart, TRUE);
+}
+
+void on_title_changed(YvtTerm *, int, const char *title, gpointer data) {
+  auto *page = static_cast<TerminalPage *>(data);
+  gchar *text = g_strdup_printf("Title: %s", title);
+  gtk_label_set_text(GTK_LABEL(page->status), text);
+  g_free(text);
+}
+
+void on_restart(GtkWidget *, gpointer data) { start_shell(static_cast<TerminalPage *>(data)); }
 
 }  // namespace
 
 GtkWidget *demo_page_terminal(void) {
-  VtxState *vx = vtx_new(40, 10, NULL);
-  vt_parse_vt(&vx->vt, demo_stream, static_cast<int>(sizeof demo_stream - 1));
-  std::string text = screen_text(vx);
-  vtx_destroy(vx);
-
+  auto *page = g_new0(TerminalPage, 1);
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 8);
-  gtk_box_pack_start(GTK_BOX(box), gtk_label_new("The emulator's screen after a stream of escape sequences:"), FALSE,
-                     FALSE, 0);
-  GtkWidget *frame = gtk_frame_new(NULL);
-  GtkWidget *screen = gtk_label_new(NULL);
-  gchar *markup = g_markup_printf_escaped("<tt>%s</tt>", text.c_str());
-  gtk_label_set_markup(GTK_LABEL(screen), markup);
-  g_free(markup);
-  gtk_misc_set_alignment(GTK_MISC(screen), 0, 0);
-  gtk_misc_set_padding(GTK_MISC(screen), 6, 6);
-  gtk_container_add(GTK_CONTAINER(frame), screen);
-  gtk_box_pack_start(GTK_BOX(box), frame, FALSE, FALSE, 0);
+  g_object_set_data_full(G_OBJECT(box), "demo-terminal-page", page, g_free);
+
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  page->term = YVT_TERM(yvt_term_new_with_size(80, 24));
+  yvt_term_set_scrollback(page->term, kScrollbackLines);
+  yvt_term_set_scroll_on_keystroke(page->term, TRUE);
+  yvt_term_set_shadow_type(page->term, GTK_SHADOW_IN);
+  yvt_term_feed(page->term, greeting, static_cast<int>(strlen(greeting)));
+  gtk_box_pack_start(GTK_BOX(row), GTK_WIDGET(page->term), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(row), gtk_vscrollbar_new(page->term->adjustment), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), row, TRUE, TRUE, 0);
+
+  GtkWidget *bottom = gtk_hbox_new(FALSE, 6);
+  page->status = gtk_label_new("The shell starts when this page is shown.");
+  gtk_misc_set_alignment(GTK_MISC(page->status), 0, 0.5);
+  page->restart = gtk_button_new_with_label("Start a new shell");
+  gtk_widget_set_sensitive(page->restart, FALSE);
+  gtk_box_pack_start(GTK_BOX(bottom), page->status, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(bottom), page->restart, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), bottom, FALSE, FALSE, 0);
+
+  g_signal_connect(page->term, "map", G_CALLBACK(on_map), page);
+  g_signal_connect(page->term, "child_died", G_CALLBACK(on_child_died), page);
+  g_signal_connect(page->term, "title_changed", G_CALLBACK(on_title_changed), page);
+  g_signal_connect(page->restart, "clicked", G_CALLBACK(on_restart), page);
   gtk_widget_show_all(box);
   return box;
 }
