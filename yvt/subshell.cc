@@ -112,9 +112,13 @@ void install_handler() {
 }
 
 // Frees the records of reaped children that no terminal holds any more.
+// A child that a terminal let go of is collected here too when its exit
+// did not reach the handler (another handler took SIGCHLD over).
 void purge_records() {
   ChildRecord *volatile *link = &child_list;
   while (ChildRecord *r = *link) {
+    int status;
+    if (r->pid > 0 && r->write_fd == -1 && waitpid(r->pid, &status, WNOHANG) == r->pid) r->pid = 0;
     if (r->pid == 0 && r->write_fd == -1) {
       *link = r->next;
       delete r;

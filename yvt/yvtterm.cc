@@ -33,6 +33,9 @@ constexpr int kReadChunk = 4096;
 // One readiness of the master reads this many chunks at most before the
 // screen is updated, so that a flood of output still lets events in.
 constexpr int kChunksPerRound = 16;
+// What is left in the master when the child is gone is read up to this
+// many chunks: a process that outlives the child may go on writing.
+constexpr int kChunksAtDeath = 256;
 constexpr const char *kDefaultFont =
     "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1";
 constexpr const char *kPrivateKey = "_yvtprivate";
@@ -97,7 +100,7 @@ void child_died(YvtTerm *term) {
   if (term->input_id == -1) return;
   bool got = false;
   vt_cursor_state(term, 0);
-  read_child_output(term, G_MAXINT, &got);
+  read_child_output(term, kChunksAtDeath, &got);
   after_output(term, got && drawable(term));
   remove_source(&term->input_id);
   yvt_term_closepty(term);

@@ -12,6 +12,8 @@
 #include <glib/gstdio.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
 
 #include <string>
 
@@ -47,6 +49,38 @@ TEST(YvtTermChild, ChildDiedOnceAndThenANewChildMayStart) {
   g_usleep(100000);
   vorla_test::process_events();
   EXPECT_EQ(w.deaths(), 2);
+}
+
+TEST(YvtTermChild, DeathIsReportedWhileAnotherProcessKeepsThePtyOpen) {
+  TermWindow w;
+  // The background sleep keeps the slave open: no end of the pty, only
+  // the child-exit handler tells.
+  ASSERT_GT(w.run("sleep 3 & exit 0"), 0);
+  gint64 start = g_get_monotonic_time();
+  ASSERT_TRUE(w.wait_for_death(1, 5000));
+  EXPECT_LT(g_get_monotonic_time() - start, 2000000);
+}
+
+void ignore_signal(int) {}
+
+TEST(YvtTermChild, EndOfThePtyCountsAsDeathWhenAnotherHandlerTookSigchld) {
+  TermWindow w;
+  ASSERT_GT(w.run("exec sleep 30"), 0);
+  ASSERT_EQ(yvt_term_killchild(w.term(), SIGTERM), 0);
+  ASSERT_TRUE(w.wait_for_death());
+  // Now an application's handler replaces the terminal's.
+  struct sigaction app, terminal;
+  memset(&app, 0, sizeof app);
+  app.sa_handler = ignore_signal;
+  sigemptyset(&app.sa_mask);
+  sigaction(SIGCHLD, &app, &terminal);
+  int pid = w.run("printf bye");
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(w.wait_for_death(2, 5000));
+  EXPECT_EQ(w.deaths(), 2);
+  EXPECT_EQ(w.row(0), "bye");
+  sigaction(SIGCHLD, &terminal, nullptr);
+  waitpid(pid, nullptr, 0);
 }
 
 TEST(YvtTermChild, KillchildWithoutChildFailsWithEnoent) {
