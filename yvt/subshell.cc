@@ -341,14 +341,16 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) {
   await_handshake(handshake[0]);
   close(handshake[0]);
 
+  // A child that has ended already (its program may have run and written
+  // its output) still counts as started: its death goes to the pipe, and
+  // the terminal shows what it wrote and reports it. A stopped child is
+  // left as it is.
   int status;
-  if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
-    // It ended (or stopped) before it was started: no terminal takes it.
-    if (!WIFSTOPPED(status)) record->pid = 0;
-    release_record(record);
-    close(master);
-    vt->child_pid = -1;
-    return -1;
+  if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid && !WIFSTOPPED(status)) {
+    record->pid = 0;
+    char byte = 0;
+    ssize_t written = write(death[1], &byte, 1);
+    (void)written;
   }
   vt->child_pid = pid;
   vt->msg_fd = death[0];

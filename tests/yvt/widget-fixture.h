@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen-text.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 #include "yvt-subshell.h"
 #include "yvt-term.h"
@@ -144,13 +145,19 @@ class TermWindow {
     return handled;
   }
 
-  // The text window's pixels.
+  // The text window's pixels, drawn into a pixmap of their own (windows
+  // of other tests on the server cannot spoil them). Caller unrefs.
   GdkPixbuf *grab_text() {
-    vorla_test::process_events();
-    gdk_display_sync(gdk_display_get_default());
-    int w = 0, h = 0;
+    GdkPixbuf *all = vorla_test::snapshot(term_widget_);
+    if (all == nullptr) return nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    gdk_window_get_position(term()->term_window, &x, &y);
     gdk_drawable_get_size(term()->term_window, &w, &h);
-    return gdk_pixbuf_get_from_drawable(nullptr, term()->term_window, nullptr, 0, 0, 0, 0, w, h);
+    GdkPixbuf *text = gdk_pixbuf_new_subpixbuf(all, x, y, w, h);
+    GdkPixbuf *copy = gdk_pixbuf_copy(text);
+    g_object_unref(text);
+    g_object_unref(all);
+    return copy;
   }
 
  private:

@@ -1,4 +1,4 @@
-// The terminal page: the user's shell runs on a pseudo-terminal in a
+// The shell page: the user's shell runs on a pseudo-terminal in a
 // terminal widget with a scrollbar for its scrollback. The shell starts
 // when the page is first shown; when it ends, a new one can be started.
 
@@ -64,7 +64,7 @@ void on_restart(GtkWidget *, gpointer data) { start_shell(static_cast<TerminalPa
 
 }  // namespace
 
-GtkWidget *demo_page_terminal(void) {
+GtkWidget *demo_page_terminal_shell(void) {
   auto *page = g_new0(TerminalPage, 1);
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 8);

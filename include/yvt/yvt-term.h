@@ -13,7 +13,7 @@
 
 #include "yvt-update.h"
 
-VORLA_BEGIN_DECLS
+YVT_BEGIN_DECLS
 
 #define YVT_TYPE_TERM (yvt_term_get_type())
 #define YVT_TERM(obj) (GTK_CHECK_CAST((obj), YVT_TYPE_TERM, YvtTerm))
@@ -83,61 +83,61 @@ struct _YvtTermClass {
   void (*title_changed)(YvtTerm *term, int kind, const char *title);
 };
 
-VORLA_EXPORT GtkType yvt_term_get_type(void);
+YVT_EXPORT GtkType yvt_term_get_type(void);
 /* A terminal of 80 by 24 cells. */
-VORLA_EXPORT GtkWidget *yvt_term_new(void);
-VORLA_EXPORT GtkWidget *yvt_term_new_with_size(int cols, int rows);
+YVT_EXPORT GtkWidget *yvt_term_new(void);
+YVT_EXPORT GtkWidget *yvt_term_new_with_size(int cols, int rows);
 /* Asks for cols by rows cells at the next size request. */
-VORLA_EXPORT void yvt_term_set_size(YvtTerm *term, int cols, int rows);
-VORLA_EXPORT void yvt_term_reset(YvtTerm *term, int hard);
+YVT_EXPORT void yvt_term_set_size(YvtTerm *term, int cols, int rows);
+YVT_EXPORT void yvt_term_reset(YvtTerm *term, int hard);
 
 /* The child on a pseudo-terminal: its pid in the parent, 0 in the child
  * (which then runs the application's program), -1 on failure or when a
  * child is attached already. */
-VORLA_EXPORT int yvt_term_forkpty(YvtTerm *term, int log);
-VORLA_EXPORT int yvt_term_killchild(YvtTerm *term, int signo);
+YVT_EXPORT int yvt_term_forkpty(YvtTerm *term, int log);
+YVT_EXPORT int yvt_term_killchild(YvtTerm *term, int signo);
 /* Lets go of the child (who is not killed) and closes the pty. */
-VORLA_EXPORT int yvt_term_closepty(YvtTerm *term);
+YVT_EXPORT int yvt_term_closepty(YvtTerm *term);
 /* Shows text as if the child had written it. */
-VORLA_EXPORT void yvt_term_feed(YvtTerm *term, const char *text, int len);
+YVT_EXPORT void yvt_term_feed(YvtTerm *term, const char *text, int len);
 
-VORLA_EXPORT void yvt_term_set_scroll_on_keystroke(YvtTerm *term, int on);
-VORLA_EXPORT void yvt_term_set_scroll_on_output(YvtTerm *term, int on);
-VORLA_EXPORT void yvt_term_set_scrollback(YvtTerm *term, int lines);
+YVT_EXPORT void yvt_term_set_scroll_on_keystroke(YvtTerm *term, int on);
+YVT_EXPORT void yvt_term_set_scroll_on_output(YvtTerm *term, int on);
+YVT_EXPORT void yvt_term_set_scrollback(YvtTerm *term, int lines);
 /* Moves the view by n pages (0: to the bottom) or n lines. */
-VORLA_EXPORT void yvt_term_scroll_pages(YvtTerm *term, int n);
-VORLA_EXPORT void yvt_term_scroll_lines(YvtTerm *term, int n);
-VORLA_EXPORT void yvt_term_set_wordclass(YvtTerm *term, const unsigned char *spec);
+YVT_EXPORT void yvt_term_scroll_pages(YvtTerm *term, int n);
+YVT_EXPORT void yvt_term_scroll_lines(YvtTerm *term, int n);
+YVT_EXPORT void yvt_term_set_wordclass(YvtTerm *term, const unsigned char *spec);
 /* The text between (sx, sy) and (ex, ey), absolute rows, selected by the
  * unit in the low byte of type; the caller frees it with g_free. */
-VORLA_EXPORT char *yvt_term_get_buffer(YvtTerm *term, int *len, int type, int sx, int sy, int ex,
+YVT_EXPORT char *yvt_term_get_buffer(YvtTerm *term, int *len, int type, int sx, int sy, int ex,
                                        int ey);
 /* With swap on, BackSpace sends DEL and Delete sends BS. */
-VORLA_EXPORT void yvt_term_set_del_key_swap(YvtTerm *term, int swap);
-VORLA_EXPORT void yvt_term_show_pointer(YvtTerm *term);
-VORLA_EXPORT void yvt_term_hide_pointer(YvtTerm *term);
+YVT_EXPORT void yvt_term_set_del_key_swap(YvtTerm *term, int swap);
+YVT_EXPORT void yvt_term_show_pointer(YvtTerm *term);
+YVT_EXPORT void yvt_term_hide_pointer(YvtTerm *term);
 
 /* Each array holds 18 16-bit components: colours 0-15, then the default
  * foreground and background. Needs a realized widget. */
-VORLA_EXPORT void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn,
+YVT_EXPORT void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn,
                                             gushort *blu);
-VORLA_EXPORT void yvt_term_set_default_color_scheme(YvtTerm *term);
+YVT_EXPORT void yvt_term_set_default_color_scheme(YvtTerm *term);
 /* Takes a reference on each font given; bold may be NULL. */
-VORLA_EXPORT void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
+YVT_EXPORT void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
 /* Loads the medium and bold forms of an X font name. */
-VORLA_EXPORT void yvt_term_set_font_name(YvtTerm *term, const char *name);
-VORLA_EXPORT void yvt_term_set_blink(YvtTerm *term, int on);
-VORLA_EXPORT void yvt_term_set_bell(YvtTerm *term, int on);
-VORLA_EXPORT int yvt_term_get_bell(YvtTerm *term);
+YVT_EXPORT void yvt_term_set_font_name(YvtTerm *term, const char *name);
+YVT_EXPORT void yvt_term_set_blink(YvtTerm *term, int on);
+YVT_EXPORT void yvt_term_set_bell(YvtTerm *term, int on);
+YVT_EXPORT int yvt_term_get_bell(YvtTerm *term);
 /* Sounds the display's bell; the emulator's bell callback. */
-VORLA_EXPORT void yvt_term_bell(void *data);
-VORLA_EXPORT void yvt_term_set_shadow_type(YvtTerm *term, GtkShadowType type);
-VORLA_EXPORT int yvt_term_get_capabilities(YvtTerm *term);
+YVT_EXPORT void yvt_term_bell(void *data);
+YVT_EXPORT void yvt_term_set_shadow_type(YvtTerm *term, GtkShadowType type);
+YVT_EXPORT int yvt_term_get_capabilities(YvtTerm *term);
 /* A tiled image file (or NULL), or the desktop behind the window when
  * transparent, darkened when shaded. */
-VORLA_EXPORT void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transparent,
+YVT_EXPORT void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transparent,
                                           int shaded);
 
-VORLA_END_DECLS
+YVT_END_DECLS
 
 #endif
