@@ -500,6 +500,8 @@ gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event) {
     int cw = std::max(1, term->charwidth), ch = std::max(1, term->charheight);
     vt_update_rect(term->vx, a.x / cw, a.y / ch, (a.x + a.width) / cw + 1,
                    (a.y + a.height) / ch + 1);
+    // The cells redrawn do not show the cursor: it goes back on top.
+    if (term->cursor_visible) vt_draw_cursor(term->vx, 1);
   }
   term->exposing = 0;
   return FALSE;

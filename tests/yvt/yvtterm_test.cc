@@ -2,6 +2,7 @@
 // real programs, the keys it sends, pasting, the scrollback adjustment,
 // colours, fonts, backgrounds and timers.
 // gtest comes before Xlib, whose macros clash with its names.
+#include "screenshot.h"
 #include "widget-fixture.h"
 #include "x-test.h"
 
@@ -119,6 +120,8 @@ TEST(YvtTermChild, TputMovesTheCursorInTheWidget) {
 
 TEST(YvtTermChild, ShellColoursAndCursorMovementReachTheScreen) {
   TermWindow w;
+  // The cursor stays on, where the picture shows it.
+  yvt_term_set_blink(w.term(), 0);
   ASSERT_GT(w.run("printf '\\033[2J\\033[H\\033[31mred\\033[0m plain \\033[1;32mgreen\\033[0m"
                   "\\033[5;10H\\033[44;33mbox\\033[0m\\033[3;1Hrow3'"),
             0);
@@ -143,6 +146,7 @@ TEST(YvtTermChild, ShellColoursAndCursorMovementReachTheScreen) {
   EXPECT_GT(count_in_cell(shot, w.term(), 10, 0, 0x55FF55), 0);
   EXPECT_GT(count_in_cell(shot, w.term(), 9, 4, 0x0000AA), 0);
   EXPECT_GT(count_in_cell(shot, w.term(), 9, 4, 0xAA5500), 0);
+  vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, "shell-colours");
   g_object_unref(shot);
 }
 
