@@ -248,6 +248,29 @@ TEST(YvtTermView, AdjustmentFollowsTheScrollback) {
   EXPECT_EQ(w.vt()->scrollback_offset, 0);
 }
 
+TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {
+  TermWindow w;
+  w.feed("hello world\r\nsecond");
+  VtxState *vx = w.term()->vx;
+  vx->selstartx = 1;
+  vx->selendx = 3;
+  vx->selection_type = VT_SELTYPE_CHAR;
+  char *mine = vt_get_selection(vx, nullptr);
+  int len = -1;
+  char *text = yvt_term_get_buffer(w.term(), &len, VT_SELTYPE_CHAR, 6, 0, 3, 1);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(len)), "world\nsec");
+  g_free(text);
+  text = yvt_term_get_buffer(w.term(), nullptr, VT_SELTYPE_LINE, 3, 1, 3, 1);
+  EXPECT_STREQ(text, "second\n");
+  g_free(text);
+  // The widget's own selection is as it was.
+  EXPECT_EQ(vx->selection_data, mine);
+  EXPECT_EQ(vx->selstartx, 1);
+  EXPECT_EQ(vx->selendx, 3);
+  EXPECT_EQ(vx->selection_type, VT_SELTYPE_CHAR);
+}
+
 TEST(YvtTermView, TitleChangesAreSignalled) {
   TermWindow w;
   struct Seen {
