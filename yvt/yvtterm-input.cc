@@ -138,9 +138,7 @@ void send(YvtTerm *term, const std::string &bytes) {
 }  // namespace
 
 gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(YVT_IS_TERM(widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_WIDGET_AND_EVENT();
   YvtTerm *term = YVT_TERM(widget);
   yvt_term_hide_pointer(term);
 
@@ -219,9 +217,7 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) {
 }
 
 gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(YVT_IS_TERM(widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_WIDGET_AND_EVENT();
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
   yvt_term_show_pointer(term);
@@ -280,9 +276,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
 }
 
 gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(YVT_IS_TERM(widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_WIDGET_AND_EVENT();
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
   int col, row;
@@ -317,9 +311,7 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
 }
 
 gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(YVT_IS_TERM(widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_WIDGET_AND_EVENT();
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
   if (vx->selection_type != 0) {
@@ -351,9 +343,7 @@ gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
 }
 
 gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(YVT_IS_TERM(widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_WIDGET_AND_EVENT();
   YvtTerm *term = YVT_TERM(widget);
   int button;
   if (event->direction == GDK_SCROLL_UP)
@@ -372,9 +362,7 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
 }
 
 gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(YVT_IS_TERM(widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_WIDGET_AND_EVENT();
   if (!gtk_selection_clear(widget, event)) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   yvt_term_remove_highlight(term);
@@ -383,8 +371,7 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
 }
 
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, guint) {
-  vorla_return_if_fail(widget != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(widget));
+  CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
   VtxState *vx = YVT_TERM(widget)->vx;
   gtk_selection_data_set(
@@ -394,8 +381,7 @@ void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, gu
 }
 
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) {
-  vorla_return_if_fail(widget != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(widget));
+  CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
   YvtTerm *term = YVT_TERM(widget);
   if (data->length < 0) {
@@ -452,7 +438,6 @@ void yvt_term_follow_selection_scroll(YvtTerm *term) {
 }
 
 void yvt_term_set_del_key_swap(YvtTerm *term, int swap) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   term->swap_del = swap != 0;
 }

@@ -17,6 +17,8 @@
 
 #include "gdk_imlib.h"
 #include "vorla-check.h"
+#include "vorla-color-context.h"
+#include "vorla-core-font.h"
 #include "yvtterm-private.h"
 
 namespace {
@@ -50,14 +52,6 @@ gboolean blink_tick(gpointer data) {
   term->blink_state = !was_on;
   vt_cursor_state(term, was_on ? 0 : 1);
   return TRUE;
-}
-
-int max_char_width(GdkFont *font) {
-  if (font->type == GDK_FONT_FONT) {
-    auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(font));
-    if (xfont != nullptr) return xfont->max_bounds.width;
-  }
-  return gdk_char_width(font, 'M');
 }
 
 // The names of the medium and bold forms: foundry and family, the weight
@@ -219,7 +213,7 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
 
 void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
   if (font == nullptr) return;
-  term->charwidth = max_char_width(font);
+  term->charwidth = vorla::core_font_max_width(font);
   term->charheight = font->ascent + font->descent;
   if (!term->set_grid_size_pending) {
     term->set_grid_size_pending = 1;
@@ -233,12 +227,14 @@ void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
   gtk_widget_queue_resize(GTK_WIDGET(term));
 }
 
-bool yvt_term_load_font_name(YvtTerm *term, const char *name) {
+bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallback) {
   std::string normal, bold;
   derive_font_names(name, &normal, &bold);
-  GdkFont *font = gdk_font_load(normal.c_str());
+  bool fell_back = false;
+  GdkFont *font = vorla::core_font_load(normal.c_str(), fallback, &fell_back);
   if (font == nullptr) return false;
-  GdkFont *font_bold = bold.empty() ? nullptr : gdk_font_load(bold.c_str());
+  // The fallback is another font: the bold form of the name is not its.
+  GdkFont *font_bold = bold.empty() || fell_back ? nullptr : vorla::core_font_load(bold.c_str());
   yvt_term_install_fonts(term, font, font_bold);
   return true;
 }
@@ -253,15 +249,6 @@ void yvt_term_stop_blink(YvtTerm *term) {
     g_source_remove(static_cast<guint>(term->timeout_id));
     term->timeout_id = -1;
   }
-}
-
-void yvt_term_free_colors(YvtTerm *term) {
-  YvtTermPrivate *priv = yvt_term_private(term);
-  if (term->color_ctx == nullptr || priv == nullptr || !priv->colors_allocated) return;
-  GdkColor colors[YVT_TERM_COLORS] = {};
-  for (int i = 0; i < YVT_TERM_COLORS; i++) colors[i].pixel = static_cast<guint32>(term->colors[i]);
-  gdk_colormap_free_colors(term->color_ctx, colors, YVT_TERM_COLORS);
-  priv->colors_allocated = false;
 }
 
 void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height) {
@@ -294,23 +281,16 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
 }
 
 void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vorla_return_if_fail(red != NULL);
   vorla_return_if_fail(grn != NULL);
   vorla_return_if_fail(blu != NULL);
   vorla_return_if_fail(GTK_WIDGET_REALIZED(term));
-  yvt_term_free_colors(term);
+  // The palette replaced gives its pixels back.
+  vorla_color_context_free_pixels(term->color_ctx);
   memset(term->colors, 0, sizeof term->colors);
-  for (int i = 0; i < YVT_TERM_COLORS; i++) {
-    GdkColor c = {};
-    c.red = red[i];
-    c.green = grn[i];
-    c.blue = blu[i];
-    gdk_colormap_alloc_color(term->color_ctx, &c, FALSE, TRUE);
-    term->colors[i] = c.pixel;
-  }
-  yvt_term_private(term)->colors_allocated = true;
+  for (int i = 0; i < YVT_TERM_COLORS; i++)
+    term->colors[i] = vorla_color_context_get_pixel(term->color_ctx, red[i], grn[i], blu[i]);
   GdkColor back = {};
   back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
   gdk_window_set_background(term->term_window, &back);
@@ -320,16 +300,14 @@ void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushor
 }
 
 void yvt_term_set_default_color_scheme(YvtTerm *term) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   yvt_term_set_color_scheme(term, const_cast<gushort *>(kDefaultRed),
                             const_cast<gushort *>(kDefaultGreen),
                             const_cast<gushort *>(kDefaultBlue));
 }
 
 void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vorla_return_if_fail(font != NULL);
   // The references are taken first: the fonts given may be the ones the
   // widget is letting go of.
@@ -339,15 +317,13 @@ void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
 }
 
 void yvt_term_set_font_name(YvtTerm *term, const char *name) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vorla_return_if_fail(name != NULL);
-  yvt_term_load_font_name(term, name);
+  yvt_term_load_font_name(term, name, nullptr);
 }
 
 void yvt_term_set_blink(YvtTerm *term, int on) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   if (on && !term->blink) {
     yvt_term_start_blink(term);
     term->blink = 1;
@@ -359,37 +335,32 @@ void yvt_term_set_blink(YvtTerm *term, int on) {
 }
 
 void yvt_term_set_bell(YvtTerm *term, int on) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   term->vx->vt.ring_bell = on ? yvt_term_bell : nullptr;
 }
 
 int yvt_term_get_bell(YvtTerm *term) {
-  vorla_return_val_if_fail(term != NULL, 0);
-  vorla_return_val_if_fail(YVT_IS_TERM(term), 0);
+  CHECK_TERM_VAL(0);
   return term->vx->vt.ring_bell != nullptr;
 }
 
 void yvt_term_bell(void *) { gdk_beep(); }
 
 void yvt_term_set_shadow_type(YvtTerm *term, GtkShadowType type) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   term->shadow_type = type;
   if (GTK_WIDGET_VISIBLE(term)) gtk_widget_queue_resize(GTK_WIDGET(term));
 }
 
 int yvt_term_get_capabilities(YvtTerm *term) {
-  vorla_return_val_if_fail(term != NULL, 0);
-  vorla_return_val_if_fail(YVT_IS_TERM(term), 0);
+  CHECK_TERM_VAL(0);
   int caps = YVT_TERM_CAP_ALWAYS;
   if (gdk_imlib_get_visual() == gtk_widget_get_default_visual()) caps |= YVT_TERM_CAP_BACKGROUND;
   return caps;
 }
 
 void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transparent, int shaded) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND)) return;
   bool same_file = (pixmap_file == nullptr && term->pixmap_file == nullptr) ||
                    (pixmap_file != nullptr && term->pixmap_file != nullptr &&

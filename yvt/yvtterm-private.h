@@ -4,14 +4,32 @@
 #ifndef YVT_YVTTERM_PRIVATE_H
 #define YVT_YVTTERM_PRIVATE_H
 
+#include "vorla-check.h"
 #include "yvt-term.h"
+
+// The first checks of the public functions and the slots, made in each
+// function so that the message names it. The texts are the interface's.
+// clang-format off
+#define CHECK_TERM()                           \
+  vorla_return_if_fail(term != NULL);          \
+  vorla_return_if_fail(YVT_IS_TERM (term))
+#define CHECK_TERM_VAL(val)                            \
+  vorla_return_val_if_fail(term != NULL, (val));       \
+  vorla_return_val_if_fail(YVT_IS_TERM (term), (val))
+#define CHECK_WIDGET()                           \
+  vorla_return_if_fail(widget != NULL);          \
+  vorla_return_if_fail(YVT_IS_TERM (widget))
+#define CHECK_WIDGET_AND_EVENT()                             \
+  vorla_return_val_if_fail(widget != NULL, FALSE);           \
+  vorla_return_val_if_fail(YVT_IS_TERM (widget), FALSE);     \
+  vorla_return_val_if_fail(event != NULL, FALSE)
+// clang-format on
 
 // The private data under "_yvtprivate": the selection-scroll timer while a
 // drag is beyond the window, and its direction in lines.
 struct YvtTermPrivate {
   int scrolltimer_id;  // -1 when none
   int scrolldir;       // -1 up, +1 down
-  bool colors_allocated;
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);
@@ -40,15 +58,14 @@ void yvt_term_follow_selection_scroll(YvtTerm *term);
 
 // Appearance.
 void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
-// Loads the font and its bold form from a name; false when the font
-// cannot be loaded (nothing changes then).
-bool yvt_term_load_font_name(YvtTerm *term, const char *name);
+// Loads the font and its bold form from a name, the normal one from the
+// fallback (when given) if the name's cannot be loaded; false when no
+// font can be loaded (nothing changes then).
+bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallback);
 void yvt_term_start_blink(YvtTerm *term);
 void yvt_term_stop_blink(YvtTerm *term);
 // Draws the background image or the desktop into a rectangle of the text
 // window.
 void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height);
-// Gives back the allocated palette.
-void yvt_term_free_colors(YvtTerm *term);
 
 #endif

@@ -13,8 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "vorla-check.h"
+#include "vorla-color-context.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
 
@@ -38,6 +43,9 @@ constexpr int kChunksPerRound = 16;
 constexpr int kChunksAtDeath = 256;
 constexpr const char *kDefaultFont =
     "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1";
+// Without the default font the widget still needs cells: the server's own
+// fixed font stands in.
+constexpr const char *kFallbackFont = "fixed";
 constexpr const char *kPrivateKey = "_yvtprivate";
 
 enum { CHILD_DIED, TITLE_CHANGED, LAST_SIGNAL };
@@ -47,8 +55,11 @@ GtkWidgetClass *parent_class = nullptr;
 
 bool drawable(YvtTerm *term) { return GTK_WIDGET_DRAWABLE(GTK_WIDGET(term)); }
 
+// GTK 2 wants the title in UTF-8; the child sends its title in its own
+// encoding, taken for the locale's or Latin-1 when it is not UTF-8.
 void change_title(void *user_data, int kind, const char *text) {
-  gtk_signal_emit(GTK_OBJECT(user_data), klass_signals[TITLE_CHANGED], kind, text);
+  std::string title = vorla::utf8_text(text);
+  gtk_signal_emit(GTK_OBJECT(user_data), klass_signals[TITLE_CHANGED], kind, title.c_str());
 }
 
 void remove_source(int *id) {
@@ -156,21 +167,8 @@ void yvt_term_init(YvtTerm *term);
 
 }  // namespace
 
-GtkType yvt_term_get_type(void) {
-  static GtkType type = 0;
-  if (!type) {
-    GtkTypeInfo info = {const_cast<gchar *>("YvtTerm"),
-                        sizeof(YvtTerm),
-                        sizeof(YvtTermClass),
-                        reinterpret_cast<GtkClassInitFunc>(yvt_term_class_init),
-                        reinterpret_cast<GtkObjectInitFunc>(yvt_term_init),
-                        nullptr,
-                        nullptr,
-                        nullptr};
-    type = gtk_type_unique(GTK_TYPE_WIDGET, &info);
-  }
-  return type;
-}
+VORLA_DEFINE_TYPE(yvt_term_get_type, YvtTerm, YvtTermClass, GTK_TYPE_WIDGET, yvt_term_class_init,
+                  yvt_term_init)
 
 namespace {
 
@@ -185,11 +183,9 @@ gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event);
 gint yvt_term_focus_in(GtkWidget *widget, GdkEventFocus *event);
 gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *event);
 
-void default_child_died(YvtTerm *term) { vorla_return_if_fail(YVT_IS_TERM(term)); }
+void default_child_died(YvtTerm *term) { CHECK_TERM(); }
 
-void default_title_changed(YvtTerm *term, int, const char *) {
-  vorla_return_if_fail(YVT_IS_TERM(term));
-}
+void default_title_changed(YvtTerm *term, int, const char *) { CHECK_TERM(); }
 
 void yvt_term_class_init(YvtTermClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
@@ -266,10 +262,7 @@ void yvt_term_init(YvtTerm *term) {
   term->shaded = 0;
   term->swap_del = 0;
 
-  yvt_term_set_font_name(term, kDefaultFont);
-  // Without the default font the widget still needs cells: the server's
-  // own fixed font stands in.
-  if (term->font == nullptr) yvt_term_set_font_name(term, "fixed");
+  yvt_term_load_font_name(term, kDefaultFont, kFallbackFont);
 
   term->adjustment = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 1, 1, 1, 1));
   gtk_object_ref(GTK_OBJECT(term->adjustment));
@@ -285,45 +278,30 @@ void yvt_term_init(YvtTerm *term) {
   gtk_object_set_data(GTK_OBJECT(term), kPrivateKey, priv);
 }
 
-// GTK 2 runs destroy again on an emptied widget: everything is released
-// once and its field cleared.
+// Destroy runs again on an emptied widget (GTK 2 runs it twice): the child
+// and the timers are let go the first time, and every field is released
+// through clear(), which leaves it empty.
 void yvt_term_destroy(GtkObject *object) {
   YvtTerm *term = YVT_TERM(object);
-  if (term->vx != nullptr) {
+  if (vorla::first_destroy(object)) {
     yvt_term_closepty(term);
     remove_source(&term->timeout_id);
     yvt_term_stop_selection_scroll(term);
-    vtx_destroy(term->vx);
-    term->vx = nullptr;
   }
-  if (term->font != nullptr) {
-    gdk_font_unref(term->font);
-    term->font = nullptr;
-  }
-  if (term->font_bold != nullptr) {
-    gdk_font_unref(term->font_bold);
-    term->font_bold = nullptr;
-  }
-  if (term->adjustment != nullptr) {
+  vorla::clear(term->vx, vtx_destroy);
+  vorla::clear(term->font, gdk_font_unref);
+  vorla::clear(term->font_bold, gdk_font_unref);
+  if (term->adjustment != nullptr)
     gtk_signal_disconnect_by_data(GTK_OBJECT(term->adjustment), term);
-    gtk_object_unref(GTK_OBJECT(term->adjustment));
-    term->adjustment = nullptr;
-  }
-  if (term->ic != nullptr) {
-    g_object_unref(term->ic);
-    term->ic = nullptr;
-  }
-  if (term->background != nullptr) {
-    gdk_pixmap_unref(term->background);
-    term->background = nullptr;
-  }
-  g_free(term->pixmap_file);
-  term->pixmap_file = nullptr;
+  vorla::clear(term->adjustment, [](GtkAdjustment *a) { gtk_object_unref(GTK_OBJECT(a)); });
+  vorla::clear(term->ic, g_object_unref);
+  vorla::clear(term->background, g_object_unref);
+  vorla::clear(term->pixmap_file, g_free);
   if (auto *priv = static_cast<YvtTermPrivate *>(gtk_object_get_data(object, kPrivateKey))) {
     gtk_object_remove_data(object, kPrivateKey);
     g_free(priv);
   }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void yvt_term_map(GtkWidget *widget) {
@@ -404,7 +382,8 @@ void yvt_term_realize(GtkWidget *widget) {
   // is left as it is rather than reported as an exposure.
   gdk_gc_set_exposures(term->back_gc, FALSE);
 
-  term->color_ctx = gtk_widget_get_colormap(widget);
+  term->color_ctx =
+      vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
   yvt_term_set_default_color_scheme(term);
   term->fore_last = term->back_last = -1;
 
@@ -422,8 +401,7 @@ void yvt_term_unrealize(GtkWidget *widget) {
   gdk_cursor_unref(term->cursor_bar);
   gdk_cursor_unref(term->cursor_dot);
   term->cursor_bar = term->cursor_dot = term->cursor_current = nullptr;
-  yvt_term_free_colors(term);
-  term->color_ctx = nullptr;
+  vorla::clear(term->color_ctx, vorla_color_context_free);
   g_object_unref(term->scroll_gc);
   g_object_unref(term->fore_gc);
   g_object_unref(term->back_gc);
@@ -540,10 +518,12 @@ void yvt_term_update_adjustment(YvtTerm *term) {
 
 // The drawing callbacks of the screen update. A terminal run without a
 // window passes no widget: nothing is drawn then.
-int vt_cursor_state(void *user_data, int state) {
-  if (user_data == nullptr) return 0;
-  vorla_return_val_if_fail(YVT_IS_TERM(user_data), 0);
-  YvtTerm *term = YVT_TERM(user_data);
+int vt_cursor_state(void *widget, int state) {
+  if (widget == nullptr) return 0;
+  // clang-format off
+  vorla_return_val_if_fail(YVT_IS_TERM (widget), 0);
+  // clang-format on
+  YvtTerm *term = YVT_TERM(widget);
   int old = term->cursor_visible;
   if (state != old && drawable(term) && term->vx != nullptr) {
     vt_draw_cursor(term->vx, state);
@@ -552,10 +532,10 @@ int vt_cursor_state(void *user_data, int state) {
   return old;
 }
 
-void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32_t attr) {
-  if (user_data == nullptr) return;
-  vorla_return_if_fail(YVT_IS_TERM(user_data));
-  YvtTerm *term = YVT_TERM(user_data);
+void vt_draw_text(void *widget, int col, int row, char *text, int len, uint32_t attr) {
+  if (widget == nullptr) return;
+  CHECK_WIDGET();
+  YvtTerm *term = YVT_TERM(widget);
   if (!drawable(term) || term->font == nullptr) return;
   int fore = static_cast<int>((attr & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB);
   int back = static_cast<int>((attr & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB);
@@ -600,10 +580,10 @@ void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32
                   baseline + 1);
 }
 
-void vt_scroll_area(void *user_data, int firstrow, int count, int offset, int fill) {
-  if (user_data == nullptr) return;
-  vorla_return_if_fail(YVT_IS_TERM(user_data));
-  YvtTerm *term = YVT_TERM(user_data);
+void vt_scroll_area(void *widget, int firstrow, int count, int offset, int fill) {
+  if (widget == nullptr) return;
+  CHECK_WIDGET();
+  YvtTerm *term = YVT_TERM(widget);
   if (!drawable(term)) return;
   if (yvt_term_has_background(term)) {
     gtk_widget_queue_draw(GTK_WIDGET(term));
@@ -639,8 +619,7 @@ GtkWidget *yvt_term_new_with_size(int cols, int rows) {
 }
 
 void yvt_term_set_size(YvtTerm *term, int cols, int rows) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   term->set_grid_size_pending = 1;
   term->grid_width = cols;
   term->grid_height = rows;
@@ -648,8 +627,7 @@ void yvt_term_set_size(YvtTerm *term, int cols, int rows) {
 }
 
 void yvt_term_reset(YvtTerm *term, int hard) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vt_cursor_state(term, 0);
   vt_reset_terminal(&term->vx->vt, hard);
   vt_update(term->vx, 0);
@@ -657,8 +635,7 @@ void yvt_term_reset(YvtTerm *term, int hard) {
 }
 
 int yvt_term_forkpty(YvtTerm *term, int log) {
-  vorla_return_val_if_fail(term != NULL, -1);
-  vorla_return_val_if_fail(YVT_IS_TERM(term), -1);
+  CHECK_TERM_VAL(-1);
   if (term->input_id != -1) return -1;
   int pid = vt_forkpty(&term->vx->vt, log);
   if (pid > 0) {
@@ -669,22 +646,19 @@ int yvt_term_forkpty(YvtTerm *term, int log) {
 }
 
 int yvt_term_killchild(YvtTerm *term, int signo) {
-  vorla_return_val_if_fail(term != NULL, -1);
-  vorla_return_val_if_fail(YVT_IS_TERM(term), -1);
+  CHECK_TERM_VAL(-1);
   return vt_killchild(&term->vx->vt, signo);
 }
 
 int yvt_term_closepty(YvtTerm *term) {
-  vorla_return_val_if_fail(term != NULL, -1);
-  vorla_return_val_if_fail(YVT_IS_TERM(term), -1);
+  CHECK_TERM_VAL(-1);
   remove_source(&term->input_id);
   remove_source(&term->msg_id);
   return vt_closepty(&term->vx->vt);
 }
 
 void yvt_term_feed(YvtTerm *term, const char *text, int len) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vorla_return_if_fail(text != NULL);
   vt_cursor_state(term, 0);
   yvt_term_remove_highlight(term);
@@ -694,27 +668,23 @@ void yvt_term_feed(YvtTerm *term, const char *text, int len) {
 }
 
 void yvt_term_set_scroll_on_keystroke(YvtTerm *term, int on) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   term->keystroke_scroll = on != 0;
 }
 
 void yvt_term_set_scroll_on_output(YvtTerm *term, int on) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   term->output_scroll = on != 0;
 }
 
 void yvt_term_set_scrollback(YvtTerm *term, int lines) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vt_scrollback_set(&term->vx->vt, lines);
   yvt_term_update_adjustment(term);
 }
 
 void yvt_term_scroll_pages(YvtTerm *term, int n) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   GtkAdjustment *adj = term->adjustment;
   double bottom = adj->upper - adj->page_size;
   double value;
@@ -729,8 +699,7 @@ void yvt_term_scroll_pages(YvtTerm *term, int n) {
 }
 
 void yvt_term_scroll_lines(YvtTerm *term, int n) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   GtkAdjustment *adj = term->adjustment;
   double value = adj->value;
   if (n < 0)
@@ -741,15 +710,13 @@ void yvt_term_scroll_lines(YvtTerm *term, int n) {
 }
 
 void yvt_term_set_wordclass(YvtTerm *term, const unsigned char *spec) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   vt_set_wordclass(term->vx, spec);
 }
 
 char *yvt_term_get_buffer(YvtTerm *term, int *len, int type, int sx, int sy, int ex, int ey) {
   if (len != NULL) *len = 0;
-  vorla_return_val_if_fail(term != NULL, nullptr);
-  vorla_return_val_if_fail(YVT_IS_TERM(term), nullptr);
+  CHECK_TERM_VAL(nullptr);
   VtxState *vx = term->vx;
   int ssx = vx->selstartx, ssy = vx->selstarty, sex = vx->selendx, sey = vx->selendy;
   int stype = vx->selection_type;
@@ -779,8 +746,7 @@ char *yvt_term_get_buffer(YvtTerm *term, int *len, int type, int sx, int sy, int
 }
 
 void yvt_term_show_pointer(YvtTerm *term) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   if (term->term_window != nullptr && term->cursor_current != term->cursor_bar) {
     gdk_window_set_cursor(term->term_window, term->cursor_bar);
     term->cursor_current = term->cursor_bar;
@@ -788,8 +754,7 @@ void yvt_term_show_pointer(YvtTerm *term) {
 }
 
 void yvt_term_hide_pointer(YvtTerm *term) {
-  vorla_return_if_fail(term != NULL);
-  vorla_return_if_fail(YVT_IS_TERM(term));
+  CHECK_TERM();
   if (term->term_window != nullptr && term->cursor_current != term->cursor_dot) {
     gdk_window_set_cursor(term->term_window, term->cursor_dot);
     term->cursor_current = term->cursor_dot;

@@ -55,7 +55,7 @@ struct _YvtTerm {
   GdkGC *fore_gc, *back_gc;
   int fore_last, back_last; /* palette index last set, -1 for none */
 
-  GdkColormap *color_ctx; /* where the palette is allocated */
+  struct _VorlaColorContext *color_ctx; /* allocates the palette; private */
   gulong colors[YVT_TERM_COLORS];
 
   GtkIMContext *ic; /* the input method's context, or NULL */
@@ -111,7 +111,7 @@ YVT_EXPORT void yvt_term_set_wordclass(YvtTerm *term, const unsigned char *spec)
 /* The text between (sx, sy) and (ex, ey), absolute rows, selected by the
  * unit in the low byte of type; the caller frees it with g_free. */
 YVT_EXPORT char *yvt_term_get_buffer(YvtTerm *term, int *len, int type, int sx, int sy, int ex,
-                                       int ey);
+                                     int ey);
 /* With swap on, BackSpace sends DEL and Delete sends BS. */
 YVT_EXPORT void yvt_term_set_del_key_swap(YvtTerm *term, int swap);
 YVT_EXPORT void yvt_term_show_pointer(YvtTerm *term);
@@ -119,8 +119,7 @@ YVT_EXPORT void yvt_term_hide_pointer(YvtTerm *term);
 
 /* Each array holds 18 16-bit components: colours 0-15, then the default
  * foreground and background. Needs a realized widget. */
-YVT_EXPORT void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn,
-                                            gushort *blu);
+YVT_EXPORT void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu);
 YVT_EXPORT void yvt_term_set_default_color_scheme(YvtTerm *term);
 /* Takes a reference on each font given; bold may be NULL. */
 YVT_EXPORT void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
@@ -136,7 +135,7 @@ YVT_EXPORT int yvt_term_get_capabilities(YvtTerm *term);
 /* A tiled image file (or NULL), or the desktop behind the window when
  * transparent, darkened when shaded. */
 YVT_EXPORT void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transparent,
-                                          int shaded);
+                                        int shaded);
 
 YVT_END_DECLS
 

@@ -40,9 +40,7 @@ VorlaColorContext *vorla_color_context_new(GdkVisual *visual, GdkColormap *color
 
 void vorla_color_context_free(VorlaColorContext *cc) {
   if (!cc) return;
-  if (!cc->allocated.empty())
-    gdk_colormap_free_colors(cc->colormap, cc->allocated.data(),
-                             static_cast<gint>(cc->allocated.size()));
+  vorla_color_context_free_pixels(cc);
   g_object_unref(cc->colormap);
   delete cc;
 }
@@ -72,4 +70,14 @@ void vorla_color_context_query_color(VorlaColorContext *cc, GdkColor *color) {
   color->red = result.red;
   color->green = result.green;
   color->blue = result.blue;
+}
+
+// ---------------------------------------------------------------------------
+// The terminal's calls
+
+void vorla_color_context_free_pixels(VorlaColorContext *cc) {
+  if (!cc->allocated.empty())
+    gdk_colormap_free_colors(cc->colormap, cc->allocated.data(),
+                             static_cast<gint>(cc->allocated.size()));
+  cc->allocated.clear();
 }

@@ -1,7 +1,7 @@
 // Colour contexts: pixel allocation and lookup over a colormap, for the
-// widgets that draw with X pixels (the canvas's plain mode today). GTK 2
-// has no GdkColorContext; this layer gives its calls over GdkColormap and
-// GdkRGB.
+// widgets that draw with X pixels (the canvas's plain mode, the terminal's
+// palette). GTK 2 has no GdkColorContext; this layer gives its calls over
+// GdkColormap and GdkRGB.
 //
 // One record serves every such widget: it holds the visual, the colormap
 // and every pixel it allocated, and gives the pixels back when it is
@@ -36,5 +36,13 @@ gulong vorla_color_context_get_pixel(VorlaColorContext *cc, gushort red, gushort
 gulong vorla_color_context_rgba_pixel(VorlaColorContext *cc, guint32 rgba);
 // Fills the red, green and blue of the colour from its pixel.
 void vorla_color_context_query_color(VorlaColorContext *cc, GdkColor *color);
+
+// ---------------------------------------------------------------------------
+// The terminal's calls
+
+// Gives back every pixel the context allocated and keeps the context, for
+// a palette that a new one replaces (the pixels come from
+// vorla_color_context_get_pixel).
+void vorla_color_context_free_pixels(VorlaColorContext *cc);
 
 #endif

@@ -286,6 +286,10 @@ TEST(YvtTermView, TitleChangesAreSignalled) {
   w.feed("\033]2;hello\007");
   EXPECT_EQ(seen.kind, 2);
   EXPECT_EQ(seen.title, "hello");
+  // A Latin-1 title reaches GTK in UTF-8.
+  w.feed("\033]0;caf\xe9\007");
+  EXPECT_EQ(seen.kind, 0);
+  EXPECT_EQ(seen.title, "caf\xc3\xa9");
 }
 
 TEST(YvtTermView, MappingGivesTheKeyboardFocus) {
