@@ -84,6 +84,23 @@ TEST(YvtTermChild, EndOfThePtyCountsAsDeathWhenAnotherHandlerTookSigchld) {
   waitpid(pid, nullptr, 0);
 }
 
+TEST(YvtTermChecks, BadArgumentsAreFailedChecksWithTheirTexts) {
+  vorla_test::LogCapture log;
+  EXPECT_EQ(yvt_term_forkpty(nullptr, 0), -1);
+  EXPECT_TRUE(log.contains("assertion `term != NULL' failed"));
+  GtkWidget *label = gtk_label_new("not a terminal");
+  g_object_ref_sink(label);
+  yvt_term_set_blink(reinterpret_cast<YvtTerm *>(label), 1);
+  EXPECT_TRUE(log.contains("assertion `YVT_IS_TERM (term)' failed"));
+  GtkWidget *term = yvt_term_new();
+  g_object_ref_sink(term);
+  yvt_term_feed(YVT_TERM(term), nullptr, 3);
+  EXPECT_TRUE(log.contains("assertion `text != NULL' failed"));
+  gtk_widget_destroy(term);
+  g_object_unref(term);
+  g_object_unref(label);
+}
+
 TEST(YvtTermChild, KillchildWithoutChildFailsWithEnoent) {
   TermWindow w;
   errno = 0;
