@@ -33,6 +33,11 @@ add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 set(VORLA_PC_DIR ${CMAKE_BINARY_DIR}/pkgconfig)
 
+# The data folder the tests and the demo run with, and the one that is
+# installed: the source tree's data/ copied, with the pictures the build
+# draws itself (vorlaui/CMakeLists.txt) beside them.
+set(VORLA_BUILD_DATADIR ${CMAKE_BINARY_DIR}/data)
+
 # vorla_add_library(name
 #   DOMAIN <log domain or empty>  SOVERSION <n>
 #   SOURCES ... | SOURCE_DIRS ... (every .cc in them)
@@ -132,6 +137,6 @@ function(vorla_add_tests)
       VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" TIMEOUT 120 ${lock}
-      ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
+      ENVIRONMENT "VORLA_DATADIR=${VORLA_BUILD_DATADIR}")
   endforeach()
 endfunction()
