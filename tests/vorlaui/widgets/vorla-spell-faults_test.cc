@@ -21,7 +21,7 @@ using vorla_test::process_events;
 
 namespace {
 
-const char kFake[] = VORLA_BINARY_DIR "/tests/vorlaui/widgets/vorla-test-fake-checker";
+const char kFake[] = VORLA_TEST_FAKE_CHECKER;
 
 class SpellFaultsTest : public vorla_test::WidgetTest {
  protected:
