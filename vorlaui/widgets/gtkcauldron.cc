@@ -35,11 +35,7 @@ constexpr size_t kMaxTexts = 63;   // texts filled in once the window is shown
 constexpr guint kTableSpacing = 2;
 const char kOptionLetters[] = "xfpsieocrdqjhvaugn";
 
-// Error-level messages end the process.
-[[noreturn]] void fatal(const std::string &message) {
-  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "%s", message.c_str());
-  abort();
-}
+[[noreturn]] void fatal(const std::string &message) { vorla_fatal("%s", message.c_str()); }
 
 [[noreturn]] void bracketing_error() { fatal("bracketing error in call to gtk_dialog_cauldron()"); }
 

@@ -4,7 +4,6 @@
 #include "vorla-calculator.h"
 
 #include <errno.h>
-#include <libintl.h>
 #include <math.h>
 #include <signal.h>
 #include <stdio.h>
@@ -14,10 +13,12 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-pixmap.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -77,8 +78,6 @@ GtkVBoxClass *parent_class = nullptr;
 
 // The glyph strip, loaded once and shared by all calculators.
 VorlaPixmap *glyphs = nullptr;
-
-const gchar *L_(const gchar *text) { return dgettext("vorla-libs", text); }
 
 // ---- the stack
 
@@ -509,7 +508,8 @@ void key_angle_mode(VorlaCalculator *gc, const Key *, GtkWidget *button) {
   LeavesInverse leaves(gc);
   VorlaCalculatorMode old = gc->mode;
   gc->mode = VorlaCalculatorMode((gc->mode + 1) % 3);
-  gtk_label_set_text(GTK_LABEL(GTK_BIN(button)->child), L_(kModeLabels[gc->mode]));
+  gtk_label_set_text(GTK_LABEL(GTK_BIN(button)->child),
+                     vorla::translate(vorla::kLibraryDomain, kModeLabels[gc->mode]));
   if (!gc->invert) return;
   push_input(gc);
   if (!top_is(gc, kNumber)) return;
@@ -595,7 +595,8 @@ void build_grid(VorlaCalculator *gc) {
     for (int col = 0; col < kColumns; ++col) {
       const Key *k = &kGrid[row][col];
       if (!k->label) continue;
-      GtkWidget *button = gtk_button_new_with_label(L_(k->label));
+      GtkWidget *button =
+          gtk_button_new_with_label(vorla::translate(vorla::kLibraryDomain, k->label));
       gtk_object_set_user_data(GTK_OBJECT(button), gc);
       gtk_signal_connect(GTK_OBJECT(button), "clicked", GTK_SIGNAL_FUNC(button_clicked),
                          const_cast<Key *>(k));
@@ -606,7 +607,8 @@ void build_grid(VorlaCalculator *gc) {
                        kButtonPadding, kButtonPadding);
       gtk_widget_show(button);
     }
-  gc->invert_button = gtk_toggle_button_new_with_label(L_("INV"));
+  gc->invert_button =
+      gtk_toggle_button_new_with_label(vorla::translate(vorla::kLibraryDomain, "INV"));
   gtk_signal_connect(GTK_OBJECT(gc->invert_button), "toggled", GTK_SIGNAL_FUNC(invert_toggled), gc);
   gtk_table_attach_defaults(GTK_TABLE(table), gc->invert_button, 0, 1, 1, 2);
   gtk_widget_show(gc->invert_button);
@@ -637,11 +639,8 @@ void vorla_calculator_init(VorlaCalculator *gc);
 
 }  // namespace
 
-GtkType vorla_calculator_get_type(void) {
-  static GtkType type = vorla::register_type(GTK_TYPE_VBOX, "VorlaCalculator",
-                                             vorla_calculator_class_init, vorla_calculator_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_calculator_get_type, VorlaCalculator, VorlaCalculatorClass, GTK_TYPE_VBOX,
+                  vorla_calculator_class_init, vorla_calculator_init)
 
 namespace {
 
@@ -680,11 +679,8 @@ void vorla_calculator_destroy(GtkObject *object) {
   // clang-format on
   VorlaCalculator *gc = VORLA_CALCULATOR(object);
   free_stack(gc);
-  if (gc->accel) {
-    g_object_unref(gc->accel);
-    gc->accel = nullptr;
-  }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(gc->accel, g_object_unref);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-lib.h"
-#include "framework/vorla-type-register.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -21,19 +22,15 @@ struct HistoryItem {
   gchar *text;
 };
 
-// Set by the first destroy: GTK 2 runs destroy again when the last
-// reference goes, and by then the inner entry is gone.
-const char kDestroyedKey[] = "vorla-entry-destroyed";
-
 GtkComboClass *parent_class = nullptr;
 
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
 // clang-format off
-#define check_gentry(gentry) \
+#define CHECK_GENTRY(gentry) \
   vorla_return_if_fail(gentry != NULL); \
   vorla_return_if_fail(VORLA_IS_ENTRY (gentry))
-#define check_gentry_val(gentry, val) \
+#define CHECK_GENTRY_VAL(gentry, val) \
   vorla_return_val_if_fail(gentry != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_ENTRY (gentry), val)
 // clang-format on
@@ -127,11 +124,8 @@ void vorla_entry_init(VorlaEntry *gentry);
 
 }  // namespace
 
-GtkType vorla_entry_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_COMBO, "VorlaEntry", vorla_entry_class_init, vorla_entry_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_entry_get_type, VorlaEntry, VorlaEntryClass, GTK_TYPE_COMBO,
+                  vorla_entry_class_init, vorla_entry_init)
 
 namespace {
 
@@ -159,18 +153,18 @@ void vorla_entry_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_ENTRY (object));
   // clang-format on
   VorlaEntry *gentry = VORLA_ENTRY(object);
-  if (!g_object_get_data(G_OBJECT(object), kDestroyedKey)) {
-    g_object_set_data(G_OBJECT(object), kDestroyedKey, GINT_TO_POINTER(1));
+  // GTK 2 runs destroy again when the last reference goes, and by then
+  // the inner entry is gone.
+  if (vorla::first_destroy(object)) {
     // A text edited but never confirmed is kept as the newest.
     const gchar *text = gtk_entry_get_text(inner_entry(gentry));
     if (gentry->changed && *text) push_item(gentry, TRUE, text);
     gentry->changed = FALSE;
     vorla_entry_save_history(gentry);
-    g_free(gentry->history_id);
-    gentry->history_id = nullptr;
+    vorla::clear(gentry->history_id, g_free);
     free_items(gentry);
   }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace
@@ -183,36 +177,36 @@ GtkWidget *vorla_entry_new(const gchar *history_id) {
 }
 
 GtkWidget *vorla_entry_gtk_entry(VorlaEntry *gentry) {
-  check_gentry_val(gentry, NULL);
+  CHECK_GENTRY_VAL(gentry, NULL);
   return GTK_COMBO(gentry)->entry;
 }
 
 void vorla_entry_set_history_id(VorlaEntry *gentry, const gchar *history_id) {
-  check_gentry(gentry);
+  CHECK_GENTRY(gentry);
   gchar *copy = g_strdup(history_id);
   g_free(gentry->history_id);
   gentry->history_id = copy;
 }
 
 void vorla_entry_set_max_saved(VorlaEntry *gentry, guint max_saved) {
-  check_gentry(gentry);
+  CHECK_GENTRY(gentry);
   gentry->max_saved = max_saved;
 }
 
 void vorla_entry_prepend_history(VorlaEntry *gentry, gint save, const gchar *text) {
-  check_gentry(gentry);
+  CHECK_GENTRY(gentry);
   vorla_return_if_fail(text != NULL);
   add_history(gentry, save, text, false);
 }
 
 void vorla_entry_append_history(VorlaEntry *gentry, gint save, const gchar *text) {
-  check_gentry(gentry);
+  CHECK_GENTRY(gentry);
   vorla_return_if_fail(text != NULL);
   add_history(gentry, save, text, true);
 }
 
 void vorla_entry_load_history(VorlaEntry *gentry) {
-  check_gentry(gentry);
+  CHECK_GENTRY(gentry);
   if (!has_store(gentry)) return;
   free_items(gentry);
   vorla_config_push_prefix((history_section(gentry) + "/").c_str());
@@ -233,7 +227,7 @@ void vorla_entry_load_history(VorlaEntry *gentry) {
 }
 
 void vorla_entry_save_history(VorlaEntry *gentry) {
-  check_gentry(gentry);
+  CHECK_GENTRY(gentry);
   if (!has_store(gentry)) return;
   std::string section = history_section(gentry);
   // No key of an older, longer history may survive.

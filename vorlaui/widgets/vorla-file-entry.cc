@@ -3,17 +3,18 @@
 
 #include "vorla-file-entry.h"
 
-#include <libintl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-preferences.h"
+#include "vorla-type-register.h"
 #include "vorla-uri-list.h"
 
 namespace {
@@ -29,15 +30,13 @@ GtkHBoxClass *parent_class = nullptr;
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
 // clang-format off
-#define check_fentry(fentry) \
+#define CHECK_FENTRY(fentry) \
   vorla_return_if_fail(fentry != NULL); \
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (fentry))
-#define check_fentry_val(fentry, val) \
+#define CHECK_FENTRY_VAL(fentry, val) \
   vorla_return_val_if_fail(fentry != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_FILE_ENTRY (fentry), val)
 // clang-format on
-
-const gchar *L_(const gchar *text) { return dgettext("vorla-libs", text); }
 
 GtkEntry *inner_entry(VorlaFileEntry *fentry) {
   return GTK_ENTRY(vorla_entry_gtk_entry(VORLA_ENTRY(fentry->gentry)));
@@ -126,8 +125,9 @@ void place_selector(GtkWindow *fs, GtkWidget *toplevel) {
 }
 
 void open_selector(VorlaFileEntry *fentry) {
-  const gchar *title =
-      fentry->browse_dialog_title ? fentry->browse_dialog_title : L_("Select file");
+  const gchar *title = fentry->browse_dialog_title
+                           ? fentry->browse_dialog_title
+                           : vorla::translate(vorla::kLibraryDomain, "Select file");
   fentry->fsw = gtk_file_selection_new(title);
   GtkFileSelection *fs = selector(fentry);
   GtkWidget *toplevel = gtk_widget_get_toplevel(GTK_WIDGET(fentry));
@@ -146,21 +146,15 @@ void open_selector(VorlaFileEntry *fentry) {
   if (fentry->is_modal) gtk_window_set_modal(GTK_WINDOW(fs), TRUE);
 }
 
-void close_selector(VorlaFileEntry *fentry) {
-  if (fentry->fsw) gtk_widget_destroy(fentry->fsw);
-  fentry->fsw = nullptr;
-}
+void close_selector(VorlaFileEntry *fentry) { vorla::clear(fentry->fsw, gtk_widget_destroy); }
 
 void vorla_file_entry_class_init(VorlaFileEntryClass *klass);
 void vorla_file_entry_init(VorlaFileEntry *fentry);
 
 }  // namespace
 
-GtkType vorla_file_entry_get_type(void) {
-  static GtkType type = vorla::register_type(GTK_TYPE_HBOX, "VorlaFileEntry",
-                                             vorla_file_entry_class_init, vorla_file_entry_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_file_entry_get_type, VorlaFileEntry, VorlaFileEntryClass, GTK_TYPE_HBOX,
+                  vorla_file_entry_class_init, vorla_file_entry_init)
 
 namespace {
 
@@ -197,7 +191,8 @@ void vorla_file_entry_init(VorlaFileEntry *fentry) {
   gtk_box_pack_start(GTK_BOX(fentry), fentry->gentry, TRUE, TRUE, 0);
   gtk_widget_show(fentry->gentry);
 
-  GtkWidget *button = gtk_button_new_with_label(L_("Browse..."));
+  GtkWidget *button =
+      gtk_button_new_with_label(vorla::translate(vorla::kLibraryDomain, "Browse..."));
   gtk_signal_connect(GTK_OBJECT(button), "clicked", GTK_SIGNAL_FUNC(emit_browse_clicked), fentry);
   gtk_box_pack_start(GTK_BOX(fentry), button, FALSE, FALSE, 0);
   gtk_widget_show(button);
@@ -211,7 +206,7 @@ void vorla_file_entry_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (object));
   // clang-format on
   close_selector(VORLA_FILE_ENTRY(object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_file_entry_finalize(GObject *object) {
@@ -220,10 +215,8 @@ void vorla_file_entry_finalize(GObject *object) {
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (object));
   // clang-format on
   VorlaFileEntry *fentry = VORLA_FILE_ENTRY(object);
-  g_free(fentry->browse_dialog_title);
-  fentry->browse_dialog_title = nullptr;
-  g_free(fentry->default_path);
-  fentry->default_path = nullptr;
+  vorla::clear(fentry->browse_dialog_title, g_free);
+  vorla::clear(fentry->default_path, g_free);
   close_selector(fentry);
   G_OBJECT_CLASS(parent_class)->finalize(object);
 }
@@ -251,24 +244,24 @@ GtkWidget *vorla_file_entry_new(const gchar *history_id, const gchar *browse_dia
 }
 
 GtkWidget *vorla_file_entry_vorla_entry(VorlaFileEntry *fentry) {
-  check_fentry_val(fentry, NULL);
+  CHECK_FENTRY_VAL(fentry, NULL);
   return fentry->gentry;
 }
 
 GtkWidget *vorla_file_entry_gtk_entry(VorlaFileEntry *fentry) {
-  check_fentry_val(fentry, NULL);
+  CHECK_FENTRY_VAL(fentry, NULL);
   return GTK_WIDGET(inner_entry(fentry));
 }
 
 void vorla_file_entry_set_title(VorlaFileEntry *fentry, const gchar *browse_dialog_title) {
-  check_fentry(fentry);
+  CHECK_FENTRY(fentry);
   gchar *copy = g_strdup(browse_dialog_title);
   g_free(fentry->browse_dialog_title);
   fentry->browse_dialog_title = copy;
 }
 
 void vorla_file_entry_set_default_path(VorlaFileEntry *fentry, const gchar *path) {
-  check_fentry(fentry);
+  CHECK_FENTRY(fentry);
   char resolved[PATH_MAX];
   gchar *copy = path && realpath(path, resolved) ? g_strdup(resolved) : nullptr;
   g_free(fentry->default_path);
@@ -276,7 +269,7 @@ void vorla_file_entry_set_default_path(VorlaFileEntry *fentry, const gchar *path
 }
 
 gchar *vorla_file_entry_get_full_path(VorlaFileEntry *fentry, gboolean file_must_exist) {
-  check_fentry_val(fentry, NULL);
+  CHECK_FENTRY_VAL(fentry, NULL);
   const gchar *text = gtk_entry_get_text(inner_entry(fentry));
   if (!text || !*text) return nullptr;
   gchar *path = joined_path(fentry, text);
@@ -295,11 +288,11 @@ gchar *vorla_file_entry_get_full_path(VorlaFileEntry *fentry, gboolean file_must
 }
 
 void vorla_file_entry_set_modal(VorlaFileEntry *fentry, gboolean is_modal) {
-  check_fentry(fentry);
+  CHECK_FENTRY(fentry);
   fentry->is_modal = is_modal;
 }
 
 void vorla_file_entry_set_directory(VorlaFileEntry *fentry, gboolean directory_entry) {
-  check_fentry(fentry);
+  CHECK_FENTRY(fentry);
   fentry->directory_entry = directory_entry;
 }

@@ -3,13 +3,14 @@
 
 #include "vorla-number-entry.h"
 
-#include <libintl.h>
 #include <stdio.h>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-calculator.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-dialog.h"
+#include "vorla-i18n.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -21,15 +22,13 @@ GtkHBoxClass *parent_class = nullptr;
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
 // clang-format off
-#define check_nentry(nentry) \
+#define CHECK_NENTRY(nentry) \
   vorla_return_if_fail(nentry != NULL); \
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (nentry))
-#define check_nentry_val(nentry, val) \
+#define CHECK_NENTRY_VAL(nentry, val) \
   vorla_return_val_if_fail(nentry != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_NUMBER_ENTRY (nentry), val)
 // clang-format on
-
-const gchar *L_(const gchar *text) { return dgettext("vorla-libs", text); }
 
 GtkEntry *inner_entry(VorlaNumberEntry *nentry) {
   return GTK_ENTRY(vorla_entry_gtk_entry(VORLA_ENTRY(nentry->gentry)));
@@ -66,7 +65,9 @@ void open_calculator(GtkWidget *, gpointer data) {
     vorla_calculator_set(dialog_calculator(dialog), number);
     return;
   }
-  const gchar *title = nentry->calc_dialog_title ? nentry->calc_dialog_title : L_("Calculator");
+  const gchar *title = nentry->calc_dialog_title
+                           ? nentry->calc_dialog_title
+                           : vorla::translate(vorla::kLibraryDomain, "Calculator");
   GtkWidget *dialog = vorla_dialog_new(title, "Button_Ok", "Button_Cancel", NULL);
   vorla_dialog_set_default(VORLA_DIALOG(dialog), kOkButton);
   GtkWidget *calc = vorla_calculator_new();
@@ -83,8 +84,7 @@ void open_calculator(GtkWidget *, gpointer data) {
 }
 
 void close_calculator(VorlaNumberEntry *nentry) {
-  if (nentry->calc_dlg) gtk_widget_destroy(nentry->calc_dlg);
-  nentry->calc_dlg = nullptr;
+  vorla::clear(nentry->calc_dlg, gtk_widget_destroy);
 }
 
 void vorla_number_entry_class_init(VorlaNumberEntryClass *klass);
@@ -92,11 +92,8 @@ void vorla_number_entry_init(VorlaNumberEntry *nentry);
 
 }  // namespace
 
-GtkType vorla_number_entry_get_type(void) {
-  static GtkType type = vorla::register_type(
-      GTK_TYPE_HBOX, "VorlaNumberEntry", vorla_number_entry_class_init, vorla_number_entry_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_number_entry_get_type, VorlaNumberEntry, VorlaNumberEntryClass,
+                  GTK_TYPE_HBOX, vorla_number_entry_class_init, vorla_number_entry_init)
 
 namespace {
 
@@ -110,14 +107,15 @@ void vorla_number_entry_class_init(VorlaNumberEntryClass *klass) {
 }
 
 void vorla_number_entry_init(VorlaNumberEntry *nentry) {
-  check_nentry(nentry);
+  CHECK_NENTRY(nentry);
   nentry->calc_dialog_title = nullptr;
   nentry->calc_dlg = nullptr;
   gtk_box_set_spacing(GTK_BOX(nentry), kSpacing);
   nentry->gentry = vorla_entry_new(nullptr);
   gtk_box_pack_start(GTK_BOX(nentry), nentry->gentry, TRUE, TRUE, 0);
   gtk_widget_show(nentry->gentry);
-  GtkWidget *button = gtk_button_new_with_label(L_("Calculator..."));
+  GtkWidget *button =
+      gtk_button_new_with_label(vorla::translate(vorla::kLibraryDomain, "Calculator..."));
   gtk_signal_connect(GTK_OBJECT(button), "clicked", GTK_SIGNAL_FUNC(open_calculator), nentry);
   gtk_box_pack_start(GTK_BOX(nentry), button, FALSE, FALSE, 0);
   gtk_widget_show(button);
@@ -131,7 +129,7 @@ void vorla_number_entry_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (object));
   // clang-format on
   close_calculator(VORLA_NUMBER_ENTRY(object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_number_entry_finalize(GObject *object) {
@@ -141,8 +139,7 @@ void vorla_number_entry_finalize(GObject *object) {
   // clang-format on
   VorlaNumberEntry *nentry = VORLA_NUMBER_ENTRY(object);
   close_calculator(nentry);
-  g_free(nentry->calc_dialog_title);
-  nentry->calc_dialog_title = nullptr;
+  vorla::clear(nentry->calc_dialog_title, g_free);
   G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
@@ -157,24 +154,24 @@ GtkWidget *vorla_number_entry_new(const gchar *history_id, const gchar *calc_dia
 }
 
 GtkWidget *vorla_number_entry_vorla_entry(VorlaNumberEntry *nentry) {
-  check_nentry_val(nentry, NULL);
+  CHECK_NENTRY_VAL(nentry, NULL);
   return nentry->gentry;
 }
 
 GtkWidget *vorla_number_entry_gtk_entry(VorlaNumberEntry *nentry) {
-  check_nentry_val(nentry, NULL);
+  CHECK_NENTRY_VAL(nentry, NULL);
   return GTK_WIDGET(inner_entry(nentry));
 }
 
 void vorla_number_entry_set_title(VorlaNumberEntry *nentry, const gchar *calc_dialog_title) {
-  check_nentry(nentry);
+  CHECK_NENTRY(nentry);
   gchar *copy = g_strdup(calc_dialog_title);
   g_free(nentry->calc_dialog_title);
   nentry->calc_dialog_title = copy;
 }
 
 gdouble vorla_number_entry_get_number(VorlaNumberEntry *nentry) {
-  check_nentry_val(nentry, 0.0);
+  CHECK_NENTRY_VAL(nentry, 0.0);
   gdouble number = 0.0;
   if (sscanf(gtk_entry_get_text(inner_entry(nentry)), "%lg", &number) != 1) return 0.0;
   return number;

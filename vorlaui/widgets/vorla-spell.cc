@@ -12,7 +12,6 @@
 #include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <libintl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
@@ -22,8 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-i18n.h"
+#include "vorla-type-register.h"
 #include "widgets/spell-answer.h"
 
 namespace {
@@ -47,12 +48,12 @@ GtkVBoxClass *parent_class = nullptr;
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
 // clang-format off
-#define check_spell_type(spell) vorla_return_if_fail(VORLA_IS_SPELL (spell))
-#define check_spell_type_val(spell, val) vorla_return_val_if_fail(VORLA_IS_SPELL (spell), val)
+#define CHECK_SPELL_TYPE(spell) vorla_return_if_fail(VORLA_IS_SPELL (spell))
+#define CHECK_SPELL_TYPE_VAL(spell, val) vorla_return_val_if_fail(VORLA_IS_SPELL (spell), val)
 // clang-format on
 
 // The widget's texts come from the application's own catalogue.
-const gchar *_(const gchar *text) { return gettext(text); }
+const gchar *_(const gchar *text) { return vorla::translate(nullptr, text); }
 
 // ---- process-wide state
 
@@ -535,11 +536,15 @@ void tooltips_toggled(GtkToggleButton *toggle, VorlaSpell *spell) {
     gtk_tooltips_disable(spell->tooltips);
 }
 
+void free_words(VorlaSpell *spell) {
+  g_slist_free_full(spell->accepted_words, g_free);
+  spell->accepted_words = nullptr;
+}
+
 void kill_pressed(GtkWidget *, VorlaSpell *spell) {
   vorla_spell_kill(spell);
   if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(spell->discard_toggle))) return;
-  g_slist_free_full(spell->accepted_words, g_free);
-  spell->accepted_words = nullptr;
+  free_words(spell);
 }
 
 GtkWidget *row_box(GtkWidget *column) {
@@ -650,11 +655,8 @@ void vorla_spell_init(VorlaSpell *spell);
 
 }  // namespace
 
-GtkType vorla_spell_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_VBOX, "VorlaSpell", vorla_spell_class_init, vorla_spell_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_spell_get_type, VorlaSpell, VorlaSpellClass, GTK_TYPE_VBOX,
+                  vorla_spell_class_init, vorla_spell_init)
 
 namespace {
 
@@ -703,10 +705,7 @@ void vorla_spell_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_SPELL (object));
   // clang-format on
   VorlaSpell *spell = VORLA_SPELL(object);
-  if (spell->tooltips) {
-    g_object_unref(spell->tooltips);
-    spell->tooltips = nullptr;
-  }
+  vorla::clear(spell->tooltips, g_object_unref);
   // The checker saves its personal dictionary and, at the end of its
   // input, ends by itself; the main loop still reaps it.
   if (running(spell) && spell->to_checker) write_text(spell, "#\n");
@@ -717,9 +716,8 @@ void vorla_spell_destroy(GtkObject *object) {
     free_info(info);
   }
   if (dictionary_selector) gtk_widget_destroy(dictionary_selector);
-  g_slist_free_full(spell->accepted_words, g_free);
-  spell->accepted_words = nullptr;
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  free_words(spell);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace
@@ -730,7 +728,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) {
   vorla_return_val_if_fail(spell != NULL, 0);
   vorla_return_val_if_fail(str != NULL, 0);
   vorla_return_val_if_fail(*str != '\0', 0);
-  check_spell_type_val(spell, 0);
+  CHECK_SPELL_TYPE_VAL(spell, 0);
   std::string line = std::string("^") + str + "\n";
   line.resize(line.find('\n') + 1);
   if (!send(spell, line.c_str()) || !running(spell)) return -1;
@@ -754,7 +752,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) {
 void vorla_spell_accept(VorlaSpell *spell, const gchar *word) {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(word != NULL);
-  check_spell_type(spell);
+  CHECK_SPELL_TYPE(spell);
   if (!usable_word(word)) return;
   std::string line = std::string("@") + word + "\n";
   send(spell, line.c_str());
@@ -764,7 +762,7 @@ void vorla_spell_accept(VorlaSpell *spell, const gchar *word) {
 void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(word != NULL);
-  check_spell_type(spell);
+  CHECK_SPELL_TYPE(spell);
   if (!usable_word(word)) return;
   std::string copy = word;
   if (lowercase)
@@ -774,7 +772,7 @@ void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) {
 
 gint vorla_spell_next(VorlaSpell *spell) {
   vorla_return_val_if_fail(spell != NULL, 0);
-  check_spell_type_val(spell, 0);
+  CHECK_SPELL_TYPE_VAL(spell, 0);
   return finish_current(spell);
 }
 
@@ -783,7 +781,7 @@ gint vorla_spell_next(VorlaSpell *spell) {
 // has.
 void vorla_spell_kill(VorlaSpell *spell) {
   vorla_return_if_fail(spell != NULL);
-  check_spell_type(spell);
+  CHECK_SPELL_TYPE(spell);
   if (!running(spell)) return;
   if (spell->to_checker && write_text(spell, "#\n^\n")) {
     std::vector<gchar *> answers;
