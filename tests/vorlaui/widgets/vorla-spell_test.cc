@@ -299,6 +299,27 @@ TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
   EXPECT_EQ(word_shown(), "teh");
 }
 
+// "Browse..." on the Configure page fills its entry from the one
+// dictionary selector, which it shows with a grab.
+TEST_F(SpellTest, BrowseFillsTheEntryItBelongsTo) {
+  GtkWidget *row = gtk_widget_get_parent(GTK_WIDGET(spell_->dictionary_entry));
+  GtkWidget *browse = vorla_test::children(row).back();
+  ASSERT_TRUE(GTK_IS_BUTTON(browse));
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk_widget_get_parent(spell_->config_page)), 1);
+  process_events();
+  click(browse);
+  GtkWidget *selector = vorla_test::toplevel_titled("Select dictionary");
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(gtk_grab_get_current(), selector);
+  ASSERT_TRUE(vorla_test::wait_drawn(selector));
+  gtk_window_move(GTK_WINDOW(selector), 0, 0);
+  gtk_file_selection_set_filename(GTK_FILE_SELECTION(selector), "/usr/lib/ispell/english.hash");
+  click(GTK_FILE_SELECTION(selector)->ok_button);
+  EXPECT_STREQ(gtk_entry_get_text(spell_->dictionary_entry), "/usr/lib/ispell/english.hash");
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(selector));
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+}
+
 TEST_F(SpellTest, NextFinishesTheCurrentWord) {
   EXPECT_FALSE(vorla_spell_next(spell_));
   EXPECT_TRUE(handled_.empty());
