@@ -371,7 +371,7 @@ TEST_F(CauldronTest, ACustomWidgetThatIsNotMadeWarns) {
 
 TEST_F(CauldronTest, TextAreasWithScrollBarsReturnTheirTextOnlyWhenEditable) {
   gchar *shown = g_strdup("read only"), *edited = g_strdup("first\nsecond");
-  gchar *const given = shown;
+  gchar *const given = shown, *const first = edited;
   OnShow on("Texts", [](GtkWidget *w) {
     std::vector<GtkWidget *> views = all(w, GTK_TYPE_TEXT_VIEW);
     ASSERT_EQ(views.size(), 2u);
@@ -390,8 +390,11 @@ TEST_F(CauldronTest, TextAreasWithScrollBarsReturnTheirTextOnlyWhenEditable) {
   gtk_dialog_cauldron("Texts", 0, "%Thv / %Tev", &shown, &edited);
   EXPECT_EQ(shown, given);
   EXPECT_STREQ(edited, "first\nsecond");
+  // A new copy; the one given stays the caller's.
+  EXPECT_NE(edited, first);
   g_free(shown);
   g_free(edited);
+  g_free(first);
 }
 
 TEST_F(CauldronTest, WindowKindsAndTheGrab) {
