@@ -345,9 +345,7 @@ class LeavesInverse {
 // Digits, "." and "EE" ("e+") extend the number being typed.
 void key_digit(VorlaCalculator *gc, const Key *k) {
   const char *digit = k->digit;
-  // clang-format off
   vorla_return_if_fail(digit!=NULL);
-  // clang-format on
   if (gc->error) return;
   if (!gc->add_digit) {
     if (top_is(gc, kNumber)) pop_item(gc);
@@ -374,9 +372,7 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
 
 void key_operator(VorlaCalculator *gc, const Key *k) {
   Binary func = k->binary;
-  // clang-format off
   vorla_return_if_fail(func!=NULL);
-  // clang-format on
   if (gc->error) return;
   LeavesInverse leaves(gc);
   push_input(gc);
@@ -409,9 +405,7 @@ void apply_unary(VorlaCalculator *gc, const Key *k) {
 
 void key_unary(VorlaCalculator *gc, const Key *k) {
   Unary func = k->unary;
-  // clang-format off
   vorla_return_if_fail(func!=NULL);
-  // clang-format on
   if (gc->error) return;
   LeavesInverse leaves(gc);
   apply_unary(gc, k);
@@ -568,9 +562,7 @@ const Key kGrid[kRows][kColumns] = {
 void button_clicked(GtkWidget *button, const Key *k) {
   auto *gc = static_cast<VorlaCalculator *>(gtk_object_get_user_data(GTK_OBJECT(button)));
   // The handlers' check texts are the library's own, spacing included.
-  // clang-format off
   vorla_return_if_fail(gc!=NULL);
-  // clang-format on
   if (k->handler == key_mode_marker)
     key_angle_mode(gc, k, button);
   else
@@ -673,10 +665,8 @@ void vorla_calculator_init(VorlaCalculator *gc) {
 // GTK 2 runs destroy again when the last reference goes: the stack and
 // the group are released by then.
 void vorla_calculator_destroy(GtkObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CALCULATOR (object));
-  // clang-format on
   VorlaCalculator *gc = VORLA_CALCULATOR(object);
   free_stack(gc);
   vorla::clear(gc->accel, g_object_unref);
@@ -693,7 +683,7 @@ GtkWidget *vorla_calculator_new(void) {
 // entry, so it is dropped first and the stack keeps one operand there.
 void vorla_calculator_clear(VorlaCalculator *gc, const gboolean reset) {
   vorla_return_if_fail(gc != NULL);
-  vorla_return_if_fail(VORLA_IS_CALCULATOR(gc));
+  vorla_return_if_fail(VORLA_IS_CALCULATOR (gc));
   if (reset) {
     free_stack(gc);
     gc->memory = 0;
@@ -713,6 +703,6 @@ void vorla_calculator_clear(VorlaCalculator *gc, const gboolean reset) {
 
 void vorla_calculator_set(VorlaCalculator *gc, gdouble result) {
   vorla_return_if_fail(gc != NULL);
-  vorla_return_if_fail(VORLA_IS_CALCULATOR(gc));
+  vorla_return_if_fail(VORLA_IS_CALCULATOR (gc));
   set_value(gc, result);
 }

@@ -26,14 +26,12 @@ GtkComboClass *parent_class = nullptr;
 
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
-// clang-format off
-#define CHECK_GENTRY(gentry) \
+#define CHECK_GENTRY(gentry)            \
   vorla_return_if_fail(gentry != NULL); \
   vorla_return_if_fail(VORLA_IS_ENTRY (gentry))
-#define CHECK_GENTRY_VAL(gentry, val) \
+#define CHECK_GENTRY_VAL(gentry, val)            \
   vorla_return_val_if_fail(gentry != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_ENTRY (gentry), val)
-// clang-format on
 
 GtkEntry *inner_entry(VorlaEntry *gentry) { return GTK_ENTRY(GTK_COMBO(gentry)->entry); }
 
@@ -148,10 +146,8 @@ void vorla_entry_init(VorlaEntry *gentry) {
 }
 
 void vorla_entry_destroy(GtkObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_ENTRY (object));
-  // clang-format on
   VorlaEntry *gentry = VORLA_ENTRY(object);
   // GTK 2 runs destroy again when the last reference goes, and by then
   // the inner entry is gone.

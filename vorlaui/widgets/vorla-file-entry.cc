@@ -29,14 +29,12 @@ GtkHBoxClass *parent_class = nullptr;
 
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
-// clang-format off
-#define CHECK_FENTRY(fentry) \
+#define CHECK_FENTRY(fentry)            \
   vorla_return_if_fail(fentry != NULL); \
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (fentry))
-#define CHECK_FENTRY_VAL(fentry, val) \
+#define CHECK_FENTRY_VAL(fentry, val)            \
   vorla_return_val_if_fail(fentry != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_FILE_ENTRY (fentry), val)
-// clang-format on
 
 GtkEntry *inner_entry(VorlaFileEntry *fentry) {
   return GTK_ENTRY(vorla_entry_gtk_entry(VORLA_ENTRY(fentry->gentry)));
@@ -201,19 +199,15 @@ void vorla_file_entry_init(VorlaFileEntry *fentry) {
 // The open selector writes into the inner entry, which goes with the
 // destroy, so the selector goes then too (and not only at finalize).
 void vorla_file_entry_destroy(GtkObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (object));
-  // clang-format on
   close_selector(VORLA_FILE_ENTRY(object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_file_entry_finalize(GObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (object));
-  // clang-format on
   VorlaFileEntry *fentry = VORLA_FILE_ENTRY(object);
   vorla::clear(fentry->browse_dialog_title, g_free);
   vorla::clear(fentry->default_path, g_free);

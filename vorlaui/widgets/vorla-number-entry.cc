@@ -21,14 +21,12 @@ GtkHBoxClass *parent_class = nullptr;
 
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
-// clang-format off
-#define CHECK_NENTRY(nentry) \
+#define CHECK_NENTRY(nentry)            \
   vorla_return_if_fail(nentry != NULL); \
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (nentry))
-#define CHECK_NENTRY_VAL(nentry, val) \
+#define CHECK_NENTRY_VAL(nentry, val)            \
   vorla_return_val_if_fail(nentry != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_NUMBER_ENTRY (nentry), val)
-// clang-format on
 
 GtkEntry *inner_entry(VorlaNumberEntry *nentry) {
   return GTK_ENTRY(vorla_entry_gtk_entry(VORLA_ENTRY(nentry->gentry)));
@@ -53,10 +51,8 @@ void dialog_clicked(GtkWidget *dialog, gint button, gpointer) {
 void dialog_destroyed(GtkWidget *, VorlaNumberEntry *nentry) { nentry->calc_dlg = nullptr; }
 
 void open_calculator(GtkWidget *, gpointer data) {
-  // clang-format off
   vorla_return_if_fail(data != NULL);
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (data));
-  // clang-format on
   VorlaNumberEntry *nentry = VORLA_NUMBER_ENTRY(data);
   gdouble number = vorla_number_entry_get_number(nentry);
   if (GtkWidget *dialog = nentry->calc_dlg) {
@@ -124,19 +120,15 @@ void vorla_number_entry_init(VorlaNumberEntry *nentry) {
 // The open dialog writes into the inner entry, which goes with the
 // destroy, so the dialog goes then too (and not only at finalize).
 void vorla_number_entry_destroy(GtkObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (object));
-  // clang-format on
   close_calculator(VORLA_NUMBER_ENTRY(object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_number_entry_finalize(GObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (object));
-  // clang-format on
   VorlaNumberEntry *nentry = VORLA_NUMBER_ENTRY(object);
   close_calculator(nentry);
   vorla::clear(nentry->calc_dialog_title, g_free);

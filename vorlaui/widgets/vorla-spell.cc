@@ -47,10 +47,8 @@ GtkVBoxClass *parent_class = nullptr;
 
 // The texts of the argument checks are part of the library's interface,
 // spaces included.
-// clang-format off
 #define CHECK_SPELL_TYPE(spell) vorla_return_if_fail(VORLA_IS_SPELL (spell))
 #define CHECK_SPELL_TYPE_VAL(spell, val) vorla_return_val_if_fail(VORLA_IS_SPELL (spell), val)
-// clang-format on
 
 // The widget's texts come from the application's own catalogue.
 const gchar *_(const gchar *text) { return vorla::translate(nullptr, text); }
@@ -700,10 +698,8 @@ void vorla_spell_init(VorlaSpell *spell) {
 // GTK 2 runs destroy again when the last reference goes; every step finds
 // its part released by then.
 void vorla_spell_destroy(GtkObject *object) {
-  // clang-format off
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_SPELL (object));
-  // clang-format on
   VorlaSpell *spell = VORLA_SPELL(object);
   vorla::clear(spell->tooltips, g_object_unref);
   // The checker saves its personal dictionary and, at the end of its

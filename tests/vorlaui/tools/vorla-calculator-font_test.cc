@@ -19,9 +19,8 @@ constexpr int kCells = 15;
 int run_tool(const std::string &font, const std::string &out) {
   const gchar *argv[] = {VORLA_CALCULATOR_FONT_TOOL, font.c_str(), out.c_str(), nullptr};
   gint status = -1;
-  EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr,
-                           G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, nullptr, nullptr,
-                           &status, nullptr));
+  EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL,
+                           nullptr, nullptr, nullptr, nullptr, &status, nullptr));
   return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
 }
 

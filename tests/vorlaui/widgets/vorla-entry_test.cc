@@ -211,8 +211,7 @@ TEST_F(EntryTest, AFreshProcessReadsAndExtendsTheSameHistory) {
 
   gchar *out = nullptr;
   gint status = -1;
-  const gchar *argv[] = {VORLA_TEST_HISTORY_PEER, kApp,
-                         "shared", "from the peer", nullptr};
+  const gchar *argv[] = {VORLA_TEST_HISTORY_PEER, kApp, "shared", "from the peer", nullptr};
   ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
                            nullptr, &out, nullptr, &status, nullptr));
   EXPECT_EQ(status, 0);
