@@ -220,7 +220,8 @@ class Parser {
       return;
     }
     std::string key = unescape(key_text);
-    if (current_->keys.find(key)) {
+    const uint32_t tag = current_->keys.tag_of(key);
+    if (current_->keys.find(key, tag)) {
       // A key that appears twice: the first one counts, the later one is
       // kept as it is.
       keep_raw(line, false);
@@ -239,7 +240,7 @@ class Parser {
     entry.key = std::move(key);
     entry.value = unescape(value_text);
     if (!written_as_read(line, key_text, value_text, entry)) entry.raw.assign(line);
-    current_->keys.insert(&entry);
+    current_->keys.insert(&entry, tag);
   }
 
  private:
@@ -263,7 +264,8 @@ const std::string *Section::get(std::string_view key) const {
 }
 
 Line &Section::set(std::string_view key, std::string_view value) {
-  if (Line **found = keys.find(key)) {
+  const uint32_t tag = keys.tag_of(key);
+  if (Line **found = keys.find(key, tag)) {
     (*found)->value.assign(value);
     (*found)->raw.clear();
     return **found;
@@ -276,7 +278,7 @@ Line &Section::set(std::string_view key, std::string_view value) {
   try {
     l.key.assign(key);
     l.value.assign(value);
-    keys.insert(&l);
+    keys.insert(&l, tag);
   } catch (...) {
     lines.pop_back();
     throw;
@@ -295,12 +297,13 @@ const Section *Document::find_section(std::string_view name) const {
 }
 
 Section &Document::section(std::string_view name) {
-  if (auto *found = index_.find(name)) return **found;
+  const uint32_t tag = index_.tag_of(name);
+  if (auto *found = index_.find(name, tag)) return **found;
   sections_.emplace_back();
   auto node = std::prev(sections_.end());
   try {
     node->name.assign(name);
-    index_.insert(node);
+    index_.insert(node, tag);
   } catch (...) {
     sections_.pop_back();
     throw;
@@ -335,8 +338,9 @@ Document parse(std::string_view text) {
   return doc;
 }
 
-std::string serialize(const Document &doc) {
+std::string serialize(const Document &doc, size_t size_hint) {
   std::string out;
+  out.reserve(size_hint + size_hint / 8 + 64);
   for (auto &p : doc.preamble) {
     out += p;
     out += '\n';

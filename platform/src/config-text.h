@@ -29,21 +29,27 @@ namespace vorla::config {
 template <typename Value, typename NameOf>
 class NameIndex {
  public:
-  Value *find(std::string_view name) {
+  // The hash of a name as the index keeps it, for a lookup that may be
+  // followed by an insert of the same name.
+  static uint32_t tag_of(std::string_view name) {
+    return static_cast<uint32_t>(std::hash<std::string_view>()(name)) | 0x80000000u;
+  }
+
+  Value *find(std::string_view name, uint32_t tag) {
     if (slots_.empty()) return nullptr;
-    const uint32_t tag = tag_of(name);
     for (size_t i = tag & mask(); slots_[i].tag; i = (i + 1) & mask())
       if (slots_[i].tag == tag && NameOf()(slots_[i].value) == name) return &slots_[i].value;
     return nullptr;
   }
+  Value *find(std::string_view name) { return find(name, tag_of(name)); }
   const Value *find(std::string_view name) const {
     return const_cast<NameIndex *>(this)->find(name);
   }
 
-  // The value's name must not be in the index yet.
-  void insert(const Value &value) {
+  // The value's name (whose tag is given) must not be in the index yet.
+  void insert(const Value &value, uint32_t tag) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(Slot{tag_of(NameOf()(value)), value});
+    place(Slot{tag, value});
     ++count_;
   }
 
@@ -76,9 +82,6 @@ class NameIndex {
     Value value = Value();
   };
 
-  static uint32_t tag_of(std::string_view name) {
-    return static_cast<uint32_t>(std::hash<std::string_view>()(name)) | 0x80000000u;
-  }
   size_t mask() const { return slots_.size() - 1; }
 
   void place(const Slot &s) {
@@ -167,7 +170,8 @@ Document parse(std::string_view text);
 // byte that is not part of valid UTF-8 (and NUL) becomes \xNN, and, in
 // keys and section names, the characters that would change how the line is
 // read ('=', '[', ']', '#', ';') are preceded by a backslash.
-std::string serialize(const Document &doc);
+// size_hint, when known (the length of the text read), saves regrowing.
+std::string serialize(const Document &doc, size_t size_hint = 0);
 
 }  // namespace vorla::config
 

@@ -284,13 +284,15 @@ class FileDescriptor {
   int fd_;
 };
 
-enum class ReadResult { kOk, kMissing, kError };
+enum class ReadResult { kOk, kSame, kMissing, kError };
 
 // Reads a store file whole. Only a regular file is read: what stands in its
 // place is looked at before it is opened, and it is opened without
-// blocking, so that a FIFO or a device never hangs the process. *why
-// says what went wrong; *mode is the file's mode.
-ReadResult read_file(const std::string &path, std::string *out, std::string *why, mode_t *mode) {
+// blocking, so that a FIFO or a device never hangs the process. When known
+// is given and the file holds exactly that text, the result is kSame and
+// nothing is copied. *why says what went wrong; *mode is the file's mode.
+ReadResult read_file(const std::string &path, std::string *out, std::string *why, mode_t *mode,
+                     const std::string *known = nullptr) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     // No file, or no directory to hold it: nothing stored yet.
@@ -313,26 +315,51 @@ ReadResult read_file(const std::string &path, std::string *out, std::string *why
     *why = "not a regular file";
     return ReadResult::kError;
   }
-  auto too_large = [&] {
-    *why = std::string("larger than ") + kMaxFileSizeText;
+  auto failed = [&](const char *reason) {
+    *why = reason;
     return ReadResult::kError;
   };
-  if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize) return too_large();
+  const std::string too_large = std::string("larger than ") + kMaxFileSizeText;
+  if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize) return failed(too_large.c_str());
   *mode = st.st_mode & 07777;
+  out->clear();
+  size_t got = 0;
+  if (known && static_cast<size_t>(st.st_size) == known->size()) {
+    // Compared as it comes, and copied only from the first difference on.
+    std::vector<char> chunk(size_t{1} << 16);
+    bool same = true;
+    while (same) {
+      ssize_t n = read(fd.get(), chunk.data(), chunk.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failed(g_strerror(errno));
+      }
+      if (n == 0) {
+        if (got == known->size()) return ReadResult::kSame;
+        out->assign(*known, 0, got);  // the file was cut meanwhile
+        return ReadResult::kOk;
+      }
+      const size_t len = static_cast<size_t>(n);
+      same = got + len <= known->size() && memcmp(chunk.data(), known->data() + got, len) == 0;
+      if (!same) {
+        out->assign(*known, 0, got);
+        out->append(chunk.data(), len);
+      }
+      got += len;
+    }
+  }
   // One byte more than the size, to see the end at once; a file that grows
   // meanwhile is read on up to the limit.
-  out->resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
+  out->resize(std::max(got, static_cast<size_t>(st.st_size)) + 1);
   for (;;) {
     if (got == out->size()) {
-      if (got > kMaxFileSize) return too_large();
+      if (got > kMaxFileSize) return failed(too_large.c_str());
       out->resize(std::min(got * 2, kMaxFileSize + 1));
     }
     ssize_t n = read(fd.get(), &(*out)[got], out->size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      *why = g_strerror(errno);
-      return ReadResult::kError;
+      return failed(g_strerror(errno));
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -351,6 +378,7 @@ CachedFile &load(std::string_view file) {
   std::string text, why;
   mode_t mode = 0;
   switch (read_file(path, &text, &why, &mode)) {
+    case ReadResult::kSame:  // not asked for
     case ReadResult::kMissing: break;
     case ReadResult::kError:
       cf.unreadable = true;
@@ -511,7 +539,8 @@ bool sync_one(const std::string &file, CachedFile &cf) {
     return false;
   }
   mode_t mode = 0600;
-  const ReadResult read = read_file(target, &text, &why, &mode);
+  const ReadResult read =
+      read_file(target, &text, &why, &mode, cf.known_missing ? nullptr : &cf.known_text);
   if (read == ReadResult::kError) {
     g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
               why.c_str());
@@ -520,13 +549,14 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   // Unless the file is as this process left it, another one wrote it: its
   // text is read and this process's changes are replayed on it.
   const bool unchanged =
-      read == ReadResult::kMissing ? cf.known_missing : !cf.known_missing && text == cf.known_text;
+      read == ReadResult::kSame || (read == ReadResult::kMissing && cf.known_missing);
   Document merged;
   if (!unchanged) {
     if (read == ReadResult::kOk) merged = vorla::config::parse(text);
     cf.pending.replay(&merged);
   }
-  std::string out = vorla::config::serialize(unchanged ? cf.doc : merged);
+  std::string out = vorla::config::serialize(unchanged ? cf.doc : merged,
+                                             std::max(text.size(), cf.known_text.size()));
 
   const size_t slash = target.rfind('/');
   const std::string folder = target.substr(0, slash), base = target.substr(slash + 1);
@@ -608,6 +638,14 @@ gboolean parse_bool(const std::string &s) {
   return c == 't' || c == 'y' || atoi(s.c_str()) != 0;
 }
 
+// A copy for the caller, freed with g_free (the text ends at its first NUL
+// for a C caller, as with g_strdup, without measuring it again).
+char *copy_text(const std::string &s) {
+  char *copy = static_cast<char *>(g_malloc(s.size() + 1));
+  memcpy(copy, s.data(), s.size() + 1);
+  return copy;
+}
+
 struct SectionIterator {
   std::vector<std::string> names;
   size_t next = 0;
@@ -623,7 +661,7 @@ char *vorla_config_get_string_with_default(const char *path, gboolean *def) {
     if (!look_up(path, &l)) return NULL;
     if (l.stored) {
       if (def) *def = FALSE;
-      return g_strdup(l.stored->c_str());
+      return copy_text(*l.stored);
     }
     return l.has_default ? g_strdup(l.def.c_str()) : NULL;
   });

@@ -416,6 +416,23 @@ TEST_F(ConfigTest, TwoProcessesWritingOneFileKeepBothKeys) {
   EXPECT_TRUE(base == "child0" || base == "child1") << base;
 }
 
+// Another writer may leave the file at the same length with other text,
+// the difference early in the file or far into it: the sync still merges.
+TEST_F(ConfigTest, ChangeOfTheSameLengthByAnotherWriterIsMerged) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  for (size_t lead : {size_t{0}, size_t{200000}}) {
+    const std::string big = "[Big]\nv=" + std::string(lead, 'x') + "\n";
+    vorla_test::write_file(home.config_file("Same"), big + "[S]\na=1\n");
+    vorla_config_drop_all();
+    EXPECT_EQ(get("/Same/S/a"), "1");
+    vorla_test::write_file(home.config_file("Same"), big + "[S]\na=2\n");
+    vorla_config_set_string("/Same/S/b", "3");
+    ASSERT_TRUE(vorla_config_sync());
+    EXPECT_EQ(vorla_test::read_file(home.config_file("Same")), big + "[S]\na=2\nb=3\n") << lead;
+    EXPECT_EQ(get("/Same/S/a"), "2") << lead;
+  }
+}
+
 TEST_F(ConfigTest, CrashBetweenSetAndSyncKeepsTheLastSyncedState) {
   pid_t kid = fork();
   ASSERT_GE(kid, 0);
