@@ -220,8 +220,8 @@ class Parser {
       return;
     }
     std::string key = unescape(key_text);
-    const uint32_t tag = current_->keys.tag_of(key);
-    if (current_->keys.find(key, tag)) {
+    const uint32_t hash = current_->keys.hash_of(key);
+    if (current_->keys.find(key, hash)) {
       // A key that appears twice: the first one counts, the later one is
       // kept as it is.
       keep_raw(line, false);
@@ -240,7 +240,7 @@ class Parser {
     entry.key = std::move(key);
     entry.value = unescape(value_text);
     if (!written_as_read(line, key_text, value_text, entry)) entry.raw.assign(line);
-    current_->keys.insert(&entry, tag);
+    current_->keys.insert(&entry, hash);
   }
 
  private:
@@ -264,8 +264,8 @@ const std::string *Section::get(std::string_view key) const {
 }
 
 Line &Section::set(std::string_view key, std::string_view value) {
-  const uint32_t tag = keys.tag_of(key);
-  if (Line **found = keys.find(key, tag)) {
+  const uint32_t hash = keys.hash_of(key);
+  if (Line **found = keys.find(key, hash)) {
     (*found)->value.assign(value);
     (*found)->raw.clear();
     return **found;
@@ -278,7 +278,7 @@ Line &Section::set(std::string_view key, std::string_view value) {
   try {
     l.key.assign(key);
     l.value.assign(value);
-    keys.insert(&l, tag);
+    keys.insert(&l, hash);
   } catch (...) {
     lines.pop_back();
     throw;
@@ -297,13 +297,13 @@ const Section *Document::find_section(std::string_view name) const {
 }
 
 Section &Document::section(std::string_view name) {
-  const uint32_t tag = index_.tag_of(name);
-  if (auto *found = index_.find(name, tag)) return **found;
+  const uint32_t hash = index_.hash_of(name);
+  if (auto *found = index_.find(name, hash)) return **found;
   sections_.emplace_back();
   auto node = std::prev(sections_.end());
   try {
     node->name.assign(name);
-    index_.insert(node, tag);
+    index_.insert(node, hash);
   } catch (...) {
     sections_.pop_back();
     throw;

@@ -10,96 +10,15 @@
 #ifndef VORLA_CONFIG_TEXT_H
 #define VORLA_CONFIG_TEXT_H
 
-#include <stdint.h>
-
 #include <deque>
-#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "name-index.h"
+
 namespace vorla::config {
-
-// An index from names to the things that hold them, for lookups in a
-// single probe whatever the size: open addressing with linear probing over
-// slots of (hash, value), so that a lookup reads one slot and compares one
-// name, and no slot is allocated on its own. NameOf gives a value's name,
-// which must not change while the value is in the index.
-template <typename Value, typename NameOf>
-class NameIndex {
- public:
-  // The hash of a name as the index keeps it, for a lookup that may be
-  // followed by an insert of the same name.
-  static uint32_t tag_of(std::string_view name) {
-    return static_cast<uint32_t>(std::hash<std::string_view>()(name)) | 0x80000000u;
-  }
-
-  Value *find(std::string_view name, uint32_t tag) {
-    if (slots_.empty()) return nullptr;
-    for (size_t i = tag & mask(); slots_[i].tag; i = (i + 1) & mask())
-      if (slots_[i].tag == tag && NameOf()(slots_[i].value) == name) return &slots_[i].value;
-    return nullptr;
-  }
-  Value *find(std::string_view name) { return find(name, tag_of(name)); }
-  const Value *find(std::string_view name) const {
-    return const_cast<NameIndex *>(this)->find(name);
-  }
-
-  // The value's name (whose tag is given) must not be in the index yet.
-  void insert(const Value &value, uint32_t tag) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(Slot{tag, value});
-    ++count_;
-  }
-
-  void erase(std::string_view name) {
-    if (slots_.empty()) return;
-    const uint32_t tag = tag_of(name);
-    size_t i = tag & mask();
-    for (; slots_[i].tag; i = (i + 1) & mask())
-      if (slots_[i].tag == tag && NameOf()(slots_[i].value) == name) break;
-    if (!slots_[i].tag) return;
-    // Close the gap: move back every later slot of the run that may sit
-    // here, so that no lookup stops early at an empty slot.
-    for (size_t j = (i + 1) & mask(); slots_[j].tag; j = (j + 1) & mask()) {
-      const size_t home = slots_[j].tag & mask();
-      const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-      if (!between) {
-        slots_[i] = slots_[j];
-        i = j;
-      }
-    }
-    slots_[i] = Slot();
-    --count_;
-  }
-
-  size_t size() const { return count_; }
-
- private:
-  struct Slot {
-    uint32_t tag = 0;  // 0: empty; else the name's hash with the top bit set
-    Value value = Value();
-  };
-
-  size_t mask() const { return slots_.size() - 1; }
-
-  void place(const Slot &s) {
-    size_t i = s.tag & mask();
-    while (slots_[i].tag) i = (i + 1) & mask();
-    slots_[i] = s;
-  }
-
-  void grow() {
-    std::vector<Slot> old(slots_.empty() ? 8 : slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot &s : old)
-      if (s.tag) place(s);
-  }
-
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-  size_t count_ = 0;
-};
 
 struct Line {
   enum Kind { kRaw, kEntry } kind = kRaw;
@@ -121,7 +40,7 @@ struct Section {
   std::string name;        // unescaped; never changes once indexed
   std::string header_raw;  // the header line as read; empty for a new section
   // Entries and the raw lines among them. A deque, so that the index's
-  // views of the keys stay valid as lines are added.
+  // pointers to the entries stay valid as lines are added.
   std::deque<Line> lines;
   std::vector<std::string> tail;  // raw lines after the last entry
   NameIndex<Line *, KeyOf> keys;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,49 @@ TEST_F(ConfigTest, SectionsCanBeTestedCleanedAndListed) {
 
   it = vorla_config_init_section_iterator("/Nothing/");
   EXPECT_EQ(vorla_config_iterator_next(it, &name, nullptr), nullptr);
+}
+
+// Sections cleaned in random order, some made again, among many others:
+// each lookup afterwards finds exactly the sections a plain list says.
+TEST_F(ConfigTest, CleaningSectionsInAnyOrderKeepsTheOthers) {
+  std::mt19937 rng(7);
+  std::vector<std::string> order;  // the sections as the file lists them
+  auto section = [](int i) { return "/Many/S" + std::to_string(i); };
+  for (int i = 0; i < 300; ++i) {
+    vorla_config_set_string((section(i) + "/k").c_str(), std::to_string(i).c_str());
+    order.push_back("S" + std::to_string(i));
+  }
+  for (int step = 0; step < 600; ++step) {
+    int i = static_cast<int>(rng() % 300);
+    std::string name = "S" + std::to_string(i);
+    auto at = std::find(order.begin(), order.end(), name);
+    if (rng() % 3 && at != order.end()) {
+      vorla_config_clean_section(section(i).c_str());
+      order.erase(at);
+    } else {
+      vorla_config_set_string((section(i) + "/k").c_str(), std::to_string(step).c_str());
+      if (at == order.end()) order.push_back(name);
+    }
+  }
+  auto listed = [] {
+    std::vector<std::string> names;
+    char *name = nullptr;
+    void *it = vorla_config_init_section_iterator("/Many");
+    while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
+      names.push_back(name);
+      g_free(name);
+    }
+    return names;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(listed(), order) << "pass " << pass;
+    for (int i = 0; i < 300; ++i) {
+      bool alive = std::find(order.begin(), order.end(), "S" + std::to_string(i)) != order.end();
+      EXPECT_EQ(vorla_config_has_section(section(i).c_str()), alive) << i;
+    }
+    ASSERT_TRUE(vorla_config_sync());
+    vorla_config_drop_all();
+  }
 }
 
 TEST_F(ConfigTest, PathsOutsideThePerUserDirectoryAreRefused) {
