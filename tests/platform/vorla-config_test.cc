@@ -114,6 +114,17 @@ std::string get(const std::string &path) {
   return r;
 }
 
+std::vector<std::string> section_names(const char *file) {
+  std::vector<std::string> names;
+  char *name = nullptr;
+  void *it = vorla_config_init_section_iterator(file);
+  while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
+    names.push_back(name);
+    g_free(name);
+  }
+  return names;
+}
+
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { vorla_config_drop_all(); }
@@ -261,16 +272,10 @@ TEST_F(ConfigTest, SectionsCanBeTestedCleanedAndListed) {
   ASSERT_TRUE(vorla_config_sync());
   vorla_config_drop_all();
 
-  std::vector<std::string> names;
-  char *name = nullptr;
-  void *it = vorla_config_init_section_iterator("/App");
-  while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
-    names.push_back(name);
-    g_free(name);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"First", "Third"}));
+  EXPECT_EQ(section_names("/App"), (std::vector<std::string>{"First", "Third"}));
 
-  it = vorla_config_init_section_iterator("/Nothing/");
+  char *name = nullptr;
+  void *it = vorla_config_init_section_iterator("/Nothing/");
   EXPECT_EQ(vorla_config_iterator_next(it, &name, nullptr), nullptr);
 }
 
@@ -296,18 +301,8 @@ TEST_F(ConfigTest, CleaningSectionsInAnyOrderKeepsTheOthers) {
       if (at == order.end()) order.push_back(name);
     }
   }
-  auto listed = [] {
-    std::vector<std::string> names;
-    char *name = nullptr;
-    void *it = vorla_config_init_section_iterator("/Many");
-    while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
-      names.push_back(name);
-      g_free(name);
-    }
-    return names;
-  };
   for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_EQ(listed(), order) << "pass " << pass;
+    EXPECT_EQ(section_names("/Many"), order) << "pass " << pass;
     for (int i = 0; i < 300; ++i) {
       bool alive = std::find(order.begin(), order.end(), "S" + std::to_string(i)) != order.end();
       EXPECT_EQ(vorla_config_has_section(section(i).c_str()), alive) << i;
