@@ -34,6 +34,11 @@ add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 set(VORLA_PC_DIR ${CMAKE_BINARY_DIR}/pkgconfig)
 
+# The data folder the tests and the demo run with, and the one that is
+# installed: the source tree's data/ copied, with the pictures the build
+# draws itself (vorlaui/CMakeLists.txt) beside them.
+set(VORLA_BUILD_DATADIR ${CMAKE_BINARY_DIR}/data)
+
 # The libraries' public interface is C; C++ names (the standard library's
 # templates instantiated inside, our own classes) stay inside even where
 # their visibility says otherwise.
@@ -186,7 +191,7 @@ function(vorla_add_tests)
       VORLA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" ${A_DEFINITIONS})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" TIMEOUT 120 ${lock}
-      ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
+      ENVIRONMENT "VORLA_DATADIR=${VORLA_BUILD_DATADIR}")
   endforeach()
 endfunction()
 

@@ -4,7 +4,6 @@
 #include "vorla-app-helper.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <libintl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -15,28 +14,36 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
 #include "vorla-relay-closure.h"
 #include "vorla-stock.h"
 #include "vorla-style-props.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
-const char kLibraryDomain[] = "vorla-libs";
+using vorla::kLibraryDomain;
+using vorla::translate;
 
-const gchar *library_gettext(const gchar *str) {
-  if (!str || !*str) return str;
-  return dgettext(kLibraryDomain, str);
-}
-
-// The first checks of every vorla_app_create_* function, made in the
-// function itself so that the message names it.
+// The first checks of the public builder functions, made in each function
+// so that the message names it.
+// clang-format off
 #define CHECK_APP_AND_UIINFO()                \
   vorla_return_if_fail(app != NULL);          \
   vorla_return_if_fail(VORLA_IS_APP (app));   \
   vorla_return_if_fail(uiinfo != NULL)
+#define CHECK_MENU_SHELL_AND_UIINFO()                     \
+  vorla_return_if_fail(menu_shell != NULL);               \
+  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));   \
+  vorla_return_if_fail(uiinfo != NULL)
+#define CHECK_TOOLBAR_AND_UIINFO()                \
+  vorla_return_if_fail(toolbar != NULL);          \
+  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar)); \
+  vorla_return_if_fail(uiinfo != NULL)
+// clang-format on
 
 // --- Connections ---------------------------------------------------------
 
@@ -64,13 +71,13 @@ VorlaUIBuilderData interp_builder(GtkCallbackMarshal relay_func, gpointer data,
 
 GtkWidget *create_pixmap(GtkWidget *window, VorlaUIPixmapType type, gconstpointer info) {
   switch (type) {
-    case VORLA_APP_PIXMAP_NONE:
-      return nullptr;
+    case VORLA_APP_PIXMAP_NONE: return nullptr;
     case VORLA_APP_PIXMAP_STOCK:
       return vorla_stock_pixmap_widget(window, static_cast<const char *>(info));
     case VORLA_APP_PIXMAP_DATA:
       if (!info) return nullptr;
-      return vorla_pixmap_new_from_xpm_d(const_cast<char **>(static_cast<const char *const *>(info)));
+      return vorla_pixmap_new_from_xpm_d(
+          const_cast<char **>(static_cast<const char *const *>(info)));
     case VORLA_APP_PIXMAP_FILENAME: {
       const char *name = static_cast<const char *>(info);
       gchar *path = vorla_pixmap_file(name);
@@ -155,8 +162,8 @@ GtkWidget *add_label(GtkWidget *item, const gchar *text) {
 }
 
 void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
-                      GSList **radio_group, VorlaUIBuilderData *uibdata,
-                      GtkAccelGroup *accel_group, gboolean, gint pos) {
+                      GSList **radio_group, VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
+                      gboolean, gint pos) {
   if (uiinfo->type == VORLA_APP_UI_ITEM_CONFIGURABLE) vorla_app_ui_configure_configurable(uiinfo);
   GtkWidget *item = nullptr;
   if (is_radio) {
@@ -180,12 +187,8 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
           item = gtk_menu_item_new();
         }
         break;
-      case VORLA_APP_UI_TOGGLEITEM:
-        item = gtk_check_menu_item_new();
-        break;
-      case VORLA_APP_UI_SEPARATOR:
-        item = gtk_menu_item_new();
-        break;
+      case VORLA_APP_UI_TOGGLEITEM: item = gtk_check_menu_item_new(); break;
+      case VORLA_APP_UI_SEPARATOR: item = gtk_menu_item_new(); break;
       default:
         g_warning("Invalid VorlaUIInfo type %d passed to create_menu_item()", uiinfo->type);
         return;
@@ -198,8 +201,9 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
     gtk_widget_set_sensitive(item, FALSE);
     return;
   }
-  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK ? library_gettext(uiinfo->label)
-                                                                 : vorla_app_helper_gettext(uiinfo->label);
+  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK
+                          ? translate(kLibraryDomain, uiinfo->label)
+                          : vorla_app_helper_gettext(uiinfo->label);
   add_label(item, text);
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
@@ -302,10 +306,12 @@ const Configurable kConfigurables[] = {
     {"new", nullptr, nullptr, "Menu_New", 0, kNone},
     {"open", "_Open...", "Open a file", "Menu_Open", GDK_F3, kNone},
     {"save", "_Save", "Save the current file", "Menu_Save", GDK_S, kCtrl},
-    {"save-as", "Save _As...", "Save the current file with a different name", "Menu_Save As", 0, kNone},
+    {"save-as", "Save _As...", "Save the current file with a different name", "Menu_Save As", 0,
+     kNone},
     {"revert", "_Revert", "Revert to a saved version of the file", "Menu_Revert", 0, kNone},
     {"print", "_Print", "Print the current file", "Menu_Print", 0, kNone},
-    {"print-setup", "Print S_etup...", "Setup the page settings for your current printer", "Menu_Print", 0, kNone},
+    {"print-setup", "Print S_etup...", "Setup the page settings for your current printer",
+     "Menu_Print", 0, kNone},
     {"close", "_Close", "Close the current file", "Menu_Close", GDK_W, kCtrl},
     {"exit", "E_xit", "Exit the program", "Menu_Quit", GDK_Q, kCtrl},
     {"cut", "C_ut", "Cut the selection", "Menu_Cut", GDK_X, kCtrl},
@@ -315,7 +321,8 @@ const Configurable kConfigurables[] = {
     {"undo", "_Undo", "Undo the last action", "Menu_Undo", GDK_Z, kCtrl},
     {"redo", "_Redo", "Redo the undone action", "Menu_Redo", GDK_R, kCtrl},
     {"find", "_Find...", "Search for a string", "Menu_Search", GDK_F6, kNone},
-    {"find-again", "Find _Again", "Search again for the same string", "Menu_Search", GDK_F6, GDK_SHIFT_MASK},
+    {"find-again", "Find _Again", "Search again for the same string", "Menu_Search", GDK_F6,
+     GDK_SHIFT_MASK},
     {"replace", "_Replace...", "Replace a string", "Menu_Search/Replace", GDK_F7, kNone},
     {"properties", "_Properties...", "Modify the file's properties", "Menu_Properties", 0, kNone},
     {"preferences", "_Preferences...", "Configure the application", "Menu_Preferences", 0, kNone},
@@ -385,7 +392,8 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
 void statusbar_select(GtkWidget *item, GtkStatusbar *bar) {
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(GTK_IS_STATUSBAR(bar));
-  auto *hint = static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_statusbar_hint"));
+  auto *hint =
+      static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_statusbar_hint"));
   vorla_return_if_fail(hint != NULL);
   gtk_statusbar_push(bar, gtk_statusbar_get_context_id(bar, "vorla-app-helper:menu-hint"), hint);
 }
@@ -399,7 +407,8 @@ void statusbar_deselect(GtkWidget *, GtkStatusbar *bar) {
 void appbar_select(GtkWidget *item, VorlaAppBar *bar) {
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(bar));
-  auto *hint = static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_appbar_hint"));
+  auto *hint =
+      static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_appbar_hint"));
   vorla_return_if_fail(hint != NULL);
   vorla_appbar_set_status(bar, hint);
 }
@@ -417,15 +426,18 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
   vorla_return_if_fail(GTK_IS_MENU_ITEM(uiinfo->widget));
   if (!uiinfo->hint) return;
   const char *key = for_appbar ? "apphelper_appbar_hint" : "apphelper_statusbar_hint";
-  gtk_object_set_data_full(GTK_OBJECT(uiinfo->widget), key,
-                           g_strdup(vorla::utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()),
-                           g_free);
+  gtk_object_set_data_full(
+      GTK_OBJECT(uiinfo->widget), key,
+      g_strdup(vorla::utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()), g_free);
   if (for_appbar) {
     gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(appbar_select), bar);
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect), bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect),
+                       bar);
   } else {
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(statusbar_select), bar);
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(statusbar_deselect), bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(statusbar_select),
+                       bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(statusbar_deselect),
+                       bar);
   }
 }
 
@@ -439,9 +451,7 @@ void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
         break;
       case VORLA_APP_UI_ITEM:
       case VORLA_APP_UI_TOGGLEITEM:
-      case VORLA_APP_UI_SEPARATOR:
-        install_hint(uiinfo, bar, for_appbar);
-        break;
+      case VORLA_APP_UI_SEPARATOR: install_hint(uiinfo, bar, for_appbar); break;
       case VORLA_APP_UI_RADIOITEMS:
         install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
         break;
@@ -450,8 +460,7 @@ void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
         install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
         install_hint(uiinfo, bar, for_appbar);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -496,17 +505,6 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
 
 namespace vorla {
 
-// A text as GTK 2 labels need it: UTF-8, converted from the locale's
-// encoding (or, failing that, Latin-1) when it is not.
-std::string utf8_text(const std::string &raw) {
-  if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
-  gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
-  if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
-
 void apply_toolbar_preferences(GtkToolbar *toolbar) {
   GtkWidget *w = GTK_WIDGET(toolbar);
   if (vorla_preferences_get_toolbar_lines()) {
@@ -523,9 +521,8 @@ void apply_toolbar_preferences(GtkToolbar *toolbar) {
 }  // namespace vorla
 
 const gchar *vorla_app_helper_gettext(const gchar *str) {
-  if (!str || !*str) return str;
-  const char *t = gettext(str);
-  if (t == str) return dgettext(kLibraryDomain, str);
+  const char *t = translate(nullptr, str);
+  if (t == str) return translate(kLibraryDomain, str);
   return t;
 }
 
@@ -536,11 +533,9 @@ void vorla_accelerators_sync(void) {
   g_free(file);
 }
 
-void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
-                         GtkAccelGroup *accel_group, gboolean uline_accels, gint pos) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group,
+                         gboolean uline_accels, gint pos) {
+  CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData bd = default_builder();
   vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
@@ -549,9 +544,7 @@ void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
 void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                    GtkAccelGroup *accel_group, gboolean uline_accels, gint pos,
                                    gpointer user_data) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
 }
@@ -559,9 +552,7 @@ void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo
 void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                 VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
                                 gboolean uline_accels, gint pos) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData *orig = uibdata;
@@ -604,13 +595,13 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
         }
         ++pos;
         break;
-      default:
-        g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
+      default: g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
     }
   }
   uiinfo->widget = GTK_WIDGET(menu_shell);
   if (!vorla_preferences_get_menubar_relief() && GTK_IS_MENU_BAR(menu_shell))
-    vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
+    vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type",
+                              "GTK_SHADOW_NONE");
 }
 
 void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
@@ -647,27 +638,21 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder();
   vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
 }
 
 void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                       GtkAccelGroup *accel_group, gpointer user_data) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
 }
 
 void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                    VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
@@ -694,8 +679,7 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
       case VORLA_APP_UI_BUILDER_DATA:
         uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
         break;
-      default:
-        g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
+      default: g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
     }
   }
   uiinfo->widget = GTK_WIDGET(toolbar);

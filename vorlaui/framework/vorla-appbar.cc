@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
 
@@ -20,8 +21,7 @@ GtkHBoxClass *parent_class = nullptr;
 // refused while a prompt is shown.
 void entry_insert_text(GtkEditable *, const gchar *, gint, gint *position, VorlaAppBar *ab) {
   if (!ab->prompt) return;
-  if (*position < ab->editable_start)
-    g_signal_stop_emission_by_name(ab->status, "insert_text");
+  if (*position < ab->editable_start) g_signal_stop_emission_by_name(ab->status, "insert_text");
 }
 
 void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
@@ -53,11 +53,8 @@ void vorla_appbar_destroy(GtkObject *object);
 
 }  // namespace
 
-GtkType vorla_appbar_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_HBOX, "VorlaAppBar", vorla_appbar_class_init, vorla_appbar_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_appbar_get_type, VorlaAppBar, VorlaAppBarClass, GTK_TYPE_HBOX,
+                  vorla_appbar_class_init, vorla_appbar_init)
 
 namespace {
 
@@ -67,14 +64,12 @@ void vorla_appbar_class_init(VorlaAppBarClass *klass) {
   object_class->destroy = vorla_appbar_destroy;
   klass->user_response = nullptr;
   klass->clear_prompt = nullptr;
-  klass_signals[USER_RESPONSE] =
-      gtk_signal_new("user_response", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
-                     GTK_SIGNAL_OFFSET(VorlaAppBarClass, user_response), gtk_marshal_NONE__NONE,
-                     GTK_TYPE_NONE, 0);
-  klass_signals[CLEAR_PROMPT] =
-      gtk_signal_new("clear_prompt", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
-                     GTK_SIGNAL_OFFSET(VorlaAppBarClass, clear_prompt), gtk_marshal_NONE__NONE,
-                     GTK_TYPE_NONE, 0);
+  klass_signals[USER_RESPONSE] = gtk_signal_new(
+      "user_response", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+      GTK_SIGNAL_OFFSET(VorlaAppBarClass, user_response), gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
+  klass_signals[CLEAR_PROMPT] = gtk_signal_new(
+      "clear_prompt", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+      GTK_SIGNAL_OFFSET(VorlaAppBarClass, clear_prompt), gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
 }
 
 void vorla_appbar_init(VorlaAppBar *ab) {
@@ -91,16 +86,12 @@ void vorla_appbar_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (object));
   VorlaAppBar *ab = VORLA_APPBAR(object);
-  // GTK 2 runs destroy again on an emptied widget: everything below is
-  // idempotent.
   if (ab->status_stack) vorla_appbar_clear_stack(ab);
-  g_free(ab->default_status);
-  ab->default_status = nullptr;
-  g_free(ab->prompt);
-  ab->prompt = nullptr;
+  vorla::clear(ab->default_status, g_free);
+  vorla::clear(ab->prompt, g_free);
   ab->status = nullptr;
   ab->progress = nullptr;
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace
@@ -124,9 +115,9 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
     if (!meter_right) gtk_box_pack_start(box, ab->progress, FALSE, FALSE, 0);
   }
   if (has_status) {
-    ab->interactive = interactivity == VORLA_PREFERENCES_ALWAYS ||
-                      (interactivity == VORLA_PREFERENCES_USER &&
-                       vorla_preferences_get_statusbar_interactive());
+    ab->interactive =
+        interactivity == VORLA_PREFERENCES_ALWAYS ||
+        (interactivity == VORLA_PREFERENCES_USER && vorla_preferences_get_statusbar_interactive());
     if (ab->interactive) {
       ab->status = gtk_entry_new();
       gtk_entry_set_editable(GTK_ENTRY(ab->status), FALSE);

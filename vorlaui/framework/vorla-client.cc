@@ -6,7 +6,6 @@
 #include "vorla-client.h"
 
 #include <errno.h>
-#include <libintl.h>
 #include <popt.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +16,8 @@
 #include "client-private.h"
 #include "ice-clients.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
@@ -77,11 +78,10 @@ void marshal_save_yourself(GClosure *closure, GValue *return_value, guint,
   }
   auto callback = reinterpret_cast<SaveYourselfFunc>(
       marshal_data ? marshal_data : reinterpret_cast<GCClosure *>(closure)->callback);
-  gboolean saved = callback(data1, g_value_get_int(param_values + 1),
-                            g_value_get_enum(param_values + 2),
-                            g_value_get_boolean(param_values + 3),
-                            g_value_get_enum(param_values + 4),
-                            g_value_get_boolean(param_values + 5), data2);
+  gboolean saved =
+      callback(data1, g_value_get_int(param_values + 1), g_value_get_enum(param_values + 2),
+               g_value_get_boolean(param_values + 3), g_value_get_enum(param_values + 4),
+               g_value_get_boolean(param_values + 5), data2);
   auto *client = static_cast<VorlaClient *>(g_value_peek_pointer(param_values + 0));
   client->save_successful = saved;
   client->save_yourself_emitted = TRUE;
@@ -148,8 +148,7 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
     client->state = VORLA_CLIENT_IDLE;
     // The manager's first request after registration only asks whether
     // the client lives: answered at once, without the application.
-    if (save_style == SmSaveLocal && !shutdown && interact_style == SmInteractStyleNone &&
-        !fast) {
+    if (save_style == SmSaveLocal && !shutdown && interact_style == SmInteractStyleNone && !fast) {
       SmcSaveYourselfDone(client->smc_conn, True);
       return;
     }
@@ -247,17 +246,13 @@ void session_option_callback(poptContext, enum poptCallbackReason reason,
     }
     case POPT_CALLBACK_REASON_OPTION:
       switch (opt->val) {
-        case ARG_SM_CLIENT_ID:
-          vorla_client_set_id(master_client, arg);
-          break;
+        case ARG_SM_CLIENT_ID: vorla_client_set_id(master_client, arg); break;
         case ARG_SM_CONFIG_PREFIX:
           g_free(master_client->config_prefix);
           master_client->config_prefix = g_strdup(arg);
           master_restored = TRUE;
           break;
-        case ARG_SM_DISABLE:
-          vorla_client_disable_master_connection();
-          break;
+        case ARG_SM_DISABLE: vorla_client_disable_master_connection(); break;
       }
       break;
     case POPT_CALLBACK_REASON_POST:
@@ -267,11 +262,11 @@ void session_option_callback(poptContext, enum poptCallbackReason reason,
 }
 
 const struct poptOption session_options[] = {
-    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>("vorla-libs"), 0, NULL, NULL},
+    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(session_option_callback), 0, NULL, NULL},
-    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID,
-     "Specify session management ID", "ID"},
+    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID, "Specify session management ID",
+     "ID"},
     {"sm-config-prefix", '\0', POPT_ARG_STRING, NULL, ARG_SM_CONFIG_PREFIX,
      "Specify prefix of saved configuration", "PREFIX"},
     {"sm-disable", '\0', POPT_ARG_NONE, NULL, ARG_SM_DISABLE,
@@ -322,30 +317,23 @@ void free_environment_entry(gpointer name, gpointer value, gpointer) {
   g_free(value);
 }
 
-// GTK 2 may run destroy more than once: everything freed is reset.
 void client_destroy(GtkObject *object) {
   VorlaClient *client = VORLA_CLIENT(object);
   vorla_client_disconnect(client);
   if (client == master_client) master_client = NULL;
   for (gchar **text : {&client->client_id, &client->previous_id, &client->config_prefix,
-                       &client->global_config_prefix, &client->current_directory,
-                       &client->program, &client->user_id}) {
-    g_free(*text);
-    *text = NULL;
-  }
-  g_list_free_full(client->static_args, g_free);
-  client->static_args = NULL;
+                       &client->global_config_prefix, &client->current_directory, &client->program,
+                       &client->user_id})
+    vorla::clear(*text, g_free);
+  vorla::clear(client->static_args, [](GList *l) { g_list_free_full(l, g_free); });
   for (gchar ***v : {&client->clone_command, &client->discard_command, &client->resign_command,
-                     &client->restart_command, &client->shutdown_command}) {
-    g_strfreev(*v);
-    *v = NULL;
-  }
-  if (client->environment) {
-    g_hash_table_foreach(client->environment, free_environment_entry, NULL);
-    g_hash_table_destroy(client->environment);
-    client->environment = NULL;
-  }
-  if (parent_class->destroy) parent_class->destroy(object);
+                     &client->restart_command, &client->shutdown_command})
+    vorla::clear(*v, g_strfreev);
+  vorla::clear(client->environment, [](GHashTable *table) {
+    g_hash_table_foreach(table, free_environment_entry, NULL);
+    g_hash_table_destroy(table);
+  });
+  vorla::chain_destroy(parent_class, object);
 }
 
 void client_class_init(VorlaClientClass *klass) {
@@ -358,8 +346,8 @@ void client_class_init(VorlaClientClass *klass) {
 
   klass_signals[SAVE_YOURSELF] = g_signal_new(
       "save_yourself", type, G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(VorlaClientClass, save_yourself),
-      NULL, NULL, marshal_save_yourself, G_TYPE_BOOLEAN, 5, G_TYPE_INT,
-      GTK_TYPE_VORLA_SAVE_STYLE, G_TYPE_BOOLEAN, GTK_TYPE_VORLA_INTERACT_STYLE, G_TYPE_BOOLEAN);
+      NULL, NULL, marshal_save_yourself, G_TYPE_BOOLEAN, 5, G_TYPE_INT, GTK_TYPE_VORLA_SAVE_STYLE,
+      G_TYPE_BOOLEAN, GTK_TYPE_VORLA_INTERACT_STYLE, G_TYPE_BOOLEAN);
   klass_signals[DIE] =
       g_signal_new("die", type, G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(VorlaClientClass, die), NULL,
                    NULL, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
@@ -370,12 +358,12 @@ void client_class_init(VorlaClientClass *klass) {
       g_signal_new("shutdown_cancelled", type, G_SIGNAL_RUN_FIRST,
                    G_STRUCT_OFFSET(VorlaClientClass, shutdown_cancelled), NULL, NULL,
                    g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
-  klass_signals[CONNECT] = g_signal_new(
-      "connect", type, G_SIGNAL_RUN_FIRST, G_STRUCT_OFFSET(VorlaClientClass, connect), NULL,
-      NULL, g_cclosure_marshal_VOID__BOOLEAN, G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
-  klass_signals[DISCONNECT] = g_signal_new(
-      "disconnect", type, G_SIGNAL_RUN_FIRST, G_STRUCT_OFFSET(VorlaClientClass, disconnect),
-      NULL, NULL, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
+  klass_signals[CONNECT] =
+      g_signal_new("connect", type, G_SIGNAL_RUN_FIRST, G_STRUCT_OFFSET(VorlaClientClass, connect),
+                   NULL, NULL, g_cclosure_marshal_VOID__BOOLEAN, G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+  klass_signals[DISCONNECT] = g_signal_new("disconnect", type, G_SIGNAL_RUN_FIRST,
+                                           G_STRUCT_OFFSET(VorlaClientClass, disconnect), NULL,
+                                           NULL, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
 
   object_class->destroy = client_destroy;
   klass->save_yourself = NULL;
@@ -406,12 +394,8 @@ void client_save_phase_2_callback(SmcConn, SmPointer data) {
 
 }  // namespace
 
-GtkType vorla_client_get_type(void) {
-  static GtkType client_type = 0;
-  if (!client_type)
-    client_type = vorla::register_type(gtk_object_get_type(), "VorlaClient", client_class_init, client_init);
-  return client_type;
-}
+VORLA_DEFINE_TYPE(vorla_client_get_type, VorlaClient, VorlaClientClass, GTK_TYPE_OBJECT,
+                  client_class_init, client_init)
 
 void vorla_client_init(void) {
   vorla_return_if_fail(master_client == NULL);
@@ -421,8 +405,8 @@ void vorla_client_init(void) {
 
   vorla_ice_init();
 
-  gtk_signal_connect(GTK_OBJECT(master_client), "connect",
-                     GTK_SIGNAL_FUNC(master_client_connected), NULL);
+  gtk_signal_connect(GTK_OBJECT(master_client), "connect", GTK_SIGNAL_FUNC(master_client_connected),
+                     NULL);
   gtk_signal_connect(GTK_OBJECT(master_client), "disconnect",
                      GTK_SIGNAL_FUNC(master_client_disconnected), NULL);
 
@@ -455,10 +439,10 @@ VorlaClient *vorla_client_new_without_connection(void) {
   return client;
 }
 
-#define CHECK_CLIENT(client)             \
+#define CHECK_CLIENT(client)            \
   vorla_return_if_fail(client != NULL); \
   vorla_return_if_fail(VORLA_IS_CLIENT (client))
-#define CHECK_CLIENT_VAL(client, val)             \
+#define CHECK_CLIENT_VAL(client, val)            \
   vorla_return_val_if_fail(client != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_CLIENT (client), val)
 
@@ -479,11 +463,11 @@ void vorla_client_connect(VorlaClient *client) {
 
   char error[256] = "";
   char *assigned_id = NULL;
-  SmcConn connection = SmcOpenConnection(
-      NULL, client, SmProtoMajor, SmProtoMinor,
-      SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-          SmcShutdownCancelledProcMask,
-      &callbacks, client->client_id, &assigned_id, sizeof error, error);
+  SmcConn connection =
+      SmcOpenConnection(NULL, client, SmProtoMajor, SmProtoMinor,
+                        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                            SmcShutdownCancelledProcMask,
+                        &callbacks, client->client_id, &assigned_id, sizeof error, error);
   if (error[0]) g_warning("While connecting to session manager:\n%s.", error);
   if (!connection) return;
 

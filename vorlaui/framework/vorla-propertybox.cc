@@ -4,6 +4,7 @@
 #include "vorla-propertybox.h"
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
 
@@ -75,8 +76,7 @@ void dialog_clicked_cb(VorlaDialog *dialog, gint button, gpointer) {
     case 3:
       if (has_apply(box)) help(box);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -95,12 +95,8 @@ void vorla_property_box_init(VorlaPropertyBox *box);
 
 }  // namespace
 
-GtkType vorla_property_box_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaPropertyBox",
-                                             vorla_property_box_class_init,
-                                             vorla_property_box_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_property_box_get_type, VorlaPropertyBox, VorlaPropertyBoxClass,
+                  VORLA_TYPE_DIALOG, vorla_property_box_class_init, vorla_property_box_init)
 
 namespace {
 
@@ -127,8 +123,8 @@ void vorla_property_box_init(VorlaPropertyBox *box) {
   box->notebook = gtk_notebook_new();
 
   if (vorla_preferences_get_property_box_apply())
-    vorla_dialog_append_buttons(dialog, "Button_Ok", "Button_Apply", "Button_Close",
-                                "Button_Help", NULL);
+    vorla_dialog_append_buttons(dialog, "Button_Ok", "Button_Apply", "Button_Close", "Button_Help",
+                                NULL);
   else
     vorla_dialog_append_buttons(dialog, "Button_Ok", "Button_Cancel", "Button_Help", NULL);
 
@@ -155,7 +151,7 @@ void vorla_property_box_init(VorlaPropertyBox *box) {
 void vorla_property_box_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_PROPERTY_BOX (object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace
