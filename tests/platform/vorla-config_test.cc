@@ -136,11 +136,25 @@ TEST_F(ConfigTest, ValuesRoundTripExactlyThroughTheFile) {
   // The last rows hold bytes that are not UTF-8, written escaped, and a
   // text that only looks like such an escape.
   const char *const values[] = {
-      "plain",       "a=b=c",           "  leading and trailing  ", "line one\nline two\n",
-      "tab\there",   "back\\slash\\n",  "",                         "Grüße, 日本語 ✓",
-      "\\s literal", "[not a section]", "# not a comment",          "\r\n",
-      "caf\xe9",     "\xed\xa0\x80",    "\xff\xfe\x80 mixed \xc3( ✓", "\xf4\x90\x80\x80",
-      " \xe9 ",      "\\xE9 literal",   "\x01\x7f controls",
+      "plain",
+      "a=b=c",
+      "  leading and trailing  ",
+      "line one\nline two\n",
+      "tab\there",
+      "back\\slash\\n",
+      "",
+      "Grüße, 日本語 ✓",
+      "\\s literal",
+      "[not a section]",
+      "# not a comment",
+      "\r\n",
+      "caf\xe9",
+      "\xed\xa0\x80",
+      "\xff\xfe\x80 mixed \xc3( ✓",
+      "\xf4\x90\x80\x80",
+      " \xe9 ",
+      "\\xE9 literal",
+      "\x01\x7f controls",
   };
   for (size_t i = 0; i < G_N_ELEMENTS(values); ++i)
     vorla_config_set_string(("/RoundTrip/Values/key" + std::to_string(i)).c_str(), values[i]);
