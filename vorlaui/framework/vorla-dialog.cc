@@ -239,7 +239,16 @@ void vorla_dialog_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// GTK 2 gives a window shown without a focus widget the first focusable
+// one, and Enter presses a focused button rather than the default: the
+// first button would answer Enter and take the default frame. The default
+// button takes the focus instead, unless the application chose one.
 void vorla_dialog_show(GtkWidget *widget) {
+  GtkWindow *window = GTK_WINDOW(widget);
+  GtkWidget *default_button = window->default_widget;
+  if (!window->focus_widget && default_button && GTK_WIDGET_CAN_FOCUS(default_button) &&
+      GTK_WIDGET_IS_SENSITIVE(default_button))
+    gtk_widget_grab_focus(default_button);
   if (GTK_WIDGET_CLASS(parent_class)->show) GTK_WIDGET_CLASS(parent_class)->show(widget);
 }
 
