@@ -718,6 +718,7 @@ void vorla_app_create_toolbar_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_ui_configure_configurable(VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(uiinfo != NULL);
   if (uiinfo->type != VORLA_APP_UI_ITEM_CONFIGURABLE) return;
   guint n = uiinfo->accelerator_key;
   vorla_return_if_fail(n < G_N_ELEMENTS(kConfigurables));

@@ -291,12 +291,16 @@ GtkWidget *vorla_dialog_newv(const gchar *title, const gchar **buttons) {
 }
 
 void vorla_dialog_construct(VorlaDialog *dialog, const gchar *title, va_list ap) {
+  vorla_return_if_fail(dialog != NULL);
+  vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), title);
   for (const gchar *name = va_arg(ap, const gchar *); name; name = va_arg(ap, const gchar *))
     vorla_dialog_append_button(dialog, name);
 }
 
 void vorla_dialog_constructv(VorlaDialog *dialog, const gchar *title, const gchar **buttons) {
+  vorla_return_if_fail(dialog != NULL);
+  vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), title);
   if (buttons) vorla_dialog_append_buttonsv(dialog, buttons);
 }

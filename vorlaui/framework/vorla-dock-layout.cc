@@ -208,36 +208,56 @@ VorlaDockLayout *vorla_dock_layout_new(void) {
 gboolean vorla_dock_layout_add_item(VorlaDockLayout *layout, VorlaDockItem *item,
                                     VorlaDockPlacement placement, gint band_num, gint band_position,
                                     gint offset) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
+  vorla_return_val_if_fail(item != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM(item), FALSE);
   add_record(layout, item, {static_cast<int>(placement), band_num, band_position, offset});
   return TRUE;
 }
 
 gboolean vorla_dock_layout_add_floating_item(VorlaDockLayout *layout, VorlaDockItem *item, gint x,
                                              gint y, GtkOrientation orientation) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
+  vorla_return_val_if_fail(item != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM(item), FALSE);
   add_record(layout, item, {VORLA_DOCK_FLOATING, x, y, static_cast<int>(orientation)});
   return TRUE;
 }
 
 VorlaDockLayoutItem *vorla_dock_layout_get_item(VorlaDockLayout *layout, VorlaDockItem *item) {
+  vorla_return_val_if_fail(layout != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   GList *l = find_link(layout, item);
   return l ? static_cast<VorlaDockLayoutItem *>(l->data) : nullptr;
 }
 
 VorlaDockLayoutItem *vorla_dock_layout_get_item_by_name(VorlaDockLayout *layout,
                                                         const gchar *name) {
+  vorla_return_val_if_fail(layout != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   GList *l = find_link_by_name(layout, name);
   return l ? static_cast<VorlaDockLayoutItem *>(l->data) : nullptr;
 }
 
 gboolean vorla_dock_layout_remove_item(VorlaDockLayout *layout, VorlaDockItem *item) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   return remove_link(layout, find_link(layout, item));
 }
 
 gboolean vorla_dock_layout_remove_item_by_name(VorlaDockLayout *layout, const gchar *name) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   return remove_link(layout, find_link_by_name(layout, name));
 }
 
 gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
+  vorla_return_val_if_fail(dock != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK(dock), FALSE);
   if (!layout->items) return FALSE;
   layout->items = g_list_sort(layout->items, compare_records);
 
@@ -264,6 +284,8 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
 }
 
 gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) {
+  vorla_return_val_if_fail(layout != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   if (!layout->items) return nullptr;
   std::vector<std::string> groups;
   for (GList *l = layout->items; l; l = l->next) {
@@ -274,6 +296,8 @@ gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) {
 }
 
 gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *string) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   auto held = [layout](const std::string &name) {
     return vorla_dock_layout_get_item_by_name(layout, name.c_str()) != nullptr;
   };
