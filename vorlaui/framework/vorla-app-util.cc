@@ -37,9 +37,12 @@ bool bar_has_progress(VorlaApp *app) {
   VorlaAppBar *bar = appbar_of(app);
   return bar && bar->progress;
 }
+// The preferences alone do not make a bar interactive: one made never to
+// be has a label and cannot take an answer, so what would be asked in it
+// goes to a dialog instead of being lost.
 bool interactive_bar_in_use(VorlaApp *app) {
-  return bar_has_status(app) && vorla_preferences_get_statusbar_dialog() &&
-         vorla_preferences_get_statusbar_interactive();
+  return bar_has_status(app) && appbar_of(app)->interactive &&
+         vorla_preferences_get_statusbar_dialog() && vorla_preferences_get_statusbar_interactive();
 }
 
 // Timeout work holds GDK's lock; the calls do nothing unless the
