@@ -89,8 +89,8 @@ bool read_numbers(const std::string &field, LayoutNumbers *n) {
 
 // Reads the layout string. held tells whether a record holds a name;
 // store writes the numbers read for it. FALSE for a name without numbers,
-// numbers that do not read, or a placement out of range; the pairs before
-// the fault have been stored.
+// numbers that do not read, a placement or a floating orientation out of
+// range; the pairs before the fault have been stored.
 bool parse_layout_text(
     const char *text, const std::function<bool(const std::string &)> &held,
     const std::function<void(const std::string &, const LayoutNumbers &)> &store) {
@@ -102,6 +102,10 @@ bool parse_layout_text(
     LayoutNumbers n;
     if (!read_numbers(fields[i + 1], &n)) return false;
     if (n.placement < VORLA_DOCK_TOP || n.placement > VORLA_DOCK_FLOATING) return false;
+    // A floating record's last number becomes a GtkOrientation.
+    if (n.placement == VORLA_DOCK_FLOATING && n.c != GTK_ORIENTATION_HORIZONTAL &&
+        n.c != GTK_ORIENTATION_VERTICAL)
+      return false;
     store(fields[i], n);
   }
   return true;
