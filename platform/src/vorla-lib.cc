@@ -13,6 +13,7 @@
 
 #include "vorla-check.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 
 char *vorla_app_id = NULL;
 char *vorla_app_version = NULL;
@@ -67,12 +68,14 @@ void vorla_lib_init(const char *app_id, const char *app_version) {
   bind_textdomain_codeset("vorla-libs", "UTF-8");
 }
 
-void vorla_lib_register_options(const struct poptOption *options, const char *title) {
+void vorla_lib_register_options(const struct poptOption *options, const char *title) try {
   vorla_return_if_fail(options != NULL);
   tables().push_back(RegisteredTable{options, g_strdup(title)});
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) {
+poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) try {
   vorla_return_val_if_fail(argc >= 0, NULL);
   vorla_return_val_if_fail(argc == 0 || argv != NULL, NULL);
 
@@ -105,4 +108,6 @@ poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) {
     exit(1);
   }
   return ctx;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }

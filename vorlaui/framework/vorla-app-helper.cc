@@ -14,6 +14,7 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
@@ -551,7 +552,7 @@ void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo
 
 void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                 VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
-                                gboolean uline_accels, gint pos) {
+                                gboolean uline_accels, gint pos) try {
   CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
@@ -602,6 +603,8 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   if (!vorla_preferences_get_menubar_relief() && GTK_IS_MENU_BAR(menu_shell))
     vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type",
                               "GTK_SHADOW_NONE");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
@@ -625,7 +628,7 @@ void vorla_app_create_menus_with_data(VorlaApp *app, VorlaUIInfo *uiinfo, gpoint
 }
 
 void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
-                                   VorlaUIBuilderData *uibdata) {
+                                   VorlaUIBuilderData *uibdata) try {
   CHECK_APP_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   GtkWidget *menubar = gtk_menu_bar_new();
@@ -635,6 +638,8 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
     const gchar *title = gtk_window_get_title(GTK_WINDOW(app));
     set_tearoff_titles(uiinfo, title ? title : (app->name ? app->name : ""));
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group) {
@@ -651,7 +656,7 @@ void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
-                                   VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) {
+                                   VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) try {
   CHECK_TOOLBAR_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
@@ -684,6 +689,8 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
   }
   uiinfo->widget = GTK_WIDGET(toolbar);
   vorla::apply_toolbar_preferences(toolbar);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_create_toolbar(VorlaApp *app, VorlaUIInfo *uiinfo) {
@@ -752,21 +759,25 @@ void vorla_app_install_menu_hints(VorlaApp *app, VorlaUIInfo *uiinfo) {
     vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(app->statusbar), uiinfo);
 }
 
-void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiinfo) {
+void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiinfo) try {
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(uiinfo != NULL);
   vorla_return_if_fail(GTK_IS_STATUSBAR (bar));
   install_hints(uiinfo, GTK_WIDGET(bar), false);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinfo) {
+void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinfo) try {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(uiinfo != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (appbar));
   install_hints(uiinfo, GTK_WIDGET(appbar), true);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *pos) {
+GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *pos) try {
   vorla_return_val_if_fail(parent != NULL, NULL);
   vorla_return_val_if_fail(path != NULL, NULL);
   vorla_return_val_if_fail(pos != NULL, NULL);
@@ -808,6 +819,8 @@ GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *p
     parent = submenu;
     path = slash + 1;
   }
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_app_insert_menus_custom(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo,

@@ -8,6 +8,7 @@
 #include "vorla-appbar.h"
 #include "vorla-check.h"
 #include "vorla-dialog.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
 
@@ -265,7 +266,7 @@ VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, gui
 
 }  // namespace
 
-GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) {
+GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   if (vorla_preferences_get_statusbar_dialog() && interactive_bar_in_use(app)) {
@@ -273,9 +274,11 @@ GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) {
     return nullptr;
   }
   return vorla_ok_dialog_parented(message, GTK_WINDOW(app));
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) {
+GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   vorla_return_val_if_fail(error != NULL, NULL);
@@ -287,6 +290,8 @@ GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) {
     return nullptr;
   }
   return vorla_error_dialog_parented(error, GTK_WINDOW(app));
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
@@ -303,7 +308,7 @@ GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
   return vorla_warning_dialog_parented(warning, GTK_WINDOW(app));
 }
 
-void vorla_app_flash(VorlaApp *app, const gchar *flash) {
+void vorla_app_flash(VorlaApp *app, const gchar *flash) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(flash != NULL);
@@ -313,34 +318,44 @@ void vorla_app_flash(VorlaApp *app, const gchar *flash) {
   auto *f = new Flash{app, 0, 0};
   f->timeout_id = gtk_timeout_add(kFlashMs, flash_over, f);
   f->destroy_id = g_signal_connect(app, "destroy", G_CALLBACK(flash_window_destroyed), f);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 GtkWidget *vorla_app_question(VorlaApp *app, const gchar *question, VorlaReplyCallback callback,
-                              gpointer data) {
+                              gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(question);
   return ask(app, question, false, false, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_question_modal(VorlaApp *app, const gchar *question,
-                                    VorlaReplyCallback callback, gpointer data) {
+                                    VorlaReplyCallback callback, gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(question);
   return ask(app, question, false, true, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_ok_cancel(VorlaApp *app, const gchar *message, VorlaReplyCallback callback,
-                               gpointer data) {
+                               gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(message);
   return ask(app, message, true, false, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_ok_cancel_modal(VorlaApp *app, const gchar *message,
-                                     VorlaReplyCallback callback, gpointer data) {
+                                     VorlaReplyCallback callback, gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(message);
   return ask(app, message, true, true, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
-                                    VorlaStringCallback callback, gpointer data) {
+                                    VorlaStringCallback callback, gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(prompt);
   if (interactive_bar_in_use(app)) {
     VorlaAppBar *bar = appbar_of(app);
@@ -354,6 +369,8 @@ GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
   // The request dialog itself, not its deprecated wrapper, which would
   // announce its deprecation at every request.
   return vorla_request_dialog(FALSE, prompt, nullptr, 0, callback, data, GTK_WINDOW(app));
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_request_password(VorlaApp *app, const gchar *prompt,

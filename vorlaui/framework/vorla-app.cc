@@ -8,6 +8,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 #include "vorla-preferences.h"
 #include "vorla-style-props.h"
 #include "vorla-type-register.h"
@@ -151,7 +152,7 @@ void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   app->contents = contents;
 }
 
-void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) {
+void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(app->menubar == NULL);
@@ -176,6 +177,8 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) {
   gtk_widget_show(GTK_WIDGET(menubar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_set_statusbar(VorlaApp *app, GtkWidget *statusbar) {
@@ -205,7 +208,7 @@ void vorla_app_set_statusbar_custom(VorlaApp *app, GtkWidget *container, GtkWidg
 
 void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name,
                            VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
-                           gint band_num, gint band_position, gint offset) {
+                           gint band_num, gint band_position, gint offset) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(toolbar != NULL);
@@ -222,6 +225,8 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   gtk_widget_show(GTK_WIDGET(toolbar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_set_toolbar(VorlaApp *app, GtkToolbar *toolbar) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 #include "vorla-list.h"
 #include "vorla-type-register.h"
 
@@ -230,7 +231,7 @@ void vorla_dock_band_size_request(GtkWidget *widget, GtkRequisition *requisition
   }
 }
 
-void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
+void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation) try {
   vorla_return_if_fail(widget != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_BAND(widget));
   VorlaDockBand *band = VORLA_DOCK_BAND(widget);
@@ -322,6 +323,8 @@ void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
       value += c->real_offset;
     }
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gint vorla_dock_band_expose(GtkWidget *widget, GdkEventExpose *event) {

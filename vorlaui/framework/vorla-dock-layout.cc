@@ -14,6 +14,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 #include "vorla-dock.h"
 
@@ -287,7 +288,7 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
   return TRUE;
 }
 
-gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) {
+gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) try {
   vorla_return_val_if_fail(layout != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   if (!layout->items) return nullptr;
@@ -297,9 +298,11 @@ gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) {
     groups.push_back(format_group(r->item->name, numbers_of(r)));
   }
   return g_strdup(join_groups(groups).c_str());
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *string) {
+gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *string) try {
   vorla_return_val_if_fail(layout != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   auto held = [layout](const std::string &name) {
@@ -309,4 +312,6 @@ gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *st
     set_numbers(vorla_dock_layout_get_item_by_name(layout, name.c_str()), n);
   };
   return parse_layout_text(string, held, store);
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }

@@ -18,6 +18,7 @@
 #include "vorla-client.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
@@ -127,7 +128,7 @@ void gtk_option_callback(poptContext ctx, enum poptCallbackReason reason,
 enum { GUI_ARG_VERSION = -1 };
 
 void gui_option_callback(poptContext, enum poptCallbackReason reason, const struct poptOption *opt,
-                         const char *, const void *) {
+                         const char *, const void *) try {
   if (vorla_initialized) return;
   switch (reason) {
     case POPT_CALLBACK_REASON_PRE:
@@ -150,6 +151,8 @@ void gui_option_callback(poptContext, enum poptCallbackReason reason, const stru
       vorla_initialized = TRUE;
       break;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 #define GTK_OPTION(name, kind, description, label) \

@@ -19,6 +19,7 @@
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -487,17 +488,21 @@ void vorla_stock_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-void vorla_stock_state_changed(GtkWidget *widget, GtkStateType) {
+void vorla_stock_state_changed(GtkWidget *widget, GtkStateType) try {
   select_variant(VORLA_STOCK(widget));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // GTK 2 has no draw slot: the variant is brought up to date before each
 // expose instead.
-gint vorla_stock_expose(GtkWidget *widget, GdkEventExpose *event) {
+gint vorla_stock_expose(GtkWidget *widget, GdkEventExpose *event) try {
   vorla_return_val_if_fail(widget != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_STOCK(widget), FALSE);
   select_variant(VORLA_STOCK(widget));
   return GTK_WIDGET_CLASS(parent_class)->expose_event(widget, event);
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void vorla_stock_class_init(VorlaStockClass *klass) {
@@ -535,7 +540,7 @@ GtkWidget *vorla_stock_new_with_icon(const char *icon) {
   return w;
 }
 
-gboolean vorla_stock_set_icon(VorlaStock *stock, const char *icon) {
+gboolean vorla_stock_set_icon(VorlaStock *stock, const char *icon) try {
   vorla_return_val_if_fail(stock != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_STOCK(stock), FALSE);
   vorla_return_val_if_fail(icon != NULL, FALSE);
@@ -549,13 +554,15 @@ gboolean vorla_stock_set_icon(VorlaStock *stock, const char *icon) {
   release_variant(&stock->focused);
   select_variant(stock);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 GtkWidget *vorla_stock_pixmap_widget_new(GtkWidget *, const char *icon) {
   return vorla_stock_new_with_icon(icon);
 }
 
-GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) {
+GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   if (vorla_stock_pixmap_checkfor(icon, VORLA_STOCK_PIXMAP_REGULAR))
     return vorla_stock_new_with_icon(icon);
@@ -566,10 +573,12 @@ GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) {
   entry->path.filename = path;
   vorla_stock_pixmap_register(icon, VORLA_STOCK_PIXMAP_REGULAR, entry);
   return vorla_stock_new_with_icon(icon);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guint width,
-                                             guint height) {
+                                             guint height) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   // An empty or oversized image could never be shown; refused before a
   // name is registered for it.
@@ -609,6 +618,8 @@ GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guin
   }
   vorla_stock_pixmap_register(sized, VORLA_STOCK_PIXMAP_REGULAR, entry);
   return vorla_stock_new_with_icon(sized);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_stock_pixmap_widget_set_icon(GtkWidget *widget, const char *icon) {
@@ -618,22 +629,27 @@ void vorla_stock_pixmap_widget_set_icon(GtkWidget *widget, const char *icon) {
       "\t\tPlease use vorla_stock_set_icon instead.");
 }
 
-GtkWidget *vorla_stock_pixmap(GtkWidget *window, const char *icon, const char *subtype) {
+GtkWidget *vorla_stock_pixmap(GtkWidget *window, const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   GtkStateType state = window ? GtkStateType(gtk_widget_get_state(window)) : GTK_STATE_NORMAL;
   return build_pixmap(window, state, icon, subtype);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 gint vorla_stock_pixmap_register(const char *icon, const char *subtype,
-                                 VorlaStockIconRecord *entry) {
+                                 VorlaStockIconRecord *entry) try {
   vorla_return_val_if_fail(icon != NULL, FALSE);
   vorla_return_val_if_fail(NULL == lookup(icon, subtype, 0), FALSE);
   vorla_return_val_if_fail(entry != NULL, FALSE);
   insert(key_of(icon, subtype), entry);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_stock_pixmap_change(const char *icon, const char *subtype, VorlaStockIconRecord *entry) {
+gint vorla_stock_pixmap_change(const char *icon, const char *subtype,
+                               VorlaStockIconRecord *entry) try {
   vorla_return_val_if_fail(icon != NULL, FALSE);
   vorla_return_val_if_fail(NULL != lookup(icon, subtype, 0), FALSE);
   vorla_return_val_if_fail(entry != NULL, FALSE);
@@ -642,14 +658,18 @@ gint vorla_stock_pixmap_change(const char *icon, const char *subtype, VorlaStock
   // The key string stays; only its entry changes.
   g_hash_table_insert(registry, key, entry);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-VorlaStockIconRecord *vorla_stock_pixmap_checkfor(const char *icon, const char *subtype) {
+VorlaStockIconRecord *vorla_stock_pixmap_checkfor(const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   return lookup(icon, subtype, 0);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype) {
+GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   VorlaStockIconRecord *entry = lookup(icon, subtype, 1);
   if (!entry) return nullptr;
@@ -669,10 +689,12 @@ GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype)
   }
   gdk_imlib_destroy_image(im);
   return window;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_stock_pixmap_gdk(const char *icon, const char *subtype, GdkPixmap **pixmap,
-                            GdkBitmap **mask) {
+                            GdkBitmap **mask) try {
   vorla_return_if_fail(icon != NULL);
   vorla_return_if_fail(pixmap != NULL);
   vorla_return_if_fail(mask != NULL);
@@ -689,4 +711,6 @@ void vorla_stock_pixmap_gdk(const char *icon, const char *subtype, GdkPixmap **p
     *mask = gdk_imlib_move_mask(im);
   }
   gdk_imlib_destroy_image(im);
+} catch (...) {
+  vorla::caught(__func__);
 }
