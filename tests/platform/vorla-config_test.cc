@@ -80,7 +80,7 @@ int run_in_child(const std::function<int()> &body, unsigned seconds, long extra_
   pid_t kid = fork();
   if (kid == 0) {
     alarm(seconds);
-#ifndef __SANITIZE_ADDRESS__
+#ifndef VORLA_TEST_ADDRESS_SANITIZER
     long pages = 0;
     if (FILE *f = fopen("/proc/self/statm", "r")) {
       if (fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -604,7 +604,7 @@ TEST_F(ConfigTest, StoreFilesThatAreNoRegularFilesAreRefusedAtOnce) {
 // Running out of memory inside the store fails the call with a warning; no
 // C++ exception reaches the caller.
 TEST_F(ConfigTest, OutOfMemoryInsideTheStoreFailsTheCallOnly) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VORLA_TEST_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs the address space this test limits";
 #endif
   vorla_config_set_string("/Mem/S/k", "old");
