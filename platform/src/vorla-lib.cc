@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "install-location.h"
 #include "vorla-check.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
@@ -50,7 +51,7 @@ void ensure_dir(const char *dir) {
 
 }  // namespace
 
-void vorla_lib_init(const char *app_id, const char *app_version) {
+void vorla_lib_init(const char *app_id, const char *app_version) try {
   vorla_return_if_fail(app_id != NULL);
   replace(&vorla_app_id, app_id);
   replace(&vorla_app_version, app_version);
@@ -64,8 +65,11 @@ void vorla_lib_init(const char *app_id, const char *app_version) {
   ensure_dir(vorla_user_dir);
   ensure_dir(vorla_user_accels_dir);
 
-  bindtextdomain("vorla-libs", VORLA_LOCALEDIR);
+  bindtextdomain("vorla-libs",
+                 vorla::installed_folder(VORLA_LOCALEDIR_FROM_LIBDIR, VORLA_LOCALEDIR).c_str());
   bind_textdomain_codeset("vorla-libs", "UTF-8");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_lib_register_options(const struct poptOption *options, const char *title) try {
