@@ -45,9 +45,9 @@ typedef struct {
 
 /* A character's place in the font's picture. */
 typedef struct {
-  int lbearing;   /* left bearing */
-  int rbearing;   /* advance width - right bearing */
-  int width;      /* right bearing - left bearing */
+  int lbearing; /* left bearing */
+  int rbearing; /* advance width - right bearing */
+  int width;    /* right bearing - left bearing */
   int ascent;
   int descent;
   int bit_column; /* first column of the character's slot, a multiple of 32 */
@@ -67,7 +67,7 @@ struct _VorlaCanvasText {
   char *text; /* own copy, or NULL */
   VorlaCanvasTextLine *lines;
   int line_count;
-  double x, y; /* anchor point, item units */
+  double x, y;   /* anchor point, item units */
   GdkFont *font; /* one reference held */
   GtkAnchorType anchor;
   GtkJustification justification;

@@ -82,10 +82,10 @@ TEST(CanvasText, AnchorsTheBlockAtThePoint) {
     GtkAnchorType anchor;
     int dx, dy;  // the block's top left from the anchor point
   } cases[] = {
-      {GTK_ANCHOR_CENTER, -mw / 2, -h / 2},   {GTK_ANCHOR_NORTH_WEST, 0, 0},
-      {GTK_ANCHOR_NORTH, -mw / 2, 0},         {GTK_ANCHOR_NORTH_EAST, -mw, 0},
-      {GTK_ANCHOR_WEST, 0, -h / 2},           {GTK_ANCHOR_EAST, -mw, -h / 2},
-      {GTK_ANCHOR_SOUTH_WEST, 0, -h},         {GTK_ANCHOR_SOUTH, -mw / 2, -h},
+      {GTK_ANCHOR_CENTER, -mw / 2, -h / 2}, {GTK_ANCHOR_NORTH_WEST, 0, 0},
+      {GTK_ANCHOR_NORTH, -mw / 2, 0},       {GTK_ANCHOR_NORTH_EAST, -mw, 0},
+      {GTK_ANCHOR_WEST, 0, -h / 2},         {GTK_ANCHOR_EAST, -mw, -h / 2},
+      {GTK_ANCHOR_SOUTH_WEST, 0, -h},       {GTK_ANCHOR_SOUTH, -mw / 2, -h},
       {GTK_ANCHOR_SOUTH_EAST, -mw, -h},
   };
   for (const auto &c : cases) {
@@ -282,11 +282,11 @@ TEST(CanvasText, DestroyChecksItsObject) {
 // justified one in red and a clipped one.
 void add_scene(CanvasWindow &w) {
   VorlaCanvasGroup *root = w.root();
-  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "Plain text\non two lines",
-                        "x", 10.0, "y", 10.0, "anchor", GTK_ANCHOR_NORTH_WEST, "fill_color",
-                        "black", NULL);
-  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "right\njustified", "x",
-                        150.0, "y", 10.0, "anchor", GTK_ANCHOR_NORTH_EAST, "justification",
+  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "Plain text\non two lines", "x",
+                        10.0, "y", 10.0, "anchor", GTK_ANCHOR_NORTH_WEST, "fill_color", "black",
+                        NULL);
+  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "right\njustified", "x", 150.0,
+                        "y", 10.0, "anchor", GTK_ANCHOR_NORTH_EAST, "justification",
                         GTK_JUSTIFY_RIGHT, "fill_color", "red", NULL);
   vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "clipped at 40 units", "x",
                         10.0, "y", 50.0, "anchor", GTK_ANCHOR_NORTH_WEST, "clip", TRUE,
