@@ -65,9 +65,10 @@ class Caption : public ::testing::Test {
     self->signals_.push_back(name);
   }
 
+  // Before the window: the signals of the window's destruction still land.
+  std::vector<std::string> signals_;
   CanvasWindow w_;
   VorlaIconTextItem *iti_;
-  std::vector<std::string> signals_;
 };
 
 TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
