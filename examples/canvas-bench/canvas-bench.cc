@@ -115,7 +115,7 @@ std::vector<Picture> make_pictures() {
 
 const char *const kWords[] = {"canvas", "item", "text", "label", "x", "caption", "bench", "cairo"};
 
-Scene make_scene(Kind kind, int count) {
+Scene make_scene(Kind kind, int count, bool whole) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> pos(0, kRegion), off(-40, 40);
   std::uniform_int_distribution<int> npoints(4, 6), word(0, 7), number(0, 999), image(0, 3);
@@ -129,9 +129,12 @@ Scene make_scene(Kind kind, int count) {
       case Kind::kShapes: {
         s.polygon = i % 2 == 1;
         int n = npoints(rng);
-        for (int k = 0; k < n; ++k) {
-          s.coords.push_back(s.x + off(rng));
-          s.coords.push_back(s.y + off(rng));
+        // Whole pixels for the plain canvas, which draws with X's integer
+        // points (libart's intersector complains of their many collinear
+        // edges, so the anti-aliased scene keeps its fractions).
+        for (int k = 0; k < 2 * n; ++k) {
+          double c = (k % 2 ? s.y : s.x) + off(rng);
+          s.coords.push_back(whole ? std::floor(c) : c);
         }
         break;
       }
@@ -309,9 +312,11 @@ class CairoSide {
     draw(moved_);
   }
   // The top item at the point by its box, then its shape; -1 for none.
+  // The canvas counts a point within half a pixel of a shape as on it
+  // (it rounds distances to whole pixels): so does this.
   int pick(double x, double y) {
     cairo_t *cr = gdk_cairo_create(area_->window);
-    cairo_set_line_width(cr, 2.0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     int found = -1;
     for (size_t k = moved_.items.size(); k-- > 0 && found < 0;) {
       const Item &s = moved_.items[k];
@@ -320,7 +325,8 @@ class CairoSide {
       if (x < x1 || x >= x2 || y < y1 || y >= y2) continue;
       if (scene_.kind == Kind::kShapes) {
         path(cr, s);
-        if (!(s.polygon ? cairo_in_fill(cr, x, y) : cairo_in_stroke(cr, x, y))) continue;
+        cairo_set_line_width(cr, s.polygon ? 1.0 : 3.0);
+        if (!((s.polygon && cairo_in_fill(cr, x, y)) || cairo_in_stroke(cr, x, y))) continue;
       } else if (scene_.kind == Kind::kImages) {
         // An image's transparent pixels are not it.
         const Picture &p = pictures_[s.image];
@@ -346,10 +352,10 @@ class CairoSide {
         *x1 = *x2 = s.coords[0];
         *y1 = *y2 = s.coords[1];
         for (size_t k = 0; k < s.coords.size(); k += 2) {
-          *x1 = std::min(*x1, s.coords[k] - 1);
-          *x2 = std::max(*x2, s.coords[k] + 1);
-          *y1 = std::min(*y1, s.coords[k + 1] - 1);
-          *y2 = std::max(*y2, s.coords[k + 1] + 1);
+          *x1 = std::min(*x1, s.coords[k] - 2);
+          *x2 = std::max(*x2, s.coords[k] + 2);
+          *y1 = std::min(*y1, s.coords[k + 1] - 2);
+          *y2 = std::max(*y2, s.coords[k + 1] + 2);
         }
         break;
       case Kind::kText:
@@ -372,6 +378,8 @@ class CairoSide {
     cairo_set_source_rgb(cr, kBackground, kBackground, kBackground);
     cairo_paint(cr);
     cairo_set_line_width(cr, 2.0);
+    // The canvas fills self-crossing outlines as X does: even-odd.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kTextPixels * 0.8);
     cairo_font_options_t *options = cairo_font_options_create();
@@ -451,6 +459,30 @@ double differing_share(GdkPixbuf *a, GdkPixbuf *b, int tolerance) {
   return double(n) / (kWidth * kHeight);
 }
 
+int difference_to(GdkPixbuf *a, int x, int y, GdkPixbuf *b, int bx, int by) {
+  const guchar *p = pixel(a, x, y), *q = pixel(b, bx, by);
+  return std::max({abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])});
+}
+
+// The share of pixels of a that no pixel of b within one pixel matches:
+// two rasterisers may put an edge a pixel apart, but a wrong colour or a
+// missing shape leaves pixels without a match.
+double unmatched_share(GdkPixbuf *a, GdkPixbuf *b, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx) {
+          int bx = x + dx, by = y + dy;
+          if (bx >= 0 && by >= 0 && bx < kWidth && by < kHeight)
+            matched = difference_to(a, x, y, b, bx, by) <= tolerance;
+        }
+      n += !matched;
+    }
+  return double(n) / (kWidth * kHeight);
+}
+
 // Texts: each one's box holds ink on both sides, and no side inks outside
 // the boxes (grown by a few pixels for cairo's glyph shapes).
 std::string compare_text(const Scene &scene, const CanvasSide &canvas, GdkPixbuf *a, GdkPixbuf *b) {
@@ -490,10 +522,10 @@ std::string compare(const Scene &scene, const CanvasSide &canvas, GdkPixbuf *a, 
       return share > 0 ? "image pixels differ: " + std::to_string(share * 100) + "%" : "";
     }
     case Kind::kShapes: {
-      // Two rasterisers disagree along edges only: a few hundredths of the
-      // pixels (a wrong colour or a missing item shows many more).
-      double share = differing_share(a, b, 64);
-      return share > 0.03 ? "shape pixels differ: " + std::to_string(share * 100) + "%" : "";
+      // Anti-aliased edges blend differently; thin slivers and sharp
+      // joins may show on one side only.
+      double share = std::max(unmatched_share(a, b, 48), unmatched_share(b, a, 48));
+      return share > 0.005 ? "shape pixels differ: " + std::to_string(share * 100) + "%" : "";
     }
     case Kind::kText: return compare_text(scene, canvas, a, b);
   }
@@ -526,7 +558,7 @@ double median(std::vector<double> v) {
 
 bool run_scene(Kind kind, bool aa, int count, int rounds, int frames,
                const std::vector<Picture> &pictures) {
-  Scene scene = make_scene(kind, count);
+  Scene scene = make_scene(kind, count, !aa);
   CanvasSide canvas(scene, pictures, aa);
   CairoSide cairo(scene, pictures, aa);
   canvas.repaint();
@@ -550,10 +582,10 @@ bool run_scene(Kind kind, bool aa, int count, int rounds, int frames,
   if (picks) {
     int agree = 0;
     for (auto &p : points) agree += canvas.pick(p.first, p.second) == cairo.pick(p.first, p.second);
-    // Images are the same boxes and pixels on both sides; shapes differ
-    // where the canvas counts a point within half a pixel of an edge.
+    // Images are the same boxes and pixels on both sides; shapes may
+    // differ at points within a hair of an edge.
     double share = double(agree) / points.size();
-    if ((kind == Kind::kImages && share < 1.0) || share < 0.95) {
+    if ((kind == Kind::kImages && share < 1.0) || share < 0.99) {
       fprintf(stderr, "canvas-bench: %s %s: picks differ at %.1f%% of the points\n",
               kind_name(kind), mode, 100 * (1 - share));
       return false;
