@@ -1,5 +1,6 @@
 # Shared build settings and the helpers every library, program and test
-# folder uses: vorla_add_library, vorla_add_program, vorla_add_tests.
+# folder uses: vorla_add_library, vorla_add_program, vorla_add_tests,
+# vorla_add_fuzz_target.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK2 REQUIRED IMPORTED_TARGET gtk+-2.0 gdk-2.0 gdk-pixbuf-2.0)
@@ -33,14 +34,27 @@ add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 set(VORLA_PC_DIR ${CMAKE_BINARY_DIR}/pkgconfig)
 
+# The libraries' public interface is C; C++ names (the standard library's
+# templates instantiated inside, our own classes) stay inside even where
+# their visibility says otherwise.
+set(VORLA_EXPORT_MAP ${CMAKE_SOURCE_DIR}/cmake/library-exports.map)
+
 # vorla_add_library(name
 #   DOMAIN <log domain or empty>  SOVERSION <n>
 #   SOURCES ... | SOURCE_DIRS ... (every .cc in them)
 #   LINKS ... (public)  PRIVATE_LINKS ...
+#   HEADER_DIR <folder under include/>  HEADERS <the headers in it it installs>
 #   PC_REQUIRES "..."  PC_DESCRIPTION "...")
+# The library's public headers are include/<HEADER_DIR>/<header>; they are
+# installed into the same folder under the installation's include folder,
+# which the pkg-config file's Cflags name, and the library and its users
+# in the build find them there too.
 function(vorla_add_library name)
-  cmake_parse_arguments(A "" "DOMAIN;SOVERSION;PC_DESCRIPTION;PC_REQUIRES;PC_REQUIRES_PRIVATE"
+  cmake_parse_arguments(A "" "DOMAIN;SOVERSION;PC_DESCRIPTION;PC_REQUIRES;PC_REQUIRES_PRIVATE;HEADER_DIR"
                         "SOURCES;SOURCE_DIRS;LINKS;PRIVATE_LINKS;HEADERS" ${ARGN})
+  if(NOT A_HEADER_DIR OR NOT A_HEADERS)
+    message(FATAL_ERROR "vorla_add_library(${name}): HEADER_DIR and HEADERS are needed")
+  endif()
   set(srcs ${A_SOURCES})
   foreach(d ${A_SOURCE_DIRS})
     file(GLOB _s CONFIGURE_DEPENDS ${d}/*.cc ${d}/*.c)
@@ -54,32 +68,56 @@ function(vorla_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${A_SOVERSION}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
     SOVERSION ${A_SOVERSION}
-    OUTPUT_NAME ${name})
+    OUTPUT_NAME ${name}
+    LINK_DEPENDS ${VORLA_EXPORT_MAP})
   target_compile_options(${name} PRIVATE ${VORLA_WARNINGS})
   if(A_DOMAIN)
     target_compile_definitions(${name} PRIVATE G_LOG_DOMAIN="${A_DOMAIN}")
   endif()
   target_compile_definitions(${name} PRIVATE VORLA_COMPILATION)
+  set(_hdir ${CMAKE_SOURCE_DIR}/include/${A_HEADER_DIR})
   target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vorla>)
+    $<BUILD_INTERFACE:${_hdir}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${A_HEADER_DIR}>)
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE vorla_check ${A_PRIVATE_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${VORLA_EXPORT_MAP})
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(_headers "")
   foreach(h ${A_HEADERS})
-    install(FILES ${h} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorla)
+    if(NOT EXISTS ${_hdir}/${h})
+      message(FATAL_ERROR "vorla_add_library(${name}): no header include/${A_HEADER_DIR}/${h}")
+    endif()
+    list(APPEND _headers ${_hdir}/${h})
+    set_property(TARGET ${name} APPEND PROPERTY VORLA_PUBLIC_HEADERS ${A_HEADER_DIR}/${h})
   endforeach()
+  # For the install tests and the check that every header is installed.
+  set_property(GLOBAL APPEND PROPERTY VORLA_INSTALLED_HEADERS ${_headers})
+  set_property(GLOBAL APPEND PROPERTY VORLA_LIBRARIES ${name})
+  install(FILES ${_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${A_HEADER_DIR})
 
   set(PC_NAME ${name})
   set(PC_DESCRIPTION "${A_PC_DESCRIPTION}")
   set(PC_REQUIRES "${A_PC_REQUIRES}")
   set(PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
   set(PC_VERSION ${PROJECT_VERSION})
+  set(PC_HEADER_DIR ${A_HEADER_DIR})
   # Relative to the .pc file, so an installation can be moved (or made with
   # cmake --install --prefix) and still be found.
   file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${VORLA_PC_DIR}/${name}.pc @ONLY)
   install(FILES ${VORLA_PC_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# Every header under include/ must be installed by one of the libraries:
+# called once all of them are added.
+function(vorla_check_installed_headers)
+  file(GLOB _all ${CMAKE_SOURCE_DIR}/include/*/*.h)
+  get_property(_installed GLOBAL PROPERTY VORLA_INSTALLED_HEADERS)
+  list(REMOVE_ITEM _all ${_installed})
+  if(_all)
+    string(REPLACE "${CMAKE_SOURCE_DIR}/" "" _all "${_all}")
+    message(FATAL_ERROR "Headers that no library installs: ${_all}")
+  endif()
 endfunction()
 
 # vorla_add_program(name DOMAIN <domain> SOURCES ... LINKS ...)
@@ -96,12 +134,18 @@ function(vorla_add_program name)
   endif()
 endfunction()
 
-# vorla_add_tests(LINKS ...): one test program for every *_test.cc in the
-# calling folder. A test file that includes "x-test.h" gets the main that
-# opens the test X server; one that includes "x-pointer.h" also runs alone
-# on the server kept for pointer tests; the others run without a display.
+# vorla_add_tests(LINKS ... [INCLUDES ...] [DEFINITIONS ...] [DEPENDS ...]):
+# one test program for every *_test.cc in the calling folder, each with
+# the folder's links, include folders, definitions and build dependencies
+# (declared once for the folder, so a test file can be added, split or
+# renamed without touching the CMake file). A test file that includes
+# "x-test.h" gets the main that opens the test X server; one that includes
+# "x-pointer.h" also runs alone on the server kept for pointer tests; the
+# others run without a display. One that includes "session-peers.h" gets
+# the test session manager built first. Every test program knows the
+# source and build folders and its folder's reference data (data/).
 function(vorla_add_tests)
-  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LINKS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -112,12 +156,13 @@ function(vorla_add_tests)
     add_executable(${exe} ${t})
     target_compile_options(${exe} PRIVATE ${VORLA_WARNINGS})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
-                               ${CMAKE_CURRENT_SOURCE_DIR})
+                               ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     file(STRINGS ${t} needs_x REGEX "#include \"x-(test|pointer).h\"")
     file(STRINGS ${t} needs_pointer REGEX "#include \"x-pointer.h\"")
+    file(STRINGS ${t} needs_session REGEX "#include \"session-peers.h\"")
     set(lock "")
     if(needs_pointer)
-      target_link_libraries(${exe} PRIVATE vorla_test_x_main PkgConfig::XTST PkgConfig::X11)
+      target_link_libraries(${exe} PRIVATE vorla_test_x_main PkgConfig::XTST)
       set(labels "pointer")  # one word: the discovered tests take no lists
       set(lock RESOURCE_LOCK xpointer)
     elseif(needs_x)
@@ -127,11 +172,68 @@ function(vorla_add_tests)
       target_link_libraries(${exe} PRIVATE vorla_test_main)
       set(labels "nox")
     endif()
+    if(needs_session)
+      target_compile_definitions(${exe} PRIVATE
+        VORLA_TEST_SESSION_MANAGER="$<TARGET_FILE:vorla-test-session-manager>")
+      add_dependencies(${exe} vorla-test-session-manager)
+    endif()
+    if(A_DEPENDS)
+      add_dependencies(${exe} ${A_DEPENDS})
+    endif()
     target_link_libraries(${exe} PRIVATE vorla_check ${A_LINKS})
     target_compile_definitions(${exe} PRIVATE
-      VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      VORLA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" ${A_DEFINITIONS})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" TIMEOUT 120 ${lock}
       ENVIRONMENT "VORLA_DATADIR=${CMAKE_SOURCE_DIR}/data")
   endforeach()
+endfunction()
+
+# vorla_add_fuzz_target(name LIBRARY <library> SOURCES <fuzz entry ...>
+#   DRIVER <driver source> DRIVER_ARGS ... [CORPUS <folder>] [SECONDS <n>])
+# A fuzz target (LLVMFuzzerTestOneInput in SOURCES) over one library, run
+# by the suite as the test <name>. With VORLA_FUZZ it is a libFuzzer
+# program with the library's sources compiled in, so that their coverage
+# guides the fuzzer (the shared library, linked with --no-undefined, cannot
+# take the fuzzer's instrumentation); it runs for SECONDS (30) on a scratch
+# corpus seeded from CORPUS. Otherwise DRIVER's main calls the target over
+# the shared library, with DRIVER_ARGS, so the plain build exercises it
+# too.
+if(VORLA_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "VORLA_FUZZ needs clang's libFuzzer: configure with CXX=clang++ CC=clang")
+endif()
+function(vorla_add_fuzz_target name)
+  cmake_parse_arguments(A "" "LIBRARY;DRIVER;CORPUS;SECONDS" "SOURCES;DRIVER_ARGS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 30)
+  endif()
+  if(VORLA_FUZZ)
+    get_target_property(_lib_sources ${A_LIBRARY} SOURCES)
+    add_executable(${name} ${A_SOURCES} ${_lib_sources})
+    # The library's own compile settings and links, as if it were built in.
+    foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_target_property(_v ${A_LIBRARY} ${prop})
+      if(_v)
+        set_property(TARGET ${name} APPEND PROPERTY ${prop} ${_v})
+      endif()
+    endforeach()
+    get_target_property(_links ${A_LIBRARY} LINK_LIBRARIES)
+    target_link_libraries(${name} PRIVATE ${_links})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
+    file(MAKE_DIRECTORY ${_work})
+    add_test(NAME ${name}
+      COMMAND ${name} -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048
+              -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${_work} ${A_CORPUS})
+  else()
+    add_executable(${name} ${A_DRIVER} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE ${VORLA_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${A_LIBRARY})
+    add_test(NAME ${name} COMMAND ${name} ${A_DRIVER_ARGS})
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "nox" TIMEOUT 120
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()

@@ -1,11 +1,13 @@
-// vorla-demo: shows what the vorla libraries can do, one notebook page per
-// area. With --screenshot FILE it saves the window as a PNG once it has been
-// drawn and exits; --page NAME opens that page first; every other option is
-// the library's (--help lists them).
+// vorla-demo: shows what the vorla libraries can do, one tab per subsystem
+// with one tab per area inside. With --screenshot FILE it saves the window
+// as a PNG once it has been drawn and exits; --page NAME opens that page
+// first; every other option is the library's (--help lists them).
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 #include "demo-pages.h"
 #include "demo.h"
@@ -22,7 +24,8 @@ char *first_page = nullptr;
 int exit_status = 0;
 
 const struct poptOption demo_options[] = {
-    {"page", '\0', POPT_ARG_STRING, &first_page, 0, "The page to open first", "NAME"},
+    {"page", '\0', POPT_ARG_STRING, &first_page, 0,
+     "The page to open first: SUBSYSTEM/AREA, the area or the subsystem alone", "NAME"},
     POPT_TABLEEND};
 
 gboolean take_screenshot(gpointer data) {
@@ -54,7 +57,7 @@ gboolean on_expose(GtkWidget *window, GdkEventExpose *, gpointer) {
   return FALSE;
 }
 
-// The main window's menus and toolbar: they page through the notebook, say
+// The main window's menus and toolbar: they page through the pages, say
 // what the demo is, and quit.
 constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
 
@@ -71,22 +74,89 @@ VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *
 }
 VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO, nullptr, nullptr, nullptr); }
 
-GtkNotebook *notebook_of(gpointer app) {
-  return GTK_NOTEBOOK(VORLA_APP(app)->contents);
+constexpr int kPageCount = sizeof demo_pages / sizeof demo_pages[0];
+
+// The subsystems' notebook; each of its pages is the notebook of one
+// subsystem's areas.
+GtkNotebook *subsystems = nullptr;
+// Where each page of demo_pages is: its subsystem's tab and its own.
+struct PagePlace {
+  int subsystem_tab;
+  int area_tab;
+};
+PagePlace places[kPageCount];
+
+std::string full_name(const DemoPage &page) {
+  return std::string(page.subsystem) + "/" + page.area;
 }
-void previous_page(GtkWidget *, gpointer app) { gtk_notebook_prev_page(notebook_of(app)); }
-void next_page(GtkWidget *, gpointer app) { gtk_notebook_next_page(notebook_of(app)); }
+
+bool first_of_subsystem(int i) {
+  return i == 0 || strcmp(demo_pages[i - 1].subsystem, demo_pages[i].subsystem) != 0;
+}
+
+// Whether --page NAME picks page i: its full name, its area's name, or
+// the subsystem's name for the subsystem's first page. The names of the
+// time before the subsystem tabs ("dock", "canvas", "html-parser") are
+// these forms or the subsystem and area joined by "-".
+bool page_named(int i, const char *name) {
+  const DemoPage &page = demo_pages[i];
+  return full_name(page) == name || strcmp(page.area, name) == 0 ||
+         std::string(page.subsystem) + "-" + page.area == name ||
+         (first_of_subsystem(i) && strcmp(page.subsystem, name) == 0);
+}
+
+// The page on show, as an index into demo_pages.
+int current_page() {
+  int s = gtk_notebook_get_current_page(subsystems);
+  GtkWidget *areas = gtk_notebook_get_nth_page(subsystems, s);
+  if (!areas) return 0;
+  int a = gtk_notebook_get_current_page(GTK_NOTEBOOK(areas));
+  for (int i = 0; i < kPageCount; ++i)
+    if (places[i].subsystem_tab == s && places[i].area_tab == a) return i;
+  return 0;
+}
+
+void show_page(int i) {
+  if (i < 0 || i >= kPageCount) return;
+  GtkWidget *areas = gtk_notebook_get_nth_page(subsystems, places[i].subsystem_tab);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(areas), places[i].area_tab);
+  gtk_notebook_set_current_page(subsystems, places[i].subsystem_tab);
+}
+
+void previous_page(GtkWidget *, gpointer) { show_page(current_page() - 1); }
+void next_page(GtkWidget *, gpointer) { show_page(current_page() + 1); }
 void quit(GtkWidget *, gpointer) { gtk_main_quit(); }
 void about(GtkWidget *, gpointer app) {
   vorla_ok_dialog_parented("vorla demo\nWhat the vorla libraries can do so far, one page per area.",
                            GTK_WINDOW(app));
 }
 
-void show_page_name(GtkNotebook *notebook, gpointer, guint n, gpointer app) {
-  GtkWidget *page = gtk_notebook_get_nth_page(notebook, static_cast<gint>(n));
-  gchar *text = g_strdup_printf("Page: %s", gtk_notebook_get_tab_label_text(notebook, page));
-  vorla_appbar_set_default(VORLA_APPBAR(VORLA_APP(app)->statusbar), text);
-  g_free(text);
+// Runs after either notebook has switched, when both show the new page.
+void show_page_name(GtkNotebook *, gpointer, guint, gpointer app) {
+  std::string text = "Page: " + full_name(demo_pages[current_page()]);
+  vorla_appbar_set_default(VORLA_APPBAR(VORLA_APP(app)->statusbar), text.c_str());
+}
+
+// The subsystems' notebook with every page in the notebook of its
+// subsystem, in the order of demo_pages.
+GtkWidget *build_pages(GtkWidget *window) {
+  GtkWidget *outer = gtk_notebook_new();
+  subsystems = GTK_NOTEBOOK(outer);
+  GtkWidget *areas = nullptr;
+  for (int i = 0; i < kPageCount; ++i) {
+    const DemoPage &page = demo_pages[i];
+    if (first_of_subsystem(i)) {
+      areas = gtk_notebook_new();
+      gtk_notebook_set_scrollable(GTK_NOTEBOOK(areas), TRUE);
+      gtk_notebook_append_page(subsystems, areas, gtk_label_new(page.title));
+      g_signal_connect_after(areas, "switch-page", G_CALLBACK(show_page_name), window);
+    }
+    places[i].subsystem_tab = gtk_notebook_page_num(subsystems, areas);
+    places[i].area_tab =
+        gtk_notebook_append_page(GTK_NOTEBOOK(areas), page.make(), gtk_label_new(page.area));
+  }
+  g_signal_connect_after(outer, "switch-page", G_CALLBACK(show_page_name), window);
+  return outer;
 }
 
 void build_menus_and_toolbar(GtkWidget *window) {
@@ -161,18 +231,16 @@ int main(int argc, char **argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect_after(window, "expose-event", G_CALLBACK(on_expose), nullptr);
 
-  GtkWidget *notebook = gtk_notebook_new();
-  gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
-  int current = 0;
-  for (const DemoPage &page : demo_pages) {
-    GtkWidget *contents = page.make();
-    int n = gtk_notebook_append_page(GTK_NOTEBOOK(notebook), contents, gtk_label_new(page.name));
-    if (first_page && strcmp(first_page, page.name) == 0) current = n;
-  }
-  g_signal_connect(notebook, "switch-page", G_CALLBACK(show_page_name), window);
-  vorla_app_set_contents(VORLA_APP(window), notebook);
+  GtkWidget *pages = build_pages(window);
+  int first = 0;
+  for (int i = 0; first_page && i < kPageCount; ++i)
+    if (page_named(i, first_page)) {
+      first = i;
+      break;
+    }
+  vorla_app_set_contents(VORLA_APP(window), pages);
   gtk_widget_show_all(window);
-  gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), current);
+  show_page(first);
   gtk_main();
   return exit_status;
 }

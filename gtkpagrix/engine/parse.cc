@@ -20,6 +20,7 @@
 
 #include "pagrix-debug.h"
 #include "pagrix-parse.h"
+#include "parse-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"
 

@@ -1,8 +1,8 @@
 // Fuzz target for the escape parser and what it drives: the input picks
 // a terminal size, then is fed in chunks; between chunks the terminal is
 // updated, sometimes resized, scrolled back or asked for a selection.
-// Built with libFuzzer when VORLA_FUZZ is on; otherwise yvt-fuzz-driver
-// runs it on generated inputs.
+// Built with libFuzzer when VORLA_FUZZ is on; otherwise the driver of
+// yvt-fuzz-driver.cc runs it on generated inputs.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>

@@ -1,6 +1,6 @@
 // Runs the parser's fuzz target without libFuzzer: on the files given,
 // or for a number of seconds on generated inputs (escape-rich streams,
-// randomly damaged). Usage: yvt-fuzz-driver SECONDS | FILE...
+// randomly damaged). Usage: yvt-parse-fuzz SECONDS | FILE...
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,7 +21,7 @@ static void run_one(const std::string &input) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: yvt-fuzz-driver SECONDS | FILE...\n");
+    fprintf(stderr, "usage: %s SECONDS | FILE...\n", argv[0]);
     return 2;
   }
   char *end = NULL;

@@ -14,6 +14,7 @@
 #include "debug-file.h"
 #include "pagrix-debug.h"
 #include "pagrix-parse.h"
+#include "parse-private.h"
 #include "test-support.h"
 
 namespace {

@@ -50,7 +50,7 @@ TEST_F(AppScreenshotTest, WindowWithMenusToolbarContentsAndStatusBar) {
   gtk_container_set_border_width(GTK_CONTAINER(window), 0);
   vorla_test::show_and_wait(window);
   GdkPixbuf *shot = vorla_test::snapshot(window);
-  vorla_test::compare_with_reference(shot, "app-window");
+  vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, "app-window");
   g_object_unref(shot);
   vorla_test::destroy(window);
 }

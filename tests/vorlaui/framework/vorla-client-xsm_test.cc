@@ -38,7 +38,7 @@ TEST(Xsm, ClientTakesPartInARealSession) {
   vorla_test::ScratchHome home;
   std::string events = home.path() + "/events";
   vorla_test::write_file(home.path() + "/.xsmstartup",
-                         VORLA_TEST_HELPER_DIR "vorla-test-session-client --run\n");
+                         VORLA_TEST_SESSION_CLIENT " --run\n");
   Peer xsm({"xsm"}, {"HOME=" + home.path(), "VORLA_TEST_EVENTS=" + events, "SESSION_MANAGER",
                      "ICEAUTHORITY"});
   ASSERT_TRUE(xsm.started()) << xsm.spawn_error();

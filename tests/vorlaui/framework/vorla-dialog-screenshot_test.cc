@@ -34,7 +34,7 @@ TEST_F(DialogScreenshotTest, MessageBoxOfEachType) {
                          : vorla_message_box_new(c.text, c.type, "Button_Ok", NULL);
     vorla_test::show_and_wait(box);
     GdkPixbuf *shot = snapshot(box);
-    compare_with_reference(shot, std::string("message-box-") + c.type);
+    compare_with_reference(shot, VORLA_TEST_DATA_DIR, std::string("message-box-") + c.type);
     if (shot) g_object_unref(shot);
     gtk_widget_destroy(box);
   }
@@ -56,7 +56,7 @@ TEST_F(DialogScreenshotTest, PropertyBoxWithTwoPages) {
   vorla_property_box_changed(VORLA_PROPERTY_BOX(box));
   vorla_test::show_and_wait(box);
   GdkPixbuf *shot = snapshot(box);
-  compare_with_reference(shot, "property-box");
+  compare_with_reference(shot, VORLA_TEST_DATA_DIR, "property-box");
   if (shot) g_object_unref(shot);
   gtk_widget_destroy(box);
 }

@@ -19,7 +19,7 @@ using vorla_test::Peer;
 using vorla_test::ScratchHome;
 using vorla_test::TestSessionManager;
 
-const std::string kApp = VORLA_TEST_HELPER_DIR "vorla-test-session-client";
+const std::string kApp = VORLA_TEST_SESSION_CLIENT;
 
 std::vector<std::string> app(std::vector<std::string> args, const std::string &program = kApp) {
   args.insert(args.begin(), program);

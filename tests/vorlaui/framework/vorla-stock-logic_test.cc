@@ -1,7 +1,7 @@
 // The plain-data rules of the stock images and accelerators: the blending
 // scaler, the disabled blend, the colour key and the accelerator text form.
 
-#include "../../../vorlaui/framework/vorla-stock-logic.h"
+#include "vorla-stock-logic.h"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,7 @@ TEST_F(StockScreenshotTest, RowOfStockButtons) {
   gtk_container_add(GTK_CONTAINER(window), row);
   vorla_test::show_and_wait(window);
   GdkPixbuf *shot = snapshot(window);
-  compare_with_reference(shot, "stock-buttons");
+  compare_with_reference(shot, VORLA_TEST_DATA_DIR, "stock-buttons");
   if (shot) g_object_unref(shot);
   gtk_widget_destroy(window);
 }
@@ -68,7 +68,7 @@ TEST_F(StockScreenshotTest, MenuOfStockItems) {
   }
   ASSERT_TRUE(menu_drawn(menu));
   GdkPixbuf *shot = snapshot(GTK_MENU(menu)->toplevel);
-  compare_with_reference(shot, "stock-menu");
+  compare_with_reference(shot, VORLA_TEST_DATA_DIR, "stock-menu");
   if (shot) g_object_unref(shot);
   gtk_widget_destroy(menu);
 }

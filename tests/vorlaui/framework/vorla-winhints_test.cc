@@ -317,7 +317,7 @@ TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   std::string display = ":" + number;
   Peer icewm({"icewm"}, {"DISPLAY=" + display});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
-  Peer app({VORLA_TEST_HELPER_DIR "vorla-test-session-client", "--layer-check"},
+  Peer app({VORLA_TEST_SESSION_CLIENT, "--layer-check"},
            {"DISPLAY=" + display, "SESSION_MANAGER"});
   EXPECT_EQ(app.wait_exit(20000), 0);
   EXPECT_EQ(app.expect("framed"), "framed 1 1");

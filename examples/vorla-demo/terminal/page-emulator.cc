@@ -1,5 +1,5 @@
-// The terminal page: a byte stream with escape sequences goes through the
-// terminal emulator, and the rows it makes are shown as text.
+// The terminal's emulator page: a byte stream with escape sequences goes
+// through the terminal emulator, and the rows it makes are shown as text.
 
 #include <string>
 
@@ -63,7 +63,7 @@ std::string screen_text(VtxState *vx) {
 
 }  // namespace
 
-GtkWidget *demo_page_terminal(void) {
+GtkWidget *demo_page_terminal_emulator(void) {
   VtxState *vx = vtx_new(40, 10, NULL);
   vt_parse_vt(&vx->vt, demo_stream, static_cast<int>(sizeof demo_stream - 1));
   std::string text = screen_text(vx);

@@ -100,7 +100,7 @@ GtkWidget *image_grid() {
 
 }  // namespace
 
-GtkWidget *demo_page_stock(void) {
+GtkWidget *demo_page_framework_stock(void) {
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);
   gtk_box_pack_start(GTK_BOX(box), menu_bar(), FALSE, FALSE, 0);

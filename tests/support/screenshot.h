@@ -1,7 +1,9 @@
 // Pictures of widgets compared with stored reference pictures pixel by
-// pixel. Each picture taken is kept in the build folder (test-artefacts/)
-// for a person to look at. With VORLA_UPDATE_REFERENCES=1 the pictures
-// taken become the new references.
+// pixel. The references are <data_dir>/<name>.png, in the data folder of
+// the test's own folder (VORLA_TEST_DATA_DIR) as a rule. Each picture
+// taken is kept in the build folder (test-artefacts/) for a person to look
+// at. With VORLA_UPDATE_REFERENCES=1 the pictures taken become the new
+// references.
 #ifndef VORLA_SCREENSHOT_H
 #define VORLA_SCREENSHOT_H
 
@@ -18,8 +20,8 @@ namespace vorla_test {
 // Largest difference of one channel that still counts as the same pixel.
 constexpr int kTolerance = 24;
 
-inline std::string reference_path(const std::string &name) {
-  return std::string(VORLA_SOURCE_DIR) + "/tests/vorlaui/framework/data/" + name + ".png";
+inline std::string reference_path(const std::string &data_dir, const std::string &name) {
+  return data_dir + "/" + name + ".png";
 }
 
 inline std::string artefact_path(const std::string &name) {
@@ -30,15 +32,17 @@ inline std::string artefact_path(const std::string &name) {
 
 // Saves the picture, and compares it with the reference: the same size and
 // no pixel further away than the tolerance.
-inline void compare_with_reference(GdkPixbuf *shot, const std::string &name) {
+inline void compare_with_reference(GdkPixbuf *shot, const std::string &data_dir,
+                                   const std::string &name) {
+  const std::string reference = reference_path(data_dir, name);
   ASSERT_NE(shot, nullptr);
   ASSERT_TRUE(gdk_pixbuf_save(shot, artefact_path(name).c_str(), "png", nullptr, NULL));
   const char *update = getenv("VORLA_UPDATE_REFERENCES");
   if (update && strcmp(update, "1") == 0) {
-    ASSERT_TRUE(gdk_pixbuf_save(shot, reference_path(name).c_str(), "png", nullptr, NULL));
+    ASSERT_TRUE(gdk_pixbuf_save(shot, reference.c_str(), "png", nullptr, NULL));
   }
-  GdkPixbuf *ref = gdk_pixbuf_new_from_file(reference_path(name).c_str(), nullptr);
-  ASSERT_NE(ref, nullptr) << "no reference picture " << reference_path(name);
+  GdkPixbuf *ref = gdk_pixbuf_new_from_file(reference.c_str(), nullptr);
+  ASSERT_NE(ref, nullptr) << "no reference picture " << reference;
   int w = gdk_pixbuf_get_width(shot), h = gdk_pixbuf_get_height(shot);
   EXPECT_EQ(gdk_pixbuf_get_width(ref), w);
   EXPECT_EQ(gdk_pixbuf_get_height(ref), h);
@@ -60,7 +64,6 @@ inline void compare_with_reference(GdkPixbuf *shot, const std::string &name) {
   }
   g_object_unref(ref);
 }
-
 
 }  // namespace vorla_test
 

@@ -83,7 +83,7 @@ void add(GtkWidget *box, const char *label, GtkSignalFunc callback, gpointer dat
 
 }  // namespace
 
-GtkWidget *demo_page_dialogs(void) {
+GtkWidget *demo_page_framework_dialogs(void) {
   GtkWidget *page = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(page), 8);
   add(page, "Run a dialog", GTK_SIGNAL_FUNC(run_dialog));

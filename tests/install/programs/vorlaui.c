@@ -1,4 +1,6 @@
-/* A C application built against the installed headers and libraries. */
+/* A C application of the user-interface library, built with vorlaui.pc
+ * alone: it starts the library's types and preferences and reads the
+ * core library's application id. */
 #include <stdio.h>
 #include <string.h>
 

@@ -4,16 +4,16 @@
 
 #include "yvt-vt.h"
 
-VORLA_BEGIN_DECLS
+YVT_BEGIN_DECLS
 
 /* Plain write to key_fd; returns the result of write. */
-VORLA_EXPORT int vt_writechild(VtTerminalState *vt, const char *data, int length);
+YVT_EXPORT int vt_writechild(VtTerminalState *vt, const char *data, int length);
 /* -1 when there is no pty, else the result of yvt_shutdown_subshell. */
-VORLA_EXPORT int vt_closepty(VtTerminalState *vt);
-VORLA_EXPORT int yvt_shutdown_subshell(VtTerminalState *vt);
+YVT_EXPORT int vt_closepty(VtTerminalState *vt);
+YVT_EXPORT int yvt_shutdown_subshell(VtTerminalState *vt);
 /* Sets the pty's window size; returns the driver's result (-1 on error). */
-VORLA_EXPORT int yvt_resize_subshell(int fd, int col, int row, int xpixel, int ypixel);
+YVT_EXPORT int yvt_resize_subshell(int fd, int col, int row, int xpixel, int ypixel);
 
-VORLA_END_DECLS
+YVT_END_DECLS
 
 #endif

@@ -101,7 +101,7 @@ void popup_choice(GtkWidget *item, gpointer label) {
 
 }  // namespace
 
-GtkWidget *demo_page_app(void) {
+GtkWidget *demo_page_framework_app(void) {
   GtkWidget *box = gtk_vbox_new(FALSE, 12);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
   GtkWidget *button = gtk_button_new_with_label("Open an application window");

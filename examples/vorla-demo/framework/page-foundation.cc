@@ -60,7 +60,7 @@ GtkWidget *types_list() {
 
 }  // namespace
 
-GtkWidget *demo_page_foundation(void) {
+GtkWidget *demo_page_framework_foundation(void) {
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);
   gtk_box_pack_start(GTK_BOX(box), preferences_list(), TRUE, TRUE, 0);

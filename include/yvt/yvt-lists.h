@@ -8,9 +8,9 @@
 
 #include <stdint.h>
 
-#include "vorla-export.h"
+#include "yvt-export.h"
 
-VORLA_BEGIN_DECLS
+YVT_BEGIN_DECLS
 
 /* One character cell: character in bits 0-15, background index in 16-20,
  * foreground index in 21-25, then concealed (26), reverse (27), blink (28),
@@ -35,21 +35,21 @@ typedef struct _VtLineList {
   VtScreenLine *tailpred;
 } VtLineList;
 
-VORLA_EXPORT void vt_list_new(VtLineList *list);
-VORLA_EXPORT void vt_list_addhead(VtLineList *list, VtScreenLine *node);
-VORLA_EXPORT void vt_list_addtail(VtLineList *list, VtScreenLine *node);
-VORLA_EXPORT int vt_list_empty(VtLineList *list);
+YVT_EXPORT void vt_list_new(VtLineList *list);
+YVT_EXPORT void vt_list_addhead(VtLineList *list, VtScreenLine *node);
+YVT_EXPORT void vt_list_addtail(VtLineList *list, VtScreenLine *node);
+YVT_EXPORT int vt_list_empty(VtLineList *list);
 /* Unlink and return the first or last node; NULL when the list is empty. */
-VORLA_EXPORT VtScreenLine *vt_list_remhead(VtLineList *list);
-VORLA_EXPORT VtScreenLine *vt_list_remtail(VtLineList *list);
-VORLA_EXPORT void vt_list_remove(VtLineList *list, VtScreenLine *node);
+YVT_EXPORT VtScreenLine *vt_list_remhead(VtLineList *list);
+YVT_EXPORT VtScreenLine *vt_list_remtail(VtLineList *list);
+YVT_EXPORT void vt_list_remove(VtLineList *list, VtScreenLine *node);
 /* Links node before where; where may be the end sentinel (appends). */
-VORLA_EXPORT void vt_list_insert(VtLineList *list, VtScreenLine *where, VtScreenLine *node);
+YVT_EXPORT void vt_list_insert(VtLineList *list, VtScreenLine *where, VtScreenLine *node);
 /* Node n from the head (n = count yields the end sentinel, more yields
  * NULL), or for n < 0 from the tail (-1 the last node; NULL past the
  * first). */
-VORLA_EXPORT VtScreenLine *vt_list_index(VtLineList *list, int n);
+YVT_EXPORT VtScreenLine *vt_list_index(VtLineList *list, int n);
 
-VORLA_END_DECLS
+YVT_END_DECLS
 
 #endif

@@ -1,6 +1,6 @@
-// The canvas page: the same scene of rectangles, ellipses, lines with
-// arrowheads and a polygon, once in plain and once in anti-aliased mode.
-// Every shape can be dragged with the first button.
+// The canvas's shapes page: the same scene of rectangles, ellipses, lines
+// with arrowheads and a polygon, once in plain and once in anti-aliased
+// mode. Every shape can be dragged with the first button.
 
 #include "demo.h"
 #include "vorla-canvas-line.h"
@@ -92,7 +92,7 @@ GtkWidget *framed_canvas(const char *title, GtkWidget *canvas) {
 
 }  // namespace
 
-GtkWidget *demo_page_canvas(void) {
+GtkWidget *demo_page_canvas_shapes(void) {
   GtkWidget *box = gtk_hbox_new(TRUE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);
   gtk_box_pack_start(GTK_BOX(box), framed_canvas("Plain", vorla_canvas_new()), TRUE, TRUE, 0);

@@ -23,8 +23,6 @@ extern char **environ;
 
 namespace vorla_test {
 
-#define VORLA_TEST_HELPER_DIR VORLA_BINARY_DIR "/tests/vorlaui/framework/"
-
 class Peer {
  public:
   // env: "NAME=VALUE" sets, "NAME" alone removes a variable.
@@ -187,11 +185,13 @@ inline std::vector<std::string> split_values(const std::string &line) {
   return words;
 }
 
-// The test session manager; address() is its local ICE address.
+// The test session manager (its path comes from the build, which builds it
+// before every test that includes this header); address() is its local
+// ICE address.
 class TestSessionManager : public Peer {
  public:
   explicit TestSessionManager(std::function<void()> pump = nullptr)
-      : Peer({VORLA_TEST_HELPER_DIR "vorla-test-session-manager"}, {"ICEAUTHORITY"}, pump) {
+      : Peer({VORLA_TEST_SESSION_MANAGER}, {"ICEAUTHORITY"}, pump) {
     std::string ready = expect("ready ");
     if (!ready.empty()) address_ = ready.substr(6);
   }

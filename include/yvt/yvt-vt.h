@@ -5,7 +5,7 @@
 
 #include "yvt-lists.h"
 
-VORLA_BEGIN_DECLS
+YVT_BEGIN_DECLS
 
 /* Cell attribute bits. */
 #define VTATTR_BOLD 0x40000000u
@@ -100,33 +100,33 @@ typedef struct _VtJump {
 #define VT_INTERMEDIATE 0x40u
 
 /* Indexed by the low 7 bits of a byte. */
-VORLA_EXPORT extern const VtJump VTJUMPS[128];
+YVT_EXPORT extern const VtJump VTJUMPS[128];
 
-VORLA_EXPORT void vt_init(VtTerminalState *vt, int width, int height);
+YVT_EXPORT void vt_init(VtTerminalState *vt, int width, int height);
 /* A detached line of width blank cells; free it with g_free. */
-VORLA_EXPORT VtScreenLine *vt_newline(VtTerminalState *vt);
+YVT_EXPORT VtScreenLine *vt_newline(VtTerminalState *vt);
 /* Frees the lines and the scrollback, not the record. */
-VORLA_EXPORT void vt_destroy(VtTerminalState *vt);
-VORLA_EXPORT void vt_scrollback_set(VtTerminalState *vt, int lines);
+YVT_EXPORT void vt_destroy(VtTerminalState *vt);
+YVT_EXPORT void vt_scrollback_set(VtTerminalState *vt, int lines);
 
-VORLA_EXPORT void vt_scroll_up(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_scroll_down(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_insert_chars(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_delete_chars(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_erase_chars(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_insert_lines(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_delete_lines(VtTerminalState *vt, int count);
-VORLA_EXPORT void vt_clear_lines(VtTerminalState *vt, int top, int count);
-VORLA_EXPORT void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col);
-VORLA_EXPORT void vt_reset_terminal(VtTerminalState *vt, int hard);
-VORLA_EXPORT void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pixheight);
+YVT_EXPORT void vt_scroll_up(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_scroll_down(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_insert_chars(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_delete_chars(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_erase_chars(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_insert_lines(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_delete_lines(VtTerminalState *vt, int count);
+YVT_EXPORT void vt_clear_lines(VtTerminalState *vt, int top, int count);
+YVT_EXPORT void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col);
+YVT_EXPORT void vt_reset_terminal(VtTerminalState *vt, int hard);
+YVT_EXPORT void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pixheight);
 
 /* Consumes all bytes; a sequence split across calls continues. */
-VORLA_EXPORT void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length);
+YVT_EXPORT void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length);
 
 /* Writes a mouse report when reporting is on; 1 when written, else 0. */
-VORLA_EXPORT int vt_report_button(VtTerminalState *vt, int button, int qual, int x, int y);
+YVT_EXPORT int vt_report_button(VtTerminalState *vt, int button, int qual, int x, int y);
 
-VORLA_END_DECLS
+YVT_END_DECLS
 
 #endif

@@ -46,7 +46,7 @@ void show_layout(VorlaDock *dock, gpointer label) {
 
 }  // namespace
 
-GtkWidget *demo_page_dock(void) {
+GtkWidget *demo_page_framework_dock(void) {
   GtkWidget *dock = vorla_dock_new();
   GtkWidget *label = gtk_label_new(nullptr);
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);

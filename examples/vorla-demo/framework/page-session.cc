@@ -72,7 +72,7 @@ void show_geometry(GtkWidget *list, gpointer) {
 
 }  // namespace
 
-GtkWidget *demo_page_session(void) {
+GtkWidget *demo_page_framework_session(void) {
   static const char *const titles[2] = {"Session client", "Value"};
   GtkWidget *list = demo_list(titles);
   fill_session(list);

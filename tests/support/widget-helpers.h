@@ -1,28 +1,11 @@
-// What the widget tests of this folder share: a fixture with a scratch home
-// and a fresh configuration store, and helpers to measure, read back and
-// destroy widgets. Include it in one file of a test program.
-#ifndef VORLA_WIDGET_TEST_H
-#define VORLA_WIDGET_TEST_H
+// Helpers for the widget tests of every library: measure, read back and
+// destroy widgets. They need GTK alone.
+#ifndef VORLA_WIDGET_HELPERS_H
+#define VORLA_WIDGET_HELPERS_H
 
-#include <gtest/gtest.h>
-
-#include "test-support.h"
-#include "vorla-config.h"
-#include "vorlatypes.h"
 #include "x-test.h"
 
 namespace vorla_test {
-
-// Registered types, a temporary HOME and an empty configuration store.
-class WidgetTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorla_type_init();
-    vorla_config_drop_all();
-  }
-  void TearDown() override { vorla_config_drop_all(); }
-  ScratchHome home_;
-};
 
 inline GtkRequisition size_of(GtkWidget *w) {
   GtkRequisition r = {-1, -1};
@@ -46,8 +29,8 @@ inline GdkPixbuf *snapshot(GtkWidget *widget) {
   if (!pm) return nullptr;
   gint w, h;
   gdk_drawable_get_size(pm, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0,
-                                               0, 0, 0, w, h);
+  GdkPixbuf *pb =
+      gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0, 0, 0, 0, w, h);
   g_object_unref(pm);
   return pb;
 }

@@ -1,4 +1,7 @@
-/* Symbol export for the libraries of the vorla family. */
+/* Symbol export for the core library, the image layer and the libraries
+ * built on them (the user-interface library among them). The HTML and
+ * terminal libraries need neither, so each has an export header of its
+ * own. */
 #ifndef VORLA_EXPORT_H
 #define VORLA_EXPORT_H
 

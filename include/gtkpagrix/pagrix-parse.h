@@ -10,9 +10,9 @@
 
 #include <gtk/gtk.h>
 
-#include "vorla-export.h"
+#include "pagrix-export.h"
 
-VORLA_BEGIN_DECLS
+PAGRIX_BEGIN_DECLS
 
 /* Element ids: indexes into HTML_TOKENS. */
 typedef enum {
@@ -39,7 +39,7 @@ typedef enum {
 
 /* The element names, lower case, indexed by element id; ids 0 to 71 are in
  * byte order. */
-extern VORLA_EXPORT const char *const HTML_TOKENS[PAGRIX_NUM_TOKENS];
+extern PAGRIX_EXPORT const char *const HTML_TOKENS[PAGRIX_NUM_TOKENS];
 
 /* Warning mask bits (the widget's bad-HTML warning setting). */
 enum {
@@ -63,12 +63,6 @@ typedef struct _PagrixObject {
   struct _PagrixObject *next;
   struct _PagrixObject *prev;
 } PagrixObject;
-
-/* Element stack entry. */
-typedef struct _PagrixParserState {
-  int id;
-  struct _PagrixParserState *next; /* the entry below */
-} PagrixParserState;
 
 /* The "document" callback record, filled after every parser pass. */
 typedef struct {
@@ -101,80 +95,60 @@ typedef struct _PagrixParserSettings {
   gpointer document_data;
 } PagrixParserSettings;
 
-/* The working record of one parse. */
-typedef struct _Parser {
-  char *source;              /* private copy of the text being parsed */
-  int len;                   /* its length in bytes */
-  int line;                  /* current input line, from 1 */
-  int num_elements;          /* elements stored, from 1 */
-  int num_text;              /* text objects stored */
-  PagrixObject *head;        /* sentinel text object without text */
-  PagrixObject *current;     /* last object */
-  PagrixParserState state_base;   /* bottom of the element stack, id 0 */
-  PagrixParserState *state_stack; /* top of the element stack */
-  int cstart, cend;          /* offsets of the tag being handled */
-  guint8 strict_checking;
-  guint8 have_body;
-  guint8 bad_html_warnings;
-  guint8 unbalanced;         /* elements were left open at the end */
-  guint8 conforming;         /* no structural warning, nothing refused */
-  guint8 allow_stray_rules;  /* hr outside a flow container is accepted */
-  GtkWidget *widget;         /* named in the warnings */
-  const PagrixParserSettings *settings;
-  void *priv;                /* scanner bookkeeping that keeps it linear */
-} Parser;
+/* The working record of one parse: its fields belong to the parser. */
+typedef struct _Parser Parser;
 
 /* Fills a settings record with the widget's defaults: "text/html", no
  * strict checking, warning mask 1, left to right, no widget, no handler. */
-VORLA_EXPORT void _PagrixParserSettingsInit(PagrixParserSettings *settings);
+PAGRIX_EXPORT void _PagrixParserSettingsInit(PagrixParserSettings *settings);
 
 /* Element table and parser objects. */
-VORLA_EXPORT int _ParserTokenToId(Parser *parser, const char *token, gboolean warn);
-VORLA_EXPORT gboolean _ParserIsElementTerminated(int id);
-VORLA_EXPORT gboolean _ParserIsBodyElement(int id);
-VORLA_EXPORT void _ParserPushState(Parser *parser, int id);
-VORLA_EXPORT int _ParserPopState(Parser *parser);
-VORLA_EXPORT gboolean _ParserOnStack(Parser *parser, int id);
-VORLA_EXPORT void _ParserClearStack(Parser *parser);
+PAGRIX_EXPORT int _ParserTokenToId(Parser *parser, const char *token, gboolean warn);
+PAGRIX_EXPORT gboolean _ParserIsElementTerminated(int id);
+PAGRIX_EXPORT gboolean _ParserIsBodyElement(int id);
+PAGRIX_EXPORT void _ParserPushState(Parser *parser, int id);
+PAGRIX_EXPORT int _ParserPopState(Parser *parser);
+PAGRIX_EXPORT gboolean _ParserOnStack(Parser *parser, int id);
+PAGRIX_EXPORT void _ParserClearStack(Parser *parser);
 /* PAGRIX_TAG_TEXT (allowed), -1 (refused) or the id of an element to insert. */
-VORLA_EXPORT int _ParserCheckElementOccurance(Parser *parser, int current, int state);
-VORLA_EXPORT gboolean _ParserCheckElementContent(Parser *parser, int current, int state);
+PAGRIX_EXPORT int _ParserCheckElementOccurance(Parser *parser, int current, int state);
+PAGRIX_EXPORT gboolean _ParserCheckElementContent(Parser *parser, int current, int state);
 /* element is a block the object takes over; attributes points into it. */
-VORLA_EXPORT PagrixObject *_ParserNewObject(Parser *parser, int id, char *element,
-                                            char *attributes, gboolean is_end,
-                                            gboolean terminated);
+PAGRIX_EXPORT PagrixObject *_ParserNewObject(Parser *parser, int id, char *element,
+                                             char *attributes, gboolean is_end,
+                                             gboolean terminated);
 /* settings may be NULL: the defaults apply. */
-VORLA_EXPORT Parser *_ParserCreate(const PagrixParserSettings *settings);
-VORLA_EXPORT void _ParserDelete(Parser *parser);
-VORLA_EXPORT void _PagrixFreeObjects(PagrixObject *objects);
+PAGRIX_EXPORT Parser *_ParserCreate(const PagrixParserSettings *settings);
+PAGRIX_EXPORT void _ParserDelete(Parser *parser);
+PAGRIX_EXPORT void _PagrixFreeObjects(PagrixObject *objects);
 
 /* The operations of the parser modes. */
-VORLA_EXPORT char *_ParserStoreElement(Parser *parser, char *start, char *end);
-VORLA_EXPORT int _ParserVerify(Parser *parser, int id, gboolean is_end);
-VORLA_EXPORT void _ParserInsertElement(Parser *parser, const char *element, int new_id,
-                                       gboolean is_end);
-VORLA_EXPORT gboolean _ParserTerminateElement(Parser *parser, const char *element,
-                                              int current, int expect);
-VORLA_EXPORT void _ParserStoreTextElement(Parser *parser, char *start, char *end);
-VORLA_EXPORT void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end);
-VORLA_EXPORT void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end);
-VORLA_EXPORT char *_ParserCutComment(Parser *parser, char *start);
+PAGRIX_EXPORT char *_ParserStoreElement(Parser *parser, char *start, char *end);
+PAGRIX_EXPORT int _ParserVerify(Parser *parser, int id, gboolean is_end);
+PAGRIX_EXPORT void _ParserInsertElement(Parser *parser, const char *element, int new_id,
+                                        gboolean is_end);
+PAGRIX_EXPORT gboolean _ParserTerminateElement(Parser *parser, const char *element, int current,
+                                               int expect);
+PAGRIX_EXPORT void _ParserStoreTextElement(Parser *parser, char *start, char *end);
+PAGRIX_EXPORT void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end);
+PAGRIX_EXPORT void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end);
+PAGRIX_EXPORT char *_ParserCutComment(Parser *parser, char *start);
 /* First object that breaks the nesting, or NULL. */
-VORLA_EXPORT PagrixObject *_ParserVerifyVerification(PagrixObject *objects);
+PAGRIX_EXPORT PagrixObject *_ParserVerifyVerification(PagrixObject *objects);
 
 /* Parses text into a new object list (NULL for empty text or an unknown
  * mime type), freeing old_list first; runs repair passes as described for
  * the "document" callback. The list belongs to the caller
  * (_PagrixFreeObjects). */
-VORLA_EXPORT PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings,
-                                                    PagrixObject *old_list, const char *text);
+PAGRIX_EXPORT PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings,
+                                                     PagrixObject *old_list, const char *text);
 
 /* The list rebuilt as HTML text, or NULL for a NULL list; caller frees. */
-VORLA_EXPORT char *_PagrixTextGetString(PagrixObject *objects);
+PAGRIX_EXPORT char *_PagrixTextGetString(PagrixObject *objects);
 /* The longest text line of the list in pixels (7 per column, 80 columns
  * when there is no text), at most three quarters of screen_width. */
-VORLA_EXPORT guint16 _PagrixObjectsMaxLineLength(PagrixObject *objects, int screen_width);
+PAGRIX_EXPORT guint16 _PagrixObjectsMaxLineLength(PagrixObject *objects, int screen_width);
 
-VORLA_END_DECLS
+PAGRIX_END_DECLS
 
 #endif

@@ -8,7 +8,7 @@
 
 #include "yvt-vt.h"
 
-VORLA_BEGIN_DECLS
+YVT_BEGIN_DECLS
 
 /* selection_type: low byte is the unit, the high bits track the drag. */
 #define VT_SELTYPE_CHAR 1
@@ -43,34 +43,34 @@ typedef struct _VtxState {
 } VtxState;
 
 /* A zeroed record with an initialised emulator; free with vtx_destroy. */
-VORLA_EXPORT VtxState *vtx_new(int width, int height, void *user_data);
-VORLA_EXPORT void vtx_destroy(VtxState *vx);
+YVT_EXPORT VtxState *vtx_new(int width, int height, void *user_data);
+YVT_EXPORT void vtx_destroy(VtxState *vx);
 
 /* Bit 0 of type: redraw everything without blits. Any non-zero type
  * redraws changed lines over their whole width. */
-VORLA_EXPORT void vt_update(VtxState *vx, int update_type);
+YVT_EXPORT void vt_update(VtxState *vx, int update_type);
 /* Redraws window rows sy..ey and columns sx..ex-1 from the model. */
-VORLA_EXPORT void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey);
+YVT_EXPORT void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey);
 /* The back-buffer cell at a window position; 0 outside the window. */
-VORLA_EXPORT uint32_t vt_get_attr_at(VtxState *vx, int col, int row);
+YVT_EXPORT uint32_t vt_get_attr_at(VtxState *vx, int col, int row);
 /* Characters, and a-z style ranges, that make words; NULL for the
  * default (letters, digits and '_'). */
-VORLA_EXPORT void vt_set_wordclass(VtxState *vx, const unsigned char *classes);
-VORLA_EXPORT void vt_fix_selection(VtxState *vx);
-VORLA_EXPORT void vt_draw_selection(VtxState *vx);
+YVT_EXPORT void vt_set_wordclass(VtxState *vx, const unsigned char *classes);
+YVT_EXPORT void vt_fix_selection(VtxState *vx);
+YVT_EXPORT void vt_draw_selection(VtxState *vx);
 /* The selected text, owned by vx (valid until the next call or
  * vt_clear_selection); its length goes to *len when len is not NULL. */
-VORLA_EXPORT char *vt_get_selection(VtxState *vx, int *len);
-VORLA_EXPORT void vt_clear_selection(VtxState *vx);
-VORLA_EXPORT void vt_draw_cursor(VtxState *vx, int state);
+YVT_EXPORT char *vt_get_selection(VtxState *vx, int *len);
+YVT_EXPORT void vt_clear_selection(VtxState *vx);
+YVT_EXPORT void vt_draw_cursor(VtxState *vx, int state);
 
 /* The drawing callbacks, supplied by the widget. The library carries
  * definitions that draw nothing, for programs that run the emulator
  * without a window; a program's own definitions take their place. */
-VORLA_EXPORT int vt_cursor_state(void *user_data, int state);
-VORLA_EXPORT void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32_t attr);
-VORLA_EXPORT void vt_scroll_area(void *user_data, int firstrow, int count, int offset, int fill);
+YVT_EXPORT int vt_cursor_state(void *user_data, int state);
+YVT_EXPORT void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32_t attr);
+YVT_EXPORT void vt_scroll_area(void *user_data, int firstrow, int count, int offset, int fill);
 
-VORLA_END_DECLS
+YVT_END_DECLS
 
 #endif
