@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include "widget-helpers.h"
 #include "x-test.h"
 
 using vorla_test::LogCapture;
@@ -32,14 +33,9 @@ class DialTest : public ::testing::Test {
     vorla_test::show_and_wait(window_);
     return GTK_DIAL(dial);
   }
-  // The colour of the dial's picture at a point, as 0xRRGGBB.
+  // The colour of the dial's picture at a point.
   static guint32 pixel(GtkDial *dial, int x, int y) {
-    GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(
-        nullptr, dial->offscreen, gtk_widget_get_colormap(GTK_WIDGET(dial)), x, y, 0, 0, 1, 1);
-    const guchar *p = gdk_pixbuf_get_pixels(pb);
-    guint32 rgb = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
-    g_object_unref(pb);
-    return rgb;
+    return vorla_test::pixel_of(dial->offscreen, gtk_widget_get_colormap(GTK_WIDGET(dial)), x, y);
   }
   // A point on the pointer's axis at half the radius, for an angle in
   // degrees.

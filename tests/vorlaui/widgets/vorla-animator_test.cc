@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake-time.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 
 using vorla_test::FakeTime;
@@ -29,15 +30,6 @@ GdkImlibImage *bands(int w, int h, int band, int colours, int first = 0) {
       p[0] = guchar(c >> 16), p[1] = guchar(c >> 8), p[2] = guchar(c);
     }
   return gdk_imlib_create_image_from_data(rgb.data(), nullptr, w, h);
-}
-
-guint32 pixel_of(GdkDrawable *d, int x, int y) {
-  GdkPixbuf *pb =
-      gdk_pixbuf_get_from_drawable(nullptr, d, gdk_rgb_get_colormap(), x, y, 0, 0, 1, 1);
-  const guchar *p = gdk_pixbuf_get_pixels(pb);
-  guint32 rgb = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
-  g_object_unref(pb);
-  return rgb;
 }
 
 class AnimatorTest : public ::testing::Test {
@@ -80,7 +72,7 @@ class AnimatorTest : public ::testing::Test {
     GdkPixmap *shot = gtk_widget_get_snapshot(GTK_WIDGET(a), nullptr);
     gint w, h;
     gdk_drawable_get_size(shot, &w, &h);
-    guint32 colour = pixel_of(shot, w / 2, h / 2);
+    guint32 colour = vorla_test::pixel_of(shot, nullptr, w / 2, h / 2);
     g_object_unref(shot);
     return colour;
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "test-support.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 
 using vorla_test::LogCapture;
@@ -160,17 +161,10 @@ TEST_F(LessTest, ChecksItsArguments) {
 
 // The viewer drawn off the screen, as a string of pixels.
 std::string picture(VorlaLess *gl) {
-  GtkWidget *text = GTK_WIDGET(gl->text);
-  process_events();
-  GdkPixmap *pm = gtk_widget_get_snapshot(text, nullptr);
-  gint w, h;
-  gdk_drawable_get_size(pm, &w, &h);
-  GdkPixbuf *pb =
-      gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(text), 0, 0, 0, 0, w, h);
+  GdkPixbuf *pb = vorla_test::snapshot(GTK_WIDGET(gl->text));
   std::string pixels(reinterpret_cast<const char *>(gdk_pixbuf_get_pixels(pb)),
-                     size_t(gdk_pixbuf_get_rowstride(pb)) * h);
+                     size_t(gdk_pixbuf_get_rowstride(pb)) * gdk_pixbuf_get_height(pb));
   g_object_unref(pb);
-  g_object_unref(pm);
   return pixels;
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "widget-helpers.h"
 #include "x-test.h"
 
 using vorla_test::LogCapture;
@@ -42,14 +43,9 @@ class ProcBarTest : public ::testing::Test {
     }
     ASSERT_EQ(pb_->bar->allocation.width, w);
   }
-  // The colour of the bar's picture at a point, as 0xRRGGBB.
+  // The colour of the bar's picture at a point.
   guint32 at(int x, int y) const {
-    GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(
-        nullptr, pb_->backing, gtk_widget_get_colormap(pb_->bar), x, y, 0, 0, 1, 1);
-    const guchar *p = gdk_pixbuf_get_pixels(pb);
-    guint32 rgb = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
-    g_object_unref(pb);
-    return rgb;
+    return vorla_test::pixel_of(pb_->backing, gtk_widget_get_colormap(pb_->bar), x, y);
   }
   // The colours along the bar's middle row at the given columns.
   std::vector<guint32> row(std::initializer_list<int> xs) const {
