@@ -7,5 +7,6 @@
 #include "vorla-files.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
+#include "vorla-score.h"
 
 #endif
