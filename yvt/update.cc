@@ -201,9 +201,9 @@ void scroll_update(VtxState *vx, VtScreenLine *top_line, int first, int count, i
     VtScreenLine *tn = offset > 0 ? vt_list_index(back, first) : vt_list_index(back, first + count - 1);
     VtScreenLine *nn = offset > 0 ? vt_list_index(back, first + offset + count - 1) : vt_list_index(back, first + offset);
     if (tn == NULL || tn->next == NULL || nn == NULL) {
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "vt_scroll_update tn=%p nn=%p bn=%p dn=%p\n", static_cast<void *>(tn),
-            static_cast<void *>(nn), static_cast<void *>(back), static_cast<void *>(top_line));
-      abort();
+      vorla_fatal("vt_scroll_update tn=%p nn=%p bn=%p dn=%p\n", static_cast<void *>(tn),
+                  static_cast<void *>(nn), static_cast<void *>(back),
+                  static_cast<void *>(top_line));
     }
     vt_list_remove(back, tn);
     vt_list_insert(back, offset > 0 ? vt_list_index(back, first + offset + count - 1) : nn, tn);

@@ -49,16 +49,19 @@ static void each_line_at(VtTerminalState *vt, int column, void (*edit)(VtTermina
   vt->cursor_x = saved_x;
 }
 
+// BEL – bell, 0x07: the ring_bell callback.
 void vt_bell(VtTerminalState *vt) {
   if (vt->ring_bell)
     vt->ring_bell(vt->user_data);
 }
 
+// BS – backspace, 0x08: one column left, never past the first.
 void vt_bs(VtTerminalState *vt) {
   if (vt->cursor_x > 0)
     vt->cursor_x = std::min(vt->cursor_x - 1, vt->width - 1);
 }
 
+// LF – line feed, 0x0A, as a new line: column 0, then one row down or the region scrolls.
 void vt_lf(VtTerminalState *vt) {
   vt->cursor_x = 0;
   if (vt->cursor_y < vt->scroll_bottom) {
@@ -71,6 +74,7 @@ void vt_lf(VtTerminalState *vt) {
   }
 }
 
+// HT – character tabulation, 0x09: to the next column that is a multiple of 8.
 void vt_tab(VtTerminalState *vt) {
   bool wrap = !(vt->mode & VTMODE_WRAPOFF);
   if (vt->cursor_x >= vt->width) {
@@ -94,14 +98,20 @@ void vt_tab(VtTerminalState *vt) {
   }
 }
 
+// CR – carriage return, 0x0D.
 void vt_cr(VtTerminalState *vt) { vt->cursor_x = 0; }
 
+// SO – shift out, 0x0E: the G1 set.
 void vt_so(VtTerminalState *vt) { vt->charset = vt->g1; }
 
+// SI – shift in, 0x0F: the G0 set.
 void vt_si(VtTerminalState *vt) { vt->charset = vt->g0; }
 
+// ESC # x (DEC line size and alignment) and ESC [ Ps k: read and ignored.
 void vt_nothing(VtTerminalState *) {}
 
+// SCS – designate a character set, ESC ( C, ESC ) C, ESC * C, ESC + C for G0 to G3:
+// C 0 is the DEC special graphics set, anything else the default.
 void vt_designate(VtTerminalState *vt) {
   int set = vt->args[0] - '(';
   if (set < 0 || set > 3)
@@ -113,6 +123,7 @@ void vt_designate(VtTerminalState *vt) {
     vt->charset = table;
 }
 
+// DECSC – save cursor, ESC 7: position, modes, rendition and character set.
 void vt_save_cursor(VtTerminalState *vt) {
   vt->save_x = vt->cursor_x;
   vt->save_y = vt->cursor_y;
@@ -121,6 +132,7 @@ void vt_save_cursor(VtTerminalState *vt) {
   vt->save_charset = vt->charset;
 }
 
+// DECRC – restore cursor, ESC 8.
 void vt_restore_cursor(VtTerminalState *vt) {
   const uint32_t restored = VTMODE_INSERT | VTMODE_WRAPOFF | VTMODE_APP_CURSOR | VTMODE_RELATIVE;
   vt->cursor_x = std::max(0, std::min(vt->save_x, vt->width));
@@ -132,10 +144,13 @@ void vt_restore_cursor(VtTerminalState *vt) {
   vt_refresh_this_line(vt);
 }
 
+// DECKPAM – keypad application mode, ESC =.
 void vt_keypad_application(VtTerminalState *vt) { vt->mode |= VTMODE_APP_KEYPAD; }
 
+// DECKPNM – keypad numeric mode, ESC >.
 void vt_keypad_numeric(VtTerminalState *vt) { vt->mode &= ~VTMODE_APP_KEYPAD; }
 
+// ICH – insert characters, ESC [ Pn @; after a space, SL – scroll left, ESC [ Pn SP @.
 void vt_insert_char_fn(VtTerminalState *vt) {
   int n = count_arg(vt);
   if (vt->state == VT_STATE_CSI_SPACE)
@@ -144,6 +159,7 @@ void vt_insert_char_fn(VtTerminalState *vt) {
     vt_insert_chars(vt, n);
 }
 
+// CUU – cursor up, ESC [ Pn A, and ESC O A; after a space, SR – scroll right, ESC [ Pn SP A.
 void vt_cursor_up(VtTerminalState *vt) {
   int n = count_arg(vt);
   if (vt->state == VT_STATE_CSI_SPACE) {
@@ -157,6 +173,7 @@ void vt_cursor_up(VtTerminalState *vt) {
   vt_refresh_this_line(vt);
 }
 
+// CUD – cursor down, ESC [ Pn B, and ESC O B.
 void vt_cursor_down(VtTerminalState *vt) {
   int n = count_arg(vt);
   // Stops at the region's bottom; a cursor below the region stops at the
@@ -166,10 +183,12 @@ void vt_cursor_down(VtTerminalState *vt) {
   vt_refresh_this_line(vt);
 }
 
+// CUF – cursor forward, ESC [ Pn C, and ESC O C.
 void vt_cursor_forward(VtTerminalState *vt) {
   vt->cursor_x = std::min(vt->cursor_x + count_arg(vt), vt->width - 1);
 }
 
+// CUB – cursor backward, ESC [ Pn D, and ESC O D; IND – index, ESC D, moves as LF does.
 void vt_cursor_back(VtTerminalState *vt) {
   if (vt->state == VT_STATE_ESCAPE) {
     vt_lf(vt);
@@ -178,13 +197,17 @@ void vt_cursor_back(VtTerminalState *vt) {
   vt->cursor_x = std::max(vt->cursor_x - count_arg(vt), 0);
 }
 
+// NEL – next line, ESC E.
 void vt_next_line(VtTerminalState *vt) {
   vt->cursor_x = 0;
   vt_lf(vt);
 }
 
+// CHA – cursor character absolute, ESC [ Pn G.
 void vt_cursor_column(VtTerminalState *vt) { vt_goto(vt, position_arg(vt->args[0]), vt->cursor_y); }
 
+// CUP – cursor position, ESC [ Pn ; Pn H, and HVP, ESC [ Pn ; Pn f; in origin mode rows
+// count from the region's top.
 void vt_cursor_position(VtTerminalState *vt) {
   int row = position_arg(vt->args[0]);
   int col = vt->arg_count >= 2 ? position_arg(vt->args[1]) : 0;
@@ -193,6 +216,7 @@ void vt_cursor_position(VtTerminalState *vt) {
   vt_goto(vt, col, row);
 }
 
+// ED – erase in display, ESC [ Ps J: from the cursor (0), up to it (1) or all (2).
 void vt_erase_display(VtTerminalState *vt) {
   switch (vt->args[0]) {
   case 0:
@@ -211,6 +235,7 @@ void vt_erase_display(VtTerminalState *vt) {
   }
 }
 
+// EL – erase in line, ESC [ Ps K: from the cursor (0), up to it (1) or all (2).
 void vt_erase_line(VtTerminalState *vt) {
   switch (vt->args[0]) {
   case 0:
@@ -227,8 +252,10 @@ void vt_erase_line(VtTerminalState *vt) {
   }
 }
 
+// IL – insert lines, ESC [ Pn L.
 void vt_insert_line_fn(VtTerminalState *vt) { vt_insert_lines(vt, count_arg(vt)); }
 
+// DL – delete lines, ESC [ Pn M; RI – reverse index, ESC M.
 void vt_delete_line_fn(VtTerminalState *vt) {
   if (vt->state == VT_STATE_ESCAPE) {
     // Reverse index.
@@ -243,19 +270,26 @@ void vt_delete_line_fn(VtTerminalState *vt) {
   vt_delete_lines(vt, count_arg(vt));
 }
 
+// DCH – delete characters, ESC [ Pn P.
 void vt_delete_char_fn(VtTerminalState *vt) { vt_delete_chars(vt, count_arg(vt)); }
 
+// SU – scroll up, ESC [ Pn S.
 void vt_scroll_up_fn(VtTerminalState *vt) { vt_scroll_up(vt, count_arg(vt)); }
 
+// SD – scroll down, ESC [ Pn T, and ESC [ Pn ^.
 void vt_scroll_down_fn(VtTerminalState *vt) { vt_scroll_down(vt, count_arg(vt)); }
 
+// ECH – erase characters, ESC [ Pn X.
 void vt_erase_char_fn(VtTerminalState *vt) { vt_erase_chars(vt, count_arg(vt)); }
 
+// CBT – cursor backward tabulation, ESC [ Z: one tab stop back.
 void vt_back_tab(VtTerminalState *vt) {
   if (vt->cursor_x > 0)
     vt->cursor_x = (vt->cursor_x - 1) & ~7;
 }
 
+// DA – device attributes, ESC [ c (and ESC [ p): the answer of a VT100-family terminal.
+// Reached from another state – RIS, ESC c; DECSTR, ESC [ ! p – it resets the terminal.
 void vt_device_attributes(VtTerminalState *vt) {
   if (vt->state == VT_STATE_CSI) {
     // A VT100-family terminal, identification 61, in one write.
@@ -266,8 +300,12 @@ void vt_device_attributes(VtTerminalState *vt) {
   }
 }
 
+// VPA – line position absolute, ESC [ Pn d.
 void vt_line_position(VtTerminalState *vt) { vt_goto(vt, vt->cursor_x, position_arg(vt->args[0])); }
 
+// The modes of SM / RM (4: insert) and of DECSET / DECRST (1: application
+// cursor keys, 6: origin, 7: autowrap, 47: alternate screen, 1000: mouse
+// reports); other numbers are ignored.
 static void change_modes(VtTerminalState *vt, bool set) {
   for (int i = 0; i < vt->arg_count; i++) {
     int p = vt->args[i];
@@ -319,8 +357,10 @@ static void change_modes(VtTerminalState *vt, bool set) {
   }
 }
 
+// SM – set mode, ESC [ Pm h; DECSET, ESC [ ? Pm h.
 void vt_set_mode(VtTerminalState *vt) { change_modes(vt, true); }
 
+// RM – reset mode, ESC [ Pm l; DECRST, ESC [ ? Pm l.
 void vt_reset_mode(VtTerminalState *vt) { change_modes(vt, false); }
 
 static void set_foreground(VtTerminalState *vt, uint32_t index) {
@@ -331,6 +371,7 @@ static void set_background(VtTerminalState *vt, uint32_t index) {
   vt->attr = (vt->attr & ~VTATTR_BACKCOLOURM) | (index << VTATTR_BACKCOLOURB);
 }
 
+// SGR – select graphic rendition, ESC [ Pm m.
 void vt_graphic_rendition(VtTerminalState *vt) {
   static const uint32_t flag_bits[9] = {0, VTATTR_BOLD, 0, 0, VTATTR_UNDERLINE, VTATTR_BLINK, 0, VTATTR_REVERSE,
                                         VTATTR_CONCEALED};
@@ -363,6 +404,7 @@ void vt_graphic_rendition(VtTerminalState *vt) {
   }
 }
 
+// DSR – device status report, ESC [ 5 n (status) and ESC [ 6 n (cursor position).
 void vt_status_report(VtTerminalState *vt) {
   if (vt->args[0] == 5) {
     static const char ok[] = "\033[0n";
@@ -375,6 +417,7 @@ void vt_status_report(VtTerminalState *vt) {
   }
 }
 
+// DECSTBM – set top and bottom margins, ESC [ Pt ; Pb r.
 void vt_scroll_region(VtTerminalState *vt) {
   if (vt->state != VT_STATE_CSI)
     return;
@@ -388,16 +431,19 @@ void vt_scroll_region(VtTerminalState *vt) {
   vt_goto(vt, 0, vt->scroll_top);
 }
 
+// DECIC – insert columns, ESC [ Pn ' } (also without the apostrophe).
 void vt_insert_columns(VtTerminalState *vt) {
   if (vt->cursor_x < vt->width)
     each_line_at(vt, vt->cursor_x, vt_insert_chars, count_arg(vt));
 }
 
+// DECDC – delete columns, ESC [ Pn ' ~.
 void vt_delete_columns(VtTerminalState *vt) {
   if (vt->state == VT_STATE_CSI_APOSTROPHE && vt->cursor_x < vt->width)
     each_line_at(vt, vt->cursor_x, vt_delete_chars, count_arg(vt));
 }
 
+// The mouse report, ESC [ M Cb Cx Cy, of a button while reports are on (DECSET 1000).
 int vt_report_button(VtTerminalState *vt, int button, int qual, int x, int y) {
   vorla_return_val_if_fail(vt != NULL, 0);
   (void)qual;

@@ -12,6 +12,21 @@ namespace {
 // function, and the accumulator cannot overflow.
 const int ARG_LIMIT = 9999999;
 
+// The flag words of the table's entries, from the VT_* bits of yvt-vt.h:
+// what the byte may be, by parser state. Every byte from 32 up is also
+// printable on the ground state.
+constexpr uint32_t CTL = VT_CONTROL;                        // BEL BS HT LF CR SO SI
+constexpr uint32_t DIG = VT_PRINTABLE | VT_DIGIT;           // a parameter digit
+constexpr uint32_t DIG_ESC = DIG | VT_SINGLE;               // ... and the final of ESC x
+constexpr uint32_t INTER = VT_PRINTABLE | VT_INTERMEDIATE;  // ESC I x: intermediate I
+constexpr uint32_t ESC = VT_PRINTABLE | VT_SINGLE;          // the final of ESC x
+constexpr uint32_t CSI = VT_PRINTABLE | VT_PARAMETER;       // the final of ESC [ ... x
+constexpr uint32_t CSI_ESC = CSI | VT_SINGLE;               // ... and of ESC x
+constexpr uint32_t CSI_SS3 = CSI | VT_ESCAPE_O;             // ... and of ESC O x
+constexpr uint32_t CSI_SS3_ESC = CSI_SS3 | VT_SINGLE;       // all three
+
+// An entry of a printable byte that no sequence ends with, and of a byte
+// that is nothing at all.
 constexpr VtJump P = {NULL, VT_PRINTABLE};
 constexpr VtJump N = {NULL, 0};
 
@@ -19,33 +34,33 @@ constexpr VtJump N = {NULL, 0};
 
 const VtJump VTJUMPS[128] = {
     // 0-15
-    N, N, N, N, N, N, N, {vt_bell, VT_CONTROL},
-    {vt_bs, VT_CONTROL}, {vt_tab, VT_CONTROL}, {vt_lf, VT_CONTROL}, N,
-    N, {vt_cr, VT_CONTROL}, {vt_so, VT_CONTROL}, {vt_si, VT_CONTROL},
+    N, N, N, N, N, N, N, {vt_bell, CTL},
+    {vt_bs, CTL}, {vt_tab, CTL}, {vt_lf, CTL}, N,
+    N, {vt_cr, CTL}, {vt_so, CTL}, {vt_si, CTL},
     // 16-31
     N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N,
     // 32-47:  ! " # $ % & ' ( ) * + , - . /
-    P, P, P, {vt_nothing, 0x41}, P, P, P, P,
-    {vt_designate, 0x41}, {vt_designate, 0x41}, {vt_designate, 0x41}, {vt_designate, 0x41}, P, P, P, P,
+    P, P, P, {vt_nothing, INTER}, P, P, P, P,
+    {vt_designate, INTER}, {vt_designate, INTER}, {vt_designate, INTER}, {vt_designate, INTER}, P, P, P, P,
     // 48-63: 0-9 : ; < = > ?
-    {NULL, 0x21}, {NULL, 0x21}, {NULL, 0x21}, {NULL, 0x21}, {NULL, 0x21}, {NULL, 0x21}, {NULL, 0x21},
-    {vt_save_cursor, 0x31}, {vt_restore_cursor, 0x31}, {NULL, 0x21}, P, P, P,
-    {vt_keypad_application, 0x11}, {vt_keypad_numeric, 0x11}, P,
+    {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG},
+    {vt_save_cursor, DIG_ESC}, {vt_restore_cursor, DIG_ESC}, {NULL, DIG}, P, P, P,
+    {vt_keypad_application, ESC}, {vt_keypad_numeric, ESC}, P,
     // 64-79: @ A-O
-    {vt_insert_char_fn, 0x05}, {vt_cursor_up, 0x0D}, {vt_cursor_down, 0x0D}, {vt_cursor_forward, 0x0D},
-    {vt_cursor_back, 0x1D}, {vt_next_line, 0x11}, P, {vt_cursor_column, 0x05},
-    {vt_cursor_position, 0x05}, P, {vt_erase_display, 0x05}, {vt_erase_line, 0x05},
-    {vt_insert_line_fn, 0x05}, {vt_delete_line_fn, 0x15}, P, P,
+    {vt_insert_char_fn, CSI}, {vt_cursor_up, CSI_SS3}, {vt_cursor_down, CSI_SS3}, {vt_cursor_forward, CSI_SS3},
+    {vt_cursor_back, CSI_SS3_ESC}, {vt_next_line, ESC}, P, {vt_cursor_column, CSI},
+    {vt_cursor_position, CSI}, P, {vt_erase_display, CSI}, {vt_erase_line, CSI},
+    {vt_insert_line_fn, CSI}, {vt_delete_line_fn, CSI_ESC}, P, P,
     // 80-95: P-Z [ \ ] ^ _
-    {vt_delete_char_fn, 0x05}, P, P, {vt_scroll_up_fn, 0x05}, {vt_scroll_down_fn, 0x05}, P, P, P,
-    {vt_erase_char_fn, 0x05}, P, {vt_back_tab, 0x05}, P, P, P, {vt_scroll_down_fn, 0x05}, P,
+    {vt_delete_char_fn, CSI}, P, P, {vt_scroll_up_fn, CSI}, {vt_scroll_down_fn, CSI}, P, P, P,
+    {vt_erase_char_fn, CSI}, P, {vt_back_tab, CSI}, P, P, P, {vt_scroll_down_fn, CSI}, P,
     // 96-111: ` a-o
-    P, P, P, {vt_device_attributes, 0x15}, {vt_line_position, 0x05}, P, {vt_cursor_position, 0x05}, P,
-    {vt_set_mode, 0x05}, P, P, {vt_nothing, 0x05}, {vt_reset_mode, 0x05}, {vt_graphic_rendition, 0x05},
-    {vt_status_report, 0x05}, P,
+    P, P, P, {vt_device_attributes, CSI_ESC}, {vt_line_position, CSI}, P, {vt_cursor_position, CSI}, P,
+    {vt_set_mode, CSI}, P, P, {vt_nothing, CSI}, {vt_reset_mode, CSI}, {vt_graphic_rendition, CSI},
+    {vt_status_report, CSI}, P,
     // 112-127: p-z { | } ~ DEL
-    {vt_device_attributes, 0x05}, P, {vt_scroll_region, 0x05}, P, P, P, P, P,
-    P, P, P, P, P, {vt_insert_columns, 0x05}, {vt_delete_columns, 0x05}, P,
+    {vt_device_attributes, CSI}, P, {vt_scroll_region, CSI}, P, P, P, P, P,
+    P, P, P, P, P, {vt_insert_columns, CSI}, {vt_delete_columns, CSI}, P,
 };
 
 static_assert(sizeof(VTJUMPS) / sizeof(VTJUMPS[0]) == 128, "one entry per 7-bit code");
@@ -66,6 +81,9 @@ static int title_kind(const char *text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// OSC – set text parameters, ESC ] Ps ; text BEL: the title kind Ps (0 to 2,
+// icon and window title, icon title, window title) and the text go to the
+// change_title callback.
 static void dispatch_title(VtTerminalState *vt) {
   if (vt->change_title == NULL)
     return;

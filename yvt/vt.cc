@@ -48,8 +48,7 @@ static VtCell blank_fill(VtTerminalState *vt) { return vt->attr & VTATTR_CLEARMA
 VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
   VtScreenLine *l = vt_list_index(&vt->lines, row);
   if (l == NULL || l->next == NULL) {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "could not find line %d\n", row);
-    abort();
+    vorla_fatal("could not find line %d\n", row);
   }
   return l;
 }
@@ -59,8 +58,7 @@ VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
 static VtScreenLine *insert_point(VtTerminalState *vt, int row) {
   VtScreenLine *l = vt_list_index(&vt->lines, row);
   if (l == NULL) {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "could not find line %d\n", row);
-    abort();
+    vorla_fatal("could not find line %d\n", row);
   }
   return l;
 }

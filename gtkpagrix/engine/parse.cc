@@ -159,6 +159,24 @@ void init_groups() {
 
 inline bool valid_id(int id) { return id >= 0 && id < PAGRIX_NUM_TOKENS; }
 
+/* ---------------------------------------------- the repair's flag words */
+
+// What _ParserCheckElementOccurance answers for an element and the open
+// element it would stand in: it may stand there (kAllowed), it may not
+// stand there at all (kRefused), or any other value: the id of the element
+// that has to be opened (or, when it is the open one, closed) first.
+constexpr int kAllowed = PAGRIX_TAG_TEXT;
+constexpr int kRefused = -1;
+
+// What the verification of a tag (_ParserVerify) answers, and what storing
+// the tag turns on: the tag is dropped (kDropped), stored as an element
+// that takes no end tag (kStoredEmpty), or stored as the start or end tag
+// of one that does (kStoredTerminated: the object's terminated flag; a
+// start tag is then open, an end tag has closed its element).
+constexpr int kDropped = -1;
+constexpr int kStoredEmpty = 0;
+constexpr int kStoredTerminated = 1;
+
 inline bool in_group(int id, unsigned group) {
   init_groups();
   return valid_id(id) && (groups[id] & group) != 0;
@@ -390,26 +408,25 @@ void _ParserClearStack(Parser *parser) {
 }
 
 int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
-  vorla_return_val_if_fail(parser != NULL, -1);
-  const int ALLOWED = PAGRIX_TAG_TEXT, REFUSED = -1;
+  vorla_return_val_if_fail(parser != NULL, kRefused);
   const int *count = priv(parser)->open_count;
   switch (current) {
     case PAGRIX_TAG_DOCTYPE:
     case PAGRIX_TAG_TEXT:
-      return ALLOWED;
+      return kAllowed;
     case PAGRIX_TAG_HTML:
-      return state == 0 ? ALLOWED : REFUSED;
+      return state == 0 ? kAllowed : kRefused;
     case PAGRIX_TAG_BODY:
       if (state == PAGRIX_TAG_HTML || state == PAGRIX_TAG_FRAMESET)
-        return ALLOWED;
+        return kAllowed;
       return state == PAGRIX_TAG_HEAD ? PAGRIX_TAG_HEAD : PAGRIX_TAG_HTML;
     case PAGRIX_TAG_HEAD:
     case PAGRIX_TAG_FRAMESET:
-      return state == PAGRIX_TAG_HTML || state == PAGRIX_TAG_FRAMESET ? ALLOWED : PAGRIX_TAG_HTML;
+      return state == PAGRIX_TAG_HTML || state == PAGRIX_TAG_FRAMESET ? kAllowed : PAGRIX_TAG_HTML;
     case PAGRIX_TAG_NOFRAMES:
-      return state == PAGRIX_TAG_HTML ? ALLOWED : PAGRIX_TAG_HTML;
+      return state == PAGRIX_TAG_HTML ? kAllowed : PAGRIX_TAG_HTML;
     case PAGRIX_TAG_FRAME:
-      return state == PAGRIX_TAG_FRAMESET ? ALLOWED : PAGRIX_TAG_FRAMESET;
+      return state == PAGRIX_TAG_FRAMESET ? kAllowed : PAGRIX_TAG_FRAMESET;
     case PAGRIX_TAG_BASE:
     case PAGRIX_TAG_ISINDEX:
     case PAGRIX_TAG_LINK:
@@ -417,50 +434,50 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
     case PAGRIX_TAG_SCRIPT:
     case PAGRIX_TAG_STYLE:
     case PAGRIX_TAG_TITLE:
-      return state == PAGRIX_TAG_HEAD ? ALLOWED : PAGRIX_TAG_HEAD;
+      return state == PAGRIX_TAG_HEAD ? kAllowed : PAGRIX_TAG_HEAD;
     case PAGRIX_TAG_AREA:
-      return state == PAGRIX_TAG_MAP ? ALLOWED : PAGRIX_TAG_MAP;
+      return state == PAGRIX_TAG_MAP ? kAllowed : PAGRIX_TAG_MAP;
     case PAGRIX_TAG_OPTION:
-      return state == PAGRIX_TAG_SELECT ? ALLOWED : PAGRIX_TAG_SELECT;
+      return state == PAGRIX_TAG_SELECT ? kAllowed : PAGRIX_TAG_SELECT;
     case PAGRIX_TAG_PARAM:
-      return state == PAGRIX_TAG_APPLET ? ALLOWED : PAGRIX_TAG_APPLET;
+      return state == PAGRIX_TAG_APPLET ? kAllowed : PAGRIX_TAG_APPLET;
     case PAGRIX_TAG_CAPTION:
     case PAGRIX_TAG_TR:
-      return state == PAGRIX_TAG_TABLE ? ALLOWED : REFUSED;
+      return state == PAGRIX_TAG_TABLE ? kAllowed : kRefused;
     case PAGRIX_TAG_TD:
     case PAGRIX_TAG_TH:
       if (state == PAGRIX_TAG_TR)
-        return ALLOWED;
+        return kAllowed;
       if (state == current)
         return PAGRIX_TAG_TR;
-      return count[PAGRIX_TAG_TR] > 0 ? REFUSED : PAGRIX_TAG_TR;
+      return count[PAGRIX_TAG_TR] > 0 ? kRefused : PAGRIX_TAG_TR;
     case PAGRIX_TAG_DD:
     case PAGRIX_TAG_DT:
       if (state == PAGRIX_TAG_DL)
-        return ALLOWED;
-      return count[PAGRIX_TAG_DL] > 0 ? REFUSED : PAGRIX_TAG_DL;
+        return kAllowed;
+      return count[PAGRIX_TAG_DL] > 0 ? kRefused : PAGRIX_TAG_DL;
     case PAGRIX_TAG_LI:
       if (in_group(state, G_LIST))
-        return ALLOWED;
+        return kAllowed;
       // The top is no list here, so any list entry lies below it.
       if (count[PAGRIX_TAG_UL] + count[PAGRIX_TAG_OL] + count[PAGRIX_TAG_DIR] +
               count[PAGRIX_TAG_MENU] > 0)
-        return REFUSED;
+        return kRefused;
       return PAGRIX_TAG_UL;
     case PAGRIX_TAG_A:
       if (state == PAGRIX_TAG_A)
-        return REFUSED;
-      return in_group(state, G_TEXT_CONT) ? ALLOWED : REFUSED;
+        return kRefused;
+      return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
     case PAGRIX_TAG_IMG:
       if (state == PAGRIX_TAG_PRE) {
         if (parser->strict_checking)
-          return REFUSED;
+          return kRefused;
         violation(parser, current, state);
       }
-      return in_group(state, G_TEXT_CONT) ? ALLOWED : REFUSED;
+      return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
     case PAGRIX_TAG_P:
       if (in_group(state, G_FLOW) || state == PAGRIX_TAG_ADDRESS)
-        return ALLOWED;
+        return kAllowed;
       if (in_group(state, G_LIST))
         return PAGRIX_TAG_LI;
       if (state == PAGRIX_TAG_DL)
@@ -468,21 +485,21 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
       if (state == PAGRIX_TAG_TABLE)
         return PAGRIX_TAG_TD;
       if (parser->strict_checking)
-        return REFUSED;
+        return kRefused;
       violation(parser, current, state);
-      return ALLOWED;
+      return kAllowed;
     case PAGRIX_TAG_FORM:
       if (state == PAGRIX_TAG_FORM)
-        return REFUSED;
+        return kRefused;
       break;
     default:
       break;
   }
   if (in_group(current, G_TEXT_LEVEL))
-    return in_group(state, G_TEXT_CONT) ? ALLOWED : REFUSED;
+    return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
   if (in_group(current, G_BLOCK) || current == PAGRIX_TAG_FORM) {
     if (in_group(state, G_FLOW))
-      return ALLOWED;
+      return kAllowed;
     if (in_group(state, G_LIST))
       return PAGRIX_TAG_LI;
     if (state == PAGRIX_TAG_DL)
@@ -491,13 +508,13 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
       return PAGRIX_TAG_TD;
     if (current == PAGRIX_TAG_HR && parser->allow_stray_rules) {
       if (parser->strict_checking)
-        return REFUSED;
+        return kRefused;
       violation(parser, current, state);
-      return ALLOWED;
+      return kAllowed;
     }
-    return REFUSED;
+    return kRefused;
   }
-  return ALLOWED;
+  return kAllowed;
 }
 
 gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
@@ -797,7 +814,7 @@ int give_up(Parser *p, int e) {
   parser_warning(p, PAGRIX_WARN_TERRIBLE,
                  printf_string("Terrible HTML! element %s completely out of balance", name_of(e)));
   removed_elements++;
-  return -1;
+  return kDropped;
 }
 
 void never_opened(Parser *p, int e) {
@@ -812,9 +829,9 @@ int verify_start(Parser *p, int e) {
   int s = top_id(p);
   if (!_ParserIsElementTerminated(e)) {
     int r = _ParserCheckElementOccurance(p, e, s);
-    if (r == PAGRIX_TAG_TEXT)
-      return 0;
-    if (r == -1)
+    if (r == kAllowed)
+      return kStoredEmpty;
+    if (r == kRefused)
       r = s;
     violation(p, e, s);
     if (r == s) {
@@ -827,17 +844,17 @@ int verify_start(Parser *p, int e) {
       _ParserInsertElement(p, HTML_TOKENS[r], r, FALSE);
       _ParserPushState(p, r);
     }
-    return 0;
+    return kStoredEmpty;
   }
   if (e == s && !in_group(e, G_SELF_NEST)) {
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED,
                      printf_string("Improperly nested element: %s may not be nested", name_of(e)));
     _ParserInsertElement(p, HTML_TOKENS[s], s, TRUE);
-    return 1;
+    return kStoredTerminated;
   }
   int r = _ParserCheckElementOccurance(p, e, s);
-  if (r != PAGRIX_TAG_TEXT && r != -1) {
+  if (r != kAllowed && r != kRefused) {
     violation(p, e, s);
     if (r == s) {
       close_open(p, s, e);
@@ -846,14 +863,14 @@ int verify_start(Parser *p, int e) {
       _ParserPushState(p, r);
     }
     _ParserPushState(p, e);
-    return 1;
+    return kStoredTerminated;
   }
   for (int rounds = 0;; rounds++) {
     if (rounds >= 5 || (rounds >= 1 && nothing_open(p)))
       return give_up(p, e);
     if (_ParserCheckElementContent(p, e, s)) {
       _ParserPushState(p, e);
-      return 1;
+      return kStoredTerminated;
     }
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_NEW_BLOCK,
@@ -869,11 +886,11 @@ int verify_end(Parser *p, int e) {
   if (!_ParserIsElementTerminated(e)) {
     unknown_element(p);
     removed_elements++;
-    return -1;
+    return kDropped;
   }
   if (!_ParserOnStack(p, e)) {
     never_opened(p, e);
-    return -1;
+    return kDropped;
   }
   for (int rounds = 0;; rounds++) {
     if (rounds >= 5 || (rounds >= 1 && nothing_open(p)))
@@ -881,7 +898,7 @@ int verify_end(Parser *p, int e) {
     int s = top_id(p);
     if (e == s) {
       _ParserPopState(p);
-      return 1;
+      return kStoredTerminated;
     }
     bool terminate = false;
     if (!_ParserCheckElementContent(p, e, s)) {
@@ -891,14 +908,14 @@ int verify_end(Parser *p, int e) {
       }
       if (!_ParserOnStack(p, e)) {
         never_opened(p, e);
-        return -1;
+        return kDropped;
       }
       terminate = true;
     } else {
       int r = _ParserCheckElementOccurance(p, s, e);
-      if (r == PAGRIX_TAG_TEXT)
+      if (r == kAllowed)
         r = s;
-      if (r == -1) {
+      if (r == kRefused) {
         terminate = true;
       } else if (in_group(s, G_OPTIONAL_END)) {
         _ParserInsertElement(p, HTML_TOKENS[r], r, TRUE);
@@ -908,7 +925,7 @@ int verify_end(Parser *p, int e) {
         terminate = true;
       } else {
         never_opened(p, e);
-        return -1;
+        return kDropped;
       }
     }
     if (terminate) {
@@ -920,9 +937,9 @@ int verify_end(Parser *p, int e) {
                      printf_string("Unbalanced terminator: got %s while %s is required.",
                                    name_of(e), name_of(s)));
       if (_ParserTerminateElement(p, HTML_TOKENS[s], e, s))
-        return 1;
+        return kStoredTerminated;
       removed_elements++;
-      return -1;
+      return kDropped;
     }
   }
 }
@@ -930,8 +947,8 @@ int verify_end(Parser *p, int e) {
 }  // namespace
 
 int _ParserVerify(Parser *parser, int id, gboolean is_end) {
-  vorla_return_val_if_fail(parser != NULL, -1);
-  vorla_return_val_if_fail(id >= 0 && id < PAGRIX_TAG_TEXT, -1);
+  vorla_return_val_if_fail(parser != NULL, kDropped);
+  vorla_return_val_if_fail(id >= 0 && id < PAGRIX_TAG_TEXT, kDropped);
   return is_end ? verify_end(parser, id) : verify_start(parser, id);
 }
 
@@ -1013,7 +1030,7 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
     removed_elements++;
     return piece;
   }
-  int verdict = 1;
+  int verdict = kStoredTerminated;
   if (repair) {
     if (!p->have_body) {
       if (piece.id == PAGRIX_TAG_BODY) {
@@ -1026,9 +1043,9 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
     }
     verdict = _ParserVerify(p, piece.id, piece.is_end);
   } else {
-    verdict = _ParserIsElementTerminated(piece.id) ? 1 : 0;
+    verdict = _ParserIsElementTerminated(piece.id) ? kStoredTerminated : kStoredEmpty;
   }
-  if (verdict < 0) {
+  if (verdict == kDropped) {
     free(block);
     p->conforming = 0;
     piece.dropped = true;
@@ -1040,7 +1057,7 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
     memcpy(attributes, attr_start, attr_len);
     attributes[attr_len] = '\0';
   }
-  append_object(p, _ParserNewObject(p, piece.id, block, attributes, piece.is_end, verdict == 1));
+  append_object(p, _ParserNewObject(p, piece.id, block, attributes, piece.is_end, verdict == kStoredTerminated));
   return piece;
 }
 

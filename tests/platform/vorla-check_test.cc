@@ -25,6 +25,7 @@ void checked_void(const char *p, bool *reached) {
 
 void hard_check(int x) { vorla_assert(x == 1); }
 void impossible() { vorla_assert_not_reached(); }
+void give_up(int n) { vorla_fatal("could not find line %d\n", n); }
 
 TEST(Checks, FailedArgumentCheckLogsCriticalAndReturns) {
   LogCapture log;
@@ -53,6 +54,10 @@ TEST(Checks, HardChecksEndTheProcess) {
   EXPECT_DEATH(impossible(),
                "file tests/platform/vorla-check_test.cc: line 27 \\(impossible\\): should not be "
                "reached");
+}
+
+TEST(Checks, FatalErrorLogsItsMessageAsGivenAndEndsTheProcess) {
+  EXPECT_DEATH(give_up(7), "VorlaUI-ERROR \\*\\*: [0-9:.]*: could not find line 7\n");
 }
 
 }  // namespace

@@ -6,20 +6,25 @@
 #include <libart_lgpl/art_misc.h>
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_svp.h>
-#include <libart_lgpl/art_svp_vpath_stroke.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 #include <string.h>
 
+#include "canvas/canvas-clip.h"
+#include "canvas/canvas-paint.h"
+#include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
-#include "framework/vorla-object-args.h"
+#include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorlatypes.h"
 
 namespace {
 
 using vorla_canvas::DPoint;
+using vorla_canvas::Paint;
 
 constexpr int kArrowPoints = 6;
 constexpr int kSplineSteps = 12;
@@ -47,14 +52,17 @@ enum {
 
 VorlaCanvasItemClass *line_parent_class;
 
-// Line width in item units.
-double effective_width(VorlaCanvasLine *line) {
-  return vorla_canvas::width_in_units(line->item.canvas, line->width, line->width_pixels);
+// The line's one paint: its colour, GC, stipple and path.
+Paint stroke_of(VorlaCanvasLine *line) {
+  return {line->fill_pixel, line->fill_rgba, line->gc, line->fill_stipple, line->fill_path};
 }
+
+// Line width in item units.
+double effective_width(VorlaCanvasLine *line) { return vorla_canvas::width_in_units(line); }
 
 void set_line_gc(VorlaCanvasLine *line) {
   if (!line->gc) return;
-  int w = vorla_canvas::width_in_gc_pixels(line->item.canvas, line->width, line->width_pixels);
+  int w = vorla_canvas::width_in_gc_pixels(line);
   GdkCapStyle cap =
       (line->first_arrowhead || line->last_arrowhead) ? GDK_CAP_BUTT : line->cap_style;
   gdk_gc_set_line_attributes(line->gc, w, line->line_style, cap, line->join_style);
@@ -178,22 +186,15 @@ void item_bounds(VorlaCanvasLine *line, double *x1, double *y1, double *x2, doub
 }
 
 void set_fill_color(VorlaCanvasLine *line, const GdkColor &color) {
-  line->fill_pixel = color.pixel;
-  if (line->item.canvas->antialiased)
-    line->fill_rgba = vorla_canvas::rgba_from_color(&color);
-  else
-    vorla_canvas::set_gc_pixel(line->gc, line->fill_pixel);
+  vorla_canvas::set_color(line->item.canvas, stroke_of(line), color);
   vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(line), line->fill_path);
 }
 
 void clear_points(VorlaCanvasLine *line) {
-  g_free(line->coords);
-  line->coords = nullptr;
+  vorla::clear(line->coords, g_free);
   line->num_points = 0;
-  g_free(line->first_arrow_polygon);
-  line->first_arrow_polygon = nullptr;
-  g_free(line->last_arrow_polygon);
-  line->last_arrow_polygon = nullptr;
+  vorla::clear(line->first_arrow_polygon, g_free);
+  vorla::clear(line->last_arrow_polygon, g_free);
 }
 
 void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
@@ -227,19 +228,12 @@ void line_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       vorla_canvas_item_request_redraw_svp(item, line->fill_path);
       break;
     case ARG_FILL_STIPPLE:
-      vorla_canvas::replace_stipple(&line->fill_stipple,
-                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)), line->gc);
+      vorla_canvas::set_stipple(stroke_of(line), static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
       vorla_canvas_item_request_redraw_svp(item, line->fill_path);
       break;
     case ARG_WIDTH_PIXELS:
-      line->width = GTK_VALUE_UINT(*arg);
-      line->width_pixels = TRUE;
-      set_line_gc(line);
-      vorla_canvas_item_request_update(item);
-      break;
     case ARG_WIDTH_UNITS:
-      line->width = fabs(GTK_VALUE_DOUBLE(*arg));
-      line->width_pixels = FALSE;
+      vorla_canvas::set_width(line, arg, arg_id == ARG_WIDTH_PIXELS);
       set_line_gc(line);
       vorla_canvas_item_request_update(item);
       break;
@@ -305,22 +299,15 @@ void line_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   }
 }
 
-void free_svp(ArtSVP **svp) {
-  if (*svp) art_svp_free(*svp);
-  *svp = nullptr;
-}
-
 void line_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_LINE (object));
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(object);
   clear_points(line);
-  if (line->fill_stipple) g_object_unref(line->fill_stipple);
-  line->fill_stipple = nullptr;
-  free_svp(&line->fill_path);
-  free_svp(&line->first_arrow_path);
-  free_svp(&line->last_arrow_path);
-  GTK_OBJECT_CLASS(line_parent_class)->destroy(object);
+  vorla_canvas::release(stroke_of(line));
+  vorla::clear(line->first_arrow_path, art_svp_free);
+  vorla::clear(line->last_arrow_path, art_svp_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(line_parent_class), object);
 }
 
 void update_arrow_path(VorlaCanvasItem *item, ArtSVP **path, bool on, const double *poly,
@@ -343,10 +330,8 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
     vorla_canvas_item_reset_bounds(item);
     if (line->num_points > 0) {
       ArtVpath *vpath = vorla_canvas::vpath_from_points(line->coords, line->num_points, affine);
-      double w = line->width_pixels ? line->width : line->width * art_affine_expansion(affine);
-      if (w < 0.5) w = 0.5;
-      ArtSVP *svp = art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER,
-                                         ART_PATH_STROKE_CAP_BUTT, w, 4.0, 0.5);
+      ArtSVP *svp = vorla_canvas::stroke_svp(
+          vpath, line->width_pixels ? line->width : line->width * art_affine_expansion(affine));
       art_free(vpath);
       vorla_canvas_item_update_svp_clip(item, &line->fill_path, svp, clip_path);
     } else {
@@ -358,9 +343,8 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
                       line->last_arrow_polygon, affine, clip_path);
     return;
   }
-  vorla_canvas::set_gc_pixel(line->gc, line->fill_pixel);
+  vorla_canvas::sync_gc(stroke_of(line));
   set_line_gc(line);
-  vorla_canvas::apply_stipple(line->gc, line->fill_stipple);
   double x1, y1, x2, y2;
   item_bounds(line, &x1, &y1, &x2, &y2);
   vorla_canvas::update_plain_bbox(item, affine, line->num_points == 0, x1, y1, x2, y2);
@@ -368,13 +352,11 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
 
 void line_realize(VorlaCanvasItem *item) {
   line_parent_class->realize(item);
-  VORLA_CANVAS_LINE(item)->gc = gdk_gc_new(GTK_LAYOUT(item->canvas)->bin_window);
+  vorla_canvas::realize_gc(item, stroke_of(VORLA_CANVAS_LINE(item)));
 }
 
 void line_unrealize(VorlaCanvasItem *item) {
-  VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
-  if (line->gc) g_object_unref(line->gc);
-  line->gc = nullptr;
+  vorla_canvas::unrealize_gc(stroke_of(VORLA_CANVAS_LINE(item)));
   line_parent_class->unrealize(item);
 }
 
@@ -383,7 +365,7 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
   if (line->num_points == 0) return;
   double i2c[6];
   vorla_canvas_item_i2c_affine(item, i2c);
-  if (line->fill_stipple) vorla_canvas_set_stipple_origin(item->canvas, line->gc);
+  vorla_canvas::align_stipple(item->canvas, stroke_of(line));
   auto points = vorla_canvas::drawable_points(line->coords, line->num_points, i2c, x, y);
   for (const auto &run : vorla_canvas::clip_polyline(points)) {
     std::vector<GdkPoint> gp = vorla_canvas::gdk_points(run, true);
@@ -401,7 +383,7 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
 
 void line_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
-  if (line->fill_path) vorla_canvas_render_svp(buf, line->fill_path, line->fill_rgba);
+  vorla_canvas::render(buf, stroke_of(line));
   if (line->first_arrow_path) vorla_canvas_render_svp(buf, line->first_arrow_path, line->fill_rgba);
   if (line->last_arrow_path) vorla_canvas_render_svp(buf, line->last_arrow_path, line->fill_rgba);
 }
@@ -561,9 +543,5 @@ void line_init(VorlaCanvasLine *line) {
 
 }  // namespace
 
-GtkType vorla_canvas_line_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasLine", sizeof(VorlaCanvasLine), sizeof(VorlaCanvasLineClass), line_class_init, line_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_line_get_type, VorlaCanvasLine, VorlaCanvasLineClass,
+                  VORLA_TYPE_CANVAS_ITEM, line_class_init, line_init)

@@ -5,17 +5,23 @@
 #include <libart_lgpl/art_misc.h>
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_svp.h>
-#include <libart_lgpl/art_svp_vpath_stroke.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
+#include "canvas/canvas-clip.h"
+#include "canvas/canvas-paint.h"
+#include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
-#include "framework/vorla-object-args.h"
+#include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorlatypes.h"
 
 namespace {
+
+using vorla_canvas::Paint;
 
 enum {
   ARG_0,
@@ -34,18 +40,19 @@ enum {
 
 VorlaCanvasItemClass *polygon_parent_class;
 
-double effective_width(VorlaCanvasPolygon *poly) {
-  return vorla_canvas::width_in_units(poly->item.canvas, poly->width, poly->width_pixels);
+Paint fill_of(VorlaCanvasPolygon *poly) {
+  return {poly->fill_pixel, poly->fill_rgba, poly->fill_gc, poly->fill_stipple, poly->fill_path};
 }
 
-int gc_line_width(VorlaCanvasPolygon *poly) {
-  return vorla_canvas::width_in_gc_pixels(poly->item.canvas, poly->width, poly->width_pixels);
+Paint outline_of(VorlaCanvasPolygon *poly) {
+  return {poly->outline_pixel, poly->outline_rgba, poly->outline_gc, poly->outline_stipple,
+          poly->outline_path};
 }
 
 void set_outline_gc(VorlaCanvasPolygon *poly) {
   if (poly->outline_gc)
-    gdk_gc_set_line_attributes(poly->outline_gc, gc_line_width(poly), GDK_LINE_SOLID,
-                               GDK_CAP_ROUND, GDK_JOIN_ROUND);
+    gdk_gc_set_line_attributes(poly->outline_gc, vorla_canvas::width_in_gc_pixels(poly),
+                               GDK_LINE_SOLID, GDK_CAP_ROUND, GDK_JOIN_ROUND);
 }
 
 void set_points(VorlaCanvasPolygon *poly, const VorlaCanvasPoints *points) {
@@ -68,23 +75,15 @@ void set_points(VorlaCanvasPolygon *poly, const VorlaCanvasPoints *points) {
 // Sets the fill (fill true) or outline from an allocated colour, or turns
 // it off for NULL.
 void set_color(VorlaCanvasPolygon *poly, bool fill, const GdkColor *color) {
-  unsigned int on = color != nullptr;
-  gulong pixel = color ? color->pixel : 0;
-  guint32 rgba = color ? vorla_canvas::rgba_from_color(color) : 0;
-  if (fill) {
-    poly->fill_set = on;
-    poly->fill_rgba = rgba;
-    if (on) {
-      poly->fill_pixel = pixel;
-      vorla_canvas::set_gc_pixel(poly->fill_gc, pixel);
-    }
-  } else {
-    poly->outline_set = on;
-    poly->outline_rgba = rgba;
-    if (on) {
-      poly->outline_pixel = pixel;
-      vorla_canvas::set_gc_pixel(poly->outline_gc, pixel);
-    }
+  Paint paint = fill ? fill_of(poly) : outline_of(poly);
+  if (fill)
+    poly->fill_set = color != nullptr;
+  else
+    poly->outline_set = color != nullptr;
+  paint.rgba = color ? vorla_canvas::rgba_from_color(color) : 0;
+  if (color) {
+    paint.pixel = color->pixel;
+    vorla_canvas::set_gc_pixel(paint.gc, paint.pixel);
   }
 }
 
@@ -111,32 +110,19 @@ void polygon_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       break;
     case ARG_FILL_COLOR_RGBA:
       poly->fill_set = TRUE;
-      poly->fill_rgba = GTK_VALUE_UINT(*arg);
-      // Plain mode draws with a pixel: the nearest one to the colour.
-      if (!item->canvas->antialiased) {
-        poly->fill_pixel = vorla_canvas::pixel_for_rgba(item->canvas, poly->fill_rgba);
-        vorla_canvas::set_gc_pixel(poly->fill_gc, poly->fill_pixel);
-      }
+      vorla_canvas::set_rgba(item->canvas, fill_of(poly), GTK_VALUE_UINT(*arg));
       break;
     case ARG_OUTLINE_COLOR_RGBA: return;  // inert: nothing changes, nothing updates
     case ARG_FILL_STIPPLE:
-      vorla_canvas::replace_stipple(&poly->fill_stipple,
-                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)),
-                                    poly->fill_gc);
+      vorla_canvas::set_stipple(fill_of(poly), static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
       break;
     case ARG_OUTLINE_STIPPLE:
-      vorla_canvas::replace_stipple(&poly->outline_stipple,
-                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)),
-                                    poly->outline_gc);
+      vorla_canvas::set_stipple(outline_of(poly),
+                                static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
       break;
     case ARG_WIDTH_PIXELS:
-      poly->width = GTK_VALUE_UINT(*arg);
-      poly->width_pixels = TRUE;
-      set_outline_gc(poly);
-      break;
     case ARG_WIDTH_UNITS:
-      poly->width = fabs(GTK_VALUE_DOUBLE(*arg));
-      poly->width_pixels = FALSE;
+      vorla_canvas::set_width(poly, arg, arg_id == ARG_WIDTH_PIXELS);
       set_outline_gc(poly);
       break;
     default: return;
@@ -168,18 +154,11 @@ void polygon_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_POLYGON (object));
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
-  g_free(poly->coords);
-  poly->coords = nullptr;
+  vorla::clear(poly->coords, g_free);
   poly->num_points = 0;
-  if (poly->fill_stipple) g_object_unref(poly->fill_stipple);
-  poly->fill_stipple = nullptr;
-  if (poly->outline_stipple) g_object_unref(poly->outline_stipple);
-  poly->outline_stipple = nullptr;
-  if (poly->fill_path) art_svp_free(poly->fill_path);
-  poly->fill_path = nullptr;
-  if (poly->outline_path) art_svp_free(poly->outline_path);
-  poly->outline_path = nullptr;
-  GTK_OBJECT_CLASS(polygon_parent_class)->destroy(object);
+  vorla_canvas::release(fill_of(poly));
+  vorla_canvas::release(outline_of(poly));
+  vorla::chain_destroy(GTK_OBJECT_CLASS(polygon_parent_class), object);
 }
 
 void item_bounds(VorlaCanvasPolygon *poly, double *x1, double *y1, double *x2, double *y2) {
@@ -196,7 +175,7 @@ void item_bounds(VorlaCanvasPolygon *poly, double *x1, double *y1, double *x2, d
     *y1 = MIN(*y1, c[2 * i + 1]);
     *y2 = MAX(*y2, c[2 * i + 1]);
   }
-  double hw = effective_width(poly) / 2.0;
+  double hw = vorla_canvas::width_in_units(poly) / 2.0;
   *x1 -= hw;
   *y1 -= hw;
   *x2 += hw;
@@ -221,22 +200,16 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
     ArtSVP *fill = vpath && poly->fill_set ? vorla_canvas::fill_svp(vpath) : nullptr;
     vorla_canvas_item_update_svp_clip(item, &poly->fill_path, fill, clip_path);
     ArtSVP *outline = nullptr;
-    if (vpath && poly->outline_set) {
-      double w = poly->width_pixels ? poly->width
-                                    : poly->width * item->canvas->pixels_per_unit;
-      if (w < 0.5) w = 0.5;
-      outline = art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT,
-                                     w, 4.0, 0.5);
-    }
+    if (vpath && poly->outline_set)
+      outline = vorla_canvas::stroke_svp(
+          vpath, poly->width_pixels ? poly->width : poly->width * item->canvas->pixels_per_unit);
     vorla_canvas_item_update_svp_clip(item, &poly->outline_path, outline, clip_path);
     if (vpath) art_free(vpath);
     return;
   }
   set_outline_gc(poly);
-  vorla_canvas::set_gc_pixel(poly->fill_gc, poly->fill_pixel);
-  vorla_canvas::set_gc_pixel(poly->outline_gc, poly->outline_pixel);
-  vorla_canvas::apply_stipple(poly->fill_gc, poly->fill_stipple);
-  vorla_canvas::apply_stipple(poly->outline_gc, poly->outline_stipple);
+  vorla_canvas::sync_gc(fill_of(poly));
+  vorla_canvas::sync_gc(outline_of(poly));
   double x1, y1, x2, y2;
   item_bounds(poly, &x1, &y1, &x2, &y2);
   vorla_canvas::update_plain_bbox(item, affine, poly->num_points == 0, x1, y1, x2, y2);
@@ -245,17 +218,14 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
 void polygon_realize(VorlaCanvasItem *item) {
   polygon_parent_class->realize(item);
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
-  GdkWindow *bin = GTK_LAYOUT(item->canvas)->bin_window;
-  poly->fill_gc = gdk_gc_new(bin);
-  poly->outline_gc = gdk_gc_new(bin);
+  vorla_canvas::realize_gc(item, fill_of(poly));
+  vorla_canvas::realize_gc(item, outline_of(poly));
 }
 
 void polygon_unrealize(VorlaCanvasItem *item) {
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
-  if (poly->fill_gc) g_object_unref(poly->fill_gc);
-  poly->fill_gc = nullptr;
-  if (poly->outline_gc) g_object_unref(poly->outline_gc);
-  poly->outline_gc = nullptr;
+  vorla_canvas::unrealize_gc(fill_of(poly));
+  vorla_canvas::unrealize_gc(outline_of(poly));
   polygon_parent_class->unrealize(item);
 }
 
@@ -269,19 +239,19 @@ void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, in
   if (gp.empty()) return;
   auto n = static_cast<gint>(gp.size());
   if (poly->fill_set) {
-    if (poly->fill_stipple) vorla_canvas_set_stipple_origin(item->canvas, poly->fill_gc);
+    vorla_canvas::align_stipple(item->canvas, fill_of(poly));
     gdk_draw_polygon(drawable, poly->fill_gc, TRUE, gp.data(), n);
   }
   if (poly->outline_set) {
-    if (poly->outline_stipple) vorla_canvas_set_stipple_origin(item->canvas, poly->outline_gc);
+    vorla_canvas::align_stipple(item->canvas, outline_of(poly));
     gdk_draw_polygon(drawable, poly->outline_gc, FALSE, gp.data(), n);
   }
 }
 
 void polygon_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
-  if (poly->fill_path) vorla_canvas_render_svp(buf, poly->fill_path, poly->fill_rgba);
-  if (poly->outline_path) vorla_canvas_render_svp(buf, poly->outline_path, poly->outline_rgba);
+  vorla_canvas::render(buf, fill_of(poly));
+  vorla_canvas::render(buf, outline_of(poly));
 }
 
 double polygon_point(VorlaCanvasItem *item, double x, double y, int, int,
@@ -290,7 +260,7 @@ double polygon_point(VorlaCanvasItem *item, double x, double y, int, int,
   *hit = item;
   double d = vorla_canvas_polygon_to_point(poly->coords, poly->num_points, x, y);
   if (poly->outline_set) {
-    d -= effective_width(poly) / 2.0;
+    d -= vorla_canvas::width_in_units(poly) / 2.0;
     if (d < 0.0) d = 0.0;
   }
   return d;
@@ -351,9 +321,5 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
 
 }  // namespace
 
-GtkType vorla_canvas_polygon_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(VORLA_TYPE_CANVAS_ITEM, "VorlaCanvasPolygon", sizeof(VorlaCanvasPolygon), sizeof(VorlaCanvasPolygonClass), polygon_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_polygon_get_type, VorlaCanvasPolygon, VorlaCanvasPolygonClass,
+                  VORLA_TYPE_CANVAS_ITEM, polygon_class_init, nullptr)

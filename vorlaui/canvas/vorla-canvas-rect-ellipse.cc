@@ -11,14 +11,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas/canvas-clip.h"
+#include "canvas/canvas-paint.h"
+#include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
-#include "framework/vorla-object-args.h"
+#include "vorla-object-args.h"
+#include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 
 namespace {
 
 using vorla_canvas::DPoint;
+using vorla_canvas::Paint;
 
 constexpr int kEllipsePoints = 127;
 
@@ -43,9 +49,7 @@ enum {
 VorlaCanvasItemClass *re_parent_class;
 
 // Outline half width in item units.
-double half_width(VorlaCanvasRE *re) {
-  return vorla_canvas::width_in_units(re->item.canvas, re->width, re->width_pixels) / 2.0;
-}
+double half_width(VorlaCanvasRE *re) { return vorla_canvas::width_in_units(re) / 2.0; }
 
 // The corners in order: first corner top-left, second bottom-right.
 void sorted_corners(VorlaCanvasRE *re, double *x1, double *y1, double *x2, double *y2) {
@@ -57,7 +61,7 @@ void sorted_corners(VorlaCanvasRE *re, double *x1, double *y1, double *x2, doubl
 
 void set_gc_line_width(VorlaCanvasRE *re) {
   if (!re->outline_gc) return;
-  int w = vorla_canvas::width_in_gc_pixels(re->item.canvas, re->width, re->width_pixels);
+  int w = vorla_canvas::width_in_gc_pixels(re);
   gdk_gc_set_line_attributes(re->outline_gc, w, GDK_LINE_SOLID, GDK_CAP_PROJECTING,
                              GDK_JOIN_MITER);
 }
@@ -78,18 +82,16 @@ void pixel_bbox(VorlaCanvasRE *re, int *bx1, int *by1, int *bx2, int *by2) {
   *by2 += 2;
 }
 
-// One of the two paints of the item: fill or outline.
-struct Paint {
-  gulong *pixel;
-  guint32 *rgba;
-  GdkGC *gc;
-  ArtSVP *shape;
-};
-
-Paint paint_of(VorlaCanvasRE *re, bool fill) {
-  if (fill) return {&re->fill_pixel, &re->fill_color, re->fill_gc, re->fill_shape};
-  return {&re->outline_pixel, &re->outline_color, re->outline_gc, re->outline_shape};
+Paint fill_of(VorlaCanvasRE *re) {
+  return {re->fill_pixel, re->fill_color, re->fill_gc, re->fill_stipple, re->fill_shape};
 }
+
+Paint outline_of(VorlaCanvasRE *re) {
+  return {re->outline_pixel, re->outline_color, re->outline_gc, re->outline_stipple,
+          re->outline_shape};
+}
+
+Paint paint_of(VorlaCanvasRE *re, bool fill) { return fill ? fill_of(re) : outline_of(re); }
 
 void set_paint_on(VorlaCanvasRE *re, bool fill, bool on) {
   bool was = fill ? re->fill_set : re->outline_set;
@@ -100,16 +102,10 @@ void set_paint_on(VorlaCanvasRE *re, bool fill, bool on) {
   if (was != on) vorla_canvas_item_request_update(VORLA_CANVAS_ITEM(re));
 }
 
-// An allocated colour for the fill or outline: its pixel in plain mode,
-// its RGBA in anti-aliased mode.
+// An allocated colour for the fill or outline, which it turns on.
 void set_color(VorlaCanvasRE *re, bool fill, const GdkColor *color) {
-  Paint p = paint_of(re, fill);
   set_paint_on(re, fill, true);
-  *p.pixel = color->pixel;
-  if (re->item.canvas->antialiased)
-    *p.rgba = vorla_canvas::rgba_from_color(color);
-  else
-    vorla_canvas::set_gc_pixel(p.gc, *p.pixel);
+  vorla_canvas::set_color(re->item.canvas, paint_of(re, fill), *color);
 }
 
 void set_color_arg(VorlaCanvasRE *re, bool fill, GtkArg *arg, int form) {
@@ -120,7 +116,7 @@ void set_color_arg(VorlaCanvasRE *re, bool fill, GtkArg *arg, int form) {
     GdkColor color;
     if (!color_name) {
       set_paint_on(re, fill, false);
-      *p.rgba = 0;
+      p.rgba = 0;
     } else if (vorla_canvas_get_color(canvas, color_name, &color)) {
       set_color(re, fill, &color);
     } else {
@@ -130,19 +126,15 @@ void set_color_arg(VorlaCanvasRE *re, bool fill, GtkArg *arg, int form) {
     auto *color = static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg));
     if (!color) {
       set_paint_on(re, fill, false);
-      *p.rgba = 0;
+      p.rgba = 0;
     } else {
       set_color(re, fill, color);
     }
   } else {  // 0xRRGGBBAA
     set_paint_on(re, fill, true);
-    *p.rgba = GTK_VALUE_UINT(*arg);
-    if (!canvas->antialiased) {
-      *p.pixel = vorla_canvas::pixel_for_rgba(canvas, *p.rgba);
-      vorla_canvas::set_gc_pixel(p.gc, *p.pixel);
-    }
+    vorla_canvas::set_rgba(canvas, p, GTK_VALUE_UINT(*arg));
   }
-  vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(re), paint_of(re, fill).shape);
+  vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(re), p.path);
 }
 
 void re_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
@@ -160,26 +152,14 @@ void re_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
     case ARG_OUTLINE_COLOR_GDK: set_color_arg(re, false, arg, 1); break;
     case ARG_OUTLINE_COLOR_RGBA: set_color_arg(re, false, arg, 2); break;
     case ARG_FILL_STIPPLE:
-      if (!item->canvas->antialiased)
-        vorla_canvas::replace_stipple(&re->fill_stipple,
-                                      static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)),
-                                      re->fill_gc);
-      break;
     case ARG_OUTLINE_STIPPLE:
       if (!item->canvas->antialiased)
-        vorla_canvas::replace_stipple(&re->outline_stipple,
-                                      static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)),
-                                      re->outline_gc);
+        vorla_canvas::set_stipple(paint_of(re, arg_id == ARG_FILL_STIPPLE),
+                                  static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
       break;
     case ARG_WIDTH_PIXELS:
-      re->width = GTK_VALUE_UINT(*arg);
-      re->width_pixels = TRUE;
-      set_gc_line_width(re);
-      vorla_canvas_item_request_update(item);
-      break;
     case ARG_WIDTH_UNITS:
-      re->width = fabs(GTK_VALUE_DOUBLE(*arg));
-      re->width_pixels = FALSE;
+      vorla_canvas::set_width(re, arg, arg_id == ARG_WIDTH_PIXELS);
       set_gc_line_width(re);
       vorla_canvas_item_request_update(item);
       break;
@@ -213,40 +193,31 @@ void re_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_RE (object));
   VorlaCanvasRE *re = VORLA_CANVAS_RE(object);
-  if (re->fill_stipple) g_object_unref(re->fill_stipple);
-  re->fill_stipple = nullptr;
-  if (re->outline_stipple) g_object_unref(re->outline_stipple);
-  re->outline_stipple = nullptr;
-  if (re->fill_shape) art_svp_free(re->fill_shape);
-  re->fill_shape = nullptr;
-  if (re->outline_shape) art_svp_free(re->outline_shape);
-  re->outline_shape = nullptr;
-  GTK_OBJECT_CLASS(re_parent_class)->destroy(object);
+  vorla_canvas::release(fill_of(re));
+  vorla_canvas::release(outline_of(re));
+  vorla::chain_destroy(GTK_OBJECT_CLASS(re_parent_class), object);
 }
 
 void re_realize(VorlaCanvasItem *item) {
   re_parent_class->realize(item);
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   if (!item->canvas->antialiased) {
-    GdkWindow *bin = GTK_LAYOUT(item->canvas)->bin_window;
-    re->fill_gc = gdk_gc_new(bin);
-    re->outline_gc = gdk_gc_new(bin);
+    vorla_canvas::realize_gc(item, fill_of(re));
+    vorla_canvas::realize_gc(item, outline_of(re));
   }
 }
 
 void re_unrealize(VorlaCanvasItem *item) {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
-  if (re->fill_gc) g_object_unref(re->fill_gc);
-  re->fill_gc = nullptr;
-  if (re->outline_gc) g_object_unref(re->outline_gc);
-  re->outline_gc = nullptr;
+  vorla_canvas::unrealize_gc(fill_of(re));
+  vorla_canvas::unrealize_gc(outline_of(re));
   re_parent_class->unrealize(item);
 }
 
 void re_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
-  if (re->fill_shape) vorla_canvas_render_svp(buf, re->fill_shape, re->fill_color);
-  if (re->outline_shape) vorla_canvas_render_svp(buf, re->outline_shape, re->outline_color);
+  vorla_canvas::render(buf, fill_of(re));
+  vorla_canvas::render(buf, outline_of(re));
 }
 
 void re_translate(VorlaCanvasItem *item, double dx, double dy) {
@@ -280,10 +251,8 @@ void re_update_shared(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, 
   re_parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   if (item->canvas->antialiased) return;
-  vorla_canvas::set_gc_pixel(re->fill_gc, re->fill_pixel);
-  vorla_canvas::set_gc_pixel(re->outline_gc, re->outline_pixel);
-  vorla_canvas::apply_stipple(re->fill_gc, re->fill_stipple);
-  vorla_canvas::apply_stipple(re->outline_gc, re->outline_stipple);
+  vorla_canvas::sync_gc(fill_of(re));
+  vorla_canvas::sync_gc(outline_of(re));
   set_gc_line_width(re);
 }
 
@@ -403,18 +372,12 @@ void canvas_corners(VorlaCanvasRE *re, int *cx1, int *cy1, int *cx2, int *cy2) {
   *cy2 = static_cast<int>(MAX(c1.y, c2.y));
 }
 
-void align_stipple(VorlaCanvasItem *item, GdkBitmap *stipple, GdkGC *gc) {
-  if (stipple) vorla_canvas_set_stipple_origin(item->canvas, gc);
-}
-
 // A rectangle in drawable pixels kept inside the guard box, so that X's
 // 16-bit coordinates do not wrap; the visible part is unchanged.
 void guarded_rect(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y, double w,
                   double h) {
-  double x1 = CLAMP(x, -vorla_canvas::kGuard, vorla_canvas::kGuard);
-  double y1 = CLAMP(y, -vorla_canvas::kGuard, vorla_canvas::kGuard);
-  double x2 = CLAMP(x + w, -vorla_canvas::kGuard, vorla_canvas::kGuard);
-  double y2 = CLAMP(y + h, -vorla_canvas::kGuard, vorla_canvas::kGuard);
+  double x1 = vorla_canvas::clamp_to_guard(x), y1 = vorla_canvas::clamp_to_guard(y);
+  double x2 = vorla_canvas::clamp_to_guard(x + w), y2 = vorla_canvas::clamp_to_guard(y + h);
   gdk_draw_rectangle(d, gc, filled, static_cast<int>(x1), static_cast<int>(y1),
                      static_cast<int>(x2 - x1), static_cast<int>(y2 - y1));
 }
@@ -424,11 +387,11 @@ void rect_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
   int cx1, cy1, cx2, cy2;
   canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
   if (re->fill_set) {
-    align_stipple(item, re->fill_stipple, re->fill_gc);
+    vorla_canvas::align_stipple(item->canvas, fill_of(re));
     guarded_rect(drawable, re->fill_gc, true, cx1 - x, cy1 - y, cx2 - cx1 + 1, cy2 - cy1 + 1);
   }
   if (re->outline_set) {
-    align_stipple(item, re->outline_stipple, re->outline_gc);
+    vorla_canvas::align_stipple(item->canvas, outline_of(re));
     guarded_rect(drawable, re->outline_gc, false, cx1 - x, cy1 - y, cx2 - cx1, cy2 - cy1);
   }
 }
@@ -455,11 +418,11 @@ void ellipse_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, in
   int cx1, cy1, cx2, cy2;
   canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
   if (re->fill_set) {
-    align_stipple(item, re->fill_stipple, re->fill_gc);
+    vorla_canvas::align_stipple(item->canvas, fill_of(re));
     guarded_ellipse(drawable, re->fill_gc, true, cx1 - x, cy1 - y, cx2 - cx1, cy2 - cy1);
   }
   if (re->outline_set) {
-    align_stipple(item, re->outline_stipple, re->outline_gc);
+    vorla_canvas::align_stipple(item->canvas, outline_of(re));
     guarded_ellipse(drawable, re->outline_gc, false, cx1 - x, cy1 - y, cx2 - cx1, cy2 - cy1);
   }
 }
@@ -556,28 +519,13 @@ void ellipse_class_init(VorlaCanvasREClass *klass) {
   item_class->point = ellipse_point;
 }
 
-GtkType register_type(const char *name, GtkType parent, void (*class_init)(VorlaCanvasREClass *)) {
-  return vorla::unique_type(parent, name, sizeof(VorlaCanvasRE), sizeof(VorlaCanvasREClass),
-                            class_init);
-}
-
 }  // namespace
 
-GtkType vorla_canvas_re_get_type(void) {
-  static GtkType type = 0;
-  if (!type) type = register_type("VorlaCanvasRE", VORLA_TYPE_CANVAS_ITEM, re_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_re_get_type, VorlaCanvasRE, VorlaCanvasREClass,
+                  VORLA_TYPE_CANVAS_ITEM, re_class_init, nullptr)
 
-GtkType vorla_canvas_rect_get_type(void) {
-  static GtkType type = 0;
-  if (!type) type = register_type("VorlaCanvasRect", VORLA_TYPE_CANVAS_RE, rect_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_rect_get_type, VorlaCanvasRect, VorlaCanvasRectClass,
+                  VORLA_TYPE_CANVAS_RE, rect_class_init, nullptr)
 
-GtkType vorla_canvas_ellipse_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = register_type("VorlaCanvasEllipse", VORLA_TYPE_CANVAS_RE, ellipse_class_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_canvas_ellipse_get_type, VorlaCanvasEllipse, VorlaCanvasEllipseClass,
+                  VORLA_TYPE_CANVAS_RE, ellipse_class_init, nullptr)

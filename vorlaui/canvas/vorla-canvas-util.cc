@@ -9,15 +9,12 @@
 #include <libart_lgpl/art_rgb.h>
 #include <libart_lgpl/art_rgb_svp.h>
 #include <libart_lgpl/art_svp_ops.h>
-#include <libart_lgpl/art_svp_vpath.h>
-#include <libart_lgpl/art_svp_wind.h>
 #include <libart_lgpl/art_uta.h>
 #include <libart_lgpl/art_uta_rect.h>
 #include <libart_lgpl/art_uta_svp.h>
 #include <math.h>
 
 #include "canvas/vorla-canvas-util-private.h"
-#include "canvas/vorla-color-context.h"
 #include "vorla-check.h"
 
 VorlaCanvasPoints *vorla_canvas_points_new(int num_points) {
@@ -168,10 +165,6 @@ void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
   buf->is_bg = 0;
 }
 
-namespace vorla_canvas {
-ArtIRect visible_area(VorlaCanvas *canvas);
-}
-
 namespace {
 
 // Queues the repaint of the path's area. Only the visible part counts: at
@@ -279,12 +272,6 @@ ArtIRect visible_area(VorlaCanvas *canvas) {
   return r;
 }
 
-void set_gc_pixel(GdkGC *gc, gulong pixel) {
-  if (!gc) return;
-  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
-  gdk_gc_set_foreground(gc, &color);
-}
-
 VorlaCanvasPoints *copy_points(const double *coords, int num_points) {
   if (num_points <= 0) return nullptr;
   auto *points = g_new(VorlaCanvasPoints, 1);
@@ -307,172 +294,6 @@ void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty
                            static_cast<int>(canvas_box.y1 + 1));
 }
 
-guint32 rgba_from_color(const GdkColor *color) {
-  return (static_cast<guint32>(color->red >> 8) << 24) |
-         (static_cast<guint32>(color->green >> 8) << 16) |
-         (static_cast<guint32>(color->blue >> 8) << 8) | 0xff;
-}
-
-GdkColor *color_for_pixel(VorlaCanvas *canvas, gulong pixel) {
-  GdkColor color = {static_cast<guint32>(pixel), 0, 0, 0};
-  vorla_color_context_query_color(canvas->color_context, &color);
-  return gdk_color_copy(&color);
-}
-
-gulong pixel_for_rgba(VorlaCanvas *canvas, guint32 rgba) {
-  return vorla_color_context_rgba_pixel(canvas->color_context, rgba);
-}
-
-void apply_stipple(GdkGC *gc, GdkBitmap *stipple) {
-  if (!gc) return;
-  if (stipple) {
-    gdk_gc_set_stipple(gc, stipple);
-    gdk_gc_set_fill(gc, GDK_STIPPLED);
-  } else {
-    gdk_gc_set_fill(gc, GDK_SOLID);
-  }
-}
-
-void replace_stipple(GdkBitmap **slot, GdkBitmap *stipple, GdkGC *gc) {
-  if (stipple) g_object_ref(stipple);
-  if (*slot) g_object_unref(*slot);
-  *slot = stipple;
-  apply_stipple(gc, stipple);
-}
-
-ArtSVP *fill_svp(ArtVpath *vpath) {
-  ArtSVP *raw = art_svp_from_vpath(vpath);
-  ArtSVP *uncrossed = art_svp_uncross(raw);
-  art_svp_free(raw);
-  ArtSVP *rewound = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
-  art_svp_free(uncrossed);
-  return rewound;
-}
-
-ArtVpath *vpath_from_points(const double *coords, int num_points, const double affine[6]) {
-  auto *vpath = art_new(ArtVpath, num_points + 1);
-  for (int i = 0; i < num_points; ++i) {
-    ArtPoint p = {coords[2 * i], coords[2 * i + 1]}, q;
-    art_affine_point(&q, &p, affine);
-    vpath[i].code = i == 0 ? ART_MOVETO : ART_LINETO;
-    vpath[i].x = q.x;
-    vpath[i].y = q.y;
-  }
-  vpath[num_points].code = ART_END;
-  vpath[num_points].x = vpath[num_points].y = 0;
-  return vpath;
-}
-
-std::vector<DPoint> drawable_points(const double *coords, int num_points, const double i2c[6],
-                                    int x, int y) {
-  std::vector<DPoint> points(num_points);
-  for (int i = 0; i < num_points; ++i) {
-    double px = coords[2 * i], py = coords[2 * i + 1];
-    points[i].x = i2c[0] * px + i2c[2] * py + i2c[4] - x;
-    points[i].y = i2c[1] * px + i2c[3] * py + i2c[5] - y;
-  }
-  return points;
-}
-
-namespace {
-
-bool inside_guard(const DPoint &p) {
-  return p.x >= -kGuard && p.x <= kGuard && p.y >= -kGuard && p.y <= kGuard;
-}
-
-// Sutherland-Hodgman against one edge of the guard box: axis 0 is x, 1 is
-// y; sign +1 keeps v <= limit, -1 keeps v >= -limit.
-std::vector<DPoint> clip_edge(const std::vector<DPoint> &in, int axis, double sign) {
-  std::vector<DPoint> out;
-  auto value = [axis](const DPoint &p) { return axis == 0 ? p.x : p.y; };
-  auto inside = [&](const DPoint &p) { return sign * value(p) <= kGuard; };
-  for (size_t i = 0; i < in.size(); ++i) {
-    const DPoint &a = in[i], &b = in[(i + 1) % in.size()];
-    bool ia = inside(a), ib = inside(b);
-    if (ia) out.push_back(a);
-    if (ia != ib) {
-      double t = (sign * kGuard - value(a)) / (value(b) - value(a));
-      out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
-    }
-  }
-  return out;
-}
-
-// Liang-Barsky: the part of segment a-b inside the guard box, if any.
-bool clip_segment(DPoint a, DPoint b, DPoint *ca, DPoint *cb) {
-  double t0 = 0.0, t1 = 1.0, dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x + kGuard, kGuard - a.x, a.y + kGuard, kGuard - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0.0)
-      t0 = MAX(t0, t);
-    else
-      t1 = MIN(t1, t);
-    if (t0 > t1) return false;
-  }
-  *ca = {a.x + t0 * dx, a.y + t0 * dy};
-  *cb = {a.x + t1 * dx, a.y + t1 * dy};
-  return true;
-}
-
-}  // namespace
-
-std::vector<DPoint> clip_polygon(const std::vector<DPoint> &points) {
-  bool all_inside = true;
-  for (const DPoint &p : points) all_inside = all_inside && inside_guard(p);
-  if (all_inside || points.empty()) return points;
-  std::vector<DPoint> r = points;
-  r = clip_edge(r, 0, 1.0);
-  if (!r.empty()) r = clip_edge(r, 0, -1.0);
-  if (!r.empty()) r = clip_edge(r, 1, 1.0);
-  if (!r.empty()) r = clip_edge(r, 1, -1.0);
-  return r;
-}
-
-std::vector<std::vector<DPoint>> clip_polyline(const std::vector<DPoint> &points) {
-  std::vector<std::vector<DPoint>> runs;
-  bool all_inside = true;
-  for (const DPoint &p : points) all_inside = all_inside && inside_guard(p);
-  if (all_inside) {
-    runs.push_back(points);
-    return runs;
-  }
-  std::vector<DPoint> run;
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    DPoint a, b;
-    if (!clip_segment(points[i], points[i + 1], &a, &b)) {
-      if (!run.empty()) runs.push_back(run);
-      run.clear();
-      continue;
-    }
-    if (run.empty()) run.push_back(a);
-    run.push_back(b);
-    // A segment that leaves the box ends the run.
-    if (b.x != points[i + 1].x || b.y != points[i + 1].y) {
-      runs.push_back(run);
-      run.clear();
-    }
-  }
-  if (!run.empty()) runs.push_back(run);
-  return runs;
-}
-
-std::vector<GdkPoint> gdk_points(const std::vector<DPoint> &points, bool drop_repeats) {
-  std::vector<GdkPoint> out;
-  out.reserve(points.size());
-  for (const DPoint &p : points) {
-    GdkPoint g = {static_cast<gint>(floor(p.x + 0.5)), static_cast<gint>(floor(p.y + 0.5))};
-    if (drop_repeats && !out.empty() && out.back().x == g.x && out.back().y == g.y) continue;
-    out.push_back(g);
-  }
-  return out;
-}
-
 void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, double y2) {
   double ox = 0.0, oy = 0.0;
   vorla_canvas_item_i2w(item, &ox, &oy);
@@ -484,15 +305,6 @@ void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, doub
   item->x2 = cx2 + 1;
   item->y2 = cy2 + 1;
   if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
-}
-
-double width_in_units(const VorlaCanvas *canvas, double width, bool in_pixels) {
-  return in_pixels ? width / canvas->pixels_per_unit : width;
-}
-
-int width_in_gc_pixels(const VorlaCanvas *canvas, double width, bool in_pixels) {
-  return in_pixels ? static_cast<int>(width)
-                   : static_cast<int>(width * canvas->pixels_per_unit + 0.5);
 }
 
 }  // namespace vorla_canvas

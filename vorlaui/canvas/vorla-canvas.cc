@@ -1,5 +1,5 @@
-// The canvas widget, the item base class and the group, with the event
-// dispatch and picking.
+// The canvas's item base class, the group and the canvas widget, in that
+// order; the event dispatch and picking are in vorla-canvas-events.cc.
 //
 // GTK 2's GtkLayout keeps no scroll offset of its own: its drawing (bin)
 // window is as large as the layout and is moved by the adjustments, so the
@@ -21,16 +21,16 @@
 
 #include <vector>
 
+#include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
-#include "canvas/vorla-color-context.h"
-#include "framework/vorla-object-args.h"
 #include "vorla-check.h"
+#include "vorla-color-context.h"
+#include "vorla-destroy.h"
+#include "vorla-list.h"
+#include "vorla-object-args.h"
+#include "vorla-type-register.h"
 
 namespace {
-
-// GTK 2 runs an object's destroy more than once and keeps no flag of its
-// own: this private bit marks an item whose shutdown has run.
-constexpr guint32 kItemDestroyed = 1u << 13;
 
 constexpr int kAaTileWidth = 256;
 constexpr int kAaTileHeight = 64;
@@ -47,28 +47,13 @@ guint item_signals[ITEM_LAST_SIGNAL];
 
 enum { GROUP_ARG_0, GROUP_ARG_X, GROUP_ARG_Y };
 
-guint32 &flags_of(VorlaCanvasItem *item) { return GTK_OBJECT_FLAGS(item); }
-bool has_flag(VorlaCanvasItem *item, guint32 flag) { return (flags_of(item) & flag) != 0; }
-bool is_visible(VorlaCanvasItem *item) { return has_flag(item, VORLA_CANVAS_ITEM_VISIBLE); }
-
-VorlaCanvasItemClass *item_class(VorlaCanvasItem *item) {
-  return VORLA_CANVAS_ITEM_GET_CLASS(item);
-}
-
-// TRUE when the item is the ancestor or lies below it.
-bool is_descendant(VorlaCanvasItem *item, VorlaCanvasItem *ancestor) {
-  for (; item; item = item->parent)
-    if (item == ancestor) return true;
-  return false;
-}
-
-// Whether a distance in item units counts as within the pick tolerance:
-// its canvas-pixel value rounded to the nearest whole pixel is at most the
-// tolerance. Compared in double, so that the "no distance" value 1.0e36
-// never counts as a hit.
-bool within_tolerance(double distance, double pixels_per_unit, int tolerance) {
-  return distance * pixels_per_unit + 0.5 < tolerance + 1.0;
-}
+using vorla_canvas::flags_of;
+using vorla_canvas::has_flag;
+using vorla_canvas::invoke_point;
+using vorla_canvas::is_descendant;
+using vorla_canvas::is_visible;
+using vorla_canvas::item_class;
+using vorla_canvas::within_tolerance;
 
 ArtIRect visible_rect(VorlaCanvas *canvas) { return vorla_canvas::visible_area(canvas); }
 
@@ -76,10 +61,13 @@ void request_update_pass(VorlaCanvas *canvas);
 void queue_item_redraw(VorlaCanvasItem *item);
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item);
 void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item);
-gboolean emit_event(VorlaCanvas *canvas, GdkEvent *event);
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Item base class
+
+namespace {
 
 void item_class_init(VorlaCanvasItemClass *klass);
 void item_init(VorlaCanvasItem *item);
@@ -120,12 +108,10 @@ void unmap_item(VorlaCanvasItem *item) {
 }
 
 // The shutdown of an item: it lets go of the canvas's pointer, grab and
-// focus state and leaves its group. GTK 2 may run destroy again on an item
-// already shut down; the private flag makes that a no-op.
+// focus state and leaves its group, once.
 void item_destroy(GtkObject *object) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
-  if (!has_flag(item, kItemDestroyed)) {
-    flags_of(item) |= kItemDestroyed;
+  if (vorla::first_destroy(object)) {
     VorlaCanvas *canvas = item->canvas;
     if (canvas) {
       queue_item_redraw(item);
@@ -147,7 +133,7 @@ void item_destroy(GtkObject *object) {
     if (has_flag(item, VORLA_CANVAS_ITEM_REALIZED)) unrealize_item(item);
     if (item->parent) group_remove(VORLA_CANVAS_GROUP(item->parent), item);
   }
-  if (item_parent_class->destroy) item_parent_class->destroy(object);
+  vorla::chain_destroy(item_parent_class, object);
 }
 
 void item_finalize(GObject *object) {
@@ -198,18 +184,6 @@ void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
                       VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING);
 }
 
-// The point step of one item: the whole canvas pixel mapped back into the
-// item's coordinates.
-double invoke_point(VorlaCanvasItem *item, int cx, int cy, VorlaCanvasItem **hit) {
-  double i2c[6], c2i[6];
-  vorla_canvas_item_i2c_affine(item, i2c);
-  art_affine_invert(c2i, i2c);
-  ArtPoint c = {static_cast<double>(cx), static_cast<double>(cy)}, p;
-  art_affine_point(&p, &c, c2i);
-  if (item_class(item)->point) return item_class(item)->point(item, p.x, p.y, cx, cy, hit);
-  return 1.0e36;
-}
-
 bool is_translation(const double affine[6]) {
   return fabs(affine[0] - 1.0) < 1e-6 && fabs(affine[1]) < 1e-6 && fabs(affine[2]) < 1e-6 &&
          fabs(affine[3] - 1.0) < 1e-6;
@@ -237,776 +211,46 @@ GList *find_link(VorlaCanvasItem *item) {
 // Moves the item's link to follow `after` (NULL: to the front).
 void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
   VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item->parent);
-  if (after != link) {
-    group->item_list = g_list_remove_link(group->item_list, link);
-    if (!after) {
-      group->item_list = g_list_concat(link, group->item_list);
-    } else {
-      link->prev = after;
-      link->next = after->next;
-      if (after->next) after->next->prev = link;
-      after->next = link;
-    }
-    group->item_list_end = g_list_last(group->item_list);
-  }
+  group->item_list = vorla::list_move_after(group->item_list, link, after);
+  group->item_list_end = g_list_last(group->item_list);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Group
-
-void group_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
-  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
-  if (arg_id != GROUP_ARG_X && arg_id != GROUP_ARG_Y) return;
-  if (!item->xform) {
-    item->xform = g_new0(double, 2);
-    flags_of(item) &= ~VORLA_CANVAS_ITEM_FULL_TRANSFORM;
-  }
-  bool full = has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM);
-  int index = (arg_id == GROUP_ARG_X ? 0 : 1) + (full ? 4 : 0);
-  item->xform[index] = GTK_VALUE_DOUBLE(*arg);
-  vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item), nullptr);
-  if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
-  // The children's canvas geometry follows the group's new position at the
-  // next update pass.
-  transform_changed(item);
-}
-
-void group_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
-  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
-  if (arg_id != GROUP_ARG_X && arg_id != GROUP_ARG_Y) {
-    arg->type = GTK_TYPE_INVALID;
-    return;
-  }
-  double v = 0.0;
-  if (item->xform) {
-    bool full = has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM);
-    v = item->xform[(arg_id == GROUP_ARG_X ? 0 : 1) + (full ? 4 : 0)];
-  }
-  GTK_VALUE_DOUBLE(*arg) = v;
-}
-
-void group_destroy(GtkObject *object) {
-  VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(object);
-  while (group->item_list) {
-    auto *child = static_cast<VorlaCanvasItem *>(group->item_list->data);
-    gtk_object_destroy(GTK_OBJECT(child));
-    // A child whose shutdown already ran stays listed; let go of it here.
-    if (group->item_list && group->item_list->data == child) group_remove(group, child);
-  }
-  GTK_OBJECT_CLASS(group_parent_class)->destroy(object);
-}
-
-void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
-  VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item);
-  if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
-  ArtDRect box = {0, 0, 0, 0};
-  for (GList *l = group->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    invoke_update(child, clip_path, flags);
-    ArtDRect child_box = {child->x1, child->y1, child->x2, child->y2};
-    art_drect_union(&box, &box, &child_box);
-  }
-  item->x1 = box.x0;
-  item->y1 = box.y0;
-  item->x2 = box.x1;
-  item->y2 = box.y1;
-}
-
-// Runs the operation on each child whose flag is as given (realize the
-// unrealized ones, unmap the mapped ones, ...).
-void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (has_flag(child, flag) == set) op(child);
-  }
-}
-
-void group_realize(VorlaCanvasItem *item) {
-  for_children(item, VORLA_CANVAS_ITEM_REALIZED, false, realize_item);
-  group_parent_class->realize(item);
-}
-
-void group_unrealize(VorlaCanvasItem *item) {
-  for_children(item, VORLA_CANVAS_ITEM_REALIZED, true, unrealize_item);
-  group_parent_class->unrealize(item);
-}
-
-void group_map(VorlaCanvasItem *item) {
-  for_children(item, VORLA_CANVAS_ITEM_MAPPED, false, map_item);
-  group_parent_class->map(item);
-}
-
-void group_unmap(VorlaCanvasItem *item) {
-  for_children(item, VORLA_CANVAS_ITEM_MAPPED, true, unmap_item);
-  group_parent_class->unmap(item);
-}
-
-bool always_draw_overlaps(VorlaCanvasItem *child) {
-  VorlaCanvas *c = child->canvas;
-  return has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
-         child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 && child->y2 > c->repaint_y1;
-}
-
-void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width,
-                int height) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    bool overlaps = is_visible(child) && child->x1 < x + width && child->y1 < y + height &&
-                    child->x2 > x && child->y2 > y;
-    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->draw)
-      item_class(child)->draw(child, drawable, x, y, width, height);
-  }
-}
-
-void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    bool overlaps = is_visible(child) && child->x1 < buf->rect.x1 && child->y1 < buf->rect.y1 &&
-                    child->x2 > buf->rect.x0 && child->y2 > buf->rect.y0;
-    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->render)
-      item_class(child)->render(child, buf);
-  }
-}
-
-double group_point(VorlaCanvasItem *item, double, double, int cx, int cy,
-                   VorlaCanvasItem **hit) {
-  VorlaCanvas *canvas = item->canvas;
-  int t = canvas->pick_tolerance;
-  *hit = nullptr;
-  double best = 0.0;
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (!(child->x1 <= cx + t && child->y1 <= cy + t && child->x2 >= cx - t &&
-          child->y2 >= cy - t))
-      continue;
-    if (!is_visible(child) || !item_class(child)->point) continue;
-    VorlaCanvasItem *point_hit = nullptr;
-    double d = invoke_point(child, cx, cy, &point_hit);
-    if (point_hit && within_tolerance(d, canvas->pixels_per_unit, t)) {
-      best = d;
-      *hit = point_hit;
-    }
-  }
-  return best;
-}
-
-void group_translate(VorlaCanvasItem *, double, double) {}
-
-void group_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
-  bool any = false;
-  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (!is_visible(child)) continue;
-    double cx1, cy1, cx2, cy2;
-    vorla_canvas_item_get_bounds(child, &cx1, &cy1, &cx2, &cy2);
-    if (!any) {
-      bx1 = cx1, by1 = cy1, bx2 = cx2, by2 = cy2;
-      any = true;
-    } else {
-      bx1 = MIN(bx1, cx1), by1 = MIN(by1, cy1), bx2 = MAX(bx2, cx2), by2 = MAX(by2, cy2);
-    }
-  }
-  *x1 = bx1, *y1 = by1, *x2 = bx2, *y2 = by2;
-}
-
-void group_class_init(VorlaCanvasGroupClass *klass) {
-  group_parent_class = static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
-  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
-  VorlaCanvasItemClass *item_klass = VORLA_CANVAS_ITEM_CLASS(klass);
-  gtk_object_add_arg_type("VorlaCanvasGroup::x", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_X);
-  gtk_object_add_arg_type("VorlaCanvasGroup::y", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_Y);
-  vorla::take_arg_results(G_OBJECT_CLASS(klass));
-  object_class->set_arg = group_set_arg;
-  object_class->get_arg = group_get_arg;
-  object_class->destroy = group_destroy;
-  item_klass->update = group_update;
-  item_klass->realize = group_realize;
-  item_klass->unrealize = group_unrealize;
-  item_klass->map = group_map;
-  item_klass->unmap = group_unmap;
-  item_klass->draw = group_draw;
-  item_klass->render = group_render;
-  item_klass->point = group_point;
-  item_klass->translate = group_translate;
-  item_klass->bounds = group_bounds;
-}
-
-void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
-  g_object_ref_sink(item);
-  group->item_list = g_list_append(group->item_list, item);
-  group->item_list_end = g_list_last(group->item_list);
-  VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
-  if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
-  if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
-  vorla_canvas_group_child_bounds(group, item);
-}
-
-void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
-  vorla_return_if_fail(group != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
-  vorla_return_if_fail(item != NULL);
-  GList *link = g_list_find(group->item_list, item);
-  if (!link) return;
-  if (has_flag(item, VORLA_CANVAS_ITEM_MAPPED)) unmap_item(item);
-  if (has_flag(item, VORLA_CANVAS_ITEM_REALIZED)) unrealize_item(item);
-  item->parent = nullptr;
-  if (link == group->item_list_end) group->item_list_end = link->prev;
-  group->item_list = g_list_delete_link(group->item_list, link);
-  g_object_unref(item);
-}
-
-// ---------------------------------------------------------------------------
-// Canvas widget
-
-void shutdown_transients(VorlaCanvas *canvas) {
-  if (canvas->redraw_pending || canvas->update_pending) {
-    canvas->redraw_pending = FALSE;
-    if (canvas->pending_area) art_uta_free(canvas->pending_area);
-    canvas->pending_area = nullptr;
-    canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
-    if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
-    canvas->idle_tag = 0;
-  }
-  if (canvas->grab_item) {
-    canvas->grab_item = nullptr;
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
-  }
-}
-
-void root_destroyed(GtkObject *root, gpointer data) {
-  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "Eeeek, root item %p of canvas %p was destroyed!",
-        static_cast<void *>(root), data);
-}
-
-void canvas_destroy(GtkObject *object) {
-  VorlaCanvas *canvas = VORLA_CANVAS(object);
-  if (canvas->root) {
-    g_signal_handler_disconnect(canvas->root, canvas->root_destroy_handler);
-    canvas->root_destroy_handler = 0;
-    VorlaCanvasItem *root = canvas->root;
-    // The item tree goes with the canvas; the shutdown of each item still
-    // reads the canvas, so the field is cleared only afterwards.
-    gtk_object_destroy(GTK_OBJECT(root));
-    g_object_unref(root);
-    canvas->root = nullptr;
-  }
-  shutdown_transients(canvas);
-  vorla_color_context_free(canvas->color_context);
-  canvas->color_context = nullptr;
-  if (GTK_OBJECT_CLASS(canvas_parent_class)->destroy)
-    GTK_OBJECT_CLASS(canvas_parent_class)->destroy(object);
-}
-
-void canvas_map(GtkWidget *widget) {
-  GTK_WIDGET_CLASS(canvas_parent_class)->map(widget);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  if (canvas->root && !has_flag(canvas->root, VORLA_CANVAS_ITEM_MAPPED)) map_item(canvas->root);
-}
-
-void canvas_unmap(GtkWidget *widget) {
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  shutdown_transients(canvas);
-  if (canvas->root && has_flag(canvas->root, VORLA_CANVAS_ITEM_MAPPED)) unmap_item(canvas->root);
-  GTK_WIDGET_CLASS(canvas_parent_class)->unmap(widget);
-}
-
-void canvas_realize(GtkWidget *widget) {
-  GTK_WIDGET_CLASS(canvas_parent_class)->realize(widget);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
-  gdk_window_set_events(
-      bin, static_cast<GdkEventMask>(
-               gdk_window_get_events(bin) | GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK |
-               GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
-               GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-               GDK_FOCUS_CHANGE_MASK));
-  // The canvas paints every pixel itself, from the idle callback: no
-  // background clearing before exposures.
-  gdk_window_set_back_pixmap(bin, nullptr, FALSE);
-  canvas->paint_gc = gdk_gc_new(bin);
-  if (canvas->root && !has_flag(canvas->root, VORLA_CANVAS_ITEM_REALIZED))
-    realize_item(canvas->root);
-}
-
-void canvas_unrealize(GtkWidget *widget) {
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  shutdown_transients(canvas);
-  if (canvas->root && has_flag(canvas->root, VORLA_CANVAS_ITEM_REALIZED))
-    unrealize_item(canvas->root);
-  if (canvas->paint_gc) g_object_unref(canvas->paint_gc);
-  canvas->paint_gc = nullptr;
-  // The drawing window goes: the remembered pointer event must not name it.
-  canvas->last_pointer_event.any.window = nullptr;
-  GTK_WIDGET_CLASS(canvas_parent_class)->unrealize(widget);
-}
-
-// Scrolls so that canvas pixel (cx, cy) is at the window's top-left,
-// clamped to the region, and centres a region smaller than the window.
-void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
-  GtkWidget *widget = GTK_WIDGET(canvas);
-  GtkLayout *layout = GTK_LAYOUT(canvas);
-  int w = widget->allocation.width, h = widget->allocation.height;
-  int mx, my;
-  vorla_canvas_w2c(canvas, canvas->region_x2, canvas->region_y2, &mx, &my);
-  int old_cx_offset = canvas->center_x_offset, old_cy_offset = canvas->center_y_offset;
-  if (mx - w < 0) {
-    cx = 0;
-    canvas->center_x_offset = (w - mx) / 2;
-    mx = w;
-  } else {
-    cx = CLAMP(cx, 0, mx - w);
-    canvas->center_x_offset = 0;
-  }
-  if (my - h < 0) {
-    cy = 0;
-    canvas->center_y_offset = (h - my) / 2;
-    my = h;
-  } else {
-    cy = CLAMP(cy, 0, my - h);
-    canvas->center_y_offset = 0;
-  }
-  // GTK 2's layout clamps its adjustments when its size changes, so the
-  // size comes first and the offsets are compared afterwards.
-  if (static_cast<int>(layout->width) != mx || static_cast<int>(layout->height) != my)
-    gtk_layout_set_size(layout, mx, my);
-  bool changed_x = cx != static_cast<int>(layout->hadjustment->value);
-  bool changed_y = cy != static_cast<int>(layout->vadjustment->value);
-  if (changed_x) {
-    layout->hadjustment->value = cx;
-    gtk_adjustment_value_changed(layout->hadjustment);
-  }
-  if (changed_y) {
-    layout->vadjustment->value = cy;
-    gtk_adjustment_value_changed(layout->vadjustment);
-  }
-  // A new centring offset shifts everything the window shows; moving the
-  // drawing window does not, so the whole visible area is repainted.
-  if (old_cx_offset != canvas->center_x_offset || old_cy_offset != canvas->center_y_offset) {
-    ArtIRect r = visible_rect(canvas);
-    vorla_canvas_request_redraw(canvas, r.x0, r.y0, r.x1, r.y1);
-  }
-}
-
-void canvas_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
-  GTK_WIDGET_CLASS(canvas_parent_class)->size_allocate(widget, allocation);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  GtkLayout *layout = GTK_LAYOUT(canvas);
-  scroll_to(canvas, static_cast<int>(layout->hadjustment->value),
-            static_cast<int>(layout->vadjustment->value));
-  layout->hadjustment->page_size = allocation->width;
-  layout->hadjustment->page_increment = allocation->width / 2;
-  layout->vadjustment->page_size = allocation->height;
-  layout->vadjustment->page_increment = allocation->height / 2;
-  gtk_adjustment_changed(layout->hadjustment);
-  gtk_adjustment_changed(layout->vadjustment);
-}
-
-gboolean canvas_expose(GtkWidget *widget, GdkEventExpose *event) {
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  if (!GTK_WIDGET_DRAWABLE(widget) || event->window != GTK_LAYOUT(canvas)->bin_window)
-    return FALSE;
-  int cxo = canvas->center_x_offset, cyo = canvas->center_y_offset;
-  vorla_canvas_request_redraw(canvas, event->area.x - cxo, event->area.y - cyo,
-                              event->area.x + event->area.width - cxo,
-                              event->area.y + event->area.height - cyo);
-  return FALSE;
-}
-
-guint32 style_background(GtkWidget *widget) {
-  const GdkColor &bg = widget->style->bg[GTK_STATE_NORMAL];
-  return ((bg.red >> 8) << 16) | ((bg.green >> 8) << 8) | (bg.blue >> 8);
-}
-
-void paint_rect(VorlaCanvas *canvas, const ArtIRect &rect, std::vector<guchar> &buffer) {
-  GtkWidget *widget = GTK_WIDGET(canvas);
-  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
-  canvas->repaint_x1 = rect.x0;
-  canvas->repaint_y1 = rect.y0;
-  canvas->repaint_x2 = rect.x1;
-  canvas->repaint_y2 = rect.y1;
-  ArtIRect visible = visible_rect(canvas), r;
-  art_irect_intersect(&r, &rect, &visible);
-  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
-  canvas->draw_x_offset = r.x0;
-  canvas->draw_y_offset = r.y0;
-  int wx = r.x0 + canvas->center_x_offset, wy = r.y0 + canvas->center_y_offset;
-  int w = r.x1 - r.x0, h = r.y1 - r.y0;
-  VorlaCanvasItem *root = canvas->root;
-
-  if (canvas->antialiased) {
-    VorlaCanvasBuf buf;
-    buf.buf = buffer.data();
-    buf.buf_rowstride = kAaRowstride;
-    buf.rect.x0 = r.x0;
-    buf.rect.y0 = r.y0;
-    buf.rect.x1 = r.x1;
-    buf.rect.y1 = r.y1;
-    buf.bg_color = style_background(widget);
-    buf.is_bg = 1;
-    buf.is_buf = 0;
-    if (is_visible(root) && item_class(root)->render) item_class(root)->render(root, &buf);
-    if (buf.is_bg) {
-      gdk_rgb_gc_set_foreground(canvas->paint_gc, buf.bg_color);
-      gdk_draw_rectangle(bin, canvas->paint_gc, TRUE, wx, wy, w, h);
-    } else {
-      gdk_draw_rgb_image(bin, canvas->paint_gc, wx, wy, w, h, GDK_RGB_DITHER_NONE, buf.buf,
-                         kAaRowstride);
-    }
-  } else {
-    GdkPixmap *pixmap = gdk_pixmap_new(bin, w, h, gtk_widget_get_visual(widget)->depth);
-    gdk_gc_set_foreground(canvas->paint_gc, &widget->style->bg[GTK_STATE_NORMAL]);
-    gdk_draw_rectangle(pixmap, canvas->paint_gc, TRUE, 0, 0, w, h);
-    if (is_visible(root) && item_class(root)->draw)
-      item_class(root)->draw(root, pixmap, r.x0, r.y0, w, h);
-    gdk_draw_drawable(bin, canvas->paint_gc, pixmap, 0, 0, wx, wy, w, h);
-    g_object_unref(pixmap);
-  }
-}
-
-void repaint(VorlaCanvas *canvas) {
-  if (canvas->update_pending) {
-    invoke_update(canvas->root, nullptr, 0);
-    canvas->update_pending = FALSE;
-  }
-  if (!canvas->redraw_pending) return;
-  int max_w = canvas->antialiased ? kAaTileWidth : kPlainTileSize;
-  int max_h = canvas->antialiased ? kAaTileHeight : kPlainTileSize;
-  int n_rects = 0;
-  ArtIRect *rects = art_rect_list_from_uta(canvas->pending_area, max_w, max_h, &n_rects);
-  art_uta_free(canvas->pending_area);
-  canvas->pending_area = nullptr;
-  std::vector<guchar> buffer(canvas->antialiased ? kAaRowstride * kAaTileHeight : 0);
-  for (int i = 0; i < n_rects; ++i) paint_rect(canvas, rects[i], buffer);
-  art_free(rects);
-  canvas->redraw_pending = FALSE;
-}
-
-// Pick from the remembered pointer event until the picks settle.
-gboolean pick_current_item(VorlaCanvas *canvas, GdkEvent *event);
-
-// The work of the idle callback: update, re-pick, repaint.
-void do_update(VorlaCanvas *canvas) {
-  if (canvas->update_pending) {
-    invoke_update(canvas->root, nullptr, 0);
-    canvas->update_pending = FALSE;
-  }
-  while (canvas->repick_pending) {
-    canvas->repick_pending = FALSE;
-    pick_current_item(canvas, &canvas->last_pointer_event);
-  }
-  if (GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas))) repaint(canvas);
-  canvas->redraw_pending = FALSE;
-  if (canvas->pending_area) art_uta_free(canvas->pending_area);
-  canvas->pending_area = nullptr;
-  canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
-}
-
-// Runs from the main loop with GDK's lock held when the application
-// initialised threads (gdk_threads_add_idle_full takes it).
-gboolean idle_handler(gpointer data) {
-  VorlaCanvas *canvas = VORLA_CANVAS(data);
-  canvas->idle_tag = 0;
-  do_update(canvas);
-  return FALSE;
-}
-
-void add_idle(VorlaCanvas *canvas) {
-  if (canvas->idle_tag) return;
-  canvas->idle_tag = gdk_threads_add_idle_full(kIdlePriority, idle_handler, canvas, nullptr);
-}
-
-void request_update_pass(VorlaCanvas *canvas) {
-  add_idle(canvas);
-  canvas->update_pending = TRUE;
-}
-
-// ---------------------------------------------------------------------------
-// Event dispatch and picking
-
-guint event_mask_for(GdkEventType type) {
-  switch (type) {
-    case GDK_MOTION_NOTIFY: return GDK_POINTER_MOTION_MASK;
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS: return GDK_BUTTON_PRESS_MASK;
-    case GDK_BUTTON_RELEASE: return GDK_BUTTON_RELEASE_MASK;
-    case GDK_KEY_PRESS: return GDK_KEY_PRESS_MASK;
-    case GDK_KEY_RELEASE: return GDK_KEY_RELEASE_MASK;
-    case GDK_ENTER_NOTIFY: return GDK_ENTER_NOTIFY_MASK;
-    case GDK_LEAVE_NOTIFY: return GDK_LEAVE_NOTIFY_MASK;
-    default: return 0;
-  }
-}
-
-int button_mask(guint button) {
-  return button >= 1 && button <= 5 ? (GDK_BUTTON1_MASK << (button - 1)) : 0;
-}
-
-bool button_down(VorlaCanvas *canvas) { return (canvas->modifier_state & 0x1F00) != 0; }
-
-gboolean emit_event(VorlaCanvas *canvas, GdkEvent *event) {
-  if (canvas->grab_item) {
-    if (!is_descendant(canvas->pointer_item, canvas->grab_item)) return FALSE;
-    if (!(event_mask_for(event->type) & canvas->grab_mask)) return FALSE;
-  }
-  GdkEvent ev = *event;
-  switch (ev.type) {
-    case GDK_MOTION_NOTIFY:
-      vorla_canvas_window_to_world(canvas, ev.motion.x, ev.motion.y, &ev.motion.x, &ev.motion.y);
-      break;
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
-      vorla_canvas_window_to_world(canvas, ev.button.x, ev.button.y, &ev.button.x, &ev.button.y);
-      break;
-    case GDK_ENTER_NOTIFY:
-    case GDK_LEAVE_NOTIFY:
-      vorla_canvas_window_to_world(canvas, ev.crossing.x, ev.crossing.y, &ev.crossing.x,
-                                   &ev.crossing.y);
-      break;
-    default: break;
-  }
-  VorlaCanvasItem *item = canvas->pointer_item;
-  if ((ev.type == GDK_KEY_PRESS || ev.type == GDK_KEY_RELEASE || ev.type == GDK_FOCUS_CHANGE) &&
-      canvas->focus_item)
-    item = canvas->focus_item;
-  gboolean finished = FALSE;
-  while (item && !finished) {
-    g_object_ref(item);
-    g_signal_emit(item, item_signals[ITEM_EVENT], 0, &ev, &finished);
-    if (has_flag(item, kItemDestroyed)) finished = TRUE;
-    VorlaCanvasItem *parent = item->parent;
-    g_object_unref(item);
-    item = parent;
-  }
-  return finished;
-}
-
-// An enter or leave event from the remembered pointer event.
-GdkEvent crossing_from_last(VorlaCanvas *canvas, GdkEventType type) {
-  GdkEvent ev = canvas->last_pointer_event;
-  ev.crossing.type = type;
-  ev.crossing.subwindow = nullptr;
-  ev.crossing.detail = GDK_NOTIFY_ANCESTOR;
-  return ev;
-}
-
-gboolean pick_current_item(VorlaCanvas *canvas, GdkEvent *event) {
-  if (!button_down(canvas)) canvas->grab_item_left = FALSE;
-  if (event != &canvas->last_pointer_event) {
-    if (event->type == GDK_MOTION_NOTIFY || event->type == GDK_BUTTON_RELEASE) {
-      GdkEvent &e = canvas->last_pointer_event;
-      memset(&e, 0, sizeof e);
-      e.crossing.type = GDK_ENTER_NOTIFY;
-      e.crossing.window = event->any.window;
-      e.crossing.send_event = event->any.send_event;
-      e.crossing.subwindow = nullptr;
-      if (event->type == GDK_MOTION_NOTIFY) {
-        e.crossing.x = event->motion.x;
-        e.crossing.y = event->motion.y;
-        e.crossing.x_root = event->motion.x_root;
-        e.crossing.y_root = event->motion.y_root;
-        e.crossing.state = event->motion.state;
-      } else {
-        e.crossing.x = event->button.x;
-        e.crossing.y = event->button.y;
-        e.crossing.x_root = event->button.x_root;
-        e.crossing.y_root = event->button.y_root;
-        e.crossing.state = event->button.state;
-      }
-      e.crossing.mode = GDK_CROSSING_NORMAL;
-      e.crossing.detail = GDK_NOTIFY_NONLINEAR;
-      e.crossing.focus = FALSE;
-    } else {
-      canvas->last_pointer_event = *event;
-    }
-  }
-  if (canvas->repicking) return FALSE;
-
-  const GdkEvent &last = canvas->last_pointer_event;
-  canvas->candidate_item = nullptr;
-  if (last.type != GDK_LEAVE_NOTIFY) {
-    double x, y;
-    if (last.type == GDK_ENTER_NOTIFY) {
-      x = last.crossing.x;
-      y = last.crossing.y;
-    } else {
-      x = last.motion.x;
-      y = last.motion.y;
-    }
-    x -= canvas->center_x_offset;
-    y -= canvas->center_y_offset;
-    int cx = static_cast<int>(x + 0.5), cy = static_cast<int>(y + 0.5);
-    if (canvas->root && is_visible(canvas->root)) {
-      VorlaCanvasItem *hit = nullptr;
-      invoke_point(canvas->root, cx, cy, &hit);
-      canvas->candidate_item = hit;
-    }
-  }
-  if (canvas->candidate_item == canvas->pointer_item && !canvas->grab_item_left) return FALSE;
-
-  gboolean retval = FALSE;
-  if (canvas->pointer_item && !canvas->grab_item_left) {
-    GdkEvent leave = crossing_from_last(canvas, GDK_LEAVE_NOTIFY);
-    canvas->repicking = TRUE;
-    retval = emit_event(canvas, &leave);
-    canvas->repicking = FALSE;
-  }
-  if (canvas->candidate_item != canvas->pointer_item && button_down(canvas)) {
-    canvas->grab_item_left = TRUE;
-    return retval;
-  }
-  canvas->grab_item_left = FALSE;
-  canvas->pointer_item = canvas->candidate_item;
-  if (canvas->pointer_item) {
-    GdkEvent enter = crossing_from_last(canvas, GDK_ENTER_NOTIFY);
-    retval = emit_event(canvas, &enter);
-  }
-  return retval;
-}
-
-bool on_drawing_window(GtkWidget *widget, GdkWindow *window) {
-  return window == GTK_LAYOUT(widget)->bin_window;
-}
-
-gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  if (!on_drawing_window(widget, event->window)) return FALSE;
-  int mask = button_mask(event->button);
-  auto *ev = reinterpret_cast<GdkEvent *>(event);
-  gboolean retval = FALSE;
-  if (event->type == GDK_BUTTON_RELEASE) {
-    canvas->modifier_state = event->state;
-    retval = emit_event(canvas, ev);
-    event->state ^= mask;
-    canvas->modifier_state = event->state;
-    pick_current_item(canvas, ev);
-    event->state ^= mask;
-  } else {
-    canvas->modifier_state = event->state;
-    pick_current_item(canvas, ev);
-    canvas->modifier_state ^= mask;
-    retval = emit_event(canvas, ev);
-  }
-  return retval;
-}
-
-gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  if (!on_drawing_window(widget, event->window)) return FALSE;
-  canvas->modifier_state = event->state;
-  pick_current_item(canvas, reinterpret_cast<GdkEvent *>(event));
-  return emit_event(canvas, reinterpret_cast<GdkEvent *>(event));
-}
-
-gboolean canvas_crossing(GtkWidget *widget, GdkEventCrossing *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  if (!on_drawing_window(widget, event->window)) return FALSE;
-  canvas->modifier_state = event->state;
-  return pick_current_item(canvas, reinterpret_cast<GdkEvent *>(event));
-}
-
-// GTK 2 delivers key events through the toplevel, so their window is the
-// toplevel's, never the drawing window: they are not filtered by window.
-gboolean canvas_key(GtkWidget *widget, GdkEventKey *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
-  return emit_event(VORLA_CANVAS(widget), reinterpret_cast<GdkEvent *>(event));
-}
-
-gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
-  VorlaCanvas *canvas = VORLA_CANVAS(widget);
-  if (!canvas->focus_item) return FALSE;
-  return emit_event(canvas, reinterpret_cast<GdkEvent *>(event));
-}
-
-void canvas_class_init(VorlaCanvasClass *klass) {
-  canvas_parent_class = static_cast<GtkLayoutClass *>(gtk_type_class(GTK_TYPE_LAYOUT));
-  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
-  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
-  object_class->destroy = canvas_destroy;
-  widget_class->map = canvas_map;
-  widget_class->unmap = canvas_unmap;
-  widget_class->realize = canvas_realize;
-  widget_class->unrealize = canvas_unrealize;
-  widget_class->size_allocate = canvas_size_allocate;
-  widget_class->button_press_event = canvas_button;
-  widget_class->button_release_event = canvas_button;
-  widget_class->motion_notify_event = canvas_motion;
-  widget_class->expose_event = canvas_expose;
-  widget_class->key_press_event = canvas_key;
-  widget_class->key_release_event = canvas_key;
-  widget_class->enter_notify_event = canvas_crossing;
-  widget_class->leave_notify_event = canvas_crossing;
-  widget_class->focus_in_event = canvas_focus;
-  widget_class->focus_out_event = canvas_focus;
-}
-
-void canvas_init(VorlaCanvas *canvas) {
-  GtkWidget *widget = GTK_WIDGET(canvas);
-  GtkLayout *layout = GTK_LAYOUT(canvas);
-  GTK_WIDGET_SET_FLAGS(widget, GTK_CAN_FOCUS);
-  // Everything is painted from the idle callback, straight into the
-  // drawing window.
-  gtk_widget_set_double_buffered(widget, FALSE);
-  canvas->region_x1 = 0.0;
-  canvas->region_y1 = 0.0;
-  canvas->region_x2 = layout->width;
-  canvas->region_y2 = layout->height;
-  canvas->pixels_per_unit = 1.0;
-  gtk_layout_set_hadjustment(layout, nullptr);
-  gtk_layout_set_vadjustment(layout, nullptr);
-  canvas->color_context =
-      vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
-  canvas->root = VORLA_CANVAS_ITEM(gtk_type_new(vorla_canvas_group_get_type()));
-  canvas->root->canvas = canvas;
-  g_object_ref_sink(canvas->root);
-  canvas->root_destroy_handler =
-      g_signal_connect(canvas->root, "destroy", G_CALLBACK(root_destroyed), canvas);
-  canvas->repick_pending = TRUE;
-}
-
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Public operations: items
-
-GtkType vorla_canvas_item_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(GTK_TYPE_OBJECT, "VorlaCanvasItem", sizeof(VorlaCanvasItem), sizeof(VorlaCanvasItemClass), item_class_init, item_init);
-  return type;
+double vorla_canvas::invoke_point(VorlaCanvasItem *item, int cx, int cy, VorlaCanvasItem **hit) {
+  double i2c[6], c2i[6];
+  vorla_canvas_item_i2c_affine(item, i2c);
+  art_affine_invert(c2i, i2c);
+  ArtPoint c = {static_cast<double>(cx), static_cast<double>(cy)}, p;
+  art_affine_point(&p, &c, c2i);
+  if (item_class(item)->point) return item_class(item)->point(item, p.x, p.y, cx, cy, hit);
+  return 1.0e36;
 }
 
+guint vorla_canvas::item_event_signal() { return item_signals[ITEM_EVENT]; }
+
+VORLA_DEFINE_TYPE(vorla_canvas_item_get_type, VorlaCanvasItem, VorlaCanvasItemClass,
+                  GTK_TYPE_OBJECT, item_class_init, item_init)
+
 namespace {
+
+// Says why an argument list could not be collected, as a warning that
+// names the public call; frees the text.
+void warn_not_collected(const char *call, char *error) {
+  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "%s(): %s", call, error);
+  g_free(error);
+}
 
 // Applies the collected arguments (or reports why they could not be
 // collected) and puts the item into its group, which owns it from now on.
 void finish_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent, bool collected,
                       const vorla::ArgList &list, char *error) {
-  if (collected) {
+  if (collected)
     list.apply(G_OBJECT(item));
-  } else {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_construct(): %s", error);
-    g_free(error);
-  }
+  else
+    warn_not_collected("vorla_canvas_item_construct", error);
   group_add(parent, item);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
@@ -1089,8 +333,7 @@ void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error)) {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_set(): %s", error);
-    g_free(error);
+    warn_not_collected("vorla_canvas_item_set", error);
     return;
   }
   if (!list.empty()) apply_with_redraws(item, list);
@@ -1100,8 +343,7 @@ void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) {
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error)) {
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "vorla_canvas_item_set(): %s", error);
-    g_free(error);
+    warn_not_collected("vorla_canvas_item_set", error);
     return;
   }
   apply_with_redraws(item, list);
@@ -1327,7 +569,7 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
     ev.focus_change.window = GTK_LAYOUT(canvas)->bin_window;
     ev.focus_change.send_event = FALSE;
     ev.focus_change.in = FALSE;
-    emit_event(canvas, &ev);
+    vorla_canvas::emit_event(canvas, &ev);
   }
   canvas->focus_item = item;
   gtk_widget_grab_focus(GTK_WIDGET(canvas));
@@ -1361,12 +603,216 @@ void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
   }
 }
 
-GtkType vorla_canvas_group_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(vorla_canvas_item_get_type(), "VorlaCanvasGroup", sizeof(VorlaCanvasGroup), sizeof(VorlaCanvasGroupClass), group_class_init);
-  return type;
+// ---------------------------------------------------------------------------
+// Group
+
+namespace {
+
+void group_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
+  if (arg_id != GROUP_ARG_X && arg_id != GROUP_ARG_Y) return;
+  if (!item->xform) {
+    item->xform = g_new0(double, 2);
+    flags_of(item) &= ~VORLA_CANVAS_ITEM_FULL_TRANSFORM;
+  }
+  bool full = has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM);
+  int index = (arg_id == GROUP_ARG_X ? 0 : 1) + (full ? 4 : 0);
+  item->xform[index] = GTK_VALUE_DOUBLE(*arg);
+  vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item), nullptr);
+  if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
+  // The children's canvas geometry follows the group's new position at the
+  // next update pass.
+  transform_changed(item);
 }
+
+void group_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
+  if (arg_id != GROUP_ARG_X && arg_id != GROUP_ARG_Y) {
+    arg->type = GTK_TYPE_INVALID;
+    return;
+  }
+  double v = 0.0;
+  if (item->xform) {
+    bool full = has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM);
+    v = item->xform[(arg_id == GROUP_ARG_X ? 0 : 1) + (full ? 4 : 0)];
+  }
+  GTK_VALUE_DOUBLE(*arg) = v;
+}
+
+void group_destroy(GtkObject *object) {
+  VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(object);
+  while (group->item_list) {
+    auto *child = static_cast<VorlaCanvasItem *>(group->item_list->data);
+    gtk_object_destroy(GTK_OBJECT(child));
+    // A child whose shutdown already ran stays listed; let go of it here.
+    if (group->item_list && group->item_list->data == child) group_remove(group, child);
+  }
+  vorla::chain_destroy(GTK_OBJECT_CLASS(group_parent_class), object);
+}
+
+void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+  VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item);
+  if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
+  ArtDRect box = {0, 0, 0, 0};
+  for (GList *l = group->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    invoke_update(child, clip_path, flags);
+    ArtDRect child_box = {child->x1, child->y1, child->x2, child->y2};
+    art_drect_union(&box, &box, &child_box);
+  }
+  item->x1 = box.x0;
+  item->y1 = box.y0;
+  item->x2 = box.x1;
+  item->y2 = box.y1;
+}
+
+// Runs the operation on each child whose flag is as given (realize the
+// unrealized ones, unmap the mapped ones, ...).
+void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
+  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    if (has_flag(child, flag) == set) op(child);
+  }
+}
+
+void group_realize(VorlaCanvasItem *item) {
+  for_children(item, VORLA_CANVAS_ITEM_REALIZED, false, realize_item);
+  group_parent_class->realize(item);
+}
+
+void group_unrealize(VorlaCanvasItem *item) {
+  for_children(item, VORLA_CANVAS_ITEM_REALIZED, true, unrealize_item);
+  group_parent_class->unrealize(item);
+}
+
+void group_map(VorlaCanvasItem *item) {
+  for_children(item, VORLA_CANVAS_ITEM_MAPPED, false, map_item);
+  group_parent_class->map(item);
+}
+
+void group_unmap(VorlaCanvasItem *item) {
+  for_children(item, VORLA_CANVAS_ITEM_MAPPED, true, unmap_item);
+  group_parent_class->unmap(item);
+}
+
+bool always_draw_overlaps(VorlaCanvasItem *child) {
+  VorlaCanvas *c = child->canvas;
+  return has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
+         child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 && child->y2 > c->repaint_y1;
+}
+
+void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width, int height) {
+  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    bool overlaps = is_visible(child) && child->x1 < x + width && child->y1 < y + height &&
+                    child->x2 > x && child->y2 > y;
+    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->draw)
+      item_class(child)->draw(child, drawable, x, y, width, height);
+  }
+}
+
+void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    bool overlaps = is_visible(child) && child->x1 < buf->rect.x1 && child->y1 < buf->rect.y1 &&
+                    child->x2 > buf->rect.x0 && child->y2 > buf->rect.y0;
+    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->render)
+      item_class(child)->render(child, buf);
+  }
+}
+
+double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaCanvasItem **hit) {
+  VorlaCanvas *canvas = item->canvas;
+  int t = canvas->pick_tolerance;
+  *hit = nullptr;
+  double best = 0.0;
+  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    if (!(child->x1 <= cx + t && child->y1 <= cy + t && child->x2 >= cx - t && child->y2 >= cy - t))
+      continue;
+    if (!is_visible(child) || !item_class(child)->point) continue;
+    VorlaCanvasItem *point_hit = nullptr;
+    double d = invoke_point(child, cx, cy, &point_hit);
+    if (point_hit && within_tolerance(d, canvas->pixels_per_unit, t)) {
+      best = d;
+      *hit = point_hit;
+    }
+  }
+  return best;
+}
+
+void group_translate(VorlaCanvasItem *, double, double) {}
+
+void group_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
+  bool any = false;
+  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    if (!is_visible(child)) continue;
+    double cx1, cy1, cx2, cy2;
+    vorla_canvas_item_get_bounds(child, &cx1, &cy1, &cx2, &cy2);
+    if (!any) {
+      bx1 = cx1, by1 = cy1, bx2 = cx2, by2 = cy2;
+      any = true;
+    } else {
+      bx1 = MIN(bx1, cx1), by1 = MIN(by1, cy1), bx2 = MAX(bx2, cx2), by2 = MAX(by2, cy2);
+    }
+  }
+  *x1 = bx1, *y1 = by1, *x2 = bx2, *y2 = by2;
+}
+
+void group_class_init(VorlaCanvasGroupClass *klass) {
+  group_parent_class = static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  VorlaCanvasItemClass *item_klass = VORLA_CANVAS_ITEM_CLASS(klass);
+  const vorla::ArgType args[] = {
+      {"VorlaCanvasGroup::x", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_X},
+      {"VorlaCanvasGroup::y", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, GROUP_ARG_Y},
+  };
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
+  object_class->set_arg = group_set_arg;
+  object_class->get_arg = group_get_arg;
+  object_class->destroy = group_destroy;
+  item_klass->update = group_update;
+  item_klass->realize = group_realize;
+  item_klass->unrealize = group_unrealize;
+  item_klass->map = group_map;
+  item_klass->unmap = group_unmap;
+  item_klass->draw = group_draw;
+  item_klass->render = group_render;
+  item_klass->point = group_point;
+  item_klass->translate = group_translate;
+  item_klass->bounds = group_bounds;
+}
+
+void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
+  g_object_ref_sink(item);
+  group->item_list = g_list_append(group->item_list, item);
+  group->item_list_end = g_list_last(group->item_list);
+  VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
+  if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
+  if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
+  vorla_canvas_group_child_bounds(group, item);
+}
+
+void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
+  vorla_return_if_fail(group != NULL);
+  vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
+  vorla_return_if_fail(item != NULL);
+  GList *link = g_list_find(group->item_list, item);
+  if (!link) return;
+  if (has_flag(item, VORLA_CANVAS_ITEM_MAPPED)) unmap_item(item);
+  if (has_flag(item, VORLA_CANVAS_ITEM_REALIZED)) unrealize_item(item);
+  item->parent = nullptr;
+  if (link == group->item_list_end) group->item_list_end = link->prev;
+  group->item_list = g_list_delete_link(group->item_list, link);
+  g_object_unref(item);
+}
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(vorla_canvas_group_get_type, VorlaCanvasGroup, VorlaCanvasGroupClass,
+                  VORLA_TYPE_CANVAS_ITEM, group_class_init, nullptr)
 
 void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   vorla_return_if_fail(group != NULL);
@@ -1401,14 +847,307 @@ void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *i
 }
 
 // ---------------------------------------------------------------------------
-// Public operations: the canvas
+// Canvas widget
 
-GtkType vorla_canvas_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::unique_type(GTK_TYPE_LAYOUT, "VorlaCanvas", sizeof(VorlaCanvas), sizeof(VorlaCanvasClass), canvas_class_init, canvas_init);
-  return type;
+namespace {
+
+void shutdown_transients(VorlaCanvas *canvas) {
+  if (canvas->redraw_pending || canvas->update_pending) {
+    canvas->redraw_pending = FALSE;
+    if (canvas->pending_area) art_uta_free(canvas->pending_area);
+    canvas->pending_area = nullptr;
+    canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
+    if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
+    canvas->idle_tag = 0;
+  }
+  if (canvas->grab_item) {
+    canvas->grab_item = nullptr;
+    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  }
 }
+
+void root_destroyed(GtkObject *root, gpointer data) {
+  vorla_fatal("Eeeek, root item %p of canvas %p was destroyed!", static_cast<void *>(root), data);
+}
+
+void canvas_destroy(GtkObject *object) {
+  VorlaCanvas *canvas = VORLA_CANVAS(object);
+  if (canvas->root) {
+    g_signal_handler_disconnect(canvas->root, canvas->root_destroy_handler);
+    canvas->root_destroy_handler = 0;
+    VorlaCanvasItem *root = canvas->root;
+    // The item tree goes with the canvas; the shutdown of each item still
+    // reads the canvas, so the field is cleared only afterwards.
+    gtk_object_destroy(GTK_OBJECT(root));
+    g_object_unref(root);
+    canvas->root = nullptr;
+  }
+  shutdown_transients(canvas);
+  vorla::clear(canvas->color_context, vorla_color_context_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(canvas_parent_class), object);
+}
+
+void canvas_map(GtkWidget *widget) {
+  GTK_WIDGET_CLASS(canvas_parent_class)->map(widget);
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (canvas->root && !has_flag(canvas->root, VORLA_CANVAS_ITEM_MAPPED)) map_item(canvas->root);
+}
+
+void canvas_unmap(GtkWidget *widget) {
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  shutdown_transients(canvas);
+  if (canvas->root && has_flag(canvas->root, VORLA_CANVAS_ITEM_MAPPED)) unmap_item(canvas->root);
+  GTK_WIDGET_CLASS(canvas_parent_class)->unmap(widget);
+}
+
+void canvas_realize(GtkWidget *widget) {
+  GTK_WIDGET_CLASS(canvas_parent_class)->realize(widget);
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
+  gdk_window_set_events(bin,
+                        static_cast<GdkEventMask>(gdk_window_get_events(bin) | GDK_EXPOSURE_MASK |
+                                                  GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                                  GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
+                                                  GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
+                                                  GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK));
+  // The canvas paints every pixel itself, from the idle callback: no
+  // background clearing before exposures.
+  gdk_window_set_back_pixmap(bin, nullptr, FALSE);
+  canvas->paint_gc = gdk_gc_new(bin);
+  if (canvas->root && !has_flag(canvas->root, VORLA_CANVAS_ITEM_REALIZED))
+    realize_item(canvas->root);
+}
+
+void canvas_unrealize(GtkWidget *widget) {
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  shutdown_transients(canvas);
+  if (canvas->root && has_flag(canvas->root, VORLA_CANVAS_ITEM_REALIZED))
+    unrealize_item(canvas->root);
+  if (canvas->paint_gc) g_object_unref(canvas->paint_gc);
+  canvas->paint_gc = nullptr;
+  // The drawing window goes: the remembered pointer event must not name it.
+  canvas->last_pointer_event.any.window = nullptr;
+  GTK_WIDGET_CLASS(canvas_parent_class)->unrealize(widget);
+}
+
+// Scrolls so that canvas pixel (cx, cy) is at the window's top-left,
+// clamped to the region, and centres a region smaller than the window.
+void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
+  GtkWidget *widget = GTK_WIDGET(canvas);
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  int w = widget->allocation.width, h = widget->allocation.height;
+  int mx, my;
+  vorla_canvas_w2c(canvas, canvas->region_x2, canvas->region_y2, &mx, &my);
+  int old_cx_offset = canvas->center_x_offset, old_cy_offset = canvas->center_y_offset;
+  if (mx - w < 0) {
+    cx = 0;
+    canvas->center_x_offset = (w - mx) / 2;
+    mx = w;
+  } else {
+    cx = CLAMP(cx, 0, mx - w);
+    canvas->center_x_offset = 0;
+  }
+  if (my - h < 0) {
+    cy = 0;
+    canvas->center_y_offset = (h - my) / 2;
+    my = h;
+  } else {
+    cy = CLAMP(cy, 0, my - h);
+    canvas->center_y_offset = 0;
+  }
+  // GTK 2's layout clamps its adjustments when its size changes, so the
+  // size comes first and the offsets are compared afterwards.
+  if (static_cast<int>(layout->width) != mx || static_cast<int>(layout->height) != my)
+    gtk_layout_set_size(layout, mx, my);
+  bool changed_x = cx != static_cast<int>(layout->hadjustment->value);
+  bool changed_y = cy != static_cast<int>(layout->vadjustment->value);
+  if (changed_x) {
+    layout->hadjustment->value = cx;
+    gtk_adjustment_value_changed(layout->hadjustment);
+  }
+  if (changed_y) {
+    layout->vadjustment->value = cy;
+    gtk_adjustment_value_changed(layout->vadjustment);
+  }
+  // A new centring offset shifts everything the window shows; moving the
+  // drawing window does not, so the whole visible area is repainted.
+  if (old_cx_offset != canvas->center_x_offset || old_cy_offset != canvas->center_y_offset) {
+    ArtIRect r = visible_rect(canvas);
+    vorla_canvas_request_redraw(canvas, r.x0, r.y0, r.x1, r.y1);
+  }
+}
+
+void canvas_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
+  GTK_WIDGET_CLASS(canvas_parent_class)->size_allocate(widget, allocation);
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  scroll_to(canvas, static_cast<int>(layout->hadjustment->value),
+            static_cast<int>(layout->vadjustment->value));
+  layout->hadjustment->page_size = allocation->width;
+  layout->hadjustment->page_increment = allocation->width / 2;
+  layout->vadjustment->page_size = allocation->height;
+  layout->vadjustment->page_increment = allocation->height / 2;
+  gtk_adjustment_changed(layout->hadjustment);
+  gtk_adjustment_changed(layout->vadjustment);
+}
+
+gboolean canvas_expose(GtkWidget *widget, GdkEventExpose *event) {
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (!GTK_WIDGET_DRAWABLE(widget) || event->window != GTK_LAYOUT(canvas)->bin_window) return FALSE;
+  int cxo = canvas->center_x_offset, cyo = canvas->center_y_offset;
+  vorla_canvas_request_redraw(canvas, event->area.x - cxo, event->area.y - cyo,
+                              event->area.x + event->area.width - cxo,
+                              event->area.y + event->area.height - cyo);
+  return FALSE;
+}
+
+guint32 style_background(GtkWidget *widget) {
+  const GdkColor &bg = widget->style->bg[GTK_STATE_NORMAL];
+  return ((bg.red >> 8) << 16) | ((bg.green >> 8) << 8) | (bg.blue >> 8);
+}
+
+void paint_rect(VorlaCanvas *canvas, const ArtIRect &rect, std::vector<guchar> &buffer) {
+  GtkWidget *widget = GTK_WIDGET(canvas);
+  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
+  canvas->repaint_x1 = rect.x0;
+  canvas->repaint_y1 = rect.y0;
+  canvas->repaint_x2 = rect.x1;
+  canvas->repaint_y2 = rect.y1;
+  ArtIRect visible = visible_rect(canvas), r;
+  art_irect_intersect(&r, &rect, &visible);
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  canvas->draw_x_offset = r.x0;
+  canvas->draw_y_offset = r.y0;
+  int wx = r.x0 + canvas->center_x_offset, wy = r.y0 + canvas->center_y_offset;
+  int w = r.x1 - r.x0, h = r.y1 - r.y0;
+  VorlaCanvasItem *root = canvas->root;
+
+  if (canvas->antialiased) {
+    VorlaCanvasBuf buf;
+    buf.buf = buffer.data();
+    buf.buf_rowstride = kAaRowstride;
+    buf.rect.x0 = r.x0;
+    buf.rect.y0 = r.y0;
+    buf.rect.x1 = r.x1;
+    buf.rect.y1 = r.y1;
+    buf.bg_color = style_background(widget);
+    buf.is_bg = 1;
+    buf.is_buf = 0;
+    if (is_visible(root) && item_class(root)->render) item_class(root)->render(root, &buf);
+    if (buf.is_bg) {
+      gdk_rgb_gc_set_foreground(canvas->paint_gc, buf.bg_color);
+      gdk_draw_rectangle(bin, canvas->paint_gc, TRUE, wx, wy, w, h);
+    } else {
+      gdk_draw_rgb_image(bin, canvas->paint_gc, wx, wy, w, h, GDK_RGB_DITHER_NONE, buf.buf,
+                         kAaRowstride);
+    }
+  } else {
+    GdkPixmap *pixmap = gdk_pixmap_new(bin, w, h, gtk_widget_get_visual(widget)->depth);
+    gdk_gc_set_foreground(canvas->paint_gc, &widget->style->bg[GTK_STATE_NORMAL]);
+    gdk_draw_rectangle(pixmap, canvas->paint_gc, TRUE, 0, 0, w, h);
+    if (is_visible(root) && item_class(root)->draw)
+      item_class(root)->draw(root, pixmap, r.x0, r.y0, w, h);
+    gdk_draw_drawable(bin, canvas->paint_gc, pixmap, 0, 0, wx, wy, w, h);
+    g_object_unref(pixmap);
+  }
+}
+
+void repaint(VorlaCanvas *canvas) {
+  if (canvas->update_pending) {
+    invoke_update(canvas->root, nullptr, 0);
+    canvas->update_pending = FALSE;
+  }
+  if (!canvas->redraw_pending) return;
+  int max_w = canvas->antialiased ? kAaTileWidth : kPlainTileSize;
+  int max_h = canvas->antialiased ? kAaTileHeight : kPlainTileSize;
+  int n_rects = 0;
+  ArtIRect *rects = art_rect_list_from_uta(canvas->pending_area, max_w, max_h, &n_rects);
+  art_uta_free(canvas->pending_area);
+  canvas->pending_area = nullptr;
+  std::vector<guchar> buffer(canvas->antialiased ? kAaRowstride * kAaTileHeight : 0);
+  for (int i = 0; i < n_rects; ++i) paint_rect(canvas, rects[i], buffer);
+  art_free(rects);
+  canvas->redraw_pending = FALSE;
+}
+
+// The work of the idle callback: update, re-pick, repaint.
+void do_update(VorlaCanvas *canvas) {
+  if (canvas->update_pending) {
+    invoke_update(canvas->root, nullptr, 0);
+    canvas->update_pending = FALSE;
+  }
+  while (canvas->repick_pending) {
+    canvas->repick_pending = FALSE;
+    vorla_canvas::pick_current_item(canvas, &canvas->last_pointer_event);
+  }
+  if (GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas))) repaint(canvas);
+  canvas->redraw_pending = FALSE;
+  if (canvas->pending_area) art_uta_free(canvas->pending_area);
+  canvas->pending_area = nullptr;
+  canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
+}
+
+// Runs from the main loop with GDK's lock held when the application
+// initialised threads (gdk_threads_add_idle_full takes it).
+gboolean idle_handler(gpointer data) {
+  VorlaCanvas *canvas = VORLA_CANVAS(data);
+  canvas->idle_tag = 0;
+  do_update(canvas);
+  return FALSE;
+}
+
+void add_idle(VorlaCanvas *canvas) {
+  if (canvas->idle_tag) return;
+  canvas->idle_tag = gdk_threads_add_idle_full(kIdlePriority, idle_handler, canvas, nullptr);
+}
+
+void request_update_pass(VorlaCanvas *canvas) {
+  add_idle(canvas);
+  canvas->update_pending = TRUE;
+}
+
+void canvas_class_init(VorlaCanvasClass *klass) {
+  canvas_parent_class = static_cast<GtkLayoutClass *>(gtk_type_class(GTK_TYPE_LAYOUT));
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
+  object_class->destroy = canvas_destroy;
+  widget_class->map = canvas_map;
+  widget_class->unmap = canvas_unmap;
+  widget_class->realize = canvas_realize;
+  widget_class->unrealize = canvas_unrealize;
+  widget_class->size_allocate = canvas_size_allocate;
+  widget_class->expose_event = canvas_expose;
+  vorla_canvas::install_event_slots(widget_class);
+}
+
+void canvas_init(VorlaCanvas *canvas) {
+  GtkWidget *widget = GTK_WIDGET(canvas);
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  GTK_WIDGET_SET_FLAGS(widget, GTK_CAN_FOCUS);
+  // Everything is painted from the idle callback, straight into the
+  // drawing window.
+  gtk_widget_set_double_buffered(widget, FALSE);
+  canvas->region_x1 = 0.0;
+  canvas->region_y1 = 0.0;
+  canvas->region_x2 = layout->width;
+  canvas->region_y2 = layout->height;
+  canvas->pixels_per_unit = 1.0;
+  gtk_layout_set_hadjustment(layout, nullptr);
+  gtk_layout_set_vadjustment(layout, nullptr);
+  canvas->color_context =
+      vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
+  canvas->root = VORLA_CANVAS_ITEM(gtk_type_new(vorla_canvas_group_get_type()));
+  canvas->root->canvas = canvas;
+  g_object_ref_sink(canvas->root);
+  canvas->root_destroy_handler =
+      g_signal_connect(canvas->root, "destroy", G_CALLBACK(root_destroyed), canvas);
+  canvas->repick_pending = TRUE;
+}
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(vorla_canvas_get_type, VorlaCanvas, VorlaCanvasClass, GTK_TYPE_LAYOUT,
+                  canvas_class_init, canvas_init)
 
 GtkWidget *vorla_canvas_new(void) { return GTK_WIDGET(gtk_type_new(vorla_canvas_get_type())); }
 
@@ -1608,15 +1347,4 @@ void vorla_canvas_set_stipple_origin(VorlaCanvas *canvas, GdkGC *gc) {
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   vorla_return_if_fail(gc != NULL);
   gdk_gc_set_ts_origin(gc, -canvas->draw_x_offset, -canvas->draw_y_offset);
-}
-
-VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y) {
-  vorla_return_val_if_fail(canvas != NULL, NULL);
-  vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), NULL);
-  int cx, cy;
-  vorla_canvas_w2c(canvas, x, y, &cx, &cy);
-  VorlaCanvasItem *hit = nullptr;
-  double d = invoke_point(canvas->root, cx, cy, &hit);
-  if (hit && within_tolerance(d, canvas->pixels_per_unit, canvas->pick_tolerance)) return hit;
-  return nullptr;
 }

@@ -119,12 +119,8 @@ void gtk_pixmap_menu_item_init(GtkPixmapMenuItem *menu_item) { menu_item->pixmap
 
 }  // namespace
 
-GtkType gtk_pixmap_menu_item_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::register_type(gtk_menu_item_get_type(), "GtkPixmapMenuItem", gtk_pixmap_menu_item_class_init, gtk_pixmap_menu_item_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(gtk_pixmap_menu_item_get_type, GtkPixmapMenuItem, GtkPixmapMenuItemClass,
+                  GTK_TYPE_MENU_ITEM, gtk_pixmap_menu_item_class_init, gtk_pixmap_menu_item_init)
 
 GtkWidget *gtk_pixmap_menu_item_new(void) {
   return GTK_WIDGET(gtk_type_new(gtk_pixmap_menu_item_get_type()));

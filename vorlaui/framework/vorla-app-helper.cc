@@ -4,7 +4,6 @@
 #include "vorla-app-helper.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <libintl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -15,28 +14,36 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
 #include "vorla-relay-closure.h"
 #include "vorla-stock.h"
 #include "vorla-style-props.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
-const char kLibraryDomain[] = "vorla-libs";
+using vorla::kLibraryDomain;
+using vorla::translate;
 
-const gchar *library_gettext(const gchar *str) {
-  if (!str || !*str) return str;
-  return dgettext(kLibraryDomain, str);
-}
-
-// The first checks of every vorla_app_create_* function, made in the
-// function itself so that the message names it.
+// The first checks of the public builder functions, made in each function
+// so that the message names it.
+// clang-format off
 #define CHECK_APP_AND_UIINFO()                \
   vorla_return_if_fail(app != NULL);          \
   vorla_return_if_fail(VORLA_IS_APP (app));   \
   vorla_return_if_fail(uiinfo != NULL)
+#define CHECK_MENU_SHELL_AND_UIINFO()                     \
+  vorla_return_if_fail(menu_shell != NULL);               \
+  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));   \
+  vorla_return_if_fail(uiinfo != NULL)
+#define CHECK_TOOLBAR_AND_UIINFO()                \
+  vorla_return_if_fail(toolbar != NULL);          \
+  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar)); \
+  vorla_return_if_fail(uiinfo != NULL)
+// clang-format on
 
 // --- Connections ---------------------------------------------------------
 
@@ -198,8 +205,9 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
     gtk_widget_set_sensitive(item, FALSE);
     return;
   }
-  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK ? library_gettext(uiinfo->label)
-                                                                 : vorla_app_helper_gettext(uiinfo->label);
+  const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK
+                          ? translate(kLibraryDomain, uiinfo->label)
+                          : vorla_app_helper_gettext(uiinfo->label);
   add_label(item, text);
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
@@ -496,17 +504,6 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
 
 namespace vorla {
 
-// A text as GTK 2 labels need it: UTF-8, converted from the locale's
-// encoding (or, failing that, Latin-1) when it is not.
-std::string utf8_text(const std::string &raw) {
-  if (g_utf8_validate(raw.c_str(), -1, nullptr)) return raw;
-  gchar *s = g_locale_to_utf8(raw.c_str(), -1, nullptr, nullptr, nullptr);
-  if (!s) s = g_convert_with_fallback(raw.c_str(), -1, "UTF-8", "ISO-8859-1", "?", nullptr, nullptr, nullptr);
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
-
 void apply_toolbar_preferences(GtkToolbar *toolbar) {
   GtkWidget *w = GTK_WIDGET(toolbar);
   if (vorla_preferences_get_toolbar_lines()) {
@@ -523,9 +520,8 @@ void apply_toolbar_preferences(GtkToolbar *toolbar) {
 }  // namespace vorla
 
 const gchar *vorla_app_helper_gettext(const gchar *str) {
-  if (!str || !*str) return str;
-  const char *t = gettext(str);
-  if (t == str) return dgettext(kLibraryDomain, str);
+  const char *t = translate(nullptr, str);
+  if (t == str) return translate(kLibraryDomain, str);
   return t;
 }
 
@@ -538,9 +534,7 @@ void vorla_accelerators_sync(void) {
 
 void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                          GtkAccelGroup *accel_group, gboolean uline_accels, gint pos) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData bd = default_builder();
   vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
@@ -549,9 +543,7 @@ void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
 void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                    GtkAccelGroup *accel_group, gboolean uline_accels, gint pos,
                                    gpointer user_data) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_fill_menu_custom(menu_shell, uiinfo, &bd, accel_group, uline_accels, pos);
 }
@@ -559,9 +551,7 @@ void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo
 void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                 VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
                                 gboolean uline_accels, gint pos) {
-  vorla_return_if_fail(menu_shell != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_SHELL (menu_shell));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData *orig = uibdata;
@@ -647,27 +637,21 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder();
   vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
 }
 
 void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                       GtkAccelGroup *accel_group, gpointer user_data) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   VorlaUIBuilderData bd = default_builder(user_data);
   vorla_app_fill_toolbar_custom(toolbar, uiinfo, &bd, accel_group);
 }
 
 void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                    VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) {
-  vorla_return_if_fail(toolbar != NULL);
-  vorla_return_if_fail(GTK_IS_TOOLBAR (toolbar));
-  vorla_return_if_fail(uiinfo != NULL);
+  CHECK_TOOLBAR_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {

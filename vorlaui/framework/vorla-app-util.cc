@@ -3,13 +3,12 @@
 
 #include "vorla-app-util.h"
 
-#include <libintl.h>
-
 #include <string>
 
 #include "vorla-appbar.h"
 #include "vorla-check.h"
 #include "vorla-dialog.h"
+#include "vorla-i18n.h"
 #include "vorla-preferences.h"
 
 namespace {
@@ -22,7 +21,8 @@ namespace {
   vorla_return_val_if_fail(text != NULL, NULL);          \
   vorla_return_val_if_fail(callback != NULL, NULL)
 
-const gchar *L_(const gchar *s) { return dgettext("vorla-libs", s); }
+using vorla::kLibraryDomain;
+using vorla::translate;
 
 constexpr guint kFlashMs = 3000;
 
@@ -87,7 +87,7 @@ void message_answered(VorlaAppBar *bar, Prompt *) { vorla_appbar_clear_prompt(ba
 
 void bar_message(VorlaApp *app, const gchar *message) {
   VorlaAppBar *bar = appbar_of(app);
-  gchar *prompt = g_strconcat(message, L_(" (press return)"), nullptr);
+  gchar *prompt = g_strconcat(message, translate(kLibraryDomain, " (press return)"), nullptr);
   vorla_appbar_set_prompt(bar, prompt, FALSE);
   g_free(prompt);
   focus_prompt(app);
@@ -106,9 +106,11 @@ void question_answered(VorlaAppBar *bar, Prompt *p) {
   gchar *response = vorla_appbar_get_response(bar);
   vorla_return_if_fail(response != NULL);
   gint reply = -1;
-  if (same_word(response, L_("y")) || same_word(response, L_("yes")))
+  if (same_word(response, translate(kLibraryDomain, "y")) ||
+      same_word(response, translate(kLibraryDomain, "yes")))
     reply = 0;
-  else if (same_word(response, L_("n")) || same_word(response, L_("no")))
+  else if (same_word(response, translate(kLibraryDomain, "n")) ||
+           same_word(response, translate(kLibraryDomain, "no")))
     reply = 1;
   g_free(response);
   if (reply < 0) {
@@ -122,7 +124,7 @@ void question_answered(VorlaAppBar *bar, Prompt *p) {
 void bar_question(VorlaApp *app, const gchar *question, const gchar *suffix, gboolean modal,
                   VorlaReplyCallback callback, gpointer data) {
   VorlaAppBar *bar = appbar_of(app);
-  gchar *prompt = g_strconcat(question, L_(suffix), nullptr);
+  gchar *prompt = g_strconcat(question, translate(kLibraryDomain, suffix), nullptr);
   vorla_appbar_set_prompt(bar, prompt, modal);
   g_free(prompt);
   focus_prompt(app);
@@ -240,7 +242,8 @@ VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, gui
     key->widget = app->statusbar;
     vorla_appbar_set_status(VORLA_APPBAR(app->statusbar), description);
   } else {
-    GtkWidget *dialog = vorla_dialog_new(L_("Progress"), "Button_Cancel", NULL);
+    GtkWidget *dialog =
+        vorla_dialog_new(translate(kLibraryDomain, "Progress"), "Button_Cancel", NULL);
     vorla_dialog_set_close(VORLA_DIALOG(dialog), TRUE);
     vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(app));
     g_signal_connect(dialog, "clicked", G_CALLBACK(progress_cancelled), key);
@@ -276,7 +279,7 @@ GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) {
   vorla_return_val_if_fail(error != NULL, NULL);
   if (interactive_bar_in_use(app)) {
     gdk_beep();
-    gchar *s = g_strconcat(L_("ERROR: "), error, nullptr);
+    gchar *s = g_strconcat(translate(kLibraryDomain, "ERROR: "), error, nullptr);
     bar_message(app, s);
     g_free(s);
     return nullptr;
@@ -290,7 +293,7 @@ GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
   vorla_return_val_if_fail(warning != NULL, NULL);
   if (bar_has_status(app) && vorla_preferences_get_statusbar_dialog()) {
     gdk_beep();
-    gchar *s = g_strconcat(L_("Warning: "), warning, nullptr);
+    gchar *s = g_strconcat(translate(kLibraryDomain, "Warning: "), warning, nullptr);
     vorla_app_flash(app, s);
     g_free(s);
     return nullptr;

@@ -6,6 +6,7 @@
 
 #include "vorla-app-private.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-config.h"
 #include "vorla-preferences.h"
 #include "vorla-style-props.h"
@@ -63,11 +64,8 @@ void vorla_app_show(GtkWidget *widget);
 
 }  // namespace
 
-GtkType vorla_app_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_WINDOW, "VorlaApp", vorla_app_class_init, vorla_app_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_app_get_type, VorlaApp, VorlaAppClass, GTK_TYPE_WINDOW,
+                  vorla_app_class_init, vorla_app_init)
 
 namespace {
 
@@ -94,20 +92,12 @@ void vorla_app_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APP (object));
   VorlaApp *app = VORLA_APP(object);
-  g_free(app->name);
-  app->name = nullptr;
-  g_free(app->prefix);
-  app->prefix = nullptr;
-  if (app->accel_group) {
-    gtk_accel_group_unref(app->accel_group);
-    app->accel_group = nullptr;
-  }
+  vorla::clear(app->name, g_free);
+  vorla::clear(app->prefix, g_free);
+  vorla::clear(app->accel_group, gtk_accel_group_unref);
   // A window destroyed before it was shown still holds its pending layout.
-  if (app->layout) {
-    g_object_unref(app->layout);
-    app->layout = nullptr;
-  }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(app->layout, g_object_unref);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_app_show(GtkWidget *widget) {

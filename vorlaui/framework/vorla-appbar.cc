@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
 
@@ -53,11 +54,8 @@ void vorla_appbar_destroy(GtkObject *object);
 
 }  // namespace
 
-GtkType vorla_appbar_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_HBOX, "VorlaAppBar", vorla_appbar_class_init, vorla_appbar_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_appbar_get_type, VorlaAppBar, VorlaAppBarClass, GTK_TYPE_HBOX,
+                  vorla_appbar_class_init, vorla_appbar_init)
 
 namespace {
 
@@ -91,16 +89,12 @@ void vorla_appbar_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (object));
   VorlaAppBar *ab = VORLA_APPBAR(object);
-  // GTK 2 runs destroy again on an emptied widget: everything below is
-  // idempotent.
   if (ab->status_stack) vorla_appbar_clear_stack(ab);
-  g_free(ab->default_status);
-  ab->default_status = nullptr;
-  g_free(ab->prompt);
-  ab->prompt = nullptr;
+  vorla::clear(ab->default_status, g_free);
+  vorla::clear(ab->prompt, g_free);
   ab->status = nullptr;
   ab->progress = nullptr;
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace

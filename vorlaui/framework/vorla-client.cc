@@ -6,7 +6,6 @@
 #include "vorla-client.h"
 
 #include <errno.h>
-#include <libintl.h>
 #include <popt.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +16,8 @@
 #include "client-private.h"
 #include "ice-clients.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
@@ -267,11 +268,11 @@ void session_option_callback(poptContext, enum poptCallbackReason reason,
 }
 
 const struct poptOption session_options[] = {
-    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>("vorla-libs"), 0, NULL, NULL},
+    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(session_option_callback), 0, NULL, NULL},
-    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID,
-     "Specify session management ID", "ID"},
+    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID, "Specify session management ID",
+     "ID"},
     {"sm-config-prefix", '\0', POPT_ARG_STRING, NULL, ARG_SM_CONFIG_PREFIX,
      "Specify prefix of saved configuration", "PREFIX"},
     {"sm-disable", '\0', POPT_ARG_NONE, NULL, ARG_SM_DISABLE,
@@ -322,30 +323,23 @@ void free_environment_entry(gpointer name, gpointer value, gpointer) {
   g_free(value);
 }
 
-// GTK 2 may run destroy more than once: everything freed is reset.
 void client_destroy(GtkObject *object) {
   VorlaClient *client = VORLA_CLIENT(object);
   vorla_client_disconnect(client);
   if (client == master_client) master_client = NULL;
   for (gchar **text : {&client->client_id, &client->previous_id, &client->config_prefix,
-                       &client->global_config_prefix, &client->current_directory,
-                       &client->program, &client->user_id}) {
-    g_free(*text);
-    *text = NULL;
-  }
-  g_list_free_full(client->static_args, g_free);
-  client->static_args = NULL;
+                       &client->global_config_prefix, &client->current_directory, &client->program,
+                       &client->user_id})
+    vorla::clear(*text, g_free);
+  vorla::clear(client->static_args, [](GList *l) { g_list_free_full(l, g_free); });
   for (gchar ***v : {&client->clone_command, &client->discard_command, &client->resign_command,
-                     &client->restart_command, &client->shutdown_command}) {
-    g_strfreev(*v);
-    *v = NULL;
-  }
-  if (client->environment) {
-    g_hash_table_foreach(client->environment, free_environment_entry, NULL);
-    g_hash_table_destroy(client->environment);
-    client->environment = NULL;
-  }
-  if (parent_class->destroy) parent_class->destroy(object);
+                     &client->restart_command, &client->shutdown_command})
+    vorla::clear(*v, g_strfreev);
+  vorla::clear(client->environment, [](GHashTable *table) {
+    g_hash_table_foreach(table, free_environment_entry, NULL);
+    g_hash_table_destroy(table);
+  });
+  vorla::chain_destroy(parent_class, object);
 }
 
 void client_class_init(VorlaClientClass *klass) {
@@ -406,12 +400,8 @@ void client_save_phase_2_callback(SmcConn, SmPointer data) {
 
 }  // namespace
 
-GtkType vorla_client_get_type(void) {
-  static GtkType client_type = 0;
-  if (!client_type)
-    client_type = vorla::register_type(gtk_object_get_type(), "VorlaClient", client_class_init, client_init);
-  return client_type;
-}
+VORLA_DEFINE_TYPE(vorla_client_get_type, VorlaClient, VorlaClientClass, GTK_TYPE_OBJECT,
+                  client_class_init, client_init)
 
 void vorla_client_init(void) {
   vorla_return_if_fail(master_client == NULL);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-preferences.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
@@ -39,13 +40,6 @@ void marshal_close(GClosure *closure, GValue *return_value, guint, const GValue 
   if (return_value) g_value_set_int(return_value, result);
 }
 
-// Set by destroy: a destroyed dialog that someone still holds is left alone.
-const char kDestroyedKey[] = "vorla-dialog-destroyed";
-
-bool was_destroyed(VorlaDialog *dialog) {
-  return g_object_get_data(G_OBJECT(dialog), kDestroyedKey) != nullptr;
-}
-
 void make_action_area(VorlaDialog *dialog) {
   if (dialog->action_area) return;
   dialog->action_area = gtk_hbutton_box_new();
@@ -68,7 +62,8 @@ void vorla_dialog_button_clicked(GtkWidget *button, VorlaDialog *dialog) {
   // A handler may destroy the dialog; it is kept until the click is done.
   g_object_ref(dialog);
   gtk_signal_emit(GTK_OBJECT(dialog), klass_signals[CLICKED], index);
-  if (closes && !was_destroyed(dialog)) vorla_dialog_close(dialog);
+  // A destroyed dialog that someone still holds is left alone.
+  if (closes && !vorla::destroyed(GTK_OBJECT(dialog))) vorla_dialog_close(dialog);
   g_object_unref(dialog);
 }
 
@@ -165,11 +160,8 @@ void vorla_dialog_init(VorlaDialog *dialog);
 
 }  // namespace
 
-GtkType vorla_dialog_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_WINDOW, "VorlaDialog", vorla_dialog_class_init, vorla_dialog_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dialog_get_type, VorlaDialog, VorlaDialogClass, GTK_TYPE_WINDOW,
+                  vorla_dialog_class_init, vorla_dialog_init)
 
 namespace {
 
@@ -234,20 +226,17 @@ void vorla_dialog_init(VorlaDialog *dialog) {
   gtk_widget_show(dialog->vbox);
 }
 
-// GTK 2 runs destroy again when the last reference goes: the second run
-// finds the list and the group already released.
+// Marks the dialog as destroyed, for the click in progress, and releases
+// the button list and the accelerator group.
 void vorla_dialog_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(object));
   VorlaDialog *dialog = VORLA_DIALOG(object);
-  g_object_set_data(G_OBJECT(object), kDestroyedKey, GINT_TO_POINTER(1));
-  g_list_free(dialog->buttons);
-  dialog->buttons = nullptr;
-  if (dialog->accelerators) {
-    g_object_unref(dialog->accelerators);
-    dialog->accelerators = nullptr;
+  if (vorla::first_destroy(object)) {
+    vorla::clear(dialog->buttons, g_list_free);
+    vorla::clear(dialog->accelerators, g_object_unref);
   }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_dialog_show(GtkWidget *widget) {

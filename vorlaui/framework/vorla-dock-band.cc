@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-list.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -116,17 +117,8 @@ void attach_item(VorlaDockBand *band, VorlaDockItem *item) {
 // Moves the dragged child's link right after after (to the front when
 // after is NULL).
 void link_after(VorlaDockBand *band, GList *after) {
-  GList *f = band->floating_child;
-  if (!f || f == after) return;
-  band->children = g_list_remove_link(band->children, f);
-  if (!after) {
-    band->children = g_list_concat(f, band->children);
-  } else {
-    f->prev = after;
-    f->next = after->next;
-    if (after->next) after->next->prev = f;
-    after->next = f;
-  }
+  if (band->floating_child)
+    band->children = vorla::list_move_after(band->children, band->floating_child, after);
 }
 
 void vorla_dock_band_class_init(VorlaDockBandClass *klass);
@@ -134,11 +126,8 @@ void vorla_dock_band_init(VorlaDockBand *band);
 
 }  // namespace
 
-GtkType vorla_dock_band_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_CONTAINER, "VorlaDockBand", vorla_dock_band_class_init, vorla_dock_band_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_band_get_type, VorlaDockBand, VorlaDockBandClass, GTK_TYPE_CONTAINER,
+                  vorla_dock_band_class_init, vorla_dock_band_init)
 
 namespace {
 

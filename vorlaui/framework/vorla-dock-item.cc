@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 #include "vorlatypes.h"
 
@@ -102,11 +103,8 @@ void vorla_dock_item_init(VorlaDockItem *item);
 
 }  // namespace
 
-GtkType vorla_dock_item_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_BIN, "VorlaDockItem", vorla_dock_item_class_init, vorla_dock_item_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_item_get_type, VorlaDockItem, VorlaDockItemClass, GTK_TYPE_BIN,
+                  vorla_dock_item_class_init, vorla_dock_item_init)
 
 namespace {
 
@@ -236,7 +234,7 @@ void vorla_dock_item_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
 void vorla_dock_item_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 // The name outlives destroy: layouts and lookups may still read it.
@@ -437,10 +435,17 @@ void vorla_dock_item_style_set(GtkWidget *widget, GtkStyle *) {
   }
 }
 
+// The first checks of the item's event slots, made in each slot so that
+// the message names it.
+// clang-format off
+#define CHECK_ITEM_AND_EVENT()                                   \
+  vorla_return_val_if_fail(widget != NULL, FALSE);               \
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);  \
+  vorla_return_val_if_fail(event != NULL, FALSE)
+// clang-format on
+
 gint vorla_dock_item_button_changed(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (event->window != item->bin_window) return FALSE;
@@ -468,9 +473,7 @@ gint vorla_dock_item_button_changed(GtkWidget *widget, GdkEventButton *event) {
 }
 
 gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (event->window != item->bin_window || !item->in_drag) return FALSE;
@@ -491,9 +494,7 @@ gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event) {
 // grab, also of one taken after the move. The drag goes on, so the grab
 // is taken back; when that fails, the drag ends here rather than never.
 gint vorla_dock_item_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
   if (!item->in_drag || event->keyboard) return FALSE;
   if (!item->bin_window || !request_grab(item)) end_drag(item);
@@ -507,9 +508,7 @@ gint vorla_dock_item_delete_event(GtkWidget *widget, GdkEventAny *) {
 }
 
 gint vorla_dock_item_expose(GtkWidget *widget, GdkEventExpose *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (widget), FALSE);
-  vorla_return_val_if_fail(event != NULL, FALSE);
+  CHECK_ITEM_AND_EVENT();
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (GTK_WIDGET_DRAWABLE(widget) && event->window != widget->window) {

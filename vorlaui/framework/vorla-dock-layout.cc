@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 #include "vorla-dock.h"
 
@@ -174,19 +175,16 @@ void vorla_dock_layout_init(VorlaDockLayout *layout);
 
 }  // namespace
 
-GtkType vorla_dock_layout_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_OBJECT, "VorlaDockLayout", vorla_dock_layout_class_init, vorla_dock_layout_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_layout_get_type, VorlaDockLayout, VorlaDockLayoutClass,
+                  GTK_TYPE_OBJECT, vorla_dock_layout_class_init, vorla_dock_layout_init)
 
 namespace {
 
-// GTK 2 may run destroy more than once; the list is empty the second time.
+// Empties the list: a second run finds nothing to remove.
 void vorla_dock_layout_destroy(GtkObject *object) {
   VorlaDockLayout *layout = VORLA_DOCK_LAYOUT(object);
   while (layout->items) remove_link(layout, layout->items);
-  if (parent_class->destroy) parent_class->destroy(object);
+  vorla::chain_destroy(parent_class, object);
 }
 
 void vorla_dock_layout_class_init(VorlaDockLayoutClass *klass) {

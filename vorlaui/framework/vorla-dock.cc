@@ -244,11 +244,8 @@ void vorla_dock_init(VorlaDock *dock);
 
 }  // namespace
 
-GtkType vorla_dock_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_CONTAINER, "VorlaDock", vorla_dock_class_init, vorla_dock_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_dock_get_type, VorlaDock, VorlaDockClass, GTK_TYPE_CONTAINER,
+                  vorla_dock_class_init, vorla_dock_init)
 
 namespace {
 
@@ -494,7 +491,7 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
     return;
   }
   GList **list = side_list(dock, placement);
-  if (!list) g_error("Unknown dock placement.");
+  if (!list) vorla_fatal("Unknown dock placement.");
 
   GList *at = g_list_nth(*list, band_num);
   VorlaDockBand *band;

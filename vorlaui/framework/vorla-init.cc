@@ -18,6 +18,7 @@
 #include "vorla-client.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
 #include "vorla-winhints.h"
@@ -155,7 +156,7 @@ void gui_option_callback(poptContext, enum poptCallbackReason reason,
   {name, '\0', kind, NULL, 0, description, label}
 
 const struct poptOption gtk_options[] = {
-    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>("vorla-libs"), 0, NULL, NULL},
+    {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(gtk_option_callback), 0, NULL, NULL},
     GTK_OPTION("gdk-debug", POPT_ARG_STRING, "Gdk debugging flags to set", "FLAGS"),

@@ -3,12 +3,12 @@
 
 #include "vorla-messagebox.h"
 
-#include <libintl.h>
 #include <string.h>
 
 #include "vorla-check.h"
 #include "vorla-events.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
 
@@ -64,7 +64,8 @@ GtkWidget *build(const Flavour &flavour, const gchar *message, const gchar *type
   vorla_event_notify_vector(message, type, nullptr);
 
   const TypeRow *row = type_row(type);
-  gtk_window_set_title(GTK_WINDOW(box), dgettext("vorla-libs", row ? row->title : "Message"));
+  gtk_window_set_title(GTK_WINDOW(box),
+                       vorla::translate(vorla::kLibraryDomain, row ? row->title : "Message"));
   GtkWidget *icon = row ? icon_from(flavour, row->icon) : nullptr;
 
   GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
@@ -99,12 +100,8 @@ void vorla_message_box_init(VorlaMessageBox *) {}
 
 }  // namespace
 
-GtkType vorla_message_box_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaMessageBox",
-                                             vorla_message_box_class_init,
-                                             vorla_message_box_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_message_box_get_type, VorlaMessageBox, VorlaMessageBoxClass,
+                  VORLA_TYPE_DIALOG, vorla_message_box_class_init, vorla_message_box_init)
 
 GtkWidget *vorla_message_box_new(const gchar *message, const gchar *message_box_type, ...) {
   GtkWidget *box = build(kListFlavour, message, message_box_type);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "popup-help-layout.h"
-#include "vorla-app-private.h"
+#include "vorla-utf8-text.h"
 #include "vorla-check.h"
 #include "vorla-popup-menu.h"
 

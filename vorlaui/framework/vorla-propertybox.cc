@@ -4,6 +4,7 @@
 #include "vorla-propertybox.h"
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
 
@@ -95,12 +96,8 @@ void vorla_property_box_init(VorlaPropertyBox *box);
 
 }  // namespace
 
-GtkType vorla_property_box_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaPropertyBox",
-                                             vorla_property_box_class_init,
-                                             vorla_property_box_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_property_box_get_type, VorlaPropertyBox, VorlaPropertyBoxClass,
+                  VORLA_TYPE_DIALOG, vorla_property_box_class_init, vorla_property_box_init)
 
 namespace {
 
@@ -155,7 +152,7 @@ void vorla_property_box_init(VorlaPropertyBox *box) {
 void vorla_property_box_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_PROPERTY_BOX (object));
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace

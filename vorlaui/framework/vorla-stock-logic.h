@@ -89,15 +89,54 @@ inline guint32 colour_key(guint16 red, guint16 green, guint16 blue) {
   return guint32(red >> 8) | (guint32(green >> 8) << 8) | (guint32(blue >> 8) << 16);
 }
 
+// The GDK modifier bits of accelerators (GDK_SHIFT_MASK, GDK_CONTROL_MASK,
+// GDK_MOD1_MASK).
+constexpr guint8 kShift = 0x01, kControl = 0x04, kAlt = 0x08;
+
 // GDK modifier bits of the accelerator text form, in the order they are
 // written.
 struct ModifierWord {
   const char *word;
   guint8 bit;
 };
-constexpr ModifierWord kModifierWords[] = {{"Ctl", 0x04},  {"Alt", 0x08},  {"Shft", 0x01},
-                                           {"Mod2", 0x10}, {"Mod3", 0x20}, {"Mod4", 0x40},
+constexpr ModifierWord kModifierWords[] = {{"Ctl", kControl}, {"Alt", kAlt},  {"Shft", kShift},
+                                           {"Mod2", 0x10},    {"Mod3", 0x20}, {"Mod4", 0x40},
                                            {"Mod5", 0x80}};
+
+// The standard menu items that have accelerators, with their defaults, in
+// the order the accelerator dialog lists them.
+struct AccelDefault {
+  const char *name;
+  guchar key;
+  guint8 mods;
+};
+inline constexpr AccelDefault kAccelDefaults[] = {{"Menu_New", 'N', kControl},
+                                                  {"Menu_Open", 'O', kControl},
+                                                  {"Menu_Close", 'W', kControl},
+                                                  {"Menu_Save", 'S', kControl},
+                                                  {"Menu_Save As", 'S', kControl | kShift},
+                                                  {"Menu_Quit", 'Q', kControl},
+                                                  {"Menu_Cut", 'X', kControl},
+                                                  {"Menu_Copy", 'C', kControl},
+                                                  {"Menu_Paste", 'V', kControl},
+                                                  {"Menu_Properties", 0, 0},
+                                                  {"Menu_Preferences", 'E', kControl},
+                                                  {"Menu_About", 'A', kAlt},
+                                                  {"Menu_Scores", 0, 0},
+                                                  {"Menu_Undo", 'Z', kControl},
+                                                  {"Menu_Print", 'P', kControl},
+                                                  {"Menu_Search", 'S', kAlt},
+                                                  {"Menu_Back", 'B', kControl},
+                                                  {"Menu_Forward", 'F', kControl},
+                                                  {"Menu_Up", 'U', kControl},
+                                                  {"Menu_Down", 'D', kControl},
+                                                  {"Menu_Mail", 0, 0},
+                                                  {"Menu_Receive Mail", 0, 0},
+                                                  {"Menu_Send Mail", 0, 0}};
+
+// The configuration section the accelerators are read from and the
+// dialog writes to by default.
+inline constexpr char kAccelSection[] = "/Vorla/Accelerators/";
 
 // "Ctl+Shft+S"; empty when the key is 0 or not a letter (no text form).
 inline std::string accel_text(guchar key, guint8 mods) {

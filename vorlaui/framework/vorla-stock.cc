@@ -1,10 +1,12 @@
-// The stock registry, the VorlaStock image widget with its three looks, and
-// the stock buttons, menu items and accelerators built on them.
+// The stock registry (built-in and registered images under "icon.subtype"
+// keys) and the VorlaStock image widget with its three looks: regular,
+// disabled and focused, each made for the background it is shown on. The
+// buttons and menu items built on them are in vorla-stock-button.cc, the
+// accelerator dialog in vorla-stock-accel-dlg.cc.
 
 #include "vorla-stock.h"
 
 #include <gdk/gdkx.h>
-#include <libintl.h>
 #include <string.h>
 
 #include <memory>
@@ -14,11 +16,10 @@
 #include "framework/vorla-stock-images.h"
 #include "framework/vorla-stock-logic.h"
 #include "vorla-check.h"
-#include "vorla-type-register.h"
 #include "vorla-config.h"
+#include "vorla-destroy.h"
 #include "vorla-files.h"
-#include "vorla-messagebox.h"
-#include "vorla-propertybox.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -312,10 +313,10 @@ GtkWidget *reference_of(VorlaStock *stock) {
 }
 
 void release_variant(VorlaPixmap **variant) {
-  if (!*variant) return;
-  gtk_widget_destroy(GTK_WIDGET(*variant));
-  g_object_unref(*variant);
-  *variant = nullptr;
+  vorla::clear(*variant, [](VorlaPixmap *pixmap) {
+    gtk_widget_destroy(GTK_WIDGET(pixmap));
+    g_object_unref(pixmap);
+  });
 }
 
 void vorla_stock_paint(VorlaStock *stock, VorlaPixmap *pixmap) {
@@ -411,9 +412,8 @@ void vorla_stock_destroy(GtkObject *object) {
   release_variant(&stock->regular);
   release_variant(&stock->disabled);
   release_variant(&stock->focused);
-  g_free(stock->icon);
-  stock->icon = nullptr;
-  GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(stock->icon, g_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_stock_state_changed(GtkWidget *widget, GtkStateType) {
@@ -442,73 +442,13 @@ void vorla_stock_init(VorlaStock *stock) {
   stock->icon = nullptr;
 }
 
-// Counts the plain image widgets that buttons turn into stock images, so
-// each gets a registry key of its own.
-gulong gpixmap_counter = 0;
-
-// ---------------------------------------------------------------------------
-// Accelerators.
-
-struct AccelDefault {
-  const char *name;
-  guchar key;
-  guint8 mods;
-};
-
-constexpr guint8 kShift = GDK_SHIFT_MASK, kControl = GDK_CONTROL_MASK, kAlt = GDK_MOD1_MASK;
-
-const AccelDefault kAccelDefaults[] = {
-    {"Menu_New", 'N', kControl},      {"Menu_Open", 'O', kControl},
-    {"Menu_Close", 'W', kControl},    {"Menu_Save", 'S', kControl},
-    {"Menu_Save As", 'S', kControl | kShift}, {"Menu_Quit", 'Q', kControl},
-    {"Menu_Cut", 'X', kControl},      {"Menu_Copy", 'C', kControl},
-    {"Menu_Paste", 'V', kControl},    {"Menu_Properties", 0, 0},
-    {"Menu_Preferences", 'E', kControl}, {"Menu_About", 'A', kAlt},
-    {"Menu_Scores", 0, 0},            {"Menu_Undo", 'Z', kControl},
-    {"Menu_Print", 'P', kControl},    {"Menu_Search", 'S', kAlt},
-    {"Menu_Back", 'B', kControl},     {"Menu_Forward", 'F', kControl},
-    {"Menu_Up", 'U', kControl},       {"Menu_Down", 'D', kControl},
-    {"Menu_Mail", 0, 0},              {"Menu_Receive Mail", 0, 0},
-    {"Menu_Send Mail", 0, 0},         {nullptr, 0, 0}};
-
-struct AccelValue {
-  guchar key;
-  guint8 mods;
-};
-
-GHashTable *accel_table = nullptr;
-
-void read_accel(const char *prefix, const char *name, AccelValue *value) {
-  std::string path = std::string(prefix) + name + "=" + logic::accel_text(value->key, value->mods);
-  gboolean used_default = TRUE;
-  char *text = vorla_config_get_string_with_default(path.c_str(), &used_default);
-  if (!used_default) logic::accel_parse(text, &value->key, &value->mods);
-  g_free(text);
-}
-
-void ensure_accel_table() {
-  if (accel_table) return;
-  accel_table = g_hash_table_new(g_str_hash, g_str_equal);
-  for (const AccelDefault *d = kAccelDefaults; d->name; ++d) {
-    auto *v = g_new(AccelValue, 1);
-    v->key = d->key;
-    v->mods = d->mods;
-    g_hash_table_insert(accel_table, const_cast<char *>(d->name), v);
-  }
-  vorla_stock_menu_accel_parse("/Vorla/Accelerators/");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // The VorlaStock type and the registry functions.
 
-GtkType vorla_stock_get_type(void) {
-  static GtkType type = 0;
-  if (!type)
-    type = vorla::register_type(vorla_pixmap_get_type(), "VorlaStock", vorla_stock_class_init, vorla_stock_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_stock_get_type, VorlaStock, VorlaStockClass, VORLA_TYPE_PIXMAP,
+                  vorla_stock_class_init, vorla_stock_init)
 
 GtkWidget *vorla_stock_new(void) { return GTK_WIDGET(gtk_type_new(vorla_stock_get_type())); }
 
@@ -678,279 +618,4 @@ void vorla_stock_pixmap_gdk(const char *icon, const char *subtype, GdkPixmap **p
     *mask = gdk_imlib_move_mask(im);
   }
   gdk_imlib_destroy_image(im);
-}
-
-// ---------------------------------------------------------------------------
-// Buttons and menu items.
-
-GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) {
-  vorla_return_val_if_fail(text != NULL, NULL);
-  GtkWidget *button = gtk_button_new();
-  GtkWidget *outer = gtk_hbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(button), outer);
-  gtk_widget_show(outer);
-  GtkWidget *inner = gtk_hbox_new(FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(outer), inner, TRUE, FALSE, 7);
-  gtk_widget_show(inner);
-  gboolean use_icons = vorla_config_get_bool("/Vorla/Icons/ButtonUseIcons=true");
-  gboolean use_labels = vorla_config_get_bool("/Vorla/Icons/ButtonUseLabels=true");
-  if (use_labels || !use_icons || !pixmap) {
-    GtkWidget *label = gtk_label_new(text);
-    gtk_box_pack_end(GTK_BOX(inner), label, FALSE, FALSE, 7);
-    gtk_widget_show(label);
-  }
-  if (use_icons && pixmap) {
-    if (VORLA_IS_PIXMAP(pixmap) && !VORLA_IS_STOCK(pixmap)) {
-      // A plain image gains the disabled and focused looks as a stock
-      // image. The registry keeps a reference, so the entry stays valid
-      // whatever the caller does with the widget.
-      GtkRequisition req = {0, 0};
-      gtk_widget_size_request(pixmap, &req);
-      auto *entry = g_new0(VorlaStockIconRecord, 1);
-      entry->gpixmap.type = VORLA_STOCK_PIXMAP_TYPE_GPIXMAP;
-      entry->gpixmap.width = req.width;
-      entry->gpixmap.height = req.height;
-      entry->gpixmap.pixmap = VORLA_PIXMAP(g_object_ref_sink(pixmap));
-      char *name = g_strdup_printf("vorla-button-image-%lu", ++gpixmap_counter);
-      vorla_stock_pixmap_register(name, VORLA_STOCK_PIXMAP_REGULAR, entry);
-      GtkWidget *stock = vorla_stock_pixmap_widget(nullptr, name);
-      g_free(name);
-      if (stock) pixmap = stock;
-    }
-    gtk_widget_show(pixmap);
-    gtk_box_pack_start(GTK_BOX(inner), pixmap, FALSE, FALSE, 0);
-  }
-  return button;
-}
-
-void vorla_button_can_default(GtkButton *, gboolean) {
-  g_warning("vorla_button_can_default() is now deprecated.\n");
-}
-
-GtkWidget *vorla_stock_button(const char *type) {
-  vorla_return_val_if_fail(type != NULL, NULL);
-  VorlaStockIconRecord *entry = vorla_stock_pixmap_checkfor(type, VORLA_STOCK_PIXMAP_REGULAR);
-  const char *label = entry && entry->any.label ? entry->any.label : type;
-  return vorla_pixmap_button(vorla_stock_pixmap_widget(nullptr, type),
-                             dgettext("vorla-libs", label));
-}
-
-GtkWidget *vorla_stock_or_ordinary_button(const char *type) {
-  vorla_return_val_if_fail(type != NULL, NULL);
-  if (vorla_stock_pixmap_checkfor(type, VORLA_STOCK_PIXMAP_REGULAR))
-    return vorla_stock_button(type);
-  return gtk_button_new_with_label(type);
-}
-
-GtkWidget *vorla_stock_menu_item(const char *type, const char *text) {
-  vorla_return_val_if_fail(type != NULL, NULL);
-  vorla_return_val_if_fail(vorla_stock_pixmap_checkfor(type, VORLA_STOCK_PIXMAP_REGULAR), NULL);
-  vorla_return_val_if_fail(text != NULL, NULL);
-  if (!vorla_config_get_bool("/Vorla/Icons/MenusUseIcons=true"))
-    return gtk_menu_item_new_with_label(text);
-  GtkWidget *box = gtk_hbox_new(FALSE, 2);
-  gtk_widget_show(box);
-  GtkWidget *image = vorla_stock_pixmap_widget(box, type);
-  if (image) {
-    gtk_widget_show(image);
-    gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
-  }
-  GtkWidget *item = gtk_menu_item_new();
-  GtkWidget *label = gtk_accel_label_new(text);
-  gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
-  gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
-  gtk_widget_show(label);
-  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(item), box);
-  return item;
-}
-
-gboolean vorla_stock_menu_accel(const char *type, guchar *key, guint8 *mods) {
-  vorla_return_val_if_fail(type != NULL, FALSE);
-  vorla_return_val_if_fail(key != NULL, FALSE);
-  vorla_return_val_if_fail(mods != NULL, FALSE);
-  ensure_accel_table();
-  auto *v = static_cast<AccelValue *>(g_hash_table_lookup(accel_table, type));
-  if (!v) {
-    *key = 0;
-    *mods = 0;
-    return FALSE;
-  }
-  *key = v->key;
-  *mods = v->mods;
-  return v->key != 0;
-}
-
-void vorla_stock_menu_accel_parse(const char *section) {
-  vorla_return_if_fail(section != NULL);
-  if (!accel_table) {
-    ensure_accel_table();
-    if (strcmp(section, "/Vorla/Accelerators/") == 0) return;
-  }
-  for (const AccelDefault *d = kAccelDefaults; d->name; ++d)
-    read_accel(section, d->name,
-               static_cast<AccelValue *>(g_hash_table_lookup(accel_table, d->name)));
-}
-
-// ---------------------------------------------------------------------------
-// The accelerator dialog: a property box with one list of the standard
-// menu names and their accelerators, a key editor for a row, and a saver
-// that writes every row to the configuration store.
-
-namespace {
-
-const char kDefaultSection[] = "/Vorla/Accelerators/";
-
-const char *row_text(GtkCList *clist, gint row, gint column) {
-  gchar *text = nullptr;
-  if (!gtk_clist_get_text(clist, row, column, &text) || !text) return "";
-  return text;
-}
-
-GtkWidget *editor_widget(GtkWidget *editor, const char *key) {
-  return GTK_WIDGET(gtk_object_get_data(GTK_OBJECT(editor), key));
-}
-
-bool checked(GtkWidget *editor, const char *key) {
-  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(editor_widget(editor, key)));
-}
-
-// The key comes from the entry (modifier words in it count for nothing),
-// the modifiers from the three check buttons only.
-void apply_key_edit(GtkWidget *editor) {
-  GtkCList *clist = GTK_CLIST(editor_widget(editor, "clist"));
-  GtkWidget *box = editor_widget(editor, "box");
-  gint row = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(editor), "row"));
-  guchar key = 0;
-  guint8 ignored = 0;
-  logic::accel_parse(gtk_entry_get_text(GTK_ENTRY(editor_widget(editor, "key"))), &key,
-                     &ignored);
-  guint8 mods = 0;
-  if (checked(editor, "shift")) mods |= kShift;
-  if (checked(editor, "control")) mods |= kControl;
-  if (checked(editor, "alt")) mods |= kAlt;
-  std::string text = logic::accel_text(key, mods);
-  if (g_ascii_strcasecmp(text.c_str(), row_text(clist, row, 1)) == 0) return;
-  vorla_property_box_changed(VORLA_PROPERTY_BOX(box));
-  gtk_clist_set_text(clist, row, 1, text.c_str());
-}
-
-void key_edit_ok(GtkWidget *, GtkWidget *editor) {
-  apply_key_edit(editor);
-  gtk_widget_destroy(editor);
-}
-
-GtkWidget *attach_check(GtkWidget *editor, GtkTable *table, const char *label, const char *key,
-                        guint row, bool active) {
-  GtkWidget *check = gtk_check_button_new_with_label(dgettext("vorla-libs", label));
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), active);
-  gtk_table_attach_defaults(table, check, 0, 2, row, row + 1);
-  gtk_object_set_data(GTK_OBJECT(editor), key, check);
-  return check;
-}
-
-void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointer) {
-  gtk_clist_unselect_row(clist, row, column);
-  GtkWidget *box = GTK_WIDGET(gtk_object_get_data(GTK_OBJECT(clist), "box"));
-  const char *current = row_text(clist, row, 1);
-  guchar key = 0;
-  guint8 mods = 0;
-  logic::accel_parse(current, &key, &mods);
-
-  GtkWidget *editor = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(editor), dgettext("vorla-libs", "Menu Accelerator"));
-  gtk_object_set_data(GTK_OBJECT(editor), "clist", clist);
-  gtk_object_set_data(GTK_OBJECT(editor), "row", GINT_TO_POINTER(row));
-  gtk_object_set_data(GTK_OBJECT(editor), "col", GINT_TO_POINTER(column));
-  gtk_object_set_data(GTK_OBJECT(editor), "box", box);
-  // The editor reaches into the list and the box: it goes when the box
-  // closes, so it never outlives them.
-  gtk_window_set_transient_for(GTK_WINDOW(editor), GTK_WINDOW(box));
-  gtk_window_set_destroy_with_parent(GTK_WINDOW(editor), TRUE);
-  g_signal_connect_object(box, "hide", G_CALLBACK(gtk_widget_destroy), editor, G_CONNECT_SWAPPED);
-  g_signal_connect_object(box, "destroy", G_CALLBACK(gtk_widget_destroy), editor,
-                          G_CONNECT_SWAPPED);
-
-  GtkTable *table = GTK_TABLE(gtk_table_new(5, 2, FALSE));
-  std::string title = std::string(dgettext("vorla-libs", "Accelerator for ")) +
-                      row_text(clist, row, 0);
-  gtk_table_attach_defaults(table, gtk_label_new(title.c_str()), 0, 2, 0, 1);
-  gtk_table_attach_defaults(table, gtk_label_new(dgettext("vorla-libs", "Key:")), 0, 1, 1, 2);
-  GtkWidget *entry = gtk_entry_new();
-  const char *plus = strrchr(current, '+');
-  gtk_entry_set_text(GTK_ENTRY(entry), plus ? plus + 1 : current);
-  gtk_table_attach_defaults(table, entry, 1, 2, 1, 2);
-  gtk_object_set_data(GTK_OBJECT(editor), "key", entry);
-  attach_check(editor, table, "Control", "control", 2, mods & kControl);
-  attach_check(editor, table, "Shift", "shift", 3, mods & kShift);
-  attach_check(editor, table, "Alt", "alt", 4, mods & kAlt);
-  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(editor)->vbox), GTK_WIDGET(table), TRUE, TRUE, 0);
-
-  GtkWidget *area = GTK_DIALOG(editor)->action_area;
-  GtkWidget *cancel = vorla_stock_button("Button_Cancel");
-  gtk_signal_connect_object(GTK_OBJECT(cancel), "clicked", GTK_SIGNAL_FUNC(gtk_widget_destroy),
-                            GTK_OBJECT(editor));
-  gtk_box_pack_end(GTK_BOX(area), cancel, FALSE, FALSE, 0);
-  GtkWidget *ok = vorla_stock_button("Button_Ok");
-  gtk_signal_connect(GTK_OBJECT(ok), "clicked", GTK_SIGNAL_FUNC(key_edit_ok), editor);
-  gtk_box_pack_end(GTK_BOX(area), ok, FALSE, FALSE, 0);
-  gtk_widget_show_all(editor);
-}
-
-void save_accels(VorlaPropertyBox *box, gint page, gpointer) {
-  if (page != 0) return;
-  GtkCList *clist = GTK_CLIST(gtk_object_get_data(GTK_OBJECT(box), "clist"));
-  const char *section = static_cast<const char *>(gtk_object_get_data(GTK_OBJECT(box), "section"));
-  for (gint row = 0; row < clist->rows; ++row) {
-    std::string path = std::string(section) + row_text(clist, row, 0);
-    vorla_config_set_string(path.c_str(), row_text(clist, row, 1));
-  }
-  vorla_config_sync();
-}
-
-void show_accel_help(VorlaPropertyBox *, gint, gpointer) {
-  gtk_widget_show(vorla_message_box_new(dgettext("vorla-libs", "No help available yet!"), "info",
-                                        "Button_Ok", NULL));
-}
-
-}  // namespace
-
-void vorla_stock_menu_accel_dlg(const char *section) {
-  GtkWidget *box = vorla_property_box_new();
-  gtk_window_set_title(GTK_WINDOW(box), dgettext("vorla-libs", "Menu Accelerator Keys"));
-
-  const gchar *titles[] = {dgettext("vorla-libs", "Menu Item"),
-                           dgettext("vorla-libs", "Accelerator")};
-  GtkWidget *clist = gtk_clist_new_with_titles(2, const_cast<gchar **>(titles));
-  gtk_widget_set_size_request(clist, -1, 170);
-  gtk_clist_set_column_width(GTK_CLIST(clist), 0, 100);
-  gtk_clist_column_titles_passive(GTK_CLIST(clist));
-  ensure_accel_table();
-  for (const AccelDefault *d = kAccelDefaults; d->name; ++d) {
-    auto *v = static_cast<AccelValue *>(g_hash_table_lookup(accel_table, d->name));
-    std::string text = logic::accel_text(v->key, v->mods);
-    const gchar *row[] = {d->name, text.c_str()};
-    gtk_clist_append(GTK_CLIST(clist), const_cast<gchar **>(row));
-  }
-
-  gtk_object_set_data(GTK_OBJECT(box), "clist", clist);
-  gtk_object_set_data(GTK_OBJECT(clist), "box", box);
-  gtk_object_set_data_full(GTK_OBJECT(box), "section",
-                           g_strdup(section ? section : kDefaultSection), g_free);
-
-  // Only some of the rows fit the list's height: without a scrolled
-  // window around it the others could not be reached.
-  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
-                                 GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(scrolled), clist);
-  gtk_widget_show(clist);
-  gtk_widget_show(scrolled);
-  vorla_property_box_append_page(VORLA_PROPERTY_BOX(box), scrolled,
-                                 gtk_label_new(dgettext("vorla-libs", "Global")));
-
-  gtk_signal_connect(GTK_OBJECT(clist), "select_row", GTK_SIGNAL_FUNC(open_key_editor), nullptr);
-  gtk_signal_connect(GTK_OBJECT(box), "apply", GTK_SIGNAL_FUNC(save_accels), nullptr);
-  gtk_signal_connect(GTK_OBJECT(box), "help", GTK_SIGNAL_FUNC(show_accel_help), nullptr);
-  gtk_widget_show(box);
 }

@@ -5,8 +5,9 @@
 
 #include <string.h>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
 #include "widgets/vorla-time-source.h"
 
 namespace {
@@ -77,11 +78,8 @@ void gtk_clock_init(GtkClock *clock);
 
 }  // namespace
 
-GtkType gtk_clock_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_LABEL, "GtkClock", gtk_clock_class_init, gtk_clock_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(gtk_clock_get_type, GtkClock, GtkClockClass, GTK_TYPE_LABEL, gtk_clock_class_init,
+                  gtk_clock_init)
 
 namespace {
 
@@ -112,7 +110,7 @@ void gtk_clock_destroy(GtkObject *object) {
   GtkClock *clock = GTK_CLOCK(object);
   gtk_clock_stop(clock);
   remove_timer(clock);
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void gtk_clock_finalize(GObject *object) {

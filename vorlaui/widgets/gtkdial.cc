@@ -8,8 +8,9 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
 #include "widgets/vorla-time-source.h"
-#include "framework/vorla-type-register.h"
 
 namespace {
 
@@ -192,11 +193,8 @@ void gtk_dial_init(GtkDial *dial);
 
 }  // namespace
 
-GtkType gtk_dial_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_WIDGET, "GtkDial", gtk_dial_class_init, gtk_dial_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(gtk_dial_get_type, GtkDial, GtkDialClass, GTK_TYPE_WIDGET, gtk_dial_class_init,
+                  gtk_dial_init)
 
 namespace {
 
@@ -251,11 +249,8 @@ void gtk_dial_destroy(GtkObject *object) {
     dial->held_button = 0;
   }
   release_adjustment(dial);
-  if (dial->offscreen) {
-    g_object_unref(dial->offscreen);
-    dial->offscreen = nullptr;
-  }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(dial->offscreen, g_object_unref);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void gtk_dial_realize(GtkWidget *widget) {

@@ -7,15 +7,14 @@
 
 #include "vorla-about.h"
 
-#include <libintl.h>
-
 #include <string>
 #include <vector>
 
-#include "framework/vorla-type-register.h"
 #include "gdk_imlib.h"
 #include "vorla-check.h"
 #include "vorla-files.h"
+#include "vorla-i18n.h"
+#include "vorla-type-register.h"
 #include "widgets/about-layout.h"
 
 namespace {
@@ -23,7 +22,7 @@ namespace {
 const char kInfoKey[] = "vorla-about-info";
 const GdkColor kFill = {0, 0x7600, 0xA100, 0x8400};
 
-const gchar *L_(const gchar *s) { return dgettext("vorla-libs", s); }
+const gchar *L_(const gchar *s) { return vorla::translate(vorla::kLibraryDomain, s); }
 
 // One text block's font, with its metrics in pixels.
 struct Font {
@@ -212,11 +211,8 @@ void vorla_about_init(VorlaAbout *) {}
 
 }  // namespace
 
-GtkType vorla_about_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaAbout",
-                                             vorla_about_class_init, vorla_about_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_about_get_type, VorlaAbout, VorlaAboutClass, vorla_dialog_get_type(),
+                  vorla_about_class_init, vorla_about_init)
 
 GtkWidget *vorla_about_new(const gchar *title, const gchar *version, const gchar *copyright,
                            const gchar **authors, const gchar *comments, const gchar *logo) {

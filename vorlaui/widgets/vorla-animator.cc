@@ -4,10 +4,9 @@
 
 #include "vorla-animator.h"
 
-#include <stdlib.h>
-
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
 #include "widgets/vorla-time-source.h"
 
 struct VorlaAnimatorFrame {
@@ -58,9 +57,7 @@ Step step(guint n, guint current, gint num, bool along_direction, VorlaAnimatorL
       if (bounce) return {guint(frames - 1 - r), -1, false};
       return {guint(r), 1, false};
     }
-    default:
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "Unknown VorlaAnimatorLoopType %d", int(loop));
-      abort();
+    default: vorla_fatal("Unknown VorlaAnimatorLoopType %d", int(loop));
   }
 }
 
@@ -91,9 +88,8 @@ void free_frames(VorlaAnimator *animator) {
 }
 
 void free_pictures(VorlaAnimatorPrivate *priv) {
-  if (priv->offscreen) g_object_unref(priv->offscreen);
-  if (priv->background) g_object_unref(priv->background);
-  priv->offscreen = priv->background = nullptr;
+  vorla::clear(priv->offscreen, g_object_unref);
+  vorla::clear(priv->background, g_object_unref);
 }
 
 // The parent's background under the drawing area, as the parent shows it
@@ -239,11 +235,8 @@ void vorla_animator_init(VorlaAnimator *animator);
 
 }  // namespace
 
-GtkType vorla_animator_get_type(void) {
-  static GtkType type = vorla::register_type(GTK_TYPE_WIDGET, "VorlaAnimator",
-                                             vorla_animator_class_init, vorla_animator_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_animator_get_type, VorlaAnimator, VorlaAnimatorClass, GTK_TYPE_WIDGET,
+                  vorla_animator_class_init, vorla_animator_init)
 
 namespace {
 
@@ -293,7 +286,7 @@ void vorla_animator_destroy(GtkObject *object) {
   vorla::remove_timeout(&animator->priv->timeout_id);
   free_frames(animator);
   free_pictures(animator->priv);
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_animator_finalize(GObject *object) {

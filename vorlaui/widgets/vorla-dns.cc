@@ -406,8 +406,7 @@ void vorla_dns_init(gint server_count) {
   for (gint i = 0; i < server_count; ++i) {
     gchar *why = nullptr;
     if (start_server(&why) < 0) {
-      g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, "Unable to fork: %s", why);
-      abort();
+      vorla_fatal("Unable to fork: %s", why);
     }
   }
 }

@@ -6,9 +6,10 @@
 
 #include <initializer_list>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-stock.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -95,11 +96,8 @@ void vorla_guru_init(VorlaGuru *guru);
 
 }  // namespace
 
-GtkType vorla_guru_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_VBOX, "VorlaGuru", vorla_guru_class_init, vorla_guru_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_guru_get_type, VorlaGuru, VorlaGuruClass, GTK_TYPE_VBOX,
+                  vorla_guru_class_init, vorla_guru_init)
 
 namespace {
 
@@ -160,33 +158,31 @@ void disconnect_from(gpointer instance, VorlaGuru *guru) {
                                          guru);
 }
 
-// GTK 2 may run destroy twice; the second run finds the lists emptied.
+// The pages and the buttons' ties to the guru go at the first destroy.
 void vorla_guru_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_GURU(object));
   VorlaGuru *guru = VORLA_GURU(object);
-  for (GList *l = guru->pages; l; l = l->next) {
-    auto *page = static_cast<VorlaGuruPage *>(l->data);
-    g_object_unref(page->widget);
-    g_free(page->name);
-    g_free(page);
-  }
-  g_list_free(guru->pages);
-  guru->pages = nullptr;
-  guru->current_page = nullptr;
-  // Inside a dialog the buttons stay in its row when the guru goes: they
-  // must not call it any more. Only the first run finds them.
-  if (guru->next) {
+  if (vorla::first_destroy(object)) {
+    for (GList *l = guru->pages; l; l = l->next) {
+      auto *page = static_cast<VorlaGuruPage *>(l->data);
+      g_object_unref(page->widget);
+      g_free(page->name);
+      g_free(page);
+    }
+    vorla::clear(guru->pages, g_list_free);
+    guru->current_page = nullptr;
+    // Inside a dialog the buttons stay in its row when the guru goes: they
+    // must not call it any more.
     for (GtkWidget *button : {guru->next, guru->back, guru->finish}) disconnect_from(button, guru);
     disconnect_from(g_object_get_data(G_OBJECT(guru), kCancelKey), guru);
     disconnect_from(g_object_get_data(G_OBJECT(guru), kDialogKey), guru);
     g_object_set_data(G_OBJECT(guru), kCancelKey, nullptr);
     g_object_set_data(G_OBJECT(guru), kDialogKey, nullptr);
-    g_object_unref(guru->finish);
-    g_object_unref(guru->next);
-    guru->finish = guru->next = nullptr;
+    vorla::clear(guru->finish, g_object_unref);
+    vorla::clear(guru->next, g_object_unref);
   }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-help.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -18,11 +19,8 @@ void vorla_href_init(VorlaHRef *self);
 
 }  // namespace
 
-GtkType vorla_href_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_BUTTON, "VorlaHRef", vorla_href_class_init, vorla_href_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_href_get_type, VorlaHRef, VorlaHRefClass, GTK_TYPE_BUTTON,
+                  vorla_href_class_init, vorla_href_init)
 
 namespace {
 
@@ -49,10 +47,8 @@ void vorla_href_init(VorlaHRef *self) {
 void vorla_href_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(object));
-  VorlaHRef *self = VORLA_HREF(object);
-  g_free(self->url);
-  self->url = nullptr;
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(VORLA_HREF(object)->url, g_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 // GTK 2's button takes its events through an input-only window of its

@@ -11,9 +11,10 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -48,11 +49,8 @@ void vorla_less_init(VorlaLess *gl);
 
 }  // namespace
 
-GtkType vorla_less_get_type(void) {
-  static GtkType type =
-      vorla::register_type(GTK_TYPE_VBOX, "VorlaLess", vorla_less_class_init, vorla_less_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_less_get_type, VorlaLess, VorlaLessClass, GTK_TYPE_VBOX,
+                  vorla_less_class_init, vorla_less_init)
 
 namespace {
 
@@ -92,11 +90,9 @@ void vorla_less_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(object));
   VorlaLess *gl = VORLA_LESS(object);
-  if (gl->font) gdk_font_unref(gl->font);
-  gl->font = nullptr;
-  if (gl->popup) gtk_widget_destroy(GTK_WIDGET(gl->popup));
-  gl->popup = nullptr;
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(gl->font, gdk_font_unref);
+  vorla::clear(gl->popup, [](GtkMenu *menu) { gtk_widget_destroy(GTK_WIDGET(menu)); });
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_less_append_string(VorlaLess *gl, const gchar *s) {

@@ -5,8 +5,9 @@
 
 #include <stdio.h>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
 #include "widgets/vorla-time-source.h"
 
 namespace {
@@ -99,11 +100,8 @@ void vorla_proc_bar_class_init(VorlaProcBarClass *klass);
 
 }  // namespace
 
-GtkType vorla_proc_bar_get_type(void) {
-  static GtkType type = vorla::register_type<VorlaProcBar>(GTK_TYPE_HBOX, "VorlaProcBar",
-                                                           vorla_proc_bar_class_init, nullptr);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_proc_bar_get_type, VorlaProcBar, VorlaProcBarClass, GTK_TYPE_HBOX,
+                  vorla_proc_bar_class_init, nullptr)
 
 namespace {
 
@@ -123,11 +121,8 @@ void vorla_proc_bar_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_PROC_BAR(object));
   VorlaProcBar *pb = VORLA_PROC_BAR(object);
   remove_timer(pb);
-  if (pb->backing) {
-    g_object_unref(pb->backing);
-    pb->backing = nullptr;
-  }
-  if (GTK_OBJECT_CLASS(parent_class)->destroy) GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  vorla::clear(pb->backing, g_object_unref);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void vorla_proc_bar_finalize(GObject *o) {

@@ -3,16 +3,16 @@
 
 #include "vorla-scores.h"
 
-#include <libintl.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <initializer_list>
 
-#include "framework/vorla-type-register.h"
 #include "vorla-check.h"
+#include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-score.h"
+#include "vorla-type-register.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const char kDefaultLogoFont[] = "-freefont-garamond-*-*-*-*-30-170-*-*-*-*-iso88
 
 GtkWindowClass *parent_class = nullptr;
 
-const gchar *L_(const gchar *s) { return dgettext("vorla-libs", s); }
+const gchar *L_(const gchar *s) { return vorla::translate(vorla::kLibraryDomain, s); }
 
 GtkWidget *shown_label(const gchar *text) {
   GtkWidget *label = gtk_label_new(text);
@@ -83,11 +83,8 @@ void vorla_scores_init(VorlaScores *scores);
 
 }  // namespace
 
-GtkType vorla_scores_get_type(void) {
-  static GtkType type = vorla::register_type(vorla_dialog_get_type(), "VorlaScores",
-                                             vorla_scores_class_init, vorla_scores_init);
-  return type;
-}
+VORLA_DEFINE_TYPE(vorla_scores_get_type, VorlaScores, VorlaScoresClass, vorla_dialog_get_type(),
+                  vorla_scores_class_init, vorla_scores_init)
 
 namespace {
 

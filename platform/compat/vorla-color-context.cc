@@ -1,6 +1,6 @@
-// The colour context of a canvas over GdkColormap and GdkRGB.
+// Colour contexts over GdkColormap and GdkRGB.
 
-#include "canvas/vorla-color-context.h"
+#include "vorla-color-context.h"
 
 #include <gdk/gdkrgb.h>
 
@@ -8,9 +8,28 @@
 
 struct _VorlaColorContext {
   GdkVisual *visual;
-  GdkColormap *colormap;
+  GdkColormap *colormap;            // one reference
   std::vector<GdkColor> allocated;  // given back when the context is freed
 };
+
+namespace {
+
+// The shared allocation: the colour's pixel, allocated in the colormap and
+// remembered for the free, or the nearest the colormap holds when it is
+// full (a pseudo-colour map; nothing is then allocated).
+gulong allocate(VorlaColorContext *cc, GdkColor *color) {
+  if (gdk_colormap_alloc_color(cc->colormap, color, FALSE, TRUE)) {
+    cc->allocated.push_back(*color);
+    return color->pixel;
+  }
+  gdk_rgb_find_color(cc->colormap, color);
+  return color->pixel;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The record
 
 VorlaColorContext *vorla_color_context_new(GdkVisual *visual, GdkColormap *colormap) {
   auto *cc = new VorlaColorContext;
@@ -28,16 +47,13 @@ void vorla_color_context_free(VorlaColorContext *cc) {
   delete cc;
 }
 
+// ---------------------------------------------------------------------------
+// The canvas's calls
+
 gulong vorla_color_context_get_pixel(VorlaColorContext *cc, gushort red, gushort green,
                                      gushort blue) {
   GdkColor color = {0, red, green, blue};
-  if (gdk_colormap_alloc_color(cc->colormap, &color, FALSE, TRUE)) {
-    cc->allocated.push_back(color);
-    return color.pixel;
-  }
-  // A full pseudo-colour map: GdkRGB finds the nearest colour it holds.
-  gdk_rgb_find_color(cc->colormap, &color);
-  return color.pixel;
+  return allocate(cc, &color);
 }
 
 gulong vorla_color_context_rgba_pixel(VorlaColorContext *cc, guint32 rgba) {

@@ -6,19 +6,25 @@
 // GObject's words, and the proxy that reads an argument copies what get_arg
 // hands out, so a freshly made string or record would leak. These helpers
 // collect a whole list first (nothing is applied when one name is bad), turn
-// GtkArg arrays into values, and install a reader that takes what get_arg
-// returns.
+// GtkArg records into values and back (for the relay closure too), and
+// install a reader that takes what get_arg returns.
 #ifndef VORLA_OBJECT_ARGS_H
 #define VORLA_OBJECT_ARGS_H
 
 #include <gtk/gtk.h>
-
-#include "vorla-type-register.h"
 #include <stdarg.h>
 
 #include <vector>
 
 namespace vorla {
+
+// Stores a GtkArg's value into value, which is initialised to the
+// argument's type: strings and boxed records are copied, or taken over
+// with take. FALSE (value untouched) for a type no GtkArg carries.
+bool arg_to_value(const GtkArg &arg, GValue *value, bool take);
+// Fills the GtkArg from the value: its type, no name, and the value's
+// contents as the value holds them (nothing is copied).
+void arg_from_value(const GValue *value, GtkArg *arg);
 
 // Collected argument values, unset when the list goes.
 class ArgList {

@@ -1,6 +1,6 @@
 // GTK 1.2's argument lists over GTK 2 properties.
 
-#include "framework/vorla-object-args.h"
+#include "vorla-object-args.h"
 
 #include <gobject/gvaluecollector.h>
 #include <string.h>
@@ -24,8 +24,23 @@ GParamSpec *find_writable(GObject *object, const char *name, char **error) {
   return pspec;
 }
 
-// Stores a GtkArg's value into a value of the argument's type.
-bool value_from_arg(const GtkArg &arg, GValue *value) {
+void taking_get_property(GObject *object, guint id, GValue *value, GParamSpec *pspec) {
+  auto *klass = static_cast<GtkObjectClass *>(g_type_class_peek(pspec->owner_type));
+  if (!klass->get_arg) return;
+  GtkArg arg;
+  memset(&arg, 0, sizeof arg);
+  arg.type = G_VALUE_TYPE(value);
+  arg.name = const_cast<gchar *>(pspec->name);
+  klass->get_arg(GTK_OBJECT(object), &arg, id);
+  // An argument the class cannot read comes back as GTK_TYPE_INVALID: the
+  // value keeps its default.
+  if (arg.type == G_TYPE_INVALID) return;
+  arg_to_value(arg, value, true);
+}
+
+}  // namespace
+
+bool arg_to_value(const GtkArg &arg, GValue *value, bool take) {
   switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
     case G_TYPE_CHAR: g_value_set_schar(value, GTK_VALUE_CHAR(arg)); return true;
     case G_TYPE_UCHAR: g_value_set_uchar(value, GTK_VALUE_UCHAR(arg)); return true;
@@ -38,50 +53,45 @@ bool value_from_arg(const GtkArg &arg, GValue *value) {
     case G_TYPE_FLAGS: g_value_set_flags(value, GTK_VALUE_FLAGS(arg)); return true;
     case G_TYPE_FLOAT: g_value_set_float(value, GTK_VALUE_FLOAT(arg)); return true;
     case G_TYPE_DOUBLE: g_value_set_double(value, GTK_VALUE_DOUBLE(arg)); return true;
-    case G_TYPE_STRING: g_value_set_string(value, GTK_VALUE_STRING(arg)); return true;
-    case G_TYPE_BOXED: g_value_set_boxed(value, GTK_VALUE_BOXED(arg)); return true;
+    case G_TYPE_STRING:
+      if (take)
+        g_value_take_string(value, GTK_VALUE_STRING(arg));
+      else
+        g_value_set_string(value, GTK_VALUE_STRING(arg));
+      return true;
+    case G_TYPE_BOXED:
+      if (take)
+        g_value_take_boxed(value, GTK_VALUE_BOXED(arg));
+      else
+        g_value_set_boxed(value, GTK_VALUE_BOXED(arg));
+      return true;
     case G_TYPE_POINTER: g_value_set_pointer(value, GTK_VALUE_POINTER(arg)); return true;
     case G_TYPE_OBJECT: g_value_set_object(value, GTK_VALUE_OBJECT(arg)); return true;
     default: return false;
   }
 }
 
-void take_result(const GtkArg &arg, GValue *value) {
-  switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
-    case G_TYPE_CHAR: g_value_set_schar(value, GTK_VALUE_CHAR(arg)); break;
-    case G_TYPE_UCHAR: g_value_set_uchar(value, GTK_VALUE_UCHAR(arg)); break;
-    case G_TYPE_BOOLEAN: g_value_set_boolean(value, GTK_VALUE_BOOL(arg)); break;
-    case G_TYPE_INT: g_value_set_int(value, GTK_VALUE_INT(arg)); break;
-    case G_TYPE_UINT: g_value_set_uint(value, GTK_VALUE_UINT(arg)); break;
-    case G_TYPE_LONG: g_value_set_long(value, GTK_VALUE_LONG(arg)); break;
-    case G_TYPE_ULONG: g_value_set_ulong(value, GTK_VALUE_ULONG(arg)); break;
-    case G_TYPE_ENUM: g_value_set_enum(value, GTK_VALUE_ENUM(arg)); break;
-    case G_TYPE_FLAGS: g_value_set_flags(value, GTK_VALUE_FLAGS(arg)); break;
-    case G_TYPE_FLOAT: g_value_set_float(value, GTK_VALUE_FLOAT(arg)); break;
-    case G_TYPE_DOUBLE: g_value_set_double(value, GTK_VALUE_DOUBLE(arg)); break;
-    case G_TYPE_STRING: g_value_take_string(value, GTK_VALUE_STRING(arg)); break;
-    case G_TYPE_BOXED: g_value_take_boxed(value, GTK_VALUE_BOXED(arg)); break;
-    case G_TYPE_POINTER: g_value_set_pointer(value, GTK_VALUE_POINTER(arg)); break;
-    case G_TYPE_OBJECT: g_value_set_object(value, GTK_VALUE_OBJECT(arg)); break;
-    default: break;
+void arg_from_value(const GValue *value, GtkArg *arg) {
+  arg->type = G_VALUE_TYPE(value);
+  arg->name = nullptr;
+  switch (G_TYPE_FUNDAMENTAL(arg->type)) {
+    case G_TYPE_CHAR: arg->d.char_data = g_value_get_schar(value); break;
+    case G_TYPE_UCHAR: arg->d.uchar_data = g_value_get_uchar(value); break;
+    case G_TYPE_BOOLEAN: arg->d.bool_data = g_value_get_boolean(value); break;
+    case G_TYPE_INT: arg->d.int_data = g_value_get_int(value); break;
+    case G_TYPE_UINT: arg->d.uint_data = g_value_get_uint(value); break;
+    case G_TYPE_LONG: arg->d.long_data = g_value_get_long(value); break;
+    case G_TYPE_ULONG: arg->d.ulong_data = g_value_get_ulong(value); break;
+    case G_TYPE_ENUM: arg->d.int_data = g_value_get_enum(value); break;
+    case G_TYPE_FLAGS: arg->d.uint_data = g_value_get_flags(value); break;
+    case G_TYPE_FLOAT: arg->d.float_data = g_value_get_float(value); break;
+    case G_TYPE_DOUBLE: arg->d.double_data = g_value_get_double(value); break;
+    case G_TYPE_STRING: arg->d.string_data = const_cast<gchar *>(g_value_get_string(value)); break;
+    case G_TYPE_OBJECT: arg->d.object_data = GTK_OBJECT(g_value_get_object(value)); break;
+    case G_TYPE_BOXED: arg->d.pointer_data = g_value_get_boxed(value); break;
+    default: arg->d.pointer_data = g_value_get_pointer(value); break;
   }
 }
-
-void taking_get_property(GObject *object, guint id, GValue *value, GParamSpec *pspec) {
-  auto *klass = static_cast<GtkObjectClass *>(g_type_class_peek(pspec->owner_type));
-  if (!klass->get_arg) return;
-  GtkArg arg;
-  memset(&arg, 0, sizeof arg);
-  arg.type = G_VALUE_TYPE(value);
-  arg.name = const_cast<gchar *>(pspec->name);
-  klass->get_arg(GTK_OBJECT(object), &arg, id);
-  // An argument the class cannot read comes back as GTK_TYPE_INVALID: the
-  // value keeps its default.
-  if (arg.type == G_TYPE_INVALID) return;
-  take_result(arg, value);
-}
-
-}  // namespace
 
 ArgList::~ArgList() {
   for (GValue &v : values_) g_value_unset(&v);
@@ -138,7 +148,7 @@ bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList
     if (!pspec) return false;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, pspec->value_type);
-    if (!value_from_arg(args[i], &value)) {
+    if (!arg_to_value(args[i], &value, false)) {
       g_value_unset(&value);
       *error = g_strdup_printf("argument \"%s\" has a type that cannot be set", args[i].name);
       return false;
@@ -156,6 +166,5 @@ void add_arg_types(GObjectClass *klass, const ArgType *types, size_t n) {
     gtk_object_add_arg_type(types[i].name, types[i].type, types[i].flags, types[i].id);
   take_arg_results(klass);
 }
-
 
 }  // namespace vorla

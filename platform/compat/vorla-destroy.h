@@ -1,0 +1,39 @@
+// Surviving a second destroy. GTK 2 runs an object's destroy slot more than
+// once: gtk_object_destroy runs it, and the last reference runs it again
+// (as GObject's dispose) on an object whose shutdown is already done; GTK
+// keeps no mark of its own. So a destroy slot is written either to be
+// idempotent, releasing every field through clear(), which leaves it NULL,
+// or to do its once-only work under first_destroy(). It then chains up with
+// chain_destroy().
+#ifndef VORLA_DESTROY_H
+#define VORLA_DESTROY_H
+
+#include <gtk/gtk.h>
+
+namespace vorla {
+
+// Releases the field's value with free_fn (g_free, g_object_unref,
+// art_svp_free, ...) when it holds one, and leaves the field NULL; the
+// field is cleared first, so that code the release reaches sees it gone.
+template <typename T, typename Free>
+inline void clear(T *&field, Free free_fn) {
+  if (T *value = field) {
+    field = nullptr;
+    free_fn(value);
+  }
+}
+
+// TRUE the first time it is called for the object, FALSE ever after: the
+// object is marked as shut down until it is finalized.
+bool first_destroy(GtkObject *object);
+// Whether first_destroy has been called for the object.
+bool destroyed(GtkObject *object);
+
+// Runs the parent class's destroy slot, when it has one.
+inline void chain_destroy(GtkObjectClass *parent_class, GtkObject *object) {
+  if (parent_class->destroy) parent_class->destroy(object);
+}
+
+}  // namespace vorla
+
+#endif

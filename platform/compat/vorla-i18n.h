@@ -1,0 +1,25 @@
+// Translation: the one call that looks a text up in a message catalogue,
+// named by its domain, so that every library says which catalogue its texts
+// come from.
+#ifndef VORLA_I18N_H
+#define VORLA_I18N_H
+
+#include <libintl.h>
+
+namespace vorla {
+
+// The catalogue of the libraries' own texts, bound (with UTF-8 output) by
+// vorla_lib_init.
+constexpr char kLibraryDomain[] = "vorla-libs";
+
+// The text translated in the catalogue of the domain; NULL for the
+// program's own (textdomain's). NULL and the empty string come back as
+// they are: gettext would answer "" with the catalogue's header.
+inline const char *translate(const char *domain, const char *text) {
+  if (!text || !*text) return text;
+  return dgettext(domain, text);
+}
+
+}  // namespace vorla
+
+#endif

@@ -1,0 +1,19 @@
+// Texts for GTK 2 labels, hints and Pango layouts. GTK 1.2 showed a
+// label's bytes as they came, in the locale's encoding; GTK 2 wants UTF-8
+// and shows nothing of a string that is not, so texts from catalogues and
+// callers are converted on their way in.
+#ifndef VORLA_UTF8_TEXT_H
+#define VORLA_UTF8_TEXT_H
+
+#include <string>
+
+namespace vorla {
+
+// The text in UTF-8: unchanged when it is UTF-8 already, else converted
+// from the locale's encoding or, failing that, from Latin-1 (with "?" for
+// what cannot be converted).
+std::string utf8_text(const std::string &raw);
+
+}  // namespace vorla
+
+#endif

@@ -1,0 +1,44 @@
+// The libart paths of the anti-aliased items.
+
+#include "canvas/canvas-paths.h"
+
+#include <libart_lgpl/art_affine.h>
+#include <libart_lgpl/art_misc.h>
+#include <libart_lgpl/art_svp_ops.h>
+#include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_svp_vpath_stroke.h>
+#include <libart_lgpl/art_svp_wind.h>
+
+namespace vorla_canvas {
+
+ArtVpath *vpath_from_points(const double *coords, int num_points, const double affine[6]) {
+  auto *vpath = art_new(ArtVpath, num_points + 1);
+  for (int i = 0; i < num_points; ++i) {
+    ArtPoint p = {coords[2 * i], coords[2 * i + 1]}, q;
+    art_affine_point(&q, &p, affine);
+    vpath[i].code = i == 0 ? ART_MOVETO : ART_LINETO;
+    vpath[i].x = q.x;
+    vpath[i].y = q.y;
+  }
+  vpath[num_points].code = ART_END;
+  vpath[num_points].x = vpath[num_points].y = 0;
+  return vpath;
+}
+
+ArtSVP *fill_svp(ArtVpath *vpath) {
+  ArtSVP *raw = art_svp_from_vpath(vpath);
+  ArtSVP *uncrossed = art_svp_uncross(raw);
+  art_svp_free(raw);
+  ArtSVP *rewound = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
+  art_svp_free(uncrossed);
+  return rewound;
+}
+
+ArtSVP *stroke_svp(ArtVpath *vpath, double width) {
+  constexpr double kThinnest = 0.5, kMiterLimit = 4.0, kFlatness = 0.5;
+  if (width < kThinnest) width = kThinnest;
+  return art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT, width,
+                              kMiterLimit, kFlatness);
+}
+
+}  // namespace vorla_canvas

@@ -1,0 +1,265 @@
+// The canvas's event dispatch and picking: the item under the pointer is
+// picked again after every change that may move it (at the idle update,
+// at button and motion events), receives the leave and enter events of a
+// change, and gets the events of the widget before its groups do, unless
+// an item holds the pointer grab or, for keys, the focus.
+
+#include "vorla-canvas.h"
+
+#include <string.h>
+
+#include "canvas/vorla-canvas-private.h"
+#include "vorla-check.h"
+#include "vorla-destroy.h"
+
+namespace {
+
+using vorla_canvas::emit_event;
+using vorla_canvas::invoke_point;
+using vorla_canvas::is_descendant;
+using vorla_canvas::is_visible;
+using vorla_canvas::pick_current_item;
+using vorla_canvas::within_tolerance;
+
+guint event_mask_for(GdkEventType type) {
+  switch (type) {
+    case GDK_MOTION_NOTIFY: return GDK_POINTER_MOTION_MASK;
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS: return GDK_BUTTON_PRESS_MASK;
+    case GDK_BUTTON_RELEASE: return GDK_BUTTON_RELEASE_MASK;
+    case GDK_KEY_PRESS: return GDK_KEY_PRESS_MASK;
+    case GDK_KEY_RELEASE: return GDK_KEY_RELEASE_MASK;
+    case GDK_ENTER_NOTIFY: return GDK_ENTER_NOTIFY_MASK;
+    case GDK_LEAVE_NOTIFY: return GDK_LEAVE_NOTIFY_MASK;
+    default: return 0;
+  }
+}
+
+int button_mask(guint button) {
+  return button >= 1 && button <= 5 ? (GDK_BUTTON1_MASK << (button - 1)) : 0;
+}
+
+bool button_down(VorlaCanvas *canvas) { return (canvas->modifier_state & 0x1F00) != 0; }
+
+}  // namespace
+
+gboolean vorla_canvas::emit_event(VorlaCanvas *canvas, GdkEvent *event) {
+  if (canvas->grab_item) {
+    if (!is_descendant(canvas->pointer_item, canvas->grab_item)) return FALSE;
+    if (!(event_mask_for(event->type) & canvas->grab_mask)) return FALSE;
+  }
+  GdkEvent ev = *event;
+  switch (ev.type) {
+    case GDK_MOTION_NOTIFY:
+      vorla_canvas_window_to_world(canvas, ev.motion.x, ev.motion.y, &ev.motion.x, &ev.motion.y);
+      break;
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+      vorla_canvas_window_to_world(canvas, ev.button.x, ev.button.y, &ev.button.x, &ev.button.y);
+      break;
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+      vorla_canvas_window_to_world(canvas, ev.crossing.x, ev.crossing.y, &ev.crossing.x,
+                                   &ev.crossing.y);
+      break;
+    default: break;
+  }
+  VorlaCanvasItem *item = canvas->pointer_item;
+  if ((ev.type == GDK_KEY_PRESS || ev.type == GDK_KEY_RELEASE || ev.type == GDK_FOCUS_CHANGE) &&
+      canvas->focus_item)
+    item = canvas->focus_item;
+  gboolean finished = FALSE;
+  while (item && !finished) {
+    g_object_ref(item);
+    g_signal_emit(item, vorla_canvas::item_event_signal(), 0, &ev, &finished);
+    if (vorla::destroyed(GTK_OBJECT(item))) finished = TRUE;
+    VorlaCanvasItem *parent = item->parent;
+    g_object_unref(item);
+    item = parent;
+  }
+  return finished;
+}
+
+namespace {
+
+// An enter or leave event from the remembered pointer event.
+GdkEvent crossing_from_last(VorlaCanvas *canvas, GdkEventType type) {
+  GdkEvent ev = canvas->last_pointer_event;
+  ev.crossing.type = type;
+  ev.crossing.subwindow = nullptr;
+  ev.crossing.detail = GDK_NOTIFY_ANCESTOR;
+  return ev;
+}
+
+}  // namespace
+
+gboolean vorla_canvas::pick_current_item(VorlaCanvas *canvas, GdkEvent *event) {
+  if (!button_down(canvas)) canvas->grab_item_left = FALSE;
+  if (event != &canvas->last_pointer_event) {
+    if (event->type == GDK_MOTION_NOTIFY || event->type == GDK_BUTTON_RELEASE) {
+      GdkEvent &e = canvas->last_pointer_event;
+      memset(&e, 0, sizeof e);
+      e.crossing.type = GDK_ENTER_NOTIFY;
+      e.crossing.window = event->any.window;
+      e.crossing.send_event = event->any.send_event;
+      e.crossing.subwindow = nullptr;
+      if (event->type == GDK_MOTION_NOTIFY) {
+        e.crossing.x = event->motion.x;
+        e.crossing.y = event->motion.y;
+        e.crossing.x_root = event->motion.x_root;
+        e.crossing.y_root = event->motion.y_root;
+        e.crossing.state = event->motion.state;
+      } else {
+        e.crossing.x = event->button.x;
+        e.crossing.y = event->button.y;
+        e.crossing.x_root = event->button.x_root;
+        e.crossing.y_root = event->button.y_root;
+        e.crossing.state = event->button.state;
+      }
+      e.crossing.mode = GDK_CROSSING_NORMAL;
+      e.crossing.detail = GDK_NOTIFY_NONLINEAR;
+      e.crossing.focus = FALSE;
+    } else {
+      canvas->last_pointer_event = *event;
+    }
+  }
+  if (canvas->repicking) return FALSE;
+
+  const GdkEvent &last = canvas->last_pointer_event;
+  canvas->candidate_item = nullptr;
+  if (last.type != GDK_LEAVE_NOTIFY) {
+    double x, y;
+    if (last.type == GDK_ENTER_NOTIFY) {
+      x = last.crossing.x;
+      y = last.crossing.y;
+    } else {
+      x = last.motion.x;
+      y = last.motion.y;
+    }
+    x -= canvas->center_x_offset;
+    y -= canvas->center_y_offset;
+    int cx = static_cast<int>(x + 0.5), cy = static_cast<int>(y + 0.5);
+    if (canvas->root && is_visible(canvas->root)) {
+      VorlaCanvasItem *hit = nullptr;
+      invoke_point(canvas->root, cx, cy, &hit);
+      canvas->candidate_item = hit;
+    }
+  }
+  if (canvas->candidate_item == canvas->pointer_item && !canvas->grab_item_left) return FALSE;
+
+  gboolean retval = FALSE;
+  if (canvas->pointer_item && !canvas->grab_item_left) {
+    GdkEvent leave = crossing_from_last(canvas, GDK_LEAVE_NOTIFY);
+    canvas->repicking = TRUE;
+    retval = emit_event(canvas, &leave);
+    canvas->repicking = FALSE;
+  }
+  if (canvas->candidate_item != canvas->pointer_item && button_down(canvas)) {
+    canvas->grab_item_left = TRUE;
+    return retval;
+  }
+  canvas->grab_item_left = FALSE;
+  canvas->pointer_item = canvas->candidate_item;
+  if (canvas->pointer_item) {
+    GdkEvent enter = crossing_from_last(canvas, GDK_ENTER_NOTIFY);
+    retval = emit_event(canvas, &enter);
+  }
+  return retval;
+}
+
+namespace {
+
+// The first checks of the widget's event slots, made in each slot so that
+// the message names it.
+// clang-format off
+#define CHECK_CANVAS_AND_EVENT()                                \
+  vorla_return_val_if_fail(widget != NULL, FALSE);              \
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (widget), FALSE);    \
+  vorla_return_val_if_fail(event != NULL, FALSE)
+// clang-format on
+
+bool on_drawing_window(GtkWidget *widget, GdkWindow *window) {
+  return window == GTK_LAYOUT(widget)->bin_window;
+}
+
+gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
+  CHECK_CANVAS_AND_EVENT();
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (!on_drawing_window(widget, event->window)) return FALSE;
+  int mask = button_mask(event->button);
+  auto *ev = reinterpret_cast<GdkEvent *>(event);
+  gboolean retval = FALSE;
+  if (event->type == GDK_BUTTON_RELEASE) {
+    canvas->modifier_state = event->state;
+    retval = emit_event(canvas, ev);
+    event->state ^= mask;
+    canvas->modifier_state = event->state;
+    pick_current_item(canvas, ev);
+    event->state ^= mask;
+  } else {
+    canvas->modifier_state = event->state;
+    pick_current_item(canvas, ev);
+    canvas->modifier_state ^= mask;
+    retval = emit_event(canvas, ev);
+  }
+  return retval;
+}
+
+gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
+  CHECK_CANVAS_AND_EVENT();
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (!on_drawing_window(widget, event->window)) return FALSE;
+  canvas->modifier_state = event->state;
+  pick_current_item(canvas, reinterpret_cast<GdkEvent *>(event));
+  return emit_event(canvas, reinterpret_cast<GdkEvent *>(event));
+}
+
+gboolean canvas_crossing(GtkWidget *widget, GdkEventCrossing *event) {
+  CHECK_CANVAS_AND_EVENT();
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (!on_drawing_window(widget, event->window)) return FALSE;
+  canvas->modifier_state = event->state;
+  return pick_current_item(canvas, reinterpret_cast<GdkEvent *>(event));
+}
+
+// GTK 2 delivers key events through the toplevel, so their window is the
+// toplevel's, never the drawing window: they are not filtered by window.
+gboolean canvas_key(GtkWidget *widget, GdkEventKey *event) {
+  CHECK_CANVAS_AND_EVENT();
+  return emit_event(VORLA_CANVAS(widget), reinterpret_cast<GdkEvent *>(event));
+}
+
+gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
+  CHECK_CANVAS_AND_EVENT();
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (!canvas->focus_item) return FALSE;
+  return emit_event(canvas, reinterpret_cast<GdkEvent *>(event));
+}
+
+}  // namespace
+
+void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
+  widget_class->button_press_event = canvas_button;
+  widget_class->button_release_event = canvas_button;
+  widget_class->motion_notify_event = canvas_motion;
+  widget_class->key_press_event = canvas_key;
+  widget_class->key_release_event = canvas_key;
+  widget_class->enter_notify_event = canvas_crossing;
+  widget_class->leave_notify_event = canvas_crossing;
+  widget_class->focus_in_event = canvas_focus;
+  widget_class->focus_out_event = canvas_focus;
+}
+
+VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y) {
+  vorla_return_val_if_fail(canvas != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), NULL);
+  int cx, cy;
+  vorla_canvas_w2c(canvas, x, y, &cx, &cy);
+  VorlaCanvasItem *hit = nullptr;
+  double d = invoke_point(canvas->root, cx, cy, &hit);
+  if (hit && within_tolerance(d, canvas->pixels_per_unit, canvas->pick_tolerance)) return hit;
+  return nullptr;
+}
