@@ -96,7 +96,7 @@ TEST_F(AboutTest, OkClosesAndDestroysTheBox) {
   vorla_test::show_and_wait(box_);
   GtkWidget *watched = box_;
   g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer *>(&box_));
-  vorla_test::click(vorla_test::nth_button(watched, 0));
+  gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(watched, 0)));
   EXPECT_EQ(box_, nullptr);
 }
 

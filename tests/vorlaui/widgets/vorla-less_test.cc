@@ -175,7 +175,11 @@ TEST_F(LessTest, FixedFontReachesTheShownTextOnReshow) {
   ASSERT_NE(fixed->font, nullptr) << "the courier font is missing (xfonts-75dpi)";
   for (VorlaLess *gl : {plain, fixed, changed}) {
     vorla_less_show_string(gl, sample);
-    vorla_test::show_and_wait(gtk_widget_get_toplevel(GTK_WIDGET(gl)));
+    GtkWidget *window = gtk_widget_get_toplevel(GTK_WIDGET(gl));
+    vorla_test::show_and_wait(window);
+    // A text area with the focus draws its cursor, and which window has
+    // the focus depends on the other tests' windows.
+    gtk_window_set_focus(GTK_WINDOW(window), nullptr);
   }
   ASSERT_NE(picture(plain), picture(fixed));
   // The font applies to what is inserted from then on.

@@ -195,7 +195,7 @@ TEST_F(ScoresTest, OkClosesAndDestroysTheDialog) {
   vorla_test::show_and_wait(dialog_);
   GtkWidget *watched = dialog_;
   g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer *>(&dialog_));
-  vorla_test::click(vorla_test::nth_button(GTK_WIDGET(s), 0));
+  gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(GTK_WIDGET(s), 0)));
   EXPECT_EQ(dialog_, nullptr);
 }
 
