@@ -138,9 +138,12 @@ void vorla_guru_init(VorlaGuru *guru) {
                      guru);
   gtk_signal_connect(GTK_OBJECT(guru->back), "clicked", GTK_SIGNAL_FUNC(vorla_guru_back_clicked),
                      guru);
-  gtk_widget_show(guru->next);
-  gtk_widget_show(guru->back);
-  gtk_widget_show(guru->finish);
+  // The wizard alone decides which of them shows: a gtk_widget_show_all
+  // of the window around it (GTK 2 reaches hidden children too) must not.
+  for (GtkWidget *button : {guru->next, guru->back, guru->finish}) {
+    gtk_widget_show(button);
+    gtk_widget_set_no_show_all(button, TRUE);
+  }
 
   guru->page_title = gtk_label_new("");
   gtk_widget_set_name(guru->page_title, "PageTitle");

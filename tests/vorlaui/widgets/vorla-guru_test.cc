@@ -115,6 +115,19 @@ TEST_F(GuruTest, PagesFollowInOrderWithNextAndBack) {
   EXPECT_EQ(finished_, 0);
 }
 
+TEST_F(GuruTest, ShowingTheWholeWindowKeepsTheButtonsTheGuruHid) {
+  VorlaGuru *guru = standalone();
+  vorla_guru_append_page(guru, "First", page("one"));
+  vorla_guru_append_page(guru, "Second", page("two"));
+  gtk_widget_show_all(window_);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(guru->back));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(guru->finish));
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(guru->next));
+  gtk_button_clicked(GTK_BUTTON(guru->next));
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(guru->back));
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(guru->finish));
+}
+
 TEST_F(GuruTest, FinishOnTheLastPageEmitsFinishedAndStays) {
   VorlaGuru *guru = standalone();
   GtkWidget *last = page("only");
