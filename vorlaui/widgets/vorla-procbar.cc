@@ -13,6 +13,15 @@
 namespace {
 
 constexpr gint kNoTimer = -1;
+
+// The checks every function but get_type and new makes first, in each
+// function so that the message names it. Their texts, with the blank
+// before the parenthesis, are the system's.
+// clang-format off
+#define CHECK_PROC_BAR(pb)                        \
+  vorla_return_if_fail(pb != NULL);               \
+  vorla_return_if_fail(VORLA_IS_PROC_BAR (pb))
+// clang-format on
 constexpr size_t kColourTextSize = 5120;
 
 GtkHBoxClass *parent_class = nullptr;
@@ -126,8 +135,7 @@ void vorla_proc_bar_destroy(GtkObject *object) {
 }
 
 void vorla_proc_bar_finalize(GObject *o) {
-  vorla_return_if_fail(o != NULL);
-  vorla_return_if_fail(VORLA_IS_PROC_BAR(o));
+  CHECK_PROC_BAR(o);
   g_free(VORLA_PROC_BAR(o)->values);
   G_OBJECT_CLASS(parent_class)->finalize(o);
 }
@@ -170,15 +178,13 @@ GtkWidget *vorla_proc_bar_new(GtkWidget *label, gint n, GdkColor *colors, gint (
 }
 
 void vorla_proc_bar_set_values(VorlaProcBar *pb, guint *val) {
-  vorla_return_if_fail(pb != NULL);
-  vorla_return_if_fail(VORLA_IS_PROC_BAR(pb));
+  CHECK_PROC_BAR(pb);
   for (gint i = 0; i <= pb->n; ++i) pb->values[i] = val[i];
   if (GTK_WIDGET_REALIZED(pb->bar)) draw_values(pb, pb->values);
 }
 
 void vorla_proc_bar_start(VorlaProcBar *pb, gint gtime, gpointer data) {
-  vorla_return_if_fail(pb != NULL);
-  vorla_return_if_fail(VORLA_IS_PROC_BAR(pb));
+  CHECK_PROC_BAR(pb);
   remove_timer(pb);
   if (!pb->callback) return;
   pb->callback(data);
@@ -187,14 +193,12 @@ void vorla_proc_bar_start(VorlaProcBar *pb, gint gtime, gpointer data) {
 }
 
 void vorla_proc_bar_stop(VorlaProcBar *pb) {
-  vorla_return_if_fail(pb != NULL);
-  vorla_return_if_fail(VORLA_IS_PROC_BAR(pb));
+  CHECK_PROC_BAR(pb);
   remove_timer(pb);
 }
 
 void vorla_proc_bar_update(VorlaProcBar *pb, GdkColor *colors) {
-  vorla_return_if_fail(pb != NULL);
-  vorla_return_if_fail(VORLA_IS_PROC_BAR(pb));
+  CHECK_PROC_BAR(pb);
   for (gint i = 0; i < pb->n; ++i) {
     char text[kColourTextSize];
     snprintf(text, sizeof text, "#%04x%04x%04x", colors[i].red, colors[i].green, colors[i].blue);
@@ -205,7 +209,6 @@ void vorla_proc_bar_update(VorlaProcBar *pb, GdkColor *colors) {
 }
 
 void vorla_proc_bar_set_orient(VorlaProcBar *pb, gboolean vertical) {
-  vorla_return_if_fail(pb != NULL);
-  vorla_return_if_fail(VORLA_IS_PROC_BAR(pb));
+  CHECK_PROC_BAR(pb);
   pb->vertical = unsigned(vertical) & 1u;
 }

@@ -209,7 +209,7 @@ TEST_F(ProcBarTest, ChecksItsArguments) {
   GtkWidget *label = gtk_label_new("x");
   g_object_ref_sink(label);
   vorla_proc_bar_set_orient(reinterpret_cast<VorlaProcBar *>(label), TRUE);
-  EXPECT_TRUE(log.contains("assertion `VORLA_IS_PROC_BAR(pb)' failed."));
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_PROC_BAR (pb)' failed."));
   g_object_unref(label);
 }
 
