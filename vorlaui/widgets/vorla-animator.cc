@@ -4,6 +4,8 @@
 
 #include "vorla-animator.h"
 
+#include <string.h>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
@@ -38,7 +40,7 @@ struct Step {
   bool stops;      // playback ends here
 };
 
-Step step(guint n, guint current, gint num, bool along_direction, VorlaAnimatorLoopType loop) {
+Step step(guint n, guint current, gint num, bool along_direction, int loop) {
   gint64 target = gint64(current) + num;
   if (target >= 0 && target < gint64(n)) return {guint(target), 0, false};
   gint64 frames = n, cur = current;
@@ -59,6 +61,14 @@ Step step(guint n, guint current, gint num, bool along_direction, VorlaAnimatorL
     }
     default: vorla_fatal("Unknown VorlaAnimatorLoopType %d", int(loop));
   }
+}
+
+// A C caller may have stored any number in the loop type; C++ must not
+// read it as the enumeration when it is none of its values.
+int loop_type_of(const VorlaAnimator *animator) {
+  int loop;
+  memcpy(&loop, &animator->loop_type, sizeof loop);
+  return loop;
 }
 
 bool running(const VorlaAnimator *animator) {
@@ -351,7 +361,7 @@ GtkWidget *vorla_animator_new_with_size(guint width, guint height) {
 void vorla_animator_set_loop_type(VorlaAnimator *animator, VorlaAnimatorLoopType loop_type) {
   vorla_return_if_fail(animator != NULL);
   vorla_return_if_fail(VORLA_IS_ANIMATOR(animator));
-  animator->loop_type = loop_type;
+  memcpy(&animator->loop_type, &loop_type, sizeof loop_type);
 }
 
 VorlaAnimatorLoopType vorla_animator_get_loop_type(VorlaAnimator *animator) {
@@ -514,8 +524,8 @@ gboolean vorla_animator_advance(VorlaAnimator *animator, gint num) {
   }
   bool along = num > 0;
   if (animator->playback_direction < 0) num = -num;
-  Step s =
-      step(animator->num_frames, animator->current_frame_number, num, along, animator->loop_type);
+  Step s = step(animator->num_frames, animator->current_frame_number, num, along,
+                loop_type_of(animator));
   if (s.direction) animator->playback_direction = s.direction;
   if (s.stops) vorla_animator_stop(animator);
   vorla_animator_goto_frame(animator, s.target);

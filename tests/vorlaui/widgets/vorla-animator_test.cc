@@ -4,6 +4,7 @@
 #include "vorla-animator.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <vector>
 
@@ -238,7 +239,9 @@ TEST_F(AnimatorTest, ChecksItsArguments) {
 
 TEST_F(AnimatorTest, UnknownLoopTypeEndsTheProcess) {
   VorlaAnimator *a = animator(2);
-  vorla_animator_set_loop_type(a, VorlaAnimatorLoopType(7));
+  // As a C program may store it: 7 is none of the enumeration's values.
+  int seven = 7;
+  memcpy(&a->loop_type, &seven, sizeof seven);
   vorla_animator_goto_frame(a, 1);
   EXPECT_DEATH(vorla_animator_advance(a, 1), "Unknown VorlaAnimatorLoopType 7");
 }
