@@ -50,8 +50,7 @@ void vt_list_remove(VtLineList *list, VtScreenLine *node) {
 VtScreenLine *vt_list_remhead(VtLineList *list) {
   vorla_return_val_if_fail(list != NULL, NULL);
   VtScreenLine *node = list->head;
-  if (node->next == NULL)
-    return NULL;
+  if (node->next == NULL) return NULL;
   vt_list_remove(list, node);
   return node;
 }
@@ -59,8 +58,7 @@ VtScreenLine *vt_list_remhead(VtLineList *list) {
 VtScreenLine *vt_list_remtail(VtLineList *list) {
   vorla_return_val_if_fail(list != NULL, NULL);
   VtScreenLine *node = list->tailpred;
-  if (node->prev == NULL)
-    return NULL;
+  if (node->prev == NULL) return NULL;
   vt_list_remove(list, node);
   return node;
 }
@@ -78,18 +76,15 @@ VtScreenLine *vt_list_index(VtLineList *list, int n) {
   if (n >= 0) {
     VtScreenLine *node = list->head;
     for (; n > 0; n--) {
-      if (node->next == NULL)
-        return NULL;
+      if (node->next == NULL) return NULL;
       node = node->next;
     }
     return node;
   }
   VtScreenLine *node = list->tailpred;
   for (;;) {
-    if (node->prev == NULL)
-      return NULL;
-    if (n == -1)
-      return node;
+    if (node->prev == NULL) return NULL;
+    if (n == -1) return node;
     node = node->prev;
     n++;
   }

@@ -10,7 +10,6 @@
 #include "vt-internal.h"
 #include "yvt-subshell.h"
 
-
 // The count parameter: none or 0 counts as 1.
 static int count_arg(VtTerminalState *vt) { return vt->args[0] > 0 ? vt->args[0] : 1; }
 
@@ -37,7 +36,8 @@ static void vt_goto(VtTerminalState *vt, int x, int y) {
 }
 
 // Runs an insert or delete of cells at one column on every screen line.
-static void each_line_at(VtTerminalState *vt, int column, void (*edit)(VtTerminalState *, int), int count) {
+static void each_line_at(VtTerminalState *vt, int column, void (*edit)(VtTerminalState *, int),
+                         int count) {
   VtScreenLine *saved_line = vt->this_line;
   int saved_x = vt->cursor_x;
   vt->cursor_x = column;
@@ -51,14 +51,12 @@ static void each_line_at(VtTerminalState *vt, int column, void (*edit)(VtTermina
 
 // BEL – bell, 0x07: the ring_bell callback.
 void vt_bell(VtTerminalState *vt) {
-  if (vt->ring_bell)
-    vt->ring_bell(vt->user_data);
+  if (vt->ring_bell) vt->ring_bell(vt->user_data);
 }
 
 // BS – backspace, 0x08: one column left, never past the first.
 void vt_bs(VtTerminalState *vt) {
-  if (vt->cursor_x > 0)
-    vt->cursor_x = std::min(vt->cursor_x - 1, vt->width - 1);
+  if (vt->cursor_x > 0) vt->cursor_x = std::min(vt->cursor_x - 1, vt->width - 1);
 }
 
 // LF – line feed, 0x0A, as a new line: column 0, then one row down or the region scrolls.
@@ -67,8 +65,7 @@ void vt_lf(VtTerminalState *vt) {
   if (vt->cursor_y < vt->scroll_bottom) {
     vt->cursor_y++;
     vt->this_line = vt->this_line->next;
-    if (vt->this_line == NULL || vt->this_line->next == NULL)
-      vt_refresh_this_line(vt);
+    if (vt->this_line == NULL || vt->this_line->next == NULL) vt_refresh_this_line(vt);
   } else {
     vt_scroll_up(vt, 1);
   }
@@ -78,8 +75,7 @@ void vt_lf(VtTerminalState *vt) {
 void vt_tab(VtTerminalState *vt) {
   bool wrap = !(vt->mode & VTMODE_WRAPOFF);
   if (vt->cursor_x >= vt->width) {
-    if (!wrap)
-      return;
+    if (!wrap) return;
     vt_lf(vt);
   }
   // A tab over empty cells leaves a tab cell, so a selection copies the
@@ -114,13 +110,11 @@ void vt_nothing(VtTerminalState *) {}
 // C 0 is the DEC special graphics set, anything else the default.
 void vt_designate(VtTerminalState *vt) {
   int set = vt->args[0] - '(';
-  if (set < 0 || set > 3)
-    return;
+  if (set < 0 || set > 3) return;
   unsigned char *table = vt->args[1] == '0' ? vt_dec_graphics() : NULL;
   unsigned char **slots[] = {&vt->g0, &vt->g1, &vt->g2, &vt->g3};
   *slots[set] = table;
-  if (set == vt->charset_index)
-    vt->charset = table;
+  if (set == vt->charset_index) vt->charset = table;
 }
 
 // DECSC – save cursor, ESC 7: position, modes, rendition and character set.
@@ -211,44 +205,33 @@ void vt_cursor_column(VtTerminalState *vt) { vt_goto(vt, position_arg(vt->args[0
 void vt_cursor_position(VtTerminalState *vt) {
   int row = position_arg(vt->args[0]);
   int col = vt->arg_count >= 2 ? position_arg(vt->args[1]) : 0;
-  if (vt->mode & VTMODE_RELATIVE)
-    row += vt->scroll_top;
+  if (vt->mode & VTMODE_RELATIVE) row += vt->scroll_top;
   vt_goto(vt, col, row);
 }
 
 // ED – erase in display, ESC [ Ps J: from the cursor (0), up to it (1) or all (2).
 void vt_erase_display(VtTerminalState *vt) {
   switch (vt->args[0]) {
-  case 0:
-    vt_clear_line_portion(vt, vt->cursor_x, vt->width);
-    vt_clear_lines(vt, vt->cursor_y + 1, vt->height - vt->cursor_y - 2);
-    break;
-  case 1:
-    vt_clear_lines(vt, 0, vt->cursor_y - 1);
-    vt_clear_line_portion(vt, 0, vt->cursor_x + 1);
-    break;
-  case 2:
-    vt_clear_lines(vt, 0, vt->height - 1);
-    break;
-  default:
-    break;
+    case 0:
+      vt_clear_line_portion(vt, vt->cursor_x, vt->width);
+      vt_clear_lines(vt, vt->cursor_y + 1, vt->height - vt->cursor_y - 2);
+      break;
+    case 1:
+      vt_clear_lines(vt, 0, vt->cursor_y - 1);
+      vt_clear_line_portion(vt, 0, vt->cursor_x + 1);
+      break;
+    case 2: vt_clear_lines(vt, 0, vt->height - 1); break;
+    default: break;
   }
 }
 
 // EL – erase in line, ESC [ Ps K: from the cursor (0), up to it (1) or all (2).
 void vt_erase_line(VtTerminalState *vt) {
   switch (vt->args[0]) {
-  case 0:
-    vt_clear_line_portion(vt, vt->cursor_x, vt->width);
-    break;
-  case 1:
-    vt_clear_line_portion(vt, 0, vt->cursor_x + 1);
-    break;
-  case 2:
-    vt_clear_line_portion(vt, 0, vt->width);
-    break;
-  default:
-    break;
+    case 0: vt_clear_line_portion(vt, vt->cursor_x, vt->width); break;
+    case 1: vt_clear_line_portion(vt, 0, vt->cursor_x + 1); break;
+    case 2: vt_clear_line_portion(vt, 0, vt->width); break;
+    default: break;
   }
 }
 
@@ -284,8 +267,7 @@ void vt_erase_char_fn(VtTerminalState *vt) { vt_erase_chars(vt, count_arg(vt)); 
 
 // CBT – cursor backward tabulation, ESC [ Z: one tab stop back.
 void vt_back_tab(VtTerminalState *vt) {
-  if (vt->cursor_x > 0)
-    vt->cursor_x = (vt->cursor_x - 1) & ~7;
+  if (vt->cursor_x > 0) vt->cursor_x = (vt->cursor_x - 1) & ~7;
 }
 
 // DA – device attributes, ESC [ c (and ESC [ p): the answer of a VT100-family terminal.
@@ -318,41 +300,37 @@ static void change_modes(VtTerminalState *vt, bool set) {
       }
       continue;
     }
-    if (vt->state != VT_STATE_CSI_QUESTION)
-      return;
+    if (vt->state != VT_STATE_CSI_QUESTION) return;
     switch (p) {
-    case 1:
-      if (set)
-        vt->mode |= VTMODE_APP_CURSOR;
-      else
-        vt->mode &= ~VTMODE_APP_CURSOR;
-      break;
-    case 6:
-      if (set) {
-        vt->mode |= VTMODE_RELATIVE;
-        vt_goto(vt, 0, vt->scroll_top);
-      } else {
-        vt->mode &= ~VTMODE_RELATIVE;
-        vt_goto(vt, 0, 0);
-      }
-      break;
-    case 7:
-      if (set)
-        vt->mode &= ~VTMODE_WRAPOFF;
-      else
-        vt->mode |= VTMODE_WRAPOFF;
-      break;
-    case 47:
-      vt_set_screen(vt, set);
-      break;
-    case 1000:
-      if (set)
-        vt->mode |= VTMODE_SEND_MOUSE;
-      else
-        vt->mode &= ~VTMODE_SEND_MOUSE;
-      break;
-    default:
-      break;
+      case 1:
+        if (set)
+          vt->mode |= VTMODE_APP_CURSOR;
+        else
+          vt->mode &= ~VTMODE_APP_CURSOR;
+        break;
+      case 6:
+        if (set) {
+          vt->mode |= VTMODE_RELATIVE;
+          vt_goto(vt, 0, vt->scroll_top);
+        } else {
+          vt->mode &= ~VTMODE_RELATIVE;
+          vt_goto(vt, 0, 0);
+        }
+        break;
+      case 7:
+        if (set)
+          vt->mode &= ~VTMODE_WRAPOFF;
+        else
+          vt->mode |= VTMODE_WRAPOFF;
+        break;
+      case 47: vt_set_screen(vt, set); break;
+      case 1000:
+        if (set)
+          vt->mode |= VTMODE_SEND_MOUSE;
+        else
+          vt->mode &= ~VTMODE_SEND_MOUSE;
+        break;
+      default: break;
     }
   }
 }
@@ -373,8 +351,8 @@ static void set_background(VtTerminalState *vt, uint32_t index) {
 
 // SGR – select graphic rendition, ESC [ Pm m.
 void vt_graphic_rendition(VtTerminalState *vt) {
-  static const uint32_t flag_bits[9] = {0, VTATTR_BOLD, 0, 0, VTATTR_UNDERLINE, VTATTR_BLINK, 0, VTATTR_REVERSE,
-                                        VTATTR_CONCEALED};
+  static const uint32_t flag_bits[9] = {
+      0, VTATTR_BOLD, 0, 0, VTATTR_UNDERLINE, VTATTR_BLINK, 0, VTATTR_REVERSE, VTATTR_CONCEALED};
   for (int i = 0; i < vt->arg_count; i++) {
     int p = vt->args[i];
     if (p == 0 || p == 27)
@@ -412,20 +390,17 @@ void vt_status_report(VtTerminalState *vt) {
   } else if (vt->args[0] == 6) {
     char answer[32];
     int n = snprintf(answer, sizeof answer, "\033[%d;%dR", vt->cursor_y + 1, vt->cursor_x + 1);
-    if (n > 0 && static_cast<size_t>(n) < sizeof answer)
-      reply(vt, answer, static_cast<size_t>(n));
+    if (n > 0 && static_cast<size_t>(n) < sizeof answer) reply(vt, answer, static_cast<size_t>(n));
   }
 }
 
 // DECSTBM – set top and bottom margins, ESC [ Pt ; Pb r.
 void vt_scroll_region(VtTerminalState *vt) {
-  if (vt->state != VT_STATE_CSI)
-    return;
+  if (vt->state != VT_STATE_CSI) return;
   int top = position_arg(vt->args[0]);
   int bottom = vt->arg_count >= 2 ? position_arg(vt->args[1]) : vt->height - 1;
   bottom = std::min(bottom, vt->height - 1);
-  if (bottom < top)
-    top = bottom;
+  if (bottom < top) top = bottom;
   vt->scroll_top = top;
   vt->scroll_bottom = bottom;
   vt_goto(vt, 0, vt->scroll_top);
@@ -433,8 +408,7 @@ void vt_scroll_region(VtTerminalState *vt) {
 
 // DECIC – insert columns, ESC [ Pn ' } (also without the apostrophe).
 void vt_insert_columns(VtTerminalState *vt) {
-  if (vt->cursor_x < vt->width)
-    each_line_at(vt, vt->cursor_x, vt_insert_chars, count_arg(vt));
+  if (vt->cursor_x < vt->width) each_line_at(vt, vt->cursor_x, vt_insert_chars, count_arg(vt));
 }
 
 // DECDC – delete columns, ESC [ Pn ' ~.
@@ -447,12 +421,12 @@ void vt_delete_columns(VtTerminalState *vt) {
 int vt_report_button(VtTerminalState *vt, int button, int qual, int x, int y) {
   vorla_return_val_if_fail(vt != NULL, 0);
   (void)qual;
-  if (!(vt->mode & VTMODE_SEND_MOUSE) || y < 0)
-    return 0;
+  if (!(vt->mode & VTMODE_SEND_MOUSE) || y < 0) return 0;
   // One byte per coordinate: positions past 222 are reported as 222, the
   // farthest the protocol can say.
   auto coordinate = [](int v) { return static_cast<char>(std::max(0, std::min(v, 222)) + 33); };
-  char report[6] = {'\033', '[', 'M', static_cast<char>(((button - 1) & 3) | 0x20), coordinate(x), coordinate(y)};
+  char report[6] = {'\033',        '[',          'M', static_cast<char>(((button - 1) & 3) | 0x20),
+                    coordinate(x), coordinate(y)};
   reply(vt, report, sizeof report);
   return 1;
 }

@@ -8,15 +8,15 @@
 // state to tell the kinds of sequence apart.
 enum {
   VT_STATE_GROUND = 0,
-  VT_STATE_ESCAPE = 1,        // after ESC
-  VT_STATE_CSI = 2,           // after ESC [
-  VT_STATE_ESCAPE_O = 3,      // after ESC O
-  VT_STATE_TITLE = 4,         // the text of ESC ]
-  VT_STATE_INTERMEDIATE = 5,  // after ESC and an intermediate
-  VT_STATE_CSI_QUESTION = 6,  // after ESC [ ?
-  VT_STATE_CSI_SPACE = 7,     // inside a sequence, after a space
-  VT_STATE_CSI_BANG = 8,      // after ESC [ !
-  VT_STATE_CSI_APOSTROPHE = 9 // inside a sequence, after an apostrophe
+  VT_STATE_ESCAPE = 1,         // after ESC
+  VT_STATE_CSI = 2,            // after ESC [
+  VT_STATE_ESCAPE_O = 3,       // after ESC O
+  VT_STATE_TITLE = 4,          // the text of ESC ]
+  VT_STATE_INTERMEDIATE = 5,   // after ESC and an intermediate
+  VT_STATE_CSI_QUESTION = 6,   // after ESC [ ?
+  VT_STATE_CSI_SPACE = 7,      // inside a sequence, after a space
+  VT_STATE_CSI_BANG = 8,       // after ESC [ !
+  VT_STATE_CSI_APOSTROPHE = 9  // inside a sequence, after an apostrophe
 };
 
 // The screen line at a row; a missing line ends the process.

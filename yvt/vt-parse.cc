@@ -34,33 +34,141 @@ constexpr VtJump N = {NULL, 0};
 
 const VtJump VTJUMPS[128] = {
     // 0-15
-    N, N, N, N, N, N, N, {vt_bell, CTL},
-    {vt_bs, CTL}, {vt_tab, CTL}, {vt_lf, CTL}, N,
-    N, {vt_cr, CTL}, {vt_so, CTL}, {vt_si, CTL},
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    {vt_bell, CTL},
+    {vt_bs, CTL},
+    {vt_tab, CTL},
+    {vt_lf, CTL},
+    N,
+    N,
+    {vt_cr, CTL},
+    {vt_so, CTL},
+    {vt_si, CTL},
     // 16-31
-    N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
+    N,
     // 32-47:  ! " # $ % & ' ( ) * + , - . /
-    P, P, P, {vt_nothing, INTER}, P, P, P, P,
-    {vt_designate, INTER}, {vt_designate, INTER}, {vt_designate, INTER}, {vt_designate, INTER}, P, P, P, P,
+    P,
+    P,
+    P,
+    {vt_nothing, INTER},
+    P,
+    P,
+    P,
+    P,
+    {vt_designate, INTER},
+    {vt_designate, INTER},
+    {vt_designate, INTER},
+    {vt_designate, INTER},
+    P,
+    P,
+    P,
+    P,
     // 48-63: 0-9 : ; < = > ?
-    {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG}, {NULL, DIG},
-    {vt_save_cursor, DIG_ESC}, {vt_restore_cursor, DIG_ESC}, {NULL, DIG}, P, P, P,
-    {vt_keypad_application, ESC}, {vt_keypad_numeric, ESC}, P,
+    {NULL, DIG},
+    {NULL, DIG},
+    {NULL, DIG},
+    {NULL, DIG},
+    {NULL, DIG},
+    {NULL, DIG},
+    {NULL, DIG},
+    {vt_save_cursor, DIG_ESC},
+    {vt_restore_cursor, DIG_ESC},
+    {NULL, DIG},
+    P,
+    P,
+    P,
+    {vt_keypad_application, ESC},
+    {vt_keypad_numeric, ESC},
+    P,
     // 64-79: @ A-O
-    {vt_insert_char_fn, CSI}, {vt_cursor_up, CSI_SS3}, {vt_cursor_down, CSI_SS3}, {vt_cursor_forward, CSI_SS3},
-    {vt_cursor_back, CSI_SS3_ESC}, {vt_next_line, ESC}, P, {vt_cursor_column, CSI},
-    {vt_cursor_position, CSI}, P, {vt_erase_display, CSI}, {vt_erase_line, CSI},
-    {vt_insert_line_fn, CSI}, {vt_delete_line_fn, CSI_ESC}, P, P,
+    {vt_insert_char_fn, CSI},
+    {vt_cursor_up, CSI_SS3},
+    {vt_cursor_down, CSI_SS3},
+    {vt_cursor_forward, CSI_SS3},
+    {vt_cursor_back, CSI_SS3_ESC},
+    {vt_next_line, ESC},
+    P,
+    {vt_cursor_column, CSI},
+    {vt_cursor_position, CSI},
+    P,
+    {vt_erase_display, CSI},
+    {vt_erase_line, CSI},
+    {vt_insert_line_fn, CSI},
+    {vt_delete_line_fn, CSI_ESC},
+    P,
+    P,
     // 80-95: P-Z [ \ ] ^ _
-    {vt_delete_char_fn, CSI}, P, P, {vt_scroll_up_fn, CSI}, {vt_scroll_down_fn, CSI}, P, P, P,
-    {vt_erase_char_fn, CSI}, P, {vt_back_tab, CSI}, P, P, P, {vt_scroll_down_fn, CSI}, P,
+    {vt_delete_char_fn, CSI},
+    P,
+    P,
+    {vt_scroll_up_fn, CSI},
+    {vt_scroll_down_fn, CSI},
+    P,
+    P,
+    P,
+    {vt_erase_char_fn, CSI},
+    P,
+    {vt_back_tab, CSI},
+    P,
+    P,
+    P,
+    {vt_scroll_down_fn, CSI},
+    P,
     // 96-111: ` a-o
-    P, P, P, {vt_device_attributes, CSI_ESC}, {vt_line_position, CSI}, P, {vt_cursor_position, CSI}, P,
-    {vt_set_mode, CSI}, P, P, {vt_nothing, CSI}, {vt_reset_mode, CSI}, {vt_graphic_rendition, CSI},
-    {vt_status_report, CSI}, P,
+    P,
+    P,
+    P,
+    {vt_device_attributes, CSI_ESC},
+    {vt_line_position, CSI},
+    P,
+    {vt_cursor_position, CSI},
+    P,
+    {vt_set_mode, CSI},
+    P,
+    P,
+    {vt_nothing, CSI},
+    {vt_reset_mode, CSI},
+    {vt_graphic_rendition, CSI},
+    {vt_status_report, CSI},
+    P,
     // 112-127: p-z { | } ~ DEL
-    {vt_device_attributes, CSI}, P, {vt_scroll_region, CSI}, P, P, P, P, P,
-    P, P, P, P, P, {vt_insert_columns, CSI}, {vt_delete_columns, CSI}, P,
+    {vt_device_attributes, CSI},
+    P,
+    {vt_scroll_region, CSI},
+    P,
+    P,
+    P,
+    P,
+    P,
+    P,
+    P,
+    P,
+    P,
+    P,
+    {vt_insert_columns, CSI},
+    {vt_delete_columns, CSI},
+    P,
 };
 
 static_assert(sizeof(VTJUMPS) / sizeof(VTJUMPS[0]) == 128, "one entry per 7-bit code");
@@ -69,15 +177,12 @@ static_assert(sizeof(VTJUMPS) / sizeof(VTJUMPS[0]) == 128, "one entry per 7-bit 
 // without its overflow.
 static int title_kind(const char *text) {
   const char *p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-    p++;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
   bool negative = false;
-  if (*p == '+' || *p == '-')
-    negative = *p++ == '-';
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
   long value = 0;
   for (; *p >= '0' && *p <= '9'; p++)
-    if (value < 1000000)
-      value = value * 10 + (*p - '0');
+    if (value < 1000000) value = value * 10 + (*p - '0');
   return static_cast<int>(negative ? -value : value);
 }
 
@@ -85,23 +190,18 @@ static int title_kind(const char *text) {
 // icon and window title, icon title, window title) and the text go to the
 // change_title callback.
 static void dispatch_title(VtTerminalState *vt) {
-  if (vt->change_title == NULL)
-    return;
+  if (vt->change_title == NULL) return;
   const char *semicolon = strchr(vt->title, ';');
-  if (semicolon == NULL)
-    return;
+  if (semicolon == NULL) return;
   int kind = title_kind(vt->title);
-  if (kind >= 0 && kind <= 2)
-    vt->change_title(vt->user_data, kind, semicolon + 1);
+  if (kind >= 0 && kind <= 2) vt->change_title(vt->user_data, kind, semicolon + 1);
 }
 
 // Prints one byte at the cursor, wrapping first when the last column was
 // written by the previous one.
 static inline void print_byte(VtTerminalState *vt, unsigned int c) {
-  if (vt->charset)
-    c = vt->charset[c];
-  if (vt->mode & VTMODE_INSERT)
-    vt_insert_chars(vt, 1);
+  if (vt->charset) c = vt->charset[c];
+  if (vt->mode & VTMODE_INSERT) vt_insert_chars(vt, 1);
   if (vt->cursor_x >= vt->width) {
     if (vt->mode & VTMODE_WRAPOFF) {
       vt->cursor_x = vt->width - 1;
@@ -117,8 +217,7 @@ static inline void print_byte(VtTerminalState *vt, unsigned int c) {
 }
 
 static void call(VtTerminalState *vt, const VtJump &e) {
-  if (e.process)
-    e.process(vt);
+  if (e.process) e.process(vt);
 }
 
 void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length) {
@@ -131,99 +230,95 @@ void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length) {
     unsigned int c = *p++;
     const VtJump &e = VTJUMPS[c & 0x7F];
     switch (vt->state) {
-    case VT_STATE_GROUND:
-      if (e.modes & VT_PRINTABLE)
-        print_byte(vt, c);
-      else if (e.modes & VT_CONTROL)
-        call(vt, e);
-      else if (c == 27)
-        vt->state = VT_STATE_ESCAPE;
-      break;
+      case VT_STATE_GROUND:
+        if (e.modes & VT_PRINTABLE)
+          print_byte(vt, c);
+        else if (e.modes & VT_CONTROL)
+          call(vt, e);
+        else if (c == 27)
+          vt->state = VT_STATE_ESCAPE;
+        break;
 
-    case VT_STATE_ESCAPE:
-      if (e.modes & VT_SINGLE) {
-        vt->arg_count = 0;
-        vt->args[0] = 0;
-        call(vt, e);
-        vt->state = VT_STATE_GROUND;
-      } else if (c == '[') {
-        vt->arg_acc = 0;
-        vt->arg_count = 0;
-        vt->state = VT_STATE_CSI;
-      } else if (c == 'O') {
-        vt->state = VT_STATE_ESCAPE_O;
-      } else if (c == ']') {
-        vt->title_pos = vt->title;
-        vt->state = VT_STATE_TITLE;
-      } else if (e.modes & VT_INTERMEDIATE) {
-        vt->args[0] = static_cast<int>(c & 0x7F);
-        vt->state = VT_STATE_INTERMEDIATE;
-      } else {
-        vt->state = VT_STATE_GROUND;
-      }
-      break;
-
-    case VT_STATE_CSI:
-    case VT_STATE_CSI_QUESTION:
-    case VT_STATE_CSI_SPACE:
-    case VT_STATE_CSI_BANG:
-    case VT_STATE_CSI_APOSTROPHE:
-      if (vt->state == VT_STATE_CSI && c == '?') {
-        vt->state = VT_STATE_CSI_QUESTION;
-      } else if (vt->state == VT_STATE_CSI && c == '!') {
-        vt->state = VT_STATE_CSI_BANG;
-      } else if (e.modes & VT_DIGIT) {
-        if (vt->arg_acc < ARG_LIMIT)
-          vt->arg_acc = vt->arg_acc * 10 + static_cast<int>(c) - 48;
-      } else if ((e.modes & VT_PARAMETER) || c == ':' || c == ';') {
-        if (vt->arg_count < VTPARAM_MAXARGS)
-          vt->args[vt->arg_count++] = vt->arg_acc;
-        vt->arg_acc = 0;
-        if (e.modes & VT_PARAMETER) {
+      case VT_STATE_ESCAPE:
+        if (e.modes & VT_SINGLE) {
+          vt->arg_count = 0;
+          vt->args[0] = 0;
           call(vt, e);
           vt->state = VT_STATE_GROUND;
+        } else if (c == '[') {
+          vt->arg_acc = 0;
+          vt->arg_count = 0;
+          vt->state = VT_STATE_CSI;
+        } else if (c == 'O') {
+          vt->state = VT_STATE_ESCAPE_O;
+        } else if (c == ']') {
+          vt->title_pos = vt->title;
+          vt->state = VT_STATE_TITLE;
+        } else if (e.modes & VT_INTERMEDIATE) {
+          vt->args[0] = static_cast<int>(c & 0x7F);
+          vt->state = VT_STATE_INTERMEDIATE;
+        } else {
+          vt->state = VT_STATE_GROUND;
         }
-      } else if (e.modes & VT_CONTROL) {
-        call(vt, e);
-      } else if (c == ' ') {
-        vt->state = VT_STATE_CSI_SPACE;
-      } else if (c == '\'') {
-        vt->state = VT_STATE_CSI_APOSTROPHE;
-      } else {
+        break;
+
+      case VT_STATE_CSI:
+      case VT_STATE_CSI_QUESTION:
+      case VT_STATE_CSI_SPACE:
+      case VT_STATE_CSI_BANG:
+      case VT_STATE_CSI_APOSTROPHE:
+        if (vt->state == VT_STATE_CSI && c == '?') {
+          vt->state = VT_STATE_CSI_QUESTION;
+        } else if (vt->state == VT_STATE_CSI && c == '!') {
+          vt->state = VT_STATE_CSI_BANG;
+        } else if (e.modes & VT_DIGIT) {
+          if (vt->arg_acc < ARG_LIMIT) vt->arg_acc = vt->arg_acc * 10 + static_cast<int>(c) - 48;
+        } else if ((e.modes & VT_PARAMETER) || c == ':' || c == ';') {
+          if (vt->arg_count < VTPARAM_MAXARGS) vt->args[vt->arg_count++] = vt->arg_acc;
+          vt->arg_acc = 0;
+          if (e.modes & VT_PARAMETER) {
+            call(vt, e);
+            vt->state = VT_STATE_GROUND;
+          }
+        } else if (e.modes & VT_CONTROL) {
+          call(vt, e);
+        } else if (c == ' ') {
+          vt->state = VT_STATE_CSI_SPACE;
+        } else if (c == '\'') {
+          vt->state = VT_STATE_CSI_APOSTROPHE;
+        } else {
+          vt->state = VT_STATE_GROUND;
+        }
+        break;
+
+      case VT_STATE_ESCAPE_O:
+        if (e.modes & VT_ESCAPE_O) {
+          vt->args[0] = 0;
+          call(vt, e);
+        }
         vt->state = VT_STATE_GROUND;
-      }
-      break;
+        break;
 
-    case VT_STATE_ESCAPE_O:
-      if (e.modes & VT_ESCAPE_O) {
-        vt->args[0] = 0;
-        call(vt, e);
-      }
-      vt->state = VT_STATE_GROUND;
-      break;
+      case VT_STATE_TITLE:
+        if (c == 7) {
+          *vt->title_pos = 0;
+          vt->state = VT_STATE_GROUND;
+          dispatch_title(vt);
+        } else if (c == 10) {
+          vt->state = VT_STATE_GROUND;
+        } else if (vt->title_pos - vt->title < VTTITLE_MAX) {
+          *vt->title_pos++ = static_cast<char>(c);
+        }
+        break;
 
-    case VT_STATE_TITLE:
-      if (c == 7) {
-        *vt->title_pos = 0;
+      case VT_STATE_INTERMEDIATE:
+        vt->args[1] = static_cast<int>(c);
+        vt->arg_count = 0;
+        call(vt, VTJUMPS[vt->args[0] & 0x7F]);
         vt->state = VT_STATE_GROUND;
-        dispatch_title(vt);
-      } else if (c == 10) {
-        vt->state = VT_STATE_GROUND;
-      } else if (vt->title_pos - vt->title < VTTITLE_MAX) {
-        *vt->title_pos++ = static_cast<char>(c);
-      }
-      break;
+        break;
 
-    case VT_STATE_INTERMEDIATE:
-      vt->args[1] = static_cast<int>(c);
-      vt->arg_count = 0;
-      call(vt, VTJUMPS[vt->args[0] & 0x7F]);
-      vt->state = VT_STATE_GROUND;
-      break;
-
-    default:
-      vt->state = VT_STATE_GROUND;
-      break;
+      default: vt->state = VT_STATE_GROUND; break;
     }
   }
 }

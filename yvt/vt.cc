@@ -17,10 +17,8 @@
 static unsigned char dec_graphics[256];
 
 static void build_dec_graphics() {
-  for (int i = 0; i < 256; i++)
-    dec_graphics[i] = static_cast<unsigned char>(i);
-  for (int i = 96; i < 128; i++)
-    dec_graphics[i] = static_cast<unsigned char>(i - 95);
+  for (int i = 0; i < 256; i++) dec_graphics[i] = static_cast<unsigned char>(i);
+  for (int i = 96; i < 128; i++) dec_graphics[i] = static_cast<unsigned char>(i - 95);
 }
 
 unsigned char *vt_dec_graphics() { return dec_graphics; }
@@ -39,8 +37,7 @@ static VtScreenLine *alloc_line(int width) {
 }
 
 static void fill_cells(VtCell *cells, int n, VtCell value) {
-  for (int i = 0; i < n; i++)
-    cells[i] = value;
+  for (int i = 0; i < n; i++) cells[i] = value;
 }
 
 static VtCell blank_fill(VtTerminalState *vt) { return vt->attr & VTATTR_CLEARMASK & VTATTR_MASK; }
@@ -70,8 +67,7 @@ void vt_refresh_this_line(VtTerminalState *vt) { vt->this_line = vt_line_at(vt, 
 // text.
 static void push_scrollback(VtTerminalState *vt, VtScreenLine *src) {
   int number = 0;
-  if (!vt_list_empty(&vt->scrollback))
-    number = vt->scrollback.tailpred->line + 1;
+  if (!vt_list_empty(&vt->scrollback)) number = vt->scrollback.tailpred->line + 1;
 
   VtScreenLine *copy = NULL;
   if (vt->scrollback_lines < vt->scrollback_max) {
@@ -85,8 +81,7 @@ static void push_scrollback(VtTerminalState *vt, VtScreenLine *src) {
     copy = vt_list_remhead(&vt->scrollback);
     if (vt->scrollback_offset != 0) {
       vt->scrollback_old--;
-      if (-vt->scrollback_offset < vt->scrollback_max)
-        vt->scrollback_offset--;
+      if (-vt->scrollback_offset < vt->scrollback_max) vt->scrollback_offset--;
     }
     if (vt->scrollback_max == 0) {
       g_free(copy);
@@ -173,8 +168,7 @@ VtScreenLine *vt_newline(VtTerminalState *vt) {
 }
 
 static void free_list(VtLineList *list) {
-  while (VtScreenLine *l = vt_list_remhead(list))
-    g_free(l);
+  while (VtScreenLine *l = vt_list_remhead(list)) g_free(l);
 }
 
 void vt_destroy(VtTerminalState *vt) {
@@ -192,8 +186,7 @@ void vt_scrollback_set(VtTerminalState *vt, int lines) {
   vorla_return_if_fail(lines >= 0);
   while (vt->scrollback_lines > lines) {
     VtScreenLine *l = vt_list_remhead(&vt->scrollback);
-    if (l == NULL)
-      break;
+    if (l == NULL) break;
     g_free(l);
     vt->scrollback_lines--;
   }
@@ -218,8 +211,7 @@ void vt_scroll_up(VtTerminalState *vt, int count) {
   for (int i = 0; i < count; i++) {
     VtScreenLine *l = vt_line_at(vt, vt->scroll_top);
     vt_list_remove(&vt->lines, l);
-    if (to_scrollback)
-      push_scrollback(vt, l);
+    if (to_scrollback) push_scrollback(vt, l);
     fill_cells(l->cells, l->width, fill);
     if (l->line == -1) {
       l->modcount = l->width;
@@ -257,9 +249,9 @@ void vt_insert_chars(VtTerminalState *vt, int count) {
   VtScreenLine *l = vt->this_line;
   int x = vt->cursor_x;
   count = std::min(count, l->width - x);
-  if (count <= 0)
-    return;
-  memmove(&l->cells[x + count], &l->cells[x], sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
+  if (count <= 0) return;
+  memmove(&l->cells[x + count], &l->cells[x],
+          sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
   fill_cells(&l->cells[x], count, blank_fill(vt));
   l->modcount += count;
 }
@@ -269,10 +261,10 @@ void vt_delete_chars(VtTerminalState *vt, int count) {
   VtScreenLine *l = vt->this_line;
   int x = vt->cursor_x;
   count = std::min(count, l->width - x);
-  if (count <= 0)
-    return;
+  if (count <= 0) return;
   VtCell fill = l->cells[l->width - 1] & (VTATTR_CLEARMASK & VTATTR_MASK);
-  memmove(&l->cells[x], &l->cells[x + count], sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
+  memmove(&l->cells[x], &l->cells[x + count],
+          sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
   fill_cells(&l->cells[l->width - count], count, fill);
   l->modcount += count;
 }
@@ -283,11 +275,11 @@ void vt_erase_chars(VtTerminalState *vt, int count) {
   int x = vt->cursor_x;
   int end = x + std::min(count, l->width);
   end = std::min(end, l->width);
-  if (end > x)
-    fill_cells(&l->cells[x], end - x, blank_fill(vt));
+  if (end > x) fill_cells(&l->cells[x], end - x, blank_fill(vt));
   // The count can be far larger than the line; only whether it is zero
   // matters, so it stops short of overflowing.
-  l->modcount = static_cast<int>(std::min<long>(static_cast<long>(l->modcount) + std::max(count, 0), INT_MAX));
+  l->modcount = static_cast<int>(
+      std::min<long>(static_cast<long>(l->modcount) + std::max(count, 0), INT_MAX));
 }
 
 // Insert or delete lines turn the rows between the cursor and the
@@ -308,8 +300,7 @@ void vt_delete_lines(VtTerminalState *vt, int count) {
 
 void vt_clear_lines(VtTerminalState *vt, int top, int count) {
   vorla_return_if_fail(vt != NULL);
-  if (top < 0 || count < 0)
-    return;
+  if (top < 0 || count < 0) return;
   VtScreenLine *l = vt_list_index(&vt->lines, top);
   VtCell fill = blank_fill(vt);
   for (int i = 0; l != NULL && l->next != NULL && i <= count; i++, l = l->next) {
@@ -323,8 +314,7 @@ void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col) {
   VtScreenLine *l = vt->this_line;
   int from = std::max(0, std::min(l->width, start_col));
   int to = std::min(l->width, end_col);
-  if (to > from)
-    fill_cells(&l->cells[from], to - from, blank_fill(vt));
+  if (to > from) fill_cells(&l->cells[from], to - from, blank_fill(vt));
   // The count only has to be non-zero when cells changed: from the
   // pending-wrap column the part right of the cursor is empty.
   l->modcount += std::max(l->width - vt->cursor_x, std::max(to - from, 0));
@@ -334,16 +324,12 @@ void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col) {
 // one for a redraw in place.
 void vt_set_screen(VtTerminalState *vt, int alternate) {
   bool shown = (vt->mode & VTMODE_ALTSCREEN) != 0;
-  if (shown == (alternate != 0))
-    return;
+  if (shown == (alternate != 0)) return;
   VtLineList tmp;
   vt_list_new(&tmp);
-  while (VtScreenLine *l = vt_list_remhead(&vt->lines))
-    vt_list_addtail(&tmp, l);
-  while (VtScreenLine *l = vt_list_remhead(&vt->lines_alt))
-    vt_list_addtail(&vt->lines, l);
-  while (VtScreenLine *l = vt_list_remhead(&tmp))
-    vt_list_addtail(&vt->lines_alt, l);
+  while (VtScreenLine *l = vt_list_remhead(&vt->lines)) vt_list_addtail(&tmp, l);
+  while (VtScreenLine *l = vt_list_remhead(&vt->lines_alt)) vt_list_addtail(&vt->lines, l);
+  while (VtScreenLine *l = vt_list_remhead(&tmp)) vt_list_addtail(&vt->lines_alt, l);
   int row = 0;
   for (VtScreenLine *l = vt->lines.head; l->next != NULL; l = l->next, row++) {
     l->line = row;
@@ -358,14 +344,13 @@ void vt_set_screen(VtTerminalState *vt, int alternate) {
 
 void vt_reset_terminal(VtTerminalState *vt, int hard) {
   vorla_return_if_fail(vt != NULL);
-  if (hard)
-    vt_set_screen(vt, 0);
+  if (hard) vt_set_screen(vt, 0);
   vt->attr = VTATTR_DEFAULT;
   vt->charset = NULL;
   // The alternate-screen bit stays: it tells which list holds which
   // screen.
-  vt->mode &= ~(VTMODE_INSERT | VTMODE_SEND_MOUSE | VTMODE_WRAPOFF | VTMODE_APP_CURSOR | VTMODE_RELATIVE |
-                VTMODE_APP_KEYPAD);
+  vt->mode &= ~(VTMODE_INSERT | VTMODE_SEND_MOUSE | VTMODE_WRAPOFF | VTMODE_APP_CURSOR |
+                VTMODE_RELATIVE | VTMODE_APP_KEYPAD);
   vt->charset_index = 0;
   vt->g0 = NULL;
   vt->g1 = dec_graphics;
@@ -379,8 +364,7 @@ void vt_reset_terminal(VtTerminalState *vt, int hard) {
 
 // Brings a line to a new width, keeping its place in its list.
 static VtScreenLine *rewidth_line(VtScreenLine *l, int width, VtCell blank) {
-  if (l->width == width)
-    return l;
+  if (l->width == width) return l;
   VtScreenLine *prev = l->prev, *next = l->next;
   int old = l->width;
   VtCell fill = old > 0 ? (l->cells[old - 1] & VTATTR_MASK) : blank;
@@ -400,8 +384,7 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
   vorla_return_if_fail(width > 0 && height > 0);
 
   vt->width = width;
-  if (vt->height == vt->scroll_bottom + 1)
-    vt->scroll_bottom = height - 1;
+  if (vt->height == vt->scroll_bottom + 1) vt->scroll_bottom = height - 1;
 
   bool alt = (vt->mode & VTMODE_ALTSCREEN) != 0;
   if (height < vt->height) {
@@ -410,13 +393,11 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         // The normal screen's top line goes to the scrollback, whichever
         // list holds it.
         VtScreenLine *l = vt_list_remhead(&vt->lines);
-        if (!alt)
-          push_scrollback(vt, l);
+        if (!alt) push_scrollback(vt, l);
         g_free(l);
         g_free(vt_list_remhead(&vt->lines_back));
         l = vt_list_remhead(&vt->lines_alt);
-        if (alt)
-          push_scrollback(vt, l);
+        if (alt) push_scrollback(vt, l);
         g_free(l);
         vt->cursor_y--;
       } else {
@@ -444,8 +425,7 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         vt_list_addhead(&vt->lines_back, vt_newline(vt));
         vt_list_addhead(&vt->lines_alt, vt_newline(vt));
         vt->scrollback_lines--;
-        if (vt->scrollback_lines < -vt->scrollback_offset)
-          vt->scrollback_offset++;
+        if (vt->scrollback_lines < -vt->scrollback_offset) vt->scrollback_offset++;
         vt->cursor_y++;
       } else {
         vt_list_addtail(&vt->lines, vt_newline(vt));

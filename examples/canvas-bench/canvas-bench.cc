@@ -117,7 +117,8 @@ Result bench_canvas(std::vector<Shape> &scene, bool aa, int frames) {
   t0 = now_ms();
   for (int f = 0; f < frames; ++f) {
     double d = (f % 2) ? -1.0 : 1.0;
-    for (size_t i = 0; i < tenth; ++i) vorla_canvas_item_move(scene[(i * 10 + f) % scene.size()].item, d, d);
+    for (size_t i = 0; i < tenth; ++i)
+      vorla_canvas_item_move(scene[(i * 10 + f) % scene.size()].item, d, d);
     vorla_canvas_update_now(canvas);
     sync_display();
   }

@@ -32,9 +32,9 @@ gboolean take_screenshot(gpointer data) {
   GtkWidget *window = static_cast<GtkWidget *>(data);
   gdk_window_process_all_updates();
   gdk_flush();
-  GdkPixbuf *pixbuf = gdk_pixbuf_get_from_drawable(
-      nullptr, window->window, nullptr, 0, 0, 0, 0, window->allocation.width,
-      window->allocation.height);
+  GdkPixbuf *pixbuf =
+      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                   window->allocation.width, window->allocation.height);
   GError *error = nullptr;
   if (!pixbuf || !gdk_pixbuf_save(pixbuf, screenshot_file, "png", &error, NULL)) {
     fprintf(stderr, "vorla-demo: cannot save %s: %s\n", screenshot_file,
@@ -63,12 +63,21 @@ constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
 
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label, const char *hint, gpointer moreinfo,
                   const char *stock = nullptr) {
-  return {type, label, hint, moreinfo, nullptr, nullptr,
-          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE, stock, 0, kNoMods, nullptr};
+  return {type,
+          label,
+          hint,
+          moreinfo,
+          nullptr,
+          nullptr,
+          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE,
+          stock,
+          0,
+          kNoMods,
+          nullptr};
 }
 VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *, gpointer)) {
-  VorlaUIInfo e = entry(VORLA_APP_UI_ITEM_CONFIGURABLE, nullptr, nullptr,
-                        reinterpret_cast<gpointer>(cb));
+  VorlaUIInfo e =
+      entry(VORLA_APP_UI_ITEM_CONFIGURABLE, nullptr, nullptr, reinterpret_cast<gpointer>(cb));
   e.accelerator_key = number;
   return e;
 }
@@ -174,8 +183,7 @@ void build_menus_and_toolbar(GtkWidget *window) {
                          entry(VORLA_APP_UI_SUBTREE, "_Help", nullptr, help), end()};
   VorlaUIInfo tools[] = {
       entry(VORLA_APP_UI_ITEM, "Back", "Show the page before this one", cb(previous_page), "Back"),
-      entry(VORLA_APP_UI_ITEM, "Forward", "Show the page after this one", cb(next_page),
-            "Forward"),
+      entry(VORLA_APP_UI_ITEM, "Forward", "Show the page after this one", cb(next_page), "Forward"),
       entry(VORLA_APP_UI_SEPARATOR, nullptr, nullptr, nullptr),
       entry(VORLA_APP_UI_ITEM, "Quit", "Leave the demo", cb(quit), "Quit"), end()};
   vorla_app_create_menus_with_data(app, menus, window);

@@ -22,10 +22,9 @@ namespace {
   abort();
 }
 
-#define ALLOC_CHECK(expr)                                                      \
-  do {                                                                         \
-    if (!(expr))                                                               \
-      alloc_check_failed(#expr, __LINE__);                                     \
+#define ALLOC_CHECK(expr)                             \
+  do {                                                \
+    if (!(expr)) alloc_check_failed(#expr, __LINE__); \
   } while (0)
 
 inline bool is_space(char c) {
@@ -50,10 +49,8 @@ void *__wzl_calloc(size_t nmemb, size_t size, const char *, int) {
   // A count and size whose product overflows cannot be had: reported like
   // memory running out, before the C library is asked.
   void *ret_val = NULL;
-  if (size == 0 || nmemb <= SIZE_MAX / size)
-    ret_val = calloc(nmemb, size);
-  if (size != 0)
-    ALLOC_CHECK(ret_val != NULL);
+  if (size == 0 || nmemb <= SIZE_MAX / size) ret_val = calloc(nmemb, size);
+  if (size != 0) ALLOC_CHECK(ret_val != NULL);
   return ret_val;
 }
 
@@ -82,12 +79,10 @@ char *__wzl_strdup(const char *s1, const char *file, int line) {
 }
 
 char *my_strndup(const char *s, size_t len) {
-  if (s == NULL || *s == '\0')
-    return NULL;
+  if (s == NULL || *s == '\0') return NULL;
   char *copy = static_cast<char *>(__wzl_malloc(len + 1, __FILE__, __LINE__));
   size_t i = 0;
-  for (; i < len && s[i] != '\0'; i++)
-    copy[i] = s[i];
+  for (; i < len && s[i] != '\0'; i++) copy[i] = s[i];
   memset(copy + i, 0, len + 1 - i);
   return copy;
 }
@@ -95,48 +90,39 @@ char *my_strndup(const char *s, size_t len) {
 /* -------------------------------------------------------- case and search */
 
 const unsigned char __my_translation_table[256] = {
-#define ROW(b)                                                                 \
-  (b) + 0, (b) + 1, (b) + 2, (b) + 3, (b) + 4, (b) + 5, (b) + 6, (b) + 7,      \
-  (b) + 8, (b) + 9, (b) + 10, (b) + 11, (b) + 12, (b) + 13, (b) + 14, (b) + 15
+#define ROW(b)                                                                              \
+  (b) + 0, (b) + 1, (b) + 2, (b) + 3, (b) + 4, (b) + 5, (b) + 6, (b) + 7, (b) + 8, (b) + 9, \
+      (b) + 10, (b) + 11, (b) + 12, (b) + 13, (b) + 14, (b) + 15
     ROW(0x00), ROW(0x10), ROW(0x20), ROW(0x30),
     // 0x40 is "@", then A to Z map onto a to z.
-    0x40, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o',
-    'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', 0x5b, 0x5c, 0x5d, 0x5e, 0x5f,
-    ROW(0x60), ROW(0x70), ROW(0x80), ROW(0x90), ROW(0xa0), ROW(0xb0), ROW(0xc0),
-    ROW(0xd0), ROW(0xe0), ROW(0xf0)
+    0x40, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r',
+    's', 't', 'u', 'v', 'w', 'x', 'y', 'z', 0x5b, 0x5c, 0x5d, 0x5e, 0x5f, ROW(0x60), ROW(0x70),
+    ROW(0x80), ROW(0x90), ROW(0xa0), ROW(0xb0), ROW(0xc0), ROW(0xd0), ROW(0xe0), ROW(0xf0)
 #undef ROW
 };
 
 void my_locase(char *string) {
-  if (string == NULL)
-    return;
-  for (char *p = string; *p; p++)
-    *p = (char)lower(*p);
+  if (string == NULL) return;
+  for (char *p = string; *p; p++) *p = (char)lower(*p);
 }
 
 void my_upcase(char *string) {
-  if (string == NULL)
-    return;
+  if (string == NULL) return;
   for (char *p = string; *p; p++)
-    if (*p >= 'a' && *p <= 'z')
-      *p = (char)(*p - 'a' + 'A');
+    if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
 }
 
 char *my_strcasestr(const char *s, const char *pattern) {
-  if (s == NULL || pattern == NULL)
-    return NULL;
-  if (*pattern == '\0')
-    return const_cast<char *>(s);
+  if (s == NULL || pattern == NULL) return NULL;
+  if (*pattern == '\0') return const_cast<char *>(s);
   for (; *s; s++) {
     const char *a = s, *b = pattern;
     while (*a && *b && lower(*a) == lower(*b)) {
       a++;
       b++;
     }
-    if (*b == '\0')
-      return const_cast<char *>(s);
-    if (*a == '\0')
-      return NULL;
+    if (*b == '\0') return const_cast<char *>(s);
+    if (*a == '\0') return NULL;
   }
   return NULL;
 }
@@ -151,18 +137,17 @@ struct Entity {
 };
 
 const char *const latin1_names[96] = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
-    "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
-    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
-    "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
-    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
-    "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
-    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
-    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
-    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
-    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
 // The 197 entities, sorted by name in byte order for binary search.
 const std::vector<Entity> &entity_table() {
@@ -193,8 +178,7 @@ const Entity *find_entity(const char *text, bool with_semicolon) {
     const Entity &e = t[mid];
     size_t n = e.name.size() - (with_semicolon ? 0 : 1);
     int c = strncmp(text, e.name.c_str(), n);
-    if (c == 0)
-      return &e;
+    if (c == 0) return &e;
     if (c < 0)
       hi = mid;
     else
@@ -206,8 +190,7 @@ const Entity *find_entity(const char *text, bool with_semicolon) {
 void escape_warning(const char *format, const char *amp) {
   char shown[8];
   size_t n = 0;
-  while (n < 7 && amp[n])
-    n++;
+  while (n < 7 && amp[n]) n++;
   memcpy(shown, amp, n);
   shown[n] = '\0';
   __PagrixWarning(NULL, __FILE__, __LINE__, "tokenToEscape", format, shown);
@@ -216,8 +199,7 @@ void escape_warning(const char *format, const char *amp) {
 }  // namespace
 
 void _PagrixExpandEscapes(char *string, int warn) {
-  if (string == NULL)
-    return;
+  if (string == NULL) return;
   char *in = string, *out = string;
   while (*in) {
     if (*in != '&') {
@@ -227,8 +209,7 @@ void _PagrixExpandEscapes(char *string, int warn) {
     char next = in[1];
     bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
     if (next != '#' && !letter) {
-      if (warn)
-        escape_warning("Invalid escape sequence: %s...", in);
+      if (warn) escape_warning("Invalid escape sequence: %s...", in);
       *out++ = *in++;
       continue;
     }
@@ -248,17 +229,13 @@ void _PagrixExpandEscapes(char *string, int warn) {
       // while reading and never overflows.
       char *p = in + 2;
       unsigned value = 0;
-      while (*p >= '0' && *p <= '9')
-        value = (value * 10 + (unsigned)(*p++ - '0')) & 0xff;
-      if (*p == ';')
-        p++;
-      if (value != 0)
-        *out++ = (char)value;
+      while (*p >= '0' && *p <= '9') value = (value * 10 + (unsigned)(*p++ - '0')) & 0xff;
+      if (*p == ';') p++;
+      if (value != 0) *out++ = (char)value;
       in = p;
       continue;
     }
-    if (warn)
-      escape_warning("Invalid escape sequence %s...", in);
+    if (warn) escape_warning("Invalid escape sequence %s...", in);
     *out++ = *in++;
   }
   *out = '\0';
@@ -281,8 +258,7 @@ void to_ascii(int val, char *buf) {
     tmp[n++] = d == 0 ? 'z' : (char)('a' + d - 1);
     val = d != 0 ? val / 26 : (val - 1) / 26;
   } while (val > 0 && n < 10);
-  for (int i = 0; i < n; i++)
-    buf[i] = tmp[n - 1 - i];
+  for (int i = 0; i < n; i++) buf[i] = tmp[n - 1 - i];
   buf[n] = '\0';
 }
 
@@ -293,12 +269,12 @@ const int ROMAN_MAX = 9999;
 const size_t ROMAN_BUF = 32;
 
 void to_roman(int val, char *buf) {
-  static const char *const hundreds[] = {"", "c", "cc", "ccc", "cd", "d", "dc", "dcc", "dccc", "cm"};
+  static const char *const hundreds[] = {"",  "c",  "cc",  "ccc",  "cd",
+                                         "d", "dc", "dcc", "dccc", "cm"};
   static const char *const tens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
   static const char *const units[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
   buf[0] = '\0';
-  if (val <= 0)
-    return;
+  if (val <= 0) return;
   if (val > ROMAN_MAX) {
     snprintf(buf, ROMAN_BUF, "%d", val);
     return;
@@ -345,13 +321,11 @@ namespace {
 // The first occurrence of tag that stands at the start of the attribute
 // text or right after white space; the position just after it, or NULL.
 const char *find_attribute(const char *attributes, const char *tag) {
-  if (attributes == NULL || tag == NULL || *tag == '\0')
-    return NULL;
+  if (attributes == NULL || tag == NULL || *tag == '\0') return NULL;
   size_t len = strlen(tag);
   const char *p = attributes;
   while ((p = my_strcasestr(p, tag)) != NULL) {
-    if (p == attributes || is_space(p[-1]))
-      return p + len;
+    if (p == attributes || is_space(p[-1])) return p + len;
     p += len;
   }
   return NULL;
@@ -360,28 +334,21 @@ const char *find_attribute(const char *attributes, const char *tag) {
 // Start and length of the attribute's value; false when it has none.
 bool value_span(const char *attributes, const char *tag, const char **start, size_t *len) {
   const char *p = find_attribute(attributes, tag);
-  if (p == NULL)
-    return false;
-  while (is_space(*p))
-    p++;
-  if (*p != '=')
-    return false;
+  if (p == NULL) return false;
+  while (is_space(*p)) p++;
+  if (*p != '=') return false;
   p++;
-  while (is_space(*p))
-    p++;
+  while (is_space(*p)) p++;
   const char *end;
   if (*p == '"') {
     p++;
     end = strchr(p, '"');
-    if (end == NULL)
-      end = p + strlen(p);
+    if (end == NULL) end = p + strlen(p);
   } else {
     end = p;
-    while (*end && !is_space(*end))
-      end++;
+    while (*end && !is_space(*end)) end++;
   }
-  if (end == p)
-    return false;
+  if (end == p) return false;
   *start = p;
   *len = (size_t)(end - p);
   return true;
@@ -393,13 +360,11 @@ bool value_span(const char *attributes, const char *tag, const char **start, siz
 int read_number(const char *p, size_t len) {
   size_t i = 0;
   bool negative = false;
-  if (i < len && (p[i] == '+' || p[i] == '-'))
-    negative = p[i++] == '-';
+  if (i < len && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
   long long v = 0;
   for (; i < len && p[i] >= '0' && p[i] <= '9'; i++) {
     v = v * 10 + (p[i] - '0');
-    if (v > INT_MAX)
-      v = INT_MAX;
+    if (v > INT_MAX) v = INT_MAX;
   }
   return (int)(negative ? -v : v);
 }
@@ -413,40 +378,33 @@ gboolean _PagrixTagCheck(const char *attributes, const char *tag) {
 char *_PagrixTagGetValue(const char *attributes, const char *tag) {
   const char *start;
   size_t len;
-  if (!value_span(attributes, tag, &start, &len))
-    return NULL;
+  if (!value_span(attributes, tag, &start, &len)) return NULL;
   return my_strndup(start, len);
 }
 
 int _PagrixTagGetNumber(const char *attributes, const char *tag, int def) {
   const char *start;
   size_t len;
-  if (!value_span(attributes, tag, &start, &len))
-    return def;
+  if (!value_span(attributes, tag, &start, &len)) return def;
   return read_number(start, len);
 }
 
 int _PagrixTagCheckNumber(const char *attributes, const char *tag, int def) {
   const char *start;
   size_t len;
-  if (!value_span(attributes, tag, &start, &len))
-    return def;
+  if (!value_span(attributes, tag, &start, &len)) return def;
   int v = read_number(start, len);
-  if (memchr(start, '%', len) || memchr(start, '*', len))
-    return -v;
+  if (memchr(start, '%', len) || memchr(start, '*', len)) return -v;
   return v;
 }
 
 gboolean _PagrixTagCheckValue(const char *attributes, const char *tag, const char *check) {
   const char *start;
   size_t len;
-  if (check == NULL || !value_span(attributes, tag, &start, &len))
-    return FALSE;
-  if (strlen(check) != len)
-    return FALSE;
+  if (check == NULL || !value_span(attributes, tag, &start, &len)) return FALSE;
+  if (strlen(check) != len) return FALSE;
   for (size_t i = 0; i < len; i++)
-    if (lower(start[i]) != lower(check[i]))
-      return FALSE;
+    if (lower(start[i]) != lower(check[i])) return FALSE;
   return TRUE;
 }
 
@@ -461,10 +419,8 @@ struct Code {
 int lookup_value(const char *attributes, const char *tag, const Code *codes, size_t n,
                  bool fold_case, int def) {
   char *value = _PagrixTagGetValue(attributes, tag);
-  if (value == NULL)
-    return def;
-  if (fold_case)
-    my_locase(value);
+  if (value == NULL) return def;
+  if (fold_case) my_locase(value);
   int result = def;
   for (size_t i = 0; i < n; i++)
     if (strcmp(value, codes[i].name) == 0) {
@@ -478,9 +434,10 @@ int lookup_value(const char *attributes, const char *tag, const Code *codes, siz
 }  // namespace
 
 int _PagrixGetImageAlignment(const char *attributes) {
-  static const Code codes[] = {{"left", PAGRIX_ALIGN_LEFT},     {"right", PAGRIX_ALIGN_RIGHT},
-                               {"top", PAGRIX_ALIGN_TOP},       {"middle", PAGRIX_ALIGN_MIDDLE},
-                               {"bottom", PAGRIX_ALIGN_BOTTOM}, {"baseline", PAGRIX_ALIGN_BASELINE}};
+  static const Code codes[] = {
+      {"left", PAGRIX_ALIGN_LEFT},     {"right", PAGRIX_ALIGN_RIGHT},
+      {"top", PAGRIX_ALIGN_TOP},       {"middle", PAGRIX_ALIGN_MIDDLE},
+      {"bottom", PAGRIX_ALIGN_BOTTOM}, {"baseline", PAGRIX_ALIGN_BASELINE}};
   return lookup_value(attributes, "align", codes, G_N_ELEMENTS(codes), true, PAGRIX_ALIGN_BOTTOM);
 }
 
@@ -510,8 +467,10 @@ int _PagrixGetFraming(const char *attributes, int def_frame) {
 }
 
 int _PagrixGetRuling(const char *attributes, int def_rule) {
-  static const Code codes[] = {{"none", PAGRIX_RULE_NONE}, {"groups", PAGRIX_RULE_GROUPS},
-                               {"rows", PAGRIX_RULE_ROWS}, {"cols", PAGRIX_RULE_COLS},
+  static const Code codes[] = {{"none", PAGRIX_RULE_NONE},
+                               {"groups", PAGRIX_RULE_GROUPS},
+                               {"rows", PAGRIX_RULE_ROWS},
+                               {"cols", PAGRIX_RULE_COLS},
                                {"all", PAGRIX_RULE_ALL}};
   return lookup_value(attributes, "rules", codes, G_N_ELEMENTS(codes), false, def_rule);
 }

@@ -27,21 +27,18 @@ bool exit_handler_registered = false;
 
 void close_debug_file() {
   if (debug_file) {
-    if (__WZL_DEBUG_FILE == debug_file)
-      __WZL_DEBUG_FILE = stdout;
+    if (__WZL_DEBUG_FILE == debug_file) __WZL_DEBUG_FILE = stdout;
     fclose(debug_file);
     debug_file = NULL;
   }
 }
 
 void clear_levels() {
-  for (int i = 0; i < PAGRIX_MAX_DEBUG_LEVELS; i++)
-    PAGRIX_DEBUG_LEVELS_DEFINED[i] = 0;
+  for (int i = 0; i < PAGRIX_MAX_DEBUG_LEVELS; i++) PAGRIX_DEBUG_LEVELS_DEFINED[i] = 0;
 }
 
 void set_levels(int from, int to) {
-  for (int i = from; i <= to; i++)
-    PAGRIX_DEBUG_LEVELS_DEFINED[i] = 1;
+  for (int i = from; i <= to; i++) PAGRIX_DEBUG_LEVELS_DEFINED[i] = 1;
 }
 
 void open_debug_file(const char *arg) {
@@ -59,9 +56,10 @@ void open_debug_file(const char *arg) {
     name.resize(127);
   FILE *f = fopen(name.c_str(), "w");
   if (f == NULL) {
-    fprintf(stderr,
-            "__wzl_setDebugLevels: failed to open output file %s (errno = %i), reverting to stdout\n",
-            name.c_str(), errno);
+    fprintf(
+        stderr,
+        "__wzl_setDebugLevels: failed to open output file %s (errno = %i), reverting to stdout\n",
+        name.c_str(), errno);
     return;
   }
   debug_file = f;
@@ -81,8 +79,7 @@ void open_debug_file(const char *arg) {
 
 void __wzl_fprintf(const char *fmt, ...) {
   // No stream is chosen before the widget class is initialised.
-  if (__WZL_DEBUG_FILE == NULL)
-    return;
+  if (__WZL_DEBUG_FILE == NULL) return;
   va_list args;
   va_start(args, fmt);
   vfprintf(__WZL_DEBUG_FILE, fmt, args);
@@ -99,10 +96,8 @@ void __wzl_initDebug(int level) {
 }
 
 int __wzl_selectDebugLevels(const char *levels) {
-  if (levels == NULL)
-    return 0;
-  if (strncmp(levels, "-d", 2) == 0)
-    levels += 2;
+  if (levels == NULL) return 0;
+  if (strncmp(levels, "-d", 2) == 0) levels += 2;
   std::string text = levels;
   if (g_ascii_strcasecmp(text.c_str(), "all") == 0) {
     fprintf(stderr, "All debug levels enabled\n");
@@ -123,7 +118,8 @@ int __wzl_selectDebugLevels(const char *levels) {
   size_t pos = 0;
   for (;;) {
     size_t comma = text.find(',', pos);
-    std::string piece = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    std::string piece =
+        text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
     // A piece is read like atoi, with the value kept in range.
     long level = strtol(piece.c_str(), NULL, 10);
     if (level >= 1 && level <= PAGRIX_MAX_DEBUG_LEVELS) {
@@ -133,8 +129,7 @@ int __wzl_selectDebugLevels(const char *levels) {
     } else {
       understood = 0;
     }
-    if (comma == std::string::npos)
-      break;
+    if (comma == std::string::npos) break;
     pos = comma + 1;
   }
   return understood;
@@ -142,8 +137,7 @@ int __wzl_selectDebugLevels(const char *levels) {
 
 void __wzl_setDebugLevels(int *argc, char **argv) {
   clear_levels();
-  if (argc == NULL || argv == NULL)
-    return;
+  if (argc == NULL || argv == NULL) return;
   int i = 1;
   while (i < *argc) {
     const char *arg = argv[i];
@@ -162,8 +156,7 @@ void __wzl_setDebugLevels(int *argc, char **argv) {
     }
     // Shift the later arguments and the terminating NULL down by one; the
     // argument that moves into this place is examined next.
-    for (int j = i; j < *argc; j++)
-      argv[j] = argv[j + 1];
+    for (int j = i; j < *argc; j++) argv[j] = argv[j + 1];
     (*argc)--;
   }
 }

@@ -16,21 +16,78 @@ PAGRIX_BEGIN_DECLS
 
 /* Element ids: indexes into HTML_TOKENS. */
 typedef enum {
-  PAGRIX_TAG_DOCTYPE, PAGRIX_TAG_A, PAGRIX_TAG_ADDRESS, PAGRIX_TAG_APPLET, PAGRIX_TAG_AREA,
-  PAGRIX_TAG_B, PAGRIX_TAG_BASE, PAGRIX_TAG_BASEFONT, PAGRIX_TAG_BIG, PAGRIX_TAG_BLOCKQUOTE,
-  PAGRIX_TAG_BODY, PAGRIX_TAG_BR, PAGRIX_TAG_CAPTION, PAGRIX_TAG_CENTER, PAGRIX_TAG_CITE,
-  PAGRIX_TAG_CODE, PAGRIX_TAG_DD, PAGRIX_TAG_DFN, PAGRIX_TAG_DIR, PAGRIX_TAG_DIV,
-  PAGRIX_TAG_DL, PAGRIX_TAG_DT, PAGRIX_TAG_EM, PAGRIX_TAG_FONT, PAGRIX_TAG_FORM,
-  PAGRIX_TAG_FRAME, PAGRIX_TAG_FRAMESET, PAGRIX_TAG_H1, PAGRIX_TAG_H2, PAGRIX_TAG_H3,
-  PAGRIX_TAG_H4, PAGRIX_TAG_H5, PAGRIX_TAG_H6, PAGRIX_TAG_HEAD, PAGRIX_TAG_HR,
-  PAGRIX_TAG_HTML, PAGRIX_TAG_I, PAGRIX_TAG_IMG, PAGRIX_TAG_INPUT, PAGRIX_TAG_ISINDEX,
-  PAGRIX_TAG_KBD, PAGRIX_TAG_LI, PAGRIX_TAG_LINK, PAGRIX_TAG_MAP, PAGRIX_TAG_MENU,
-  PAGRIX_TAG_META, PAGRIX_TAG_NOFRAMES, PAGRIX_TAG_OL, PAGRIX_TAG_OPTION, PAGRIX_TAG_P,
-  PAGRIX_TAG_PARAM, PAGRIX_TAG_PRE, PAGRIX_TAG_SAMP, PAGRIX_TAG_SCRIPT, PAGRIX_TAG_SELECT,
-  PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE, PAGRIX_TAG_STRONG, PAGRIX_TAG_STYLE, PAGRIX_TAG_SUB,
-  PAGRIX_TAG_SUP, PAGRIX_TAG_TAB, PAGRIX_TAG_TABLE, PAGRIX_TAG_TD, PAGRIX_TAG_TEXTAREA,
-  PAGRIX_TAG_TH, PAGRIX_TAG_TITLE, PAGRIX_TAG_TR, PAGRIX_TAG_TT, PAGRIX_TAG_U,
-  PAGRIX_TAG_UL, PAGRIX_TAG_VAR,
+  PAGRIX_TAG_DOCTYPE,
+  PAGRIX_TAG_A,
+  PAGRIX_TAG_ADDRESS,
+  PAGRIX_TAG_APPLET,
+  PAGRIX_TAG_AREA,
+  PAGRIX_TAG_B,
+  PAGRIX_TAG_BASE,
+  PAGRIX_TAG_BASEFONT,
+  PAGRIX_TAG_BIG,
+  PAGRIX_TAG_BLOCKQUOTE,
+  PAGRIX_TAG_BODY,
+  PAGRIX_TAG_BR,
+  PAGRIX_TAG_CAPTION,
+  PAGRIX_TAG_CENTER,
+  PAGRIX_TAG_CITE,
+  PAGRIX_TAG_CODE,
+  PAGRIX_TAG_DD,
+  PAGRIX_TAG_DFN,
+  PAGRIX_TAG_DIR,
+  PAGRIX_TAG_DIV,
+  PAGRIX_TAG_DL,
+  PAGRIX_TAG_DT,
+  PAGRIX_TAG_EM,
+  PAGRIX_TAG_FONT,
+  PAGRIX_TAG_FORM,
+  PAGRIX_TAG_FRAME,
+  PAGRIX_TAG_FRAMESET,
+  PAGRIX_TAG_H1,
+  PAGRIX_TAG_H2,
+  PAGRIX_TAG_H3,
+  PAGRIX_TAG_H4,
+  PAGRIX_TAG_H5,
+  PAGRIX_TAG_H6,
+  PAGRIX_TAG_HEAD,
+  PAGRIX_TAG_HR,
+  PAGRIX_TAG_HTML,
+  PAGRIX_TAG_I,
+  PAGRIX_TAG_IMG,
+  PAGRIX_TAG_INPUT,
+  PAGRIX_TAG_ISINDEX,
+  PAGRIX_TAG_KBD,
+  PAGRIX_TAG_LI,
+  PAGRIX_TAG_LINK,
+  PAGRIX_TAG_MAP,
+  PAGRIX_TAG_MENU,
+  PAGRIX_TAG_META,
+  PAGRIX_TAG_NOFRAMES,
+  PAGRIX_TAG_OL,
+  PAGRIX_TAG_OPTION,
+  PAGRIX_TAG_P,
+  PAGRIX_TAG_PARAM,
+  PAGRIX_TAG_PRE,
+  PAGRIX_TAG_SAMP,
+  PAGRIX_TAG_SCRIPT,
+  PAGRIX_TAG_SELECT,
+  PAGRIX_TAG_SMALL,
+  PAGRIX_TAG_STRIKE,
+  PAGRIX_TAG_STRONG,
+  PAGRIX_TAG_STYLE,
+  PAGRIX_TAG_SUB,
+  PAGRIX_TAG_SUP,
+  PAGRIX_TAG_TAB,
+  PAGRIX_TAG_TABLE,
+  PAGRIX_TAG_TD,
+  PAGRIX_TAG_TEXTAREA,
+  PAGRIX_TAG_TH,
+  PAGRIX_TAG_TITLE,
+  PAGRIX_TAG_TR,
+  PAGRIX_TAG_TT,
+  PAGRIX_TAG_U,
+  PAGRIX_TAG_UL,
+  PAGRIX_TAG_VAR,
   /* Text objects; also the answer "allowed" of the occurrence check. */
   PAGRIX_TAG_TEXT
 } PagrixElementId;
@@ -54,12 +111,12 @@ enum {
 
 /* One start tag, end tag or run of text; owned by the list it is in. */
 typedef struct _PagrixObject {
-  int id;                 /* element id; PAGRIX_TAG_TEXT for text */
-  char *element;          /* name (lower case) or the text; owns the block */
-  char *attributes;       /* raw attribute text inside the element block, or NULL */
-  guint8 is_end;          /* 1 for an end tag */
-  guint8 terminated;      /* 1 for an element that has an end tag */
-  int line;               /* input line, from 1 */
+  int id;            /* element id; PAGRIX_TAG_TEXT for text */
+  char *element;     /* name (lower case) or the text; owns the block */
+  char *attributes;  /* raw attribute text inside the element block, or NULL */
+  guint8 is_end;     /* 1 for an end tag */
+  guint8 terminated; /* 1 for an element that has an end tag */
+  int line;          /* input line, from 1 */
   struct _PagrixObject *next;
   struct _PagrixObject *prev;
 } PagrixObject;
@@ -85,12 +142,12 @@ typedef void (*PagrixDocumentProc)(PagrixObject *objects, PagrixDocumentCallback
 
 /* What the parser reads of the widget. */
 typedef struct _PagrixParserSettings {
-  const char *mime_type;      /* "text/html", "text/html-perfect", "text/plain", "image/..." */
+  const char *mime_type; /* "text/html", "text/html-perfect", "text/plain", "image/..." */
   guint8 strict_checking;
-  guint8 bad_html_warnings;   /* warning mask */
-  guint8 string_direction;    /* non-zero left to right */
-  guint8 is_html;             /* set by the parser: 1 for the two HTML types */
-  GtkWidget *widget;          /* named in warnings, or NULL */
+  guint8 bad_html_warnings;         /* warning mask */
+  guint8 string_direction;          /* non-zero left to right */
+  guint8 is_html;                   /* set by the parser: 1 for the two HTML types */
+  GtkWidget *widget;                /* named in warnings, or NULL */
   PagrixDocumentProc document_proc; /* NULL: no "document" handler */
   gpointer document_data;
 } PagrixParserSettings;

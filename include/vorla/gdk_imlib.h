@@ -47,12 +47,12 @@ typedef struct _GdkImlibImage {
   gint rgb_height;
   guchar *rgb_data;
   guchar *alpha_data;
-  gchar *filename;          /* the file it was loaded from, or NULL */
-  gint width;               /* size of the last rendering (0 before any) */
+  gchar *filename; /* the file it was loaded from, or NULL */
+  gint width;      /* size of the last rendering (0 before any) */
   gint height;
   GdkImlibColor shape_color;
-  GdkPixmap *pixmap;        /* last rendering, owned by the image, or NULL */
-  GdkBitmap *shape_mask;    /* its mask, or NULL when all of it is opaque */
+  GdkPixmap *pixmap;     /* last rendering, owned by the image, or NULL */
+  GdkBitmap *shape_mask; /* its mask, or NULL when all of it is opaque */
   GdkImlibColorModifier mod;
 } GdkImlibImage;
 
@@ -75,14 +75,13 @@ VORLA_EXPORT GdkImlibImage *gdk_imlib_create_image_from_xpm_data(char **data);
 /* Copies data (width x height x 3 bytes) and alpha (width x height bytes,
  * or NULL). */
 VORLA_EXPORT GdkImlibImage *gdk_imlib_create_image_from_data(const guchar *data,
-                                                             const guchar *alpha,
-                                                             gint width, gint height);
+                                                             const guchar *alpha, gint width,
+                                                             gint height);
 /* Reads a rectangle of a drawable; where mask (may be NULL) is 0 the pixels
  * take the shape colour magenta. */
 VORLA_EXPORT GdkImlibImage *gdk_imlib_create_image_from_drawable(GdkDrawable *drawable,
-                                                                 GdkBitmap *mask, gint x,
-                                                                 gint y, gint width,
-                                                                 gint height);
+                                                                 GdkBitmap *mask, gint x, gint y,
+                                                                 gint width, gint height);
 VORLA_EXPORT GdkImlibImage *gdk_imlib_clone_image(GdkImlibImage *im);
 /* A new image of width x height; transparent pixels stay transparent. */
 VORLA_EXPORT GdkImlibImage *gdk_imlib_clone_scaled_image(GdkImlibImage *im, gint width,
@@ -93,8 +92,7 @@ VORLA_EXPORT void gdk_imlib_kill_image(GdkImlibImage *im);
 /* shape (NULL or r = -1 for none) names the transparent colour from now on. */
 VORLA_EXPORT void gdk_imlib_set_image_shape(GdkImlibImage *im, const GdkImlibColor *color);
 VORLA_EXPORT void gdk_imlib_get_image_shape(GdkImlibImage *im, GdkImlibColor *color);
-VORLA_EXPORT void gdk_imlib_set_image_modifier(GdkImlibImage *im,
-                                               const GdkImlibColorModifier *mod);
+VORLA_EXPORT void gdk_imlib_set_image_modifier(GdkImlibImage *im, const GdkImlibColorModifier *mod);
 VORLA_EXPORT void gdk_imlib_get_image_modifier(GdkImlibImage *im, GdkImlibColorModifier *mod);
 /* The caller changed rgb_data or alpha_data: the last rendering is dropped. */
 VORLA_EXPORT void gdk_imlib_changed_image(GdkImlibImage *im);

@@ -22,8 +22,8 @@ VORLA_EXPORT VorlaEventListener vorla_event_set_listener(VorlaEventListener list
                                                          gpointer data);
 
 /* The further words as a list ended by NULL. */
-VORLA_EXPORT void vorla_event_notify(const char *message, const char *level, ...)
-    G_GNUC_NULL_TERMINATED;
+VORLA_EXPORT void vorla_event_notify(const char *message, const char *level,
+                                     ...) G_GNUC_NULL_TERMINATED;
 VORLA_EXPORT void vorla_event_notify_vector(const char *message, const char *level,
                                             const char **supinfo);
 

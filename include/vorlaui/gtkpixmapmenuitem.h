@@ -37,8 +37,7 @@ VORLA_EXPORT GtkType gtk_pixmap_menu_item_get_type(void);
 VORLA_EXPORT GtkWidget *gtk_pixmap_menu_item_new(void);
 /* Sets the image once; it cannot be replaced, only removed through the
  * container and set again. */
-VORLA_EXPORT void gtk_pixmap_menu_item_set_pixmap(GtkPixmapMenuItem *menu_item,
-                                                  GtkWidget *pixmap);
+VORLA_EXPORT void gtk_pixmap_menu_item_set_pixmap(GtkPixmapMenuItem *menu_item, GtkWidget *pixmap);
 
 VORLA_END_DECLS
 

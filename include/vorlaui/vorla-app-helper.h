@@ -24,13 +24,13 @@ typedef enum {
   VORLA_APP_UI_ENDOFINFO = 0,
   VORLA_APP_UI_ITEM = 1,
   VORLA_APP_UI_TOGGLEITEM = 2,
-  VORLA_APP_UI_RADIOITEMS = 3,       /* moreinfo: array of items */
-  VORLA_APP_UI_SUBTREE = 4,          /* moreinfo: array of entries */
+  VORLA_APP_UI_RADIOITEMS = 3, /* moreinfo: array of items */
+  VORLA_APP_UI_SUBTREE = 4,    /* moreinfo: array of entries */
   VORLA_APP_UI_SEPARATOR = 5,
-  VORLA_APP_UI_HELP = 6,             /* moreinfo: help application name */
-  VORLA_APP_UI_BUILDER_DATA = 7,     /* moreinfo: VorlaUIBuilderData * */
+  VORLA_APP_UI_HELP = 6,              /* moreinfo: help application name */
+  VORLA_APP_UI_BUILDER_DATA = 7,      /* moreinfo: VorlaUIBuilderData * */
   VORLA_APP_UI_ITEM_CONFIGURABLE = 8, /* accelerator_key: the item number */
-  VORLA_APP_UI_SUBTREE_STOCK = 9     /* like SUBTREE, label from the library's catalogue */
+  VORLA_APP_UI_SUBTREE_STOCK = 9      /* like SUBTREE, label from the library's catalogue */
 } VorlaUIInfoType;
 
 /* Registered as GTK_TYPE_VORLA_UI_INFO_CONFIGURABLE_TYPES. */
@@ -72,24 +72,24 @@ typedef enum {
 /* Registered as GTK_TYPE_VORLA_UI_PIXMAP_TYPE. */
 typedef enum {
   VORLA_APP_PIXMAP_NONE,
-  VORLA_APP_PIXMAP_STOCK,    /* pixmap_info: stock image name */
-  VORLA_APP_PIXMAP_DATA,     /* pixmap_info: inline XPM data */
-  VORLA_APP_PIXMAP_FILENAME  /* pixmap_info: file in the installed image folder */
+  VORLA_APP_PIXMAP_STOCK,   /* pixmap_info: stock image name */
+  VORLA_APP_PIXMAP_DATA,    /* pixmap_info: inline XPM data */
+  VORLA_APP_PIXMAP_FILENAME /* pixmap_info: file in the installed image folder */
 } VorlaUIPixmapType;
 
 /* One menu or toolbar entry; an array ends with an entry of type 0. */
 typedef struct {
   VorlaUIInfoType type;
-  const gchar *label;      /* "_" before the mnemonic letter */
-  const gchar *hint;       /* status-bar hint or tooltip */
-  gpointer moreinfo;       /* by type: callback, sub-array, help name or builder data */
+  const gchar *label; /* "_" before the mnemonic letter */
+  const gchar *hint;  /* status-bar hint or tooltip */
+  gpointer moreinfo;  /* by type: callback, sub-array, help name or builder data */
   gpointer user_data;
   gpointer unused_data;
   VorlaUIPixmapType pixmap_type;
   gconstpointer pixmap_info;
   guint accelerator_key;
   GdkModifierType ac_mods;
-  GtkWidget *widget;       /* written by the builder */
+  GtkWidget *widget; /* written by the builder */
 } VorlaUIInfo;
 
 typedef struct _VorlaUIBuilderData VorlaUIBuilderData;
@@ -100,24 +100,22 @@ typedef void (*VorlaUISignalConnectFunc)(VorlaUIInfo *uiinfo, const gchar *signa
 
 struct _VorlaUIBuilderData {
   VorlaUISignalConnectFunc connect_func;
-  gpointer data;          /* when set, passed to callbacks instead of user_data */
-  gboolean is_interp;     /* connect through relay_func */
+  gpointer data;      /* when set, passed to callbacks instead of user_data */
+  gboolean is_interp; /* connect through relay_func */
   GtkCallbackMarshal relay_func;
   GtkDestroyNotify destroy_func;
 };
 
 /* Filling menu shells. */
 VORLA_EXPORT void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
-                                      GtkAccelGroup *accel_group, gboolean uline_accels,
-                                      gint pos);
+                                      GtkAccelGroup *accel_group, gboolean uline_accels, gint pos);
 VORLA_EXPORT void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
-                                                GtkAccelGroup *accel_group,
-                                                gboolean uline_accels, gint pos,
-                                                gpointer user_data);
+                                                GtkAccelGroup *accel_group, gboolean uline_accels,
+                                                gint pos, gpointer user_data);
 VORLA_EXPORT void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                              VorlaUIBuilderData *uibdata,
-                                             GtkAccelGroup *accel_group,
-                                             gboolean uline_accels, gint pos);
+                                             GtkAccelGroup *accel_group, gboolean uline_accels,
+                                             gint pos);
 
 /* The menu bar of a window, handed to vorla_app_set_menus. */
 VORLA_EXPORT void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo);
@@ -133,8 +131,7 @@ VORLA_EXPORT void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiin
 VORLA_EXPORT void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                          GtkAccelGroup *accel_group);
 VORLA_EXPORT void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
-                                                   GtkAccelGroup *accel_group,
-                                                   gpointer user_data);
+                                                   GtkAccelGroup *accel_group, gpointer user_data);
 VORLA_EXPORT void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
                                                 VorlaUIBuilderData *uibdata,
                                                 GtkAccelGroup *accel_group);
@@ -160,20 +157,16 @@ VORLA_EXPORT void vorla_app_ui_configure_configurable(VorlaUIInfo *uiinfo);
 
 /* Menu hints; the array must already be built. */
 VORLA_EXPORT void vorla_app_install_menu_hints(VorlaApp *app, VorlaUIInfo *uiinfo);
-VORLA_EXPORT void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar,
-                                                         VorlaUIInfo *uiinfo);
+VORLA_EXPORT void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiinfo);
 VORLA_EXPORT void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinfo);
 
 /* Menus by path ("File/Open", "File/", "File/<Separator>"). The shell that
  * holds the place, with the insertion position in *pos; NULL when the path
  * names no place. */
-VORLA_EXPORT GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path,
-                                                gint *pos);
+VORLA_EXPORT GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *pos);
 VORLA_EXPORT void vorla_app_insert_menus_custom(VorlaApp *app, const gchar *path,
-                                                VorlaUIInfo *menuinfo,
-                                                VorlaUIBuilderData *uibdata);
-VORLA_EXPORT void vorla_app_insert_menus(VorlaApp *app, const gchar *path,
-                                         VorlaUIInfo *menuinfo);
+                                                VorlaUIInfo *menuinfo, VorlaUIBuilderData *uibdata);
+VORLA_EXPORT void vorla_app_insert_menus(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo);
 VORLA_EXPORT void vorla_app_insert_menus_with_data(VorlaApp *app, const gchar *path,
                                                    VorlaUIInfo *menuinfo, gpointer data);
 VORLA_EXPORT void vorla_app_insert_menus_interp(VorlaApp *app, const gchar *path,

@@ -42,10 +42,9 @@ VORLA_EXPORT GtkWidget *vorla_app_request_password(VorlaApp *app, const gchar *p
 
 /* interval in milliseconds; percentage_cb is asked at each interval. */
 VORLA_EXPORT VorlaAppProgressKey *vorla_app_progress_timeout(
-    VorlaApp *app, const gchar *description, guint32 interval,
-    VorlaAppProgressFunc percentage_cb, VorlaAppProgressCancelFunc cancel_cb, gpointer data);
-VORLA_EXPORT VorlaAppProgressKey *vorla_app_progress_manual(VorlaApp *app,
-                                                            const gchar *description,
+    VorlaApp *app, const gchar *description, guint32 interval, VorlaAppProgressFunc percentage_cb,
+    VorlaAppProgressCancelFunc cancel_cb, gpointer data);
+VORLA_EXPORT VorlaAppProgressKey *vorla_app_progress_manual(VorlaApp *app, const gchar *description,
                                                             VorlaAppProgressCancelFunc cancel_cb,
                                                             gpointer data);
 VORLA_EXPORT void vorla_app_set_progress(VorlaAppProgressKey *key, gdouble percent);

@@ -25,8 +25,8 @@ typedef struct _VorlaAppClass VorlaAppClass;
 struct _VorlaApp {
   GtkWindow parent_object;
 
-  gchar *name;        /* owned */
-  gchar *prefix;      /* "/" name "/", owned */
+  gchar *name;   /* owned */
+  gchar *prefix; /* "/" name "/", owned */
   GtkWidget *dock;
   GtkWidget *statusbar;
   GtkWidget *vbox;
@@ -58,9 +58,8 @@ VORLA_EXPORT void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, cons
                                         VorlaDockPlacement placement, gint band_num,
                                         gint band_position, gint offset);
 VORLA_EXPORT void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,
-                                       VorlaDockItemBehavior behavior,
-                                       VorlaDockPlacement placement, gint band_num,
-                                       gint band_position, gint offset);
+                                       VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
+                                       gint band_num, gint band_position, gint offset);
 VORLA_EXPORT void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item,
                                           VorlaDockPlacement placement, gint band_num,
                                           gint band_position, gint offset);

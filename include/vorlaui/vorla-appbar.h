@@ -30,12 +30,12 @@ typedef struct _VorlaAppBarClass VorlaAppBarClass;
 struct _VorlaAppBar {
   GtkHBox parent_widget;
 
-  GtkWidget *progress;  /* GtkProgressBar or NULL */
-  GtkWidget *status;    /* GtkEntry when interactive, GtkLabel otherwise, or NULL */
+  GtkWidget *progress; /* GtkProgressBar or NULL */
+  GtkWidget *status;   /* GtkEntry when interactive, GtkLabel otherwise, or NULL */
   unsigned int interactive : 1;
-  gint editable_start;  /* where the answer begins after the prompt */
-  gchar *prompt;        /* the prompt and two blanks, owned, or NULL */
-  GSList *status_stack; /* of owned gchar *, newest first */
+  gint editable_start;   /* where the answer begins after the prompt */
+  gchar *prompt;         /* the prompt and two blanks, owned, or NULL */
+  GSList *status_stack;  /* of owned gchar *, newest first */
   gchar *default_status; /* owned or NULL */
 };
 
@@ -50,8 +50,7 @@ VORLA_EXPORT GtkType vorla_appbar_get_type(void);
 VORLA_EXPORT GtkWidget *vorla_appbar_new(gboolean has_progress, gboolean has_status,
                                          VorlaPreferencesType interactivity);
 VORLA_EXPORT void vorla_appbar_construct(VorlaAppBar *appbar, gboolean has_progress,
-                                         gboolean has_status,
-                                         VorlaPreferencesType interactivity);
+                                         gboolean has_status, VorlaPreferencesType interactivity);
 
 /* Shows the text until the next refresh; the stack is not changed. */
 VORLA_EXPORT void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status);
@@ -62,8 +61,7 @@ VORLA_EXPORT void vorla_appbar_clear_stack(VorlaAppBar *appbar);
 VORLA_EXPORT void vorla_appbar_refresh(VorlaAppBar *appbar);
 
 /* modal: the entry takes the GTK grab until the prompt is cleared. */
-VORLA_EXPORT void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt,
-                                          gboolean modal);
+VORLA_EXPORT void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean modal);
 VORLA_EXPORT void vorla_appbar_clear_prompt(VorlaAppBar *appbar);
 /* The user's answer; the caller frees it with g_free. */
 VORLA_EXPORT gchar *vorla_appbar_get_response(VorlaAppBar *appbar);

@@ -34,12 +34,11 @@ VORLA_EXPORT int vorla_canvas_get_miter_points(double x1, double y1, double x2, 
 /* The two corners of a butt cap (or, with project, a projecting cap) at
  * (x2, y2) of the segment p1->p2. */
 VORLA_EXPORT void vorla_canvas_get_butt_points(double x1, double y1, double x2, double y2,
-                                               double width, int project, double *bx1,
-                                               double *by1, double *bx2, double *by2);
+                                               double width, int project, double *bx1, double *by1,
+                                               double *bx2, double *by2);
 /* Distance from (x, y) to the closed polygon (its last point repeats the
  * first); 0 inside, 1.0e36 with fewer than 2 points. */
-VORLA_EXPORT double vorla_canvas_polygon_to_point(double *poly, int num_points, double x,
-                                                  double y);
+VORLA_EXPORT double vorla_canvas_polygon_to_point(double *poly, int num_points, double x, double y);
 
 /* Paints the path into the tile in the 0xRRGGBBAA colour. */
 VORLA_EXPORT void vorla_canvas_render_svp(VorlaCanvasBuf *buf, struct _ArtSVP *svp, guint32 rgba);
@@ -48,8 +47,7 @@ VORLA_EXPORT void vorla_canvas_update_svp(VorlaCanvas *canvas, struct _ArtSVP **
                                           struct _ArtSVP *new_svp);
 /* The same after clipping new_svp to clip_svp (when not NULL). */
 VORLA_EXPORT void vorla_canvas_update_svp_clip(VorlaCanvas *canvas, struct _ArtSVP **p_svp,
-                                               struct _ArtSVP *new_svp,
-                                               struct _ArtSVP *clip_svp);
+                                               struct _ArtSVP *new_svp, struct _ArtSVP *clip_svp);
 VORLA_EXPORT void vorla_canvas_item_reset_bounds(VorlaCanvasItem *item);
 /* vorla_canvas_update_svp, then grows the item's box to the new path. */
 VORLA_EXPORT void vorla_canvas_item_update_svp(VorlaCanvasItem *item, struct _ArtSVP **p_svp,

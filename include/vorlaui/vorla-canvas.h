@@ -63,8 +63,8 @@ typedef struct {
   struct {
     int x0, y0, x1, y1; /* canvas pixels, right and bottom exclusive */
   } rect;
-  guint32 bg_color; /* 0xRRGGBB */
-  unsigned int is_bg : 1; /* still plain background: buf is undefined */
+  guint32 bg_color;        /* 0xRRGGBB */
+  unsigned int is_bg : 1;  /* still plain background: buf is undefined */
   unsigned int is_buf : 1; /* the bytes of buf are valid */
 } VorlaCanvasBuf;
 
@@ -96,8 +96,7 @@ struct _VorlaCanvasItemClass {
   void (*unmap)(VorlaCanvasItem *item);
   void (*reserved)(void);
   /* Plain mode: paint into a drawable whose top-left is canvas pixel (x, y). */
-  void (*draw)(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width,
-               int height);
+  void (*draw)(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width, int height);
   /* Anti-aliased mode: paint into the tile. */
   void (*render)(VorlaCanvasItem *item, VorlaCanvasBuf *buf);
   /* Distance in item units from (x, y) item coordinates; 0 inside. */
@@ -126,7 +125,8 @@ struct _VorlaCanvasGroupClass {
 
 #define VORLA_TYPE_CANVAS (vorla_canvas_get_type())
 #define VORLA_CANVAS(obj) (GTK_CHECK_CAST((obj), VORLA_TYPE_CANVAS, VorlaCanvas))
-#define VORLA_CANVAS_CLASS(klass) (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_CANVAS, VorlaCanvasClass))
+#define VORLA_CANVAS_CLASS(klass) \
+  (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_CANVAS, VorlaCanvasClass))
 #define VORLA_IS_CANVAS(obj) (GTK_CHECK_TYPE((obj), VORLA_TYPE_CANVAS))
 
 struct _VorlaCanvas {
@@ -238,7 +238,8 @@ VORLA_EXPORT void vorla_canvas_world_to_window(VorlaCanvas *canvas, double world
                                                double *winx, double *winy);
 /* Parses and allocates a colour name; 1 on success, 0 for NULL or a name
  * that does not parse (the colour is then black, pixel 0). */
-VORLA_EXPORT int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color);
+VORLA_EXPORT int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name,
+                                        GdkColor *color);
 VORLA_EXPORT void vorla_canvas_set_stipple_origin(VorlaCanvas *canvas, GdkGC *gc);
 /* The item at the world point, or NULL. */
 VORLA_EXPORT VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y);

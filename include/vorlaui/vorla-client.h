@@ -22,22 +22,11 @@ VORLA_BEGIN_DECLS
 #define VORLA_CLIENT_CONNECTED(obj) (VORLA_CLIENT(obj)->smc_conn != NULL)
 
 /* The numbers equal the protocol's own values. */
-typedef enum {
-  VORLA_SAVE_GLOBAL,
-  VORLA_SAVE_LOCAL,
-  VORLA_SAVE_BOTH
-} VorlaSaveStyle;
+typedef enum { VORLA_SAVE_GLOBAL, VORLA_SAVE_LOCAL, VORLA_SAVE_BOTH } VorlaSaveStyle;
 
-typedef enum {
-  VORLA_INTERACT_NONE,
-  VORLA_INTERACT_ERRORS,
-  VORLA_INTERACT_ANY
-} VorlaInteractStyle;
+typedef enum { VORLA_INTERACT_NONE, VORLA_INTERACT_ERRORS, VORLA_INTERACT_ANY } VorlaInteractStyle;
 
-typedef enum {
-  VORLA_DIALOG_ERROR,
-  VORLA_DIALOG_NORMAL
-} VorlaDialogType;
+typedef enum { VORLA_DIALOG_ERROR, VORLA_DIALOG_NORMAL } VorlaDialogType;
 
 typedef enum {
   VORLA_RESTART_IF_RUNNING,
@@ -103,8 +92,7 @@ struct _VorlaClientClass {
   GtkObjectClass parent_class;
 
   gboolean (*save_yourself)(VorlaClient *client, gint phase, VorlaSaveStyle save_style,
-                            gboolean shutdown, VorlaInteractStyle interact_style,
-                            gboolean fast);
+                            gboolean shutdown, VorlaInteractStyle interact_style, gboolean fast);
   void (*die)(VorlaClient *client);
   void (*save_complete)(VorlaClient *client);
   void (*shutdown_cancelled)(VorlaClient *client);
@@ -140,8 +128,7 @@ VORLA_EXPORT gchar *vorla_client_get_previous_id(VorlaClient *client);
 VORLA_EXPORT gchar *vorla_client_get_config_prefix(VorlaClient *client);
 /* NULL means the process default; the session-independent prefix. */
 VORLA_EXPORT gchar *vorla_client_get_global_config_prefix(VorlaClient *client);
-VORLA_EXPORT void vorla_client_set_global_config_prefix(VorlaClient *client,
-                                                        const gchar *prefix);
+VORLA_EXPORT void vorla_client_set_global_config_prefix(VorlaClient *client, const gchar *prefix);
 /* From a "save_yourself" handler of phase 1: asks for a second phase. */
 VORLA_EXPORT void vorla_client_request_phase_2(VorlaClient *client);
 
@@ -149,8 +136,7 @@ VORLA_EXPORT void vorla_client_request_phase_2(VorlaClient *client);
 VORLA_EXPORT void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir);
 VORLA_EXPORT void vorla_client_set_discard_command(VorlaClient *client, gint argc, gchar *argv[]);
 VORLA_EXPORT void vorla_client_set_resign_command(VorlaClient *client, gint argc, gchar *argv[]);
-VORLA_EXPORT void vorla_client_set_shutdown_command(VorlaClient *client, gint argc,
-                                                    gchar *argv[]);
+VORLA_EXPORT void vorla_client_set_shutdown_command(VorlaClient *client, gint argc, gchar *argv[]);
 VORLA_EXPORT void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *argv[]);
 VORLA_EXPORT void vorla_client_set_clone_command(VorlaClient *client, gint argc, gchar *argv[]);
 /* A NULL value removes the variable. */

@@ -30,8 +30,8 @@ VORLA_EXPORT GtkWidget *vorla_warning_dialog_parented(const gchar *warning, GtkW
 VORLA_EXPORT GtkWidget *vorla_question_dialog(const gchar *question, VorlaReplyCallback callback,
                                               gpointer data);
 VORLA_EXPORT GtkWidget *vorla_question_dialog_parented(const gchar *question,
-                                                       VorlaReplyCallback callback,
-                                                       gpointer data, GtkWindow *parent);
+                                                       VorlaReplyCallback callback, gpointer data,
+                                                       GtkWindow *parent);
 VORLA_EXPORT GtkWidget *vorla_question_dialog_modal(const gchar *question,
                                                     VorlaReplyCallback callback, gpointer data);
 VORLA_EXPORT GtkWidget *vorla_question_dialog_modal_parented(const gchar *question,
@@ -42,8 +42,8 @@ VORLA_EXPORT GtkWidget *vorla_question_dialog_modal_parented(const gchar *questi
 VORLA_EXPORT GtkWidget *vorla_ok_cancel_dialog(const gchar *message, VorlaReplyCallback callback,
                                                gpointer data);
 VORLA_EXPORT GtkWidget *vorla_ok_cancel_dialog_parented(const gchar *message,
-                                                        VorlaReplyCallback callback,
-                                                        gpointer data, GtkWindow *parent);
+                                                        VorlaReplyCallback callback, gpointer data,
+                                                        GtkWindow *parent);
 VORLA_EXPORT GtkWidget *vorla_ok_cancel_dialog_modal(const gchar *message,
                                                      VorlaReplyCallback callback, gpointer data);
 VORLA_EXPORT GtkWidget *vorla_ok_cancel_dialog_modal_parented(const gchar *message,
@@ -64,12 +64,10 @@ VORLA_EXPORT GtkWidget *vorla_request_string_dialog_parented(const gchar *prompt
                                                              VorlaStringCallback callback,
                                                              gpointer data, GtkWindow *parent);
 VORLA_EXPORT GtkWidget *vorla_request_password_dialog(const gchar *prompt,
-                                                      VorlaStringCallback callback,
-                                                      gpointer data);
+                                                      VorlaStringCallback callback, gpointer data);
 VORLA_EXPORT GtkWidget *vorla_request_password_dialog_parented(const gchar *prompt,
                                                                VorlaStringCallback callback,
-                                                               gpointer data,
-                                                               GtkWindow *parent);
+                                                               gpointer data, GtkWindow *parent);
 
 VORLA_END_DECLS
 

@@ -19,7 +19,8 @@ VORLA_BEGIN_DECLS
 
 #define VORLA_TYPE_DIALOG (vorla_dialog_get_type())
 #define VORLA_DIALOG(obj) (GTK_CHECK_CAST((obj), VORLA_TYPE_DIALOG, VorlaDialog))
-#define VORLA_DIALOG_CLASS(klass) (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_DIALOG, VorlaDialogClass))
+#define VORLA_DIALOG_CLASS(klass) \
+  (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_DIALOG, VorlaDialogClass))
 #define VORLA_IS_DIALOG(obj) (GTK_CHECK_TYPE((obj), VORLA_TYPE_DIALOG))
 #define VORLA_IS_DIALOG_CLASS(klass) (GTK_CHECK_CLASS_TYPE((klass), VORLA_TYPE_DIALOG))
 
@@ -55,11 +56,10 @@ VORLA_EXPORT void vorla_dialog_append_button(VorlaDialog *dialog, const gchar *n
 /* pixmap: a stock icon name shown on the button, or NULL. */
 VORLA_EXPORT void vorla_dialog_append_button_with_pixmap(VorlaDialog *dialog, const gchar *name,
                                                          const gchar *pixmap);
-VORLA_EXPORT void vorla_dialog_append_buttons(VorlaDialog *dialog, const gchar *first, ...)
-    G_GNUC_NULL_TERMINATED;
+VORLA_EXPORT void vorla_dialog_append_buttons(VorlaDialog *dialog, const gchar *first,
+                                              ...) G_GNUC_NULL_TERMINATED;
 VORLA_EXPORT void vorla_dialog_append_buttonsv(VorlaDialog *dialog, const gchar **buttons);
-VORLA_EXPORT void vorla_dialog_append_buttons_with_pixmaps(VorlaDialog *dialog,
-                                                           const gchar **names,
+VORLA_EXPORT void vorla_dialog_append_buttons_with_pixmaps(VorlaDialog *dialog, const gchar **names,
                                                            const gchar **pixmaps);
 
 /* Transient for parent; placed over it when the preferences centre dialogs

@@ -16,7 +16,7 @@ VORLA_BEGIN_DECLS
 
 #define VORLA_TYPE_DOCK_BAND (vorla_dock_band_get_type())
 #define VORLA_DOCK_BAND(obj) (GTK_CHECK_CAST((obj), VORLA_TYPE_DOCK_BAND, VorlaDockBand))
-#define VORLA_DOCK_BAND_CLASS(klass)                                           \
+#define VORLA_DOCK_BAND_CLASS(klass) \
   (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_DOCK_BAND, VorlaDockBandClass))
 #define VORLA_IS_DOCK_BAND(obj) (GTK_CHECK_TYPE((obj), VORLA_TYPE_DOCK_BAND))
 #define VORLA_IS_DOCK_BAND_CLASS(klass) (GTK_CHECK_CLASS_TYPE((klass), VORLA_TYPE_DOCK_BAND))
@@ -33,8 +33,8 @@ struct _VorlaDockBand {
   guint num_children;
   GList *floating_child; /* the link of the item dragged inside this band */
   gboolean doing_drag;
-  guint max_space_requisition; /* sum of the children's preferred lengths */
-  guint tot_offsets;           /* sum of the children's requested offsets */
+  guint max_space_requisition;   /* sum of the children's preferred lengths */
+  guint tot_offsets;             /* sum of the children's requested offsets */
   GtkAllocation drag_allocation; /* the band's allocation at drag start */
 
   unsigned int new_for_drag : 1;
@@ -66,8 +66,7 @@ VORLA_EXPORT gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *chi
                                              gint position);
 VORLA_EXPORT gboolean vorla_dock_band_prepend(VorlaDockBand *band, GtkWidget *child, guint offset);
 VORLA_EXPORT gboolean vorla_dock_band_append(VorlaDockBand *band, GtkWidget *child, guint offset);
-VORLA_EXPORT void vorla_dock_band_move_child(VorlaDockBand *band, GList *old_child,
-                                             guint new_num);
+VORLA_EXPORT void vorla_dock_band_move_child(VorlaDockBand *band, GList *old_child, guint new_num);
 VORLA_EXPORT void vorla_dock_band_set_child_offset(VorlaDockBand *band, GtkWidget *child,
                                                    guint offset);
 VORLA_EXPORT guint vorla_dock_band_get_child_offset(VorlaDockBand *band, GtkWidget *child);
@@ -79,8 +78,7 @@ VORLA_EXPORT gboolean vorla_dock_band_drag_to(VorlaDockBand *band, VorlaDockItem
                                               gint y);
 VORLA_EXPORT void vorla_dock_band_drag_end(VorlaDockBand *band, VorlaDockItem *item);
 /* The first dock item of that name, or NULL; position and offset may be NULL. */
-VORLA_EXPORT VorlaDockItem *vorla_dock_band_get_item_by_name(VorlaDockBand *band,
-                                                             const gchar *name,
+VORLA_EXPORT VorlaDockItem *vorla_dock_band_get_item_by_name(VorlaDockBand *band, const gchar *name,
                                                              guint *position_return,
                                                              guint *offset_return);
 VORLA_EXPORT void vorla_dock_band_layout_add(VorlaDockBand *band, VorlaDockLayout *layout,

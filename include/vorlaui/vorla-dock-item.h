@@ -16,7 +16,7 @@ VORLA_BEGIN_DECLS
 
 #define VORLA_TYPE_DOCK_ITEM (vorla_dock_item_get_type())
 #define VORLA_DOCK_ITEM(obj) (GTK_CHECK_CAST((obj), VORLA_TYPE_DOCK_ITEM, VorlaDockItem))
-#define VORLA_DOCK_ITEM_CLASS(klass)                                           \
+#define VORLA_DOCK_ITEM_CLASS(klass) \
   (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_DOCK_ITEM, VorlaDockItemClass))
 #define VORLA_IS_DOCK_ITEM(obj) (GTK_CHECK_TYPE((obj), VORLA_TYPE_DOCK_ITEM))
 #define VORLA_IS_DOCK_ITEM_CLASS(klass) (GTK_CHECK_CLASS_TYPE((klass), VORLA_TYPE_DOCK_ITEM))
@@ -24,11 +24,11 @@ VORLA_BEGIN_DECLS
 /* Registered as GTK_TYPE_VORLA_DOCK_ITEM_BEHAVIOR. */
 typedef enum {
   VORLA_DOCK_ITEM_BEH_NORMAL = 0,
-  VORLA_DOCK_ITEM_BEH_EXCLUSIVE = 1 << 0,        /* wants a band of its own */
+  VORLA_DOCK_ITEM_BEH_EXCLUSIVE = 1 << 0, /* wants a band of its own */
   VORLA_DOCK_ITEM_BEH_NEVER_FLOATING = 1 << 1,
   VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL = 1 << 2,
   VORLA_DOCK_ITEM_BEH_NEVER_HORIZONTAL = 1 << 3,
-  VORLA_DOCK_ITEM_BEH_LOCKED = 1 << 4            /* no handle, no drag */
+  VORLA_DOCK_ITEM_BEH_LOCKED = 1 << 4 /* no handle, no drag */
 } VorlaDockItemBehavior;
 
 typedef struct _VorlaDockItem VorlaDockItem;

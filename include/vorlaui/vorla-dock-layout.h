@@ -25,7 +25,7 @@ typedef enum {
 
 #define VORLA_TYPE_DOCK_LAYOUT (vorla_dock_layout_get_type())
 #define VORLA_DOCK_LAYOUT(obj) (GTK_CHECK_CAST((obj), VORLA_TYPE_DOCK_LAYOUT, VorlaDockLayout))
-#define VORLA_DOCK_LAYOUT_CLASS(klass)                                         \
+#define VORLA_DOCK_LAYOUT_CLASS(klass) \
   (GTK_CHECK_CLASS_CAST((klass), VORLA_TYPE_DOCK_LAYOUT, VorlaDockLayoutClass))
 #define VORLA_IS_DOCK_LAYOUT(obj) (GTK_CHECK_TYPE((obj), VORLA_TYPE_DOCK_LAYOUT))
 #define VORLA_IS_DOCK_LAYOUT_CLASS(klass) (GTK_CHECK_CLASS_TYPE((klass), VORLA_TYPE_DOCK_LAYOUT))

@@ -33,7 +33,7 @@ struct _VorlaDock {
   GList *bottom_bands;
   GList *right_bands;
   GList *left_bands;
-  GList *floating_children; /* of VorlaDockItem, newest first */
+  GList *floating_children;  /* of VorlaDockItem, newest first */
   GtkAllocation client_rect; /* where the client area was last placed */
 
   unsigned int floating_items_allowed : 1;
@@ -49,8 +49,8 @@ VORLA_EXPORT GtkType vorla_dock_get_type(void);
 VORLA_EXPORT GtkWidget *vorla_dock_new(void);
 VORLA_EXPORT void vorla_dock_allow_floating_items(VorlaDock *dock, gboolean enable);
 VORLA_EXPORT void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item,
-                                      VorlaDockPlacement placement, guint band_num,
-                                      gint position, guint offset, gboolean in_new_band);
+                                      VorlaDockPlacement placement, guint band_num, gint position,
+                                      guint offset, gboolean in_new_band);
 VORLA_EXPORT void vorla_dock_add_floating_item(VorlaDock *dock, VorlaDockItem *item, gint x, gint y,
                                                GtkOrientation orientation);
 VORLA_EXPORT void vorla_dock_set_client_area(VorlaDock *dock, GtkWidget *widget);

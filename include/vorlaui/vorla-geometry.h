@@ -13,7 +13,7 @@ VORLA_BEGIN_DECLS
  * the string is NULL, empty or malformed (results read before the fault
  * stay set). */
 VORLA_EXPORT gboolean vorla_parse_geometry(const gchar *geometry, gint *xpos, gint *ypos,
-                                          gint *width, gint *height);
+                                           gint *width, gint *height);
 /* The window's size and the root position of its frame as "WxH+X+Y";
  * caller frees with g_free. */
 VORLA_EXPORT gchar *vorla_geometry_string(GdkWindow *window);

@@ -14,10 +14,9 @@ VORLA_BEGIN_DECLS
  * context is stored there and the caller frees it with poptFreeContext;
  * otherwise it is freed here. Returns 0, or -1 when the library was
  * already started. */
-VORLA_EXPORT int vorla_init_with_popt_table(const char *app_id, const char *app_version,
-                                           int argc, char **argv,
-                                           const struct poptOption *options, int flags,
-                                           poptContext *return_ctx);
+VORLA_EXPORT int vorla_init_with_popt_table(const char *app_id, const char *app_version, int argc,
+                                            char **argv, const struct poptOption *options,
+                                            int flags, poptContext *return_ctx);
 VORLA_EXPORT int vorla_init(const char *app_id, const char *app_version, int argc, char **argv);
 
 VORLA_END_DECLS

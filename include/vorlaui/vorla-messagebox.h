@@ -13,7 +13,6 @@
 
 VORLA_BEGIN_DECLS
 
-
 #define VORLA_TYPE_MESSAGE_BOX (vorla_message_box_get_type())
 #define VORLA_MESSAGE_BOX(obj) (GTK_CHECK_CAST((obj), VORLA_TYPE_MESSAGE_BOX, VorlaMessageBox))
 #define VORLA_MESSAGE_BOX_CLASS(klass) \
@@ -34,12 +33,10 @@ struct _VorlaMessageBoxClass {
 
 VORLA_EXPORT GtkType vorla_message_box_get_type(void);
 /* Button names end with NULL; the last one is the default. */
-VORLA_EXPORT GtkWidget *vorla_message_box_new(const gchar *message,
-                                              const gchar *message_box_type, ...)
-    G_GNUC_NULL_TERMINATED;
+VORLA_EXPORT GtkWidget *vorla_message_box_new(const gchar *message, const gchar *message_box_type,
+                                              ...) G_GNUC_NULL_TERMINATED;
 /* buttons: NULL-terminated. */
-VORLA_EXPORT GtkWidget *vorla_message_box_newv(const gchar *message,
-                                               const gchar *message_box_type,
+VORLA_EXPORT GtkWidget *vorla_message_box_newv(const gchar *message, const gchar *message_box_type,
                                                const gchar **buttons);
 /* Deprecated: use gtk_window_set_modal. */
 VORLA_EXPORT void vorla_message_box_set_modal(VorlaMessageBox *messagebox);

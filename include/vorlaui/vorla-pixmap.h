@@ -40,22 +40,22 @@ VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_file(const char *filename);
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_file_at_size(const char *filename, int width,
                                                            int height);
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_xpm_d(char **xpm_data);
-VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_xpm_d_at_size(char **xpm_data, int width,
-                                                            int height);
+VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_xpm_d_at_size(char **xpm_data, int width, int height);
 /* data: rgb_width x rgb_height x 3 bytes; alpha: one byte a pixel or NULL. */
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_rgb_d(unsigned char *data, unsigned char *alpha,
                                                     int rgb_width, int rgb_height);
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_rgb_d_shaped(unsigned char *data,
-                                                           unsigned char *alpha,
-                                                           int rgb_width, int rgb_height,
+                                                           unsigned char *alpha, int rgb_width,
+                                                           int rgb_height,
                                                            GdkImlibColor *shape_color);
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_rgb_d_at_size(unsigned char *data,
-                                                            unsigned char *alpha,
-                                                            int rgb_width, int rgb_height,
-                                                            int width, int height);
-VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_rgb_d_shaped_at_size(
-    unsigned char *data, unsigned char *alpha, int rgb_width, int rgb_height, int width,
-    int height, GdkImlibColor *shape_color);
+                                                            unsigned char *alpha, int rgb_width,
+                                                            int rgb_height, int width, int height);
+VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_rgb_d_shaped_at_size(unsigned char *data,
+                                                                   unsigned char *alpha,
+                                                                   int rgb_width, int rgb_height,
+                                                                   int width, int height,
+                                                                   GdkImlibColor *shape_color);
 /* The image stays the caller's. */
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_imlib(GdkImlibImage *im);
 VORLA_EXPORT GtkWidget *vorla_pixmap_new_from_imlib_at_size(GdkImlibImage *im, int width,
@@ -68,8 +68,8 @@ VORLA_EXPORT void vorla_pixmap_load_file(VorlaPixmap *gpixmap, const char *filen
 VORLA_EXPORT void vorla_pixmap_load_file_at_size(VorlaPixmap *gpixmap, const char *filename,
                                                  int width, int height);
 VORLA_EXPORT void vorla_pixmap_load_xpm_d(VorlaPixmap *gpixmap, char **xpm_data);
-VORLA_EXPORT void vorla_pixmap_load_xpm_d_at_size(VorlaPixmap *gpixmap, char **xpm_data,
-                                                  int width, int height);
+VORLA_EXPORT void vorla_pixmap_load_xpm_d_at_size(VorlaPixmap *gpixmap, char **xpm_data, int width,
+                                                  int height);
 VORLA_EXPORT void vorla_pixmap_load_rgb_d(VorlaPixmap *gpixmap, unsigned char *data,
                                           unsigned char *alpha, int rgb_width, int rgb_height);
 VORLA_EXPORT void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned char *data,
@@ -78,8 +78,7 @@ VORLA_EXPORT void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned 
 VORLA_EXPORT void vorla_pixmap_load_rgb_d_at_size(VorlaPixmap *gpixmap, unsigned char *data,
                                                   unsigned char *alpha, int rgb_width,
                                                   int rgb_height, int width, int height);
-VORLA_EXPORT void vorla_pixmap_load_rgb_d_shaped_at_size(VorlaPixmap *gpixmap,
-                                                         unsigned char *data,
+VORLA_EXPORT void vorla_pixmap_load_rgb_d_shaped_at_size(VorlaPixmap *gpixmap, unsigned char *data,
                                                          unsigned char *alpha, int rgb_width,
                                                          int rgb_height, int width, int height,
                                                          GdkImlibColor *shape_color);

@@ -20,8 +20,7 @@ VORLA_EXPORT GtkAccelGroup *vorla_popup_menu_get_accel_group(GtkMenu *menu);
 
 /* Pops the menu up on button 3 over widget; the attachment owns the menu,
  * which goes when the last widget it is attached to is destroyed. */
-VORLA_EXPORT void vorla_popup_menu_attach(GtkWidget *popup, GtkWidget *widget,
-                                          gpointer user_data);
+VORLA_EXPORT void vorla_popup_menu_attach(GtkWidget *popup, GtkWidget *widget, gpointer user_data);
 /* event may be NULL. */
 VORLA_EXPORT void vorla_popup_menu_do_popup(GtkWidget *popup, GtkMenuPositionFunc pos_func,
                                             gpointer pos_data, GdkEventButton *event,

@@ -43,13 +43,12 @@ struct _VorlaPropertyBoxClass {
 VORLA_EXPORT GtkType vorla_property_box_get_type(void);
 VORLA_EXPORT GtkWidget *vorla_property_box_new(void);
 /* The new page's number, or -1. */
-VORLA_EXPORT gint vorla_property_box_append_page(VorlaPropertyBox *property_box,
-                                                 GtkWidget *child, GtkWidget *tab_label);
+VORLA_EXPORT gint vorla_property_box_append_page(VorlaPropertyBox *property_box, GtkWidget *child,
+                                                 GtkWidget *tab_label);
 /* Marks the page on show changed; OK and Apply become sensitive. */
 VORLA_EXPORT void vorla_property_box_changed(VorlaPropertyBox *property_box);
 /* Sets the mark of the page on show, and the sensitivity of OK and Apply. */
-VORLA_EXPORT void vorla_property_box_set_modified(VorlaPropertyBox *property_box,
-                                                  gboolean state);
+VORLA_EXPORT void vorla_property_box_set_modified(VorlaPropertyBox *property_box, gboolean state);
 /* The same as vorla_property_box_set_modified. */
 VORLA_EXPORT void vorla_property_box_set_state(VorlaPropertyBox *property_box, gboolean state);
 

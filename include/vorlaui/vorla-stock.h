@@ -107,12 +107,12 @@ typedef struct _VorlaStockClass VorlaStockClass;
 /* Its own pixmap and mask hold a copy of the variant on show. */
 struct _VorlaStock {
   VorlaPixmap pixmap;
-  VorlaPixmap *regular;  /* cached variants, or NULL */
+  VorlaPixmap *regular; /* cached variants, or NULL */
   VorlaPixmap *disabled;
   VorlaPixmap *focused;
-  VorlaPixmap *current;  /* the variant on show: one of the three */
-  gchar *icon;           /* the registered icon name; owned */
-  guint32 regular_bg;    /* background key each variant was built for */
+  VorlaPixmap *current; /* the variant on show: one of the three */
+  gchar *icon;          /* the registered icon name; owned */
+  guint32 regular_bg;   /* background key each variant was built for */
   guint32 disabled_bg;
   guint32 focused_bg;
 };
@@ -157,8 +157,8 @@ VORLA_EXPORT VorlaStockIconRecord *vorla_stock_pixmap_checkfor(const char *icon,
 VORLA_EXPORT GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype);
 /* The image rendered at its own size; the caller owns pixmap and mask
  * (mask NULL when opaque). */
-VORLA_EXPORT void vorla_stock_pixmap_gdk(const char *icon, const char *subtype,
-                                         GdkPixmap **pixmap, GdkBitmap **mask);
+VORLA_EXPORT void vorla_stock_pixmap_gdk(const char *icon, const char *subtype, GdkPixmap **pixmap,
+                                         GdkBitmap **mask);
 
 /* Buttons. */
 VORLA_EXPORT GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text);

@@ -111,10 +111,10 @@ VORLA_EXPORT gint vorla_win_hints_get_current_workspace(void);
  * string with g_free, the list with g_list_free); NULL when unknown. */
 VORLA_EXPORT GList *vorla_win_hints_get_workspace_names(void);
 VORLA_EXPORT gint vorla_win_hints_get_workspace_count(void);
-VORLA_EXPORT void vorla_win_hints_set_expanded_size(GtkWidget *window, gint x, gint y,
-                                                   gint width, gint height);
+VORLA_EXPORT void vorla_win_hints_set_expanded_size(GtkWidget *window, gint x, gint y, gint width,
+                                                    gint height);
 VORLA_EXPORT gboolean vorla_win_hints_get_expanded_size(GtkWidget *window, gint *x, gint *y,
-                                                       gint *width, gint *height);
+                                                        gint *width, gint *height);
 VORLA_EXPORT void vorla_win_hints_set_moving(GtkWidget *window, gboolean moving);
 VORLA_EXPORT void vorla_win_hints_set_app_state(GtkWidget *window, VorlaWinAppState state);
 VORLA_EXPORT VorlaWinAppState vorla_win_hints_get_app_state(GtkWidget *window);

@@ -19,48 +19,44 @@
 
 /* Logs a failed argument check of the expression text, for callers that
  * must clean up before they return. */
-#define vorla_check_failed(text)                                               \
-  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL,                                    \
-        "file %s: line %d (%s): assertion `%s' failed.", __FILE__, __LINE__,   \
-        __func__, (text))
+#define vorla_check_failed(text)                                                             \
+  g_log(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL, "file %s: line %d (%s): assertion `%s' failed.", \
+        __FILE__, __LINE__, __func__, (text))
 
-#define vorla_return_if_fail(expr)                                             \
-  do {                                                                         \
-    if (G_UNLIKELY(!(expr))) {                                                 \
-      vorla_check_failed(#expr);                                               \
-      return;                                                                  \
-    }                                                                          \
+#define vorla_return_if_fail(expr) \
+  do {                             \
+    if (G_UNLIKELY(!(expr))) {     \
+      vorla_check_failed(#expr);   \
+      return;                      \
+    }                              \
   } while (0)
 
-#define vorla_return_val_if_fail(expr, val)                                    \
-  do {                                                                         \
-    if (G_UNLIKELY(!(expr))) {                                                 \
-      vorla_check_failed(#expr);                                               \
-      return (val);                                                            \
-    }                                                                          \
+#define vorla_return_val_if_fail(expr, val) \
+  do {                                      \
+    if (G_UNLIKELY(!(expr))) {              \
+      vorla_check_failed(#expr);            \
+      return (val);                         \
+    }                                       \
   } while (0)
 
 /* Ends the process: logs the printf-style message at the error level in
  * the target's domain, as it is given; abort() tells the compiler that it
  * does not return. Every "cannot go on" in the tree goes through here. */
-#define vorla_fatal(...)                                                       \
-  do {                                                                         \
-    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, __VA_ARGS__);                       \
-    abort();                                                                   \
+#define vorla_fatal(...)                                 \
+  do {                                                   \
+    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_ERROR, __VA_ARGS__); \
+    abort();                                             \
   } while (0)
 
 /* The same with the position of the failed check before the message. */
-#define vorla_check_fatal(format, ...)                                         \
-  vorla_fatal("file %s: line %d (%s): " format, __FILE__, __LINE__, __func__,  \
-              __VA_ARGS__)
+#define vorla_check_fatal(format, ...) \
+  vorla_fatal("file %s: line %d (%s): " format, __FILE__, __LINE__, __func__, __VA_ARGS__)
 
-#define vorla_assert(expr)                                                     \
-  do {                                                                         \
-    if (G_UNLIKELY(!(expr)))                                                   \
-      vorla_check_fatal("assertion failed: (%s)", #expr);                      \
+#define vorla_assert(expr)                                                       \
+  do {                                                                           \
+    if (G_UNLIKELY(!(expr))) vorla_check_fatal("assertion failed: (%s)", #expr); \
   } while (0)
 
-#define vorla_assert_not_reached()                                             \
-  vorla_check_fatal("%s", "should not be reached")
+#define vorla_assert_not_reached() vorla_check_fatal("%s", "should not be reached")
 
 #endif

@@ -25,7 +25,8 @@ void record(poptContext, enum poptCallbackReason reason, const struct poptOption
     case POPT_CALLBACK_REASON_PRE: events.push_back(std::string(table) + ":pre"); break;
     case POPT_CALLBACK_REASON_POST: events.push_back(std::string(table) + ":post"); break;
     case POPT_CALLBACK_REASON_OPTION:
-      events.push_back(std::string(table) + ":" + opt->longName + (arg ? "=" + std::string(arg) : ""));
+      events.push_back(std::string(table) + ":" + opt->longName +
+                       (arg ? "=" + std::string(arg) : ""));
       break;
   }
 }
@@ -49,9 +50,9 @@ TEST(Options, TablesRunInRegistrationOrderAndHelpListsTheirTitles) {
   const char *argv[] = {"opt-test", "-b", "--alpha=x", "left", "--alpha", "y", nullptr};
   poptContext ctx = vorla_lib_parse_args(6, const_cast<char **>(argv), 0);
   ASSERT_NE(ctx, nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"first:pre", "second:pre", "second:beta",
-                                              "first:alpha=x", "first:alpha=y", "first:post",
-                                              "second:post"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"first:pre", "second:pre", "second:beta", "first:alpha=x",
+                                      "first:alpha=y", "first:post", "second:post"}));
   const char **rest = poptGetArgs(ctx);
   ASSERT_NE(rest, nullptr);
   EXPECT_STREQ(rest[0], "left");

@@ -60,8 +60,7 @@ class BellWatch {
   BellWatch() {
     int major = XkbMajorVersion, minor = XkbMinorVersion, error = 0, opcode = 0;
     display_ = XkbOpenDisplay(nullptr, &event_base_, &error, &major, &minor, &opcode);
-    if (display_)
-      XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    if (display_) XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     if (display_) XSync(display_, False);
   }
   ~BellWatch() {

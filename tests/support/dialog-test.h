@@ -56,8 +56,7 @@ inline void click(GtkWidget *button) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(gdk_test_simulate_button(window, -1, -1, 1, GdkModifierType(0), GDK_BUTTON_PRESS));
   process_events();
-  ASSERT_TRUE(
-      gdk_test_simulate_button(window, -1, -1, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
+  ASSERT_TRUE(gdk_test_simulate_button(window, -1, -1, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
   process_events();
 }
 
@@ -104,7 +103,8 @@ class WhenShown {
   }
   ~WhenShown() {
     if (poll_) g_source_remove(poll_);
-    if (window_) g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer *>(&window_));
+    if (window_)
+      g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer *>(&window_));
   }
   WhenShown(const WhenShown &) = delete;
   WhenShown &operator=(const WhenShown &) = delete;

@@ -111,8 +111,7 @@ void set_properties(SmsConn, SmPointer data, int count, SmProp **props) {
   for (int i = 0; i < count; ++i) {
     Property p{props[i]->name, props[i]->type, {}};
     for (int v = 0; v < props[i]->num_vals; ++v)
-      p.values.emplace_back(static_cast<char *>(props[i]->vals[v].value),
-                            props[i]->vals[v].length);
+      p.values.emplace_back(static_cast<char *>(props[i]->vals[v].value), props[i]->vals[v].length);
     say("set " + p.name);
     bool replaced = false;
     for (auto &old : c->props)
@@ -142,8 +141,7 @@ void delete_properties(SmsConn, SmPointer data, int count, char **names) {
 
 void get_properties(SmsConn conn, SmPointer) { SmsReturnProperties(conn, 0, nullptr); }
 
-Status new_client(SmsConn conn, SmPointer, unsigned long *mask, SmsCallbacks *cb,
-                  char **failure) {
+Status new_client(SmsConn conn, SmPointer, unsigned long *mask, SmsCallbacks *cb, char **failure) {
   *failure = nullptr;
   auto *c = new Client;
   c->conn = conn;
@@ -193,8 +191,8 @@ gboolean connection_input(GIOChannel *, GIOCondition, gpointer data) {
 void connection_watch(IceConn ice, IcePointer, Bool opening, IcePointer *watch_data) {
   if (opening) {
     GIOChannel *ch = g_io_channel_unix_new(IceConnectionNumber(ice));
-    guint tag = g_io_add_watch(ch, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                               connection_input, ice);
+    guint tag =
+        g_io_add_watch(ch, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), connection_input, ice);
     g_io_channel_unref(ch);
     *watch_data = GUINT_TO_POINTER(tag);
   } else {

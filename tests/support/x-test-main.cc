@@ -28,9 +28,7 @@ bool run_until(bool (*condition)(void *), void *data, int timeout_ms) {
 }
 
 namespace {
-bool shown(void *w) {
-  return g_object_get_data(G_OBJECT(w), "vorla-test-shown") != nullptr;
-}
+bool shown(void *w) { return g_object_get_data(G_OBJECT(w), "vorla-test-shown") != nullptr; }
 // The toplevel itself may get no expose when its children cover it, so
 // being mapped, or exposed, both count.
 gboolean note_shown(GtkWidget *w, GdkEvent *, gpointer) {

@@ -19,13 +19,11 @@ class LineList : public ::testing::Test {
     }
   }
   void TearDown() override {
-    while (VtScreenLine *l = vt_list_remhead(&list_))
-      g_free(l);
+    while (VtScreenLine *l = vt_list_remhead(&list_)) g_free(l);
   }
   std::vector<int> order() {
     std::vector<int> out;
-    for (VtScreenLine *l = list_.head; l->next; l = l->next)
-      out.push_back(l->line);
+    for (VtScreenLine *l = list_.head; l->next; l = l->next) out.push_back(l->line);
     return out;
   }
   VtScreenLine *end_sentinel() { return reinterpret_cast<VtScreenLine *>(&list_.tail); }
@@ -41,7 +39,9 @@ TEST_F(LineList, IndexCountsFromHeadAndTail) {
   } cases[] = {{0, 0}, {2, 2}, {3, 3}, {4, -1}, {100, -1}, {-1, 2}, {-3, 0}, {-4, -1}};
   for (const auto &c : cases) {
     VtScreenLine *got = vt_list_index(&list_, c.n);
-    VtScreenLine *want = c.expected == 3 ? end_sentinel() : c.expected < 0 ? nullptr : nodes_[c.expected];
+    VtScreenLine *want = c.expected == 3  ? end_sentinel()
+                         : c.expected < 0 ? nullptr
+                                          : nodes_[c.expected];
     EXPECT_EQ(got, want) << c.n;
   }
   EXPECT_EQ(end_sentinel()->next, nullptr);

@@ -15,8 +15,7 @@ std::string repeat(char c, int n) { return std::string(static_cast<size_t>(n), c
 
 std::string grid(int rows) {
   std::string out;
-  for (int r = 0; r < rows; r++)
-    out += "abcdefgh" + std::string(r + 1 < rows ? "\r\n" : "");
+  for (int r = 0; r < rows; r++) out += "abcdefgh" + std::string(r + 1 < rows ? "\r\n" : "");
   return out;
 }
 
@@ -41,7 +40,11 @@ TEST_P(ScreenCases, GiveTheirScreen) {
 const ScreenCase screen_cases[] = {
     {"EightiethCharacterLeavesPendingWrap", repeat('a', 80), {repeat('a', 80), ""}, 80, 0},
     {"EightyFirstCharacterWraps", repeat('a', 80) + "b", {repeat('a', 80), "b"}, 1, 1},
-    {"AutowrapOffOverwritesLastColumn", "\033[?7l" + repeat('a', 80) + "b", {repeat('a', 79) + "b", ""}, 80, 0},
+    {"AutowrapOffOverwritesLastColumn",
+     "\033[?7l" + repeat('a', 80) + "b",
+     {repeat('a', 79) + "b", ""},
+     80,
+     0},
     {"LineFeedReturnsToColumnZero", "ab\ncd", {"ab", "cd"}, 2, 1},
     {"SecondEscapeAbandonsSequence", "\033[5\033[6n", {"[6n"}, 3, 0},
     {"EscapeBeforeControlDropsBoth", "ab\033\rc", {"abc"}, 3, 0},
@@ -50,19 +53,30 @@ const ScreenCase screen_cases[] = {
     {"CursorPosition", "\033[5;10HX", {"", "", "", "", "         X"}, 10, 4},
     {"CursorPositionZeroCountsAsOne", "\033[0;0HX", {"X"}, 1, 0},
     {"CursorPositionClampsToScreen", "\033[99;999H", {""}, 79, 23},
-    {"EraseDisplayAboveKeepsRightOfCursor", grid(3) + "\033[3;4H\033[1J", {"", "", "    efgh"}, 3, 2},
+    {"EraseDisplayAboveKeepsRightOfCursor",
+     grid(3) + "\033[3;4H\033[1J",
+     {"", "", "    efgh"},
+     3,
+     2},
     {"EraseDisplayBelow", grid(3) + "\033[2;3H\033[J", {"abcdefgh", "ab", ""}, 2, 1},
     {"EraseDisplayAll", grid(3) + "\033[2J", {"", "", ""}, 8, 2},
     {"EraseLineToEnd", "abcdefgh\033[4G\033[K", {"abc"}, 3, 0},
     {"EraseLineToCursor", "abcdefgh\033[4G\033[1K", {"    efgh"}, 3, 0},
     {"EraseLineWhole", "abcdefgh\033[2K", {""}, 8, 0},
     {"EraseThreeAtColumnFive", "abcdefghij\033[6G\033[3X", {"abcde   ij"}, 5, 0},
-    {"EraseCharactersStopsAtLastColumn", repeat('a', 80) + "\033[78G\033[9X", {repeat('a', 77)}, 77, 0},
+    {"EraseCharactersStopsAtLastColumn",
+     repeat('a', 80) + "\033[78G\033[9X",
+     {repeat('a', 77)},
+     77,
+     0},
     {"InsertCharacters", "abcdef\033[3G\033[2@", {"ab  cdef"}, 2, 0},
     {"DeleteCharacters", "abcdef\033[3G\033[2P", {"abef"}, 2, 0},
     {"InsertMode", "abc\r\033[4hXY\033[4lZ", {"XYZbc"}, 3, 0},
-    {"InsertLinesPushRegionDown", grid(4) + "\033[2;1H\033[L", {"abcdefgh", "", "abcdefgh", "abcdefgh", "abcdefgh"},
-     0, 1},
+    {"InsertLinesPushRegionDown",
+     grid(4) + "\033[2;1H\033[L",
+     {"abcdefgh", "", "abcdefgh", "abcdefgh", "abcdefgh"},
+     0,
+     1},
     {"DeleteLinesPullRegionUp", "1\r\n2\r\n3\r\n4\033[2;1H\033[2M", {"1", "4", "", ""}, 0, 1},
     {"ScrollUp", "1\r\n2\r\n3\033[2S", {"3", "", ""}, 1, 2},
     {"ScrollDown", "1\r\n2\r\n3\033[T", {"", "1", "2", "3"}, 1, 2},
@@ -105,7 +119,9 @@ const ScreenCase screen_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, ScreenCases, ::testing::ValuesIn(screen_cases),
-                         [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScreenCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Parser, SequenceSplitAcrossFeedsContinues) {
   Term t;
@@ -118,8 +134,7 @@ TEST(Parser, SequenceSplitAcrossFeedsContinues) {
 TEST(Parser, TwentyFiveParametersKeepTwenty) {
   Term t;
   std::string seq = "\033[";
-  for (int i = 1; i <= 25; i++)
-    seq += std::to_string(i) + (i < 25 ? ";" : "k");
+  for (int i = 1; i <= 25; i++) seq += std::to_string(i) + (i < 25 ? ";" : "k");
   t.feed(seq);
   EXPECT_EQ(t.vt()->arg_count, 20);
   EXPECT_EQ(t.vt()->args[0], 1);
@@ -137,8 +152,7 @@ TEST(Parser, HugeParameterDoesNotOverflow) {
 TEST(Parser, ManyHugeErasesBeforeAnUpdate) {
   Term t;
   std::string seq;
-  for (int i = 0; i < 300; i++)
-    seq += "\033[99999999X";
+  for (int i = 0; i < 300; i++) seq += "\033[99999999X";
   t.feed("abc\r" + seq);
   EXPECT_EQ(t.row(0), "");
   EXPECT_GT(t.line(0)->modcount, 0);
@@ -192,8 +206,7 @@ TEST(Parser, BlankFillDropsFlagsKeepsColours) {
 TEST(Parser, DeleteFillTakesLastCellColours) {
   Term t(10, 2);
   t.feed("\033[41;1m" + repeat('x', 10) + "\033[0m\033[1G\033[3P");
-  for (int x = 7; x < 10; x++)
-    EXPECT_EQ(t.cell(x, 0), (0x42010078u & 0x87FF0000u)) << x;
+  for (int x = 7; x < 10; x++) EXPECT_EQ(t.cell(x, 0), (0x42010078u & 0x87FF0000u)) << x;
   EXPECT_EQ(t.cell(6, 0), 0x42010078u);
 }
 
@@ -210,16 +223,10 @@ TEST(Parser, CharacterSets) {
     const char *input;
     unsigned int stored;
   } cases[] = {
-      {"\033(0q", 18},
-      {"\033(0\033(Bq", 'q'},
-      {"\033)0q", 'q'},
-      {"\033)0\016q", 18},
-      {"\033)0\016\017q", 'q'},
-      {"\016q", 18},  // G1 starts as line drawing
-      {"\033)B\016q", 'q'},
-      {"\016\033(0\033(Bq", 'q'},  // ESC ( changes the current set at once
-      {"\033(0~", 31},
-      {"\033(0_", '_'},
+      {"\033(0q", 18},      {"\033(0\033(Bq", 'q'},     {"\033)0q", 'q'},
+      {"\033)0\016q", 18},  {"\033)0\016\017q", 'q'},   {"\016q", 18},  // G1 starts as line drawing
+      {"\033)B\016q", 'q'}, {"\016\033(0\033(Bq", 'q'},  // ESC ( changes the current set at once
+      {"\033(0~", 31},      {"\033(0_", '_'},
   };
   for (const auto &c : cases) {
     Term t;
@@ -236,10 +243,13 @@ TEST(Parser, RestoreWithoutSaveGivesDefaultAttribute) {
 
 TEST(Parser, RestoreBringsBackAttributeCharsetAndModes) {
   Term t;
-  t.feed("\033[32m\033(0\033[4h\033[?7l\033[?1h\033[?1000h\033=\0337\033[0m\033(B\033[4l\033[?7h\033[?1l\0338q");
+  t.feed(
+      "\033[32m\033(0\033[4h\033[?7l\033[?1h\033[?1000h\033=\0337\033[0m\033(B\033[4l\033[?7h\033[?"
+      "1l\0338q");
   EXPECT_EQ(t.cell(0, 0), 0x00510012u);
   uint32_t mode = t.vt()->mode;
-  EXPECT_EQ(mode & (VTMODE_INSERT | VTMODE_WRAPOFF | VTMODE_APP_CURSOR), VTMODE_INSERT | VTMODE_WRAPOFF | VTMODE_APP_CURSOR);
+  EXPECT_EQ(mode & (VTMODE_INSERT | VTMODE_WRAPOFF | VTMODE_APP_CURSOR),
+            VTMODE_INSERT | VTMODE_WRAPOFF | VTMODE_APP_CURSOR);
   EXPECT_EQ(mode & (VTMODE_SEND_MOUSE | VTMODE_APP_KEYPAD), 0u);
 }
 
@@ -249,12 +259,18 @@ TEST(Parser, ModesSetAndReset) {
     uint32_t bit;
     bool set;
   } cases[] = {
-      {"\033[?1h", VTMODE_APP_CURSOR, true},   {"\033[?1h\033[?1l", VTMODE_APP_CURSOR, false},
-      {"\033[?7l", VTMODE_WRAPOFF, true},      {"\033[?7l\033[?7h", VTMODE_WRAPOFF, false},
-      {"\033[?1000h", VTMODE_SEND_MOUSE, true}, {"\033=", VTMODE_APP_KEYPAD, true},
-      {"\033=\033>", VTMODE_APP_KEYPAD, false}, {"\033[4h", VTMODE_INSERT, true},
-      {"\033[?4h", VTMODE_INSERT, false},      {"\033[1h", VTMODE_APP_CURSOR, false},
-      {"\033[?1;1000h", VTMODE_SEND_MOUSE, true}, {"\033[?47h", VTMODE_ALTSCREEN, true},
+      {"\033[?1h", VTMODE_APP_CURSOR, true},
+      {"\033[?1h\033[?1l", VTMODE_APP_CURSOR, false},
+      {"\033[?7l", VTMODE_WRAPOFF, true},
+      {"\033[?7l\033[?7h", VTMODE_WRAPOFF, false},
+      {"\033[?1000h", VTMODE_SEND_MOUSE, true},
+      {"\033=", VTMODE_APP_KEYPAD, true},
+      {"\033=\033>", VTMODE_APP_KEYPAD, false},
+      {"\033[4h", VTMODE_INSERT, true},
+      {"\033[?4h", VTMODE_INSERT, false},
+      {"\033[1h", VTMODE_APP_CURSOR, false},
+      {"\033[?1;1000h", VTMODE_SEND_MOUSE, true},
+      {"\033[?47h", VTMODE_ALTSCREEN, true},
       {"\033[?47h\033[?47l", VTMODE_ALTSCREEN, false},
   };
   for (const auto &c : cases) {
@@ -335,10 +351,10 @@ TEST(Parser, DispatchTableRoles) {
       {64, 0x05},  {65, 0x0D},  {68, 0x1D},  {69, 0x11},  {77, 0x15},  {94, 0x05},  {99, 0x15},
       {112, 0x05}, {114, 0x05}, {125, 0x05}, {126, 0x05}, {127, 0x01}, {113, 0x01}, {91, 0x01},
   };
-  for (const auto &r : rows)
-    EXPECT_EQ(VTJUMPS[r.code].modes, r.modes) << r.code;
+  for (const auto &r : rows) EXPECT_EQ(VTJUMPS[r.code].modes, r.modes) << r.code;
   for (int c = 0; c < 128; c++) {
-    if (VTJUMPS[c].modes & (VT_CONTROL | VT_PARAMETER | VT_ESCAPE_O | VT_SINGLE | VT_INTERMEDIATE)) {
+    if (VTJUMPS[c].modes &
+        (VT_CONTROL | VT_PARAMETER | VT_ESCAPE_O | VT_SINGLE | VT_INTERMEDIATE)) {
       EXPECT_NE(VTJUMPS[c].process, nullptr) << c;
     }
   }

@@ -17,8 +17,7 @@ inline std::string line_text(const VtScreenLine *l, bool escape = false) {
   std::string out;
   for (int x = 0; x < l->width; x++) {
     unsigned int c = l->cells[x] & 0xFF;
-    if (c == 0 || (c == 9 && !escape))
-      c = ' ';
+    if (c == 0 || (c == 9 && !escape)) c = ' ';
     if (escape && (c < 32 || c >= 127 || c == '\\')) {
       static const char hex[] = "0123456789abcdef";
       if (c == '\\') {

@@ -16,7 +16,8 @@ namespace yvt_test {
 
 class Term {
  public:
-  Term(int cols = 80, int rows = 24, void *user_data = nullptr) : vx_(vtx_new(cols, rows, user_data)) {}
+  Term(int cols = 80, int rows = 24, void *user_data = nullptr)
+      : vx_(vtx_new(cols, rows, user_data)) {}
   ~Term() {
     close_replies();
     vtx_destroy(vx_);
@@ -27,15 +28,16 @@ class Term {
   VtxState *vx() { return vx_; }
   VtTerminalState *vt() { return &vx_->vt; }
 
-  void feed(const std::string &bytes) { vt_parse_vt(vt(), bytes.data(), static_cast<int>(bytes.size())); }
+  void feed(const std::string &bytes) {
+    vt_parse_vt(vt(), bytes.data(), static_cast<int>(bytes.size()));
+  }
 
   VtScreenLine *line(int row) { return vt_list_index(&vt()->lines, row); }
   std::string row(int r) { return line_text(line(r)); }
   VtCell cell(int x, int y) { return line(y)->cells[x]; }
   std::vector<std::string> rows(int n) {
     std::vector<std::string> out;
-    for (int r = 0; r < n; r++)
-      out.push_back(row(r));
+    for (int r = 0; r < n; r++) out.push_back(row(r));
     return out;
   }
   // The scrollback line at n (-1 the newest).
@@ -47,8 +49,7 @@ class Term {
   // Sends the terminal's replies into a pipe, readable with replies().
   void capture_replies() {
     int fds[2];
-    if (pipe(fds) != 0)
-      return;
+    if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     read_fd_ = fds[0];
     vt()->key_fd = fds[1];
@@ -57,8 +58,7 @@ class Term {
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = read(read_fd_, buf, sizeof buf)) > 0)
-      out.append(buf, static_cast<size_t>(n));
+    while ((n = read(read_fd_, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
     return out;
   }
 

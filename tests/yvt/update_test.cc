@@ -31,7 +31,9 @@ uint32_t expected_drawn(VtCell cell) {
 
 class Update : public ::testing::Test {
  protected:
-  explicit Update(int cols = 20, int rows = 5) : w_(cols, rows), t_(cols, rows, &w_) { w_.vx = t_.vx(); }
+  explicit Update(int cols = 20, int rows = 5) : w_(cols, rows), t_(cols, rows, &w_) {
+    w_.vx = t_.vx();
+  }
 
   void update(int type = 0) { vt_update(t_.vx(), type); }
 
@@ -41,15 +43,17 @@ class Update : public ::testing::Test {
     VtTerminalState *vt = t_.vt();
     for (int r = 0; r < vt->height; r++) {
       int abs_row = r + vt->scrollback_offset;
-      VtScreenLine *l = abs_row < 0 ? vt_list_index(&vt->scrollback, abs_row) : vt_list_index(&vt->lines, abs_row);
+      VtScreenLine *l = abs_row < 0 ? vt_list_index(&vt->scrollback, abs_row)
+                                    : vt_list_index(&vt->lines, abs_row);
       for (int x = 0; x < vt->width; x++) {
-        uint32_t want = expected_drawn(x < l->width ? l->cells[x] : (l->cells[l->width - 1] & VTATTR_MASK));
+        uint32_t want =
+            expected_drawn(x < l->width ? l->cells[x] : (l->cells[l->width - 1] & VTATTR_MASK));
         uint32_t got = w_.at(x, r);
         bool blank = (want & 0xFF) == ' ' && (got & 0xFF) == ' ';
         uint32_t mask = blank ? VTATTR_BACKCOLOURM : 0xFFFFFFFFu;
         if ((want & mask) != (got & mask))
-          return ::testing::AssertionFailure()
-                 << "row " << r << " col " << x << ": window " << std::hex << got << ", model " << want;
+          return ::testing::AssertionFailure() << "row " << r << " col " << x << ": window "
+                                               << std::hex << got << ", model " << want;
       }
     }
     return ::testing::AssertionSuccess();
@@ -88,7 +92,8 @@ TEST_F(Update, WindowFollowsRandomStreamsAndViewScrolling) {
       // makes it.
       if (rng() % 4 == 0) {
         int lines = vt->scrollback_lines;
-        vt->scrollback_offset = lines ? -static_cast<int>(rng() % static_cast<unsigned>(lines + 1)) : 0;
+        vt->scrollback_offset =
+            lines ? -static_cast<int>(rng() % static_cast<unsigned>(lines + 1)) : 0;
         update(2);
       } else {
         update(0);
@@ -153,8 +158,7 @@ TEST_F(Update, ScrollingOutputBlitsInsteadOfRedrawing) {
 }
 
 TEST_F(Update, ScrollingViewBackBlitsDownAndDrawsNewTopRow) {
-  for (int i = 0; i < 12; i++)
-    t_.feed(std::to_string(i) + "\r\n");
+  for (int i = 0; i < 12; i++) t_.feed(std::to_string(i) + "\r\n");
   update();
   w_.clear_log();
   t_.vt()->scrollback_offset = -1;
@@ -163,8 +167,7 @@ TEST_F(Update, ScrollingViewBackBlitsDownAndDrawsNewTopRow) {
   EXPECT_EQ(w_.scrolls[0].first, 1);
   EXPECT_EQ(w_.scrolls[0].count, 4);
   EXPECT_EQ(w_.scrolls[0].offset, -1);
-  for (const auto &d : w_.draws)
-    EXPECT_EQ(d.row, 0);
+  for (const auto &d : w_.draws) EXPECT_EQ(d.row, 0);
   EXPECT_FALSE(w_.draws.empty());
   EXPECT_TRUE(window_matches_model());
 }
@@ -176,8 +179,7 @@ TEST_F(Update, FullRedrawDrawsEveryRow) {
   update(1);
   EXPECT_TRUE(w_.scrolls.empty());
   std::vector<bool> rows(5, false);
-  for (const auto &d : w_.draws)
-    rows[static_cast<size_t>(d.row)] = true;
+  for (const auto &d : w_.draws) rows[static_cast<size_t>(d.row)] = true;
   EXPECT_EQ(rows, std::vector<bool>(5, true));
 }
 
@@ -235,8 +237,7 @@ TEST_F(Update, CursorDrawnInverseAndNotWhileScrolledBack) {
   vt_draw_cursor(t_.vx(), 0);
   EXPECT_EQ(w_.draws[1].attr, 0x00220000u);
 
-  for (int i = 0; i < 8; i++)
-    t_.feed("\r\n");
+  for (int i = 0; i < 8; i++) t_.feed("\r\n");
   t_.vt()->scrollback_offset = -1;
   update(2);
   w_.clear_log();
@@ -302,15 +303,15 @@ TEST_F(Update, SelectionText) {
     int sx, sy, ex, ey, type;
     std::string text;
   } cases[] = {
-      {0, 0, 5, 0, VT_SELTYPE_CHAR, "hello"},           // inside the text: no newline
-      {6, 0, 15, 0, VT_SELTYPE_CHAR, "world\n"},        // past the text
-      {5, 1, 0, 1, VT_SELTYPE_CHAR, "x\n"},             // start after the end, past the text
-      {0, 1, 0, 1, VT_SELTYPE_CHAR, "x"},               // the only character, in column 0
-      {0, 2, 10, 2, VT_SELTYPE_CHAR, "\tx\n"},          // tab, without the skipped columns
+      {0, 0, 5, 0, VT_SELTYPE_CHAR, "hello"},     // inside the text: no newline
+      {6, 0, 15, 0, VT_SELTYPE_CHAR, "world\n"},  // past the text
+      {5, 1, 0, 1, VT_SELTYPE_CHAR, "x\n"},       // start after the end, past the text
+      {0, 1, 0, 1, VT_SELTYPE_CHAR, "x"},         // the only character, in column 0
+      {0, 2, 10, 2, VT_SELTYPE_CHAR, "\tx\n"},    // tab, without the skipped columns
       {6, 0, 2, 1, VT_SELTYPE_CHAR, "world\nx\n"},
       {3, 1, 3, 1, VT_SELTYPE_LINE, "x\n"},
       {4, 3, 0, 0, VT_SELTYPE_LINE, "hello world\nx\n\tx\nlast line\n"},
-      {1, 4, 1, 4, VT_SELTYPE_CHAR, "\n"},             // an empty row
+      {1, 4, 1, 4, VT_SELTYPE_CHAR, "\n"},  // an empty row
   };
   for (const auto &c : cases) {
     select(c.sx, c.sy, c.ex, c.ey, c.type);
@@ -326,8 +327,7 @@ TEST_F(Update, SelectionKeepsItsOrientation) {
 }
 
 TEST_F(Update, SelectionReachesIntoScrollback) {
-  for (int i = 0; i < 8; i++)
-    t_.feed("line" + std::to_string(i) + "\r\n");
+  for (int i = 0; i < 8; i++) t_.feed("line" + std::to_string(i) + "\r\n");
   select(0, -2, 3, 0, VT_SELTYPE_CHAR);
   EXPECT_EQ(selection(), "line2\nline3\nlin");
   select(0, -100, 0, -100, VT_SELTYPE_LINE);
@@ -337,8 +337,7 @@ TEST_F(Update, SelectionReachesIntoScrollback) {
 
 TEST_F(Update, SelectionOfWideScrollbackAfterNarrowing) {
   std::string wide(20, 'w');
-  for (int i = 0; i < 8; i++)
-    t_.feed(wide + "\r\n");
+  for (int i = 0; i < 8; i++) t_.feed(wide + "\r\n");
   vt_resize(t_.vt(), 4, 5, 32, 80);
   // Full rows join without a newline, as wrapped text does.
   select(0, -3, 2, 0, VT_SELTYPE_CHAR);

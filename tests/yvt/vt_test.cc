@@ -17,8 +17,7 @@ namespace {
 // Prints lines "0" to "n-1", each on its own line, ending on the last.
 std::string numbered(int n, int from = 0) {
   std::string out;
-  for (int i = from; i < from + n; i++)
-    out += (i > from ? "\r\n" : "") + std::to_string(i);
+  for (int i = from; i < from + n; i++) out += (i > from ? "\r\n" : "") + std::to_string(i);
   return out;
 }
 
@@ -113,8 +112,7 @@ TEST(ScreenModel, AlternateScreenKeepsBothContents) {
   EXPECT_EQ(t.row(0), "normal");
   t.feed("\033[?47h");
   EXPECT_EQ(t.row(0), "alt");
-  for (VtScreenLine *l = t.vt()->lines.head; l->next; l = l->next)
-    EXPECT_EQ(l->modcount, 20);
+  for (VtScreenLine *l = t.vt()->lines.head; l->next; l = l->next) EXPECT_EQ(l->modcount, 20);
 }
 
 TEST(ScreenModel, HardResetShowsNormalScreenCleared) {

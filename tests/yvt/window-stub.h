@@ -23,7 +23,8 @@ struct ScrollCall {
 };
 
 struct Window {
-  Window(int cols, int rows) : cols(cols), rows(rows), cells(static_cast<size_t>(cols * rows), ' ' | VTATTR_DEFAULT) {}
+  Window(int cols, int rows)
+      : cols(cols), rows(rows), cells(static_cast<size_t>(cols * rows), ' ' | VTATTR_DEFAULT) {}
   void resize(int c, int r) {
     cols = c;
     rows = r;
@@ -49,8 +50,7 @@ extern "C" {
 
 int vt_cursor_state(void *user_data, int state) {
   auto *w = static_cast<yvt_test::Window *>(user_data);
-  if (w == nullptr)
-    return 0;
+  if (w == nullptr) return 0;
   int old = w->cursor;
   w->cursor = state;
   return old;
@@ -58,9 +58,9 @@ int vt_cursor_state(void *user_data, int state) {
 
 void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32_t attr) {
   auto *w = static_cast<yvt_test::Window *>(user_data);
-  if (w == nullptr)
-    return;
-  w->draws.push_back({col, row, std::string(text, static_cast<size_t>(len)), attr, w->vx && w->vx->blank_run});
+  if (w == nullptr) return;
+  w->draws.push_back(
+      {col, row, std::string(text, static_cast<size_t>(len)), attr, w->vx && w->vx->blank_run});
   for (int i = 0; i < len; i++)
     if (col + i < w->cols && row < w->rows)
       w->at(col + i, row) = static_cast<unsigned char>(text[i]) | attr;
@@ -68,18 +68,19 @@ void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32
 
 void vt_scroll_area(void *user_data, int first, int count, int offset, int fill) {
   auto *w = static_cast<yvt_test::Window *>(user_data);
-  if (w == nullptr)
-    return;
+  if (w == nullptr) return;
   w->scrolls.push_back({first, count, offset, fill});
   std::vector<uint32_t> old = w->cells;
   for (int r = first; r < first + count; r++)
     for (int x = 0; x < w->cols; x++)
-      w->cells[static_cast<size_t>(r * w->cols + x)] = old[static_cast<size_t>((r + offset) * w->cols + x)];
+      w->cells[static_cast<size_t>(r * w->cols + x)] =
+          old[static_cast<size_t>((r + offset) * w->cols + x)];
   int from = offset > 0 ? first + count : first + offset;
   int to = offset > 0 ? first + count + offset : first;
   for (int r = from; r < to; r++)
     for (int x = 0; x < w->cols; x++)
-      w->cells[static_cast<size_t>(r * w->cols + x)] = ' ' | (static_cast<uint32_t>(fill) << VTATTR_BACKCOLOURB);
+      w->cells[static_cast<size_t>(r * w->cols + x)] =
+          ' ' | (static_cast<uint32_t>(fill) << VTATTR_BACKCOLOURB);
 }
 }
 

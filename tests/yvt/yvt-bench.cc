@@ -25,8 +25,7 @@ std::string plain_text(size_t size, std::mt19937 &rng) {
   s.reserve(size + 100);
   while (s.size() < size) {
     int n = 40 + static_cast<int>(rng() % 40);
-    for (int i = 0; i < n; i++)
-      s += static_cast<char>(32 + rng() % 95);
+    for (int i = 0; i < n; i++) s += static_cast<char>(32 + rng() % 95);
     s += "\r\n";
   }
   return s;
@@ -42,8 +41,7 @@ std::string listing(size_t size, std::mt19937 &rng) {
       s += colours[rng() % 7];
       s += "m";
       int n = 6 + static_cast<int>(rng() % 10);
-      for (int i = 0; i < n; i++)
-        s += static_cast<char>('a' + rng() % 26);
+      for (int i = 0; i < n; i++) s += static_cast<char>('a' + rng() % 26);
       s += "\033[0m  ";
     }
     s += "\r\n";
@@ -56,13 +54,12 @@ std::string addressing(size_t size, std::mt19937 &rng) {
   s.reserve(size + 100);
   char seq[32];
   while (s.size() < size) {
-    snprintf(seq, sizeof seq, "\033[%u;%uH", 1 + static_cast<unsigned>(rng() % 24), 1 + static_cast<unsigned>(rng() % 70));
+    snprintf(seq, sizeof seq, "\033[%u;%uH", 1 + static_cast<unsigned>(rng() % 24),
+             1 + static_cast<unsigned>(rng() % 70));
     s += seq;
     int n = 1 + static_cast<int>(rng() % 10);
-    for (int i = 0; i < n; i++)
-      s += static_cast<char>(32 + rng() % 95);
-    if (rng() % 8 == 0)
-      s += "\033[K";
+    for (int i = 0; i < n; i++) s += static_cast<char>(32 + rng() % 95);
+    if (rng() % 8 == 0) s += "\033[K";
   }
   return s;
 }
@@ -78,18 +75,17 @@ std::string regions(size_t size, std::mt19937 &rng) {
     s += seq;
     for (int k = 0; k < 20; k++) {
       int n = 10 + static_cast<int>(rng() % 50);
-      for (int i = 0; i < n; i++)
-        s += static_cast<char>(32 + rng() % 95);
+      for (int i = 0; i < n; i++) s += static_cast<char>(32 + rng() % 95);
       s += "\r\n";
-      if (rng() % 6 == 0)
-        s += "\033M\033M\033[2L\033[M";
+      if (rng() % 6 == 0) s += "\033M\033M\033[2L\033[M";
     }
   }
   s += "\033[r";
   return s;
 }
 
-double seconds_for(const std::string &bytes, void (*feed)(void *, const char *, size_t), void *ctx) {
+double seconds_for(const std::string &bytes, void (*feed)(void *, const char *, size_t),
+                   void *ctx) {
   auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < bytes.size(); i += CHUNK)
     feed(ctx, bytes.data() + i, std::min(CHUNK, bytes.size() - i));
@@ -142,8 +138,7 @@ int main(int argc, char **argv) {
 
     double mb = static_cast<double>(s.bytes.size()) / 1e6;
     printf("%-20s %12.1f %12.1f %8.2f\n", s.name, mb / ours, mb / theirs, theirs / ours);
-    if (ours > theirs)
-      slower++;
+    if (ours > theirs) slower++;
   }
   return slower ? 1 : 0;
 }

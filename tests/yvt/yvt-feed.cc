@@ -23,8 +23,7 @@ static int usage() {
 static bool parse_size(const char *text, int *out) {
   char *end = NULL;
   long v = strtol(text, &end, 10);
-  if (end == text || *end != 0 || v < 1 || v > 1000)
-    return false;
+  if (end == text || *end != 0 || v < 1 || v > 1000) return false;
   *out = static_cast<int>(v);
   return true;
 }
@@ -35,8 +34,7 @@ int main(int argc, char **argv) {
   const char *path = NULL;
   for (int i = 1; i < argc; i++) {
     if ((!strcmp(argv[i], "-c") || !strcmp(argv[i], "-r")) && i + 1 < argc) {
-      if (!parse_size(argv[i + 1], argv[i][1] == 'c' ? &cols : &rows))
-        return usage();
+      if (!parse_size(argv[i + 1], argv[i][1] == 'c' ? &cols : &rows)) return usage();
       i++;
     } else if (!strcmp(argv[i], "-a")) {
       attrs = true;
@@ -66,8 +64,7 @@ int main(int argc, char **argv) {
     vt_update(vx, 0);
   }
   bool failed = ferror(in) != 0;
-  if (in != stdin)
-    fclose(in);
+  if (in != stdin) fclose(in);
   if (failed) {
     fprintf(stderr, "yvt-feed: read error\n");
     vtx_destroy(vx);

@@ -27,8 +27,7 @@ int main(int argc, char **argv) {
   char *end = NULL;
   long seconds = strtol(argv[1], &end, 10);
   if (argc > 2 || *end != 0) {
-    for (int i = 1; i < argc; i++)
-      {
+    for (int i = 1; i < argc; i++) {
       std::ifstream in(argv[i], std::ios::binary);
       run_one(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }

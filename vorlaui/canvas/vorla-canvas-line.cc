@@ -201,8 +201,8 @@ void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
   clear_points(line);
   if (points && points->num_points > 0) {
     line->num_points = points->num_points;
-    line->coords = static_cast<double *>(
-        g_memdup(points->coords, sizeof(double) * 2 * points->num_points));
+    line->coords =
+        static_cast<double *>(g_memdup(points->coords, sizeof(double) * 2 * points->num_points));
   }
   vorla_canvas_item_request_update(VORLA_CANVAS_ITEM(line));
 }
@@ -211,7 +211,9 @@ void line_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(object);
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   switch (arg_id) {
-    case ARG_POINTS: set_points(line, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg))); break;
+    case ARG_POINTS:
+      set_points(line, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg)));
+      break;
     case ARG_FILL_COLOR: {
       // A NULL colour name gives black; one that does not parse changes nothing.
       GdkColor color;
@@ -221,7 +223,8 @@ void line_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       break;
     }
     case ARG_FILL_COLOR_GDK:
-      if (GTK_VALUE_BOXED(*arg)) set_fill_color(line, *static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg)));
+      if (GTK_VALUE_BOXED(*arg))
+        set_fill_color(line, *static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg)));
       break;
     case ARG_FILL_COLOR_RGBA:
       line->fill_rgba = GTK_VALUE_UINT(*arg);
@@ -339,8 +342,8 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
     }
     update_arrow_path(item, &line->first_arrow_path, line->first_arrowhead,
                       line->first_arrow_polygon, affine, clip_path);
-    update_arrow_path(item, &line->last_arrow_path, line->last_arrowhead,
-                      line->last_arrow_polygon, affine, clip_path);
+    update_arrow_path(item, &line->last_arrow_path, line->last_arrowhead, line->last_arrow_polygon,
+                      affine, clip_path);
     return;
   }
   vorla_canvas::sync_gc(stroke_of(line));
@@ -377,7 +380,8 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
     if (!poly) continue;
     auto ap = vorla_canvas::drawable_points(poly, kArrowPoints, i2c, x, y);
     std::vector<GdkPoint> gp = vorla_canvas::gdk_points(vorla_canvas::clip_polygon(ap), false);
-    if (gp.size() >= 3) gdk_draw_polygon(drawable, line->gc, TRUE, gp.data(), static_cast<gint>(gp.size()));
+    if (gp.size() >= 3)
+      gdk_draw_polygon(drawable, line->gc, TRUE, gp.data(), static_cast<gint>(gp.size()));
   }
 }
 
@@ -412,8 +416,8 @@ double line_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanv
       best = MIN(best, d);
     }
     if (i == 0) {
-      vorla_canvas_get_butt_points(c[2], c[3], c[0], c[1], w, project, &poly[0], &poly[1],
-                                   &poly[2], &poly[3]);
+      vorla_canvas_get_butt_points(c[2], c[3], c[0], c[1], w, project, &poly[0], &poly[1], &poly[2],
+                                   &poly[3]);
     } else if (line->join_style == GDK_JOIN_MITER && !miter_to_bevel) {
       double p2x = poly[4], p2y = poly[5];
       poly[0] = poly[6];
@@ -422,8 +426,8 @@ double line_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanv
       poly[3] = p2y;
     } else {
       double prev[4] = {poly[4], poly[5], poly[6], poly[7]};
-      vorla_canvas_get_butt_points(c[2], c[3], c[0], c[1], w, FALSE, &poly[0], &poly[1],
-                                   &poly[2], &poly[3]);
+      vorla_canvas_get_butt_points(c[2], c[3], c[0], c[1], w, FALSE, &poly[0], &poly[1], &poly[2],
+                                   &poly[3]);
       if (line->join_style == GDK_JOIN_BEVEL || miter_to_bevel) {
         double wedge[10] = {poly[0], poly[1], poly[2], poly[3], prev[0],
                             prev[1], prev[2], prev[3], poly[0], poly[1]};
@@ -434,18 +438,18 @@ double line_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanv
       }
     }
     if (i == n - 2) {
-      vorla_canvas_get_butt_points(c[0], c[1], c[2], c[3], w, project, &poly[4], &poly[5],
-                                   &poly[6], &poly[7]);
+      vorla_canvas_get_butt_points(c[0], c[1], c[2], c[3], w, project, &poly[4], &poly[5], &poly[6],
+                                   &poly[7]);
     } else if (line->join_style == GDK_JOIN_MITER) {
-      if (!vorla_canvas_get_miter_points(c[0], c[1], c[2], c[3], c[4], c[5], w, &poly[4],
-                                         &poly[5], &poly[6], &poly[7])) {
+      if (!vorla_canvas_get_miter_points(c[0], c[1], c[2], c[3], c[4], c[5], w, &poly[4], &poly[5],
+                                         &poly[6], &poly[7])) {
         miter_to_bevel = true;
-        vorla_canvas_get_butt_points(c[0], c[1], c[2], c[3], w, FALSE, &poly[4], &poly[5],
-                                     &poly[6], &poly[7]);
+        vorla_canvas_get_butt_points(c[0], c[1], c[2], c[3], w, FALSE, &poly[4], &poly[5], &poly[6],
+                                     &poly[7]);
       }
     } else {
-      vorla_canvas_get_butt_points(c[0], c[1], c[2], c[3], w, FALSE, &poly[4], &poly[5],
-                                   &poly[6], &poly[7]);
+      vorla_canvas_get_butt_points(c[0], c[1], c[2], c[3], w, FALSE, &poly[4], &poly[5], &poly[6],
+                                   &poly[7]);
     }
     poly[8] = poly[0];
     poly[9] = poly[1];

@@ -99,7 +99,9 @@ void polygon_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(object);
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   switch (arg_id) {
-    case ARG_POINTS: set_points(poly, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg))); break;
+    case ARG_POINTS:
+      set_points(poly, static_cast<VorlaCanvasPoints *>(GTK_VALUE_BOXED(*arg)));
+      break;
     case ARG_FILL_COLOR: set_color_name(poly, true, GTK_VALUE_STRING(*arg)); break;
     case ARG_OUTLINE_COLOR: set_color_name(poly, false, GTK_VALUE_STRING(*arg)); break;
     case ARG_FILL_COLOR_GDK:
@@ -140,8 +142,7 @@ void polygon_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       GTK_VALUE_BOXED(*arg) = vorla_canvas::color_for_pixel(poly->item.canvas, poly->fill_pixel);
       break;
     case ARG_OUTLINE_COLOR_GDK:
-      GTK_VALUE_BOXED(*arg) =
-          vorla_canvas::color_for_pixel(poly->item.canvas, poly->outline_pixel);
+      GTK_VALUE_BOXED(*arg) = vorla_canvas::color_for_pixel(poly->item.canvas, poly->outline_pixel);
       break;
     case ARG_FILL_COLOR_RGBA: GTK_VALUE_UINT(*arg) = poly->fill_rgba; break;
     case ARG_FILL_STIPPLE: GTK_VALUE_POINTER(*arg) = poly->fill_stipple; break;
@@ -193,10 +194,9 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
   if (item->canvas->antialiased) {
     vorla_canvas_item_reset_bounds(item);
-    ArtVpath *vpath =
-        poly->num_points > 0
-            ? vorla_canvas::vpath_from_points(poly->coords, poly->num_points, affine)
-            : nullptr;
+    ArtVpath *vpath = poly->num_points > 0
+                          ? vorla_canvas::vpath_from_points(poly->coords, poly->num_points, affine)
+                          : nullptr;
     ArtSVP *fill = vpath && poly->fill_set ? vorla_canvas::fill_svp(vpath) : nullptr;
     vorla_canvas_item_update_svp_clip(item, &poly->fill_path, fill, clip_path);
     ArtSVP *outline = nullptr;
@@ -254,8 +254,7 @@ void polygon_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   vorla_canvas::render(buf, outline_of(poly));
 }
 
-double polygon_point(VorlaCanvasItem *item, double x, double y, int, int,
-                     VorlaCanvasItem **hit) {
+double polygon_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanvasItem **hit) {
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
   *hit = item;
   double d = vorla_canvas_polygon_to_point(poly->coords, poly->num_points, x, y);
@@ -289,8 +288,7 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
   const vorla::ArgType args[] = {
       {"VorlaCanvasPolygon::points", GTK_TYPE_VORLA_CANVAS_POINTS, GTK_ARG_READWRITE, ARG_POINTS},
       {"VorlaCanvasPolygon::fill_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FILL_COLOR},
-      {"VorlaCanvasPolygon::fill_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE,
-       ARG_FILL_COLOR_GDK},
+      {"VorlaCanvasPolygon::fill_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE, ARG_FILL_COLOR_GDK},
       {"VorlaCanvasPolygon::fill_color_rgba", GTK_TYPE_UINT, GTK_ARG_READWRITE,
        ARG_FILL_COLOR_RGBA},
       {"VorlaCanvasPolygon::outline_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_OUTLINE_COLOR},
@@ -298,8 +296,7 @@ void polygon_class_init(VorlaCanvasPolygonClass *klass) {
        ARG_OUTLINE_COLOR_GDK},
       {"VorlaCanvasPolygon::outline_color_rgba", GTK_TYPE_UINT, GTK_ARG_READWRITE,
        ARG_OUTLINE_COLOR_RGBA},
-      {"VorlaCanvasPolygon::fill_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE,
-       ARG_FILL_STIPPLE},
+      {"VorlaCanvasPolygon::fill_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE, ARG_FILL_STIPPLE},
       {"VorlaCanvasPolygon::outline_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE,
        ARG_OUTLINE_STIPPLE},
       {"VorlaCanvasPolygon::width_pixels", GTK_TYPE_UINT, GTK_ARG_WRITABLE, ARG_WIDTH_PIXELS},

@@ -62,8 +62,7 @@ void sorted_corners(VorlaCanvasRE *re, double *x1, double *y1, double *x2, doubl
 void set_gc_line_width(VorlaCanvasRE *re) {
   if (!re->outline_gc) return;
   int w = vorla_canvas::width_in_gc_pixels(re);
-  gdk_gc_set_line_attributes(re->outline_gc, w, GDK_LINE_SOLID, GDK_CAP_PROJECTING,
-                             GDK_JOIN_MITER);
+  gdk_gc_set_line_attributes(re->outline_gc, w, GDK_LINE_SOLID, GDK_CAP_PROJECTING, GDK_JOIN_MITER);
 }
 
 // The box in canvas pixels that the plain-mode drawing covers.
@@ -141,10 +140,22 @@ void re_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(object);
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   switch (arg_id) {
-    case ARG_X1: re->x1 = GTK_VALUE_DOUBLE(*arg); vorla_canvas_item_request_update(item); break;
-    case ARG_Y1: re->y1 = GTK_VALUE_DOUBLE(*arg); vorla_canvas_item_request_update(item); break;
-    case ARG_X2: re->x2 = GTK_VALUE_DOUBLE(*arg); vorla_canvas_item_request_update(item); break;
-    case ARG_Y2: re->y2 = GTK_VALUE_DOUBLE(*arg); vorla_canvas_item_request_update(item); break;
+    case ARG_X1:
+      re->x1 = GTK_VALUE_DOUBLE(*arg);
+      vorla_canvas_item_request_update(item);
+      break;
+    case ARG_Y1:
+      re->y1 = GTK_VALUE_DOUBLE(*arg);
+      vorla_canvas_item_request_update(item);
+      break;
+    case ARG_X2:
+      re->x2 = GTK_VALUE_DOUBLE(*arg);
+      vorla_canvas_item_request_update(item);
+      break;
+    case ARG_Y2:
+      re->y2 = GTK_VALUE_DOUBLE(*arg);
+      vorla_canvas_item_request_update(item);
+      break;
     case ARG_FILL_COLOR: set_color_arg(re, true, arg, 0); break;
     case ARG_FILL_COLOR_GDK: set_color_arg(re, true, arg, 1); break;
     case ARG_FILL_COLOR_RGBA: set_color_arg(re, true, arg, 2); break;
@@ -374,8 +385,7 @@ void canvas_corners(VorlaCanvasRE *re, int *cx1, int *cy1, int *cx2, int *cy2) {
 
 // A rectangle in drawable pixels kept inside the guard box, so that X's
 // 16-bit coordinates do not wrap; the visible part is unchanged.
-void guarded_rect(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y, double w,
-                  double h) {
+void guarded_rect(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y, double w, double h) {
   double x1 = vorla_canvas::clamp_to_guard(x), y1 = vorla_canvas::clamp_to_guard(y);
   double x2 = vorla_canvas::clamp_to_guard(x + w), y2 = vorla_canvas::clamp_to_guard(y + h);
   gdk_draw_rectangle(d, gc, filled, static_cast<int>(x1), static_cast<int>(y1),
@@ -447,8 +457,7 @@ double rect_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanv
   return sqrt(dx * dx + dy * dy);
 }
 
-double ellipse_point(VorlaCanvasItem *item, double x, double y, int, int,
-                     VorlaCanvasItem **hit) {
+double ellipse_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanvasItem **hit) {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   *hit = item;
   double w = re->outline_set ? 2.0 * half_width(re) : 0.0;
@@ -489,8 +498,7 @@ void re_class_init(VorlaCanvasREClass *klass) {
       {"VorlaCanvasRE::outline_color_rgba", GTK_TYPE_UINT, GTK_ARG_READWRITE,
        ARG_OUTLINE_COLOR_RGBA},
       {"VorlaCanvasRE::fill_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE, ARG_FILL_STIPPLE},
-      {"VorlaCanvasRE::outline_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE,
-       ARG_OUTLINE_STIPPLE},
+      {"VorlaCanvasRE::outline_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE, ARG_OUTLINE_STIPPLE},
       {"VorlaCanvasRE::width_pixels", GTK_TYPE_UINT, GTK_ARG_WRITABLE, ARG_WIDTH_PIXELS},
       {"VorlaCanvasRE::width_units", GTK_TYPE_DOUBLE, GTK_ARG_WRITABLE, ARG_WIDTH_UNITS},
   };

@@ -39,8 +39,8 @@ void vorla_canvas_points_free(VorlaCanvasPoints *points) {
   g_free(points);
 }
 
-int vorla_canvas_get_miter_points(double x1, double y1, double x2, double y2, double x3,
-                                  double y3, double width, double *mx1, double *my1, double *mx2,
+int vorla_canvas_get_miter_points(double x1, double y1, double x2, double y2, double x3, double y3,
+                                  double width, double *mx1, double *my1, double *mx2,
                                   double *my2) {
   double theta1, theta2;
   if (y2 == y1)
@@ -77,8 +77,7 @@ int vorla_canvas_get_miter_points(double x1, double y1, double x2, double y2, do
 }
 
 void vorla_canvas_get_butt_points(double x1, double y1, double x2, double y2, double width,
-                                  int project, double *bx1, double *by1, double *bx2,
-                                  double *by2) {
+                                  int project, double *bx1, double *by1, double *bx2, double *by2) {
   double half = width / 2.0;
   double length = sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
   if (length < VORLA_CANVAS_EPSILON) {

@@ -79,8 +79,7 @@ void gtk_pixmap_menu_item_forall(GtkContainer *container, gboolean include_inter
   vorla_return_if_fail(callback != NULL);
   GtkWidget *pixmap = GTK_PIXMAP_MENU_ITEM(container)->pixmap;
   if (pixmap) callback(pixmap, callback_data);
-  GTK_CONTAINER_CLASS(parent_class)->forall(container, include_internals, callback,
-                                            callback_data);
+  GTK_CONTAINER_CLASS(parent_class)->forall(container, include_internals, callback, callback_data);
 }
 
 void gtk_pixmap_menu_item_remove(GtkContainer *container, GtkWidget *child) {

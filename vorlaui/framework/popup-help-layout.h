@@ -77,7 +77,8 @@ inline int line_gap(int font_height) { return font_height / 4 > 1 ? font_height 
 inline int height_of(const Layout &layout, int font_height) {
   int gap = line_gap(font_height);
   int h = 8 - gap;
-  for (const Line &l : layout.lines) h += l.paragraph_break ? (font_height + gap) / 2 : font_height + gap;
+  for (const Line &l : layout.lines)
+    h += l.paragraph_break ? (font_height + gap) / 2 : font_height + gap;
   return std::max(h, 8);
 }
 

@@ -71,13 +71,13 @@ VorlaUIBuilderData interp_builder(GtkCallbackMarshal relay_func, gpointer data,
 
 GtkWidget *create_pixmap(GtkWidget *window, VorlaUIPixmapType type, gconstpointer info) {
   switch (type) {
-    case VORLA_APP_PIXMAP_NONE:
-      return nullptr;
+    case VORLA_APP_PIXMAP_NONE: return nullptr;
     case VORLA_APP_PIXMAP_STOCK:
       return vorla_stock_pixmap_widget(window, static_cast<const char *>(info));
     case VORLA_APP_PIXMAP_DATA:
       if (!info) return nullptr;
-      return vorla_pixmap_new_from_xpm_d(const_cast<char **>(static_cast<const char *const *>(info)));
+      return vorla_pixmap_new_from_xpm_d(
+          const_cast<char **>(static_cast<const char *const *>(info)));
     case VORLA_APP_PIXMAP_FILENAME: {
       const char *name = static_cast<const char *>(info);
       gchar *path = vorla_pixmap_file(name);
@@ -162,8 +162,8 @@ GtkWidget *add_label(GtkWidget *item, const gchar *text) {
 }
 
 void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
-                      GSList **radio_group, VorlaUIBuilderData *uibdata,
-                      GtkAccelGroup *accel_group, gboolean, gint pos) {
+                      GSList **radio_group, VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
+                      gboolean, gint pos) {
   if (uiinfo->type == VORLA_APP_UI_ITEM_CONFIGURABLE) vorla_app_ui_configure_configurable(uiinfo);
   GtkWidget *item = nullptr;
   if (is_radio) {
@@ -187,12 +187,8 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
           item = gtk_menu_item_new();
         }
         break;
-      case VORLA_APP_UI_TOGGLEITEM:
-        item = gtk_check_menu_item_new();
-        break;
-      case VORLA_APP_UI_SEPARATOR:
-        item = gtk_menu_item_new();
-        break;
+      case VORLA_APP_UI_TOGGLEITEM: item = gtk_check_menu_item_new(); break;
+      case VORLA_APP_UI_SEPARATOR: item = gtk_menu_item_new(); break;
       default:
         g_warning("Invalid VorlaUIInfo type %d passed to create_menu_item()", uiinfo->type);
         return;
@@ -310,10 +306,12 @@ const Configurable kConfigurables[] = {
     {"new", nullptr, nullptr, "Menu_New", 0, kNone},
     {"open", "_Open...", "Open a file", "Menu_Open", GDK_F3, kNone},
     {"save", "_Save", "Save the current file", "Menu_Save", GDK_S, kCtrl},
-    {"save-as", "Save _As...", "Save the current file with a different name", "Menu_Save As", 0, kNone},
+    {"save-as", "Save _As...", "Save the current file with a different name", "Menu_Save As", 0,
+     kNone},
     {"revert", "_Revert", "Revert to a saved version of the file", "Menu_Revert", 0, kNone},
     {"print", "_Print", "Print the current file", "Menu_Print", 0, kNone},
-    {"print-setup", "Print S_etup...", "Setup the page settings for your current printer", "Menu_Print", 0, kNone},
+    {"print-setup", "Print S_etup...", "Setup the page settings for your current printer",
+     "Menu_Print", 0, kNone},
     {"close", "_Close", "Close the current file", "Menu_Close", GDK_W, kCtrl},
     {"exit", "E_xit", "Exit the program", "Menu_Quit", GDK_Q, kCtrl},
     {"cut", "C_ut", "Cut the selection", "Menu_Cut", GDK_X, kCtrl},
@@ -323,7 +321,8 @@ const Configurable kConfigurables[] = {
     {"undo", "_Undo", "Undo the last action", "Menu_Undo", GDK_Z, kCtrl},
     {"redo", "_Redo", "Redo the undone action", "Menu_Redo", GDK_R, kCtrl},
     {"find", "_Find...", "Search for a string", "Menu_Search", GDK_F6, kNone},
-    {"find-again", "Find _Again", "Search again for the same string", "Menu_Search", GDK_F6, GDK_SHIFT_MASK},
+    {"find-again", "Find _Again", "Search again for the same string", "Menu_Search", GDK_F6,
+     GDK_SHIFT_MASK},
     {"replace", "_Replace...", "Replace a string", "Menu_Search/Replace", GDK_F7, kNone},
     {"properties", "_Properties...", "Modify the file's properties", "Menu_Properties", 0, kNone},
     {"preferences", "_Preferences...", "Configure the application", "Menu_Preferences", 0, kNone},
@@ -393,7 +392,8 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
 void statusbar_select(GtkWidget *item, GtkStatusbar *bar) {
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(GTK_IS_STATUSBAR(bar));
-  auto *hint = static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_statusbar_hint"));
+  auto *hint =
+      static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_statusbar_hint"));
   vorla_return_if_fail(hint != NULL);
   gtk_statusbar_push(bar, gtk_statusbar_get_context_id(bar, "vorla-app-helper:menu-hint"), hint);
 }
@@ -407,7 +407,8 @@ void statusbar_deselect(GtkWidget *, GtkStatusbar *bar) {
 void appbar_select(GtkWidget *item, VorlaAppBar *bar) {
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(bar));
-  auto *hint = static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_appbar_hint"));
+  auto *hint =
+      static_cast<const gchar *>(gtk_object_get_data(GTK_OBJECT(item), "apphelper_appbar_hint"));
   vorla_return_if_fail(hint != NULL);
   vorla_appbar_set_status(bar, hint);
 }
@@ -425,15 +426,18 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
   vorla_return_if_fail(GTK_IS_MENU_ITEM(uiinfo->widget));
   if (!uiinfo->hint) return;
   const char *key = for_appbar ? "apphelper_appbar_hint" : "apphelper_statusbar_hint";
-  gtk_object_set_data_full(GTK_OBJECT(uiinfo->widget), key,
-                           g_strdup(vorla::utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()),
-                           g_free);
+  gtk_object_set_data_full(
+      GTK_OBJECT(uiinfo->widget), key,
+      g_strdup(vorla::utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()), g_free);
   if (for_appbar) {
     gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(appbar_select), bar);
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect), bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect),
+                       bar);
   } else {
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(statusbar_select), bar);
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(statusbar_deselect), bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(statusbar_select),
+                       bar);
+    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(statusbar_deselect),
+                       bar);
   }
 }
 
@@ -447,9 +451,7 @@ void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
         break;
       case VORLA_APP_UI_ITEM:
       case VORLA_APP_UI_TOGGLEITEM:
-      case VORLA_APP_UI_SEPARATOR:
-        install_hint(uiinfo, bar, for_appbar);
-        break;
+      case VORLA_APP_UI_SEPARATOR: install_hint(uiinfo, bar, for_appbar); break;
       case VORLA_APP_UI_RADIOITEMS:
         install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
         break;
@@ -458,8 +460,7 @@ void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
         install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
         install_hint(uiinfo, bar, for_appbar);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -532,8 +533,8 @@ void vorla_accelerators_sync(void) {
   g_free(file);
 }
 
-void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
-                         GtkAccelGroup *accel_group, gboolean uline_accels, gint pos) {
+void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group,
+                         gboolean uline_accels, gint pos) {
   CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(pos >= 0);
   VorlaUIBuilderData bd = default_builder();
@@ -594,13 +595,13 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
         }
         ++pos;
         break;
-      default:
-        g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
+      default: g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
     }
   }
   uiinfo->widget = GTK_WIDGET(menu_shell);
   if (!vorla_preferences_get_menubar_relief() && GTK_IS_MENU_BAR(menu_shell))
-    vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
+    vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type",
+                              "GTK_SHADOW_NONE");
 }
 
 void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
@@ -678,8 +679,7 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
       case VORLA_APP_UI_BUILDER_DATA:
         uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
         break;
-      default:
-        g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
+      default: g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
     }
   }
   uiinfo->widget = GTK_WIDGET(toolbar);

@@ -15,10 +15,10 @@ namespace {
 
 // The checks of the question and request functions, made in each function
 // so that the message names it.
-#define CHECK_APP_TEXT_AND_CALLBACK(text)                \
-  vorla_return_val_if_fail(app != NULL, NULL);           \
-  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);     \
-  vorla_return_val_if_fail(text != NULL, NULL);          \
+#define CHECK_APP_TEXT_AND_CALLBACK(text)            \
+  vorla_return_val_if_fail(app != NULL, NULL);       \
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL); \
+  vorla_return_val_if_fail(text != NULL, NULL);      \
   vorla_return_val_if_fail(callback != NULL, NULL)
 
 using vorla::kLibraryDomain;
@@ -27,8 +27,7 @@ using vorla::translate;
 constexpr guint kFlashMs = 3000;
 
 VorlaAppBar *appbar_of(VorlaApp *app) {
-  return app->statusbar && VORLA_IS_APPBAR(app->statusbar) ? VORLA_APPBAR(app->statusbar)
-                                                            : nullptr;
+  return app->statusbar && VORLA_IS_APPBAR(app->statusbar) ? VORLA_APPBAR(app->statusbar) : nullptr;
 }
 bool bar_has_status(VorlaApp *app) {
   VorlaAppBar *bar = appbar_of(app);
@@ -175,8 +174,8 @@ GtkWidget *question_dialog(VorlaApp *app, const gchar *question, bool ok_cancel,
 GtkWidget *ask(VorlaApp *app, const gchar *question, bool ok_cancel, bool modal,
                VorlaReplyCallback callback, gpointer data) {
   if (interactive_bar_in_use(app)) {
-    bar_question(app, question, ok_cancel ? "  - OK? (yes or no)" : " (yes or no)", modal,
-                 callback, data);
+    bar_question(app, question, ok_cancel ? "  - OK? (yes or no)" : " (yes or no)", modal, callback,
+                 data);
     return nullptr;
   }
   return question_dialog(app, question, ok_cancel, modal, callback, data);

@@ -82,8 +82,7 @@ void vorla_app_init(VorlaApp *app) {
   gtk_container_add(GTK_CONTAINER(app), app->vbox);
   app->dock = vorla_dock_new();
   gtk_box_pack_start(GTK_BOX(app->vbox), app->dock, TRUE, TRUE, 0);
-  gtk_signal_connect(GTK_OBJECT(app->dock), "layout_changed", GTK_SIGNAL_FUNC(layout_changed),
-                     app);
+  gtk_signal_connect(GTK_OBJECT(app->dock), "layout_changed", GTK_SIGNAL_FUNC(layout_changed), app);
   app->layout = vorla_dock_layout_new();
   app->enable_layout_config = TRUE;
 }

@@ -21,8 +21,7 @@ GtkHBoxClass *parent_class = nullptr;
 // refused while a prompt is shown.
 void entry_insert_text(GtkEditable *, const gchar *, gint, gint *position, VorlaAppBar *ab) {
   if (!ab->prompt) return;
-  if (*position < ab->editable_start)
-    g_signal_stop_emission_by_name(ab->status, "insert_text");
+  if (*position < ab->editable_start) g_signal_stop_emission_by_name(ab->status, "insert_text");
 }
 
 void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
@@ -65,14 +64,12 @@ void vorla_appbar_class_init(VorlaAppBarClass *klass) {
   object_class->destroy = vorla_appbar_destroy;
   klass->user_response = nullptr;
   klass->clear_prompt = nullptr;
-  klass_signals[USER_RESPONSE] =
-      gtk_signal_new("user_response", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
-                     GTK_SIGNAL_OFFSET(VorlaAppBarClass, user_response), gtk_marshal_NONE__NONE,
-                     GTK_TYPE_NONE, 0);
-  klass_signals[CLEAR_PROMPT] =
-      gtk_signal_new("clear_prompt", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
-                     GTK_SIGNAL_OFFSET(VorlaAppBarClass, clear_prompt), gtk_marshal_NONE__NONE,
-                     GTK_TYPE_NONE, 0);
+  klass_signals[USER_RESPONSE] = gtk_signal_new(
+      "user_response", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+      GTK_SIGNAL_OFFSET(VorlaAppBarClass, user_response), gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
+  klass_signals[CLEAR_PROMPT] = gtk_signal_new(
+      "clear_prompt", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+      GTK_SIGNAL_OFFSET(VorlaAppBarClass, clear_prompt), gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
 }
 
 void vorla_appbar_init(VorlaAppBar *ab) {
@@ -118,9 +115,9 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
     if (!meter_right) gtk_box_pack_start(box, ab->progress, FALSE, FALSE, 0);
   }
   if (has_status) {
-    ab->interactive = interactivity == VORLA_PREFERENCES_ALWAYS ||
-                      (interactivity == VORLA_PREFERENCES_USER &&
-                       vorla_preferences_get_statusbar_interactive());
+    ab->interactive =
+        interactivity == VORLA_PREFERENCES_ALWAYS ||
+        (interactivity == VORLA_PREFERENCES_USER && vorla_preferences_get_statusbar_interactive());
     if (ab->interactive) {
       ab->status = gtk_entry_new();
       gtk_entry_set_editable(GTK_ENTRY(ab->status), FALSE);

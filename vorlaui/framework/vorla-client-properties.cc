@@ -15,8 +15,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-void set_property(VorlaClient *client, const char *name, const char *type,
-                  const Words &values) {
+void set_property(VorlaClient *client, const char *name, const char *type, const Words &values) {
   if (!client->smc_conn) return;
   std::vector<SmPropValue> vals(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
@@ -146,7 +145,7 @@ void send_all_properties(VorlaClient *client) {
 
 }  // namespace vorla::client
 
-#define CHECK_CLIENT(client)             \
+#define CHECK_CLIENT(client)            \
   vorla_return_if_fail(client != NULL); \
   vorla_return_if_fail(VORLA_IS_CLIENT (client))
 
@@ -250,8 +249,7 @@ void vorla_client_set_restart_style(VorlaClient *client, VorlaRestartStyle style
       vorla::client::set_enum_bits(&client->restart_style, value);
       send_card8(client, SmRestartStyleHint, static_cast<unsigned char>(value));
       break;
-    default:
-      vorla_assert_not_reached();
+    default: vorla_assert_not_reached();
   }
 }
 

@@ -78,11 +78,10 @@ void marshal_save_yourself(GClosure *closure, GValue *return_value, guint,
   }
   auto callback = reinterpret_cast<SaveYourselfFunc>(
       marshal_data ? marshal_data : reinterpret_cast<GCClosure *>(closure)->callback);
-  gboolean saved = callback(data1, g_value_get_int(param_values + 1),
-                            g_value_get_enum(param_values + 2),
-                            g_value_get_boolean(param_values + 3),
-                            g_value_get_enum(param_values + 4),
-                            g_value_get_boolean(param_values + 5), data2);
+  gboolean saved =
+      callback(data1, g_value_get_int(param_values + 1), g_value_get_enum(param_values + 2),
+               g_value_get_boolean(param_values + 3), g_value_get_enum(param_values + 4),
+               g_value_get_boolean(param_values + 5), data2);
   auto *client = static_cast<VorlaClient *>(g_value_peek_pointer(param_values + 0));
   client->save_successful = saved;
   client->save_yourself_emitted = TRUE;
@@ -149,8 +148,7 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
     client->state = VORLA_CLIENT_IDLE;
     // The manager's first request after registration only asks whether
     // the client lives: answered at once, without the application.
-    if (save_style == SmSaveLocal && !shutdown && interact_style == SmInteractStyleNone &&
-        !fast) {
+    if (save_style == SmSaveLocal && !shutdown && interact_style == SmInteractStyleNone && !fast) {
       SmcSaveYourselfDone(client->smc_conn, True);
       return;
     }
@@ -248,17 +246,13 @@ void session_option_callback(poptContext, enum poptCallbackReason reason,
     }
     case POPT_CALLBACK_REASON_OPTION:
       switch (opt->val) {
-        case ARG_SM_CLIENT_ID:
-          vorla_client_set_id(master_client, arg);
-          break;
+        case ARG_SM_CLIENT_ID: vorla_client_set_id(master_client, arg); break;
         case ARG_SM_CONFIG_PREFIX:
           g_free(master_client->config_prefix);
           master_client->config_prefix = g_strdup(arg);
           master_restored = TRUE;
           break;
-        case ARG_SM_DISABLE:
-          vorla_client_disable_master_connection();
-          break;
+        case ARG_SM_DISABLE: vorla_client_disable_master_connection(); break;
       }
       break;
     case POPT_CALLBACK_REASON_POST:
@@ -352,8 +346,8 @@ void client_class_init(VorlaClientClass *klass) {
 
   klass_signals[SAVE_YOURSELF] = g_signal_new(
       "save_yourself", type, G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(VorlaClientClass, save_yourself),
-      NULL, NULL, marshal_save_yourself, G_TYPE_BOOLEAN, 5, G_TYPE_INT,
-      GTK_TYPE_VORLA_SAVE_STYLE, G_TYPE_BOOLEAN, GTK_TYPE_VORLA_INTERACT_STYLE, G_TYPE_BOOLEAN);
+      NULL, NULL, marshal_save_yourself, G_TYPE_BOOLEAN, 5, G_TYPE_INT, GTK_TYPE_VORLA_SAVE_STYLE,
+      G_TYPE_BOOLEAN, GTK_TYPE_VORLA_INTERACT_STYLE, G_TYPE_BOOLEAN);
   klass_signals[DIE] =
       g_signal_new("die", type, G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(VorlaClientClass, die), NULL,
                    NULL, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
@@ -364,12 +358,12 @@ void client_class_init(VorlaClientClass *klass) {
       g_signal_new("shutdown_cancelled", type, G_SIGNAL_RUN_FIRST,
                    G_STRUCT_OFFSET(VorlaClientClass, shutdown_cancelled), NULL, NULL,
                    g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
-  klass_signals[CONNECT] = g_signal_new(
-      "connect", type, G_SIGNAL_RUN_FIRST, G_STRUCT_OFFSET(VorlaClientClass, connect), NULL,
-      NULL, g_cclosure_marshal_VOID__BOOLEAN, G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
-  klass_signals[DISCONNECT] = g_signal_new(
-      "disconnect", type, G_SIGNAL_RUN_FIRST, G_STRUCT_OFFSET(VorlaClientClass, disconnect),
-      NULL, NULL, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
+  klass_signals[CONNECT] =
+      g_signal_new("connect", type, G_SIGNAL_RUN_FIRST, G_STRUCT_OFFSET(VorlaClientClass, connect),
+                   NULL, NULL, g_cclosure_marshal_VOID__BOOLEAN, G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+  klass_signals[DISCONNECT] = g_signal_new("disconnect", type, G_SIGNAL_RUN_FIRST,
+                                           G_STRUCT_OFFSET(VorlaClientClass, disconnect), NULL,
+                                           NULL, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
 
   object_class->destroy = client_destroy;
   klass->save_yourself = NULL;
@@ -411,8 +405,8 @@ void vorla_client_init(void) {
 
   vorla_ice_init();
 
-  gtk_signal_connect(GTK_OBJECT(master_client), "connect",
-                     GTK_SIGNAL_FUNC(master_client_connected), NULL);
+  gtk_signal_connect(GTK_OBJECT(master_client), "connect", GTK_SIGNAL_FUNC(master_client_connected),
+                     NULL);
   gtk_signal_connect(GTK_OBJECT(master_client), "disconnect",
                      GTK_SIGNAL_FUNC(master_client_disconnected), NULL);
 
@@ -445,10 +439,10 @@ VorlaClient *vorla_client_new_without_connection(void) {
   return client;
 }
 
-#define CHECK_CLIENT(client)             \
+#define CHECK_CLIENT(client)            \
   vorla_return_if_fail(client != NULL); \
   vorla_return_if_fail(VORLA_IS_CLIENT (client))
-#define CHECK_CLIENT_VAL(client, val)             \
+#define CHECK_CLIENT_VAL(client, val)            \
   vorla_return_val_if_fail(client != NULL, val); \
   vorla_return_val_if_fail(VORLA_IS_CLIENT (client), val)
 
@@ -469,11 +463,11 @@ void vorla_client_connect(VorlaClient *client) {
 
   char error[256] = "";
   char *assigned_id = NULL;
-  SmcConn connection = SmcOpenConnection(
-      NULL, client, SmProtoMajor, SmProtoMinor,
-      SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-          SmcShutdownCancelledProcMask,
-      &callbacks, client->client_id, &assigned_id, sizeof error, error);
+  SmcConn connection =
+      SmcOpenConnection(NULL, client, SmProtoMajor, SmProtoMinor,
+                        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                            SmcShutdownCancelledProcMask,
+                        &callbacks, client->client_id, &assigned_id, sizeof error, error);
   if (error[0]) g_warning("While connecting to session manager:\n%s.", error);
   if (!connection) return;
 

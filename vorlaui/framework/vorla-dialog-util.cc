@@ -71,8 +71,8 @@ GtkWidget *message(const gchar *text, const char *type, GtkWindow *parent) {
   return finish(vorla_message_box_new(text, type, "Button_Ok", NULL), parent);
 }
 
-GtkWidget *question(const gchar *text, const char *yes, const char *no,
-                    VorlaReplyCallback callback, gpointer data, bool modal, GtkWindow *parent) {
+GtkWidget *question(const gchar *text, const char *yes, const char *no, VorlaReplyCallback callback,
+                    gpointer data, bool modal, GtkWindow *parent) {
   GtkWidget *box = vorla_message_box_new(text, "question", yes, no, NULL);
   if (callback) connect_answer(box, reply_clicked, new Reply{callback, data});
   if (modal) gtk_window_set_modal(GTK_WINDOW(box), TRUE);
@@ -184,9 +184,8 @@ GtkWidget *vorla_request_password_dialog(const gchar *prompt, VorlaStringCallbac
   return vorla_request_dialog(TRUE, prompt, nullptr, 0, callback, data, nullptr);
 }
 
-GtkWidget *vorla_request_password_dialog_parented(const gchar *prompt,
-                                                  VorlaStringCallback callback, gpointer data,
-                                                  GtkWindow *parent) {
+GtkWidget *vorla_request_password_dialog_parented(const gchar *prompt, VorlaStringCallback callback,
+                                                  gpointer data, GtkWindow *parent) {
   g_message(
       "vorla_request_password_dialog_parented is deprecated, use vorla_request_dialog instead.");
   return vorla_request_dialog(TRUE, prompt, nullptr, 0, callback, data, parent);

@@ -115,8 +115,8 @@ void run_clicked(VorlaDialog *dialog, gint button, RunRecord *run) {
 // were connected before the run. It leaves their answer in the return
 // location instead of overwriting it, and ends the run only when the close
 // goes ahead: a handler that keeps the dialog open keeps the run going too.
-void run_close_marshal(GClosure *closure, GValue *return_value, guint,
-                       const GValue *param_values, gpointer, gpointer) {
+void run_close_marshal(GClosure *closure, GValue *return_value, guint, const GValue *param_values,
+                       gpointer, gpointer) {
   auto *run = static_cast<RunRecord *>(closure->data);
   gboolean kept = return_value && G_VALUE_HOLDS_INT(return_value) && g_value_get_int(return_value);
   if (kept) return;
@@ -397,8 +397,8 @@ void vorla_dialog_button_connect(VorlaDialog *dialog, gint button, GtkSignalFunc
     gtk_signal_connect(GTK_OBJECT(b), "clicked", callback, data);
 }
 
-void vorla_dialog_button_connect_object(VorlaDialog *dialog, gint button,
-                                        GtkSignalFunc callback, GtkObject *obj) {
+void vorla_dialog_button_connect_object(VorlaDialog *dialog, gint button, GtkSignalFunc callback,
+                                        GtkObject *obj) {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   if (GtkWidget *b = nth_button(dialog, button))

@@ -96,7 +96,8 @@ void set_gap(VorlaDockBandChild *c, guint gap) { c->offset = c->real_offset = ga
 // taken.
 int take_from_gaps(VorlaDockBand *band, GList *l, int amount, bool forward) {
   int taken = 0;
-  for (; l && taken < amount; l = forward ? next_not_floating(band, l) : prev_not_floating(band, l)) {
+  for (; l && taken < amount;
+       l = forward ? next_not_floating(band, l) : prev_not_floating(band, l)) {
     VorlaDockBandChild *c = child_of(l);
     int take = MIN(static_cast<int>(c->drag_offset), amount - taken);
     set_gap(c, c->drag_offset - take);
@@ -385,7 +386,8 @@ gboolean drag_to_gap(VorlaDockBand *band, VorlaDockItem *item, GList *prev, int 
   if (!next && !P) {
     attach_item(band, item);
     link_after(band, nullptr);
-    if (band->floating_child) set_gap(child_of(band->floating_child), clamp_unsigned(p - band_start));
+    if (band->floating_child)
+      set_gap(child_of(band->floating_child), clamp_unsigned(p - band_start));
     return TRUE;
   }
 

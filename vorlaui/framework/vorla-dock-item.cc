@@ -45,10 +45,10 @@ bool request_grab(VorlaDockItem *item) {
   bool granted = false;
   for (int i = 0; i < kGrabAttempts && !granted; ++i) {
     if (i) g_usleep(kGrabRetryMicroseconds);
-    granted = gdk_pointer_grab(item->bin_window, FALSE,
-                               static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK |
-                                                         GDK_BUTTON1_MOTION_MASK),
-                               nullptr, fleur, GDK_CURRENT_TIME) == GDK_GRAB_SUCCESS;
+    granted = gdk_pointer_grab(
+                  item->bin_window, FALSE,
+                  static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK),
+                  nullptr, fleur, GDK_CURRENT_TIME) == GDK_GRAB_SUCCESS;
   }
   gdk_cursor_unref(fleur);
   return granted;
@@ -75,9 +75,9 @@ void set_backgrounds(GtkWidget *widget) {
 void paint(VorlaDockItem *item, const GdkRectangle *area) {
   GtkWidget *widget = GTK_WIDGET(item);
   GtkBin *bin = GTK_BIN(item);
-  gtk_paint_box(widget->style, item->bin_window, static_cast<GtkStateType>(GTK_WIDGET_STATE(widget)),
-                item->shadow_type, const_cast<GdkRectangle *>(area), widget, "dockitem_bin", 0, 0,
-                -1, -1);
+  gtk_paint_box(widget->style, item->bin_window,
+                static_cast<GtkStateType>(GTK_WIDGET_STATE(widget)), item->shadow_type,
+                const_cast<GdkRectangle *>(area), widget, "dockitem_bin", 0, 0, -1, -1);
   if (is_locked(item)) return;
   int w = widget->allocation.width, h = widget->allocation.height;
   if (item->is_floating && bin->child) {
@@ -141,22 +141,19 @@ void vorla_dock_item_class_init(VorlaDockItemClass *klass) {
                           ARG_ORIENTATION);
 
   GtkType type = GTK_CLASS_TYPE(object_class);
-  klass_signals[DOCK_DRAG_BEGIN] =
-      gtk_signal_new("dock_drag_begin", GTK_RUN_LAST, type,
-                     GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_drag_begin),
-                     gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
+  klass_signals[DOCK_DRAG_BEGIN] = gtk_signal_new(
+      "dock_drag_begin", GTK_RUN_LAST, type, GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_drag_begin),
+      gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
   klass_signals[DOCK_DRAG_MOTION] =
       gtk_signal_new("dock_drag_motion", GTK_RUN_LAST, type,
                      GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_drag_motion),
                      gtk_marshal_NONE__INT_INT, GTK_TYPE_NONE, 2, GTK_TYPE_INT, GTK_TYPE_INT);
-  klass_signals[DOCK_DRAG_END] =
-      gtk_signal_new("dock_drag_end", GTK_RUN_LAST, type,
-                     GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_drag_end),
-                     gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
-  klass_signals[DOCK_DETACH] =
-      gtk_signal_new("dock_detach", GTK_RUN_LAST, type,
-                     GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_detach), gtk_marshal_NONE__NONE,
-                     GTK_TYPE_NONE, 0);
+  klass_signals[DOCK_DRAG_END] = gtk_signal_new(
+      "dock_drag_end", GTK_RUN_LAST, type, GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_drag_end),
+      gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
+  klass_signals[DOCK_DETACH] = gtk_signal_new("dock_detach", GTK_RUN_LAST, type,
+                                              GTK_SIGNAL_OFFSET(VorlaDockItemClass, dock_detach),
+                                              gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
 
   object_class->set_arg = vorla_dock_item_set_arg;
   object_class->get_arg = vorla_dock_item_get_arg;
@@ -211,23 +208,16 @@ void vorla_dock_item_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
     case ARG_ORIENTATION:
       vorla_dock_item_set_orientation(item, static_cast<GtkOrientation>(GTK_VALUE_ENUM(*arg)));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void vorla_dock_item_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaDockItem *item = VORLA_DOCK_ITEM(object);
   switch (arg_id) {
-    case ARG_SHADOW:
-      GTK_VALUE_ENUM(*arg) = vorla_dock_item_get_shadow_type(item);
-      break;
-    case ARG_ORIENTATION:
-      GTK_VALUE_ENUM(*arg) = vorla_dock_item_get_orientation(item);
-      break;
-    default:
-      arg->type = GTK_TYPE_INVALID;
-      break;
+    case ARG_SHADOW: GTK_VALUE_ENUM(*arg) = vorla_dock_item_get_shadow_type(item); break;
+    case ARG_ORIENTATION: GTK_VALUE_ENUM(*arg) = vorla_dock_item_get_orientation(item); break;
+    default: arg->type = GTK_TYPE_INVALID; break;
   }
 }
 
@@ -315,8 +305,8 @@ void vorla_dock_item_realize(GtkWidget *widget) {
   attributes.height = MAX(req.height, 1);
   attributes.window_type = GDK_WINDOW_TOPLEVEL;
   attributes.event_mask = gtk_widget_get_events(widget) | GDK_KEY_PRESS_MASK |
-                          GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-                          GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK;
+                          GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
+                          GDK_STRUCTURE_MASK;
   item->float_window = gdk_window_new(nullptr, &attributes, mask);
   gdk_window_set_transient_for(item->float_window, gdk_window_get_toplevel(widget->window));
   gdk_window_set_user_data(item->float_window, widget);

@@ -91,8 +91,9 @@ bool read_numbers(const std::string &field, LayoutNumbers *n) {
 // store writes the numbers read for it. FALSE for a name without numbers,
 // numbers that do not read, or a placement out of range; the pairs before
 // the fault have been stored.
-bool parse_layout_text(const char *text, const std::function<bool(const std::string &)> &held,
-                       const std::function<void(const std::string &, const LayoutNumbers &)> &store) {
+bool parse_layout_text(
+    const char *text, const std::function<bool(const std::string &)> &held,
+    const std::function<void(const std::string &, const LayoutNumbers &)> &store) {
   if (!text) return false;
   std::vector<std::string> fields = split_fields(text);
   for (size_t i = 0; i < fields.size(); i += 2) {
@@ -205,8 +206,8 @@ VorlaDockLayout *vorla_dock_layout_new(void) {
 }
 
 gboolean vorla_dock_layout_add_item(VorlaDockLayout *layout, VorlaDockItem *item,
-                                    VorlaDockPlacement placement, gint band_num,
-                                    gint band_position, gint offset) {
+                                    VorlaDockPlacement placement, gint band_num, gint band_position,
+                                    gint offset) {
   add_record(layout, item, {static_cast<int>(placement), band_num, band_position, offset});
   return TRUE;
 }
@@ -251,8 +252,8 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
       vorla_dock_add_floating_item(dock, r->item, r->position.floating.x, r->position.floating.y,
                                    r->position.floating.orientation);
     } else {
-      gboolean new_band = r->placement != last_placement ||
-                          r->position.docked.band_num != last_band;
+      gboolean new_band =
+          r->placement != last_placement || r->position.docked.band_num != last_band;
       vorla_dock_add_item(dock, r->item, r->placement, 0, 0, r->position.docked.offset, new_band);
       last_placement = r->placement;
       last_band = r->position.docked.band_num;

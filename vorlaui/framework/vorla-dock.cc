@@ -30,23 +30,17 @@ void emit_layout_changed(VorlaDock *dock) {
 
 GList **side_list(VorlaDock *dock, VorlaDockPlacement placement) {
   switch (placement) {
-    case VORLA_DOCK_TOP:
-      return &dock->top_bands;
-    case VORLA_DOCK_RIGHT:
-      return &dock->right_bands;
-    case VORLA_DOCK_BOTTOM:
-      return &dock->bottom_bands;
-    case VORLA_DOCK_LEFT:
-      return &dock->left_bands;
-    default:
-      return nullptr;
+    case VORLA_DOCK_TOP: return &dock->top_bands;
+    case VORLA_DOCK_RIGHT: return &dock->right_bands;
+    case VORLA_DOCK_BOTTOM: return &dock->bottom_bands;
+    case VORLA_DOCK_LEFT: return &dock->left_bands;
+    default: return nullptr;
   }
 }
 
 GtkOrientation side_orientation(VorlaDockPlacement placement) {
-  return placement == VORLA_DOCK_TOP || placement == VORLA_DOCK_BOTTOM
-             ? GTK_ORIENTATION_HORIZONTAL
-             : GTK_ORIENTATION_VERTICAL;
+  return placement == VORLA_DOCK_TOP || placement == VORLA_DOCK_BOTTOM ? GTK_ORIENTATION_HORIZONTAL
+                                                                       : GTK_ORIENTATION_VERTICAL;
 }
 
 // Every band of the four sides, in the order the dock visits them.
@@ -75,7 +69,8 @@ void for_each_numbered_band(VorlaDock *dock, F f) {
                {dock->right_bands, VORLA_DOCK_RIGHT}};
   for (const Side &side : sides) {
     guint num = 0;
-    for (GList *l = side.list; l; l = l->next, ++num) f(VORLA_DOCK_BAND(l->data), side.placement, num);
+    for (GList *l = side.list; l; l = l->next, ++num)
+      f(VORLA_DOCK_BAND(l->data), side.placement, num);
   }
 }
 
@@ -161,8 +156,8 @@ bool try_existing_bands(VorlaDock *dock, VorlaDockItem *item, GList **list,
     auto *band = VORLA_DOCK_BAND(l->data);
     if (band->new_for_drag || !contains(band->drag_allocation, x, y)) continue;
     const GtkAllocation &a = band->drag_allocation;
-    bool first_half = orientation == GTK_ORIENTATION_HORIZONTAL ? y < a.y + a.height / 2
-                                                                : x < a.x + a.width / 2;
+    bool first_half =
+        orientation == GTK_ORIENTATION_HORIZONTAL ? y < a.y + a.height / 2 : x < a.x + a.width / 2;
     if (first_half && vorla_dock_band_drag_to(band, item, x, y)) return true;
     return place_in_new_band(dock, item, list, l, orientation, x, y);
   }
@@ -265,10 +260,9 @@ void vorla_dock_class_init(VorlaDockClass *klass) {
   GtkContainerClass *container_class = GTK_CONTAINER_CLASS(klass);
   parent_class = static_cast<GtkContainerClass *>(gtk_type_class(GTK_TYPE_CONTAINER));
 
-  klass_signals[LAYOUT_CHANGED] =
-      gtk_signal_new("layout_changed", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
-                     GTK_SIGNAL_OFFSET(VorlaDockClass, layout_changed), gtk_marshal_NONE__NONE,
-                     GTK_TYPE_NONE, 0);
+  klass_signals[LAYOUT_CHANGED] = gtk_signal_new(
+      "layout_changed", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+      GTK_SIGNAL_OFFSET(VorlaDockClass, layout_changed), gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
 
   widget_class->map = vorla_dock_map;
   widget_class->unmap = vorla_dock_unmap;
@@ -450,8 +444,8 @@ void vorla_dock_remove(GtkContainer *container, GtkWidget *child) {
     dock->floating_children = g_list_delete_link(dock->floating_children, l);
     return;
   }
-  for (GList **list : {&dock->top_bands, &dock->bottom_bands, &dock->left_bands,
-                       &dock->right_bands}) {
+  for (GList **list :
+       {&dock->top_bands, &dock->bottom_bands, &dock->left_bands, &dock->right_bands}) {
     if (GList *l = g_list_find(*list, child)) {
       gtk_widget_unparent(child);
       *list = g_list_delete_link(*list, l);
@@ -555,7 +549,8 @@ VorlaDockItem *vorla_dock_get_item_by_name(VorlaDock *dock, const gchar *name,
   VorlaDockItem *found = nullptr;
   for_each_numbered_band(dock, [&](VorlaDockBand *band, VorlaDockPlacement placement, guint num) {
     guint pos, off;
-    VorlaDockItem *item = found ? nullptr : vorla_dock_band_get_item_by_name(band, name, &pos, &off);
+    VorlaDockItem *item =
+        found ? nullptr : vorla_dock_band_get_item_by_name(band, name, &pos, &off);
     if (!item) return;
     found = item;
     if (placement_return) *placement_return = placement;
@@ -576,10 +571,10 @@ VorlaDockItem *vorla_dock_get_item_by_name(VorlaDock *dock, const gchar *name,
 
 VorlaDockLayout *vorla_dock_get_layout(VorlaDock *dock) {
   VorlaDockLayout *layout = vorla_dock_layout_new();
-  for_each_numbered_band(dock, [layout](VorlaDockBand *band, VorlaDockPlacement placement,
-                                        guint num) {
-    vorla_dock_band_layout_add(band, layout, placement, num);
-  });
+  for_each_numbered_band(dock,
+                         [layout](VorlaDockBand *band, VorlaDockPlacement placement, guint num) {
+                           vorla_dock_band_layout_add(band, layout, placement, num);
+                         });
   for (GList *l = dock->floating_children; l; l = l->next) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(l->data);
     gint x, y;

@@ -126,8 +126,8 @@ void gtk_option_callback(poptContext ctx, enum poptCallbackReason reason,
 
 enum { GUI_ARG_VERSION = -1 };
 
-void gui_option_callback(poptContext, enum poptCallbackReason reason,
-                         const struct poptOption *opt, const char *, const void *) {
+void gui_option_callback(poptContext, enum poptCallbackReason reason, const struct poptOption *opt,
+                         const char *, const void *) {
   if (vorla_initialized) return;
   switch (reason) {
     case POPT_CALLBACK_REASON_PRE:
@@ -153,7 +153,7 @@ void gui_option_callback(poptContext, enum poptCallbackReason reason,
 }
 
 #define GTK_OPTION(name, kind, description, label) \
-  {name, '\0', kind, NULL, 0, description, label}
+  { name, '\0', kind, NULL, 0, description, label }
 
 const struct poptOption gtk_options[] = {
     {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
@@ -185,8 +185,8 @@ const struct poptOption gui_options[] = {
 
 }  // namespace
 
-int vorla_init_with_popt_table(const char *app_id, const char *app_version, int argc,
-                               char **argv, const struct poptOption *options, int flags,
+int vorla_init_with_popt_table(const char *app_id, const char *app_version, int argc, char **argv,
+                               const struct poptOption *options, int flags,
                                poptContext *return_ctx) {
   vorla_return_val_if_fail(vorla_initialized == FALSE, -1);
 

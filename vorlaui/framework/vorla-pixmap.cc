@@ -54,7 +54,8 @@ void setup_window_and_style(VorlaPixmap *gpixmap) {
   image_size(gpixmap, &w, &h);
   if (visual_is_the_layers(widget)) {
     gtk_widget_set_has_window(widget, FALSE);
-    if (widget->parent) widget->window = GDK_WINDOW(g_object_ref(gtk_widget_get_parent_window(widget)));
+    if (widget->parent)
+      widget->window = GDK_WINDOW(g_object_ref(gtk_widget_get_parent_window(widget)));
   } else {
     gtk_widget_set_has_window(widget, TRUE);
     GdkWindowAttr attributes = {};
@@ -70,8 +71,8 @@ void setup_window_and_style(VorlaPixmap *gpixmap) {
     attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK;
     GdkWindow *parent = gtk_widget_get_parent_window(widget);
     if (!parent) parent = gdk_get_default_root_window();
-    widget->window = gdk_window_new(parent, &attributes,
-                                    GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
+    widget->window =
+        gdk_window_new(parent, &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
     gdk_window_set_user_data(widget->window, widget);
     // A mask set earlier would otherwise be applied again after realize.
     gtk_widget_shape_combine_mask(widget, gpixmap->mask, 0, 0);
@@ -102,8 +103,7 @@ void paint(VorlaPixmap *gpixmap, const GdkRectangle *area) {
                       area->width, area->height);
   } else {
     gint x = widget->allocation.x + centre(widget->allocation.width, widget->requisition.width);
-    gint y =
-        widget->allocation.y + centre(widget->allocation.height, widget->requisition.height);
+    gint y = widget->allocation.y + centre(widget->allocation.height, widget->requisition.height);
     if (gpixmap->mask) {
       gdk_gc_set_clip_mask(gc, gpixmap->mask);
       gdk_gc_set_clip_origin(gc, x, y);
@@ -244,8 +244,8 @@ GtkWidget *vorla_pixmap_new_from_xpm_d_at_size(char **xpm_data, int width, int h
   return w;
 }
 
-GtkWidget *vorla_pixmap_new_from_rgb_d(unsigned char *data, unsigned char *alpha,
-                                       int rgb_width, int rgb_height) {
+GtkWidget *vorla_pixmap_new_from_rgb_d(unsigned char *data, unsigned char *alpha, int rgb_width,
+                                       int rgb_height) {
   vorla_return_val_if_fail(data != NULL, NULL);
   GtkWidget *w = new_pixmap();
   vorla_pixmap_load_rgb_d(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height);
@@ -257,8 +257,7 @@ GtkWidget *vorla_pixmap_new_from_rgb_d_shaped(unsigned char *data, unsigned char
                                               GdkImlibColor *shape_color) {
   vorla_return_val_if_fail(data != NULL, NULL);
   GtkWidget *w = new_pixmap();
-  vorla_pixmap_load_rgb_d_shaped(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height,
-                                 shape_color);
+  vorla_pixmap_load_rgb_d_shaped(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height, shape_color);
   return w;
 }
 
@@ -272,14 +271,13 @@ GtkWidget *vorla_pixmap_new_from_rgb_d_at_size(unsigned char *data, unsigned cha
   return w;
 }
 
-GtkWidget *vorla_pixmap_new_from_rgb_d_shaped_at_size(unsigned char *data,
-                                                      unsigned char *alpha, int rgb_width,
-                                                      int rgb_height, int width, int height,
-                                                      GdkImlibColor *shape_color) {
+GtkWidget *vorla_pixmap_new_from_rgb_d_shaped_at_size(unsigned char *data, unsigned char *alpha,
+                                                      int rgb_width, int rgb_height, int width,
+                                                      int height, GdkImlibColor *shape_color) {
   vorla_return_val_if_fail(data != NULL, NULL);
   GtkWidget *w = new_pixmap();
-  vorla_pixmap_load_rgb_d_shaped_at_size(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height,
-                                         width, height, shape_color);
+  vorla_pixmap_load_rgb_d_shaped_at_size(VORLA_PIXMAP(w), data, alpha, rgb_width, rgb_height, width,
+                                         height, shape_color);
   return w;
 }
 
@@ -352,8 +350,7 @@ void vorla_pixmap_load_xpm_d(VorlaPixmap *gpixmap, char **xpm_data) {
   show_image(gpixmap, gdk_imlib_create_image_from_xpm_data(xpm_data), 0, 0, true);
 }
 
-void vorla_pixmap_load_xpm_d_at_size(VorlaPixmap *gpixmap, char **xpm_data, int width,
-                                     int height) {
+void vorla_pixmap_load_xpm_d_at_size(VorlaPixmap *gpixmap, char **xpm_data, int width, int height) {
   CHECK_PIXMAP_AND_SOURCE(xpm_data);
   CHECK_SIZE(width, height);
   show_image(gpixmap, gdk_imlib_create_image_from_xpm_data(xpm_data), width, height, true);
@@ -367,34 +364,32 @@ void vorla_pixmap_load_rgb_d(VorlaPixmap *gpixmap, unsigned char *data, unsigned
              true);
 }
 
-void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned char *data,
-                                    unsigned char *alpha, int rgb_width, int rgb_height,
-                                    GdkImlibColor *shape_color) {
+void vorla_pixmap_load_rgb_d_shaped(VorlaPixmap *gpixmap, unsigned char *data, unsigned char *alpha,
+                                    int rgb_width, int rgb_height, GdkImlibColor *shape_color) {
   CHECK_PIXMAP_AND_SOURCE(data);
   CHECK_SIZE(rgb_width, rgb_height);
-  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true), 0,
-             0, true);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true), 0, 0,
+             true);
 }
 
 void vorla_pixmap_load_rgb_d_at_size(VorlaPixmap *gpixmap, unsigned char *data,
-                                     unsigned char *alpha, int rgb_width, int rgb_height,
-                                     int width, int height) {
+                                     unsigned char *alpha, int rgb_width, int rgb_height, int width,
+                                     int height) {
   CHECK_PIXMAP_AND_SOURCE(data);
   CHECK_SIZE(rgb_width, rgb_height);
   CHECK_SIZE(width, height);
-  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, nullptr, false),
-             width, height, true);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, nullptr, false), width,
+             height, true);
 }
 
 void vorla_pixmap_load_rgb_d_shaped_at_size(VorlaPixmap *gpixmap, unsigned char *data,
-                                            unsigned char *alpha, int rgb_width,
-                                            int rgb_height, int width, int height,
-                                            GdkImlibColor *shape_color) {
+                                            unsigned char *alpha, int rgb_width, int rgb_height,
+                                            int width, int height, GdkImlibColor *shape_color) {
   CHECK_PIXMAP_AND_SOURCE(data);
   CHECK_SIZE(rgb_width, rgb_height);
   CHECK_SIZE(width, height);
-  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true),
-             width, height, true);
+  show_image(gpixmap, image_from_rgb(data, alpha, rgb_width, rgb_height, shape_color, true), width,
+             height, true);
 }
 
 void vorla_pixmap_load_imlib(VorlaPixmap *gpixmap, GdkImlibImage *im) {

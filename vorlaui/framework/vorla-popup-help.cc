@@ -97,8 +97,8 @@ int font_height(const HelpData *data) { return data->ascent + data->descent; }
 
 void lay_out(HelpData *data, GtkWidget *area, const gchar *text) {
   data->font = area->style->font_desc;
-  PangoFontMetrics *metrics = pango_context_get_metrics(gtk_widget_get_pango_context(area),
-                                                        data->font, nullptr);
+  PangoFontMetrics *metrics =
+      pango_context_get_metrics(gtk_widget_get_pango_context(area), data->font, nullptr);
   data->ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics));
   data->descent = PANGO_PIXELS(pango_font_metrics_get_descent(metrics));
   pango_font_metrics_unref(metrics);
@@ -122,8 +122,8 @@ gboolean help_expose(GtkWidget *area, GdkEventExpose *, HelpData *data) {
     PangoLayoutIter *iter = pango_layout_get_iter(layout);
     int baseline = PANGO_PIXELS(pango_layout_iter_get_baseline(iter));
     pango_layout_iter_free(iter);
-    gtk_paint_layout(area->style, area->window, GTK_STATE_NORMAL, TRUE, nullptr, area, "tooltip",
-                     4, top + data->ascent - baseline, layout);
+    gtk_paint_layout(area->style, area->window, GTK_STATE_NORMAL, TRUE, nullptr, area, "tooltip", 4,
+                     top + data->ascent - baseline, layout);
     g_object_unref(layout);
     top += fh + gap;
   }
@@ -189,14 +189,13 @@ void show_help_cb(GtkWidget *item, gpointer) {
     place_window(window, widget, window->allocation.width, window->allocation.height);
     gdk_flush();
   }
-  gdk_pointer_grab(area->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr,
-                   GDK_CURRENT_TIME);
+  gdk_pointer_grab(area->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr, GDK_CURRENT_TIME);
 }
 
 }  // namespace
 
-void vorla_widget_add_help_with_uidata(GtkWidget *widget, const gchar *help,
-                                       VorlaUIInfo *menuinfo, gpointer user_data) {
+void vorla_widget_add_help_with_uidata(GtkWidget *widget, const gchar *help, VorlaUIInfo *menuinfo,
+                                       gpointer user_data) {
   vorla_return_if_fail(widget != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET (widget));
   bool editable = GTK_IS_EDITABLE(widget);
@@ -223,6 +222,6 @@ void vorla_widget_add_help_with_uidata(GtkWidget *widget, const gchar *help,
   vorla_popup_menu_attach(popup, widget, user_data);
   gtk_object_set_data(GTK_OBJECT(popup), kWidgetKey, widget);
   if (help)
-    gtk_object_set_data_full(GTK_OBJECT(popup), kTextKey,
-                             g_strdup(vorla::utf8_text(help).c_str()), g_free);
+    gtk_object_set_data_full(GTK_OBJECT(popup), kTextKey, g_strdup(vorla::utf8_text(help).c_str()),
+                             g_free);
 }

@@ -105,8 +105,7 @@ void vorla_popup_menu_do_popup(GtkWidget *popup, GtkMenuPositionFunc pos_func, g
 }
 
 gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_func,
-                                     gpointer pos_data, GdkEventButton *event,
-                                     gpointer user_data) {
+                                     gpointer pos_data, GdkEventButton *event, gpointer user_data) {
   vorla_return_val_if_fail(popup != NULL, -1);
   vorla_return_val_if_fail(GTK_IS_WIDGET (popup), -1);
   gtk_object_set_data(GTK_OBJECT(popup), kPopupDataKey, user_data);

@@ -12,14 +12,24 @@ namespace {
 
 VorlaPreferences prefs = {
     GTK_BUTTONBOX_END,
-    1, 1, 1, 1,  // property box OK, Apply, Close, Help
-    0, 0, 1,     // status bar not dialog, interactive, meter on right
-    1, 1,        // menu bar detachable, relieved
-    1, 0, 1,     // toolbar detachable, relieved, relieved buttons
-    1, 1,        // toolbar lines, labels
-    1,           // dialog centred
-    1, 1,        // menus have tear-off, icons
-    1,           // disable image cache
+    1,
+    1,
+    1,
+    1,  // property box OK, Apply, Close, Help
+    0,
+    0,
+    1,  // status bar not dialog, interactive, meter on right
+    1,
+    1,  // menu bar detachable, relieved
+    1,
+    0,
+    1,  // toolbar detachable, relieved, relieved buttons
+    1,
+    1,  // toolbar lines, labels
+    1,  // dialog centred
+    1,
+    1,                 // menus have tear-off, icons
+    1,                 // disable image cache
     GTK_WINDOW_POPUP,  // value 1, "Dialog"
     GTK_WIN_POS_NONE,
     VORLA_MDI_MODAL,
@@ -35,8 +45,8 @@ struct BoolKey {
   void (*set)(VorlaPreferences *, gboolean);
 };
 
-#define VORLA_BOOL_FIELD(field)                                                   \
-  [](const VorlaPreferences *p) -> gboolean { return p->field; },                 \
+#define VORLA_BOOL_FIELD(field)                                   \
+  [](const VorlaPreferences *p) -> gboolean { return p->field; }, \
       [](VorlaPreferences *p, gboolean v) { p->field = v ? 1 : 0; }
 
 const BoolKey dialog_bools[] = {
@@ -78,8 +88,8 @@ struct WordKey {
   void (*set)(VorlaPreferences *, int);
 };
 
-#define VORLA_ENUM_FIELD(field, type)                                             \
-  [](const VorlaPreferences *p) -> int { return static_cast<int>(p->field); },    \
+#define VORLA_ENUM_FIELD(field, type)                                          \
+  [](const VorlaPreferences *p) -> int { return static_cast<int>(p->field); }, \
       [](VorlaPreferences *p, int v) { p->field = static_cast<type>(v); }
 
 const char *const button_layout_words[] = {"Default", "Spread", "Edge", "Start", "End"};
@@ -218,8 +228,8 @@ void vorla_preferences_set_button_layout(GtkButtonBoxStyle style) {
 
 // Boolean setters keep the lowest bit of their argument, as a one-bit field
 // does; the icon and cache setters store TRUE for any non-zero value.
-#define VORLA_PREF_BOOL(getter, setter, field)                                    \
-  gboolean vorla_preferences_get_##getter(void) { return prefs.field; }           \
+#define VORLA_PREF_BOOL(getter, setter, field)                          \
+  gboolean vorla_preferences_get_##getter(void) { return prefs.field; } \
   void vorla_preferences_set_##setter(gboolean b) { prefs.field = b & 1; }
 
 VORLA_PREF_BOOL(statusbar_dialog, statusbar_dialog, statusbar_not_dialog)

@@ -76,8 +76,7 @@ void dialog_clicked_cb(VorlaDialog *dialog, gint button, gpointer) {
     case 3:
       if (has_apply(box)) help(box);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -124,8 +123,8 @@ void vorla_property_box_init(VorlaPropertyBox *box) {
   box->notebook = gtk_notebook_new();
 
   if (vorla_preferences_get_property_box_apply())
-    vorla_dialog_append_buttons(dialog, "Button_Ok", "Button_Apply", "Button_Close",
-                                "Button_Help", NULL);
+    vorla_dialog_append_buttons(dialog, "Button_Ok", "Button_Apply", "Button_Close", "Button_Help",
+                                NULL);
   else
     vorla_dialog_append_buttons(dialog, "Button_Ok", "Button_Cancel", "Button_Help", NULL);
 

@@ -28,9 +28,9 @@ gboolean vorla_startup_acquire_token(const gchar *property_name, const gchar *sm
   unsigned char *data = NULL;
   // The length is counted in 32-bit units; as many units as the id has
   // bytes is more than enough to hold the id.
-  int status = XGetWindowProperty(display, root, property, 0, static_cast<long>(length), False,
-                                  XA_STRING, &actual_type, &actual_format, &n_items,
-                                  &bytes_after, &data);
+  int status =
+      XGetWindowProperty(display, root, property, 0, static_cast<long>(length), False, XA_STRING,
+                         &actual_type, &actual_format, &n_items, &bytes_after, &data);
   gboolean first = FALSE;
   if (status == Success && data != NULL && n_items > 0) {
     first = n_items >= length && memcmp(data, sm_id, length) == 0;

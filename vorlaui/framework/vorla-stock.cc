@@ -40,50 +40,124 @@ struct BuiltinRow {
 };
 
 // Toolbar icons shown at their own size, in table order.
-const char *const kToolbarIcons[] = {
-    "New", "Save", "Save As", "Revert", "Cut", "Help", "Print", "Search", "Search/Replace",
-    "Back", "Forward", "First", "Last", "Home", "Stop", "Refresh", "Undelete", "Open", "Close",
-    "Copy", "Paste", "Properties", "Preferences", "Scores", "Undo", "Redo", "Timer",
-    "Timer Stopped", "Mail", "Receive Mail", "Send Mail", "Reply to Mail", "Forward Mail",
-    "New Mail", "Trash", "Trash Full", "Spellchecker", "Microphone", "Volume", "Midi",
-    "Line In", "Cdrom", "Book Red", "Book Green", "Book Blue", "Book Yellow", "Book Open",
-    "Not", "Convert", "Jump To", "Multiple", "Quit", "About", "Up", "Down", "Top", "Bottom",
-    "Attach", "Font", "Index", "Exec", "Left", "Right", "Center", "Justify", "Bold", "Italic",
-    "Underline", "Strikeout"};
+const char *const kToolbarIcons[] = {"New",           "Save",          "Save As",
+                                     "Revert",        "Cut",           "Help",
+                                     "Print",         "Search",        "Search/Replace",
+                                     "Back",          "Forward",       "First",
+                                     "Last",          "Home",          "Stop",
+                                     "Refresh",       "Undelete",      "Open",
+                                     "Close",         "Copy",          "Paste",
+                                     "Properties",    "Preferences",   "Scores",
+                                     "Undo",          "Redo",          "Timer",
+                                     "Timer Stopped", "Mail",          "Receive Mail",
+                                     "Send Mail",     "Reply to Mail", "Forward Mail",
+                                     "New Mail",      "Trash",         "Trash Full",
+                                     "Spellchecker",  "Microphone",    "Volume",
+                                     "Midi",          "Line In",       "Cdrom",
+                                     "Book Red",      "Book Green",    "Book Blue",
+                                     "Book Yellow",   "Book Open",     "Not",
+                                     "Convert",       "Jump To",       "Multiple",
+                                     "Quit",          "About",         "Up",
+                                     "Down",          "Top",           "Bottom",
+                                     "Attach",        "Font",          "Index",
+                                     "Exec",          "Left",          "Right",
+                                     "Center",        "Justify",       "Bold",
+                                     "Italic",        "Underline",     "Strikeout"};
 
 // Labelled toolbar icons, drawn at 24 and shown at 20.
-const char *const kLabelledIcons[][2] = {
-    {"Add", "Add"},
-    {"Clear", "Clear"},
-    {"Color Select", "Select Color"},
-    {"Remove", "Remove"},
-    {"Table Borders", "Table Borders"},
-    {"Table Fill", "Table Fill"},
-    {"Text Bulleted List", "Bulleted List"},
-    {"Text Numbered List", "Numbered List"},
-    {"Text Indent", "Indent"},
-    {"Text Unindent", "Un-Indent"}};
+const char *const kLabelledIcons[][2] = {{"Add", "Add"},
+                                         {"Clear", "Clear"},
+                                         {"Color Select", "Select Color"},
+                                         {"Remove", "Remove"},
+                                         {"Table Borders", "Table Borders"},
+                                         {"Table Fill", "Table Fill"},
+                                         {"Text Bulleted List", "Bulleted List"},
+                                         {"Text Numbered List", "Numbered List"},
+                                         {"Text Indent", "Indent"},
+                                         {"Text Unindent", "Un-Indent"}};
 
 // Button images, shown at 20: name, label, image.
-const char *const kButtons[][3] = {
-    {"Button_Ok", "OK", "Button_Ok"},       {"Button_Apply", "Apply", "Button_Apply"},
-    {"Button_Cancel", "Cancel", "Button_Cancel"}, {"Button_Close", "Close", "Button_Close"},
-    {"Button_Yes", "Yes", "Button_Yes"},    {"Button_No", "No", "Button_No"},
-    {"Button_Help", "Help", "Help"},        {"Button_Next", "Next", "Forward"},
-    {"Button_Prev", "Prev", "Back"},        {"Button_Up", "Up", "Up"},
-    {"Button_Down", "Down", "Down"},        {"Button_Font", "Font", "Font"}};
+const char *const kButtons[][3] = {{"Button_Ok", "OK", "Button_Ok"},
+                                   {"Button_Apply", "Apply", "Button_Apply"},
+                                   {"Button_Cancel", "Cancel", "Button_Cancel"},
+                                   {"Button_Close", "Close", "Button_Close"},
+                                   {"Button_Yes", "Yes", "Button_Yes"},
+                                   {"Button_No", "No", "Button_No"},
+                                   {"Button_Help", "Help", "Help"},
+                                   {"Button_Next", "Next", "Forward"},
+                                   {"Button_Prev", "Prev", "Back"},
+                                   {"Button_Up", "Up", "Up"},
+                                   {"Button_Down", "Down", "Down"},
+                                   {"Button_Font", "Font", "Font"}};
 
 // Menu images, shown at 16, each sharing the toolbar icon after "Menu_".
-const char *const kMenuIcons[] = {
-    "New", "Save", "Save As", "Revert", "Open", "Close", "Quit", "Cut", "Copy", "Paste",
-    "Properties", "Preferences", "Undo", "Redo", "Print", "Search", "Search/Replace", "Back",
-    "Forward", "First", "Last", "Home", "Stop", "Refresh", "Undelete", "Timer",
-    "Timer Stopped", "Mail", "Receive Mail", "Send Mail", "Reply to Mail", "Forward Mail",
-    "New Mail", "Trash", "Trash Full", "Spellchecker", "Microphone", "Line In", "Volume",
-    "Midi", "Cdrom", "Book Red", "Book Green", "Book Blue", "Book Yellow", "Book Open",
-    "Convert", "Jump To", "About", "", "Scores", "Up", "Down", "Top", "Bottom", "Attach",
-    "Index", "Font", "Exec", "Left", "Right", "Center", "Justify", "Bold", "Italic",
-    "Underline", "Strikeout"};
+const char *const kMenuIcons[] = {"New",
+                                  "Save",
+                                  "Save As",
+                                  "Revert",
+                                  "Open",
+                                  "Close",
+                                  "Quit",
+                                  "Cut",
+                                  "Copy",
+                                  "Paste",
+                                  "Properties",
+                                  "Preferences",
+                                  "Undo",
+                                  "Redo",
+                                  "Print",
+                                  "Search",
+                                  "Search/Replace",
+                                  "Back",
+                                  "Forward",
+                                  "First",
+                                  "Last",
+                                  "Home",
+                                  "Stop",
+                                  "Refresh",
+                                  "Undelete",
+                                  "Timer",
+                                  "Timer Stopped",
+                                  "Mail",
+                                  "Receive Mail",
+                                  "Send Mail",
+                                  "Reply to Mail",
+                                  "Forward Mail",
+                                  "New Mail",
+                                  "Trash",
+                                  "Trash Full",
+                                  "Spellchecker",
+                                  "Microphone",
+                                  "Line In",
+                                  "Volume",
+                                  "Midi",
+                                  "Cdrom",
+                                  "Book Red",
+                                  "Book Green",
+                                  "Book Blue",
+                                  "Book Yellow",
+                                  "Book Open",
+                                  "Convert",
+                                  "Jump To",
+                                  "About",
+                                  "",
+                                  "Scores",
+                                  "Up",
+                                  "Down",
+                                  "Top",
+                                  "Bottom",
+                                  "Attach",
+                                  "Index",
+                                  "Font",
+                                  "Exec",
+                                  "Left",
+                                  "Right",
+                                  "Center",
+                                  "Justify",
+                                  "Bold",
+                                  "Italic",
+                                  "Underline",
+                                  "Strikeout"};
 
 std::vector<BuiltinRow> builtin_rows() {
   std::vector<BuiltinRow> rows;
@@ -160,14 +234,12 @@ GdkImlibImage *image_of_entry(const VorlaStockIconRecord *entry) {
     case VORLA_STOCK_PIXMAP_TYPE_DATA:
       return gdk_imlib_create_image_from_xpm_data(entry->data.xpm_data);
     case VORLA_STOCK_PIXMAP_TYPE_FILE:
-    case VORLA_STOCK_PIXMAP_TYPE_PATH:
-      return gdk_imlib_load_image(entry->path.filename);
+    case VORLA_STOCK_PIXMAP_TYPE_PATH: return gdk_imlib_load_image(entry->path.filename);
     case VORLA_STOCK_PIXMAP_TYPE_IMLIB:
     case VORLA_STOCK_PIXMAP_TYPE_IMLIB_SCALED:
-      return gdk_imlib_create_image_from_data(entry->imlib.rgb_data, nullptr,
-                                              entry->imlib.width, entry->imlib.height);
-    default:
-      return nullptr;
+      return gdk_imlib_create_image_from_data(entry->imlib.rgb_data, nullptr, entry->imlib.width,
+                                              entry->imlib.height);
+    default: return nullptr;
   }
 }
 
@@ -200,8 +272,8 @@ void build_disabled_pixmap(GtkWidget *window, GtkStateType state, VorlaPixmap *g
   gdk_drawable_get_size(gpixmap->pixmap, &w, &h);
   GdkGC *gc = gdk_gc_new(gpixmap->pixmap);
   if (blends(gdk_imlib_get_visual(), shade)) {
-    GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, gpixmap->pixmap,
-                                                 gdk_imlib_get_colormap(), 0, 0, 0, 0, w, h);
+    GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, gpixmap->pixmap, gdk_imlib_get_colormap(),
+                                                 0, 0, 0, 0, w, h);
     if (pb) {
       int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
       guchar *pixels = gdk_pixbuf_get_pixels(pb);
@@ -249,9 +321,9 @@ GtkWidget *build_pixmap(GtkWidget *window, GtkStateType state, const char *icon,
       made = vorla_pixmap_new_from_file(entry->path.filename);
       break;
     case VORLA_STOCK_PIXMAP_TYPE_IMLIB:
-      made = vorla_pixmap_new_from_rgb_d_shaped(const_cast<guchar *>(entry->imlib.rgb_data),
-                                                nullptr, entry->imlib.width,
-                                                entry->imlib.height, &magenta);
+      made =
+          vorla_pixmap_new_from_rgb_d_shaped(const_cast<guchar *>(entry->imlib.rgb_data), nullptr,
+                                             entry->imlib.width, entry->imlib.height, &magenta);
       break;
     case VORLA_STOCK_PIXMAP_TYPE_IMLIB_SCALED: {
       const VorlaStockIconImlibScaled &s = entry->imlib_s;
@@ -259,9 +331,8 @@ GtkWidget *build_pixmap(GtkWidget *window, GtkStateType state, const char *icon,
       if (s.width == s.scaled_width && s.height == s.scaled_height) {
         made = vorla_pixmap_new_from_rgb_d_shaped(rgb, nullptr, s.width, s.height, &magenta);
       } else if (vorla_config_get_bool("/Vorla/Icons/ImlibResize=false")) {
-        made = vorla_pixmap_new_from_rgb_d_shaped_at_size(rgb, nullptr, s.width, s.height,
-                                                          s.scaled_width, s.scaled_height,
-                                                          &magenta);
+        made = vorla_pixmap_new_from_rgb_d_shaped_at_size(
+            rgb, nullptr, s.width, s.height, s.scaled_width, s.scaled_height, &magenta);
       } else if (logic::rgb_size_fits(guint64(MAX(s.width, 0)), guint64(MAX(s.height, 0))) &&
                  logic::rgb_size_fits(guint64(MAX(s.scaled_width, 0)),
                                       guint64(MAX(s.scaled_height, 0)))) {
@@ -531,8 +602,8 @@ GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guin
     }
     entry->imlib_s.width = im->rgb_width;
     entry->imlib_s.height = im->rgb_height;
-    entry->imlib_s.rgb_data = static_cast<guchar *>(
-        g_memdup(im->rgb_data, guint(im->rgb_width * im->rgb_height * 3)));
+    entry->imlib_s.rgb_data =
+        static_cast<guchar *>(g_memdup(im->rgb_data, guint(im->rgb_width * im->rgb_height * 3)));
     entry->imlib_s.shape_color = im->shape_color;
     gdk_imlib_destroy_image(im);
   }
@@ -542,8 +613,9 @@ GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guin
 
 void vorla_stock_pixmap_widget_set_icon(GtkWidget *widget, const char *icon) {
   vorla_stock_set_icon(VORLA_STOCK(widget), icon);
-  g_warning("vorla_stock_pixmap_widget_set_icon is depreciated.\n"
-            "\t\tPlease use vorla_stock_set_icon instead.");
+  g_warning(
+      "vorla_stock_pixmap_widget_set_icon is depreciated.\n"
+      "\t\tPlease use vorla_stock_set_icon instead.");
 }
 
 GtkWidget *vorla_stock_pixmap(GtkWidget *window, const char *icon, const char *subtype) {
@@ -561,8 +633,7 @@ gint vorla_stock_pixmap_register(const char *icon, const char *subtype,
   return TRUE;
 }
 
-gint vorla_stock_pixmap_change(const char *icon, const char *subtype,
-                               VorlaStockIconRecord *entry) {
+gint vorla_stock_pixmap_change(const char *icon, const char *subtype, VorlaStockIconRecord *entry) {
   vorla_return_val_if_fail(icon != NULL, FALSE);
   vorla_return_val_if_fail(NULL != lookup(icon, subtype, 0), FALSE);
   vorla_return_val_if_fail(entry != NULL, FALSE);

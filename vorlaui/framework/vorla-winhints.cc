@@ -104,9 +104,9 @@ long *read_cardinals(Window w, Atom property, unsigned long count, unsigned long
   int format = 0;
   unsigned long n_items = 0, bytes_after = 0;
   unsigned char *data = NULL;
-  int status = XGetWindowProperty(GDK_DISPLAY(), w, property, 0, count ? long(count) : 0x7fffffff,
-                                  False, XA_CARDINAL, &type, &format, &n_items, &bytes_after,
-                                  &data);
+  int status =
+      XGetWindowProperty(GDK_DISPLAY(), w, property, 0, count ? long(count) : 0x7fffffff, False,
+                         XA_CARDINAL, &type, &format, &n_items, &bytes_after, &data);
   bool ok = status == Success && data != NULL && type == XA_CARDINAL && format == 32 &&
             (count == 0 || (n_items == count && bytes_after == 0));
   if (!ok) {
@@ -136,11 +136,11 @@ void vorla_win_hints_init(void) {
   intern_atoms();
 }
 
-#define CHECK_WINDOW(window)                        \
-  vorla_return_if_fail(window != NULL);             \
+#define CHECK_WINDOW(window)            \
+  vorla_return_if_fail(window != NULL); \
   vorla_return_if_fail(GTK_WIDGET_REALIZED(window))
-#define CHECK_WINDOW_VAL(window, val)                 \
-  vorla_return_val_if_fail(window != NULL, val);      \
+#define CHECK_WINDOW_VAL(window, val)            \
+  vorla_return_val_if_fail(window != NULL, val); \
   vorla_return_val_if_fail(GTK_WIDGET_REALIZED(window), val)
 
 void vorla_win_hints_set_layer(GtkWidget *window, VorlaWinLayer layer) {
@@ -226,8 +226,7 @@ gint vorla_win_hints_get_workspace_count(void) {
   return static_cast<gint>(read_cardinal(GDK_ROOT_WINDOW(), atoms.workspace_count, 1));
 }
 
-void vorla_win_hints_set_expanded_size(GtkWidget *window, gint x, gint y, gint width,
-                                       gint height) {
+void vorla_win_hints_set_expanded_size(GtkWidget *window, gint x, gint y, gint width, gint height) {
   CHECK_WINDOW(window);
   QuietXErrors quiet;
   const long values[4] = {x, y, width, height};

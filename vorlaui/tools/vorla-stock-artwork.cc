@@ -163,8 +163,7 @@ int write_source(const char *table, const char *theme, const char *output) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row &row = rows[i];
     out << "    {" << c_string(row.name) << ", " << row.size << ", "
-        << (row.source.empty() ? std::string("nullptr") : "kPixels" + std::to_string(i))
-        << "},\n";
+        << (row.source.empty() ? std::string("nullptr") : "kPixels" + std::to_string(i)) << "},\n";
   }
   out << "};\n\nconst size_t kArtworkRowCount = " << rows.size()
       << ";\n\n}  // namespace vorla::stock\n";

@@ -53,15 +53,14 @@ VorlaCanvasPoints *points(const double *coords, int n) {
 }
 
 void add_scene(VorlaCanvasGroup *root) {
-  draggable(vorla_canvas_item_new(root, vorla_canvas_rect_get_type(), "x1", 20.0, "y1", 20.0,
-                                  "x2", 120.0, "y2", 80.0, "fill_color", "steel blue",
-                                  "outline_color", "black", "width_pixels", 2u, NULL));
-  draggable(vorla_canvas_item_new(root, vorla_canvas_rect_get_type(), "x1", 60.0, "y1", 50.0,
-                                  "x2", 160.0, "y2", 130.0, "fill_color_rgba", 0xff800080u,
-                                  NULL));
+  draggable(vorla_canvas_item_new(root, vorla_canvas_rect_get_type(), "x1", 20.0, "y1", 20.0, "x2",
+                                  120.0, "y2", 80.0, "fill_color", "steel blue", "outline_color",
+                                  "black", "width_pixels", 2u, NULL));
+  draggable(vorla_canvas_item_new(root, vorla_canvas_rect_get_type(), "x1", 60.0, "y1", 50.0, "x2",
+                                  160.0, "y2", 130.0, "fill_color_rgba", 0xff800080u, NULL));
   draggable(vorla_canvas_item_new(root, vorla_canvas_ellipse_get_type(), "x1", 170.0, "y1", 20.0,
-                                  "x2", 260.0, "y2", 90.0, "fill_color", "gold",
-                                  "outline_color", "dark red", "width_units", 3.0, NULL));
+                                  "x2", 260.0, "y2", 90.0, "fill_color", "gold", "outline_color",
+                                  "dark red", "width_units", 3.0, NULL));
   draggable(vorla_canvas_item_new(root, vorla_canvas_ellipse_get_type(), "x1", 30.0, "y1", 150.0,
                                   "x2", 80.0, "y2", 200.0, "outline_color", "dark green",
                                   "width_pixels", 4u, NULL));
@@ -75,9 +74,8 @@ void add_scene(VorlaCanvasGroup *root) {
   const double star[] = {200, 100, 212, 135, 250, 135, 220, 155, 232, 190,
                          200, 168, 168, 190, 180, 155, 150, 135, 188, 135};
   p = points(star, 10);
-  draggable(vorla_canvas_item_new(root, vorla_canvas_polygon_get_type(), "points", p,
-                                  "fill_color", "orchid", "outline_color", "purple",
-                                  "width_pixels", 1u, NULL));
+  draggable(vorla_canvas_item_new(root, vorla_canvas_polygon_get_type(), "points", p, "fill_color",
+                                  "orchid", "outline_color", "purple", "width_pixels", 1u, NULL));
   vorla_canvas_points_free(p);
 }
 
@@ -96,7 +94,7 @@ GtkWidget *demo_page_canvas_shapes(void) {
   GtkWidget *box = gtk_hbox_new(TRUE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);
   gtk_box_pack_start(GTK_BOX(box), framed_canvas("Plain", vorla_canvas_new()), TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(box), framed_canvas("Anti-aliased", vorla_canvas_new_aa()), TRUE,
-                     TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), framed_canvas("Anti-aliased", vorla_canvas_new_aa()), TRUE, TRUE,
+                     0);
   return box;
 }

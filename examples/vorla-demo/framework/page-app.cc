@@ -16,8 +16,17 @@ constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
 
 VorlaUIInfo item(const char *label, const char *hint, void (*cb)(GtkWidget *, gpointer),
                  const char *stock = nullptr) {
-  return {VORLA_APP_UI_ITEM, label, hint, reinterpret_cast<gpointer>(cb), nullptr, nullptr,
-          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE, stock, 0, kNoMods, nullptr};
+  return {VORLA_APP_UI_ITEM,
+          label,
+          hint,
+          reinterpret_cast<gpointer>(cb),
+          nullptr,
+          nullptr,
+          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE,
+          stock,
+          0,
+          kNoMods,
+          nullptr};
 }
 VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *, gpointer)) {
   VorlaUIInfo e = item(nullptr, nullptr, cb);
@@ -26,8 +35,8 @@ VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *
   return e;
 }
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
-  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
-          kNoMods, nullptr};
+  return {type,    label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
+          nullptr, 0,     kNoMods, nullptr};
 }
 
 // Callbacks get the window as data (the builder's data), so each tells it
@@ -68,12 +77,11 @@ void open_window(GtkWidget *, gpointer) {
   // The builder writes into the arrays and keeps no pointer to them once
   // it returns, so they can live on the stack.
   VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file),
-                         entry(VORLA_APP_UI_SUBTREE, "_Edit", edit),
-                         entry(VORLA_APP_UI_ENDOFINFO)};
-  VorlaUIInfo tools[] = {item("New", "A new document", say, "New"),
-                         item("Open", "Open a document", say, "Open"),
-                         entry(VORLA_APP_UI_SEPARATOR), item("Save", "Save the document", say, "Save"),
-                         entry(VORLA_APP_UI_ENDOFINFO)};
+                         entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo tools[] = {
+      item("New", "A new document", say, "New"), item("Open", "Open a document", say, "Open"),
+      entry(VORLA_APP_UI_SEPARATOR), item("Save", "Save the document", say, "Save"),
+      entry(VORLA_APP_UI_ENDOFINFO)};
   vorla_app_create_menus_with_data(app, menus, window);
   vorla_app_create_toolbar_with_data(app, tools, window);
 
@@ -86,8 +94,9 @@ void open_window(GtkWidget *, gpointer) {
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
   GtkWidget *text = gtk_entry_new();
   gtk_entry_set_text(GTK_ENTRY(text), "Press button 3 here");
-  vorla_widget_add_help_with_uidata(text, "Popup help\nThis entry has Cut, Copy and Paste in "
-                                          "its button-3 menu, and this text.",
+  vorla_widget_add_help_with_uidata(text,
+                                    "Popup help\nThis entry has Cut, Copy and Paste in "
+                                    "its button-3 menu, and this text.",
                                     nullptr, nullptr);
   gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
   vorla_app_set_contents(app, box);
@@ -111,11 +120,10 @@ GtkWidget *demo_page_framework_app(void) {
   GtkWidget *target = gtk_event_box_new();
   GtkWidget *label = gtk_label_new("Press button 3 on this text for a popup menu");
   gtk_container_add(GTK_CONTAINER(target), label);
-  static VorlaUIInfo choices[] = {item("_Red", nullptr, popup_choice),
-                                  item("_Green", nullptr, popup_choice),
-                                  entry(VORLA_APP_UI_SEPARATOR),
-                                  item("_Blue", nullptr, popup_choice),
-                                  entry(VORLA_APP_UI_ENDOFINFO)};
+  static VorlaUIInfo choices[] = {
+      item("_Red", nullptr, popup_choice), item("_Green", nullptr, popup_choice),
+      entry(VORLA_APP_UI_SEPARATOR), item("_Blue", nullptr, popup_choice),
+      entry(VORLA_APP_UI_ENDOFINFO)};
   vorla_popup_menu_attach(vorla_popup_menu_new(choices), target, label);
   gtk_box_pack_start(GTK_BOX(box), target, FALSE, FALSE, 0);
   return box;

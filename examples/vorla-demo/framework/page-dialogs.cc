@@ -33,8 +33,8 @@ void run_dialog(GtkWidget *button, gpointer) {
 void message_box(GtkWidget *, gpointer type) {
   std::string text = std::string("A message box of type \"") + static_cast<const char *>(type) +
                      "\" (with < and & shown as they are).";
-  gtk_widget_show(vorla_message_box_new(text.c_str(), static_cast<const char *>(type),
-                                        "Button_Ok", NULL));
+  gtk_widget_show(
+      vorla_message_box_new(text.c_str(), static_cast<const char *>(type), "Button_Ok", NULL));
 }
 
 void on_reply(gint reply, gpointer) { show_answer(reply == 0 ? "Yes" : "No"); }

@@ -55,10 +55,10 @@ GtkWidget *demo_page_framework_dock(void) {
   vorla_dock_set_client_area(VORLA_DOCK(dock), frame);
 
   VorlaDock *d = VORLA_DOCK(dock);
-  vorla_dock_add_item(d, VORLA_DOCK_ITEM(dock_item("Menubar", menu_bar())), VORLA_DOCK_TOP, 0, 0,
-                      0, TRUE);
-  vorla_dock_add_item(d, VORLA_DOCK_ITEM(dock_item("Toolbar", tool_bar())), VORLA_DOCK_TOP, 1, 0,
-                      0, TRUE);
+  vorla_dock_add_item(d, VORLA_DOCK_ITEM(dock_item("Menubar", menu_bar())), VORLA_DOCK_TOP, 0, 0, 0,
+                      TRUE);
+  vorla_dock_add_item(d, VORLA_DOCK_ITEM(dock_item("Toolbar", tool_bar())), VORLA_DOCK_TOP, 1, 0, 0,
+                      TRUE);
   GtkWidget *palette = gtk_vbox_new(FALSE, 2);
   for (const char *name : {"Pen", "Brush", "Eraser"})
     gtk_box_pack_start(GTK_BOX(palette), gtk_button_new_with_label(name), FALSE, FALSE, 0);

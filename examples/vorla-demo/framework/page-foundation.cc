@@ -17,8 +17,10 @@ GtkWidget *preferences_list() {
   static const char *const layouts[] = {"Default", "Spread", "Edge", "Start", "End"};
   demo_list_add(list, "Dialog button layout", layouts[vorla_preferences_get_button_layout()]);
   demo_list_add(list, "Dialogs centred", yes_no(vorla_preferences_get_dialog_centered()));
-  demo_list_add(list, "Messages in the status bar", yes_no(vorla_preferences_get_statusbar_dialog()));
-  demo_list_add(list, "Interactive status bar", yes_no(vorla_preferences_get_statusbar_interactive()));
+  demo_list_add(list, "Messages in the status bar",
+                yes_no(vorla_preferences_get_statusbar_dialog()));
+  demo_list_add(list, "Interactive status bar",
+                yes_no(vorla_preferences_get_statusbar_interactive()));
   demo_list_add(list, "Menu bar detachable", yes_no(vorla_preferences_get_menubar_detachable()));
   demo_list_add(list, "Toolbar detachable", yes_no(vorla_preferences_get_toolbar_detachable()));
   demo_list_add(list, "Toolbar labels", yes_no(vorla_preferences_get_toolbar_labels()));
@@ -33,9 +35,9 @@ GtkWidget *preferences_list() {
 GtkWidget *types_list() {
   static const char *const titles[2] = {"Type", "Values"};
   GtkWidget *list = demo_list(titles);
-  const GtkType types[] = {GTK_TYPE_VORLA_DOCK_PLACEMENT, GTK_TYPE_VORLA_MDI_MODE,
+  const GtkType types[] = {GTK_TYPE_VORLA_DOCK_PLACEMENT,     GTK_TYPE_VORLA_MDI_MODE,
                            GTK_TYPE_VORLA_DOCK_ITEM_BEHAVIOR, GTK_TYPE_VORLA_WIN_LAYER,
-                           GTK_TYPE_VORLA_CLIENT_STATE, GTK_TYPE_VORLA_ANIMATOR_LOOP_TYPE};
+                           GTK_TYPE_VORLA_CLIENT_STATE,       GTK_TYPE_VORLA_ANIMATOR_LOOP_TYPE};
   for (GtkType t : types) {
     std::string values;
     if (G_TYPE_IS_ENUM(t)) {

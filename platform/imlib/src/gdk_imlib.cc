@@ -275,8 +275,8 @@ GdkImlibImage *gdk_imlib_create_image_from_xpm_data(char **data) {
   return image_from_pixbuf(pb.get(), false);
 }
 
-GdkImlibImage *gdk_imlib_create_image_from_data(const guchar *data, const guchar *alpha,
-                                                gint width, gint height) {
+GdkImlibImage *gdk_imlib_create_image_from_data(const guchar *data, const guchar *alpha, gint width,
+                                                gint height) {
   vorla_return_val_if_fail(data != NULL, NULL);
   vorla_return_val_if_fail(width > 0, NULL);
   vorla_return_val_if_fail(height > 0, NULL);
@@ -287,17 +287,16 @@ GdkImlibImage *gdk_imlib_create_image_from_data(const guchar *data, const guchar
   return im;
 }
 
-GdkImlibImage *gdk_imlib_create_image_from_drawable(GdkDrawable *drawable, GdkBitmap *mask,
-                                                    gint x, gint y, gint width,
-                                                    gint height) {
+GdkImlibImage *gdk_imlib_create_image_from_drawable(GdkDrawable *drawable, GdkBitmap *mask, gint x,
+                                                    gint y, gint width, gint height) {
   vorla_return_val_if_fail(drawable != NULL, NULL);
   vorla_return_val_if_fail(width > 0, NULL);
   vorla_return_val_if_fail(height > 0, NULL);
   vorla_return_val_if_fail(size_fits(width, height), NULL);
   start();
   GdkColormap *cmap = gdk_drawable_get_colormap(drawable);
-  Pixbuf pb(gdk_pixbuf_get_from_drawable(nullptr, drawable, cmap ? nullptr : state().colormap,
-                                         x, y, 0, 0, width, height));
+  Pixbuf pb(gdk_pixbuf_get_from_drawable(nullptr, drawable, cmap ? nullptr : state().colormap, x, y,
+                                         0, 0, width, height));
   if (!pb) return nullptr;
   GdkImlibImage *im = image_from_pixbuf(pb.get(), false);
   if (!im || !mask) return im;
@@ -324,8 +323,8 @@ GdkImlibImage *gdk_imlib_create_image_from_drawable(GdkDrawable *drawable, GdkBi
 
 GdkImlibImage *gdk_imlib_clone_image(GdkImlibImage *im) {
   vorla_return_val_if_fail(im != NULL, NULL);
-  GdkImlibImage *c = gdk_imlib_create_image_from_data(im->rgb_data, im->alpha_data,
-                                                      im->rgb_width, im->rgb_height);
+  GdkImlibImage *c =
+      gdk_imlib_create_image_from_data(im->rgb_data, im->alpha_data, im->rgb_width, im->rgb_height);
   if (!c) return nullptr;
   c->shape_color = im->shape_color;
   c->mod = im->mod;

@@ -31,9 +31,10 @@ class PrinterWithWidget : public ::testing::Test {
 
 TEST_F(PrinterWithWidget, WarningNamesTheWidget) {
   __PagrixWarning(widget_, "parse.c", 99, "_ParserVerify", "bad %s", "nesting");
-  EXPECT_EQ("\n    Name: pagrix-test\n    Class: Dunno\n    bad nesting\n    (parse.c, "
-            "_ParserVerify, line 99)\n",
-            text());
+  EXPECT_EQ(
+      "\n    Name: pagrix-test\n    Class: Dunno\n    bad nesting\n    (parse.c, "
+      "_ParserVerify, line 99)\n",
+      text());
 }
 
 TEST_F(PrinterWithWidget, SuppressionSilencesOnlyWidgetMessages) {
@@ -46,9 +47,10 @@ TEST_F(PrinterWithWidget, SuppressionSilencesOnlyWidgetMessages) {
 
 TEST_F(PrinterWithWidget, BadParentDoesNotAskAForeignWidget) {
   __PagrixBadParent(widget_, "gtk-pagrix.c", 5, "PagrixRedisplay");
-  EXPECT_EQ("Invalid parent passed to PagrixRedisplay.\n    (gtk-pagrix.c, PagrixRedisplay, "
-            "line 5)\n",
-            text());
+  EXPECT_EQ(
+      "Invalid parent passed to PagrixRedisplay.\n    (gtk-pagrix.c, PagrixRedisplay, "
+      "line 5)\n",
+      text());
 }
 
 }  // namespace

@@ -100,10 +100,10 @@ TEST(Entities, ExpandTable) {
   const Row rows[] = {
       {"a&amp;b", "a&b"},
       {"&#65;", "A"},
-      {"&#321;", "A"},            // the low byte of 321
+      {"&#321;", "A"},  // the low byte of 321
       {"&copy 2024", "\xa9 2024"},
       {"&copy;", "\xa9"},
-      {"x&#;y", "xy"},            // no digits: the reference disappears
+      {"x&#;y", "xy"},  // no digits: the reference disappears
       {"&#0;z", "z"},
       {"&lt;p&gt;", "<p>"},
       {"&quot;", "\""},
@@ -111,13 +111,12 @@ TEST(Entities, ExpandTable) {
       {"&nbsp;&yuml;", "\xa0\xff"},
       {"&#160;&#255;", "\xa0\xff"},
       {"&AElig;&aelig;", "\xc6\xe6"},
-      {"a & b", "a & b"},         // no letter or # after it: kept
+      {"a & b", "a & b"},  // no letter or # after it: kept
       {"&unknown;", "&unknown;"},
       {"&#99999999999999999999;", "\xff"},  // kept modulo 256, no overflow
       {"&", "&"},
   };
-  for (const Row &row : rows)
-    EXPECT_EQ(row.out, expand(row.in)) << row.in;
+  for (const Row &row : rows) EXPECT_EQ(row.out, expand(row.in)) << row.in;
 }
 
 TEST(Entities, WarningsNameTheSequence) {
@@ -139,9 +138,17 @@ TEST(ListNumbers, LettersAndRomanNumerals) {
     const char *roman;
   };
   const Row rows[] = {
-      {0, "z", ""},        {1, "a", "i"},         {26, "z", "xxvi"},   {27, "aa", "xxvii"},
-      {28, "ab", "xxviii"}, {52, "az", "lii"},    {53, "ba", "liii"},  {4, "d", "iv"},
-      {1999, "bxw", "mcmxcix"}, {3999, "ewu", "mmmcmxcix"}, {4000, "ewv", "mmmm"},
+      {0, "z", ""},
+      {1, "a", "i"},
+      {26, "z", "xxvi"},
+      {27, "aa", "xxvii"},
+      {28, "ab", "xxviii"},
+      {52, "az", "lii"},
+      {53, "ba", "liii"},
+      {4, "d", "iv"},
+      {1999, "bxw", "mcmxcix"},
+      {3999, "ewu", "mmmcmxcix"},
+      {4000, "ewv", "mmmm"},
   };
   for (const Row &row : rows) {
     EXPECT_STREQ(row.lower, ToAsciiLower(row.n)) << row.n;
@@ -175,7 +182,7 @@ TEST(Attributes, GetValueTable) {
       {"alt=\"\"", "alt", "(none)"},
       {"alt='a b'", "alt", "'a"},
       {"href=\"unterminated", "href", "unterminated"},
-      {"srcset=x src=y", "src", "(none)"},   // the first occurrence has no "="
+      {"srcset=x src=y", "src", "(none)"},  // the first occurrence has no "="
       {"noshade", "noshade", "(none)"},
       {"width=50%", "height", "(none)"},
       {"a=1\tb=2", "b", "2"},

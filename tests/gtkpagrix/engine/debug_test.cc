@@ -21,8 +21,7 @@ namespace {
 std::vector<int> levels_on() {
   std::vector<int> on;
   for (int i = 0; i <= PAGRIX_MAX_DEBUG_LEVELS; i++)
-    if (PAGRIX_DEBUG_LEVELS_DEFINED[i])
-      on.push_back(i);
+    if (PAGRIX_DEBUG_LEVELS_DEFINED[i]) on.push_back(i);
   return on;
 }
 
@@ -41,8 +40,7 @@ class TempDir {
     GDir *dir = g_dir_open(path_.c_str(), 0, nullptr);
     while (const char *name = dir ? g_dir_read_name(dir) : nullptr)
       unlink((path_ + "/" + name).c_str());
-    if (dir)
-      g_dir_close(dir);
+    if (dir) g_dir_close(dir);
     rmdir(path_.c_str());
   }
   const std::string &path() const { return path_; }
@@ -58,15 +56,13 @@ int run_in_child(const std::string &err_path, const std::function<void()> &body)
   pid_t pid = fork();
   if (pid == 0) {
     FILE *err = freopen(err_path.c_str(), "w", stderr);
-    if (err == nullptr)
-      _exit(98);
+    if (err == nullptr) _exit(98);
     setvbuf(stderr, nullptr, _IONBF, 0);
     body();
     _exit(97);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-    return -1;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 
@@ -119,8 +115,7 @@ TEST(DebugLevels, SelectFromText) {
 TEST(DebugLevels, SwitchesAreTakenOutOfTheCommandLine) {
   const char *args[] = {"prog", "-dword", "-d4,8", "-d2", "-d4,x", "other", nullptr};
   std::vector<char *> argv;
-  for (const char *a : args)
-    argv.push_back(const_cast<char *>(a));
+  for (const char *a : args) argv.push_back(const_cast<char *>(a));
   int argc = 6;
   __wzl_setDebugLevels(&argc, argv.data());
   ASSERT_EQ(4, argc);
@@ -135,24 +130,20 @@ TEST(DebugLevels, SwitchesAreTakenOutOfTheCommandLine) {
 
 // Child process: three -dfile switches in a row.
 void choose_three_files(const std::string &dir) {
-  if (chdir(dir.c_str()) != 0)
-    _exit(3);
+  if (chdir(dir.c_str()) != 0) _exit(3);
   const char *args[] = {"prog", "-dfile:pid", "-dfile:two.out", "-dfile", nullptr};
   std::vector<char *> argv;
-  for (const char *a : args)
-    argv.push_back(const_cast<char *>(a));
+  for (const char *a : args) argv.push_back(const_cast<char *>(a));
   int argc = 4;
   __wzl_setDebugLevels(&argc, argv.data());
   // The last switch has no colon: output reverts to standard output.
-  if (argc != 1 || __WZL_DEBUG_FILE != stdout)
-    _exit(4);
+  if (argc != 1 || __WZL_DEBUG_FILE != stdout) _exit(4);
   _exit(0);
 }
 
 // Child process: a long warning into a chosen debug file.
 void warn_into_file(const std::string &dir) {
-  if (chdir(dir.c_str()) != 0)
-    _exit(3);
+  if (chdir(dir.c_str()) != 0) _exit(3);
   char prog[] = "prog", sw[] = "-dfile:log.out";
   char *argv[] = {prog, sw, nullptr};
   int argc = 2;
@@ -217,9 +208,10 @@ TEST(Printers, NothingIsWrittenToStandardOutput) {
 TEST(Printers, BadParentNamesTheCall) {
   DebugFile file;
   __PagrixBadParent(nullptr, "gtk-pagrix.c", 40, "PagrixTextGetString");
-  EXPECT_EQ("NULL parent passed to PagrixTextGetString.\n    (gtk-pagrix.c, PagrixTextGetString, "
-            "line 40)\n",
-            file.text());
+  EXPECT_EQ(
+      "NULL parent passed to PagrixTextGetString.\n    (gtk-pagrix.c, PagrixTextGetString, "
+      "line 40)\n",
+      file.text());
 }
 
 TEST(Printers, ErrorAndAllocErrorEndWithStatusOne) {

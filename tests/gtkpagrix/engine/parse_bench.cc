@@ -22,8 +22,9 @@ namespace {
 
 std::string make_document(size_t bytes) {
   std::mt19937 rng(42);
-  static const char *const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur",
-                                      "adipiscing", "elit", "sed", "do", "eiusmod", "&amp;"};
+  static const char *const words[] = {"lorem", "ipsum",       "dolor",      "sit",
+                                      "amet",  "consectetur", "adipiscing", "elit",
+                                      "sed",   "do",          "eiusmod",    "&amp;"};
   auto word = [&] { return std::string(words[rng() % 12]); };
   auto sentence = [&] {
     std::string s;
@@ -32,7 +33,9 @@ std::string make_document(size_t bytes) {
       switch (rng() % 10) {
         case 0: s += "<b>" + word() + "</b> "; break;
         case 1: s += "<i>" + word() + " <tt>" + word() + "</tt></i> "; break;
-        case 2: s += "<a href=\"http://example.org/" + word() + ".html\">" + word() + "</a> "; break;
+        case 2:
+          s += "<a href=\"http://example.org/" + word() + ".html\">" + word() + "</a> ";
+          break;
         default: s += word() + " "; break;
       }
     }
@@ -45,8 +48,7 @@ std::string make_document(size_t bytes) {
       case 1: out += "<p>" + sentence() + "</p>\n"; break;
       case 2:
         out += "<ul>";
-        for (int i = 0; i < 4; i++)
-          out += "<li>" + sentence() + "</li>";
+        for (int i = 0; i < 4; i++) out += "<li>" + sentence() + "</li>";
         out += "</ul>\n";
         break;
       case 3: out += "<pre>" + word() + "\t" + word() + "\n" + word() + "</pre>\n"; break;
@@ -68,8 +70,7 @@ std::string drop_end_tags(const std::string &doc) {
   for (size_t i = 0; i < doc.size(); i++) {
     if (doc[i] == '<' && i + 1 < doc.size() && doc[i + 1] == '/') {
       size_t gt = doc.find('>', i);
-      if (gt == std::string::npos)
-        break;
+      if (gt == std::string::npos) break;
       i = gt;
       continue;
     }
@@ -91,8 +92,7 @@ void parse_libxml2(const std::string &doc) {
   htmlDocPtr d = htmlReadMemory(doc.data(), (int)doc.size(), NULL, "iso-8859-1",
                                 HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                     HTML_PARSE_NONET | XML_PARSE_HUGE);
-  if (d)
-    xmlFreeDoc(d);
+  if (d) xmlFreeDoc(d);
 }
 
 // Runs one parser in a child process; prints seconds and peak memory.
@@ -100,8 +100,7 @@ void measure(const char *label, const std::string &doc, void (*parse)(const std:
              int repeats) {
   fflush(stdout);
   int fds[2];
-  if (pipe(fds) != 0)
-    return;
+  if (pipe(fds) != 0) return;
   long base_kb = 0;
   {
     struct rusage ru;
@@ -116,8 +115,7 @@ void measure(const char *label, const std::string &doc, void (*parse)(const std:
       auto start = std::chrono::steady_clock::now();
       parse(doc);
       double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (t < best)
-        best = t;
+      if (t < best) best = t;
     }
     ssize_t n = write(fds[1], &best, sizeof best);
     _exit(n == (ssize_t)sizeof best ? 0 : 1);

@@ -15,8 +15,7 @@
 #include "pagrix-stringutil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0)
-    return 0;
+  if (size == 0) return 0;
   static const char *const mime_types[] = {"text/html", "text/html-perfect", "text/plain",
                                            "image/gif"};
   uint8_t flags = data[0];

@@ -25,8 +25,7 @@ int main(int argc, char **argv) {
   std::vector<std::string> corpus;
   if (DIR *d = opendir(argv[1])) {
     while (struct dirent *e = readdir(d)) {
-      if (e->d_name[0] == '.')
-        continue;
+      if (e->d_name[0] == '.') continue;
       std::ifstream in(std::string(argv[1]) + "/" + e->d_name, std::ios::binary);
       std::stringstream ss;
       ss << in.rdbuf();

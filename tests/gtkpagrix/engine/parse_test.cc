@@ -82,10 +82,9 @@ TEST(ElementTable, BadArgumentsFailTheirChecks) {
 }
 
 TEST(ElementTable, EmptyAndHeadElements) {
-  const int empty[] = {PAGRIX_TAG_DOCTYPE, PAGRIX_TAG_AREA, PAGRIX_TAG_BR, PAGRIX_TAG_HR,
-                       PAGRIX_TAG_IMG, PAGRIX_TAG_META, PAGRIX_TAG_TAB, PAGRIX_TAG_TEXT};
-  for (int id : empty)
-    EXPECT_FALSE(_ParserIsElementTerminated(id)) << id;
+  const int empty[] = {PAGRIX_TAG_DOCTYPE, PAGRIX_TAG_AREA, PAGRIX_TAG_BR,  PAGRIX_TAG_HR,
+                       PAGRIX_TAG_IMG,     PAGRIX_TAG_META, PAGRIX_TAG_TAB, PAGRIX_TAG_TEXT};
+  for (int id : empty) EXPECT_FALSE(_ParserIsElementTerminated(id)) << id;
   EXPECT_TRUE(_ParserIsElementTerminated(PAGRIX_TAG_P));
   EXPECT_TRUE(_ParserIsElementTerminated(PAGRIX_TAG_TD));
   EXPECT_FALSE(_ParserIsBodyElement(PAGRIX_TAG_TITLE));
@@ -114,7 +113,7 @@ TEST(ElementStack, PopWithNothingOpenKeepsTheBottom) {
 struct PlacementRow {
   std::vector<int> stack;  // open elements, bottom first
   int element;
-  int expected;            // PAGRIX_TAG_TEXT allowed, -1 refused, else insert
+  int expected;  // PAGRIX_TAG_TEXT allowed, -1 refused, else insert
   bool strict;
 };
 
@@ -162,8 +161,7 @@ TEST(ElementTable, OccurrenceRules) {
     p->bad_html_warnings = 0;
     p->allow_stray_rules = 1;
     p->strict_checking = row.strict;
-    for (int id : row.stack)
-      _ParserPushState(p, id);
+    for (int id : row.stack) _ParserPushState(p, id);
     int top = row.stack.empty() ? 0 : row.stack.back();
     EXPECT_EQ(row.expected, _ParserCheckElementOccurance(p, row.element, top))
         << HTML_TOKENS[row.element] << " in " << HTML_TOKENS[top];
@@ -264,8 +262,7 @@ TEST(Parser, RepairsToProperlyNestedHtml) {
       {"<p>a<style>b</STYLE>", "<body><p>a<head><style>b</style></head></p></body>"},
       {"<p>x<a <b>y", "<body><p>x<a><b>y</b></a></p></body>"},
   };
-  for (const RepairRow &row : rows)
-    EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
 }
 
 TEST(Parser, FirstPassAlreadyNests) {
@@ -311,7 +308,8 @@ TEST(Parser, WithoutHandlerAtMostThreePassesRun) {
   PAGRIX_DEBUG_LEVELS_DEFINED[4] = 0;
   std::string log = file.text();
   size_t passes = 0;
-  for (size_t pos = 0; (pos = log.find("parse.c: parseHTML, pass ", pos)) != std::string::npos; pos++)
+  for (size_t pos = 0; (pos = log.find("parse.c: parseHTML, pass ", pos)) != std::string::npos;
+       pos++)
     passes++;
   EXPECT_EQ(3u, passes) << log;
   EXPECT_NE(std::string::npos, log.find("parse.c: parseHTML, pass 2 done, finished")) << log;
@@ -326,8 +324,7 @@ TEST(Parser, ConformingDocumentReportsConforming) {
     *static_cast<PagrixDocumentCallbackInfo *>(data) = *info;
   };
   s.document_data = &seen;
-  Objects o(_PagrixParseWithSettings(
-      &s, nullptr, "<html><body><p>x</p></body></html>"));
+  Objects o(_PagrixParseWithSettings(&s, nullptr, "<html><body><p>x</p></body></html>"));
   EXPECT_TRUE(seen.conforming);
   EXPECT_TRUE(seen.verified);
   EXPECT_TRUE(seen.balanced);
@@ -338,8 +335,7 @@ TEST(Parser, ObjectsCarryAttributesFlagsAndLines) {
   PagrixParserSettings s = settings_for("text/html");
   Objects o(_PagrixParseWithSettings(&s, nullptr, "<p>\n<IMG SRC=a.gif  ALT=x>\n</p>"));
   std::vector<PagrixObject *> v;
-  for (PagrixObject *obj = o.list; obj; obj = obj->next)
-    v.push_back(obj);
+  for (PagrixObject *obj = o.list; obj; obj = obj->next) v.push_back(obj);
   ASSERT_EQ(7u, v.size());  // body p text img text /p /body
   EXPECT_EQ(nullptr, v[0]->prev);
   EXPECT_EQ(PAGRIX_TAG_BODY, v[0]->id);
@@ -360,8 +356,7 @@ TEST(Parser, ScriptContentIsOneTextObject) {
   PagrixParserSettings s = settings_for("text/html");
   Objects o(_PagrixParseWithSettings(&s, nullptr, "<script>ab</script>"));
   PagrixObject *obj = o.list;
-  while (obj && obj->id != PAGRIX_TAG_SCRIPT)
-    obj = obj->next;
+  while (obj && obj->id != PAGRIX_TAG_SCRIPT) obj = obj->next;
   ASSERT_NE(nullptr, obj);
   ASSERT_NE(nullptr, obj->next);
   EXPECT_EQ(PAGRIX_TAG_TEXT, obj->next->id);
@@ -409,8 +404,7 @@ TEST(ParserModes, ImageLocationBecomesADocument) {
 TEST(ParserModes, PerfectModeStoresTagsAsWritten) {
   PagrixParserSettings s = settings_for("text/html-perfect");
   s.is_html = 0;
-  Objects o(_PagrixParseWithSettings(&s, nullptr,
-                                     "<b><i>x</b></i><blink>y<!-- c -->z<br>tail"));
+  Objects o(_PagrixParseWithSettings(&s, nullptr, "<b><i>x</b></i><blink>y<!-- c -->z<br>tail"));
   EXPECT_EQ("<b><i>x</b></i>yz<br>", regenerate(o.list));
   EXPECT_EQ(1, s.is_html);
 }
@@ -437,8 +431,9 @@ TEST(ParserWarnings, EachKindIsPrintedUnderItsBit) {
       {"<p>x</ul>", 0x08,
        "A closing block level element (ul) was encountered while it was\n    never opened."},
       {"<td>x", 0x40, "HTML Violation: td may not occur inside body"},
-      {"<b><table>", 0x04, "A new block level element (table) was encountered while b is still "
-                           "open."},
+      {"<b><table>", 0x04,
+       "A new block level element (table) was encountered while b is still "
+       "open."},
       {"<a href=x>a<a href=y>b", 0x20, "Improperly nested element: a may not be nested"},
       {"<tr>x", 0x02, "Terrible HTML! element tr completely out of balance"},
       {"<p>\n<a href=\"x>\n<b>", 0, "\"x: badly placed or missing quote\n    (line 2 in input)"},
@@ -449,8 +444,7 @@ TEST(ParserWarnings, EachKindIsPrintedUnderItsBit) {
   for (const Row &row : rows) {
     WarningFile file;
     parse_to_html(row.input, "text/html", row.mask ? row.mask : 0x40);
-    EXPECT_NE(std::string::npos, file.text().find(row.message))
-        << row.input << "\n" << file.text();
+    EXPECT_NE(std::string::npos, file.text().find(row.message)) << row.input << "\n" << file.text();
     WarningFile silent;
     parse_to_html(row.input, "text/html", (guint8)(row.mask ? 0x7f & ~row.mask : 0));
     EXPECT_EQ(std::string::npos, silent.text().find(row.message)) << row.input;
@@ -538,8 +532,7 @@ class DocumentGenerator {
   std::string document() {
     std::string out = "<html><head><title>" + word() + "</title></head><body>";
     int blocks = 1 + pick(6);
-    for (int i = 0; i < blocks; i++)
-      block(out, 0);
+    for (int i = 0; i < blocks; i++) block(out, 0);
     out += "</body></html>";
     return out;
   }
@@ -563,7 +556,9 @@ class DocumentGenerator {
           out += std::string("</") + t + ">";
           break;
         }
-        case 2: out += "<a href=\"u" + std::to_string(pick(100)) + ".html\">" + word() + "</a>"; break;
+        case 2:
+          out += "<a href=\"u" + std::to_string(pick(100)) + ".html\">" + word() + "</a>";
+          break;
         case 3: out += "<br>"; break;
         default: out += "<img src=i.gif alt=x>"; break;
       }
@@ -625,8 +620,8 @@ struct Snapshot {
   int is_end;
   int terminated;
   bool operator==(const Snapshot &o) const {
-    return id == o.id && element == o.element && attributes == o.attributes &&
-           is_end == o.is_end && terminated == o.terminated;
+    return id == o.id && element == o.element && attributes == o.attributes && is_end == o.is_end &&
+           terminated == o.terminated;
   }
 };
 
@@ -648,7 +643,8 @@ TEST(ParserProperty, ReparsingTheRegeneratedTextGivesTheSameObjects) {
     std::string again = regenerate(first.list);
     Objects second(_PagrixParseWithSettings(&s, nullptr, again.c_str()));
     ASSERT_TRUE(snapshot(first.list) == snapshot(second.list)) << "seed " << seed << "\n"
-                                                               << doc << "\n" << again;
+                                                               << doc << "\n"
+                                                               << again;
     EXPECT_EQ(nullptr, _ParserVerifyVerification(first.list)) << doc;
   }
 }
@@ -664,13 +660,13 @@ double seconds_to_parse(const std::string &input, size_t *objects = nullptr, int
     _PagrixFreeObjects(list);
     auto start = std::chrono::steady_clock::now();
     list = _PagrixParseWithSettings(&s, nullptr, input.c_str());
-    t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    t = std::min(t,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   Objects o(list);
   if (objects) {
     *objects = 0;
-    for (PagrixObject *obj = o.list; obj; obj = obj->next)
-      (*objects)++;
+    for (PagrixObject *obj = o.list; obj; obj = obj->next) (*objects)++;
   }
   return t;
 }
@@ -678,8 +674,7 @@ double seconds_to_parse(const std::string &input, size_t *objects = nullptr, int
 std::string repeat(const std::string &unit, size_t bytes) {
   std::string out;
   out.reserve(bytes + unit.size());
-  while (out.size() < bytes)
-    out += unit;
+  while (out.size() < bytes) out += unit;
   return out;
 }
 
@@ -687,18 +682,18 @@ std::string repeat(const std::string &unit, size_t bytes) {
 // never sixteen: a quadratic scanner fails this on every pattern.
 TEST(ParserPathological, StaysLinearOnTagSoup) {
   const char *const units[] = {
-      "<b>",                         // deep nesting, every element left open
-      "<div>",                       // deep block nesting
-      "<b>x</i>",                    // end tags that were never opened
-      "<a href=\"x>y",               // stray quotes
-      "<script>x",                   // script tags without an end
-      "<b/x",                        // null-end tags without their second slash
-      "<!-- x -> <-",                // comments whose dashes never add up
-      "<br></>",                     // empty end tags with nothing to close
-      "<!doctype></>",               // empty end tags before any element
-      "x<>",                         // empty tags repeating the last element
-      "<p><li><td><dd>",             // optional-end elements in wrong places
-      "<table><tr><td><table>",      // nested tables
+      "<b>",                     // deep nesting, every element left open
+      "<div>",                   // deep block nesting
+      "<b>x</i>",                // end tags that were never opened
+      "<a href=\"x>y",           // stray quotes
+      "<script>x",               // script tags without an end
+      "<b/x",                    // null-end tags without their second slash
+      "<!-- x -> <-",            // comments whose dashes never add up
+      "<br></>",                 // empty end tags with nothing to close
+      "<!doctype></>",           // empty end tags before any element
+      "x<>",                     // empty tags repeating the last element
+      "<p><li><td><dd>",         // optional-end elements in wrong places
+      "<table><tr><td><table>",  // nested tables
   };
   for (const char *unit : units) {
     std::string small = repeat(unit, 64 * 1024);

@@ -22,8 +22,8 @@ struct Rgb {
 
 // The pixel at (x, y) of a drawable, read back from the server.
 Rgb pixel_of(GdkDrawable *d, int x, int y) {
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, d, gdk_imlib_get_colormap(), x, y, 0,
-                                               0, 1, 1);
+  GdkPixbuf *pb =
+      gdk_pixbuf_get_from_drawable(nullptr, d, gdk_imlib_get_colormap(), x, y, 0, 0, 1, 1);
   Rgb c{0, 0, 0};
   if (pb) {
     const guchar *p = gdk_pixbuf_get_pixels(pb);
@@ -45,7 +45,9 @@ std::string write_png(const std::string &dir, bool transparent_corner) {
   GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 2);
   guchar *p = gdk_pixbuf_get_pixels(pb);
   int s = gdk_pixbuf_get_rowstride(pb);
-  const guchar px[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+  const guchar px[4][4] = {{255, 0, 0, 255},
+                           {0, 255, 0, 255},
+                           {0, 0, 255, 255},
                            {255, 255, 255, guchar(transparent_corner ? 0 : 255)}};
   for (int i = 0; i < 4; ++i) memcpy(p + (i / 2) * s + (i % 2) * 4, px[i], 4);
   std::string path = dir + (transparent_corner ? "/shaped.png" : "/opaque.png");

@@ -16,7 +16,6 @@
 
 namespace vorla_test {
 
-
 class CanvasWindow {
  public:
   // A w x h canvas whose scroll region is (0, 0) to (w, h).

@@ -80,8 +80,8 @@ class CanvasEvents : public ::testing::Test {
   VorlaCanvasItem *tapped_rect(VorlaCanvasGroup *g, const char *name, double x1, double y1,
                                double x2, double y2) {
     VorlaCanvasItem *item =
-        vorla_canvas_item_new(g, vorla_canvas_rect_get_type(), "x1", x1, "y1", y1, "x2", x2,
-                              "y2", y2, "fill_color", "green", NULL);
+        vorla_canvas_item_new(g, vorla_canvas_rect_get_type(), "x1", x1, "y1", y1, "x2", x2, "y2",
+                              y2, "fill_color", "green", NULL);
     tap(item, name);
     return item;
   }
@@ -167,8 +167,8 @@ TEST_F(CanvasEvents, EventsBubbleUntilAHandlerReturnsTrue) {
   release(30, 30);
   rec.stop_on = "press:A";
   press(30, 30);
-  EXPECT_EQ(rec.log, (Log{"A:enter", "G:enter", "A:press", "G:press", "A:release", "G:release",
-                          "A:press"}));
+  EXPECT_EQ(rec.log,
+            (Log{"A:enter", "G:enter", "A:press", "G:press", "A:release", "G:release", "A:press"}));
 }
 
 TEST_F(CanvasEvents, DestroyingTheTargetStopsPropagation) {
@@ -215,8 +215,8 @@ TEST_F(CanvasEvents, KeyEventsGoToTheFocusItem) {
   vorla_canvas_item_grab_focus(b);
   rec.log.clear();
   GdkWindow *top = gtk_widget_get_toplevel(w.widget())->window;
-  ASSERT_TRUE(gdk_test_simulate_key(top, -1, -1, GDK_a, static_cast<GdkModifierType>(0),
-                                    GDK_KEY_PRESS));
+  ASSERT_TRUE(
+      gdk_test_simulate_key(top, -1, -1, GDK_a, static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
   vorla_test::process_events();
   g_usleep(20000);
   vorla_test::process_events();

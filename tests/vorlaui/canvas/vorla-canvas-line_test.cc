@@ -118,8 +118,8 @@ TEST(CanvasLine, JoinsCapsAndArrowsAreHit) {
   EXPECT_NEAR(distance(line, 25, 20), 15.0, 1e-9);
   vorla_canvas_item_set(line, "join_style", GDK_JOIN_ROUND, "cap_style", GDK_CAP_ROUND, NULL);
   EXPECT_NEAR(distance(line, -8, 0), 3.0, 1e-9);  // past the round cap
-  vorla_canvas_item_set(line, "last_arrowhead", TRUE, "arrow_shape_a", 10.0, "arrow_shape_b",
-                        10.0, "arrow_shape_c", 10.0, NULL);
+  vorla_canvas_item_set(line, "last_arrowhead", TRUE, "arrow_shape_a", 10.0, "arrow_shape_b", 10.0,
+                        "arrow_shape_c", 10.0, NULL);
   w.paint();
   EXPECT_EQ(distance(line, 58, 44), 0.0);  // inside the arrow's wing
 }
@@ -130,8 +130,7 @@ TEST_P(LinePaint, DrawsTheStrokeAndArrowhead) {
   CanvasWindow w(GetParam());
   VorlaCanvasItem *line = new_line(w, {20, 50, 200, 50});
   vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 4u, "last_arrowhead", TRUE,
-                        "arrow_shape_a", 20.0, "arrow_shape_b", 20.0, "arrow_shape_c", 10.0,
-                        NULL);
+                        "arrow_shape_a", 20.0, "arrow_shape_b", 20.0, "arrow_shape_c", 10.0, NULL);
   w.paint();
   EXPECT_EQ(w.at(100, 50), 0x000000u);
   EXPECT_EQ(w.at(100, 56), w.background());
@@ -159,9 +158,8 @@ TEST(CanvasLine, ALineWithoutSegmentsIsNeverPicked) {
   CanvasWindow w(false);
   // A hand-made record of one point: no segment, so no distance at all.
   VorlaCanvasPoints one = {1, new double[2]{50, 50}, 1};
-  VorlaCanvasItem *line =
-      vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", &one,
-                            "width_pixels", 4u, NULL);
+  VorlaCanvasItem *line = vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points",
+                                                &one, "width_pixels", 4u, NULL);
   delete[] one.coords;
   w.paint();
   ASSERT_LT(line->x1, 50.0);  // its box covers the point

@@ -134,8 +134,8 @@ TEST(ShapeAntialiased, TranslucentShapeBlendsEvenlyAcrossTiles) {
   int seams = 0;
   for (int y = 21; y < 179; ++y)
     for (int x = 1; x < 299; ++x) {
-      bool under_opaque = (x >= 200 && x < 210 && y >= 70 && y < 80) ||
-                          (x >= 5 && x < 15 && y >= 120 && y < 130);
+      bool under_opaque =
+          (x >= 200 && x < 210 && y >= 70 && y < 80) || (x >= 5 && x < 15 && y >= 120 && y < 130);
       if (!under_opaque && w.at(x, y) != reference) ++seams;
     }
   EXPECT_EQ(seams, 0);
@@ -202,7 +202,7 @@ TEST(ShapeHitTest, RectangleDistances) {
   EXPECT_DOUBLE_EQ(distance(filled, 103, 54), 5.0);
   VorlaCanvasItem *ring = new_shape(w, vorla_canvas_rect_get_type(), 0, 0, 100, 50);
   vorla_canvas_item_set(ring, "outline_color", "black", "width_units", 4.0, NULL);
-  EXPECT_EQ(distance(ring, 0, 25), 0.0);  // middle of the stroke
+  EXPECT_EQ(distance(ring, 0, 25), 0.0);           // middle of the stroke
   EXPECT_DOUBLE_EQ(distance(ring, 50, 25), 23.0);  // to the stroke's inner edge
   EXPECT_DOUBLE_EQ(distance(ring, -5, 25), 3.0);
 }

@@ -27,8 +27,8 @@ TEST(CanvasGeometry, MiterPointsOfJoins) {
   for (const MiterCase &c : cases) {
     SCOPED_TRACE(c.what);
     double mx1 = -99, my1 = -99, mx2 = -99, my2 = -99;
-    int ok = vorla_canvas_get_miter_points(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.width, &mx1,
-                                           &my1, &mx2, &my2);
+    int ok = vorla_canvas_get_miter_points(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.width, &mx1, &my1,
+                                           &mx2, &my2);
     EXPECT_EQ(ok != 0, c.ok);
     if (!c.ok) {
       EXPECT_EQ(mx1, -99);  // outputs untouched

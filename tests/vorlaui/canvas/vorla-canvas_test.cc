@@ -35,7 +35,8 @@ VorlaCanvasGroup *group(VorlaCanvasGroup *parent) {
 
 std::vector<VorlaCanvasItem *> children(VorlaCanvasGroup *g) {
   std::vector<VorlaCanvasItem *> v;
-  for (GList *l = g->item_list; l; l = l->next) v.push_back(static_cast<VorlaCanvasItem *>(l->data));
+  for (GList *l = g->item_list; l; l = l->next)
+    v.push_back(static_cast<VorlaCanvasItem *>(l->data));
   return v;
 }
 
@@ -165,7 +166,8 @@ TEST(CanvasItem, ReparentIntoDescendantIsRefused) {
   VorlaCanvasGroup *inner = group(outer);
   LogCapture logs;
   vorla_canvas_item_reparent(VORLA_CANVAS_ITEM(outer), inner);
-  EXPECT_TRUE(logs.contains("assertion `!is_descendant (VORLA_CANVAS_ITEM (new_group), item)' failed."));
+  EXPECT_TRUE(
+      logs.contains("assertion `!is_descendant (VORLA_CANVAS_ITEM (new_group), item)' failed."));
   EXPECT_EQ(VORLA_CANVAS_ITEM(outer)->parent, VORLA_CANVAS_ITEM(w.root()));
   VorlaCanvasItem *r = rect(w.root(), 0, 0, 5, 5);
   vorla_canvas_item_reparent(r, inner);
@@ -275,7 +277,7 @@ TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
   CanvasWindow w(false, 300, 200);
   VorlaCanvas *c = w.canvas();
   ASSERT_FALSE(c->redraw_pending);
-  vorla_canvas_request_redraw(c, 10, 10, 10, 50);  // empty
+  vorla_canvas_request_redraw(c, 10, 10, 10, 50);    // empty
   vorla_canvas_request_redraw(c, 400, 10, 500, 50);  // outside the window
   EXPECT_FALSE(c->redraw_pending);
   EXPECT_EQ(c->idle_tag, 0u);

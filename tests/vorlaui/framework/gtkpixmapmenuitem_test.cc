@@ -21,7 +21,6 @@ GtkWidget *image(int w, int h) {
   return vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, w, h);
 }
 
-
 // A menu that holds the item.
 class PixmapMenuItemTest : public ::testing::Test {
  protected:
@@ -106,11 +105,10 @@ TEST_F(PixmapMenuItemTest, RemovingTheImageAllowsANewOne) {
   GtkWidget *first = image(16, 16);
   gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), first);
   std::vector<GtkWidget *> seen;
-  gtk_container_forall(GTK_CONTAINER(item_),
-                       [](GtkWidget *w, gpointer d) {
-                         static_cast<std::vector<GtkWidget *> *>(d)->push_back(w);
-                       },
-                       &seen);
+  gtk_container_forall(
+      GTK_CONTAINER(item_),
+      [](GtkWidget *w, gpointer d) { static_cast<std::vector<GtkWidget *> *>(d)->push_back(w); },
+      &seen);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], first);
   EXPECT_EQ(seen[1], label_);
@@ -132,8 +130,8 @@ TEST_F(PixmapMenuItemTest, RemovingAStrangerIsRefused) {
   // GTK's own remove refuses a widget of another parent before the class
   // is asked, so the class slot is called directly.
   GTK_CONTAINER_GET_CLASS(item_)->remove(GTK_CONTAINER(item_), stranger);
-  EXPECT_TRUE(log.contains(
-      "(bin->child == child || (GTK_PIXMAP_MENU_ITEM(container)->pixmap == child))"));
+  EXPECT_TRUE(
+      log.contains("(bin->child == child || (GTK_PIXMAP_MENU_ITEM(container)->pixmap == child))"));
   EXPECT_EQ(GTK_BIN(item_)->child, label_);
   gtk_widget_destroy(stranger);
   g_object_unref(stranger);
@@ -158,8 +156,8 @@ TEST_F(PixmapMenuItemTest, ImageIsDrawnInTheColumn) {
     }
   EXPECT_EQ(reds, 12 * 12);
   gint label_x = 0, label_y = 0;
-  ASSERT_TRUE(gtk_widget_translate_coordinates(label_, GTK_MENU(menu_)->toplevel, 0, 0,
-                                               &label_x, &label_y));
+  ASSERT_TRUE(gtk_widget_translate_coordinates(label_, GTK_MENU(menu_)->toplevel, 0, 0, &label_x,
+                                               &label_y));
   EXPECT_LT(right, label_x);
   g_object_unref(pb);
 }

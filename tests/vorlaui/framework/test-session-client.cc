@@ -11,9 +11,8 @@
 // the log message of a second start-up; with --run "connect 0|1",
 // "save-yourself PHASE STYLE SHUTDOWN INTERACT FAST", "die",
 // "save-complete", "shutdown-cancelled", "disconnect", and "bye" when the
-// main loop ends (after "die" or "disconnect"). Commands: "phase2-next" (the next phase-1 save asks for
-// a second phase), "flags", "prefix", "fork-exit" (a child calls exit()),
-// "quit".
+// main loop ends (after "die" or "disconnect"). Commands: "phase2-next" (the next phase-1 save asks
+// for a second phase), "flags", "prefix", "fork-exit" (a child calls exit()), "quit".
 
 #include <gdk/gdkx.h>
 #include <popt.h>
@@ -36,16 +35,15 @@ int report = 0, second_init = 0, run = 0, layer_check = 0;
 FILE *out = stdout;
 bool phase2_next = false;
 
-void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *,
-                      const char *, const void *);
+void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *, const char *,
+                      const void *);
 
 const struct poptOption probe_options[] = {
-    {nullptr, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE,
-     reinterpret_cast<void *>(connect_handlers), 0, nullptr, nullptr},
+    {nullptr, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE, reinterpret_cast<void *>(connect_handlers),
+     0, nullptr, nullptr},
     {"report", '\0', POPT_ARG_NONE, &report, 0, "Print what start-up did", nullptr},
     {"second-init", '\0', POPT_ARG_NONE, &second_init, 0, "Start the library twice", nullptr},
-    {"run", '\0', POPT_ARG_NONE, &run, 0, "Run the main loop and report session events",
-     nullptr},
+    {"run", '\0', POPT_ARG_NONE, &run, 0, "Run the main loop and report session events", nullptr},
     {"layer-check", '\0', POPT_ARG_NONE, &layer_check, 0, "Report how layers stack", nullptr},
     POPT_TABLEEND};
 
@@ -59,9 +57,8 @@ void capture_log(const gchar *domain, GLogLevelFlags, const gchar *message, gpoi
   captured_log = std::string(domain ? domain : "") + ": " + message;
 }
 
-gboolean on_save_yourself(VorlaClient *client, gint phase, VorlaSaveStyle style,
-                          gboolean shutdown, VorlaInteractStyle interact, gboolean fast,
-                          gpointer) {
+gboolean on_save_yourself(VorlaClient *client, gint phase, VorlaSaveStyle style, gboolean shutdown,
+                          VorlaInteractStyle interact, gboolean fast, gpointer) {
   say("save-yourself " + std::to_string(phase) + " " + std::to_string(style) + " " +
       std::to_string(shutdown) + " " + std::to_string(interact) + " " + std::to_string(fast));
   if (phase == 1 && phase2_next) {

@@ -24,20 +24,29 @@
 
 namespace {
 
-using vorla_test::LogCapture;
 using vorla_test::item_label;
+using vorla_test::LogCapture;
 using vorla_test::send_key;
 
 constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
 
-VorlaUIInfo item(const char *label, void (*cb)(GtkWidget *, gpointer), gpointer data,
-                 guint key = 0, GdkModifierType mods = kNoMods) {
-  return {VORLA_APP_UI_ITEM, label, nullptr, reinterpret_cast<gpointer>(cb), data, nullptr,
-          VORLA_APP_PIXMAP_NONE, nullptr, key, mods, nullptr};
+VorlaUIInfo item(const char *label, void (*cb)(GtkWidget *, gpointer), gpointer data, guint key = 0,
+                 GdkModifierType mods = kNoMods) {
+  return {VORLA_APP_UI_ITEM,
+          label,
+          nullptr,
+          reinterpret_cast<gpointer>(cb),
+          data,
+          nullptr,
+          VORLA_APP_PIXMAP_NONE,
+          nullptr,
+          key,
+          mods,
+          nullptr};
 }
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
-  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
-          kNoMods, nullptr};
+  return {type,    label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
+          nullptr, 0,     kNoMods, nullptr};
 }
 VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO); }
 
@@ -146,8 +155,8 @@ TEST_F(AppHelperTest, DataOfFillWithDataReachesEveryCallback) {
   VorlaUIInfo sub[] = {item("_Deep", record, &own, GDK_F3), end()};
   VorlaUIInfo items[] = {item("_A", record, &own, GDK_F1), item("_B", record, nullptr, GDK_F2),
                          entry(VORLA_APP_UI_SUBTREE, "_Sub", sub), end()};
-  vorla_app_fill_menu_with_data(GTK_MENU_SHELL(bar), items, VORLA_APP(app_)->accel_group, TRUE,
-                                0, &d);
+  vorla_app_fill_menu_with_data(GTK_MENU_SHELL(bar), items, VORLA_APP(app_)->accel_group, TRUE, 0,
+                                &d);
   vorla_app_set_menus(VORLA_APP(app_), GTK_MENU_BAR(bar));
   show();
   for (guint key : {GDK_F1, GDK_F2, GDK_F3}) send_key(app_, key);
@@ -185,10 +194,11 @@ TEST_F(AppHelperTest, BuilderDataEntryChangesItsOwnLevelButNotSubtrees) {
 TEST_F(AppHelperTest, RadioEntriesFormOneGroupInMenusAndToolbars) {
   int other = 0;
   VorlaUIBuilderData changed = {nullptr, &other, FALSE, nullptr, nullptr};
-  VorlaUIInfo radios[] = {item("_Left", nullptr, nullptr), entry(VORLA_APP_UI_BUILDER_DATA, nullptr, &changed),
+  VorlaUIInfo radios[] = {item("_Left", nullptr, nullptr),
+                          entry(VORLA_APP_UI_BUILDER_DATA, nullptr, &changed),
                           item("_Right", nullptr, nullptr), entry(VORLA_APP_UI_SEPARATOR), end()};
-  VorlaUIInfo items[] = {entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios), item("_After", nullptr, nullptr),
-                         end()};
+  VorlaUIInfo items[] = {entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios),
+                         item("_After", nullptr, nullptr), end()};
   changed.connect_func = [](VorlaUIInfo *, const gchar *, VorlaUIBuilderData *) {};
   GtkWidget *menu = gtk_menu_new();
   LogCapture logs;
@@ -376,8 +386,8 @@ TEST_F(AppHelperTest, ConfigurableItemsComeFromTheTableAndTheStore) {
   // Built into a menu, the item shows its label and answers its key.
   VorlaApp *app = new_app();
   int d = 0;
-  VorlaUIInfo find = entry(VORLA_APP_UI_ITEM_CONFIGURABLE, nullptr,
-                           reinterpret_cast<gpointer>(record));
+  VorlaUIInfo find =
+      entry(VORLA_APP_UI_ITEM_CONFIGURABLE, nullptr, reinterpret_cast<gpointer>(record));
   find.user_data = &d;
   find.accelerator_key = VORLA_APP_CONFIGURABLE_ITEM_FIND_AGAIN;
   VorlaUIInfo edit[] = {find, end()};
@@ -417,8 +427,9 @@ class HelpTopicsTest : public AppHelperTest {
 };
 
 TEST_F(HelpTopicsTest, TopicLinesBecomeItemsAtTheirPlace) {
-  write_topics("edhelp", "index.html Introduction to _editing\nfile.html\n\n"
-                         "spaced.html   Spaced   title\nlatin.html Caf\xe9\n");
+  write_topics("edhelp",
+               "index.html Introduction to _editing\nfile.html\n\n"
+               "spaced.html   Spaced   title\nlatin.html Caf\xe9\n");
   GtkWidget *menu = gtk_menu_new();
   VorlaUIInfo items[] = {item("First", nullptr, nullptr),
                          entry(VORLA_APP_UI_HELP, nullptr, const_cast<char *>("edhelp")),
@@ -492,7 +503,8 @@ class MenuPathTest : public AppHelperTest {
   std::vector<std::string> labels(GtkWidget *shell) {
     std::vector<std::string> out;
     for (GList *l = GTK_MENU_SHELL(shell)->children; l; l = l->next)
-      out.push_back(GTK_IS_TEAROFF_MENU_ITEM(l->data) ? "<tearoff>" : item_label(GTK_WIDGET(l->data)));
+      out.push_back(GTK_IS_TEAROFF_MENU_ITEM(l->data) ? "<tearoff>"
+                                                      : item_label(GTK_WIDGET(l->data)));
     return out;
   }
   GtkWidget *file_menu() { return gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)); }
@@ -562,7 +574,8 @@ TEST_F(MenuPathTest, InsertAndRemoveByPath) {
   ASSERT_EQ(logs.records().size(), 2u);
   EXPECT_EQ(logs.records()[0].message,
             "vorla_app_insert_menus_custom: couldn't find insertion point for menus!");
-  EXPECT_EQ(logs.records()[1].message, "vorla_app_remove_menus: couldn't find first item to remove!");
+  EXPECT_EQ(logs.records()[1].message,
+            "vorla_app_remove_menus: couldn't find first item to remove!");
   EXPECT_EQ(more[0].widget, nullptr);
 }
 
@@ -575,7 +588,8 @@ TEST_F(AppHelperTest, BadArgumentsAreRefusedWithTheirChecks) {
   vorla_app_fill_toolbar(reinterpret_cast<GtkToolbar *>(label), items, nullptr);
   gint pos;
   EXPECT_EQ(vorla_app_find_menu_pos(label, "x", nullptr), nullptr);
-  for (const char *text : {"menu_shell != NULL", "pos >= 0", "GTK_IS_TOOLBAR (toolbar)", "pos != NULL"})
+  for (const char *text :
+       {"menu_shell != NULL", "pos >= 0", "GTK_IS_TOOLBAR (toolbar)", "pos != NULL"})
     EXPECT_TRUE(logs.contains(text)) << text;
   (void)pos;
   vorla_test::destroy(label);

@@ -24,12 +24,21 @@ std::vector<gpointer> *seen = nullptr;
 void record(GtkWidget *, gpointer data) { seen->push_back(data); }
 
 VorlaUIInfo item(const char *label, gpointer data) {
-  return {VORLA_APP_UI_ITEM, label, nullptr, reinterpret_cast<gpointer>(record), data, nullptr,
-          VORLA_APP_PIXMAP_NONE, nullptr, 0, kNoMods, nullptr};
+  return {VORLA_APP_UI_ITEM,
+          label,
+          nullptr,
+          reinterpret_cast<gpointer>(record),
+          data,
+          nullptr,
+          VORLA_APP_PIXMAP_NONE,
+          nullptr,
+          0,
+          kNoMods,
+          nullptr};
 }
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
-  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
-          kNoMods, nullptr};
+  return {type,    label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
+          nullptr, 0,     kNoMods, nullptr};
 }
 
 class AppMenusTest : public vorla_test::WidgetTest {};
@@ -40,8 +49,8 @@ TEST_F(AppMenusTest, MnemonicOpensTheMenuAndKeysChooseAnItem) {
   int open = 0, close = 0, paste = 0;
   GtkWidget *window = vorla_app_new("menus", "Menus");
   gtk_container_set_border_width(GTK_CONTAINER(window), 2);
-  VorlaUIInfo file[] = {item("_Open", &open), entry(VORLA_APP_UI_SEPARATOR),
-                        item("_Close", &close), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo file[] = {item("_Open", &open), entry(VORLA_APP_UI_SEPARATOR), item("_Close", &close),
+                        entry(VORLA_APP_UI_ENDOFINFO)};
   VorlaUIInfo edit[] = {item("_Paste", &paste), entry(VORLA_APP_UI_ENDOFINFO)};
   VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file),
                        entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), entry(VORLA_APP_UI_ENDOFINFO)};

@@ -18,8 +18,17 @@ constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
 
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label, gpointer moreinfo = nullptr,
                   const char *stock = nullptr) {
-  return {type, label, nullptr, moreinfo, nullptr, nullptr,
-          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE, stock, 0, kNoMods, nullptr};
+  return {type,
+          label,
+          nullptr,
+          moreinfo,
+          nullptr,
+          nullptr,
+          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE,
+          stock,
+          0,
+          kNoMods,
+          nullptr};
 }
 VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO, nullptr); }
 

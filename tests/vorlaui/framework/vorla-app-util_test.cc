@@ -88,7 +88,10 @@ TEST_F(AppUtilTest, BarQuestionTakesYesAndNoInAnyCaseAndBeepsAtOtherWords) {
     const char *typed;
     std::vector<gint> replies;
     bool beeped;
-  } rows[] = {{"Yes", {0}, false}, {"n", {1}, false}, {"maybe", {}, true}, {"Y", {0}, false},
+  } rows[] = {{"Yes", {0}, false},
+              {"n", {1}, false},
+              {"maybe", {}, true},
+              {"Y", {0}, false},
               {"NO", {1}, false}};
   for (const auto &row : rows) {
     replies_.clear();
@@ -147,8 +150,8 @@ TEST_F(AppUtilTest, WarningFlashesForThreeSecondsEvenOnAPlainBar) {
   EXPECT_EQ(vorla_app_warning(app, "low battery"), nullptr);
   EXPECT_EQ(shown(), "Warning: low battery");
   gint64 start = g_get_monotonic_time();
-  ASSERT_TRUE(vorla_test::run_until([](void *t) { return static_cast<AppUtilTest *>(t)->shown() == "Ready"; },
-                                    this, 5000));
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *t) { return static_cast<AppUtilTest *>(t)->shown() == "Ready"; }, this, 5000));
   gint64 ms = (g_get_monotonic_time() - start) / 1000;
   EXPECT_GE(ms, 2900);
   EXPECT_LT(ms, 4000);
@@ -158,9 +161,13 @@ TEST_F(AppUtilTest, DestroyingTheWindowCancelsFlashAndProgress) {
   VorlaApp *app = new_app();
   vorla_app_flash(app, "going");
   int asked = 0;
-  vorla_app_progress_timeout(app, "Working", 10,
-                             [](gpointer p) { ++*static_cast<int *>(p); return 0.5; }, nullptr,
-                             &asked);
+  vorla_app_progress_timeout(
+      app, "Working", 10,
+      [](gpointer p) {
+        ++*static_cast<int *>(p);
+        return 0.5;
+      },
+      nullptr, &asked);
   ASSERT_TRUE(vorla_test::run_until([](void *p) { return *static_cast<int *>(p) > 0; }, &asked));
   vorla_test::destroy(app_);
   app_ = nullptr;
@@ -168,8 +175,13 @@ TEST_F(AppUtilTest, DestroyingTheWindowCancelsFlashAndProgress) {
   // Neither timeout reaches the destroyed window (the sanitizer build
   // would see it), and the key was freed (its leak check would see that).
   GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
-  g_timeout_add(3200, [](gpointer l) { g_main_loop_quit(static_cast<GMainLoop *>(l)); return FALSE; },
-                loop);
+  g_timeout_add(
+      3200,
+      [](gpointer l) {
+        g_main_loop_quit(static_cast<GMainLoop *>(l));
+        return FALSE;
+      },
+      loop);
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
   EXPECT_EQ(asked, after);
@@ -188,8 +200,8 @@ TEST_F(AppUtilTest, ProgressInTheBar) {
   EXPECT_EQ(shown(), "Copying");
 
   double fraction = 0.25;
-  key = vorla_app_progress_timeout(app, "Timed", 10, [](gpointer p) { return *static_cast<double *>(p); },
-                                   nullptr, &fraction);
+  key = vorla_app_progress_timeout(
+      app, "Timed", 10, [](gpointer p) { return *static_cast<double *>(p); }, nullptr, &fraction);
   ASSERT_TRUE(vorla_test::run_until(
       [](void *p) { return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(p)) > 0.2; }, progress));
   vorla_app_progress_done(key);
@@ -278,7 +290,8 @@ TEST_F(AppUtilTest, ChecksComeFirst) {
   EXPECT_EQ(vorla_app_question(nullptr, "q", on_reply, nullptr), nullptr);
   GtkWidget *label = gtk_label_new("x");
   EXPECT_EQ(vorla_app_warning(reinterpret_cast<VorlaApp *>(label), "w"), nullptr);
-  for (const char *text : {"app != NULL", "VORLA_IS_APP(app)"}) EXPECT_TRUE(logs.contains(text)) << text;
+  for (const char *text : {"app != NULL", "VORLA_IS_APP(app)"})
+    EXPECT_TRUE(logs.contains(text)) << text;
   vorla_test::destroy(label);
   VorlaApp *app = new_app();
   logs.clear();

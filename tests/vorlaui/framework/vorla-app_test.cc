@@ -20,8 +20,8 @@ using vorla_test::LogCapture;
 constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
 
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
-  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
-          kNoMods, nullptr};
+  return {type,    label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
+          nullptr, 0,     kNoMods, nullptr};
 }
 
 class AppTest : public vorla_test::WidgetTest {

@@ -132,8 +132,9 @@ TEST_F(AppBarTest, NewPromptClearsTheOldOneFirst) {
 TEST_F(AppBarTest, ConstructionRefusesStatuslessInteractiveBar) {
   LogCapture logs;
   GtkWidget *bar = vorla_appbar_new(TRUE, FALSE, VORLA_PREFERENCES_USER);
-  EXPECT_TRUE(logs.contains(
-      "((has_status == FALSE) && (interactivity == VORLA_PREFERENCES_NEVER)) || (has_status == TRUE)"));
+  EXPECT_TRUE(
+      logs.contains("((has_status == FALSE) && (interactivity == VORLA_PREFERENCES_NEVER)) || "
+                    "(has_status == TRUE)"));
   EXPECT_EQ(VORLA_APPBAR(bar)->progress, nullptr);
   EXPECT_EQ(VORLA_APPBAR(bar)->status, nullptr);
   vorla_test::destroy(bar);

@@ -37,8 +37,7 @@ int wait_for_event(const std::string &file, size_t from, const std::string &pref
 TEST(Xsm, ClientTakesPartInARealSession) {
   vorla_test::ScratchHome home;
   std::string events = home.path() + "/events";
-  vorla_test::write_file(home.path() + "/.xsmstartup",
-                         VORLA_TEST_SESSION_CLIENT " --run\n");
+  vorla_test::write_file(home.path() + "/.xsmstartup", VORLA_TEST_SESSION_CLIENT " --run\n");
   Peer xsm({"xsm"}, {"HOME=" + home.path(), "VORLA_TEST_EVENTS=" + events, "SESSION_MANAGER",
                      "ICEAUTHORITY"});
   ASSERT_TRUE(xsm.started()) << xsm.spawn_error();

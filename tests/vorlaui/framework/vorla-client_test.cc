@@ -39,9 +39,8 @@ struct Recorder {
   bool request_phase_2 = false;
   bool answer = true;
 
-  static gboolean on_save(VorlaClient *client, gint phase, VorlaSaveStyle style,
-                          gboolean shutdown, VorlaInteractStyle interact, gboolean fast,
-                          Recorder *r) {
+  static gboolean on_save(VorlaClient *client, gint phase, VorlaSaveStyle style, gboolean shutdown,
+                          VorlaInteractStyle interact, gboolean fast, Recorder *r) {
     r->events.push_back("save_yourself " + std::to_string(phase) + " " + std::to_string(style) +
                         " " + std::to_string(shutdown) + " " + std::to_string(interact) + " " +
                         std::to_string(fast));
@@ -57,8 +56,7 @@ struct Recorder {
 // handler cannot tell which signal ran it.
 template <int N>
 void named_handler(VorlaClient *, Recorder *r) {
-  static const char *const names[] = {"die", "save_complete", "shutdown_cancelled",
-                                      "disconnect"};
+  static const char *const names[] = {"die", "save_complete", "shutdown_cancelled", "disconnect"};
   r->events.push_back(names[N]);
 }
 
@@ -96,8 +94,7 @@ class SessionClient : public ::testing::Test {
     VorlaClient *c = vorla_client_new_without_connection();
     clients_.push_back(c);
     if (with_save_handler)
-      gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Recorder::on_save),
-                         &rec_);
+      gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Recorder::on_save), &rec_);
     gtk_signal_connect(GTK_OBJECT(c), "connect", GTK_SIGNAL_FUNC(Recorder::on_connect), &rec_);
     attach_plain(c, &rec_);
     return c;
@@ -169,8 +166,8 @@ TEST_F(SessionClient, PropertiesAtConnectionComeInOrder) {
   for (const auto &line : sm().lines_until("set UserID")) sent.push_back(line);
   sent.push_back("set UserID");
   EXPECT_EQ(sent, Words({"set CurrentDirectory", "set DiscardCommand", "set Environment",
-                         "set ProcessID", "set Program", "set CloneCommand",
-                         "set RestartCommand", "set RestartStyleHint", "set UserID"}));
+                         "set ProcessID", "set Program", "set CloneCommand", "set RestartCommand",
+                         "set RestartStyleHint", "set UserID"}));
 
   std::string program = c->program;
   auto props = sm().properties();
@@ -181,8 +178,7 @@ TEST_F(SessionClient, PropertiesAtConnectionComeInOrder) {
       {"ProcessID ARRAY8", std::to_string(getpid())},
       {"Program ARRAY8", program},
       {"CloneCommand LISTofARRAY8", "/bin/prog", "--display", ":5", "-x"},
-      {"RestartCommand LISTofARRAY8", "/bin/prog", "--sm-client-id", id, "--display", ":5",
-       "-x"},
+      {"RestartCommand LISTofARRAY8", "/bin/prog", "--sm-client-id", id, "--display", ":5", "-x"},
       {"RestartStyleHint CARD8", "1"},
       {"UserID ARRAY8", g_get_user_name()}};
   ASSERT_EQ(props.size(), expected.size());
@@ -210,15 +206,13 @@ TEST_F(SessionClient, EverySaveGetsAFreshConfigPrefix) {
     sm().send("save local 0 none 0");
     EXPECT_EQ(sm().expect("save-done"), "save-done 1");
     prefixes.push_back(c->config_prefix ? c->config_prefix : "");
-    EXPECT_TRUE(std::regex_match(prefixes.back(),
-                                 std::regex("/" + name + "-[A-Za-z0-9]{6}/")))
+    EXPECT_TRUE(std::regex_match(prefixes.back(), std::regex("/" + name + "-[A-Za-z0-9]{6}/")))
         << prefixes.back();
     EXPECT_EQ(sm().property("RestartCommand"),
-              Words({"RestartCommand LISTofARRAY8", "prog", "--sm-config-prefix",
-                     prefixes.back(), "--sm-client-id", id_}));
+              Words({"RestartCommand LISTofARRAY8", "prog", "--sm-config-prefix", prefixes.back(),
+                     "--sm-client-id", id_}));
     EXPECT_EQ(sm().property("CloneCommand"),
-              Words({"CloneCommand LISTofARRAY8", "prog", "--sm-config-prefix",
-                     prefixes.back()}));
+              Words({"CloneCommand LISTofARRAY8", "prog", "--sm-config-prefix", prefixes.back()}));
   }
   EXPECT_NE(prefixes[0], prefixes[1]);
   EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0", "save_yourself 1 1 0 0 0"}));
@@ -259,9 +253,8 @@ TEST_F(SessionClient, HandlerGetsASecondPhaseWhenItAsks) {
   // A save before a shutdown leaves the client frozen.
   EXPECT_EQ(c->state, VORLA_CLIENT_FROZEN);
   sm().send("cancel");
-  ASSERT_TRUE(vorla_test::run_until([](void *p) { return static_cast<VorlaClient *>(p)->state ==
-                                                         VORLA_CLIENT_IDLE; },
-                                    c));
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_IDLE; }, c));
   EXPECT_EQ(rec_.events.back(), "shutdown_cancelled");
 }
 
@@ -281,8 +274,10 @@ TEST_F(SessionClient, SaveCompleteMakesTheClientIdle) {
   sm().expect("save-done");
   sm().send("complete");
   ASSERT_TRUE(vorla_test::run_until(
-      [](void *p) { return !static_cast<Recorder *>(p)->events.empty() &&
-                           static_cast<Recorder *>(p)->events.back() == "save_complete"; },
+      [](void *p) {
+        return !static_cast<Recorder *>(p)->events.empty() &&
+               static_cast<Recorder *>(p)->events.back() == "save_complete";
+      },
       &rec_));
   EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
 }
@@ -300,9 +295,9 @@ TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
   VorlaClient *c = registered_client();
   sm().signal(SIGKILL);
   sm().wait_exit(5000);
-  ASSERT_TRUE(vorla_test::run_until([](void *p) { return static_cast<VorlaClient *>(p)->state ==
-                                                         VORLA_CLIENT_DISCONNECTED; },
-                                    c));
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+      c));
   EXPECT_EQ(c->smc_conn, nullptr);
   // The hang-up is served once: nothing stays ready in the loop.
   for (int i = 0; i < 20; ++i) {
@@ -321,10 +316,13 @@ TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
                              GDK_CURRENT_TIME),
             GDK_GRAB_SUCCESS);
   // Two requests arrive while the grab lasts; the grab ends a little later.
-  g_timeout_add(400, [](gpointer) -> gboolean {
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
-    return FALSE;
-  }, nullptr);
+  g_timeout_add(
+      400,
+      [](gpointer) -> gboolean {
+        gdk_pointer_ungrab(GDK_CURRENT_TIME);
+        return FALSE;
+      },
+      nullptr);
   gint64 start = g_get_monotonic_time();
   sm().send("save local 0 none 0");
   sm().send("save local 0 none 0");

@@ -46,10 +46,10 @@ TEST_F(DialogScreenshotTest, PropertyBoxWithTwoPages) {
   for (const char *name : {"General", "Colours"}) {
     GtkWidget *page = gtk_vbox_new(FALSE, 4);
     gtk_container_set_border_width(GTK_CONTAINER(page), 8);
-    gtk_box_pack_start(GTK_BOX(page), gtk_check_button_new_with_label("Show the toolbar"),
-                       FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(page), gtk_check_button_new_with_label("Show the status bar"),
-                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(page), gtk_check_button_new_with_label("Show the toolbar"), FALSE,
+                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(page), gtk_check_button_new_with_label("Show the status bar"), FALSE,
+                       FALSE, 0);
     gtk_widget_show_all(page);
     vorla_property_box_append_page(VORLA_PROPERTY_BOX(box), page, gtk_label_new(name));
   }

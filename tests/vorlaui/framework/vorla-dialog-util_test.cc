@@ -13,8 +13,8 @@
 #include "vorla-messagebox.h"
 #include "x-pointer.h"
 
-using vorla_test::LogCapture;
 using vorla_test::click;
+using vorla_test::LogCapture;
 using vorla_test::nth_button;
 using vorla_test::press_key;
 using vorla_test::process_events;
@@ -95,12 +95,9 @@ TEST_F(DialogUtilTest, QuestionsReportTheButtonAndClose) {
     GtkWidget *(*make)(const gchar *, VorlaReplyCallback, gpointer);
     int button;
     bool modal;
-  } cases[] = {{vorla_question_dialog, 0, false},
-               {vorla_question_dialog, 1, false},
-               {vorla_question_dialog_modal, 0, true},
-               {vorla_ok_cancel_dialog, 0, false},
-               {vorla_ok_cancel_dialog, 1, false},
-               {vorla_ok_cancel_dialog_modal, 1, true}};
+  } cases[] = {{vorla_question_dialog, 0, false},      {vorla_question_dialog, 1, false},
+               {vorla_question_dialog_modal, 0, true}, {vorla_ok_cancel_dialog, 0, false},
+               {vorla_ok_cancel_dialog, 1, false},     {vorla_ok_cancel_dialog_modal, 1, true}};
   for (const auto &c : cases) {
     Answers answers;
     GtkWidget *box = shown(c.make("Go on?", on_reply, &answers));
@@ -139,8 +136,8 @@ TEST_F(DialogUtilTest, BoxThatSurvivesAClickAnswersOnce) {
 }
 
 TEST_F(DialogUtilTest, RequestAnswersWithTheTypedTextOnEnter) {
-  GtkWidget *box = shown(vorla_request_dialog(FALSE, "Name?", nullptr, 0, on_string, &answers_,
-                                              nullptr));
+  GtkWidget *box =
+      shown(vorla_request_dialog(FALSE, "Name?", nullptr, 0, on_string, &answers_, nullptr));
   EXPECT_EQ(GTK_WINDOW(box)->default_widget, nth_button(box, 0));
   ASSERT_NE(entry(), nullptr);
   EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(entry())));
@@ -151,8 +148,8 @@ TEST_F(DialogUtilTest, RequestAnswersWithTheTypedTextOnEnter) {
 }
 
 TEST_F(DialogUtilTest, RequestCancelGivesNullAndEscapeNothing) {
-  GtkWidget *box = shown(vorla_request_dialog(FALSE, "Name?", "preset", 0, on_string, &answers_,
-                                              nullptr));
+  GtkWidget *box =
+      shown(vorla_request_dialog(FALSE, "Name?", "preset", 0, on_string, &answers_, nullptr));
   EXPECT_STREQ(gtk_entry_get_text(entry()), "preset");
   click(nth_button(box, 1));
   EXPECT_EQ(answers_.strings, std::vector<std::string>{"(null)"});
@@ -171,12 +168,12 @@ TEST_F(DialogUtilTest, RequestEntryTakesLengthAndPasswordSettings) {
     guint16 max;
     const char *typed;
     const char *kept;
-  } cases[] = {{FALSE, 0, "abcdefgh", "abcdefgh"}, {FALSE, 3, "abcdefgh", "abc"},
+  } cases[] = {{FALSE, 0, "abcdefgh", "abcdefgh"},
+               {FALSE, 3, "abcdefgh", "abc"},
                {TRUE, 0, "secret", "secret"}};
   for (const auto &c : cases) {
     Answers answers;
-    shown(vorla_request_dialog(c.password, "Word?", nullptr, c.max, on_string, &answers,
-                               nullptr));
+    shown(vorla_request_dialog(c.password, "Word?", nullptr, c.max, on_string, &answers, nullptr));
     EXPECT_EQ(gtk_entry_get_max_length(entry()), c.max);
     EXPECT_EQ(bool(gtk_entry_get_visibility(entry())), !c.password);
     type(c.typed);

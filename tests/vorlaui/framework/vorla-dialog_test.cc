@@ -15,13 +15,13 @@
 #include "vorla-preferences.h"
 #include "x-pointer.h"
 
-using vorla_test::LogCapture;
-using vorla_test::WhenShown;
 using vorla_test::children;
 using vorla_test::click;
+using vorla_test::LogCapture;
 using vorla_test::nth_button;
 using vorla_test::press_key;
 using vorla_test::process_events;
+using vorla_test::WhenShown;
 
 namespace {
 
@@ -195,10 +195,13 @@ TEST_F(DialogTest, WindowManagerDeleteGoesThroughClose) {
 TEST_F(DialogTest, DestroyedWhileRunningReturnsMinusOne) {
   LogCapture log;
   GtkWidget *dialog = ok_cancel();
-  g_timeout_add(50, [](gpointer d) -> gboolean {
-    gtk_widget_destroy(GTK_WIDGET(d));
-    return FALSE;
-  }, dialog);
+  g_timeout_add(
+      50,
+      [](gpointer d) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(d));
+        return FALSE;
+      },
+      dialog);
   EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), -1);
   EXPECT_TRUE(gone(0));
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
@@ -247,10 +250,8 @@ TEST_F(DialogTest, ByIndexOperationsReachTheirButton) {
   EXPECT_FALSE(GTK_WIDGET_SENSITIVE(nth_button(dialog, 0)));
   EXPECT_TRUE(GTK_WIDGET_SENSITIVE(nth_button(dialog, 1)));
   int hits = 0;
-  vorla_dialog_button_connect(d, 1, GTK_SIGNAL_FUNC(+[](GtkWidget *, gpointer p) {
-                                ++*static_cast<int *>(p);
-                              }),
-                              &hits);
+  vorla_dialog_button_connect(
+      d, 1, GTK_SIGNAL_FUNC(+[](GtkWidget *, gpointer p) { ++*static_cast<int *>(p); }), &hits);
   vorla_dialog_button_connect(d, 9, GTK_SIGNAL_FUNC(+[](GtkWidget *, gpointer) {}), nullptr);
   vorla_test::show_and_wait(dialog);
   click(nth_button(dialog, 1));

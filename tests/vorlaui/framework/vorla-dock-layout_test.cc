@@ -118,7 +118,8 @@ TEST_F(LayoutTest, StringRoundTripRestoresEveryRecord) {
   std::string text = string_of(layout);
 
   VorlaDockLayout *back = vorla_dock_layout_new();
-  for (VorlaDockItem *i : {m, t, e, f}) vorla_dock_layout_add_item(back, i, VORLA_DOCK_TOP, 0, 0, 0);
+  for (VorlaDockItem *i : {m, t, e, f})
+    vorla_dock_layout_add_item(back, i, VORLA_DOCK_TOP, 0, 0, 0);
   EXPECT_TRUE(vorla_dock_layout_parse_string(back, text.c_str()));
   for (VorlaDockItem *i : {m, t, e, f})
     EXPECT_EQ(numbers(vorla_dock_layout_get_item(back, i)),

@@ -173,7 +173,7 @@ TEST(DockItemSize, NarrowAllocationGivesTheChildOnePixelNotLess) {
   gtk_container_set_border_width(GTK_CONTAINER(item), 4);
   request(GTK_WIDGET(item));
   GtkAllocation a = {0, 0, 12, 6};  // less than the handle plus twice the border
-  LogCapture logs;  // GTK warns about a negative size and makes it 1 itself
+  LogCapture logs;                  // GTK warns about a negative size and makes it 1 itself
   gtk_widget_size_allocate(GTK_WIDGET(item), &a);
   EXPECT_TRUE(logs.records().empty()) << logs.records()[0].message;
   EXPECT_EQ(child->allocation.width, 1);
@@ -190,8 +190,8 @@ TEST(DockItemArgs, ShadowAndOrientationReadAndWriteThroughArguments) {
   EXPECT_EQ(vorla_dock_item_get_shadow_type(item), GTK_SHADOW_IN);
   EXPECT_EQ(vorla_dock_item_get_orientation(item), GTK_ORIENTATION_VERTICAL);
   gint shadow = -1, orientation = -1;
-  gtk_object_get(GTK_OBJECT(item), "VorlaDockItem::shadow", &shadow,
-                 "VorlaDockItem::orientation", &orientation, NULL);
+  gtk_object_get(GTK_OBJECT(item), "VorlaDockItem::shadow", &shadow, "VorlaDockItem::orientation",
+                 &orientation, NULL);
   EXPECT_EQ(shadow, GTK_SHADOW_IN);
   EXPECT_EQ(orientation, GTK_ORIENTATION_VERTICAL);
   gtk_widget_destroy(GTK_WIDGET(item));
@@ -349,7 +349,8 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
   close.window = item->float_window;
   close.message_type = gdk_atom_intern("WM_PROTOCOLS", FALSE);
   close.data_format = 32;
-  close.data.l[0] = static_cast<long>(gdk_x11_atom_to_xatom(gdk_atom_intern("WM_DELETE_WINDOW", FALSE)));
+  close.data.l[0] =
+      static_cast<long>(gdk_x11_atom_to_xatom(gdk_atom_intern("WM_DELETE_WINDOW", FALSE)));
   close.data.l[1] = GDK_CURRENT_TIME;
   ASSERT_TRUE(gdk_event_send_client_message(reinterpret_cast<GdkEvent *>(&close),
                                             gdk_x11_drawable_get_xid(item->float_window)));
@@ -531,9 +532,7 @@ class DockTest : public WindowTest {
     vorla_dock_add_item(dock, item, placement, band, 0, 0, new_band);
     return item;
   }
-  static GtkWidget *band_widget(GList *list, int i) {
-    return GTK_WIDGET(g_list_nth_data(list, i));
-  }
+  static GtkWidget *band_widget(GList *list, int i) { return GTK_WIDGET(g_list_nth_data(list, i)); }
   std::string layout_string() {
     VorlaDockLayout *layout = vorla_dock_get_layout(dock);
     gchar *s = vorla_dock_layout_create_string(layout);
@@ -561,9 +560,9 @@ TEST_F(DockTest, AddItemRefusesFloatingPlacementWithAWarning) {
 }
 
 TEST_F(DockTest, AddItemWithUnknownPlacementEndsTheProcess) {
-  EXPECT_DEATH(vorla_dock_add_item(dock, new_item("U"), static_cast<VorlaDockPlacement>(7), 0, 0,
-                                   0, TRUE),
-               "Unknown dock placement.");
+  EXPECT_DEATH(
+      vorla_dock_add_item(dock, new_item("U"), static_cast<VorlaDockPlacement>(7), 0, 0, 0, TRUE),
+      "Unknown dock placement.");
 }
 
 TEST_F(DockTest, BandsStackAroundTheClientArea) {
@@ -785,9 +784,10 @@ TEST_P(DockDragRuleTest, ToolbarLandsWhereTheRulesSay) {
     EXPECT_EQ(fy, oy + row.y);
   } else {
     EXPECT_FALSE(toolbar->is_floating);
-    EXPECT_EQ(toolbar->orientation, row.placement == VORLA_DOCK_TOP || row.placement == VORLA_DOCK_BOTTOM
-                                        ? GTK_ORIENTATION_HORIZONTAL
-                                        : GTK_ORIENTATION_VERTICAL);
+    EXPECT_EQ(toolbar->orientation,
+              row.placement == VORLA_DOCK_TOP || row.placement == VORLA_DOCK_BOTTOM
+                  ? GTK_ORIENTATION_HORIZONTAL
+                  : GTK_ORIENTATION_VERTICAL);
   }
 }
 
@@ -797,8 +797,8 @@ const DragRow drag_rows[] = {
     {"LeftOfTheDock", VORLA_DOCK_ITEM_BEH_NORMAL, -10, 100, VORLA_DOCK_LEFT, 0, 1},
     {"InsideTheRightEdge", VORLA_DOCK_ITEM_BEH_NORMAL, 290, 100, VORLA_DOCK_RIGHT, 0, 1},
     {"OverTheClientArea", VORLA_DOCK_ITEM_BEH_NORMAL, 100, 150, VORLA_DOCK_FLOATING, 0, 1},
-    {"NeverFloatingOverTheClientArea", VORLA_DOCK_ITEM_BEH_NEVER_FLOATING, 100, 150,
-     VORLA_DOCK_TOP, 1, 2},
+    {"NeverFloatingOverTheClientArea", VORLA_DOCK_ITEM_BEH_NEVER_FLOATING, 100, 150, VORLA_DOCK_TOP,
+     1, 2},
     {"NeverVerticalLeftOfTheDock", VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL, -10, 100,
      VORLA_DOCK_FLOATING, 0, 1},
 };
@@ -890,7 +890,8 @@ TEST_F(DockDragTest, DropIntoTheFullEndGapShortensTheGapsBeforeIt) {
   process_events();
   ASSERT_EQ(GTK_WIDGET(a)->allocation.x + GTK_WIDGET(a)->allocation.width, 250);
 
-  for (GList *l = dock->top_bands; l; l = l->next) vorla_dock_band_drag_begin(VORLA_DOCK_BAND(l->data), c);
+  for (GList *l = dock->top_bands; l; l = l->next)
+    vorla_dock_band_drag_begin(VORLA_DOCK_BAND(l->data), c);
   EXPECT_TRUE(vorla_dock_band_drag_to(band, c, 260, GTK_WIDGET(band)->allocation.y));
   process_events();
   ASSERT_EQ(GTK_WIDGET(c)->parent, GTK_WIDGET(band));
@@ -911,7 +912,8 @@ TEST_F(DockDragTest, DropIntoTheFullEndGapShortensTheGapsBeforeIt) {
   EXPECT_FALSE(vorla_dock_band_drag_to(band, wide, 299, GTK_WIDGET(band)->allocation.y));
   EXPECT_EQ(GTK_WIDGET(wide)->parent, band_widget(dock->bottom_bands, 0));
   EXPECT_EQ(wide->orientation, GTK_ORIENTATION_HORIZONTAL);
-  for (GList *l = dock->top_bands; l; l = l->next) vorla_dock_band_drag_end(VORLA_DOCK_BAND(l->data), c);
+  for (GList *l = dock->top_bands; l; l = l->next)
+    vorla_dock_band_drag_end(VORLA_DOCK_BAND(l->data), c);
 }
 
 TEST_F(DockTest, LockedItemCanFloatThroughALayout) {

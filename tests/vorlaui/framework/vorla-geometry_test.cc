@@ -85,8 +85,8 @@ TEST(ParseGeometry, ChecksEveryResultPointer) {
   for (const auto &r : rows) {
     vorla_test::LogCapture log;
     EXPECT_FALSE(vorla_parse_geometry("1x1", r.x, r.y, r.w, r.h));
-    EXPECT_TRUE(log.contains(std::string("(vorla_parse_geometry): assertion `") + r.check +
-                             "' failed."))
+    EXPECT_TRUE(
+        log.contains(std::string("(vorla_parse_geometry): assertion `") + r.check + "' failed."))
         << r.check;
   }
 }

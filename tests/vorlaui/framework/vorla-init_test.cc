@@ -48,8 +48,7 @@ TEST(StartUp, HelpListsEveryOptionTable) {
     if (!line.empty() && line[0] != ' ' && line.find("Usage") != 0) headings.push_back(line);
   EXPECT_EQ(headings,
             (std::vector<std::string>{"GTK options", "VORLA GUI options", "Help options",
-                                      "Session management options",
-                                      "vorla-test-client options"}));
+                                      "Session management options", "vorla-test-client options"}));
 }
 
 // The process's own DISPLAY names no server: GTK starts only when the
@@ -57,7 +56,7 @@ TEST(StartUp, HelpListsEveryOptionTable) {
 TEST(StartUp, DisplayOptionReachesGtkAndTheRestartArguments) {
   ScratchHome home;
   const std::vector<std::vector<std::string>> forms = {{"--display=" + display()},
-                                                      {"--display", display()}};
+                                                       {"--display", display()}};
   for (const auto &form : forms) {
     std::vector<std::string> args = form;
     args.push_back("--report");

@@ -15,11 +15,11 @@
 #include "vorla-pixmap.h"
 #include "x-pointer.h"
 
-using vorla_test::LogCapture;
-using vorla_test::WhenShown;
 using vorla_test::children;
 using vorla_test::click;
+using vorla_test::LogCapture;
 using vorla_test::nth_button;
+using vorla_test::WhenShown;
 using vorla_test::write_file;
 
 namespace {
@@ -63,8 +63,8 @@ TEST_F(MessageBoxTest, TitleFollowsTheType) {
   const struct {
     const char *type;
     const char *title;
-  } cases[] = {{"info", "Information"}, {"warning", "Warning"}, {"error", "Error"},
-               {"question", "Question"},  {"generic", "Message"}, {"Error", "Message"},
+  } cases[] = {{"info", "Information"},  {"warning", "Warning"}, {"error", "Error"},
+               {"question", "Question"}, {"generic", "Message"}, {"Error", "Message"},
                {"", "Message"}};
   for (bool vector_form : {false, true})
     for (const auto &c : cases) {
@@ -126,7 +126,7 @@ TEST_F(IconDirTest, EachConstructorHasItsOwnDefaultIcon) {
     const char *type;
     bool vector_form;
     int size;
-  } cases[] = {{"error", false, 10}, {"error", true, 10},   {"generic", false, 12},
+  } cases[] = {{"error", false, 10},  {"error", true, 10},    {"generic", false, 12},
                {"generic", true, 14}, {"warning", false, 12}, {"warning", true, 14}};
   for (const auto &c : cases) {
     GtkWidget *box = keep(make(c.vector_form, "Text", c.type));
@@ -202,8 +202,8 @@ TEST_F(MessageBoxTest, AnnouncesItselfAsADesktopEvent) {
 }
 
 TEST_F(MessageBoxTest, LastButtonIsTheDefault) {
-  GtkWidget *box = keep(vorla_message_box_new("Sure?", "question", "Button_Yes", "Button_No",
-                                              "Maybe", NULL));
+  GtkWidget *box =
+      keep(vorla_message_box_new("Sure?", "question", "Button_Yes", "Button_No", "Maybe", NULL));
   ASSERT_EQ(g_list_length(VORLA_DIALOG(box)->buttons), 3u);
   EXPECT_EQ(GTK_WINDOW(box)->default_widget, nth_button(box, 2));
 }
@@ -217,8 +217,8 @@ TEST_F(MessageBoxTest, RunReturnsTheClickAndTheBoxIsGone) {
 }
 
 TEST_F(MessageBoxTest, DeprecatedCallsSayTheyAreDeprecated) {
-  GtkWidget *box = keep(vorla_message_box_new("Sure?", "question", "Button_Yes", "Button_No",
-                                              NULL));
+  GtkWidget *box =
+      keep(vorla_message_box_new("Sure?", "question", "Button_Yes", "Button_No", NULL));
   LogCapture log;
   vorla_message_box_set_modal(VORLA_MESSAGE_BOX(box));
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));

@@ -14,9 +14,9 @@
 // Last: Xlib defines names that clash with the test framework.
 #include <gdk/gdkx.h>
 
+using vorla_test::destroy;
 using vorla_test::LogCapture;
 using vorla_test::ScratchHome;
-using vorla_test::destroy;
 using vorla_test::size_of;
 using vorla_test::snapshot;
 
@@ -51,8 +51,6 @@ Px at(GdkPixbuf *pb, int x, int y) {
 }
 
 bool same(Px a, Px b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-
 
 class PixmapTest : public ::testing::Test {
  protected:
@@ -112,11 +110,11 @@ TEST_F(PixmapTest, EverySourceGivesItsSize) {
       {"rgb", vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16), 16, 16, false},
       {"rgb shaped", vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape), 16,
        16, true},
-      {"rgb at size", vorla_pixmap_new_from_rgb_d_at_size(rgb.data(), nullptr, 16, 16, 8, 4), 8,
-       4, false},
+      {"rgb at size", vorla_pixmap_new_from_rgb_d_at_size(rgb.data(), nullptr, 16, 16, 8, 4), 8, 4,
+       false},
       {"rgb shaped at size",
-       vorla_pixmap_new_from_rgb_d_shaped_at_size(rgb.data(), nullptr, 16, 16, 32, 32, &shape),
-       32, 32, true},
+       vorla_pixmap_new_from_rgb_d_shaped_at_size(rgb.data(), nullptr, 16, 16, 32, 32, &shape), 32,
+       32, true},
       {"xpm", vorla_pixmap_new_from_xpm_d(const_cast<char **>(xpm)), 3, 2, true},
       {"xpm at size", vorla_pixmap_new_from_xpm_d_at_size(const_cast<char **>(xpm), 6, 4), 6, 4,
        true},
@@ -139,8 +137,8 @@ TEST_F(PixmapTest, EverySourceGivesItsSize) {
 TEST_F(PixmapTest, FileLoadsAndReloadReplacesTheImage) {
   ScratchHome home;
   std::vector<guchar> rgb = test_image(false);
-  GdkPixbuf *pb = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, 16, 16,
-                                           48, nullptr, nullptr);
+  GdkPixbuf *pb = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, 16, 16, 48,
+                                           nullptr, nullptr);
   std::string path = home.path() + "/image.png";
   ASSERT_TRUE(gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, NULL));
   g_object_unref(pb);

@@ -33,7 +33,8 @@ GtkWidget *shown_help_window() {
   GList *tops = gtk_window_list_toplevels();
   for (GList *l = tops; l; l = l->next) {
     GtkWidget *child = GTK_BIN(l->data)->child;
-    if (child && GTK_IS_DRAWING_AREA(child) && GTK_WIDGET_MAPPED(l->data)) found = GTK_WIDGET(l->data);
+    if (child && GTK_IS_DRAWING_AREA(child) && GTK_WIDGET_MAPPED(l->data))
+      found = GTK_WIDGET(l->data);
   }
   g_list_free(tops);
   return found;
@@ -99,7 +100,9 @@ TEST_F(PopupHelpTest, MenuComposesHelpClipboardAndCallerEntries) {
     bool entries;
     std::vector<std::string> labels;
   } rows[] = {
-      {true, "Some help", true,
+      {true,
+       "Some help",
+       true,
        {"Help with this", "<Separator>", "Cut", "Copy", "Paste", "<Separator>", "Mine"}},
       {false, nullptr, true, {"Mine"}},
       {false, "Some help", true, {"Help with this", "<Separator>", "Mine"}},
@@ -123,9 +126,8 @@ TEST_F(PopupHelpTest, MenuComposesHelpClipboardAndCallerEntries) {
   // The caller's array is copied, not written into.
   EXPECT_EQ(mine_[0].widget, nullptr);
   // Without anything to show, the widget has no handler at all.
-  EXPECT_FALSE(g_signal_has_handler_pending(widgets.back(),
-                                            g_signal_lookup("button_press_event", GTK_TYPE_WIDGET),
-                                            0, FALSE));
+  EXPECT_FALSE(g_signal_has_handler_pending(
+      widgets.back(), g_signal_lookup("button_press_event", GTK_TYPE_WIDGET), 0, FALSE));
 }
 
 TEST_F(PopupHelpTest, CallerEntriesGetTheGivenData) {
@@ -152,8 +154,10 @@ TEST_F(PopupHelpTest, ClipboardItemsFollowSelectionAndEditability) {
     gtk_editable_set_editable(GTK_EDITABLE(entry), row.editable);
     vorla_widget_add_help_with_uidata(entry, nullptr, nullptr, nullptr);
     vorla_test::show_and_wait(window_);
-    if (row.select) gtk_editable_select_region(GTK_EDITABLE(entry), 0, 5);
-    else gtk_editable_select_region(GTK_EDITABLE(entry), 0, 0);
+    if (row.select)
+      gtk_editable_select_region(GTK_EDITABLE(entry), 0, 5);
+    else
+      gtk_editable_select_region(GTK_EDITABLE(entry), 0, 0);
     open_labels(entry);
     ASSERT_NE(shown_menu(), nullptr);
     EXPECT_EQ(GTK_WIDGET_SENSITIVE(menu_item("Cut")), row.cut_copy);

@@ -25,12 +25,21 @@ std::vector<std::pair<GtkWidget *, gpointer>> *seen = nullptr;
 void record(GtkWidget *w, gpointer data) { seen->push_back({w, data}); }
 
 VorlaUIInfo item(const char *label, gpointer user_data = nullptr) {
-  return {VORLA_APP_UI_ITEM, label, nullptr, reinterpret_cast<gpointer>(record), user_data,
-          nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0, kNoMods, nullptr};
+  return {VORLA_APP_UI_ITEM,
+          label,
+          nullptr,
+          reinterpret_cast<gpointer>(record),
+          user_data,
+          nullptr,
+          VORLA_APP_PIXMAP_NONE,
+          nullptr,
+          0,
+          kNoMods,
+          nullptr};
 }
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
-  return {type, label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE, nullptr, 0,
-          kNoMods, nullptr};
+  return {type,    label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
+          nullptr, 0,     kNoMods, nullptr};
 }
 
 // Keys for the modal loop, sent once the menu is up.

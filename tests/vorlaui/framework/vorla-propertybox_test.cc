@@ -11,8 +11,8 @@
 #include "vorla-preferences.h"
 #include "x-pointer.h"
 
-using vorla_test::LogCapture;
 using vorla_test::click;
+using vorla_test::LogCapture;
 using vorla_test::nth_button;
 using vorla_test::process_events;
 using vorla_test::wait_drawn;
@@ -160,8 +160,9 @@ TEST_F(PropertyBoxTest, BoxWithoutPagesHasNothingToApply) {
   LogCapture log;
   gtk_widget_set_sensitive(box->ok_button, TRUE);
   click(box->ok_button);
-  EXPECT_TRUE(log.contains("assertion `GTK_NOTEBOOK(property_box->notebook)->children != NULL' "
-                           "failed."));
+  EXPECT_TRUE(
+      log.contains("assertion `GTK_NOTEBOOK(property_box->notebook)->children != NULL' "
+                   "failed."));
   EXPECT_TRUE(applied_.empty());
 }
 

@@ -12,8 +12,8 @@
 #include "vorla-stock.h"
 #include "x-pointer.h"
 
-using vorla_test::LogCapture;
 using vorla_test::click;
+using vorla_test::LogCapture;
 using vorla_test::process_events;
 using vorla_test::read_file;
 using vorla_test::toplevel_titled;
@@ -92,8 +92,7 @@ TEST_F(AccelDialogTest, ListsTheStandardMenuAccelerators) {
   // The list scrolls: only some of its rows fit its height.
   ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(page));
   EXPECT_EQ(GTK_BIN(page)->child, GTK_WIDGET(clist_));
-  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_notebook_get_tab_label(notebook, page))),
-               "Global");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_notebook_get_tab_label(notebook, page))), "Global");
   EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(clist_), "box"), box_);
   EXPECT_STREQ(static_cast<const char *>(gtk_object_get_data(GTK_OBJECT(box_), "section")),
                "/Vorla/Accelerators/");
@@ -104,8 +103,10 @@ TEST_F(AccelDialogTest, ListsTheStandardMenuAccelerators) {
   const struct {
     int row;
     const char *name, *accel;
-  } rows[] = {{0, "Menu_New", "Ctl+N"},       {4, "Menu_Save As", "Ctl+Shft+S"},
-              {9, "Menu_Properties", ""},     {11, "Menu_About", "Alt+A"},
+  } rows[] = {{0, "Menu_New", "Ctl+N"},
+              {4, "Menu_Save As", "Ctl+Shft+S"},
+              {9, "Menu_Properties", ""},
+              {11, "Menu_About", "Alt+A"},
               {22, "Menu_Send Mail", ""}};
   for (const auto &r : rows) {
     EXPECT_EQ(cell(clist_, r.row, 0), r.name);

@@ -11,8 +11,8 @@
 #include "x-test.h"
 #include "vorla-stock.h"
 
-using vorla_test::LogCapture;
 using vorla_test::destroy;
+using vorla_test::LogCapture;
 
 namespace {
 

@@ -37,13 +37,28 @@ struct ScaleCase {
 TEST(StockScalerTest, BlendsWithTheBackgroundByCoverage) {
   const std::vector<ScaleCase> cases = {
       {"all transparent stays transparent", pixels({M, M, M, M}), 2, 2, 1, 1, {255, 0, 255}},
-      {"one black among transparent takes the background", pixels({K, M, M, M}), 2, 2, 1, 1,
+      {"one black among transparent takes the background",
+       pixels({K, M, M, M}),
+       2,
+       2,
+       1,
+       1,
        {160, 160, 160}},
       {"all black", pixels({K, K, K, K}), 2, 2, 1, 1, {0, 0, 0}},
       {"black and white halves", pixels({K, W}), 2, 1, 1, 1, {127, 127, 127}},
-      {"three to two weighs two thirds and one third", pixels({K, W, W}), 3, 1, 2, 1,
+      {"three to two weighs two thirds and one third",
+       pixels({K, W, W}),
+       3,
+       1,
+       2,
+       1,
        {85, 85, 85, 255, 255, 255}},
-      {"enlarging copies each pixel", pixels({K, M}), 2, 1, 4, 1,
+      {"enlarging copies each pixel",
+       pixels({K, M}),
+       2,
+       1,
+       4,
+       1,
        {0, 0, 0, 0, 0, 0, 255, 0, 255, 255, 0, 255}},
       {"own size is unchanged", pixels({K, M, W}), 3, 1, 3, 1, pixels({K, M, W})},
   };
@@ -56,8 +71,7 @@ TEST(StockScalerTest, UsesTheGivenBackground) {
   const guchar bg[3] = {0, 100, 200};
   std::vector<guchar> src = pixels({M, M, M, W});
   // Three quarters background, one quarter white.
-  EXPECT_EQ(blend_scale(src.data(), 2, 2, 1, 1, bg),
-            (std::vector<guchar>{63, 138, 213}));
+  EXPECT_EQ(blend_scale(src.data(), 2, 2, 1, 1, bg), (std::vector<guchar>{63, 138, 213}));
 }
 
 TEST(StockScalerTest, TwentyFourToSixteenStaysInsideTheSource) {

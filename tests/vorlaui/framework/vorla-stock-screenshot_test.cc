@@ -51,8 +51,10 @@ bool menu_drawn(void *menu) {
 
 TEST_F(StockScreenshotTest, MenuOfStockItems) {
   GtkWidget *menu = gtk_menu_new();
-  const char *items[][2] = {{"Menu_New", "New"},   {"Menu_Open", "Open"},
-                            {"Menu_Save", "Save"}, {"Menu_Print", "Print"},
+  const char *items[][2] = {{"Menu_New", "New"},
+                            {"Menu_Open", "Open"},
+                            {"Menu_Save", "Save"},
+                            {"Menu_Print", "Print"},
                             {"Menu_Quit", "Quit"}};
   for (const auto &i : items) {
     GtkWidget *item = vorla_stock_menu_item(i[0], i[1]);

@@ -12,8 +12,8 @@
 #include "widget-test.h"
 #include "x-test.h"
 
-using vorla_test::LogCapture;
 using vorla_test::destroy;
+using vorla_test::LogCapture;
 using vorla_test::size_of;
 
 namespace {
@@ -26,16 +26,29 @@ struct Name {
 // The built-in names with the size each is shown at.
 std::vector<Name> builtin_names() {
   std::vector<Name> names;
-  const char *toolbar[] = {
-      "New", "Save", "Save As", "Revert", "Cut", "Help", "Print", "Search", "Search/Replace",
-      "Back", "Forward", "First", "Last", "Home", "Stop", "Refresh", "Undelete", "Open", "Close",
-      "Copy", "Paste", "Properties", "Preferences", "Scores", "Undo", "Redo", "Timer",
-      "Timer Stopped", "Mail", "Receive Mail", "Send Mail", "Reply to Mail", "Forward Mail",
-      "New Mail", "Trash", "Trash Full", "Spellchecker", "Microphone", "Volume", "Midi",
-      "Line In", "Cdrom", "Book Red", "Book Green", "Book Blue", "Book Yellow", "Book Open",
-      "Not", "Convert", "Jump To", "Multiple", "Quit", "About", "Up", "Down", "Top", "Bottom",
-      "Attach", "Font", "Index", "Exec", "Left", "Right", "Center", "Justify", "Bold", "Italic",
-      "Underline", "Strikeout"};
+  const char *toolbar[] = {"New",           "Save",          "Save As",
+                           "Revert",        "Cut",           "Help",
+                           "Print",         "Search",        "Search/Replace",
+                           "Back",          "Forward",       "First",
+                           "Last",          "Home",          "Stop",
+                           "Refresh",       "Undelete",      "Open",
+                           "Close",         "Copy",          "Paste",
+                           "Properties",    "Preferences",   "Scores",
+                           "Undo",          "Redo",          "Timer",
+                           "Timer Stopped", "Mail",          "Receive Mail",
+                           "Send Mail",     "Reply to Mail", "Forward Mail",
+                           "New Mail",      "Trash",         "Trash Full",
+                           "Spellchecker",  "Microphone",    "Volume",
+                           "Midi",          "Line In",       "Cdrom",
+                           "Book Red",      "Book Green",    "Book Blue",
+                           "Book Yellow",   "Book Open",     "Not",
+                           "Convert",       "Jump To",       "Multiple",
+                           "Quit",          "About",         "Up",
+                           "Down",          "Top",           "Bottom",
+                           "Attach",        "Font",          "Index",
+                           "Exec",          "Left",          "Right",
+                           "Center",        "Justify",       "Bold",
+                           "Italic",        "Underline",     "Strikeout"};
   for (const char *n : toolbar) {
     std::string s = n;
     int size = 24;
@@ -44,26 +57,80 @@ std::vector<Name> builtin_names() {
     if (s == "Multiple") size = 32;
     names.push_back({n, size});
   }
-  for (const char *n : {"Add", "Clear", "Color Select", "Remove", "Table Borders", "Table Fill",
-                        "Text Bulleted List", "Text Numbered List", "Text Indent",
-                        "Text Unindent", "Button_Ok", "Button_Apply", "Button_Cancel",
-                        "Button_Close", "Button_Yes", "Button_No", "Button_Help", "Button_Next",
-                        "Button_Prev", "Button_Up", "Button_Down", "Button_Font", "Menu_Scores"})
-    names.push_back({n, 20});
   for (const char *n :
-       {"Menu_New", "Menu_Save", "Menu_Save As", "Menu_Revert", "Menu_Open", "Menu_Close",
-        "Menu_Quit", "Menu_Cut", "Menu_Copy", "Menu_Paste", "Menu_Properties",
-        "Menu_Preferences", "Menu_Undo", "Menu_Redo", "Menu_Print", "Menu_Search",
-        "Menu_Search/Replace", "Menu_Back", "Menu_Forward", "Menu_First", "Menu_Last",
-        "Menu_Home", "Menu_Stop", "Menu_Refresh", "Menu_Undelete", "Menu_Timer",
-        "Menu_Timer Stopped", "Menu_Mail", "Menu_Receive Mail", "Menu_Send Mail",
-        "Menu_Reply to Mail", "Menu_Forward Mail", "Menu_New Mail", "Menu_Trash",
-        "Menu_Trash Full", "Menu_Spellchecker", "Menu_Microphone", "Menu_Line In",
-        "Menu_Volume", "Menu_Midi", "Menu_Cdrom", "Menu_Book Red", "Menu_Book Green",
-        "Menu_Book Blue", "Menu_Book Yellow", "Menu_Book Open", "Menu_Convert", "Menu_Jump To",
-        "Menu_About", "Menu_", "Menu_Up", "Menu_Down", "Menu_Top", "Menu_Bottom", "Menu_Attach",
-        "Menu_Index", "Menu_Font", "Menu_Exec", "Menu_Left", "Menu_Right", "Menu_Center",
-        "Menu_Justify", "Menu_Bold", "Menu_Italic", "Menu_Underline", "Menu_Strikeout"})
+       {"Add",           "Clear",         "Color Select",       "Remove",
+        "Table Borders", "Table Fill",    "Text Bulleted List", "Text Numbered List",
+        "Text Indent",   "Text Unindent", "Button_Ok",          "Button_Apply",
+        "Button_Cancel", "Button_Close",  "Button_Yes",         "Button_No",
+        "Button_Help",   "Button_Next",   "Button_Prev",        "Button_Up",
+        "Button_Down",   "Button_Font",   "Menu_Scores"})
+    names.push_back({n, 20});
+  for (const char *n : {"Menu_New",
+                        "Menu_Save",
+                        "Menu_Save As",
+                        "Menu_Revert",
+                        "Menu_Open",
+                        "Menu_Close",
+                        "Menu_Quit",
+                        "Menu_Cut",
+                        "Menu_Copy",
+                        "Menu_Paste",
+                        "Menu_Properties",
+                        "Menu_Preferences",
+                        "Menu_Undo",
+                        "Menu_Redo",
+                        "Menu_Print",
+                        "Menu_Search",
+                        "Menu_Search/Replace",
+                        "Menu_Back",
+                        "Menu_Forward",
+                        "Menu_First",
+                        "Menu_Last",
+                        "Menu_Home",
+                        "Menu_Stop",
+                        "Menu_Refresh",
+                        "Menu_Undelete",
+                        "Menu_Timer",
+                        "Menu_Timer Stopped",
+                        "Menu_Mail",
+                        "Menu_Receive Mail",
+                        "Menu_Send Mail",
+                        "Menu_Reply to Mail",
+                        "Menu_Forward Mail",
+                        "Menu_New Mail",
+                        "Menu_Trash",
+                        "Menu_Trash Full",
+                        "Menu_Spellchecker",
+                        "Menu_Microphone",
+                        "Menu_Line In",
+                        "Menu_Volume",
+                        "Menu_Midi",
+                        "Menu_Cdrom",
+                        "Menu_Book Red",
+                        "Menu_Book Green",
+                        "Menu_Book Blue",
+                        "Menu_Book Yellow",
+                        "Menu_Book Open",
+                        "Menu_Convert",
+                        "Menu_Jump To",
+                        "Menu_About",
+                        "Menu_",
+                        "Menu_Up",
+                        "Menu_Down",
+                        "Menu_Top",
+                        "Menu_Bottom",
+                        "Menu_Attach",
+                        "Menu_Index",
+                        "Menu_Font",
+                        "Menu_Exec",
+                        "Menu_Left",
+                        "Menu_Right",
+                        "Menu_Center",
+                        "Menu_Justify",
+                        "Menu_Bold",
+                        "Menu_Italic",
+                        "Menu_Underline",
+                        "Menu_Strikeout"})
     names.push_back({n, 16});
   return names;
 }
@@ -111,8 +178,8 @@ TEST_F(StockTest, EveryBuiltinNameBuildsInAllThreeLooks) {
   GtkWidget *button = gtk_button_new();
   for (const Name &n : names) {
     ASSERT_NE(vorla_stock_pixmap_checkfor(n.icon, nullptr), nullptr) << n.icon;
-    for (const char *subtype : {VORLA_STOCK_PIXMAP_REGULAR, VORLA_STOCK_PIXMAP_DISABLED,
-                                VORLA_STOCK_PIXMAP_FOCUSED}) {
+    for (const char *subtype :
+         {VORLA_STOCK_PIXMAP_REGULAR, VORLA_STOCK_PIXMAP_DISABLED, VORLA_STOCK_PIXMAP_FOCUSED}) {
       GtkWidget *w = vorla_stock_pixmap(button, n.icon, subtype);
       ASSERT_NE(w, nullptr) << n.icon << " " << subtype;
       GtkRequisition r = size_of(w);
@@ -146,8 +213,12 @@ TEST_F(StockTest, EveryBuiltinNameBuildsInAllThreeLooks) {
 TEST_F(StockTest, ButtonEntriesCarryTheirLabels) {
   struct {
     const char *icon, *label;
-  } cases[] = {{"Button_Ok", "OK"}, {"Button_Next", "Next"}, {"Text Unindent", "Un-Indent"},
-               {"Color Select", "Select Color"}, {"New", nullptr}, {"Menu_New", nullptr}};
+  } cases[] = {{"Button_Ok", "OK"},
+               {"Button_Next", "Next"},
+               {"Text Unindent", "Un-Indent"},
+               {"Color Select", "Select Color"},
+               {"New", nullptr},
+               {"Menu_New", nullptr}};
   for (const auto &c : cases) {
     VorlaStockIconRecord *e = vorla_stock_pixmap_checkfor(c.icon, VORLA_STOCK_PIXMAP_REGULAR);
     ASSERT_NE(e, nullptr);
@@ -268,8 +339,8 @@ TEST_F(StockTest, UnknownNamesAreTriedAsFiles) {
 }
 
 TEST_F(StockTest, DisabledLookBlendsHalfwayToTheBackground) {
-  ASSERT_TRUE(vorla_stock_pixmap_register("Test Black", nullptr,
-                                          imlib_entry(black_image(), 4, 4, 4, 4)));
+  ASSERT_TRUE(
+      vorla_stock_pixmap_register("Test Black", nullptr, imlib_entry(black_image(), 4, 4, 4, 4)));
   GtkWidget *reference = gtk_button_new();
   GtkStyle *style = gtk_style_copy(gtk_widget_get_default_style());
   style->bg[GTK_STATE_NORMAL] = GdkColor{0, 0xd6d6, 0xd6d6, 0xd6d6};
@@ -354,8 +425,9 @@ TEST_F(StockTest, SetIconWithTheSameNameRebuildsNothing) {
   {
     LogCapture log;
     vorla_stock_pixmap_widget_set_icon(w, "Save");
-    EXPECT_TRUE(log.contains("vorla_stock_pixmap_widget_set_icon is depreciated.\n"
-                             "\t\tPlease use vorla_stock_set_icon instead."));
+    EXPECT_TRUE(
+        log.contains("vorla_stock_pixmap_widget_set_icon is depreciated.\n"
+                     "\t\tPlease use vorla_stock_set_icon instead."));
   }
   EXPECT_STREQ(stock->icon, "Save");
   destroy(w);

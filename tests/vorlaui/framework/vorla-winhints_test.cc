@@ -76,7 +76,9 @@ class FakeWindowManager {
         XEvent e;
         XNextEvent(display_, &e);
         if (e.type == ClientMessage && is_hint(e.xclient.message_type))
-          messages_.push_back({e.xclient.window, e.xclient.message_type, e.xclient.format,
+          messages_.push_back({e.xclient.window,
+                               e.xclient.message_type,
+                               e.xclient.format,
                                {e.xclient.data.l[0], e.xclient.data.l[1], e.xclient.data.l[2]}});
       }
       g_usleep(2000);
@@ -166,16 +168,14 @@ TEST_F(WinHints, UnmappedWindowCarriesTheHintsAsProperties) {
          vorla_win_hints_set_state(w, VorlaWinState(WIN_STATE_STICKY | WIN_STATE_SHADED));
        },
        0x21, [](GtkWidget *w) { return long(vorla_win_hints_get_state(w)); }},
-      {"_WIN_HINTS",
-       [](GtkWidget *w) { vorla_win_hints_set_hints(w, WIN_HINTS_SKIP_TASKBAR); }, 0x4,
-       [](GtkWidget *w) { return long(vorla_win_hints_get_hints(w)); }},
+      {"_WIN_HINTS", [](GtkWidget *w) { vorla_win_hints_set_hints(w, WIN_HINTS_SKIP_TASKBAR); },
+       0x4, [](GtkWidget *w) { return long(vorla_win_hints_get_hints(w)); }},
       {"_WIN_WORKSPACE", [](GtkWidget *w) { vorla_win_hints_set_workspace(w, 3); }, 3,
        [](GtkWidget *w) { return long(vorla_win_hints_get_workspace(w)); }},
       {"_WIN_APP_STATE",
        [](GtkWidget *w) { vorla_win_hints_set_app_state(w, WIN_APP_STATE_PERCENT050_2); }, 34,
        [](GtkWidget *w) { return long(vorla_win_hints_get_app_state(w)); }},
-      {"_WIN_CLIENT_MOVING", [](GtkWidget *w) { vorla_win_hints_set_moving(w, TRUE); }, 1,
-       nullptr},
+      {"_WIN_CLIENT_MOVING", [](GtkWidget *w) { vorla_win_hints_set_moving(w, TRUE); }, 1, nullptr},
   };
   for (const auto &c : cases) {
     c.set(window_);
@@ -317,8 +317,7 @@ TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   std::string display = ":" + number;
   Peer icewm({"icewm"}, {"DISPLAY=" + display});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
-  Peer app({VORLA_TEST_SESSION_CLIENT, "--layer-check"},
-           {"DISPLAY=" + display, "SESSION_MANAGER"});
+  Peer app({VORLA_TEST_SESSION_CLIENT, "--layer-check"}, {"DISPLAY=" + display, "SESSION_MANAGER"});
   EXPECT_EQ(app.wait_exit(20000), 0);
   EXPECT_EQ(app.expect("framed"), "framed 1 1");
   EXPECT_EQ(app.expect("ontop-above"), "ontop-above 1");

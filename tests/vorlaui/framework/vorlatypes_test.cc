@@ -125,7 +125,8 @@ TEST(Types, ValueSetsAreComplete) {
   EXPECT_EQ(app_state->maximum, 44);
   g_type_class_unref(app_state);
 
-  auto *conf = static_cast<GEnumClass *>(g_type_class_ref(GTK_TYPE_VORLA_UI_INFO_CONFIGURABLE_TYPES));
+  auto *conf =
+      static_cast<GEnumClass *>(g_type_class_ref(GTK_TYPE_VORLA_UI_INFO_CONFIGURABLE_TYPES));
   EXPECT_EQ(conf->n_values, 32u);
   g_type_class_unref(conf);
 }

@@ -47,8 +47,8 @@ class StockArtworkTest : public ::testing::Test {
                           output_.c_str(), nullptr};
     gchar *text = nullptr;
     gint status = -1;
-    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_DEFAULT,
-                             nullptr, nullptr, nullptr, &text, &status, nullptr));
+    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                             nullptr, nullptr, &text, &status, nullptr));
     if (err) *err = text ? text : "";
     g_free(text);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
