@@ -125,6 +125,8 @@ TEST_F(AboutTest, PicturesMatchTheReferences) {
     std::string path = c.logo ? logo(160, 40) : "";
     GtkWidget *box = vorla_about_new("Editor", "2.1", "Copyright 2001 Ada Example", c.authors,
                                      c.comments, c.logo ? path.c_str() : nullptr);
+    // Away from the corner where the other tests' windows come and go.
+    gtk_window_move(GTK_WINDOW(box), 760, 300);
     vorla_test::show_and_wait(box);
     GdkPixbuf *shot = vorla_test::snapshot_above_buttons(box);
     vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, c.name);

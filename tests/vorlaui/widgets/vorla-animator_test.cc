@@ -61,6 +61,8 @@ class AnimatorTest : public ::testing::Test {
     loose_.pop_back();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 40, 40);
+    // Away from the corner where the other tests' windows come and go.
+    gtk_window_move(GTK_WINDOW(window_), 1200, 900);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(a));
     g_object_unref(a);
     vorla_test::show_and_wait(window_);

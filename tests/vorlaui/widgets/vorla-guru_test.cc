@@ -3,6 +3,8 @@
 
 #include "vorla-guru.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <gtest/gtest.h>
 
 #include "dialog-test.h"
@@ -225,7 +227,16 @@ TEST_F(GuruInDialogTest, SharesTheDialogsRowAndHidesTheName) {
 
 TEST_F(GuruInDialogTest, CloseRequestCancelsAndKeepsTheDialogOpen) {
   vorla_test::show_and_wait(dialog_);
-  vorla_test::press_key(dialog_, GDK_Escape);
+  // Escape, delivered to the dialog as GTK delivers a key press (without
+  // moving the pointer there, which would take the focus from the windows
+  // of other tests on the server).
+  GdkEvent *escape = gdk_event_new(GDK_KEY_PRESS);
+  escape->key.window = GDK_WINDOW(g_object_ref(dialog_->window));
+  escape->key.keyval = GDK_Escape;
+  escape->key.send_event = TRUE;
+  escape->key.time = GDK_CURRENT_TIME;
+  gtk_main_do_event(escape);
+  gdk_event_free(escape);
   EXPECT_EQ(cancelled_, 1);
   vorla_dialog_close(VORLA_DIALOG(dialog_));
   EXPECT_EQ(cancelled_, 2);

@@ -159,7 +159,7 @@ TEST_F(LessTest, ChecksItsArguments) {
   EXPECT_TRUE(log.contains("assertion `gl != NULL' failed."));
 }
 
-// The viewer drawn off the screen, as a string of pixels.
+// The text area drawn off the screen, as a string of pixels.
 std::string picture(VorlaLess *gl) {
   GdkPixbuf *pb = vorla_test::snapshot(GTK_WIDGET(gl->text));
   std::string pixels(reinterpret_cast<const char *>(gdk_pixbuf_get_pixels(pb)),
@@ -175,11 +175,16 @@ TEST_F(LessTest, FixedFontReachesTheShownTextOnReshow) {
   ASSERT_NE(fixed->font, nullptr) << "the courier font is missing (xfonts-75dpi)";
   for (VorlaLess *gl : {plain, fixed, changed}) {
     vorla_less_show_string(gl, sample);
+    // A text area with the focus draws its cursor and another border, and
+    // which window has the focus depends on the other tests' windows.
+    GTK_WIDGET_UNSET_FLAGS(GTK_WIDGET(gl->text), GTK_CAN_FOCUS);
+    // Away from the corner where the other tests' windows come and go, so
+    // that none covers part of the text area while it is drawn.
     GtkWidget *window = gtk_widget_get_toplevel(GTK_WIDGET(gl));
+    static int y = 40;
+    gtk_window_move(GTK_WINDOW(window), 820, y);
+    y += 240;
     vorla_test::show_and_wait(window);
-    // A text area with the focus draws its cursor, and which window has
-    // the focus depends on the other tests' windows.
-    gtk_window_set_focus(GTK_WINDOW(window), nullptr);
   }
   ASSERT_NE(picture(plain), picture(fixed));
   // The font applies to what is inserted from then on.

@@ -203,6 +203,8 @@ TEST_F(ScoresTest, PictureMatchesTheReference) {
   VorlaScores *s = scores();
   vorla_scores_set_logo_label_title(s, "Mines");
   vorla_scores_set_current_player(s, 1);
+  // Away from the corner where the other tests' windows come and go.
+  gtk_window_move(GTK_WINDOW(dialog_), 760, 620);
   vorla_test::show_and_wait(dialog_);
   GdkPixbuf *shot = vorla_test::snapshot_above_buttons(dialog_);
   vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, "scores");
