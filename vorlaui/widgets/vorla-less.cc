@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "vorla-check.h"
+#include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
 #include "vorla-type-register.h"
@@ -199,7 +200,7 @@ void vorla_less_set_fixed_font(VorlaLess *gl, gboolean fixed) {
     vorla_less_set_font(gl, nullptr);
     return;
   }
-  GdkFont *font = gdk_font_load(kFixedFont);
+  GdkFont *font = vorla::core_font_load(kFixedFont);
   if (!font) {
     g_warning("VorlaLess: Couldn't load fixed font\n");
     return;

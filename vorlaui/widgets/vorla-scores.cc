@@ -3,12 +3,12 @@
 
 #include "vorla-scores.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <initializer_list>
 
 #include "vorla-check.h"
+#include "vorla-core-font.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-score.h"
@@ -27,40 +27,6 @@ GtkWidget *shown_label(const gchar *text) {
   GtkWidget *label = gtk_label_new(text);
   gtk_widget_show(label);
   return label;
-}
-
-// The Pango form of an X font name: family, weight, slant and size (the
-// pixel size, else the point size) of the name's fields. GTK 2's labels
-// draw with Pango, so this is how the font of an X name reaches them.
-PangoFontDescription *pango_font_of(const gchar *xlfd) {
-  gchar **f = g_strsplit(xlfd, "-", -1);
-  PangoFontDescription *desc = pango_font_description_new();
-  auto field = [f](int i) -> const char * {
-    for (int k = 0; k <= i; ++k)
-      if (!f[k]) return "*";
-    return f[i];
-  };
-  if (strcmp(field(2), "*") != 0) pango_font_description_set_family(desc, field(2));
-  const struct {
-    const char *name;
-    PangoWeight weight;
-  } weights[] = {{"light", PANGO_WEIGHT_LIGHT},    {"medium", PANGO_WEIGHT_NORMAL},
-                 {"regular", PANGO_WEIGHT_NORMAL}, {"demibold", PANGO_WEIGHT_SEMIBOLD},
-                 {"bold", PANGO_WEIGHT_BOLD},      {"black", PANGO_WEIGHT_HEAVY}};
-  for (const auto &w : weights)
-    if (g_ascii_strcasecmp(field(3), w.name) == 0)
-      pango_font_description_set_weight(desc, w.weight);
-  if (g_ascii_strcasecmp(field(4), "i") == 0)
-    pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
-  if (g_ascii_strcasecmp(field(4), "o") == 0)
-    pango_font_description_set_style(desc, PANGO_STYLE_OBLIQUE);
-  int pixels = atoi(field(7)), decipoints = atoi(field(8));
-  if (pixels > 0)
-    pango_font_description_set_absolute_size(desc, pixels * PANGO_SCALE);
-  else if (decipoints > 0)
-    pango_font_description_set_size(desc, decipoints * PANGO_SCALE / 10);
-  g_strfreev(f);
-  return desc;
 }
 
 bool row_ok(VorlaScores *scores, guint n) { return n < scores->row_count; }
@@ -198,7 +164,9 @@ void vorla_scores_set_logo_label(VorlaScores *scores, const gchar *txt, const gc
   // The font is kept only when the X server has it.
   GdkFont *loaded = gdk_fontset_load(name);
   if (loaded) {
-    PangoFontDescription *desc = pango_font_of(name);
+    // GTK 2's labels draw with Pango: the X name reaches them in its
+    // Pango form.
+    PangoFontDescription *desc = vorla::core_font_description(name);
     gtk_widget_modify_font(label, desc);
     pango_font_description_free(desc);
     gdk_font_unref(loaded);
