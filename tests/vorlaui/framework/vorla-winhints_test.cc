@@ -310,11 +310,9 @@ TEST(WinHintsChecks, UnrealizedWindowFailsTheCheck) {
 // layer before it is mapped stays above a normal window mapped after it.
 TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   vorla_test::ScratchHome home;
-  Peer xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
-  ASSERT_TRUE(xvfb.started()) << xvfb.spawn_error();
-  std::string number = xvfb.expect("", 10000);
-  ASSERT_FALSE(number.empty());
-  std::string display = ":" + number;
+  vorla_test::XServer xvfb("800x600x24");
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.spawn_error();
+  const std::string &display = xvfb.display();
   Peer icewm({"icewm"}, {"DISPLAY=" + display});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
   Peer app({VORLA_TEST_SESSION_CLIENT, "--layer-check"}, {"DISPLAY=" + display, "SESSION_MANAGER"});
@@ -322,7 +320,6 @@ TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   EXPECT_EQ(app.expect("framed"), "framed 1 1");
   EXPECT_EQ(app.expect("ontop-above"), "ontop-above 1");
   icewm.signal(SIGTERM);
-  xvfb.signal(SIGTERM);
 }
 
 }  // namespace
