@@ -28,6 +28,8 @@ VorlaApp *window_clone(VorlaMDI *mdi, VorlaApp *source);
 void window_close(VorlaMDI *mdi, VorlaApp *app);
 // Shows the view (or none) in the window: title, child menu, activation.
 void window_show_view(VorlaMDI *mdi, VorlaApp *app, GtkWidget *view);
+// Lets a window on show grow to what it requests, after a view went in.
+void window_fit(VorlaApp *app);
 // The title of a window that shows a view of the child.
 gchar *window_title(VorlaMDI *mdi, VorlaMDIChild *child);
 
@@ -36,6 +38,9 @@ gchar *window_title(VorlaMDI *mdi, VorlaMDIChild *child);
 // library-catalogue subtrees, which stay the template's own).
 VorlaUIInfo *ui_info_copy(const VorlaUIInfo *info);
 void ui_info_free(VorlaUIInfo *info);
+// Keeps a copy as the window's object data under key, freed when it is
+// replaced or removed, or when the window goes (NULL removes it).
+void set_window_copy(VorlaApp *app, const char *key, VorlaUIInfo *copy);
 
 // The child menu of a window: the items of the active child go, and those
 // of the view's child come.

@@ -104,12 +104,13 @@ void ui_info_free(VorlaUIInfo *info) {
   g_free(info);
 }
 
+void set_window_copy(VorlaApp *app, const char *key, VorlaUIInfo *copy) {
+  GtkDestroyNotify free_copy = [](gpointer p) { ui_info_free(static_cast<VorlaUIInfo *>(p)); };
+  gtk_object_set_data_full(GTK_OBJECT(app), key, copy, copy ? free_copy : nullptr);
+}
+
 void child_menu_remove(VorlaMDI *mdi, VorlaApp *app) {
-  auto *copy = static_cast<VorlaUIInfo *>(gtk_object_get_data(GTK_OBJECT(app), kChildMenuInfoKey));
-  if (copy) {
-    gtk_object_set_data(GTK_OBJECT(app), kChildMenuInfoKey, nullptr);
-    ui_info_free(copy);
-  }
+  set_window_copy(app, kChildMenuInfoKey, nullptr);
   gint pos = 0;
   GtkWidget *shell = menu_place(app, mdi->child_menu_path, &pos);
   gint n = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(app), kChildMenuItemsKey));
@@ -142,7 +143,7 @@ void child_menu_insert(VorlaMDI *mdi, VorlaApp *app, GtkWidget *view) {
   gint before = item_count(shell);
   if (copy) {
     vorla_app_insert_menus_with_data(app, mdi->child_menu_path, copy, child);
-    gtk_object_set_data(GTK_OBJECT(app), kChildMenuInfoKey, copy);
+    set_window_copy(app, kChildMenuInfoKey, copy);
   } else if (VorlaMDIChildMenuCreator create = child_class(child)->create_menus) {
     GList *items = create(child, view, nullptr);
     gint at = pos;

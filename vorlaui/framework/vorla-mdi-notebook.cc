@@ -83,6 +83,7 @@ void drop_tab(VorlaMDI *mdi, GtkNotebook *source, GdkWindow *under) {
     if (target->contents == GTK_WIDGET(source)) return;
     GtkWidget *notebook = target->contents ? target->contents : notebook_new(mdi, target);
     move_current_page(source, notebook);
+    window_fit(target);
     gdk_window_raise(GTK_WIDGET(target)->window);
     if (gtk_notebook_get_n_pages(source) == 0) {
       mdi->active_window = target;
@@ -118,7 +119,9 @@ gint notebook_button_release(GtkWidget *notebook, GdkEventButton *event, VorlaMD
   GdkWindow *under = gdk_window_at_pointer(nullptr, nullptr);
   if (under) under = gdk_window_get_toplevel(under);
   drop_tab(mdi, GTK_NOTEBOOK(notebook), under);
-  return FALSE;
+  // A notebook whose last page went has gone with its window: GTK 2's own
+  // release handler, which runs after this one, must not reach it.
+  return notebook->parent == nullptr;
 }
 
 }  // namespace

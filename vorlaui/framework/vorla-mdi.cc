@@ -142,11 +142,8 @@ void window_destroyed(GtkObject *object, VorlaMDI *mdi) {
   mdi->windows = g_list_remove(mdi->windows, app);
   if (mdi->active_window == app)
     mdi->active_window = mdi->windows ? VORLA_APP(mdi->windows->data) : nullptr;
-  for (const char *key : {kMenubarInfoKey, kToolbarInfoKey, kChildMenuInfoKey}) {
-    auto *copy = static_cast<VorlaUIInfo *>(gtk_object_get_data(object, key));
-    gtk_object_set_data(object, key, nullptr);
-    if (copy) ui_info_free(copy);
-  }
+  for (const char *key : {kMenubarInfoKey, kToolbarInfoKey, kChildMenuInfoKey})
+    set_window_copy(app, key, nullptr);
 }
 
 // Closing the last window: every child goes, unless a handler refuses,
@@ -252,6 +249,7 @@ void place_view(VorlaMDI *mdi, GtkWidget *view) {
       break;
     default: break;
   }
+  window_fit(vorla_mdi_get_app_from_view(view));
 }
 
 gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
@@ -393,13 +391,13 @@ VorlaApp *window_new(VorlaMDI *mdi, const gchar *layout_string) {
   if (mdi->menu_template) {
     if (VorlaUIInfo *copy = ui_info_copy(mdi->menu_template)) {
       vorla_app_create_menus_with_data(app, copy, mdi);
-      gtk_object_set_data(GTK_OBJECT(app), kMenubarInfoKey, copy);
+      set_window_copy(app, kMenubarInfoKey, copy);
     }
   }
   if (mdi->toolbar_template) {
     if (VorlaUIInfo *copy = ui_info_copy(mdi->toolbar_template)) {
       vorla_app_create_toolbar_with_data(app, copy, mdi);
-      gtk_object_set_data(GTK_OBJECT(app), kToolbarInfoKey, copy);
+      set_window_copy(app, kToolbarInfoKey, copy);
     }
   }
   mdi->active_window = app;
@@ -426,6 +424,20 @@ VorlaApp *window_clone(VorlaMDI *mdi, VorlaApp *source) {
 void window_close(VorlaMDI *mdi, VorlaApp *app) {
   mdi->windows = g_list_remove(mdi->windows, app);
   gtk_widget_destroy(GTK_WIDGET(app));
+}
+
+// GTK 2 keeps a window that is on show at its size when its request
+// grows, as long as the window may shrink below its request (as these
+// may): without this a window shown before its first view would stay too
+// small to show it.
+void window_fit(VorlaApp *app) {
+  if (!app || !GTK_WIDGET_VISIBLE(app)) return;
+  GtkRequisition request;
+  gtk_widget_size_request(GTK_WIDGET(app), &request);
+  gint width, height;
+  gtk_window_get_size(GTK_WINDOW(app), &width, &height);
+  if (request.width > width || request.height > height)
+    gtk_window_resize(GTK_WINDOW(app), MAX(width, request.width), MAX(height, request.height));
 }
 
 gchar *window_title(VorlaMDI *mdi, VorlaMDIChild *child) {
@@ -642,6 +654,7 @@ void vorla_mdi_set_active_view(VorlaMDI *mdi, GtkWidget *view) {
     }
     vorla_app_set_contents(app, view);
     window_show_view(mdi, app, view);
+    window_fit(app);
   }
   VorlaApp *window = vorla_mdi_get_app_from_view(view);
   if (window && GTK_WIDGET(window)->window) gdk_window_raise(GTK_WIDGET(window)->window);

@@ -426,7 +426,8 @@ TEST(LogoutUnderIcewm, QuestionStandsAboveTheDockLayer) {
   Peer icewm({"icewm"}, {"DISPLAY=" + xvfb.display(), "HOME=" + home.path()});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
   Peer app({VORLA_TEST_SESSION_CLIENT, "--logout-layer"},
-           {"DISPLAY=" + xvfb.display(), "HOME=" + home.path(), "SESSION_MANAGER"});
+           {"DISPLAY=" + xvfb.display(), "HOME=" + home.path(), "SESSION_MANAGER",
+            vorla_test::kLeakSuppressions});
   EXPECT_EQ(app.wait_exit(30000), 0);
   EXPECT_EQ(app.expect("layer"), "layer 10");
   EXPECT_EQ(app.expect("above-dock"), "above-dock 1");

@@ -173,7 +173,7 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
   vorla_test::XServer xvfb;
   ASSERT_FALSE(xvfb.display().empty()) << xvfb.spawn_error();
   const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(), "HOME=" + home.path(),
-                                        "SESSION_MANAGER"};
+                                        "SESSION_MANAGER", vorla_test::kLeakSuppressions};
   auto run = [&](const std::vector<std::string> &argv) {
     Peer app(argv, env);
     EXPECT_TRUE(app.started()) << app.spawn_error();
