@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "test-support.h"
 
 namespace vorla_test {
 
@@ -34,16 +34,7 @@ class Peer {
   Peer(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
        std::function<void()> pump = nullptr)
       : pump_(pump) {
-    std::vector<std::string> envs;
-    for (char **e = environ; *e; ++e) {
-      std::string kv = *e, name = kv.substr(0, kv.find('='));
-      bool overridden = false;
-      for (const auto &o : env)
-        if (o.substr(0, o.find('=')) == name) overridden = true;
-      if (!overridden) envs.push_back(kv);
-    }
-    for (const auto &o : env)
-      if (o.find('=') != std::string::npos) envs.push_back(o);
+    std::vector<std::string> envs = environment_with(env);
     std::vector<char *> av, ev;
     for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
     av.push_back(nullptr);
