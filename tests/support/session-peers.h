@@ -1,6 +1,6 @@
 // Child processes for the session tests: the test session manager, the
-// test application, xsm and X servers of a test's own, each with pipes to
-// its standard input and output. Waiting for a line can keep the GTK main loop running,
+// test application, xsm and X servers, each with pipes to its standard
+// input and output. Waiting for a line can keep the GTK main loop running,
 // so a client inside the test process is served meanwhile.
 #ifndef VORLA_SESSION_PEERS_H
 #define VORLA_SESSION_PEERS_H
@@ -180,23 +180,6 @@ inline std::vector<std::string> split_values(const std::string &line) {
   words.push_back(line.substr(start));
   return words;
 }
-
-// An X server of the test's own (Xvfb), with no window manager unless the
-// test starts one; display() is its name (":N"), empty when it did not
-// start. It is stopped when it goes.
-class XServer : public Peer {
- public:
-  explicit XServer(const std::string &screen = "1024x768x24")
-      : Peer({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen}) {
-    std::string number = expect("", 10000);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() { signal(SIGTERM); }
-  const std::string &display() const { return display_; }
-
- private:
-  std::string display_;
-};
 
 // The test session manager (its path comes from the build, which builds it
 // before every test that includes this header); address() is its local

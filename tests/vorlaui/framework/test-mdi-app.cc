@@ -59,7 +59,7 @@ void build(VorlaMDI *mdi, VorlaMDIMode mode) {
   vorla_mdi_add_view(mdi, alpha);
   vorla_mdi_add_view(mdi, beta);
   vorla_mdi_add_toplevel_view(mdi, alpha);
-  const Placement placements[] = {{40, 50, 420, 300}, {520, 80, 360, 260}, {200, 420, 380, 280}};
+  const Placement placements[] = {{20, 30, 300, 220}, {340, 40, 280, 200}, {100, 260, 300, 200}};
   int i = 0;
   for (GList *l = mdi->windows; l; l = l->next) place(VORLA_APP(l->data), placements[i++]);
   settle();

@@ -14,6 +14,7 @@
 
 #include "app-test.h"
 #include "dialog-test.h"
+#include "orb-peers.h"      // a private X server
 #include "session-peers.h"  // the test session manager is built first
 #include "session-test.h"
 #include "vorla-client.h"
@@ -421,12 +422,12 @@ TEST(InteractionDeath, StylesOutOfRangeAreImpossible) {
 // layer 10, above windows of the dock layer mapped after it.
 TEST(LogoutUnderIcewm, QuestionStandsAboveTheDockLayer) {
   vorla_test::ScratchHome home;
-  vorla_test::XServer xvfb("800x600x24");
-  ASSERT_FALSE(xvfb.display().empty()) << xvfb.spawn_error();
-  Peer icewm({"icewm"}, {"DISPLAY=" + xvfb.display(), "HOME=" + home.path()});
+  vorla_test::XServer xvfb;
+  ASSERT_FALSE(xvfb.name().empty());
+  Peer icewm({"icewm"}, {"DISPLAY=" + xvfb.name(), "HOME=" + home.path()});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
   Peer app({VORLA_TEST_SESSION_CLIENT, "--logout-layer"},
-           {"DISPLAY=" + xvfb.display(), "HOME=" + home.path(), "SESSION_MANAGER",
+           {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(), "SESSION_MANAGER",
             vorla_test::kLeakSuppressions});
   EXPECT_EQ(app.wait_exit(30000), 0);
   EXPECT_EQ(app.expect("layer"), "layer 10");

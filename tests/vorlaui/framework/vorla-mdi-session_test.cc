@@ -14,6 +14,7 @@
 #include "dialog-test.h"
 #include "mdi-id-list.h"
 #include "mdi-test-docs.h"
+#include "orb-peers.h"  // a private X server
 #include "session-peers.h"
 #include "vorla-config.h"
 #include "x-test.h"
@@ -171,8 +172,8 @@ TEST_F(MdiSessionTest, VeryLongSectionNameSavesAndRestores) {
 TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
   vorla_test::ScratchHome home;
   vorla_test::XServer xvfb;
-  ASSERT_FALSE(xvfb.display().empty()) << xvfb.spawn_error();
-  const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(), "HOME=" + home.path(),
+  ASSERT_FALSE(xvfb.name().empty());
+  const std::vector<std::string> env = {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(),
                                         "SESSION_MANAGER", vorla_test::kLeakSuppressions};
   auto run = [&](const std::vector<std::string> &argv) {
     Peer app(argv, env);
@@ -186,8 +187,8 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
     ASSERT_GE(saved.size(), 3u) << mode;
     EXPECT_EQ(restored, saved) << mode;
     if (std::string(mode) == "notebook") {
-      EXPECT_EQ(saved, Lines({"mode 0", "window 40 50 420 300 views Alpha Beta shows Alpha",
-                              "window 520 80 360 260 views Alpha shows Alpha", "active Alpha"}));
+      EXPECT_EQ(saved, Lines({"mode 0", "window 20 30 300 220 views Alpha Beta shows Alpha",
+                              "window 340 40 280 200 views Alpha shows Alpha", "active Alpha"}));
     } else {
       EXPECT_EQ(saved.size(), 5u);
       EXPECT_EQ(saved.back(), "active Beta");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "orb-peers.h"  // a private X server
 #include "session-peers.h"
 #include "vorla-winhints.h"
 #include "x-test.h"
@@ -310,9 +311,9 @@ TEST(WinHintsChecks, UnrealizedWindowFailsTheCheck) {
 // layer before it is mapped stays above a normal window mapped after it.
 TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   vorla_test::ScratchHome home;
-  vorla_test::XServer xvfb("800x600x24");
-  ASSERT_FALSE(xvfb.display().empty()) << xvfb.spawn_error();
-  const std::string &display = xvfb.display();
+  vorla_test::XServer xvfb;
+  ASSERT_FALSE(xvfb.name().empty());
+  const std::string &display = xvfb.name();
   Peer icewm({"icewm"}, {"DISPLAY=" + display});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
   Peer app({VORLA_TEST_SESSION_CLIENT, "--layer-check"}, {"DISPLAY=" + display, "SESSION_MANAGER"});
