@@ -23,6 +23,11 @@
 
 namespace vorla_test {
 
+// For a peer that is a program of ours: the sanitizer build's leak
+// checker reads the same suppressions as the test programs do.
+inline const std::string kLeakSuppressions =
+    "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+
 class Peer {
  public:
   // env: "NAME=VALUE" sets, "NAME" alone removes a variable.
