@@ -18,22 +18,24 @@
 #include <string>
 #include <vector>
 
+#include "gtk-pagrix.h"
 #include "pagrix-debug.h"
 #include "pagrix-parse.h"
+#include "pagrix-private.h"
 #include "parse-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"
 
 const char *const HTML_TOKENS[PAGRIX_NUM_TOKENS] = {
-    "!doctype", "a",      "address", "applet",   "area",    "b",        "base",     "basefont",
-    "big",      "blockquote", "body", "br",      "caption", "center",   "cite",     "code",
-    "dd",       "dfn",    "dir",     "div",      "dl",      "dt",       "em",       "font",
-    "form",     "frame",  "frameset", "h1",      "h2",      "h3",       "h4",       "h5",
-    "h6",       "head",   "hr",      "html",     "i",       "img",      "input",    "isindex",
-    "kbd",      "li",     "link",    "map",      "menu",    "meta",     "noframes", "ol",
-    "option",   "p",      "param",   "pre",      "samp",    "script",   "select",   "small",
-    "strike",   "strong", "style",   "sub",      "sup",     "tab",      "table",    "td",
-    "textarea", "th",     "title",   "tr",       "tt",      "u",        "ul",       "var",
+    "!doctype",  "a",          "address",  "applet", "area",    "b",      "base",     "basefont",
+    "big",       "blockquote", "body",     "br",     "caption", "center", "cite",     "code",
+    "dd",        "dfn",        "dir",      "div",    "dl",      "dt",     "em",       "font",
+    "form",      "frame",      "frameset", "h1",     "h2",      "h3",     "h4",       "h5",
+    "h6",        "head",       "hr",       "html",   "i",       "img",    "input",    "isindex",
+    "kbd",       "li",         "link",     "map",    "menu",    "meta",   "noframes", "ol",
+    "option",    "p",          "param",    "pre",    "samp",    "script", "select",   "small",
+    "strike",    "strong",     "style",    "sub",    "sup",     "tab",    "table",    "td",
+    "textarea",  "th",         "title",    "tr",     "tt",      "u",      "ul",       "var",
     "plain text"};
 
 namespace {
@@ -42,34 +44,32 @@ namespace {
 
 // One bit per group an element belongs to.
 enum : unsigned {
-  G_EMPTY = 1u << 0,        // no end tag
-  G_HEAD = 1u << 1,         // not body content
-  G_OPTIONAL_END = 1u << 2, // closed silently by what closes it
-  G_SELF_NEST = 1u << 3,    // may be opened inside itself
-  G_FLOW = 1u << 4,         // flow containers
-  G_TEXT_CONT = 1u << 5,    // text containers
-  G_TEXT_LEVEL = 1u << 6,   // text-level elements
-  G_BLOCK = 1u << 7,        // block-level elements
-  G_LIST = 1u << 8,         // ul, ol, dir, menu
-  G_HEADING = 1u << 9,      // h1 to h6
-  G_TEXT_CONTENT = 1u << 10,    // what the text-level containers may hold
-  G_BODY_CONTENT = 1u << 11,    // what body and noframes may hold
-  G_PRE_CONTENT = 1u << 12,     // what pre may hold
-  G_FLOW_CONTENT = 1u << 13,    // what dd and li may hold
-  G_TEXT_HOLDER = 1u << 14,     // a, b, big, ... and h1 to h6 as containers
+  G_EMPTY = 1u << 0,          // no end tag
+  G_HEAD = 1u << 1,           // not body content
+  G_OPTIONAL_END = 1u << 2,   // closed silently by what closes it
+  G_SELF_NEST = 1u << 3,      // may be opened inside itself
+  G_FLOW = 1u << 4,           // flow containers
+  G_TEXT_CONT = 1u << 5,      // text containers
+  G_TEXT_LEVEL = 1u << 6,     // text-level elements
+  G_BLOCK = 1u << 7,          // block-level elements
+  G_LIST = 1u << 8,           // ul, ol, dir, menu
+  G_HEADING = 1u << 9,        // h1 to h6
+  G_TEXT_CONTENT = 1u << 10,  // what the text-level containers may hold
+  G_BODY_CONTENT = 1u << 11,  // what body and noframes may hold
+  G_PRE_CONTENT = 1u << 12,   // what pre may hold
+  G_FLOW_CONTENT = 1u << 13,  // what dd and li may hold
+  G_TEXT_HOLDER = 1u << 14,   // a, b, big, ... and h1 to h6 as containers
 };
 
 unsigned groups[PAGRIX_NUM_TOKENS];
 
 void add_group(unsigned group, std::initializer_list<int> ids) {
-  for (int id : ids)
-    groups[id] |= group;
+  for (int id : ids) groups[id] |= group;
 }
 
 void init_groups() {
   static bool done = false;
-  if (done)
-    return;
+  if (done) return;
   done = true;
   add_group(G_EMPTY, {PAGRIX_TAG_DOCTYPE, PAGRIX_TAG_AREA, PAGRIX_TAG_BASE, PAGRIX_TAG_BASEFONT,
                       PAGRIX_TAG_BR, PAGRIX_TAG_FRAME, PAGRIX_TAG_HR, PAGRIX_TAG_IMG,
@@ -81,80 +81,88 @@ void init_groups() {
   add_group(G_OPTIONAL_END, {PAGRIX_TAG_DD, PAGRIX_TAG_DT, PAGRIX_TAG_LI, PAGRIX_TAG_OPTION,
                              PAGRIX_TAG_P, PAGRIX_TAG_TD, PAGRIX_TAG_TH, PAGRIX_TAG_TR});
   add_group(G_SELF_NEST,
-            {PAGRIX_TAG_TT, PAGRIX_TAG_I, PAGRIX_TAG_B, PAGRIX_TAG_U, PAGRIX_TAG_STRIKE,
-             PAGRIX_TAG_BIG, PAGRIX_TAG_SMALL, PAGRIX_TAG_SUB, PAGRIX_TAG_SUP, PAGRIX_TAG_EM,
-             PAGRIX_TAG_STRONG, PAGRIX_TAG_DFN, PAGRIX_TAG_CODE, PAGRIX_TAG_SAMP, PAGRIX_TAG_KBD,
-             PAGRIX_TAG_VAR, PAGRIX_TAG_CITE, PAGRIX_TAG_FONT, PAGRIX_TAG_APPLET,
-             PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_DIV, PAGRIX_TAG_CENTER, PAGRIX_TAG_FRAMESET});
-  add_group(G_FLOW | G_TEXT_CONT,
-            {PAGRIX_TAG_BODY, PAGRIX_TAG_DIV, PAGRIX_TAG_CENTER, PAGRIX_TAG_BLOCKQUOTE,
-             PAGRIX_TAG_FORM, PAGRIX_TAG_TH, PAGRIX_TAG_TD, PAGRIX_TAG_DD, PAGRIX_TAG_LI,
-             PAGRIX_TAG_NOFRAMES});
+            {PAGRIX_TAG_TT,     PAGRIX_TAG_I,      PAGRIX_TAG_B,       PAGRIX_TAG_U,
+             PAGRIX_TAG_STRIKE, PAGRIX_TAG_BIG,    PAGRIX_TAG_SMALL,   PAGRIX_TAG_SUB,
+             PAGRIX_TAG_SUP,    PAGRIX_TAG_EM,     PAGRIX_TAG_STRONG,  PAGRIX_TAG_DFN,
+             PAGRIX_TAG_CODE,   PAGRIX_TAG_SAMP,   PAGRIX_TAG_KBD,     PAGRIX_TAG_VAR,
+             PAGRIX_TAG_CITE,   PAGRIX_TAG_FONT,   PAGRIX_TAG_APPLET,  PAGRIX_TAG_BLOCKQUOTE,
+             PAGRIX_TAG_DIV,    PAGRIX_TAG_CENTER, PAGRIX_TAG_FRAMESET});
+  add_group(
+      G_FLOW | G_TEXT_CONT,
+      {PAGRIX_TAG_BODY, PAGRIX_TAG_DIV, PAGRIX_TAG_CENTER, PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_FORM,
+       PAGRIX_TAG_TH, PAGRIX_TAG_TD, PAGRIX_TAG_DD, PAGRIX_TAG_LI, PAGRIX_TAG_NOFRAMES});
   add_group(G_TEXT_CONT,
-            {PAGRIX_TAG_TT, PAGRIX_TAG_I, PAGRIX_TAG_B, PAGRIX_TAG_U, PAGRIX_TAG_STRIKE,
-             PAGRIX_TAG_BIG, PAGRIX_TAG_SMALL, PAGRIX_TAG_SUB, PAGRIX_TAG_SUP, PAGRIX_TAG_EM,
-             PAGRIX_TAG_STRONG, PAGRIX_TAG_DFN, PAGRIX_TAG_CODE, PAGRIX_TAG_SAMP, PAGRIX_TAG_KBD,
-             PAGRIX_TAG_VAR, PAGRIX_TAG_CITE, PAGRIX_TAG_FONT, PAGRIX_TAG_P, PAGRIX_TAG_H1,
-             PAGRIX_TAG_H2, PAGRIX_TAG_H3, PAGRIX_TAG_H4, PAGRIX_TAG_H5, PAGRIX_TAG_H6,
-             PAGRIX_TAG_PRE, PAGRIX_TAG_ADDRESS, PAGRIX_TAG_APPLET, PAGRIX_TAG_CAPTION,
-             PAGRIX_TAG_A, PAGRIX_TAG_DT});
-  add_group(G_TEXT_LEVEL,
-            {PAGRIX_TAG_APPLET, PAGRIX_TAG_B, PAGRIX_TAG_BASEFONT, PAGRIX_TAG_BIG, PAGRIX_TAG_BR,
-             PAGRIX_TAG_CITE, PAGRIX_TAG_CODE, PAGRIX_TAG_DFN, PAGRIX_TAG_EM, PAGRIX_TAG_FONT,
-             PAGRIX_TAG_I, PAGRIX_TAG_INPUT, PAGRIX_TAG_KBD, PAGRIX_TAG_MAP, PAGRIX_TAG_SAMP,
-             PAGRIX_TAG_SELECT, PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE, PAGRIX_TAG_STRONG,
-             PAGRIX_TAG_SUB, PAGRIX_TAG_SUP, PAGRIX_TAG_TAB, PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT,
-             PAGRIX_TAG_U, PAGRIX_TAG_VAR});
-  add_group(G_BLOCK, {PAGRIX_TAG_ADDRESS, PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_CENTER,
-                      PAGRIX_TAG_DIR, PAGRIX_TAG_DIV, PAGRIX_TAG_DL, PAGRIX_TAG_H1, PAGRIX_TAG_H2,
-                      PAGRIX_TAG_H3, PAGRIX_TAG_H4, PAGRIX_TAG_H5, PAGRIX_TAG_H6, PAGRIX_TAG_HR,
-                      PAGRIX_TAG_MENU, PAGRIX_TAG_OL, PAGRIX_TAG_PRE, PAGRIX_TAG_TABLE,
-                      PAGRIX_TAG_UL});
+            {PAGRIX_TAG_TT,      PAGRIX_TAG_I,    PAGRIX_TAG_B,       PAGRIX_TAG_U,
+             PAGRIX_TAG_STRIKE,  PAGRIX_TAG_BIG,  PAGRIX_TAG_SMALL,   PAGRIX_TAG_SUB,
+             PAGRIX_TAG_SUP,     PAGRIX_TAG_EM,   PAGRIX_TAG_STRONG,  PAGRIX_TAG_DFN,
+             PAGRIX_TAG_CODE,    PAGRIX_TAG_SAMP, PAGRIX_TAG_KBD,     PAGRIX_TAG_VAR,
+             PAGRIX_TAG_CITE,    PAGRIX_TAG_FONT, PAGRIX_TAG_P,       PAGRIX_TAG_H1,
+             PAGRIX_TAG_H2,      PAGRIX_TAG_H3,   PAGRIX_TAG_H4,      PAGRIX_TAG_H5,
+             PAGRIX_TAG_H6,      PAGRIX_TAG_PRE,  PAGRIX_TAG_ADDRESS, PAGRIX_TAG_APPLET,
+             PAGRIX_TAG_CAPTION, PAGRIX_TAG_A,    PAGRIX_TAG_DT});
+  add_group(
+      G_TEXT_LEVEL,
+      {PAGRIX_TAG_APPLET, PAGRIX_TAG_B,     PAGRIX_TAG_BASEFONT, PAGRIX_TAG_BIG,    PAGRIX_TAG_BR,
+       PAGRIX_TAG_CITE,   PAGRIX_TAG_CODE,  PAGRIX_TAG_DFN,      PAGRIX_TAG_EM,     PAGRIX_TAG_FONT,
+       PAGRIX_TAG_I,      PAGRIX_TAG_INPUT, PAGRIX_TAG_KBD,      PAGRIX_TAG_MAP,    PAGRIX_TAG_SAMP,
+       PAGRIX_TAG_SELECT, PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE,   PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB,
+       PAGRIX_TAG_SUP,    PAGRIX_TAG_TAB,   PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT,     PAGRIX_TAG_U,
+       PAGRIX_TAG_VAR});
+  add_group(G_BLOCK, {PAGRIX_TAG_ADDRESS, PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_CENTER, PAGRIX_TAG_DIR,
+                      PAGRIX_TAG_DIV, PAGRIX_TAG_DL, PAGRIX_TAG_H1, PAGRIX_TAG_H2, PAGRIX_TAG_H3,
+                      PAGRIX_TAG_H4, PAGRIX_TAG_H5, PAGRIX_TAG_H6, PAGRIX_TAG_HR, PAGRIX_TAG_MENU,
+                      PAGRIX_TAG_OL, PAGRIX_TAG_PRE, PAGRIX_TAG_TABLE, PAGRIX_TAG_UL});
   add_group(G_LIST, {PAGRIX_TAG_UL, PAGRIX_TAG_OL, PAGRIX_TAG_DIR, PAGRIX_TAG_MENU});
-  add_group(G_HEADING, {PAGRIX_TAG_H1, PAGRIX_TAG_H2, PAGRIX_TAG_H3, PAGRIX_TAG_H4,
-                        PAGRIX_TAG_H5, PAGRIX_TAG_H6});
+  add_group(G_HEADING, {PAGRIX_TAG_H1, PAGRIX_TAG_H2, PAGRIX_TAG_H3, PAGRIX_TAG_H4, PAGRIX_TAG_H5,
+                        PAGRIX_TAG_H6});
   add_group(G_TEXT_CONTENT,
-            {PAGRIX_TAG_A, PAGRIX_TAG_APPLET, PAGRIX_TAG_B, PAGRIX_TAG_BIG, PAGRIX_TAG_BR,
-             PAGRIX_TAG_CITE, PAGRIX_TAG_CODE, PAGRIX_TAG_DFN, PAGRIX_TAG_EM, PAGRIX_TAG_FONT,
-             PAGRIX_TAG_I, PAGRIX_TAG_IMG, PAGRIX_TAG_INPUT, PAGRIX_TAG_KBD, PAGRIX_TAG_MAP,
-             PAGRIX_TAG_NOFRAMES, PAGRIX_TAG_SAMP, PAGRIX_TAG_SCRIPT, PAGRIX_TAG_SELECT,
-             PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE, PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB,
-             PAGRIX_TAG_SUP, PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT, PAGRIX_TAG_U, PAGRIX_TAG_VAR});
+            {PAGRIX_TAG_A,        PAGRIX_TAG_APPLET, PAGRIX_TAG_B,      PAGRIX_TAG_BIG,
+             PAGRIX_TAG_BR,       PAGRIX_TAG_CITE,   PAGRIX_TAG_CODE,   PAGRIX_TAG_DFN,
+             PAGRIX_TAG_EM,       PAGRIX_TAG_FONT,   PAGRIX_TAG_I,      PAGRIX_TAG_IMG,
+             PAGRIX_TAG_INPUT,    PAGRIX_TAG_KBD,    PAGRIX_TAG_MAP,    PAGRIX_TAG_NOFRAMES,
+             PAGRIX_TAG_SAMP,     PAGRIX_TAG_SCRIPT, PAGRIX_TAG_SELECT, PAGRIX_TAG_SMALL,
+             PAGRIX_TAG_STRIKE,   PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB,    PAGRIX_TAG_SUP,
+             PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT,     PAGRIX_TAG_U,      PAGRIX_TAG_VAR});
   add_group(G_BODY_CONTENT,
-            {PAGRIX_TAG_A, PAGRIX_TAG_ADDRESS, PAGRIX_TAG_APPLET, PAGRIX_TAG_B, PAGRIX_TAG_BIG,
-             PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_BR, PAGRIX_TAG_CENTER, PAGRIX_TAG_CITE,
-             PAGRIX_TAG_CODE, PAGRIX_TAG_DFN, PAGRIX_TAG_DIR, PAGRIX_TAG_DIV, PAGRIX_TAG_DL,
-             PAGRIX_TAG_EM, PAGRIX_TAG_FONT, PAGRIX_TAG_FORM, PAGRIX_TAG_H1, PAGRIX_TAG_H2,
-             PAGRIX_TAG_H3, PAGRIX_TAG_H4, PAGRIX_TAG_H5, PAGRIX_TAG_H6, PAGRIX_TAG_HR,
-             PAGRIX_TAG_I, PAGRIX_TAG_IMG, PAGRIX_TAG_INPUT, PAGRIX_TAG_KBD, PAGRIX_TAG_MAP,
-             PAGRIX_TAG_MENU, PAGRIX_TAG_NOFRAMES, PAGRIX_TAG_OL, PAGRIX_TAG_P, PAGRIX_TAG_PRE,
-             PAGRIX_TAG_SAMP, PAGRIX_TAG_SELECT, PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE,
-             PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB, PAGRIX_TAG_SUP, PAGRIX_TAG_TABLE,
-             PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT, PAGRIX_TAG_U, PAGRIX_TAG_UL, PAGRIX_TAG_VAR});
+            {PAGRIX_TAG_A,     PAGRIX_TAG_ADDRESS,    PAGRIX_TAG_APPLET,   PAGRIX_TAG_B,
+             PAGRIX_TAG_BIG,   PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_BR,       PAGRIX_TAG_CENTER,
+             PAGRIX_TAG_CITE,  PAGRIX_TAG_CODE,       PAGRIX_TAG_DFN,      PAGRIX_TAG_DIR,
+             PAGRIX_TAG_DIV,   PAGRIX_TAG_DL,         PAGRIX_TAG_EM,       PAGRIX_TAG_FONT,
+             PAGRIX_TAG_FORM,  PAGRIX_TAG_H1,         PAGRIX_TAG_H2,       PAGRIX_TAG_H3,
+             PAGRIX_TAG_H4,    PAGRIX_TAG_H5,         PAGRIX_TAG_H6,       PAGRIX_TAG_HR,
+             PAGRIX_TAG_I,     PAGRIX_TAG_IMG,        PAGRIX_TAG_INPUT,    PAGRIX_TAG_KBD,
+             PAGRIX_TAG_MAP,   PAGRIX_TAG_MENU,       PAGRIX_TAG_NOFRAMES, PAGRIX_TAG_OL,
+             PAGRIX_TAG_P,     PAGRIX_TAG_PRE,        PAGRIX_TAG_SAMP,     PAGRIX_TAG_SELECT,
+             PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE,     PAGRIX_TAG_STRONG,   PAGRIX_TAG_SUB,
+             PAGRIX_TAG_SUP,   PAGRIX_TAG_TABLE,      PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT,
+             PAGRIX_TAG_U,     PAGRIX_TAG_UL,         PAGRIX_TAG_VAR});
   add_group(G_PRE_CONTENT,
-            {PAGRIX_TAG_A, PAGRIX_TAG_APPLET, PAGRIX_TAG_B, PAGRIX_TAG_BR, PAGRIX_TAG_CITE,
-             PAGRIX_TAG_CODE, PAGRIX_TAG_DFN, PAGRIX_TAG_EM, PAGRIX_TAG_FONT, PAGRIX_TAG_I,
-             PAGRIX_TAG_INPUT, PAGRIX_TAG_KBD, PAGRIX_TAG_MAP, PAGRIX_TAG_NOFRAMES,
-             PAGRIX_TAG_SAMP, PAGRIX_TAG_SCRIPT, PAGRIX_TAG_SELECT, PAGRIX_TAG_STRIKE,
-             PAGRIX_TAG_STRONG, PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT, PAGRIX_TAG_U,
-             PAGRIX_TAG_VAR});
+            {PAGRIX_TAG_A,      PAGRIX_TAG_APPLET,   PAGRIX_TAG_B,      PAGRIX_TAG_BR,
+             PAGRIX_TAG_CITE,   PAGRIX_TAG_CODE,     PAGRIX_TAG_DFN,    PAGRIX_TAG_EM,
+             PAGRIX_TAG_FONT,   PAGRIX_TAG_I,        PAGRIX_TAG_INPUT,  PAGRIX_TAG_KBD,
+             PAGRIX_TAG_MAP,    PAGRIX_TAG_NOFRAMES, PAGRIX_TAG_SAMP,   PAGRIX_TAG_SCRIPT,
+             PAGRIX_TAG_SELECT, PAGRIX_TAG_STRIKE,   PAGRIX_TAG_STRONG, PAGRIX_TAG_TEXTAREA,
+             PAGRIX_TAG_TT,     PAGRIX_TAG_U,        PAGRIX_TAG_VAR});
   add_group(G_FLOW_CONTENT,
-            {PAGRIX_TAG_A, PAGRIX_TAG_APPLET, PAGRIX_TAG_B, PAGRIX_TAG_BIG,
-             PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_BR, PAGRIX_TAG_CENTER, PAGRIX_TAG_CITE,
-             PAGRIX_TAG_CODE, PAGRIX_TAG_DFN, PAGRIX_TAG_DIR, PAGRIX_TAG_DIV, PAGRIX_TAG_DL,
-             PAGRIX_TAG_EM, PAGRIX_TAG_FONT, PAGRIX_TAG_FORM, PAGRIX_TAG_HR, PAGRIX_TAG_I,
-             PAGRIX_TAG_IMG, PAGRIX_TAG_INPUT, PAGRIX_TAG_KBD, PAGRIX_TAG_MAP, PAGRIX_TAG_MENU,
-             PAGRIX_TAG_NOFRAMES, PAGRIX_TAG_OL, PAGRIX_TAG_P, PAGRIX_TAG_PRE, PAGRIX_TAG_SAMP,
-             PAGRIX_TAG_SCRIPT, PAGRIX_TAG_SELECT, PAGRIX_TAG_SMALL, PAGRIX_TAG_STRIKE,
-             PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB, PAGRIX_TAG_SUP, PAGRIX_TAG_TABLE,
-             PAGRIX_TAG_TEXTAREA, PAGRIX_TAG_TT, PAGRIX_TAG_U, PAGRIX_TAG_UL, PAGRIX_TAG_VAR});
-  add_group(G_TEXT_HOLDER,
-            {PAGRIX_TAG_A, PAGRIX_TAG_B, PAGRIX_TAG_BIG, PAGRIX_TAG_CAPTION, PAGRIX_TAG_CITE,
-             PAGRIX_TAG_CODE, PAGRIX_TAG_DFN, PAGRIX_TAG_DT, PAGRIX_TAG_EM, PAGRIX_TAG_FONT,
-             PAGRIX_TAG_I, PAGRIX_TAG_KBD, PAGRIX_TAG_P, PAGRIX_TAG_SAMP, PAGRIX_TAG_SMALL,
-             PAGRIX_TAG_STRIKE, PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB, PAGRIX_TAG_SUP, PAGRIX_TAG_TAB,
-             PAGRIX_TAG_TT, PAGRIX_TAG_U, PAGRIX_TAG_VAR, PAGRIX_TAG_H1, PAGRIX_TAG_H2,
-             PAGRIX_TAG_H3, PAGRIX_TAG_H4, PAGRIX_TAG_H5, PAGRIX_TAG_H6});
+            {PAGRIX_TAG_A,          PAGRIX_TAG_APPLET, PAGRIX_TAG_B,      PAGRIX_TAG_BIG,
+             PAGRIX_TAG_BLOCKQUOTE, PAGRIX_TAG_BR,     PAGRIX_TAG_CENTER, PAGRIX_TAG_CITE,
+             PAGRIX_TAG_CODE,       PAGRIX_TAG_DFN,    PAGRIX_TAG_DIR,    PAGRIX_TAG_DIV,
+             PAGRIX_TAG_DL,         PAGRIX_TAG_EM,     PAGRIX_TAG_FONT,   PAGRIX_TAG_FORM,
+             PAGRIX_TAG_HR,         PAGRIX_TAG_I,      PAGRIX_TAG_IMG,    PAGRIX_TAG_INPUT,
+             PAGRIX_TAG_KBD,        PAGRIX_TAG_MAP,    PAGRIX_TAG_MENU,   PAGRIX_TAG_NOFRAMES,
+             PAGRIX_TAG_OL,         PAGRIX_TAG_P,      PAGRIX_TAG_PRE,    PAGRIX_TAG_SAMP,
+             PAGRIX_TAG_SCRIPT,     PAGRIX_TAG_SELECT, PAGRIX_TAG_SMALL,  PAGRIX_TAG_STRIKE,
+             PAGRIX_TAG_STRONG,     PAGRIX_TAG_SUB,    PAGRIX_TAG_SUP,    PAGRIX_TAG_TABLE,
+             PAGRIX_TAG_TEXTAREA,   PAGRIX_TAG_TT,     PAGRIX_TAG_U,      PAGRIX_TAG_UL,
+             PAGRIX_TAG_VAR});
+  add_group(
+      G_TEXT_HOLDER,
+      {PAGRIX_TAG_A,      PAGRIX_TAG_B,      PAGRIX_TAG_BIG, PAGRIX_TAG_CAPTION, PAGRIX_TAG_CITE,
+       PAGRIX_TAG_CODE,   PAGRIX_TAG_DFN,    PAGRIX_TAG_DT,  PAGRIX_TAG_EM,      PAGRIX_TAG_FONT,
+       PAGRIX_TAG_I,      PAGRIX_TAG_KBD,    PAGRIX_TAG_P,   PAGRIX_TAG_SAMP,    PAGRIX_TAG_SMALL,
+       PAGRIX_TAG_STRIKE, PAGRIX_TAG_STRONG, PAGRIX_TAG_SUB, PAGRIX_TAG_SUP,     PAGRIX_TAG_TAB,
+       PAGRIX_TAG_TT,     PAGRIX_TAG_U,      PAGRIX_TAG_VAR, PAGRIX_TAG_H1,      PAGRIX_TAG_H2,
+       PAGRIX_TAG_H3,     PAGRIX_TAG_H4,     PAGRIX_TAG_H5,  PAGRIX_TAG_H6});
 }
 
 inline bool valid_id(int id) { return id >= 0 && id < PAGRIX_NUM_TOKENS; }
@@ -204,7 +212,7 @@ struct Priv {
   const char *line_pos = nullptr;          // newlines are counted up to here
   const char *script_from = nullptr;       // cached search for a script end
   const char *script_end = nullptr;
-  const char *slash_from = nullptr;        // cached search for the next "/"
+  const char *slash_from = nullptr;  // cached search for the next "/"
   const char *slash_at = nullptr;
 };
 
@@ -216,12 +224,10 @@ inline bool nothing_open(Parser *p) { return p->state_stack == &p->state_base; }
 // Advances the line count to pos (every newline, also in tags and comments).
 void sync_line(Parser *p, const char *pos) {
   Priv *pv = priv(p);
-  if (pv->line_pos == nullptr || pos <= pv->line_pos)
-    return;
+  if (pv->line_pos == nullptr || pos <= pv->line_pos) return;
   for (const char *c = pv->line_pos; c < pos; c++) {
     c = static_cast<const char *>(memchr(c, '\n', (size_t)(pos - c)));
-    if (c == nullptr)
-      break;
+    if (c == nullptr) break;
     p->line++;
   }
   pv->line_pos = pos;
@@ -233,10 +239,8 @@ void append_object(Parser *p, PagrixObject *obj) {
   p->current->next = obj;
   p->current = obj;
   Priv *pv = priv(p);
-  if (obj->id != PAGRIX_TAG_TEXT)
-    pv->last_non_text = obj;
-  if (obj->terminated)
-    pv->with_end.push_back(obj);
+  if (obj->id != PAGRIX_TAG_TEXT) pv->last_non_text = obj;
+  if (obj->terminated) pv->with_end.push_back(obj);
   if (obj->id == PAGRIX_TAG_TEXT)
     p->num_text++;
   else
@@ -248,10 +252,8 @@ const char *name_of(int id) { return valid_id(id) ? HTML_TOKENS[id] : "(none)"; 
 // The warnings of the repair rules. Every kind but the unknown element
 // clears the conforming flag; nothing is reported with an empty mask.
 void parser_warning(Parser *p, unsigned kind, const std::string &message) {
-  if (p == nullptr || p->bad_html_warnings == 0)
-    return;
-  if (kind != PAGRIX_WARN_UNKNOWN_ELEMENT)
-    p->conforming = 0;
+  if (p == nullptr || p->bad_html_warnings == 0) return;
+  if (kind != PAGRIX_WARN_UNKNOWN_ELEMENT) p->conforming = 0;
   if (p->bad_html_warnings & kind)
     __PagrixWarning(p->widget, __FILE__, __LINE__, "_ParserVerify", "%s\n    (line %i in input)",
                     message.c_str(), p->line);
@@ -269,31 +271,26 @@ std::string printf_string(const char *fmt, ...) {
 }
 
 void violation(Parser *p, int e, int s) {
-  parser_warning(p, PAGRIX_WARN_VIOLATION,
-                 printf_string("HTML Violation: %s may not occur inside %s", name_of(e), name_of(s)));
+  parser_warning(
+      p, PAGRIX_WARN_VIOLATION,
+      printf_string("HTML Violation: %s may not occur inside %s", name_of(e), name_of(s)));
 }
 
 void unknown_element(Parser *p) {
-  if (p->bad_html_warnings == 0)
-    return;
+  if (p->bad_html_warnings == 0) return;
   int start = p->cstart, end = p->cend;
-  if (start < 0)
-    start = 0;
-  if (end > p->len)
-    end = p->len;
-  if (end - start > 127)
-    end = start + 127;
+  if (start < 0) start = 0;
+  if (end > p->len) end = p->len;
+  if (end - start > 127) end = start + 127;
   std::string text = "<";
-  if (end > start)
-    text.append(p->source + start, (size_t)(end - start));
+  if (end > start) text.append(p->source + start, (size_t)(end - start));
   text += ">: unknown HTML identifier.";
   parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, text);
 }
 
 void debug_line(const char *fmt, ...) G_GNUC_PRINTF(1, 2);
 void debug_line(const char *fmt, ...) {
-  if (!PAGRIX_DEBUG_LEVELS_DEFINED[4])
-    return;
+  if (!PAGRIX_DEBUG_LEVELS_DEFINED[4]) return;
   va_list args;
   va_start(args, fmt);
   char *s = g_strdup_vprintf(fmt, args);
@@ -352,15 +349,13 @@ int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
     int mid = (lo + hi) / 2;
     search_steps++;
     int c = strcmp(token, HTML_TOKENS[mid]);
-    if (c == 0)
-      return mid;
+    if (c == 0) return mid;
     if (c < 0)
       hi = mid - 1;
     else
       lo = mid + 1;
   }
-  if (warn && parser && parser->bad_html_warnings)
-    unknown_element(parser);
+  if (warn && parser && parser->bad_html_warnings) unknown_element(parser);
   return -1;
 }
 
@@ -375,34 +370,29 @@ void _ParserPushState(Parser *parser, int id) {
   entry->id = id;
   entry->next = parser->state_stack;
   parser->state_stack = entry;
-  if (valid_id(id))
-    priv(parser)->open_count[id]++;
+  if (valid_id(id)) priv(parser)->open_count[id]++;
 }
 
 int _ParserPopState(Parser *parser) {
   vorla_return_val_if_fail(parser != NULL, 0);
   PagrixParserState *entry = parser->state_stack;
-  if (entry == &parser->state_base || entry->next == NULL)
-    return entry->id;
+  if (entry == &parser->state_base || entry->next == NULL) return entry->id;
   int id = entry->id;
   parser->state_stack = entry->next;
-  if (valid_id(id))
-    priv(parser)->open_count[id]--;
+  if (valid_id(id)) priv(parser)->open_count[id]--;
   free(entry);
   return id;
 }
 
 gboolean _ParserOnStack(Parser *parser, int id) {
   vorla_return_val_if_fail(parser != NULL, FALSE);
-  if (id == parser->state_base.id)
-    return TRUE;
+  if (id == parser->state_base.id) return TRUE;
   return valid_id(id) && priv(parser)->open_count[id] > 0;
 }
 
 void _ParserClearStack(Parser *parser) {
   vorla_return_if_fail(parser != NULL);
-  while (parser->state_stack != &parser->state_base)
-    _ParserPopState(parser);
+  while (parser->state_stack != &parser->state_base) _ParserPopState(parser);
   parser->state_base.id = 0;
   parser->state_base.next = NULL;
 }
@@ -412,103 +402,75 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
   const int *count = priv(parser)->open_count;
   switch (current) {
     case PAGRIX_TAG_DOCTYPE:
-    case PAGRIX_TAG_TEXT:
-      return kAllowed;
-    case PAGRIX_TAG_HTML:
-      return state == 0 ? kAllowed : kRefused;
+    case PAGRIX_TAG_TEXT: return kAllowed;
+    case PAGRIX_TAG_HTML: return state == 0 ? kAllowed : kRefused;
     case PAGRIX_TAG_BODY:
-      if (state == PAGRIX_TAG_HTML || state == PAGRIX_TAG_FRAMESET)
-        return kAllowed;
+      if (state == PAGRIX_TAG_HTML || state == PAGRIX_TAG_FRAMESET) return kAllowed;
       return state == PAGRIX_TAG_HEAD ? PAGRIX_TAG_HEAD : PAGRIX_TAG_HTML;
     case PAGRIX_TAG_HEAD:
     case PAGRIX_TAG_FRAMESET:
       return state == PAGRIX_TAG_HTML || state == PAGRIX_TAG_FRAMESET ? kAllowed : PAGRIX_TAG_HTML;
-    case PAGRIX_TAG_NOFRAMES:
-      return state == PAGRIX_TAG_HTML ? kAllowed : PAGRIX_TAG_HTML;
-    case PAGRIX_TAG_FRAME:
-      return state == PAGRIX_TAG_FRAMESET ? kAllowed : PAGRIX_TAG_FRAMESET;
+    case PAGRIX_TAG_NOFRAMES: return state == PAGRIX_TAG_HTML ? kAllowed : PAGRIX_TAG_HTML;
+    case PAGRIX_TAG_FRAME: return state == PAGRIX_TAG_FRAMESET ? kAllowed : PAGRIX_TAG_FRAMESET;
     case PAGRIX_TAG_BASE:
     case PAGRIX_TAG_ISINDEX:
     case PAGRIX_TAG_LINK:
     case PAGRIX_TAG_META:
     case PAGRIX_TAG_SCRIPT:
     case PAGRIX_TAG_STYLE:
-    case PAGRIX_TAG_TITLE:
-      return state == PAGRIX_TAG_HEAD ? kAllowed : PAGRIX_TAG_HEAD;
-    case PAGRIX_TAG_AREA:
-      return state == PAGRIX_TAG_MAP ? kAllowed : PAGRIX_TAG_MAP;
-    case PAGRIX_TAG_OPTION:
-      return state == PAGRIX_TAG_SELECT ? kAllowed : PAGRIX_TAG_SELECT;
-    case PAGRIX_TAG_PARAM:
-      return state == PAGRIX_TAG_APPLET ? kAllowed : PAGRIX_TAG_APPLET;
+    case PAGRIX_TAG_TITLE: return state == PAGRIX_TAG_HEAD ? kAllowed : PAGRIX_TAG_HEAD;
+    case PAGRIX_TAG_AREA: return state == PAGRIX_TAG_MAP ? kAllowed : PAGRIX_TAG_MAP;
+    case PAGRIX_TAG_OPTION: return state == PAGRIX_TAG_SELECT ? kAllowed : PAGRIX_TAG_SELECT;
+    case PAGRIX_TAG_PARAM: return state == PAGRIX_TAG_APPLET ? kAllowed : PAGRIX_TAG_APPLET;
     case PAGRIX_TAG_CAPTION:
-    case PAGRIX_TAG_TR:
-      return state == PAGRIX_TAG_TABLE ? kAllowed : kRefused;
+    case PAGRIX_TAG_TR: return state == PAGRIX_TAG_TABLE ? kAllowed : kRefused;
     case PAGRIX_TAG_TD:
     case PAGRIX_TAG_TH:
-      if (state == PAGRIX_TAG_TR)
-        return kAllowed;
-      if (state == current)
-        return PAGRIX_TAG_TR;
+      if (state == PAGRIX_TAG_TR) return kAllowed;
+      if (state == current) return PAGRIX_TAG_TR;
       return count[PAGRIX_TAG_TR] > 0 ? kRefused : PAGRIX_TAG_TR;
     case PAGRIX_TAG_DD:
     case PAGRIX_TAG_DT:
-      if (state == PAGRIX_TAG_DL)
-        return kAllowed;
+      if (state == PAGRIX_TAG_DL) return kAllowed;
       return count[PAGRIX_TAG_DL] > 0 ? kRefused : PAGRIX_TAG_DL;
     case PAGRIX_TAG_LI:
-      if (in_group(state, G_LIST))
-        return kAllowed;
+      if (in_group(state, G_LIST)) return kAllowed;
       // The top is no list here, so any list entry lies below it.
       if (count[PAGRIX_TAG_UL] + count[PAGRIX_TAG_OL] + count[PAGRIX_TAG_DIR] +
-              count[PAGRIX_TAG_MENU] > 0)
+              count[PAGRIX_TAG_MENU] >
+          0)
         return kRefused;
       return PAGRIX_TAG_UL;
     case PAGRIX_TAG_A:
-      if (state == PAGRIX_TAG_A)
-        return kRefused;
+      if (state == PAGRIX_TAG_A) return kRefused;
       return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
     case PAGRIX_TAG_IMG:
       if (state == PAGRIX_TAG_PRE) {
-        if (parser->strict_checking)
-          return kRefused;
+        if (parser->strict_checking) return kRefused;
         violation(parser, current, state);
       }
       return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
     case PAGRIX_TAG_P:
-      if (in_group(state, G_FLOW) || state == PAGRIX_TAG_ADDRESS)
-        return kAllowed;
-      if (in_group(state, G_LIST))
-        return PAGRIX_TAG_LI;
-      if (state == PAGRIX_TAG_DL)
-        return PAGRIX_TAG_DD;
-      if (state == PAGRIX_TAG_TABLE)
-        return PAGRIX_TAG_TD;
-      if (parser->strict_checking)
-        return kRefused;
+      if (in_group(state, G_FLOW) || state == PAGRIX_TAG_ADDRESS) return kAllowed;
+      if (in_group(state, G_LIST)) return PAGRIX_TAG_LI;
+      if (state == PAGRIX_TAG_DL) return PAGRIX_TAG_DD;
+      if (state == PAGRIX_TAG_TABLE) return PAGRIX_TAG_TD;
+      if (parser->strict_checking) return kRefused;
       violation(parser, current, state);
       return kAllowed;
     case PAGRIX_TAG_FORM:
-      if (state == PAGRIX_TAG_FORM)
-        return kRefused;
+      if (state == PAGRIX_TAG_FORM) return kRefused;
       break;
-    default:
-      break;
+    default: break;
   }
-  if (in_group(current, G_TEXT_LEVEL))
-    return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
+  if (in_group(current, G_TEXT_LEVEL)) return in_group(state, G_TEXT_CONT) ? kAllowed : kRefused;
   if (in_group(current, G_BLOCK) || current == PAGRIX_TAG_FORM) {
-    if (in_group(state, G_FLOW))
-      return kAllowed;
-    if (in_group(state, G_LIST))
-      return PAGRIX_TAG_LI;
-    if (state == PAGRIX_TAG_DL)
-      return PAGRIX_TAG_DD;
-    if (state == PAGRIX_TAG_TABLE)
-      return PAGRIX_TAG_TD;
+    if (in_group(state, G_FLOW)) return kAllowed;
+    if (in_group(state, G_LIST)) return PAGRIX_TAG_LI;
+    if (state == PAGRIX_TAG_DL) return PAGRIX_TAG_DD;
+    if (state == PAGRIX_TAG_TABLE) return PAGRIX_TAG_TD;
     if (current == PAGRIX_TAG_HR && parser->allow_stray_rules) {
-      if (parser->strict_checking)
-        return kRefused;
+      if (parser->strict_checking) return kRefused;
       violation(parser, current, state);
       return kAllowed;
     }
@@ -519,11 +481,9 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
 
 gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
   vorla_return_val_if_fail(parser != NULL, FALSE);
-  if (current == PAGRIX_TAG_TEXT)
-    return TRUE;
+  if (current == PAGRIX_TAG_TEXT) return TRUE;
   // Nothing open (the stack bottom): anything goes.
-  if (state == 0)
-    return TRUE;
+  if (state == 0) return TRUE;
   bool ok = false;
   switch (state) {
     case PAGRIX_TAG_BASE:
@@ -535,61 +495,38 @@ gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
     case PAGRIX_TAG_ISINDEX:
     case PAGRIX_TAG_LINK:
     case PAGRIX_TAG_META:
-    case PAGRIX_TAG_PARAM:
-      return TRUE;
+    case PAGRIX_TAG_PARAM: return TRUE;
     case PAGRIX_TAG_HTML:
       return current == PAGRIX_TAG_HTML || current == PAGRIX_TAG_BODY ||
              current == PAGRIX_TAG_HEAD || current == PAGRIX_TAG_FRAMESET;
-    case PAGRIX_TAG_FRAMESET:
-      return current == PAGRIX_TAG_FRAME || current == PAGRIX_TAG_FRAMESET;
-    case PAGRIX_TAG_FRAME:
-      return current == PAGRIX_TAG_FRAMESET;
+    case PAGRIX_TAG_FRAMESET: return current == PAGRIX_TAG_FRAME || current == PAGRIX_TAG_FRAMESET;
+    case PAGRIX_TAG_FRAME: return current == PAGRIX_TAG_FRAMESET;
     case PAGRIX_TAG_HEAD:
       return current == PAGRIX_TAG_TITLE || current == PAGRIX_TAG_ISINDEX ||
              current == PAGRIX_TAG_BASE || current == PAGRIX_TAG_SCRIPT ||
              current == PAGRIX_TAG_STYLE || current == PAGRIX_TAG_META ||
              current == PAGRIX_TAG_LINK;
     case PAGRIX_TAG_BODY:
-    case PAGRIX_TAG_NOFRAMES:
-      ok = in_group(current, G_BODY_CONTENT);
-      break;
+    case PAGRIX_TAG_NOFRAMES: ok = in_group(current, G_BODY_CONTENT); break;
     case PAGRIX_TAG_ADDRESS:
       ok = current == PAGRIX_TAG_P || in_group(current, G_TEXT_CONTENT);
       break;
     case PAGRIX_TAG_APPLET:
       ok = current == PAGRIX_TAG_PARAM || in_group(current, G_TEXT_CONTENT);
       break;
-    case PAGRIX_TAG_PRE:
-      ok = in_group(current, G_PRE_CONTENT);
-      break;
-    case PAGRIX_TAG_MAP:
-      ok = current == PAGRIX_TAG_AREA;
-      break;
-    case PAGRIX_TAG_AREA:
-      ok = false;
-      break;
-    case PAGRIX_TAG_SELECT:
-      ok = current == PAGRIX_TAG_OPTION;
-      break;
-    case PAGRIX_TAG_TABLE:
-      ok = current == PAGRIX_TAG_CAPTION || current == PAGRIX_TAG_TR;
-      break;
-    case PAGRIX_TAG_TR:
-      ok = current == PAGRIX_TAG_TH || current == PAGRIX_TAG_TD;
-      break;
+    case PAGRIX_TAG_PRE: ok = in_group(current, G_PRE_CONTENT); break;
+    case PAGRIX_TAG_MAP: ok = current == PAGRIX_TAG_AREA; break;
+    case PAGRIX_TAG_AREA: ok = false; break;
+    case PAGRIX_TAG_SELECT: ok = current == PAGRIX_TAG_OPTION; break;
+    case PAGRIX_TAG_TABLE: ok = current == PAGRIX_TAG_CAPTION || current == PAGRIX_TAG_TR; break;
+    case PAGRIX_TAG_TR: ok = current == PAGRIX_TAG_TH || current == PAGRIX_TAG_TD; break;
     case PAGRIX_TAG_DIR:
     case PAGRIX_TAG_MENU:
     case PAGRIX_TAG_OL:
-    case PAGRIX_TAG_UL:
-      ok = current == PAGRIX_TAG_LI;
-      break;
-    case PAGRIX_TAG_DL:
-      ok = current == PAGRIX_TAG_DT || current == PAGRIX_TAG_DD;
-      break;
+    case PAGRIX_TAG_UL: ok = current == PAGRIX_TAG_LI; break;
+    case PAGRIX_TAG_DL: ok = current == PAGRIX_TAG_DT || current == PAGRIX_TAG_DD; break;
     case PAGRIX_TAG_DD:
-    case PAGRIX_TAG_LI:
-      ok = in_group(current, G_FLOW_CONTENT);
-      break;
+    case PAGRIX_TAG_LI: ok = in_group(current, G_FLOW_CONTENT); break;
     case PAGRIX_TAG_BLOCKQUOTE:
     case PAGRIX_TAG_CENTER:
     case PAGRIX_TAG_DIV:
@@ -607,24 +544,20 @@ gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
     case PAGRIX_TAG_SCRIPT:
     case PAGRIX_TAG_STYLE:
     case PAGRIX_TAG_TEXTAREA:
-    case PAGRIX_TAG_TITLE:
-      ok = false;
-      break;
+    case PAGRIX_TAG_TITLE: ok = false; break;
     default:
       if (in_group(state, G_TEXT_HOLDER)) {
         ok = in_group(current, G_TEXT_CONTENT);
         if (!ok && in_group(state, G_HEADING) &&
             (current == PAGRIX_TAG_P || current == PAGRIX_TAG_DIV)) {
-          if (parser->strict_checking)
-            return FALSE;
+          if (parser->strict_checking) return FALSE;
           violation(parser, current, state);
           return TRUE;
         }
       }
       break;
   }
-  if (ok)
-    return TRUE;
+  if (ok) return TRUE;
   if (!parser->strict_checking && (current == PAGRIX_TAG_P || current == PAGRIX_TAG_DIV) &&
       (state == PAGRIX_TAG_UL || state == PAGRIX_TAG_OL || state == PAGRIX_TAG_DL ||
        state == PAGRIX_TAG_TABLE || state == PAGRIX_TAG_CAPTION)) {
@@ -681,8 +614,7 @@ Parser *_ParserCreate(const PagrixParserSettings *settings) {
 }
 
 void _ParserDelete(Parser *parser) {
-  if (parser == NULL)
-    return;
+  if (parser == NULL) return;
   // A list that was not handed out is freed with the record.
   if (parser->current != NULL && parser->current != parser->head && parser->head->next != NULL)
     _PagrixFreeObjects(parser->head->next);
@@ -706,8 +638,8 @@ void _PagrixFreeObjects(PagrixObject *objects) {
 
 void _ParserInsertElement(Parser *parser, const char *element, int new_id, gboolean is_end) {
   vorla_return_if_fail(parser != NULL && element != NULL);
-  PagrixObject *obj =
-      _ParserNewObject(parser, new_id, __wzl_strdup(element, __FILE__, __LINE__), NULL, is_end, TRUE);
+  PagrixObject *obj = _ParserNewObject(parser, new_id, __wzl_strdup(element, __FILE__, __LINE__),
+                                       NULL, is_end, TRUE);
   append_object(parser, obj);
   inserted_elements++;
   debug_line("parse.c: _ParserInsertElement, inserted %s%s (line %i)\n", is_end ? "/" : "", element,
@@ -719,8 +651,7 @@ void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
   size_t name_len = src->element ? strlen(src->element) : 0;
   size_t attr_len = src->attributes ? strlen(src->attributes) : 0;
   char *block = static_cast<char *>(__wzl_malloc(name_len + attr_len + 2, __FILE__, __LINE__));
-  if (name_len)
-    memcpy(block, src->element, name_len);
+  if (name_len) memcpy(block, src->element, name_len);
   block[name_len] = '\0';
   char *attributes = NULL;
   if (src->attributes) {
@@ -733,16 +664,14 @@ void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
 
 void _ParserStoreTextElement(Parser *parser, char *start, char *end) {
   vorla_return_if_fail(parser != NULL);
-  if (start == NULL || end == NULL || end <= start)
-    return;
+  if (start == NULL || end == NULL || end <= start) return;
   char *text = copy_span(start, (size_t)(end - start));
   append_object(parser, _ParserNewObject(parser, PAGRIX_TAG_TEXT, text, NULL, FALSE, FALSE));
 }
 
 void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
   vorla_return_if_fail(parser != NULL);
-  if (start == NULL || end == NULL || end <= start)
-    return;
+  if (start == NULL || end == NULL || end <= start) return;
   size_t len = (size_t)(end - start);
   char *text = static_cast<char *>(__wzl_malloc(len + 1, __FILE__, __LINE__));
   char *out = text + len;
@@ -785,8 +714,7 @@ void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
 gboolean _ParserTerminateElement(Parser *parser, const char *element, int current, int expect) {
   vorla_return_val_if_fail(parser != NULL && element != NULL, FALSE);
   PagrixParserState *below = parser->state_stack->next;
-  if (nothing_open(parser) || below == NULL || below->id != current)
-    return FALSE;
+  if (nothing_open(parser) || below == NULL || below->id != current) return FALSE;
   _ParserInsertElement(parser, element, expect, TRUE);
   _ParserPopState(parser);
   _ParserPopState(parser);
@@ -801,16 +729,13 @@ namespace {
 // are left without an end tag unless they are what e closes.
 void close_open(Parser *p, int s, int e) {
   bool silent = (nothing_open(p) || s == PAGRIX_TAG_HTML || s == PAGRIX_TAG_BODY) && s != e;
-  if (!silent)
-    _ParserInsertElement(p, HTML_TOKENS[s], s, TRUE);
+  if (!silent) _ParserInsertElement(p, HTML_TOKENS[s], s, TRUE);
   _ParserPopState(p);
 }
 
 int give_up(Parser *p, int e) {
-  if (nothing_open(p))
-    _ParserPushState(p, PAGRIX_TAG_HTML);
-  if (top_id(p) == PAGRIX_TAG_HTML)
-    _ParserPushState(p, PAGRIX_TAG_BODY);
+  if (nothing_open(p)) _ParserPushState(p, PAGRIX_TAG_HTML);
+  if (top_id(p) == PAGRIX_TAG_HTML) _ParserPushState(p, PAGRIX_TAG_BODY);
   parser_warning(p, PAGRIX_WARN_TERRIBLE,
                  printf_string("Terrible HTML! element %s completely out of balance", name_of(e)));
   removed_elements++;
@@ -829,10 +754,8 @@ int verify_start(Parser *p, int e) {
   int s = top_id(p);
   if (!_ParserIsElementTerminated(e)) {
     int r = _ParserCheckElementOccurance(p, e, s);
-    if (r == kAllowed)
-      return kStoredEmpty;
-    if (r == kRefused)
-      r = s;
+    if (r == kAllowed) return kStoredEmpty;
+    if (r == kRefused) r = s;
     violation(p, e, s);
     if (r == s) {
       // With nothing open there is nothing to close.
@@ -866,8 +789,7 @@ int verify_start(Parser *p, int e) {
     return kStoredTerminated;
   }
   for (int rounds = 0;; rounds++) {
-    if (rounds >= 5 || (rounds >= 1 && nothing_open(p)))
-      return give_up(p, e);
+    if (rounds >= 5 || (rounds >= 1 && nothing_open(p))) return give_up(p, e);
     if (_ParserCheckElementContent(p, e, s)) {
       _ParserPushState(p, e);
       return kStoredTerminated;
@@ -893,8 +815,7 @@ int verify_end(Parser *p, int e) {
     return kDropped;
   }
   for (int rounds = 0;; rounds++) {
-    if (rounds >= 5 || (rounds >= 1 && nothing_open(p)))
-      return give_up(p, e);
+    if (rounds >= 5 || (rounds >= 1 && nothing_open(p))) return give_up(p, e);
     int s = top_id(p);
     if (e == s) {
       _ParserPopState(p);
@@ -913,8 +834,7 @@ int verify_end(Parser *p, int e) {
       terminate = true;
     } else {
       int r = _ParserCheckElementOccurance(p, s, e);
-      if (r == kAllowed)
-        r = s;
+      if (r == kAllowed) r = s;
       if (r == kRefused) {
         terminate = true;
       } else if (in_group(s, G_OPTIONAL_END)) {
@@ -936,8 +856,7 @@ int verify_end(Parser *p, int e) {
       parser_warning(p, PAGRIX_WARN_UNBALANCED_TERMINATOR,
                      printf_string("Unbalanced terminator: got %s while %s is required.",
                                    name_of(e), name_of(s)));
-      if (_ParserTerminateElement(p, HTML_TOKENS[s], e, s))
-        return kStoredTerminated;
+      if (_ParserTerminateElement(p, HTML_TOKENS[s], e, s)) return kStoredTerminated;
       removed_elements++;
       return kDropped;
     }
@@ -957,15 +876,13 @@ namespace {
 // The empty tag <>: the last element is repeated.
 void repeat_last_tag(Parser *p) {
   PagrixObject *x = priv(p)->last_non_text;
-  if (x == nullptr)
-    return;
+  if (x == nullptr) return;
   if (in_group(x->id, G_OPTIONAL_END) && !x->is_end && x->id == top_id(p) && !nothing_open(p)) {
     _ParserInsertElement(p, HTML_TOKENS[x->id], x->id, TRUE);
     _ParserPopState(p);
   }
   _ParserCopyElement(p, x, FALSE);
-  if (x->terminated)
-    _ParserPushState(p, x->id);
+  if (x->terminated) _ParserPushState(p, x->id);
 }
 
 // The empty end tag </>: the last open element with a required end tag is
@@ -1003,15 +920,13 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
   p->cstart = (int)(start - p->source);
   p->cend = (int)(end - p->source);
   char *c = start;
-  while (c < end && is_space(*c))
-    c++;
+  while (c < end && is_space(*c)) c++;
   if (c < end && *c == '/') {
     piece.is_end = true;
     c++;
   }
   char *name_start = c;
-  while (c < end && !is_space(*c))
-    c++;
+  while (c < end && !is_space(*c)) c++;
   size_t name_len = (size_t)(c - name_start);
   const char *attr_start = nullptr;
   size_t attr_len = 0;
@@ -1057,7 +972,8 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
     memcpy(attributes, attr_start, attr_len);
     attributes[attr_len] = '\0';
   }
-  append_object(p, _ParserNewObject(p, piece.id, block, attributes, piece.is_end, verdict == kStoredTerminated));
+  append_object(p, _ParserNewObject(p, piece.id, block, attributes, piece.is_end,
+                                    verdict == kStoredTerminated));
   return piece;
 }
 
@@ -1065,11 +981,9 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
 // tag is one text object; returns where scanning continues.
 char *take_script_content(Parser *p, char *after_tag) {
   const char *end = find_script_end(p, after_tag);
-  if (end == nullptr)
-    return after_tag;
+  if (end == nullptr) return after_tag;
   sync_line(p, end);
-  if (end > after_tag)
-    _ParserStoreTextElement(p, after_tag, const_cast<char *>(end));
+  if (end > after_tag) _ParserStoreTextElement(p, after_tag, const_cast<char *>(end));
   return const_cast<char *>(end);
 }
 
@@ -1081,8 +995,7 @@ bool is_script(const Piece &piece) {
 
 char *_ParserStoreElement(Parser *parser, char *start, char *end) {
   vorla_return_val_if_fail(parser != NULL, end);
-  if (start == NULL || end == NULL || *end == '\0')
-    return end;
+  if (start == NULL || end == NULL || *end == '\0') return end;
   if (end == start) {
     repeat_last_tag(parser);
     return end + 1;
@@ -1096,14 +1009,11 @@ char *_ParserStoreElement(Parser *parser, char *start, char *end) {
     char *lt = static_cast<char *>(memchr(piece_start, '<', (size_t)(end - piece_start)));
     char *piece_end = lt ? lt : end;
     Piece piece = store_piece(parser, piece_start, piece_end, true);
-    if (is_script(piece))
-      script = true;
-    if (piece.dropped && piece.id >= 0)
-      break;
+    if (is_script(piece)) script = true;
+    if (piece.dropped && piece.id >= 0) break;
     piece_start = piece_end + 1;
   }
-  if (script)
-    return take_script_content(parser, end + 1);
+  if (script) return take_script_content(parser, end + 1);
   return end + 1;
 }
 
@@ -1112,15 +1022,12 @@ char *_ParserCutComment(Parser *parser, char *start) {
   char *q = start + 1;
   sync_line(parser, start);
   int first_line = parser->line;
-  if (*q == '>')
-    return q + 1;
+  if (*q == '>') return q + 1;
   int dashes = 0;
   char *end = nullptr;
   for (; *q; q++) {
-    if (*q == '-' && (q[1] == '-' || q[-1] == '-'))
-      dashes++;
-    if (*q != '>' || q[-1] != '-')
-      continue;
+    if (*q == '-' && (q[1] == '-' || q[-1] == '-')) dashes++;
+    if (*q != '>' || q[-1] != '-') continue;
     if (dashes % 4 == 0) {
       end = q;
       break;
@@ -1130,14 +1037,12 @@ char *_ParserCutComment(Parser *parser, char *start) {
     int more = 0;
     char *found = nullptr;
     for (char *f = q + 1; *f; f++) {
-      if (*f == '-' && (f[1] == '-' || f[-1] == '-'))
-        more++;
+      if (*f == '-' && (f[1] == '-' || f[-1] == '-')) more++;
       if (*f == '>' && f[-1] == '-' && f[-2] == '-') {
         found = f;
         break;
       }
-      if (*f == '<' && f[1] != '-')
-        break;
+      if (*f == '<' && f[1] != '-') break;
     }
     if (found) {
       dashes += more;
@@ -1159,22 +1064,18 @@ char *_ParserCutComment(Parser *parser, char *start) {
 
 PagrixObject *_ParserVerifyVerification(PagrixObject *objects) {
   PagrixObject *obj = objects;
-  while (obj && !obj->terminated)
-    obj = obj->next;
-  if (obj == NULL)
-    return NULL;
+  while (obj && !obj->terminated) obj = obj->next;
+  if (obj == NULL) return NULL;
   std::vector<int> stack;
   int current = obj->id;
   for (obj = obj->next; obj; obj = obj->next) {
-    if (!obj->terminated)
-      continue;
+    if (!obj->terminated) continue;
     if (!obj->is_end) {
       stack.push_back(current);
       current = obj->id;
       continue;
     }
-    if (obj->id != current)
-      return obj;
+    if (obj->id != current) return obj;
     if (stack.empty()) {
       current = -1;
     } else {
@@ -1197,14 +1098,13 @@ TextStore text_store(const PagrixParserSettings *settings) {
 }
 
 void quote_warning(Parser *p, const char *quote, const char *tag_end) {
-  if (!p->bad_html_warnings)
-    return;
+  if (!p->bad_html_warnings) return;
   size_t n = (size_t)(tag_end - quote);
-  if (n > 128)
-    n = 128;
+  if (n > 128) n = 128;
   std::string text(quote, n);
   __PagrixWarning(p->widget, __FILE__, __LINE__, "parseHTML",
-                  "%s: badly placed or missing quote\n    (line %i in input)", text.c_str(), p->line);
+                  "%s: badly placed or missing quote\n    (line %i in input)", text.c_str(),
+                  p->line);
 }
 
 // A "/" right after a letter or digit may end the start tag of a null-end
@@ -1212,21 +1112,17 @@ void quote_warning(Parser *p, const char *quote, const char *tag_end) {
 // "/" is an ordinary character.
 char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
   const char *name = tag;
-  while (name < slash && is_space(*name))
-    name++;
+  while (name < slash && is_space(*name)) name++;
   std::string word(name, (size_t)(slash - name));
   my_locase(&word[0]);
-  if (word.empty())
-    return nullptr;
+  if (word.empty()) return nullptr;
   // An element without an end tag has nothing for the second "/" to
   // close: "<br/>" is no null-end construct, and the text after it is not
   // taken as the element's content.
   int id = _ParserTokenToId(p, word.c_str(), FALSE);
-  if (id < 0 || !_ParserIsElementTerminated(id))
-    return nullptr;
+  if (id < 0 || !_ParserIsElementTerminated(id)) return nullptr;
   const char *second = find_slash(p, slash + 1);
-  if (second == nullptr)
-    return nullptr;
+  if (second == nullptr) return nullptr;
   sync_line(p, slash);
   _ParserStoreElement(p, tag, slash);
   sync_line(p, second);
@@ -1245,11 +1141,9 @@ void parse_html_mode(Parser *p) {
   char *c = p->source;
   for (;;) {
     c = strchr(c, '<');
-    if (c == nullptr)
-      break;
+    if (c == nullptr) break;
     sync_line(p, c);
-    if (text_start && c > text_start)
-      store_text(p, text_start, c);
+    if (text_start && c > text_start) store_text(p, text_start, c);
     text_start = nullptr;
     char *tag = c + 1;
     if (*tag == '!' && (tag[1] == '>' || tag[1] == '-')) {
@@ -1262,8 +1156,7 @@ void parse_html_mode(Parser *p) {
     while (*q) {
       if (*q == '"') {
         char *r = strpbrk(q + 1, "\">");
-        if (r == nullptr)
-          break;
+        if (r == nullptr) break;
         if (*r == '"') {
           q = r + 1;
           continue;
@@ -1273,16 +1166,14 @@ void parse_html_mode(Parser *p) {
           q = t + 1;
           continue;
         }
-        if (t == nullptr || *t == '<')
-          quote_warning(p, q, r);
+        if (t == nullptr || *t == '<') quote_warning(p, q, r);
         sync_line(p, r);
         next = _ParserStoreElement(p, tag, r);
         break;
       }
       if (*q == '/' && q > tag && isalnum((unsigned char)q[-1]) && q - tag <= 15) {
         next = null_end_tag(p, tag, q, store_text);
-        if (next)
-          break;
+        if (next) break;
       }
       if (*q == '>') {
         sync_line(p, q);
@@ -1291,8 +1182,7 @@ void parse_html_mode(Parser *p) {
       }
       q++;
     }
-    if (next == nullptr)
-      break;  // the input ended inside a tag: it is dropped
+    if (next == nullptr) break;  // the input ended inside a tag: it is dropped
     c = next;
     text_start = next;
   }
@@ -1301,8 +1191,7 @@ void parse_html_mode(Parser *p) {
     p->conforming = 0;
     char *end = p->source + p->len;
     sync_line(p, end);
-    if (text_start && end > text_start)
-      store_text(p, text_start, end);
+    if (text_start && end > text_start) store_text(p, text_start, end);
     p->cstart = p->cend = p->len;
     while (!nothing_open(p)) {
       int id = _ParserPopState(p);
@@ -1315,8 +1204,7 @@ void parse_html_mode(Parser *p) {
 // counted in pairs, are a multiple of four.
 char *cut_perfect_comment(char *bang) {
   char *q = bang + 1;
-  if (*q == '>')
-    return q + 1;
+  if (*q == '>') return q + 1;
   int dashes = 0;
   while (*q) {
     if (q[0] == '-' && q[1] == '-') {
@@ -1324,8 +1212,7 @@ char *cut_perfect_comment(char *bang) {
       q += 2;
       continue;
     }
-    if (*q == '>' && q[-1] == '-' && dashes % 4 == 0)
-      return q + 1;
+    if (*q == '>' && q[-1] == '-' && dashes % 4 == 0) return q + 1;
     q++;
   }
   return q;
@@ -1340,11 +1227,9 @@ void parse_perfect_mode(Parser *p) {
   char *c = p->source;
   for (;;) {
     c = strchr(c, '<');
-    if (c == nullptr)
-      break;
+    if (c == nullptr) break;
     sync_line(p, c);
-    if (text_start && c > text_start)
-      store_text(p, text_start, c);
+    if (text_start && c > text_start) store_text(p, text_start, c);
     text_start = nullptr;
     char *tag = c + 1;
     if (*tag == '!' && (tag[1] == '>' || tag[1] == '-')) {
@@ -1353,8 +1238,7 @@ void parse_perfect_mode(Parser *p) {
       continue;
     }
     char *gt = strchr(tag, '>');
-    if (gt == nullptr)
-      break;
+    if (gt == nullptr) break;
     sync_line(p, gt);
     char *lt = static_cast<char *>(memchr(tag, '<', (size_t)(gt - tag)));
     Piece piece = store_piece(p, tag, lt ? lt : gt, false);
@@ -1381,16 +1265,11 @@ enum class Mode { None, Html, Perfect, Plain, Image };
 const size_t MAX_SOURCE = (size_t)INT_MAX - 64;
 
 Mode mode_for(const char *mime_type) {
-  if (mime_type == nullptr)
-    return Mode::None;
-  if (g_ascii_strcasecmp(mime_type, "text/html") == 0)
-    return Mode::Html;
-  if (g_ascii_strcasecmp(mime_type, "text/html-perfect") == 0)
-    return Mode::Perfect;
-  if (g_ascii_strcasecmp(mime_type, "text/plain") == 0)
-    return Mode::Plain;
-  if (g_ascii_strncasecmp(mime_type, "image/", 6) == 0)
-    return Mode::Image;
+  if (mime_type == nullptr) return Mode::None;
+  if (g_ascii_strcasecmp(mime_type, "text/html") == 0) return Mode::Html;
+  if (g_ascii_strcasecmp(mime_type, "text/html-perfect") == 0) return Mode::Perfect;
+  if (g_ascii_strcasecmp(mime_type, "text/plain") == 0) return Mode::Plain;
+  if (g_ascii_strncasecmp(mime_type, "image/", 6) == 0) return Mode::Image;
   return Mode::None;
 }
 
@@ -1422,8 +1301,7 @@ PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const cha
   }
   PassResult result;
   result.objects = p->head->next;
-  if (result.objects)
-    result.objects->prev = NULL;
+  if (result.objects) result.objects->prev = NULL;
   p->head->next = NULL;
   p->current = NULL;
   result.unbalanced = p->unbalanced != 0;
@@ -1432,8 +1310,8 @@ PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const cha
              p->num_elements, p->num_text, p->num_elements + p->num_text);
   debug_line("parse.c: parseHTML, removed %i unbalanced elements\n", removed_elements);
   debug_line("parse.c: parseHTML, inserted %i missing elements\n", inserted_elements);
-  debug_line("_ParserTokenToId statistics\nno of lookups: %i\nAverage search actions: %f\n", lookups,
-             lookups ? (double)search_steps / lookups : 0.0);
+  debug_line("_ParserTokenToId statistics\nno of lookups: %i\nAverage search actions: %f\n",
+             lookups, lookups ? (double)search_steps / lookups : 0.0);
   _ParserDelete(p);
   return result;
 }
@@ -1442,21 +1320,17 @@ PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const cha
 
 PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObject *old_list,
                                        const char *text) {
-  if (old_list)
-    _PagrixFreeObjects(old_list);
-  if (text == NULL || *text == '\0')
-    return NULL;
+  if (old_list) _PagrixFreeObjects(old_list);
+  if (text == NULL || *text == '\0') return NULL;
   // Source offsets are ints: a text of 2 GB or more cannot be parsed.
-  if (strlen(text) > MAX_SOURCE)
-    return NULL;
+  if (strlen(text) > MAX_SOURCE) return NULL;
   PagrixParserSettings defaults;
   if (settings == NULL) {
     _PagrixParserSettingsInit(&defaults);
     settings = &defaults;
   }
   Mode mode = mode_for(settings->mime_type);
-  if (mode == Mode::None)
-    return NULL;
+  if (mode == Mode::None) return NULL;
   settings->is_html = mode == Mode::Html || mode == Mode::Perfect;
   // Plain text and image locations never need repair, so a repeated pass
   // reads the caller's text again rather than the regenerated HTML.
@@ -1466,14 +1340,12 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
   char *regenerated = NULL;
   const char *current = text;
   for (int pass = 0;; pass++) {
-    if (objects)
-      _PagrixFreeObjects(objects);
+    if (objects) _PagrixFreeObjects(objects);
     PassResult result = parse_once(settings, mode, current);
     free(regenerated);
     regenerated = NULL;
     objects = result.objects;
-    if (objects == NULL)
-      return NULL;
+    if (objects == NULL) return NULL;
     bool fault = result.unbalanced && _ParserVerifyVerification(objects) != NULL;
     bool redo;
     if (settings->document_proc) {
@@ -1493,8 +1365,7 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
       redo = pass <= 1 && fault;
     }
     debug_line("parse.c: parseHTML, pass %i done, %s\n", pass, redo ? "redo" : "finished");
-    if (!redo)
-      return objects;
+    if (!redo) return objects;
     if (rereads_original) {
       current = text;
     } else {
@@ -1518,18 +1389,15 @@ namespace {
 size_t object_text(const PagrixObject *obj, char *out) {
   size_t n = 0;
   auto put = [&](const char *s, size_t len) {
-    if (out)
-      memcpy(out + n, s, len);
+    if (out) memcpy(out + n, s, len);
     n += len;
   };
   if (obj->id == PAGRIX_TAG_TEXT || !valid_id(obj->id)) {
-    if (obj->element)
-      put(obj->element, strlen(obj->element));
+    if (obj->element) put(obj->element, strlen(obj->element));
     return n;
   }
   put("<", 1);
-  if (obj->is_end)
-    put("/", 1);
+  if (obj->is_end) put("/", 1);
   put(HTML_TOKENS[obj->id], strlen(HTML_TOKENS[obj->id]));
   if (obj->attributes) {
     put(" ", 1);
@@ -1542,15 +1410,12 @@ size_t object_text(const PagrixObject *obj, char *out) {
 }  // namespace
 
 char *_PagrixTextGetString(PagrixObject *objects) {
-  if (objects == NULL)
-    return NULL;
+  if (objects == NULL) return NULL;
   size_t total = 0;
-  for (PagrixObject *obj = objects; obj; obj = obj->next)
-    total += object_text(obj, NULL);
+  for (PagrixObject *obj = objects; obj; obj = obj->next) total += object_text(obj, NULL);
   char *text = static_cast<char *>(__wzl_malloc(total + 1, __FILE__, __LINE__));
   size_t pos = 0;
-  for (PagrixObject *obj = objects; obj; obj = obj->next)
-    pos += object_text(obj, text + pos);
+  for (PagrixObject *obj = objects; obj; obj = obj->next) pos += object_text(obj, text + pos);
   text[pos] = '\0';
   return text;
 }
@@ -1558,30 +1423,74 @@ char *_PagrixTextGetString(PagrixObject *objects) {
 guint16 _PagrixObjectsMaxLineLength(PagrixObject *objects, int screen_width) {
   long longest = 0;
   for (PagrixObject *obj = objects; obj; obj = obj->next) {
-    if (obj->id != PAGRIX_TAG_TEXT || obj->element == NULL)
-      continue;
+    if (obj->id != PAGRIX_TAG_TEXT || obj->element == NULL) continue;
     long col = 0;
     for (const char *c = obj->element; *c; c++) {
       if (*c == '\t') {
         col = (col / 8 + 1) * 8;
       } else if (*c == '\n') {
-        if (col > longest)
-          longest = col;
+        if (col > longest) longest = col;
         col = 0;
       } else {
         col++;
       }
     }
-    if (col > longest)
-      longest = col;
+    if (col > longest) longest = col;
   }
-  if (longest == 0)
-    longest = 80;
+  if (longest == 0) longest = 80;
   long width = longest * 7;
   long limit = (long)(0.75 * screen_width);
-  if (width > limit)
-    width = limit;
-  if (width < 0)
-    width = 0;
+  if (width > limit) width = limit;
+  if (width < 0) width = 0;
   return (guint16)(width > 65535 ? 65535 : width);
+}
+
+/* -------------------------------------------- the widget's entry points */
+
+namespace {
+
+struct DocumentTarget {
+  GtkPagrix *html;  // the widget the parse is for: it emits "document"
+  GtkPagrix *dest;  // the widget that will show the list
+};
+
+// After every pass: the pass's list becomes the destination's objects
+// while the widget's "document" handlers look at it.
+void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpointer data) {
+  auto *target = static_cast<DocumentTarget *>(data);
+  target->dest->elements = objects;
+  info->redo = _PagrixDocumentCallback(target->html, info->conforming, info->verified,
+                                       info->balanced, info->terminated, info->pass_level);
+}
+
+}  // namespace
+
+PagrixObject *_PagrixparseHTML(GtkPagrix *html, PagrixObject *previous, const char *text,
+                               GtkPagrix *dest) {
+  PagrixParserSettings settings;
+  _PagrixParserSettingsInit(&settings);
+  settings.mime_type = html->mime_type;
+  settings.strict_checking = html->strict_checking;
+  settings.bad_html_warnings = html->bad_html_warnings;
+  settings.string_direction = html->string_direction;
+  settings.is_html = html->is_html;
+  settings.widget = GTK_WIDGET(html);
+  DocumentTarget target = {html, dest};
+  if (dest && _PagrixHasHandler(html, GTK_PAGRIX_DOCUMENT)) {
+    settings.document_proc = emit_document;
+    settings.document_data = &target;
+  }
+  if (dest) dest->in_layout = 1;
+  PagrixObject *objects = _PagrixParseWithSettings(&settings, previous, text);
+  html->is_html = settings.is_html;
+  if (dest) {
+    dest->in_layout = 1;
+    dest->is_html = html->is_html;
+  }
+  return objects;
+}
+
+guint16 _PagrixGetMaxLineLength(GtkPagrix *html) {
+  GdkScreen *screen = gtk_widget_get_screen(GTK_WIDGET(html));
+  return _PagrixObjectsMaxLineLength(html->elements, gdk_screen_get_width(screen));
 }

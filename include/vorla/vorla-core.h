@@ -8,5 +8,6 @@
 #include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-mime.h"
+#include "vorla-score.h"
 
 #endif

@@ -20,7 +20,7 @@
 #include "canvas/canvas-paint.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
-#include "vorla-core-font-text.h"
+#include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"

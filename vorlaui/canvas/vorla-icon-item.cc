@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "vorla-check.h"
-#include "vorla-core-font-text.h"
+#include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
 

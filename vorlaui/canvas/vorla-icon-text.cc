@@ -7,7 +7,7 @@
 
 #include "canvas/icon-text-layout.h"
 #include "vorla-check.h"
-#include "vorla-core-font-text.h"
+#include "vorla-core-font.h"
 #include "vorla-utf8-text.h"
 
 namespace {

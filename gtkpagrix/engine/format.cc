@@ -1,0 +1,1697 @@
+// The formatter: one walk over the parser objects that turns them into the
+// formatted list of elements, each with its words cut and measured in its
+// font, its colours, alignment, indentation and vertical space, and that
+// builds the anchor and table records. The walk is linear in the document:
+// words are measured once, elements and anchors are appended at a tail,
+// and the row and cell counts that tables need in advance come from one
+// pass over the objects before the walk.
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gtk-pagrix.h"
+#include "pagrix-colors.h"
+#include "pagrix-debug.h"
+#include "pagrix-fonts.h"
+#include "pagrix-format.h"
+#include "pagrix-modules.h"
+#include "pagrix-parse.h"
+#include "pagrix-private.h"
+#include "pagrix-stringutil.h"
+
+namespace {
+
+const int kMaxListLevels = 26;
+const int kBasefontDefault = 4;
+// Bounds of document numbers that size the table grid and tab words.
+const int kMaxTableSpan = 1000;
+const int kMaxTabSize = 1024;
+const size_t kMaxIsindexPrefix = 128;
+
+enum Spacing { SPACE_NONE_REQUEST = -2, SPACE_LINE = 0, SPACE_PARAGRAPH = 1, SPACE_TEXT = 2 };
+
+// Anchor flags of the walk.
+enum { ANCHOR_LOCATION = 0x02, ANCHOR_TARGET = 0x04, ANCHOR_VISITED = 0x08, ANCHOR_NAMED = 0x10 };
+
+struct ListLevel {
+  guint8 isindex = 0;
+  int number = 0;
+  int id = -1;
+  int marker = PAGRIX_MARKER_NONE;
+};
+
+struct FontEntry {
+  int basefont;
+  PagrixFont *font;
+};
+
+// Counts a table needs before its content is walked.
+struct TableCounts {
+  int rows = 0;          // tr start tags of this table
+  bool caption = false;  // a caption (the first counts)
+  bool caption_bottom = false;
+  int nested = 0;  // tables inside, at any depth
+};
+
+// The walk ends after an object whose end tag is missing (select, textarea).
+PagrixObject *const kEndOfWalk = reinterpret_cast<PagrixObject *>(-1);
+
+// The previous text was nothing but white space; survives between runs.
+bool previous_text_was_space = false;
+
+#define FORMAT_WARNING(f, ...)                                                          \
+  do {                                                                                  \
+    if ((f).html->bad_html_warnings)                                                    \
+      __PagrixWarning(GTK_WIDGET((f).html), __FILE__, __LINE__, "_PagrixformatObjects", \
+                      __VA_ARGS__);                                                     \
+  } while (0)
+
+bool debug_on() { return PAGRIX_DEBUG_LEVELS_DEFINED[2] != 0; }
+
+template <class T>
+class Stack {
+ public:
+  Stack(T bottom, const char *underflow) : underflow_(underflow) { items_.push_back(bottom); }
+  void push(T v) { items_.push_back(v); }
+  // Popping the bottom entry returns it and leaves it in place.
+  T pop() {
+    if (items_.size() == 1) {
+      if (debug_on()) __wzl_fprintf("%s", underflow_);
+      return items_.front();
+    }
+    T v = items_.back();
+    items_.pop_back();
+    return v;
+  }
+  // Pops what is left above the bottom; the number of entries dropped.
+  int unwind() {
+    int n = int(items_.size()) - 1;
+    items_.resize(1);
+    return n;
+  }
+
+ private:
+  std::vector<T> items_;
+  const char *underflow_;
+};
+
+struct Formatter {
+  GtkPagrix *html;
+  PagrixFont *font;
+  int basefont = kBasefontDefault;
+  Stack<FontEntry> fonts;
+  int halign;
+  Stack<int> aligns;
+  guint32 fg, bg;
+  Stack<guint32> fgs, bgs;
+
+  ListLevel levels[kMaxListLevels];
+  int depth = 0, current_level = 0, ul_level = 0, ol_level = 0, dt_count = 0;
+
+  bool underline = false, strike = false, in_pre = false;
+  int anchor_flags = 0;
+  bool named_word_made = false;
+  int named_anchor_number = 0;  // of the open named anchor, 0 before its first element
+  int spacing_state = 0;
+  int pre_column = 0;
+  int x_offset = 0, y_offset = 0;
+
+  PagrixAnchor *anchor = nullptr;
+  PagrixAnchor *form_anchor = nullptr;
+  PagrixAnchor *anchors_tail = nullptr;
+  PagrixTable *table = nullptr;
+  PagrixTable *top_table = nullptr;  // slot 0 of the open top-level table
+  PagrixTable *tables_tail = nullptr;
+  struct _PagrixImageMap *map = nullptr;
+
+  PagrixObjectElement *head = nullptr, *tail = nullptr;
+  int num_anchor_words = 0, num_named_anchors = 0, num_anchor_elements = 0;
+  int ignored = 0;
+
+  std::unordered_map<const PagrixObject *, TableCounts> table_counts;
+  std::unordered_map<const PagrixObject *, int> row_cells;
+
+  explicit Formatter(GtkPagrix *h, PagrixFont *default_font)
+      : html(h),
+        font(default_font),
+        fonts({kBasefontDefault, default_font}, "Pagrix: negative font stack!\n"),
+        halign(h->default_halign),
+        aligns(h->default_halign, "Pagrix: negative alignment stack!\n"),
+        fg(h->body_fg),
+        bg(h->body_bg),
+        fgs(h->body_fg, "Pagrix: negative foreground color stack!\n"),
+        bgs(h->body_bg, "Pagrix: negative background color stack!\n") {}
+};
+
+// The formatting run in progress, whose anchor list tail _PagrixNewAnchor
+// appends at.
+Formatter *active_run = nullptr;
+
+/* ------------------------------------------------------------- helpers */
+
+char *copy_text(const char *s, size_t len) {
+  char *out = static_cast<char *>(__wzl_malloc(len + 1, __FILE__, __LINE__));
+  memcpy(out, s, len);
+  out[len] = '\0';
+  return out;
+}
+
+int text_width(PagrixFont *font, const char *s, int len) {
+  if (!font || !font->gdk_font || len <= 0) return 0;
+  return gdk_text_width(font->gdk_font, s, len);
+}
+
+bool is_space(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+int max_char_width(GtkPagrix *html) {
+  PagrixFont *f = html->default_font;
+  if (!f || !f->gdk_font || f->gdk_font->type != GDK_FONT_FONT) return 0;
+  return static_cast<XFontStruct *>(gdk_x11_font_get_xfont(f->gdk_font))->max_bounds.width;
+}
+
+// The colour of a document attribute, validated against HTML 3.2 when the
+// widget checks strictly; false when the attribute is absent or invalid.
+bool attribute_color(Formatter &f, const char *attributes, const char *name, guint32 def,
+                     guint32 *pixel) {
+  char *value = _PagrixTagGetValue(attributes, name);
+  if (!value) return false;
+  bool ok = true;
+  if (f.html->strict_checking) ok = _PagrixConfirmColor32(&value) != FALSE;
+  if (ok) *pixel = _PagrixGetPixelByName(f.html, value, def);
+  free(value);
+  return ok;
+}
+
+void push_color(Formatter &f, PagrixObject *obj) {
+  if (!f.html->allow_color_switching) return;
+  f.fgs.push(f.fg);
+  guint32 pixel;
+  if (obj->attributes && attribute_color(f, obj->attributes, "color", f.fg, &pixel)) f.fg = pixel;
+}
+
+void pop_color(Formatter &f) {
+  if (f.html->allow_color_switching) f.fg = f.fgs.pop();
+}
+
+void push_font(Formatter &f, int id, int size) {
+  f.fonts.push({f.basefont, f.font});
+  f.font = _PagrixLoadFont(f.html, id, size, f.font);
+}
+
+void pop_font(Formatter &f) {
+  FontEntry e = f.fonts.pop();
+  f.basefont = e.basefont;
+  f.font = e.font;
+}
+
+void push_align(Formatter &f, int align) {
+  f.aligns.push(f.halign);
+  f.halign = align;
+}
+
+void pop_align(Formatter &f) { f.halign = f.aligns.pop(); }
+
+// Vertical spacing: a request against the state (-1 after text, 0 after a
+// line break, 1 after a paragraph break); the number of blank lines less
+// one, -1 for no space.
+int spacing(Formatter &f, int request) {
+  switch (request) {
+    case SPACE_LINE:
+      if (f.spacing_state == -1) {
+        f.spacing_state = 0;
+        return 0;
+      }
+      return -1;
+    case SPACE_PARAGRAPH: {
+      int r = f.spacing_state == -1 ? 1 : f.spacing_state == 0 ? 0 : -1;
+      f.spacing_state = 1;
+      return r;
+    }
+    case SPACE_TEXT: f.spacing_state = -1; return -1;
+    default: return -1;
+  }
+}
+
+guint8 underline_style(Formatter &f) {
+  guint8 line = 0;
+  if (f.anchor_flags & ANCHOR_LOCATION) {
+    if (f.anchor_flags & ANCHOR_TARGET)
+      line = f.html->anchor_target_line;
+    else if (f.anchor_flags & ANCHOR_VISITED)
+      line = f.html->anchor_visited_line;
+    else
+      line = f.html->anchor_line;
+  } else if (f.underline) {
+    line = PAGRIX_LINE_UNDER | PAGRIX_LINE_SOLID;
+  }
+  if (f.strike) line |= PAGRIX_LINE_STRIKE;
+  return line;
+}
+
+PagrixLayoutWord *new_words(int n) {
+  return static_cast<PagrixLayoutWord *>(
+      __wzl_calloc(size_t(n), sizeof(PagrixLayoutWord), __FILE__, __LINE__));
+}
+
+void init_word(Formatter &f, PagrixLayoutWord *w, int type, char *word, int len) {
+  w->type = type;
+  w->word = word;
+  w->len = len;
+  w->font = f.font;
+  w->width = pagrix_clamp16(text_width(f.font, word, len));
+  w->height = pagrix_clamp16(f.font ? f.font->max_height : 0);
+  w->line_data = underline_style(f);
+  w->self = w;
+}
+
+// The element under construction: what the handlers fill in, and the
+// spacing they ask for.
+struct Pending {
+  int type = PAGRIX_OBJ_NONE;
+  int request = SPACE_NONE_REQUEST;
+  char *text = nullptr;
+  int len = 0;
+  guint8 text_data = 0;
+  PagrixLayoutWord *words = nullptr;
+  int n_words = 0;
+  guint16 width = 0, height = 0;
+  bool own_offsets = false;  // rules keep their own alignment and offsets
+  int halign = 0;
+  int y_offset = 0;
+  bool make = false;
+  bool in_anchor = false;  // counts as inside an anchor with a location
+};
+
+// The object makes an element of this type, asking for this spacing.
+void make(Pending &e, int type, int request = SPACE_NONE_REQUEST) {
+  e.make = true;
+  e.type = type;
+  e.request = request;
+}
+
+void one_empty_word(Formatter &f, Pending &e) {
+  make(e, PAGRIX_OBJ_TEXT);
+  e.text = copy_text("", 0);
+  e.words = new_words(1);
+  init_word(f, &e.words[0], PAGRIX_WORD_TEXT, copy_text("", 0), 0);
+  e.n_words = 1;
+}
+
+/* --------------------------------------------------------------- text */
+
+// Text words: the collapsed text cut at every space.
+void text_words(Formatter &f, Pending &e, const std::string &text, guint8 flags) {
+  int n = 1;
+  for (char c : text) n += c == ' ';
+  char *block = copy_text(text.data(), text.size());
+  e.words = new_words(n);
+  e.n_words = n;
+  char *p = block;
+  char *end = block + text.size();
+  for (int i = 0; i < n; i++) {
+    char *q = static_cast<char *>(memchr(p, ' ', size_t(end - p)));
+    if (!q) q = end;
+    PagrixLayoutWord *w = &e.words[i];
+    init_word(f, w, PAGRIX_WORD_TEXT, p, int(q - p));
+    w->spacing = PAGRIX_SPACE_BEFORE | PAGRIX_SPACE_AFTER;
+    p = q + 1;
+  }
+  if (n == 1) {
+    e.words[0].spacing = flags;
+  } else {
+    e.words[0].spacing = guint8((flags & ~PAGRIX_SPACE_NONE) | PAGRIX_SPACE_AFTER);
+    e.words[n - 1].spacing = guint8((flags & ~PAGRIX_SPACE_NONE) | PAGRIX_SPACE_BEFORE);
+  }
+  e.text = copy_text(text.data(), text.size());
+  e.len = int(text.size());
+}
+
+// Preformatted words: tabs expanded by the column counter, vertical tabs,
+// form feeds and carriage returns dropped; a word keeps its trailing
+// spaces and counts the line feeds after it in its spacing.
+void pre_words(Formatter &f, Pending &e, const char *text) {
+  std::string out;
+  out.reserve(strlen(text));
+  if (strchr(text, '\n')) f.pre_column = 1;
+  for (const char *p = text; *p; p++) {
+    char c = *p;
+    if (c >= 11 && c <= 13) continue;
+    if (c == '\t') {
+      int next = (f.pre_column / 8 + 1) * 8;
+      out.append(size_t(next - f.pre_column), ' ');
+      f.pre_column = next;
+      continue;
+    }
+    if (c == '\n') f.pre_column = 0;
+    out.push_back(c);
+    f.pre_column++;
+  }
+  // Count the words first: a word runs to a space or a line feed and
+  // takes the spaces and then the line feeds after it.
+  int n = 0;
+  for (size_t i = 0; i < out.size();) {
+    while (i < out.size() && out[i] != ' ' && out[i] != '\n') i++;
+    while (i < out.size() && out[i] == ' ') i++;
+    while (i < out.size() && out[i] == '\n') i++;
+    n++;
+  }
+  e.text = copy_text(out.data(), out.size());
+  e.len = int(out.size());
+  if (n == 0) return;
+  char *block = copy_text(out.data(), out.size());
+  e.words = new_words(n);
+  e.n_words = n;
+  size_t i = 0;
+  for (int k = 0; k < n; k++) {
+    size_t start = i;
+    while (i < out.size() && out[i] != ' ' && out[i] != '\n') i++;
+    while (i < out.size() && out[i] == ' ') i++;
+    size_t word_end = i;
+    int feeds = 0;
+    while (i < out.size() && out[i] == '\n') {
+      block[i] = '\0';
+      feeds++;
+      i++;
+    }
+    PagrixLayoutWord *w = &e.words[k];
+    init_word(f, w, PAGRIX_WORD_TEXT, block + start, int(word_end - start));
+    w->spacing = guint8(feeds > 255 ? 255 : feeds);
+  }
+}
+
+void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
+  const char *src = obj->element ? obj->element : "";
+  std::string text;
+  guint8 flags = 0;
+  if (f.in_pre) {
+    text = src;
+    flags = PAGRIX_SPACE_NONE;
+  } else {
+    size_t len = strlen(src), a = 0, b = len;
+    while (a < b && is_space(src[a])) a++;
+    while (b > a && is_space(src[b - 1])) b--;
+    if (a == b) {
+      if (len > 0) previous_text_was_space = true;
+    } else {
+      if (a > 0 || previous_text_was_space) flags |= PAGRIX_SPACE_BEFORE;
+      if (b < len) flags |= PAGRIX_SPACE_AFTER;
+      previous_text_was_space = false;
+      text.assign(src + a, b - a);
+    }
+  }
+  if (!text.empty() && f.html->is_html) {
+    _PagrixExpandEscapes(&text[0], f.html->bad_html_warnings);
+    text.resize(strlen(text.c_str()));
+  }
+  if (f.in_pre && !text.empty()) {
+    make(e, PAGRIX_OBJ_PRE_TEXT);
+    e.text_data = flags;
+    pre_words(f, e, text.c_str());
+    spacing(f, SPACE_TEXT);
+    return;
+  }
+  // White space collapsed: 9 to 13 become spaces, runs become one.
+  std::string collapsed;
+  collapsed.reserve(text.size());
+  for (char c : text) {
+    if (is_space(c)) {
+      if (collapsed.empty() || collapsed.back() != ' ') collapsed.push_back(' ');
+    } else {
+      collapsed.push_back(c);
+    }
+  }
+  if (collapsed.empty() || collapsed == " ") {
+    if ((f.anchor_flags & ANCHOR_NAMED) && !f.named_word_made) {
+      one_empty_word(f, e);
+      e.type = text.empty() ? PAGRIX_OBJ_TEXT : PAGRIX_OBJ_NONE;
+    }
+    return;
+  }
+  make(e, PAGRIX_OBJ_TEXT);
+  e.text_data = flags;
+  text_words(f, e, collapsed, flags);
+  spacing(f, SPACE_TEXT);
+}
+
+/* -------------------------------------------------------------- lists */
+
+const char *marker_text(int marker, int number) {
+  static char buf[32];
+  switch (marker) {
+    case PAGRIX_MARKER_ALPHA_LOWER: return ToAsciiLower(number);
+    case PAGRIX_MARKER_ALPHA_UPPER: return ToAsciiUpper(number);
+    case PAGRIX_MARKER_ROMAN_LOWER: return ToRomanLower(number);
+    case PAGRIX_MARKER_ROMAN_UPPER: return ToRomanUpper(number);
+    default: g_snprintf(buf, sizeof buf, "%i", number); return buf;
+  }
+}
+
+int ordered_marker(const char *type, int def) {
+  if (!type) return def;
+  if (strcmp(type, "1") == 0) return PAGRIX_MARKER_ARABIC;
+  if (strcmp(type, "a") == 0) return PAGRIX_MARKER_ALPHA_LOWER;
+  if (strcmp(type, "A") == 0) return PAGRIX_MARKER_ALPHA_UPPER;
+  if (strcmp(type, "i") == 0) return PAGRIX_MARKER_ROMAN_LOWER;
+  if (strcmp(type, "I") == 0) return PAGRIX_MARKER_ROMAN_UPPER;
+  return def;
+}
+
+int unordered_marker(const char *type, int def, bool any_case) {
+  if (!type) return def;
+  auto eq = [&](const char *name) {
+    return any_case ? g_ascii_strcasecmp(type, name) == 0 : strcmp(type, name) == 0;
+  };
+  if (eq("disc")) return PAGRIX_MARKER_DISC;
+  if (eq("square")) return PAGRIX_MARKER_SQUARE;
+  if (eq("circle")) return PAGRIX_MARKER_CIRCLE;
+  return def;
+}
+
+// Opens a list level: the level numbered by the depth, or level 25 with a
+// warning when all 26 are in use.
+int open_list_level(Formatter &f, PagrixObject *obj, int id, int marker) {
+  int level = f.depth;
+  if (f.depth >= kMaxListLevels) {
+    __PagrixWarning(
+        GTK_WIDGET(f.html), __FILE__, __LINE__, "_PagrixformatObjects",
+        "Exceeding maximum nested list depth for nested lists (%i) at line %i of input.",
+        kMaxListLevels, obj->line);
+    level = kMaxListLevels - 1;
+    if (f.depth == kMaxListLevels) f.depth = kMaxListLevels - 1;
+  } else {
+    f.levels[level].isindex = 0;
+    f.levels[level].number = 0;
+    f.levels[level].id = id;
+    f.levels[level].marker = marker;
+  }
+  f.current_level = level;
+  return level;
+}
+
+void close_list(Formatter &f, PagrixObject *obj, int *nesting) {
+  if (*nesting > 0) (*nesting)--;
+  f.depth--;
+  if (f.depth < 0) {
+    FORMAT_WARNING(f, "Negative indentation at line %i of input. Check your document.", obj->line);
+    f.depth = 0;
+  }
+  int level = f.depth > 0 ? f.depth - 1 : 0;
+  f.current_level = level >= kMaxListLevels ? kMaxListLevels - 1 : level;
+}
+
+void list_item(Formatter &f, PagrixObject *obj, Pending &e) {
+  ListLevel &lv = f.levels[f.current_level];
+  lv.number++;
+  const char *attrs = obj->attributes;
+  if (attrs) {
+    char *type = _PagrixTagGetValue(attrs, "type");
+    if (lv.id == PAGRIX_TAG_OL)
+      lv.marker = ordered_marker(type, lv.marker);
+    else if (lv.id == PAGRIX_TAG_UL)
+      lv.marker = unordered_marker(type, lv.marker, false);
+    free(type);
+    if (lv.id == PAGRIX_TAG_OL && _PagrixTagCheck(attrs, "value"))
+      lv.number = _PagrixTagGetNumber(attrs, "value", lv.number);
+  }
+  if (lv.isindex) {
+    std::string prefix;
+    for (int i = 0; i < f.current_level; i++) {
+      if (f.levels[i].id != PAGRIX_TAG_OL) continue;
+      prefix += marker_text(f.levels[i].marker, f.levels[i].number);
+      prefix += '.';
+    }
+    if (prefix.size() > kMaxIsindexPrefix) prefix.resize(kMaxIsindexPrefix);
+    e.words = new_words(1);
+    e.n_words = 1;
+    init_word(f, &e.words[0], PAGRIX_WORD_TEXT, copy_text(prefix.data(), prefix.size()),
+              int(prefix.size()));
+    e.words[0].spacing = f.in_pre ? 0 : PAGRIX_SPACE_NONE;
+  }
+  make(e, PAGRIX_OBJ_BULLET, SPACE_LINE);
+}
+
+// Marker text and size of a bullet, in the widget's default font.
+void bullet_text(Formatter &f, PagrixObjectElement *el) {
+  PagrixFont *def = f.html->default_font;
+  int e = 0;
+  if (def && def->gdk_font) {
+    gint lbearing, rbearing, width, ascent, descent;
+    gdk_string_extents(def->gdk_font, "W", &lbearing, &rbearing, &width, &ascent, &descent);
+    e = (lbearing + rbearing) / 2;
+  }
+  if (el->marker == PAGRIX_MARKER_DISC || el->marker == PAGRIX_MARKER_SQUARE ||
+      el->marker == PAGRIX_MARKER_CIRCLE) {
+    el->width = pagrix_clamp16(e);
+    el->height = pagrix_clamp16((def ? def->line_height : 0) / 2 + e / 4);
+    return;
+  }
+  std::string text;
+  if (el->n_words > 0) text.assign(el->words[0].word, size_t(el->words[0].len));
+  int style = el->marker;
+  if (style < PAGRIX_MARKER_ALPHA_LOWER || style > PAGRIX_MARKER_ROMAN_UPPER)
+    style = PAGRIX_MARKER_ARABIC;
+  text += marker_text(style, el->list_number);
+  text += '.';
+  free(el->text);
+  el->text = copy_text(text.data(), text.size());
+  el->len = int(text.size());
+  el->width = pagrix_clamp16(e + text_width(def, el->text, el->len));
+  el->height = pagrix_clamp16(def ? def->max_height : 0);
+}
+
+/* ------------------------------------------------------------ anchors */
+
+char *value_or_null(const char *attrs, const char *name) { return _PagrixTagGetValue(attrs, name); }
+
+void start_anchor(Formatter &f, PagrixObject *obj) {
+  PagrixAnchor *a = _PagrixNewAnchor(f.html, obj);
+  if (!a) return;
+  f.fgs.push(f.fg);
+  f.anchor = a;
+  if (a->name) {
+    f.anchor_flags |= ANCHOR_NAMED;
+    f.named_word_made = false;
+    f.named_anchor_number = 0;
+  }
+  if (a->href && *a->href) {
+    f.anchor_flags |= ANCHOR_LOCATION;
+    if (a->visited) {
+      f.fg = f.html->anchor_visited_fg;
+      f.anchor_flags |= ANCHOR_VISITED;
+    } else if (a->target) {
+      f.fg = f.html->anchor_target_fg;
+      f.anchor_flags |= ANCHOR_TARGET;
+    } else {
+      f.fg = f.html->anchor_fg;
+    }
+  }
+}
+
+void end_anchor(Formatter &f) {
+  f.anchor_flags = 0;
+  // Only an anchor that was opened pushed the foreground.
+  if (f.anchor) f.fg = f.fgs.pop();
+  f.bg = f.html->body_bg;
+  f.anchor = nullptr;
+}
+
+/* ------------------------------------------------------------- tables */
+
+// One pass over the objects: rows, caption and nested tables of every
+// table, and the cells of every row, so that opening a table or a row
+// needs no scan of its content.
+void count_tables(Formatter &f, PagrixObject *start) {
+  std::vector<PagrixObject *> tables;  // open table start objects
+  std::vector<PagrixObject *> rows;    // the open row of each open table, or NULL
+  // A closing table hands its own count of nested tables, plus itself, to
+  // the table around it.
+  auto close = [&]() {
+    int nested = f.table_counts[tables.back()].nested;
+    tables.pop_back();
+    rows.pop_back();
+    if (!tables.empty()) f.table_counts[tables.back()].nested += nested + 1;
+  };
+  for (PagrixObject *o = start; o; o = o->next) {
+    if (o->id == PAGRIX_TAG_TABLE) {
+      if (!o->is_end) {
+        f.table_counts[o];
+        tables.push_back(o);
+        rows.push_back(nullptr);
+      } else if (!tables.empty()) {
+        close();
+      }
+    } else if (tables.empty()) {
+      continue;
+    } else if (o->id == PAGRIX_TAG_TR && !o->is_end) {
+      f.table_counts[tables.back()].rows++;
+      rows.back() = o;
+      f.row_cells[o];
+    } else if (o->id == PAGRIX_TAG_TR && o->is_end) {
+      rows.back() = nullptr;
+    } else if (o->id == PAGRIX_TAG_CAPTION && !o->is_end) {
+      TableCounts &c = f.table_counts[tables.back()];
+      if (!c.caption) {
+        c.caption = true;
+        c.caption_bottom = o->attributes && _PagrixTagCheckValue(o->attributes, "align", "bottom");
+      }
+    } else if ((o->id == PAGRIX_TAG_TD || o->id == PAGRIX_TAG_TH) && !o->is_end && rows.back()) {
+      f.row_cells[rows.back()]++;
+    }
+  }
+  while (!tables.empty()) close();
+}
+
+PagrixTableProperties *table_properties(Formatter &f, const char *attrs,
+                                        const PagrixTableProperties *parent, int def_halign,
+                                        guint32 def_bg) {
+  auto *p = static_cast<PagrixTableProperties *>(
+      __wzl_calloc(1, sizeof(PagrixTableProperties), __FILE__, __LINE__));
+  if (parent) {
+    *p = *parent;
+  } else {
+    p->border = -1;
+    p->valign = PAGRIX_ALIGN_TOP;
+    p->bg = def_bg;
+  }
+  p->halign = _PagrixGetHorizontalAlignment(attrs, def_halign);
+  p->valign = _PagrixGetVerticalAlignment(attrs, p->valign);
+  p->nowrap = _PagrixTagCheck(attrs, "nowrap") ? 1 : 0;
+  if (_PagrixTagCheck(attrs, "border"))
+    p->border =
+        _PagrixTagCheckValue(attrs, "border", "0") ? 0 : _PagrixTagGetNumber(attrs, "border", 1);
+  if (_PagrixTagCheck(attrs, "border") && p->border == 0 &&
+      !_PagrixTagCheckValue(attrs, "border", "0")) {
+    // "border" without a number
+    char *v = _PagrixTagGetValue(attrs, "border");
+    if (!v || !(v[0] == '0' || v[0] == '-' || v[0] == '+')) p->border = 1;
+    free(v);
+  }
+  p->framing = _PagrixGetFraming(attrs, p->border > 0 ? PAGRIX_FRAME_BOX : p->framing);
+  if (p->framing == PAGRIX_FRAME_VOID) p->border = 0;
+  p->ruling = _PagrixGetRuling(attrs, p->border != 0 ? PAGRIX_RULE_ALL : p->ruling);
+  if (p->ruling == PAGRIX_RULE_NONE) p->border = 0;
+  if (f.html->allow_color_switching) {
+    guint32 pixel;
+    if (attribute_color(f, attrs, "bgcolor", p->bg, &pixel)) p->bg = pixel;
+  }
+  if (char *src = _PagrixTagGetValue(attrs, "background")) {
+    std::string spec = std::string("src=\"") + src + "\"";
+    guint16 w = 0, h = 0;
+    if (struct _PagrixWidgetImage *img = _PagrixNewImage(f.html, spec.c_str(), &w, &h))
+      p->bg_image = img;
+    free(src);
+  }
+  return p;
+}
+
+int clamp_span(int v, int def) {
+  if (v <= 0) return def;
+  return v > kMaxTableSpan ? kMaxTableSpan : v;
+}
+
+void free_table_contents(PagrixTable *t) {
+  for (int r = 0; r < t->nrows; r++) {
+    PagrixTableRow &row = t->rows[r];
+    for (int c = 0; c < row.ncells; c++) free(row.cells[c].properties);
+    free(row.cells);
+    free(row.properties);
+  }
+  free(t->rows);
+  free(t->properties);
+}
+
+void free_tables(PagrixTable *tables) {
+  while (tables) {
+    PagrixTable *next = tables->next;
+    // Slot 0 is a copy of the table itself: its rows are the table's own.
+    for (int i = 1; i < tables->lastchild; i++) free_table_contents(&tables->children[i]);
+    free_table_contents(tables);
+    free(tables->children);
+    free(tables);
+    tables = next;
+  }
+}
+
+void open_table(Formatter &f, PagrixObject *obj, Pending &e) {
+  const TableCounts &counts = f.table_counts[obj];
+  PagrixTable *t;
+  PagrixTable *parent = f.table;
+  if (parent) {
+    PagrixTable *top = f.top_table;
+    // The top-level table keeps its children in slot 0's count.
+    PagrixTable *slot0 = &top->children[0];
+    if (slot0->lastchild >= top->nchildren) {
+      __PagrixError(GTK_WIDGET(f.html), __FILE__, __LINE__, "tableOpen", "Bad table count!!!");
+      return;
+    }
+    t = &top->children[slot0->lastchild++];
+    memset(t, 0, sizeof *t);
+  } else {
+    t = static_cast<PagrixTable *>(__wzl_calloc(1, sizeof(PagrixTable), __FILE__, __LINE__));
+  }
+  const char *attrs = obj->attributes;
+  t->width = _PagrixTagCheckNumber(attrs, "width", 0);
+  t->hmargin = _PagrixTagGetNumber(attrs, "cellspacing", 2);
+  t->vmargin = _PagrixTagGetNumber(attrs, "rowspacing", 2);
+  t->hpadding = _PagrixTagGetNumber(attrs, "cellpadding", 0);
+  t->vpadding = _PagrixTagGetNumber(attrs, "rowpadding", 0);
+  t->ncols = clamp_span(_PagrixTagGetNumber(attrs, "cols", 0), 0);
+  f.aligns.push(f.halign);
+  f.bgs.push(f.bg);
+  t->properties = table_properties(f, attrs, parent ? parent->properties : nullptr, f.halign, f.bg);
+  f.halign = t->properties->halign;
+  f.bg = t->properties->bg;
+  t->nrows = counts.rows + (counts.caption ? 1 : 0);
+  if (t->nrows > 0)
+    t->rows = static_cast<PagrixTableRow *>(
+        __wzl_calloc(size_t(t->nrows), sizeof(PagrixTableRow), __FILE__, __LINE__));
+  t->lastrow = (counts.caption && !counts.caption_bottom) ? 1 : 0;
+  if (counts.caption) t->caption = &t->rows[counts.caption_bottom ? t->nrows - 1 : 0];
+  t->parent = parent;
+  if (!parent) {
+    t->nchildren = counts.nested + 1;
+    t->children = static_cast<PagrixTable *>(
+        __wzl_calloc(size_t(t->nchildren), sizeof(PagrixTable), __FILE__, __LINE__));
+    t->lastchild = 1;
+    t->children[0] = *t;
+    if (f.tables_tail)
+      f.tables_tail->next = t;
+    else
+      f.html->tables = t;
+    f.tables_tail = t;
+    // The walk works on slot 0; the list record is brought up to date when
+    // the table ends.
+    f.table = f.top_table = &t->children[0];
+  } else {
+    f.table = t;
+  }
+  make(e, PAGRIX_OBJ_TABLE, SPACE_LINE);
+}
+
+// The row of the current table that is open: opened and not yet ended.
+PagrixTableRow *current_row(Formatter &f) {
+  PagrixTable *t = f.table;
+  if (!t) return nullptr;
+  for (int i = t->lastrow - 1; i >= 0; i--)
+    if (&t->rows[i] != t->caption)
+      return (t->rows[i].owner && !t->rows[i].end) ? &t->rows[i] : nullptr;
+  return nullptr;
+}
+
+// Closes the current table; the record in the widget's list gets the
+// state of the walk's copy.
+void close_table(Formatter &f, PagrixObjectElement *end) {
+  PagrixTable *t = f.table;
+  if (!t) return;
+  t->end = end;
+  for (int r = 0; r < t->nrows; r++)
+    if (t->rows[r].ncells > t->ncols) t->ncols = t->rows[r].ncells;
+  f.table = t->parent;
+  if (!t->parent) {
+    PagrixTable *list = f.tables_tail;
+    PagrixTable *next = list->next;
+    *list = *t;
+    list->next = next;
+  }
+  f.halign = f.aligns.pop();
+  f.bg = f.bgs.pop();
+}
+
+// The content of a table starts after its own element; set once that
+// element has a successor.
+void set_table_start(PagrixTable *t) {
+  if (t && t->owner) t->start = t->owner->next;
+}
+
+/* ----------------------------------------------------- element lists */
+
+void free_elements(PagrixObjectElement *el) {
+  while (el) {
+    PagrixObjectElement *next = el->next;
+    if (el->n_words > 0 && el->words) free(el->words[0].word);
+    free(el->words);
+    free(el->text);
+    free(el);
+    el = next;
+  }
+}
+
+void free_anchors(PagrixAnchor *a) {
+  while (a) {
+    PagrixAnchor *next = a->next;
+    free(a->name);
+    free(a->href);
+    free(a->target);
+    free(a->rel);
+    free(a->rev);
+    free(a->title);
+    free(a);
+    a = next;
+  }
+}
+
+PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
+  auto *el = static_cast<PagrixObjectElement *>(
+      __wzl_calloc(1, sizeof(PagrixObjectElement), __FILE__, __LINE__));
+  el->object = obj;
+  el->object_type = e.type;
+  el->text = e.text;
+  el->len = e.len;
+  el->words = e.words;
+  el->n_words = e.n_words;
+  el->width = e.width;
+  el->height = e.height;
+  for (int i = 0; i < e.n_words; i++) el->words[i].owner = el;
+  guint8 text_data = e.text_data;
+  if ((f.anchor_flags & ANCHOR_LOCATION) || e.in_anchor) {
+    text_data |= PAGRIX_TEXT_ANCHOR;
+    f.num_anchor_words += e.n_words;
+    f.num_anchor_elements++;
+  }
+  if (f.anchor_flags & ANCHOR_NAMED) {
+    text_data |= PAGRIX_TEXT_ANCHOR_INTERN;
+    if (f.named_anchor_number == 0) f.named_anchor_number = ++f.num_named_anchors;
+    el->named_anchor = f.named_anchor_number;
+    if (e.n_words > 0) f.named_word_made = true;
+  }
+  el->text_data = text_data;
+  el->fg = f.fg;
+  el->bg = f.bg;
+  el->font = f.font;
+  el->marker = f.levels[f.current_level].marker;
+  el->list_number = f.levels[f.current_level].number;
+  el->table = f.table;
+  int depth = f.depth - (f.dt_count > 0 ? 1 : 0);
+  if (depth < 0) depth = 0;
+  el->indent = pagrix_clamp16(long(depth) * 3 * max_char_width(f.html));
+  int space = spacing(f, e.request);
+  el->vertical_space =
+      pagrix_clamp_int((long long)(space + 1) * (f.font ? f.font->line_height : 0));
+  if (e.own_offsets) {
+    el->halign = e.halign;
+    el->y_offset = e.y_offset;
+  } else {
+    el->halign = f.halign;
+    el->y_offset = f.y_offset;
+    el->x_offset = f.x_offset;
+  }
+  el->anchor = f.form_anchor ? f.form_anchor : f.anchor;
+  f.form_anchor = nullptr;
+  if (e.type == PAGRIX_OBJ_BULLET) bullet_text(f, el);
+  if (f.tail) {
+    f.tail->next = el;
+    el->prev = f.tail;
+  } else {
+    f.head = el;
+  }
+  f.tail = el;
+  return el;
+}
+
+/* ---------------------------------------------------- the body element */
+
+void read_body(GtkPagrix *html, PagrixObject *body) {
+  const char *attrs = body ? body->attributes : nullptr;
+  bool ok = true;
+  bool have_bgcolor = false;
+  if (html->allow_body_colors && attrs) {
+    struct {
+      const char *name;
+      guint32 *field;
+      guint32 def;
+    } colors[] = {{"text", &html->body_fg, html->def_body_fg},
+                  {"bgcolor", &html->body_bg, html->def_body_bg},
+                  {"link", &html->anchor_fg, html->def_anchor_fg},
+                  {"vlink", &html->anchor_visited_fg, html->def_anchor_visited_fg},
+                  {"alink", &html->anchor_activated_fg, html->def_anchor_activated_fg}};
+    for (auto &c : colors) {
+      char *value = _PagrixTagGetValue(attrs, c.name);
+      if (!value) continue;
+      if (html->strict_checking && !_PagrixConfirmColor32(&value)) {
+        free(value);
+        ok = false;
+        break;
+      }
+      *c.field = _PagrixGetPixelByName(html, value, c.def);
+      free(value);
+      if (c.field == &html->body_bg) {
+        have_bgcolor = true;
+        if (html->work_area && html->work_area->window) {
+          GdkColor bg = {html->body_bg, 0, 0, 0};
+          gdk_window_set_background(html->work_area->window, &bg);
+        }
+        _PagrixRecomputeColors(html);
+      }
+    }
+  }
+  if (!html->allow_body_colors || !ok) {
+    html->body_fg = html->def_body_fg;
+    html->body_bg = html->def_body_bg;
+    html->anchor_fg = html->def_anchor_fg;
+    html->anchor_visited_fg = html->def_anchor_visited_fg;
+    html->anchor_activated_fg = html->def_anchor_activated_fg;
+    if (html->work_area && html->work_area->window) {
+      GdkColor bg = {html->body_bg, 0, 0, 0};
+      gdk_window_set_background(html->work_area->window, &bg);
+    }
+  }
+  _PagrixLoadBodyImage(html, nullptr);
+  char *background = attrs ? _PagrixTagGetValue(attrs, "background") : nullptr;
+  if (background)
+    _PagrixLoadBodyImage(html, background);
+  else if (!have_bgcolor && html->def_body_image_url)
+    _PagrixLoadBodyImage(html, html->def_body_image_url);
+  free(background);
+  if (!html->allow_images || !html->allow_body_images) _PagrixLoadBodyImage(html, nullptr);
+  _PagrixRecomputeHighlightColor(html,
+                                 html->body_image ? html->anchor_activated_fg : html->body_bg);
+}
+
+PagrixObject *find_start(PagrixObject *objects) {
+  for (PagrixObject *o = objects; o; o = o->next)
+    if (o->id == PAGRIX_TAG_BODY && !o->is_end) return o;
+  PagrixObject *start = nullptr;
+  for (PagrixObject *o = objects; o; o = o->next) {
+    bool end_of_head = o->is_end && (o->id == PAGRIX_TAG_HEAD || o->id == PAGRIX_TAG_SCRIPT ||
+                                     o->id == PAGRIX_TAG_STYLE || o->id == PAGRIX_TAG_TITLE);
+    if (o->id == PAGRIX_TAG_DOCTYPE || o->id == PAGRIX_TAG_BASE || end_of_head ||
+        (o->id == PAGRIX_TAG_HTML && !o->is_end))
+      start = o;
+  }
+  return start;
+}
+
+// The object after the end tag matching obj (same id), or NULL.
+PagrixObject *skip_to_end(PagrixObject *obj) {
+  for (PagrixObject *o = obj->next; o; o = o->next)
+    if (o->id == obj->id && o->is_end) return o;
+  return nullptr;
+}
+
+/* ------------------------------------------------------ images, forms */
+
+void image_word(Formatter &f, PagrixObject *obj, Pending &e) {
+  const char *attrs = obj->attributes;
+  guint16 w = 0, h = 0;
+  struct _PagrixWidgetImage *image = _PagrixNewImage(f.html, attrs, &w, &h);
+  char *alt = _PagrixTagGetValue(attrs, "alt");
+  std::string alt_text = alt ? alt : "";
+  free(alt);
+  if (f.html->is_html && !alt_text.empty()) {
+    _PagrixExpandEscapes(&alt_text[0], 0);
+    alt_text.resize(strlen(alt_text.c_str()));
+  }
+  int hspace = _PagrixTagGetNumber(attrs, "hspace", 0);
+  int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
+  int border = _PagrixTagGetNumber(attrs, "border", 0);
+  long width = w, height = h;
+  // Without an image record the image shows its alternative text: the
+  // size its attributes give, or that text's size in the current font.
+  if (!image) {
+    if (!_PagrixTagCheck(attrs, "width"))
+      width = text_width(f.font, alt_text.data(), int(alt_text.size()));
+    if (!_PagrixTagCheck(attrs, "height")) height = f.font ? f.font->max_height : 0;
+  } else if (!f.html->allow_images) {
+    width += text_width(f.font, alt_text.data(), int(alt_text.size()));
+  }
+  width += 2L * hspace + 2L * border;
+  height += 2L * vspace + 2L * border;
+  e.make = true;
+  e.type = f.in_pre ? PAGRIX_OBJ_PRE_TEXT : PAGRIX_OBJ_TEXT;
+  e.text = copy_text(alt_text.data(), alt_text.size());
+  e.len = int(alt_text.size());
+  e.words = new_words(1);
+  e.n_words = 1;
+  PagrixLayoutWord *word = &e.words[0];
+  init_word(f, word, PAGRIX_WORD_IMAGE, copy_text(alt_text.data(), alt_text.size()),
+            int(alt_text.size()));
+  word->width = pagrix_clamp16(width);
+  word->height = pagrix_clamp16(height);
+  word->spacing = f.in_pre ? 0 : (PAGRIX_SPACE_BEFORE | PAGRIX_SPACE_AFTER);
+  word->image = image;
+  e.width = word->width;
+  e.height = word->height;
+  e.text_data = PAGRIX_TEXT_IMAGE;
+  spacing(f, SPACE_TEXT);
+}
+
+/* ------------------------------------------------------------ the walk */
+
+// Handles one object; returns the object the walk continues after.
+PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
+  GtkPagrix *html = f.html;
+  const char *attrs = obj->attributes;
+  bool end = obj->is_end != 0;
+  switch (obj->id) {
+    case PAGRIX_TAG_TEXT: format_text(f, obj, e); break;
+    case PAGRIX_TAG_B:
+    case PAGRIX_TAG_CITE:
+    case PAGRIX_TAG_CODE:
+    case PAGRIX_TAG_DFN:
+    case PAGRIX_TAG_EM:
+    case PAGRIX_TAG_I:
+    case PAGRIX_TAG_KBD:
+    case PAGRIX_TAG_SAMP:
+    case PAGRIX_TAG_STRONG:
+    case PAGRIX_TAG_TT:
+    case PAGRIX_TAG_VAR:
+      if (!end) {
+        push_color(f, obj);
+        push_font(f, obj->id, f.basefont);
+      } else {
+        pop_color(f);
+        pop_font(f);
+      }
+      break;
+    case PAGRIX_TAG_U: f.underline = !end; break;
+    case PAGRIX_TAG_STRIKE: f.strike = !end; break;
+    case PAGRIX_TAG_BIG:
+    case PAGRIX_TAG_SMALL:
+      if (!end) {
+        f.fonts.push({f.basefont, f.font});
+        f.font = _PagrixLoadFont(html, PAGRIX_TAG_FONT,
+                                 PAGRIX_BASEFONT_SIZES[obj->id == PAGRIX_TAG_BIG ? 4 : 2], f.font);
+      } else {
+        pop_font(f);
+      }
+      break;
+    case PAGRIX_TAG_SUB:
+    case PAGRIX_TAG_SUP:
+      if (!end) {
+        f.fonts.push({f.basefont, f.font});
+        f.font = _PagrixLoadFont(html, PAGRIX_TAG_FONT, PAGRIX_BASEFONT_SIZES[2], f.font);
+        bool sub = obj->id == PAGRIX_TAG_SUB;
+        f.y_offset = sub ? f.font->sub_y : f.font->sup_y;
+        f.x_offset = sub ? f.font->sub_x : f.font->sup_x;
+      } else {
+        f.x_offset = f.y_offset = 0;
+        pop_font(f);
+      }
+      break;
+    case PAGRIX_TAG_FONT:
+      if (!end) {
+        push_color(f, obj);
+        if (!html->allow_font_switching) {
+          e.make = true;
+          break;
+        }
+        f.fonts.push({f.basefont, f.font});
+        if (char *size = _PagrixTagGetValue(attrs, "size")) {
+          long v = strtol(size, nullptr, 10);
+          if (size[0] == '+' || size[0] == '-') v += f.basefont;
+          f.basefont = v > 7 ? 7 : v < 1 ? 1 : int(v);
+          free(size);
+        }
+        int points = PAGRIX_BASEFONT_SIZES[f.basefont - 1];
+        char *face = f.in_pre ? nullptr : _PagrixTagGetValue(attrs, "face");
+        if (face)
+          f.font = _PagrixLoadFontWithFace(html, points, face, f.font);
+        else
+          f.font = _PagrixLoadFont(html, PAGRIX_TAG_FONT, points, f.font);
+        free(face);
+      } else {
+        if (html->allow_font_switching)
+          pop_font(f);
+        else
+          e.make = true;
+        pop_color(f);
+      }
+      break;
+    case PAGRIX_TAG_BASEFONT: {
+      int size = abs(_PagrixTagGetNumber(attrs, "size", 0));
+      if (size >= 1 && size <= 7) {
+        f.basefont = size;
+      } else {
+        f.basefont = kBasefontDefault;
+        FORMAT_WARNING(f, "Invalid basefont size %i at line %i of input.", size, obj->line);
+      }
+      break;
+    }
+    case PAGRIX_TAG_ADDRESS:
+      if (!end) {
+        push_color(f, obj);
+        push_font(f, obj->id, f.basefont);
+      } else {
+        pop_color(f);
+        pop_font(f);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_BLOCKQUOTE:
+      if (!end) {
+        f.depth++;
+        push_color(f, obj);
+      } else {
+        f.depth--;
+        if (f.depth < 0) f.depth = 0;
+        pop_color(f);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_CENTER:
+      if (!end) {
+        push_align(f, PAGRIX_ALIGN_CENTER);
+        push_color(f, obj);
+      } else {
+        pop_align(f);
+        pop_color(f);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_DIV:
+    case PAGRIX_TAG_P:
+      if (!end) {
+        push_align(f, _PagrixGetHorizontalAlignment(attrs, f.halign));
+        push_color(f, obj);
+      } else {
+        pop_align(f);
+        pop_color(f);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, obj->id == PAGRIX_TAG_P ? SPACE_PARAGRAPH : SPACE_LINE);
+      break;
+    case PAGRIX_TAG_H1:
+    case PAGRIX_TAG_H2:
+    case PAGRIX_TAG_H3:
+    case PAGRIX_TAG_H4:
+    case PAGRIX_TAG_H5:
+    case PAGRIX_TAG_H6:
+      if (!end) {
+        push_color(f, obj);
+        push_align(f, _PagrixGetHorizontalAlignment(attrs, f.halign));
+        push_font(f, obj->id, f.basefont);
+        f.basefont = 6 - (obj->id - PAGRIX_TAG_H1);
+      } else {
+        pop_color(f);
+        pop_align(f);
+        pop_font(f);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_PARAGRAPH);
+      break;
+    case PAGRIX_TAG_PRE:
+      if (!end) {
+        push_color(f, obj);
+        push_font(f, obj->id, f.basefont);
+        f.in_pre = true;
+      } else {
+        pop_color(f);
+        pop_font(f);
+        f.in_pre = false;
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_UL:
+    case PAGRIX_TAG_DIR:
+    case PAGRIX_TAG_MENU:
+      if (!end) {
+        static const int kUnordered[3] = {PAGRIX_MARKER_DISC, PAGRIX_MARKER_SQUARE,
+                                          PAGRIX_MARKER_CIRCLE};
+        int level = open_list_level(f, obj, obj->id, kUnordered[f.ul_level % 3]);
+        if (obj->id == PAGRIX_TAG_UL && attrs) {
+          char *type = _PagrixTagGetValue(attrs, "type");
+          f.levels[level].marker = unordered_marker(type, f.levels[level].marker, true);
+          free(type);
+        }
+        f.ul_level++;
+        f.depth++;
+      } else {
+        close_list(f, obj, &f.ul_level);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_OL:
+      if (!end) {
+        static const int kOrdered[5] = {PAGRIX_MARKER_ARABIC, PAGRIX_MARKER_ALPHA_LOWER,
+                                        PAGRIX_MARKER_ALPHA_UPPER, PAGRIX_MARKER_ROMAN_LOWER,
+                                        PAGRIX_MARKER_ROMAN_UPPER};
+        int level = open_list_level(f, obj, obj->id, kOrdered[f.ol_level % 5]);
+        ListLevel &lv = f.levels[level];
+        if (attrs) {
+          char *type = _PagrixTagGetValue(attrs, "type");
+          lv.marker = ordered_marker(type, lv.marker);
+          free(type);
+          if (_PagrixTagCheck(attrs, "start"))
+            lv.number = _PagrixTagGetNumber(attrs, "start", 1) - 1;
+          if (_PagrixTagCheck(attrs, "isindex")) lv.isindex = 1;
+        }
+        f.ol_level++;
+        f.depth++;
+      } else {
+        f.levels[f.current_level].isindex = 0;
+        close_list(f, obj, &f.ol_level);
+      }
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_LI:
+      if (!end) {
+        list_item(f, obj, e);
+      } else {
+        make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      }
+      break;
+    case PAGRIX_TAG_DL:
+      f.depth += end ? -1 : 1;
+      if (f.depth < 0) f.depth = 0;
+      make(e, PAGRIX_OBJ_BLOCK);
+      break;
+    case PAGRIX_TAG_DT:
+      f.dt_count += end ? -1 : 1;
+      if (f.dt_count < 0) f.dt_count = 0;
+      make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE);
+      break;
+    case PAGRIX_TAG_DD: make(e, PAGRIX_OBJ_BLOCK, SPACE_LINE); break;
+    case PAGRIX_TAG_HR: {
+      if (end) break;
+      make(e, PAGRIX_OBJ_HRULE, SPACE_LINE);
+      e.own_offsets = true;
+      e.halign = _PagrixGetHorizontalAlignment(attrs, f.halign);
+      e.len = _PagrixTagCheckNumber(attrs, "width", 0);
+      e.width = pagrix_clamp16(e.len > 0 ? e.len : 0);
+      int size = _PagrixTagGetNumber(attrs, "size", 2);
+      e.height = pagrix_clamp16(size == 0 ? 2 : size);
+      e.y_offset = _PagrixTagCheck(attrs, "noshade") ? 1 : 0;
+      break;
+    }
+    case PAGRIX_TAG_TAB: {
+      if (end) break;
+      int size = _PagrixTagGetNumber(attrs, "size", 8);
+      if (size < 0) size = 0;
+      if (size > kMaxTabSize) size = kMaxTabSize;
+      std::string spaces(size_t(size), ' ');
+      make(e, PAGRIX_OBJ_TEXT);
+      e.len = size;
+      e.text = copy_text(spaces.data(), spaces.size());
+      e.words = new_words(1);
+      e.n_words = 1;
+      init_word(f, &e.words[0], PAGRIX_WORD_TEXT, copy_text(spaces.data(), spaces.size()), size);
+      e.words[0].spacing = PAGRIX_SPACE_NONE;
+      break;
+    }
+    case PAGRIX_TAG_BR: {
+      if (end) break;
+      int result = spacing(f, SPACE_LINE);
+      if (result < 0) break;
+      make(e, PAGRIX_OBJ_TEXT);
+      e.text = copy_text("", 0);
+      e.words = new_words(1);
+      e.n_words = 1;
+      init_word(f, &e.words[0], PAGRIX_WORD_BREAK, copy_text("", 0), 0);
+      e.words[0].line_data = guint8(result + 1);
+      e.text_data = PAGRIX_TEXT_BREAK;
+      break;
+    }
+    case PAGRIX_TAG_A:
+      if (!end) {
+        start_anchor(f, obj);
+      } else if ((f.anchor_flags & ANCHOR_NAMED) && !f.named_word_made) {
+        // A named anchor gets a position even when it holds nothing.
+        one_empty_word(f, e);
+        return nullptr;  // the end tag is handled again after this element
+      } else {
+        end_anchor(f);
+      }
+      break;
+    case PAGRIX_TAG_IMG:
+      if (!end) image_word(f, obj, e);
+      break;
+    case PAGRIX_TAG_INPUT:
+      if (!end) _PagrixFormAddInput(html, attrs);
+      break;
+    case PAGRIX_TAG_SELECT:
+      if (!end) {
+        if (struct _PagrixFormComponent *select = _PagrixFormAddSelect(html, attrs))
+          _PagrixFormSelectClose(html, select);
+        // The options belong to the control: the walk goes on after it.
+        PagrixObject *close = skip_to_end(obj);
+        return close ? close : kEndOfWalk;
+      }
+      break;
+    case PAGRIX_TAG_TEXTAREA:
+      if (!end) {
+        const char *text =
+            obj->next && obj->next->id == PAGRIX_TAG_TEXT ? obj->next->element : nullptr;
+        _PagrixFormAddTextArea(html, attrs, text);
+        PagrixObject *close = skip_to_end(obj);
+        return close ? close : kEndOfWalk;
+      }
+      break;
+    case PAGRIX_TAG_OPTION:
+      if (!end)
+        FORMAT_WARNING(f, "Bad <OPTION> tag: outside a <SELECT> tag, ignoring (line %i in input).",
+                       obj->line);
+      break;
+    case PAGRIX_TAG_FORM:
+      if (!end)
+        _PagrixStartForm(html, attrs);
+      else
+        _PagrixEndForm(html);
+      break;
+    case PAGRIX_TAG_MAP:
+      if (!end) {
+        char *name = _PagrixTagGetValue(attrs, "name");
+        if (f.map) {
+          // A map the document never closed ends where the next begins.
+          _PagrixStoreImagemap(html, f.map);
+          f.map = nullptr;
+        }
+        if (name)
+          f.map = _PagrixCreateImagemap(name);
+        else
+          FORMAT_WARNING(f, "unnamed map, ignored (line %i in input).", obj->line);
+        free(name);
+      } else if (f.map) {
+        _PagrixStoreImagemap(html, f.map);
+        f.map = nullptr;
+      }
+      break;
+    case PAGRIX_TAG_AREA:
+      if (f.map)
+        _PagrixAddAreaToMap(html, f.map, obj);
+      else
+        FORMAT_WARNING(f, "<AREA> element outside <MAP>, ignored (line %i in input).", obj->line);
+      break;
+    case PAGRIX_TAG_APPLET:
+      if (!end) FORMAT_WARNING(f, "<APPLET> element not supported yet.");
+      break;
+    case PAGRIX_TAG_PARAM: FORMAT_WARNING(f, "<PARAM> element not supported yet."); break;
+    case PAGRIX_TAG_SCRIPT:
+    case PAGRIX_TAG_STYLE:
+      if (!end) {
+        PagrixObject *close = skip_to_end(obj);
+        return close ? close : kEndOfWalk;
+      }
+      break;
+    case PAGRIX_TAG_TABLE:
+      if (!end) {
+        open_table(f, obj, e);
+      } else if (f.table) {
+        make(e, PAGRIX_OBJ_NONE);
+      }
+      break;
+    case PAGRIX_TAG_CAPTION: {
+      PagrixTable *t = f.table;
+      if (!t || !t->caption) {
+        if (!t)
+          FORMAT_WARNING(f, "<CAPTION> outside a table, ignored (line %i in input).", obj->line);
+        break;
+      }
+      PagrixTableRow *row = t->caption;
+      if (!end) {
+        if (row->owner) break;  // only the first caption counts
+        f.aligns.push(f.halign);
+        f.bgs.push(f.bg);
+        row->properties = table_properties(f, nullptr, nullptr, html->default_halign, f.bg);
+        row->properties->halign = html->default_halign;
+        row->parent = t;
+        row->cells = static_cast<PagrixTableCell *>(
+            __wzl_calloc(1, sizeof(PagrixTableCell), __FILE__, __LINE__));
+        row->ncells = 1;
+        row->lastcell = 1;
+        PagrixTableCell &cell = row->cells[0];
+        cell.rowspan = 1;
+        cell.colspan = 0;
+        cell.parent = row;
+        cell.properties =
+            table_properties(f, attrs, nullptr, row->properties->halign, row->properties->bg);
+        f.bg = row->properties->bg;
+        make(e, PAGRIX_OBJ_TABLE_FRAME);
+      } else if (row->owner && !row->end) {
+        make(e, PAGRIX_OBJ_NONE);
+      }
+      break;
+    }
+    case PAGRIX_TAG_TR: {
+      PagrixTable *t = f.table;
+      if (!t) {
+        FORMAT_WARNING(f, "<TR> outside a table, ignored (line %i in input).", obj->line);
+        break;
+      }
+      if (!end) {
+        int index = t->lastrow;
+        if (t->caption && index == int(t->caption - t->rows)) index++;
+        if (index >= t->nrows) {
+          __PagrixError(GTK_WIDGET(html), __FILE__, __LINE__, "tableRowOpen",
+                        "Bad tablerow count!!!");
+          break;
+        }
+        t->lastrow = index + 1;
+        PagrixTableRow *row = &t->rows[index];
+        f.aligns.push(f.halign);
+        f.bgs.push(f.bg);
+        row->properties = table_properties(f, attrs, t->properties, html->default_halign, f.bg);
+        row->parent = t;
+        auto it = f.row_cells.find(obj);
+        row->ncells = it == f.row_cells.end() ? 0 : it->second;
+        if (row->ncells > 0)
+          row->cells = static_cast<PagrixTableCell *>(
+              __wzl_calloc(size_t(row->ncells), sizeof(PagrixTableCell), __FILE__, __LINE__));
+        f.halign = row->properties->halign;
+        f.bg = row->properties->bg;
+        make(e, PAGRIX_OBJ_TABLE_FRAME);
+      } else if (current_row(f)) {
+        make(e, PAGRIX_OBJ_NONE);
+      }
+      break;
+    }
+    case PAGRIX_TAG_TD:
+    case PAGRIX_TAG_TH: {
+      PagrixTableRow *row = current_row(f);
+      if (!row) {
+        FORMAT_WARNING(f, "<%s> outside a table row, ignored (line %i in input).",
+                       obj->id == PAGRIX_TAG_TD ? "TD" : "TH", obj->line);
+        break;
+      }
+      if (!end) {
+        if (row->lastcell >= row->ncells) {
+          __PagrixError(GTK_WIDGET(html), __FILE__, __LINE__, "tableCellOpen",
+                        "Bad tablerow cell count!!!");
+          break;
+        }
+        if (obj->id == PAGRIX_TAG_TH) push_font(f, PAGRIX_TAG_B, f.basefont);
+        PagrixTableCell &cell = row->cells[row->lastcell++];
+        cell.header = obj->id == PAGRIX_TAG_TH;
+        cell.width = _PagrixTagCheckNumber(attrs, "width", 0);
+        cell.height = _PagrixTagCheckNumber(attrs, "height", 0);
+        int rows = row->parent->nrows;
+        int rowspan = _PagrixTagGetNumber(attrs, "rowspan", 1);
+        cell.rowspan = (rowspan <= 0 || rowspan > rows) ? rows : rowspan;
+        cell.colspan = clamp_span(_PagrixTagGetNumber(attrs, "colspan", 1), 1);
+        cell.parent = row;
+        f.aligns.push(f.halign);
+        f.bgs.push(f.bg);
+        cell.properties =
+            table_properties(f, attrs, row->properties, row->properties->halign, f.bg);
+        f.halign = cell.properties->halign;
+        f.bg = cell.properties->bg;
+        f.spacing_state = 0;
+        make(e, PAGRIX_OBJ_TABLE_FRAME);
+      } else if (row->lastcell > 0 && row->cells[row->lastcell - 1].owner &&
+                 !row->cells[row->lastcell - 1].end) {
+        if (obj->id == PAGRIX_TAG_TH) pop_font(f);
+        make(e, PAGRIX_OBJ_NONE);
+      }
+      break;
+    }
+    default:
+      // base, body, frame, frameset, head, html, isindex, link, meta,
+      // noframes, title and the rest: nothing to show.
+      break;
+  }
+  return obj;
+}
+
+// Records an element that a table start or end made in the table records.
+void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el,
+                        PagrixTable *table_before) {
+  bool end = obj->is_end != 0;
+  switch (obj->id) {
+    case PAGRIX_TAG_TABLE:
+      if (!end) {
+        f.table->owner = el;
+        if (!f.table->parent) f.tables_tail->owner = el;
+      } else {
+        set_table_start(table_before);
+        close_table(f, el);
+        if (table_before && !table_before->parent) f.tables_tail->start = table_before->start;
+      }
+      break;
+    case PAGRIX_TAG_CAPTION: {
+      PagrixTableRow *row = f.table ? f.table->caption : nullptr;
+      if (!row) break;
+      if (!end) {
+        row->owner = el;
+        row->cells[0].owner = el;
+      } else {
+        row->start = row->cells[0].start = row->owner->next;
+        row->end = row->cells[0].end = el;
+        f.halign = f.aligns.pop();
+        f.bg = f.bgs.pop();
+      }
+      break;
+    }
+    case PAGRIX_TAG_TR: {
+      PagrixTable *t = f.table;
+      if (!end) {
+        t->rows[t->lastrow - 1].owner = el;
+        break;
+      }
+      PagrixTableRow *row = current_row(f);
+      if (!row) break;
+      row->start = row->owner->next;
+      row->end = el;
+      int span = 0;
+      for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
+      if (span > t->ncols) t->ncols = span;
+      f.halign = f.aligns.pop();
+      f.bg = f.bgs.pop();
+      break;
+    }
+    case PAGRIX_TAG_TD:
+    case PAGRIX_TAG_TH: {
+      PagrixTableRow *row = current_row(f);
+      if (!row || row->lastcell == 0) break;
+      PagrixTableCell &cell = row->cells[row->lastcell - 1];
+      if (!end) {
+        cell.owner = el;
+      } else {
+        cell.start = cell.owner->next;
+        cell.end = el;
+        f.halign = f.aligns.pop();
+        f.bg = f.bgs.pop();
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void finish(Formatter &f) {
+  GtkPagrix *html = f.html;
+  if (f.depth != 0 && html->bad_html_warnings)
+    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixformatObjects",
+                    "non-zero indentation at end of input. Check your document.");
+  int n;
+  if ((n = f.fgs.unwind()) && debug_on())
+    __wzl_fprintf("unbalanced foreground color stack (%i colors remained).\n", n);
+  if ((n = f.bgs.unwind()) && debug_on())
+    __wzl_fprintf("unbalanced background color stack (%i colors remained).\n", n);
+  if ((n = f.aligns.unwind()) && debug_on())
+    __wzl_fprintf("unbalanced alignment stack (%i alignments remain).\n", n);
+  if ((n = f.fonts.unwind()) && debug_on())
+    __wzl_fprintf("unbalanced font stack (%i fonts remain).\n", n);
+}
+
+}  // namespace
+
+/* ------------------------------------------------------- the interface */
+
+int PagrixGetURLType(const char *href) {
+  if (href == nullptr || *href == '\0') return PAGRIX_URL_UNKNOWN;
+  if (!strchr(href, ':')) return href[0] == '#' ? PAGRIX_URL_JUMP : PAGRIX_URL_RELATIVE;
+  static const struct {
+    const char *scheme;
+    int type;
+  } kSchemes[] = {{"https", PAGRIX_URL_SECURE_HTTP}, {"http", PAGRIX_URL_HTTP},
+                  {"mailto", PAGRIX_URL_MAILTO},     {"ftp", PAGRIX_URL_FTP},
+                  {"file", PAGRIX_URL_FILE},         {"news", PAGRIX_URL_NEWS},
+                  {"telnet", PAGRIX_URL_TELNET},     {"gopher", PAGRIX_URL_GOPHER},
+                  {"wais", PAGRIX_URL_WAIS},         {"exec", PAGRIX_URL_EXEC},
+                  {"xexec", PAGRIX_URL_EXEC},        {"pipe", PAGRIX_URL_PIPE},
+                  {"about", PAGRIX_URL_ABOUT},       {"man", PAGRIX_URL_MAN},
+                  {"info", PAGRIX_URL_INFO}};
+  for (const auto &s : kSchemes)
+    if (g_ascii_strncasecmp(href, s.scheme, strlen(s.scheme)) == 0) return s.type;
+  return PAGRIX_URL_UNKNOWN;
+}
+
+PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
+  if (object == nullptr || object->attributes == nullptr) return nullptr;
+  const char *attrs = object->attributes;
+  auto *a = static_cast<PagrixAnchor *>(__wzl_calloc(1, sizeof(PagrixAnchor), __FILE__, __LINE__));
+  a->name = value_or_null(attrs, "name");
+  a->href = value_or_null(attrs, "href");
+  if (!a->href) a->href = __wzl_strdup("", __FILE__, __LINE__);
+  a->target = value_or_null(attrs, "target");
+  a->rel = value_or_null(attrs, "rel");
+  a->rev = value_or_null(attrs, "rev");
+  a->title = value_or_null(attrs, "title");
+  a->url_type = PagrixGetURLType(a->href);
+  if (a->url_type == PAGRIX_URL_UNKNOWN && a->name) a->url_type = PAGRIX_URL_NAMED;
+  a->events = _PagrixCheckCoreEvents(html, attrs);
+  int visited = 0;
+  gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_VISITED], a->href,
+                  html->client_data, &visited);
+  a->visited = visited;
+  // Appended at the end of the document's list: during a formatting run
+  // at the run's tail, so that many anchors do not each walk the list.
+  PagrixAnchor **link = &html->anchor_data;
+  if (active_run && active_run->html == html && active_run->anchors_tail)
+    link = &active_run->anchors_tail->next;
+  else
+    while (*link) link = &(*link)->next;
+  *link = a;
+  if (active_run && active_run->html == html) active_run->anchors_tail = a;
+  return a;
+}
+
+PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
+  if (old) {
+    free_elements(old->formatted);
+    old->formatted = nullptr;
+    free_anchors(old->anchor_data);
+    old->anchor_data = nullptr;
+    free_tables(old->tables);
+    old->tables = nullptr;
+    free(old->anchors);
+    old->anchors = nullptr;
+    free(old->named_anchors);
+    old->named_anchors = nullptr;
+    old->num_anchors = old->num_named_anchors = old->num_anchor_elements = 0;
+  }
+  if (!html || !html->elements) return nullptr;
+  PagrixObject *start = find_start(html->elements);
+  if (!start || !start->next) {
+    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixformatObjects",
+                    "Nothing to display: no <BODY> tag found (HTML parser failure)!");
+    return nullptr;
+  }
+  PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
+  read_body(html, start);
+  Formatter f(html, default_font);
+  Formatter *saved_run = active_run;
+  active_run = &f;
+  count_tables(f, start->next);
+
+  Pending first;
+  first.make = true;
+  append(f, start->next, first);
+
+  PagrixObject *obj = start->next;
+  while (obj) {
+    Pending e;
+    PagrixTable *table_before = f.table;
+    PagrixObject *resume = handle(f, obj, e);
+    bool again = resume == nullptr;
+    if (e.make) {
+      PagrixObjectElement *el = append(f, obj, e);
+      link_table_element(f, obj, el, table_before);
+    } else {
+      f.ignored++;
+    }
+    if (again) continue;  // an empty named anchor got its word: its end tag again
+    if (resume == kEndOfWalk) break;
+    obj = resume->next;
+  }
+  // A table the input left open ends with the document.
+  while (f.table) {
+    Pending e;
+    e.make = true;
+    PagrixTable *t = f.table;
+    PagrixObjectElement *el = append(f, nullptr, e);
+    set_table_start(t);
+    close_table(f, el);
+    if (!t->parent) f.tables_tail->start = t->start;
+  }
+  if (f.map) _PagrixStoreImagemap(html, f.map);
+  Pending last;
+  last.make = true;
+  append(f, nullptr, last);
+  finish(f);
+  active_run = saved_run;
+
+  html->formatted = f.head;
+  html->num_anchors = f.num_anchor_words;
+  html->num_named_anchors = f.num_named_anchors;
+  html->num_anchor_elements = f.num_anchor_elements;
+  html->anchors = static_cast<PagrixLayoutWord *>(
+      __wzl_calloc(size_t(f.num_anchor_words) + 1, sizeof(PagrixLayoutWord), __FILE__, __LINE__));
+  html->named_anchors = static_cast<PagrixObjectElement *>(__wzl_calloc(
+      size_t(f.num_named_anchors) + 1, sizeof(PagrixObjectElement), __FILE__, __LINE__));
+  return f.head;
+}

@@ -1,0 +1,495 @@
+// The formatter, as tables of documents and what their formatted lists
+// hold: words and their spacing, vertical space, fonts, preformatted text,
+// lists and their markers, rules, anchors and tables; the faults it must
+// survive; and its growth with the size of the document.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "pagrix-fixture.h"
+#include "pagrix-format.h"
+#include "pagrix-parse.h"
+#include "pagrix-stringutil.h"
+
+namespace {
+
+using pagrix_test::elements_of;
+using pagrix_test::Widget;
+using pagrix_test::word_text;
+using pagrix_test::words_of;
+
+// The elements that carry text words.
+std::vector<PagrixObjectElement *> texts(PagrixObjectElement *el) {
+  return elements_of(el, PAGRIX_OBJ_TEXT);
+}
+
+TEST(Format, OnlySpacesGiveNoTextElement) {
+  Widget w;
+  PagrixObjectElement *list = w.format("<body>     </body>");
+  ASSERT_NE(nullptr, list);
+  EXPECT_TRUE(texts(list).empty());
+  // The start element and the final one, both without words.
+  int n = 0;
+  for (PagrixObjectElement *el = list; el; el = el->next, n++) EXPECT_EQ(0, el->n_words);
+  EXPECT_GE(n, 2);
+  EXPECT_EQ(PAGRIX_OBJ_NONE, list->object_type);
+}
+
+TEST(Format, WordSpacingFromTheSurroundingWhiteSpace) {
+  struct {
+    const char *html;
+    std::vector<std::string> words;
+    std::vector<int> spacing;
+  } cases[] = {
+      {"<body> two words</body>", {"two", "words"}, {0x06, 0x02}},
+      {"<body> two words </body>", {"two", "words"}, {0x06, 0x06}},
+      {"<body>two  \n\t words</body>", {"two", "words"}, {0x04, 0x02}},
+      {"<body>one</body>", {"one"}, {0x00}},
+      {"<body> one three words</body>", {"one", "three", "words"}, {0x06, 0x06, 0x02}},
+  };
+  for (auto &c : cases) {
+    Widget w;
+    auto t = texts(w.format(c.html));
+    ASSERT_EQ(1u, t.size()) << c.html;
+    ASSERT_EQ(int(c.words.size()), t[0]->n_words) << c.html;
+    for (int i = 0; i < t[0]->n_words; i++) {
+      EXPECT_EQ(c.words[i], word_text(t[0]->words[i])) << c.html;
+      EXPECT_EQ(c.spacing[i], t[0]->words[i].spacing) << c.html << " word " << i;
+      EXPECT_EQ(gdk_text_width(t[0]->font->gdk_font, c.words[i].c_str(), int(c.words[i].size())),
+                t[0]->words[i].width);
+      EXPECT_EQ(t[0]->font->max_height, t[0]->words[i].height);
+    }
+  }
+}
+
+TEST(Format, VerticalSpaceOfParagraphsAndDivisions) {
+  Widget w;
+  PagrixObjectElement *list =
+      w.format("<body>text<p>para</p><p>again</p>more<div>div</div></body>");
+  int lh = w.html->default_font->line_height;
+  std::vector<int> spaces;
+  for (PagrixObjectElement *el = list; el; el = el->next)
+    if (el->object_type == PAGRIX_OBJ_BLOCK) spaces.push_back(el->vertical_space);
+  // A p after text: two lines; so does its end after "para"; a second p
+  // right after: none; a div after text: one line, and its end after
+  // "div" one line too.
+  std::vector<int> want = {2 * lh, 2 * lh, 0, 2 * lh, lh, lh};
+  EXPECT_EQ(want, spaces);
+}
+
+// The point size the font of the word w has (from its XLFD name).
+int point_size(PagrixObjectElement *list, const std::string &w) {
+  for (PagrixObjectElement *el = list; el; el = el->next)
+    for (int i = 0; i < el->n_words; i++)
+      if (word_text(el->words[i]) == w) {
+        std::string name = el->words[i].font->name;
+        // -fndry-fmly-wght-slant-sw-adst-pxl-PT-...
+        int dashes = 0;
+        size_t pos = 0;
+        while (dashes < 8 && (pos = name.find('-', pos)) != std::string::npos) {
+          dashes++;
+          pos++;
+        }
+        return atoi(name.c_str() + pos);
+      }
+  return -1;
+}
+
+TEST(Format, FontSizesRelativeToTheBasefont) {
+  Widget w;
+  PagrixObjectElement *list = w.format(
+      "<body>four <font size=+2>six</font> <font size=9>seven</font> "
+      "<basefont size=2><font size=+1>three</font> <font size=-5>one</font></body>");
+  EXPECT_EQ(140, point_size(list, "four"));
+  EXPECT_EQ(180, point_size(list, "six"));    // size 6: heading 2
+  EXPECT_EQ(240, point_size(list, "seven"));  // 9 is taken as 7
+  EXPECT_EQ(100, point_size(list, "three"));  // basefont 2, +1: heading 5
+  EXPECT_EQ(80, point_size(list, "one"));     // below 1 is 1
+}
+
+TEST(Format, EndTagWithoutStartKeepsTheDefaultFont) {
+  Widget w;
+  PagrixObjectElement *list = w.format("<body></b>plain</body>");
+  auto t = texts(list);
+  ASSERT_EQ(1u, t.size());
+  EXPECT_EQ(w.html->default_font, t[0]->font);
+}
+
+TEST(Format, PreformattedTabsAndLineFeeds) {
+  struct {
+    const char *html;
+    std::vector<std::string> words;
+    std::vector<int> spacing;
+  } cases[] = {
+      // A text with a line feed starts its column counter at 1, and a line
+      // feed counts as a copied character: the tab after "a" on the first
+      // line and after "c" on the second both give six spaces.
+      {"<pre>a\tb\nc\td</pre>", {"a      ", "b", "c      ", "d"}, {0, 1, 0, 0}},
+      // Without a line feed the counter goes on from the text before.
+      {"<pre>ab<b>\tc</b></pre>", {"ab", "      ", "c"}, {0, 0, 0}},
+      {"<pre>x\r\n\n\ny</pre>", {"x", "y"}, {3, 0}},
+      {"<pre>  lead</pre>", {"  ", "lead"}, {0, 0}},
+  };
+  for (auto &c : cases) {
+    Widget w;
+    PagrixObjectElement *list = w.format(c.html);
+    std::vector<std::string> words;
+    std::vector<int> spacing;
+    for (auto *el : elements_of(list, PAGRIX_OBJ_PRE_TEXT))
+      for (int i = 0; i < el->n_words; i++) {
+        words.push_back(word_text(el->words[i]));
+        spacing.push_back(el->words[i].spacing);
+      }
+    EXPECT_EQ(c.words, words) << c.html;
+    EXPECT_EQ(c.spacing, spacing) << c.html;
+  }
+}
+
+std::vector<std::string> bullets(PagrixObjectElement *list) {
+  std::vector<std::string> out;
+  for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET)) out.push_back(el->text ? el->text : "");
+  return out;
+}
+
+std::vector<int> markers(PagrixObjectElement *list) {
+  std::vector<int> out;
+  for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET)) out.push_back(el->marker);
+  return out;
+}
+
+TEST(Format, ListMarkersAndNumbers) {
+  struct {
+    const char *html;
+    std::vector<std::string> bullets;
+  } cases[] = {
+      {"<body><ol type=A start=3><li>x<li>y</ol></body>", {"C.", "D."}},
+      {"<body><ol><li>a<li>b<ol><li>c</ol><li>d</ol></body>", {"1.", "2.", "a.", "3."}},
+      {"<body><ol type=i><li>a<li value=9>b<li>c</ol></body>", {"i.", "ix.", "x."}},
+      {"<body><ol><li>a<li>b<ol isindex type=1><li>c<li>d</ol></ol></body>",
+       {"1.", "2.", "2.1.", "2.2."}},
+      {"<body><ol><li>a<li>b<ol isindex><li>c</ol></ol></body>", {"1.", "2.", "2.a."}},
+  };
+  for (auto &c : cases) {
+    Widget w;
+    EXPECT_EQ(c.bullets, bullets(w.format(c.html))) << c.html;
+  }
+  Widget w;
+  PagrixObjectElement *list = w.format(
+      "<body><ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>"
+      "<ul><li>e<li type=square>f<li>g</ul></body>");
+  std::vector<int> want = {PAGRIX_MARKER_DISC,  PAGRIX_MARKER_SQUARE, PAGRIX_MARKER_CIRCLE,
+                           PAGRIX_MARKER_DISC,  PAGRIX_MARKER_DISC,   PAGRIX_MARKER_SQUARE,
+                           PAGRIX_MARKER_SQUARE};
+  EXPECT_EQ(want, markers(list));
+  // Bullets are as wide as half the widest character's bearings.
+  auto b = elements_of(list, PAGRIX_OBJ_BULLET);
+  EXPECT_GT(b[0]->width, 0);
+  EXPECT_GT(b[1]->indent, b[0]->indent);
+}
+
+TEST(Format, DeepListsStayWithinTheirLevels) {
+  Widget w;
+  pagrix_test::DebugFile out;
+  std::string html = "<body>";
+  for (int i = 0; i < 30; i++) html += "<ul><li>x";
+  for (int i = 0; i < 30; i++) html += "</ul>";
+  html += "</body>";
+  PagrixObjectElement *list = w.format(html);
+  EXPECT_EQ(30u, bullets(list).size());
+  EXPECT_NE(std::string::npos,
+            out.text().find("Exceeding maximum nested list depth for nested lists (26)"));
+}
+
+TEST(Format, RulesKeepTheirAttributes) {
+  Widget w;
+  auto rules = elements_of(w.format("<body><hr width=50% size=4 align=right noshade><hr "
+                                    "width=120><hr size=0></body>"),
+                           PAGRIX_OBJ_HRULE);
+  ASSERT_EQ(3u, rules.size());
+  EXPECT_EQ(-50, rules[0]->len);  // laid out as half the available width
+  EXPECT_EQ(4, rules[0]->height);
+  EXPECT_EQ(PAGRIX_ALIGN_RIGHT, rules[0]->halign);
+  EXPECT_EQ(1, rules[0]->y_offset);
+  EXPECT_EQ(120, rules[1]->len);
+  EXPECT_EQ(120, rules[1]->width);
+  EXPECT_EQ(0, rules[1]->y_offset);
+  EXPECT_EQ(2, rules[2]->height);
+}
+
+TEST(Format, LineBreaksAfterText) {
+  Widget w;
+  PagrixObjectElement *list = w.format("<body>one<br><br>two</body>");
+  int breaks = 0;
+  for (PagrixObjectElement *el = list; el; el = el->next)
+    if (el->text_data & PAGRIX_TEXT_BREAK) {
+      breaks++;
+      ASSERT_EQ(1, el->n_words);
+      EXPECT_EQ(PAGRIX_WORD_BREAK, el->words[0].type);
+      EXPECT_EQ(1, el->words[0].line_data);
+    }
+  EXPECT_EQ(1, breaks);
+}
+
+gint visited_handler(GtkPagrix *, char *href, gpointer client, gpointer data) {
+  EXPECT_EQ(reinterpret_cast<gpointer>(0x5150), client);
+  *static_cast<int *>(data) += 1;
+  return strcmp(href, "seen.html") == 0;
+}
+
+TEST(Format, AnchorsWithVisitedAndTargetStyles) {
+  Widget w;
+  int asked = 0;
+  w.html->client_data = reinterpret_cast<gpointer>(0x5150);
+  gtk_signal_connect(GTK_OBJECT(w.html), "anchor_visited", GTK_SIGNAL_FUNC(visited_handler),
+                     &asked);
+  PagrixObjectElement *list = w.format(
+      "<body><a href=\"new.html\">new</a> <a href=\"seen.html\">seen</a> "
+      "<a href=\"http://x/\" target=\"top\">far</a> plain <a name=\"here\"></a></body>");
+  EXPECT_EQ(4, asked);
+  struct {
+    const char *word;
+    guint32 fg;
+    int line;
+  } cases[] = {{"new", w.html->anchor_fg, 0x4a},
+               {"seen", w.html->anchor_visited_fg, 0x4a},
+               {"far", w.html->anchor_target_fg, 0x4c},
+               {"plain", w.html->body_fg, 0}};
+  for (auto &c : cases) {
+    bool found = false;
+    for (auto *el : texts(list))
+      if (el->n_words && word_text(el->words[0]) == c.word) {
+        found = true;
+        EXPECT_EQ(c.fg, el->fg) << c.word;
+        EXPECT_EQ(c.line, el->words[0].line_data) << c.word;
+        EXPECT_EQ(c.line != 0, (el->text_data & PAGRIX_TEXT_ANCHOR) != 0) << c.word;
+        EXPECT_EQ(c.line != 0, el->anchor != nullptr) << c.word;
+      }
+    EXPECT_TRUE(found) << c.word;
+  }
+  // The anchor records, in document order.
+  std::vector<std::string> hrefs;
+  for (PagrixAnchor *a = w.html->anchor_data; a; a = a->next) hrefs.push_back(a->href);
+  EXPECT_EQ((std::vector<std::string>{"new.html", "seen.html", "http://x/", ""}), hrefs);
+  PagrixAnchor *a = w.html->anchor_data;
+  EXPECT_EQ(PAGRIX_URL_RELATIVE, a->url_type);
+  EXPECT_EQ(1, a->next->visited);
+  EXPECT_EQ(PAGRIX_URL_HTTP, a->next->next->url_type);
+  EXPECT_STREQ("top", a->next->next->target);
+  EXPECT_EQ(PAGRIX_URL_NAMED, a->next->next->next->url_type);
+  // The empty named anchor still has a position: one empty word.
+  int named = 0;
+  for (PagrixObjectElement *el = list; el; el = el->next)
+    if (el->text_data & PAGRIX_TEXT_ANCHOR_INTERN) {
+      named++;
+      ASSERT_EQ(1, el->n_words);
+      EXPECT_EQ(0, el->words[0].len);
+      EXPECT_EQ(1, el->named_anchor);
+    }
+  EXPECT_EQ(1, named);
+  EXPECT_EQ(1, w.html->num_named_anchors);
+  EXPECT_EQ(3, w.html->num_anchors);
+  EXPECT_EQ(3, w.html->num_anchor_elements);
+}
+
+TEST(Format, LocationTypes) {
+  struct {
+    const char *href;
+    int type;
+  } cases[] = {
+      {nullptr, 0},    {"", 0},        {"#top", 2},      {"//host/x", 3},    {"page.html", 3},
+      {"file:/x", 4},  {"ftp://x", 5}, {"http://x", 6},  {"HTTPS://x", 7},   {"gopher:x", 8},
+      {"wais:x", 9},   {"news:x", 10}, {"telnet:x", 11}, {"MAILTO:a@b", 12}, {"exec:x", 13},
+      {"xexec:x", 13}, {"pipe:x", 14}, {"about:x", 15},  {"info:x", 16},     {"man:ls", 17},
+      {"unknown:x", 0}};
+  for (auto &c : cases) EXPECT_EQ(c.type, PagrixGetURLType(c.href)) << (c.href ? c.href : "(null)");
+}
+
+TEST(Format, TableRecords) {
+  Widget w;
+  w.format(
+      "<body><table border><caption>c</caption><tr><td>a<td colspan=2>b</tr>"
+      "<tr><td rowspan=0>c<td><table><tr><td>n</table></tr></table>"
+      "<table><tr><th>h</table></body>");
+  PagrixTable *t = w.html->tables;
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(3, t->nrows);
+  EXPECT_EQ(&t->rows[0], t->caption);
+  EXPECT_EQ(3, t->ncols);
+  EXPECT_EQ(1, t->properties->border);
+  EXPECT_EQ(PAGRIX_FRAME_BOX, t->properties->framing);
+  EXPECT_EQ(PAGRIX_RULE_ALL, t->properties->ruling);
+  EXPECT_EQ(2, t->hmargin);
+  ASSERT_EQ(2, t->rows[1].ncells);
+  EXPECT_EQ(1, t->rows[1].cells[0].colspan);
+  EXPECT_EQ(2, t->rows[1].cells[1].colspan);
+  EXPECT_EQ(3, t->rows[2].cells[0].rowspan);  // 0 spans all rows
+  EXPECT_EQ(0, t->caption->cells[0].colspan);
+  EXPECT_NE(nullptr, t->owner);
+  EXPECT_NE(nullptr, t->start);
+  EXPECT_NE(nullptr, t->end);
+  EXPECT_EQ(t->rows[1].owner->next, t->rows[1].start);
+  // Slot 0 is the table itself, slot 1 its nested table.
+  EXPECT_EQ(2, t->nchildren);
+  EXPECT_EQ(2, t->lastchild);
+  EXPECT_EQ(t->owner, t->children[0].owner);
+  EXPECT_EQ(&t->children[0], t->children[1].parent);
+  EXPECT_EQ(1, t->children[1].nrows);
+  ASSERT_NE(nullptr, t->next);
+  PagrixTable *plain = t->next;
+  EXPECT_EQ(0, plain->properties->border);
+  EXPECT_EQ(PAGRIX_FRAME_VOID, plain->properties->framing);
+  EXPECT_EQ(PAGRIX_RULE_NONE, plain->properties->ruling);
+  EXPECT_EQ(1, plain->rows[0].cells[0].header);
+  EXPECT_EQ(nullptr, plain->next);
+}
+
+TEST(Format, TableNumbersAreClamped) {
+  Widget w;
+  w.format(
+      "<body><table cols=2000000000><tr><td colspan=99999999>x<td colspan=-3>y</table></body>");
+  PagrixTable *t = w.html->tables;
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(1000, t->rows[0].cells[0].colspan);
+  EXPECT_EQ(1, t->rows[0].cells[1].colspan);
+  EXPECT_EQ(1001, t->ncols);
+}
+
+TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
+  Widget w;
+  g_free(w.html->mime_type);
+  w.html->mime_type = g_strdup("text/html-perfect");
+  pagrix_test::DebugFile out;
+  PagrixObjectElement *list = w.format(
+      "<body><td>x</td><tr><td>y</td></tr><table><td>z</td><tr><td>q</td></tr>"
+      "</tr><td>r</td></table></body>");
+  EXPECT_EQ((std::vector<std::string>{"x", "y", "z", "q", "r"}), words_of(list));
+  std::string text = out.text();
+  EXPECT_NE(std::string::npos, text.find("<TD> outside a table row, ignored"));
+  EXPECT_NE(std::string::npos, text.find("<TR> outside a table, ignored"));
+  ASSERT_NE(nullptr, w.html->tables);
+  EXPECT_EQ(1, w.html->tables->nrows);
+  EXPECT_EQ(1, w.html->tables->rows[0].ncells);
+}
+
+TEST(Format, SizesAreClampedNotWrapped) {
+  Widget w;
+  PagrixObjectElement *list = w.format(
+      "<body><img src=a.gif width=70000 height=100000 hspace=10 alt=\"big\"><img src=b.gif "
+      "alt=\"text size\"><tab size=100000000></body>");
+  std::vector<PagrixLayoutWord *> images;
+  for (PagrixObjectElement *el = list; el; el = el->next)
+    if (el->text_data & PAGRIX_TEXT_IMAGE) images.push_back(&el->words[0]);
+  ASSERT_EQ(2u, images.size());
+  EXPECT_EQ(PAGRIX_WORD_IMAGE, images[0]->type);
+  EXPECT_EQ(65535, images[0]->width);
+  EXPECT_EQ(65535, images[0]->height);
+  EXPECT_EQ("big", word_text(*images[0]));
+  // Without size attributes the alternative text gives the size.
+  EXPECT_EQ(gdk_text_width(images[1]->font->gdk_font, "text size", 9), images[1]->width);
+  auto t = texts(list);
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(1024, t.back()->len);  // the tab's size is bounded
+}
+
+TEST(Format, FormControlsAreLeftOutWithAWarning) {
+  Widget w;
+  pagrix_test::DebugFile out;
+  PagrixObjectElement *list = w.format(
+      "<body><form>a<input name=q><select><option>o1<option>o2</select>"
+      "<textarea>t</textarea>b</form></body>");
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), words_of(list));
+  std::string text = out.text();
+  EXPECT_NE(std::string::npos, text.find("<INPUT> form controls are not supported yet, left out."));
+  EXPECT_NE(std::string::npos, text.find("<SELECT> form controls"));
+  EXPECT_NE(std::string::npos, text.find("<TEXTAREA> form controls"));
+}
+
+TEST(Format, BodyColoursAndStrictChecking) {
+  Widget w;
+  w.format("<body text=\"#102030\" bgcolor=\"white\" link=red></body>");
+  EXPECT_EQ(0x102030u, w.html->body_fg);
+  EXPECT_EQ(0xffffffu, w.html->body_bg);
+  EXPECT_EQ(0xff0000u, w.html->anchor_fg);
+  // Strictly checked, the first colour that is no HTML 3.2 colour stops
+  // the reading and every body colour returns to its default.
+  w.html->strict_checking = 1;
+  pagrix_test::DebugFile out;
+  w.format("<body bgcolor=white text=\"#102030\"></body>");
+  EXPECT_EQ(w.html->def_body_fg, w.html->body_fg);
+  EXPECT_EQ(w.html->def_body_bg, w.html->body_bg);
+  EXPECT_NE(std::string::npos, out.text().find("color #102030 not known"));
+  w.html->strict_checking = 0;
+  w.html->allow_color_switching = 0;
+  PagrixObjectElement *list = w.format("<body><font color=red>x</font></body>");
+  EXPECT_EQ(w.html->body_fg, texts(list)[0]->fg);
+}
+
+// A document of tag soup: unclosed and misnested tags of every kind.
+std::string tag_soup(size_t bytes, unsigned seed) {
+  static const char *const pieces[] = {"<table><tr><td>",
+                                       "<td colspan=3>",
+                                       "</table>",
+                                       "<ul><li>",
+                                       "<ol type=a><li>",
+                                       "</ul>",
+                                       "<a href=\"x.html\">",
+                                       "</a>",
+                                       "<a name=n>",
+                                       "<b>",
+                                       "<i>",
+                                       "</b>",
+                                       "<font size=+1 color=red>",
+                                       "</font>",
+                                       "<p>",
+                                       "<br>",
+                                       "<pre>\tpre text\n</pre>",
+                                       "<h2>",
+                                       "</h2>",
+                                       "<hr width=40%>",
+                                       "<img src=i.gif alt=\"i\" width=10>",
+                                       "<center>",
+                                       "</center>",
+                                       "<blockquote>",
+                                       "word ",
+                                       "two words ",
+                                       "&amp; ",
+                                       "<tt>",
+                                       "<div align=right>",
+                                       "<tr>",
+                                       "</td>",
+                                       "<caption>cap"};
+  std::mt19937 rng(seed);
+  std::string out = "<html><body>";
+  while (out.size() < bytes) out += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+  return out + "</body></html>";
+}
+
+double format_seconds(Widget &w, const std::string &text) {
+  w.html->bad_html_warnings = 0;
+  w.html->elements = _PagrixparseHTML(w.html, w.html->elements, text.c_str(), nullptr);
+  clock_t start = clock();
+  _PagrixFormatObjects(w.html, w.html);
+  return double(clock() - start) / CLOCKS_PER_SEC;
+}
+
+TEST(Format, TimeGrowsLinearlyWithTheDocument) {
+  Widget w;
+  format_seconds(w, tag_soup(64 * 1024, 1));  // fonts and colours loaded once
+  double small = 1e9, large = 1e9;
+  for (int round = 0; round < 3; round++) {
+    small = std::min(small, format_seconds(w, tag_soup(256 * 1024, 2)));
+    large = std::min(large, format_seconds(w, tag_soup(1024 * 1024, 3)));
+  }
+  // Four times the text: about four times the time; a formatter that
+  // scanned earlier words or rebuilt strings would take sixteen.
+  EXPECT_LT(large, small * 8) << "256 KB: " << small << " s, 1 MB: " << large << " s";
+  EXPECT_NE(nullptr, w.html->formatted);
+}
+
+}  // namespace

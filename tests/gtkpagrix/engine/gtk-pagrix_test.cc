@@ -1,0 +1,309 @@
+// The GtkPagrix widget: its signals, its default settings, construction
+// with the work area and scrollbars, the container methods, the first
+// update when the work area is realized, and destruction.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "gtk-pagrix.h"
+#include "pagrix-fixture.h"
+#include "pagrix-format.h"
+#include "test-support.h"
+
+namespace {
+
+using pagrix_test::Widget;
+
+TEST(PagrixSignals, FifteenInTableOrder) {
+  vorla_test::use_x_server();
+  GtkType type = gtk_pagrix_get_type();
+  EXPECT_EQ(type, gtk_pagrix_get_type());
+  gtk_type_class(type);  // the class initialiser fills the ids
+  const char *names[GTK_PAGRIX_LAST_SIGNAL] = {
+      "activate",     "arm",          "anchor_track", "frame",      "form",
+      "input",        "link",         "motion",       "imagemap",   "document",
+      "pagrix_focus", "losing_focus", "motion_track", "html_event", "anchor_visited"};
+  for (int i = 0; i < GTK_PAGRIX_LAST_SIGNAL; i++) {
+    EXPECT_EQ(GTK_PAGRIX_SIGNALS[i], g_signal_lookup(names[i], type)) << names[i];
+    if (i > 0) {
+      EXPECT_GT(GTK_PAGRIX_SIGNALS[i], GTK_PAGRIX_SIGNALS[i - 1]);
+    }
+    GSignalQuery q;
+    g_signal_query(GTK_PAGRIX_SIGNALS[i], &q);
+    if (i < GTK_PAGRIX_ANCHOR_VISITED) {
+      EXPECT_TRUE(q.signal_flags & G_SIGNAL_RUN_FIRST) << names[i];
+      EXPECT_EQ(G_TYPE_NONE, q.return_type);
+      EXPECT_EQ(1u, q.n_params);
+    } else {
+      EXPECT_TRUE(q.signal_flags & G_SIGNAL_RUN_LAST);
+      EXPECT_EQ(G_TYPE_INT, q.return_type);
+      EXPECT_EQ(2u, q.n_params);
+    }
+  }
+}
+
+// A class derived from GtkPagrix that fills two class slots.
+int html_event_calls = 0, motion_track_calls = 0;
+
+void derived_class_init(GtkPagrixClass *klass) {
+  klass->html_event = [](GtkPagrix *, gpointer) { html_event_calls++; };
+  klass->anchor_visited = [](GtkPagrix *, char *href, gpointer) -> int {
+    return int(strlen(href));
+  };
+}
+
+GtkType derived_type() {
+  static GtkType type = 0;
+  if (!type) {
+    GtkTypeInfo info = {const_cast<gchar *>("PagrixDerived"),
+                        sizeof(GtkPagrix),
+                        sizeof(GtkPagrixClass),
+                        reinterpret_cast<GtkClassInitFunc>(derived_class_init),
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr};
+    type = gtk_type_unique(gtk_pagrix_get_type(), &info);
+  }
+  return type;
+}
+
+TEST(PagrixSignals, EachClassSlotServesItsOwnSignal) {
+  vorla_test::use_x_server();
+  GtkWidget *w = GTK_WIDGET(gtk_type_new(derived_type()));
+  g_object_ref_sink(w);
+  PagrixCallbackInfo info = {PAGRIX_CR_MOTION_TRACK, nullptr};
+  gtk_signal_emit(GTK_OBJECT(w), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_MOTION_TRACK], &info);
+  EXPECT_EQ(0, html_event_calls);
+  gtk_signal_emit(GTK_OBJECT(w), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_HTML_EVENT], &info);
+  EXPECT_EQ(1, html_event_calls);
+  EXPECT_EQ(0, motion_track_calls);
+  // The two-argument signal hands its int answer back.
+  int answer = -1;
+  char href[] = "abcd";
+  gtk_signal_emit(GTK_OBJECT(w), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_VISITED], href, nullptr,
+                  &answer);
+  EXPECT_EQ(4, answer);
+  gtk_widget_destroy(w);
+  g_object_unref(w);
+}
+
+guint32 rgb(GtkPagrix *html, guint32 pixel) {
+  GdkColor c = {pixel, 0, 0, 0};
+  gdk_colormap_query_color(gtk_widget_get_colormap(GTK_WIDGET(html)), pixel, &c);
+  return guint32((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
+}
+
+TEST(PagrixSettings, ResourceDefaults) {
+  for (int depth : {24, 8}) {
+    Widget w(100, depth);
+    GtkPagrix *h = w.html;
+    EXPECT_STREQ("text/html", h->mime_type);
+    EXPECT_STREQ("iso8859-1", h->font_charset);
+    EXPECT_STREQ("adobe-times-normal-*", h->font_family);
+    EXPECT_STREQ("adobe-courier-normal-*", h->font_family_fixed);
+    EXPECT_STREQ("14,8,24,18,14,12,10,8", h->font_sizes);
+    EXPECT_STREQ("12,8", h->font_sizes_fixed);
+    EXPECT_STREQ("gzip -d", h->uncompress_command);
+    EXPECT_EQ(2, h->alignment);
+    EXPECT_EQ(1, h->anchor_display_cursor);
+    EXPECT_EQ(0x4a, h->anchor_line);
+    EXPECT_EQ(0x4a, h->anchor_visited_line);
+    EXPECT_EQ(0x4c, h->anchor_target_line);
+    EXPECT_EQ(3, h->anchor_target_underline_type);
+    EXPECT_EQ(250, h->plc_current_delay);
+    EXPECT_EQ(5, h->plc_min_delay);
+    EXPECT_EQ(1000, h->plc_max_delay);
+    EXPECT_EQ(20, h->margin_width);
+    EXPECT_EQ(20, h->margin_height);
+    EXPECT_EQ(4, h->dithering);
+    EXPECT_EQ(25, h->repeat_delay);
+    EXPECT_EQ(1, h->bad_html_warnings);
+    EXPECT_FLOAT_EQ(2.2f, h->screen_gamma);
+    // The colour fields hold pixels allocated for their colours.
+    EXPECT_EQ(0x0000ffu, rgb(h, h->anchor_fg)) << depth;
+    EXPECT_EQ(0xff0000u, rgb(h, h->anchor_visited_fg));
+    EXPECT_EQ(0x0000ffu, rgb(h, h->anchor_target_fg));
+    EXPECT_EQ(0xff0000u, rgb(h, h->anchor_activated_fg));
+    EXPECT_EQ(0xffffffu, rgb(h, h->anchor_activated_bg));
+    EXPECT_EQ(0xffffffu, rgb(h, h->imagemap_fg));
+    // Made at set-up: the text "<body></body>", frozen, not initialized.
+    EXPECT_STREQ("<body></body>", h->source);
+    EXPECT_EQ(h->source, h->value);
+    EXPECT_EQ(1, h->freeze_count);
+    EXPECT_EQ(0, h->initialized);
+    EXPECT_EQ(1, h->reparse);
+    EXPECT_EQ(nullptr, h->elements);
+    ASSERT_NE(nullptr, h->work_area);
+    EXPECT_TRUE(GTK_IS_DRAWING_AREA(h->work_area));
+    EXPECT_TRUE(GTK_IS_HSCROLLBAR(h->hsb));
+    EXPECT_TRUE(GTK_IS_VSCROLLBAR(h->vsb));
+    EXPECT_FALSE(gtk_widget_get_has_window(GTK_WIDGET(h)));
+  }
+}
+
+struct Shown {
+  GtkWidget *window;
+  GtkWidget *widget;
+  GtkPagrix *html;
+  Shown() {
+    vorla_test::use_x_server();
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget = gtk_pagrix_new();
+    html = GTK_PAGRIX(widget);
+    gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 50 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration();
+    }
+  }
+  ~Shown() {
+    if (window) gtk_widget_destroy(window);
+  }
+};
+
+TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
+  Shown s;
+  GtkPagrix *h = s.html;
+  ASSERT_TRUE(GTK_WIDGET_MAPPED(h->work_area));
+  EXPECT_EQ(0, h->freeze_count);
+  EXPECT_EQ(1, h->initialized);
+  EXPECT_NE(nullptr, h->elements);
+  EXPECT_NE(nullptr, h->formatted);
+  EXPECT_NE(nullptr, h->default_font);
+  EXPECT_NE(nullptr, h->gc);
+  EXPECT_NE(nullptr, h->top_shadow_gc);
+  EXPECT_NE(nullptr, h->highlight_gc);
+  EXPECT_NE(h->source, h->value);  // the widget's own copy of the text
+  EXPECT_EQ(0, h->reparse);
+  EXPECT_EQ(guint32(GTK_WIDGET(h)->style->bg[GTK_STATE_NORMAL].pixel), h->body_bg);
+  // The work area and the scrollbars share the allocation.
+  GtkAllocation a = GTK_WIDGET(h)->allocation;
+  EXPECT_EQ(a.width, h->work_area->allocation.width + h->vsb->allocation.width);
+  EXPECT_EQ(a.height, h->work_area->allocation.height + h->hsb->allocation.height);
+  // New text parses and formats at once now.
+  gtk_pagrix_source(h, "<body>hello <b>world</b></body>");
+  EXPECT_EQ((std::vector<std::string>{"hello", "world"}), pagrix_test::words_of(h->formatted));
+  gtk_pagrix_source(h, "<body>hello <b>world</b></body>");
+  EXPECT_EQ(0, h->reparse);
+  gtk_widget_destroy(s.window);
+  s.window = nullptr;
+}
+
+TEST(PagrixWidget, DestroyRunsTwiceSafely) {
+  Shown s;
+  g_object_ref(s.widget);
+  gtk_object_destroy(GTK_OBJECT(s.widget));
+  gtk_object_destroy(GTK_OBJECT(s.widget));
+  EXPECT_EQ(nullptr, s.html->work_area);
+  EXPECT_EQ(nullptr, s.html->formatted);
+  EXPECT_EQ(nullptr, s.html->xcc);
+  EXPECT_EQ(nullptr, s.html->default_font);
+  g_object_unref(s.widget);
+}
+
+TEST(PagrixWidget, FrozenUntilRealized) {
+  Widget w;
+  gtk_pagrix_source(w.html, "<body>text</body>");
+  EXPECT_EQ(nullptr, w.html->elements);
+  gtk_pagrix_thaw(w.html);  // count 1 -> 0: the first update runs
+  EXPECT_EQ(1, w.html->initialized);
+  EXPECT_NE(nullptr, w.html->formatted);
+  gtk_pagrix_thaw(w.html);  // at 0 it does nothing
+  EXPECT_EQ(0, w.html->freeze_count);
+}
+
+void document_handler(GtkPagrix *, PagrixDocumentCallbackInfo *info, gpointer data) {
+  auto *seen = static_cast<std::vector<int> *>(data);
+  seen->push_back(info->pass_level);
+  EXPECT_EQ(PAGRIX_CR_DOCUMENT, info->reason);
+  EXPECT_EQ(!info->balanced, info->redo);
+  info->redo = info->pass_level < 2;  // ask for two more passes
+}
+
+TEST(PagrixWidget, DocumentSignalDecidesThePasses) {
+  Widget w;
+  EXPECT_EQ(1, _PagrixDocumentCallback(w.html, 1, 1, 1, 0, 0));  // no handler
+  std::vector<int> seen;
+  gtk_signal_connect(GTK_OBJECT(w.html), "document", GTK_SIGNAL_FUNC(document_handler), &seen);
+  PagrixObject *list = _PagrixparseHTML(w.html, nullptr, "<body>x</body>", w.html);
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), seen);
+  EXPECT_EQ(list, w.html->elements);
+  w.html->elements = list;
+  // Without a destination the signal is not emitted.
+  seen.clear();
+  w.html->elements = _PagrixparseHTML(w.html, w.html->elements, "<body>y</body>", nullptr);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(PagrixWidget, LongestLineOfTheDocument) {
+  Widget w;
+  w.html->elements = _PagrixparseHTML(w.html, nullptr, "<body><br></body>", nullptr);
+  EXPECT_EQ(560, _PagrixGetMaxLineLength(w.html));  // no text: 80 columns
+  w.html->elements = _PagrixparseHTML(w.html, w.html->elements, "<body>abc\tdef</body>", nullptr);
+  EXPECT_EQ(11 * 7, _PagrixGetMaxLineLength(w.html));
+}
+
+void count_child(GtkWidget *child, gpointer data) {
+  static_cast<std::vector<GtkWidget *> *>(data)->push_back(child);
+}
+
+TEST(PagrixContainer, AddRemoveAndForall) {
+  Widget w;
+  GtkContainer *c = GTK_CONTAINER(w.html);
+  GtkWidget *label = gtk_label_new("x");
+  gtk_container_add(c, label);
+  EXPECT_EQ(GTK_WIDGET(w.html), label->parent);
+  std::vector<GtkWidget *> all, added;
+  gtk_container_forall(c, count_child, &all);
+  gtk_container_foreach(c, count_child, &added);
+  EXPECT_EQ((std::vector<GtkWidget *>{w.html->vsb, w.html->hsb, w.html->work_area, label}), all);
+  EXPECT_EQ((std::vector<GtkWidget *>{label}), added);
+  // A managed widget is a child but not an added one; removing it, or a
+  // stranger, does nothing.
+  GtkWidget *managed = gtk_label_new("m");
+  gtk_pagrix_manage(c, managed);
+  EXPECT_EQ(GTK_WIDGET(w.html), managed->parent);
+  GtkWidget *stranger = gtk_label_new("s");
+  g_object_ref_sink(stranger);
+  GTK_CONTAINER_GET_CLASS(c)->remove(c, managed);
+  GTK_CONTAINER_GET_CLASS(c)->remove(c, stranger);
+  EXPECT_EQ(GTK_WIDGET(w.html), managed->parent);
+  gtk_container_remove(c, label);
+  EXPECT_EQ(nullptr, w.html->children);
+  gtk_widget_unparent(managed);
+  g_object_unref(stranger);
+}
+
+TEST(PagrixContainer, GeometryIsClampedNotWrapped) {
+  Widget w;
+  GtkWidget *child = gtk_label_new("c");
+  gtk_pagrix_manage(GTK_CONTAINER(w.html), child);
+  gtk_pagrix_set_geometry(child, -40000, 12, 70000, 30);
+  EXPECT_EQ(-32768, child->allocation.x);
+  EXPECT_EQ(12, child->allocation.y);
+  EXPECT_EQ(65535, child->allocation.width);
+  EXPECT_EQ(30, child->allocation.height);
+  gtk_widget_unparent(child);
+}
+
+TEST(PagrixContainer, ManageChecksItsArguments) {
+  Widget w;
+  vorla_test::LogCapture log;
+  GtkWidget *label = gtk_label_new("x");
+  g_object_ref_sink(label);
+  gtk_pagrix_manage(nullptr, label);
+  gtk_pagrix_manage(GTK_CONTAINER(w.html), nullptr);
+  EXPECT_EQ(nullptr, label->parent);
+  g_object_unref(label);
+  EXPECT_TRUE(log.contains("(gtk_pagrix_manage): assertion `container != NULL' failed."));
+  EXPECT_TRUE(log.contains("(gtk_pagrix_manage): assertion `widget != NULL' failed."));
+}
+
+}  // namespace

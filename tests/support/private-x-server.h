@@ -1,0 +1,146 @@
+// A private Xvfb for tests that depend on what the server is: its depth and
+// visual class, its resolution, and its font path (pinned to the Debian
+// X core font folders, so font names and metrics do not depend on the
+// machine). A test asks for a server with use_x_server(); the first one
+// starts GTK on it, later ones are opened with GDK and become GDK's
+// default display. The servers run until the test program exits.
+#ifndef VORLA_PRIVATE_X_SERVER_H
+#define VORLA_PRIVATE_X_SERVER_H
+
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+extern char **environ;
+
+namespace vorla_test {
+
+struct XServerSpec {
+  int dpi = 100;
+  int depth = 24;
+  int visual_class = -1;  // Xvfb's -cc value; -1 leaves the default
+  bool operator<(const XServerSpec &o) const {
+    return std::tie(dpi, depth, visual_class) < std::tie(o.dpi, o.depth, o.visual_class);
+  }
+};
+
+inline const char *x_font_path() {
+  return "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi,/usr/share/fonts/X11/100dpi";
+}
+
+class PrivateXServers {
+ public:
+  static PrivateXServers &get() {
+    static PrivateXServers servers;
+    return servers;
+  }
+
+  GdkDisplay *use(const XServerSpec &spec) {
+    auto it = displays_.find(spec);
+    if (it == displays_.end()) {
+      std::string name = start(spec);
+      GdkDisplay *display = nullptr;
+      if (!gtk_started_) {
+        setenv("DISPLAY", name.c_str(), 1);
+        int argc = 1;
+        char arg0[] = "test";
+        char *args[] = {arg0, nullptr};
+        char **argv = args;
+        gtk_init(&argc, &argv);
+        gtk_started_ = true;
+        display = gdk_display_get_default();
+      } else {
+        display = gdk_display_open(name.c_str());
+      }
+      if (!display) fail("could not open the private X server");
+      it = displays_.emplace(spec, display).first;
+    }
+    gdk_display_manager_set_default_display(gdk_display_manager_get(), it->second);
+    return it->second;
+  }
+
+ private:
+  PrivateXServers() = default;
+  ~PrivateXServers() { stop(); }
+
+  void stop() {
+    for (pid_t pid : pids_) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    pids_.clear();
+  }
+
+  [[noreturn]] void fail(const char *what) {
+    fprintf(stderr, "%s\n", what);
+    stop();
+    abort();
+  }
+
+  std::string start(const XServerSpec &spec) {
+    int fds[2];
+    if (pipe(fds) != 0) abort();
+    std::string screen = "1024x768x" + std::to_string(spec.depth);
+    std::vector<std::string> args = {"Xvfb",
+                                     "-displayfd",
+                                     std::to_string(fds[1]),
+                                     "-nolisten",
+                                     "tcp",
+                                     "-noreset",
+                                     "-screen",
+                                     "0",
+                                     screen,
+                                     "-dpi",
+                                     std::to_string(spec.dpi),
+                                     "-fp",
+                                     x_font_path()};
+    if (spec.visual_class >= 0) {
+      args.push_back("-cc");
+      args.push_back(std::to_string(spec.visual_class));
+    }
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) abort();
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    pids_.push_back(pid);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) fail("Xvfb did not start");
+    return ":" + number;
+  }
+
+  std::map<XServerSpec, GdkDisplay *> displays_;
+  std::vector<pid_t> pids_;
+  bool gtk_started_ = false;
+};
+
+inline GdkDisplay *use_x_server(int dpi = 100, int depth = 24, int visual_class = -1) {
+  XServerSpec spec;
+  spec.dpi = dpi;
+  spec.depth = depth;
+  spec.visual_class = visual_class;
+  return PrivateXServers::get().use(spec);
+}
+
+}  // namespace vorla_test
+
+#endif
