@@ -183,10 +183,12 @@ TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
   EXPECT_NE(h->source, h->value);  // the widget's own copy of the text
   EXPECT_EQ(0, h->reparse);
   EXPECT_EQ(guint32(GTK_WIDGET(h)->style->bg[GTK_STATE_NORMAL].pixel), h->body_bg);
-  // The work area and the scrollbars share the allocation.
+  // A document that fits: the work area takes the whole allocation.
   GtkAllocation a = GTK_WIDGET(h)->allocation;
-  EXPECT_EQ(a.width, h->work_area->allocation.width + h->vsb->allocation.width);
-  EXPECT_EQ(a.height, h->work_area->allocation.height + h->hsb->allocation.height);
+  EXPECT_EQ(a.width, h->work_area->allocation.width);
+  EXPECT_EQ(a.height, h->work_area->allocation.height);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->hsb));
   // New text parses and formats at once now.
   gtk_pagrix_source(h, "<body>hello <b>world</b></body>");
   EXPECT_EQ((std::vector<std::string>{"hello", "world"}), pagrix_test::words_of(h->formatted));
