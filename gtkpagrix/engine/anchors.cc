@@ -192,6 +192,9 @@ gboolean TrackCrossing(GtkWidget *, GdkEvent *event, gpointer data) {
 gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer) {
   GtkPagrix *html = GTK_PAGRIX(work_area->parent);
   GdkEvent *ev = reinterpret_cast<GdkEvent *>(event);
+  // GDK follows the second and third press of a quick series with a
+  // double- and triple-click event of its own: one press is one press.
+  if (event->type != GDK_BUTTON_PRESS) return TRUE;
   bool right_button = event->button == 3;
   if (right_button && !_PagrixHasHandler(html, GTK_PAGRIX_ARM)) return TRUE;
   int x = int(event->x), y = int(event->y);

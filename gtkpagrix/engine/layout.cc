@@ -655,6 +655,8 @@ Measured WalkElements(Box &box, PagrixObjectElement *start, PagrixObjectElement 
         // Laying out for good, the box keeps the width available to what
         // follows the table; measuring, it takes the table's.
         int available = box.width;
+        // A table after text on the same line starts below that line.
+        if (box.x != box.left) PlaceBlock(box, el);
         PagrixObjectElement *table_end = SetTable(box, el);
         if (mode != Walk::Measure) box.width = available;
         if (mode == Walk::Document) StoreAnchors(el, table_end);

@@ -37,6 +37,10 @@ void FillAnchorInfo(PagrixAnchorCallbackInfo *info, int reason, GdkEvent *event,
 // entities expanded; NULL when nothing is left. Caller frees with free.
 char *PagrixTrimmedTitle(GtkPagrix *html, const char *text);
 
+// The bottom of an element in the document. An element of many lines may
+// be taller than its 16-bit height holds: its last word tells.
+int ElementBottom(const struct _PagrixObjectElement *el);
+
 /* The work area and scrolling. */
 void GetScrollDim(GtkPagrix *html, int *hsb_height, int *vsb_width);
 void CreateHTMLWidget(GtkPagrix *html);

@@ -141,9 +141,10 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
     s.to = i + 1;
     s.width = w->x - sx + w->width - s.x;
   }
+  // The box reaches two pixels into the space after its last word, and
+  // no further: the words that follow are not the anchor's.
   for (Segment &s : segments)
-    for (int i = s.from; i < s.to; i++)
-      if (words[size_t(i)]->spacing & PAGRIX_SPACE_AFTER) s.width += 2;
+    if (words[size_t(s.to - 1)]->spacing & PAGRIX_SPACE_AFTER) s.width += 2;
 
   int state = el->anchor_state;
   Fill fill;

@@ -96,7 +96,7 @@ void Refresh(GtkPagrix *html, int x, int y, int width, int height) {
   PagrixObjectElement *first = html->paint_start ? html->paint_start : html->formatted;
   if (!first) return;
   auto inside = [y1](const PagrixObjectElement *el) {
-    return el->y < y1 && y1 < el->y + el->height;
+    return el->y < y1 && y1 < ElementBottom(el);
   };
   PagrixObjectElement *el = first;
   if (inside(first)) {

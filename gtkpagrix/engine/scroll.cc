@@ -60,7 +60,7 @@ void place(GtkWidget *child, int x, int y, int width, int height) {
 }
 
 bool element_contains(const PagrixObjectElement *el, int y) {
-  return el->y <= y && y < el->y + el->height;
+  return el->y <= y && y < ElementBottom(el);
 }
 
 // The line at a vertical position, from the element that holds it.
@@ -73,6 +73,15 @@ int line_at(const PagrixObjectElement *el, int y) {
 }
 
 }  // namespace
+
+int ElementBottom(const PagrixObjectElement *el) {
+  int bottom = el->y + el->height;
+  if (el->n_words > 1) {
+    const PagrixLayoutWord &last = el->words[el->n_words - 1];
+    bottom = std::max(bottom, last.y + last.height);
+  }
+  return bottom;
+}
 
 void GetScrollDim(GtkPagrix *html, int *hsb_height, int *vsb_width) {
   GtkAllocation a = GTK_WIDGET(html)->allocation;
