@@ -123,6 +123,24 @@ TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   EXPECT_EQ(x, first->x);
 }
 
+TEST(DocumentCycle, ANewWidthKeepsTheElementAtTheTopOfTheView) {
+  std::string doc = "<body>";
+  for (int i = 0; i < 40; i++)
+    doc += "<p>paragraph " + std::to_string(i) + " with some words in it";
+  Shown s(300, 200, doc + "</body>");
+  GtkPagrix *h = s.html;
+  // A paragraph's text further down, scrolled to its baseline.
+  PagrixObjectElement *el = h->formatted;
+  for (int texts = 0; el && texts < 15; el = el->next)
+    if (el->object_type == PAGRIX_OBJ_TEXT && ++texts == 15) break;
+  ASSERT_NE(nullptr, el);
+  _PagrixMoveToPos(h->vsb, h, el->y);
+  Shown::settle();
+  s.allocate(240, 200);
+  EXPECT_EQ(el->y, h->scroll_y);
+  EXPECT_EQ(el->y, int(h->vadj->value));
+}
+
 TEST(DocumentCycle, ATallerWidgetScrollsBackWhenTheDocumentFits) {
   Shown s(300, 150, lines(12));
   GtkPagrix *h = s.html;
@@ -166,6 +184,26 @@ TEST(Scrollbars, ShownExactlyWhenTheDocumentIsLarger) {
   // The adjustments hold document pixels.
   EXPECT_EQ(f, int(h->vadj->upper));
   EXPECT_EQ(h->work_height - 2 * h->default_font->max_height, int(h->vadj->page_size));
+}
+
+TEST(Scrollbars, AFrameChildFollowsItsFramesScrolling) {
+  Shown s(300, 200, lines(30));
+  GtkPagrix *h = s.html;
+  h->is_frame = 1;
+  h->frame_scrolling = 1;  // never
+  s.allocate(300, 190);
+  EXPECT_FALSE(h->needs_vsb);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->hsb));
+  // Always: a document smaller than a page gets a page of its size.
+  PagrixTextSetString(s.widget, const_cast<char *>("<body>short</body>"));
+  h->frame_scrolling = 3;
+  s.allocate(300, 200);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->hsb));
+  EXPECT_EQ(h->formatted_height, int(h->vadj->page_size));
+  EXPECT_EQ(h->formatted_width, int(h->hadj->page_size));
+  EXPECT_EQ(0, h->scroll_y);
 }
 
 TEST(Scrollbars, AScrollbarThickerThanTheWidgetCountsAsFifteen) {
