@@ -286,11 +286,13 @@ TEST(TextLayout, DocumentSizeAndLines) {
   EXPECT_GE(l.html->nlines, 3);
   EXPECT_EQ(l.html->formatted, l.html->paint_start);
   // A document without elements keeps what it had.
+  PagrixObjectElement *list = l.html->formatted;
   l.html->formatted = nullptr;
   int height = l.html->formatted_height;
   _PagrixComputeLayout(l.html);
   EXPECT_EQ(height, l.html->formatted_height);
-  l.html->formatted = l.html->paint_start;
+  EXPECT_EQ(nullptr, l.html->paint_start);
+  l.html->formatted = list;
 }
 
 /* --------------------------------------------------------------- tables */
