@@ -4,7 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" "$top/build"
-export VORLA_DATADIR="$top/data"
+export VORLA_DATADIR="$top/build/data"
 demo="$top/build/examples/vorla-demo/vorla-demo"
 if [ -n "${DISPLAY:-}" ]; then
   exec "$demo" "$@"

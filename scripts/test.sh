@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 source "$top/scripts/xserver.sh"
 vorla_start_x --with-wm
-export VORLA_DATADIR="$top/data"
+export VORLA_DATADIR="$top/build/data"
 export NO_AT_BRIDGE=1
 
 status=0

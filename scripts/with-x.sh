@@ -6,6 +6,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/scripts/xserver.sh"
 vorla_start_x --with-wm
-export VORLA_DATADIR="$top/data"
+export VORLA_DATADIR="$top/build/data"
 export NO_AT_BRIDGE=1
 "$@"

@@ -13,21 +13,15 @@
 #include "vorla-check.h"
 #include "vt-internal.h"
 
-// The drawing callbacks draw nothing unless a program (the widget, a
-// test) supplies its own definitions, which take the place of these.
-extern "C" {
-__attribute__((weak)) int vt_cursor_state(void *, int) { return 0; }
-__attribute__((weak)) void vt_draw_text(void *, int, int, char *, int, uint32_t) {}
-__attribute__((weak)) void vt_scroll_area(void *, int, int, int, int) {}
-}
-
 namespace {
 
 struct Point {
   int x, y;
 };
 
-VtScreenLine *scrollback_end(VtTerminalState *vt) { return reinterpret_cast<VtScreenLine *>(&vt->scrollback.tail); }
+VtScreenLine *scrollback_end(VtTerminalState *vt) {
+  return reinterpret_cast<VtScreenLine *>(&vt->scrollback.tail);
+}
 
 // The line at an absolute row: screen rows from 0, scrollback rows below
 // 0 (-1 the newest). NULL when there is none.
@@ -52,10 +46,8 @@ std::vector<VtScreenLine *> visible_lines(VtTerminalState *vt) {
   std::vector<VtScreenLine *> view;
   view.reserve(static_cast<size_t>(vt->height));
   while (static_cast<int>(view.size()) < vt->height) {
-    if (l == scrollback_end(vt))
-      l = vt->lines.head;
-    if (l->next == NULL)
-      break;
+    if (l == scrollback_end(vt)) l = vt->lines.head;
+    if (l->next == NULL) break;
     view.push_back(l);
     l = l->next;
   }
@@ -65,19 +57,19 @@ std::vector<VtScreenLine *> visible_lines(VtTerminalState *vt) {
 bool earlier(Point a, Point b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
 int cell_char(VtScreenLine *l, int x) {
-  if (l == NULL || x < 0 || x >= l->width)
-    return 0;
+  if (l == NULL || x < 0 || x >= l->width) return 0;
   return static_cast<int>(l->cells[x] & 0xFF);
 }
 
 bool is_word(VtxState *vx, int c) { return (vx->wordclass[(c >> 3) & 31] >> (c & 7)) & 1; }
 
-void set_word(VtxState *vx, int c) { vx->wordclass[(c >> 3) & 31] |= static_cast<unsigned char>(1 << (c & 7)); }
+void set_word(VtxState *vx, int c) {
+  vx->wordclass[(c >> 3) & 31] |= static_cast<unsigned char>(1 << (c & 7));
+}
 
 void default_wordclass(VtxState *vx) {
   for (int c = 0; c < 256; c++)
-    if (g_ascii_isalnum(static_cast<char>(c)) || c == '_')
-      set_word(vx, c);
+    if (g_ascii_isalnum(static_cast<char>(c)) || c == '_') set_word(vx, c);
 }
 
 // A cell as it is drawn: concealed text takes the background as its
@@ -138,8 +130,7 @@ void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int star
   int sel_from = -1, sel_to = -1;
   if (vx->selected) {
     Point a = {vx->selstartx, vx->selstarty}, b = {vx->selendx, vx->selendy};
-    if (earlier(b, a))
-      std::swap(a, b);
+    if (earlier(b, a)) std::swap(a, b);
     int abs_row = row + vt->scrollback_offset;
     if (abs_row >= a.y && abs_row <= b.y) {
       sel_from = abs_row == a.y ? a.x : 0;
@@ -152,16 +143,15 @@ void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int star
   };
 
   if (!always) {
-    while (start < end && cell_at(start) == bl->cells[start])
-      start++;
-    while (end > start && cell_at(end - 1) == bl->cells[end - 1])
-      end--;
+    while (start < end && cell_at(start) == bl->cells[start]) start++;
+    while (end > start && cell_at(end - 1) == bl->cells[end - 1]) end--;
   }
 
   if (start < end) {
     bool blank = true;
     for (int x = start; x < end && blank; x++)
-      blank = blank_char(bl->cells[x]) && (bl->cells[x] & 0xFC1F0000u) == (cell_at(x) & 0xFC1F0000u);
+      blank =
+          blank_char(bl->cells[x]) && (bl->cells[x] & 0xFC1F0000u) == (cell_at(x) & 0xFC1F0000u);
     vx->blank_run = blank ? 1 : 0;
 
     grow_render_buf(vx, std::max(width, vt->width));
@@ -181,8 +171,7 @@ void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int star
       }
       vx->render_buf[run_len++] = drawn_char(c);
     }
-    if (run_len > 0)
-      vt_draw_text(vt->user_data, run_start, row, vx->render_buf, run_len, run_attr);
+    if (run_len > 0) vt_draw_text(vt->user_data, run_start, row, vx->render_buf, run_len, run_attr);
   }
 
   line->modcount = 0;
@@ -198,8 +187,10 @@ void scroll_update(VtxState *vx, VtScreenLine *top_line, int first, int count, i
   int moves = offset > 0 ? offset : -offset;
   std::vector<VtScreenLine *> moved;
   for (int i = 0; i < moves; i++) {
-    VtScreenLine *tn = offset > 0 ? vt_list_index(back, first) : vt_list_index(back, first + count - 1);
-    VtScreenLine *nn = offset > 0 ? vt_list_index(back, first + offset + count - 1) : vt_list_index(back, first + offset);
+    VtScreenLine *tn =
+        offset > 0 ? vt_list_index(back, first) : vt_list_index(back, first + count - 1);
+    VtScreenLine *nn = offset > 0 ? vt_list_index(back, first + offset + count - 1)
+                                  : vt_list_index(back, first + offset);
     if (tn == NULL || tn->next == NULL || nn == NULL) {
       vorla_fatal("vt_scroll_update tn=%p nn=%p bn=%p dn=%p\n", static_cast<void *>(tn),
                   static_cast<void *>(nn), static_cast<void *>(back),
@@ -211,9 +202,9 @@ void scroll_update(VtxState *vx, VtScreenLine *top_line, int first, int count, i
   }
   VtCell fill = top_line->width > 0 ? (top_line->cells[0] & VTATTR_MASK) : VTATTR_DEFAULT;
   for (VtScreenLine *l : moved)
-    for (int x = 0; x < l->width; x++)
-      l->cells[x] = fill;
-  vt_scroll_area(vt->user_data, first, count, offset, static_cast<int>((fill & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB));
+    for (int x = 0; x < l->width; x++) l->cells[x] = fill;
+  vt_scroll_area(vt->user_data, first, count, offset,
+                 static_cast<int>((fill & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB));
 }
 
 // One pass of the blit search: runs of consecutive rows whose lines moved
@@ -222,8 +213,7 @@ void blit_moved(VtxState *vx, std::vector<VtScreenLine *> &view, bool upward) {
   int height = static_cast<int>(view.size());
   auto distance = [&](int row) {
     int line = view[static_cast<size_t>(row)]->line;
-    if (line < 0 || line >= vx->vt.height)
-      return 0;
+    if (line < 0 || line >= vx->vt.height) return 0;
     return upward ? std::max(line - row, 0) : std::max(row - line, 0);
   };
   int row = upward ? 0 : height - 1;
@@ -261,8 +251,7 @@ VtxState *vtx_new(int width, int height, void *user_data) {
 }
 
 void vtx_destroy(VtxState *vx) {
-  if (vx == NULL)
-    return;
+  if (vx == NULL) return;
   vt_destroy(&vx->vt);
   g_free(vx->selection_data);
   g_free(vx->render_buf);
@@ -279,17 +268,14 @@ void vt_update(VtxState *vx, int update_type) {
 
   // A row number outside the window cannot be blitted from.
   for (VtScreenLine *l : view)
-    if (l->line >= vt->height || l->line < -1)
-      l->line = -1;
+    if (l->line >= vt->height || l->line < -1) l->line = -1;
 
   if (!(update_type & 1)) {
     int diff = vt->scrollback_offset - vt->scrollback_old;
     if (diff > 0) {
-      for (int r = std::max(0, rows - diff); r < rows; r++)
-        view[static_cast<size_t>(r)]->line = -1;
+      for (int r = std::max(0, rows - diff); r < rows; r++) view[static_cast<size_t>(r)]->line = -1;
     } else {
-      for (int r = 0; r < std::min(-diff, rows); r++)
-        view[static_cast<size_t>(r)]->line = -1;
+      for (int r = 0; r < std::min(-diff, rows); r++) view[static_cast<size_t>(r)]->line = -1;
     }
     blit_moved(vx, view, true);
     blit_moved(vx, view, false);
@@ -321,8 +307,7 @@ void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
     // update.
     int modcount = l->modcount;
     line_update(vx, l, r, 1, sx, ex);
-    if (!whole_width)
-      l->modcount = modcount;
+    if (!whole_width) l->modcount = modcount;
     l->line = r;
   }
 }
@@ -330,8 +315,7 @@ void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
 uint32_t vt_get_attr_at(VtxState *vx, int col, int row) {
   vorla_return_val_if_fail(vx != NULL, 0);
   VtScreenLine *bl = vt_list_index(&vx->vt.lines_back, row < 0 ? vx->vt.height : row);
-  if (bl == NULL || bl->next == NULL || col < 0 || col >= bl->width)
-    return 0;
+  if (bl == NULL || bl->next == NULL || col < 0 || col >= bl->width) return 0;
   return bl->cells[col];
 }
 
@@ -344,8 +328,7 @@ void vt_set_wordclass(VtxState *vx, const unsigned char *classes) {
   }
   for (size_t i = 0; classes[i] != 0;) {
     if (classes[i + 1] == '-' && classes[i + 2] != 0) {
-      for (int c = classes[i]; c <= classes[i + 2]; c++)
-        set_word(vx, c);
+      for (int c = classes[i]; c <= classes[i + 2]; c++) set_word(vx, c);
       i += 3;
     } else {
       set_word(vx, classes[i]);
@@ -357,7 +340,9 @@ void vt_set_wordclass(VtxState *vx, const unsigned char *classes) {
 void vt_fix_selection(VtxState *vx) {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
-  auto clamp_row = [&](int y) { return std::max(-vt->scrollback_lines, std::min(y, vt->height - 1)); };
+  auto clamp_row = [&](int y) {
+    return std::max(-vt->scrollback_lines, std::min(y, vt->height - 1));
+  };
   Point s = {vx->selstartx, clamp_row(vx->selstarty)};
   Point e = {vx->selendx, clamp_row(vx->selendy)};
   bool swapped = earlier(e, s);
@@ -372,28 +357,21 @@ void vt_fix_selection(VtxState *vx) {
     a.x = 0;
     b.x = wb;
   } else {
-    if (a.x == b.x && a.y == b.y && b.x < wb)
-      b.x++;
+    if (a.x == b.x && a.y == b.y && b.x < wb) b.x++;
     if (cell_char(la, a.x) == 0) {
-      while (a.x > 0 && cell_char(la, a.x) == 0)
-        a.x--;
-      if (a.x > 0 && cell_char(la, a.x) != 9)
-        a.x++;
+      while (a.x > 0 && cell_char(la, a.x) == 0) a.x--;
+      if (a.x > 0 && cell_char(la, a.x) != 9) a.x++;
     }
     if (!(b.x > 0 && cell_char(lb, b.x - 1) != 0)) {
-      while (b.x < wb && cell_char(lb, b.x) == 0)
-        b.x++;
+      while (b.x < wb && cell_char(lb, b.x) == 0) b.x++;
     }
     if (type == VT_SELTYPE_WORD) {
       if (cell_char(la, a.x) != 0) {
-        while (a.x > 0 && is_word(vx, cell_char(la, a.x)))
-          a.x--;
-        if (a.x > 0 && !is_word(vx, cell_char(la, a.x)))
-          a.x++;
+        while (a.x > 0 && is_word(vx, cell_char(la, a.x))) a.x--;
+        if (a.x > 0 && !is_word(vx, cell_char(la, a.x))) a.x++;
       }
       if (b.x > 0 && is_word(vx, cell_char(lb, b.x - 1)))
-        while (b.x < wb && is_word(vx, cell_char(lb, b.x)))
-          b.x++;
+        while (b.x < wb && is_word(vx, cell_char(lb, b.x))) b.x++;
     }
   }
 
@@ -416,19 +394,16 @@ void vt_draw_selection(VtxState *vx) {
   std::vector<VtScreenLine *> view = visible_lines(vt);
   std::vector<bool> redraw(view.size(), false);
   auto mark = [&](int y0, int y1) {
-    if (y0 > y1)
-      std::swap(y0, y1);
+    if (y0 > y1) std::swap(y0, y1);
     for (int y = y0; y <= y1; y++) {
       int r = y - vt->scrollback_offset;
-      if (r >= 0 && r < static_cast<int>(view.size()))
-        redraw[static_cast<size_t>(r)] = true;
+      if (r >= 0 && r < static_cast<int>(view.size())) redraw[static_cast<size_t>(r)] = true;
     }
   };
   mark(vx->selstartyold, vx->selstarty);
   mark(vx->selendyold, vx->selendy);
   for (size_t r = 0; r < view.size(); r++)
-    if (redraw[r])
-      line_update(vx, view[r], static_cast<int>(r), 1, 0, vt->width);
+    if (redraw[r]) line_update(vx, view[r], static_cast<int>(r), 1, 0, vt->width);
   vx->selstartxold = vx->selstartx;
   vx->selstartyold = vx->selstarty;
   vx->selendxold = vx->selendx;
@@ -439,11 +414,9 @@ void vt_draw_selection(VtxState *vx) {
 // past the last written cell, and a range past it ends in a newline. The
 // columns a tab skipped are left out.
 static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
-  if (l == NULL)
-    return;
+  if (l == NULL) return;
   int textlen = l->width;
-  while (textlen > 0 && (l->cells[textlen - 1] & 0xFF) == 0)
-    textlen--;
+  while (textlen > 0 && (l->cells[textlen - 1] & 0xFF) == 0) textlen--;
   bool newline = false;
   if (to > textlen) {
     to = textlen;
@@ -466,13 +439,11 @@ static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
       tab = false;
     }
   }
-  if (newline)
-    out += '\n';
+  if (newline) out += '\n';
 }
 
 char *vt_get_selection(VtxState *vx, int *len) {
-  if (len)
-    *len = 0;
+  if (len) *len = 0;
   vorla_return_val_if_fail(vx != NULL, NULL);
   VtTerminalState *vt = &vx->vt;
   g_free(vx->selection_data);
@@ -480,8 +451,7 @@ char *vt_get_selection(VtxState *vx, int *len) {
   vx->selection_size = 0;
 
   Point a = {vx->selstartx, vx->selstarty}, b = {vx->selendx, vx->selendy};
-  if (earlier(b, a))
-    std::swap(a, b);
+  if (earlier(b, a)) std::swap(a, b);
 
   // Sized from the widths of the lines themselves: scrollback lines keep
   // the width they had, which may exceed the terminal's.
@@ -513,8 +483,7 @@ char *vt_get_selection(VtxState *vx, int *len) {
   data[text.size()] = 0;
   vx->selection_data = data;
   vx->selection_size = static_cast<int>(text.size());
-  if (len)
-    *len = vx->selection_size;
+  if (len) *len = vx->selection_size;
   return data;
 }
 
@@ -528,8 +497,7 @@ void vt_clear_selection(VtxState *vx) {
 void vt_draw_cursor(VtxState *vx, int state) {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
-  if (vt->scrollback_old != 0 || vt->cursor_x >= vt->width)
-    return;
+  if (vt->scrollback_old != 0 || vt->cursor_x >= vt->width) return;
   vx->blank_run = 0;
   VtCell cell = vt->this_line->cells[vt->cursor_x];
   uint32_t attr = cell & VTATTR_MASK;

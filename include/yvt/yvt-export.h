@@ -1,5 +1,4 @@
-/* Symbol export for the terminal emulator library, which stands on GLib
- * alone. */
+/* Symbol export for the terminal library. */
 #ifndef YVT_EXPORT_H
 #define YVT_EXPORT_H
 

@@ -64,9 +64,10 @@ YVT_EXPORT char *vt_get_selection(VtxState *vx, int *len);
 YVT_EXPORT void vt_clear_selection(VtxState *vx);
 YVT_EXPORT void vt_draw_cursor(VtxState *vx, int state);
 
-/* The drawing callbacks, supplied by the widget. The library carries
- * definitions that draw nothing, for programs that run the emulator
- * without a window; a program's own definitions take their place. */
+/* The drawing callbacks, supplied by the widget (yvt-term.h) with the
+ * widget as user_data; with NULL user_data they draw nothing, for programs
+ * that run the emulator without a window. A program's own definitions take
+ * their place. */
 YVT_EXPORT int vt_cursor_state(void *user_data, int state);
 YVT_EXPORT void vt_draw_text(void *user_data, int col, int row, char *text, int len, uint32_t attr);
 YVT_EXPORT void vt_scroll_area(void *user_data, int firstrow, int count, int offset, int fill);

@@ -135,9 +135,7 @@ VorlaColorContext *vorla_color_context_new(GdkVisual *visual, GdkColormap *color
 
 void vorla_color_context_free(VorlaColorContext *cc) {
   if (!cc) return;
-  auto &allocated = cc->priv->allocated;
-  if (!allocated.empty())
-    gdk_colormap_free_colors(cc->colormap, allocated.data(), gint(allocated.size()));
+  vorla_color_context_free_pixels(cc);
   vorla_color_context_free_dither(cc);
   g_free(cc->palette);
   g_object_unref(cc->colormap);
@@ -280,4 +278,16 @@ guchar vorla_color_context_get_index_from_palette(VorlaColorContext *cc, gint *r
   *green -= cc->palette[index].green;
   *blue -= cc->palette[index].blue;
   return guchar(index);
+}
+
+// ---------------------------------------------------------------------------
+// The terminal's calls
+
+void vorla_color_context_free_pixels(VorlaColorContext *cc) {
+  auto &allocated = cc->priv->allocated;
+  if (!allocated.empty())
+    gdk_colormap_free_colors(cc->colormap, allocated.data(), gint(allocated.size()));
+  allocated.clear();
+  // The lookups would hand out the pixels just given back.
+  cc->priv->pixels.clear();
 }

@@ -1,7 +1,7 @@
 // Colour contexts: pixel allocation and lookup over a colormap, for the
 // widgets that draw with X pixels (the canvas's plain mode, the HTML widget
-// and its images). GTK 2 has no GdkColorContext; this layer gives its calls
-// over GdkColormap and GdkRGB.
+// and its images, the terminal's palette). GTK 2 has no GdkColorContext;
+// this layer gives its calls over GdkColormap and GdkRGB.
 //
 // One record serves every such widget: it holds the visual, the colormap
 // and every pixel it allocated, and gives the pixels back when it is
@@ -103,6 +103,14 @@ void vorla_color_context_free_dither(VorlaColorContext *cc);
 // colour less the entry). Without a palette *failed is TRUE and 0 returned.
 guchar vorla_color_context_get_index_from_palette(VorlaColorContext *cc, gint *red, gint *green,
                                                   gint *blue, gboolean *failed);
+
+// ---------------------------------------------------------------------------
+// The terminal's calls
+
+// Gives back every pixel the context allocated and keeps the context, for
+// a palette that a new one replaces (the pixels come from
+// vorla_color_context_get_pixel).
+void vorla_color_context_free_pixels(VorlaColorContext *cc);
 
 G_END_DECLS
 

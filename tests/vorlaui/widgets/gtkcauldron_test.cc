@@ -1,0 +1,491 @@
+// Dialogs built from format strings, run on the test X server: each
+// conversion read back typed, the ways a dialog ends (buttons, Enter,
+// Escape, the window manager), groups, notebooks and scrolled groups,
+// accelerators, and the error messages that end the process.
+
+#include "gtkcauldron.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app-test.h"
+#include "dialog-test.h"
+#include "x-pointer.h"
+
+using vorla_test::click;
+using vorla_test::LogCapture;
+using vorla_test::process_events;
+
+namespace {
+
+// Runs the action on the dialog titled title once it is on show, from
+// inside the dialog's own loop. A dialog still open after ten seconds is
+// closed and the test fails, so a broken test cannot hang.
+class OnShow {
+ public:
+  OnShow(const char *title, std::function<void(GtkWidget *)> action)
+      : title_(title), action_(std::move(action)) {
+    poll_ = g_timeout_add(20, poll, this);
+  }
+  ~OnShow() {
+    if (poll_) g_source_remove(poll_);
+  }
+  OnShow(const OnShow &) = delete;
+  OnShow &operator=(const OnShow &) = delete;
+  bool ran() const { return ran_; }
+
+ private:
+  static gboolean poll(gpointer p) {
+    auto *self = static_cast<OnShow *>(p);
+    GtkWidget *w = vorla_test::toplevel_titled(self->title_.c_str());
+    if (self->ran_) {
+      if (!w) return TRUE;
+      if (++self->waited_ < 500) return TRUE;
+      ADD_FAILURE() << "the dialog " << self->title_ << " did not end";
+      gtk_widget_destroy(w);
+      self->poll_ = 0;
+      return FALSE;
+    }
+    if (!w || !vorla_test::is_drawn(w)) return TRUE;
+    self->ran_ = true;
+    self->action_(w);
+    return TRUE;
+  }
+  std::string title_;
+  std::function<void(GtkWidget *)> action_;
+  guint poll_ = 0;
+  bool ran_ = false;
+  int waited_ = 0;
+};
+
+// Every widget of the type inside w, in packing order.
+struct Collect {
+  GType type;
+  std::vector<GtkWidget *> *out;
+};
+
+void collect(GtkWidget *w, gpointer data) {
+  auto *c = static_cast<Collect *>(data);
+  if (G_TYPE_CHECK_INSTANCE_TYPE(w, c->type)) c->out->push_back(w);
+  if (GTK_IS_CONTAINER(w)) gtk_container_forall(GTK_CONTAINER(w), collect, c);
+}
+
+std::vector<GtkWidget *> all(GtkWidget *w, GType type) {
+  std::vector<GtkWidget *> out;
+  Collect c = {type, &out};
+  collect(w, &c);
+  return out;
+}
+
+GtkWidget *button_labelled(GtkWidget *window, const std::string &text) {
+  for (GtkWidget *b : all(window, GTK_TYPE_BUTTON)) {
+    GtkWidget *child = GTK_BIN(b)->child;
+    if (GTK_IS_LABEL(child) && text == gtk_label_get_text(GTK_LABEL(child))) return b;
+  }
+  ADD_FAILURE() << "no button " << text;
+  return nullptr;
+}
+
+void press(GtkWidget *window, guint keyval, guint state = 0) {
+  vorla_test::send_key(window, keyval, state);
+}
+
+GtkWidget *make_custom(GtkWidget *dialog, gpointer data) {
+  *static_cast<GtkWidget **>(data) = dialog;
+  return gtk_label_new("made by the caller");
+}
+
+class CauldronTest : public vorla_test::WidgetTest {};
+
+TEST_F(CauldronTest, EachConversionIsReadBackTyped) {
+  gchar *plain = g_strdup("alpha"), *hist = g_strdup("beta"), *file = g_strdup("/tmp");
+  gchar *number = g_strdup("12"), *pass = g_strdup("secret"), *text = g_strdup("some\ntext");
+  gint check = 1, one = 0, two = 1;
+  gdouble value = 2.5;
+  GtkWidget *custom_parent = nullptr;
+  const gchar *done = "&Done";
+  gchar *const before[] = {plain, hist, file, number, pass, text};
+
+  OnShow on("All", [&](GtkWidget *w) {
+    EXPECT_EQ(custom_parent, w);
+    std::vector<GtkWidget *> entries = all(w, GTK_TYPE_ENTRY);
+    // Plain, history, file, number, hidden, and the spin button.
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entries[0])), "alpha");
+    EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entries[4])));
+    gtk_entry_set_text(GTK_ENTRY(entries[0]), "alpha and more");
+    gtk_entry_set_text(GTK_ENTRY(entries[3]), "42.5");
+    std::vector<GtkWidget *> views = all(w, GTK_TYPE_TEXT_VIEW);
+    ASSERT_EQ(views.size(), 1u);
+    GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(views[0]));
+    gtk_text_buffer_insert_at_cursor(buffer, ">", -1);
+    click(button_labelled(w, "Check me"));
+    click(button_labelled(w, "One"));
+    std::vector<GtkWidget *> spins = all(w, GTK_TYPE_SPIN_BUTTON);
+    ASSERT_EQ(spins.size(), 1u);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(spins[0]), 7.25);
+    EXPECT_EQ(all(w, GTK_TYPE_HSEPARATOR).size(), 1u);
+    click(button_labelled(w, "Done"));
+  });
+  gchar *r = gtk_dialog_cauldron(
+      "All", 0, "%L / %Ex / %Egx / %Fgx / %Ngx / %P / %Te / %C / (%R | %R) / %SBj / %S / %X / %Bqr",
+      "Name:", &plain, &hist, "cauldron-e", &file, "cauldron-f", "Pick", &number, "cauldron-n",
+      "Calculate", &pass, &text, "Check &me", &check, "One", &one, "Two", &two, 1.0, 2, &value, 0.0,
+      10.0, 0.5, 1.0, 0.0, make_custom, &custom_parent, done);
+  EXPECT_TRUE(on.ran());
+  EXPECT_EQ(r, done);
+  EXPECT_STREQ(plain, "alpha and more");
+  EXPECT_STREQ(hist, "beta");
+  EXPECT_STREQ(file, "/tmp");
+  EXPECT_STREQ(number, "42.5");
+  EXPECT_STREQ(pass, "secret");
+  EXPECT_STREQ(text, "some\ntext>");
+  EXPECT_EQ(check, 0);
+  EXPECT_EQ(one, 1);
+  EXPECT_EQ(two, 0);
+  EXPECT_EQ(value, 7.25);
+  // The texts written back are new copies; the old ones stay the caller's.
+  for (gchar *old : before) {
+    EXPECT_NE(old, plain);
+    g_free(old);
+  }
+  for (gchar *s : {plain, hist, file, number, pass, text}) g_free(s);
+}
+
+TEST_F(CauldronTest, EnterWritesBackAndEscapeDoesNot) {
+  gchar *t = nullptr;
+  gint state = 0;
+  {
+    OnShow on("Keys", [](GtkWidget *w) {
+      gtk_entry_set_text(GTK_ENTRY(all(w, GTK_TYPE_ENTRY)[0]), "typed");
+      press(w, GDK_Return);
+    });
+    EXPECT_EQ(gtk_dialog_cauldron("Keys", 0, "%E / %C", &t, "c", &state), GTK_CAULDRON_ENTER);
+  }
+  EXPECT_STREQ(t, "typed");
+  g_free(t);
+  t = nullptr;
+  {
+    OnShow on("Keys", [](GtkWidget *w) {
+      gtk_entry_set_text(GTK_ENTRY(all(w, GTK_TYPE_ENTRY)[0]), "dropped");
+      press(w, GDK_Escape);
+    });
+    EXPECT_EQ(gtk_dialog_cauldron("Keys", 0, "%E / %C", &t, "c", &state), GTK_CAULDRON_ESCAPE);
+  }
+  EXPECT_EQ(t, nullptr);
+  // A button with q alone ends the dialog without writing anything back.
+  {
+    OnShow on("Keys", [](GtkWidget *w) {
+      gtk_entry_set_text(GTK_ENTRY(all(w, GTK_TYPE_ENTRY)[0]), "dropped");
+      click(button_labelled(w, "Stop"));
+    });
+    const gchar *stop = "Stop";
+    EXPECT_EQ(gtk_dialog_cauldron("Keys", 0, "%E / %Bq", &t, stop), stop);
+  }
+  EXPECT_EQ(t, nullptr);
+}
+
+TEST_F(CauldronTest, KeepOptionsLetNeitherEnterNorEscapeEndIt) {
+  bool pressed = false;
+  OnShow on("Kept", [&](GtkWidget *w) {
+    press(w, GDK_Return);
+    press(w, GDK_KP_Enter);
+    press(w, GDK_Escape);
+    pressed = true;
+    EXPECT_NE(vorla_test::toplevel_titled("Kept"), nullptr);
+    click(button_labelled(w, "Close"));
+  });
+  const gchar *close = "Close";
+  EXPECT_EQ(
+      gtk_dialog_cauldron("Kept", CAULDRON_KEEP_ON_ESCAPE | CAULDRON_KEEP_ON_ENTER, "%Bq", close),
+      close);
+  EXPECT_TRUE(pressed);
+}
+
+TEST_F(CauldronTest, AnEmptyFormatIsOneHorizontalBox) {
+  OnShow on("Empty", [](GtkWidget *w) {
+    GtkWidget *child = GTK_BIN(w)->child;
+    EXPECT_TRUE(GTK_IS_HBOX(child));
+    EXPECT_EQ(all(w, GTK_TYPE_WIDGET).size(), 2u);
+    press(w, GDK_Escape);
+  });
+  EXPECT_EQ(gtk_dialog_cauldron("Empty", 0, ""), GTK_CAULDRON_ESCAPE);
+}
+
+TEST_F(CauldronTest, ClosingTheWindowReturnsNull) {
+  OnShow on("Closed", [](GtkWidget *w) {
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(w->window));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  });
+  gchar *t = nullptr;
+  EXPECT_EQ(gtk_dialog_cauldron("Closed", 0, "%E", &t), nullptr);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(vorla_test::toplevel_titled("Closed"), nullptr);
+}
+
+TEST_F(CauldronTest, MarkedLabelsAndTheirMnemonics) {
+  OnShow on("Marks", [](GtkWidget *w) {
+    std::vector<std::string> texts;
+    for (GtkWidget *l : all(w, GTK_TYPE_LABEL)) texts.push_back(gtk_label_get_text(GTK_LABEL(l)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"File", "Fish & Chips", "inline", "Go"}));
+    // Alt and the marked letter click the button.
+    press(w, GDK_g, GDK_MOD1_MASK);
+  });
+  const gchar *go = "&Go";
+  EXPECT_EQ(
+      gtk_dialog_cauldron("Marks", 0, "%L / %L / (inline) / %Bq", "&File", "Fish && Chips", go),
+      go);
+}
+
+TEST_F(CauldronTest, AcceleratorsAndTheWidgetCallback) {
+  std::vector<GtkWidget *> seen;
+  auto note =
+      +[](GtkWidget *w, gpointer d) { static_cast<std::vector<GtkWidget *> *>(d)->push_back(w); };
+  const gchar *f5 = "F5 ends it", *zoom = "zoom";
+  OnShow first("Accel", [](GtkWidget *w) { press(w, GDK_F5); });
+  EXPECT_EQ(
+      gtk_dialog_cauldron("Accel", 0, "%Lc / %Bqa", "label", note, &seen, f5, "clicked", GDK_F5, 0),
+      f5);
+  ASSERT_EQ(seen.size(), 1u);
+  OnShow second("Accel", [](GtkWidget *w) { press(w, GDK_z, GDK_CONTROL_MASK); });
+  EXPECT_EQ(gtk_dialog_cauldron("Accel", 0, "%Bqu", zoom, "clicked", "&Zoom", GDK_CONTROL_MASK),
+            zoom);
+}
+
+TEST_F(CauldronTest, SiblingGroupsClosedWithNBecomeOneNotebook) {
+  OnShow on("Pages", [](GtkWidget *w) {
+    std::vector<GtkWidget *> books = all(w, GTK_TYPE_NOTEBOOK);
+    ASSERT_EQ(books.size(), 1u);
+    GtkNotebook *nb = GTK_NOTEBOOK(books[0]);
+    ASSERT_EQ(gtk_notebook_get_n_pages(nb), 2);
+    EXPECT_EQ(gtk_notebook_get_current_page(nb), 0);
+    EXPECT_STREQ(gtk_notebook_get_tab_label_text(nb, gtk_notebook_get_nth_page(nb, 0)), "First");
+    EXPECT_STREQ(gtk_notebook_get_tab_label_text(nb, gtk_notebook_get_nth_page(nb, 1)), "Second");
+    EXPECT_EQ(gtk_notebook_get_tab_pos(nb), GTK_POS_TOP);
+    press(w, GDK_Escape);
+  });
+  gtk_dialog_cauldron("Pages", 0, "(%L)n (%L)n", "page one", "&First", "page two", "Second");
+  OnShow left("Pages", [](GtkWidget *w) {
+    EXPECT_EQ(gtk_notebook_get_tab_pos(GTK_NOTEBOOK(all(w, GTK_TYPE_NOTEBOOK)[0])), GTK_POS_LEFT);
+    press(w, GDK_Escape);
+  });
+  gtk_dialog_cauldron("Pages", 0, "(%L)nv", "page", "Tab");
+}
+
+TEST_F(CauldronTest, GroupsBoxesPanesFramesAndScrolledGroups) {
+  OnShow on("Groups", [](GtkWidget *w) {
+    GtkWidget *outer = GTK_BIN(w)->child;
+    ASSERT_TRUE(GTK_IS_VBOX(outer));
+    // A unit of 5: two blanks after the bracket, two after the first
+    // conversion.
+    EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(outer)), 10u);
+    EXPECT_EQ(gtk_box_get_spacing(GTK_BOX(outer)), 10);
+    EXPECT_TRUE(gtk_box_get_homogeneous(GTK_BOX(all(w, GTK_TYPE_HBOX)[0])));
+    EXPECT_EQ(all(w, GTK_TYPE_HPANED).size(), 1u);
+    std::vector<GtkWidget *> frames = all(w, GTK_TYPE_FRAME);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(frames[0])), "Titled");
+    EXPECT_EQ(gtk_frame_get_label(GTK_FRAME(frames[1])), nullptr);
+    EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(frames[1])), GTK_SHADOW_ETCHED_OUT);
+    std::vector<GtkWidget *> scrolled = all(w, GTK_TYPE_SCROLLED_WINDOW);
+    ASSERT_EQ(scrolled.size(), 1u);
+    GtkPolicyType h, v;
+    gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scrolled[0]), &h, &v);
+    EXPECT_EQ(h, GTK_POLICY_AUTOMATIC);
+    EXPECT_EQ(v, GTK_POLICY_ALWAYS);
+    EXPECT_EQ(gtk_viewport_get_shadow_type(GTK_VIEWPORT(GTK_BIN(scrolled[0])->child)),
+              GTK_SHADOW_IN);
+    press(w, GDK_Escape);
+  });
+  gtk_dialog_cauldron("Groups", 5 << 3,
+                      "  %L  / (%L || %L) / {%L | %L} / %[ (%L) ] / [%L]seo / (%L)vsi", "a", "b",
+                      "c", "d", "e", "Titled", "f", "g", "h");
+}
+
+TEST_F(CauldronTest, RadioButtonsAfterAClosingBracketFormANewGroup) {
+  gint a = 1, b = 0, c = 0, d = 1;
+  OnShow on("Radio", [](GtkWidget *w) {
+    std::vector<GtkWidget *> radios = all(w, GTK_TYPE_RADIO_BUTTON);
+    ASSERT_EQ(radios.size(), 4u);
+    EXPECT_EQ(g_slist_length(gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[0]))), 2u);
+    EXPECT_EQ(gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[0])),
+              gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[1])));
+    EXPECT_NE(gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[1])),
+              gtk_radio_button_get_group(GTK_RADIO_BUTTON(radios[2])));
+    click(radios[1]);
+    press(w, GDK_Return);
+  });
+  gtk_dialog_cauldron("Radio", 0, "(%R / %R) (%R / %R)", "a", &a, "b", &b, "c", &c, "d", &d);
+  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{0, 1, 0, 1}));
+}
+
+TEST_F(CauldronTest, HistoryEntriesReturnOnlyWhatTheyWereGiven) {
+  gchar *plain = nullptr, *history = nullptr;
+  OnShow on("Hist", [](GtkWidget *w) {
+    for (GtkWidget *e : all(w, GTK_TYPE_ENTRY)) gtk_entry_set_text(GTK_ENTRY(e), "typed");
+    press(w, GDK_Return);
+  });
+  gtk_dialog_cauldron("Hist", 0, "%E / %Eg", &plain, &history, "cauldron-history");
+  EXPECT_STREQ(plain, "typed");
+  EXPECT_EQ(history, nullptr);
+  g_free(plain);
+}
+
+TEST_F(CauldronTest, AWriteBackButtonBeforeEveryValueWritesNothing) {
+  gchar *text = nullptr;
+  OnShow on("Order", [&text](GtkWidget *w) {
+    gtk_entry_set_text(GTK_ENTRY(all(w, GTK_TYPE_ENTRY)[0]), "x");
+    click(button_labelled(w, "Early"));
+    EXPECT_EQ(text, nullptr);
+    click(button_labelled(w, "Late"));
+    EXPECT_STREQ(text, "x");
+    press(w, GDK_Escape);
+  });
+  gtk_dialog_cauldron("Order", 0, "%Br / %E / %Br", "Early", &text, "Late");
+  g_free(text);
+}
+
+TEST_F(CauldronTest, ShadowOnAWidgetWithoutOneWarnsAndTakesTheLetter) {
+  LogCapture log;
+  OnShow on("Shadow", [](GtkWidget *w) { press(w, GDK_Escape); });
+  gtk_dialog_cauldron("Shadow", 0, "%Lsz / %Lsi / [%L]sex", "a", "b", "c");
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 3u);
+  EXPECT_TRUE(log.contains("gtk_dialog_cauldron(): widget doesn't support setting of shadow type"));
+}
+
+TEST_F(CauldronTest, ACustomWidgetThatIsNotMadeWarns) {
+  LogCapture log;
+  OnShow on("Custom", [](GtkWidget *w) {
+    EXPECT_EQ(all(w, GTK_TYPE_LABEL).size(), 0u);
+    press(w, GDK_Escape);
+  });
+  auto none = +[](GtkWidget *, gpointer) -> GtkWidget * { return nullptr; };
+  gtk_dialog_cauldron("Custom", 0, "%X", none, nullptr);
+  EXPECT_TRUE(log.contains("user callback GtkCauldronCustomCallback returned null"));
+}
+
+TEST_F(CauldronTest, TextAreasWithScrollBarsReturnTheirTextOnlyWhenEditable) {
+  gchar *shown = g_strdup("read only"), *edited = g_strdup("first\nsecond");
+  gchar *const given = shown, *const first = edited;
+  OnShow on("Texts", [](GtkWidget *w) {
+    std::vector<GtkWidget *> views = all(w, GTK_TYPE_TEXT_VIEW);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(views[0])));
+    EXPECT_TRUE(gtk_text_view_get_editable(GTK_TEXT_VIEW(views[1])));
+    EXPECT_EQ(all(w, GTK_TYPE_HSCROLLBAR).size(), 1u);
+    EXPECT_EQ(all(w, GTK_TYPE_VSCROLLBAR).size(), 2u);
+    GtkTextIter start, end;
+    GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(views[0]));
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar *t = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    EXPECT_STREQ(t, "read only");
+    g_free(t);
+    press(w, GDK_Return);
+  });
+  gtk_dialog_cauldron("Texts", 0, "%Thv / %Tev", &shown, &edited);
+  EXPECT_EQ(shown, given);
+  EXPECT_STREQ(edited, "first\nsecond");
+  // A new copy; the one given stays the caller's.
+  EXPECT_NE(edited, first);
+  g_free(shown);
+  g_free(edited);
+  g_free(first);
+}
+
+TEST_F(CauldronTest, WindowKindsAndTheGrab) {
+  struct {
+    glong options;
+    GdkWindowTypeHint hint;
+    GtkWindowType type;
+    bool grab;
+  } cases[] = {
+      {0, GDK_WINDOW_TYPE_HINT_DIALOG, GTK_WINDOW_TOPLEVEL, false},
+      {CAULDRON_WIN_DIALOG, GDK_WINDOW_TYPE_HINT_DIALOG, GTK_WINDOW_TOPLEVEL, false},
+      {CAULDRON_WIN_TOPLEVEL, GDK_WINDOW_TYPE_HINT_NORMAL, GTK_WINDOW_TOPLEVEL, false},
+      {CAULDRON_WIN_POPUP | CAULDRON_GRAB, GDK_WINDOW_TYPE_HINT_NORMAL, GTK_WINDOW_POPUP, true},
+  };
+  for (const auto &c : cases) {
+    OnShow on("Kind", [&c](GtkWidget *w) {
+      EXPECT_EQ(gtk_window_get_type_hint(GTK_WINDOW(w)), c.hint);
+      EXPECT_EQ(GTK_WINDOW(w)->type, c.type);
+      EXPECT_EQ(gtk_grab_get_current() == w, c.grab);
+      press(w, GDK_Escape);
+    });
+    EXPECT_EQ(gtk_dialog_cauldron("Kind", c.options, "%L", "kind"), GTK_CAULDRON_ESCAPE);
+  }
+}
+
+// More buttons than a fixed table of 256 would hold.
+TEST_F(CauldronTest, ThreeHundredButtonsAllWork) {
+  constexpr int kButtons = 300;
+  std::string format;
+  for (int i = 0; i < kButtons; ++i) format += i ? " / %Bq" : "%Bq";
+  std::vector<std::string> labels;
+  for (int i = 0; i < kButtons; ++i) labels.push_back("b" + std::to_string(i));
+  struct Fetch {
+    std::vector<std::string> *labels;
+    size_t next = 0;
+  } fetch{&labels};
+  auto next = +[](gint type, gpointer data, gpointer out) {
+    auto *f = static_cast<Fetch *>(data);
+    ASSERT_EQ(type, CAULDRON_ARG_STRING);
+    *static_cast<const gchar **>(out) = (*f->labels)[f->next++].c_str();
+  };
+  OnShow on("Many", [](GtkWidget *w) {
+    std::vector<GtkWidget *> buttons = all(w, GTK_TYPE_BUTTON);
+    ASSERT_EQ(buttons.size(), size_t(kButtons));
+    g_signal_emit_by_name(buttons.back(), "clicked");
+  });
+  gchar *r = gtk_dialog_cauldron_parse("Many", 0, format.c_str(), next, &fetch);
+  EXPECT_EQ(r, labels.back().c_str());
+}
+
+using CauldronDeathTest = CauldronTest;
+
+TEST_F(CauldronDeathTest, FormatFaultsEndTheProcessWithTheirMessage) {
+  std::string deep(250, '(');
+  deep += "%L" + std::string(250, ')');
+  std::string texts;
+  for (int i = 0; i < 64; ++i) texts += "%T ";
+  struct {
+    std::string format;
+    const char *message;
+  } cases[] = {
+      {"(%L", "bracketing error in call to gtk_dialog_cauldron\\(\\)"},
+      {"%L)", "bracketing error in call to gtk_dialog_cauldron\\(\\)"},
+      {"(inline", "bracketing error in call to gtk_dialog_cauldron\\(\\)"},
+      {deep, "to many widget's in gtk_dialog_cauldron\\(\\)"},
+      {"%L\tx", "bad syntax in call to gtk_dialog_cauldron\\(\\) at: \tx\\)xf "},
+      {"(\t%L)", "bad syntax in call to gtk_dialog_cauldron\\(\\) at: \t%L\\)\\)xf "},
+      {"%L abcdefghijklmnopqrstuvwxyz0123456789",
+       "bad syntax in call to gtk_dialog_cauldron\\(\\) at: "
+       "abcdefghijklmnopqrstuvwxyz0123\\.\\.\\."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_DEATH(
+        {
+          auto any = +[](gint type, gpointer, gpointer out) {
+            if (type == CAULDRON_ARG_STRING) *static_cast<const gchar **>(out) = "x";
+          };
+          gtk_dialog_cauldron_parse("Fault", 0, c.format.c_str(), any, nullptr);
+        },
+        c.message)
+        << c.format;
+  }
+  gchar *text = const_cast<gchar *>("t");
+  EXPECT_DEATH(
+      {
+        auto texts_only = +[](gint, gpointer data, gpointer out) {
+          *static_cast<gchar ***>(out) = static_cast<gchar **>(data);
+        };
+        gtk_dialog_cauldron_parse("Fault", 0, texts.c_str(), texts_only, &text);
+      },
+      "MAX_TEXT_WIDGETS exceeded in call to gtk_dialog_cauldron\\(\\)");
+}
+
+}  // namespace

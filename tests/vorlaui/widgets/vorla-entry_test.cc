@@ -1,0 +1,225 @@
+// The history entry on the test X server: Enter confirms a text, the save
+// order and limit in the configuration store, loading with gaps, and a
+// second process that reads and extends the same history.
+
+#include "vorla-entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app-test.h"
+#include "vorla-config.h"
+#include "vorla-lib.h"
+#include "widget-test.h"
+#include "x-test.h"
+
+using vorla_test::process_events;
+
+namespace {
+
+constexpr char kApp[] = "vorla-entry-test";
+
+class EntryTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    vorla_lib_init(kApp, "1.0");
+  }
+  void TearDown() override {
+    if (window_) gtk_widget_destroy(window_);
+    process_events();
+    WidgetTest::TearDown();
+  }
+  // An entry in a window of its own, shown, with the keyboard focus.
+  VorlaEntry *shown_entry(const char *id) {
+    GtkWidget *entry = vorla_entry_new(id);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window_), entry);
+    vorla_test::show_and_wait(window_);
+    gtk_widget_grab_focus(vorla_entry_gtk_entry(VORLA_ENTRY(entry)));
+    return VORLA_ENTRY(entry);
+  }
+  void type_and_enter(VorlaEntry *e, const std::string &text) {
+    gtk_entry_set_text(GTK_ENTRY(vorla_entry_gtk_entry(e)), "");
+    vorla_test::type_text(window_, text);
+    vorla_test::send_key(window_, GDK_Return);
+  }
+  // Destroys the entry's window, which saves the history, and forgets the
+  // cached store so that what follows reads the file.
+  void close_window() {
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    process_events();
+    vorla_config_drop_all();
+  }
+  GtkWidget *window_ = nullptr;
+};
+
+std::vector<std::string> list_texts(VorlaEntry *e) {
+  std::vector<std::string> out;
+  for (GList *l = GTK_LIST(GTK_COMBO(e)->list)->children; l; l = l->next)
+    out.push_back(gtk_label_get_text(GTK_LABEL(GTK_BIN(l->data)->child)));
+  return out;
+}
+
+// The stored history of the id, key by key up to the first gap.
+std::vector<std::string> stored(const char *id) {
+  std::vector<std::string> out;
+  for (int i = 0;; ++i) {
+    std::string path = std::string("/") + kApp + "/History: " + id + "/" + std::to_string(i);
+    gchar *v = vorla_config_get_string(path.c_str());
+    if (!v) break;
+    out.push_back(v);
+    g_free(v);
+  }
+  return out;
+}
+
+void store(const char *id, const std::vector<std::pair<std::string, std::string>> &keys) {
+  for (const auto &kv : keys)
+    vorla_config_set_string((std::string("/") + kApp + "/History: " + id + "/" + kv.first).c_str(),
+                            kv.second.c_str());
+  vorla_config_sync();
+  vorla_config_drop_all();
+}
+
+using Texts = std::vector<std::string>;
+
+TEST_F(EntryTest, EnterAddsAnEditedTextOnce) {
+  VorlaEntry *e = shown_entry("find");
+  type_and_enter(e, "first");
+  type_and_enter(e, "second");
+  EXPECT_EQ(list_texts(e), (Texts{"second", "first"}));
+  // Enter again on the unchanged text, and on an empty one, adds nothing.
+  vorla_test::send_key(window_, GDK_Return);
+  gtk_entry_set_text(GTK_ENTRY(vorla_entry_gtk_entry(e)), "");
+  vorla_test::send_key(window_, GDK_Return);
+  EXPECT_EQ(list_texts(e), (Texts{"second", "first"}));
+  // Adding to the list keeps what the entry shows.
+  gtk_entry_set_text(GTK_ENTRY(vorla_entry_gtk_entry(e)), "shown");
+  vorla_entry_prepend_history(e, TRUE, "other");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(vorla_entry_gtk_entry(e))), "shown");
+  EXPECT_FALSE(e->changed);
+  close_window();
+  EXPECT_EQ(stored("find"), (Texts{"other", "second", "first"}));
+}
+
+TEST_F(EntryTest, SavingDropsRepeatsAndUnsavedItemsAndKeepsNoGaps) {
+  VorlaEntry *e = shown_entry("h");
+  // Oldest first: the history reads a, b, a, c from the newest.
+  for (const char *t : {"c", "a", "b", "a"}) vorla_entry_prepend_history(e, TRUE, t);
+  close_window();
+  EXPECT_EQ(stored("h"), (Texts{"a", "b", "c"}));
+
+  e = shown_entry("h");
+  EXPECT_EQ(list_texts(e), (Texts{"a", "b", "c"}));
+  // An unsaved item shows but is never written, and still takes one of the
+  // positions a save examines.
+  vorla_entry_prepend_history(e, FALSE, "secret");
+  vorla_entry_set_max_saved(e, 3);
+  EXPECT_EQ(list_texts(e), (Texts{"secret", "a", "b", "c"}));
+  close_window();
+  EXPECT_EQ(stored("h"), (Texts{"a", "b"}));
+}
+
+TEST_F(EntryTest, SaveKeepsTheNewestTenAndCleansALongerOldHistory) {
+  store("n", {{"0", "x0"}, {"1", "x1"}, {"2", "x2"}, {"3", "x3"}});
+  VorlaEntry *e = shown_entry("n");
+  EXPECT_EQ(e->max_saved, 10u);
+  for (int i = 0; i < 12; ++i) vorla_entry_prepend_history(e, TRUE, std::to_string(i).c_str());
+  close_window();
+  EXPECT_EQ(stored("n"), (Texts{"11", "10", "9", "8", "7", "6", "5", "4", "3", "2"}));
+
+  e = shown_entry("n");
+  vorla_entry_load_history(e);
+  vorla_entry_set_max_saved(e, 1);
+  close_window();
+  EXPECT_EQ(stored("n"), (Texts{"11"}));
+  EXPECT_FALSE(vorla_config_has_section((std::string("/") + kApp + "/History: n/1").c_str()));
+  gchar *gone = vorla_config_get_string((std::string("/") + kApp + "/History: n/1").c_str());
+  EXPECT_EQ(gone, nullptr);
+  g_free(gone);
+}
+
+TEST_F(EntryTest, AppendShowsLastButSavesFirst) {
+  VorlaEntry *e = shown_entry("a");
+  vorla_entry_prepend_history(e, TRUE, "old");
+  vorla_entry_append_history(e, TRUE, "appended");
+  EXPECT_EQ(list_texts(e), (Texts{"old", "appended"}));
+  close_window();
+  EXPECT_EQ(stored("a"), (Texts{"appended", "old"}));
+}
+
+TEST_F(EntryTest, LoadingStopsAtTheFirstMissingKey) {
+  store("gap", {{"0", "zero"}, {"1", "one"}, {"3", "three"}});
+  VorlaEntry *e = shown_entry("gap");
+  EXPECT_EQ(list_texts(e), (Texts{"zero", "one"}));
+  EXPECT_EQ(g_list_length(e->items), 2u);
+}
+
+TEST_F(EntryTest, DestroyKeepsAnEditedUnconfirmedText) {
+  VorlaEntry *e = shown_entry("d");
+  type_and_enter(e, "confirmed");
+  gtk_entry_set_text(GTK_ENTRY(vorla_entry_gtk_entry(e)), "");
+  vorla_test::type_text(window_, "typed");
+  close_window();
+  EXPECT_EQ(stored("d"), (Texts{"typed", "confirmed"}));
+}
+
+TEST_F(EntryTest, WithoutHistoryIdOrApplicationIdTheStoreIsUntouched) {
+  VorlaEntry *e = shown_entry(nullptr);
+  type_and_enter(e, "kept in memory");
+  EXPECT_EQ(list_texts(e), (Texts{"kept in memory"}));
+  close_window();
+  EXPECT_FALSE(g_file_test(home_.config_file(kApp).c_str(), G_FILE_TEST_EXISTS));
+
+  // A history stored before, in a program that has no application id.
+  store("x", {{"0", "stored"}});
+  char *app = vorla_app_id;
+  vorla_app_id = nullptr;
+  e = shown_entry("x");
+  EXPECT_TRUE(list_texts(e).empty());
+  type_and_enter(e, "not saved");
+  close_window();
+  vorla_app_id = app;
+  EXPECT_EQ(stored("x"), (Texts{"stored"}));
+}
+
+TEST_F(EntryTest, FailedChecksNameTheArgument) {
+  vorla_test::LogCapture log;
+  vorla_entry_prepend_history(nullptr, TRUE, "t");
+  GtkWidget *entry = vorla_entry_new(nullptr);
+  vorla_entry_append_history(VORLA_ENTRY(entry), TRUE, nullptr);
+  GtkWidget *label = gtk_label_new("not an entry");
+  EXPECT_EQ(vorla_entry_gtk_entry(reinterpret_cast<VorlaEntry *>(label)), nullptr);
+  EXPECT_TRUE(log.contains("assertion `gentry != NULL' failed."));
+  EXPECT_TRUE(log.contains("assertion `text != NULL' failed."));
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_ENTRY (gentry)' failed."));
+  vorla_test::destroy(entry);
+  vorla_test::destroy(label);
+}
+
+// Another application process finds the history this one saved, and what
+// it adds is read back here.
+TEST_F(EntryTest, AFreshProcessReadsAndExtendsTheSameHistory) {
+  VorlaEntry *e = shown_entry("shared");
+  type_and_enter(e, "/etc/passwd");
+  type_and_enter(e, "/tmp");
+  close_window();
+
+  gchar *out = nullptr;
+  gint status = -1;
+  const gchar *argv[] = {VORLA_TEST_HISTORY_PEER, kApp, "shared", "from the peer", nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                           nullptr, &out, nullptr, &status, nullptr));
+  EXPECT_EQ(status, 0);
+  EXPECT_STREQ(out, "/tmp\n/etc/passwd\n");
+  g_free(out);
+
+  e = shown_entry("shared");
+  EXPECT_EQ(list_texts(e), (Texts{"from the peer", "/tmp", "/etc/passwd"}));
+}
+
+}  // namespace

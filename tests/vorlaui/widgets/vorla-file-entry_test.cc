@@ -1,0 +1,200 @@
+// The file entry on the test X server: how its text becomes a full path,
+// the default directory, and the one file selector behind "Browse...".
+
+#include "vorla-file-entry.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dialog-test.h"
+#include "vorla-lib.h"
+#include "vorla-preferences.h"
+#include "x-pointer.h"
+
+using vorla_test::click;
+using vorla_test::process_events;
+
+namespace {
+
+class FileEntryTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    dir_ = home_.path() + "/files";
+    ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0755), 0);
+    vorla_test::write_file(dir_ + "/notes.txt", "n");
+    char *cwd = g_get_current_dir();
+    old_cwd_ = cwd;
+    g_free(cwd);
+  }
+  void TearDown() override {
+    if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
+    if (window_) gtk_widget_destroy(window_);
+    process_events();
+    WidgetTest::TearDown();
+  }
+  VorlaFileEntry *shown_entry(const char *history_id = nullptr, const char *title = nullptr) {
+    GtkWidget *fentry = vorla_file_entry_new(history_id, title);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window_), fentry);
+    gtk_window_move(GTK_WINDOW(window_), 700, 600);
+    vorla_test::show_and_wait(window_);
+    return VORLA_FILE_ENTRY(fentry);
+  }
+  GtkWidget *browse_button(VorlaFileEntry *fentry) {
+    return vorla_test::children(GTK_WIDGET(fentry)).back();
+  }
+  std::string dir_, old_cwd_;
+  GtkWidget *window_ = nullptr;
+};
+
+void set_text(VorlaFileEntry *fentry, const char *text) {
+  gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry)), text);
+}
+
+std::string full_path(VorlaFileEntry *fentry, bool must_exist) {
+  gchar *p = vorla_file_entry_get_full_path(fentry, must_exist);
+  std::string s = p ? p : "(null)";
+  g_free(p);
+  return s;
+}
+
+TEST_F(FileEntryTest, FullPathRules) {
+  const std::string home = home_.path(), dir = dir_;
+  struct Case {
+    const char *text;
+    bool default_path, directory, must_exist;
+    std::string expected;
+  } cases[] = {
+      {"", false, false, false, "(null)"},
+      {"notes.txt", false, false, false, "/tmp/notes.txt"},
+      {"notes.txt", true, false, false, dir + "/notes.txt"},
+      {"notes.txt", true, false, true, dir + "/notes.txt"},
+      {"missing.txt", true, false, true, "(null)"},
+      {"/etc/hostname", true, false, false, "/etc/hostname"},
+      {"~", true, false, false, home},
+      {"~/files/notes.txt", false, false, true, dir + "/notes.txt"},
+      // "~name" is a file name like any other.
+      {"~notes", true, false, false, dir + "/~notes"},
+      // A directory entry takes a directory, or the one a file lies in.
+      {"sub", true, true, true, dir + "/sub"},
+      {"notes.txt", true, true, true, dir},
+      {"nowhere/notes.txt", true, true, true, "(null)"},
+      {"nowhere/notes.txt", true, true, false, dir + "/nowhere/notes.txt"},
+  };
+  ASSERT_EQ(chdir("/tmp"), 0);
+  VorlaFileEntry *fentry = shown_entry();
+  for (const Case &c : cases) {
+    set_text(fentry, c.text);
+    vorla_file_entry_set_default_path(fentry, c.default_path ? dir_.c_str() : nullptr);
+    vorla_file_entry_set_directory(fentry, c.directory);
+    EXPECT_EQ(full_path(fentry, c.must_exist), c.expected)
+        << "text " << c.text << (c.default_path ? " with" : " without") << " default path"
+        << (c.directory ? ", directory entry" : "") << (c.must_exist ? ", must exist" : "");
+  }
+}
+
+TEST_F(FileEntryTest, DefaultPathIsResolvedOrUnset) {
+  VorlaFileEntry *fentry = shown_entry();
+  ASSERT_EQ(symlink(dir_.c_str(), (home_.path() + "/link").c_str()), 0);
+  vorla_file_entry_set_default_path(fentry, (home_.path() + "/link/sub/..").c_str());
+  ASSERT_NE(fentry->default_path, nullptr);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(dir_.c_str(), real), nullptr);
+  EXPECT_STREQ(fentry->default_path, real);
+  vorla_file_entry_set_default_path(fentry, (home_.path() + "/does-not-exist").c_str());
+  EXPECT_EQ(fentry->default_path, nullptr);
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  vorla_file_entry_set_default_path(fentry, nullptr);
+  EXPECT_EQ(fentry->default_path, nullptr);
+}
+
+TEST_F(FileEntryTest, BrowseOpensOneSelectorWhoseOkFillsTheEntry) {
+  vorla_lib_init("vorla-file-entry-test", "1.0");
+  VorlaFileEntry *fentry = shown_entry("files", nullptr);
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  set_text(fentry, "notes.txt");
+  int emitted = 0;
+  g_signal_connect_swapped(fentry, "browse_clicked", G_CALLBACK(+[](int *n) { ++*n; }), &emitted);
+
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(fs)), "Select file");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(fs)), GTK_WINDOW(window_));
+  EXPECT_EQ(gtk_object_get_user_data(GTK_OBJECT(fs)), fentry);
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(fs->file_list));
+  EXPECT_EQ(std::string(gtk_file_selection_get_filename(fs)), dir_ + "/notes.txt");
+  ASSERT_TRUE(vorla_test::wait_drawn(GTK_WIDGET(fs)));
+
+  // The selector opens under the pointer: out of the way of the button.
+  gtk_window_move(GTK_WINDOW(fs), 0, 0);
+  process_events();
+  // A second click shows the same selector, preset anew.
+  vorla_file_entry_set_directory(fentry, TRUE);
+  set_text(fentry, "sub");
+  click(browse_button(fentry));
+  EXPECT_EQ(emitted, 2);
+  EXPECT_EQ(GTK_WIDGET(fs), fentry->fsw);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(fs->file_list));
+  int selectors = 0;
+  GList *all = gtk_window_list_toplevels();
+  for (GList *l = all; l; l = l->next) selectors += GTK_IS_FILE_SELECTION(l->data) ? 1 : 0;
+  g_list_free(all);
+  EXPECT_EQ(selectors, 1);
+
+  // OK writes the chosen name and confirms it, so the history has it.
+  gtk_file_selection_set_filename(fs, (dir_ + "/notes.txt").c_str());
+  click(fs->ok_button);
+  EXPECT_EQ(fentry->fsw, nullptr);
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry)))),
+            dir_ + "/notes.txt");
+  VorlaEntry *history = VORLA_ENTRY(vorla_file_entry_vorla_entry(fentry));
+  ASSERT_EQ(g_list_length(GTK_LIST(GTK_COMBO(history)->list)->children), 1u);
+}
+
+TEST_F(FileEntryTest, CancelClosesTheSelectorAndLeavesTheText) {
+  VorlaFileEntry *fentry = shown_entry(nullptr, "Pick a file");
+  set_text(fentry, "kept");
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(fentry->fsw)), "Pick a file");
+  ASSERT_TRUE(vorla_test::wait_drawn(fentry->fsw));
+  click(GTK_FILE_SELECTION(fentry->fsw)->cancel_button);
+  EXPECT_EQ(fentry->fsw, nullptr);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry))), "kept");
+}
+
+// A modal selector, and one placed over its window when the preferences
+// centre dialogs; destroying the entry takes an open selector with it.
+TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {
+  gboolean centred = vorla_preferences_get_dialog_centered();
+  vorla_preferences_set_dialog_centered(TRUE);
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_modal(fentry, TRUE);
+  click(browse_button(fentry));
+  vorla_preferences_set_dialog_centered(centred);
+  ASSERT_NE(fentry->fsw, nullptr);
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(fentry->fsw)));
+  GtkWidget *fs = fentry->fsw;
+  g_object_add_weak_pointer(G_OBJECT(fs), reinterpret_cast<gpointer *>(&fs));
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  EXPECT_EQ(fs, nullptr);
+}
+
+TEST_F(FileEntryTest, FailedChecksNameTheArgument) {
+  vorla_test::LogCapture log;
+  EXPECT_EQ(vorla_file_entry_get_full_path(nullptr, FALSE), nullptr);
+  GtkWidget *label = gtk_label_new("no entry");
+  vorla_file_entry_set_title(reinterpret_cast<VorlaFileEntry *>(label), "t");
+  EXPECT_TRUE(log.contains("assertion `fentry != NULL' failed."));
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_FILE_ENTRY (fentry)' failed."));
+  vorla_test::destroy(label);
+}
+
+}  // namespace

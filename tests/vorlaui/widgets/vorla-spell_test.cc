@@ -1,0 +1,335 @@
+// The spell checker against the real ispell (American dictionary) with a
+// private personal dictionary: checking lines, and the Accept, Skip,
+// Insert, Replace and Confirm flows driven by real clicks.
+
+#include "vorla-spell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app-test.h"
+#include "dialog-test.h"
+#include "x-pointer.h"
+
+using vorla_test::click;
+using vorla_test::process_events;
+using vorla_test::WhenShown;
+
+namespace {
+
+struct Handled {
+  std::string word;
+  std::string replacement;  // "(none)" when the word stays
+};
+
+class SpellTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    words_ = home_.path() + "/words";
+    spell_ = VORLA_SPELL(vorla_spell_new());
+    gtk_entry_set_text(spell_->personal_entry, words_.c_str());
+    gtk_entry_set_text(spell_->dictionary_entry, "american");
+    g_signal_connect(spell_, "found_word",
+                     G_CALLBACK(+[](VorlaSpell *, VorlaSpellInfo *info, SpellTest *t) {
+                       t->found_.push_back(info->word ? info->word : "(none)");
+                     }),
+                     this);
+    g_signal_connect(spell_, "handled_word",
+                     G_CALLBACK(+[](VorlaSpell *, VorlaSpellInfo *info, SpellTest *t) {
+                       t->handled_.push_back({info->word ? info->word : "(none)",
+                                              info->replacement ? info->replacement : "(none)"});
+                     }),
+                     this);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(spell_));
+    gtk_window_move(GTK_WINDOW(window_), 600, 300);
+    // Tall enough to show every alternative without scrolling.
+    gtk_window_set_default_size(GTK_WINDOW(window_), 400, 600);
+    vorla_test::show_and_wait(window_);
+    watchdog_ = g_timeout_add(500, unanswered_question, this);
+  }
+  // A "Confirm" question that no test answers would keep the widget
+  // waiting for ever: after a few seconds it is refused, and the test
+  // fails.
+  static gboolean unanswered_question(gpointer p) {
+    auto *self = static_cast<SpellTest *>(p);
+    GtkWidget *dialog = vorla_test::toplevel_titled("Confirm");
+    self->question_open_ = dialog ? self->question_open_ + 1 : 0;
+    if (self->question_open_ > 6) {
+      ADD_FAILURE() << "a Confirm question was left unanswered";
+      GList *buttons = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->action_area));
+      gtk_button_clicked(GTK_BUTTON(g_list_last(buttons)->data));
+      g_list_free(buttons);
+      self->question_open_ = 0;
+    }
+    return TRUE;
+  }
+  void TearDown() override {
+    g_source_remove(watchdog_);
+    gtk_widget_destroy(window_);
+    for (int i = 0; i < 50; ++i) {
+      process_events();
+      g_usleep(2000);
+    }
+    WidgetTest::TearDown();
+  }
+  const VorlaSpellInfo *current() const {
+    return spell_->queue ? static_cast<const VorlaSpellInfo *>(spell_->queue->data) : nullptr;
+  }
+  std::string word_shown() const { return gtk_entry_get_text(spell_->word_entry); }
+  std::vector<std::string> alternatives_shown() const {
+    std::vector<std::string> out;
+    for (GList *l = spell_->alternatives_list->children; l; l = l->next)
+      out.push_back(gtk_label_get_text(GTK_LABEL(GTK_BIN(l->data)->child)));
+    return out;
+  }
+  GtkWidget *alternative(const std::string &text) {
+    for (GList *l = spell_->alternatives_list->children; l; l = l->next)
+      if (text == gtk_label_get_text(GTK_LABEL(GTK_BIN(l->data)->child)))
+        return GTK_WIDGET(l->data);
+    return nullptr;
+  }
+  // Clicks a list item as a user does, with the pointer.
+  static void click_item(GtkWidget *item) {
+    ASSERT_NE(item, nullptr);
+    // The list lays out items added a moment ago first.
+    process_events();
+    gdk_window_process_all_updates();
+    gint x = 0, y = 0;
+    gdk_window_get_origin(item->window, &x, &y);
+    if (!gtk_widget_get_has_window(item)) x += item->allocation.x, y += item->allocation.y;
+    vorla_test::XTest pointer;
+    pointer.move(x + 5, y + item->allocation.height / 2);
+    pointer.button(1, true);
+    pointer.button(1, false);
+  }
+
+  std::string words_;
+  VorlaSpell *spell_ = nullptr;
+  GtkWidget *window_ = nullptr;
+  std::vector<std::string> found_;
+  std::vector<Handled> handled_;
+  guint watchdog_ = 0;
+  int question_open_ = 0;
+};
+
+TEST_F(SpellTest, CorrectLinesQueueNothingAndMisspeltWordsAreFound) {
+  EXPECT_EQ(vorla_spell_check(spell_, "A perfectly fine sentence."), 0);
+  EXPECT_TRUE(found_.empty());
+  // Only the first line goes to the checker.
+  EXPECT_EQ(vorla_spell_check(spell_, "Fine words\nwrld teh"), 0);
+
+  const char *line = "Hello wrld, this is teh text";
+  EXPECT_EQ(vorla_spell_check(spell_, line), 1);
+  ASSERT_EQ(found_, (std::vector<std::string>{"wrld"}));
+  ASSERT_EQ(g_slist_length(spell_->queue), 2u);
+  const VorlaSpellInfo *first = current();
+  EXPECT_EQ(first->text, line);
+  EXPECT_EQ(first->offset, 6);
+  EXPECT_EQ(first->replacement, nullptr);
+  auto *second = static_cast<const VorlaSpellInfo *>(spell_->queue->next->data);
+  EXPECT_STREQ(second->word, "teh");
+  EXPECT_EQ(second->offset, 20);
+  // The page shows the word and the checker's alternatives, in its order.
+  EXPECT_EQ(word_shown(), "wrld");
+  std::vector<std::string> shown = alternatives_shown();
+  std::vector<std::string> given;
+  for (GSList *l = first->alternatives; l; l = l->next)
+    given.push_back(static_cast<const char *>(l->data));
+  EXPECT_EQ(shown, given);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "world"), shown.end());
+}
+
+TEST_F(SpellTest, AcceptKeepsTheWordForTheWidgetsLife) {
+  ASSERT_EQ(vorla_spell_check(spell_, "frobnicate qwzx"), 1);
+  click(spell_->accept_button);
+  ASSERT_GE(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].word, "frobnicate");
+  EXPECT_EQ(handled_[0].replacement, "(none)");
+  // The next word became current.
+  ASSERT_EQ(found_.size(), 2u);
+  EXPECT_EQ(found_[1], "qwzx");
+  EXPECT_EQ(word_shown(), "qwzx");
+  click(spell_->skip_button);
+  EXPECT_EQ(spell_->queue, nullptr);
+  EXPECT_EQ(word_shown(), "");
+  EXPECT_TRUE(alternatives_shown().empty());
+
+  EXPECT_EQ(vorla_spell_check(spell_, "frobnicate"), 0);
+  // Skipped is not accepted.
+  EXPECT_EQ(vorla_spell_check(spell_, "qwzx"), 1);
+  vorla_spell_next(spell_);
+  // A new checker is told again.
+  vorla_spell_kill(spell_);
+  EXPECT_EQ(vorla_spell_check(spell_, "frobnicate"), 0);
+}
+
+TEST_F(SpellTest, InsertedWordsAreKeptAfterTheCheckerEnds) {
+  ASSERT_EQ(vorla_spell_check(spell_, "Zorbulax"), 1);
+  click(spell_->insert_button);
+  ASSERT_EQ(vorla_spell_check(spell_, "McQuorbel"), 1);
+  click(spell_->insert_case_button);
+  ASSERT_EQ(handled_.size(), 2u);
+  // Ending the checker keeps the words it was given.
+  vorla_spell_kill(spell_);
+  std::string saved = vorla_test::read_file(words_);
+  EXPECT_NE(saved.find("zorbulax\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("McQuorbel\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Zorbulax"), std::string::npos) << saved;
+  // A new checker reads them from the personal dictionary.
+  EXPECT_EQ(vorla_spell_check(spell_, "zorbulax McQuorbel"), 0);
+}
+
+TEST_F(SpellTest, ReplaceTakesAnAlternativeChosenFromTheList) {
+  ASSERT_EQ(vorla_spell_check(spell_, "the wrld is round"), 1);
+  click_item(alternative("world"));
+  EXPECT_EQ(word_shown(), "world");
+  click(spell_->replace_button);
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].word, "wrld");
+  EXPECT_EQ(handled_[0].replacement, "world");
+  EXPECT_EQ(spell_->queue, nullptr);
+}
+
+TEST_F(SpellTest, EnterInTheWordEntryReplacesWithAKnownWord) {
+  ASSERT_EQ(vorla_spell_check(spell_, "teh end"), 1);
+  gtk_widget_grab_focus(GTK_WIDGET(spell_->word_entry));
+  gtk_entry_set_text(spell_->word_entry, "");
+  vorla_test::type_text(window_, "the");
+  vorla_test::send_key(window_, GDK_Return);
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].replacement, "the");
+  EXPECT_EQ(word_shown(), "");
+}
+
+// Answers the "Confirm" question from inside the loop that waits for it:
+// once the dialog is on show, its text is kept and the action run on it.
+class ConfirmAnswer {
+ public:
+  explicit ConfirmAnswer(std::function<void(GtkWidget *)> action) : action_(std::move(action)) {
+    poll_ = g_timeout_add(20, poll, this);
+  }
+  ~ConfirmAnswer() {
+    if (poll_) g_source_remove(poll_);
+  }
+  ConfirmAnswer(const ConfirmAnswer &) = delete;
+  ConfirmAnswer &operator=(const ConfirmAnswer &) = delete;
+  const std::string &question() const { return question_; }
+
+ private:
+  static gboolean poll(gpointer p) {
+    auto *self = static_cast<ConfirmAnswer *>(p);
+    GtkWidget *dialog = vorla_test::toplevel_titled("Confirm");
+    if (!dialog || !vorla_test::is_drawn(dialog)) return TRUE;
+    self->poll_ = 0;
+    GList *kids = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->vbox));
+    for (GList *l = kids; l; l = l->next)
+      if (GTK_IS_LABEL(l->data)) self->question_ = gtk_label_get_text(GTK_LABEL(l->data));
+    g_list_free(kids);
+    self->action_(dialog);
+    return FALSE;
+  }
+  std::function<void(GtkWidget *)> action_;
+  std::string question_;
+  guint poll_ = 0;
+};
+
+// Clicks the dialog's button with that label.
+std::function<void(GtkWidget *)> press(const std::string &label) {
+  return [label](GtkWidget *dialog) {
+    GList *buttons = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->action_area));
+    for (GList *l = buttons; l; l = l->next)
+      if (label == gtk_button_get_label(GTK_BUTTON(l->data))) click(GTK_WIDGET(l->data));
+    g_list_free(buttons);
+  };
+}
+
+// What the window manager sends when the user closes a window.
+void close_by_window_manager(GtkWidget *dialog) {
+  Display *display = GDK_WINDOW_XDISPLAY(dialog->window);
+  XEvent ev = {};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = GDK_WINDOW_XID(dialog->window);
+  ev.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, ev.xclient.window, False, NoEventMask, &ev);
+  XFlush(display);
+}
+
+// An unknown replacement is confirmed or refused in the "Confirm" dialog;
+// closing the dialog by the window manager refuses, and the dialog is
+// there for the next question.
+TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  gtk_entry_set_text(spell_->word_entry, "wurld");
+  {
+    ConfirmAnswer cancel(press("Cancel"));
+    click(spell_->replace_button);
+    EXPECT_EQ(cancel.question(), "The word `wurld'\nis not in the dictionary.\nProceed anyway?");
+  }
+  // Nothing changed.
+  EXPECT_TRUE(handled_.empty());
+  EXPECT_STREQ(current()->word, "wrld");
+  EXPECT_EQ(word_shown(), "wurld");
+  GtkWidget *dialog = vorla_test::toplevel_titled("Confirm");
+  EXPECT_EQ(dialog, nullptr) << "the dialog is hidden after the answer";
+
+  {
+    ConfirmAnswer closed(close_by_window_manager);
+    click(spell_->replace_button);
+    EXPECT_FALSE(closed.question().empty());
+  }
+  EXPECT_TRUE(handled_.empty());
+
+  {
+    ConfirmAnswer ok(press("OK"));
+    click(spell_->replace_button);
+    EXPECT_FALSE(ok.question().empty());
+  }
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].word, "wrld");
+  EXPECT_EQ(handled_[0].replacement, "wurld");
+  EXPECT_EQ(word_shown(), "teh");
+}
+
+// "Browse..." on the Configure page fills its entry from the one
+// dictionary selector, which it shows with a grab.
+TEST_F(SpellTest, BrowseFillsTheEntryItBelongsTo) {
+  GtkWidget *row = gtk_widget_get_parent(GTK_WIDGET(spell_->dictionary_entry));
+  GtkWidget *browse = vorla_test::children(row).back();
+  ASSERT_TRUE(GTK_IS_BUTTON(browse));
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk_widget_get_parent(spell_->config_page)), 1);
+  process_events();
+  click(browse);
+  GtkWidget *selector = vorla_test::toplevel_titled("Select dictionary");
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(gtk_grab_get_current(), selector);
+  ASSERT_TRUE(vorla_test::wait_drawn(selector));
+  gtk_window_move(GTK_WINDOW(selector), 0, 0);
+  gtk_file_selection_set_filename(GTK_FILE_SELECTION(selector), "/usr/lib/ispell/english.hash");
+  click(GTK_FILE_SELECTION(selector)->ok_button);
+  EXPECT_STREQ(gtk_entry_get_text(spell_->dictionary_entry), "/usr/lib/ispell/english.hash");
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(selector));
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+}
+
+TEST_F(SpellTest, NextFinishesTheCurrentWord) {
+  EXPECT_FALSE(vorla_spell_next(spell_));
+  EXPECT_TRUE(handled_.empty());
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  EXPECT_TRUE(vorla_spell_next(spell_));
+  EXPECT_EQ(found_, (std::vector<std::string>{"wrld", "teh"}));
+  EXPECT_FALSE(vorla_spell_next(spell_));
+  ASSERT_EQ(handled_.size(), 2u);
+  EXPECT_EQ(handled_[1].word, "teh");
+  EXPECT_EQ(found_.size(), 2u);
+}
+
+}  // namespace

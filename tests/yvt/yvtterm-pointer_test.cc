@@ -1,0 +1,112 @@
+// The terminal widget under a real pointer: mouse reports, selections by
+// dragging and by double click, and the primary selection they claim.
+#include "widget-fixture.h"
+#include "x-pointer.h"
+
+#include <string>
+
+namespace {
+
+using yvt_test::TermWindow;
+
+// The screen position of a point inside a cell of the text window.
+void cell_on_screen(YvtTerm *term, int col, int row, int *x, int *y) {
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(term->term_window, &ox, &oy);
+  *x = ox + col * term->charwidth + 1;
+  *y = oy + row * term->charheight + 1;
+}
+
+std::string primary_text() {
+  gchar *text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY));
+  std::string out = text ? text : "<none>";
+  g_free(text);
+  return out;
+}
+
+class PointerTerm : public testing::Test {
+ protected:
+  void SetUp() override {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "<none>", -1);
+    w_.capture();
+  }
+  void click_at(int col, int row, int count = 1) {
+    int x, y;
+    cell_on_screen(w_.term(), col, row, &x, &y);
+    xtest_.move(x, y);
+    for (int i = 0; i < count; i++) {
+      xtest_.button(1, true);
+      xtest_.button(1, false);
+    }
+  }
+  TermWindow w_;
+  vorla_test::XTest xtest_;
+};
+
+TEST_F(PointerTerm, ClickWithMouseReportingIsReportedAndSelectsNothing) {
+  w_.feed("\033[?1000h");
+  click_at(0, 0);
+  // Press of button 1 at column 0, row 0, then the release.
+  EXPECT_EQ(w_.sent(), "\033[M !!\033[M#!!");
+  EXPECT_EQ(w_.term()->vx->selected, 0);
+}
+
+TEST_F(PointerTerm, ShiftBypassesMouseReporting) {
+  w_.feed("\033[?1000hfoo bar");
+  int x0, y0, x1, y1;
+  cell_on_screen(w_.term(), 0, 0, &x0, &y0);
+  cell_on_screen(w_.term(), 3, 0, &x1, &y1);
+  XTestFakeKeyEvent(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+                    XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), XK_Shift_L),
+                    True, 0);
+  xtest_.drag(x0, y0, x1, y1);
+  XTestFakeKeyEvent(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+                    XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), XK_Shift_L),
+                    False, 0);
+  vorla_test::process_events();
+  EXPECT_EQ(w_.sent(), "");
+  EXPECT_EQ(primary_text(), "foo");
+}
+
+TEST_F(PointerTerm, DraggingSelectsAndClaimsThePrimarySelection) {
+  w_.feed("hello world\r\nsecond line");
+  int x0, y0, x1, y1;
+  cell_on_screen(w_.term(), 6, 0, &x0, &y0);
+  cell_on_screen(w_.term(), 6, 1, &x1, &y1);
+  xtest_.drag(x0, y0, x1, y1);
+  EXPECT_EQ(primary_text(), "world\nsecond");
+  EXPECT_EQ(w_.term()->vx->selection_type, 0);
+}
+
+TEST_F(PointerTerm, SingleClickWithoutMotionClaimsNothing) {
+  w_.feed("hello world");
+  click_at(2, 0);
+  EXPECT_EQ(primary_text(), "<none>");
+}
+
+TEST_F(PointerTerm, DoubleClickClaimsTheWordAtOnce) {
+  w_.feed("foo-bar baz");
+  click_at(5, 0, 2);
+  EXPECT_EQ(primary_text(), "bar");
+}
+
+TEST_F(PointerTerm, TripleClickClaimsTheLine) {
+  w_.feed("one two\r\nthree");
+  click_at(1, 0, 3);
+  EXPECT_EQ(primary_text(), "one two\n");
+}
+
+TEST_F(PointerTerm, WheelScrollsTwelveLines) {
+  for (int i = 0; i < 40; i++) w_.feed("x\r\n");
+  int x, y;
+  cell_on_screen(w_.term(), 1, 1, &x, &y);
+  xtest_.move(x, y);
+  xtest_.button(4, true);
+  xtest_.button(4, false);
+  EXPECT_EQ(w_.term()->vx->vt.scrollback_offset, -12);
+  xtest_.button(5, true);
+  xtest_.button(5, false);
+  EXPECT_EQ(w_.term()->vx->vt.scrollback_offset, 0);
+}
+
+}  // namespace

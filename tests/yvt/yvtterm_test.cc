@@ -1,0 +1,584 @@
+// The terminal widget on the test X server: its child on a real pty with
+// real programs, the keys it sends, pasting, the scrollback adjustment,
+// colours, fonts, backgrounds and timers.
+// gtest comes before Xlib, whose macros clash with its names.
+#include "screenshot.h"
+#include "widget-fixture.h"
+#include "x-test.h"
+
+#include <X11/Xatom.h>
+#include <errno.h>
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <glib/gstdio.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <string>
+
+namespace {
+
+using yvt_test::count_in_cell;
+using yvt_test::TermWindow;
+
+constexpr const char *kDefaultFont =
+    "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1";
+constexpr const char *kDefaultBold =
+    "-misc-fixed-bold-r-semicondensed--13-120-75-75-c-60-iso8859-1";
+
+TEST(YvtTermChild, ChildDiedOnceAndThenANewChildMayStart) {
+  TermWindow w;
+  int pid = w.run("exec sleep 30");
+  ASSERT_GT(pid, 0);
+  int input_id = w.term()->input_id;
+  EXPECT_EQ(yvt_term_forkpty(w.term(), 0), -1);
+  EXPECT_EQ(w.term()->input_id, input_id);
+
+  EXPECT_EQ(yvt_term_killchild(w.term(), SIGTERM), 0);
+  ASSERT_TRUE(w.wait_for_death());
+  // Both watches have had their chance by now.
+  g_usleep(200000);
+  vorla_test::process_events();
+  EXPECT_EQ(w.deaths(), 1);
+  EXPECT_EQ(w.term()->input_id, -1);
+  EXPECT_EQ(w.term()->msg_id, -1);
+
+  ASSERT_GT(w.run("exit 0"), 0);
+  ASSERT_TRUE(w.wait_for_death(2));
+  g_usleep(100000);
+  vorla_test::process_events();
+  EXPECT_EQ(w.deaths(), 2);
+}
+
+TEST(YvtTermChild, DeathIsReportedWhileAnotherProcessKeepsThePtyOpen) {
+  TermWindow w;
+  // The background sleep keeps the slave open: no end of the pty, only
+  // the child-exit handler tells.
+  ASSERT_GT(w.run("sleep 3 & exit 0"), 0);
+  gint64 start = g_get_monotonic_time();
+  ASSERT_TRUE(w.wait_for_death(1, 5000));
+  EXPECT_LT(g_get_monotonic_time() - start, 2000000);
+}
+
+void ignore_signal(int) {}
+
+TEST(YvtTermChild, EndOfThePtyCountsAsDeathWhenAnotherHandlerTookSigchld) {
+  TermWindow w;
+  ASSERT_GT(w.run("exec sleep 30"), 0);
+  ASSERT_EQ(yvt_term_killchild(w.term(), SIGTERM), 0);
+  ASSERT_TRUE(w.wait_for_death());
+  // Now an application's handler replaces the terminal's.
+  struct sigaction app, terminal;
+  memset(&app, 0, sizeof app);
+  app.sa_handler = ignore_signal;
+  sigemptyset(&app.sa_mask);
+  sigaction(SIGCHLD, &app, &terminal);
+  int pid = w.run("printf bye");
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(w.wait_for_death(2, 5000));
+  EXPECT_EQ(w.deaths(), 2);
+  EXPECT_EQ(w.row(0), "bye");
+  sigaction(SIGCHLD, &terminal, nullptr);
+  waitpid(pid, nullptr, 0);
+}
+
+TEST(YvtTermChecks, BadArgumentsAreFailedChecksWithTheirTexts) {
+  vorla_test::LogCapture log;
+  EXPECT_EQ(yvt_term_forkpty(nullptr, 0), -1);
+  EXPECT_TRUE(log.contains("assertion `term != NULL' failed"));
+  GtkWidget *label = gtk_label_new("not a terminal");
+  g_object_ref_sink(label);
+  yvt_term_set_blink(reinterpret_cast<YvtTerm *>(label), 1);
+  EXPECT_TRUE(log.contains("assertion `YVT_IS_TERM (term)' failed"));
+  GtkWidget *term = yvt_term_new();
+  g_object_ref_sink(term);
+  yvt_term_feed(YVT_TERM(term), nullptr, 3);
+  EXPECT_TRUE(log.contains("assertion `text != NULL' failed"));
+  gtk_widget_destroy(term);
+  g_object_unref(term);
+  g_object_unref(label);
+}
+
+TEST(YvtTermChild, KillchildWithoutChildFailsWithEnoent) {
+  TermWindow w;
+  errno = 0;
+  EXPECT_EQ(yvt_term_killchild(w.term(), SIGTERM), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(YvtTermChild, WhatTheChildWroteLastIsShown) {
+  TermWindow w;
+  ASSERT_GT(w.run("printf 'last words'"), 0);
+  ASSERT_TRUE(w.wait_for_death());
+  EXPECT_EQ(w.row(0), "last words");
+}
+
+TEST(YvtTermChild, SttySeesTheTerminalModes) {
+  TermWindow w;
+  ASSERT_GT(w.run("stty -g"), 0);
+  ASSERT_TRUE(w.wait_for_death());
+  // stty -g: input, output, control and local modes in hexadecimal.
+  gchar **fields = g_strsplit(w.row(0).c_str(), ":", -1);
+  ASSERT_GE(g_strv_length(fields), 4u) << w.row(0);
+  EXPECT_STREQ(fields[0], "100");
+  EXPECT_STREQ(fields[1], "5");
+  EXPECT_STREQ(fields[3], "3b");
+  g_strfreev(fields);
+}
+
+TEST(YvtTermChild, TputMovesTheCursorInTheWidget) {
+  TermWindow w;
+  ASSERT_GT(w.run("TERM=vt100 tput cup 3 5; printf X; TERM=vt100 tput cols"), 0);
+  ASSERT_TRUE(w.wait_for_death());
+  EXPECT_EQ(w.row(3), "     X80");
+}
+
+TEST(YvtTermChild, ShellColoursAndCursorMovementReachTheScreen) {
+  TermWindow w;
+  // The cursor stays on, where the picture shows it.
+  yvt_term_set_blink(w.term(), 0);
+  ASSERT_GT(w.run("printf '\\033[2J\\033[H\\033[31mred\\033[0m plain \\033[1;32mgreen\\033[0m"
+                  "\\033[5;10H\\033[44;33mbox\\033[0m\\033[3;1Hrow3'"),
+            0);
+  ASSERT_TRUE(w.wait_for_death());
+  EXPECT_EQ(w.row(0), "red plain green");
+  EXPECT_EQ(w.row(2), "row3");
+  EXPECT_EQ(w.row(4), "         box");
+  auto fg = [&](int x, int y) { return (w.cell(x, y) & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB; };
+  auto bg = [&](int x, int y) { return (w.cell(x, y) & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB; };
+  EXPECT_EQ(fg(0, 0), 1u);
+  EXPECT_EQ(fg(4, 0), 16u);
+  EXPECT_EQ(fg(10, 0), 2u);
+  EXPECT_TRUE(w.cell(10, 0) & VTATTR_BOLD);
+  EXPECT_EQ(fg(9, 4), 3u);
+  EXPECT_EQ(bg(9, 4), 4u);
+
+  // On the window: red is colour 1, bold green brightens to colour 10,
+  // the box is yellow on blue.
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_GT(count_in_cell(shot, w.term(), 0, 0, 0xAA0000), 0);
+  EXPECT_GT(count_in_cell(shot, w.term(), 10, 0, 0x55FF55), 0);
+  EXPECT_GT(count_in_cell(shot, w.term(), 9, 4, 0x0000AA), 0);
+  EXPECT_GT(count_in_cell(shot, w.term(), 9, 4, 0xAA5500), 0);
+  vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, "shell-colours");
+  g_object_unref(shot);
+}
+
+struct KeyCase {
+  const char *name;
+  const char *before;  // fed first
+  guint keyval, state;
+  bool swap_del;
+  std::string expected;
+};
+
+TEST(YvtTermKeys, KeysSendTheirSequences) {
+  const KeyCase cases[] = {
+      {"F5", "", GDK_F5, 0, false, "\033[15~"},
+      {"F12", "", GDK_F12, 0, false, "\033[24~"},
+      {"Up", "", GDK_Up, 0, false, "\033[A"},
+      {"Up in cursor mode", "\033[?1h", GDK_Up, 0, false, "\033OA"},
+      {"KP_Left in cursor mode", "\033[?1h", GDK_KP_Left, 0, false, "\033OD"},
+      {"Up after cursor mode off", "\033[?1l", GDK_Up, 0, false, "\033[A"},
+      {"Alt+space", "", GDK_space, GDK_MOD1_MASK, false, "\xA0"},
+      {"Control+space", "", GDK_space, GDK_CONTROL_MASK, false, std::string(1, '\0')},
+      {"BackSpace", "", GDK_BackSpace, 0, false, "\b"},
+      {"BackSpace swapped", "", GDK_BackSpace, 0, true, "\177"},
+      {"Delete swapped", "", GDK_Delete, 0, true, "\b"},
+      {"Alt+BackSpace", "", GDK_BackSpace, GDK_MOD1_MASK, false, "\033\b"},
+      {"Alt+x", "", GDK_x, GDK_MOD1_MASK, false, "\033x"},
+      {"Control+c", "", GDK_c, GDK_CONTROL_MASK, false, "\003"},
+      {"Return", "", GDK_Return, 0, false, "\r"},
+      {"e acute", "", GDK_eacute, 0, false, "\xE9"},
+      {"Home", "", GDK_Home, 0, false, "\033[1~"},
+      {"Prior", "", GDK_Prior, 0, false, "\033[5~"},
+      {"Insert", "", GDK_Insert, 0, false, "\033[2~"},
+      {"KP_Delete", "", GDK_KP_Delete, 0, false, "\033[3~"},
+      {"KP_F1", "", GDK_KP_F1, 0, false, "\033OP"},
+      {"keypad digit in keypad mode", "\033=", GDK_KP_7, 0, false, "7"},
+  };
+  TermWindow w;
+  w.capture();
+  for (const KeyCase &c : cases) {
+    w.feed(c.before);
+    yvt_term_set_del_key_swap(w.term(), c.swap_del);
+    EXPECT_TRUE(w.key(c.keyval, c.state)) << c.name;
+    EXPECT_EQ(w.sent(), c.expected) << c.name;
+  }
+}
+
+TEST(YvtTermKeys, ModifierKeysAreHandledAndSendNothing) {
+  TermWindow w;
+  w.capture();
+  EXPECT_TRUE(w.key(GDK_Shift_L));
+  EXPECT_TRUE(w.key(GDK_Num_Lock));
+  EXPECT_EQ(w.sent(), "");
+  // A key without text is left to others.
+  EXPECT_FALSE(w.key(GDK_F20));
+}
+
+TEST(YvtTermKeys, ShiftPageUpScrollsTheViewAndSendsNothing) {
+  TermWindow w;
+  w.capture();
+  for (int i = 0; i < 60; i++) w.feed("line " + std::to_string(i) + "\r\n");
+  GtkAdjustment *adj = w.term()->adjustment;
+  double bottom = adj->value;
+  EXPECT_TRUE(w.key(GDK_Prior, GDK_SHIFT_MASK));
+  EXPECT_EQ(w.sent(), "");
+  EXPECT_EQ(adj->value, bottom - adj->page_size);
+  EXPECT_EQ(w.vt()->scrollback_offset, -static_cast<int>(adj->page_size));
+  EXPECT_TRUE(w.key(GDK_Next, GDK_SHIFT_MASK));
+  EXPECT_EQ(w.vt()->scrollback_offset, 0);
+}
+
+TEST(YvtTermKeys, PastedLinesArriveSeparatedByCarriageReturns) {
+  TermWindow w;
+  w.capture();
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "a\nb", -1);
+  EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
+  EXPECT_EQ(w.sent_within(5000), "a\rb");
+}
+
+TEST(YvtTermView, AdjustmentFollowsTheScrollback) {
+  TermWindow w;
+  yvt_term_set_scrollback(w.term(), 0);
+  GtkAdjustment *adj = w.term()->adjustment;
+  ASSERT_EQ(w.vt()->height, 24);
+  EXPECT_EQ(adj->upper, 23);
+  EXPECT_EQ(adj->page_size, 23);
+  EXPECT_EQ(adj->page_increment, 23);
+  EXPECT_EQ(adj->value, 0);
+  EXPECT_EQ(adj->lower, 0);
+
+  yvt_term_set_scrollback(w.term(), 100);
+  for (int i = 0; i < 30; i++) w.feed("x\r\n");
+  EXPECT_EQ(w.vt()->scrollback_lines, 7);
+  EXPECT_EQ(adj->upper, 30);
+  EXPECT_EQ(adj->value, 7);
+  gtk_adjustment_set_value(adj, 2);
+  EXPECT_EQ(w.vt()->scrollback_offset, -5);
+  yvt_term_scroll_lines(w.term(), 12);
+  EXPECT_EQ(adj->value, 7);
+  EXPECT_EQ(w.vt()->scrollback_offset, 0);
+}
+
+TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {
+  TermWindow w;
+  w.feed("hello world\r\nsecond");
+  VtxState *vx = w.term()->vx;
+  vx->selstartx = 1;
+  vx->selendx = 3;
+  vx->selection_type = VT_SELTYPE_CHAR;
+  char *mine = vt_get_selection(vx, nullptr);
+  int len = -1;
+  char *text = yvt_term_get_buffer(w.term(), &len, VT_SELTYPE_CHAR, 6, 0, 3, 1);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(len)), "world\nsec");
+  g_free(text);
+  text = yvt_term_get_buffer(w.term(), nullptr, VT_SELTYPE_LINE, 3, 1, 3, 1);
+  EXPECT_STREQ(text, "second\n");
+  g_free(text);
+  // The widget's own selection is as it was.
+  EXPECT_EQ(vx->selection_data, mine);
+  EXPECT_EQ(vx->selstartx, 1);
+  EXPECT_EQ(vx->selendx, 3);
+  EXPECT_EQ(vx->selection_type, VT_SELTYPE_CHAR);
+}
+
+TEST(YvtTermView, TitleChangesAreSignalled) {
+  TermWindow w;
+  struct Seen {
+    int kind = -1;
+    std::string title;
+  } seen;
+  gtk_signal_connect(GTK_OBJECT(w.widget()), "title_changed",
+                     GTK_SIGNAL_FUNC(+[](GtkWidget *, int kind, const char *title, Seen *s) {
+                       s->kind = kind;
+                       s->title = title;
+                     }),
+                     &seen);
+  w.feed("\033]2;hello\007");
+  EXPECT_EQ(seen.kind, 2);
+  EXPECT_EQ(seen.title, "hello");
+  // A Latin-1 title reaches GTK in UTF-8.
+  w.feed("\033]0;caf\xe9\007");
+  EXPECT_EQ(seen.kind, 0);
+  EXPECT_EQ(seen.title, "caf\xc3\xa9");
+}
+
+TEST(YvtTermView, MappingGivesTheKeyboardFocus) {
+  TermWindow w;
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w.window())), w.widget());
+}
+
+TEST(YvtTermView, NewWithSizeAsksForItsCellsAndAFontChangeKeepsTheGrid) {
+  TermWindow w(yvt_term_new_with_size(100, 30));
+  YvtTerm *term = w.term();
+  GtkStyle *style = w.widget()->style;
+  EXPECT_EQ(w.widget()->requisition.width, 2 * style->xthickness + 100 * term->charwidth + 2);
+  EXPECT_EQ(w.widget()->requisition.height, 30 * term->charheight + 2 * style->ythickness);
+  EXPECT_EQ(w.vt()->width, 100);
+  EXPECT_EQ(w.vt()->height, 30);
+
+  // The user makes the window smaller; a new font keeps that number of
+  // cells.
+  gtk_widget_set_size_request(w.widget(), 1, 1);
+  gtk_window_resize(GTK_WINDOW(w.window()), 60 * term->charwidth + 2 * style->xthickness + 2,
+                    20 * term->charheight + 2 * style->ythickness);
+  vorla_test::run_until([](void *t) { return static_cast<YvtTerm *>(t)->vx->vt.width == 60; },
+                        term);
+  ASSERT_EQ(w.vt()->width, 60);
+  gtk_widget_set_size_request(w.widget(), -1, -1);
+  yvt_term_set_font_name(term, kDefaultFont);
+  GtkRequisition req;
+  gtk_widget_size_request(w.widget(), &req);
+  EXPECT_EQ(req.width, 2 * style->xthickness + 60 * term->charwidth + 2);
+  EXPECT_EQ(req.height, 20 * term->charheight + 2 * style->ythickness);
+}
+
+TEST(YvtTermLook, DefaultFontAndItsBoldForm) {
+  TermWindow w;
+  ASSERT_NE(w.term()->font, nullptr);
+  ASSERT_NE(w.term()->font_bold, nullptr);
+  EXPECT_STREQ(gdk_x11_font_get_name(w.term()->font), kDefaultFont);
+  EXPECT_STREQ(gdk_x11_font_get_name(w.term()->font_bold), kDefaultBold);
+  EXPECT_EQ(w.term()->charwidth, 6);
+  EXPECT_EQ(w.term()->charheight, 13);
+}
+
+TEST(YvtTermLook, BoldBrightensTheFirstEightColoursOnly) {
+  TermWindow w;
+  w.feed("\033[1;31mX\033[0m\033[1mY\033[0mZ");
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  // Bold red is colour 9, not colour 1.
+  EXPECT_GT(count_in_cell(shot, w.term(), 0, 0, 0xFF5555), 0);
+  EXPECT_EQ(count_in_cell(shot, w.term(), 0, 0, 0xAA0000), 0);
+  // Bold in the default foreground keeps colour 16 (black), not 8.
+  EXPECT_GT(count_in_cell(shot, w.term(), 1, 0, 0x000000), 0);
+  EXPECT_EQ(count_in_cell(shot, w.term(), 1, 0, 0x555555), 0);
+  g_object_unref(shot);
+}
+
+TEST(YvtTermLook, FontWithoutDashesHasNoBoldFormAndBoldIsDrawnTwice) {
+  TermWindow w;
+  yvt_term_set_font_name(w.term(), "fixed");
+  vorla_test::process_events();
+  EXPECT_EQ(w.term()->font_bold, nullptr);
+  w.feed("l\033[1ml");
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  int normal = count_in_cell(shot, w.term(), 0, 0, 0x000000);
+  int bold = count_in_cell(shot, w.term(), 1, 0, 0x000000);
+  EXPECT_GT(normal, 0);
+  EXPECT_GT(bold, normal);
+  g_object_unref(shot);
+}
+
+TEST(YvtTermLook, AColourSchemeRecoloursTextDrawnAfterwards) {
+  TermWindow w;
+  w.feed("\033[31mA");
+  gushort red[YVT_TERM_COLORS], green[YVT_TERM_COLORS], blue[YVT_TERM_COLORS];
+  for (int i = 0; i < YVT_TERM_COLORS; i++) {
+    red[i] = green[i] = blue[i] = i == 16 ? 0 : 0xFFFF;
+  }
+  red[1] = green[1] = 0;  // colour 1 becomes blue
+  yvt_term_set_color_scheme(w.term(), red, green, blue);
+  w.feed("\033[31mB");
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, w.term(), 1, 0, 0x0000FF), 0);
+  EXPECT_EQ(count_in_cell(shot, w.term(), 1, 0, 0xAA0000), 0);
+  g_object_unref(shot);
+}
+
+TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  int id = term->timeout_id;
+  ASSERT_NE(id, -1);
+  yvt_term_set_blink(term, 1);
+  EXPECT_EQ(term->timeout_id, id);
+  yvt_term_set_blink(term, 0);
+  EXPECT_EQ(term->timeout_id, -1);
+  EXPECT_EQ(g_main_context_find_source_by_id(nullptr, static_cast<guint>(id)), nullptr);
+  EXPECT_TRUE(term->cursor_visible);
+  yvt_term_set_blink(term, 1);
+  EXPECT_NE(term->timeout_id, -1);
+}
+
+TEST(YvtTermLook, DestroyLeavesNoTimerRunning) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  guint blink = static_cast<guint>(term->timeout_id);
+  ASSERT_NE(term->timeout_id, -1);
+  // A drag beyond the top of the window starts the selection scroll.
+  term->vx->selection_type = VT_SELTYPE_BYEND | VT_SELTYPE_CHAR;
+  GdkEvent *motion = gdk_event_new(GDK_MOTION_NOTIFY);
+  motion->motion.window = GDK_WINDOW(g_object_ref(term->term_window));
+  motion->motion.x = 5;
+  motion->motion.y = -100;
+  gtk_widget_event(w.widget(), motion);
+  gdk_event_free(motion);
+  auto *priv = static_cast<int *>(gtk_object_get_data(GTK_OBJECT(term), "_yvtprivate"));
+  ASSERT_NE(priv, nullptr);
+  guint scroll = static_cast<guint>(priv[0]);
+  ASSERT_NE(priv[0], -1);
+  w.destroy();
+  EXPECT_EQ(g_main_context_find_source_by_id(nullptr, blink), nullptr);
+  EXPECT_EQ(g_main_context_find_source_by_id(nullptr, scroll), nullptr);
+}
+
+TEST(YvtTermLook, BellFollowsItsSetting) {
+  TermWindow w;
+  EXPECT_TRUE(yvt_term_get_bell(w.term()));
+  yvt_term_set_bell(w.term(), 0);
+  EXPECT_FALSE(yvt_term_get_bell(w.term()));
+  EXPECT_EQ(w.vt()->ring_bell, nullptr);
+  yvt_term_set_bell(w.term(), 1);
+  EXPECT_EQ(w.vt()->ring_bell, yvt_term_bell);
+}
+
+TEST(YvtTermLook, CapabilitiesAreTwoOrThree) {
+  TermWindow w;
+  int caps = yvt_term_get_capabilities(w.term());
+  EXPECT_TRUE(caps == 2 || caps == 3) << caps;
+}
+
+// A colour darkened to 190/256 in each channel, rounded.
+guint32 shaded(guint32 rgb) {
+  guint32 out = 0;
+  for (int shift = 16; shift >= 0; shift -= 8)
+    out |= guint32(((rgb >> shift) & 0xFF) * 190 / 256.0 + 0.5) << shift;
+  return out;
+}
+
+// A one-colour image file in a scratch folder.
+class ImageFile {
+ public:
+  explicit ImageFile(guint32 rgb) {
+    dir_ = g_dir_make_tmp("yvt-image-XXXXXX", nullptr);
+    path_ = std::string(dir_) + "/back.png";
+    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 16);
+    gdk_pixbuf_fill(pb, rgb << 8);
+    gdk_pixbuf_save(pb, path_.c_str(), "png", nullptr, NULL);
+    g_object_unref(pb);
+  }
+  ~ImageFile() {
+    g_remove(path_.c_str());
+    g_rmdir(dir_);
+    g_free(dir_);
+  }
+  ImageFile(const ImageFile &) = delete;
+  ImageFile &operator=(const ImageFile &) = delete;
+  const char *path() const { return path_.c_str(); }
+
+ private:
+  gchar *dir_;
+  std::string path_;
+};
+
+TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no image background on this visual";
+  ImageFile image(0x3366CC);
+  yvt_term_set_background(term, image.path(), 0, 0);
+  w.feed("\033[42mG\033[0m");
+  vorla_test::process_events();
+  GdkPixmap *rendered = term->background;
+  ASSERT_NE(rendered, nullptr);
+  yvt_term_set_background(term, image.path(), 0, 0);
+  vorla_test::process_events();
+  EXPECT_EQ(term->background, rendered);
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 5, 5, 0x3366CC), 0);
+  EXPECT_GT(count_in_cell(shot, term, 0, 0, 0x00AA00), 0);
+  g_object_unref(shot);
+
+  // Shaded, each channel is darkened to 190/256.
+  yvt_term_set_background(term, image.path(), 0, 1);
+  vorla_test::process_events();
+  shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 5, 5, shaded(0x3366CC)), 0);
+  g_object_unref(shot);
+}
+
+// The desktop's background: a pixmap of one colour named on the root
+// window by _XROOTPMAP_ID, as desktop programs set it.
+class DesktopBackground {
+ public:
+  explicit DesktopBackground(guint32 rgb) {
+    GdkWindow *root = gdk_get_default_root_window();
+    int w = 0, h = 0;
+    gdk_drawable_get_size(root, &w, &h);
+    pixmap_ = gdk_pixmap_new(root, w, h, -1);
+    GdkGC *gc = gdk_gc_new(pixmap_);
+    GdkColor c = {};
+    c.red = static_cast<guint16>(((rgb >> 16) & 0xFF) * 257);
+    c.green = static_cast<guint16>(((rgb >> 8) & 0xFF) * 257);
+    c.blue = static_cast<guint16>((rgb & 0xFF) * 257);
+    gdk_rgb_find_color(gdk_drawable_get_colormap(pixmap_), &c);
+    gdk_gc_set_foreground(gc, &c);
+    gdk_draw_rectangle(pixmap_, gc, TRUE, 0, 0, w, h);
+    g_object_unref(gc);
+    Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Pixmap id = GDK_PIXMAP_XID(pixmap_);
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char *>(&id), 1);
+    XSync(d, False);
+  }
+  ~DesktopBackground() {
+    Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False));
+    XSync(d, False);
+    g_object_unref(pixmap_);
+  }
+  DesktopBackground(const DesktopBackground &) = delete;
+  DesktopBackground &operator=(const DesktopBackground &) = delete;
+
+ private:
+  GdkPixmap *pixmap_;
+};
+
+TEST(YvtTermLook, TransparencyShowsTheDesktopAndShadingFollowsTheWindow) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0xC08040);
+  yvt_term_set_background(term, nullptr, 1, 0);
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0xC08040), 0);
+  g_object_unref(shot);
+
+  yvt_term_set_background(term, nullptr, 1, 1);
+  vorla_test::process_events();
+  shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
+  int x = term->root_x;
+  GdkPixmap *copy = term->background;
+  ASSERT_NE(copy, nullptr);
+
+  // Moved, the window takes a new shaded copy at the next expose.
+  gtk_window_move(GTK_WINDOW(w.window()), 200, 150);
+  vorla_test::run_until(
+      [](void *t) {
+        int rx = 0, ry = 0;
+        gdk_window_get_origin(static_cast<YvtTerm *>(t)->term_window, &rx, &ry);
+        return rx >= 200;
+      },
+      term);
+  gtk_widget_queue_draw(w.widget());
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  EXPECT_NE(term->root_x, x);
+}
+
+}  // namespace

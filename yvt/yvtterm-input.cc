@@ -1,0 +1,443 @@
+// The terminal widget's input: keys become the byte sequences of a VT100
+// and xterm keyboard, mouse buttons become mouse reports or make, extend
+// and paste selections, and the selection is offered as the X primary
+// selection.
+//
+// GTK 2 gives key text in the locale's encoding (and event->string is
+// deprecated): the text sent is the key's Latin-1 character, with the
+// control characters that Control makes of it. The wheel arrives as
+// scroll events rather than presses of buttons 4 and 5.
+#include "yvt-term.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
+#include "vorla-check.h"
+#include "yvt-subshell.h"
+#include "yvtterm-private.h"
+
+namespace {
+
+constexpr guint kSelectionScrollMs = 100;
+constexpr int kWheelLines = 12;
+
+// Selection types a press starts: the unit in the low byte, which point
+// follows the pointer, and whether it counts as moved already.
+constexpr int kSelectByChar = VT_SELTYPE_BYEND | VT_SELTYPE_CHAR;
+constexpr int kSelectByWord = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_WORD;
+constexpr int kSelectByLine = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_LINE;
+
+constexpr guint kShift = GDK_SHIFT_MASK;
+constexpr guint kControl = GDK_CONTROL_MASK;
+constexpr guint kAlt = GDK_MOD1_MASK;
+
+struct FixedKey {
+  guint keyval;
+  const char *bytes;
+};
+
+// Keys whose sequence does not depend on modes or modifiers.
+const FixedKey kFixedKeys[] = {
+    {GDK_Home, "\033[1~"},   {GDK_KP_Home, "\033[1~"},   {GDK_End, "\033[4~"},
+    {GDK_KP_End, "\033[4~"}, {GDK_KP_Delete, "\033[3~"}, {GDK_F1, "\033OP"},
+    {GDK_KP_F1, "\033OP"},   {GDK_F2, "\033OQ"},         {GDK_KP_F2, "\033OQ"},
+    {GDK_F3, "\033OR"},      {GDK_KP_F3, "\033OR"},      {GDK_F4, "\033OS"},
+    {GDK_KP_F4, "\033OS"},   {GDK_F5, "\033[15~"},       {GDK_F6, "\033[17~"},
+    {GDK_F7, "\033[18~"},    {GDK_F8, "\033[19~"},       {GDK_F9, "\033[20~"},
+    {GDK_F10, "\033[21~"},   {GDK_F11, "\033[23~"},      {GDK_F12, "\033[24~"},
+};
+
+// The cursor keys, whose prefix follows the application cursor mode.
+struct CursorKey {
+  guint keyval, keypad;
+  char letter;
+};
+const CursorKey kCursorKeys[] = {
+    {GDK_Left, GDK_KP_Left, 'D'},
+    {GDK_Up, GDK_KP_Up, 'A'},
+    {GDK_Right, GDK_KP_Right, 'C'},
+    {GDK_Down, GDK_KP_Down, 'B'},
+};
+
+// Keys that send nothing and still count as handled.
+bool is_silent(guint keyval) {
+  switch (keyval) {
+    case GDK_Pause:
+    case GDK_Scroll_Lock:
+    case GDK_Multi_key:
+    case GDK_Print:
+    case GDK_Mode_switch:
+    case GDK_Num_Lock:
+    case GDK_KP_Begin: return true;
+    default: return keyval >= GDK_Shift_L && keyval <= GDK_Alt_R;
+  }
+}
+
+// The text a key carries, as the X server's keyboard translation gives it
+// in a Latin-1 locale: its character, made a control character by Control.
+std::string key_text(guint keyval, guint state) {
+  guint c;
+  switch (keyval) {
+    case GDK_Return:
+    case GDK_KP_Enter: c = '\r'; break;
+    case GDK_Tab:
+    case GDK_KP_Tab:
+    case GDK_ISO_Left_Tab: c = '\t'; break;
+    case GDK_Linefeed: c = '\n'; break;
+    case GDK_Escape: c = 033; break;
+    default: c = gdk_keyval_to_unicode(keyval); break;
+  }
+  if (c == 0 || c > 0xFF) return std::string();
+  if (state & kControl) {
+    if ((c >= '@' && c < 0177) || c == ' ')
+      c &= 0x1F;
+    else if (c == '2')
+      c = 0;
+    else if (c >= '3' && c <= '7')
+      c -= '3' - 033;
+    else if (c == '8')
+      c = 0177;
+    else if (c == '/')
+      c = '_' & 0x1F;
+  }
+  return std::string(1, static_cast<char>(c));
+}
+
+// The pointer's cell: column, and the absolute row of the view.
+void pointer_cell(YvtTerm *term, int *col, int *row) {
+  int x = 0, y = 0;
+  GdkModifierType mask;
+  gdk_window_get_pointer(term->term_window, &x, &y, &mask);
+  *col = x / std::max(1, term->charwidth);
+  *row = y / std::max(1, term->charheight) + term->vx->vt.scrollback_offset;
+}
+
+int click_count(GdkEventType type) {
+  return type == GDK_3BUTTON_PRESS ? 3 : type == GDK_2BUTTON_PRESS ? 2 : 1;
+}
+
+void fix_and_draw(YvtTerm *term) {
+  vt_fix_selection(term->vx);
+  vt_draw_selection(term->vx);
+}
+
+gboolean selection_scroll_tick(gpointer data) {
+  YvtTerm *term = YVT_TERM(data);
+  YvtTermPrivate *priv = yvt_term_private(term);
+  yvt_term_scroll_lines(term, priv->scrolldir);
+  return TRUE;
+}
+
+void send(YvtTerm *term, const std::string &bytes) {
+  if (!bytes.empty()) vt_writechild(&term->vx->vt, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) {
+  CHECK_WIDGET_AND_EVENT();
+  YvtTerm *term = YVT_TERM(widget);
+  yvt_term_hide_pointer(term);
+
+  guint key = event->keyval, state = event->state;
+  const char *esc_if_alt = (state & kAlt) ? "\033" : "";
+  std::string out;
+  bool handled = true;
+  bool done = false;
+
+  for (const CursorKey &k : kCursorKeys)
+    if (key == k.keyval || key == k.keypad) {
+      out = (term->vx->vt.mode & VTMODE_APP_CURSOR) ? "\033O" : "\033[";
+      out += k.letter;
+      done = true;
+    }
+  for (const FixedKey &k : kFixedKeys)
+    if (!done && key == k.keyval) {
+      out = k.bytes;
+      done = true;
+    }
+  if (!done) {
+    switch (key) {
+      case GDK_space:
+        if (state & kControl)
+          out.assign(1, '\0');
+        else if (state & kAlt)
+          out = "\xA0";
+        else
+          out = " ";
+        break;
+      case GDK_BackSpace:
+        out = esc_if_alt;
+        out += term->swap_del ? '\177' : '\b';
+        break;
+      case GDK_Delete:
+        out = esc_if_alt;
+        out += term->swap_del ? '\b' : '\177';
+        break;
+      case GDK_Prior:
+      case GDK_KP_Prior:
+        if (state & kShift)
+          yvt_term_scroll_pages(term, -1);
+        else
+          out = "\033[5~";
+        break;
+      case GDK_Next:
+      case GDK_KP_Next:
+        if (state & kShift)
+          yvt_term_scroll_pages(term, 1);
+        else
+          out = "\033[6~";
+        break;
+      case GDK_Insert:
+      case GDK_KP_Insert:
+        if (state & kShift)
+          yvt_term_request_paste(term);
+        else
+          out = "\033[2~";
+        break;
+      default:
+        if (is_silent(key)) break;
+        out = key_text(key, state);
+        if (out.empty())
+          handled = false;
+        else
+          out.insert(0, esc_if_alt);
+        break;
+    }
+  }
+
+  if (handled && !out.empty()) {
+    send(term, out);
+    if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
+  }
+  return handled;
+}
+
+gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
+  CHECK_WIDGET_AND_EVENT();
+  YvtTerm *term = YVT_TERM(widget);
+  VtxState *vx = term->vx;
+  yvt_term_show_pointer(term);
+  yvt_term_stop_selection_scroll(term);
+
+  int col, row;
+  pointer_cell(term, &col, &row);
+  if (!(event->state & kShift) && vt_report_button(&vx->vt, static_cast<int>(event->button),
+                                                   static_cast<int>(event->state), col, row))
+    return FALSE;
+  if (event->state & kControl) return FALSE;
+
+  int count = click_count(event->type);
+  bool grab = false;
+  switch (event->button) {
+    case 1:
+      vx->selection_type = count == 3 ? kSelectByLine : count == 2 ? kSelectByWord : kSelectByChar;
+      vx->selstartx = vx->selendx = col;
+      vx->selstarty = vx->selendy = row;
+      if (!vx->selected) {
+        vx->selstartxold = vx->selendxold = col;
+        vx->selstartyold = vx->selendyold = row;
+        vx->selected = 1;
+      }
+      if (count > 1) fix_and_draw(term);
+      grab = true;
+      break;
+    case 2: yvt_term_request_paste(term); break;
+    case 3:
+      if (!vx->selected) break;
+      if (row > vx->selstarty) {
+        vx->selendx = col;
+        vx->selendy = row;
+        vx->selection_type = count | VT_SELTYPE_BYEND;
+      } else {
+        vx->selstartx = col;
+        vx->selstarty = row;
+        vx->selection_type = count | VT_SELTYPE_BYSTART;
+      }
+      fix_and_draw(term);
+      grab = true;
+      break;
+    case 4: yvt_term_scroll_lines(term, -kWheelLines); break;
+    case 5: yvt_term_scroll_lines(term, kWheelLines); break;
+    default: break;
+  }
+  if (grab) {
+    gtk_grab_add(widget);
+    gdk_pointer_grab(
+        term->term_window, TRUE,
+        static_cast<GdkEventMask>(GDK_BUTTON_MOTION_MASK | GDK_POINTER_MOTION_HINT_MASK |
+                                  GDK_BUTTON_RELEASE_MASK),
+        nullptr, nullptr, event->time);
+  }
+  return FALSE;
+}
+
+gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
+  CHECK_WIDGET_AND_EVENT();
+  YvtTerm *term = YVT_TERM(widget);
+  VtxState *vx = term->vx;
+  int col, row;
+  pointer_cell(term, &col, &row);
+  yvt_term_stop_selection_scroll(term);
+  if (event->button == 4 || event->button == 5) return FALSE;
+  if (!(event->state & kShift) &&
+      vt_report_button(&vx->vt, 0, static_cast<int>(event->state), col, row))
+    return FALSE;
+  if (event->state & kControl) return FALSE;
+  if (event->button == 1 || event->button == 3) {
+    gtk_grab_remove(widget);
+    gdk_pointer_ungrab(event->time);
+  }
+  // Only a press that started a selection has a point following the
+  // pointer.
+  if (vx->selection_type == 0) return FALSE;
+  if (vx->selection_type & VT_SELTYPE_BYEND) {
+    vx->selendx = col;
+    vx->selendy = row;
+  } else {
+    vx->selstartx = col;
+    vx->selstarty = row;
+  }
+  if (vx->selection_type & VT_SELTYPE_MOVED) {
+    fix_and_draw(term);
+    vt_get_selection(vx, nullptr);
+    gtk_selection_owner_set(widget, GDK_SELECTION_PRIMARY, event->time);
+  }
+  vx->selection_type = 0;
+  return FALSE;
+}
+
+gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
+  CHECK_WIDGET_AND_EVENT();
+  YvtTerm *term = YVT_TERM(widget);
+  VtxState *vx = term->vx;
+  if (vx->selection_type != 0) {
+    int col = static_cast<int>(event->x) / std::max(1, term->charwidth);
+    int row = static_cast<int>(event->y) / std::max(1, term->charheight);
+    int abs_row = row + vx->vt.scrollback_offset;
+    if (vx->selection_type & VT_SELTYPE_BYEND) {
+      vx->selendx = col;
+      vx->selendy = abs_row;
+    } else {
+      vx->selstartx = col;
+      vx->selstarty = abs_row;
+    }
+    vx->selection_type |= VT_SELTYPE_MOVED;
+    fix_and_draw(term);
+    yvt_term_stop_selection_scroll(term);
+    int direction = row < 0 ? -1 : row > vx->vt.height ? 1 : 0;
+    if (direction != 0) {
+      YvtTermPrivate *priv = yvt_term_private(term);
+      priv->scrolldir = direction;
+      priv->scrolltimer_id =
+          static_cast<int>(g_timeout_add(kSelectionScrollMs, selection_scroll_tick, term));
+    }
+  }
+  // Motion hints: the next motion is reported once this one is taken.
+  gdk_event_request_motions(event);
+  yvt_term_show_pointer(term);
+  return FALSE;
+}
+
+gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
+  CHECK_WIDGET_AND_EVENT();
+  YvtTerm *term = YVT_TERM(widget);
+  int button;
+  if (event->direction == GDK_SCROLL_UP)
+    button = 4;
+  else if (event->direction == GDK_SCROLL_DOWN)
+    button = 5;
+  else
+    return FALSE;
+  int col, row;
+  pointer_cell(term, &col, &row);
+  if (!(event->state & kShift) &&
+      vt_report_button(&term->vx->vt, button, static_cast<int>(event->state), col, row))
+    return TRUE;
+  yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);
+  return TRUE;
+}
+
+gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
+  CHECK_WIDGET_AND_EVENT();
+  if (!gtk_selection_clear(widget, event)) return FALSE;
+  YvtTerm *term = YVT_TERM(widget);
+  yvt_term_remove_highlight(term);
+  vt_clear_selection(term->vx);
+  return TRUE;
+}
+
+void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, guint) {
+  CHECK_WIDGET();
+  vorla_return_if_fail(data != NULL);
+  VtxState *vx = YVT_TERM(widget)->vx;
+  gtk_selection_data_set(
+      data, GDK_SELECTION_TYPE_STRING, 8,
+      reinterpret_cast<const guchar *>(vx->selection_data ? vx->selection_data : ""),
+      vx->selection_size);
+}
+
+void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) {
+  CHECK_WIDGET();
+  vorla_return_if_fail(data != NULL);
+  YvtTerm *term = YVT_TERM(widget);
+  if (data->length < 0) {
+    g_print("Selection retrieval failed\n");
+    return;
+  }
+  if (data->type != GDK_SELECTION_TYPE_STRING) {
+    g_print("Selection \"STRING\" was not returned as strings!\n");
+    return;
+  }
+  if (data->length == 0) return;
+  std::string text(reinterpret_cast<const char *>(data->data), static_cast<size_t>(data->length));
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
+  send(term, text);
+}
+
+void yvt_term_request_paste(YvtTerm *term) {
+  GdkAtom string_atom = gdk_atom_intern("STRING", FALSE);
+  if (string_atom == GDK_NONE)
+    g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "WARNING: Could not get string atom\n");
+  gtk_selection_convert(GTK_WIDGET(term), GDK_SELECTION_PRIMARY, string_atom, GDK_CURRENT_TIME);
+}
+
+void yvt_term_stop_selection_scroll(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv != nullptr && priv->scrolltimer_id != -1) {
+    g_source_remove(static_cast<guint>(priv->scrolltimer_id));
+    priv->scrolltimer_id = -1;
+  }
+}
+
+void yvt_term_follow_selection_scroll(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr || priv->scrolltimer_id == -1) return;
+  VtxState *vx = term->vx;
+  VtTerminalState *vt = &vx->vt;
+  int x, y;
+  if (priv->scrolldir < 0) {
+    x = 0;
+    y = vt->scrollback_offset;
+  } else {
+    x = vt->width - 1;
+    y = vt->height - 1 + vt->scrollback_offset;
+  }
+  if (vx->selection_type & VT_SELTYPE_BYEND) {
+    vx->selendx = x;
+    vx->selendy = y;
+  } else {
+    vx->selstartx = x;
+    vx->selstarty = y;
+  }
+  fix_and_draw(term);
+}
+
+void yvt_term_set_del_key_swap(YvtTerm *term, int swap) {
+  CHECK_TERM();
+  term->swap_del = swap != 0;
+}

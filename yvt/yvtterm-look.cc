@@ -1,0 +1,377 @@
+// The terminal widget's appearance: the 18-colour palette, the normal and
+// bold fonts that set the cell size, the background (a tiled image or the
+// desktop behind the window, optionally shaded), the cursor blink, the
+// bell and the frame.
+//
+// GTK 2 has no colour context: the palette is allocated in the widget's
+// colormap. Images go through the image layer (gdk_imlib over GdkPixbuf),
+// which also reads the desktop's pixmap back for shading.
+#include "yvt-term.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <string.h>
+
+#include <string>
+
+#include "gdk_imlib.h"
+#include "vorla-check.h"
+#include "vorla-color-context.h"
+#include "vorla-core-font.h"
+#include "yvtterm-private.h"
+
+namespace {
+
+constexpr guint kBlinkMs = 500;
+
+// Shading darkens each channel to 190/256 through the image layer's
+// colour modifier.
+constexpr GdkImlibColorModifier kShaded = {256, 190, 256};
+constexpr GdkImlibColorModifier kUnshaded = {256, 256, 256};
+
+// Colours 0-15 as SGR selects them, then the default foreground and
+// background.
+const gushort kDefaultRed[YVT_TERM_COLORS] = {0x0000, 0xAAAA, 0x0000, 0xAAAA, 0x0000, 0xAAAA,
+                                              0x0000, 0xAAAA, 0x5555, 0xFFFF, 0x5555, 0xFFFF,
+                                              0x5555, 0xFFFF, 0x5555, 0xFFFF, 0x0000, 0xFFFF};
+const gushort kDefaultGreen[YVT_TERM_COLORS] = {0x0000, 0x0000, 0xAAAA, 0x5555, 0x0000, 0x0000,
+                                                0xAAAA, 0xAAAA, 0x5555, 0x5555, 0xFFFF, 0xFFFF,
+                                                0x5555, 0x5555, 0xFFFF, 0xFFFF, 0x0000, 0xFFFF};
+const gushort kDefaultBlue[YVT_TERM_COLORS] = {0x0000, 0x0000, 0x0000, 0x0000, 0xAAAA, 0xAAAA,
+                                               0xAAAA, 0xAAAA, 0x5555, 0x5555, 0x5555, 0x5555,
+                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0xFFFF};
+
+// The window that carries the desktop's background properties, found once
+// for the process; 0 until found.
+Window desktop_window = 0;
+
+gboolean blink_tick(gpointer data) {
+  YvtTerm *term = YVT_TERM(data);
+  bool was_on = term->blink_state;
+  term->blink_state = !was_on;
+  vt_cursor_state(term, was_on ? 0 : 1);
+  return TRUE;
+}
+
+// The names of the medium and bold forms: foundry and family, the weight
+// and slant put in, then the rest from the fifth dash on. Empty bold name
+// when the name has fewer than five dashes (it is loaded as it is).
+void derive_font_names(const char *name, std::string *normal, std::string *bold) {
+  std::string copy = name;
+  size_t third = std::string::npos, fifth = std::string::npos;
+  int dashes = 0;
+  for (size_t i = 0; i < copy.size(); i++) {
+    if (copy[i] != '-') continue;
+    dashes++;
+    if (dashes == 3)
+      third = i;
+    else if (dashes == 5)
+      fifth = i;
+  }
+  if (dashes < 5) {
+    *normal = copy;
+    bold->clear();
+    return;
+  }
+  std::string head = copy.substr(0, third), tail = copy.substr(fifth);
+  *normal = head + "-medium-r" + tail;
+  *bold = head + "-bold-r" + tail;
+}
+
+// X calls on ids that other clients own (the desktop's pixmap) may fail;
+// the failure is caught instead of ending the program.
+class XErrorTrap {
+ public:
+  XErrorTrap() { gdk_error_trap_push(); }
+  ~XErrorTrap() {
+    gdk_flush();
+    gdk_error_trap_pop();
+  }
+  XErrorTrap(const XErrorTrap &) = delete;
+  XErrorTrap &operator=(const XErrorTrap &) = delete;
+};
+
+bool has_property(Display *display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  XErrorTrap trap;
+  if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) != Success)
+    return false;
+  if (data != nullptr) XFree(data);
+  return type != None;
+}
+
+// The desktop's background pixmap, or None.
+Pixmap desktop_pixmap(YvtTerm *term) {
+  Display *display = GDK_WINDOW_XDISPLAY(term->term_window);
+  Atom pixmap_atom = XInternAtom(display, "_XROOTPMAP_ID", True);
+  Atom color_atom = XInternAtom(display, "_XROOTCOLOR_PIXEL", True);
+  if (pixmap_atom == None && color_atom == None) return None;
+  if (desktop_window == 0) {
+    Atom marker = pixmap_atom != None ? pixmap_atom : color_atom;
+    Window root = DefaultRootWindow(display);
+    Window w = GDK_WINDOW_XID(term->term_window);
+    while (w != 0 && desktop_window == 0) {
+      if (has_property(display, w, marker)) {
+        desktop_window = w;
+        break;
+      }
+      if (w == root) break;
+      Window parent = 0, root_return = 0, *children = nullptr;
+      unsigned int count = 0;
+      XErrorTrap trap;
+      if (!XQueryTree(display, w, &root_return, &parent, &children, &count)) break;
+      if (children != nullptr) XFree(children);
+      w = parent;
+    }
+    if (desktop_window == 0) desktop_window = root;
+  }
+  if (pixmap_atom == None) return None;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  Pixmap pixmap = None;
+  XErrorTrap trap;
+  if (XGetWindowProperty(display, desktop_window, pixmap_atom, 0, 1, False, AnyPropertyType, &type,
+                         &format, &items, &after, &data) == Success &&
+      type == XA_PIXMAP && format == 32 && items >= 1)
+    pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long *>(data));
+  if (data != nullptr) XFree(data);
+  return pixmap;
+}
+
+// Renders an image at its own size (or at the size given) with the shading
+// of the widget; NULL when there is nothing to render.
+GdkPixmap *render_image(GdkImlibImage *im, bool shaded, int width, int height) {
+  gdk_imlib_set_image_modifier(im, shaded ? &kShaded : &kUnshaded);
+  if (!gdk_imlib_render(im, width, height)) return nullptr;
+  return gdk_imlib_move_image(im);
+}
+
+void release_background(YvtTerm *term) {
+  if (term->background != nullptr) {
+    gdk_imlib_free_pixmap(term->background);
+    term->background = nullptr;
+  }
+}
+
+void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
+  Pixmap id = desktop_pixmap(term);
+  if (id == None) {
+    term->transparent = 0;
+    return;
+  }
+  GdkPixmap *desktop;
+  {
+    XErrorTrap trap;
+    desktop = gdk_pixmap_foreign_new(id);
+  }
+  if (desktop == nullptr) {
+    term->transparent = 0;
+    return;
+  }
+  int rx = 0, ry = 0;
+  gdk_window_get_origin(term->term_window, &rx, &ry);
+  if (!term->shaded) {
+    XErrorTrap trap;
+    gdk_draw_drawable(term->term_window, term->back_gc, desktop, x + rx, y + ry, x, y, width,
+                      height);
+    g_object_unref(desktop);
+    return;
+  }
+  if (term->background == nullptr || rx != term->root_x || ry != term->root_y ||
+      term->root_width < x + width || term->root_height < y + height) {
+    release_background(term);
+    int ww = 0, wh = 0;
+    gdk_drawable_get_size(term->term_window, &ww, &wh);
+    GdkImlibImage *im;
+    {
+      XErrorTrap trap;
+      im = gdk_imlib_create_image_from_drawable(desktop, nullptr, rx, ry, ww, wh);
+    }
+    if (im != nullptr) {
+      term->background = render_image(im, true, ww, wh);
+      gdk_imlib_destroy_image(im);
+    }
+    term->root_x = rx;
+    term->root_y = ry;
+    term->root_width = ww;
+    term->root_height = wh;
+  }
+  g_object_unref(desktop);
+  if (term->background != nullptr)
+    gdk_draw_drawable(term->term_window, term->back_gc, term->background, x, y, x, y, width,
+                      height);
+}
+
+}  // namespace
+
+void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
+  if (font == nullptr) return;
+  term->charwidth = vorla::core_font_max_width(font);
+  term->charheight = font->ascent + font->descent;
+  if (!term->set_grid_size_pending) {
+    term->set_grid_size_pending = 1;
+    term->grid_width = term->vx->vt.width;
+    term->grid_height = term->vx->vt.height;
+  }
+  if (term->font != nullptr) gdk_font_unref(term->font);
+  if (term->font_bold != nullptr) gdk_font_unref(term->font_bold);
+  term->font = font;
+  term->font_bold = font_bold;
+  gtk_widget_queue_resize(GTK_WIDGET(term));
+}
+
+bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallback) {
+  std::string normal, bold;
+  derive_font_names(name, &normal, &bold);
+  bool fell_back = false;
+  GdkFont *font = vorla::core_font_load(normal.c_str(), fallback, &fell_back);
+  if (font == nullptr) return false;
+  // The fallback is another font: the bold form of the name is not its.
+  GdkFont *font_bold = bold.empty() || fell_back ? nullptr : vorla::core_font_load(bold.c_str());
+  yvt_term_install_fonts(term, font, font_bold);
+  return true;
+}
+
+void yvt_term_start_blink(YvtTerm *term) {
+  if (term->timeout_id == -1)
+    term->timeout_id = static_cast<int>(g_timeout_add(kBlinkMs, blink_tick, term));
+}
+
+void yvt_term_stop_blink(YvtTerm *term) {
+  if (term->timeout_id != -1) {
+    g_source_remove(static_cast<guint>(term->timeout_id));
+    term->timeout_id = -1;
+  }
+}
+
+void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height) {
+  if (!GTK_WIDGET_DRAWABLE(GTK_WIDGET(term)) || term->back_gc == nullptr) return;
+  if (term->pixmap_file != nullptr) {
+    if (term->background == nullptr) {
+      GdkImlibImage *im = gdk_imlib_load_image(term->pixmap_file);
+      if (im != nullptr) {
+        term->background = render_image(im, term->shaded, im->rgb_width, im->rgb_height);
+        gdk_imlib_destroy_image(im);
+      }
+    }
+    if (term->background == nullptr) {
+      if (!term->transparent) {
+        g_free(term->pixmap_file);
+        term->pixmap_file = nullptr;
+        return;
+      }
+    } else {
+      GdkGCValues values;
+      gdk_gc_get_values(term->back_gc, &values);
+      gdk_gc_set_tile(term->back_gc, term->background);
+      gdk_gc_set_fill(term->back_gc, GDK_TILED);
+      gdk_draw_rectangle(term->term_window, term->back_gc, TRUE, x, y, width, height);
+      gdk_gc_set_fill(term->back_gc, values.fill);
+      return;
+    }
+  }
+  if (term->transparent) draw_desktop(term, x, y, width, height);
+}
+
+void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu) {
+  CHECK_TERM();
+  vorla_return_if_fail(red != NULL);
+  vorla_return_if_fail(grn != NULL);
+  vorla_return_if_fail(blu != NULL);
+  vorla_return_if_fail(GTK_WIDGET_REALIZED(term));
+  // The palette replaced gives its pixels back.
+  vorla_color_context_free_pixels(term->color_ctx);
+  memset(term->colors, 0, sizeof term->colors);
+  for (int i = 0; i < YVT_TERM_COLORS; i++)
+    term->colors[i] = vorla_color_context_get_pixel(term->color_ctx, red[i], grn[i], blu[i]);
+  GdkColor back = {};
+  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
+  gdk_window_set_background(term->term_window, &back);
+  gdk_window_set_background(GTK_WIDGET(term)->window, &back);
+  gdk_window_clear(GTK_WIDGET(term)->window);
+  term->fore_last = term->back_last = -1;
+}
+
+void yvt_term_set_default_color_scheme(YvtTerm *term) {
+  CHECK_TERM();
+  yvt_term_set_color_scheme(term, const_cast<gushort *>(kDefaultRed),
+                            const_cast<gushort *>(kDefaultGreen),
+                            const_cast<gushort *>(kDefaultBlue));
+}
+
+void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
+  CHECK_TERM();
+  vorla_return_if_fail(font != NULL);
+  // The references are taken first: the fonts given may be the ones the
+  // widget is letting go of.
+  gdk_font_ref(font);
+  if (font_bold != nullptr) gdk_font_ref(font_bold);
+  yvt_term_install_fonts(term, font, font_bold);
+}
+
+void yvt_term_set_font_name(YvtTerm *term, const char *name) {
+  CHECK_TERM();
+  vorla_return_if_fail(name != NULL);
+  yvt_term_load_font_name(term, name, nullptr);
+}
+
+void yvt_term_set_blink(YvtTerm *term, int on) {
+  CHECK_TERM();
+  if (on && !term->blink) {
+    yvt_term_start_blink(term);
+    term->blink = 1;
+  } else if (!on && term->blink) {
+    yvt_term_stop_blink(term);
+    if (GTK_WIDGET_REALIZED(term)) vt_cursor_state(term, 1);
+    term->blink = 0;
+  }
+}
+
+void yvt_term_set_bell(YvtTerm *term, int on) {
+  CHECK_TERM();
+  term->vx->vt.ring_bell = on ? yvt_term_bell : nullptr;
+}
+
+int yvt_term_get_bell(YvtTerm *term) {
+  CHECK_TERM_VAL(0);
+  return term->vx->vt.ring_bell != nullptr;
+}
+
+void yvt_term_bell(void *) { gdk_beep(); }
+
+void yvt_term_set_shadow_type(YvtTerm *term, GtkShadowType type) {
+  CHECK_TERM();
+  term->shadow_type = type;
+  if (GTK_WIDGET_VISIBLE(term)) gtk_widget_queue_resize(GTK_WIDGET(term));
+}
+
+int yvt_term_get_capabilities(YvtTerm *term) {
+  CHECK_TERM_VAL(0);
+  int caps = YVT_TERM_CAP_ALWAYS;
+  if (gdk_imlib_get_visual() == gtk_widget_get_default_visual()) caps |= YVT_TERM_CAP_BACKGROUND;
+  return caps;
+}
+
+void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transparent, int shaded) {
+  CHECK_TERM();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND)) return;
+  bool same_file = (pixmap_file == nullptr && term->pixmap_file == nullptr) ||
+                   (pixmap_file != nullptr && term->pixmap_file != nullptr &&
+                    strcmp(pixmap_file, term->pixmap_file) == 0);
+  if (same_file && (term->transparent != 0) == (transparent != 0) &&
+      (term->shaded != 0) == (shaded != 0))
+    return;
+  release_background(term);
+  term->transparent = transparent != 0;
+  term->shaded = shaded != 0;
+  g_free(term->pixmap_file);
+  term->pixmap_file = g_strdup(pixmap_file);
+  gtk_widget_queue_draw(GTK_WIDGET(term));
+}

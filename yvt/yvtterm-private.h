@@ -1,0 +1,71 @@
+// What the terminal widget's files share: the widget proper
+// (yvtterm.cc), its input (yvtterm-input.cc) and its appearance
+// (yvtterm-look.cc). Not exported.
+#ifndef YVT_YVTTERM_PRIVATE_H
+#define YVT_YVTTERM_PRIVATE_H
+
+#include "vorla-check.h"
+#include "yvt-term.h"
+
+// The first checks of the public functions and the slots, made in each
+// function so that the message names it. The texts are the interface's.
+// clang-format off
+#define CHECK_TERM()                           \
+  vorla_return_if_fail(term != NULL);          \
+  vorla_return_if_fail(YVT_IS_TERM (term))
+#define CHECK_TERM_VAL(val)                            \
+  vorla_return_val_if_fail(term != NULL, (val));       \
+  vorla_return_val_if_fail(YVT_IS_TERM (term), (val))
+#define CHECK_WIDGET()                           \
+  vorla_return_if_fail(widget != NULL);          \
+  vorla_return_if_fail(YVT_IS_TERM (widget))
+#define CHECK_WIDGET_AND_EVENT()                             \
+  vorla_return_val_if_fail(widget != NULL, FALSE);           \
+  vorla_return_val_if_fail(YVT_IS_TERM (widget), FALSE);     \
+  vorla_return_val_if_fail(event != NULL, FALSE)
+// clang-format on
+
+// The private data under "_yvtprivate": the selection-scroll timer while a
+// drag is beyond the window, and its direction in lines.
+struct YvtTermPrivate {
+  int scrolltimer_id;  // -1 when none
+  int scrolldir;       // -1 up, +1 down
+};
+
+YvtTermPrivate *yvt_term_private(YvtTerm *term);
+
+// The widget proper.
+void yvt_term_update_adjustment(YvtTerm *term);
+// Takes the selection highlight off the window.
+void yvt_term_remove_highlight(YvtTerm *term);
+// Whether a background image or the desktop stands behind the text.
+bool yvt_term_has_background(YvtTerm *term);
+
+// Input.
+gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event);
+gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event);
+gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event);
+gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event);
+gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event);
+gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event);
+void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint info, guint time);
+void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint time);
+void yvt_term_request_paste(YvtTerm *term);
+void yvt_term_stop_selection_scroll(YvtTerm *term);
+// The view moved while the selection scrolls: the point that follows the
+// pointer goes to the edge of the view.
+void yvt_term_follow_selection_scroll(YvtTerm *term);
+
+// Appearance.
+void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
+// Loads the font and its bold form from a name, the normal one from the
+// fallback (when given) if the name's cannot be loaded; false when no
+// font can be loaded (nothing changes then).
+bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallback);
+void yvt_term_start_blink(YvtTerm *term);
+void yvt_term_stop_blink(YvtTerm *term);
+// Draws the background image or the desktop into a rectangle of the text
+// window.
+void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height);
+
+#endif
