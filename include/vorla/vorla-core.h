@@ -7,5 +7,7 @@
 #include "vorla-files.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
+#include "vorla-mime.h"
+#include "vorla-score.h"
 
 #endif
