@@ -178,8 +178,9 @@ GtkWidget *question_dialog(VorlaApp *app, const gchar *question, bool ok_cancel,
 GtkWidget *ask(VorlaApp *app, const gchar *question, bool ok_cancel, bool modal,
                VorlaReplyCallback callback, gpointer data) {
   if (interactive_bar_in_use(app)) {
-    bar_question(app, question, ok_cancel ? "  - OK? (yes or no)" : " (yes or no)", modal, callback,
-                 data);
+    bar_question(app, question,
+                 ok_cancel ? VORLA_N_("  - OK? (yes or no)") : VORLA_N_(" (yes or no)"), modal,
+                 callback, data);
     return nullptr;
   }
   return question_dialog(app, question, ok_cancel, modal, callback, data);

@@ -268,12 +268,12 @@ const struct poptOption session_options[] = {
     {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(session_option_callback), 0, NULL, NULL},
-    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID, "Specify session management ID",
-     "ID"},
+    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID,
+     VORLA_N_("Specify session management ID"), VORLA_N_("ID")},
     {"sm-config-prefix", '\0', POPT_ARG_STRING, NULL, ARG_SM_CONFIG_PREFIX,
-     "Specify prefix of saved configuration", "PREFIX"},
+     VORLA_N_("Specify prefix of saved configuration"), VORLA_N_("PREFIX")},
     {"sm-disable", '\0', POPT_ARG_NONE, NULL, ARG_SM_DISABLE,
-     "Disable connection to session manager", NULL},
+     VORLA_N_("Disable connection to session manager"), NULL},
     POPT_TABLEEND};
 
 void record_current_directory(VorlaClient *client) {
@@ -413,7 +413,7 @@ void vorla_client_init(void) {
   gtk_signal_connect(GTK_OBJECT(master_client), "disconnect",
                      GTK_SIGNAL_FUNC(master_client_disconnected), NULL);
 
-  vorla_lib_register_options(session_options, "Session management options");
+  vorla_lib_register_options(session_options, VORLA_N_("Session management options"));
   record_current_directory(master_client);
 }
 

@@ -102,9 +102,9 @@ void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointe
   gtk_entry_set_text(GTK_ENTRY(entry), plus ? plus + 1 : current);
   gtk_table_attach_defaults(table, entry, 1, 2, 1, 2);
   gtk_object_set_data(GTK_OBJECT(editor), "key", entry);
-  attach_check(editor, table, "Control", "control", 2, mods & logic::kControl);
-  attach_check(editor, table, "Shift", "shift", 3, mods & logic::kShift);
-  attach_check(editor, table, "Alt", "alt", 4, mods & logic::kAlt);
+  attach_check(editor, table, VORLA_N_("Control"), "control", 2, mods & logic::kControl);
+  attach_check(editor, table, VORLA_N_("Shift"), "shift", 3, mods & logic::kShift);
+  attach_check(editor, table, VORLA_N_("Alt"), "alt", 4, mods & logic::kAlt);
   gtk_box_pack_start(GTK_BOX(GTK_DIALOG(editor)->vbox), GTK_WIDGET(table), TRUE, TRUE, 0);
 
   GtkWidget *area = GTK_DIALOG(editor)->action_area;

@@ -20,6 +20,7 @@
 #include "vorla-destroy.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
+#include "vorla-i18n.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -41,55 +42,56 @@ struct BuiltinRow {
 };
 
 // Toolbar icons shown at their own size, in table order.
-const char *const kToolbarIcons[] = {"New",           "Save",          "Save As",
-                                     "Revert",        "Cut",           "Help",
-                                     "Print",         "Search",        "Search/Replace",
-                                     "Back",          "Forward",       "First",
-                                     "Last",          "Home",          "Stop",
-                                     "Refresh",       "Undelete",      "Open",
-                                     "Close",         "Copy",          "Paste",
-                                     "Properties",    "Preferences",   "Scores",
-                                     "Undo",          "Redo",          "Timer",
-                                     "Timer Stopped", "Mail",          "Receive Mail",
-                                     "Send Mail",     "Reply to Mail", "Forward Mail",
-                                     "New Mail",      "Trash",         "Trash Full",
-                                     "Spellchecker",  "Microphone",    "Volume",
-                                     "Midi",          "Line In",       "Cdrom",
-                                     "Book Red",      "Book Green",    "Book Blue",
-                                     "Book Yellow",   "Book Open",     "Not",
-                                     "Convert",       "Jump To",       "Multiple",
-                                     "Quit",          "About",         "Up",
-                                     "Down",          "Top",           "Bottom",
-                                     "Attach",        "Font",          "Index",
-                                     "Exec",          "Left",          "Right",
-                                     "Center",        "Justify",       "Bold",
-                                     "Italic",        "Underline",     "Strikeout"};
+const char *const kToolbarIcons[] = {
+    VORLA_N_("New"),           VORLA_N_("Save"),          VORLA_N_("Save As"),
+    VORLA_N_("Revert"),        VORLA_N_("Cut"),           VORLA_N_("Help"),
+    VORLA_N_("Print"),         VORLA_N_("Search"),        VORLA_N_("Search/Replace"),
+    VORLA_N_("Back"),          VORLA_N_("Forward"),       VORLA_N_("First"),
+    VORLA_N_("Last"),          VORLA_N_("Home"),          VORLA_N_("Stop"),
+    VORLA_N_("Refresh"),       VORLA_N_("Undelete"),      VORLA_N_("Open"),
+    VORLA_N_("Close"),         VORLA_N_("Copy"),          VORLA_N_("Paste"),
+    VORLA_N_("Properties"),    VORLA_N_("Preferences"),   VORLA_N_("Scores"),
+    VORLA_N_("Undo"),          VORLA_N_("Redo"),          VORLA_N_("Timer"),
+    VORLA_N_("Timer Stopped"), VORLA_N_("Mail"),          VORLA_N_("Receive Mail"),
+    VORLA_N_("Send Mail"),     VORLA_N_("Reply to Mail"), VORLA_N_("Forward Mail"),
+    VORLA_N_("New Mail"),      VORLA_N_("Trash"),         VORLA_N_("Trash Full"),
+    VORLA_N_("Spellchecker"),  VORLA_N_("Microphone"),    VORLA_N_("Volume"),
+    VORLA_N_("Midi"),          VORLA_N_("Line In"),       VORLA_N_("Cdrom"),
+    VORLA_N_("Book Red"),      VORLA_N_("Book Green"),    VORLA_N_("Book Blue"),
+    VORLA_N_("Book Yellow"),   VORLA_N_("Book Open"),     VORLA_N_("Not"),
+    VORLA_N_("Convert"),       VORLA_N_("Jump To"),       VORLA_N_("Multiple"),
+    VORLA_N_("Quit"),          VORLA_N_("About"),         VORLA_N_("Up"),
+    VORLA_N_("Down"),          VORLA_N_("Top"),           VORLA_N_("Bottom"),
+    VORLA_N_("Attach"),        VORLA_N_("Font"),          VORLA_N_("Index"),
+    VORLA_N_("Exec"),          VORLA_N_("Left"),          VORLA_N_("Right"),
+    VORLA_N_("Center"),        VORLA_N_("Justify"),       VORLA_N_("Bold"),
+    VORLA_N_("Italic"),        VORLA_N_("Underline"),     VORLA_N_("Strikeout")};
 
 // Labelled toolbar icons, drawn at 24 and shown at 20.
-const char *const kLabelledIcons[][2] = {{"Add", "Add"},
-                                         {"Clear", "Clear"},
-                                         {"Color Select", "Select Color"},
-                                         {"Remove", "Remove"},
-                                         {"Table Borders", "Table Borders"},
-                                         {"Table Fill", "Table Fill"},
-                                         {"Text Bulleted List", "Bulleted List"},
-                                         {"Text Numbered List", "Numbered List"},
-                                         {"Text Indent", "Indent"},
-                                         {"Text Unindent", "Un-Indent"}};
+const char *const kLabelledIcons[][2] = {{"Add", VORLA_N_("Add")},
+                                         {"Clear", VORLA_N_("Clear")},
+                                         {"Color Select", VORLA_N_("Select Color")},
+                                         {"Remove", VORLA_N_("Remove")},
+                                         {"Table Borders", VORLA_N_("Table Borders")},
+                                         {"Table Fill", VORLA_N_("Table Fill")},
+                                         {"Text Bulleted List", VORLA_N_("Bulleted List")},
+                                         {"Text Numbered List", VORLA_N_("Numbered List")},
+                                         {"Text Indent", VORLA_N_("Indent")},
+                                         {"Text Unindent", VORLA_N_("Un-Indent")}};
 
 // Button images, shown at 20: name, label, image.
-const char *const kButtons[][3] = {{"Button_Ok", "OK", "Button_Ok"},
-                                   {"Button_Apply", "Apply", "Button_Apply"},
-                                   {"Button_Cancel", "Cancel", "Button_Cancel"},
-                                   {"Button_Close", "Close", "Button_Close"},
-                                   {"Button_Yes", "Yes", "Button_Yes"},
-                                   {"Button_No", "No", "Button_No"},
-                                   {"Button_Help", "Help", "Help"},
-                                   {"Button_Next", "Next", "Forward"},
-                                   {"Button_Prev", "Prev", "Back"},
-                                   {"Button_Up", "Up", "Up"},
-                                   {"Button_Down", "Down", "Down"},
-                                   {"Button_Font", "Font", "Font"}};
+const char *const kButtons[][3] = {{"Button_Ok", VORLA_N_("OK"), "Button_Ok"},
+                                   {"Button_Apply", VORLA_N_("Apply"), "Button_Apply"},
+                                   {"Button_Cancel", VORLA_N_("Cancel"), "Button_Cancel"},
+                                   {"Button_Close", VORLA_N_("Close"), "Button_Close"},
+                                   {"Button_Yes", VORLA_N_("Yes"), "Button_Yes"},
+                                   {"Button_No", VORLA_N_("No"), "Button_No"},
+                                   {"Button_Help", VORLA_N_("Help"), "Help"},
+                                   {"Button_Next", VORLA_N_("Next"), "Forward"},
+                                   {"Button_Prev", VORLA_N_("Prev"), "Back"},
+                                   {"Button_Up", VORLA_N_("Up"), "Up"},
+                                   {"Button_Down", VORLA_N_("Down"), "Down"},
+                                   {"Button_Font", VORLA_N_("Font"), "Font"}};
 
 // Menu images, shown at 16, each sharing the toolbar icon after "Menu_".
 const char *const kMenuIcons[] = {"New",

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "stock-names.h"
 #include "widget-test.h"
 #include "x-test.h"
 
@@ -208,6 +210,19 @@ TEST_F(StockTest, EveryBuiltinNameBuildsInAllThreeLooks) {
     g_object_unref(pixmap);
   }
   destroy(button);
+}
+
+// The header's name macros are the table: each names a built-in image
+// and none is missing.
+TEST_F(StockTest, HeaderNamesEveryBuiltinImage) {
+  std::vector<std::string> listed = vorla_test::stock_names(), builtin;
+  for (const Name &n : builtin_names()) builtin.push_back(n.icon);
+  std::sort(listed.begin(), listed.end());
+  std::sort(builtin.begin(), builtin.end());
+  EXPECT_EQ(listed, builtin);
+  EXPECT_STREQ(VORLA_STOCK_BUTTON_OK, "Button_Ok");
+  EXPECT_STREQ(VORLA_STOCK_PIXMAP_SEARCH_REPLACE, "Search/Replace");
+  EXPECT_STREQ(VORLA_STOCK_MENU_BLANK, "Menu_");
 }
 
 TEST_F(StockTest, ButtonEntriesCarryTheirLabels) {
