@@ -25,6 +25,7 @@
 #include "pagrix-parse.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -1620,7 +1621,7 @@ PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
   return a;
 }
 
-PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
+PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   if (old) {
     free_elements(old->formatted);
     old->formatted = nullptr;
@@ -1694,4 +1695,6 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
   html->named_anchors = static_cast<PagrixObjectElement *>(__wzl_calloc(
       size_t(f.num_named_anchors) + 1, sizeof(PagrixObjectElement), __FILE__, __LINE__));
   return f.head;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }

@@ -25,6 +25,7 @@
 #include "parse-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 const char *const HTML_TOKENS[PAGRIX_NUM_TOKENS] = {
     "!doctype",  "a",          "address",  "applet", "area",    "b",      "base",     "basefont",
@@ -341,7 +342,7 @@ const char *find_slash(Parser *p, const char *from) {
 
 /* ---------------------------------------------- element table and stack */
 
-int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
+int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) try {
   vorla_return_val_if_fail(token != NULL, -1);
   lookups++;
   int lo = 0, hi = PAGRIX_TAG_TEXT - 1;
@@ -357,6 +358,8 @@ int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
   }
   if (warn && parser && parser->bad_html_warnings) unknown_element(parser);
   return -1;
+} catch (...) {
+  return vorla::caught(__func__, -1);
 }
 
 gboolean _ParserIsElementTerminated(int id) { return valid_id(id) && !in_group(id, G_EMPTY); }
@@ -397,7 +400,7 @@ void _ParserClearStack(Parser *parser) {
   parser->state_base.next = NULL;
 }
 
-int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
+int _ParserCheckElementOccurance(Parser *parser, int current, int state) try {
   vorla_return_val_if_fail(parser != NULL, kRefused);
   const int *count = priv(parser)->open_count;
   switch (current) {
@@ -477,9 +480,11 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
     return kRefused;
   }
   return kAllowed;
+} catch (...) {
+  return vorla::caught(__func__, kRefused);
 }
 
-gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
+gboolean _ParserCheckElementContent(Parser *parser, int current, int state) try {
   vorla_return_val_if_fail(parser != NULL, FALSE);
   if (current == PAGRIX_TAG_TEXT) return TRUE;
   // Nothing open (the stack bottom): anything goes.
@@ -565,6 +570,8 @@ gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
     return TRUE;
   }
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 /* ------------------------------------------------ objects and records */
@@ -591,7 +598,7 @@ void _PagrixParserSettingsInit(PagrixParserSettings *settings) {
   settings->is_html = 1;
 }
 
-Parser *_ParserCreate(const PagrixParserSettings *settings) {
+Parser *_ParserCreate(const PagrixParserSettings *settings) try {
   Parser *parser = static_cast<Parser *>(__wzl_calloc(1, sizeof(Parser), __FILE__, __LINE__));
   parser->state_base.id = 0;
   parser->state_base.next = NULL;
@@ -611,6 +618,8 @@ Parser *_ParserCreate(const PagrixParserSettings *settings) {
     parser->bad_html_warnings = 1;
   }
   return parser;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void _ParserDelete(Parser *parser) {
@@ -636,7 +645,7 @@ void _PagrixFreeObjects(PagrixObject *objects) {
 
 /* ------------------------------------------------- storing and repair */
 
-void _ParserInsertElement(Parser *parser, const char *element, int new_id, gboolean is_end) {
+void _ParserInsertElement(Parser *parser, const char *element, int new_id, gboolean is_end) try {
   vorla_return_if_fail(parser != NULL && element != NULL);
   PagrixObject *obj = _ParserNewObject(parser, new_id, __wzl_strdup(element, __FILE__, __LINE__),
                                        NULL, is_end, TRUE);
@@ -644,9 +653,11 @@ void _ParserInsertElement(Parser *parser, const char *element, int new_id, gbool
   inserted_elements++;
   debug_line("parse.c: _ParserInsertElement, inserted %s%s (line %i)\n", is_end ? "/" : "", element,
              parser->line);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
+void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) try {
   vorla_return_if_fail(parser != NULL && src != NULL);
   size_t name_len = src->element ? strlen(src->element) : 0;
   size_t attr_len = src->attributes ? strlen(src->attributes) : 0;
@@ -660,16 +671,20 @@ void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
   }
   PagrixObject *obj = _ParserNewObject(parser, src->id, block, attributes, is_end, src->terminated);
   append_object(parser, obj);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _ParserStoreTextElement(Parser *parser, char *start, char *end) {
+void _ParserStoreTextElement(Parser *parser, char *start, char *end) try {
   vorla_return_if_fail(parser != NULL);
   if (start == NULL || end == NULL || end <= start) return;
   char *text = copy_span(start, (size_t)(end - start));
   append_object(parser, _ParserNewObject(parser, PAGRIX_TAG_TEXT, text, NULL, FALSE, FALSE));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
+void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) try {
   vorla_return_if_fail(parser != NULL);
   if (start == NULL || end == NULL || end <= start) return;
   size_t len = (size_t)(end - start);
@@ -709,6 +724,8 @@ void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
     *--out = ch;
   }
   append_object(parser, _ParserNewObject(parser, PAGRIX_TAG_TEXT, text, NULL, FALSE, FALSE));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gboolean _ParserTerminateElement(Parser *parser, const char *element, int current, int expect) {
@@ -865,10 +882,12 @@ int verify_end(Parser *p, int e) {
 
 }  // namespace
 
-int _ParserVerify(Parser *parser, int id, gboolean is_end) {
+int _ParserVerify(Parser *parser, int id, gboolean is_end) try {
   vorla_return_val_if_fail(parser != NULL, kDropped);
   vorla_return_val_if_fail(id >= 0 && id < PAGRIX_TAG_TEXT, kDropped);
   return is_end ? verify_end(parser, id) : verify_start(parser, id);
+} catch (...) {
+  return vorla::caught(__func__, kDropped);
 }
 
 namespace {
@@ -993,7 +1012,7 @@ bool is_script(const Piece &piece) {
 
 }  // namespace
 
-char *_ParserStoreElement(Parser *parser, char *start, char *end) {
+char *_ParserStoreElement(Parser *parser, char *start, char *end) try {
   vorla_return_val_if_fail(parser != NULL, end);
   if (start == NULL || end == NULL || *end == '\0') return end;
   if (end == start) {
@@ -1015,6 +1034,8 @@ char *_ParserStoreElement(Parser *parser, char *start, char *end) {
   }
   if (script) return take_script_content(parser, end + 1);
   return end + 1;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 char *_ParserCutComment(Parser *parser, char *start) {
@@ -1062,7 +1083,7 @@ char *_ParserCutComment(Parser *parser, char *start) {
   return next;
 }
 
-PagrixObject *_ParserVerifyVerification(PagrixObject *objects) {
+PagrixObject *_ParserVerifyVerification(PagrixObject *objects) try {
   PagrixObject *obj = objects;
   while (obj && !obj->terminated) obj = obj->next;
   if (obj == NULL) return NULL;
@@ -1084,6 +1105,8 @@ PagrixObject *_ParserVerifyVerification(PagrixObject *objects) {
     }
   }
   return NULL;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 /* ---------------------------------------------------------- the modes */
@@ -1319,7 +1342,7 @@ PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const cha
 }  // namespace
 
 PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObject *old_list,
-                                       const char *text) {
+                                       const char *text) try {
   if (old_list) _PagrixFreeObjects(old_list);
   if (text == NULL || *text == '\0') return NULL;
   // Source offsets are ints: a text of 2 GB or more cannot be parsed.
@@ -1379,6 +1402,8 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
       }
     }
   }
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 /* ------------------------------------------ regeneration and measure */

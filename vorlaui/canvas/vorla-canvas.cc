@@ -26,6 +26,7 @@
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-list.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
@@ -287,7 +288,7 @@ VorlaCanvasItem *vorla_canvas_item_newv(VorlaCanvasGroup *parent, GtkType type, 
 }
 
 void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent,
-                                 const gchar *first_arg_name, va_list args) {
+                                 const gchar *first_arg_name, va_list args) try {
   vorla_return_if_fail(parent != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (parent));
   start_construct(item, parent);
@@ -295,10 +296,12 @@ void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent
   char *error = nullptr;
   bool ok = vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error);
   finish_construct(item, parent, ok, list, error);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *parent, guint nargs,
-                                  GtkArg *args) {
+                                  GtkArg *args) try {
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(parent != NULL);
@@ -308,6 +311,8 @@ void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *paren
   char *error = nullptr;
   bool ok = vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error);
   finish_construct(item, parent, ok, list, error);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_item_set(VorlaCanvasItem *item, const gchar *first_arg_name, ...) {
@@ -327,7 +332,7 @@ void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
 }  // namespace
 
 void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_name,
-                                  va_list args) {
+                                  va_list args) try {
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla::ArgList list;
@@ -337,9 +342,11 @@ void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_
     return;
   }
   if (!list.empty()) apply_with_redraws(item, list);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) {
+void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) try {
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error)) {
@@ -347,6 +354,8 @@ void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) {
     return;
   }
   apply_with_redraws(item, list);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_item_affine_relative(VorlaCanvasItem *item, const double affine[6]) {
@@ -1089,11 +1098,13 @@ void do_update(VorlaCanvas *canvas) {
 
 // Runs from the main loop with GDK's lock held when the application
 // initialised threads (gdk_threads_add_idle_full takes it).
-gboolean idle_handler(gpointer data) {
+gboolean idle_handler(gpointer data) try {
   VorlaCanvas *canvas = VORLA_CANVAS(data);
   canvas->idle_tag = 0;
   do_update(canvas);
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void add_idle(VorlaCanvas *canvas) {
@@ -1120,7 +1131,7 @@ void canvas_class_init(VorlaCanvasClass *klass) {
   vorla_canvas::install_event_slots(widget_class);
 }
 
-void canvas_init(VorlaCanvas *canvas) {
+void canvas_init(VorlaCanvas *canvas) try {
   GtkWidget *widget = GTK_WIDGET(canvas);
   GtkLayout *layout = GTK_LAYOUT(canvas);
   GTK_WIDGET_SET_FLAGS(widget, GTK_CAN_FOCUS);
@@ -1142,6 +1153,8 @@ void canvas_init(VorlaCanvas *canvas) {
   canvas->root_destroy_handler =
       g_signal_connect(canvas->root, "destroy", G_CALLBACK(root_destroyed), canvas);
   canvas->repick_pending = TRUE;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace
@@ -1230,7 +1243,7 @@ void vorla_canvas_get_scroll_offsets(VorlaCanvas *canvas, int *cx, int *cy) {
   if (cy) *cy = static_cast<int>(GTK_LAYOUT(canvas)->vadjustment->value);
 }
 
-void vorla_canvas_update_now(VorlaCanvas *canvas) {
+void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (!(canvas->update_pending || canvas->redraw_pending)) return;
@@ -1238,6 +1251,8 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) {
   canvas->idle_tag = 0;
   do_update(canvas);
   gdk_flush();
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
@@ -1321,7 +1336,7 @@ void vorla_canvas_world_to_window(VorlaCanvas *canvas, double worldx, double wor
   if (winy) *winy = (worldy - canvas->region_y1) * z + canvas->center_y_offset;
 }
 
-int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color) {
+int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color) try {
   vorla_return_val_if_fail(canvas != NULL, 0);
   vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), 0);
   vorla_return_val_if_fail(color != NULL, 0);
@@ -1340,6 +1355,8 @@ int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor
   color->pixel =
       vorla_color_context_get_pixel(canvas->color_context, color->red, color->green, color->blue);
   return 1;
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
 void vorla_canvas_set_stipple_origin(VorlaCanvas *canvas, GdkGC *gc) {
