@@ -74,11 +74,11 @@ void send_environment(VorlaClient *client) {
 }
 
 // The discard, resign and shutdown commands share their rules: (0, NULL)
-// clears the command and removes the property.
+// clears the command and removes the property; the setter has refused a
+// NULL command with a count.
 void set_optional_command(VorlaClient *client, gchar ***slot, const char *property, gint argc,
                           gchar **argv) {
   if (argv == NULL) {
-    vorla_return_if_fail(argc == 0);
     g_strfreev(*slot);
     *slot = NULL;
     delete_property(client, property);
@@ -146,6 +146,11 @@ void send_all_properties(VorlaClient *client) {
 
 }  // namespace vorla::client
 
+// The check of the discard, resign and shutdown setters, made in each so
+// that the message names the setter called.
+#define CHECK_OPTIONAL_COMMAND(argc, argv) \
+  if (argv == NULL) vorla_return_if_fail(argc == 0)
+
 void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) try {
   CHECK_CLIENT(client);
   g_free(client->current_directory);
@@ -162,6 +167,7 @@ void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) t
 
 void vorla_client_set_discard_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
+  CHECK_OPTIONAL_COMMAND(argc, argv);
   set_optional_command(client, &client->discard_command, SmDiscardCommand, argc, argv);
 } catch (...) {
   vorla::caught(__func__);
@@ -169,6 +175,7 @@ void vorla_client_set_discard_command(VorlaClient *client, gint argc, gchar *arg
 
 void vorla_client_set_resign_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
+  CHECK_OPTIONAL_COMMAND(argc, argv);
   set_optional_command(client, &client->resign_command, SmResignCommand, argc, argv);
 } catch (...) {
   vorla::caught(__func__);
@@ -176,6 +183,7 @@ void vorla_client_set_resign_command(VorlaClient *client, gint argc, gchar *argv
 
 void vorla_client_set_shutdown_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
+  CHECK_OPTIONAL_COMMAND(argc, argv);
   set_optional_command(client, &client->shutdown_command, SmShutdownCommand, argc, argv);
 } catch (...) {
   vorla::caught(__func__);

@@ -322,11 +322,20 @@ TEST_F(SessionClient, PropertySettersSendWhileConnected) {
   vorla_client_set_discard_command(c, 0, nullptr);
   EXPECT_EQ(sm().expect("delete "), "delete DiscardCommand");
   EXPECT_EQ(c->discard_command, nullptr);
-  {
+  // A NULL command with a count is refused by the setter called, which
+  // the message names, and the command stays.
+  vorla_client_set_resign_command(c, 1, discard);
+  const struct {
+    const char *name;
+    void (*set)(VorlaClient *, gint, gchar **);
+  } setters[] = {{"vorla_client_set_discard_command", vorla_client_set_discard_command},
+                 {"vorla_client_set_resign_command", vorla_client_set_resign_command},
+                 {"vorla_client_set_shutdown_command", vorla_client_set_shutdown_command}};
+  for (const auto &setter : setters) {
     LogCapture log;
-    vorla_client_set_resign_command(c, 1, discard);
-    vorla_client_set_resign_command(c, 2, nullptr);
-    EXPECT_TRUE(log.contains("assertion `argc == 0' failed"));
+    setter.set(c, 2, nullptr);
+    EXPECT_TRUE(log.contains(std::string("(") + setter.name + "): assertion `argc == 0' failed."))
+        << setter.name;
   }
   EXPECT_STREQ(c->resign_command[0], "rm");
 
