@@ -251,12 +251,15 @@ void append_object(Parser *p, PagrixObject *obj) {
 const char *name_of(int id) { return valid_id(id) ? HTML_TOKENS[id] : "(none)"; }
 
 // The warnings of the repair rules. Every kind but the unknown element
-// clears the conforming flag; nothing is reported with an empty mask.
-void parser_warning(Parser *p, unsigned kind, const std::string &message) {
+// clears the conforming flag; nothing is reported with an empty mask. The
+// position names the parser's routine and line, the line of the report
+// itself (source_line), so that each kind points at the code that found
+// it.
+void parser_warning(Parser *p, unsigned kind, const std::string &message, int source_line) {
   if (p == nullptr || p->bad_html_warnings == 0) return;
   if (kind != PAGRIX_WARN_UNKNOWN_ELEMENT) p->conforming = 0;
   if (p->bad_html_warnings & kind)
-    __PagrixWarning(p->widget, __FILE__, __LINE__, "_ParserVerify", "%s\n    (line %i in input)",
+    __PagrixWarning(p->widget, __FILE__, source_line, "_ParserVerify", "%s\n    (line %i in input)",
                     message.c_str(), p->line);
 }
 
@@ -274,7 +277,8 @@ std::string printf_string(const char *fmt, ...) {
 void violation(Parser *p, int e, int s) {
   parser_warning(
       p, PAGRIX_WARN_VIOLATION,
-      printf_string("HTML Violation: %s may not occur inside %s", name_of(e), name_of(s)));
+      printf_string("HTML Violation: %s may not occur inside %s", name_of(e), name_of(s)),
+      __LINE__);
 }
 
 void unknown_element(Parser *p) {
@@ -286,7 +290,7 @@ void unknown_element(Parser *p) {
   std::string text = "<";
   if (end > start) text.append(p->source + start, (size_t)(end - start));
   text += ">: unknown HTML identifier.";
-  parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, text);
+  parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, text, __LINE__);
 }
 
 void debug_line(const char *fmt, ...) G_GNUC_PRINTF(1, 2);
@@ -754,7 +758,8 @@ int give_up(Parser *p, int e) {
   if (nothing_open(p)) _ParserPushState(p, PAGRIX_TAG_HTML);
   if (top_id(p) == PAGRIX_TAG_HTML) _ParserPushState(p, PAGRIX_TAG_BODY);
   parser_warning(p, PAGRIX_WARN_TERRIBLE,
-                 printf_string("Terrible HTML! element %s completely out of balance", name_of(e)));
+                 printf_string("Terrible HTML! element %s completely out of balance", name_of(e)),
+                 __LINE__);
   removed_elements++;
   return kDropped;
 }
@@ -763,7 +768,8 @@ void never_opened(Parser *p, int e) {
   parser_warning(p, PAGRIX_WARN_NEVER_OPENED,
                  printf_string("A closing block level element (%s) was encountered while it "
                                "was\n    never opened.",
-                               name_of(e)));
+                               name_of(e)),
+                 __LINE__);
   removed_elements++;
 }
 
@@ -789,7 +795,8 @@ int verify_start(Parser *p, int e) {
   if (e == s && !in_group(e, G_SELF_NEST)) {
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED,
-                     printf_string("Improperly nested element: %s may not be nested", name_of(e)));
+                     printf_string("Improperly nested element: %s may not be nested", name_of(e)),
+                     __LINE__);
     _ParserInsertElement(p, HTML_TOKENS[s], s, TRUE);
     return kStoredTerminated;
   }
@@ -815,7 +822,8 @@ int verify_start(Parser *p, int e) {
       parser_warning(p, PAGRIX_WARN_NEW_BLOCK,
                      printf_string("A new block level element (%s) was encountered while %s is "
                                    "still open.",
-                                   name_of(e), name_of(s)));
+                                   name_of(e), name_of(s)),
+                     __LINE__);
     close_open(p, s, e);
     s = top_id(p);
   }
@@ -872,7 +880,8 @@ int verify_end(Parser *p, int e) {
       }
       parser_warning(p, PAGRIX_WARN_UNBALANCED_TERMINATOR,
                      printf_string("Unbalanced terminator: got %s while %s is required.",
-                                   name_of(e), name_of(s)));
+                                   name_of(e), name_of(s)),
+                     __LINE__);
       if (_ParserTerminateElement(p, HTML_TOKENS[s], e, s)) return kStoredTerminated;
       removed_elements++;
       return kDropped;
