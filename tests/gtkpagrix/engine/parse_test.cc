@@ -65,6 +65,10 @@ TEST(ElementTable, TokenToIdFindsLowerCaseNamesOnly) {
   EXPECT_EQ(-1, _ParserTokenToId(p, "P", FALSE));
   EXPECT_EQ(-1, _ParserTokenToId(p, "plain text", FALSE));
   EXPECT_EQ(-1, _ParserTokenToId(p, "blink", FALSE));
+  // A name is the whole name: neither the start of a longer one nor
+  // a longer one that starts like it.
+  for (const char *near : {"ta", "tabl", "tables", "b ", "bod", "bodyx", "h", "h7", "!doc"})
+    EXPECT_EQ(-1, _ParserTokenToId(p, near, FALSE)) << near;
   for (int id = 0; id < PAGRIX_TAG_TEXT; id++)
     EXPECT_EQ(id, _ParserTokenToId(p, HTML_TOKENS[id], FALSE)) << HTML_TOKENS[id];
   _ParserDelete(p);

@@ -86,6 +86,9 @@ TEST_F(LayoutTest, ParseUpdatesOnlyHeldNamesAndRefusesMalformedText) {
       {"Menubar\\0;1;2;3", FALSE, start},
       {"Menubar\\1,2,3,4,5", TRUE, {1, 2, 3, 4}},
       {"menubar\\1,2,3,4", TRUE, start},
+      // A name is held only when it is the whole name.
+      {"Menu\\1,2,3,4", TRUE, start},
+      {"Menubars\\1,2,3,4", TRUE, start},
       // A floating record's last number is its orientation: 0 or 1 only.
       {"Menubar\\4,10,10,1", TRUE, {4, 10, 10, 1}},
       {"Menubar\\4,10,10,0", TRUE, {4, 10, 10, 0}},

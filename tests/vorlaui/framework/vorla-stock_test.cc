@@ -223,6 +223,9 @@ TEST_F(StockTest, HeaderNamesEveryBuiltinImage) {
   EXPECT_STREQ(VORLA_STOCK_BUTTON_OK, "Button_Ok");
   EXPECT_STREQ(VORLA_STOCK_PIXMAP_SEARCH_REPLACE, "Search/Replace");
   EXPECT_STREQ(VORLA_STOCK_MENU_BLANK, "Menu_");
+  // Only whole names are in the table.
+  for (const char *near : {"Menu_Ope", "Menu_Opens", "Sav", "Save Asx", "Button_O", "button_ok"})
+    EXPECT_EQ(vorla_stock_pixmap_checkfor(near, nullptr), nullptr) << near;
 }
 
 TEST_F(StockTest, ButtonEntriesCarryTheirLabels) {
