@@ -4,6 +4,7 @@
 #define VORLA_TEST_SUPPORT_H
 
 #include <glib.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -52,6 +53,33 @@ class LogCapture {
  private:
   std::vector<LogRecord> records_;
   LogCapture *previous_;
+};
+
+// Sets (or, with NULL, removes) an environment variable for its scope and
+// restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char *name, const char *value) : name_(name) {
+    const char *old = getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
 };
 
 // Reads a whole file; empty when it cannot be read.
