@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "font-test.h"
 #include "x-test.h"
 
 namespace {
@@ -16,31 +17,6 @@ namespace {
 std::string family_of(const PangoFontDescription *desc) {
   const char *f = pango_font_description_get_family(desc);
   return f ? f : "";
-}
-
-// A font name as GTK's font selection writes it.
-std::string font_name(const std::string &family, const char *rest) {
-  PangoFontDescription *desc = pango_font_description_from_string(rest);
-  pango_font_description_set_family(desc, family.c_str());
-  gchar *name = pango_font_description_to_string(desc);
-  std::string result = name;
-  g_free(name);
-  pango_font_description_free(desc);
-  return result;
-}
-
-// What fontconfig calls the family.
-std::string fontconfig_family(const char *name) {
-  PangoFontDescription *desc = pango_font_description_from_string(name);
-  PangoContext *context = gdk_pango_context_get();
-  PangoFont *font = pango_context_load_font(context, desc);
-  PangoFontDescription *got = pango_font_describe(font);
-  std::string family = family_of(got);
-  pango_font_description_free(got);
-  g_object_unref(font);
-  g_object_unref(context);
-  pango_font_description_free(desc);
-  return family;
 }
 
 std::vector<std::string> fields(const std::string &xlfd) {
@@ -51,16 +27,9 @@ std::vector<std::string> fields(const std::string &xlfd) {
   return out;
 }
 
-bool loads(const std::string &xlfd) {
-  GdkFont *font = gdk_font_load(xlfd.c_str());
-  if (font) gdk_font_unref(font);
-  return font != nullptr;
-}
-
-double dpi() {
-  double d = gdk_screen_get_resolution(gdk_screen_get_default());
-  return d > 0 ? d : 96.0;
-}
+using vorla_test::font_name;
+using vorla_test::fontconfig_family;
+using vorla_test::pango_dpi;
 
 TEST(FontNames, AnXlfdBecomesTheSameFontForPango) {
   PangoFontDescription *desc =
@@ -68,7 +37,8 @@ TEST(FontNames, AnXlfdBecomesTheSameFontForPango) {
   EXPECT_EQ(family_of(desc), fontconfig_family("times"));
   EXPECT_EQ(pango_font_description_get_weight(desc), PANGO_WEIGHT_NORMAL);
   EXPECT_EQ(pango_font_description_get_style(desc), PANGO_STYLE_NORMAL);
-  EXPECT_NEAR(pango_font_description_get_size(desc) / double(PANGO_SCALE), 14 * 72 / dpi(), 0.05);
+  EXPECT_NEAR(pango_font_description_get_size(desc) / double(PANGO_SCALE), 14 * 72 / pango_dpi(),
+              0.05);
   pango_font_description_free(desc);
 
   desc = vorla::font_description_from_xlfd("-*-helvetica-bold-o-normal-*-*-180-*-*-*-*-*-*");
@@ -94,7 +64,7 @@ TEST(FontNames, EveryPangoNameBecomesAnXlfdThatLoads) {
   for (const auto &r : rows) {
     gchar *xlfd = vorla::xlfd_from_font_name(r.name.c_str());
     ASSERT_NE(xlfd, nullptr);
-    EXPECT_TRUE(loads(xlfd)) << r.name << " gave " << xlfd;
+    EXPECT_TRUE(vorla_test::xlfd_loads(xlfd)) << r.name << " gave " << xlfd;
     std::vector<std::string> f = fields(xlfd);
     ASSERT_EQ(f.size(), 14u) << xlfd;
     if (r.x_family) {
@@ -108,7 +78,7 @@ TEST(FontNames, EveryPangoNameBecomesAnXlfdThatLoads) {
 
 TEST(FontNames, TheSizeInPixelsFollowsThePoints) {
   gchar *xlfd = vorla::xlfd_from_font_name("Serif 24");
-  EXPECT_EQ(fields(xlfd)[6], std::to_string(int(24 * dpi() / 72 + 0.5)));
+  EXPECT_EQ(fields(xlfd)[6], std::to_string(int(24 * pango_dpi() / 72 + 0.5)));
   g_free(xlfd);
 }
 
@@ -150,7 +120,7 @@ TEST_F(FontDialog, AChoiceInTheDialogLoads) {
   std::vector<std::string> f = fields(back);
   EXPECT_EQ(f[1], "times") << back;
   EXPECT_EQ(f[2], "bold") << back;
-  EXPECT_TRUE(loads(back)) << back;
+  EXPECT_TRUE(vorla_test::xlfd_loads(back)) << back;
   GdkFont *font = vorla::font_selection_get_font(dialog_);
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(vorla::font_selection_get_font(dialog_), font);  // held, not loaded again

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "font-test.h"
 #include "vorla-stock.h"
 #include "x-test.h"
 
@@ -28,19 +29,7 @@ std::string field(const char *font, int n) {
   return buf.data();
 }
 
-// What fontconfig calls the family.
-std::string fontconfig_family(const char *name) {
-  PangoFontDescription *desc = pango_font_description_from_string(name);
-  PangoContext *context = gdk_pango_context_get();
-  PangoFont *font = pango_context_load_font(context, desc);
-  PangoFontDescription *got = pango_font_describe(font);
-  std::string family = pango_font_description_get_family(got);
-  pango_font_description_free(got);
-  g_object_unref(font);
-  g_object_unref(context);
-  pango_font_description_free(desc);
-  return family;
-}
+using vorla_test::fontconfig_family;
 
 struct FontSet {
   int count = 0;
@@ -138,9 +127,8 @@ TEST_F(FontPickerTest, TheLabelCanBeDrawnInTheFont) {
   PangoFontDescription *desc = gtk_widget_get_modifier_style(gfp_->font_label)->font_desc;
   ASSERT_NE(desc, nullptr);
   EXPECT_EQ(pango_font_description_get_family(desc), fontconfig_family("times"));
-  double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-  if (dpi <= 0) dpi = 96;
-  EXPECT_NEAR(pango_font_description_get_size(desc) / double(PANGO_SCALE), 20 * 72 / dpi, 0.05);
+  EXPECT_NEAR(pango_font_description_get_size(desc) / double(PANGO_SCALE),
+              20 * 72 / vorla_test::pango_dpi(), 0.05);
   vorla_font_picker_fi_set_use_font_in_label(gfp_, FALSE, 20);
   EXPECT_EQ(gtk_widget_get_modifier_style(gfp_->font_label)->font_desc, nullptr);
 }
@@ -214,19 +202,13 @@ TEST_F(FontPickerTest, TheFontAUserChoosesLoads) {
   vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_FONT_INFO);
   GtkFontSelectionDialog *dialog = open_dialog();
   ASSERT_NE(dialog, nullptr);
-  PangoFontDescription *chosen = pango_font_description_from_string("Bold 18");
-  pango_font_description_set_family(chosen, fontconfig_family("helvetica").c_str());
-  gchar *name = pango_font_description_to_string(chosen);
-  pango_font_description_free(chosen);
-  ASSERT_TRUE(gtk_font_selection_dialog_set_font_name(dialog, name));
-  g_free(name);
+  std::string chosen = vorla_test::font_name(fontconfig_family("helvetica"), "Bold 18");
+  ASSERT_TRUE(gtk_font_selection_dialog_set_font_name(dialog, chosen.c_str()));
   click(dialog->ok_button);
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog));
   EXPECT_EQ(seen_.count, 1);
   EXPECT_EQ(seen_.name, vorla_font_picker_get_font_name(gfp_));
-  GdkFont *font = gdk_font_load(seen_.name.c_str());
-  EXPECT_NE(font, nullptr) << seen_.name;
-  if (font) gdk_font_unref(font);
+  EXPECT_TRUE(vorla_test::xlfd_loads(seen_.name)) << seen_.name;
   EXPECT_EQ(label_text(gfp_->font_label), "Helvetica") << seen_.name;
   EXPECT_EQ(field(seen_.name.c_str(), 3), "bold");
 }
