@@ -49,14 +49,21 @@ set(VORLA_EXPORT_MAP ${CMAKE_SOURCE_DIR}/cmake/library-exports.map)
 #   SOURCES ... | SOURCE_DIRS ... (every .cc in them)
 #   LINKS ... (public)  PRIVATE_LINKS ...
 #   HEADER_DIR <folder under include/>  HEADERS <the headers in it it installs>
-#   PC_REQUIRES "..."  PC_DESCRIPTION "...")
+#   PC_REQUIRES "..."  PC_DESCRIPTION "..."
+#   [CXX_INTERFACE EXPORT_MAP <version script>])
 # The library's public headers are include/<HEADER_DIR>/<header>; they are
 # installed into the same folder under the installation's include folder,
 # which the pkg-config file's Cflags name, and the library and its users
-# in the build find them there too.
+# in the build find them there too. A library whose interface is C++ (the
+# ORB glue, in the CORBA C++ mapping) says so with CXX_INTERFACE and names
+# the version script that lists its C++ names in place of the shared one.
 function(vorla_add_library name)
-  cmake_parse_arguments(A "" "DOMAIN;SOVERSION;PC_DESCRIPTION;PC_REQUIRES;PC_REQUIRES_PRIVATE;HEADER_DIR"
+  cmake_parse_arguments(A "CXX_INTERFACE"
+                        "DOMAIN;SOVERSION;PC_DESCRIPTION;PC_REQUIRES;PC_REQUIRES_PRIVATE;HEADER_DIR;EXPORT_MAP"
                         "SOURCES;SOURCE_DIRS;LINKS;PRIVATE_LINKS;HEADERS" ${ARGN})
+  if(NOT A_EXPORT_MAP)
+    set(A_EXPORT_MAP ${VORLA_EXPORT_MAP})
+  endif()
   if(NOT A_HEADER_DIR OR NOT A_HEADERS)
     message(FATAL_ERROR "vorla_add_library(${name}): HEADER_DIR and HEADERS are needed")
   endif()
@@ -74,7 +81,8 @@ function(vorla_add_library name)
     VERSION ${A_SOVERSION}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
     SOVERSION ${A_SOVERSION}
     OUTPUT_NAME ${name}
-    LINK_DEPENDS ${VORLA_EXPORT_MAP})
+    LINK_DEPENDS ${A_EXPORT_MAP}
+    VORLA_CXX_INTERFACE ${A_CXX_INTERFACE})
   target_compile_options(${name} PRIVATE ${VORLA_WARNINGS})
   if(A_DOMAIN)
     target_compile_definitions(${name} PRIVATE G_LOG_DOMAIN="${A_DOMAIN}")
@@ -85,7 +93,7 @@ function(vorla_add_library name)
     $<BUILD_INTERFACE:${_hdir}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${A_HEADER_DIR}>)
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE vorla_check ${A_PRIVATE_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${VORLA_EXPORT_MAP})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${A_EXPORT_MAP})
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set(_headers "")
   foreach(h ${A_HEADERS})

@@ -9,6 +9,7 @@
 #include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-paper.h"
+#include "vorla-score.h"
 #include "vorla-uri-list.h"
 
 #endif

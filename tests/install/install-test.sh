@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install-test.sh programs|exports BUILD-DIR LIBRARIES-FILE CC [PROGRAMS-DIR]
+# install-test.sh programs|exports BUILD-DIR LIBRARIES-FILE CC CXX [PROGRAMS-DIR]
 #
 # Installs the build into a scratch prefix, then checks each library named
 # in LIBRARIES-FILE (one line each: the library, then the headers it
@@ -10,8 +10,12 @@
 #   exports   the shared library exports only names of its installed
 #             headers (no C++ names), and every name those headers
 #             declare with an export macro is defined in it.
+# A library written "<library>:c++" has a C++ interface: its headers and
+# PROGRAMS-DIR/<library>.cc are compiled as C++, and the C++ names it
+# exports must belong to the namespaces (or CORBA modules) its headers
+# declare.
 set -euo pipefail
-mode=$1 build=$2 libraries=$3 cc=$4 programs=${5:-}
+mode=$1 build=$2 libraries=$3 cc=$4 cxx=$5 programs=${6:-}
 prefix=$(mktemp -d /tmp/vorla-install-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > "$prefix/install.log"
@@ -26,28 +30,29 @@ fail() { echo "$*"; failed=1; }
 header_text() { "$cc" -w -fpreprocessed -dD -E -P "$1" | sed -e ':a' -e '/\\$/N; s/\\\n//; ta'; }
 
 check_programs() {
-  local lib=$1; shift
-  local cflags libs
+  local lib=$1 lang=$2; shift 2
+  local cflags libs compiler=$cc std=-std=c99 source="$programs/$lib.c"
+  if [ "$lang" = c++ ]; then compiler=$cxx std=-std=c++17 source="$programs/$lib.cc"; fi
   cflags=$(pkg-config --cflags "$lib") libs=$(pkg-config --libs "$lib")
   for h in "$@"; do
     # shellcheck disable=SC2086
     echo "#include <$(basename "$h")>" |
-      "$cc" -std=c99 -Wall -Wextra -Werror -Wno-deprecated-declarations -fsyntax-only -x c - \
-        $cflags 2> "$prefix/header.log" || { fail "$lib: $h does not compile on its own:";
-                                             cat "$prefix/header.log"; }
+      "$compiler" $std -Wall -Wextra -Werror -Wno-deprecated-declarations -fsyntax-only \
+        -x "$lang" - $cflags 2> "$prefix/header.log" ||
+      { fail "$lib: $h does not compile on its own:"; cat "$prefix/header.log"; }
   done
-  [ -f "$programs/$lib.c" ] || { fail "$lib: no program $programs/$lib.c"; return; }
+  [ -f "$source" ] || { fail "$lib: no program $source"; return; }
   # shellcheck disable=SC2086
-  "$cc" -std=c99 -Wall -Wextra -Werror -Wno-deprecated-declarations -o "$prefix/$lib-app" \
-    "$programs/$lib.c" $cflags $libs || { fail "$lib: $lib.c does not build"; return; }
+  "$compiler" $std -Wall -Wextra -Werror -Wno-deprecated-declarations -o "$prefix/$lib-app" \
+    "$source" $cflags $libs || { fail "$lib: $(basename "$source") does not build"; return; }
   local out
   out=$(HOME="$prefix" LD_LIBRARY_PATH="$libdir" "$prefix/$lib-app") ||
-    { fail "$lib: $lib.c exits with status $?"; return; }
-  [ "$out" = ok ] || fail "$lib: $lib.c printed '$out'"
+    { fail "$lib: $(basename "$source") exits with status $?"; return; }
+  [ "$out" = ok ] || fail "$lib: $(basename "$source") printed '$out'"
 }
 
 check_exports() {
-  local lib=$1; shift
+  local lib=$1 lang=$2; shift 2
   local so="$libdir/lib$lib.so" texts="$prefix/$lib.headers"
   [ -e "$so" ] || { fail "$lib: lib$lib.so was not installed"; return; }
   : > "$texts"
@@ -59,9 +64,18 @@ check_exports() {
   grep -v '^#' "$texts" | tr '\n' ' ' | tr ';' '\n' | grep -E '\b[A-Z][A-Z0-9]*_EXPORT\b' |
     sed -E 's/[[(].*//' | grep -oE '[A-Za-z_][A-Za-z0-9_]*[[:space:]]*$' | tr -d ' \t' |
     sort -u > "$prefix/$lib.declared"
-  local cxx undeclared undefined
-  cxx=$(grep '^_Z' "$prefix/$lib.exports" || true)
-  [ -z "$cxx" ] || fail "$lib exports C++ names:" $'\n'"$(c++filt <<< "$cxx")"
+  local undeclared undefined
+  local cxxnames spaces
+  cxxnames=$(grep '^_Z' "$prefix/$lib.exports" | c++filt || true)
+  if [ "$lang" = c++ ] && [ -n "$cxxnames" ]; then
+    # The entity a name is of: past "vtable for" and the like, the first
+    # qualified name, or for an operator the types it takes.
+    spaces=$(grep -oE '\b(namespace|_CORBA_MODULE)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*' "$texts" |
+             awk '{ print $2 }' | sort -u | paste -sd '|')
+    cxxnames=$(sed -E 's/^(typeinfo name for|typeinfo for|vtable for|VTT for|virtual thunk to|non-virtual thunk to) //' <<< "$cxxnames" |
+               grep -vE "^((${spaces:-(none)})::|operator[^(]*\(.*\b(${spaces:-(none)})::)" || true)
+  fi
+  [ -z "$cxxnames" ] || fail "$lib exports C++ names:" $'\n'"$cxxnames"
   undeclared=$(comm -23 "$prefix/$lib.exports" "$prefix/$lib.names" | grep -v '^_Z' || true)
   [ -z "$undeclared" ] || fail "$lib exports names its installed headers do not declare:" \
                                $'\n'"$undeclared"
@@ -70,12 +84,14 @@ check_exports() {
   echo "$lib: $(wc -l < "$prefix/$lib.exports") exported names checked"
 }
 
-while read -r lib headers; do
-  [ -n "$lib" ] || continue
+while read -r entry headers; do
+  [ -n "$entry" ] || continue
+  lib=${entry%%:*} lang=c
+  [ "$entry" = "$lib" ] || lang=${entry#*:}
   # shellcheck disable=SC2086
   case $mode in
-    programs) check_programs "$lib" $headers ;;
-    exports) check_exports "$lib" $headers ;;
+    programs) check_programs "$lib" "$lang" $headers ;;
+    exports) check_exports "$lib" "$lang" $headers ;;
     *) echo "unknown mode $mode"; exit 2 ;;
   esac
 done < "$libraries"

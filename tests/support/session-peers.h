@@ -19,9 +19,14 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "test-support.h"
 
 namespace vorla_test {
+
+// For a peer that is a program of ours: the sanitizer build's leak
+// checker reads the same suppressions as the test programs do.
+inline const std::string kLeakSuppressions =
+    "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
 
 class Peer {
  public:
@@ -29,16 +34,7 @@ class Peer {
   Peer(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
        std::function<void()> pump = nullptr)
       : pump_(pump) {
-    std::vector<std::string> envs;
-    for (char **e = environ; *e; ++e) {
-      std::string kv = *e, name = kv.substr(0, kv.find('='));
-      bool overridden = false;
-      for (const auto &o : env)
-        if (o.substr(0, o.find('=')) == name) overridden = true;
-      if (!overridden) envs.push_back(kv);
-    }
-    for (const auto &o : env)
-      if (o.find('=') != std::string::npos) envs.push_back(o);
+    std::vector<std::string> envs = environment_with(env);
     std::vector<char *> av, ev;
     for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
     av.push_back(nullptr);
@@ -46,8 +42,8 @@ class Peer {
     ev.push_back(nullptr);
     GError *error = nullptr;
     if (!g_spawn_async_with_pipes(nullptr, av.data(), ev.data(),
-                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr, nullptr,
-                                  &pid_, &in_, &out_, nullptr, &error)) {
+                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
+                                  nullptr, nullptr, &pid_, &in_, &out_, nullptr, &error)) {
       spawn_error_ = error->message;
       g_error_free(error);
       pid_ = 0;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+extern char **environ;
+
 #include "test-support.h"
 
 namespace vorla_test {
@@ -98,6 +100,20 @@ std::string read_file(const std::string &path) {
 void write_file(const std::string &path, const std::string &contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << contents;
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string> &changes) {
+  std::vector<std::string> env;
+  for (char **e = environ; *e; ++e) {
+    std::string kv = *e, name = kv.substr(0, kv.find('='));
+    bool changed = false;
+    for (const auto &c : changes)
+      if (c.substr(0, c.find('=')) == name) changed = true;
+    if (!changed) env.push_back(kv);
+  }
+  for (const auto &c : changes)
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  return env;
 }
 
 void install_log_handler() { g_log_set_default_handler(log_handler, nullptr); }

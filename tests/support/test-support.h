@@ -86,6 +86,10 @@ class ScopedEnv {
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);
 
+// The process's environment with changes: "NAME=VALUE" sets a variable,
+// "NAME" alone removes it.
+std::vector<std::string> environment_with(const std::vector<std::string> &changes);
+
 // Routes log messages through the captures (the test mains call it).
 void install_log_handler();
 

@@ -1,0 +1,231 @@
+#include "naming-context.h"
+
+#include "object-liveness.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using NotFound = CosNaming::NamingContext::NotFound;
+using AlreadyBound = CosNaming::NamingContext::AlreadyBound;
+
+// Bindings are looked up by id alone: a name component and a binding both
+// begin with their id.
+guint binding_hash(gconstpointer key) {
+  return g_str_hash(static_cast<const NameBinding *>(key)->id);
+}
+
+gboolean binding_equal(gconstpointer a, gconstpointer b) {
+  return strcmp(static_cast<const NameBinding *>(a)->id, static_cast<const NameBinding *>(b)->id) ==
+         0;
+}
+
+void check_name(const CosNaming::Name &n) {
+  if (n.length() == 0) throw NotFound(CosNaming::NamingContext::missing_node, CosNaming::Name());
+}
+
+}  // namespace
+
+void naming_limit_outgoing_calls() {
+  omniORB::setClientConnectTimeout(kConnectTimeoutMs);
+  omniORB::setClientCallTimeout(kCallTimeoutMs);
+}
+
+namespace {
+
+// The test of every context of the process; made with the first context,
+// in whose adapter all the others live.
+ObjectLiveness *liveness = nullptr;
+
+}  // namespace
+
+bool object_is_alive(CORBA::Object_ptr object, std::string *endpoint) {
+  return liveness->is_alive(object, endpoint);
+}
+
+CosNaming::Name name_copy_from(const CosNaming::Name &n, CORBA::ULong first) {
+  CosNaming::Name rest;
+  if (first >= n.length()) return rest;
+  rest.length(n.length() - first);
+  for (CORBA::ULong i = first; i < n.length(); ++i) rest[i - first] = n[i];
+  return rest;
+}
+
+NamingContextServant::NamingContextServant(PortableServer::POA_ptr adapter,
+                                           BindingIteratorRegistry *registry)
+    : adapter_(PortableServer::POA::_duplicate(adapter)),
+      registry_(registry),
+      bindings_(g_hash_table_new(binding_hash, binding_equal)) {}
+
+NamingContextServant::~NamingContextServant() {
+  drop_bindings();
+  g_hash_table_destroy(bindings_);
+}
+
+CosNaming::NamingContext_ptr NamingContextServant::create(PortableServer::POA_ptr adapter,
+                                                          BindingIteratorRegistry *registry) {
+  if (!liveness) liveness = new ObjectLiveness(adapter, kConnectTimeoutMs);
+  auto *context = new NamingContextServant(adapter, registry);
+  context->object_id_ = adapter->activate_object(context);
+  CORBA::Object_var ref = adapter->id_to_reference(context->object_id_);
+  context->own_reference_ = CosNaming::NamingContext::_narrow(ref);
+  context->_remove_ref();  // the adapter holds it now
+  return CosNaming::NamingContext::_duplicate(context->own_reference_);
+}
+
+NameBinding *NamingContextServant::lookup(const CosNaming::NameComponent &component) const {
+  NameBinding key = {};
+  key.id = const_cast<char *>(static_cast<const char *>(component.id));
+  return static_cast<NameBinding *>(g_hash_table_lookup(bindings_, &key));
+}
+
+void NamingContextServant::insert(const CosNaming::NameComponent &component,
+                                  CORBA::Object_ptr object, unsigned char binding_type) {
+  NameBinding *binding = name_binding_new(component, object, binding_type);
+  g_hash_table_add(bindings_, binding);
+}
+
+void NamingContextServant::remove(NameBinding *binding) {
+  g_hash_table_remove(bindings_, binding);
+  name_binding_unref(binding);
+}
+
+NameBinding *NamingContextServant::lookup_live(const CosNaming::NameComponent &component) {
+  NameBinding *binding = lookup(component);
+  if (binding && !object_is_alive(binding->object, &binding->endpoint)) {
+    remove(binding);
+    return nullptr;
+  }
+  return binding;
+}
+
+CORBA::Object_ptr NamingContextServant::next_context(const CosNaming::Name &n) const {
+  NameBinding *binding = lookup(n[0]);
+  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
+  if (binding->binding_type != NAME_BINDING_CONTEXT)
+    throw NotFound(CosNaming::NamingContext::not_context, n);
+  return binding->object;
+}
+
+template <typename Call>
+bool NamingContextServant::passed_on(const CosNaming::Name &n, Call call) const {
+  check_name(n);
+  if (n.length() == 1) return false;
+  CORBA::Object_ptr next = next_context(n);
+  // A context of this process is called directly, in this thread, as the
+  // ORB would call it; others through the ORB.
+  try {
+    PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
+    if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
+      call(local, name_copy_from(n, 1));
+      return true;
+    }
+  } catch (const PortableServer::POA::ObjectNotActive &) {
+  } catch (const PortableServer::POA::WrongAdapter &) {
+  }
+  CosNaming::NamingContext_var remote = CosNaming::NamingContext::_unchecked_narrow(next);
+  call(remote.in(), name_copy_from(n, 1));
+  return true;
+}
+
+void NamingContextServant::bind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->bind(rest, obj); })) return;
+  if (lookup_live(n[0])) throw AlreadyBound();
+  insert(n[0], obj, NAME_BINDING_OBJECT);
+}
+
+void NamingContextServant::rebind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->rebind(rest, obj); }))
+    return;
+  if (NameBinding *old = lookup(n[0])) remove(old);
+  insert(n[0], obj, NAME_BINDING_OBJECT);
+}
+
+void NamingContextServant::bind_context(const CosNaming::Name &n, CosNaming::NamingContext_ptr nc) {
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->bind_context(rest, nc); }))
+    return;
+  if (lookup_live(n[0])) throw AlreadyBound();
+  insert(n[0], nc, NAME_BINDING_CONTEXT);
+}
+
+void NamingContextServant::rebind_context(const CosNaming::Name &n,
+                                          CosNaming::NamingContext_ptr nc) {
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->rebind_context(rest, nc); }))
+    return;
+  if (NameBinding *old = lookup(n[0])) remove(old);
+  insert(n[0], nc, NAME_BINDING_CONTEXT);
+}
+
+CORBA::Object_ptr NamingContextServant::resolve(const CosNaming::Name &n) {
+  CORBA::Object_ptr found = CORBA::Object::_nil();
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { found = next->resolve(rest); }))
+    return found;
+  NameBinding *binding = lookup_live(n[0]);
+  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
+  return CORBA::Object::_duplicate(binding->object);
+}
+
+void NamingContextServant::unbind(const CosNaming::Name &n) {
+  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->unbind(rest); })) return;
+  NameBinding *binding = lookup(n[0]);
+  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
+  remove(binding);
+}
+
+CosNaming::NamingContext_ptr NamingContextServant::new_context() {
+  return create(adapter_, registry_);
+}
+
+CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const CosNaming::Name &n) {
+  CosNaming::NamingContext_ptr made = CosNaming::NamingContext::_nil();
+  if (passed_on(
+          n, [&](auto next, const CosNaming::Name &rest) { made = next->bind_new_context(rest); }))
+    return made;
+  if (lookup_live(n[0])) throw AlreadyBound();
+  CosNaming::NamingContext_ptr context = new_context();
+  insert(n[0], context, NAME_BINDING_CONTEXT);
+  return context;
+}
+
+void NamingContextServant::destroy() {
+  // The bindings go now; the record goes when the adapter lets it go.
+  drop_bindings();
+  adapter_->deactivate_object(object_id_);
+}
+
+void NamingContextServant::list(CORBA::ULong how_many, CosNaming::BindingList_out bl,
+                                CosNaming::BindingIterator_out bi) {
+  std::vector<NameBinding *> snapshot;
+  snapshot.reserve(g_hash_table_size(bindings_));
+  GHashTableIter iter;
+  gpointer key;
+  g_hash_table_iter_init(&iter, bindings_);
+  while (g_hash_table_iter_next(&iter, &key, nullptr))
+    snapshot.push_back(name_binding_ref(static_cast<NameBinding *>(key)));
+
+  CORBA::ULong n = CORBA::ULong(std::min<size_t>(how_many, snapshot.size()));
+  bl = new CosNaming::BindingList(n);
+  bl->length(n);
+  for (CORBA::ULong i = 0; i < n; ++i) {
+    name_binding_to_standard(snapshot[i], (*bl.ptr())[i]);
+    name_binding_unref(snapshot[i]);
+  }
+  snapshot.erase(snapshot.begin(), snapshot.begin() + n);
+  if (snapshot.empty())
+    bi = CosNaming::BindingIterator::_nil();
+  else
+    bi = BindingIteratorServant::create(adapter_, registry_, std::move(snapshot));
+}
+
+void NamingContextServant::drop_bindings() {
+  GHashTableIter iter;
+  gpointer key;
+  g_hash_table_iter_init(&iter, bindings_);
+  while (g_hash_table_iter_next(&iter, &key, nullptr)) {
+    g_hash_table_iter_remove(&iter);
+    name_binding_unref(static_cast<NameBinding *>(key));
+  }
+}

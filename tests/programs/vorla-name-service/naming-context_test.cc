@@ -1,0 +1,436 @@
+// The naming contexts and binding iterators over the wire: this process is
+// the client of a naming server in another process; the objects it binds
+// are generic factories served by further processes, killed to make a
+// bound server go away. omniORB's nameclt takes our root context as its
+// naming service.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "naming-names.h"
+#include "orb-peers.h"
+#include "orbitgtk.h"
+#include "test-support.h"
+
+using vorla_test::Child;
+using vorla_test::list_all;
+using vorla_test::parse_name;
+
+namespace {
+
+using NamingContext = CosNaming::NamingContext;
+
+#define VORLA_NAMING_SERVER \
+  VORLA_BINARY_DIR "/tests/programs/vorla-name-service/vorla-test-naming-server"
+
+CORBA::ORB_ptr client_orb() {
+  static CORBA::ORB_ptr orb = [] {
+    int argc = 1;
+    char name[] = "naming-context-test";
+    char *argv[] = {name, nullptr};
+    CORBA::Environment ev;
+    return vorlorb_CORBA_init(&argc, argv, VORLORB_INIT_NO_FILE_COOKIE, &ev);
+  }();
+  return orb;
+}
+
+// A process serving one object, killed on demand.
+class ObjectServer {
+ public:
+  ObjectServer() : child_({VORLA_ORB_PEER, "serve", "--no-cookie"}) {
+    std::string ior;
+    if (child_.read_line(&ior)) object_ = client_orb()->string_to_object(ior.c_str());
+  }
+  CORBA::Object_ptr object() const { return object_; }
+  void kill() {
+    child_.signal(SIGKILL);
+    child_.wait_exit();
+  }
+  void signal(int sig) { child_.signal(sig); }
+
+ private:
+  Child child_;
+  CORBA::Object_var object_;
+};
+
+// The outcome of a call in a few words: "ok", the exception, and for
+// NotFound its reason and rest of name.
+template <typename F>
+std::string outcome(F call) {
+  try {
+    call();
+    return "ok";
+  } catch (const NamingContext::NotFound &e) {
+    static const char *reasons[] = {"missing_node", "not_context", "not_object"};
+    return std::string("NotFound ") + reasons[e.why] + " " + vorla_test::name_text(e.rest_of_name);
+  } catch (const CORBA::Exception &e) {
+    return e._name();
+  }
+}
+
+class Naming : public ::testing::Test {
+ protected:
+  void SetUp() override { start_server({}); }
+  void start_server(const std::vector<std::string> &options) {
+    std::vector<std::string> argv = {VORLA_NAMING_SERVER};
+    argv.insert(argv.end(), options.begin(), options.end());
+    server_ = std::make_unique<Child>(argv);
+    std::string ior;
+    ASSERT_TRUE(server_->read_line(&ior)) << server_->stderr_text();
+    ior_ = ior;
+    root_ = NamingContext::_narrow(CORBA::Object_var(client_orb()->string_to_object(ior.c_str())));
+    ASSERT_FALSE(CORBA::is_nil(root_));
+  }
+  std::string list(const char *name = "") {
+    if (!*name) return list_all(root_);
+    CORBA::Object_var obj = root_->resolve(parse_name(name));
+    return list_all(CosNaming::NamingContext_var(NamingContext::_narrow(obj)));
+  }
+  bool resolves_to(const char *name, CORBA::Object_ptr expected) {
+    CORBA::Object_var got = root_->resolve(parse_name(name));
+    return got->_is_equivalent(expected);
+  }
+
+  std::unique_ptr<Child> server_;
+  std::string ior_;
+  CosNaming::NamingContext_var root_;
+};
+
+TEST_F(Naming, OneComponentOperationsFollowTheBindingsState) {
+  ObjectServer live, other, dead;
+  dead.kill();
+  CosNaming::NamingContext_var context = root_->new_context();
+  enum State { kUnbound, kLive, kDead };
+  // What the name is bound to afterwards: nothing, the first live object,
+  // the new object, or a context.
+  enum After { kNone, kFirst, kNew, kContext };
+  struct {
+    const char *op;
+    State state;
+    const char *outcome;
+    After after;
+  } rows[] = {
+      {"bind", kUnbound, "ok", kNew},
+      {"bind", kLive, "AlreadyBound", kFirst},
+      {"bind", kDead, "ok", kNew},
+      {"rebind", kUnbound, "ok", kNew},
+      {"rebind", kLive, "ok", kNew},
+      {"rebind", kDead, "ok", kNew},
+      {"bind_context", kUnbound, "ok", kContext},
+      {"bind_context", kLive, "AlreadyBound", kFirst},
+      {"bind_context", kDead, "ok", kContext},
+      {"rebind_context", kUnbound, "ok", kContext},
+      {"rebind_context", kLive, "ok", kContext},
+      {"rebind_context", kDead, "ok", kContext},
+      {"resolve", kUnbound, "NotFound missing_node n.k", kNone},
+      {"resolve", kLive, "ok", kFirst},
+      {"resolve", kDead, "NotFound missing_node n.k", kNone},
+      {"unbind", kUnbound, "NotFound missing_node n.k", kNone},
+      {"unbind", kLive, "ok", kNone},
+      {"unbind", kDead, "ok", kNone},
+      {"bind_new_context", kUnbound, "ok", kContext},
+      {"bind_new_context", kLive, "AlreadyBound", kFirst},
+      {"bind_new_context", kDead, "ok", kContext},
+  };
+  const CosNaming::Name n = parse_name("n.k");
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string(r.op) + " over state " + std::to_string(r.state));
+    try {
+      root_->unbind(n);
+    } catch (const NamingContext::NotFound &) {
+    }
+    if (r.state != kUnbound) root_->bind(n, r.state == kLive ? live.object() : dead.object());
+    std::string op = r.op;
+    CORBA::Object_var resolved;
+    EXPECT_EQ(outcome([&] {
+                if (op == "bind") root_->bind(n, other.object());
+                if (op == "rebind") root_->rebind(n, other.object());
+                if (op == "bind_context") root_->bind_context(n, context);
+                if (op == "rebind_context") root_->rebind_context(n, context);
+                if (op == "resolve") resolved = root_->resolve(n);
+                if (op == "unbind") root_->unbind(n);
+                if (op == "bind_new_context")
+                  CosNaming::NamingContext_var made = root_->bind_new_context(n);
+              }),
+              r.outcome);
+    if (op == "resolve" && r.state == kLive) {
+      EXPECT_TRUE(resolved->_is_equivalent(live.object()));
+    }
+    switch (r.after) {
+      case kNone: EXPECT_EQ(list(), "") << "the binding stays"; break;
+      case kFirst:
+        EXPECT_EQ(list(), "n.k object\n");
+        EXPECT_TRUE(resolves_to("n.k", live.object()));
+        break;
+      case kNew:
+        EXPECT_EQ(list(), "n.k object\n");
+        EXPECT_TRUE(resolves_to("n.k", other.object()));
+        break;
+      case kContext: EXPECT_EQ(list(), "n.k context\n"); break;
+    }
+  }
+}
+
+TEST_F(Naming, KindIsKeptButNotCompared) {
+  ObjectServer first, second;
+  root_->bind(parse_name("a.x"), first.object());
+  EXPECT_EQ(outcome([&] { root_->bind(parse_name("a.y"), second.object()); }), "AlreadyBound");
+  EXPECT_TRUE(resolves_to("a.y", first.object()));
+  EXPECT_EQ(list(), "a.x object\n");
+}
+
+TEST_F(Naming, EmptyNameIsNotFoundEverywhere) {
+  ObjectServer object;
+  const CosNaming::Name empty;
+  CosNaming::NamingContext_var context = root_->new_context();
+  const char *expected = "NotFound missing_node ";
+  EXPECT_EQ(outcome([&] { root_->bind(empty, object.object()); }), expected);
+  EXPECT_EQ(outcome([&] { root_->rebind(empty, object.object()); }), expected);
+  EXPECT_EQ(outcome([&] { root_->bind_context(empty, context); }), expected);
+  EXPECT_EQ(outcome([&] { root_->rebind_context(empty, context); }), expected);
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(empty); }), expected);
+  EXPECT_EQ(outcome([&] { root_->unbind(empty); }), expected);
+  EXPECT_EQ(outcome([&] { CosNaming::NamingContext_var c = root_->bind_new_context(empty); }),
+            expected);
+}
+
+TEST_F(Naming, CompoundNamesGoThroughSubContexts) {
+  ObjectServer object;
+  CosNaming::NamingContext_var vorla = root_->bind_new_context(parse_name("VORLA.subcontext"));
+  CosNaming::NamingContext_var servers =
+      root_->bind_new_context(parse_name("VORLA.subcontext/Servers.subcontext"));
+  root_->bind(parse_name("VORLA.subcontext/Servers.subcontext/app.server"), object.object());
+  EXPECT_TRUE(resolves_to("VORLA.subcontext/Servers.subcontext", servers));
+  EXPECT_TRUE(resolves_to("VORLA.subcontext/Servers.subcontext/app.server", object.object()));
+  EXPECT_EQ(list("VORLA.subcontext"), "Servers.subcontext context\n");
+
+  // bind_context through the first level makes a context binding there,
+  // which a name of three components reaches through.
+  CosNaming::NamingContext_var loose = root_->new_context();
+  root_->bind_context(parse_name("VORLA.subcontext/more.c"), loose);
+  loose->bind(parse_name("leaf.o"), object.object());
+  EXPECT_EQ(list("VORLA.subcontext"), "Servers.subcontext context\nmore.c context\n");
+  EXPECT_TRUE(resolves_to("VORLA.subcontext/more.c/leaf.o", object.object()));
+
+  root_->bind(parse_name("X"), object.object());
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("X/Y")); }),
+            "NotFound not_context X./Y.");
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("Q/Y")); }),
+            "NotFound missing_node Q./Y.");
+  // A failure further down names what is left at that level.
+  EXPECT_EQ(
+      outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("VORLA.subcontext/none/x")); }),
+      "NotFound missing_node none./x.");
+  root_->unbind(parse_name("VORLA.subcontext/Servers.subcontext/app.server"));
+  EXPECT_EQ(list("VORLA.subcontext/Servers.subcontext"), "");
+}
+
+TEST_F(Naming, SubContextInAnotherProcessIsReachedThroughIt) {
+  Child far({VORLA_NAMING_SERVER});
+  std::string far_ior;
+  ASSERT_TRUE(far.read_line(&far_ior));
+  CosNaming::NamingContext_var far_root =
+      NamingContext::_narrow(CORBA::Object_var(client_orb()->string_to_object(far_ior.c_str())));
+  ObjectServer object;
+  root_->bind_context(parse_name("far"), far_root);
+  root_->bind_new_context(parse_name("far/inner"));
+  root_->bind(parse_name("far/inner/leaf"), object.object());
+  EXPECT_EQ(list_all(far_root), "inner. context\n");
+  EXPECT_TRUE(resolves_to("far/inner/leaf", object.object()));
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("far/inner/none")); }),
+            "NotFound missing_node none.");
+}
+
+TEST_F(Naming, ServersThatDoNotAnswerHoldTheServiceOnlySoLong) {
+  ObjectServer object;
+  Child far({VORLA_NAMING_SERVER});
+  std::string far_ior;
+  ASSERT_TRUE(far.read_line(&far_ior));
+  root_->bind_context(parse_name("far"),
+                      CosNaming::NamingContext_var(NamingContext::_narrow(
+                          CORBA::Object_var(client_orb()->string_to_object(far_ior.c_str())))));
+  root_->bind(parse_name("stopped"), object.object());
+  far.signal(SIGSTOP);
+  object.signal(SIGSTOP);
+  // A stopped server still takes connections: it is alive, at once.
+  gint64 t0 = g_get_monotonic_time();
+  EXPECT_EQ(outcome([&] { root_->bind(parse_name("stopped"), object.object()); }), "AlreadyBound");
+  EXPECT_LT(g_get_monotonic_time() - t0, G_USEC_PER_SEC);
+  // A name passed on to a context that does not answer fails after the
+  // daemon's call timeout, and the service goes on.
+  t0 = g_get_monotonic_time();
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("far/x")); }), "TIMEOUT");
+  EXPECT_LT(g_get_monotonic_time() - t0, 8 * G_USEC_PER_SEC);
+  EXPECT_EQ(list(), "far. context\nstopped. object\n");
+  far.signal(SIGCONT);
+  object.signal(SIGCONT);
+}
+
+TEST_F(Naming, ResolveDropsTheBindingOfAGoneServer) {
+  ObjectServer object;
+  root_->bind(parse_name("gone.server"), object.object());
+  ASSERT_EQ(list(), "gone.server object\n");
+  // Found alive first: the server is known, with a connection to it.
+  EXPECT_TRUE(resolves_to("gone.server", object.object()));
+  object.kill();
+  // The listing does not test the objects.
+  EXPECT_EQ(list(), "gone.server object\n");
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("gone.server")); }),
+            "NotFound missing_node gone.server");
+  EXPECT_EQ(list(), "");
+}
+
+TEST_F(Naming, ListGivesAtMostHowManyAndTheRestThroughAnIterator) {
+  ObjectServer object;
+  for (const char *id : {"a", "b", "c"}) root_->bind(parse_name(id), object.object());
+  struct {
+    CORBA::ULong how_many;
+    CORBA::ULong in_list;
+    bool iterator;
+  } rows[] = {{0, 0, true}, {1, 1, true}, {2, 2, true}, {3, 3, false}, {10, 3, false}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.how_many);
+    CosNaming::BindingList_var list;
+    CosNaming::BindingIterator_var it;
+    root_->list(r.how_many, list.out(), it.out());
+    EXPECT_EQ(list->length(), r.in_list);
+    EXPECT_EQ(!CORBA::is_nil(it), r.iterator);
+    CORBA::ULong total = list->length();
+    if (!CORBA::is_nil(it)) {
+      CosNaming::BindingList_var more;
+      EXPECT_TRUE(it->next_n(10, more.out()));
+      total += more->length();
+      it->destroy();
+    }
+    EXPECT_EQ(total, 3u);
+  }
+  EXPECT_EQ(list_all(root_, 0), "a. object\nb. object\nc. object\n");
+}
+
+TEST_F(Naming, IteratorDeliversOneOrManyThenAnswersFalse) {
+  ObjectServer object;
+  CosNaming::NamingContext_var sub = root_->bind_new_context(parse_name("sub.c"));
+  root_->bind(parse_name("obj.o"), object.object());
+  root_->bind(parse_name("third.t"), object.object());
+  CosNaming::BindingList_var list;
+  CosNaming::BindingIterator_var it;
+  root_->list(1, list.out(), it.out());
+  ASSERT_EQ(list->length(), 1u);
+  std::vector<std::string> seen = {vorla_test::binding_text(list[0])};
+  CosNaming::Binding_var one;
+  EXPECT_TRUE(it->next_one(one.out()));
+  seen.push_back(vorla_test::binding_text(one));
+  EXPECT_TRUE(it->next_one(one.out()));
+  seen.push_back(vorla_test::binding_text(one));
+  EXPECT_FALSE(it->next_one(one.out()));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"obj.o object", "sub.c context", "third.t object"}));
+
+  root_->list(1, list.out(), it.out());
+  CosNaming::BindingList_var many;
+  EXPECT_FALSE(it->next_n(0, many.out()));
+  EXPECT_EQ(many->length(), 0u);
+  EXPECT_TRUE(it->next_n(5, many.out()));
+  EXPECT_EQ(many->length(), 2u);
+  EXPECT_FALSE(it->next_n(5, many.out()));
+  EXPECT_EQ(many->length(), 0u);
+  it->destroy();
+  EXPECT_EQ(outcome([&] { it->next_n(1, many.out()); }), "OBJECT_NOT_EXIST");
+}
+
+TEST_F(Naming, IteratorStillDeliversWhatWasUnbound) {
+  ObjectServer object;
+  root_->bind(parse_name("first.f"), object.object());
+  root_->bind_new_context(parse_name("second.s"));
+  CosNaming::BindingList_var list;
+  CosNaming::BindingIterator_var it;
+  root_->list(0, list.out(), it.out());
+  root_->unbind(parse_name("first.f"));
+  root_->unbind(parse_name("second.s"));
+  EXPECT_EQ(list_all(root_), "");
+  CosNaming::BindingList_var rest;
+  EXPECT_TRUE(it->next_n(10, rest.out()));
+  std::vector<std::string> seen;
+  for (CORBA::ULong i = 0; i < rest->length(); ++i)
+    seen.push_back(vorla_test::binding_text(rest[i]));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"first.f object", "second.s context"}));
+  it->destroy();
+}
+
+TEST_F(Naming, DestroyedContextTakesItsBindingsAlong) {
+  ObjectServer object;
+  CosNaming::NamingContext_var sub = root_->bind_new_context(parse_name("sub"));
+  sub->bind(parse_name("inside"), object.object());
+  sub->destroy();
+  EXPECT_EQ(outcome([&] { list_all(sub); }), "OBJECT_NOT_EXIST");
+  // The binding that names it is left, and a new bind over the gone context
+  // succeeds.
+  EXPECT_EQ(list(), "sub. context\n");
+  EXPECT_EQ(
+      outcome([&] { CosNaming::NamingContext_var c = root_->bind_new_context(parse_name("sub")); }),
+      "ok");
+}
+
+TEST_F(Naming, IteratorsBeyondTheBoundAreReclaimedOldestFirst) {
+  server_.reset();
+  start_server({"--max-iterators", "2"});
+  ObjectServer object;
+  root_->bind(parse_name("a"), object.object());
+  root_->bind(parse_name("b"), object.object());
+  CosNaming::BindingIterator_var its[3];
+  for (auto &it : its) {
+    CosNaming::BindingList_var list;
+    root_->list(1, list.out(), it.out());
+  }
+  CosNaming::Binding_var b;
+  EXPECT_EQ(outcome([&] { its[0]->next_one(b.out()); }), "OBJECT_NOT_EXIST");
+  EXPECT_TRUE(its[1]->next_one(b.out()));
+  EXPECT_TRUE(its[2]->next_one(b.out()));
+}
+
+TEST_F(Naming, IdleIteratorsAreReclaimed) {
+  server_.reset();
+  start_server({"--iterator-idle-ms", "400"});
+  ObjectServer object;
+  for (const char *id : {"a", "b", "c", "d", "e", "f", "g"})
+    root_->bind(parse_name(id), object.object());
+  CosNaming::BindingIterator_var idle, busy;
+  CosNaming::BindingList_var list;
+  root_->list(0, list.out(), idle.out());
+  root_->list(0, list.out(), busy.out());
+  CosNaming::Binding_var b;
+  for (int i = 0; i < 6; ++i) {
+    g_usleep(150 * 1000);
+    EXPECT_TRUE(busy->next_one(b.out()));
+  }
+  EXPECT_EQ(outcome([&] { idle->next_one(b.out()); }), "OBJECT_NOT_EXIST");
+}
+
+TEST_F(Naming, NameCltUsesOurContextAsItsNamingService) {
+  ObjectServer object;
+  CORBA::String_var object_ior = client_orb()->object_to_string(object.object());
+  auto nameclt = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"nameclt", "-ior", ior_});
+    return vorla_test::run(args);
+  };
+  auto r = nameclt({"bind_new_context", "apps.dir"});
+  EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.out << r.err;
+  r = nameclt({"bind", "apps.dir/one.server", static_cast<const char *>(object_ior)});
+  EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.out << r.err;
+  EXPECT_EQ(list("apps.dir"), "one.server object\n");
+  r = nameclt({"list", "apps.dir"});
+  EXPECT_NE(r.out.find("one.server"), std::string::npos) << r.out << r.err;
+  r = nameclt({"resolve", "apps.dir/one.server"});
+  EXPECT_EQ(r.out.substr(0, 4), "IOR:") << r.out << r.err;
+  CORBA::Object_var resolved =
+      client_orb()->string_to_object(r.out.substr(0, r.out.find('\n')).c_str());
+  EXPECT_TRUE(resolved->_is_equivalent(object.object()));
+  r = nameclt({"unbind", "apps.dir/one.server"});
+  EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.out << r.err;
+  EXPECT_EQ(list("apps.dir"), "");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// ORB start-up and the session cookie. The cookie travels as the request
+// principal: its characters and the terminating NUL. The process-wide
+// principal record keeps the form the peers of the product family use
+// (length counting the NUL), and admission compares against it.
+
+#include "orbitgtk.h"
+
+#include <X11/Xatom.h>
+#include <glib.h>
+#include <pwd.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cookie-file.h"
+#include "main-loop-dispatch.h"
+#include "omniorb-internals.h"
+#include "vorla-check.h"
+
+namespace {
+
+// The principal of the process: the cookie text with its NUL.
+struct RequestCookie {
+  CORBA::ULong _maximum;
+  CORBA::ULong _length;
+  CORBA::Octet *_buffer;
+  CORBA::Boolean _release;
+};
+
+RequestCookie _vorlorb_request_cookie = {0, 0, nullptr, 0};
+// Held while the principal is read by the ORB's threads or replaced.
+std::mutex cookie_lock;
+
+CORBA::ORB_ptr the_orb = CORBA::ORB::_nil();
+
+constexpr const char kCookieAtom[] = "VORLA_SESSION_CORBA_COOKIE";
+constexpr long kCookiePropertyLength = 9999;  // in 32-bit units
+
+// The ORB's own settings, unless the command line gives them: GIOP 1.1
+// carries the principal, and the loopback interface keeps the ORB off the
+// network.
+std::vector<std::pair<const char *, const char *>> default_orb_options(int argc, char **argv) {
+  bool has_version = false, has_endpoint = false;
+  for (int i = 1; i < argc && argv[i]; ++i) {
+    if (g_str_has_prefix(argv[i], "-ORBmaxGIOPVersion")) has_version = true;
+    if (g_str_has_prefix(argv[i], "-ORBendPoint")) has_endpoint = true;
+  }
+  std::vector<std::pair<const char *, const char *>> options;
+  if (!has_version) options.emplace_back("maxGIOPVersion", "1.1");
+  if (!has_endpoint) options.emplace_back("endPoint", "giop:tcp:127.0.0.1:");
+  return options;
+}
+
+}  // namespace
+
+extern "C" {
+
+char *_vorlorb_get_cookie_reliably(const char *setme);
+const char *_vorlorb_cookie_setup(const char *setme);
+int _vorlorb_request_validate(CORBA::ULong request_id, const CORBA::Octet *principal,
+                              CORBA::ULong principal_length, const char *operation);
+
+// A copy of the cookie (caller frees with g_free), or NULL. With setme, the
+// file is rewritten with it; without, the file's cookie is read, or a new one
+// is made when there is no file.
+char *_vorlorb_get_cookie_reliably(const char *setme) {
+  const char *tmp = g_getenv("TMP");
+  struct passwd *pwent = getpwuid(getuid());
+  vorla_assert(pwent);
+  std::string dir = vorlorb::cookie_dir_path(tmp, pwent->pw_name);
+  // An empty cookie would lock the user's later processes out: refused
+  // before the file is touched.
+  if (setme && !*setme) return nullptr;
+  int dirfd = vorlorb::cookie_dir_open(dir, getuid());
+  if (dirfd < 0) return nullptr;
+  char *result = nullptr;
+  if (setme) {
+    if (vorlorb::cookie_file_write(dirfd, getuid(), setme)) result = g_strdup(setme);
+  } else {
+    std::optional<std::string> cookie = vorlorb::cookie_file_create_or_read(dirfd, getuid());
+    if (cookie) result = g_strdup(cookie->c_str());
+  }
+  close(dirfd);
+  return result;
+}
+
+// Makes the cookie the principal of the process, both for the requests it
+// sends and for those it admits. The cookie stays for the life of the
+// process.
+const char *_vorlorb_cookie_setup(const char *setme) {
+  char *cookie = _vorlorb_get_cookie_reliably(setme);
+  {
+    std::lock_guard<std::mutex> guard(cookie_lock);
+    _vorlorb_request_cookie._buffer = reinterpret_cast<CORBA::Octet *>(cookie);
+    vorla_assert(_vorlorb_request_cookie._buffer && *_vorlorb_request_cookie._buffer);
+    _vorlorb_request_cookie._length = static_cast<CORBA::ULong>(strlen(cookie) + 1);
+  }
+  if (!CORBA::is_nil(the_orb)) vorlorb::install_request_validator(_vorlorb_request_validate);
+  vorlorb::set_default_principal(_vorlorb_request_cookie._buffer, _vorlorb_request_cookie._length);
+  return cookie;
+}
+
+// 2 when the principal is the cookie with its NUL, byte for byte; 0 for
+// anything else.
+int _vorlorb_request_validate(CORBA::ULong, const CORBA::Octet *principal,
+                              CORBA::ULong principal_length, const char *) {
+  std::lock_guard<std::mutex> guard(cookie_lock);
+  const RequestCookie &c = _vorlorb_request_cookie;
+  if (!c._buffer || principal_length != c._length || !principal) return 0;
+  if (principal[principal_length - 1] != '\0') return 0;
+  return memcmp(principal, c._buffer, principal_length) == 0 ? 2 : 0;
+}
+
+CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags, CORBA::Environment_ptr ev) {
+  vorlorb::main_loop_dispatch_install();
+  std::vector<std::pair<const char *, const char *>> defaults = default_orb_options(*argc, argv);
+  std::vector<std::array<const char *, 2>> options;
+  for (const auto &o : defaults) options.push_back({o.first, o.second});
+  options.push_back({nullptr, nullptr});
+  CORBA::ORB_ptr orb = CORBA::ORB::_nil();
+  try {
+    orb = CORBA::ORB_init(*argc, argv, "omniORB4",
+                          reinterpret_cast<const char *(*)[2]>(options.data()));
+  } catch (const CORBA::Exception &e) {
+    if (!CORBA::is_nil(ev)) ev->exception(CORBA::Exception::_duplicate(&e));
+  }
+  if (!CORBA::is_nil(the_orb)) CORBA::release(the_orb);
+  the_orb = orb;
+  if (!(flags & VORLORB_INIT_NO_FILE_COOKIE)) _vorlorb_cookie_setup(nullptr);
+  return the_orb;
+}
+
+CORBA::ORB_ptr vorla_CORBA_ORB(void) { return the_orb; }
+
+void _vorla_vorlorb_cookie_setup(Display *display, Window root_window) {
+  Atom cookie_atom = XInternAtom(display, kCookieAtom, False);
+  XGrabServer(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long nitems = 0, after = 0;
+  unsigned char *value = nullptr;
+  XGetWindowProperty(display, root_window, cookie_atom, 0, kCookiePropertyLength, False, XA_STRING,
+                     &type, &format, &nitems, &after, &value);
+  if (type != None) {
+    XUngrabServer(display);
+    XFlush(display);
+  }
+  if (type == XA_STRING) {
+    _vorlorb_cookie_setup(value ? reinterpret_cast<const char *>(value) : "");
+  } else {
+    const char *cookie = _vorlorb_cookie_setup(nullptr);
+    XChangeProperty(display, root_window, cookie_atom, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(cookie),
+                    static_cast<int>(strlen(cookie)));
+    if (type == None) XUngrabServer(display);
+    XFlush(display);
+  }
+  if (value) XFree(value);
+}
+
+}  // extern "C"
