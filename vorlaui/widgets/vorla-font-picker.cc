@@ -12,7 +12,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
-#include "vorla-font-names.h"
+#include "vorla-core-font.h"
 #include "vorla-i18n.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
@@ -229,7 +229,7 @@ void vorla_font_picker_fi_set_use_font_in_label(VorlaFontPicker *gfp, gboolean u
   if (use_font_in_label)
     vorla_font_picker_label_use_font_in_label(gfp);
   else if (gfp->font_label)
-    vorla::widget_use_xlfd(gfp->font_label, nullptr);
+    vorla::widget_use_core_font(gfp->font_label, nullptr);
 }
 
 void vorla_font_picker_fi_set_show_size(VorlaFontPicker *gfp, gboolean show_size) {
@@ -342,7 +342,7 @@ void vorla_font_picker_label_use_font_in_label(VorlaFontPicker *gfp) {
   gchar size[21];
   g_snprintf(size, sizeof size, "%d", gfp->use_font_in_label_size);
   vorla_font_picker_font_set_attr(&name, size, kPixelSizeField);
-  vorla::widget_use_xlfd(gfp->font_label, name);
+  vorla::widget_use_core_font(gfp->font_label, name);
   g_free(name);
 }
 

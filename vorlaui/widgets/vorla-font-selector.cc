@@ -15,7 +15,7 @@
 
 #include "vorla-app-helper.h"
 #include "vorla-destroy.h"
-#include "vorla-font-names.h"
+#include "vorla-core-font.h"
 #include "vorla-type-register.h"
 #include "widgets/font-selector-table.h"
 
@@ -152,7 +152,7 @@ bool load_font(VorlaFontSelector *fs) {
   if (!font) return false;
   if (fs->font) gdk_font_unref(fs->font);
   fs->font = font;
-  vorla::widget_use_xlfd(fs->preview_entry, name.c_str());
+  vorla::widget_use_core_font(fs->preview_entry, name.c_str());
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include "vorla-color-picker.h"
 #include "vorla-config.h"
 #include "vorla-destroy.h"
-#include "vorla-font-names.h"
+#include "vorla-core-font.h"
 #include "vorla-i18n.h"
 
 namespace {

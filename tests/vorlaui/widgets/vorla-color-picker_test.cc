@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog-test.h"
-#include "x-test.h"
+#include "x-pointer.h"
 
 using vorla_test::click;
 using vorla_test::process_events;
@@ -167,7 +167,7 @@ TEST_F(ColorPickerTest, InsensitiveGreysTheSampleWithTheStipple) {
 TEST_F(ColorPickerTest, TheDialogSetsAndReturnsTheColour) {
   vorla_color_picker_set_use_alpha(cp_, TRUE);
   vorla_color_picker_set_i16(cp_, 0x1000, 0x8000, 0xf000, 0x4000);
-  open_dialog();
+  ASSERT_NO_FATAL_FAILURE(open_dialog());
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(cp_->dialog)), "Pick a color");
   EXPECT_TRUE(gtk_color_selection_get_has_opacity_control(selection()));
   EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(cp_->dialog)));
@@ -195,7 +195,7 @@ TEST_F(ColorPickerTest, TheDialogSetsAndReturnsTheColour) {
 
 TEST_F(ColorPickerTest, WithoutOpacityOkAlwaysGivesAnOpaqueColour) {
   vorla_color_picker_set_d(cp_, 0.5, 0.5, 0.5, 0.25);
-  open_dialog();
+  ASSERT_NO_FATAL_FAILURE(open_dialog());
   EXPECT_FALSE(gtk_color_selection_get_has_opacity_control(selection()));
   click(GTK_COLOR_SELECTION_DIALOG(cp_->dialog)->ok_button);
   EXPECT_EQ(seen_.count, 1);
@@ -207,7 +207,7 @@ TEST_F(ColorPickerTest, WithoutOpacityOkAlwaysGivesAnOpaqueColour) {
 
 TEST_F(ColorPickerTest, CancelKeepsTheColourAndSaysNothing) {
   vorla_color_picker_set_i8(cp_, 1, 2, 3, 255);
-  open_dialog();
+  ASSERT_NO_FATAL_FAILURE(open_dialog());
   GdkColor chosen = {0, 0xffff, 0xffff, 0xffff};
   gtk_color_selection_set_current_color(selection(), &chosen);
   click(GTK_COLOR_SELECTION_DIALOG(cp_->dialog)->cancel_button);
@@ -220,7 +220,7 @@ TEST_F(ColorPickerTest, CancelKeepsTheColourAndSaysNothing) {
 
 TEST_F(ColorPickerTest, AClickOnAnOpenDialogPutsThePickersColourBack) {
   vorla_color_picker_set_i16(cp_, 0x2000, 0x2000, 0x2000, 0xffff);
-  open_dialog();
+  ASSERT_NO_FATAL_FAILURE(open_dialog());
   GtkWidget *dialog = cp_->dialog;
   GdkColor chosen = {0, 0xffff, 0, 0};
   gtk_color_selection_set_current_color(selection(), &chosen);

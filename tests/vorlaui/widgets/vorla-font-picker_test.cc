@@ -12,7 +12,7 @@
 #include "dialog-test.h"
 #include "font-test.h"
 #include "vorla-stock.h"
-#include "x-test.h"
+#include "x-pointer.h"
 
 using vorla_test::click;
 using vorla_test::process_events;
@@ -126,9 +126,8 @@ TEST_F(FontPickerTest, TheLabelCanBeDrawnInTheFont) {
   vorla_font_picker_fi_set_use_font_in_label(gfp_, TRUE, 20);
   PangoFontDescription *desc = gtk_widget_get_modifier_style(gfp_->font_label)->font_desc;
   ASSERT_NE(desc, nullptr);
-  EXPECT_EQ(pango_font_description_get_family(desc), fontconfig_family("times"));
-  EXPECT_NEAR(pango_font_description_get_size(desc) / double(PANGO_SCALE),
-              20 * 72 / vorla_test::pango_dpi(), 0.05);
+  EXPECT_EQ(fontconfig_family(pango_font_description_get_family(desc)), fontconfig_family("times"));
+  EXPECT_EQ(pango_font_description_get_size(desc), 20 * PANGO_SCALE);  // pixels
   vorla_font_picker_fi_set_use_font_in_label(gfp_, FALSE, 20);
   EXPECT_EQ(gtk_widget_get_modifier_style(gfp_->font_label)->font_desc, nullptr);
 }

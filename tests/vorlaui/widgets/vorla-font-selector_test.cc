@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dialog-test.h"
-#include "x-test.h"
+#include "x-pointer.h"
 
 using vorla_test::process_events;
 

@@ -15,7 +15,7 @@
 #include "font-test.h"
 #include "vorla-color-picker.h"
 #include "vorla-config.h"
-#include "x-test.h"
+#include "x-pointer.h"
 
 using vorla_test::process_events;
 

@@ -1,8 +1,8 @@
-// XLFDs and Pango names across GTK 2's font selection, against the fonts
+// X font names and Pango names across GTK 2's font selection, against the fonts
 // of the test X server: what the dialog shows for an XLFD, and that every
 // name it gives back becomes an XLFD that loads.
 
-#include "vorla-font-names.h"
+#include "vorla-core-font.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ using vorla_test::fontconfig_family;
 using vorla_test::pango_dpi;
 
 TEST(FontNames, AnXlfdBecomesTheSameFontForPango) {
-  PangoFontDescription *desc =
-      vorla::font_description_from_xlfd("-adobe-times-medium-r-normal-*-14-*-*-*-p-*-iso8859-1");
+  PangoFontDescription *desc = vorla::core_font_selection_description(
+      "-adobe-times-medium-r-normal-*-14-*-*-*-p-*-iso8859-1");
   EXPECT_EQ(family_of(desc), fontconfig_family("times"));
   EXPECT_EQ(pango_font_description_get_weight(desc), PANGO_WEIGHT_NORMAL);
   EXPECT_EQ(pango_font_description_get_style(desc), PANGO_STYLE_NORMAL);
@@ -41,7 +41,7 @@ TEST(FontNames, AnXlfdBecomesTheSameFontForPango) {
               0.05);
   pango_font_description_free(desc);
 
-  desc = vorla::font_description_from_xlfd("-*-helvetica-bold-o-normal-*-*-180-*-*-*-*-*-*");
+  desc = vorla::core_font_selection_description("-*-helvetica-bold-o-normal-*-*-180-*-*-*-*-*-*");
   EXPECT_EQ(family_of(desc), fontconfig_family("helvetica"));
   EXPECT_EQ(pango_font_description_get_weight(desc), PANGO_WEIGHT_BOLD);
   EXPECT_EQ(pango_font_description_get_style(desc), PANGO_STYLE_OBLIQUE);
@@ -62,7 +62,7 @@ TEST(FontNames, EveryPangoNameBecomesAnXlfdThatLoads) {
       {"Family Nobody Has 10", nullptr, nullptr, nullptr},
   };
   for (const auto &r : rows) {
-    gchar *xlfd = vorla::xlfd_from_font_name(r.name.c_str());
+    gchar *xlfd = vorla::core_font_from_pango(r.name.c_str());
     ASSERT_NE(xlfd, nullptr);
     EXPECT_TRUE(vorla_test::xlfd_loads(xlfd)) << r.name << " gave " << xlfd;
     std::vector<std::string> f = fields(xlfd);
@@ -77,7 +77,7 @@ TEST(FontNames, EveryPangoNameBecomesAnXlfdThatLoads) {
 }
 
 TEST(FontNames, TheSizeInPixelsFollowsThePoints) {
-  gchar *xlfd = vorla::xlfd_from_font_name("Serif 24");
+  gchar *xlfd = vorla::core_font_from_pango("Serif 24");
   EXPECT_EQ(fields(xlfd)[6], std::to_string(int(24 * pango_dpi() / 72 + 0.5)));
   g_free(xlfd);
 }
@@ -85,7 +85,7 @@ TEST(FontNames, TheSizeInPixelsFollowsThePoints) {
 TEST(FontNames, AHintKeepsTheApplicationsFamily) {
   // Both are Nimbus Roman to fontconfig; the family the XLFD had stays.
   gchar *xlfd =
-      vorla::xlfd_from_font_name(font_name(fontconfig_family("times"), "10").c_str(), "times");
+      vorla::core_font_from_pango(font_name(fontconfig_family("times"), "10").c_str(), "times");
   EXPECT_EQ(fields(xlfd)[1], "times");
   g_free(xlfd);
 }
@@ -130,14 +130,21 @@ TEST_F(FontDialog, AChoiceInTheDialogLoads) {
 TEST(FontNames, ALabelDrawsInTheXlfdsFont) {
   GtkWidget *label = gtk_label_new("Font");
   g_object_ref_sink(label);
-  EXPECT_TRUE(vorla::widget_use_xlfd(label, "-*-courier-bold-r-normal-*-20-*-*-*-*-*-iso8859-1"));
+  EXPECT_TRUE(
+      vorla::widget_use_core_font(label, "-*-courier-bold-r-normal-*-20-*-*-*-*-*-iso8859-1"));
   PangoFontDescription *desc = gtk_widget_get_modifier_style(label)->font_desc;
   ASSERT_NE(desc, nullptr);
-  EXPECT_EQ(family_of(desc), fontconfig_family("courier"));
+  // The font the server loaded: its own family name, its pixel size.
+  EXPECT_EQ(fontconfig_family(family_of(desc).c_str()), fontconfig_family("courier"));
   EXPECT_EQ(pango_font_description_get_weight(desc), PANGO_WEIGHT_BOLD);
-  EXPECT_FALSE(vorla::widget_use_xlfd(label, "-nobody-nothing-*-*-*-*-*-*-*-*-*-*-*-*"));
-  EXPECT_EQ(family_of(gtk_widget_get_modifier_style(label)->font_desc),
+  EXPECT_TRUE(pango_font_description_get_size_is_absolute(desc));
+  EXPECT_EQ(pango_font_description_get_size(desc), 20 * PANGO_SCALE);
+  EXPECT_FALSE(vorla::widget_use_core_font(label, "-nobody-nothing-*-*-*-*-*-*-*-*-*-*-*-*"));
+  EXPECT_EQ(fontconfig_family(family_of(gtk_widget_get_modifier_style(label)->font_desc).c_str()),
             fontconfig_family("courier"));
+  // An alias is the font it stands for.
+  EXPECT_TRUE(vorla::widget_use_core_font(label, "fixed"));
+  EXPECT_GT(pango_font_description_get_size(gtk_widget_get_modifier_style(label)->font_desc), 0);
   g_object_unref(label);
 }
 
