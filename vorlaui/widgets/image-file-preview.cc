@@ -7,6 +7,7 @@
 
 #include "gdk_imlib.h"
 #include "vorla-check.h"
+#include "vorla-file-entry.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-uri-list.h"
@@ -46,6 +47,13 @@ void row_changed(GtkTreeSelection *, GtkWidget *file_list) { update_frame(file_l
 
 void name_changed(GtkWidget *entry, gpointer) { update_frame(entry); }
 
+void give_file(GtkWidget *, GdkDragContext *, GtkSelectionData *selection, guint, guint,
+               GtkWidget *file_entry) {
+  gchar *path = vorla_file_entry_get_full_path(VORLA_FILE_ENTRY(file_entry), TRUE);
+  if (path) set_file_drag_data(selection, path);
+  g_free(path);
+}
+
 }  // namespace
 
 bool is_file_or_link(const gchar *path) {
@@ -78,6 +86,14 @@ void set_file_drag_data(GtkSelectionData *selection, const gchar *path) {
   g_free(uri);
   gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
                          reinterpret_cast<const guchar *>(line.c_str()), gint(line.size() + 1));
+}
+
+void drag_file_of(GtkWidget *widget, GtkWidget *file_entry) {
+  gtk_drag_source_set(widget, GdkModifierType(GDK_BUTTON1_MASK | GDK_BUTTON3_MASK), kUriTargets,
+                      G_N_ELEMENTS(kUriTargets), GDK_ACTION_COPY);
+  // Made a source again at each new image: one handler is enough.
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(give_file), file_entry);
+  gtk_signal_connect(GTK_OBJECT(widget), "drag_data_get", GTK_SIGNAL_FUNC(give_file), file_entry);
 }
 
 void add_selector_preview(GtkWidget *file_selection) {

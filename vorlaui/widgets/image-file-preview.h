@@ -37,6 +37,10 @@ gchar *dropped_file(GdkDragContext *context, GtkSelectionData *selection, guint 
 // CR LF; the length counts the terminating NUL.
 void set_file_drag_data(GtkSelectionData *selection, const gchar *path);
 
+// Makes the widget a drag source (buttons 1 and 3) of the file that the
+// VorlaFileEntry names, when that file exists.
+void drag_file_of(GtkWidget *widget, GtkWidget *file_entry);
+
 // Packs a "Preview" frame at the end of the box that holds the open file
 // selector's file list (once per selector), which shows the selected file
 // scaled to fit 100 pixels. Without such a box it warns and adds nothing.

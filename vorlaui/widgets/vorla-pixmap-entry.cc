@@ -23,7 +23,6 @@ namespace {
 constexpr int kSpacing = 4;
 constexpr int kPreviewSize = 100;
 constexpr guint kRefreshInterval = 1000;  // ms
-constexpr GdkModifierType kDragButtons = GdkModifierType(GDK_BUTTON1_MASK | GDK_BUTTON3_MASK);
 
 GtkVBoxClass *parent_class = nullptr;
 
@@ -45,19 +44,6 @@ std::vector<VorlaPixmapEntry *> &waiting() {
   vorla_return_val_if_fail(VORLA_IS_PIXMAP_ENTRY (pentry), val)
 
 VorlaFileEntry *file_entry(VorlaPixmapEntry *pentry) { return VORLA_FILE_ENTRY(pentry->fentry); }
-
-void drag_data_get(GtkWidget *, GdkDragContext *, GtkSelectionData *selection, guint, guint,
-                   VorlaPixmapEntry *pentry) {
-  gchar *path = vorla_file_entry_get_full_path(file_entry(pentry), TRUE);
-  if (path) vorla_preview::set_file_drag_data(selection, path);
-  g_free(path);
-}
-
-void make_drag_source(GtkWidget *widget, VorlaPixmapEntry *pentry) {
-  gtk_drag_source_set(widget, kDragButtons, vorla_preview::kUriTargets,
-                      G_N_ELEMENTS(vorla_preview::kUriTargets), GDK_ACTION_COPY);
-  gtk_signal_connect(GTK_OBJECT(widget), "drag_data_get", GTK_SIGNAL_FUNC(drag_data_get), pentry);
-}
 
 void show_in_preview(VorlaPixmapEntry *pentry, GtkWidget *child) {
   pentry->preview = child;
@@ -92,8 +78,9 @@ void refresh(VorlaPixmapEntry *pentry) {
     } else {
       remove_preview(pentry);
       show_in_preview(pentry, vorla_pixmap_new_from_imlib(im));
-      if (gtk_widget_get_has_window(pentry->preview)) make_drag_source(pentry->preview, pentry);
-      make_drag_source(pentry->preview->parent, pentry);
+      if (gtk_widget_get_has_window(pentry->preview))
+        vorla_preview::drag_file_of(pentry->preview, pentry->fentry);
+      vorla_preview::drag_file_of(pentry->preview->parent, pentry->fentry);
     }
     g_free(pentry->last_preview);
     pentry->last_preview = path;
