@@ -39,37 +39,6 @@ TedWidgetInfo *record(GtkTed *ted, const char *name) {
   return static_cast<TedWidgetInfo *>(g_hash_table_lookup(ted->widgets, name));
 }
 
-// Runs the action on the top-level window of that title as soon as it is
-// on show, from inside whatever main loop runs then.
-class OnWindow {
- public:
-  OnWindow(const char *title, std::function<void(GtkWidget *)> action)
-      : title_(title), action_(std::move(action)) {
-    source_ = g_timeout_add(10, poll, this);
-  }
-  ~OnWindow() {
-    if (source_) g_source_remove(source_);
-  }
-  OnWindow(const OnWindow &) = delete;
-  OnWindow &operator=(const OnWindow &) = delete;
-  bool ran() const { return ran_; }
-
- private:
-  static gboolean poll(gpointer p) {
-    auto *self = static_cast<OnWindow *>(p);
-    GtkWidget *w = vorla_test::toplevel_titled(self->title_.c_str());
-    if (!w || !vorla_test::is_drawn(w)) return TRUE;
-    self->source_ = 0;
-    self->ran_ = true;
-    self->action_(w);
-    return FALSE;
-  }
-  std::string title_;
-  std::function<void(GtkWidget *)> action_;
-  guint source_ = 0;
-  bool ran_ = false;
-};
-
 // The first widget of the type below the container, depth first.
 GtkWidget *find(GtkWidget *container, GType type, const char *label = nullptr) {
   for (GtkWidget *w : vorla_test::children(container)) {
@@ -87,8 +56,8 @@ GtkWidget *find(GtkWidget *container, GType type, const char *label = nullptr) {
 }
 
 // Answers the edit mode's question with the text and Enter.
-OnWindow *answer(const char *question, const std::string &text) {
-  return new OnWindow(question, [text](GtkWidget *window) {
+vorla_test::OnShow *answer(const char *question, const std::string &text) {
+  return new vorla_test::OnShow(question, [text](GtkWidget *window) {
     GtkWidget *entry = find(window, GTK_TYPE_ENTRY);
     gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
     gtk_widget_activate(entry);
@@ -284,10 +253,10 @@ TEST_F(TedTest, ALayoutMadeInEditModeIsReadBackByAFreshProcess) {
   EXPECT_EQ(info->flags, 4 | 8);
 
   // A frame with a title, then the layout saved.
-  std::unique_ptr<OnWindow> title(answer("Type in frame title:", "Colours"));
+  std::unique_ptr<vorla_test::OnShow> title(answer("Type in frame title:", "Colours"));
   gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "New frame")));
   EXPECT_TRUE(title->ran());
-  std::unique_ptr<OnWindow> file(
+  std::unique_ptr<vorla_test::OnShow> file(
       answer("Output file name (use 'layout' for quickly load/save testing)", layout_));
   gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Save layout")));
   EXPECT_TRUE(file->ran());

@@ -21,6 +21,7 @@
 #include "dialog-test.h"
 #include "x-pointer.h"
 
+using vorla_test::OnShow;
 using vorla_test::process_events;
 
 namespace {
@@ -47,33 +48,6 @@ std::string selected(VorlaFontSelector *fs) {
   g_free(name);
   return s;
 }
-
-// Runs the action on the selector as soon as one is on show, from inside
-// whatever main loop runs then.
-class OnSelector {
- public:
-  explicit OnSelector(std::function<void(VorlaFontSelector *)> action)
-      : action_(std::move(action)) {
-    source_ = g_timeout_add(10, poll, this);
-  }
-  ~OnSelector() {
-    if (source_) g_source_remove(source_);
-  }
-  OnSelector(const OnSelector &) = delete;
-  OnSelector &operator=(const OnSelector &) = delete;
-
- private:
-  static gboolean poll(gpointer p) {
-    auto *self = static_cast<OnSelector *>(p);
-    GtkWidget *w = vorla_test::toplevel_titled("Font Selector");
-    if (!w || !vorla_test::is_drawn(w)) return TRUE;
-    self->source_ = 0;
-    self->action_(VORLA_FONT_SELECTOR(w));
-    return FALSE;
-  }
-  std::function<void(VorlaFontSelector *)> action_;
-  guint source_ = 0;
-};
 
 class FontSelectorTest : public vorla_test::WidgetTest {
  protected:
@@ -186,7 +160,8 @@ TEST_F(FontSelectorTest, ReturnInTheSizeLoadsOrPutsTheNumberBack) {
 }
 
 TEST_F(FontSelectorTest, OkGivesTheChosenName) {
-  OnSelector ok([](VorlaFontSelector *fs) { vorla_test::click(fs->ok_button); });
+  OnShow ok("Font Selector",
+            [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });
   gchar *name = vorla_font_select_with_default("-adobe-courier-bold-r-normal--20-*-*-*-*-*-*-*");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(field(name, 2), "courier");
@@ -200,13 +175,14 @@ TEST_F(FontSelectorTest, OkGivesTheChosenName) {
 
 TEST_F(FontSelectorTest, CancelAndClosingGiveNothing) {
   {
-    OnSelector cancel([](VorlaFontSelector *fs) { vorla_test::click(fs->cancel_button); });
+    OnShow cancel("Font Selector",
+                  [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->cancel_button); });
     EXPECT_EQ(vorla_font_select(), nullptr);
   }
   {
-    OnSelector close([](VorlaFontSelector *fs) {
+    OnShow close("Font Selector", [](GtkWidget *w) {
       GdkEvent *event = gdk_event_new(GDK_DELETE);
-      event->any.window = GDK_WINDOW(g_object_ref(GTK_WIDGET(fs)->window));
+      event->any.window = GDK_WINDOW(g_object_ref(w->window));
       gtk_main_do_event(event);
       gdk_event_free(event);
     });
@@ -216,7 +192,8 @@ TEST_F(FontSelectorTest, CancelAndClosingGiveNothing) {
 
 TEST_F(FontSelectorTest, ADefaultOfAnUnknownFamilyKeepsTheFirst) {
   std::string first = klass_->families[0]->family;
-  OnSelector ok([](VorlaFontSelector *fs) { vorla_test::click(fs->ok_button); });
+  OnShow ok("Font Selector",
+            [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });
   gchar *name = vorla_font_select_with_default("-nobody-nofamily-*-*-*-*-*-*-*-*-*-*-*-*");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(field(name, 2), first);
