@@ -8,6 +8,7 @@
 #include "vorla-files.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
+#include "vorla-mime.h"
 #include "vorla-paper.h"
 #include "vorla-score.h"
 #include "vorla-uri-list.h"
