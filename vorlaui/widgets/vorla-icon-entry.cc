@@ -4,11 +4,19 @@
 
 #include "vorla-icon-entry.h"
 
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "gdk_imlib.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-dialog.h"
 #include "vorla-files.h"
 #include "vorla-i18n.h"
+#include "vorla-icon-list.h"
+#include "vorla-icon-sel.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
 #include "widgets/image-file-preview.h"
@@ -18,6 +26,7 @@ namespace {
 constexpr int kSpacing = 4;
 constexpr int kButtonSize = 60;
 constexpr int kIconSize = 48;
+enum { kOkButton = 0, kCancelButton = 1 };
 
 GtkVBoxClass *parent_class = nullptr;
 
@@ -83,16 +92,155 @@ void drop_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectio
   g_free(name);
 }
 
-void text_activated(GtkWidget *, VorlaIconEntry *ientry) {
-  CHECK_IENTRY(ientry);
-  refresh(ientry);
-  if (ientry->pick_dialog) gtk_widget_hide(ientry->pick_dialog);
+// The pick dialog's icon selection, once there is one.
+VorlaIconSelection *icon_selection(VorlaIconEntry *ientry) {
+  return static_cast<VorlaIconSelection *>(gtk_object_get_user_data(GTK_OBJECT(ientry)));
 }
 
+bool is_directory(const gchar *path) { return path && g_file_test(path, G_FILE_TEST_IS_DIR); }
+
+// Enter: a directory fills the icon selection, a file is previewed.
+void text_activated(GtkWidget *, VorlaIconEntry *ientry) {
+  CHECK_IENTRY(ientry);
+  gchar *path = vorla_file_entry_get_full_path(file_entry(ientry), FALSE);
+  if (is_directory(path)) {
+    if (VorlaIconSelection *gis = icon_selection(ientry)) {
+      vorla_icon_selection_clear(gis, TRUE);
+      vorla_icon_selection_add_directory(gis, path);
+      if (gis->file_list) vorla_icon_selection_show_icons(gis);
+    }
+  } else {
+    refresh(ientry);
+    if (ientry->pick_dialog) gtk_widget_hide(ientry->pick_dialog);
+  }
+  g_free(path);
+}
+
+// The file entry's default directory, or the current one.
+std::string default_directory(VorlaIconEntry *ientry) {
+  if (file_entry(ientry)->default_path) return file_entry(ientry)->default_path;
+  gchar *cwd = g_get_current_dir();
+  std::string dir = cwd;
+  g_free(cwd);
+  return dir;
+}
+
+// The directory the pick dialog shows: the entry's, or its file's, or
+// the default one. Empty when none of them is a directory.
+std::string pick_directory(VorlaIconEntry *ientry) {
+  gchar *full = vorla_file_entry_get_full_path(file_entry(ientry), FALSE);
+  std::string p;
+  if (full) {
+    p = full;
+  } else {
+    p = default_directory(ientry);
+    gtk_entry_set_text(text_entry(ientry), p.c_str());
+  }
+  g_free(full);
+  if (!is_directory(p.c_str())) {
+    gchar *parent = g_path_get_dirname(p.c_str());
+    p = is_directory(parent) ? parent : default_directory(ientry);
+    g_free(parent);
+  }
+  return is_directory(p.c_str()) ? p : std::string();
+}
+
+void pick_clicked(VorlaDialog *, gint button, VorlaIconEntry *ientry) {
+  VorlaIconSelection *gis = icon_selection(ientry);
+  if (!gis) return;
+  vorla_icon_selection_stop_loading(gis);
+  if (button != kOkButton) return;
+  if (const gchar *icon = vorla_icon_selection_get_icon(gis, TRUE)) {
+    gtk_entry_set_text(text_entry(ientry), icon);
+    refresh(ientry);
+  }
+}
+
+void icon_selected(VorlaIconList *, gint, GdkEvent *event, VorlaIconEntry *ientry) {
+  VorlaIconSelection *gis = icon_selection(ientry);
+  const gchar *icon = gis ? vorla_icon_selection_get_icon(gis, TRUE) : nullptr;
+  if (!icon) return;
+  gtk_entry_set_text(text_entry(ientry), icon);
+  if (event && event->type == GDK_2BUTTON_PRESS && event->button.button == 1) {
+    vorla_icon_selection_stop_loading(gis);
+    refresh(ientry);
+    gtk_widget_hide(ientry->pick_dialog);
+  }
+}
+
+// The file entry only visits the dialog: it leaves before the dialog goes.
+void release_file_entry(VorlaIconEntry *ientry) {
+  if (ientry->fentry && ientry->fentry->parent)
+    gtk_container_remove(GTK_CONTAINER(ientry->fentry->parent), ientry->fentry);
+}
+
+void pick_dialog_destroyed(GtkWidget *dialog, VorlaIconEntry *ientry) {
+  if (ientry->fentry && gtk_widget_get_toplevel(ientry->fentry) == dialog)
+    release_file_entry(ientry);
+  VorlaIconSelection *gis = icon_selection(ientry);
+  if (gis && gtk_widget_get_toplevel(GTK_WIDGET(gis)) == dialog)
+    gtk_object_set_user_data(GTK_OBJECT(ientry), nullptr);
+  if (ientry->pick_dialog == dialog) ientry->pick_dialog = nullptr;
+}
+
+void open_pick_dialog(VorlaIconEntry *ientry, const std::string &dir) {
+  auto *fentry = file_entry(ientry);
+  ientry->pick_dialog =
+      vorla_dialog_new(fentry->browse_dialog_title, "Button_Ok", "Button_Cancel", NULL);
+  VorlaDialog *dialog = VORLA_DIALOG(ientry->pick_dialog);
+  GtkWidget *toplevel = gtk_widget_get_toplevel(ientry->pickbutton);
+  if (GTK_IS_WINDOW(toplevel) && gtk_window_get_modal(GTK_WINDOW(toplevel))) {
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    vorla_dialog_set_parent(dialog, GTK_WINDOW(toplevel));
+  }
+  vorla_dialog_close_hides(dialog, TRUE);
+  vorla_dialog_set_close(dialog, TRUE);
+  gtk_window_set_policy(GTK_WINDOW(dialog), TRUE, TRUE, TRUE);
+  gtk_signal_connect(GTK_OBJECT(dialog), "destroy", GTK_SIGNAL_FUNC(pick_dialog_destroyed), ientry);
+
+  auto *gis = VORLA_ICON_SELECTION(vorla_icon_selection_new());
+  vorla_icon_selection_add_directory(gis, dir.c_str());
+  gtk_box_pack_start(GTK_BOX(dialog->vbox), ientry->fentry, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dialog->vbox), GTK_WIDGET(gis), TRUE, TRUE, 0);
+  gtk_object_set_user_data(GTK_OBJECT(ientry), gis);
+  gtk_signal_connect(GTK_OBJECT(dialog), "clicked", GTK_SIGNAL_FUNC(pick_clicked), ientry);
+  gtk_signal_connect_after(GTK_OBJECT(gis->gil), "select_icon", GTK_SIGNAL_FUNC(icon_selected),
+                           ientry);
+  gtk_widget_show_all(GTK_WIDGET(dialog));
+  vorla_icon_selection_show_icons(gis);
+  // The dialog may have gone while the icons were loading.
+  if (ientry->pick_dialog != GTK_WIDGET(dialog)) return;
+  if (gchar *current = vorla_icon_entry_get_filename(ientry)) {
+    gchar *base = g_path_get_basename(current);
+    vorla_icon_selection_select_icon(gis, base);
+    g_free(base);
+    g_free(current);
+  }
+}
+
+// The pick dialog: made for the directory, or shown again when it shows
+// that directory already.
 void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) {
   vorla_return_if_fail(b != NULL);
   vorla_return_if_fail(GTK_IS_BUTTON (b));
   CHECK_IENTRY(ientry);
+  std::string dir = pick_directory(ientry);
+  if (dir.empty()) {
+    vorla_check_failed("g_file_test (p,G_FILE_TEST_ISDIR)");
+    return;
+  }
+  if (ientry->pick_dialog && ientry->pick_dialog_dir && dir == ientry->pick_dialog_dir) {
+    gtk_widget_show(ientry->pick_dialog);
+    if (VorlaIconSelection *gis = icon_selection(ientry)) vorla_icon_selection_show_icons(gis);
+    return;
+  }
+  if (ientry->pick_dialog) {
+    release_file_entry(ientry);
+    vorla::clear(ientry->pick_dialog, gtk_widget_destroy);
+  }
+  g_free(ientry->pick_dialog_dir);
+  ientry->pick_dialog_dir = g_strdup(dir.c_str());
+  open_pick_dialog(ientry, dir);
 }
 
 // After the file entry has opened its selector.
@@ -101,6 +249,7 @@ void browse_clicked(VorlaFileEntry *fentry, VorlaIconEntry *) {
 }
 
 void destroyed(GtkWidget *, VorlaIconEntry *ientry) {
+  release_file_entry(ientry);
   vorla::clear(ientry->fentry, g_object_unref);
   vorla::clear(ientry->pick_dialog, gtk_widget_destroy);
   vorla::clear(ientry->pick_dialog_dir, g_free);

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "dialog-test.h"
 #include "image-files.h"
+#include "vorla-icon-list.h"
+#include "vorla-icon-sel.h"
 #include "vorla-pixmap.h"
 #include "vorla-uri-list.h"
 #include "x-drag.h"
@@ -153,6 +157,136 @@ TEST_F(IconEntryTest, AHistoryIdBringsBackEarlierEntries) {
   make("icons");
   VorlaEntry *gentry = VORLA_ENTRY(vorla_icon_entry_vorla_entry(ientry_));
   EXPECT_EQ(g_list_length(gentry->items), 1u);
+}
+
+// --- The pick dialog ------------------------------------------------------
+
+class PickDialogTest : public IconEntryTest {
+ protected:
+  void SetUp() override {
+    IconEntryTest::SetUp();
+    other_ = home_.path() + "/other";
+    g_mkdir_with_parents(other_.c_str(), 0755);
+    ASSERT_TRUE(vorla_test::write_png(other_ + "/elsewhere.png", 16, 16));
+    make();
+  }
+  // Clicks the button and waits for the dialog.
+  void pick() {
+    vorla_test::click(ientry_->pickbutton);
+    ASSERT_NE(ientry_->pick_dialog, nullptr);
+    ASSERT_TRUE(vorla_test::wait_drawn(ientry_->pick_dialog));
+  }
+  VorlaIconSelection *selection() {
+    return static_cast<VorlaIconSelection *>(gtk_object_get_user_data(GTK_OBJECT(ientry_)));
+  }
+  VorlaIconList *icons() { return VORLA_ICON_LIST(selection()->gil); }
+  // The index of the icon of the file in the icon list.
+  int icon_of(const std::string &file) {
+    for (int i = 0; i < icons()->icons; ++i)
+      if (static_cast<const char *>(vorla_icon_list_get_icon_data(icons(), i)) == file) return i;
+    return -1;
+  }
+  std::string other_;
+};
+
+TEST_F(PickDialogTest, TheDialogShowsTheImagesOfTheIconsDirectory) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  pick();
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ientry_->pick_dialog)), "Choose an icon");
+  EXPECT_EQ(std::string(ientry_->pick_dialog_dir), dir_);
+  ASSERT_NE(selection(), nullptr);
+  EXPECT_EQ(icons()->icons, 3);  // the three images, not the text file
+  EXPECT_EQ(gtk_widget_get_toplevel(ientry_->fentry), ientry_->pick_dialog);
+  // The icon on show is the one selected.
+  ASSERT_NE(icons()->selection, nullptr);
+  EXPECT_EQ(GPOINTER_TO_INT(icons()->selection->data), icon_of(dir_ + "/small.png"));
+}
+
+TEST_F(PickDialogTest, OkTakesTheSelectedIcon) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  pick();
+  vorla_icon_list_select_icon(icons(), icon_of(dir_ + "/wide.png"));
+  EXPECT_EQ(text(), dir_ + "/wide.png");              // the text follows the selection
+  EXPECT_EQ(vorla_test::size_of(child()).width, 20);  // the preview waits for OK
+  vorla_test::click(vorla_test::nth_button(ientry_->pick_dialog, 0));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(ientry_->pick_dialog));
+  EXPECT_EQ(vorla_test::size_of(child()).width, 48);
+  gchar *name = vorla_icon_entry_get_filename(ientry_);
+  EXPECT_EQ(name, dir_ + "/wide.png");
+  g_free(name);
+}
+
+TEST_F(PickDialogTest, ADoubleClickTakesTheIconAndCloses) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  pick();
+  // The list's own handling of a double click on the icon.
+  vorla_icon_list_unselect_all(icons(), nullptr, nullptr);
+  GdkEvent *event = gdk_event_new(GDK_2BUTTON_PRESS);
+  event->button.button = 1;
+  g_signal_emit_by_name(icons(), "select_icon", icon_of(dir_ + "/wide.png"), event);
+  gdk_event_free(event);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(ientry_->pick_dialog));
+  EXPECT_TRUE(VORLA_IS_PIXMAP(child()));
+  EXPECT_EQ(text(), dir_ + "/wide.png");
+}
+
+TEST_F(PickDialogTest, CancelKeepsTheIcon) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  pick();
+  vorla_test::click(vorla_test::nth_button(ientry_->pick_dialog, 1));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(ientry_->pick_dialog));
+  gchar *name = vorla_icon_entry_get_filename(ientry_);
+  EXPECT_EQ(name, dir_ + "/small.png");
+  g_free(name);
+}
+
+TEST_F(PickDialogTest, TheDialogIsKeptForItsDirectory) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  pick();
+  GtkWidget *first = ientry_->pick_dialog;
+  vorla_test::click(vorla_test::nth_button(first, 1));
+  pick();
+  EXPECT_EQ(ientry_->pick_dialog, first);
+  vorla_test::click(vorla_test::nth_button(first, 1));
+  // Another directory: a new dialog, and the file entry moves into it.
+  g_object_add_weak_pointer(G_OBJECT(first), reinterpret_cast<gpointer *>(&first));
+  vorla_icon_entry_set_icon(ientry_, (other_ + "/elsewhere.png").c_str());
+  pick();
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(std::string(ientry_->pick_dialog_dir), other_);
+  EXPECT_EQ(icons()->icons, 1);
+  EXPECT_EQ(gtk_widget_get_toplevel(ientry_->fentry), ientry_->pick_dialog);
+}
+
+TEST_F(PickDialogTest, EnterOnADirectoryFillsTheSelection) {
+  pick();
+  gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), other_.c_str());
+  gtk_widget_activate(vorla_icon_entry_gtk_entry(ientry_));
+  EXPECT_EQ(icons()->icons, 1);
+  EXPECT_GE(icon_of(other_ + "/elsewhere.png"), 0);
+}
+
+TEST_F(PickDialogTest, NoDirectoryToShowOpensNoDialog) {
+  // The default directory went after it was set.
+  std::string gone = home_.path() + "/gone";
+  g_mkdir_with_parents(gone.c_str(), 0755);
+  vorla_file_entry_set_default_path(VORLA_FILE_ENTRY(ientry_->fentry), gone.c_str());
+  rmdir(gone.c_str());
+  gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), "/nowhere/icon.png");
+  vorla_test::LogCapture log;
+  gtk_button_clicked(GTK_BUTTON(ientry_->pickbutton));
+  EXPECT_TRUE(log.contains("assertion `g_file_test (p,G_FILE_TEST_ISDIR)' failed."));
+  EXPECT_EQ(ientry_->pick_dialog, nullptr);
+}
+
+TEST_F(PickDialogTest, TheDialogGoesWithTheEntry) {
+  pick();
+  GtkWidget *dialog = ientry_->pick_dialog;
+  g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  EXPECT_EQ(dialog, nullptr);
 }
 
 }  // namespace
