@@ -4,7 +4,9 @@
 #define VORLA_TEST_SUPPORT_H
 
 #include <glib.h>
+#include <locale.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -81,6 +83,14 @@ class ScopedEnv {
   std::string name_, old_;
   bool had_ = false;
 };
+
+// The C locale and UTC for the rest of the process: dates and times are
+// written and read the same on every machine.
+inline void use_c_locale_and_utc() {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  setlocale(LC_ALL, "C");
+}
 
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);

@@ -5,7 +5,6 @@
 #include "vorla-dateedit.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <time.h>
 
 #include <string>
@@ -43,11 +42,7 @@ std::vector<GtkWidget *> items_of(GtkWidget *menu) {
 
 class DateEditTest : public vorla_test::WidgetTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    setlocale(LC_ALL, "C");
-  }
+  static void SetUpTestSuite() { vorla_test::use_c_locale_and_utc(); }
   void TearDown() override {
     if (window_) gtk_widget_destroy(window_);
     process_events();
