@@ -81,6 +81,14 @@ struct Settings {
 
 Settings settings;
 GList *property_pages = nullptr;
+// Property objects are never freed: the demo keeps every one it makes.
+GList *made_objects = nullptr;
+
+VorlaPropertyObject *new_object(VorlaPropertyDescriptor *d, gpointer data) {
+  VorlaPropertyObject *object = vorla_property_object_new(d, data);
+  made_objects = g_list_prepend(made_objects, object);
+  return object;
+}
 GtkWidget *settings_note = nullptr;
 
 void show_settings() {
@@ -160,7 +168,7 @@ void open_properties(GtkWidget *, gpointer) {
   d.init_func = settings_page;
   d.changed_func = page_changed;
   d.user_data = box;
-  VorlaPropertyObject *object = vorla_property_object_new(&d, &settings);
+  VorlaPropertyObject *object = new_object(&d, &settings);
   property_pages = g_list_append(nullptr, object);
   vorla_property_object_register(VORLA_PROPERTY_BOX(box), object);
   vorla_property_object_list_walk(property_pages, VORLA_PROPERTY_ACTION_LOAD_TEMP);
@@ -174,7 +182,7 @@ GtkWidget *settings_frame() {
   VorlaPropertyDescriptor d = {};
   d.load_func = load_settings;
   d.save_func = save_settings;
-  vorla_property_object_new(&d, nullptr);  // loads the settings
+  new_object(&d, nullptr);  // loads the settings
   settings_note = demo_note("");
   show_settings();
   GtkWidget *open = gtk_button_new_with_label("Settings...");

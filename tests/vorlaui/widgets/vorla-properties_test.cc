@@ -24,6 +24,19 @@ namespace {
 // What the callbacks saw, in order.
 std::vector<std::string> calls;
 
+// Property objects are never freed: the tests keep every one they make,
+// as an application keeps its pages.
+std::vector<VorlaPropertyObject *> &kept() {
+  static auto *objects = new std::vector<VorlaPropertyObject *>;
+  return *objects;
+}
+
+VorlaPropertyObject *new_object(VorlaPropertyDescriptor *d, gpointer data) {
+  VorlaPropertyObject *o = vorla_property_object_new(d, data);
+  kept().push_back(o);
+  return o;
+}
+
 struct Counter {
   int value;
   int spare[3];
@@ -60,20 +73,20 @@ TEST_F(PropertiesTest, ANewObjectLoadsOverAZeroFilledBlock) {
     auto *c = static_cast<Counter *>(o->prop_data);
     calls.push_back("load saw " + std::to_string(c->value + c->spare[0] + c->spare[2]));
   };
-  VorlaPropertyObject *o = vorla_property_object_new(&d, nullptr);
+  VorlaPropertyObject *o = new_object(&d, nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"load saw 0"}));
   d.label = "changed afterwards";  // the object has its own copy
   EXPECT_STREQ(o->descriptor->label, "General");
   EXPECT_EQ(o->temp_data, nullptr);
   Counter mine = {7, {}};
-  VorlaPropertyObject *over_mine = vorla_property_object_new(&d, &mine);
+  VorlaPropertyObject *over_mine = new_object(&d, &mine);
   EXPECT_EQ(over_mine->prop_data, &mine);
 }
 
 TEST_F(PropertiesTest, TheTemporaryCopyComesAndGoes) {
   VorlaPropertyDescriptor d = noting("Page");
   Counter data = {1, {}};
-  VorlaPropertyObject *o = vorla_property_object_new(&d, &data);
+  VorlaPropertyObject *o = new_object(&d, &data);
   calls.clear();
   vorla_property_object_discard_temp(o);  // none yet: nothing runs
   EXPECT_TRUE(calls.empty());
@@ -87,7 +100,7 @@ TEST_F(PropertiesTest, TheTemporaryCopyComesAndGoes) {
   EXPECT_NE(o->temp_data, nullptr);
 
   d.save_temp_func = [](VorlaPropertyObject *) -> gboolean { return FALSE; };
-  VorlaPropertyObject *keeps = vorla_property_object_new(&d, &data);
+  VorlaPropertyObject *keeps = new_object(&d, &data);
   vorla_property_object_load_temp(keeps);
   static_cast<Counter *>(keeps->temp_data)->value = 9;
   vorla_property_object_save_temp(keeps);
@@ -99,7 +112,7 @@ TEST_F(PropertiesTest, TheTemporaryCopyComesAndGoes) {
 TEST_F(PropertiesTest, SaveSyncsTheStoreEvenWithoutASaveFunction) {
   VorlaPropertyDescriptor d = {};
   d.size = sizeof(Counter);
-  VorlaPropertyObject *o = vorla_property_object_new(&d, nullptr);
+  VorlaPropertyObject *o = new_object(&d, nullptr);
   vorla_config_set_string("/props-test/Window/title", "unsynced");
   vorla_property_object_save(o);
   EXPECT_NE(vorla_test::read_file(home_.config_file("props-test")).find("title=unsynced"),
@@ -108,10 +121,10 @@ TEST_F(PropertiesTest, SaveSyncsTheStoreEvenWithoutASaveFunction) {
 
 TEST_F(PropertiesTest, AListWalkVisitsEachObjectThenItsSubObjects) {
   VorlaPropertyDescriptor a = noting("A"), b = noting("B"), s1 = noting("S1"), s2 = noting("S2");
-  VorlaPropertyObject *oa = vorla_property_object_new(&a, nullptr);
-  VorlaPropertyObject *ob = vorla_property_object_new(&b, nullptr);
-  oa->subobjects = g_list_append(oa->subobjects, vorla_property_object_new(&s1, nullptr));
-  oa->subobjects = g_list_append(oa->subobjects, vorla_property_object_new(&s2, nullptr));
+  VorlaPropertyObject *oa = new_object(&a, nullptr);
+  VorlaPropertyObject *ob = new_object(&b, nullptr);
+  oa->subobjects = g_list_append(oa->subobjects, new_object(&s1, nullptr));
+  oa->subobjects = g_list_append(oa->subobjects, new_object(&s2, nullptr));
   GList *list = g_list_append(g_list_append(nullptr, oa), ob);
   calls.clear();
   vorla_property_object_list_walk(list, VORLA_PROPERTY_ACTION_APPLY);
@@ -143,7 +156,7 @@ class RegisterTest : public PropertiesTest {
 TEST_F(RegisterTest, APageIsBuiltAndAppendedWithItsTab) {
   VorlaPropertyDescriptor d = noting("Colours");
   d.init_func = [](VorlaPropertyObject *) { return gtk_label_new("the page"); };
-  VorlaPropertyObject *o = vorla_property_object_new(&d, nullptr);
+  VorlaPropertyObject *o = new_object(&d, nullptr);
   vorla_property_object_register(box_, o);
   ASSERT_EQ(pages(), 1);
   ASSERT_NE(o->label, nullptr);
@@ -153,7 +166,7 @@ TEST_F(RegisterTest, APageIsBuiltAndAppendedWithItsTab) {
   // The library keeps a reference of its own on the tab.
   EXPECT_EQ(G_OBJECT(o->label)->ref_count, 2u);
 
-  VorlaPropertyObject *own = vorla_property_object_new(&d, nullptr);
+  VorlaPropertyObject *own = new_object(&d, nullptr);
   own->label = gtk_label_new("My tab");
   vorla_property_object_register(box_, own);
   ASSERT_EQ(pages(), 2);
@@ -164,7 +177,7 @@ TEST_F(RegisterTest, APageIsBuiltAndAppendedWithItsTab) {
 
 TEST_F(RegisterTest, ChecksRefuseAnObjectWithoutAPage) {
   VorlaPropertyDescriptor d = noting("No page");
-  VorlaPropertyObject *o = vorla_property_object_new(&d, nullptr);
+  VorlaPropertyObject *o = new_object(&d, nullptr);
   vorla_test::LogCapture log;
   vorla_property_object_register(box_, o);
   vorla_property_object_register(box_, nullptr);
@@ -193,7 +206,7 @@ class ColorEntryTest : public PropertiesTest {
  protected:
   GtkWidget *entry(int n, int columns, gint *positions) {
     VorlaPropertyDescriptor d = noting("Colours");
-    object_ = vorla_property_object_new(&d, nullptr);
+    object_ = new_object(&d, nullptr);
     frame_ =
         vorla_property_entry_colors(object_, "Palette", n, columns, positions, colors_, texts_);
     g_object_ref_sink(frame_);
@@ -290,7 +303,7 @@ class FontEntryTest : public PropertiesTest {
     font_name_ = g_strdup(kFixed);
     font_ = gdk_font_load(kFixed);
     VorlaPropertyDescriptor d = noting("Fonts");
-    object_ = vorla_property_object_new(&d, nullptr);
+    object_ = new_object(&d, nullptr);
     table_ = vorla_property_entry_font(object_, "Text font", &font_name_, &font_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_container_add(GTK_CONTAINER(window_), table_);
@@ -470,7 +483,7 @@ TEST_F(RegisterTest, APageLoadsEditsAppliesAndSaves) {
   d.load_func = load_settings;
   d.save_func = save_settings;
   d.apply_func = [](VorlaPropertyObject *) { calls.push_back("apply"); };
-  VorlaPropertyObject *o = vorla_property_object_new(&d, &settings.lines);
+  VorlaPropertyObject *o = new_object(&d, &settings.lines);
   EXPECT_STREQ(settings.font_name, kFixed);
   EXPECT_EQ(settings.lines, 40);
   vorla_property_object_register(box_, o);
