@@ -105,9 +105,9 @@ void load_settings(VorlaPropertyObject *) {
   const char *keys[] = {"/vorla-demo/Settings/text=#000000", "/vorla-demo/Settings/paper=#ffffff",
                         "/vorla-demo/Settings/links=#2050c0"};
   for (int i = 0; i < 3; ++i) {
-    gchar *spec = vorla_config_get_string(keys[i]);
-    gdk_color_parse(spec, &settings.colors[i]);
-    g_free(spec);
+    gchar *colour = vorla_config_get_string(keys[i]);
+    gdk_color_parse(colour, &settings.colors[i]);
+    g_free(colour);
   }
 }
 
@@ -116,10 +116,10 @@ void save_settings(VorlaPropertyObject *) {
   const char *keys[] = {"/vorla-demo/Settings/text", "/vorla-demo/Settings/paper",
                         "/vorla-demo/Settings/links"};
   for (int i = 0; i < 3; ++i) {
-    gchar *spec = g_strdup_printf("#%02x%02x%02x", settings.colors[i].red >> 8,
-                                  settings.colors[i].green >> 8, settings.colors[i].blue >> 8);
-    vorla_config_set_string(keys[i], spec);
-    g_free(spec);
+    gchar *colour = g_strdup_printf("#%02x%02x%02x", settings.colors[i].red >> 8,
+                                    settings.colors[i].green >> 8, settings.colors[i].blue >> 8);
+    vorla_config_set_string(keys[i], colour);
+    g_free(colour);
   }
 }
 
