@@ -4,8 +4,10 @@
 
 #include "vorla-config.h"
 #include "vorla-events.h"
+#include "vorla-exec.h"
 #include "vorla-files.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
+#include "vorla-magic.h"
 
 #endif
