@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "orb-peers.h"
+#include "peer-display.h"
 #include "test-support.h"
 
 namespace {
@@ -60,13 +61,8 @@ struct Browser {
 class MozRemote : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(x_.name().empty()) << "Xvfb did not start";
-    display_ = XOpenDisplay(x_.name().c_str());
-    ASSERT_NE(display_, nullptr);
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
+    ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
+    display_ = x_.display();
   }
 
   std::vector<std::string> env() const {
@@ -114,7 +110,7 @@ class MozRemote : public ::testing::Test {
     return type != None;
   }
 
-  vorla_test::XServer x_;
+  vorla_test::PeerDisplay x_;
   vorla_test::ScratchDir home_;
   Display *display_ = nullptr;
 };

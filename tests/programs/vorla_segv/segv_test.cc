@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "orb-peers.h"
+#include "peer-display.h"
 
 namespace {
 
@@ -26,13 +27,8 @@ using vorla_test::exited_with;
 class Segv : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(x_.name().empty()) << "Xvfb did not start";
-    display_ = XOpenDisplay(x_.name().c_str());
-    ASSERT_NE(display_, nullptr);
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
+    ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
+    display_ = x_.display();
   }
 
   std::unique_ptr<Child> start(const std::vector<std::string> &args = {"editor", "4096"}) {
@@ -88,7 +84,7 @@ class Segv : public ::testing::Test {
     key("space");
   }
 
-  vorla_test::XServer x_;
+  vorla_test::PeerDisplay x_;
   vorla_test::ScratchDir home_;
   Display *display_ = nullptr;
 };
