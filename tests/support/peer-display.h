@@ -15,7 +15,8 @@ namespace vorla_test {
 
 class PeerDisplay {
  public:
-  PeerDisplay() {
+  // The screen is large enough for the programs' main windows.
+  PeerDisplay() : server_("1024x768x24") {
     if (server_.name().empty()) return;
     display_ = XOpenDisplay(server_.name().c_str());
     if (display_) XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
