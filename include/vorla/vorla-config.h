@@ -8,9 +8,13 @@
  *   [Section]
  *   Key=value
  *
- * Changes are kept in memory until vorla_config_sync or
- * vorla_config_sync_file writes them; a sync merges them with what another
- * process may have written to the same file meanwhile. */
+ * Values, keys and section names may hold bytes that are not UTF-8: they
+ * are written escaped and read back as they were. Changes are kept in
+ * memory until vorla_config_sync or vorla_config_sync_file writes them; a
+ * sync merges them with what another process may have written to the same
+ * file meanwhile and replaces the file durably (a file that is a symbolic
+ * link stays one: the file it names is replaced). A file that is no regular
+ * file or is larger than 64 MB is not read and never replaced. */
 #ifndef VORLA_CONFIG_H
 #define VORLA_CONFIG_H
 
@@ -29,6 +33,7 @@ VORLA_EXPORT gint vorla_config_get_int_with_default(const char *path, gboolean *
 VORLA_EXPORT gboolean vorla_config_get_bool(const char *path);
 VORLA_EXPORT gboolean vorla_config_get_bool_with_default(const char *path, gboolean *def);
 
+/* value must not be NULL. */
 VORLA_EXPORT void vorla_config_set_string(const char *path, const char *value);
 VORLA_EXPORT void vorla_config_set_int(const char *path, gint value);
 VORLA_EXPORT void vorla_config_set_bool(const char *path, gboolean value);

@@ -9,5 +9,7 @@
 #include "vorla-help.h"
 #include "vorla-lib.h"
 #include "vorla-magic.h"
+#include "vorla-mime.h"
+#include "vorla-score.h"
 
 #endif

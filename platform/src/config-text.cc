@@ -1,47 +1,130 @@
 #include "config-text.h"
 
 #include <glib.h>
-
-#include <cstring>
+#include <string.h>
 
 namespace vorla::config {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trim_blanks(const std::string &s) {
+std::string_view trim_blanks(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && is_blank(s[b])) ++b;
   while (e > b && is_blank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
-std::string escape(const std::string &s, const char *specials) {
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    switch (c) {
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      default: break;
-    }
-    if (c == ' ' && (i == 0 || i + 1 == s.size())) {
-      out += "\\s";
+// What escaping does with each byte: nothing, a backslash form in every
+// text, a backslash form in names only, or a look at the UTF-8 sequence
+// the byte starts.
+enum ByteClass : unsigned char { kPlain, kEscaped, kEscapedInNames, kHigh };
+
+struct ByteTable {
+  ByteClass of[256];
+  constexpr ByteTable() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = c >= 0x80 ? kHigh : kPlain;
+    for (unsigned char c : {'\\', '\n', '\r', '\t', '\0'}) of[c] = kEscaped;
+    for (unsigned char c : {'=', '[', ']', '#', ';'}) of[c] = kEscapedInNames;
+  }
+};
+constexpr ByteTable kBytes;
+
+// The length of the valid UTF-8 sequence at s[i], or 0 when the byte does
+// not start one (the same judgement g_utf8_validate makes).
+size_t utf8_length(std::string_view s, size_t i) {
+  size_t len = static_cast<unsigned char>(g_utf8_skip[static_cast<unsigned char>(s[i])]);
+  if (len < 2 || len > 4 || i + len > s.size()) return 0;
+  return g_utf8_validate(s.data() + i, static_cast<gssize>(len), nullptr) ? len : 0;
+}
+
+void append_escaped(std::string *out, std::string_view s, bool name) {
+  const size_t n = s.size();
+  size_t run = 0;  // start of the bytes not yet copied
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const ByteClass cls = kBytes.of[c];
+    if (cls == kPlain && !(c == ' ' && (i == 0 || i + 1 == n))) {
+      ++i;
       continue;
     }
-    if (specials && c != '\0' && std::char_traits<char>::find(specials, strlen(specials), c)) {
-      out += '\\';
+    if (cls == kHigh) {
+      if (size_t len = utf8_length(s, i)) {
+        i += len;
+        continue;
+      }
+    } else if (cls == kEscapedInNames && !name) {
+      ++i;
+      continue;
     }
-    out += c;
+    out->append(s.data() + run, i - run);
+    switch (c) {
+      case '\\': out->append("\\\\"); break;
+      case '\n': out->append("\\n"); break;
+      case '\r': out->append("\\r"); break;
+      case '\t': out->append("\\t"); break;
+      case ' ': out->append("\\s"); break;
+      default:
+        if (cls == kEscapedInNames) {
+          out->push_back('\\');
+          out->push_back(static_cast<char>(c));
+        } else {
+          static const char hex[] = "0123456789ABCDEF";
+          const char form[4] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+          out->append(form, 4);
+        }
+        break;
+    }
+    run = ++i;
+  }
+  out->append(s.data() + run, n - run);
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string unescape(std::string_view s) {
+  const char *slash = static_cast<const char *>(memchr(s.data(), '\\', s.size()));
+  if (!slash) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t i = static_cast<size_t>(slash - s.data());
+  out.append(s.data(), i);
+  for (; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char c = s[++i];
+    switch (c) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 's': out += ' '; break;
+      case 'x': {
+        int hi = i + 2 < s.size() ? hex_digit(s[i + 1]) : -1;
+        int lo = hi >= 0 ? hex_digit(s[i + 2]) : -1;
+        if (lo >= 0) {
+          out += static_cast<char>(hi << 4 | lo);
+          i += 2;
+        } else {
+          out += c;
+        }
+        break;
+      }
+      default: out += c; break;
+    }
   }
   return out;
 }
 
 // The position of the first '=' that is not escaped, or npos.
-size_t find_separator(const std::string &line) {
+size_t find_separator(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\\') {
       ++i;
@@ -49,17 +132,17 @@ size_t find_separator(const std::string &line) {
       return i;
     }
   }
-  return std::string::npos;
+  return std::string_view::npos;
 }
 
 // A section header is "[name]" with the name escaped; returns false for
 // anything else.
-bool parse_header(const std::string &line, std::string *name) {
+bool parse_header(std::string_view line, std::string *name) {
   if (line.size() < 2 || line[0] != '[') return false;
   size_t end = line.size();
   while (end > 0 && is_blank(line[end - 1])) --end;
   if (end < 2 || line[end - 1] != ']') return false;
-  std::string inner = line.substr(1, end - 2);
+  std::string_view inner = line.substr(1, end - 2);
   // An unescaped ']' inside means this is not a header we wrote.
   for (size_t i = 0; i < inner.size(); ++i) {
     if (inner[i] == '\\') {
@@ -72,168 +155,222 @@ bool parse_header(const std::string &line, std::string *name) {
   return true;
 }
 
-}  // namespace
-
-std::string escape_value(const std::string &s) { return escape(s, nullptr); }
-std::string escape_name(const std::string &s) { return escape(s, "=[]#;"); }
-
-std::string unescape(const std::string &s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out += s[i];
-      continue;
-    }
-    char c = s[++i];
-    switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 's': out += ' '; break;
-      default: out += c; break;
+// True when the text holds nothing that escaping would write otherwise:
+// then unescaping it changes nothing either.
+bool writes_as_itself(std::string_view s, bool name) {
+  bool high = false;
+  for (char ch : s) {
+    switch (kBytes.of[static_cast<unsigned char>(ch)]) {
+      case kPlain: break;
+      case kHigh: high = true; break;
+      case kEscapedInNames:
+        if (name) return false;
+        break;
+      case kEscaped: return false;
     }
   }
-  return out;
+  return !high || g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr);
 }
 
-Section *Document::find_section(const std::string &name) {
-  for (auto &s : sections)
-    if (s.name == name) return &s;
-  return nullptr;
+// True when writing the entry again gives back the line as read, so the
+// line itself need not be kept.
+bool written_as_read(std::string_view line, std::string_view key_text, std::string_view value_text,
+                     const Line &entry) {
+  const bool trimmed = key_text.data() != line.data() ||
+                       value_text.data() + value_text.size() != line.data() + line.size() ||
+                       key_text.size() + 1 + value_text.size() != line.size();
+  if (!trimmed && writes_as_itself(key_text, true) && writes_as_itself(value_text, false))
+    return true;
+  std::string again;
+  append_escaped(&again, entry.key, true);
+  again += '=';
+  append_escaped(&again, entry.value, false);
+  return again == line;
 }
 
-const Section *Document::find_section(const std::string &name) const {
-  for (auto &s : sections)
-    if (s.name == name) return &s;
-  return nullptr;
-}
+class Parser {
+ public:
+  explicit Parser(Document *doc) : doc_(doc) {}
 
-std::optional<std::string> Document::get(const std::string &section, const std::string &key) const {
-  const Section *s = find_section(section);
-  if (!s) return std::nullopt;
-  for (auto &l : s->lines)
-    if (l.kind == Line::kEntry && l.key == key) return l.value;
-  return std::nullopt;
-}
-
-void Document::set(const std::string &section, const std::string &key, const std::string &value) {
-  Section *s = find_section(section);
-  if (!s) {
-    sections.push_back(Section{section, std::string(), {}});
-    s = &sections.back();
-  }
-  for (auto &l : s->lines) {
-    if (l.kind == Line::kEntry && l.key == key) {
-      l.value = value;
-      return;
-    }
-  }
-  // New keys go after the last entry, before trailing raw lines (blank
-  // lines that separate sections stay at the end).
-  size_t pos = s->lines.size();
-  while (pos > 0 && s->lines[pos - 1].kind == Line::kRaw) --pos;
-  Line l;
-  l.kind = Line::kEntry;
-  l.key = key;
-  l.value = value;
-  s->lines.insert(s->lines.begin() + pos, l);
-}
-
-void Document::remove_section(const std::string &name) {
-  for (auto it = sections.begin(); it != sections.end(); ++it) {
-    if (it->name == name) {
-      sections.erase(it);
-      return;
-    }
-  }
-}
-
-Document parse(const std::string &text) {
-  Document doc;
-  Section *current = nullptr;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    start = nl == std::string::npos ? text.size() : nl + 1;
-
-    auto keep_raw = [&](bool unreadable) {
-      if (unreadable) doc.had_unreadable = true;
-      if (current) {
-        Line l;
-        l.raw = line;
-        current->lines.push_back(l);
-      } else {
-        doc.preamble.push_back(line);
-      }
-    };
-
-    bool valid = g_utf8_validate(line.data(), line.size(), nullptr);
+  void line(std::string_view line) {
     std::string name;
-    if (!valid) {
-      keep_raw(true);
-    } else if (parse_header(line, &name)) {
+    if (parse_header(line, &name)) {
       // A second header with the same name continues the first section, so
       // a person's duplicate never hides keys.
-      current = doc.find_section(name);
-      if (!current) {
-        doc.sections.push_back(Section{name, line, {}});
-        current = &doc.sections.back();
+      current_ = doc_->find_section(name);
+      if (!current_) {
+        current_ = &doc_->section(name);
+        current_->header_raw.assign(line);
       }
-    } else {
-      size_t first = 0;
-      while (first < line.size() && is_blank(line[first])) ++first;
-      bool comment = first == line.size() || line[first] == '#' || line[first] == ';';
-      size_t eq = comment ? std::string::npos : find_separator(line);
-      if (comment || !current || eq == std::string::npos || eq == 0) {
-        keep_raw(!comment);
-      } else {
-        Line l;
-        l.kind = Line::kEntry;
-        // Blanks around the "=" are a person's layout ("Key = value");
-        // blanks that belong to a key or value are written escaped.
-        l.key = unescape(trim_blanks(line.substr(0, eq)));
-        l.value = unescape(trim_blanks(line.substr(eq + 1)));
-        // A key that appears twice: the first one counts, the later one is
-        // kept as it is.
-        bool seen = false;
-        for (auto &o : current->lines)
-          if (o.kind == Line::kEntry && o.key == l.key) seen = true;
-        if (seen) {
-          keep_raw(false);
-        } else {
-          current->lines.push_back(l);
-        }
-      }
+      return;
     }
+    size_t first = 0;
+    while (first < line.size() && is_blank(line[first])) ++first;
+    if (first == line.size() || line[first] == '#' || line[first] == ';') {
+      keep_raw(line, false);
+      return;
+    }
+    size_t eq = current_ ? find_separator(line) : std::string_view::npos;
+    // Blanks around the "=" are a person's layout ("Key = value"); blanks
+    // that belong to a key or value are written escaped.
+    std::string_view key_text =
+        eq == std::string_view::npos ? line : trim_blanks(line.substr(0, eq));
+    if (eq == std::string_view::npos || key_text.empty()) {
+      keep_raw(line, true);
+      return;
+    }
+    std::string key = unescape(key_text);
+    const uint32_t hash = current_->keys.hash_of(key);
+    if (current_->keys.find(key, hash)) {
+      // A key that appears twice: the first one counts, the later one is
+      // kept as it is.
+      keep_raw(line, false);
+      return;
+    }
+    std::string_view value_text = trim_blanks(line.substr(eq + 1));
+    // The raw lines between two entries stay between them.
+    for (auto &raw : current_->tail) {
+      current_->lines.emplace_back();
+      current_->lines.back().raw = std::move(raw);
+    }
+    current_->tail.clear();
+    current_->lines.emplace_back();
+    Line &entry = current_->lines.back();
+    entry.kind = Line::kEntry;
+    entry.key = std::move(key);
+    entry.value = unescape(value_text);
+    if (!written_as_read(line, key_text, value_text, entry)) entry.raw.assign(line);
+    current_->keys.insert(&entry, hash);
+  }
+
+ private:
+  void keep_raw(std::string_view line, bool unreadable) {
+    if (unreadable) doc_->had_unreadable = true;
+    if (current_)
+      current_->tail.emplace_back(line);
+    else
+      doc_->preamble.emplace_back(line);
+  }
+
+  Document *doc_;
+  Section *current_ = nullptr;
+};
+
+}  // namespace
+
+const std::string *Section::get(std::string_view key) const {
+  Line *const *l = keys.find(key);
+  return l ? &(*l)->value : nullptr;
+}
+
+Line &Section::set(std::string_view key, std::string_view value) {
+  const uint32_t hash = keys.hash_of(key);
+  if (Line **found = keys.find(key, hash)) {
+    (*found)->value.assign(value);
+    (*found)->raw.clear();
+    return **found;
+  }
+  // New keys go after the last entry, before the trailing raw lines (blank
+  // lines that separate sections stay at the end).
+  lines.emplace_back();
+  Line &l = lines.back();
+  l.kind = Line::kEntry;
+  try {
+    l.key.assign(key);
+    l.value.assign(value);
+    keys.insert(&l, hash);
+  } catch (...) {
+    lines.pop_back();
+    throw;
+  }
+  return l;
+}
+
+Section *Document::find_section(std::string_view name) {
+  auto *found = index_.find(name);
+  return found ? &**found : nullptr;
+}
+
+const Section *Document::find_section(std::string_view name) const {
+  auto *found = index_.find(name);
+  return found ? &**found : nullptr;
+}
+
+Section &Document::section(std::string_view name) {
+  const uint32_t hash = index_.hash_of(name);
+  if (auto *found = index_.find(name, hash)) return **found;
+  sections_.emplace_back();
+  auto node = std::prev(sections_.end());
+  try {
+    node->name.assign(name);
+    index_.insert(node, hash);
+  } catch (...) {
+    sections_.pop_back();
+    throw;
+  }
+  return *node;
+}
+
+const std::string *Document::get(std::string_view section, std::string_view key) const {
+  const Section *s = find_section(section);
+  return s ? s->get(key) : nullptr;
+}
+
+void Document::remove_section(std::string_view name) {
+  auto *found = index_.find(name);
+  if (!found) return;
+  auto node = *found;
+  index_.erase(name);  // it compares with the section's name: erase it first
+  sections_.erase(node);
+}
+
+Document parse(std::string_view text) {
+  Document doc;
+  Parser parser(&doc);
+  size_t start = 0;
+  while (start < text.size()) {
+    const void *nl = memchr(text.data() + start, '\n', text.size() - start);
+    size_t end =
+        nl ? static_cast<size_t>(static_cast<const char *>(nl) - text.data()) : text.size();
+    parser.line(text.substr(start, end - start));
+    start = end + 1;
   }
   return doc;
 }
 
-std::string serialize(const Document &doc) {
+std::string serialize(const Document &doc, size_t size_hint) {
   std::string out;
+  out.reserve(size_hint + size_hint / 8 + 64);
   for (auto &p : doc.preamble) {
     out += p;
     out += '\n';
   }
-  for (size_t i = 0; i < doc.sections.size(); ++i) {
-    const Section &s = doc.sections[i];
-    if (i > 0 || !doc.preamble.empty()) {
-      // Keep sections apart by one blank line unless one is already there.
+  for (const Section &s : doc.sections()) {
+    if (s.header_raw.empty()) {
+      // A new section is kept apart from the text before it by one blank
+      // line, unless one is already there; a section that was read stays
+      // where it was, with the lines before it as they were.
       if (out.size() >= 2 && !(out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n'))
         out += '\n';
+      out += '[';
+      append_escaped(&out, s.name, true);
+      out += ']';
+    } else {
+      out += s.header_raw;
     }
-    out += s.header_raw.empty() ? "[" + escape_name(s.name) + "]" : s.header_raw;
     out += '\n';
-    for (auto &l : s.lines) {
-      if (l.kind == Line::kRaw) {
+    for (const Line &l : s.lines) {
+      if (l.kind == Line::kRaw || !l.raw.empty()) {
         out += l.raw;
       } else {
-        out += escape_name(l.key);
+        append_escaped(&out, l.key, true);
         out += '=';
-        out += escape_value(l.value);
+        append_escaped(&out, l.value, false);
       }
+      out += '\n';
+    }
+    for (auto &raw : s.tail) {
+      out += raw;
       out += '\n';
     }
   }

@@ -9,6 +9,7 @@
 
 #include "vorla-config.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -16,34 +17,166 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config-text.h"
 #include "vorla-check.h"
 
 using vorla::config::Document;
+using vorla::config::Line;
+using vorla::config::Section;
 
 namespace {
 
-struct Change {
-  enum Kind { kSet, kCleanSection } kind;
-  std::string section;
-  std::string key;
-  std::string value;
+// A store file larger than this is not read (a link to a device or a
+// runaway writer must not exhaust memory) and therefore never replaced.
+constexpr size_t kMaxFileSize = size_t{64} << 20;
+constexpr const char *kMaxFileSizeText = "64 MB";
+
+// Runs the body of a public function. No C++ exception may reach a C
+// caller: one that comes (in practice std::bad_alloc) is logged and the
+// function returns its neutral value.
+template <typename T, typename Body>
+T guarded(const char *function, T neutral, Body &&body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception &e) {
+    g_warning("%s failed: %s", function, e.what());
+  } catch (...) {
+    g_warning("%s failed", function);
+  }
+  return neutral;
+}
+
+template <typename Body>
+void guarded(const char *function, Body &&body) noexcept {
+  guarded(function, 0, [&] {
+    body();
+    return 0;
+  });
+}
+
+// The changes made since the last sync, in the order a replay applies
+// them. A set refers to the entry of the cached document that it wrote and
+// writes that entry's key and value again; the entry's tag numbers its
+// change, so setting a key again adds nothing, and cleaning a section drops
+// the changes of its entries and the section's earlier clean. The list
+// grows with the keys changed, not with the calls.
+class PendingChanges {
+ public:
+  bool empty() const { return changes_.empty(); }
+
+  // After line, an entry of section in the cached document, was set.
+  void set(const Section &section, Line &line) {
+    if (line.tag) return;
+    changes_.push_back(Change{&section, &line, std::string(), false});
+    line.tag = changes_.size();
+  }
+
+  // Before the cached document's section of that name (nullptr when it has
+  // none) is removed.
+  void clean(const Section *section, std::string_view name) {
+    if (section)
+      for (const Line &l : section->lines)
+        if (l.tag) drop(l.tag);
+    auto earlier = cleans_.find(std::string(name));
+    if (earlier != cleans_.end()) {
+      drop(earlier->second);
+      cleans_.erase(earlier);
+    }
+    changes_.push_back(Change{nullptr, nullptr, std::string(name), false});
+    cleans_.emplace(changes_.back().cleaned, changes_.size());
+    if (dropped_ > 64 && dropped_ > changes_.size() / 2) compact();
+  }
+
+  // Applies every change to doc, in one pass.
+  void replay(Document *doc) const {
+    const Section *source = nullptr;  // the section of the previous set
+    Section *target = nullptr;
+    for (const Change &c : changes_) {
+      if (c.dropped) continue;
+      if (!c.line) {
+        doc->remove_section(c.cleaned);
+        source = target = nullptr;
+        continue;
+      }
+      if (c.section != source) {
+        target = &doc->section(c.section->name);
+        source = c.section;
+      }
+      target->set(c.line->key, c.line->value);
+    }
+  }
+
+  // Forgets every change; the entries they refer to must still exist.
+  void clear() {
+    for (Change &c : changes_)
+      if (c.line && !c.dropped) c.line->tag = 0;
+    changes_.clear();
+    cleans_.clear();
+    dropped_ = 0;
+  }
+
+ private:
+  struct Change {
+    const Section *section;  // a set: the cached entry and its section
+    Line *line;              // nullptr for a clean
+    std::string cleaned;     // a clean: the section's name
+    bool dropped;
+  };
+
+  void drop(size_t tag) {
+    Change &c = changes_[tag - 1];
+    c.dropped = true;
+    if (c.line) c.line->tag = 0;
+    ++dropped_;
+  }
+
+  // Forgets the dropped changes, keeping the order of the others.
+  void compact() {
+    std::vector<Change> kept;
+    kept.reserve(changes_.size() - dropped_);
+    for (Change &c : changes_)
+      if (!c.dropped) kept.push_back(std::move(c));
+    changes_ = std::move(kept);
+    cleans_.clear();
+    for (size_t i = 0; i < changes_.size(); ++i) {
+      if (changes_[i].line)
+        changes_[i].line->tag = i + 1;
+      else
+        cleans_.emplace(changes_[i].cleaned, i + 1);
+    }
+    dropped_ = 0;
+  }
+
+  std::vector<Change> changes_;
+  // The live clean of each section, by number. std::string keys: the
+  // changes' own strings move when the vector grows.
+  std::unordered_map<std::string, size_t> cleans_;
+  size_t dropped_ = 0;
 };
 
 struct CachedFile {
-  Document doc;                  // what was read, with this process's changes
-  std::vector<Change> pending;   // changes not yet written
-  bool unreadable = false;       // the file exists but could not be read
+  Document doc;             // what was read, with this process's changes
+  PendingChanges pending;   // changes not yet written
+  bool unreadable = false;  // the file exists but could not be read
+  // The file as this process last read or wrote it. While the file on disk
+  // is still exactly that, the document already is what replaying the
+  // changes on it would make, and a sync writes the document as it is.
+  bool known_missing = true;
+  std::string known_text;
 };
 
 struct Store {
-  std::map<std::string, CachedFile> files;
+  std::map<std::string, CachedFile, std::less<>> files;
   std::vector<std::string> prefixes;
 };
 
@@ -52,11 +185,18 @@ Store &store() {
   return *s;
 }
 
+// A path split into its parts. The parts refer to the caller's text or to
+// storage, so a Path is filled in place and never copied.
 struct Path {
-  std::string file;
-  std::string section;
-  std::string key;
-  std::optional<std::string> def;
+  Path() = default;
+  Path(const Path &) = delete;
+  Path &operator=(const Path &) = delete;
+
+  std::string storage;    // the absolute form of a relative path
+  std::string_view full;  // the absolute path, without the default
+  std::string_view file, section, key;
+  bool has_default = false;
+  std::string_view def;  // ends where the caller's text ends
 };
 
 // Joins a relative path to the current prefix.
@@ -68,10 +208,10 @@ std::string absolute_path(const char *path) {
   return base + path;
 }
 
-bool valid_file_name(const std::string &file, const std::string &path) {
-  if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos) {
+bool valid_file_name(std::string_view file, std::string_view path) {
+  if (file.empty() || file[0] == '/' || file.find("..") != std::string_view::npos) {
     g_warning("configuration path \"%s\" does not name a file in the per-user directory; refused",
-              path.c_str());
+              std::string(path).c_str());
     return false;
   }
   return true;
@@ -80,44 +220,46 @@ bool valid_file_name(const std::string &file, const std::string &path) {
 enum class PathKind { kKey, kSection, kFile };
 
 // Splits "/File/Section/Key=default" (or a shorter form for sections and
-// files). Returns nullopt, with a warning, for a path that names nothing.
-std::optional<Path> parse_path(const char *raw, PathKind kind) {
-  std::string full = absolute_path(raw);
-  Path p;
+// files). Returns false, with a warning, for a path that names nothing.
+bool parse_path(const char *raw, PathKind kind, Path *p) {
+  std::string_view full;
+  if (raw[0] == '/') {
+    full = raw;
+  } else {
+    p->storage = absolute_path(raw);
+    full = p->storage;
+  }
   if (kind == PathKind::kKey) {
     size_t eq = full.find('=');
-    if (eq != std::string::npos) {
-      p.def = full.substr(eq + 1);
-      full.erase(eq);
+    if (eq != std::string_view::npos) {
+      p->has_default = true;
+      p->def = full.substr(eq + 1);
+      full = full.substr(0, eq);
     }
   }
-  std::string rest = full.substr(1);
+  p->full = full;
+  std::string_view rest = full.substr(1);
   size_t slash = rest.find('/');
-  p.file = rest.substr(0, slash);
-  if (!valid_file_name(p.file, full)) return std::nullopt;
-  rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+  p->file = rest.substr(0, slash);
+  if (!valid_file_name(p->file, full)) return false;
+  rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   switch (kind) {
-    case PathKind::kFile:
-      return p;
+    case PathKind::kFile: return true;
     case PathKind::kSection:
-      if (!rest.empty() && rest.back() == '/') rest.pop_back();
-      p.section = rest;
-      break;
+      if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+      p->section = rest;
+      return true;
     case PathKind::kKey:
       slash = rest.find('/');
-      if (slash == std::string::npos) {
-        g_warning("configuration path \"%s\" names no key", full.c_str());
-        return std::nullopt;
+      if (slash == std::string_view::npos || slash + 1 == rest.size()) {
+        g_warning("configuration path \"%s\" names no key", std::string(full).c_str());
+        return false;
       }
-      p.section = rest.substr(0, slash);
-      p.key = rest.substr(slash + 1);
-      if (p.key.empty()) {
-        g_warning("configuration path \"%s\" names no key", full.c_str());
-        return std::nullopt;
-      }
-      break;
+      p->section = rest.substr(0, slash);
+      p->key = rest.substr(slash + 1);
+      return true;
   }
-  return p;
+  return false;
 }
 
 std::string config_dir() {
@@ -126,67 +268,137 @@ std::string config_dir() {
   return std::string(home) + "/.vorla";
 }
 
-std::string file_path(const std::string &file) { return config_dir() + "/" + file; }
+std::string file_path(std::string_view file) { return config_dir() + "/" + std::string(file); }
 
-enum class ReadResult { kOk, kMissing, kError };
-
-ReadResult read_file(const std::string &path, std::string *out, int *err) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
-    // No file, or no directory to hold it: nothing stored yet.
-    return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
   }
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class ReadResult { kOk, kSame, kMissing, kError };
+
+// Reads a store file whole. Only a regular file is read: what stands in its
+// place is looked at before it is opened, and it is opened without
+// blocking, so that a FIFO or a device never hangs the process. When known
+// is given and the file holds exactly that text, the result is kSame and
+// nothing is copied. *why says what went wrong; *mode is the file's mode.
+ReadResult read_file(const std::string &path, std::string *out, std::string *why, mode_t *mode,
+                     const std::string *known = nullptr) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    // No file, or no directory to hold it: nothing stored yet.
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::kMissing;
+    *why = g_strerror(errno);
+    return ReadResult::kError;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *why = "not a regular file";
+    return ReadResult::kError;
+  }
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return ReadResult::kMissing;
+    *why = g_strerror(errno);
+    return ReadResult::kError;
+  }
+  // Whatever replaced the file between the look and the open is looked at too.
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "not a regular file";
+    return ReadResult::kError;
+  }
+  auto failed = [&](const char *reason) {
+    *why = reason;
+    return ReadResult::kError;
+  };
+  const std::string too_large = std::string("larger than ") + kMaxFileSizeText;
+  if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize) return failed(too_large.c_str());
+  *mode = st.st_mode & 07777;
   out->clear();
-  char buf[16384];
+  size_t got = 0;
+  if (known && static_cast<size_t>(st.st_size) == known->size()) {
+    // Compared as it comes, and copied only from the first difference on.
+    std::vector<char> chunk(size_t{1} << 16);
+    bool same = true;
+    while (same) {
+      ssize_t n = read(fd.get(), chunk.data(), chunk.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failed(g_strerror(errno));
+      }
+      if (n == 0) {
+        if (got == known->size()) return ReadResult::kSame;
+        out->assign(*known, 0, got);  // the file was cut meanwhile
+        return ReadResult::kOk;
+      }
+      const size_t len = static_cast<size_t>(n);
+      same = got + len <= known->size() && memcmp(chunk.data(), known->data() + got, len) == 0;
+      if (!same) {
+        out->assign(*known, 0, got);
+        out->append(chunk.data(), len);
+      }
+      got += len;
+    }
+  }
+  // One byte more than the size, to see the end at once; a file that grows
+  // meanwhile is read on up to the limit.
+  out->resize(std::max(got, static_cast<size_t>(st.st_size)) + 1);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    if (got == out->size()) {
+      if (got > kMaxFileSize) return failed(too_large.c_str());
+      out->resize(std::min(got * 2, kMaxFileSize + 1));
+    }
+    ssize_t n = read(fd.get(), &(*out)[got], out->size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      *err = errno;
-      close(fd);
-      return ReadResult::kError;
+      return failed(g_strerror(errno));
     }
     if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
-  close(fd);
+  out->resize(got);
   return ReadResult::kOk;
 }
 
-CachedFile &load(const std::string &file) {
+CachedFile &load(std::string_view file) {
   auto &files = store().files;
   auto it = files.find(file);
   if (it != files.end()) return it->second;
-  CachedFile &cf = files[file];
+  // Read before the entry is made, so that a failure leaves no half entry.
+  CachedFile cf;
   std::string path = file_path(file);
-  std::string text;
-  int err = 0;
-  switch (read_file(path, &text, &err)) {
-    case ReadResult::kMissing:
-      break;
+  std::string text, why;
+  mode_t mode = 0;
+  switch (read_file(path, &text, &why, &mode)) {
+    case ReadResult::kSame:  // not asked for
+    case ReadResult::kMissing: break;
     case ReadResult::kError:
       cf.unreadable = true;
-      g_warning("cannot read configuration file %s: %s; its values are not used and it will "
-                "not be overwritten",
-                path.c_str(), g_strerror(err));
+      g_warning(
+          "cannot read configuration file %s: %s; its values are not used and it will "
+          "not be overwritten",
+          path.c_str(), why.c_str());
       break;
     case ReadResult::kOk:
       cf.doc = vorla::config::parse(text);
       if (cf.doc.had_unreadable)
-        g_warning("configuration file %s holds lines that are not readable settings; "
-                  "they are kept as they are",
-                  path.c_str());
+        g_warning(
+            "configuration file %s holds lines that are not readable settings; "
+            "they are kept as they are",
+            path.c_str());
+      cf.known_missing = false;
+      cf.known_text = std::move(text);
       break;
   }
-  return cf;
-}
-
-void apply(Document &doc, const Change &c) {
-  if (c.kind == Change::kSet)
-    doc.set(c.section, c.key, c.value);
-  else
-    doc.remove_section(c.section);
+  return files.emplace(std::string(file), std::move(cf)).first->second;
 }
 
 bool write_all(int fd, const std::string &data) {
@@ -215,20 +427,96 @@ class DirLock {
   ~DirLock() {
     if (fd_ >= 0) close(fd_);  // closing releases the lock
   }
+  DirLock(const DirLock &) = delete;
+  DirLock &operator=(const DirLock &) = delete;
   bool ok() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
 
+// The file that path names at the end of its symbolic links (path itself
+// when it is no link, or names nothing yet). A store file that a dotfile
+// manager made a link is replaced where the link points, so the link stays.
+bool resolve_links(const std::string &path, std::string *target, int *err) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        *err = errno;
+        return false;
+      }
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
+      *err = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    std::string link(buf.data(), static_cast<size_t>(n));
+    p = link[0] == '/' ? link : p.substr(0, p.rfind('/') + 1) + link;
+    if (hops == 39) {
+      *err = ELOOP;
+      return false;
+    }
+  }
+  *target = std::move(p);
+  return true;
+}
+
+// Temporary files are named "." + the file's name + ".." + six characters
+// of mkstemp: no store file can have such a name (names holding ".." are
+// refused), so removing them never removes a store file.
+std::string temporary_template(const std::string &folder, const std::string &base) {
+  return folder + "/." + base + "..XXXXXX";
+}
+
+bool is_temporary_of(std::string_view name, const std::string &base) {
+  if (name.size() != base.size() + 9 || name[0] != '.' || name.compare(1, base.size(), base) != 0 ||
+      name.compare(1 + base.size(), 2, "..") != 0)
+    return false;
+  for (char c : name.substr(name.size() - 6))
+    if (!g_ascii_isalnum(c)) return false;
+  return true;
+}
+
+// Under the store's lock no writer is midway, so every temporary file of
+// base in folder is left from a writer that was killed.
+void remove_stale_temporaries(const std::string &folder, const std::string &base) {
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (struct dirent *e = readdir(dir)) {
+    struct stat st;
+    if (is_temporary_of(e->d_name, base) &&
+        fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dirfd(dir), e->d_name, 0);
+  }
+  closedir(dir);
+}
+
+// Makes a rename in folder survive a power cut.
+bool sync_folder(const std::string &folder, int *err) {
+  FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0 || fsync(fd.get()) != 0) {
+    *err = errno;
+    // A file system that cannot sync a folder has nothing to sync there.
+    return *err == EINVAL;
+  }
+  return true;
+}
+
 bool sync_one(const std::string &file, CachedFile &cf) {
   if (cf.pending.empty()) return true;
   std::string dir = config_dir();
   std::string path = file_path(file);
   if (cf.unreadable) {
-    g_warning("not writing configuration file %s: it could not be read, and writing it would "
-              "lose its contents",
-              path.c_str());
+    g_warning(
+        "not writing configuration file %s: it could not be read, and writing it would "
+        "lose its contents",
+        path.c_str());
     return false;
   }
   if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
@@ -243,33 +531,41 @@ bool sync_one(const std::string &file, CachedFile &cf) {
     return false;
   }
 
-  std::string text;
+  std::string target, text, why;
   int err = 0;
-  Document merged;
-  struct stat st;
-  mode_t mode = 0600;
-  switch (read_file(path, &text, &err)) {
-    case ReadResult::kMissing:
-      break;
-    case ReadResult::kError:
-      g_warning("cannot read configuration file %s: %s; changes are kept in memory",
-                path.c_str(), g_strerror(err));
-      return false;
-    case ReadResult::kOk:
-      merged = vorla::config::parse(text);
-      if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-      break;
+  if (!resolve_links(path, &target, &err)) {
+    g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
+              g_strerror(err));
+    return false;
   }
-  for (const Change &c : cf.pending) apply(merged, c);
-  std::string out = vorla::config::serialize(merged);
+  mode_t mode = 0600;
+  const ReadResult read =
+      read_file(target, &text, &why, &mode, cf.known_missing ? nullptr : &cf.known_text);
+  if (read == ReadResult::kError) {
+    g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
+              why.c_str());
+    return false;
+  }
+  // Unless the file is as this process left it, another one wrote it: its
+  // text is read and this process's changes are replayed on it.
+  const bool unchanged =
+      read == ReadResult::kSame || (read == ReadResult::kMissing && cf.known_missing);
+  Document merged;
+  if (!unchanged) {
+    if (read == ReadResult::kOk) merged = vorla::config::parse(text);
+    cf.pending.replay(&merged);
+  }
+  std::string out = vorla::config::serialize(unchanged ? cf.doc : merged,
+                                             std::max(text.size(), cf.known_text.size()));
 
-  std::string tmpl = dir + "/." + file + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
+  const size_t slash = target.rfind('/');
+  const std::string folder = target.substr(0, slash), base = target.substr(slash + 1);
+  remove_stale_temporaries(folder, base);
+  std::string name = temporary_template(folder, base);
+  int fd = mkostemp(&name[0], O_CLOEXEC);
   if (fd < 0) {
-    g_warning("cannot write configuration file %s: %s; changes are kept in memory",
-              path.c_str(), g_strerror(errno));
+    g_warning("cannot write configuration file %s: %s; changes are kept in memory", path.c_str(),
+              g_strerror(errno));
     return false;
   }
   bool ok = fchmod(fd, mode) == 0 && write_all(fd, out) && fsync(fd) == 0;
@@ -278,55 +574,51 @@ bool sync_one(const std::string &file, CachedFile &cf) {
     ok = false;
     err = errno;
   }
-  if (ok && rename(name.data(), path.c_str()) != 0) {
+  if (ok && rename(name.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
   }
   if (!ok) {
-    unlink(name.data());
-    g_warning("cannot write configuration file %s: %s; changes are kept in memory",
-              path.c_str(), g_strerror(err));
+    unlink(name.c_str());
+    g_warning("cannot write configuration file %s: %s; changes are kept in memory", path.c_str(),
+              g_strerror(err));
     return false;
   }
-  cf.doc = std::move(merged);
-  cf.pending.clear();
+  cf.pending.clear();  // while the entries it refers to still exist
+  if (!unchanged) cf.doc = std::move(merged);
+  cf.known_missing = false;
+  cf.known_text = std::move(out);
+  if (!sync_folder(folder, &err)) {
+    g_warning("configuration file %s is written but may not survive a power cut: %s", path.c_str(),
+              g_strerror(err));
+    return false;
+  }
   return true;
 }
 
-// Adds a change to the file's pending list. An earlier set of the same key,
-// or any earlier set in a section now cleaned, would be overridden on replay
-// anyway, so it is dropped: the list stays as long as the number of keys
-// changed, however often they change.
-void add_change(CachedFile &cf, Change c) {
-  apply(cf.doc, c);
-  auto &pending = cf.pending;
-  for (auto it = pending.begin(); it != pending.end();) {
-    bool overridden = it->kind == Change::kSet && it->section == c.section &&
-                      (c.kind == Change::kCleanSection || it->key == c.key);
-    it = overridden ? pending.erase(it) : it + 1;
-  }
-  pending.push_back(std::move(c));
+void set_value(const char *path, std::string_view value) {
+  Path p;
+  if (!parse_path(path, PathKind::kKey, &p)) return;
+  CachedFile &cf = load(p.file);
+  Section &section = cf.doc.section(p.section);
+  cf.pending.set(section, section.set(p.key, value));
 }
 
-void set_value(const char *path, const std::string &value) {
-  auto p = parse_path(path, PathKind::kKey);
-  if (!p) return;
-  add_change(load(p->file), Change{Change::kSet, p->section, p->key, value});
-}
+// What a get finds: the stored text (nullptr when the key is absent) and
+// the path's default.
+struct Lookup {
+  const std::string *stored = nullptr;
+  bool has_default = false;
+  std::string def;
+};
 
-// The stored text of a key, or the path's default (nullopt when there is
-// neither). *def tells which.
-std::optional<std::string> get_value(const char *path, gboolean *def) {
-  if (def) *def = TRUE;
-  auto p = parse_path(path, PathKind::kKey);
-  if (!p) return std::nullopt;
-  CachedFile &cf = load(p->file);
-  auto v = cf.doc.get(p->section, p->key);
-  if (v) {
-    if (def) *def = FALSE;
-    return v;
-  }
-  return p->def;
+bool look_up(const char *path, Lookup *out) {
+  Path p;
+  if (!parse_path(path, PathKind::kKey, &p)) return false;
+  out->stored = load(p.file).doc.get(p.section, p.key);
+  out->has_default = p.has_default;
+  out->def.assign(p.def);
+  return true;
 }
 
 bool parse_int(const std::string &s, gint *out) {
@@ -336,7 +628,7 @@ bool parse_int(const std::string &s, gint *out) {
   long v = strtol(start, &end, 10);
   if (end == start || errno == ERANGE || v < G_MININT || v > G_MAXINT) return false;
   while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return false;
+  if (end != start + s.size()) return false;
   *out = static_cast<gint>(v);
   return true;
 }
@@ -344,6 +636,14 @@ bool parse_int(const std::string &s, gint *out) {
 gboolean parse_bool(const std::string &s) {
   const char c = s.empty() ? '\0' : g_ascii_tolower(s[0]);
   return c == 't' || c == 'y' || atoi(s.c_str()) != 0;
+}
+
+// A copy for the caller, freed with g_free (the text ends at its first NUL
+// for a C caller, as with g_strdup, without measuring it again).
+char *copy_text(const std::string &s) {
+  char *copy = static_cast<char *>(g_malloc(s.size() + 1));
+  memcpy(copy, s.data(), s.size() + 1);
+  return copy;
 }
 
 struct SectionIterator {
@@ -356,8 +656,15 @@ struct SectionIterator {
 char *vorla_config_get_string_with_default(const char *path, gboolean *def) {
   if (def) *def = TRUE;
   vorla_return_val_if_fail(path != NULL, NULL);
-  auto v = get_value(path, def);
-  return v ? g_strdup(v->c_str()) : NULL;
+  return guarded(__func__, static_cast<char *>(NULL), [&]() -> char * {
+    Lookup l;
+    if (!look_up(path, &l)) return NULL;
+    if (l.stored) {
+      if (def) *def = FALSE;
+      return copy_text(*l.stored);
+    }
+    return l.has_default ? g_strdup(l.def.c_str()) : NULL;
+  });
 }
 
 char *vorla_config_get_string(const char *path) {
@@ -368,18 +675,18 @@ char *vorla_config_get_string(const char *path) {
 gint vorla_config_get_int_with_default(const char *path, gboolean *def) {
   if (def) *def = TRUE;
   vorla_return_val_if_fail(path != NULL, 0);
-  gboolean used_default = TRUE;
-  auto v = get_value(path, &used_default);
-  gint result = 0;
-  if (v && !parse_int(*v, &result)) {
+  return guarded(__func__, 0, [&] {
+    Lookup l;
+    gint result = 0;
+    if (!look_up(path, &l)) return result;
     // A stored text that is not a number counts as absent.
-    result = 0;
-    auto p = parse_path(path, PathKind::kKey);
-    used_default = TRUE;
-    if (p && p->def) parse_int(*p->def, &result);
-  }
-  if (def) *def = used_default;
-  return result;
+    if (l.stored && parse_int(*l.stored, &result)) {
+      if (def) *def = FALSE;
+      return result;
+    }
+    if (!l.has_default || !parse_int(l.def, &result)) result = 0;
+    return result;
+  });
 }
 
 gint vorla_config_get_int(const char *path) {
@@ -390,8 +697,15 @@ gint vorla_config_get_int(const char *path) {
 gboolean vorla_config_get_bool_with_default(const char *path, gboolean *def) {
   if (def) *def = TRUE;
   vorla_return_val_if_fail(path != NULL, FALSE);
-  auto v = get_value(path, def);
-  return v ? parse_bool(*v) : FALSE;
+  return guarded(__func__, FALSE, [&] {
+    Lookup l;
+    if (!look_up(path, &l)) return FALSE;
+    if (l.stored) {
+      if (def) *def = FALSE;
+      return parse_bool(*l.stored);
+    }
+    return l.has_default ? parse_bool(l.def) : FALSE;
+  });
 }
 
 gboolean vorla_config_get_bool(const char *path) {
@@ -401,40 +715,49 @@ gboolean vorla_config_get_bool(const char *path) {
 
 void vorla_config_set_string(const char *path, const char *value) {
   vorla_return_if_fail(path != NULL);
-  set_value(path, value ? value : "");
+  vorla_return_if_fail(value != NULL);
+  guarded(__func__, [&] { set_value(path, value); });
 }
 
 void vorla_config_set_int(const char *path, gint value) {
   vorla_return_if_fail(path != NULL);
-  set_value(path, std::to_string(value));
+  guarded(__func__, [&] { set_value(path, std::to_string(value)); });
 }
 
 void vorla_config_set_bool(const char *path, gboolean value) {
   vorla_return_if_fail(path != NULL);
-  set_value(path, value ? "true" : "false");
+  guarded(__func__, [&] { set_value(path, value ? "true" : "false"); });
 }
 
 gboolean vorla_config_has_section(const char *path) {
   vorla_return_val_if_fail(path != NULL, FALSE);
-  auto p = parse_path(path, PathKind::kSection);
-  if (!p) return FALSE;
-  return load(p->file).doc.find_section(p->section) != nullptr;
+  return guarded(__func__, FALSE, [&] {
+    Path p;
+    if (!parse_path(path, PathKind::kSection, &p)) return FALSE;
+    return load(p.file).doc.find_section(p.section) != nullptr ? TRUE : FALSE;
+  });
 }
 
 void vorla_config_clean_section(const char *path) {
   vorla_return_if_fail(path != NULL);
-  auto p = parse_path(path, PathKind::kSection);
-  if (!p) return;
-  add_change(load(p->file), Change{Change::kCleanSection, p->section, std::string(), std::string()});
+  guarded(__func__, [&] {
+    Path p;
+    if (!parse_path(path, PathKind::kSection, &p)) return;
+    CachedFile &cf = load(p.file);
+    cf.pending.clean(cf.doc.find_section(p.section), p.section);
+    cf.doc.remove_section(p.section);
+  });
 }
 
 void *vorla_config_init_section_iterator(const char *path) {
   vorla_return_val_if_fail(path != NULL, NULL);
-  auto p = parse_path(path, PathKind::kFile);
-  if (!p) return NULL;
-  auto *it = new SectionIterator;
-  for (const auto &s : load(p->file).doc.sections) it->names.push_back(s.name);
-  return it;
+  return guarded(__func__, static_cast<void *>(NULL), [&]() -> void * {
+    Path p;
+    if (!parse_path(path, PathKind::kFile, &p)) return NULL;
+    auto it = std::make_unique<SectionIterator>();
+    for (const auto &s : load(p.file).doc.sections()) it->names.push_back(s.name);
+    return it.release();
+  });
 }
 
 void *vorla_config_iterator_next(void *iterator, char **key, char **value) {
@@ -453,7 +776,7 @@ void *vorla_config_iterator_next(void *iterator, char **key, char **value) {
 
 void vorla_config_push_prefix(const char *path) {
   vorla_return_if_fail(path != NULL);
-  store().prefixes.push_back(absolute_path(path));
+  guarded(__func__, [&] { store().prefixes.push_back(absolute_path(path)); });
 }
 
 void vorla_config_pop_prefix(void) {
@@ -465,45 +788,49 @@ void vorla_config_pop_prefix(void) {
 gboolean vorla_config_sync(void) {
   gboolean ok = TRUE;
   for (auto &entry : store().files)
-    if (!sync_one(entry.first, entry.second)) ok = FALSE;
+    if (!guarded(__func__, false, [&] { return sync_one(entry.first, entry.second); })) ok = FALSE;
   return ok;
 }
 
 gboolean vorla_config_sync_file(const char *path) {
   vorla_return_val_if_fail(path != NULL, FALSE);
-  auto p = parse_path(path, PathKind::kFile);
-  if (!p) return FALSE;
-  auto &files = store().files;
-  auto it = files.find(p->file);
-  if (it == files.end()) return TRUE;
-  return sync_one(it->first, it->second) ? TRUE : FALSE;
+  return guarded(__func__, FALSE, [&]() -> gboolean {
+    Path p;
+    if (!parse_path(path, PathKind::kFile, &p)) return FALSE;
+    auto &files = store().files;
+    auto it = files.find(p.file);
+    if (it == files.end()) return TRUE;
+    return sync_one(it->first, it->second) ? TRUE : FALSE;
+  });
 }
 
 void vorla_config_drop_all(void) { store().files.clear(); }
 
 void vorla_config_make_vector(const char *string, int *argcp, char ***argvp) {
   vorla_return_if_fail(string != NULL);
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  for (const char *s = string; *s; ++s) {
-    if (*s == '\\' && s[1]) {
-      word += *++s;
-      in_word = true;
-    } else if (*s == ' ' || *s == '\t') {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += *s;
-      in_word = true;
+  guarded(__func__, [&] {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    for (const char *s = string; *s; ++s) {
+      if (*s == '\\' && s[1]) {
+        word += *++s;
+        in_word = true;
+      } else if (*s == ' ' || *s == '\t') {
+        if (in_word) words.push_back(word);
+        word.clear();
+        in_word = false;
+      } else {
+        word += *s;
+        in_word = true;
+      }
     }
-  }
-  if (in_word) words.push_back(word);
-  if (argcp) *argcp = static_cast<int>(words.size());
-  if (argvp) {
-    char **argv = g_new0(char *, words.size() + 1);
-    for (size_t i = 0; i < words.size(); ++i) argv[i] = g_strdup(words[i].c_str());
-    *argvp = argv;
-  }
+    if (in_word) words.push_back(word);
+    if (argcp) *argcp = static_cast<int>(words.size());
+    if (argvp) {
+      char **argv = g_new0(char *, words.size() + 1);
+      for (size_t i = 0; i < words.size(); ++i) argv[i] = g_strdup(words[i].c_str());
+      *argvp = argv;
+    }
+  });
 }

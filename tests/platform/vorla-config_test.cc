@@ -3,26 +3,126 @@
 
 #include "vorla-config.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "config-workload.h"
 #include "test-support.h"
 
 using vorla_test::LogCapture;
 using vorla_test::ScratchHome;
 
+// Every fsync of a directory is recorded, with whether the watched file
+// then already held the watched text: a sync must make its rename durable
+// by syncing the folder after the rename. The library's calls reach this
+// wrapper because the program exports it.
+struct DirSync {
+  ino_t dir;
+  bool file_was_new;
+};
+static std::vector<DirSync> dir_syncs;
+static std::string watched_file, watched_text;
+
+extern "C" __attribute__((visibility("default"))) int fsync(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::string text = watched_file.empty() ? std::string() : vorla_test::read_file(watched_file);
+    dir_syncs.push_back(
+        DirSync{st.st_ino, !watched_text.empty() && text.find(watched_text) != std::string::npos});
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
 namespace {
+
+ino_t inode_of(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool folder_synced_after_rename(const std::string &folder) {
+  ino_t ino = inode_of(folder);
+  return std::any_of(dir_syncs.begin(), dir_syncs.end(),
+                     [&](const DirSync &s) { return s.dir == ino && s.file_was_new; });
+}
+
+std::vector<std::string> names_in(const std::string &folder) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(folder.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs body in a child process that is killed after the given seconds and,
+// outside the address sanitizer (which needs the address space), may use
+// at most extra_mb more memory than it has now. The result is the child's
+// exit code, or 100 + the signal that ended it; an exception that left the
+// store gives 99.
+int run_in_child(const std::function<int()> &body, unsigned seconds, long extra_mb) {
+  pid_t kid = fork();
+  if (kid == 0) {
+    alarm(seconds);
+#ifndef __SANITIZE_ADDRESS__
+    long pages = 0;
+    if (FILE *f = fopen("/proc/self/statm", "r")) {
+      if (fscanf(f, "%ld", &pages) != 1) pages = 0;
+      fclose(f);
+    }
+    struct rlimit lim;
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (extra_mb << 20);
+    setrlimit(RLIMIT_AS, &lim);
+#else
+    (void)extra_mb;
+#endif
+    int code;
+    try {
+      vorla_test::LogCapture log;
+      code = body();
+    } catch (...) {
+      code = 99;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
 
 std::string get(const std::string &path) {
   char *s = vorla_config_get_string(path.c_str());
   std::string r = s ? s : "<null>";
   g_free(s);
   return r;
+}
+
+std::vector<std::string> section_names(const char *file) {
+  std::vector<std::string> names;
+  char *name = nullptr;
+  void *it = vorla_config_init_section_iterator(file);
+  while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
+    names.push_back(name);
+    g_free(name);
+  }
+  return names;
 }
 
 class ConfigTest : public ::testing::Test {
@@ -33,10 +133,28 @@ class ConfigTest : public ::testing::Test {
 };
 
 TEST_F(ConfigTest, ValuesRoundTripExactlyThroughTheFile) {
+  // The last rows hold bytes that are not UTF-8, written escaped, and a
+  // text that only looks like such an escape.
   const char *const values[] = {
-      "plain",       "a=b=c",           "  leading and trailing  ", "line one\nline two\n",
-      "tab\there",   "back\\slash\\n",  "",                         "Grüße, 日本語 ✓",
-      "\\s literal", "[not a section]", "# not a comment",          "\r\n",
+      "plain",
+      "a=b=c",
+      "  leading and trailing  ",
+      "line one\nline two\n",
+      "tab\there",
+      "back\\slash\\n",
+      "",
+      "Grüße, 日本語 ✓",
+      "\\s literal",
+      "[not a section]",
+      "# not a comment",
+      "\r\n",
+      "caf\xe9",
+      "\xed\xa0\x80",
+      "\xff\xfe\x80 mixed \xc3( ✓",
+      "\xf4\x90\x80\x80",
+      " \xe9 ",
+      "\\xE9 literal",
+      "\x01\x7f controls",
   };
   for (size_t i = 0; i < G_N_ELEMENTS(values); ++i)
     vorla_config_set_string(("/RoundTrip/Values/key" + std::to_string(i)).c_str(), values[i]);
@@ -48,14 +166,46 @@ TEST_F(ConfigTest, ValuesRoundTripExactlyThroughTheFile) {
   std::string text = vorla_test::read_file(home.config_file("RoundTrip"));
   EXPECT_NE(text.find("[Values]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("key0=plain\n"), std::string::npos) << text;
+  EXPECT_TRUE(g_utf8_validate(text.data(), text.size(), nullptr)) << text;
 }
 
-TEST_F(ConfigTest, SectionNamesWithBracketsAndColonsRoundTrip) {
-  vorla_config_set_string("/Names/History: a [1]; #2/k=x", "v");
+TEST_F(ConfigTest, SectionAndKeyNamesRoundTrip) {
+  const struct {
+    const char *section, *key;
+  } rows[] = {
+      {"History: a [1]; #2", "k"}, {"Before", "k"},         {"caf\xe9", "only-here"},
+      {"S", "k\xff\xfe"},          {"\x80", "\xc3( [x]#;"}, {" \xe9 blank ", " key "},
+  };
+  for (size_t i = 0; i < G_N_ELEMENTS(rows); ++i) {
+    std::string path = std::string("/Names/") + rows[i].section + "/" + rows[i].key;
+    vorla_config_set_string((path + "=x").c_str(), ("v" + std::to_string(i)).c_str());
+  }
   ASSERT_TRUE(vorla_config_sync());
   vorla_config_drop_all();
-  EXPECT_EQ(get("/Names/History: a [1]; #2/k"), "v");
-  EXPECT_TRUE(vorla_config_has_section("/Names/History: a [1]; #2"));
+  for (size_t i = 0; i < G_N_ELEMENTS(rows); ++i) {
+    std::string section = std::string("/Names/") + rows[i].section;
+    EXPECT_EQ(get(section + "/" + rows[i].key), "v" + std::to_string(i)) << section;
+    EXPECT_TRUE(vorla_config_has_section(section.c_str())) << section;
+  }
+  // The keys of a section whose name is not UTF-8 stay in their section.
+  EXPECT_EQ(get("/Names/Before/only-here"), "<null>");
+}
+
+// Earlier versions wrote bytes that are not UTF-8 as they are: such lines
+// are read as what they say, and written back exactly as they were.
+TEST_F(ConfigTest, RawBytesOfEarlierFilesAreReadAndKept) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string raw_lines = "[caf\xe9]\nonly-here=raw \xe9 value\nbad\xff=bytes\n";
+  vorla_test::write_file(home.config_file("Old"), "[Good]\nk=1\n\n" + raw_lines);
+  EXPECT_EQ(get("/Old/caf\xe9/only-here"), "raw \xe9 value");
+  EXPECT_EQ(get("/Old/caf\xe9/bad\xff"), "bytes");
+  EXPECT_EQ(get("/Old/Good/only-here"), "<null>");
+  EXPECT_EQ(get("/Old/Good/k"), "1");
+  vorla_config_set_string("/Old/Good/new", "2");
+  ASSERT_TRUE(vorla_config_sync());
+  std::string text = vorla_test::read_file(home.config_file("Old"));
+  EXPECT_NE(text.find(raw_lines), std::string::npos) << text;
+  EXPECT_NE(text.find("new=2\n"), std::string::npos) << text;
 }
 
 TEST_F(ConfigTest, DefaultsAndTheDefaultFlag) {
@@ -96,8 +246,8 @@ TEST_F(ConfigTest, BooleanWords) {
   struct {
     const char *text;
     gboolean value;
-  } rows[] = {{"true", TRUE}, {"True", TRUE}, {"yes", TRUE}, {"1", TRUE},  {"17", TRUE},
-              {"false", FALSE}, {"no", FALSE}, {"0", FALSE}, {"", FALSE}, {"nonsense", FALSE}};
+  } rows[] = {{"true", TRUE},   {"True", TRUE}, {"yes", TRUE}, {"1", TRUE}, {"17", TRUE},
+              {"false", FALSE}, {"no", FALSE},  {"0", FALSE},  {"", FALSE}, {"nonsense", FALSE}};
   for (auto &r : rows) {
     vorla_config_set_string("/Bools/B/k", r.text);
     EXPECT_EQ(vorla_config_get_bool("/Bools/B/k=true"), r.value) << r.text;
@@ -136,17 +286,44 @@ TEST_F(ConfigTest, SectionsCanBeTestedCleanedAndListed) {
   ASSERT_TRUE(vorla_config_sync());
   vorla_config_drop_all();
 
-  std::vector<std::string> names;
-  char *name = nullptr;
-  void *it = vorla_config_init_section_iterator("/App");
-  while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
-    names.push_back(name);
-    g_free(name);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"First", "Third"}));
+  EXPECT_EQ(section_names("/App"), (std::vector<std::string>{"First", "Third"}));
 
-  it = vorla_config_init_section_iterator("/Nothing/");
+  char *name = nullptr;
+  void *it = vorla_config_init_section_iterator("/Nothing/");
   EXPECT_EQ(vorla_config_iterator_next(it, &name, nullptr), nullptr);
+}
+
+// Sections cleaned in random order, some made again, among many others:
+// each lookup afterwards finds exactly the sections a plain list says.
+TEST_F(ConfigTest, CleaningSectionsInAnyOrderKeepsTheOthers) {
+  std::mt19937 rng(7);
+  std::vector<std::string> order;  // the sections as the file lists them
+  auto section = [](int i) { return "/Many/S" + std::to_string(i); };
+  for (int i = 0; i < 300; ++i) {
+    vorla_config_set_string((section(i) + "/k").c_str(), std::to_string(i).c_str());
+    order.push_back("S" + std::to_string(i));
+  }
+  for (int step = 0; step < 600; ++step) {
+    int i = static_cast<int>(rng() % 300);
+    std::string name = "S" + std::to_string(i);
+    auto at = std::find(order.begin(), order.end(), name);
+    if (rng() % 3 && at != order.end()) {
+      vorla_config_clean_section(section(i).c_str());
+      order.erase(at);
+    } else {
+      vorla_config_set_string((section(i) + "/k").c_str(), std::to_string(step).c_str());
+      if (at == order.end()) order.push_back(name);
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(section_names("/Many"), order) << "pass " << pass;
+    for (int i = 0; i < 300; ++i) {
+      bool alive = std::find(order.begin(), order.end(), "S" + std::to_string(i)) != order.end();
+      EXPECT_EQ(vorla_config_has_section(section(i).c_str()), alive) << i;
+    }
+    ASSERT_TRUE(vorla_config_sync());
+    vorla_config_drop_all();
+  }
 }
 
 TEST_F(ConfigTest, PathsOutsideThePerUserDirectoryAreRefused) {
@@ -196,6 +373,35 @@ TEST_F(ConfigTest, UnreadableLinesAreKeptAndCostNothing) {
   EXPECT_NE(text.find("this line has no equals sign\n"), std::string::npos);
   EXPECT_NE(text.find("bad\xff\xfe=bytes\n"), std::string::npos);
   EXPECT_NE(text.find("new=3\n"), std::string::npos);
+}
+
+// A sync rewrites only what changed: every other line of a hand-edited
+// file, its blanks, comments and escapes, comes back as it was.
+TEST_F(ConfigTest, HandEditedFilesKeepTheirShape) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const struct {
+    const char *original, *set_key, *set_value, *expected, *check_key, *check_value;
+  } rows[] = {
+      {"# comment\n[S]\nk = v\n\n[T]\nx=1\n", "S/new", "2",
+       "# comment\n[S]\nk = v\nnew=2\n\n[T]\nx=1\n", "S/k", "v"},
+      {"[S]  \n  k\t=\tv  \n; note\n", "S/k", "w", "[S]  \nk=w\n; note\n", "S/k", "v"},
+      {"[S]\nk=a\\qb\\x4\nempty=\n", "S/other", "1", "[S]\nk=a\\qb\\x4\nempty=\nother=1\n", "S/k",
+       "aqbx4"},
+      {"[S]\nk=v", "S/new", "1", "[S]\nk=v\nnew=1\n", "S/k", "v"},
+      {"[S]\nk=v\n", "New/a", "1", "[S]\nk=v\n\n[New]\na=1\n", "S/k", "v"},
+      {"top=1\n\n[S]\n = no key\nk=\\x41\\x4g\n", "S/n", "\xe9",
+       "top=1\n\n[S]\n = no key\nk=\\x41\\x4g\nn=\\xE9\n", "S/k", "Ax4g"},
+  };
+  for (size_t i = 0; i < G_N_ELEMENTS(rows); ++i) {
+    const auto &r = rows[i];
+    const std::string file = "Hand" + std::to_string(i);
+    vorla_test::write_file(home.config_file(file), r.original);
+    LogCapture log;  // some rows hold lines that are no settings
+    EXPECT_EQ(get("/" + file + "/" + r.check_key), r.check_value) << r.original;
+    vorla_config_set_string(("/" + file + "/" + r.set_key).c_str(), r.set_value);
+    ASSERT_TRUE(vorla_config_sync()) << r.original;
+    EXPECT_EQ(vorla_test::read_file(home.config_file(file)), r.expected) << r.original;
+  }
 }
 
 TEST_F(ConfigTest, FileThatCannotBeReadIsNeverOverwritten) {
@@ -263,6 +469,23 @@ TEST_F(ConfigTest, TwoProcessesWritingOneFileKeepBothKeys) {
   EXPECT_TRUE(base == "child0" || base == "child1") << base;
 }
 
+// Another writer may leave the file at the same length with other text,
+// the difference early in the file or far into it: the sync still merges.
+TEST_F(ConfigTest, ChangeOfTheSameLengthByAnotherWriterIsMerged) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  for (size_t lead : {size_t{0}, size_t{200000}}) {
+    const std::string big = "[Big]\nv=" + std::string(lead, 'x') + "\n";
+    vorla_test::write_file(home.config_file("Same"), big + "[S]\na=1\n");
+    vorla_config_drop_all();
+    EXPECT_EQ(get("/Same/S/a"), "1");
+    vorla_test::write_file(home.config_file("Same"), big + "[S]\na=2\n");
+    vorla_config_set_string("/Same/S/b", "3");
+    ASSERT_TRUE(vorla_config_sync());
+    EXPECT_EQ(vorla_test::read_file(home.config_file("Same")), big + "[S]\na=2\nb=3\n") << lead;
+    EXPECT_EQ(get("/Same/S/a"), "2") << lead;
+  }
+}
+
 TEST_F(ConfigTest, CrashBetweenSetAndSyncKeepsTheLastSyncedState) {
   pid_t kid = fork();
   ASSERT_GE(kid, 0);
@@ -316,6 +539,217 @@ TEST_F(ConfigTest, ChecksRefuseNullPaths) {
   EXPECT_TRUE(log.contains("(vorla_config_set_string): assertion `path != NULL' failed."));
   EXPECT_EQ(log.records()[0].domain, "Vorla");
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 3u);
+}
+
+TEST_F(ConfigTest, SettingNullIsRefusedAndKeepsTheOldValue) {
+  vorla_config_set_string("/App/S/k", "old");
+  {
+    LogCapture log;
+    vorla_config_set_string("/App/S/k", nullptr);
+    EXPECT_TRUE(log.contains("(vorla_config_set_string): assertion `value != NULL' failed."));
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 1u);
+  }
+  EXPECT_EQ(get("/App/S/k=default"), "old");
+  ASSERT_TRUE(vorla_config_sync());
+  vorla_config_drop_all();
+  EXPECT_EQ(get("/App/S/k=default"), "old");
+}
+
+// A store file that is a FIFO, a device or too large is not read (opening
+// it must not block, reading it must not exhaust memory) and never
+// replaced. Each case runs in a child that a hang or a crash would end.
+TEST_F(ConfigTest, StoreFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+  const std::string dir = home.path() + "/.vorla";
+  mkdir(dir.c_str(), 0700);
+  const struct {
+    const char *file;
+    std::function<void(const std::string &)> make;
+    const char *warning;
+  } rows[] = {
+      {"Fifo", [](const std::string &p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"Zero", [](const std::string &p) { (void)!symlink("/dev/zero", p.c_str()); },
+       "not a regular file"},
+      {"Huge",
+       [](const std::string &p) {
+         int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
+         (void)!ftruncate(fd, (64 << 20) + 1);  // sparse: takes no room
+         close(fd);
+       },
+       "larger than 64 MB"},
+  };
+  for (auto &r : rows) {
+    const std::string path = dir + "/" + r.file;
+    r.make(path);
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0) << r.file;
+    int code = run_in_child(
+        [&] {
+          LogCapture log;
+          std::string key = std::string("/") + r.file + "/S/k";
+          if (get(key) != "<null>") return 1;
+          if (!log.contains("cannot read configuration file") || !log.contains(r.warning)) return 2;
+          vorla_config_set_string(key.c_str(), "v");
+          if (vorla_config_sync()) return 3;
+          return 0;
+        },
+        20, 512);
+    EXPECT_EQ(code, 0) << r.file;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0) << r.file;
+    EXPECT_EQ(after.st_ino, before.st_ino) << r.file;
+    EXPECT_EQ(after.st_size, before.st_size) << r.file;
+  }
+}
+
+// Running out of memory inside the store fails the call with a warning; no
+// C++ exception reaches the caller.
+TEST_F(ConfigTest, OutOfMemoryInsideTheStoreFailsTheCallOnly) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer needs the address space this test limits";
+#endif
+  vorla_config_set_string("/Mem/S/k", "old");
+  const size_t size = 64 << 20;
+  char *big = static_cast<char *>(g_malloc(size + 1));
+  memset(big, 'x', size);
+  big[size] = '\0';
+  int code = run_in_child(
+      [&] {
+        LogCapture log;
+        vorla_config_set_string("/Mem/S/k", big);
+        if (log.count(G_LOG_LEVEL_WARNING) == 0) return 1;
+        if (get("/Mem/S/k") != "old") return 2;
+        return 0;
+      },
+      20, 32);
+  g_free(big);
+  EXPECT_EQ(code, 0);
+}
+
+// A writer killed in the middle of a sync leaves its temporary file behind;
+// the next sync, holding the store's lock, knows no writer is midway and
+// removes it, and nothing else.
+TEST_F(ConfigTest, SyncRemovesTemporaryFilesOfKilledWriters) {
+  const std::string dir = home.path() + "/.vorla";
+  vorla_config_set_string("/Left/S/k", "start");
+  ASSERT_TRUE(vorla_config_sync());
+  vorla_test::write_file(dir + "/.Left.bak", "a person's backup");
+  vorla_test::write_file(dir + "/Leftover", "[S]\nk=another store file\n");
+  auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (auto &n : names_in(dir))
+      if (n.rfind(".Left.", 0) == 0 && n != ".Left.bak") found.push_back(n);
+    return found;
+  };
+  const std::string big(4 << 20, 'b');
+  for (int attempt = 0; attempt < 50 && temporaries().empty(); ++attempt) {
+    pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+      for (;;) {
+        vorla_config_set_string("/Left/S/k", big.c_str());
+        vorla_config_sync();
+      }
+    }
+    for (int i = 0; i < 20000 && temporaries().empty(); ++i) g_usleep(100);
+    kill(kid, SIGKILL);
+    waitpid(kid, nullptr, 0);
+  }
+  ASSERT_FALSE(temporaries().empty()) << "no writer was caught in the middle of a sync";
+
+  vorla_config_drop_all();
+  vorla_config_set_string("/Left/S/k", "final");
+  ASSERT_TRUE(vorla_config_sync());
+  EXPECT_EQ(temporaries(), std::vector<std::string>());
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{".Left.bak", "Left", "Leftover"}));
+  vorla_config_drop_all();
+  EXPECT_EQ(get("/Left/S/k"), "final");
+}
+
+TEST_F(ConfigTest, SyncMakesTheRenameDurable) {
+  watched_file = home.config_file("Durable");
+  watched_text = "k=new\n";
+  dir_syncs.clear();
+  vorla_config_set_string("/Durable/S/k", "new");
+  ASSERT_TRUE(vorla_config_sync());
+  EXPECT_TRUE(folder_synced_after_rename(home.path() + "/.vorla"));
+  watched_file.clear();
+}
+
+// Dotfile managers make store files links into a folder of their own: a
+// sync replaces the file the link names, in the target's folder, and keeps
+// the link and the target's mode.
+TEST_F(ConfigTest, StoreFileThatIsALinkStaysALink) {
+  const std::string dir = home.path() + "/.vorla", dotfiles = home.path() + "/dotfiles";
+  mkdir(dir.c_str(), 0700);
+  mkdir(dotfiles.c_str(), 0700);
+  vorla_test::write_file(dotfiles + "/app.conf", "# kept\n[S]\nold=1\n");
+  chmod((dotfiles + "/app.conf").c_str(), 0640);
+  (void)!symlink("app.conf", (dotfiles + "/hop").c_str());
+  const struct {
+    const char *file, *link, *target;
+    mode_t mode;
+    const char *kept;
+  } rows[] = {
+      {"Relative", "../dotfiles/app.conf", "app.conf", 0640, "# kept\n[S]\nold=1\nnew=2\n"},
+      {"Chain", "../dotfiles/hop", "app.conf", 0640, "old=1\n"},
+      {"Dangling", nullptr, "made.conf", 0600, "[S]\nnew=2\n"},
+  };
+  for (auto &r : rows) {
+    const std::string link = dir + "/" + r.file, target = dotfiles + "/" + r.target;
+    const std::string link_text = r.link ? r.link : target;  // the dangling one is absolute
+    ASSERT_EQ(symlink(link_text.c_str(), link.c_str()), 0) << r.file;
+    watched_file = target;
+    watched_text = "new=2\n";
+    dir_syncs.clear();
+    vorla_config_set_string((std::string("/") + r.file + "/S/new").c_str(), "2");
+    ASSERT_TRUE(vorla_config_sync()) << r.file;
+
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0) << r.file;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.file;
+    char buf[256] = {0};
+    EXPECT_EQ(readlink(link.c_str(), buf, sizeof buf - 1), static_cast<ssize_t>(link_text.size()));
+    EXPECT_EQ(buf, link_text) << r.file;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0) << r.file;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << r.file;
+    EXPECT_EQ(st.st_mode & 07777, r.mode) << r.file;
+    EXPECT_NE(vorla_test::read_file(target).find(r.kept), std::string::npos)
+        << r.file << ": " << vorla_test::read_file(target);
+    EXPECT_TRUE(folder_synced_after_rename(dotfiles)) << r.file;
+    vorla_config_drop_all();
+    EXPECT_EQ(get(std::string("/") + r.file + "/S/new"), "2") << r.file;
+  }
+  watched_file.clear();
+  EXPECT_EQ(names_in(dotfiles), (std::vector<std::string>{"app.conf", "hop", "made.conf"}));
+}
+
+// The store's work grows with the number of keys, not with its square: ten
+// times the keys may cost at most twelve times the time. Each size is timed
+// several times, alternating, and the fastest run counts, so that a
+// machine's bursts of other work do not decide.
+TEST_F(ConfigTest, WorkGrowsLinearlyWithTheNumberOfKeys) {
+  const size_t small = 2000, large = 20000;
+  const auto small_keys = vorla_test::make_config_keys("Small", small, 20);
+  const auto large_keys = vorla_test::make_config_keys("Large", large, 20);
+  auto timed = [](const std::vector<vorla_test::ConfigKey> &keys, int round) {
+    auto values = vorla_test::make_config_values(keys.size(), round);
+    auto start = std::chrono::steady_clock::now();
+    bool same = vorla_test::run_config_round(keys, values);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(same) << keys.size() << " keys, round " << round;
+    return took.count();
+  };
+  // The first round makes the files; the timed ones change every key of a
+  // file that holds them all.
+  timed(small_keys, 0);
+  timed(large_keys, 0);
+  double best_small = 1e9, best_large = 1e9;
+  for (int round = 1; round <= 5; ++round) {
+    best_small = std::min(best_small, timed(small_keys, round));
+    best_large = std::min(best_large, timed(large_keys, round));
+  }
+  EXPECT_LE(best_large / best_small, 12.0) << small << " keys: " << best_small * 1e3 << " ms, "
+                                           << large << " keys: " << best_large * 1e3 << " ms";
 }
 
 TEST(ConfigVector, SplitsWordsAtUnescapedBlanks) {

@@ -73,6 +73,20 @@ inline GtkWidget *nth_button(GtkWidget *dialog, int n) {
   return l ? GTK_WIDGET(l->data) : nullptr;
 }
 
+// The dialog drawn off the screen down to its button row, for pictures of
+// what the dialog shows: whether the pointer or the focus is on a button
+// depends on the other tests' windows. Caller unrefs.
+inline GdkPixbuf *snapshot_above_buttons(GtkWidget *dialog) {
+  GdkPixbuf *whole = snapshot(dialog);
+  if (!whole) return nullptr;
+  int rows = VORLA_DIALOG(dialog)->action_area->allocation.y;
+  GdkPixbuf *part = gdk_pixbuf_new_subpixbuf(whole, 0, 0, gdk_pixbuf_get_width(whole), rows);
+  GdkPixbuf *copy = gdk_pixbuf_copy(part);
+  g_object_unref(part);
+  g_object_unref(whole);
+  return copy;
+}
+
 inline bool is_drawn(GtkWidget *w) {
   return gtk_widget_get_mapped(w) && w->window && gdk_window_is_viewable(w->window);
 }
