@@ -4,9 +4,8 @@
 // _MOZILLA_RESPONSEs.
 //
 //   vorla-test-fake-netscape [--host NAME] [--no-version] [--no-wm-state]
-//       [--wm] [--vroot] [--hold-lock TEXT] [--release-lock-ms N]
-//       [--vanish-ms N] [--vanish-on-command] [--steal-lock]
-//       [--answer TEXT]...
+//       [--wm] [--vroot] [--hold-lock TEXT] [--vanish-on-command]
+//       [--steal-lock] [--answer TEXT]...
 //
 // It prints its window id ("0x...") once the window is set up, then
 // "command TEXT" for each command it reads (and deletes). Answers are
@@ -16,14 +15,13 @@
 // sends "200 ok". --wm makes it the window manager too, with _WIN_* hints
 // on the (virtual) root whose client list holds its window; --vroot puts
 // its window into a virtual root window of its own (__SWM_VROOT).
-// --hold-lock sets _MOZILLA_LOCK before the window id is printed,
-// --release-lock-ms deletes it after that long; --steal-lock replaces the
-// lock with "pid0@thief" when a command arrives; --vanish-ms and
-// --vanish-on-command destroy the window, print "vanished" and exit.
+// --hold-lock sets _MOZILLA_LOCK before the window id is printed (the
+// test lets go of it, or ends the browser); --steal-lock replaces the lock
+// with "pid0@thief" when a command arrives; --vanish-on-command destroys
+// the window, prints "vanished" and exits.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <glib.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,8 +41,6 @@ struct Settings {
   bool wm = false;
   bool vroot = false;
   std::string hold_lock;
-  int release_lock_ms = -1;
-  int vanish_ms = -1;
   bool vanish_on_command = false;
   bool steal_lock = false;
   std::deque<std::string> answers;
@@ -108,10 +104,6 @@ int main(int argc, char **argv) {
       s.vroot = true;
     else if (a == "--hold-lock" && has_value)
       s.hold_lock = argv[++i];
-    else if (a == "--release-lock-ms" && has_value)
-      s.release_lock_ms = atoi(argv[++i]);
-    else if (a == "--vanish-ms" && has_value)
-      s.vanish_ms = atoi(argv[++i]);
     else if (a == "--vanish-on-command")
       s.vanish_on_command = true;
     else if (a == "--steal-lock")
@@ -154,26 +146,11 @@ int main(int argc, char **argv) {
   printf("0x%lx\n", window);
   fflush(stdout);
 
-  gint64 start = g_get_monotonic_time();
   std::deque<std::string> pending;  // answers of the current command not sent yet
   for (;;) {
-    int timeout = -1;
-    gint64 now_ms = (g_get_monotonic_time() - start) / 1000;
-    for (int at : {s.release_lock_ms, s.vanish_ms}) {
-      if (at < 0) continue;
-      int left = int(MAX(gint64(0), at - now_ms));
-      if (timeout < 0 || left < timeout) timeout = left;
-    }
     if (!XPending(dpy)) {
       struct pollfd p = {ConnectionNumber(dpy), POLLIN, 0};
-      poll(&p, 1, timeout);
-    }
-    now_ms = (g_get_monotonic_time() - start) / 1000;
-    if (s.vanish_ms >= 0 && now_ms >= s.vanish_ms) vanish();
-    if (s.release_lock_ms >= 0 && now_ms >= s.release_lock_ms) {
-      XDeleteProperty(dpy, window, lock_atom);
-      XFlush(dpy);
-      s.release_lock_ms = -1;
+      poll(&p, 1, -1);
     }
     while (XPending(dpy)) {
       XEvent e;

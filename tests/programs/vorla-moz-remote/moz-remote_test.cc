@@ -83,6 +83,18 @@ class MozRemote : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return vorla_test::run(argv, env());
   }
+  // "--remote ping" started against a locked browser, once it says that it
+  // waits for the lock.
+  std::unique_ptr<Child> waiting_remote(const Browser &b) {
+    auto r = std::make_unique<Child>(std::vector<std::string>{VORLA_MOZ_REMOTE, "--remote", "ping"},
+                                     env());
+    std::string waiting = "is locked by pid1@other; waiting...\n";
+    for (int i = 0; i < 500 && r->stderr_text().find(waiting) == std::string::npos; ++i)
+      g_usleep(20000);
+    EXPECT_NE(r->stderr_text().find(waiting), std::string::npos) << r->stderr_text();
+    EXPECT_TRUE(has_lock(b.window));
+    return r;
+  }
   // A configuration file of the scratch home.
   void configure(const std::string &file, const std::string &text) {
     mkdir((home_.path() + "/.vorla").c_str(), 0700);
@@ -330,12 +342,15 @@ TEST_F(MozRemote, FileUrlsNeedALocalBrowser) {
 }
 
 TEST_F(MozRemote, WaitsForTheLockOfAnotherClient) {
-  Browser b = browser({"--hold-lock", "pid1@other", "--release-lock-ms", "400"});
-  auto r = remote({"--remote", "ping"});
-  EXPECT_TRUE(exited_with(r.status, 0));
-  EXPECT_EQ(r.err, "vorla-moz-remote: window " + hex(b.window) +
-                       " is locked by pid1@other; waiting...\n"
-                       "vorla-moz-remote: obtained lock.\n");
+  Browser b = browser({"--hold-lock", "pid1@other"});
+  auto r = waiting_remote(b);
+  // The other client lets go.
+  XDeleteProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(r->wait_exit(), 0));
+  EXPECT_EQ(r->stderr_text(), "vorla-moz-remote: window " + hex(b.window) +
+                                  " is locked by pid1@other; waiting...\n"
+                                  "vorla-moz-remote: obtained lock.\n");
   EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
 }
 
@@ -364,13 +379,15 @@ TEST_F(MozRemote, StolenLockIsReported) {
 
 TEST_F(MozRemote, VanishingWindowsGiveStatusSix) {
   {
-    Browser b = browser({"--hold-lock", "pid1@other", "--vanish-ms", "300"});
-    auto r = remote({"--remote", "ping"});
-    EXPECT_TRUE(exited_with(r.status, 6));
-    EXPECT_EQ(r.err, "vorla-moz-remote: window " + hex(b.window) +
-                         " is locked by pid1@other; waiting...\n"
-                         "vorla-moz-remote: window " +
-                         hex(b.window) + " unexpectedly destroyed.\n");
+    Browser b = browser({"--hold-lock", "pid1@other"});
+    auto r = waiting_remote(b);
+    unsigned long window = b.window;
+    end(b);
+    EXPECT_TRUE(exited_with(r->wait_exit(), 6));
+    EXPECT_EQ(r->stderr_text(), "vorla-moz-remote: window " + hex(window) +
+                                    " is locked by pid1@other; waiting...\n"
+                                    "vorla-moz-remote: window " +
+                                    hex(window) + " unexpectedly destroyed.\n");
   }
   {
     Browser b = browser({"--vanish-on-command"});
