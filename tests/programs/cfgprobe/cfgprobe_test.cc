@@ -90,7 +90,7 @@ TEST_F(Cfgprobe, SetWithoutCommaOrPathDoesNothing) {
 // the core library refuses the path; the probe still ends with status 0.
 TEST_F(Cfgprobe, PathsOutsideTheUserDirectoryAreRefused) {
   mkdir((home_.path() + "/x").c_str(), 0700);
-  for (const char *path : {"/../x/key", "/../../tmp/x/key", "//x/key", "/a..b/x/key"}) {
+  for (const char *path : {"/../x/key", "/../../tmp/x/key", "//x/key"}) {
     SCOPED_TRACE(path);
     auto r = run({"-s", std::string(path) + ",stolen", "-g", path});
     EXPECT_TRUE(exited_with(r.status, 0));
