@@ -46,7 +46,9 @@ CORBA::ORB_ptr vorlorb_corba_init_with_options(const char *app_id, const char *a
   vorla_lib_init(app_id, app_version);
 
   gtk_parse_args(argc, &argv);
-  CORBA::ORB_ptr orb = vorlorb_CORBA_init(argc, argv, 0, ev);
+  // The cookie is set up once, from the display, when GTK has opened it;
+  // until then the process neither serves nor calls.
+  CORBA::ORB_ptr orb = vorlorb_CORBA_init(argc, argv, VORLORB_INIT_NO_FILE_COOKIE, ev);
 
   if (options) {
     gchar *title = g_strconcat(app_id, " options", NULL);
@@ -63,8 +65,9 @@ CORBA::ORB_ptr vorlorb_corba_init_with_options(const char *app_id, const char *a
   gtk_init(argc, &argv);
   gdk_imlib_init();
   if (CORBA::is_nil(orb)) return orb;
-  // The display's cookie, which its naming service and the other processes
-  // of the session use.
+  // The display's cookie (or the user's file cookie, then published on the
+  // display), which its naming service and the other processes of the
+  // session use.
   _vorla_vorlorb_cookie_setup(GDK_DISPLAY(), GDK_ROOT_WINDOW());
   if (flags & VORLORB_INIT_SERVER_FUNC) {
     try {

@@ -30,6 +30,7 @@ int main(int argc, char **argv) {
   if (!server_id && !repo_id) {
     fprintf(stderr, "You must specify a VOAD ID or a Repository ID.\n\n");
     poptPrintHelp(ctx, stdout, 0);
+    poptFreeContext(ctx);
     return 1;
   }
   (void)poptGetArgs(ctx);

@@ -43,8 +43,8 @@ constexpr const char kLockWaitKey[] = "/vorla-moz-remote/Mozilla/lock-wait=30";
 // --- Program state, all set by the option callback -----------------------
 
 struct Options {
-  const char *display_name = nullptr;
-  const char *url = nullptr;
+  char *display_name = nullptr;
+  char *url = nullptr;
   std::vector<std::string> commands;
   Window window = 0;
   bool sync = false;
@@ -187,7 +187,7 @@ bool parse_window_id(const char *arg, Window *window) {
 void option_callback(poptContext ctx, enum poptCallbackReason reason, const struct poptOption *opt,
                      const char *arg, const void *) {
   if (reason == POPT_CALLBACK_REASON_POST) {
-    options.url = poptGetArg(ctx);
+    options.url = g_strdup(poptGetArg(ctx));
     return;
   }
   if (reason != POPT_CALLBACK_REASON_OPTION) return;
@@ -204,7 +204,11 @@ void option_callback(poptContext ctx, enum poptCallbackReason reason, const stru
       break;
     case ARG_NEWWIN: options.new_window = true; break;
     case ARG_LOCAL: options.local = true; break;
-    case ARG_DISPLAY: options.display_name = arg; break;
+    case ARG_DISPLAY:
+      // popt frees the argument after the callback.
+      g_free(options.display_name);
+      options.display_name = g_strdup(arg);
+      break;
     case ARG_ID:
       if (!options.commands.empty())
         usage_error(ctx, "%s: '--id' option must precede '--remote' options.\n", "");
@@ -548,8 +552,6 @@ int main(int argc, char **argv) {
   vorla_lib_init("vorla-moz-remote", "1.0.7");
   vorla_lib_register_options(option_table, "vorla-moz-remote options");
   poptContext ctx = vorla_lib_parse_args(argc, argv, 0);
-  // The URL points into the context's copy of the arguments: kept.
-  if (options.url) options.url = g_strdup(options.url);
   poptFreeContext(ctx);
 
   Display *dpy = XOpenDisplay(options.display_name);
