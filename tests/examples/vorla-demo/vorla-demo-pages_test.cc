@@ -155,4 +155,10 @@ TEST_F(DemoPages, BackAndForwardCannotBePressedAtTheEnds) {
   EXPECT_FALSE(forward(last) == forward(middle));
 }
 
+TEST_F(DemoPages, ThePickersAndEditorsPagesOpen) {
+  EXPECT_FALSE(shot("widgets/pickers") == shot("widgets/entries"));
+  EXPECT_FALSE(shot("widgets/editors") == shot("widgets/pickers"));
+  EXPECT_FALSE(shot("widgets/editors") == shot("widgets/entries"));
+}
+
 }  // namespace
