@@ -16,6 +16,7 @@
 #include "vorla-config.h"
 #include "vorla-dock-layout.h"
 #include "vorla-uri-list.h"
+#include "yvt-update.h"
 
 // The program's own allocation functions: while armed, the next allocation
 // through operator new fails as it would with no memory left. The log
@@ -56,8 +57,13 @@ TEST(Guard, CaughtLogsTheExceptionAndGivesTheNeutralValue) {
   EXPECT_TRUE(log.contains("other_function failed"));
 }
 
+// The allocation that fails comes inside the call, after what the row
+// made ready.
+void fail_from_now() { fail_next_allocation = true; }
+
 // One public function of each library that works with C++ containers; each
-// row reports whether the function gave its neutral value.
+// row makes ready what it needs, arms the failure, calls the function and
+// reports whether it gave its neutral value.
 struct Row {
   const char *function;
   bool (*call)();
@@ -66,6 +72,7 @@ struct Row {
 const Row kRows[] = {
     {"vorla_config_get_string_with_default",
      [] {
+       fail_from_now();
        gchar *value =
            vorla_config_get_string_with_default("/GuardTest/Section/key=default", nullptr);
        g_free(value);
@@ -73,6 +80,7 @@ const Row kRows[] = {
      }},
     {"vorla_uri_list_extract_filenames",
      [] {
+       fail_from_now();
        GList *names = vorla_uri_list_extract_filenames("file:///tmp/guarded\r\n");
        vorla_uri_list_free_strings(names);
        return names == nullptr;
@@ -80,12 +88,30 @@ const Row kRows[] = {
     {"vorla_dock_layout_parse_string",
      [] {
        VorlaDockLayout *layout = vorla_dock_layout_new();
+       fail_from_now();
        gboolean parsed = vorla_dock_layout_parse_string(layout, "Toolbar\\0,1,0,0");
        g_object_unref(layout);
        return parsed == FALSE;
      }},
     // Long enough a numeral not to fit in the string's own buffer.
-    {"ToRomanLower", [] { return ToRomanLower(9888) == nullptr; }},
+    {"ToRomanLower",
+     [] {
+       fail_from_now();
+       return ToRomanLower(9888) == nullptr;
+     }},
+    {"vt_get_selection",
+     [] {
+       VtxState *vx = vtx_new(20, 4, nullptr);
+       vt_parse_vt(&vx->vt, "hello world", 11);
+       vx->selstartx = 0, vx->selstarty = 0, vx->selendx = 11, vx->selendy = 0;
+       vx->selection_type = VT_SELTYPE_CHAR;
+       vt_fix_selection(vx);
+       int length = -1;
+       fail_from_now();
+       char *text = vt_get_selection(vx, &length);
+       vtx_destroy(vx);
+       return text == nullptr;
+     }},
 };
 
 TEST(Guard, NoExceptionLeavesAPublicFunction) {
@@ -93,7 +119,6 @@ TEST(Guard, NoExceptionLeavesAPublicFunction) {
   for (const Row &row : kRows) {
     LogCapture log;
     bool neutral = false;
-    fail_next_allocation = true;
     EXPECT_NO_THROW(neutral = row.call()) << row.function;
     EXPECT_FALSE(fail_next_allocation) << row.function << " allocated nothing";
     fail_next_allocation = false;
