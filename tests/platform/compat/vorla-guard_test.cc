@@ -16,6 +16,7 @@
 #include "vorla-config.h"
 #include "vorla-dock-layout.h"
 #include "vorla-uri-list.h"
+#include "vorlorb.h"
 #include "yvt-update.h"
 
 // The program's own allocation functions: while armed, the next allocation
@@ -98,6 +99,13 @@ const Row kRows[] = {
      [] {
        fail_from_now();
        return ToRomanLower(9888) == nullptr;
+     }},
+    {"vorlorb_server_name",
+     [] {
+       CosNaming::Name name;
+       fail_from_now();
+       vorlorb_server_name("guarded", &name);
+       return name.length() == 0;
      }},
     {"vt_get_selection",
      [] {
