@@ -35,10 +35,12 @@ void *operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 void *operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void *p) noexcept { free(p); }
-void operator delete[](void *p) noexcept { free(p); }
-void operator delete(void *p, std::size_t) noexcept { free(p); }
-void operator delete[](void *p, std::size_t) noexcept { free(p); }
+// Not inlined: GCC, seeing free where the object came from new, would take
+// the pair for a mismatch.
+__attribute__((noinline)) void operator delete(void *p) noexcept { free(p); }
+__attribute__((noinline)) void operator delete[](void *p) noexcept { free(p); }
+__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { free(p); }
+__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept { free(p); }
 
 namespace {
 
