@@ -509,7 +509,8 @@ void close_list(Formatter &f, PagrixObject *obj, int *nesting) {
 
 void list_item(Formatter &f, PagrixObject *obj, Pending &e) {
   ListLevel &lv = f.levels[f.current_level];
-  lv.number++;
+  // A list started at the largest number stays there instead of wrapping.
+  if (lv.number < INT_MAX) lv.number++;
   const char *attrs = obj->attributes;
   if (attrs) {
     char *type = _PagrixTagGetValue(attrs, "type");
