@@ -36,11 +36,13 @@ void *operator new(std::size_t size) {
 }
 void *operator new[](std::size_t size) { return ::operator new(size); }
 // Not inlined: GCC, seeing free where the object came from new, would take
-// the pair for a mismatch.
-__attribute__((noinline)) void operator delete(void *p) noexcept { free(p); }
-__attribute__((noinline)) void operator delete[](void *p) noexcept { free(p); }
-__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { free(p); }
-__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept { free(p); }
+// the pair for a mismatch. Visible: clang's <new> declares no sized delete,
+// and the libraries that call it must reach this one, not the runtime's.
+#define VORLA_TEST_DELETE __attribute__((noinline, visibility("default")))
+VORLA_TEST_DELETE void operator delete(void *p) noexcept { free(p); }
+VORLA_TEST_DELETE void operator delete[](void *p) noexcept { free(p); }
+VORLA_TEST_DELETE void operator delete(void *p, std::size_t) noexcept { free(p); }
+VORLA_TEST_DELETE void operator delete[](void *p, std::size_t) noexcept { free(p); }
 
 namespace {
 
