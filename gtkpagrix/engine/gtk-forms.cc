@@ -303,10 +303,11 @@ char *control_text(PagrixFormComponent *c) {
   return g_strdup(c->inner ? gtk_entry_get_text(GTK_ENTRY(c->inner)) : "");
 }
 
-PagrixFormComponent *option_of_item(PagrixFormComponent *select, gpointer item) {
-  for (PagrixFormComponent *o = select->options; o; o = o->next)
-    if (o->child == item) return o;
-  return nullptr;
+// Whether an option of a list select is selected in the list. GTK 2's
+// list does not keep its selection list in every selection mode; the
+// items' states tell.
+bool in_selection(const PagrixFormComponent *o) {
+  return o->child && GTK_WIDGET_STATE(o->child) == GTK_STATE_SELECTED;
 }
 
 // The number of entries a component gives the "form" record.
@@ -323,9 +324,9 @@ int slots_of(PagrixFormComponent *c, PagrixFormComponent *activator) {
     case PAGRIX_FORM_SUBMIT: return c == activator ? 1 : 0;
     case PAGRIX_FORM_IMAGE: return c == activator ? 2 : 0;
     case PAGRIX_FORM_SELECT: {
-      if (is_list(c)) return int(g_list_length(GTK_LIST(c->inner)->selection));
       int n = 0;
-      for (PagrixFormComponent *o = c->options; o; o = o->next) n += o->checked ? 1 : 0;
+      for (PagrixFormComponent *o = c->options; o; o = o->next)
+        n += (is_list(c) ? in_selection(o) : o->checked) ? 1 : 0;
       return n;
     }
     default: return 0;
@@ -504,7 +505,9 @@ void _PagrixFormSelectAddOption(GtkPagrix *, PagrixFormComponent *select, const 
   std::string text = utf8(label);
   if (is_list(select)) {
     GtkWidget *item = gtk_list_item_new_with_label(text.c_str());
-    gtk_list_append_items(GTK_LIST(select->inner), g_list_append(nullptr, item));
+    // GTK 2's list keeps its selection only for items given through its
+    // container add.
+    gtk_container_add(GTK_CONTAINER(select->inner), item);
     gtk_widget_show(item);
     if (o->selected) gtk_list_select_child(GTK_LIST(select->inner), item);
     o->child = item;
@@ -540,6 +543,9 @@ void _PagrixFormSelectClose(GtkPagrix *, PagrixFormComponent *select) {
         break;
       }
   }
+  // A GTK 2 list resizes itself: the scrolled window around it learns of
+  // the new items only when asked.
+  if (is_list(select)) gtk_widget_queue_resize(select->inner);
   if (select == open_select) open_select = last_option = nullptr;
   finish(select, true);
 }
@@ -632,9 +638,8 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
         break;
       case PAGRIX_FORM_SELECT:
         if (is_list(c)) {
-          for (GList *l = GTK_LIST(c->inner)->selection; l; l = l->next)
-            if (PagrixFormComponent *o = option_of_item(c, l->data))
-              add(PAGRIX_FORM_OPTION, c->name, o->value);
+          for (PagrixFormComponent *o = c->options; o; o = o->next)
+            if (in_selection(o)) add(PAGRIX_FORM_OPTION, c->name, o->value);
         } else {
           for (PagrixFormComponent *o = c->options; o; o = o->next)
             if (o->checked) {
@@ -682,7 +687,8 @@ void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) {
         break;
       case PAGRIX_FORM_SELECT:
         if (is_list(c)) {
-          gtk_list_unselect_all(GTK_LIST(c->inner));
+          for (PagrixFormComponent *o = c->options; o; o = o->next)
+            if (in_selection(o)) gtk_list_unselect_child(GTK_LIST(c->inner), o->child);
           for (PagrixFormComponent *o = c->options; o; o = o->next)
             if (o->selected) gtk_list_select_child(GTK_LIST(c->inner), o->child);
         } else {
