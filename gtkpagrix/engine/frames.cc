@@ -504,7 +504,7 @@ void ReleaseKeptFrames(GtkPagrix *html) {
   kept.swap(d->kept);
   for (GtkWidget *w : kept)
     if (w->parent == GTK_WIDGET(html)) {
-      gtk_widget_unparent(w);
       gtk_widget_set_parent_window(w, nullptr);
+      gtk_widget_unparent(w);
     }
 }
