@@ -65,6 +65,7 @@ void FormScroll(GtkPagrix *html) {
         WorkAreaAttach(html, box);
         gtk_pagrix_set_geometry(box, x, y, c->width, c->height);
         gtk_widget_show(box);
+        FormControlWindowBackground(box, el->bg);
         c->mapped = 1;
         if (moved) {
           changed = true;

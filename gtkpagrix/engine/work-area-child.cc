@@ -35,6 +35,9 @@ void WorkAreaAttach(GtkPagrix *html, GtkWidget *child) {
 
 GtkWidget *FormControlWindowNew(GtkPagrix *html, GtkWidget *control) {
   GtkWidget *box = gtk_event_box_new();
+  // The box shows the document's background around its control, not a
+  // background of its own.
+  gtk_widget_set_app_paintable(box, TRUE);
   gtk_container_add(GTK_CONTAINER(box), control);
   gtk_widget_show(control);
   WorkAreaManage(html, box);
@@ -42,3 +45,9 @@ GtkWidget *FormControlWindowNew(GtkPagrix *html, GtkWidget *control) {
 }
 
 GtkWidget *FormControlWindowOf(GtkWidget *control) { return control ? control->parent : nullptr; }
+
+void FormControlWindowBackground(GtkWidget *box, guint32 pixel) {
+  if (!GTK_WIDGET_REALIZED(box)) return;
+  GdkColor bg = {pixel, 0, 0, 0};
+  gdk_window_set_background(box->window, &bg);
+}

@@ -27,5 +27,8 @@ void WorkAreaAttach(GtkPagrix *html, GtkWidget *child);
 GtkWidget *FormControlWindowNew(GtkPagrix *html, GtkWidget *control);
 // The event box of a control made above, or NULL.
 GtkWidget *FormControlWindowOf(GtkWidget *control);
+// Once the box is realized: the background pixel it shows around its
+// control (that of the document under it).
+void FormControlWindowBackground(GtkWidget *box, guint32 pixel);
 
 #endif

@@ -480,7 +480,7 @@ TEST(FormScrolling, ControlsMoveWithTheDocumentWithoutTrails) {
 }
 
 const char *const kFormPicture =
-    "<body><form action=/order>Name <input name=n value=Ann size=12> "
+    "<body bgcolor=white><form action=/order>Name <input name=n value=Ann size=12> "
     "<input type=checkbox name=c checked> tea <input type=radio name=r checked> one "
     "<input type=radio name=r> two<br><select name=s><option>small<option>large</select> "
     "<select name=l size=3><option>red<option selected>green<option>blue</select> "
