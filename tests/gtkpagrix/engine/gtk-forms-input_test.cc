@@ -205,6 +205,27 @@ TEST_F(FormInput, ImageInputSubmitsWhereItWasClicked) {
             last_entries());
 }
 
+// A click on the scrollbar's lower arrow scrolls the document a step; the
+// entry moves with it and still takes what is typed where it is shown.
+TEST_F(FormInput, ScrollbarClicksMoveTheControls) {
+  std::string lines;
+  for (int i = 0; i < 40; i++) lines += "<p>line " + std::to_string(i);
+  show("<p>top <input name=q>" + lines);
+  PagrixFormComponent *q = component(html, "q");
+  const PagrixLayoutWord &word = q->owner->words[0];
+  ASSERT_TRUE(GTK_WIDGET_VISIBLE(html->vsb));
+  click(html->vsb, -1, html->vsb->allocation.height - 4);
+  int step = int(html->vadj->step_increment);
+  ASSERT_GT(step, 0);
+  EXPECT_EQ(step, html->scroll_y);
+  EXPECT_EQ(step, int(html->vadj->value));
+  EXPECT_EQ(word.y - step, q->y);
+  EXPECT_EQ(q->y, q->child->parent->allocation.y);
+  click(q->inner);
+  xt.type("moved");
+  EXPECT_STREQ("moved", gtk_entry_get_text(GTK_ENTRY(q->inner)));
+}
+
 TEST_F(FormInput, FileDialogFillsTheEntry) {
   show("<input type=file name=f><input type=submit name=go>");
   PagrixFormComponent *f = component(html, "f");
