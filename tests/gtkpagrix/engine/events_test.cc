@@ -75,10 +75,11 @@ class Events : public ::testing::Test {
     return w.html->events[events->slot[type] - 1].data;
   }
 
-  Widget w;
   Scripts scripts;
   std::vector<Reported> reported;
   gulong id = 0;
+  // Destroyed first: freeing its database still reports into the above.
+  Widget w;
 };
 
 TEST_F(Events, EveryEventAttributeIsCollected) {
