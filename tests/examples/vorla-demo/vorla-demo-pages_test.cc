@@ -56,4 +56,16 @@ TEST_F(DemoPages, PageOptionPicksThePage) {
   EXPECT_FALSE(shot("framework/dock") == shot("canvas/shapes"));
 }
 
+TEST_F(DemoPages, ThePickersAndEditorsPagesOpen) {
+  EXPECT_FALSE(shot("widgets/pickers") == shot("widgets/entries"));
+  EXPECT_FALSE(shot("widgets/editors") == shot("widgets/pickers"));
+  EXPECT_FALSE(shot("widgets/editors") == shot("widgets/entries"));
+}
+
+TEST_F(DemoPages, TheFormsAndFramesPagesOpen) {
+  EXPECT_FALSE(shot("html/forms") == shot("html/document"));
+  EXPECT_FALSE(shot("html/frames") == shot("html/forms"));
+  EXPECT_FALSE(shot("html/frames") == shot("html/document"));
+}
+
 }  // namespace
