@@ -9,7 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "gtk-pagrix.h"
 #include "images-private.h"
@@ -41,18 +44,58 @@ void free_colors(PagrixImageInfo *frame) {
 
 /* ----------------------------------------------- the image list */
 
+// The loaded images (not copies) of a widget by location, in list order,
+// and the list's last image: a document of many images finds an equal one
+// and appends without walking the list.
+struct ImageIndex {
+  std::unordered_map<std::string, std::vector<PagrixWidgetImage *>> by_url;
+  PagrixWidgetImage *tail = nullptr;
+};
+
+const char kIndexKey[] = "pagrix-image-index";
+
+ImageIndex *index_of(GtkPagrix *html) {
+  auto *index = static_cast<ImageIndex *>(g_object_get_data(G_OBJECT(html), kIndexKey));
+  if (!index) {
+    index = new ImageIndex;
+    g_object_set_data_full(G_OBJECT(html), kIndexKey, index,
+                           [](gpointer p) { delete static_cast<ImageIndex *>(p); });
+  }
+  return index;
+}
+
+void forget_index(GtkPagrix *html) { g_object_set_data(G_OBJECT(html), kIndexKey, nullptr); }
+
 void appendImage(GtkPagrix *html, PagrixWidgetImage *image) {
-  PagrixWidgetImage **tail = &html->images;
+  ImageIndex *index = index_of(html);
+  if (!html->images) *index = ImageIndex();  // the list was emptied elsewhere
+  PagrixWidgetImage **tail = index->tail ? &index->tail->next : &html->images;
   while (*tail) tail = &(*tail)->next;
   *tail = image;
   image->next = nullptr;
+  index->tail = image;
+  if (!(image->options & WIMG_COPY) && image->url) index->by_url[image->url].push_back(image);
+}
+
+void unindex(GtkPagrix *html, PagrixWidgetImage *image, PagrixWidgetImage *before) {
+  ImageIndex *index = index_of(html);
+  if (index->tail == image) index->tail = before;
+  if (!image->url) return;
+  auto it = index->by_url.find(image->url);
+  if (it == index->by_url.end()) return;
+  auto &v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), image), v.end());
+  if (v.empty()) index->by_url.erase(it);
 }
 
 // An image not a copy, loaded from the same location, of the asked size
 // (0: any); fills an asked size of 0 from the image's.
 PagrixWidgetImage *lookForImage(GtkPagrix *html, const char *url, const char *, guint16 *width,
                                 guint16 *height) {
-  for (PagrixWidgetImage *img = html->images; img; img = img->next) {
+  ImageIndex *index = index_of(html);
+  auto it = index->by_url.find(url);
+  if (it == index->by_url.end()) return nullptr;
+  for (PagrixWidgetImage *img : it->second) {
     if ((img->options & WIMG_COPY) || !img->url || strcmp(img->url, url) != 0) continue;
     bool match = (*width == 0 && *height == 0) ||
                  (*width == img->spec_width && *height == img->spec_height) ||
@@ -388,9 +431,11 @@ void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) {
                     "Internal Error: attempt to release a non-existing image.");
     return;
   }
-  for (PagrixWidgetImage **p = &html->images; *p; p = &(*p)->next) {
+  PagrixWidgetImage *before = nullptr;
+  for (PagrixWidgetImage **p = &html->images; *p; before = *p, p = &(*p)->next) {
     if (*p != image) continue;
     *p = image->next;
+    unindex(html, image, before);
     // Copies chained from another image leave that chain too.
     for (PagrixWidgetImage *img = html->images; img; img = img->next)
       if (img->child == image) img->child = image->child;
@@ -410,6 +455,7 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
   GtkPagrix *html = GTK_PAGRIX(widget);
   PagrixWidgetImage *image = html->images;
   html->images = nullptr;
+  forget_index(html);
   // Copies go first: their originals then free what they borrowed once.
   for (PagrixWidgetImage *img = image; img;) {
     PagrixWidgetImage *next = img->next;

@@ -47,9 +47,10 @@ void pngReadData(png_structp png, png_bytep data, png_size_t length) {
   size_t left = ib->size - ib->next;
   size_t n = length < left ? length : left;
   memcpy(data, ib->buffer + ib->next, n);
-  if (n < length) memset(data + n, 0, length - n);
   ib->next += guint32(n);
   ib->curr_pos = ib->buffer + ib->next;
+  // libpng takes what it asked for as read: a file cut short ends here.
+  if (n < length) png_error(png, "Read Error");
 }
 
 double screen_gamma(GtkWidget *widget) {

@@ -390,8 +390,8 @@ TEST(Format, SizesAreClampedNotWrapped) {
   EXPECT_EQ(65535, images[0]->width);
   EXPECT_EQ(65535, images[0]->height);
   EXPECT_EQ("big", word_text(*images[0]));
-  // Without size attributes the alternative text gives the size.
-  EXPECT_EQ(gdk_text_width(images[1]->font->gdk_font, "text size", 9), images[1]->width);
+  // A file that cannot be read shows the unsupported icon at its own size.
+  EXPECT_EQ(32, images[1]->width);
   auto t = texts(list);
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(1024, t.back()->len);  // the tab's size is bounded

@@ -283,12 +283,13 @@ inline std::string make_jpeg(int width, int height, int components,
 // "None" colours are written as such.
 inline std::string make_xpm(int width, int height, const std::vector<std::string> &colours,
                             const std::vector<int> &pixels) {
-  int cpp = colours.size() > 90 ? 2 : 1;
+  static const char chars[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+-=.,:;<>?@[]^_{|}~";
+  const int n = int(sizeof chars) - 1;
+  int cpp = int(colours.size()) > n ? 2 : 1;
   auto code = [&](int i) {
-    static const char chars[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+-=.,:;<>?@[]^_{|}~";
-    std::string s(1, chars[i % 90]);
-    if (cpp == 2) s = std::string(1, chars[i / 90]) + s;
+    std::string s(1, chars[i % n]);
+    if (cpp == 2) s = std::string(1, chars[i / n]) + s;
     return s;
   };
   std::ostringstream out;

@@ -162,9 +162,8 @@ TEST(ImageLoader, UnusedTransparentColourMakesAnOpaqueImage) {
     } else {
       EXPECT_EQ(1, info->transparent_index) << "renumbered with the colours";
       ASSERT_NE(nullptr, info->clip);
-      EXPECT_EQ(0xFF, info->clip[2]);
-      EXPECT_EQ(0xFE, info->clip[3] | 0xFE);
-      EXPECT_EQ(0, info->clip[3] & 0x02);
+      const guint8 clip[4] = {0xFF, 0x01, 0xFD, 0x01};  // rows of 9 pixels
+      EXPECT_EQ(0, memcmp(clip, info->clip, 4));
     }
     _PagrixFreeImageInfo(nullptr, info);
   }

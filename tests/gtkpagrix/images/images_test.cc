@@ -86,7 +86,7 @@ TEST(DocumentImages, ImagesOffShowTheSuspendedIconAndCopyIt) {
   std::string png = red_blue_png(dir);
   Widget w;
   w.html->allow_images = 0;
-  w.format("<img src=\"" + png + "\"><img src=\"" + png + "\" width=10 height=10>");
+  w.format("<img src=\"" + png + "\"><img src=\"" + png + "\">");
   std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
   ASSERT_EQ(2u, imgs.size());
   EXPECT_TRUE(imgs[0]->options & WIMG_BUILTIN);

@@ -88,7 +88,8 @@ TEST(ReadPNG, TruncatedFileFailsWithReadError) {
   png.resize(png.size() / 2);
   PagrixImageBuffer ib = buffer_of(png, "cut.png");
   EXPECT_EQ(nullptr, _PagrixReadPNG(nullptr, &ib));
-  EXPECT_NE(std::string::npos, out.text().find("libpng error on image cut.png: Read Error"));
+  EXPECT_NE(std::string::npos, out.text().find("libpng error on image cut.png: Read Error"))
+      << out.text();
 }
 
 TEST(ReadPNG, RgbBecomesIndicesAndAlphaWaits) {
