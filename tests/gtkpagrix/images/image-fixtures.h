@@ -80,6 +80,7 @@ inline std::string gif_lzw_raster(int code_size, const std::vector<uint8_t> &pix
   int clear = 1 << code_size;
   std::vector<std::pair<int, int>> codes;
   std::vector<int> table(4096 * 256, -1);
+  std::vector<size_t> used;  // the slots to clear again at a clear code
   int width = code_size + 1, next = clear + 2;
   codes.push_back({clear, width});
   int prefix = -1;
@@ -96,10 +97,12 @@ inline std::string gif_lzw_raster(int code_size, const std::vector<uint8_t> &pix
     codes.push_back({prefix, width});
     if (next < 4096) {
       slot = next++;
+      used.push_back(size_t(prefix) * 256 + p);
       if (next > (1 << width) && width < 12) width++;
     } else {
       codes.push_back({clear, width});
-      std::fill(table.begin(), table.end(), -1);
+      for (size_t u : used) table[u] = -1;
+      used.clear();
       width = code_size + 1;
       next = clear + 2;
     }
