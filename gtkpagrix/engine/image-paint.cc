@@ -111,8 +111,8 @@ void arm_timer(PagrixWidgetImage *image, int delay) {
 void restore_background(GtkPagrix *html, PagrixWidgetImage *image, const PagrixAnimationFrame &f) {
   GdkPixmap *tile = nullptr;
   int tw = 0, th = 0;
-  if (html->body_image && html->body_gc &&
-      _PagrixImageTile(html->body_image, &tile, &tw, &th) && tw > 0 && th > 0) {
+  if (html->body_image && html->body_gc && _PagrixImageTile(html->body_image, &tile, &tw, &th) &&
+      tw > 0 && th > 0) {
     gdk_gc_set_fill(html->body_gc, GDK_TILED);
     gdk_gc_set_tile(html->body_gc, tile);
     gdk_gc_set_ts_origin(html->body_gc, f.x - ((f.x + html->scroll_x) % tw),
@@ -206,9 +206,8 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if (!image) return;
   GdkGC *gc = (image->options & WIMG_PROGRESSIVE) && html->plc_gc ? html->plc_gc : html->gc;
   int sx = w->x - html->scroll_x, sy = w->y - html->scroll_y;
-  if ((image->options & WIMG_REDRAW_FRAME) &&
-      (sx + image->width < 0 || sx > html->work_width || sy + image->height < 0 ||
-       sy > html->work_height)) {
+  if ((image->options & WIMG_REDRAW_FRAME) && (sx + image->width < 0 || sx > html->work_width ||
+                                               sy + image->height < 0 || sy > html->work_height)) {
     // Out of view: the animation waits with its frame due.
     if (image->timer) g_source_remove(image->timer);
     image->timer = 0;

@@ -109,7 +109,8 @@ PagrixImageBuffer *_PagrixImageFileToBuffer(const char *file) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageFile) {
     int err = errno;
-    if (fstat(fd, &st) == 0) err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+    if (fstat(fd, &st) == 0)
+      err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
     errno = err;
     perror(file);
     close(fd);
@@ -254,11 +255,11 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
     }
   }
   size_t clip_size = size_t(raw->height) * size_t((raw->width + 7) / 8);
-  guint8 *clip =
-      make_clip ? static_cast<guint8 *>(__wzl_calloc(clip_size + 1, 1, __FILE__, __LINE__))
-                : nullptr;
-  auto *info = static_cast<PagrixImageInfo *>(
-      __wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  guint8 *clip = make_clip
+                     ? static_cast<guint8 *>(__wzl_calloc(clip_size + 1, 1, __FILE__, __LINE__))
+                     : nullptr;
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
   info->url = url ? __wzl_strdup(url, __FILE__, __LINE__) : nullptr;
   info->clip = clip;
   info->type = raw->type;
@@ -276,8 +277,8 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
   int count = census(raw, map, clip, &seen);
   if (count > raw->cmap_size)
     __PagrixWarning(widget, __FILE__, __LINE__, "imageDefaultProc",
-                    "Detected %i colors in image while %i have been specified! Recovering.",
-                    count, raw->cmap_size);
+                    "Detected %i colors in image while %i have been specified! Recovering.", count,
+                    raw->cmap_size);
   // The pixels of colours the table does not have take its first colour.
   if (clamp_indices(raw)) {
     if (clip) memset(clip, 0, clip_size);
@@ -350,8 +351,7 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
   guint8 *data = raw->data;
   for (size_t i = 0; i < n; i++) data[i] = guint8(map[data[i]] - 1);
   // The transparent colour keeps its place among the renumbered ones.
-  if (info->transparent_index >= 0 && info->transparent_index < 256 &&
-      map[info->transparent_index])
+  if (info->transparent_index >= 0 && info->transparent_index < 256 && map[info->transparent_index])
     info->transparent_index = map[info->transparent_index] - 1;
   info->data = data;
   raw->data = nullptr;
@@ -361,8 +361,8 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
 }
 
 PagrixImageInfo *delayedImageInfo(GtkWidget *, PagrixRawImage *raw, PagrixImageBuffer *ib) {
-  auto *info = static_cast<PagrixImageInfo *>(
-      __wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
   info->url = ib->file ? __wzl_strdup(ib->file, __FILE__, __LINE__) : nullptr;
   info->type = ib->type;
   info->depth = guint8(ib->depth);

@@ -68,7 +68,7 @@ void put_pixel(guint8 *dest, int bytes, bool msb_first, unsigned long v) {
 
 /* ------------------------------------------------------- the fill */
 
-void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel, bool msb_first,
+void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel, int msb_first,
                         int depth, int width, const guint8 *indices, const unsigned long *pixels,
                         int from, int to) {
   if (width <= 0 || from >= to || depth <= 1 || depth > 32) return;
@@ -78,7 +78,8 @@ void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel, bo
     int row = pos / width, col = pos % width;
     int end = (row + 1) * width < to ? (row + 1) * width : to;
     guint8 *dest = mem + size_t(row) * size_t(bytes_per_line) + size_t(col) * size_t(bytes);
-    for (int p = pos; p < end; p++, dest += bytes) put_pixel(dest, bytes, msb_first, pixels[*indices++]);
+    for (int p = pos; p < end; p++, dest += bytes)
+      put_pixel(dest, bytes, msb_first != 0, pixels[*indices++]);
     // A finished row of an 8-bit image is padded with zeros.
     if (bytes == 1 && end == (row + 1) * width) {
       guint8 *line_end = mem + size_t(row + 1) * size_t(bytes_per_line);
@@ -88,8 +89,8 @@ void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel, bo
   }
 }
 
-void _PagrixFillXImage(GtkPagrix *, GdkImage *image, VorlaColorContext *cc,
-                       const guint8 *indices, const unsigned long *pixels, int *from, int *to) {
+void _PagrixFillXImage(GtkPagrix *, GdkImage *image, VorlaColorContext *cc, const guint8 *indices,
+                       const unsigned long *pixels, int *from, int *to) {
   int start = from ? *from : 0;
   int end = to ? *to : image->width * image->height;
   int depth = cc && cc->visual ? cc->visual->depth : image->depth;
@@ -150,8 +151,8 @@ GdkImage *_PagrixCreateXImage(GtkPagrix *html, VorlaColorContext *cc, int width,
   return image;
 }
 
-void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, int xsrc,
-                             int ysrc, int xdest, int ydest, int width, int height) {
+void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, int xsrc, int ysrc,
+                             int xdest, int ydest, int width, int height) {
   g_return_if_fail(drawable != NULL);
   g_return_if_fail(image != NULL);
   g_return_if_fail(gc != NULL);
@@ -164,8 +165,8 @@ void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, 
 void scaleImage(PagrixImageInfo *info, int width, int height) {
   if (width <= 0 || height <= 0) return;
   int ow = info->width, oh = info->height;
-  auto *data = static_cast<guint8 *>(
-      __wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
+  auto *data =
+      static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
   std::vector<int> columns(size_t(width), 0);
   for (int j = 0; j < width; j++) columns[size_t(j)] = int(long(ow) * j / width);
   guint8 *out = data;
@@ -178,12 +179,13 @@ void scaleImage(PagrixImageInfo *info, int width, int height) {
   if (info->options & PagrixIMAGE_HAS_CLIP) {
     size_t row = size_t(width + 7) / 8;
     free(info->clip);
-    info->clip = static_cast<guint8 *>(
-        __wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
+    info->clip =
+        static_cast<guint8 *>(__wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
     const guint8 *p = data;
     for (int y = 0; y < height; y++)
       for (int x = 0; x < width; x++, p++)
-        if (*p != info->transparent_index) info->clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
+        if (*p != info->transparent_index)
+          info->clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
   }
   info->width = guint16(width);
   info->height = guint16(height);
@@ -193,16 +195,18 @@ void clipImage(PagrixImageInfo *info, int width, int height) {
   if (width > info->width) width = info->width;
   if (height > info->height) height = info->height;
   if (width <= 0 || height <= 0) return;
-  auto *data = static_cast<guint8 *>(
-      __wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
+  auto *data =
+      static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
   for (int y = 0; y < height; y++)
     memcpy(data + size_t(y) * size_t(width), info->data + size_t(y) * info->width, size_t(width));
   free(info->data);
   info->data = data;
   if (info->clip) {
     size_t old_row = size_t(info->width + 7) / 8, row = size_t(width + 7) / 8;
-    auto *clip = static_cast<guint8 *>(__wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
-    for (int y = 0; y < height; y++) memcpy(clip + size_t(y) * row, info->clip + size_t(y) * old_row, row);
+    auto *clip =
+        static_cast<guint8 *>(__wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
+    for (int y = 0; y < height; y++)
+      memcpy(clip + size_t(y) * row, info->clip + size_t(y) * old_row, row);
     free(info->clip);
     info->clip = clip;
   }
@@ -239,17 +243,20 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
   if (!image->xcc || !info->data) return nullptr;
   unsigned long *own = pixels ? nullptr : allocImagePixels(html, image, info);
   GdkImage *ximage = _PagrixCreateXImage(html, image->xcc, info->width, info->height, image->url);
-  if (ximage) _PagrixFillXImage(html, ximage, image->xcc, info->data, pixels ? pixels : own, nullptr, nullptr);
+  if (ximage)
+    _PagrixFillXImage(html, ximage, image->xcc, info->data, pixels ? pixels : own, nullptr,
+                      nullptr);
   free(own);
   if (!ximage) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap",
                     "XCreateImage failed for %s, ignoring this image.", name_for(image));
     return nullptr;
   }
-  GdkPixmap *pixmap = gdk_pixmap_new(drawable, info->width, info->height, image->xcc->visual->depth);
+  GdkPixmap *pixmap =
+      gdk_pixmap_new(drawable, info->width, info->height, image->xcc->visual->depth);
   if (!pixmap) {
-    __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap", "%s: failed to create Pixmap.",
-                    name_for(image));
+    __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap",
+                    "%s: failed to create Pixmap.", name_for(image));
     g_object_unref(ximage);
     return nullptr;
   }

@@ -533,8 +533,8 @@ gboolean _PagrixImageTile(PagrixWidgetImage *image, GdkPixmap **pixmap, int *wid
   return TRUE;
 }
 
-gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map,
-                             PagrixImageInfo **image, int *line) {
+gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map, PagrixImageInfo **image,
+                             int *line) {
   static PagrixImageInfo point_info;
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
     if (!holds(img->owner, x, y)) continue;

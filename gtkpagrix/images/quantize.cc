@@ -156,9 +156,8 @@ std::vector<HistEntry> medianCut(std::vector<HistEntry> &hist, long pixels, int 
     long sr = long(maxr - minr) * 77, sg = long(maxg - ming) * 150, sb = long(maxb - minb) * 29;
     auto key = [](const HistEntry &e, int c) { return c == 0 ? e.r : c == 1 ? e.g : e.b; };
     int c = (sr >= sg && sr >= sb) ? 0 : (sg >= sb ? 1 : 2);
-    std::stable_sort(first, last, [&](const HistEntry &a, const HistEntry &b) {
-      return key(a, c) < key(b, c);
-    });
+    std::stable_sort(first, last,
+                     [&](const HistEntry &a, const HistEntry &b) { return key(a, c) < key(b, c); });
     long lower = first->count;
     int i = 1;
     while (i < box.colors - 1 && lower < box.pixels / 2) {
@@ -224,8 +223,8 @@ int wanted_colors(int limit) { return limit <= 0 || limit > 256 ? 256 : limit; }
 /* ------------------------------------------------------ raw images */
 
 PagrixRawImage *pagrix_new_raw_image(int width, int height) {
-  auto *raw = static_cast<PagrixRawImage *>(
-      __wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
+  auto *raw =
+      static_cast<PagrixRawImage *>(__wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
   raw->width = width;
   raw->height = height;
   raw->transparent_index = -1;
@@ -256,7 +255,7 @@ void pagrix_cube_color(int i, int *red, int *green, int *blue) {
   *blue = ((i & 3) * 16320 + 96) / 192;
 }
 
-bool QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) {
+gboolean QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) {
   size_t limit = size_t(wanted_colors(max_colors));
   std::vector<guint32> list;
   list.reserve(limit);
@@ -269,7 +268,7 @@ bool QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) {
     last = v;
     auto it = std::lower_bound(list.begin(), list.end(), v);
     if (it != list.end() && *it == v) continue;
-    if (list.size() >= limit) return false;
+    if (list.size() >= limit) return FALSE;
     list.insert(it, v);
   }
   last = 0xFFFFFFFFu;
@@ -290,7 +289,7 @@ bool QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) {
     cmap[i].blue = guint16(list[i] & 0xFF);
   }
   replace_cmap(raw, cmap, int(list.size()));
-  return true;
+  return TRUE;
 }
 
 void QuickQuantize(const guint8 *rgb, PagrixRawImage *raw) {

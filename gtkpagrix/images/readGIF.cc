@@ -388,8 +388,8 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
   reset_control(false);
   seek(ib, 6);
   if (!read_screen(ib)) return nullptr;
-  auto *raw = static_cast<PagrixRawImage *>(
-      __wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
+  auto *raw =
+      static_cast<PagrixRawImage *>(__wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
   raw->transparent_index = -1;
   raw->width = screen.width;
   raw->height = screen.height;
@@ -424,8 +424,7 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
       return fail(widget, ib, raw, "corrupt gif\n    Bad image descriptor.");
     raw->width = d[4] | d[5] << 8;
     raw->height = d[6] | d[7] << 8;
-    if (raw->width == 0 || raw->height == 0 ||
-        !pagrix_image_size_ok(raw->width, raw->height)) {
+    if (raw->width == 0 || raw->height == 0 || !pagrix_image_size_ok(raw->width, raw->height)) {
       _PagrixFreeRawImage(raw);
       return nullptr;
     }
@@ -439,8 +438,8 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
       if (n != raw->cmap_size) {
         free(raw->cmap);
         raw->cmap_size = n;
-        raw->cmap = static_cast<GdkColor *>(
-            __wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+        raw->cmap =
+            static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
       }
       FillColormap(raw->cmap, n, r, g, b);
     } else {
@@ -477,8 +476,7 @@ int _PagrixGifAnimInit(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage 
   anim_widget = widget && GTK_IS_PAGRIX(widget) ? widget : nullptr;
   if (!(screen.flags & 0x80)) {
     __PagrixWarning(anim_widget, __FILE__, __LINE__, "_PagrixGifAnimInit",
-                    "No global colormap found in GIF animation %s, animation ignored.",
-                    url_of(ib));
+                    "No global colormap found in GIF animation %s, animation ignored.", url_of(ib));
     return -1;
   }
   int grey;
@@ -541,8 +539,8 @@ int _PagrixGifAnimNextFrame(PagrixImageBuffer *ib, PagrixRawImage *frame, int *x
                 memcmp(g, global_green, 256) == 0 && memcmp(b, global_blue, 256) == 0;
     if (!same) {
       frame->cmap_size = n;
-      frame->cmap = static_cast<GdkColor *>(
-          __wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+      frame->cmap =
+          static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
       FillColormap(frame->cmap, n, r, g, b);
     }
   }

@@ -124,12 +124,11 @@ PagrixRawImage *read_jpeg(j_decompress_ptr cinfo, GtkWidget *widget, PagrixImage
   }
   apply_settings(cinfo, widget);
   jpeg_calc_output_dimensions(cinfo);
-  if (!pagrix_image_size_ok(long(cinfo->output_width), long(cinfo->output_height)))
-    return nullptr;
+  if (!pagrix_image_size_ok(long(cinfo->output_width), long(cinfo->output_height))) return nullptr;
   jpeg_start_decompress(cinfo);
   size_t stride = size_t(cinfo->output_width) * size_t(cinfo->output_components);
-  building = static_cast<PagrixRawImage *>(
-      __wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
+  building =
+      static_cast<PagrixRawImage *>(__wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
   building->transparent_index = -1;
   building->color_class = 2;
   building->data = static_cast<guint8 *>(

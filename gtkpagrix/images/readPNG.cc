@@ -109,8 +109,8 @@ PagrixRawImage *read_png(png_structp png, png_infop info, GtkWidget *widget,
   int bit_depth = png_get_bit_depth(png, info);
   int color_type = png_get_color_type(png, info);
   if (!pagrix_image_size_ok(long(width), long(height))) png_error(png, "image too large");
-  PagrixRawImage *raw = static_cast<PagrixRawImage *>(
-      __wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
+  PagrixRawImage *raw =
+      static_cast<PagrixRawImage *>(__wzl_calloc(1, sizeof(PagrixRawImage), __FILE__, __LINE__));
   reading.raw = raw;
   raw->transparent_index = -1;
   raw->width = int(width);
@@ -128,8 +128,8 @@ PagrixRawImage *read_png(png_structp png, png_infop info, GtkWidget *widget,
     case PNG_COLOR_TYPE_PALETTE:
       if (num_palette > 256) {
         char text[80];
-        g_snprintf(text, sizeof text, "PNG_COLOR_TYPE_PALETTE: %i colors reported while max is 256.",
-                   num_palette);
+        g_snprintf(text, sizeof text,
+                   "PNG_COLOR_TYPE_PALETTE: %i colors reported while max is 256.", num_palette);
         png_error(png, text);
       }
       if (has_trns) {
@@ -265,8 +265,8 @@ PagrixRawImage *_PagrixReReadPNG(GtkWidget *widget, PagrixRawImage *rgba, int x_
   GtkPagrix *html = GTK_PAGRIX(widget);
   PagrixAlphaChannelInfo *alpha = html->alpha_info;
   const PagrixWidgetImage *body = nullptr;
-  if (!no_owner && alpha && alpha->bg_color_count && html->body_image &&
-      html->body_image->info && html->body_image->info->data)
+  if (!no_owner && alpha && alpha->bg_color_count && html->body_image && html->body_image->info &&
+      html->body_image->info->data)
     body = html->body_image;
   int width = rgba->width, height = rgba->height;
   PagrixRawImage *out = pagrix_new_raw_image(width, height);

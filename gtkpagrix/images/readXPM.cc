@@ -93,8 +93,8 @@ PagrixRawImage *_PagrixReadXPM(GtkWidget *widget, PagrixImageBuffer *ib) {
   free(text);
   if (status != XpmSuccess) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixReadXPM",
-                    "libXpm failed on image %s:\n    %s",
-                    ib->file ? ib->file : "<unknown image>", XpmGetErrorString(status));
+                    "libXpm failed on image %s:\n    %s", ib->file ? ib->file : "<unknown image>",
+                    XpmGetErrorString(status));
     XpmFreeXpmInfo(&info);
     XpmFreeXpmImage(&xpm);
     return nullptr;

@@ -57,8 +57,8 @@ enum {
  * and the first frame's loop_count and frame_count describe the whole. */
 typedef struct _PagrixImageInfo {
   char *url;
-  guint8 *data;  /* width x height indices, rows top to bottom, no padding */
-  guint8 *clip;  /* (width + 7) / 8 bytes a row, bit x % 8 set where opaque */
+  guint8 *data; /* width x height indices, rows top to bottom, no padding */
+  guint8 *clip; /* (width + 7) / 8 bytes a row, bit x % 8 set where opaque */
   guint16 width, height;
   guint16 *reds, *greens, *blues; /* color_count components, 0 to 255 */
   gint32 transparent_index;       /* -1 for none */
@@ -288,6 +288,44 @@ PAGRIX_EXPORT void PagrixImageFreeAllImages(GtkWidget *widget);
 PAGRIX_EXPORT void _PagrixDrawImage(GtkPagrix *html, struct _PagrixObjectElement *element,
                                     int row_offset, gboolean from_timer);
 PAGRIX_EXPORT void _PagrixRestartAnimations(GtkPagrix *html);
+
+/* ------------------------------------ the library's own steps */
+/* Exported for the library's tests; applications have no use for them. */
+
+/* A zeroed raw image of width x height with a zeroed index block. */
+PAGRIX_EXPORT PagrixRawImage *pagrix_new_raw_image(int width, int height);
+/* A colour table of n entries, each carrying its own index. */
+PAGRIX_EXPORT GdkColor *pagrix_new_cmap(int n);
+
+/* The built-in loader. */
+PAGRIX_EXPORT PagrixRawImage *readImage(GtkWidget *widget, PagrixImageBuffer *ib);
+PAGRIX_EXPORT PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw,
+                                                const char *url);
+PAGRIX_EXPORT PagrixImageInfo *delayedImageInfo(GtkWidget *widget, PagrixRawImage *raw,
+                                                PagrixImageBuffer *ib);
+/* kind 1 the suspended icon, 2 the unsupported icon. */
+PAGRIX_EXPORT PagrixImageInfo *defaultImage(GtkWidget *widget, const char *url, int kind);
+/* The colour limit: the visual's colours when 0 or more is asked. */
+PAGRIX_EXPORT int getMaxColors(GtkWidget *widget, int requested);
+PAGRIX_EXPORT void _PagrixFreeImageBuffer(PagrixImageBuffer *ib);
+
+/* Pixmaps. */
+PAGRIX_EXPORT unsigned long *allocImagePixels(GtkPagrix *html, PagrixWidgetImage *image,
+                                              PagrixImageInfo *info);
+PAGRIX_EXPORT void freePixmaps(GtkPagrix *html, PagrixWidgetImage *image);
+/* Writes pixels[indices[i]] for the frame pixels from..to (row-major) into
+ * an image buffer laid out for the depth: bytes_per_pixel 1 to 4, lines of
+ * bytes_per_line, msb_first for most-significant-byte-first images. The
+ * indices start at the range's first pixel. */
+PAGRIX_EXPORT void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel,
+                                      int msb_first, int depth, int width, const guint8 *indices,
+                                      const unsigned long *pixels, int from, int to);
+
+/* Colour reduction. Entry i of the 3-3-2 cube, components 0 to 255. */
+PAGRIX_EXPORT void pagrix_cube_color(int i, int *red, int *green, int *blue);
+PAGRIX_EXPORT gboolean QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors);
+PAGRIX_EXPORT void QuickQuantize(const guint8 *rgb, PagrixRawImage *raw);
+PAGRIX_EXPORT void ppm_quant(const guint8 *rgb, guint8 **rows, PagrixRawImage *raw, int wanted);
 
 PAGRIX_END_DECLS
 

@@ -94,9 +94,12 @@ std::string flower_gif() {
     for (int x = 0; x < size; x++) {
       double dx = x - 15.5, dy = y - 11.5, r = hypot(dx, dy), a = atan2(dy, dx);
       int v = 0;
-      if (r < 4) v = 2;
-      else if (r < 10 + 3 * cos(5 * a)) v = 1;
-      else if (x >= 15 && x <= 16 && y > 18) v = 3;
+      if (r < 4)
+        v = 2;
+      else if (r < 10 + 3 * cos(5 * a))
+        v = 1;
+      else if (x >= 15 && x <= 16 && y > 18)
+        v = 3;
       if (run == 2) {
         codes.push_back(4);
         run = 0;
@@ -182,8 +185,7 @@ std::map<std::string, std::string> &pictures() {
 PagrixImageInfo *load_picture(GtkWidget *widget, char *url, gpointer) {
   auto it = pictures().find(url);
   if (it == pictures().end()) return nullptr;
-  return PagrixImageDefaultProc(widget, url,
-                                reinterpret_cast<unsigned char *>(&it->second[0]),
+  return PagrixImageDefaultProc(widget, url, reinterpret_cast<unsigned char *>(&it->second[0]),
                                 int(it->second.size()));
 }
 

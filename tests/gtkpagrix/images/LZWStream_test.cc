@@ -220,8 +220,8 @@ TEST(ReadGIF, DecodesThroughGzipAndCompress) {
     f.height = c.height;
     f.pixels = picture(c.width, c.height, c.colours);
     f.interlace = c.interlace;
-    std::string gif = pagrix_test::make_gif(c.width, c.height, palette(c.colours), {f}, -1, false,
-                                            c.lzw);
+    std::string gif =
+        pagrix_test::make_gif(c.width, c.height, palette(c.colours), {f}, -1, false, c.lzw);
     PagrixImageBuffer ib = buffer_of(gif);
     PAGRIXIMAGEGIFZCMD_PLUGIN = const_cast<char *>(c.command);
     PagrixRawImage *raw = _PagrixReadGIF(nullptr, &ib);
@@ -278,10 +278,14 @@ TEST(ReadGIF, CorruptFilesWarnAndGiveNothing) {
     std::string data;
     const char *warning;
   } cases[] = {
-      {std::string("GIF89a\x02\0\x02\0\x80\0\0", 13), "test.gif: bad gif\n    Image contains no global colormap."},
-      {std::string("GIF89a\x02\0\x02\0\0\0\0;", 14), "test.gif: corrupt gif\n    Image contains no data."},
-      {std::string("GIF89a\x02\0\x02\0\0\0\0,\0\0", 16), "test.gif: corrupt gif\n    Bad image descriptor."},
-      {std::string("GIF89a\x02\0\x02\0\0\0\0!", 14), "test.gif: corrupt gif\n    Bad extension block."},
+      {std::string("GIF89a\x02\0\x02\0\x80\0\0", 13),
+       "test.gif: bad gif\n    Image contains no global colormap."},
+      {std::string("GIF89a\x02\0\x02\0\0\0\0;", 14),
+       "test.gif: corrupt gif\n    Image contains no data."},
+      {std::string("GIF89a\x02\0\x02\0\0\0\0,\0\0", 16),
+       "test.gif: corrupt gif\n    Bad image descriptor."},
+      {std::string("GIF89a\x02\0\x02\0\0\0\0!", 14),
+       "test.gif: corrupt gif\n    Bad extension block."},
       {std::string("GIF89a\x02\0", 8), nullptr},
   };
   for (auto &c : cases) {
@@ -304,7 +308,8 @@ TEST(ReadGIF, MissingCommandWarns) {
   EXPECT_EQ(nullptr, _PagrixReadGIF(nullptr, &ib));
   PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
   std::string text = out.text();
-  EXPECT_NE(std::string::npos, text.find("LZWStream Error: Couldn't execute 'pagrix-no-such-uncompress  "));
+  EXPECT_NE(std::string::npos,
+            text.find("LZWStream Error: Couldn't execute 'pagrix-no-such-uncompress  "));
   EXPECT_NE(std::string::npos, text.find("Read Error on image test.gif:\n    uncompress returned 0 "
                                          "bytes while 1 bytes are expected."));
 }

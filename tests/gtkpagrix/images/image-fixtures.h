@@ -152,8 +152,8 @@ inline std::vector<uint8_t> interlaced(const std::vector<uint8_t> &pixels, int w
 // A GIF (or GZF, whose rasters are zlib streams) file; loop >= 0 adds the
 // looping extension before the first frame.
 inline std::string make_gif(int width, int height, const std::vector<Rgb> &global,
-                            const std::vector<GifFrame> &frames, int loop = -1,
-                            bool gzf = false, bool compress = false) {
+                            const std::vector<GifFrame> &frames, int loop = -1, bool gzf = false,
+                            bool compress = false) {
   std::string out = gzf ? "GZF89a" : "GIF89a";
   out += le16(width) + le16(height);
   int gbits = global.empty() ? 1 : table_bits(global.size());
@@ -344,11 +344,11 @@ inline std::string read_file(const std::string &path) {
 // record/copy.Z and then expands the file with gzip.
 inline std::string fake_command(const TempDir &dir) {
   std::string record = dir.path() + "/record";
-  std::string script = "#!/bin/sh\n"
-                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; last=$a; done > '" +
-                       record + "-argv'\n" + "readlink /proc/self/fd/0 > '" + record +
-                       "-stdin'\n" + "cp \"$last\" '" + record + "-copy.Z'\n" +
-                       "exec gzip -d \"$last\"\n";
+  std::string script =
+      "#!/bin/sh\n"
+      "for a in \"$@\"; do printf '%s\\n' \"$a\"; last=$a; done > '" +
+      record + "-argv'\n" + "readlink /proc/self/fd/0 > '" + record + "-stdin'\n" +
+      "cp \"$last\" '" + record + "-copy.Z'\n" + "exec gzip -d \"$last\"\n";
   std::string path = dir.file("fake-uncompress", script);
   g_chmod(path.c_str(), 0755);
   return path;

@@ -23,7 +23,8 @@ using pagrix_test::GifFrame;
 using pagrix_test::TempDir;
 
 PagrixImageInfo *new_info(int width, int height, int colours, bool clip, guint32 options) {
-  auto *info = static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
   info->url = __wzl_strdup("frame.gif", __FILE__, __LINE__);
   info->width = guint16(width);
   info->height = guint16(height);
@@ -32,7 +33,8 @@ PagrixImageInfo *new_info(int width, int height, int colours, bool clip, guint32
   info->options = options;
   if (clip) {
     info->options |= PagrixIMAGE_HAS_CLIP;
-    info->clip = static_cast<guint8 *>(__wzl_calloc(size_t(height * ((width + 7) / 8)), 1, __FILE__, __LINE__));
+    info->clip = static_cast<guint8 *>(
+        __wzl_calloc(size_t(height * ((width + 7) / 8)), 1, __FILE__, __LINE__));
   }
   // One block for the three arrays, or three blocks.
   if (options & PagrixIMAGE_ONE_COLOR_BLOCK) {
@@ -61,7 +63,8 @@ TEST(ImageRecords, SizeOfAChain) {
 }
 
 TEST(ImageRecords, SharedFrameKeepsItsDataAndLosesItsUrl) {
-  PagrixImageInfo *info = new_info(2, 2, 2, false, PagrixIMAGE_SHARED | PagrixIMAGE_ONE_COLOR_BLOCK);
+  PagrixImageInfo *info =
+      new_info(2, 2, 2, false, PagrixIMAGE_SHARED | PagrixIMAGE_ONE_COLOR_BLOCK);
   info->data[3] = 7;
   _PagrixFreeImageInfo(nullptr, info);
   EXPECT_EQ(nullptr, info->url);
@@ -102,9 +105,9 @@ TEST(ImageLoader, TypesByFirstBytes) {
       {"plain text", PagrixIMAGE_TYPE_UNKNOWN},
   };
   for (auto &c : cases)
-    EXPECT_EQ(c.type, PagrixImageGetType(const_cast<char *>("x"),
-                                         reinterpret_cast<unsigned char *>(&c.data[0]),
-                                         int(c.data.size())))
+    EXPECT_EQ(c.type,
+              PagrixImageGetType(const_cast<char *>("x"),
+                                 reinterpret_cast<unsigned char *>(&c.data[0]), int(c.data.size())))
         << c.data.substr(0, 9);
   EXPECT_EQ(0, PagrixImageGetType(nullptr, nullptr, 0));
 }
@@ -116,7 +119,8 @@ TEST(ImageLoader, MemoryBufferOfSizeZeroIsReadAsAFile) {
   EXPECT_EQ(PagrixIMAGE_TYPE_XPM,
             PagrixImageGetType(const_cast<char *>(path.c_str()),
                                reinterpret_cast<unsigned char *>(const_cast<char *>("GIF")), 0));
-  PagrixImageInfo *info = PagrixImageDefaultProc(nullptr, const_cast<char *>(path.c_str()), nullptr, 0);
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>(path.c_str()), nullptr, 0);
   ASSERT_NE(nullptr, info);
   EXPECT_EQ(PagrixIMAGE_TYPE_XPM, info->type);
   EXPECT_STREQ(path.c_str(), info->url);
@@ -125,11 +129,13 @@ TEST(ImageLoader, MemoryBufferOfSizeZeroIsReadAsAFile) {
 }
 
 TEST(ImageLoader, CompactsColoursInOrderOfFirstUse) {
-  std::string xpm = pagrix_test::make_xpm(4, 1, {"#000000", "#010101", "#020202", "#030303", "#040404",
-                                                 "#050505", "#060606", "#070707"},
-                                          {7, 3, 7, 0});
-  PagrixImageInfo *info = PagrixImageDefaultProc(nullptr, const_cast<char *>("c.xpm"),
-                                                 reinterpret_cast<unsigned char *>(&xpm[0]), int(xpm.size()));
+  std::string xpm = pagrix_test::make_xpm(
+      4, 1,
+      {"#000000", "#010101", "#020202", "#030303", "#040404", "#050505", "#060606", "#070707"},
+      {7, 3, 7, 0});
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("c.xpm"),
+                             reinterpret_cast<unsigned char *>(&xpm[0]), int(xpm.size()));
   ASSERT_NE(nullptr, info);
   const guint8 want[4] = {0, 1, 0, 2};
   EXPECT_EQ(0, memcmp(want, info->data, 4));
@@ -150,9 +156,11 @@ TEST(ImageLoader, UnusedTransparentColourMakesAnOpaqueImage) {
     f.pixels = std::vector<uint8_t>(18, 1);
     if (used) f.pixels[10] = 2;
     f.transparent = 2;
-    std::string gif = pagrix_test::make_gif(9, 2, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {f});
-    PagrixImageInfo *info = PagrixImageDefaultProc(nullptr, const_cast<char *>("t.gif"),
-                                                   reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+    std::string gif =
+        pagrix_test::make_gif(9, 2, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {f});
+    PagrixImageInfo *info =
+        PagrixImageDefaultProc(nullptr, const_cast<char *>("t.gif"),
+                               reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(PagrixIMAGE_TYPE_GIF, info->type);
     if (!used) {
@@ -187,8 +195,9 @@ TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
   gif += char(n);
   gif += z.substr(0, n);
   gif += std::string("\0;", 2);
-  PagrixImageInfo *info = PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
-                                                 reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
+                             reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
   ASSERT_NE(nullptr, info);
   EXPECT_NE(std::string::npos,
             out.text().find("Detected 4 colors in image while 2 have been specified! Recovering."));

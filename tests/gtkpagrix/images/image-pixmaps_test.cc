@@ -30,8 +30,7 @@ TEST(ImagePixmaps, ScalingRepeatsIndicesAndRebuildsTheClip) {
   scaleImage(&info, 6, 4);
   ASSERT_EQ(6, info.width);
   ASSERT_EQ(4, info.height);
-  const guint8 want[24] = {1, 1, 2, 2, 9, 9, 1, 1, 2, 2, 9, 9,
-                           4, 4, 9, 9, 6, 6, 4, 4, 9, 9, 6, 6};
+  const guint8 want[24] = {1, 1, 2, 2, 9, 9, 1, 1, 2, 2, 9, 9, 4, 4, 9, 9, 6, 6, 4, 4, 9, 9, 6, 6};
   EXPECT_EQ(0, memcmp(want, info.data, 24));
   // The clip says opaque wherever the index is not the transparent one.
   const guint8 clip[4] = {0x0F, 0x0F, 0x33, 0x33};

@@ -72,9 +72,11 @@ Indexed indexed(const Pixels &rgb, int width, int height) {
   PagrixRawImage *raw = pagrix_new_raw_image(width, height);
   Pixels copy = rgb;
   _PagrixConvert24to8(copy.data(), raw, 256, 1);
-  Indexed out{width, height, std::vector<guint8>(raw->data, raw->data + size_t(width * height)), {}};
+  Indexed out{
+      width, height, std::vector<guint8>(raw->data, raw->data + size_t(width * height)), {}};
   for (int i = 0; i < raw->cmap_size; i++)
-    out.palette.push_back(Rgb{guint8(raw->cmap[i].red), guint8(raw->cmap[i].green), guint8(raw->cmap[i].blue)});
+    out.palette.push_back(
+        Rgb{guint8(raw->cmap[i].red), guint8(raw->cmap[i].green), guint8(raw->cmap[i].blue)});
   _PagrixFreeRawImage(raw);
   return out;
 }
@@ -174,7 +176,8 @@ Pixels libjpeg_quantized(const std::string &file) {
 
 Pixels pixbuf_decode(const std::string &file) {
   GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
-  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(file.data()), file.size(), nullptr);
+  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(file.data()), file.size(),
+                          nullptr);
   gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf *pb = gdk_pixbuf_loader_get_pixbuf(loader);
   Pixels out;
@@ -216,7 +219,8 @@ bool run(const Case &c, int rounds) {
     for (int i = 0; i < c.repeats; i++) b = c.peer(c.file);
     double t2 = now();
     if (a.empty() || a != b) {
-      fprintf(stderr, "%s: the decoded pixels differ (%zu and %zu bytes)\n", c.name, a.size(), b.size());
+      fprintf(stderr, "%s: the decoded pixels differ (%zu and %zu bytes)\n", c.name, a.size(),
+              b.size());
       return false;
     }
     ratios.push_back((t1 - t0) / (t2 - t1));
@@ -224,8 +228,9 @@ bool run(const Case &c, int rounds) {
     peer_total += t2 - t1;
   }
   printf("%-28s ours %8.3f ms  peer %8.3f ms  ratio median %.3f  min %.3f  max %.3f\n", c.name,
-         ours_total * 1e3 / rounds / c.repeats, peer_total * 1e3 / rounds / c.repeats, median(ratios),
-         *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+         ours_total * 1e3 / rounds / c.repeats, peer_total * 1e3 / rounds / c.repeats,
+         median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+         *std::max_element(ratios.begin(), ratios.end()));
   return true;
 }
 
@@ -262,7 +267,8 @@ int main(int argc, char **argv) {
       {"PNG icon 32x32", palette_png(icon_indexed), libpng_palette, 200},
       {"PNG photo 2048x2048", palette_png(big_indexed), libpng_palette, 1},
       {"JPEG icon 32x32", pagrix_test::make_jpeg(small, small, 3, icon), libjpeg_quantized, 200},
-      {"JPEG photo 2048x2048", pagrix_test::make_jpeg(big, big, 3, big_photo), libjpeg_quantized, 1},
+      {"JPEG photo 2048x2048", pagrix_test::make_jpeg(big, big, 3, big_photo), libjpeg_quantized,
+       1},
       {"GIF icon 32x32", gif_of(icon_indexed), pixbuf_decode, 20},
       {"GIF photo 2048x2048", gif_of(big_indexed), pixbuf_decode, 1},
   };
@@ -281,7 +287,8 @@ int main(int argc, char **argv) {
     ok = ok && raw->cmap_size == 256;
     _PagrixFreeRawImage(raw);
   }
-  printf("%-28s median %.1f ms  min %.1f ms  max %.1f ms\n", "reduce 2048x2048 to 256", median(times) * 1e3,
-         *std::min_element(times.begin(), times.end()) * 1e3, *std::max_element(times.begin(), times.end()) * 1e3);
+  printf("%-28s median %.1f ms  min %.1f ms  max %.1f ms\n", "reduce 2048x2048 to 256",
+         median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3,
+         *std::max_element(times.begin(), times.end()) * 1e3);
   return ok ? 0 : 1;
 }

@@ -77,7 +77,7 @@ std::vector<std::string> seeds() {
 #elif PAGRIX_FUZZ_FORMAT == 3  // JPEG
   out.push_back(pagrix_test::make_jpeg(16, 16, 3, ramp(16 * 16 * 3, 256)));
   out.push_back(pagrix_test::make_jpeg(9, 17, 1, ramp(9 * 17, 256), 50));
-#else  // XPM
+#else                          // XPM
   out.push_back(pagrix_test::make_xpm(5, 3, {"None", "red", "#00ff00", "gray40", "#123"},
                                       {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 0, 0, 1, 1, 2}));
   std::vector<std::string> many;
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (file.empty()) return 0;
   PAGRIXIMAGEGIFPROC_PLUGIN = copying_decoder;
-  PagrixImageInfo *info = PagrixImageDefaultProc(
-      nullptr, const_cast<char *>("fuzz"), reinterpret_cast<unsigned char *>(&file[0]),
-      int(file.size()));
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("fuzz"),
+                             reinterpret_cast<unsigned char *>(&file[0]), int(file.size()));
   if (info) _PagrixFreeImageInfo(nullptr, info);
 #if PAGRIX_FUZZ_FORMAT == 1
   // The frame reader the animations are built with.
@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   PagrixRawImage screen, frame;
   if (_PagrixGifAnimInit(nullptr, &ib, &screen) >= 0) {
     int x, y, timeout, dispose;
-    for (int n = 0; n < 8 && _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose); n++) {
+    for (int n = 0; n < 8 && _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose);
+         n++) {
       free(frame.data);
       free(frame.cmap);
     }

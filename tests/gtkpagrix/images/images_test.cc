@@ -123,11 +123,13 @@ TEST(DocumentImages, ReleasingAnImageNotInTheListWarns) {
   PagrixWidgetImage stranger = {};
   stranger.url = const_cast<char *>("elsewhere.png");
   _PagrixReleaseImage(w.html, &stranger);
-  EXPECT_NE(std::string::npos,
-            out.text().find("Internal Error: image elsewhere.png not found in allocated image list."));
+  EXPECT_NE(
+      std::string::npos,
+      out.text().find("Internal Error: image elsewhere.png not found in allocated image list."));
   EXPECT_EQ(1u, images_of(w.html).size());
   _PagrixReleaseImage(w.html, nullptr);
-  EXPECT_NE(std::string::npos, out.text().find("Internal Error: attempt to release a non-existing image."));
+  EXPECT_NE(std::string::npos,
+            out.text().find("Internal Error: attempt to release a non-existing image."));
   _PagrixReleaseImage(w.html, w.html->images);
   EXPECT_EQ(nullptr, w.html->images);
 }
@@ -164,7 +166,8 @@ guint32 colour_at(Shown &s, GdkPixbuf *pic, int x, int y) {
 void shown_at_its_attribute_size(int depth) {
   TempDir dir;
   std::string png = red_blue_png(dir);
-  Shown s(300, 120, "<body bgcolor=white>Text <img src=\"" + png + "\" width=40 height=20> more</body>",
+  Shown s(300, 120,
+          "<body bgcolor=white>Text <img src=\"" + png + "\" width=40 height=20> more</body>",
           depth);
   PagrixWidgetImage *img = s.html->images;
   ASSERT_NE(nullptr, img);

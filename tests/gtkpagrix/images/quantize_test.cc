@@ -29,8 +29,8 @@ std::vector<guint8> rgb_colours(int count, int pixels) {
 TEST(Quantize, CubeEntries) {
   struct {
     int index, red, green, blue;
-  } cases[] = {{0x20, 36, 0, 0}, {0, 0, 0, 0}, {0xFF, 255, 255, 255}, {0x1C, 0, 255, 0},
-               {0x03, 0, 0, 255}, {0x04, 0, 36, 0}};
+  } cases[] = {{0x20, 36, 0, 0},  {0, 0, 0, 0},      {0xFF, 255, 255, 255},
+               {0x1C, 0, 255, 0}, {0x03, 0, 0, 255}, {0x04, 0, 36, 0}};
   for (auto &c : cases) {
     int r, g, b;
     pagrix_cube_color(c.index, &r, &g, &b);
@@ -87,7 +87,8 @@ TEST(Quantize, OneColourStaysOneBox) {
   EXPECT_EQ(70, raw->cmap[0].red);
   EXPECT_EQ(80, raw->cmap[0].green);
   EXPECT_EQ(90, raw->cmap[0].blue);
-  for (int i = 1; i < 8; i++) EXPECT_EQ(0, raw->cmap[i].red + raw->cmap[i].green + raw->cmap[i].blue);
+  for (int i = 1; i < 8; i++)
+    EXPECT_EQ(0, raw->cmap[i].red + raw->cmap[i].green + raw->cmap[i].blue);
   for (int i = 0; i < 16; i++) EXPECT_EQ(0, raw->data[i]);
   _PagrixFreeRawImage(raw);
 }
