@@ -412,8 +412,11 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
     g_source_remove(image->timer);
     image->timer = 0;
   }
-  if (!(image->options & (WIMG_COPY | WIMG_INFO_GONE))) {
-    if (!(image->options & WIMG_BUILTIN) && image->info &&
+  // The url and the pixmaps are the image's own even when the application
+  // has freed the info they were made from: only the info is not freed
+  // twice.
+  if (!(image->options & WIMG_COPY)) {
+    if (!(image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) && image->info &&
         (image->info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
       _PagrixFreeImageInfo(GTK_WIDGET(html), image->info);
     freePixmaps(html, image);
@@ -457,16 +460,25 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
   html->images = nullptr;
   forget_index(html);
   // Copies go first: their originals then free what they borrowed once.
-  for (PagrixWidgetImage *img = image; img;) {
-    PagrixWidgetImage *next = img->next;
-    if (img->options & WIMG_COPY) _PagrixFreeImage(html, img);
-    img = next;
+  // They leave the list before any is freed, as a copy may hold the link
+  // to the next original.
+  PagrixWidgetImage *copies = nullptr;
+  for (PagrixWidgetImage **p = &image; *p;) {
+    PagrixWidgetImage *img = *p;
+    if (img->options & WIMG_COPY) {
+      *p = img->next;
+      img->next = copies;
+      copies = img;
+    } else {
+      p = &img->next;
+    }
   }
-  for (PagrixWidgetImage *img = image; img;) {
-    PagrixWidgetImage *next = img->next;
-    if (!(img->options & WIMG_COPY)) _PagrixFreeImage(html, img);
-    img = next;
-  }
+  for (PagrixWidgetImage *list : {copies, image})
+    for (PagrixWidgetImage *img = list; img;) {
+      PagrixWidgetImage *next = img->next;
+      _PagrixFreeImage(html, img);
+      img = next;
+    }
   html->body_image = nullptr;
   if (html->alpha_info) {
     free(html->alpha_info->bg_cmap);

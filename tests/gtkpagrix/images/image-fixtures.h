@@ -314,7 +314,11 @@ inline std::string make_xpm(int width, int height, const std::vector<std::string
 // A private folder that goes with the test.
 class TempDir {
  public:
-  TempDir() : path_(g_dir_make_tmp("pagrix-test-XXXXXX", nullptr)) {}
+  TempDir() {
+    gchar *path = g_dir_make_tmp("pagrix-test-XXXXXX", nullptr);
+    if (path) path_ = path;
+    g_free(path);
+  }
   ~TempDir() {
     std::string cmd = "rm -rf '" + path_ + "'";
     if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_.c_str());

@@ -152,8 +152,14 @@ TEST(DocumentImages, FreeingAShownInfoMarksItsImages) {
   ASSERT_EQ(app_info, imgs[0]->info);
   PagrixImageFreeImageInfo(GTK_WIDGET(w.html), app_info);
   EXPECT_TRUE(imgs[0]->options & WIMG_INFO_GONE);
-  // The image frees neither the info again nor its url and pixmaps.
+  // The image does not free the info again, but its own url and pixmap
+  // go with it (the sanitizer build tells a url left behind).
+  GdkPixmap *pixmap = imgs[0]->pixmap;
+  ASSERT_NE(nullptr, pixmap);
+  g_object_ref(pixmap);
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+  EXPECT_EQ(1u, G_OBJECT(pixmap)->ref_count);
+  g_object_unref(pixmap);
 }
 
 // The work area's colour at a point of the document.
@@ -266,6 +272,37 @@ TEST(ImagePainting, AnimationOutOfViewPausesAndFreezingStops) {
   run_for(80);
   EXPECT_EQ(0u, img->timer);
   s.html->freeze_animations = 0;
+}
+
+// A document may ask for up to 65535 square; a pixmap the X server would
+// refuse with an error that ends the program is refused first, for a
+// scaled image and for one read at a side beyond what a pixmap holds.
+TEST(DocumentImages, PixmapTooLargeForTheServerLeavesTheImageOut) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  PngSpec s;
+  s.width = 40000;
+  s.height = 1;
+  s.color_type = PNG_COLOR_TYPE_GRAY;
+  s.samples.assign(40000, 0);
+  std::string wide = dir.file("wide.png", pagrix_test::make_png(s));
+  Widget w;
+  pagrix_test::DebugFile out;
+  for (const std::string &attrs :
+       {"src=\"" + png + "\" width=40000 height=30000",
+        "src=\"" + png + "\" width=30000 height=30000", "src=\"" + wide + "\""}) {
+    guint16 width = 0, height = 0;
+    EXPECT_EQ(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height)) << attrs;
+  }
+  EXPECT_NE(std::string::npos, out.text().find("red-blue.png: failed to create Pixmap."));
+  EXPECT_NE(std::string::npos, out.text().find("wide.png: failed to create Pixmap."));
+  EXPECT_EQ(nullptr, w.html->images);
+  // The largest picture the server holds is still made.
+  guint16 width = 0, height = 0;
+  std::string attrs = "src=\"" + png + "\" width=32767 height=2";
+  ASSERT_NE(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height));
+  EXPECT_EQ(32767, w.html->images->width);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
 }  // namespace
