@@ -203,6 +203,39 @@ void shown_at_its_attribute_size(int depth) {
 TEST(DocumentImages, ShownAtItsAttributeSizeDepth24) { shown_at_its_attribute_size(24); }
 TEST(DocumentImages, ShownAtItsAttributeSizeDepth8) { shown_at_its_attribute_size(8); }
 
+// A scaled image with a transparent half shows the background through its
+// clip mask; with images off the suspended icon has its alternative text
+// to its right, and with images on that place stays empty.
+TEST(ImagePainting, ClipMaskAndAlternativeText) {
+  TempDir dir;
+  std::string xpm = dir.file("half.xpm", pagrix_test::make_xpm(2, 1, {"None", "red"}, {0, 1}));
+  std::string doc = "<body bgcolor=white><img src=\"" + xpm + "\" width=40 height=20 alt=Seed>";
+  for (bool images : {true, false}) {
+    Shown s(300, 120);
+    gtk_pagrix_set_allow_images(s.html, images);
+    gtk_pagrix_source(s.html, doc.c_str());
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    const PagrixLayoutWord &word = img->owner->words[0];
+    GdkPixbuf *pic = s.picture();
+    ASSERT_NE(nullptr, pic);
+    int dark = 0;
+    for (int y = word.y; y < word.y + img->height / 2 + 6; y++)
+      for (int x = word.x + img->width + 4; x < word.x + img->width + 40; x++)
+        if ((colour_at(s, pic, x, y) & 0xFF) < 0x80) dark++;
+    if (images) {
+      EXPECT_EQ(0xFFFFFFu, colour_at(s, pic, word.x + 5, word.y + 10)) << "transparent half";
+      EXPECT_EQ(0xFF0000u, colour_at(s, pic, word.x + 30, word.y + 10)) << "red half";
+      EXPECT_EQ(0, dark) << "no alternative text while the image shows";
+    } else {
+      EXPECT_TRUE(img->options & WIMG_BUILTIN);
+      EXPECT_GT(dark, 10) << "the alternative text right of the icon";
+    }
+    g_object_unref(pic);
+  }
+}
+
 // Turns a shown image into a two-frame animation of its own pixmap.
 void animate(PagrixWidgetImage *img, int loops, int timeout) {
   img->frames = static_cast<PagrixAnimationFrame *>(calloc(2, sizeof(PagrixAnimationFrame)));
