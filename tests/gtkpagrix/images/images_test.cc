@@ -81,6 +81,53 @@ TEST(DocumentImages, OtherWidthLoadsAgain) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
+// Among several loaded sizes of one location, an image takes over the
+// first one that matches what it asks; after a release the next one.
+TEST(DocumentImages, EqualImageIsTheFirstOfTheAskedSize) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  auto img = [&](const std::string &size) { return "<img src=\"" + png + "\" " + size + ">"; };
+  const struct {
+    const char *size;
+    int original;  // index of the image it copies, -1 loaded anew
+  } rows[] = {
+      {"width=40 height=20", -1},
+      {"width=40 height=30", -1},
+      {"width=10 height=20", -1},
+      {"width=40", 0},
+      {"height=20", 0},
+      {"width=40 height=30", 1},
+      {"width=10", 2},
+      {"height=30", 1},
+      {"", 0},
+      {"width=99", -1},
+  };
+  std::string doc;
+  for (const auto &row : rows) doc += img(row.size);
+  Widget w;
+  w.format(doc);
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(std::size(rows), imgs.size());
+  for (size_t i = 0; i < imgs.size(); i++) {
+    int original = rows[i].original;
+    EXPECT_EQ(original >= 0, bool(imgs[i]->options & WIMG_COPY)) << rows[i].size;
+    if (original >= 0) {
+      EXPECT_EQ(imgs[size_t(original)]->pixmap, imgs[i]->pixmap) << rows[i].size;
+    }
+  }
+  PagrixWidgetImage *second = imgs[1];
+  for (size_t i = imgs.size(); i-- > 0;)
+    if (imgs[i]->options & WIMG_COPY) _PagrixReleaseImage(w.html, imgs[i]);
+  _PagrixReleaseImage(w.html, imgs[0]);
+  guint16 width = 40, height = 0;
+  std::string attrs = "src=\"" + png + "\" width=40";
+  PagrixWidgetImage *copy = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(second->pixmap, copy->pixmap);
+  EXPECT_EQ(30, height) << "the size asked for is filled from the image taken over";
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
 TEST(DocumentImages, ImagesOffShowTheSuspendedIconAndCopyIt) {
   TempDir dir;
   std::string png = red_blue_png(dir);
