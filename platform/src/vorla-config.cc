@@ -199,7 +199,7 @@ struct Path {
   Path &operator=(const Path &) = delete;
 
   std::string storage;       // the absolute form of a relative path
-  std::string file_storage;  // a named file's absolute path
+  std::string file_storage;  // a named file's absolute path, when made here
   std::string_view full;     // the absolute path, without the default
   std::string_view file, section, key;
   bool has_default = false;
@@ -235,8 +235,10 @@ void refuse_path(std::string_view path, const char *why) {
 // absolute (a relative name is taken in the current folder, now) and
 // without empty or "." parts, so that "./layout" and "layout" are one
 // cached file. ".." parts stay: where a link leads, "a/.." need not be the
-// folder that holds a.
-bool named_file(std::string_view name, std::string_view path, std::string *out) {
+// folder that holds a. *file is name itself when that already has this
+// form (no copy is made), else it refers to *storage.
+bool named_file(std::string_view name, std::string_view path, std::string *storage,
+                std::string_view *file) {
   const size_t last = name.rfind('/');
   const std::string_view base = last == std::string_view::npos ? name : name.substr(last + 1);
   if (name.empty()) {
@@ -246,6 +248,11 @@ bool named_file(std::string_view name, std::string_view path, std::string *out) 
   if (base.empty() || base == "." || base == "..") {
     refuse_path(path, "names a folder, not a file");
     return false;
+  }
+  if (name[0] == '/' && name.find("//") == std::string_view::npos &&
+      name.find("/./") == std::string_view::npos) {
+    *file = name;
+    return true;
   }
   std::string joined;
   if (name[0] != '/') {
@@ -262,17 +269,18 @@ bool named_file(std::string_view name, std::string_view path, std::string *out) 
     joined += '/';
   }
   joined.append(name);
-  out->clear();
+  storage->clear();
   for (size_t start = 0; start < joined.size();) {
     size_t end = joined.find('/', start);
     if (end == std::string::npos) end = joined.size();
     const std::string_view part(joined.data() + start, end - start);
     if (!part.empty() && part != ".") {
-      *out += '/';
-      out->append(part);
+      *storage += '/';
+      storage->append(part);
     }
     start = end + 1;
   }
+  *file = *storage;
   return true;
 }
 
@@ -309,8 +317,7 @@ bool parse_path(const char *raw, PathKind kind, Path *p) {
   }
   p->full = full;
   if (named) {
-    if (!named_file(full.substr(1, close - 1), full, &p->file_storage)) return false;
-    p->file = p->file_storage;
+    if (!named_file(full.substr(1, close - 1), full, &p->file_storage, &p->file)) return false;
     if (!rest.empty() && rest[0] != '/') {
       refuse_path(full, "does not go on with \"/\" after its file name");
       return false;
