@@ -5,12 +5,15 @@
  * prefix most recently pushed with vorla_config_push_prefix. Each file
  * lives in the per-user directory ($HOME/.vorla/File), unless the path
  * names one: "=FILE=/Section/Key", where FILE (which cannot hold "=") is a
- * path of its own, relative to the current directory unless it starts with
- * "/". Either way the file is readable text:
+ * path of its own, relative to the current directory of each call unless it
+ * starts with "/"; its folder is not created. Either way the file is
+ * readable text:
  *
  *   [Section]
  *   Key=value
  *
+ * In a path, the section's name ends at its first "/" and the key's at its
+ * first "=": names that hold them cannot be reached.
  * Values, keys and section names may hold bytes that are not UTF-8: they
  * are written escaped and read back as they were. Changes are kept in
  * memory until vorla_config_sync or vorla_config_sync_file writes them; a
