@@ -257,9 +257,10 @@ static const unsigned char *plain_cells(const unsigned char *q, const unsigned c
     }
     if (line_end - cell >= 16) {
       // The cells from k on keep what they held.
+      static const int kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
       const __m128i count = _mm_set1_epi32(k);
       for (int g = 0; g < 4; g++) {
-        __m128i lanes = _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3);
+        __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kLanes + 4 * g));
         __m128i mine = _mm_cmpgt_epi32(count, lanes);
         __m128i old = _mm_loadu_si128(out + g);
         _mm_storeu_si128(out + g,
