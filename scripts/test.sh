@@ -17,8 +17,6 @@ status=0
 echo "== test suite"
 (cd "$top/build" && ctest -j "$jobs" --output-on-failure --timeout 300) || status=1
 echo "== test suite, sanitizer build"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+source "$top/scripts/sanitizer-env.sh"
 (cd "$top/build-sanitize" && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
 exit $status

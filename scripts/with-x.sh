@@ -8,4 +8,5 @@ source "$top/scripts/xserver.sh"
 vorla_start_x --with-wm
 export VORLA_DATADIR="$top/build/data"
 export NO_AT_BRIDGE=1
+source "$top/scripts/sanitizer-env.sh"
 "$@"

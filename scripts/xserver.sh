@@ -12,10 +12,17 @@ trap vorla_stop_x EXIT
 
 vorla_x_dir=$(mktemp -d /tmp/vorla-x-XXXXXX)
 
+# The font path and resolution are given, not left to the server's build:
+# the tests of text drawn with X core fonts ("fixed", the 10-point
+# Helvetica of icon captions) depend on which font a pattern loads.
+vorla_font_dir=/usr/share/fonts/X11
+vorla_font_path="$vorla_font_dir/misc,$vorla_font_dir/100dpi/:unscaled,$vorla_font_dir/75dpi/:unscaled"
+vorla_font_path="$vorla_font_path,$vorla_font_dir/Type1,$vorla_font_dir/100dpi,$vorla_font_dir/75dpi,built-ins"
+
 vorla_start_xvfb() {  # prints the display number it got
   local fdfile="$vorla_x_dir/display.$1"
   exec {fd}>"$fdfile"
-  Xvfb -displayfd "$fd" -nolisten tcp -screen 0 1280x1024x24 -noreset >"$vorla_x_dir/xvfb.$1.log" 2>&1 &
+  Xvfb -displayfd "$fd" -nolisten tcp -screen 0 1280x1024x24 -dpi 100 -fp "$vorla_font_path" -noreset >"$vorla_x_dir/xvfb.$1.log" 2>&1 &
   vorla_x_pids+=($!)
   local n=0
   while [ ! -s "$fdfile" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <X11/SM/SMlib.h>
 #include "vorla-export.h"
+#include "vorla-dialog.h"
 
 VORLA_BEGIN_DECLS
 
@@ -53,6 +54,24 @@ typedef enum {
 
 typedef struct _VorlaClient VorlaClient;
 typedef struct _VorlaClientClass VorlaClientClass;
+
+/* Called when the manager grants an interaction; the application talks
+ * to the user and then hands the key back with vorla_interaction_key_return. */
+typedef void (*VorlaInteractFunction)(VorlaClient *client, gint key, VorlaDialogType dialog_type,
+                                      gpointer data);
+
+/* One requested interaction. Pending ones are in their client's
+ * interaction_keys, in request order. */
+typedef struct {
+  gint tag;            /* handed to the function; numbered from 1 in the process */
+  VorlaClient *client; /* NULL once the client dropped it */
+  VorlaDialogType dialog_type;
+  gboolean in_use; /* its function has been called */
+  gboolean interp; /* function is a GtkCallbackMarshal */
+  VorlaInteractFunction function;
+  gpointer data;
+  GtkDestroyNotify destroy; /* for data, when the key goes */
+} VorlaInteractionKey;
 
 struct _VorlaClient {
   GtkObject object;
@@ -151,6 +170,35 @@ VORLA_EXPORT void vorla_client_set_user_id(VorlaClient *client, const gchar *id)
 /* Appends copies of the strings, ended by NULL, to the arguments of every
  * restart and clone command. */
 VORLA_EXPORT void vorla_client_add_static_arg(VorlaClient *client, ...) G_GNUC_NULL_TERMINATED;
+
+/* Interaction during a save (from a "save_yourself" handler, when the
+ * interact style allows the dialog type): the function is called once the
+ * manager grants the turn. The save is answered only after every key has
+ * been returned. */
+VORLA_EXPORT void vorla_client_request_interaction(VorlaClient *client, VorlaDialogType dialog_type,
+                                                   VorlaInteractFunction function, gpointer data);
+/* The same for language bindings: function is called as
+ * function(NULL, data, 3, args); destroy (may be NULL) gets data. */
+VORLA_EXPORT void vorla_client_request_interaction_interp(VorlaClient *client,
+                                                          VorlaDialogType dialog_type,
+                                                          GtkCallbackMarshal function,
+                                                          gpointer data, GtkDestroyNotify destroy);
+/* Ends an interaction; cancel_shutdown counts only during a shutdown. */
+VORLA_EXPORT void vorla_interaction_key_return(gint key, gboolean cancel_shutdown);
+
+/* Shows the dialog during the save when the interact style allows any
+ * (normal) or at least error interaction; in a save before a shutdown it
+ * gains a "Cancel Logout" button. */
+VORLA_EXPORT void vorla_client_save_any_dialog(VorlaClient *client, VorlaDialog *dialog);
+VORLA_EXPORT void vorla_client_save_error_dialog(VorlaClient *client, VorlaDialog *dialog);
+
+/* Asks for a save (a logout with shutdown). A logout first asks the user
+ * "Really log out?" unless the user told it not to ask again. Without a
+ * session manager the client emits "save_yourself" itself, then "die"
+ * for a shutdown. */
+VORLA_EXPORT void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style,
+                                            gboolean shutdown, VorlaInteractStyle interact_style,
+                                            gboolean fast, gboolean global);
 
 VORLA_END_DECLS
 

@@ -21,17 +21,9 @@ void relay_marshal(GClosure *closure, GValue *return_value, guint n_param_values
                    const GValue *param_values, gpointer, gpointer) {
   auto *rc = reinterpret_cast<RelayClosure *>(closure);
   GtkObject *object = GTK_OBJECT(g_value_get_object(&param_values[0]));
-  guint n_args = n_param_values - 1;
-  std::vector<GtkArg> args(n_args + 1);
-  for (guint i = 0; i < n_args; ++i) vorla::arg_from_value(&param_values[i + 1], &args[i]);
-  // The relay writes the return value through the element after the last
-  // (GTK_RETLOC_*), into a GtkArg of its own, which is then read back.
-  GtkArg ret;
-  memset(&ret, 0, sizeof ret);
-  args[n_args].type = return_value ? G_VALUE_TYPE(return_value) : G_TYPE_NONE;
-  args[n_args].name = nullptr;
-  args[n_args].d.pointer_data = &ret.d;
-  rc->relay(object, closure->data, n_args, args.data());
+  GtkArg ret =
+      vorla::call_relay(rc->relay, object, closure->data, n_param_values - 1, param_values + 1,
+                        return_value ? G_VALUE_TYPE(return_value) : G_TYPE_NONE);
   if (return_value && !vorla::arg_to_value(ret, return_value, false))
     g_value_set_pointer(return_value, ret.d.pointer_data);
 }
@@ -46,6 +38,22 @@ void relay_finalize(gpointer data, GClosure *closure) {
 }  // namespace
 
 namespace vorla {
+
+GtkArg call_relay(GtkCallbackMarshal relay, GtkObject *object, gpointer data, guint n_params,
+                  const GValue *params, GType return_type) {
+  std::vector<GtkArg> args(n_params + 1);
+  for (guint i = 0; i < n_params; ++i) arg_from_value(&params[i], &args[i]);
+  // The relay writes the return value through the element after the last
+  // (GTK_RETLOC_*), into a GtkArg of its own.
+  GtkArg ret;
+  memset(&ret, 0, sizeof ret);
+  ret.type = return_type;
+  args[n_params].type = return_type;
+  args[n_params].name = nullptr;
+  args[n_params].d.pointer_data = &ret.d;
+  relay(object, data, n_params, args.data());
+  return ret;
+}
 
 gulong connect_relay(GtkObject *object, const gchar *signal, GtkCallbackMarshal relay,
                      gpointer data, GtkDestroyNotify destroy, gboolean after) {

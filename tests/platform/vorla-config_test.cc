@@ -246,8 +246,8 @@ TEST_F(ConfigTest, BooleanWords) {
   struct {
     const char *text;
     gboolean value;
-  } rows[] = {{"true", TRUE}, {"True", TRUE}, {"yes", TRUE}, {"1", TRUE},  {"17", TRUE},
-              {"false", FALSE}, {"no", FALSE}, {"0", FALSE}, {"", FALSE}, {"nonsense", FALSE}};
+  } rows[] = {{"true", TRUE},   {"True", TRUE}, {"yes", TRUE}, {"1", TRUE}, {"17", TRUE},
+              {"false", FALSE}, {"no", FALSE},  {"0", FALSE},  {"", FALSE}, {"nonsense", FALSE}};
   for (auto &r : rows) {
     vorla_config_set_string("/Bools/B/k", r.text);
     EXPECT_EQ(vorla_config_get_bool("/Bools/B/k=true"), r.value) << r.text;

@@ -9,36 +9,14 @@
 
 #include <string>
 
+#include "fake-viewer.h"
 #include "test-support.h"
 
+using vorla_test::FakeViewer;
 using vorla_test::LogCapture;
 using vorla_test::ScratchHome;
 
 namespace {
-
-// A scratch "xdg-open" on PATH that writes its arguments, one per line.
-class FakeViewer {
- public:
-  explicit FakeViewer(const ScratchHome &home)
-      : bin_(home.path() + "/bin"), out_(home.path() + "/shown"), old_path_(getenv("PATH")) {
-    mkdir(bin_.c_str(), 0755);
-    std::string script = bin_ + "/xdg-open";
-    vorla_test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                       out_ + ".tmp\"\nmv \"" + out_ + ".tmp\" \"" + out_ +
-                                       "\"\n");
-    chmod(script.c_str(), 0755);
-    setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
-  }
-  ~FakeViewer() { setenv("PATH", old_path_.c_str(), 1); }
-  // What the viewer was given, once it has run (empty after 5 s without).
-  std::string shown() const {
-    for (int i = 0; i < 500 && !g_file_test(out_.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
-    return vorla_test::read_file(out_);
-  }
-
- private:
-  std::string bin_, out_, old_path_;
-};
 
 TEST(UrlShow, PassesTheUrlAsOneArgumentWithoutAShell) {
   ScratchHome home;

@@ -23,6 +23,11 @@
 
 namespace vorla_test {
 
+// For a peer that is a program of ours: the sanitizer build's leak
+// checker reads the same suppressions as the test programs do.
+inline const std::string kLeakSuppressions =
+    "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+
 class Peer {
  public:
   // env: "NAME=VALUE" sets, "NAME" alone removes a variable.
@@ -37,8 +42,8 @@ class Peer {
     ev.push_back(nullptr);
     GError *error = nullptr;
     if (!g_spawn_async_with_pipes(nullptr, av.data(), ev.data(),
-                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr, nullptr,
-                                  &pid_, &in_, &out_, nullptr, &error)) {
+                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
+                                  nullptr, nullptr, &pid_, &in_, &out_, nullptr, &error)) {
       spawn_error_ = error->message;
       g_error_free(error);
       pid_ = 0;

@@ -35,6 +35,18 @@ inline GdkPixbuf *snapshot(GtkWidget *widget) {
   return pb;
 }
 
+// One pixel of a drawable, as 0xRRGGBB (colormap: the drawable's, or
+// NULL for GdkRGB's).
+inline guint32 pixel_of(GdkDrawable *drawable, GdkColormap *colormap, int x, int y) {
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(
+      nullptr, drawable, colormap ? colormap : gdk_rgb_get_colormap(), x, y, 0, 0, 1, 1);
+  if (!pb) return 0xffffffffu;
+  const guchar *p = gdk_pixbuf_get_pixels(pb);
+  guint32 rgb = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+  g_object_unref(pb);
+  return rgb;
+}
+
 }  // namespace vorla_test
 
 #endif

@@ -4,7 +4,15 @@
 
 #include <string.h>
 
+#include "vorla-check.h"
 #include "vorla-client.h"
+
+#define CHECK_CLIENT(client)            \
+  vorla_return_if_fail(client != NULL); \
+  vorla_return_if_fail(VORLA_IS_CLIENT (client))
+#define CHECK_CLIENT_VAL(client, val)            \
+  vorla_return_val_if_fail(client != NULL, val); \
+  vorla_return_val_if_fail(VORLA_IS_CLIENT (client), val)
 
 namespace vorla::client {
 
@@ -29,6 +37,14 @@ void send_all_properties(VorlaClient *client);
 // Sends the restart and the clone command built from the client's state.
 void send_restart_command(VorlaClient *client);
 void send_clone_command(VorlaClient *client);
+
+// Finishes the save when nothing holds it back any more (vorla-client.cc).
+void finish_save(VorlaClient *client);
+// Interaction (vorla-client-interaction.cc): whether a key of the client
+// is still out, requested or granted and not yet returned; and dropping
+// the keys when the manager will grant none of them any more.
+bool interaction_keys_out(VorlaClient *client);
+void drop_interaction_keys(VorlaClient *client);
 
 }  // namespace vorla::client
 

@@ -145,10 +145,6 @@ void send_all_properties(VorlaClient *client) {
 
 }  // namespace vorla::client
 
-#define CHECK_CLIENT(client)            \
-  vorla_return_if_fail(client != NULL); \
-  vorla_return_if_fail(VORLA_IS_CLIENT (client))
-
 void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) {
   CHECK_CLIENT(client);
   g_free(client->current_directory);

@@ -117,9 +117,13 @@ void choose_config_prefix(VorlaClient *client) {
 
 void client_save_phase_2_callback(SmcConn, SmPointer data);
 
+}  // namespace
+
+namespace vorla::client {
+
 void finish_save(VorlaClient *client) {
-  // Interactions the manager granted end the save when their keys return.
-  if (client->interaction_keys) return;
+  // The save is answered once every interaction it asked for is over.
+  if (interaction_keys_out(client)) return;
   if (client->state == VORLA_CLIENT_SAVING_PHASE_1 && client->save_phase_2_requested &&
       client->smc_conn) {
     if (SmcRequestSaveYourselfPhase2(client->smc_conn, client_save_phase_2_callback, client)) {
@@ -133,6 +137,12 @@ void finish_save(VorlaClient *client) {
     client->state = client->shutdown ? VORLA_CLIENT_FROZEN : VORLA_CLIENT_IDLE;
   }
 }
+
+}  // namespace vorla::client
+
+namespace {
+
+using vorla::client::finish_save;
 
 gboolean end_grab_wait(gpointer data) {
   *static_cast<bool *>(data) = true;
@@ -205,13 +215,6 @@ void client_save_complete_callback(SmcConn, SmPointer data) {
 void client_shutdown_cancelled_callback(SmcConn, SmPointer data) {
   remove_save_grab();
   gtk_signal_emit(GTK_OBJECT(data), klass_signals[SHUTDOWN_CANCELLED]);
-}
-
-// Interactions are not granted any more once a client is disconnected or
-// the shutdown was cancelled; the keys are the interaction layer's.
-void drop_interaction_keys(VorlaClient *client) {
-  g_list_free(client->interaction_keys);
-  client->interaction_keys = NULL;
 }
 
 void master_client_at_exit() {
@@ -298,7 +301,7 @@ void client_real_disconnect(VorlaClient *client) {
     client->smc_conn = NULL;
   }
   client->state = VORLA_CLIENT_DISCONNECTED;
-  drop_interaction_keys(client);
+  vorla::client::drop_interaction_keys(client);
 }
 
 void client_real_save_complete(VorlaClient *client) { client->state = VORLA_CLIENT_IDLE; }
@@ -309,7 +312,7 @@ void client_real_shutdown_cancelled(VorlaClient *client) {
                            client->state == VORLA_CLIENT_SAVING_PHASE_2))
     SmcSaveYourselfDone(client->smc_conn, False);
   client->state = VORLA_CLIENT_IDLE;
-  drop_interaction_keys(client);
+  vorla::client::drop_interaction_keys(client);
 }
 
 void free_environment_entry(gpointer name, gpointer value, gpointer) {
@@ -438,13 +441,6 @@ VorlaClient *vorla_client_new_without_connection(void) {
   client->program = g_strdup(program_invocation_name);
   return client;
 }
-
-#define CHECK_CLIENT(client)            \
-  vorla_return_if_fail(client != NULL); \
-  vorla_return_if_fail(VORLA_IS_CLIENT (client))
-#define CHECK_CLIENT_VAL(client, val)            \
-  vorla_return_val_if_fail(client != NULL, val); \
-  vorla_return_val_if_fail(VORLA_IS_CLIENT (client), val)
 
 void vorla_client_connect(VorlaClient *client) {
   CHECK_CLIENT(client);

@@ -1,13 +1,16 @@
 // The canvas's shapes page: the same scene of rectangles, ellipses, lines
-// with arrowheads and a polygon, once in plain and once in anti-aliased
-// mode. Every shape can be dragged with the first button.
+// with arrowheads, a polygon, text and an image, once in plain and once in
+// anti-aliased mode. Every item can be dragged with the first button.
 
 #include "demo.h"
+#include "vorla-canvas-image.h"
 #include "vorla-canvas-line.h"
 #include "vorla-canvas-polygon.h"
 #include "vorla-canvas-rect-ellipse.h"
+#include "vorla-canvas-text.h"
 #include "vorla-canvas-util.h"
 #include "vorla-canvas.h"
+#include "vorla-files.h"
 
 namespace {
 
@@ -77,6 +80,20 @@ void add_scene(VorlaCanvasGroup *root) {
   draggable(vorla_canvas_item_new(root, vorla_canvas_polygon_get_type(), "points", p, "fill_color",
                                   "orchid", "outline_color", "purple", "width_pixels", 1u, NULL));
   vorla_canvas_points_free(p);
+  draggable(vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text",
+                                  "Drag any item, text and image too", "x", 140.0, "y", 4.0,
+                                  "anchor", GTK_ANCHOR_N, "fill_color", "dark blue", NULL));
+  // The image goes with the item that shows it.
+  char *file = vorla_pixmap_file("vorla-info.png");
+  GdkImlibImage *image = file ? vorla_canvas_load_alpha(file) : nullptr;
+  g_free(file);
+  if (!image) return;
+  VorlaCanvasItem *item = vorla_canvas_item_new(
+      root, vorla_canvas_image_get_type(), "image", image, "x", 240.0, "y", 190.0, "width",
+      double(image->rgb_width), "height", double(image->rgb_height), NULL);
+  g_object_set_data_full(G_OBJECT(item), "demo-image", image,
+                         reinterpret_cast<GDestroyNotify>(vorla_canvas_destroy_image));
+  draggable(item);
 }
 
 GtkWidget *framed_canvas(const char *title, GtkWidget *canvas) {

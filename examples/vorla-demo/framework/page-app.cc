@@ -3,6 +3,7 @@
 // with menu hints), and a label with its own button-3 popup menu. In the
 // window, the entry has popup help with Cut, Copy and Paste.
 
+#include "demo.h"
 #include "vorla-app-helper.h"
 #include "vorla-app-util.h"
 #include "vorla-app.h"
@@ -12,21 +13,9 @@
 
 namespace {
 
-constexpr GdkModifierType kNoMods = static_cast<GdkModifierType>(0);
-
 VorlaUIInfo item(const char *label, const char *hint, void (*cb)(GtkWidget *, gpointer),
                  const char *stock = nullptr) {
-  return {VORLA_APP_UI_ITEM,
-          label,
-          hint,
-          reinterpret_cast<gpointer>(cb),
-          nullptr,
-          nullptr,
-          stock ? VORLA_APP_PIXMAP_STOCK : VORLA_APP_PIXMAP_NONE,
-          stock,
-          0,
-          kNoMods,
-          nullptr};
+  return demo_item(label, hint, cb, stock);
 }
 VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *, gpointer)) {
   VorlaUIInfo e = item(nullptr, nullptr, cb);
@@ -35,8 +24,7 @@ VorlaUIInfo standard(VorlaUIInfoConfigurableTypes number, void (*cb)(GtkWidget *
   return e;
 }
 VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer moreinfo = nullptr) {
-  return {type,    label, nullptr, moreinfo, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
-          nullptr, 0,     kNoMods, nullptr};
+  return demo_entry(type, label, moreinfo);
 }
 
 // Callbacks get the window as data (the builder's data), so each tells it

@@ -16,6 +16,18 @@
 
 namespace vorla_test {
 
+// A toplevel for a w x h widget: off screen, or on screen at the bottom
+// right, the given distances away from the screen's edges (away from where
+// toplevels appear by default).
+inline GtkWidget *test_toplevel(bool on_screen, int w, int h, int right = 20, int bottom = 20) {
+  if (!on_screen) return gtk_offscreen_window_new();
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GdkScreen *screen = gdk_screen_get_default();
+  gtk_window_move(GTK_WINDOW(window), gdk_screen_get_width(screen) - w - right,
+                  gdk_screen_get_height(screen) - h - bottom);
+  return window;
+}
+
 class CanvasWindow {
  public:
   // A w x h canvas whose scroll region is (0, 0) to (w, h).
@@ -24,14 +36,7 @@ class CanvasWindow {
   // it, placed away from where toplevels appear by default.
   explicit CanvasWindow(bool antialiased, int w = 300, int h = 200, bool on_screen = false) {
     vorla_type_init();
-    if (on_screen) {
-      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-      GdkScreen *screen = gdk_screen_get_default();
-      gtk_window_move(GTK_WINDOW(window_), gdk_screen_get_width(screen) - w - 20,
-                      gdk_screen_get_height(screen) - h - 20);
-    } else {
-      window_ = gtk_offscreen_window_new();
-    }
+    window_ = test_toplevel(on_screen, w, h);
     widget_ = antialiased ? vorla_canvas_new_aa() : vorla_canvas_new();
     gtk_widget_set_size_request(widget_, w, h);
     // A border leaves the toplevel something of its own to expose, which

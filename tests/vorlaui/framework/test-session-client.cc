@@ -11,8 +11,13 @@
 // the log message of a second start-up; with --run "connect 0|1",
 // "save-yourself PHASE STYLE SHUTDOWN INTERACT FAST", "die",
 // "save-complete", "shutdown-cancelled", "disconnect", and "bye" when the
-// main loop ends (after "die" or "disconnect"). Commands: "phase2-next" (the next phase-1 save asks
-// for a second phase), "flags", "prefix", "fork-exit" (a child calls exit()), "quit".
+// main loop ends (after "die" or "disconnect"); with --layer-check how a
+// window of the on-top layer stacks; with --logout-layer the logout
+// question's layer, whether it stands above a window of the dock layer
+// mapped after it ("layer N", "above-dock 0|1"), and "answered" once it is
+// answered No. Commands: "phase2-next" (the next phase-1 save asks for a
+// second phase), "flags", "prefix", "fork-exit" (a child calls exit()),
+// "quit".
 
 #include <gdk/gdkx.h>
 #include <popt.h>
@@ -31,7 +36,7 @@
 
 namespace {
 
-int report = 0, second_init = 0, run = 0, layer_check = 0;
+int report = 0, second_init = 0, run = 0, layer_check = 0, logout_layer = 0;
 FILE *out = stdout;
 bool phase2_next = false;
 
@@ -45,6 +50,8 @@ const struct poptOption probe_options[] = {
     {"second-init", '\0', POPT_ARG_NONE, &second_init, 0, "Start the library twice", nullptr},
     {"run", '\0', POPT_ARG_NONE, &run, 0, "Run the main loop and report session events", nullptr},
     {"layer-check", '\0', POPT_ARG_NONE, &layer_check, 0, "Report how layers stack", nullptr},
+    {"logout-layer", '\0', POPT_ARG_NONE, &logout_layer, 0, "Report the logout question's layer",
+     nullptr},
     POPT_TABLEEND};
 
 void say(const std::string &line) {
@@ -139,35 +146,79 @@ void wait_for(bool (*done)(GtkWidget *), GtkWidget *w) {
   }
 }
 
-int run_layer_check() {
-  GtkWidget *top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(top), 200, 200);
-  gtk_widget_realize(top);
-  vorla_win_hints_set_layer(top, WIN_LAYER_ONTOP);
-  gtk_widget_show(top);
-  wait_for(mapped_and_framed, top);
-  GtkWidget *normal = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(normal), 200, 200);
-  gtk_widget_show(normal);
-  wait_for(mapped_and_framed, normal);
-  g_usleep(300000);
-  while (gtk_events_pending()) gtk_main_iteration();
-
+// The stacking position of a window's frame among the root's children,
+// from the bottom; -1 when it is not there.
+int stacking_index(GtkWidget *w) {
   Display *d = GDK_DISPLAY();
-  Window a = frame_of(d, GDK_WINDOW_XWINDOW(top->window));
-  Window b = frame_of(d, GDK_WINDOW_XWINDOW(normal->window));
+  Window frame = frame_of(d, GDK_WINDOW_XWINDOW(w->window));
   Window root, parent, *children = nullptr;
   unsigned int n = 0;
   XQueryTree(d, GDK_ROOT_WINDOW(), &root, &parent, &children, &n);
-  int ia = -1, ib = -1;  // bottom to top
-  for (unsigned int i = 0; i < n; ++i) {
-    if (children[i] == a) ia = static_cast<int>(i);
-    if (children[i] == b) ib = static_cast<int>(i);
-  }
+  int index = -1;
+  for (unsigned int i = 0; i < n; ++i)
+    if (children[i] == frame) index = static_cast<int>(i);
   if (children) XFree(children);
-  say("framed " + std::to_string(a != GDK_WINDOW_XWINDOW(top->window)) + " " +
-      std::to_string(b != GDK_WINDOW_XWINDOW(normal->window)));
+  return index;
+}
+
+void settle() {
+  g_usleep(300000);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// A square window put into the layer before it maps (none for the normal
+// layer), once the window manager has framed it.
+GtkWidget *framed_window(int size, VorlaWinLayer layer) {
+  GtkWidget *w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(w), size, size);
+  gtk_widget_realize(w);
+  if (layer != WIN_LAYER_NORMAL) vorla_win_hints_set_layer(w, layer);
+  gtk_widget_show(w);
+  wait_for(mapped_and_framed, w);
+  return w;
+}
+
+int run_layer_check() {
+  GtkWidget *top = framed_window(200, WIN_LAYER_ONTOP);
+  GtkWidget *normal = framed_window(200, WIN_LAYER_NORMAL);
+  settle();
+  int ia = stacking_index(top), ib = stacking_index(normal);
+  say("framed " + std::to_string(mapped_and_framed(top)) + " " +
+      std::to_string(mapped_and_framed(normal)));
   say("ontop-above " + std::to_string(ia > ib && ib >= 0));
+  return 0;
+}
+
+GtkWidget *logout_box() {
+  GList *all = gtk_window_list_toplevels();
+  GtkWidget *found = nullptr;
+  for (GList *l = all; l; l = l->next) {
+    const char *role = gtk_window_get_role(GTK_WINDOW(l->data));
+    if (role && strcmp(role, "Vorla Logout Dialog") == 0) found = GTK_WIDGET(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+// Once the question is on show: a window of the dock layer is mapped, the
+// stacking reported, and the question answered No.
+gboolean check_logout_box(gpointer) {
+  GtkWidget *box = logout_box();
+  if (!box || !mapped_and_framed(box)) return TRUE;
+  GtkWidget *dock = framed_window(300, WIN_LAYER_DOCK);
+  settle();
+  say("layer " + std::to_string(vorla_win_hints_get_layer(box)));
+  int ib = stacking_index(box), id = stacking_index(dock);
+  say("above-dock " + std::to_string(ib > id && id >= 0));
+  gtk_button_clicked(GTK_BUTTON(g_list_nth_data(VORLA_DIALOG(box)->buttons, 1)));
+  return FALSE;
+}
+
+int run_logout_layer() {
+  g_timeout_add(50, check_logout_box, nullptr);
+  vorla_client_request_save(vorla_master_client(), VORLA_SAVE_LOCAL, TRUE, VORLA_INTERACT_NONE,
+                            FALSE, FALSE);
+  say("answered");
   return 0;
 }
 
@@ -228,6 +279,7 @@ int main(int argc, char **argv) {
   }
 
   if (layer_check) return run_layer_check();
+  if (logout_layer) return run_logout_layer();
 
   if (run) {
     say("started " + std::to_string(vorla_client_get_flags(master)) + " " +

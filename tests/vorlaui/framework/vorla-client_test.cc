@@ -9,18 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "session-peers.h"
+#include "session-peers.h"  // the test session manager is built first
+#include "session-test.h"
 #include "vorla-client.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
 #include "x-pointer.h"  // a save waits for the application's pointer grab
-
-// libSM keeps the record of a requested second save phase until the phase
-// comes; a shutdown cancelled meanwhile leaves it behind, and libSM frees
-// it nowhere else. Only the leak checker of the sanitizer build reads this.
-extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
-  return "leak:SmcRequestSaveYourselfPhase2\n";
-}
 
 namespace {
 
@@ -28,10 +22,6 @@ using vorla_test::LogCapture;
 using vorla_test::ScratchHome;
 using vorla_test::TestSessionManager;
 using Words = std::vector<std::string>;
-
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
 
 // What the client's signals report, one word line each.
 struct Recorder {
@@ -71,28 +61,18 @@ void attach_plain(VorlaClient *client, Recorder *r) {
 class SessionClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("ICEAUTHORITY");
     vorla_lib_init("client-test", "1.0");
     vorla_ice_init();
-    sm_ = std::make_unique<TestSessionManager>(pump);
-    ASSERT_FALSE(sm_->address().empty());
-    setenv("SESSION_MANAGER", sm_->address().c_str(), 1);
+    session_ = std::make_unique<vorla_test::ManagedSession>();
+    ASSERT_TRUE(session_->started());
   }
-  void TearDown() override {
-    for (VorlaClient *c : clients_) {
-      gtk_object_destroy(GTK_OBJECT(c));
-      g_object_unref(c);
-    }
-    unsetenv("SESSION_MANAGER");
-    sm_.reset();
-  }
+  void TearDown() override { session_.reset(); }
 
   // A client with the recorder on its connect, die, save_complete,
   // shutdown_cancelled and disconnect signals (and on save_yourself unless
   // told otherwise), not yet connected.
   VorlaClient *make_client(bool with_save_handler = true) {
-    VorlaClient *c = vorla_client_new_without_connection();
-    clients_.push_back(c);
+    VorlaClient *c = session_->new_client();
     if (with_save_handler)
       gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Recorder::on_save), &rec_);
     gtk_signal_connect(GTK_OBJECT(c), "connect", GTK_SIGNAL_FUNC(Recorder::on_connect), &rec_);
@@ -103,19 +83,14 @@ class SessionClient : public ::testing::Test {
   // Connects and answers the manager's first save request.
   VorlaClient *registered_client(bool with_save_handler = true) {
     VorlaClient *c = make_client(with_save_handler);
-    vorla_client_connect(c);
-    id_ = sm().expect("registered ").substr(11);
-    sm().expect("set UserID");
-    sm().send("save local 0 none 0");
-    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    id_ = session_->register_client(c);
     rec_.events.clear();
     return c;
   }
 
-  TestSessionManager &sm() { return *sm_; }
+  TestSessionManager &sm() { return session_->sm(); }
 
-  std::unique_ptr<TestSessionManager> sm_;
-  std::vector<VorlaClient *> clients_;
+  std::unique_ptr<vorla_test::ManagedSession> session_;
   Recorder rec_;
   std::string id_;
 };
@@ -301,7 +276,7 @@ TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
   EXPECT_EQ(c->smc_conn, nullptr);
   // The hang-up is served once: nothing stays ready in the loop.
   for (int i = 0; i < 20; ++i) {
-    pump();
+    vorla_test::ManagedSession::pump();
     g_usleep(5000);
   }
   EXPECT_FALSE(g_main_context_pending(nullptr));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "orb-peers.h"  // a private X server
 #include "session-peers.h"
 #include "vorla-winhints.h"
 #include "x-test.h"
@@ -310,11 +311,9 @@ TEST(WinHintsChecks, UnrealizedWindowFailsTheCheck) {
 // layer before it is mapped stays above a normal window mapped after it.
 TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   vorla_test::ScratchHome home;
-  Peer xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
-  ASSERT_TRUE(xvfb.started()) << xvfb.spawn_error();
-  std::string number = xvfb.expect("", 10000);
-  ASSERT_FALSE(number.empty());
-  std::string display = ":" + number;
+  vorla_test::XServer xvfb;
+  ASSERT_FALSE(xvfb.name().empty());
+  const std::string &display = xvfb.name();
   Peer icewm({"icewm"}, {"DISPLAY=" + display});
   ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
   Peer app({VORLA_TEST_SESSION_CLIENT, "--layer-check"}, {"DISPLAY=" + display, "SESSION_MANAGER"});
@@ -322,7 +321,6 @@ TEST(WinHintsUnderIcewm, LayerSetBeforeMappingIsHonoured) {
   EXPECT_EQ(app.expect("framed"), "framed 1 1");
   EXPECT_EQ(app.expect("ontop-above"), "ontop-above 1");
   icewm.signal(SIGTERM);
-  xvfb.signal(SIGTERM);
 }
 
 }  // namespace

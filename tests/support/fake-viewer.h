@@ -1,0 +1,44 @@
+// A scratch "xdg-open" first on PATH, for tests of whatever shows URLs
+// with the desktop's viewer: it writes its arguments, one per line, to a
+// file that the test reads.
+#ifndef VORLA_FAKE_VIEWER_H
+#define VORLA_FAKE_VIEWER_H
+
+#include <glib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "test-support.h"
+
+namespace vorla_test {
+
+class FakeViewer {
+ public:
+  explicit FakeViewer(const ScratchHome &home)
+      : bin_(home.path() + "/bin"), out_(home.path() + "/shown"), old_path_(getenv("PATH")) {
+    mkdir(bin_.c_str(), 0755);
+    std::string script = bin_ + "/xdg-open";
+    write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out_ +
+                           ".tmp\"\nmv \"" + out_ + ".tmp\" \"" + out_ + "\"\n");
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
+  }
+  ~FakeViewer() { setenv("PATH", old_path_.c_str(), 1); }
+  FakeViewer(const FakeViewer &) = delete;
+  FakeViewer &operator=(const FakeViewer &) = delete;
+  // What the viewer was given, once it has run (empty after the wait).
+  std::string shown(int wait_ms = 5000) const {
+    for (int i = 0; i < wait_ms / 10 && !g_file_test(out_.c_str(), G_FILE_TEST_EXISTS); ++i)
+      g_usleep(10000);
+    return read_file(out_);
+  }
+
+ private:
+  std::string bin_, out_, old_path_;
+};
+
+}  // namespace vorla_test
+
+#endif

@@ -1,0 +1,328 @@
+// The text item: its lines, its layout at the anchor, justification,
+// clipping, zoom, hit tests and what it paints in both modes. The test X
+// server's font path and resolution are fixed (scripts/xserver.sh), so
+// "fixed" is always the 6 x 13 misc font.
+
+#include "vorla-canvas-text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "canvas-fixture.h"
+#include "screenshot.h"
+#include "vorla-canvas-rect-ellipse.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::CanvasWindow;
+using vorla_test::LogCapture;
+
+VorlaCanvasText *new_text(CanvasWindow &w, const char *s, double x = 100, double y = 50) {
+  return VORLA_CANVAS_TEXT(vorla_canvas_item_new(w.root(), vorla_canvas_text_get_type(), "text", s,
+                                                 "x", x, "y", y, "fill_color", "black", NULL));
+}
+
+int line_height(const VorlaCanvasText *t) { return t->font->ascent + t->font->descent; }
+
+// The item's distance, in pixels at zoom 1, from a canvas pixel.
+double distance_at(VorlaCanvasText *t, int cx, int cy) {
+  VorlaCanvasItem *hit = nullptr;
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+  return VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, 0, 0, cx, cy, &hit);
+}
+
+// Pixels of the last paint that differ from the background, in a box.
+int ink(const CanvasWindow &w, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (w.at(x, y) != w.background()) ++n;
+  return n;
+}
+
+TEST(CanvasText, SplitsTheTextIntoLinesAtNewlines) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "a\nb\n");
+  ASSERT_EQ(t->line_count, 3);
+  EXPECT_EQ(std::string(t->lines[0].text, t->lines[0].length), "a");
+  EXPECT_EQ(std::string(t->lines[1].text, t->lines[1].length), "b");
+  EXPECT_EQ(t->lines[2].text, nullptr);  // the empty last line
+  EXPECT_EQ(t->lines[2].length, 0);
+  EXPECT_EQ(t->lines[2].width, 0);
+  EXPECT_EQ(t->height, 3 * line_height(t));
+
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "text", "", NULL);
+  EXPECT_EQ(t->line_count, 1);
+  EXPECT_EQ(t->lines[0].length, 0);
+  EXPECT_EQ(t->height, line_height(t));
+
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "text", NULL, NULL);
+  EXPECT_EQ(t->line_count, 0);
+  EXPECT_EQ(t->height, 0);
+  w.paint();
+  EXPECT_EQ(ink(w, 0, 0, 300, 200), 0);
+}
+
+TEST(CanvasText, MeasuresUtf8TextInLatin1) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "caf\xc3\xa9\n\xe2\x82\xac");
+  int cell = gdk_text_width(t->font, "?", 1);
+  EXPECT_EQ(t->lines[0].width, 4 * cell);  // the e acute is one character
+  EXPECT_EQ(t->lines[1].width, cell);      // the euro sign shows as "?"
+  EXPECT_EQ(t->max_width, 4 * cell);
+}
+
+TEST(CanvasText, AnchorsTheBlockAtThePoint) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abcd\nef", 100, 50);
+  int mw = t->max_width, h = t->height;
+  const struct {
+    GtkAnchorType anchor;
+    int dx, dy;  // the block's top left from the anchor point
+  } cases[] = {
+      {GTK_ANCHOR_CENTER, -mw / 2, -h / 2}, {GTK_ANCHOR_NORTH_WEST, 0, 0},
+      {GTK_ANCHOR_NORTH, -mw / 2, 0},       {GTK_ANCHOR_NORTH_EAST, -mw, 0},
+      {GTK_ANCHOR_WEST, 0, -h / 2},         {GTK_ANCHOR_EAST, -mw, -h / 2},
+      {GTK_ANCHOR_SOUTH_WEST, 0, -h},       {GTK_ANCHOR_SOUTH, -mw / 2, -h},
+      {GTK_ANCHOR_SOUTH_EAST, -mw, -h},
+  };
+  for (const auto &c : cases) {
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", c.anchor, NULL);
+    EXPECT_EQ(t->cx, 100 + c.dx) << c.anchor;
+    EXPECT_EQ(t->cy, 50 + c.dy) << c.anchor;
+  }
+}
+
+TEST(CanvasText, CentredBlockOfOddWidthStartsTheSmallerHalfLeft) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "x", 100, 50);
+  t->max_width = 7;  // a width the fixed font cannot give
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "x", 100.0, NULL);
+  EXPECT_EQ(t->cx, 97);
+}
+
+TEST(CanvasText, OffsetsMoveTheTextButNotTheClipRectangle) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "ab", 100, 50);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "x_offset", 10.0,
+                        "y_offset", -5.0, NULL);
+  EXPECT_EQ(t->cx, 110);
+  EXPECT_EQ(t->cy, 45);
+  EXPECT_EQ(t->clip_px, 100);
+  EXPECT_EQ(t->clip_py, 50);
+}
+
+TEST(CanvasText, JustifiesLinesWithinTheWidestLine) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abcdefghij\nabcd", 100, 50);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  int gap = t->max_width - t->lines[1].width;
+  ASSERT_GT(gap, 0);
+  const struct {
+    GtkJustification just;
+    int start;  // of the short line, from the block's left edge
+  } cases[] = {
+      {GTK_JUSTIFY_LEFT, 0},
+      {GTK_JUSTIFY_RIGHT, gap},
+      {GTK_JUSTIFY_CENTER, gap / 2},
+      {GTK_JUSTIFY_FILL, 0},
+  };
+  int y = t->cy + line_height(t) + 2;  // inside the second line
+  for (const auto &c : cases) {
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "justification", c.just, NULL);
+    EXPECT_EQ(distance_at(t, t->cx + c.start, y), 0.0) << c.just;
+    EXPECT_EQ(distance_at(t, t->cx + c.start - 1, y), 1.0) << c.just;
+    int end = t->cx + c.start + t->lines[1].width;
+    EXPECT_EQ(distance_at(t, end - 1, y), 0.0) << c.just;
+    EXPECT_EQ(distance_at(t, end, y), 1.0) << c.just;
+  }
+}
+
+TEST(CanvasText, JustificationAloneChangesNeitherBoundsNorWidths) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abcdefghij\nabcd");
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+  w.paint();
+  double b[4], c[4];
+  vorla_canvas_item_get_bounds(item, &b[0], &b[1], &b[2], &b[3]);
+  double box[4] = {item->x1, item->y1, item->x2, item->y2};
+  int widths[2] = {t->lines[0].width, t->lines[1].width};
+  vorla_canvas_item_set(item, "justification", GTK_JUSTIFY_RIGHT, NULL);
+  w.paint();
+  vorla_canvas_item_get_bounds(item, &c[0], &c[1], &c[2], &c[3]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(b[i], c[i]);
+  EXPECT_EQ(item->x1, box[0]);
+  EXPECT_EQ(item->y1, box[1]);
+  EXPECT_EQ(item->x2, box[2]);
+  EXPECT_EQ(item->y2, box[3]);
+  EXPECT_EQ(t->lines[0].width, widths[0]);
+  EXPECT_EQ(t->lines[1].width, widths[1]);
+}
+
+TEST(CanvasText, SizeInUnitsFollowsTheZoom) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abcd\nef");
+  double width = 0, height = 0;
+  g_object_get(t, "text_width", &width, "text_height", &height, NULL);
+  EXPECT_EQ(width, t->max_width);
+  EXPECT_EQ(height, 2 * line_height(t));
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  w.paint();
+  double width2 = 0, height2 = 0;
+  g_object_get(t, "text_width", &width2, "text_height", &height2, NULL);
+  EXPECT_EQ(width2, width / 2);
+  EXPECT_EQ(height2, height / 2);
+}
+
+TEST(CanvasText, EmptyClipRectangleShowsAndHitsNothing) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "clipped away", 100, 50);
+  w.paint();
+  ASSERT_GT(ink(w, 0, 0, 300, 200), 0);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "clip", TRUE, NULL);
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+  EXPECT_EQ(item->x1, item->x2);
+  EXPECT_EQ(item->y1, item->y2);
+  w.paint();
+  EXPECT_EQ(ink(w, 0, 0, 300, 200), 0);
+  EXPECT_GE(distance_at(t, 100, 50), 1e30);
+}
+
+TEST(CanvasText, ClipRectangleCutsTheLinesItCovers) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abcdefghij\nabcdefghij", 50, 50);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "clip", TRUE,
+                        "clip_width", 20.0, "clip_height", -10.0, NULL);
+  EXPECT_EQ(t->clip_height, 10.0);  // the absolute value
+  w.paint();
+  EXPECT_GT(ink(w, 50, 50, 70, 60), 0);
+  EXPECT_EQ(ink(w, 70, 40, 150, 90), 0);
+  EXPECT_EQ(ink(w, 40, 60, 150, 90), 0);
+  EXPECT_EQ(distance_at(t, 55, 55), 0.0);
+  EXPECT_EQ(distance_at(t, 72, 55), 3.0);  // the line goes on, the clip does not
+}
+
+TEST(CanvasText, UnknownFontFallsBackToFixed) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abc");
+  int fixed_width = t->max_width;
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "font", "-nobody-no-such-font-*", NULL);
+  ASSERT_NE(t->font, nullptr);
+  EXPECT_EQ(t->max_width, fixed_width);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "fontset", "-nobody-no-such-font-*", NULL);
+  ASSERT_NE(t->font, nullptr);
+  EXPECT_GT(t->max_width, 0);
+}
+
+TEST(CanvasText, FontArgumentRemeasuresAndReadsBackAReference) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abc");
+  GdkFont *wide = gdk_font_load("-misc-fixed-medium-r-normal--20-*-*-*-*-*-iso8859-1");
+  ASSERT_NE(wide, nullptr);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "font_gdk", wide, NULL);
+  EXPECT_EQ(t->max_width, gdk_text_width(wide, "abc", 3));
+  EXPECT_EQ(t->height, wide->ascent + wide->descent);
+  GdkFont *read = nullptr;
+  g_object_get(t, "font_gdk", &read, NULL);
+  EXPECT_EQ(read, wide);
+  gdk_font_unref(read);
+  gdk_font_unref(wide);
+}
+
+TEST(CanvasText, ReadsItsArgumentsBack) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "hello");
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "fill_color_rgba", 0x11223344u, NULL);
+  gchar *s = nullptr;
+  guint rgba = 0;
+  GtkAnchorType anchor = GTK_ANCHOR_SOUTH;
+  g_object_get(t, "text", &s, "fill_color_rgba", &rgba, "anchor", &anchor, NULL);
+  EXPECT_STREQ(s, "hello");
+  EXPECT_NE(s, t->text);  // a copy
+  g_free(s);
+  EXPECT_EQ(rgba, 0x11223344u);
+  EXPECT_EQ(anchor, GTK_ANCHOR_CENTER);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "fill_color", "#ff0000", NULL);
+  GdkColor *c = nullptr;
+  g_object_get(t, "fill_color_gdk", &c, NULL);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->red >> 8, 0xff);
+  EXPECT_EQ(c->green >> 8, 0);
+  gdk_color_free(c);
+}
+
+TEST(CanvasText, HitsTheLinesAndNotTheGapsBesideShortOnes) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "abcdefghij\nab", 50, 50);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  int lh = line_height(t);
+  EXPECT_EQ(distance_at(t, 55, 52), 0.0);
+  EXPECT_EQ(distance_at(t, 55, 50 + lh + 2), 0.0);
+  // Beside the short second line the long line above is nearer than the
+  // short line's end: 3 pixels below it against 5 beside the end.
+  int end = 50 + t->lines[1].width;
+  EXPECT_EQ(distance_at(t, end + 4, 50 + lh + 2), 3.0);
+  EXPECT_EQ(distance_at(t, end + 4, 50 + lh + 8), 5.0);
+  EXPECT_DOUBLE_EQ(distance_at(t, 46, 47), 5.0);  // 4 left and 3 above the corner
+}
+
+TEST(CanvasText, DestroyChecksItsObject) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);
+  LogCapture log;
+  GTK_OBJECT_CLASS(gtk_type_class(vorla_canvas_text_get_type()))->destroy(GTK_OBJECT(rect));
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_CANVAS_TEXT (object)' failed."));
+  GTK_OBJECT_CLASS(gtk_type_class(vorla_canvas_text_get_type()))->destroy(nullptr);
+  EXPECT_TRUE(log.contains("assertion `object != NULL' failed."));
+}
+
+// The same scene in both modes: a two-line left-justified text, a right-
+// justified one in red and a clipped one.
+void add_scene(CanvasWindow &w) {
+  VorlaCanvasGroup *root = w.root();
+  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "Plain text\non two lines", "x",
+                        10.0, "y", 10.0, "anchor", GTK_ANCHOR_NORTH_WEST, "fill_color", "black",
+                        NULL);
+  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "right\njustified", "x", 150.0,
+                        "y", 10.0, "anchor", GTK_ANCHOR_NORTH_EAST, "justification",
+                        GTK_JUSTIFY_RIGHT, "fill_color", "red", NULL);
+  vorla_canvas_item_new(root, vorla_canvas_text_get_type(), "text", "clipped at 40 units", "x",
+                        10.0, "y", 50.0, "anchor", GTK_ANCHOR_NORTH_WEST, "clip", TRUE,
+                        "clip_width", 40.0, "clip_height", 20.0, "fill_color_rgba", 0x0000c0ffu,
+                        NULL);
+}
+
+class TextPaint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TextPaint, DrawsTheScene) {
+  CanvasWindow w(GetParam(), 160, 80);
+  add_scene(w);
+  w.paint();
+  vorla_test::compare_with_reference(w.pixbuf(), VORLA_TEST_DATA_DIR,
+                                     GetParam() ? "canvas-text-aa" : "canvas-text-plain");
+}
+
+// Plain mode draws with the font at its own size whatever the zoom; the
+// anti-aliased mode scales the characters with the item.
+TEST_P(TextPaint, FollowsTheZoomOnlyWhenAntiAliased) {
+  CanvasWindow w(GetParam(), 200, 100);
+  VorlaCanvasText *t = new_text(w, "HHHH", 10, 10);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  w.paint();
+  int at_one = ink(w, 0, 0, 200, 100);
+  ASSERT_GT(at_one, 0);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  w.paint();
+  int at_two = ink(w, 0, 0, 200, 100);
+  if (GetParam())
+    EXPECT_EQ(at_two, 4 * at_one);
+  else
+    EXPECT_EQ(at_two, at_one);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, TextPaint, ::testing::Bool());
+
+}  // namespace

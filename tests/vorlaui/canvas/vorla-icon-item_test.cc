@@ -1,0 +1,235 @@
+// The icon caption item: its box, its colours, and editing in place
+// through the off-screen entry, driven by button, key and focus events
+// handed to the canvas.
+
+#include "vorla-icon-item.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas-events.h"
+#include "canvas-fixture.h"
+#include "test-support.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::CanvasWindow;
+using vorla_test::click;
+using vorla_test::LogCapture;
+using vorla_test::send_key;
+using vorla_test::type_text;
+
+constexpr int kX = 10, kY = 10, kWidth = 104;  // a wrap width of 100
+
+class Caption : public ::testing::Test {
+ protected:
+  Caption() : w_(false) {
+    iti_ = VORLA_ICON_TEXT_ITEM(
+        vorla_canvas_item_new(w_.root(), vorla_icon_text_item_get_type(), NULL));
+    for (const char *name :
+         {"height_changed", "width_changed", "editing_started", "editing_stopped"})
+      g_signal_connect_data(iti_, name, G_CALLBACK(record), this, nullptr, G_CONNECT_SWAPPED);
+    configure("caption");
+  }
+  void configure(const char *text, gboolean editable = TRUE) {
+    vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr, text, editable, FALSE);
+  }
+  VorlaCanvasItem *item() { return VORLA_CANVAS_ITEM(iti_); }
+  int text_width(const char *s) { return gdk_string_width(iti_->font, s); }
+  // A click in the middle of the caption's box.
+  void click_caption() {
+    VorlaCanvasItem *i = item();
+    click(w_.canvas(), (i->x1 + i->x2) / 2, (i->y1 + i->y2) / 2);
+  }
+  void start_editing() {
+    vorla_icon_text_item_select(iti_, TRUE);
+    click_caption();
+    ASSERT_TRUE(iti_->editing);
+  }
+  std::string text() { return vorla_icon_text_item_get_text(iti_); }
+  // The text of the caption's rows as laid out now, rows joined.
+  std::string shown() {
+    std::string s;
+    for (GList *l = iti_->layout ? iti_->layout->rows : nullptr; l; l = l->next)
+      if (auto *row = static_cast<VorlaIconTextInfoRow *>(l->data)) s += row->text;
+    return s;
+  }
+  static void record(Caption *self, VorlaIconTextItem *) {
+    // GLib keeps the names with "-" for "_".
+    std::string name = g_signal_name(g_signal_get_invocation_hint(self->iti_)->signal_id);
+    for (char &c : name)
+      if (c == '-') c = '_';
+    self->signals_.push_back(name);
+  }
+
+  // Before the window: the signals of the window's destruction still land.
+  std::vector<std::string> signals_;
+  CanvasWindow w_;
+  VorlaIconTextItem *iti_;
+};
+
+TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
+  int w = text_width("caption");
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(item(), &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x2 - x1, w + 6);
+  EXPECT_EQ(x1, kX + (100 - w) / 2 - 2);
+  EXPECT_EQ(y1, kY);
+  EXPECT_EQ(y2, kY + 4 + iti_->layout->height);
+  // The canvas box is one pixel larger on the far sides.
+  EXPECT_EQ(item()->x1, x1);
+  EXPECT_EQ(item()->x2, x2 + 1);
+}
+
+TEST_F(Caption, EmptyCaptionHasNoRowsAndASmallBox) {
+  configure("");
+  ASSERT_NE(iti_->layout, nullptr);
+  EXPECT_EQ(iti_->layout->rows, nullptr);
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(item(), &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, kX + 50 - 2);
+  EXPECT_EQ(x2, kX + 50 + 4);
+  EXPECT_EQ(y2 - y1, 4);
+}
+
+TEST_F(Caption, WrappingIntoMoreRowsChangesHeightBeforeWidth) {
+  signals_.clear();
+  configure("a caption long enough to wrap into several rows");
+  ASSERT_GE(g_list_length(iti_->layout->rows), 2u);
+  EXPECT_EQ(signals_, (std::vector<std::string>{"height_changed", "width_changed"}));
+  signals_.clear();
+  configure("a caption long enough to wrap into several rows");  // the same box
+  EXPECT_TRUE(signals_.empty());
+}
+
+TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
+  static const char text[] = "kept";
+  vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr, text, TRUE, TRUE);
+  EXPECT_EQ(vorla_icon_text_item_get_text(iti_), text);
+  EXPECT_FALSE(iti_->owns_text);
+  configure("copied");
+  EXPECT_TRUE(iti_->owns_text);
+}
+
+TEST_F(Caption, FirstClickOnAnUnselectedCaptionDoesNotEdit) {
+  signals_.clear();
+  click_caption();
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_TRUE(iti_->pressed_unselected);
+  vorla_icon_text_item_select(iti_, TRUE);
+  click_caption();
+  EXPECT_TRUE(iti_->editing);
+  EXPECT_EQ(signals_, (std::vector<std::string>{"editing_started"}));
+  int start = -1, end = -1;
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(iti_->entry), &start, &end));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 7);  // the whole text
+  EXPECT_EQ(w_.canvas()->focus_item, item());
+}
+
+TEST_F(Caption, NotEditableCaptionIgnoresClicks) {
+  configure("caption", FALSE);
+  vorla_icon_text_item_select(iti_, TRUE);
+  click_caption();
+  EXPECT_FALSE(iti_->editing);
+}
+
+TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
+  start_editing();
+  type_text(w_.widget(), "n\xc3\xa9w");  // replaces the selected text
+  EXPECT_EQ(text(), "n\xc3\xa9w");
+  EXPECT_EQ(shown(), "n\xc3\xa9w");
+  EXPECT_EQ(iti_->text, std::string("caption"));
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(iti_->entry, nullptr);
+  EXPECT_EQ(text(), "n\xc3\xa9w");
+  EXPECT_TRUE(iti_->owns_text);
+  EXPECT_EQ(signals_.back(), "editing_stopped");
+}
+
+gboolean refuse(VorlaIconTextItem *, gpointer calls) {
+  ++*static_cast<int *>(calls);
+  return FALSE;
+}
+
+TEST_F(Caption, RefusedEditKeepsTheOldCaption) {
+  int calls = 0;
+  g_signal_connect(iti_, "text_changed", G_CALLBACK(refuse), &calls);
+  start_editing();
+  type_text(w_.widget(), "other");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
+  EXPECT_EQ(shown(), "caption");
+}
+
+TEST_F(Caption, EscapeCancelsAndShowsTheOldCaptionAgain) {
+  start_editing();
+  type_text(w_.widget(), "other");
+  send_key(w_.widget(), GDK_Escape);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
+  EXPECT_EQ(shown(), "caption");
+}
+
+TEST_F(Caption, UnselectingCancelsTheEdit) {
+  start_editing();
+  type_text(w_.widget(), "other");
+  vorla_icon_text_item_select(iti_, FALSE);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
+  EXPECT_EQ(shown(), "caption");
+}
+
+TEST_F(Caption, LosingTheFocusAcceptsTheEdit) {
+  start_editing();
+  type_text(w_.widget(), "focus");
+  vorla_test::send_focus_out(w_.widget());
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "focus");
+}
+
+TEST_F(Caption, StopEditingAcceptsOrCancels) {
+  start_editing();
+  type_text(w_.widget(), "kept");
+  vorla_icon_text_item_stop_editing(iti_, FALSE);
+  EXPECT_EQ(text(), "caption");
+  start_editing();
+  type_text(w_.widget(), "taken");
+  vorla_icon_text_item_stop_editing(iti_, TRUE);
+  EXPECT_EQ(text(), "taken");
+}
+
+TEST_F(Caption, SelectedCaptionIsDrawnInTheSelectedColours) {
+  GtkStyle *style = w_.widget()->style;
+  auto rgb = [](const GdkColor &c) {
+    return (guint32(c.red >> 8) << 16) | (guint32(c.green >> 8) << 8) | (c.blue >> 8);
+  };
+  VorlaCanvasItem *i = item();
+  int x = static_cast<int>(i->x1) + 1, y = static_cast<int>(i->y1) + 1;
+  w_.paint();
+  EXPECT_EQ(w_.at(x, y), rgb(style->bg[GTK_STATE_NORMAL]));
+  vorla_icon_text_item_select(iti_, TRUE);
+  w_.paint();
+  EXPECT_EQ(w_.at(x, y), rgb(style->bg[GTK_STATE_SELECTED]));
+  EXPECT_NE(style->bg[GTK_STATE_SELECTED].red, style->bg[GTK_STATE_NORMAL].red);
+}
+
+TEST_F(Caption, FunctionsCheckTheirItem) {
+  LogCapture log;
+  vorla_icon_text_item_configure(nullptr, 0, 0, 10, nullptr, "x", FALSE, FALSE);
+  EXPECT_TRUE(log.contains("assertion `iti != NULL' failed."));
+  vorla_icon_text_item_setxy(reinterpret_cast<VorlaIconTextItem *>(w_.root()), 0, 0);
+  EXPECT_TRUE(log.contains("assertion `IS_ITI (iti)' failed."));
+  vorla_icon_text_item_configure(iti_, 0, 0, 10, nullptr, nullptr, FALSE, FALSE);
+  EXPECT_TRUE(log.contains("assertion `text != NULL' failed."));
+  EXPECT_EQ(vorla_icon_text_item_get_text(nullptr), nullptr);
+  EXPECT_EQ(text(), "caption");  // the failed configure changed nothing
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// What the icon list does with the pointer held down, driven by real
+// pointer events (XTEST): the rubber band on empty space, its automatic
+// scrolling when the pointer leaves the window, and the mouse selection
+// of a caption's text while it is edited.
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "icon-list-fixture.h"
+#include "vorla-canvas-rect-ellipse.h"
+#include "vorla-icon-list.h"
+#include "x-pointer.h"
+
+namespace {
+
+using vorla_test::ListWindow;
+using vorla_test::process_events;
+using vorla_test::XTest;
+using Set = std::set<int>;
+
+constexpr int kWidth = 250, kHeight = 200;
+
+// Runs the main loop for a while.
+void spin(int ms) {
+  gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
+  while (g_get_monotonic_time() < end) {
+    gdk_flush();
+    if (gtk_events_pending())
+      gtk_main_iteration_do(FALSE);
+    else
+      g_usleep(1000);
+  }
+}
+
+void shift_key(bool press) {
+  Display *d = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Shift_L), press, 0);
+  gdk_display_sync(gdk_display_get_default());
+  process_events();
+}
+
+class Band : public ::testing::Test {
+ protected:
+  explicit Band(int icons = 7, guint flags = 0, int size = 32, const char *caption = nullptr)
+      : w_(flags, kWidth, kHeight, true) {
+    vorla_icon_list_set_selection_mode(gil(), GTK_SELECTION_MULTIPLE);
+    w_.add(icons, size, size, caption);
+    w_.paint();
+    gdk_window_get_origin(w_.widget()->window, &ox_, &oy_);
+  }
+  VorlaIconList *gil() { return w_.gil(); }
+  // Whether nothing lies at a point of the part of the list shown.
+  bool empty_at(int x, int y) {
+    double wx, wy;
+    vorla_canvas_window_to_world(VORLA_CANVAS(gil()), x, y + gil()->vadjustment->value, &wx, &wy);
+    return vorla_canvas_get_item_at(VORLA_CANVAS(gil()), wx, wy) == nullptr;
+  }
+  // Screen position of a point of the part of the list the window shows.
+  void move(int x, int y) { pointer_.move(ox_ + x, oy_ + y); }
+  void drag(int x0, int y0, int x1, int y1) {
+    pointer_.drag(ox_ + x0, oy_ + y0, ox_ + x1, oy_ + y1);
+    w_.paint();
+  }
+
+  ListWindow w_;
+  XTest pointer_;
+  int ox_ = 0, oy_ = 0;
+};
+
+// Seven icons: five in the first line, two in the second; the space to
+// the right of the second line is empty.
+TEST_F(Band, SelectsTheIconsItTouches) {
+  drag(240, 150, 120, 40);
+  EXPECT_EQ(w_.selected(), Set({2, 3, 4}));
+  EXPECT_EQ(gil()->band_rect, nullptr);  // gone with the release
+  drag(240, 150, 5, 5);
+  EXPECT_EQ(w_.selected(), Set({0, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(Band, WithoutShiftItReplacesTheSelection) {
+  vorla_icon_list_select_icon(gil(), 0);
+  drag(240, 150, 120, 40);
+  EXPECT_EQ(w_.selected(), Set({2, 3, 4}));
+}
+
+TEST_F(Band, WithShiftTheSelectionBeforeItStays) {
+  vorla_icon_list_select_icon(gil(), 0);
+  shift_key(true);
+  drag(240, 150, 120, 40);
+  shift_key(false);
+  EXPECT_EQ(w_.selected(), Set({0, 2, 3, 4}));
+  EXPECT_EQ(gil()->band_saved_selection, nullptr);
+}
+
+TEST_F(Band, DraggedBackToNoWidthItUnselectsWhatItDoesNotKeep) {
+  vorla_icon_list_select_icon(gil(), 6);
+  shift_key(true);
+  move(240, 150);
+  pointer_.button(1, true);
+  shift_key(false);
+  move(5, 5);
+  EXPECT_EQ(w_.selected(), Set({0, 1, 2, 3, 4, 5, 6}));
+  move(240, 60);  // the band's width is gone
+  EXPECT_EQ(w_.selected(), Set({6}));
+  pointer_.button(1, false);
+}
+
+TEST_F(Band, NeedsMultipleMode) {
+  vorla_icon_list_set_selection_mode(gil(), GTK_SELECTION_SINGLE);
+  drag(240, 150, 5, 5);
+  EXPECT_EQ(w_.selected(), Set());
+}
+
+// Eight lines of small icons with short captions, the last line with
+// three; between the cells of a line, at x = 48, lies empty space to start
+// a band on.
+class AutoScroll : public Band {
+ protected:
+  AutoScroll() : Band(38, 0, 16, "ab") {}
+  double value() { return gil()->vadjustment->value; }
+  void scroll_to(double v) {
+    gtk_adjustment_set_value(gil()->vadjustment, v);
+    w_.paint();
+  }
+  double band_top() { return VORLA_CANVAS_RE(gil()->band_rect)->y1; }
+  static constexpr int kGap = 48;
+};
+
+TEST_F(AutoScroll, ScrollsByAFifthOfTheDistanceOutsideTheWindowEveryTick) {
+  GtkAdjustment *adj = gil()->vadjustment;
+  scroll_to(adj->upper - adj->page_size);
+  double bottom = value();
+  ASSERT_GT(bottom, 100);
+  ASSERT_TRUE(empty_at(kGap, kHeight - 10));
+  move(kGap, kHeight - 10);
+  pointer_.button(1, true);
+  ASSERT_NE(gil()->band_rect, nullptr);
+  move(200, -4);  // 4 pixels above: a step of 0
+  ASSERT_NE(gil()->scroll_timer, -1);
+  EXPECT_EQ(gil()->scroll_step, 0);
+  spin(150);
+  EXPECT_EQ(value(), bottom);
+  move(200, -12);  // 12 pixels above: 2 pixels up a tick
+  EXPECT_EQ(gil()->scroll_step, -2);
+  spin(300);
+  double moved = bottom - value();
+  EXPECT_GT(moved, 4);
+  EXPECT_EQ(static_cast<int>(moved) % 2, 0);
+  // The band reaches where the pointer is over the list that moved.
+  EXPECT_EQ(band_top(), value() - 12);
+  move(200, 100);  // back inside: the scrolling stops
+  EXPECT_EQ(gil()->scroll_timer, -1);
+  double stopped = value();
+  spin(100);
+  EXPECT_EQ(value(), stopped);
+  pointer_.button(1, false);
+  EXPECT_EQ(gil()->band_rect, nullptr);
+}
+
+TEST_F(AutoScroll, GoesNoFurtherThanTheEndAndStopsAtTheRelease) {
+  ASSERT_TRUE(empty_at(kGap, 100));
+  move(kGap, 100);
+  pointer_.button(1, true);
+  move(200, kHeight + 25);  // below: 5 pixels down a tick
+  EXPECT_EQ(gil()->scroll_step, 5);
+  spin(100);
+  EXPECT_GT(value(), 0);
+  GtkAdjustment *adj = gil()->vadjustment;
+  gtk_adjustment_set_value(adj, adj->upper - adj->page_size - 1);
+  spin(100);
+  EXPECT_EQ(value(), adj->upper - adj->page_size);
+  pointer_.button(1, false);
+  EXPECT_EQ(gil()->scroll_timer, -1);
+  // The band ended where the list's lines end.
+  EXPECT_EQ(w_.selected().count(37), 1u);
+}
+
+class CaptionSelection : public Band {
+ protected:
+  CaptionSelection() : Band(3, VORLA_ICON_LIST_IS_EDITABLE) {}
+};
+
+TEST_F(CaptionSelection, DraggingOverTheEditedTextSelectsPartOfIt) {
+  VorlaIconTextItem *caption = w_.icon(1)->caption;
+  VorlaCanvasItem *box = VORLA_CANVAS_ITEM(caption);
+  int y = static_cast<int>((box->y1 + box->y2) / 2);
+  int x0 = static_cast<int>(box->x1) + 4, x1 = static_cast<int>(box->x2) - 4;
+  pointer_.move(ox_ + x0, oy_ + y);
+  pointer_.button(1, true);
+  pointer_.button(1, false);  // selects the icon
+  pointer_.button(1, true);
+  pointer_.button(1, false);  // edits its caption
+  ASSERT_TRUE(caption->editing);
+  // From the first character to the middle of the text.
+  pointer_.move(ox_ + x0, oy_ + y);
+  pointer_.button(1, true);
+  EXPECT_TRUE(caption->selecting);
+  pointer_.move(ox_ + (x0 + x1) / 2, oy_ + y);
+  pointer_.move(ox_ + (x0 + x1) / 2 + 1, oy_ + y);
+  pointer_.button(1, false);
+  EXPECT_FALSE(caption->selecting);
+  int start = -1, end = -1;
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(caption->entry), &start, &end));
+  EXPECT_EQ(start, 0);
+  EXPECT_GT(end, 1);
+  EXPECT_LT(end, 6);  // of "icon 1"
+  EXPECT_TRUE(caption->editing);
+}
+
+}  // namespace

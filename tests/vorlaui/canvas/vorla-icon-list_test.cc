@@ -1,0 +1,574 @@
+// The icon list: its layout in lines, freezing, scrolling, icons and their
+// data, and selection by call and by clicks on icons in every mode. The
+// rubber band, which needs the pointer, is in vorla-icon-list-band_test.
+
+#include "vorla-icon-list.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "canvas-events.h"
+#include "icon-list-fixture.h"
+#include "test-support.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::click;
+using vorla_test::ListWindow;
+using vorla_test::LogCapture;
+using vorla_test::send_button;
+using Set = std::set<int>;
+
+double image_x(ListWindow &w, int i) {
+  double x = 0;
+  g_object_get(w.icon(i)->image, "x", &x, NULL);
+  return x;
+}
+
+double image_y(ListWindow &w, int i) {
+  double y = 0;
+  g_object_get(w.icon(i)->image, "y", &y, NULL);
+  return y;
+}
+
+VorlaIconListLine *line(ListWindow &w, int i) {
+  return static_cast<VorlaIconListLine *>(g_list_nth_data(w.gil()->lines, i));
+}
+
+int full_height(ListWindow &w, int i) {
+  VorlaIconListLine *l = line(w, i);
+  return l->icon_height + l->text_height + w.gil()->row_spacing + w.gil()->text_spacing;
+}
+
+TEST(IconList, HoldsFiveCellsOf48PixelsAndSpacing2In250Pixels) {
+  ListWindow w;
+  EXPECT_EQ(vorla_icon_list_get_items_per_line(w.gil()), 5);
+  w.add(7, 20, 20);
+  ASSERT_EQ(g_list_length(w.gil()->lines), 2u);
+  EXPECT_EQ(g_list_length(line(w, 0)->line_icons), 5u);
+  // Each image is centred on its cell: the cell's x plus half its width.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(image_x(w, i), i * 50 + 24) << i;
+  EXPECT_EQ(image_x(w, 5), 24);
+  GtkAnchorType anchor = GTK_ANCHOR_CENTER;
+  g_object_get(w.icon(0)->image, "anchor", &anchor, NULL);
+  EXPECT_EQ(anchor, GTK_ANCHOR_N);
+}
+
+TEST(IconList, NarrowerThanACellStillHoldsOneIconALine) {
+  ListWindow w(0, 30, 200);
+  EXPECT_EQ(vorla_icon_list_get_items_per_line(w.gil()), 1);
+  w.add(3);
+  EXPECT_EQ(g_list_length(w.gil()->lines), 3u);
+}
+
+TEST(IconList, LinesStackByTheirFullHeightsAndCentreShortImages) {
+  ListWindow w;
+  w.add(1, 20, 40);
+  w.add(1, 20, 20);
+  w.add(5, 20, 30);
+  VorlaIconListLine *first = line(w, 0);
+  EXPECT_EQ(first->y, 0);
+  EXPECT_EQ(first->icon_height, 40);
+  ASSERT_NE(w.icon(0)->caption->layout, nullptr);
+  EXPECT_EQ(first->text_height, w.icon(0)->caption->layout->height);
+  EXPECT_EQ(full_height(w, 0), 40 + first->text_height + 4 + 2);
+  EXPECT_EQ(image_y(w, 0), 0);
+  EXPECT_EQ(image_y(w, 1), 10);  // (40 - 20) / 2 down the image band
+  EXPECT_EQ(line(w, 1)->y, full_height(w, 0));
+  // The caption sits below the band.
+  EXPECT_EQ(w.icon(1)->caption->y, 40 + 2);
+  EXPECT_EQ(w.icon(1)->caption->x, 50);
+}
+
+TEST(IconList, EmptyListScrollsByTenAndIsAsHighAsItsWindow) {
+  ListWindow w;
+  vorla_icon_list_freeze(w.gil());
+  vorla_icon_list_thaw(w.gil());
+  EXPECT_EQ(w.gil()->vadjustment->step_increment, 10);
+  EXPECT_EQ(w.gil()->layout_height, 200);
+  EXPECT_EQ(w.gil()->vadjustment->value, 0);  // not above the top
+}
+
+TEST(IconList, ScrollRangeCoversAllLines) {
+  ListWindow w;
+  w.add(40);
+  int total = 0;
+  for (guint i = 0; i < g_list_length(w.gil()->lines); ++i) total += full_height(w, i);
+  GtkAdjustment *adj = w.gil()->vadjustment;
+  EXPECT_EQ(adj->upper, total);
+  EXPECT_EQ(adj->page_size, 200);
+  EXPECT_EQ(adj->step_increment, full_height(w, 0));
+  EXPECT_EQ(w.gil()->layout_height, total);
+  gtk_adjustment_set_value(adj, 100);
+  int ox = -1, oy = -1;
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &ox, &oy);
+  EXPECT_EQ(oy, 100);
+  // A new layout keeps the place the list shows.
+  w.add(1);
+  EXPECT_EQ(adj->value, 100);
+}
+
+void count_notify(GObject *, GParamSpec *, gpointer n) { ++*static_cast<int *>(n); }
+
+// Each layout places every icon again: the first icon's placements count
+// the layouts.
+int placements_of_first_icon(bool frozen) {
+  ListWindow w;
+  w.add(1);
+  int placed = 0;
+  g_signal_connect(w.icon(0)->image, "notify::x", G_CALLBACK(count_notify), &placed);
+  if (frozen) vorla_icon_list_freeze(w.gil());
+  w.add(100);
+  if (frozen) vorla_icon_list_thaw(w.gil());
+  EXPECT_EQ(w.gil()->icons, 101);
+  EXPECT_EQ(g_list_length(w.gil()->lines), 21u);
+  return placed;
+}
+
+TEST(IconList, AppendsWhileFrozenAreLaidOutOnceAtTheThaw) {
+  EXPECT_EQ(placements_of_first_icon(true), 1);
+  EXPECT_EQ(placements_of_first_icon(false), 100);
+}
+
+TEST(IconList, IconsShowAgainOnlyAtTheOutermostThaw) {
+  ListWindow w;
+  w.add(2);
+  VorlaCanvasItem *root = VORLA_CANVAS_ITEM(vorla_canvas_root(VORLA_CANVAS(w.gil())));
+  auto visible = [root] { return (GTK_OBJECT_FLAGS(root) & VORLA_CANVAS_ITEM_VISIBLE) != 0; };
+  vorla_icon_list_freeze(w.gil());
+  vorla_icon_list_freeze(w.gil());
+  EXPECT_FALSE(visible());
+  vorla_icon_list_thaw(w.gil());
+  EXPECT_FALSE(visible());
+  vorla_icon_list_thaw(w.gil());
+  EXPECT_TRUE(visible());
+  LogCapture log;
+  vorla_icon_list_thaw(w.gil());
+  EXPECT_TRUE(log.contains("assertion `gil->frozen > 0' failed."));
+  EXPECT_EQ(w.gil()->frozen, 0);
+}
+
+TEST(IconList, InsertAtTheEndIsAnAppend) {
+  ListWindow w;
+  vorla_test::Images images;
+  w.add(2);
+  vorla_icon_list_insert_imlib(w.gil(), 2, images.make(10, 10), "last");
+  EXPECT_EQ(w.gil()->icons, 3);
+  EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(2)->caption), "last");
+  vorla_icon_list_insert_imlib(w.gil(), 0, images.make(10, 10), "first");
+  EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(0)->caption), "first");
+  EXPECT_EQ(image_x(w, 3), 3 * 50 + 24);  // laid out again
+}
+
+TEST(IconList, InsertInBrowseModeKeepsSelectionAndCaptionsInStep) {
+  ListWindow w;
+  vorla_test::Images images;
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+  w.add(4);
+  vorla_icon_list_select_icon(w.gil(), 2);
+  vorla_icon_list_insert_imlib(w.gil(), 1, images.make(10, 10), "new");
+  // Browse mode selects the first icon when one comes in.
+  EXPECT_EQ(w.selected(), Set({0}));
+  EXPECT_EQ(w.selection(), std::vector<int>({0}));
+}
+
+TEST(IconList, InsertShiftsTheSelectedIndices) {
+  ListWindow w;
+  vorla_test::Images images;
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  w.add(4);
+  vorla_icon_list_select_icon(w.gil(), 0);
+  vorla_icon_list_select_icon(w.gil(), 2);
+  vorla_icon_list_insert_imlib(w.gil(), 1, images.make(10, 10), "new");
+  EXPECT_EQ(w.selected(), Set({0, 3}));
+  EXPECT_EQ(w.selection(), std::vector<int>({0, 3}));
+}
+
+TEST(IconList, RemovingKeepsTheSelectionInStep) {
+  ListWindow w;
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  w.add(5);
+  vorla_icon_list_select_icon(w.gil(), 1);
+  vorla_icon_list_select_icon(w.gil(), 3);
+  vorla_icon_list_remove(w.gil(), 1);
+  EXPECT_EQ(w.selected(), Set({2}));
+  EXPECT_EQ(w.selection(), std::vector<int>({2}));
+  vorla_icon_list_remove(w.gil(), 0);
+  EXPECT_EQ(w.selection(), std::vector<int>({1}));
+}
+
+TEST(IconList, RemovingTheSelectedIconInBrowseModeSelectsItsNeighbour) {
+  ListWindow w;
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+  w.add(3);
+  vorla_icon_list_select_icon(w.gil(), 2);
+  vorla_icon_list_remove(w.gil(), 2);
+  EXPECT_EQ(w.selected(), Set({1}));  // the new last icon
+  vorla_icon_list_select_icon(w.gil(), 0);
+  vorla_icon_list_remove(w.gil(), 0);
+  EXPECT_EQ(w.selected(), Set({0}));  // the one now at its place
+  vorla_icon_list_remove(w.gil(), 0);
+  EXPECT_EQ(w.gil()->icons, 0);
+  EXPECT_EQ(w.gil()->selection, nullptr);
+}
+
+void count_destroy(gpointer data) { ++*static_cast<int *>(data); }
+
+TEST(IconList, IconDataIsFoundAndDestroyedWithTheIcon) {
+  int destroyed[3] = {0, 0, 0};
+  {
+    ListWindow w;
+    w.add(4);
+    vorla_icon_list_set_icon_data_full(w.gil(), 0, &destroyed[0], count_destroy);
+    vorla_icon_list_set_icon_data_full(w.gil(), 1, &destroyed[1], count_destroy);
+    vorla_icon_list_set_icon_data_full(w.gil(), 2, &destroyed[1], count_destroy);
+    vorla_icon_list_set_icon_data(w.gil(), 3, &destroyed[2]);
+    EXPECT_EQ(vorla_icon_list_find_icon_from_data(w.gil(), &destroyed[1]), 1);  // the first
+    EXPECT_EQ(vorla_icon_list_find_icon_from_data(w.gil(), nullptr), -1);
+    EXPECT_EQ(vorla_icon_list_get_icon_data(w.gil(), 3), &destroyed[2]);
+    vorla_icon_list_remove(w.gil(), 0);
+    EXPECT_EQ(destroyed[0], 1);
+    vorla_icon_list_clear(w.gil());
+    EXPECT_EQ(destroyed[1], 2);
+    EXPECT_EQ(w.gil()->icons, 0);
+    EXPECT_EQ(w.gil()->lines, nullptr);
+    w.add(1);
+    vorla_icon_list_set_icon_data_full(w.gil(), 0, &destroyed[2], count_destroy);
+  }
+  EXPECT_EQ(destroyed[2], 1);  // destroying the list
+}
+
+TEST(IconList, FileFormsLoadTheImageOrAddNothing) {
+  vorla_test::ScratchHome home;
+  GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 30, 20);
+  gdk_pixbuf_fill(pb, 0x2040a0ff);
+  std::string png = home.path() + "/blue.png";
+  ASSERT_TRUE(gdk_pixbuf_save(pb, png.c_str(), "png", nullptr, NULL));
+  g_object_unref(pb);
+  ListWindow w;
+  EXPECT_EQ(vorla_icon_list_append(w.gil(), png.c_str(), "blue"), 0);
+  EXPECT_EQ(w.icon(0)->image->image->rgb_width, 30);
+  vorla_icon_list_insert(w.gil(), 0, png.c_str(), "first");
+  EXPECT_EQ(w.gil()->icons, 2);
+  EXPECT_EQ(vorla_icon_list_append(w.gil(), (home.path() + "/missing.png").c_str(), "x"), -1);
+  vorla_icon_list_insert(w.gil(), 0, nullptr, "none");
+  EXPECT_EQ(w.gil()->icons, 2);
+}
+
+TEST(IconList, VisibilityOfAnIconFollowsItsLine) {
+  ListWindow w;
+  w.add(40);
+  int h0 = full_height(w, 0);
+  GtkAdjustment *adj = w.gil()->vadjustment;
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_FULL);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 39), GTK_VISIBILITY_NONE);
+  // Line 0 scrolled half above the window still counts as fully visible.
+  gtk_adjustment_set_value(adj, h0 / 2);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_FULL);
+  // The line that straddles the bottom edge.
+  int y = 0, k = 0;
+  while (y + full_height(w, k) <= adj->value + 200) y += full_height(w, k++);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), k * 5), GTK_VISIBILITY_PARTIAL);
+}
+
+TEST(IconList, MoveToPutsTheLineAtTheTopOrTheBottom) {
+  ListWindow w;
+  LogCapture log;
+  vorla_icon_list_moveto(w.gil(), 0, 0.0);
+  EXPECT_TRUE(log.contains("assertion `pos >= 0 && pos < gil->icons' failed."));
+  w.add(40);
+  int y = 0;
+  for (int i = 0; i < 4; ++i) y += full_height(w, i);
+  vorla_icon_list_moveto(w.gil(), 20, 0.0);
+  EXPECT_EQ(w.gil()->vadjustment->value, y);
+  vorla_icon_list_moveto(w.gil(), 20, 1.0);
+  EXPECT_EQ(w.gil()->vadjustment->value, y - (200 - full_height(w, 4)));
+  vorla_icon_list_moveto(w.gil(), 20, 1.5);
+  EXPECT_TRUE(log.contains("assertion `yalign >= 0.0 && yalign <= 1.0' failed."));
+}
+
+TEST(IconList, MoveToBeforeAnyLayoutFails) {
+  vorla_test::Images images;
+  vorla_type_init();
+  GtkWidget *list = vorla_icon_list_new(48, nullptr, 0);
+  g_object_ref_sink(list);
+  vorla_icon_list_append_imlib(VORLA_ICON_LIST(list), images.make(10, 10), "x");
+  LogCapture log;
+  vorla_icon_list_moveto(VORLA_ICON_LIST(list), 0, 0.5);
+  EXPECT_TRUE(log.contains("assertion `gil->lines != NULL' failed."));
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(VORLA_ICON_LIST(list), 0), GTK_VISIBILITY_NONE);
+  gtk_widget_destroy(list);
+  g_object_unref(list);
+}
+
+TEST(IconList, FindsTheIconAtAWindowPoint) {
+  ListWindow w;
+  w.add(7, 20, 20);
+  double x, y;
+  w.image_centre(6, &x, &y);
+  EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), x, y), 6);
+  VorlaCanvasItem *caption = VORLA_CANVAS_ITEM(w.icon(2)->caption);
+  w.paint();
+  EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), caption->x1 + 2, caption->y1 + 2), 2);
+  EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), 248, 198), -1);
+}
+
+TEST(IconList, BorderAndSeparatorsChangeNothingOnScreen) {
+  ListWindow w;
+  w.add(12);
+  std::vector<double> before;
+  for (int i = 0; i < 12; ++i) before.push_back(image_y(w, i) * 1000 + image_x(w, i));
+  vorla_icon_list_set_icon_border(w.gil(), 10);
+  vorla_icon_list_set_separators(w.gil(), "-");
+  EXPECT_STREQ(w.gil()->separators, "-");
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(image_y(w, i) * 1000 + image_x(w, i), before[i]);
+}
+
+TEST(IconList, SpacingSettersLayOutAgain) {
+  ListWindow w;
+  w.add(7);
+  int y = line(w, 1)->y;
+  vorla_icon_list_set_row_spacing(w.gil(), 14);
+  EXPECT_EQ(line(w, 1)->y, y + 10);
+  vorla_icon_list_set_col_spacing(w.gil(), 12);  // 4 cells of 60 in 250
+  EXPECT_EQ(vorla_icon_list_get_items_per_line(w.gil()), 4);
+  EXPECT_EQ(image_x(w, 1), 60 + 24);
+}
+
+TEST(IconList, BackgroundIsTheStylesBaseColour) {
+  ListWindow w;
+  GtkStyle *style = w.widget()->style;
+  EXPECT_TRUE(gdk_color_equal(&style->bg[GTK_STATE_NORMAL], &style->base[GTK_STATE_NORMAL]));
+}
+
+TEST(IconList, AdjustmentArgumentsSetAndRead) {
+  ListWindow w;
+  GtkObject *adj = gtk_adjustment_new(0, 0, 10, 1, 1, 1);
+  g_object_set(w.gil(), "vadjustment", adj, NULL);
+  EXPECT_EQ(w.gil()->vadjustment, GTK_ADJUSTMENT(adj));
+  GtkAdjustment *read = nullptr;
+  g_object_get(w.gil(), "vadjustment", &read, NULL);
+  EXPECT_EQ(read, GTK_ADJUSTMENT(adj));
+  g_object_unref(read);
+  GtkObject *h = gtk_adjustment_new(5, 0, 10, 1, 1, 1);
+  vorla_icon_list_set_hadjustment(w.gil(), GTK_ADJUSTMENT(h));
+  EXPECT_EQ(GTK_ADJUSTMENT(h)->upper, 1);  // never scrolls sideways
+  EXPECT_EQ(GTK_ADJUSTMENT(h)->value, 0);
+}
+
+// --- Selection by clicks ---------------------------------------------------
+
+struct Click {
+  int icon;
+  guint button;
+  guint state;  // Shift 0x1, Control 0x4
+  bool double_click;
+};
+
+void click_icon(ListWindow &w, const Click &c) {
+  double x, y;
+  w.image_centre(c.icon, &x, &y);
+  VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+  send_button(canvas, GDK_BUTTON_PRESS, c.button, x, y, c.state);
+  guint held = c.state | (GDK_BUTTON1_MASK << (c.button - 1));
+  send_button(canvas, GDK_BUTTON_RELEASE, c.button, x, y, held);
+  if (!c.double_click) return;
+  send_button(canvas, GDK_BUTTON_PRESS, c.button, x, y, c.state);
+  send_button(canvas, GDK_2BUTTON_PRESS, c.button, x, y, c.state);
+  send_button(canvas, GDK_BUTTON_RELEASE, c.button, x, y, held);
+}
+
+TEST(IconList, ClicksSelectByMode) {
+  const guint kShiftKey = GDK_SHIFT_MASK, kCtrl = GDK_CONTROL_MASK;
+  const struct {
+    const char *what;
+    GtkSelectionMode mode;
+    std::vector<Click> clicks;
+    Set expected;
+  } cases[] = {
+      {"single: a click selects", GTK_SELECTION_SINGLE, {{1, 1, 0, false}}, {1}},
+      {"single: a click moves the selection",
+       GTK_SELECTION_SINGLE,
+       {{1, 1, 0, false}, {3, 1, 0, false}},
+       {3}},
+      {"single: a click on the selected icon unselects it",
+       GTK_SELECTION_SINGLE,
+       {{1, 1, 0, false}, {1, 1, 0, false}},
+       {}},
+      {"single: a double click keeps it selected",
+       GTK_SELECTION_SINGLE,
+       {{1, 1, 0, false}, {1, 1, 0, true}},
+       {1}},
+      {"single: the middle button changes nothing",
+       GTK_SELECTION_SINGLE,
+       {{1, 1, 0, false}, {2, 2, 0, false}},
+       {1}},
+      {"browse: the selected icon stays",
+       GTK_SELECTION_BROWSE,
+       {{1, 1, 0, false}, {1, 1, 0, false}},
+       {1}},
+      {"browse: another click moves it",
+       GTK_SELECTION_BROWSE,
+       {{1, 1, 0, false}, {4, 1, 0, false}},
+       {4}},
+      {"multiple: Shift from nothing selects from the first icon",
+       GTK_SELECTION_MULTIPLE,
+       {{3, 1, kShiftKey, false}},
+       {0, 1, 2, 3}},
+      {"multiple: Shift extends from the last click",
+       GTK_SELECTION_MULTIPLE,
+       {{4, 1, 0, false}, {2, 1, kShiftKey, false}},
+       {2, 3, 4}},
+      {"multiple: Control toggles one icon",
+       GTK_SELECTION_MULTIPLE,
+       {{1, 1, 0, false}, {3, 1, kCtrl, false}, {1, 1, kCtrl, false}},
+       {3}},
+      {"multiple: Shift wins over Control",
+       GTK_SELECTION_MULTIPLE,
+       {{1, 1, 0, false}, {3, 1, kShiftKey | kCtrl, false}},
+       {1, 2, 3}},
+      {"multiple: a plain click reduces the selection to the icon",
+       GTK_SELECTION_MULTIPLE,
+       {{1, 1, 0, false}, {3, 1, kCtrl, false}, {3, 1, 0, false}},
+       {3}},
+      {"multiple: the middle button on an unselected icon selects it alone",
+       GTK_SELECTION_MULTIPLE,
+       {{1, 1, 0, false}, {2, 2, 0, false}},
+       {2}},
+      {"extended is multiple in GTK 2",
+       GTK_SELECTION_EXTENDED,
+       {{1, 1, 0, false}, {3, 1, kCtrl, false}},
+       {1, 3}},
+      {"multiple: the middle button on a selected icon keeps the others",
+       GTK_SELECTION_MULTIPLE,
+       {{1, 1, 0, false}, {3, 1, kCtrl, false}, {3, 2, 0, false}},
+       {1, 3}},
+      {"none: clicks select nothing",
+       GTK_SELECTION_NONE,
+       {{1, 1, 0, false}, {3, 1, kShiftKey, false}, {2, 1, kCtrl, false}},
+       {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    w.add(6);
+    vorla_icon_list_set_selection_mode(w.gil(), c.mode);
+    for (const Click &k : c.clicks) click_icon(w, k);
+    EXPECT_EQ(w.selected(), c.expected);
+    std::vector<int> selection = w.selection();
+    EXPECT_EQ(Set(selection.begin(), selection.end()), c.expected);
+  }
+}
+
+TEST(IconList, SelectByCallFollowsTheMode) {
+  ListWindow w;
+  w.add(4);
+  vorla_icon_list_select_icon(w.gil(), 1);
+  vorla_icon_list_select_icon(w.gil(), 2);
+  EXPECT_EQ(w.selected(), Set({2}));  // single
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  EXPECT_EQ(w.selected(), Set({2}));  // a new mode keeps the selection
+  vorla_icon_list_select_icon(w.gil(), 0);
+  EXPECT_EQ(w.selection(), std::vector<int>({2, 0}));  // in the order of selecting
+  vorla_icon_list_unselect_icon(w.gil(), 2);
+  EXPECT_EQ(w.selected(), Set({0}));
+  vorla_icon_list_select_icon(w.gil(), 3);
+  EXPECT_EQ(vorla_icon_list_unselect_all(w.gil(), nullptr, w.icon(3)), 3);
+  EXPECT_EQ(w.selected(), Set({3}));
+  EXPECT_EQ(vorla_icon_list_unselect_all(w.gil(), nullptr, nullptr), 0);
+  EXPECT_EQ(w.selected(), Set());
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_NONE);
+  vorla_icon_list_select_icon(w.gil(), 1);
+  EXPECT_EQ(w.selected(), Set());
+}
+
+void record_select(VorlaIconList *, gint num, GdkEvent *event, gpointer log) {
+  static_cast<std::vector<std::string> *>(log)->push_back("select " + std::to_string(num) +
+                                                          (event ? " event" : ""));
+}
+void record_unselect(VorlaIconList *, gint num, GdkEvent *, gpointer log) {
+  static_cast<std::vector<std::string> *>(log)->push_back("unselect " + std::to_string(num));
+}
+
+TEST(IconList, SignalsCarryTheIndexAndTheEvent) {
+  ListWindow w;
+  w.add(3);
+  std::vector<std::string> log;
+  g_signal_connect(w.gil(), "select_icon", G_CALLBACK(record_select), &log);
+  g_signal_connect(w.gil(), "unselect_icon", G_CALLBACK(record_unselect), &log);
+  vorla_icon_list_select_icon(w.gil(), 1);
+  click_icon(w, {2, 1, 0, false});
+  EXPECT_EQ(log, (std::vector<std::string>{"select 1", "unselect 1", "select 2 event"}));
+}
+
+TEST(IconList, FirstClickSelectsTheCaptionSecondEditsIt) {
+  ListWindow w(VORLA_ICON_LIST_IS_EDITABLE);
+  w.add(3);
+  VorlaCanvasItem *caption = VORLA_CANVAS_ITEM(w.icon(1)->caption);
+  double x = (caption->x1 + caption->x2) / 2, y = (caption->y1 + caption->y2) / 2;
+  click(VORLA_CANVAS(w.gil()), x, y);
+  EXPECT_EQ(w.selected(), Set({1}));
+  EXPECT_FALSE(w.icon(1)->caption->editing);
+  click(VORLA_CANVAS(w.gil()), x, y);
+  EXPECT_TRUE(w.icon(1)->caption->editing);
+  EXPECT_EQ(w.selected(), Set({1}));
+}
+
+gboolean keep_old(VorlaIconList *, gint num, const char *text, gpointer seen) {
+  *static_cast<std::string *>(seen) = std::to_string(num) + ":" + text;
+  return FALSE;
+}
+
+TEST(IconList, EditedCaptionsAskTheListsHandler) {
+  ListWindow w(VORLA_ICON_LIST_IS_EDITABLE);
+  w.add(3);
+  VorlaIconTextItem *caption = w.icon(2)->caption;
+  vorla_icon_list_select_icon(w.gil(), 2);
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(caption);
+  click(VORLA_CANVAS(w.gil()), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
+  ASSERT_TRUE(caption->editing);
+  vorla_test::type_text(w.widget(), "renamed");
+  std::string seen;
+  gulong id = g_signal_connect(w.gil(), "text_changed", G_CALLBACK(keep_old), &seen);
+  vorla_icon_text_item_stop_editing(caption, TRUE);
+  EXPECT_EQ(seen, "2:renamed");
+  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "icon 2");
+  g_signal_handler_disconnect(w.gil(), id);
+  click(VORLA_CANVAS(w.gil()), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
+  ASSERT_TRUE(caption->editing);
+  vorla_test::type_text(w.widget(), "renamed");
+  vorla_test::send_key(w.widget(), GDK_Return);
+  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "renamed");  // no handler: taken
+}
+
+TEST(IconList, PressOnEmptySpaceInSingleModeStartsNoBand) {
+  ListWindow w;
+  w.add(2);
+  EXPECT_FALSE(send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190));
+  EXPECT_EQ(w.gil()->band_rect, nullptr);
+}
+
+TEST(IconList, ChecksItsArguments) {
+  ListWindow w;
+  w.add(1);
+  LogCapture log;
+  vorla_icon_list_remove(w.gil(), 1);
+  EXPECT_TRUE(log.contains("assertion `pos >= 0 && pos < gil->icons' failed."));
+  EXPECT_EQ(vorla_icon_list_append_imlib(w.gil(), nullptr, "x"), -1);
+  EXPECT_TRUE(log.contains("assertion `im != NULL' failed."));
+  vorla_icon_list_set_separators(w.gil(), nullptr);
+  EXPECT_TRUE(log.contains("assertion `sep != NULL' failed."));
+  vorla_icon_list_freeze(nullptr);
+  EXPECT_TRUE(log.contains("assertion `gil != NULL' failed."));
+  EXPECT_EQ(vorla_icon_list_get_items_per_line(reinterpret_cast<VorlaIconList *>(w.window())), 1);
+  EXPECT_TRUE(log.contains("assertion `IS_GIL (gil)' failed."));
+  vorla_icon_list_set_vadjustment(w.gil(), reinterpret_cast<GtkAdjustment *>(w.window()));
+  EXPECT_TRUE(log.contains("assertion `GTK_IS_ADJUSTMENT (vadj)' failed."));
+  EXPECT_EQ(w.gil()->icons, 1);
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+// Talking to the user during a save, against the test session manager (a
+// separate process speaking XSMP): interaction requests and their keys,
+// the save dialogs and their "Cancel Logout", messages of the manager that
+// arrive while a dialog runs its own main loop, and the question before a
+// logout, also under a window manager that honours window layers.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app-test.h"
+#include "dialog-test.h"
+#include "orb-peers.h"      // a private X server
+#include "session-peers.h"  // the test session manager is built first
+#include "session-test.h"
+#include "vorla-client.h"
+#include "vorla-config.h"
+#include "vorla-events.h"
+#include "vorla-messagebox.h"
+#include "vorla-winhints.h"
+#include "x-test.h"
+
+namespace {
+
+using vorla_test::click_button;
+using vorla_test::LogCapture;
+using vorla_test::nth_button;
+using vorla_test::Peer;
+using vorla_test::process_events;
+using vorla_test::TestSessionManager;
+using vorla_test::WhenShown;
+using Words = std::vector<std::string>;
+
+// The logout question on show, or NULL.
+GtkWidget *logout_box() {
+  GList *all = gtk_window_list_toplevels();
+  GtkWidget *found = nullptr;
+  for (GList *l = all; l; l = l->next) {
+    const char *role = gtk_window_get_role(GTK_WINDOW(l->data));
+    if (role && std::string(role) == "Vorla Logout Dialog") found = GTK_WIDGET(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+GtkWidget *logout_check(GtkWidget *box) {
+  for (GtkWidget *w : vorla_test::children(VORLA_DIALOG(box)->vbox))
+    if (GTK_IS_CHECK_BUTTON(w)) return w;
+  return nullptr;
+}
+
+// What the save handler does, and what the interaction functions saw.
+struct Script {
+  std::vector<VorlaDialogType> requests;  // made in phase 1
+  VorlaDialog *dialog = nullptr;          // shown with save_any_dialog
+  std::vector<gint> granted;
+  bool return_at_once = false;
+};
+
+void on_interact(VorlaClient *, gint key, VorlaDialogType, gpointer data) {
+  auto *s = static_cast<Script *>(data);
+  s->granted.push_back(key);
+  if (s->return_at_once) vorla_interaction_key_return(key, FALSE);
+}
+
+gboolean on_save(VorlaClient *client, gint phase, VorlaSaveStyle, gboolean, VorlaInteractStyle,
+                 gboolean, Script *s) {
+  if (phase != 1) return TRUE;
+  for (VorlaDialogType type : s->requests)
+    vorla_client_request_interaction(client, type, on_interact, s);
+  if (s->dialog) vorla_client_save_any_dialog(client, s->dialog);
+  return TRUE;
+}
+
+class Interaction : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    session_ = std::make_unique<vorla_test::ManagedSession>();
+    ASSERT_TRUE(session_->started());
+  }
+  void TearDown() override {
+    session_.reset();
+    process_events();
+    WidgetTest::TearDown();
+  }
+
+  // A client that registered and answered the manager's first request,
+  // with the script on its "save_yourself".
+  VorlaClient *registered_client() {
+    VorlaClient *c = session_->new_client();
+    gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(on_save), &script_);
+    session_->register_client(c);
+    return c;
+  }
+
+  TestSessionManager &sm() { return session_->sm(); }
+  bool no_more(const std::string &prefix) {
+    sm().settle(300);
+    return sm().remaining(prefix).empty();
+  }
+
+  std::unique_ptr<vorla_test::ManagedSession> session_;
+  Script script_;
+};
+
+TEST_F(Interaction, RequestOutsideItsTurnFailsItsCheck) {
+  VorlaClient *c = registered_client();
+  {
+    LogCapture log;
+    vorla_client_request_interaction(c, VORLA_DIALOG_NORMAL, on_interact, &script_);
+    EXPECT_TRUE(log.contains(
+        "assertion `(client->state == VORLA_CLIENT_SAVING_PHASE_1) || (client->state == "
+        "VORLA_CLIENT_SAVING_PHASE_2)' failed"));
+  }
+  // Only errors may interact: a normal dialog fails the second check.
+  LogCapture log;
+  script_.requests = {VORLA_DIALOG_NORMAL};
+  sm().send("save local 0 errors 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_TRUE(log.contains(
+      "assertion `(client->interact_style != VORLA_INTERACT_NONE) && ((client->interact_style == "
+      "VORLA_INTERACT_ANY) || (dialog_type == VORLA_DIALOG_ERROR))' failed"));
+  EXPECT_TRUE(sm().remaining("interact-request").empty());
+}
+
+TEST_F(Interaction, TwoRequestsAreGrantedInTurnAndTheSaveWaitsForBoth) {
+  VorlaClient *c = registered_client();
+  script_.requests = {VORLA_DIALOG_ERROR, VORLA_DIALOG_NORMAL};
+  sm().send("save both 0 any 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 1");
+  EXPECT_TRUE(no_more("save-done"));
+
+  sm().send("interact");
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *s) { return static_cast<Script *>(s)->granted.size() == 1; }, &script_));
+  EXPECT_TRUE(no_more("save-done"));
+  vorla_interaction_key_return(script_.granted[0], TRUE);
+  // Outside a shutdown the key never cancels.
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
+  EXPECT_TRUE(no_more("save-done"));
+
+  sm().send("interact");
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *s) { return static_cast<Script *>(s)->granted.size() == 2; }, &script_));
+  EXPECT_NE(script_.granted[0], script_.granted[1]);
+  vorla_interaction_key_return(script_.granted[1], FALSE);
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+
+  LogCapture log;
+  vorla_interaction_key_return(script_.granted[1], FALSE);
+  EXPECT_TRUE(log.contains("assertion `key' failed"));
+}
+
+// The binding's marshaller gets the key's fields by address, after an
+// empty first argument; the key's data goes to its notifier.
+struct Bound {
+  VorlaClient *client = nullptr;
+  gint tag = 0;
+  VorlaDialogType type = VORLA_DIALOG_NORMAL;
+  std::vector<GType> types;
+  int notified = 0;
+  static void marshal(GtkObject *object, gpointer data, guint n, GtkArg *args) {
+    auto *b = static_cast<Bound *>(data);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(n, 3u);
+    for (int i = 0; i < 4; ++i) b->types.push_back(args[i].type);
+    b->client = *static_cast<VorlaClient **>(GTK_VALUE_POINTER(args[1]));
+    b->tag = *static_cast<gint *>(GTK_VALUE_POINTER(args[2]));
+    b->type = *static_cast<VorlaDialogType *>(GTK_VALUE_POINTER(args[3]));
+    vorla_interaction_key_return(b->tag, FALSE);
+  }
+  static void notify(gpointer data) { ++static_cast<Bound *>(data)->notified; }
+};
+
+TEST_F(Interaction, BindingsGetTheKeyThroughAMarshaller) {
+  VorlaClient *c = registered_client();
+  Bound bound;
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                         VorlaInteractStyle, gboolean, Bound *b) -> gboolean {
+                       vorla_client_request_interaction_interp(client, VORLA_DIALOG_ERROR,
+                                                               Bound::marshal, b, Bound::notify);
+                       return TRUE;
+                     }),
+                     &bound);
+  sm().send("save local 0 errors 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  sm().send("interact");
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_EQ(bound.client, c);
+  EXPECT_GT(bound.tag, 0);
+  EXPECT_EQ(bound.type, VORLA_DIALOG_ERROR);
+  EXPECT_EQ(bound.types, std::vector<GType>({GTK_TYPE_NONE, GTK_TYPE_OBJECT, GTK_TYPE_INT,
+                                             GTK_TYPE_VORLA_DIALOG_TYPE}));
+  EXPECT_EQ(bound.notified, 1);
+}
+
+// A save dialog gains "Cancel Logout" in a save before a shutdown only;
+// that button cancels the shutdown.
+TEST_F(Interaction, CancelLogoutComesOnlyWithAShutdownAndCancelsIt) {
+  registered_client();
+  for (bool shutdown : {false, true}) {
+    const gchar *ok[] = {"Button_Ok", nullptr};
+    GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+    script_.dialog = VORLA_DIALOG(dialog);
+    std::vector<std::string> labels;
+    WhenShown answer(dialog, [&] {
+      for (GList *l = VORLA_DIALOG(dialog)->buttons; l; l = l->next)
+        labels.push_back(gtk_button_get_label(GTK_BUTTON(l->data)) ?: "");
+      EXPECT_EQ(vorla_win_hints_get_layer(dialog), WIN_LAYER_ABOVE_DOCK);
+      click_button(nth_button(dialog, shutdown ? 1 : 0));
+    });
+    sm().send(std::string("save local ") + (shutdown ? "1" : "0") + " any 0");
+    EXPECT_EQ(sm().expect("interact-request"), "interact-request 1");
+    sm().send("interact");
+    EXPECT_EQ(sm().expect("interact-done"), shutdown ? "interact-done 1" : "interact-done 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    EXPECT_TRUE(answer.ran());
+    ASSERT_EQ(labels.size(), shutdown ? 2u : 1u);
+    if (shutdown) {
+      EXPECT_EQ(labels[1], "Cancel Logout");
+      sm().send("cancel");
+    }
+  }
+}
+
+// The dialog runs a main loop of its own while the manager takes the turn
+// back: the shutdown is cancelled, or the client told to die, meanwhile.
+// The key returned afterwards is only freed.
+TEST_F(Interaction, ManagerMessagesWhileADialogRuns) {
+  for (const char *message : {"cancel", "die"}) {
+    VorlaClient *c = registered_client();
+    const gchar *ok[] = {"Button_Ok", nullptr};
+    GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+    script_.dialog = VORLA_DIALOG(dialog);
+    WhenShown answer(dialog, [&] {
+      sm().send(message);
+      bool taken_back = vorla_test::run_until(
+          [](void *p) {
+            auto state = static_cast<VorlaClient *>(p)->state;
+            return state == VORLA_CLIENT_IDLE || state == VORLA_CLIENT_DISCONNECTED;
+          },
+          c);
+      EXPECT_TRUE(taken_back) << message;
+      click_button(nth_button(dialog, 0));
+    });
+    sm().send("save global 1 any 0");
+    sm().expect("interact-request");
+    sm().send("interact");
+    ASSERT_TRUE(vorla_test::run_until([](void *a) { return static_cast<WhenShown *>(a)->ran(); },
+                                      &answer, 10000))
+        << message;
+    process_events();
+    EXPECT_TRUE(no_more("interact-done")) << message;
+    if (std::string(message) == "cancel") {
+      EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+      EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+      EXPECT_EQ(c->interaction_keys, nullptr);
+      // The next save is answered as any other.
+      script_.dialog = nullptr;
+      sm().send("save local 0 none 0");
+      EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    } else {
+      EXPECT_EQ(sm().expect("close"), "close");
+      EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+    }
+  }
+}
+
+// What the desktop heard of.
+struct Announced {
+  std::vector<std::string> events;
+  static void listen(const char *message, const char *, const char *const *supinfo, gpointer data) {
+    std::string e = message;
+    for (const char *const *s = supinfo; s && *s; ++s) e += std::string(" ") + *s;
+    static_cast<Announced *>(data)->events.push_back(e);
+  }
+};
+
+TEST_F(Interaction, LogoutAsksFirstAndNoMakesItAPlainSave) {
+  VorlaClient *c = registered_client();
+  Announced announced;
+  VorlaEventListener previous = vorla_event_set_listener(Announced::listen, &announced);
+  for (int button : {1, 0}) {
+    bool asked = false;
+    std::pair<bool *, int> state{&asked, button};
+    guint poll = g_timeout_add(
+        20,
+        +[](gpointer p) -> gboolean {
+          auto *state = static_cast<std::pair<bool *, int> *>(p);
+          GtkWidget *box = logout_box();
+          if (!box || !vorla_test::is_drawn(box)) return TRUE;
+          *state->first = true;
+          GtkWidget *label = nullptr;
+          for (GtkWidget *w :
+               vorla_test::children(vorla_test::children(VORLA_DIALOG(box)->vbox)[0]))
+            if (GTK_IS_LABEL(w)) label = w;
+          EXPECT_STREQ(label ? gtk_label_get_text(GTK_LABEL(label)) : "", "Really log out?");
+          EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Question");
+          click_button(nth_button(box, state->second));
+          return FALSE;
+        },
+        &state);
+    vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_ANY, FALSE, TRUE);
+    EXPECT_TRUE(asked);
+    if (!asked) g_source_remove(poll);
+    EXPECT_EQ(sm().expect("save-request"),
+              button == 1 ? "save-request 2 0 2 0 1" : "save-request 2 1 2 0 1");
+  }
+  vorla_event_set_listener(previous, nullptr);
+  // The box announces itself when it is made; the logout only after Yes.
+  EXPECT_EQ(
+      std::count(announced.events.begin(), announced.events.end(), "Session shutdown vorla logout"),
+      1);
+}
+
+TEST_F(Interaction, UncheckingAskNextTimeStopsTheQuestion) {
+  VorlaClient *c = registered_client();
+  bool asked = false;
+  g_timeout_add(
+      20,
+      +[](gpointer p) -> gboolean {
+        GtkWidget *box = logout_box();
+        if (!box || !vorla_test::is_drawn(box)) return TRUE;
+        *static_cast<bool *>(p) = true;
+        GtkWidget *check = logout_check(box);
+        EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)));
+        click_button(check);
+        click_button(nth_button(box, 0));
+        return FALSE;
+      },
+      &asked);
+  vorla_client_request_save(c, VORLA_SAVE_LOCAL, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(sm().expect("save-request"), "save-request 1 1 0 0 0");
+  // Written and synced: the file says so.
+  EXPECT_NE(vorla_test::read_file(home_.config_file("Vorla")).find("Prompt_for_logout=false"),
+            std::string::npos);
+  vorla_config_drop_all();
+  EXPECT_FALSE(vorla_config_get_bool("/Vorla/Session/Prompt_for_logout=true"));
+  // The next logout goes ahead without a question.
+  vorla_client_request_save(c, VORLA_SAVE_LOCAL, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
+  EXPECT_EQ(sm().expect("save-request"), "save-request 1 1 0 0 0");
+  EXPECT_FALSE(vorla_test::is_drawn(logout_box()));
+}
+
+// The box is kept between logouts; one that something destroyed is made
+// again.
+TEST_F(Interaction, DestroyedLogoutBoxIsMadeAgain) {
+  unsetenv("SESSION_MANAGER");
+  VorlaClient *c = session_->new_client();
+  for (int round = 0; round < 2; ++round) {
+    g_timeout_add(
+        20,
+        +[](gpointer) -> gboolean {
+          GtkWidget *box = logout_box();
+          if (!box || !vorla_test::is_drawn(box)) return TRUE;
+          click_button(nth_button(box, 1));
+          return FALSE;
+        },
+        nullptr);
+    vorla_client_request_save(c, VORLA_SAVE_LOCAL, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
+    GtkWidget *box = logout_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(box));
+    gtk_widget_destroy(box);
+    EXPECT_EQ(logout_box(), nullptr);
+  }
+}
+
+// Without a manager the client itself emits the save and, for a shutdown,
+// "die".
+TEST_F(Interaction, WithoutManagerTheClientEmitsTheSaveItself) {
+  unsetenv("SESSION_MANAGER");
+  vorla_config_set_bool("/Vorla/Session/Prompt_for_logout", FALSE);
+  VorlaClient *c = session_->new_client();
+  Words events;
+  gtk_signal_connect(
+      GTK_OBJECT(c), "save_yourself",
+      GTK_SIGNAL_FUNC(+[](VorlaClient *, gint phase, VorlaSaveStyle style, gboolean shutdown,
+                          VorlaInteractStyle interact, gboolean fast, Words *e) -> gboolean {
+        e->push_back("save " + std::to_string(phase) + std::to_string(style) +
+                     std::to_string(shutdown) + std::to_string(interact) + std::to_string(fast));
+        return TRUE;
+      }),
+      &events);
+  gtk_signal_connect(GTK_OBJECT(c), "die",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *, Words *e) { e->push_back("die"); }),
+                     &events);
+  vorla_client_request_save(c, VORLA_SAVE_GLOBAL, FALSE, VORLA_INTERACT_ERRORS, TRUE, FALSE);
+  vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_ANY, FALSE, FALSE);
+  EXPECT_EQ(events, Words({"save 10011", "save 12120", "die"}));
+}
+
+TEST(InteractionDeath, StylesOutOfRangeAreImpossible) {
+  EXPECT_DEATH(
+      {
+        VorlaClient *c = vorla_client_new_without_connection();
+        vorla_client_request_save(c, static_cast<VorlaSaveStyle>(3), FALSE, VORLA_INTERACT_NONE,
+                                  FALSE, FALSE);
+      },
+      "should not be reached");
+  EXPECT_DEATH(
+      {
+        VorlaClient *c = vorla_client_new_without_connection();
+        vorla_client_request_save(c, VORLA_SAVE_LOCAL, FALSE, static_cast<VorlaInteractStyle>(-1),
+                                  FALSE, FALSE);
+      },
+      "should not be reached");
+}
+
+// icewm on an X server of the test's own: the logout question stands in
+// layer 10, above windows of the dock layer mapped after it.
+TEST(LogoutUnderIcewm, QuestionStandsAboveTheDockLayer) {
+  vorla_test::ScratchHome home;
+  vorla_test::XServer xvfb;
+  ASSERT_FALSE(xvfb.name().empty());
+  Peer icewm({"icewm"}, {"DISPLAY=" + xvfb.name(), "HOME=" + home.path()});
+  ASSERT_TRUE(icewm.started()) << icewm.spawn_error();
+  Peer app({VORLA_TEST_SESSION_CLIENT, "--logout-layer"},
+           {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(), "SESSION_MANAGER",
+            vorla_test::kLeakSuppressions});
+  EXPECT_EQ(app.wait_exit(30000), 0);
+  EXPECT_EQ(app.expect("layer"), "layer 10");
+  EXPECT_EQ(app.expect("above-dock"), "above-dock 1");
+  EXPECT_EQ(app.expect("answered"), "answered");
+  icewm.signal(SIGTERM);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Dragging notebook tabs of the interface with the pointer, on the X
+// server kept for pointer tests (no window manager: windows stand where
+// they are put): to another window, back onto the own window, out of every
+// window, and a press without motion.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dialog-test.h"
+#include "mdi-test-docs.h"
+#include "x-pointer.h"
+
+namespace {
+
+using mdi_test::new_doc;
+using mdi_test::pages;
+using mdi_test::view_name;
+using mdi_test::windows;
+using vorla_test::process_events;
+using Names = std::vector<std::string>;
+
+Names page_names(VorlaApp *app) {
+  Names names;
+  for (GtkWidget *page : pages(app->contents)) names.push_back(view_name(page));
+  return names;
+}
+
+// Where a page's tab is on the screen.
+std::pair<int, int> tab_centre(GtkWidget *view) {
+  GtkWidget *notebook = view->parent;
+  GtkWidget *tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), view);
+  gint ox, oy;
+  gdk_window_get_origin(gtk_widget_get_toplevel(notebook)->window, &ox, &oy);
+  return {ox + tab->allocation.x + tab->allocation.width / 2,
+          oy + tab->allocation.y + tab->allocation.height / 2};
+}
+
+std::pair<int, int> centre_of(VorlaApp *app) {
+  gint ox, oy;
+  gdk_window_get_origin(GTK_WIDGET(app)->window, &ox, &oy);
+  return {ox + GTK_WIDGET(app)->allocation.width / 2, oy + GTK_WIDGET(app)->allocation.height / 2};
+}
+
+class MdiDragTest : public vorla_test::WidgetTest {
+ protected:
+  // Two windows: the first with pages A and B, the second with C.
+  void SetUp() override {
+    WidgetTest::SetUp();
+    vorla_preferences_set_mdi_mode(VORLA_MDI_NOTEBOOK);
+    vorla_preferences_set_mdi_tab_pos(GTK_POS_TOP);
+    mdi_ = VORLA_MDI(vorla_mdi_new("mdidrag", "Drag"));
+    g_object_ref_sink(mdi_);
+    for (const char *name : {"A", "B", "C"}) {
+      VorlaMDIChild *child = new_doc(name);
+      vorla_mdi_add_child(mdi_, child);
+      if (name[0] == 'C')
+        vorla_mdi_add_toplevel_view(mdi_, child);
+      else
+        vorla_mdi_add_view(mdi_, child);
+    }
+    auto w = windows(mdi_);
+    ASSERT_EQ(w.size(), 2u);
+    first_ = w[0];
+    second_ = w[1];
+    gtk_window_move(GTK_WINDOW(first_), 40, 40);
+    gtk_window_move(GTK_WINDOW(second_), 600, 40);
+    for (VorlaApp *app : w) vorla_test::wait_drawn(GTK_WIDGET(app));
+    settle();
+  }
+  void TearDown() override {
+    mdi_test::dispose(mdi_);
+    WidgetTest::TearDown();
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      gdk_display_sync(gdk_display_get_default());
+      process_events();
+      g_usleep(10000);
+    }
+  }
+  GtkWidget *page(VorlaApp *app, size_t i) { return pages(app->contents)[i]; }
+  void drag(std::pair<int, int> from, std::pair<int, int> to) {
+    pointer_.drag(from.first, from.second, to.first, to.second);
+    settle();
+  }
+
+  vorla_test::XTest pointer_;
+  VorlaMDI *mdi_ = nullptr;
+  VorlaApp *first_ = nullptr;
+  VorlaApp *second_ = nullptr;
+};
+
+TEST_F(MdiDragTest, PressAndReleaseWithoutMotionMovesNothing) {
+  auto tab = tab_centre(page(first_, 1));
+  pointer_.move(tab.first, tab.second);
+  pointer_.button(1, true);
+  EXPECT_NE(mdi_->motion_handler_id, 0u);
+  pointer_.button(1, false);
+  settle();
+  EXPECT_EQ(mdi_->motion_handler_id, 0u);
+  EXPECT_EQ(mdi_->flags & 1u, 0u);
+  EXPECT_EQ(page_names(first_), Names({"A", "B"}));
+  EXPECT_EQ(page_names(second_), Names({"C"}));
+}
+
+TEST_F(MdiDragTest, TabDroppedOnItsOwnWindowStays) {
+  drag(tab_centre(page(first_, 1)), centre_of(first_));
+  EXPECT_EQ(page_names(first_), Names({"A", "B"}));
+  EXPECT_EQ(windows(mdi_).size(), 2u);
+  EXPECT_EQ(mdi_->flags & 1u, 0u);
+}
+
+TEST_F(MdiDragTest, TabDroppedOutsideEveryWindowGetsANewOne) {
+  drag(tab_centre(page(first_, 1)), {400, 800});
+  auto w = windows(mdi_);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(page_names(first_), Names({"A"}));
+  EXPECT_EQ(page_names(w[2]), Names({"B"}));
+  EXPECT_EQ(mdi_->active_window, w[2]);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(w[2]));
+  // The only tab of a notebook stays where it is.
+  drag(tab_centre(page(second_, 0)), {900, 800});
+  EXPECT_EQ(windows(mdi_).size(), 3u);
+  EXPECT_EQ(page_names(second_), Names({"C"}));
+}
+
+TEST_F(MdiDragTest, LastTabDroppedOnAnotherWindowClosesItsOwn) {
+  GtkWidget *gone = GTK_WIDGET(second_);
+  g_object_add_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+  drag(tab_centre(page(second_, 0)), centre_of(first_));
+  EXPECT_EQ(gone, nullptr);
+  EXPECT_EQ(windows(mdi_), std::vector<VorlaApp *>({first_}));
+  EXPECT_EQ(page_names(first_), Names({"A", "B", "C"}));
+  EXPECT_EQ(mdi_->active_window, first_);
+  EXPECT_EQ(view_name(mdi_->active_view), "C");
+}
+
+}  // namespace

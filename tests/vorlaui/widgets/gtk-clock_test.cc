@@ -1,0 +1,171 @@
+// The clock's kinds, formats and update intervals, on a time source the
+// test moves by hand.
+
+#include "gtk-clock.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "fake-time.h"
+#include "x-test.h"
+
+using vorla_test::FakeTime;
+using vorla_test::LogCapture;
+
+namespace {
+
+// 2001-02-03 12:34:42 in UTC, the zone of these tests.
+constexpr time_t kStart = 981203682;
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *tz = getenv("TZ");
+    if (tz) old_tz_ = tz;
+    had_tz_ = tz != nullptr;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void TearDown() override {
+    for (GtkWidget *w : made_) {
+      gtk_widget_destroy(w);
+      g_object_unref(w);
+    }
+    if (had_tz_)
+      setenv("TZ", old_tz_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  GtkClock *clock(GtkClockType type) {
+    GtkWidget *w = gtk_clock_new(type);
+    g_object_ref_sink(w);
+    made_.push_back(w);
+    return GTK_CLOCK(w);
+  }
+  static std::string text(GtkClock *c) { return gtk_label_get_text(GTK_LABEL(c)); }
+
+  FakeTime time_{kStart};
+  std::vector<GtkWidget *> made_;
+  std::string old_tz_;
+  bool had_tz_ = false;
+};
+
+TEST_F(ClockTest, NewStopwatchShowsZeroUntilStarted) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  EXPECT_EQ(text(c), "00:00:00");
+  EXPECT_EQ(c->timer, -1);
+  time_.advance(10);
+  EXPECT_EQ(text(c), "00:00:00");
+  EXPECT_TRUE(time_.timeouts().empty());
+}
+
+TEST_F(ClockTest, StopwatchGoesOnFromWhereItStopped) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_start(c);
+  EXPECT_EQ(time_.last_interval(), 1000u);
+  time_.advance(5);
+  EXPECT_EQ(text(c), "00:00:05");
+  gtk_clock_stop(c);
+  EXPECT_EQ(c->stopped, 5);
+  EXPECT_TRUE(time_.timeouts().empty());
+  time_.advance(100);
+  gtk_clock_start(c);
+  EXPECT_EQ(text(c), "00:00:05");
+  time_.advance(2);
+  EXPECT_EQ(text(c), "00:00:07");
+}
+
+TEST_F(ClockTest, CountdownCountsDownAndKeepsTheRest) {
+  GtkClock *c = clock(GTK_CLOCK_DECREASING);
+  gtk_clock_set_seconds(c, 90);
+  EXPECT_EQ(text(c), "00:01:30");
+  gtk_clock_start(c);
+  time_.advance(10);
+  gtk_clock_stop(c);
+  EXPECT_EQ(text(c), "00:01:20");
+  EXPECT_EQ(c->stopped, 80);
+  // Past its target it runs on, showing zero.
+  gtk_clock_start(c);
+  time_.advance(95);
+  EXPECT_EQ(text(c), "00:00:00");
+  EXPECT_NE(c->timer, -1);
+}
+
+TEST_F(ClockTest, HoursAreNotReducedToDays) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_seconds(c, 30 * 3600);
+  EXPECT_EQ(c->tm->tm_hour, 30);
+  EXPECT_EQ(c->tm->tm_min, 0);
+  EXPECT_EQ(c->tm->tm_sec, 0);
+  EXPECT_EQ(text(c), "30:00:00");
+}
+
+TEST_F(ClockTest, WallClockTicksAtTheFullMinuteThenEveryMinute) {
+  GtkClock *c = clock(GTK_CLOCK_REALTIME);
+  EXPECT_EQ(text(c), "12:34");
+  EXPECT_EQ(c->update_interval, 60u);
+  EXPECT_EQ(time_.last_interval(), 18000u);  // 42 s past the minute
+  time_.advance(17);
+  EXPECT_EQ(text(c), "12:34");
+  time_.advance(1);
+  EXPECT_EQ(text(c), "12:35");
+  EXPECT_EQ(time_.last_interval(), 60000u);
+  EXPECT_EQ(time_.timeouts().size(), 1u);
+  gtk_clock_stop(c);  // a wall clock does not stop
+  time_.advance(60);
+  EXPECT_EQ(text(c), "12:36");
+  gtk_clock_set_seconds(c, 5);  // nor does it take a value
+  EXPECT_EQ(text(c), "12:36");
+}
+
+TEST_F(ClockTest, ShorterIntervalTakesEffectAtOnceLongerOneAtTheNextStart) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_update_interval(c, 10);
+  gtk_clock_start(c);
+  time_.advance(25);
+  EXPECT_EQ(text(c), "00:00:20");  // updated at 10 and 20
+  gtk_clock_set_update_interval(c, 2);
+  EXPECT_EQ(time_.last_interval(), 2000u);
+  EXPECT_EQ(time_.timeouts().size(), 1u);
+  EXPECT_EQ(text(c), "00:00:25");  // restarted without losing time
+  gtk_clock_set_update_interval(c, 30);
+  EXPECT_EQ(time_.last_interval(), 2000u);
+  time_.advance(2);
+  EXPECT_EQ(text(c), "00:00:27");
+}
+
+TEST_F(ClockTest, FormatChangesAtTheNextUpdate) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_seconds(c, 125);
+  gtk_clock_set_format(c, "%M min %S s");
+  EXPECT_EQ(text(c), "00:02:05");
+  gtk_clock_start(c);
+  EXPECT_EQ(text(c), "02 min 05 s");
+  // A text longer than the clock's buffer comes out empty.
+  gtk_clock_set_format(c, std::string(70, 'x').c_str());
+  time_.advance(1);
+  EXPECT_EQ(text(c), "");
+  LogCapture log;
+  gtk_clock_set_format(c, nullptr);
+  EXPECT_TRUE(log.contains("assertion `fmt != NULL' failed."));
+  gtk_clock_start(nullptr);
+  EXPECT_TRUE(log.contains("assertion `clock != NULL' failed."));
+}
+
+TEST_F(ClockTest, DestroyRemovesEveryTimeout) {
+  for (GtkClockType type : {GTK_CLOCK_INCREASING, GTK_CLOCK_DECREASING, GTK_CLOCK_REALTIME}) {
+    GtkWidget *w = gtk_clock_new(type);
+    g_object_ref_sink(w);
+    gtk_clock_start(GTK_CLOCK(w));
+    EXPECT_EQ(time_.timeouts().size(), 1u);
+    gtk_widget_destroy(w);
+    EXPECT_TRUE(time_.timeouts().empty()) << "kind " << type;
+    time_.advance(120);
+    g_object_unref(w);
+  }
+}
+
+}  // namespace

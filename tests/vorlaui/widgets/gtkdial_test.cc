@@ -1,0 +1,173 @@
+// The dial without the pointer: geometry, the setters, the guards for an
+// adjustment without a range, and what it paints.
+
+#include "gtkdial.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include "widget-helpers.h"
+#include "x-test.h"
+
+using vorla_test::LogCapture;
+using vorla_test::process_events;
+
+namespace {
+
+GtkAdjustment *percent_adjustment(double value = 0) {
+  return GTK_ADJUSTMENT(gtk_adjustment_new(value, 0, 100, 1, 10, 0));
+}
+
+void count_value_changed(GtkAdjustment *, int *count) { ++*count; }
+
+class DialTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (window_) gtk_widget_destroy(window_);
+  }
+  GtkDial *shown_dial(GtkAdjustment *adj, int w = 120, int h = 120) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *dial = gtk_dial_new(adj);
+    gtk_widget_set_size_request(dial, w, h);
+    gtk_container_add(GTK_CONTAINER(window_), dial);
+    vorla_test::show_and_wait(window_);
+    return GTK_DIAL(dial);
+  }
+  // The colour of the dial's picture at a point.
+  static guint32 pixel(GtkDial *dial, int x, int y) {
+    return vorla_test::pixel_of(dial->offscreen, gtk_widget_get_colormap(GTK_WIDGET(dial)), x, y);
+  }
+  // A point on the pointer's axis at half the radius, for an angle in
+  // degrees.
+  static void on_axis(GtkDial *dial, double degrees, int *x, int *y) {
+    GtkWidget *w = GTK_WIDGET(dial);
+    double a = degrees * G_PI / 180.0;
+    *x = int(w->allocation.width / 2 + cos(a) * dial->dial_radius / 2);
+    *y = int(w->allocation.height / 2 - sin(a) * dial->dial_radius / 2);
+  }
+  GtkWidget *window_ = nullptr;
+};
+
+TEST_F(DialTest, AllocationGivesRadiusAndPointerWidth) {
+  GtkWidget *dial = gtk_dial_new(percent_adjustment());
+  g_object_ref_sink(dial);
+  GtkAllocation a = {0, 0, 100, 80};
+  gtk_widget_size_allocate(dial, &a);
+  EXPECT_EQ(GTK_DIAL(dial)->dial_radius, 36);
+  EXPECT_EQ(GTK_DIAL(dial)->needle_width, 7);
+  gtk_widget_destroy(dial);
+  g_object_unref(dial);
+}
+
+TEST_F(DialTest, RequestsSeventyFivePixelsSquare) {
+  GtkWidget *dial = gtk_dial_new(percent_adjustment());
+  g_object_ref_sink(dial);
+  GtkRequisition r;
+  gtk_widget_size_request(dial, &r);
+  EXPECT_EQ(r.width, 75);
+  EXPECT_EQ(r.height, 75);
+  gtk_widget_destroy(dial);
+  g_object_unref(dial);
+}
+
+TEST_F(DialTest, SetValueTakesOnlyValuesBelowTheUpperBound) {
+  GtkAdjustment *adj = percent_adjustment(40);
+  GtkDial *dial = shown_dial(adj);
+  int changed = 0;
+  g_signal_connect(adj, "value_changed", G_CALLBACK(count_value_changed), &changed);
+  EXPECT_FLOAT_EQ(gtk_dial_get_percentage(dial), 0.4f);
+  EXPECT_FLOAT_EQ(gtk_dial_set_value(dial, 25), 0.25f);
+  EXPECT_FLOAT_EQ(gtk_dial_get_value(dial), 25.0f);
+  // The upper bound itself is refused: the old percentage comes back.
+  EXPECT_FLOAT_EQ(gtk_dial_set_value(dial, 100), 0.25f);
+  EXPECT_FLOAT_EQ(gtk_dial_get_value(dial), 25.0f);
+  EXPECT_FLOAT_EQ(gtk_dial_set_percentage(dial, 0.5f), 50.0f);
+  EXPECT_FLOAT_EQ(gtk_dial_set_percentage(dial, 1.0f), 50.0f);
+  EXPECT_FLOAT_EQ(gtk_dial_get_percentage(dial), 0.5f);
+  // Values within the bounds reach the adjustment without a signal.
+  EXPECT_EQ(changed, 0);
+  // One below the lower bound is put back, and that is announced.
+  EXPECT_FLOAT_EQ(gtk_dial_set_value(dial, -20), 0.0f);
+  EXPECT_FLOAT_EQ(gtk_dial_get_value(dial), 0.0f);
+  EXPECT_EQ(changed, 1);
+}
+
+TEST_F(DialTest, FollowsTheAdjustmentAndClampsItsValue) {
+  GtkAdjustment *adj = percent_adjustment(10);
+  GtkDial *dial = shown_dial(adj);
+  int changed = 0;
+  g_signal_connect(adj, "value_changed", G_CALLBACK(count_value_changed), &changed);
+  gtk_adjustment_set_value(adj, 75);
+  EXPECT_FLOAT_EQ(dial->percent, 0.75f);
+  EXPECT_NEAR(dial->needle_angle, 7 * G_PI / 6 - 0.75 * 4 * G_PI / 3, 1e-5);
+  adj->upper = 50;  // the value now lies above the scale
+  gtk_adjustment_changed(adj);
+  EXPECT_FLOAT_EQ(gtk_dial_get_value(dial), 50.0f);
+  EXPECT_NEAR(dial->needle_angle, -G_PI / 6, 1e-5);
+  EXPECT_EQ(changed, 2);  // the set value, then the clamped one
+}
+
+TEST_F(DialTest, AdjustmentWithoutRangeDividesByNothing) {
+  // A dial made without an adjustment, and one whose bounds coincide.
+  for (GtkAdjustment *adj : {static_cast<GtkAdjustment *>(nullptr),
+                             GTK_ADJUSTMENT(gtk_adjustment_new(5, 5, 5, 0, 0, 0))}) {
+    GtkDial *dial = shown_dial(adj, 80, 80);
+    EXPECT_TRUE(std::isfinite(dial->needle_angle));
+    EXPECT_TRUE(std::isfinite(dial->percent));
+    EXPECT_FLOAT_EQ(dial->needle_angle, float(7 * G_PI / 6));
+    gtk_dial_set_percentage(dial, 0.5f);
+    gtk_dial_set_value(dial, -1);
+    EXPECT_TRUE(std::isfinite(dial->percent));
+    EXPECT_TRUE(std::isfinite(gtk_dial_get_value(dial)));
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
+}
+
+TEST_F(DialTest, PaintsThePointerAtTheValue) {
+  GtkAdjustment *adj = percent_adjustment(0);
+  GtkDial *dial = shown_dial(adj);
+  GtkStyle *style = GTK_WIDGET(dial)->style;
+  guint32 fg = guint32(style->fg[GTK_STATE_NORMAL].red >> 8) << 16 |
+               guint32(style->fg[GTK_STATE_NORMAL].green >> 8) << 8 |
+               (style->fg[GTK_STATE_NORMAL].blue >> 8);
+  int x, y, ux, uy;
+  on_axis(dial, 210, &x, &y);
+  on_axis(dial, 90, &ux, &uy);
+  EXPECT_EQ(pixel(dial, x, y), fg);
+  EXPECT_NE(pixel(dial, ux, uy), fg);
+  gtk_dial_set_value(dial, 50);
+  EXPECT_NE(pixel(dial, x, y), fg);
+  EXPECT_EQ(pixel(dial, ux, uy), fg);
+}
+
+TEST_F(DialTest, ChecksItsArguments) {
+  LogCapture log;
+  EXPECT_FLOAT_EQ(gtk_dial_set_value(nullptr, 1), 0.0f);
+  EXPECT_TRUE(log.contains("assertion `dial != NULL' failed."));
+  GtkWidget *label = gtk_label_new("x");
+  g_object_ref_sink(label);
+  EXPECT_EQ(gtk_dial_get_adjustment(reinterpret_cast<GtkDial *>(label)), nullptr);
+  EXPECT_TRUE(log.contains("assertion `GTK_IS_DIAL(dial)' failed."));
+  g_object_unref(label);
+  GtkDial *dial = shown_dial(percent_adjustment());
+  gtk_dial_set_adjustment(dial, nullptr);
+  EXPECT_TRUE(log.contains("assertion `adjustment != NULL' failed."));
+  EXPECT_NE(gtk_dial_get_adjustment(dial), nullptr);
+}
+
+TEST_F(DialTest, DestroyLetsGoOfTheAdjustment) {
+  GtkAdjustment *adj = percent_adjustment(30);
+  g_object_ref_sink(adj);
+  GtkDial *dial = shown_dial(adj);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  (void)dial;
+  // No handler of the dial is left on it: changing it is harmless.
+  gtk_adjustment_set_value(adj, 60);
+  process_events();
+  EXPECT_EQ(G_OBJECT(adj)->ref_count, 1u);
+  g_object_unref(adj);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The about box: its size from the texts and the logo, its fonts from the
+// named styles, its OK button, and pictures of it against references.
+
+#include "vorla-about.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog-test.h"
+#include "screenshot.h"
+#include "x-test.h"
+
+using vorla_test::LogCapture;
+
+namespace {
+
+const gchar *one_author[] = {"Ada Example", nullptr};
+const gchar *short_author[] = {"x", nullptr};
+const gchar *two_authors[] = {"Ada Example", "Bo Sample <bo@example.invalid>", nullptr};
+
+class AboutTest : public vorla_test::WidgetTest {
+ protected:
+  void TearDown() override {
+    if (box_) gtk_widget_destroy(box_);
+    WidgetTest::TearDown();
+  }
+  GtkWidget *area_of(GtkWidget *box) {
+    GtkWidget *frame = vorla_test::children(VORLA_DIALOG(box)->vbox)[0];
+    return GTK_BIN(frame)->child;
+  }
+  GtkRequisition area_size(GtkWidget *box) { return vorla_test::size_of(area_of(box)); }
+  // A logo of w x h pixels in a file of the scratch home.
+  std::string logo(int w, int h) {
+    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+    gdk_pixbuf_fill(pb, 0x3060c0ff);
+    std::string path = home_.path() + "/logo.png";
+    EXPECT_TRUE(gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, NULL));
+    g_object_unref(pb);
+    return path;
+  }
+  GtkWidget *box_ = nullptr;
+};
+
+TEST_F(AboutTest, ShortTextsGiveTheNarrowestDrawingArea) {
+  box_ = vorla_about_new("A", "1", "c", short_author, "y", nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box_)), "About");
+  GtkWidget *area = area_of(box_);
+  EXPECT_STREQ(gtk_widget_get_name(area), "DrawingArea");
+  EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(area->parent)), GTK_SHADOW_ETCHED_IN);
+  EXPECT_EQ(area_size(box_).width, 124);
+  EXPECT_EQ(g_list_length(VORLA_DIALOG(box_)->buttons), 1u);
+}
+
+TEST_F(AboutTest, LongTitleIsCapped) {
+  std::string title(300, 'W');
+  box_ = vorla_about_new(title.c_str(), "1.0", "c", one_author, "", nullptr);
+  EXPECT_EQ(area_size(box_).width, 604);
+}
+
+TEST_F(AboutTest, LogoAddsItsHeightAndWidensTheArea) {
+  GtkWidget *plain = vorla_about_new("A", "1", "c", one_author, "y", nullptr);
+  GtkRequisition without = area_size(plain);
+  gtk_widget_destroy(plain);
+  box_ = vorla_about_new("A", "1", "c", one_author, "y", logo(700, 30).c_str());
+  EXPECT_EQ(area_size(box_).width, 706);
+  EXPECT_EQ(area_size(box_).height, without.height + 34);
+}
+
+TEST_F(AboutTest, MissingLogoFileGivesNoLogo) {
+  GtkWidget *plain = vorla_about_new("A", "1", "c", one_author, "y", nullptr);
+  GtkRequisition without = area_size(plain);
+  gtk_widget_destroy(plain);
+  box_ = vorla_about_new("A", "1", "c", one_author, "y", "/nonexistent/logo.png");
+  EXPECT_EQ(area_size(box_).height, without.height);
+}
+
+TEST_F(AboutTest, TitleStyleSetsTheTitleFont) {
+  GtkWidget *plain = vorla_about_new("Editor", "1.0", "c", one_author, "y", nullptr);
+  GtkRequisition before = area_size(plain);
+  gtk_widget_destroy(plain);
+  gtk_rc_parse_string(
+      "style \"big-title\" { font_name = \"Sans Bold 30\" }\n"
+      "widget \"*.Title\" style \"big-title\"\n");
+  box_ = vorla_about_new("Editor", "1.0", "c", one_author, "y", nullptr);
+  GtkRequisition after = area_size(box_);
+  EXPECT_GT(after.height, before.height + 20);
+  // The drawing area itself keeps its own style.
+  GtkWidget *area = area_of(box_);
+  EXPECT_STREQ(gtk_widget_get_name(area), "DrawingArea");
+  EXPECT_NE(pango_font_description_get_size(area->style->font_desc), 30 * PANGO_SCALE);
+}
+
+TEST_F(AboutTest, OkClosesAndDestroysTheBox) {
+  box_ = vorla_about_new("A", "1", "c", one_author, "y", nullptr);
+  vorla_test::show_and_wait(box_);
+  GtkWidget *watched = box_;
+  g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer *>(&box_));
+  gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(watched, 0)));
+  EXPECT_EQ(box_, nullptr);
+}
+
+TEST_F(AboutTest, AuthorsAreRequired) {
+  LogCapture log;
+  EXPECT_EQ(vorla_about_new("A", "1", "c", nullptr, "y", nullptr), nullptr);
+  EXPECT_TRUE(log.contains("assertion `authors != NULL' failed."));
+}
+
+TEST_F(AboutTest, PicturesMatchTheReferences) {
+  const struct {
+    const char *name;
+    const gchar **authors;
+    const char *comments;
+    bool logo;
+  } cases[] = {
+      {"about-one-author", one_author, "A small editor.", false},
+      {"about-two-authors", two_authors,
+       "An editor for plain text files, with a long comment that does not fit on one line "
+       "and a word that is far too long for the box: "
+       "Donaudampfschifffahrtsgesellschaftskapitaensmuetze.\nA second paragraph.",
+       false},
+      {"about-with-logo", one_author, "With a logo above the title.", true},
+  };
+  for (const auto &c : cases) {
+    std::string path = c.logo ? logo(160, 40) : "";
+    GtkWidget *box = vorla_about_new("Editor", "2.1", "Copyright 2001 Ada Example", c.authors,
+                                     c.comments, c.logo ? path.c_str() : nullptr);
+    // Away from the corner where the other tests' windows come and go.
+    gtk_window_move(GTK_WINDOW(box), 760, 300);
+    vorla_test::show_and_wait(box);
+    GdkPixbuf *shot = vorla_test::snapshot_above_buttons(box);
+    vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, c.name);
+    if (shot) g_object_unref(shot);
+    gtk_widget_destroy(box);
+  }
+}
+
+}  // namespace

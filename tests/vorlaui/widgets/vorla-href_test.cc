@@ -1,0 +1,133 @@
+// The link button: its underlined label, its hand cursor, and the URL
+// reaching a real viewer program as one argument when it is clicked.
+
+#include "vorla-href.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake-viewer.h"
+#include "x-test.h"
+
+using vorla_test::FakeViewer;
+using vorla_test::LogCapture;
+using vorla_test::ScratchHome;
+
+namespace {
+
+// The byte range the label's underline covers; {-1, -1} when none.
+std::pair<int, int> underline_of(VorlaHRef *href) {
+  GtkLabel *label = GTK_LABEL(href->label);
+  std::pair<int, int> range{-1, -1};
+  if (!label->effective_attrs) return range;
+  PangoAttrIterator *it = pango_attr_list_get_iterator(label->effective_attrs);
+  do {
+    PangoAttribute *a = pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE);
+    if (a && reinterpret_cast<PangoAttrInt *>(a)->value != PANGO_UNDERLINE_NONE)
+      range = {int(a->start_index), int(a->end_index)};
+  } while (range.first < 0 && pango_attr_iterator_next(it));
+  pango_attr_iterator_destroy(it);
+  return range;
+}
+
+class HRefTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (GtkWidget *w : made_) {
+      gtk_widget_destroy(w);
+      g_object_unref(w);
+    }
+  }
+  VorlaHRef *href(const char *url, const char *label) {
+    GtkWidget *w = vorla_href_new(url, label);
+    g_object_ref_sink(w);
+    made_.push_back(w);
+    return VORLA_HREF(w);
+  }
+  std::vector<GtkWidget *> made_;
+};
+
+TEST_F(HRefTest, WithoutLabelShowsTheUrlUnderlinedInFull) {
+  const char *url = "http://example.invalid/page";
+  VorlaHRef *h = href(url, nullptr);
+  EXPECT_STREQ(vorla_href_get_url(h), url);
+  EXPECT_STREQ(vorla_href_get_label(h), url);
+  EXPECT_EQ(underline_of(h), std::make_pair(0, int(strlen(url))));
+  EXPECT_EQ(gtk_button_get_relief(GTK_BUTTON(h)), GTK_RELIEF_NONE);
+  EXPECT_EQ(GTK_BIN(h)->child, h->label);
+}
+
+TEST_F(HRefTest, NewLabelGetsAnUnderlineOfItsOwnLength) {
+  VorlaHRef *h = href("http://example.invalid/", "A rather long label");
+  vorla_href_set_label(h, "Short");
+  EXPECT_STREQ(vorla_href_get_label(h), "Short");
+  EXPECT_EQ(underline_of(h), std::make_pair(0, 5));
+  // Text with characters of several bytes is underlined to its end too.
+  vorla_href_set_label(h, "Größe");
+  EXPECT_EQ(underline_of(h), std::make_pair(0, int(strlen("Größe"))));
+}
+
+TEST_F(HRefTest, PointerTurnsIntoAHand) {
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(h));
+  gtk_widget_realize(GTK_WIDGET(h));
+  GdkCursor *cursor = gdk_window_get_cursor(GTK_BUTTON(h)->event_window);
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(gdk_cursor_get_cursor_type(cursor), GDK_HAND2);
+  gtk_widget_destroy(window);
+  made_.clear();
+  g_object_unref(h);
+}
+
+TEST_F(HRefTest, ClickShowsTheUrlAsOneArgument) {
+  ScratchHome home;
+  FakeViewer viewer(home);
+  const char *url = "http://example.invalid/a b;touch pwned$(id)";
+  VorlaHRef *h = href(url, "link");
+  gtk_button_clicked(GTK_BUTTON(h));
+  EXPECT_EQ(viewer.shown(), std::string(url) + "\n");
+  EXPECT_FALSE(g_file_test((home.path() + "/pwned").c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST_F(HRefTest, ChangedUrlIsTheOneShown) {
+  ScratchHome home;
+  FakeViewer viewer(home);
+  VorlaHRef *h = href("http://example.invalid/old", "link");
+  vorla_href_set_url(h, "http://example.invalid/new");
+  gtk_button_clicked(GTK_BUTTON(h));
+  EXPECT_EQ(viewer.shown(), "http://example.invalid/new\n");
+}
+
+TEST_F(HRefTest, ButtonWithoutUrlShowsNothing) {
+  ScratchHome home;
+  FakeViewer viewer(home);
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  g_free(h->url);
+  h->url = nullptr;
+  LogCapture log;
+  gtk_button_clicked(GTK_BUTTON(h));
+  EXPECT_TRUE(log.contains("assertion `self->url' failed."));
+  EXPECT_EQ(viewer.shown(300), "");
+}
+
+TEST_F(HRefTest, ChecksItsArguments) {
+  LogCapture log;
+  EXPECT_EQ(vorla_href_new(nullptr, "label"), nullptr);
+  EXPECT_TRUE(log.contains("assertion `url != NULL' failed."));
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  vorla_href_set_label(h, nullptr);
+  EXPECT_TRUE(log.contains("assertion `label != NULL' failed."));
+  vorla_href_set_url(h, nullptr);
+  EXPECT_STREQ(vorla_href_get_url(h), "http://example.invalid/");
+  EXPECT_EQ(vorla_href_get_url(nullptr), nullptr);
+  EXPECT_TRUE(log.contains("assertion `self != NULL' failed."));
+  GtkWidget *label = gtk_label_new("x");
+  g_object_ref_sink(label);
+  EXPECT_EQ(vorla_href_get_label(reinterpret_cast<VorlaHRef *>(label)), nullptr);
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_HREF(self)' failed."));
+  g_object_unref(label);
+}
+
+}  // namespace

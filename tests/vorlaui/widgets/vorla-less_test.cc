@@ -1,0 +1,211 @@
+// The text pager with real files, pipes and commands: what it shows, what
+// it writes back, its errors, and its fonts (compared as drawn).
+
+#include "vorla-less.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test-support.h"
+#include "widget-helpers.h"
+#include "x-test.h"
+
+using vorla_test::LogCapture;
+using vorla_test::process_events;
+using vorla_test::ScratchHome;
+
+namespace {
+
+class LessTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (GtkWidget *w : windows_) gtk_widget_destroy(w);
+  }
+  VorlaLess *viewer() {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *less = vorla_less_new();
+    gtk_container_add(GTK_CONTAINER(window), less);
+    gtk_window_set_default_size(GTK_WINDOW(window), 400, 200);
+    windows_.push_back(window);
+    return VORLA_LESS(less);
+  }
+  static std::string shown(VorlaLess *gl) {
+    gchar *t = gtk_editable_get_chars(GTK_EDITABLE(gl->text), 0, -1);
+    std::string s = t ? t : "";
+    g_free(t);
+    return s;
+  }
+  std::string file(const std::string &name, const std::string &contents) {
+    std::string path = home_.path() + "/" + name;
+    vorla_test::write_file(path, contents);
+    return path;
+  }
+
+  ScratchHome home_;
+  std::vector<GtkWidget *> windows_;
+};
+
+TEST_F(LessTest, ShowsAFileAndReplacesWhatWasShown) {
+  VorlaLess *gl = viewer();
+  vorla_less_show_string(gl, "old text");
+  EXPECT_TRUE(vorla_less_show_file(gl, file("a.txt", "first line\nsecond line\n").c_str()));
+  EXPECT_EQ(shown(gl), "first line\nsecond line\n");
+}
+
+TEST_F(LessTest, MissingFileLeavesTheTextAsItWas) {
+  VorlaLess *gl = viewer();
+  vorla_less_show_string(gl, "kept");
+  EXPECT_FALSE(vorla_less_show_file(gl, (home_.path() + "/none.txt").c_str()));
+  EXPECT_EQ(shown(gl), "kept");
+}
+
+TEST_F(LessTest, LongLineIsShownWhole) {
+  VorlaLess *gl = viewer();
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += char('a' + i % 26);
+  EXPECT_TRUE(vorla_less_show_file(gl, file("long.txt", line + "\nend\n").c_str()));
+  EXPECT_EQ(shown(gl), line + "\nend\n");
+}
+
+TEST_F(LessTest, EmptyStreamLeavesTheViewerEmpty) {
+  VorlaLess *gl = viewer();
+  vorla_less_show_string(gl, "something");
+  FILE *f = fopen(file("empty.txt", "").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(vorla_less_show_filestream(gl, f));
+  EXPECT_EQ(shown(gl), "");
+  EXPECT_EQ(fclose(f), 0);  // the stream stays the caller's
+}
+
+TEST_F(LessTest, UnreadableStreamFailsWithItsCause) {
+  VorlaLess *gl = viewer();
+  FILE *f = fopen(file("w.txt", "").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(vorla_less_show_filestream(gl, f));
+  EXPECT_EQ(errno, EBADF);
+  fclose(f);
+}
+
+TEST_F(LessTest, ShowsWhatIsLeftInADescriptorAndLeavesItOpen) {
+  VorlaLess *gl = viewer();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "through a pipe\n", 15), 15);
+  close(fds[1]);
+  EXPECT_TRUE(vorla_less_show_fd(gl, fds[0]));
+  EXPECT_EQ(shown(gl), "through a pipe\n");
+  EXPECT_NE(fcntl(fds[0], F_GETFD), -1);
+  close(fds[0]);
+  int wr = open(file("wo.txt", "").c_str(), O_WRONLY);
+  EXPECT_FALSE(vorla_less_show_fd(gl, wr));
+  close(wr);
+}
+
+TEST_F(LessTest, ShowsTheOutputOfACommand) {
+  VorlaLess *gl = viewer();
+  EXPECT_TRUE(vorla_less_show_command(gl, "printf 'one\\n'; echo two"));
+  EXPECT_EQ(shown(gl), "one\ntwo\n");
+  // A command that fails still ran: its (empty) output is shown.
+  EXPECT_TRUE(vorla_less_show_command(gl, "exit 3"));
+  EXPECT_EQ(shown(gl), "");
+}
+
+TEST_F(LessTest, WritesTheShownTextBack) {
+  VorlaLess *gl = viewer();
+  vorla_less_show_string(gl, "line one\nline two\n");
+  std::string out = home_.path() + "/out.txt";
+  vorla_test::write_file(out, "longer contents that must go away");
+  chmod(out.c_str(), 0644);
+  unlink(out.c_str());
+  EXPECT_TRUE(vorla_less_write_file(gl, out.c_str()));
+  EXPECT_EQ(vorla_test::read_file(out), "line one\nline two\n");
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // An existing file is truncated.
+  vorla_less_show_string(gl, "short");
+  EXPECT_TRUE(vorla_less_write_file(gl, out.c_str()));
+  EXPECT_EQ(vorla_test::read_file(out), "short");
+  EXPECT_FALSE(vorla_less_write_file(gl, (home_.path() + "/no/such/dir").c_str()));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(LessTest, EmptyViewerWritesNothing) {
+  VorlaLess *gl = viewer();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_TRUE(vorla_less_write_fd(gl, fds[1]));
+  close(fds[1]);
+  char c;
+  EXPECT_EQ(read(fds[0], &c, 1), 0);
+  close(fds[0]);
+}
+
+TEST_F(LessTest, ChecksItsArguments) {
+  VorlaLess *gl = viewer();
+  LogCapture log;
+  EXPECT_FALSE(vorla_less_show_file(gl, nullptr));
+  EXPECT_TRUE(log.contains("assertion `path != NULL' failed."));
+  EXPECT_FALSE(vorla_less_show_command(gl, nullptr));
+  EXPECT_TRUE(log.contains("assertion `command_line != NULL' failed."));
+  EXPECT_FALSE(vorla_less_write_fd(gl, -1));
+  EXPECT_TRUE(log.contains("assertion `fd >= 0' failed."));
+  vorla_less_show_string(nullptr, "x");
+  EXPECT_TRUE(log.contains("assertion `gl != NULL' failed."));
+}
+
+// The text area drawn off the screen, as a string of pixels.
+std::string picture(VorlaLess *gl) {
+  GdkPixbuf *pb = vorla_test::snapshot(GTK_WIDGET(gl->text));
+  std::string pixels(reinterpret_cast<const char *>(gdk_pixbuf_get_pixels(pb)),
+                     size_t(gdk_pixbuf_get_rowstride(pb)) * gdk_pixbuf_get_height(pb));
+  g_object_unref(pb);
+  return pixels;
+}
+
+TEST_F(LessTest, FixedFontReachesTheShownTextOnReshow) {
+  const char *sample = "iiiii WWWWW 01234\nmmmmm lllll\n";
+  VorlaLess *plain = viewer(), *fixed = viewer(), *changed = viewer();
+  vorla_less_set_fixed_font(fixed, TRUE);
+  ASSERT_NE(fixed->font, nullptr) << "the courier font is missing (xfonts-75dpi)";
+  for (VorlaLess *gl : {plain, fixed, changed}) {
+    vorla_less_show_string(gl, sample);
+    // A text area with the focus draws its cursor and another border, and
+    // which window has the focus depends on the other tests' windows.
+    GTK_WIDGET_UNSET_FLAGS(GTK_WIDGET(gl->text), GTK_CAN_FOCUS);
+    // Away from the corner where the other tests' windows come and go, so
+    // that none covers part of the text area while it is drawn.
+    GtkWidget *window = gtk_widget_get_toplevel(GTK_WIDGET(gl));
+    static int y = 40;
+    gtk_window_move(GTK_WINDOW(window), 820, y);
+    y += 240;
+    vorla_test::show_and_wait(window);
+  }
+  ASSERT_NE(picture(plain), picture(fixed));
+  // The font applies to what is inserted from then on.
+  vorla_less_set_fixed_font(changed, TRUE);
+  EXPECT_EQ(picture(changed), picture(plain));
+  vorla_less_reshow(changed);
+  EXPECT_EQ(picture(changed), picture(fixed));
+  EXPECT_EQ(shown(changed), sample);
+  // And back to the style's font.
+  vorla_less_set_fixed_font(changed, FALSE);
+  EXPECT_EQ(changed->font, nullptr);
+  vorla_less_reshow(changed);
+  EXPECT_EQ(picture(changed), picture(plain));
+}
+
+TEST_F(LessTest, OldFixedFontCallSaysWhatToUseInstead) {
+  VorlaLess *gl = viewer();
+  LogCapture log;
+  vorla_less_fixed_font(gl);
+  EXPECT_TRUE(log.contains("Please use vorla_less_set_fixed_font instead. Sorry!"));
+  EXPECT_NE(gl->font, nullptr);
+}
+
+}  // namespace

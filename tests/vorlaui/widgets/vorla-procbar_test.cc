@@ -1,0 +1,216 @@
+// The process bar's segments read back from its picture, its periodic
+// callback on real timeouts, and what destroy leaves running.
+
+#include "vorla-procbar.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "widget-helpers.h"
+#include "x-test.h"
+
+using vorla_test::LogCapture;
+using vorla_test::process_events;
+
+namespace {
+
+constexpr guint32 kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kBlack = 0;
+
+class ProcBarTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (window_) gtk_widget_destroy(window_);
+  }
+  // A bar of three segments, its drawing area w x h, in a window;
+  // realized when shown.
+  VorlaProcBar *bar(int w, int h, bool show = true, gint (*cb)(gpointer) = nullptr) {
+    colours_ = {{0, 0xffff, 0, 0}, {0, 0, 0xffff, 0}, {0, 0, 0, 0xffff}};
+    pb_ = VORLA_PROC_BAR(vorla_proc_bar_new(nullptr, 3, colours_.data(), cb));
+    gtk_widget_set_size_request(pb_->bar, w, h);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(pb_));
+    if (show) vorla_test::show_and_wait(window_);
+    return pb_;
+  }
+  void resize(int w, int h) {
+    gtk_widget_set_size_request(pb_->bar, w, h);
+    process_events();
+    gtk_window_resize(GTK_WINDOW(window_), 1, 1);
+    for (int i = 0; i < 5 && pb_->bar->allocation.width != w; ++i) {
+      g_usleep(10000);
+      process_events();
+    }
+    ASSERT_EQ(pb_->bar->allocation.width, w);
+  }
+  // The colour of the bar's picture at a point.
+  guint32 at(int x, int y) const {
+    return vorla_test::pixel_of(pb_->backing, gtk_widget_get_colormap(pb_->bar), x, y);
+  }
+  // The colours along the bar's middle row at the given columns.
+  std::vector<guint32> row(std::initializer_list<int> xs) const {
+    std::vector<guint32> out;
+    for (int x : xs) out.push_back(at(x, pb_->bar->allocation.height / 2));
+    return out;
+  }
+
+  std::vector<GdkColor> colours_;
+  GtkWidget *window_ = nullptr;
+  VorlaProcBar *pb_ = nullptr;
+};
+
+TEST_F(ProcBarTest, SegmentsAreProportionalAndTheLastTakesTheRest) {
+  bar(100, 10);
+  guint values[] = {0, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  using V = std::vector<guint32>;
+  EXPECT_EQ(row({0, 24, 25, 49, 50, 99}), (V{kRed, kRed, kGreen, kGreen, kBlue, kBlue}));
+  resize(101, 10);  // the values last set are drawn again at the new size
+  EXPECT_EQ(row({24, 25, 49, 50, 100}), (V{kRed, kGreen, kGreen, kBlue, kBlue}));
+}
+
+TEST_F(ProcBarTest, EntryZeroIsNotDrawn) {
+  bar(100, 10);
+  guint values[] = {5000, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  using V = std::vector<guint32>;
+  EXPECT_EQ(row({24, 25, 49, 50}), (V{kRed, kGreen, kGreen, kBlue}));
+}
+
+TEST_F(ProcBarTest, VerticalBarStacksFromTheBottom) {
+  bar(10, 100);
+  vorla_proc_bar_set_orient(pb_, 2 | TRUE);
+  EXPECT_EQ(pb_->vertical, 1u);
+  guint values[] = {0, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  EXPECT_EQ(at(5, 99), kRed);
+  EXPECT_EQ(at(5, 75), kRed);
+  EXPECT_EQ(at(5, 74), kGreen);
+  EXPECT_EQ(at(5, 49), kBlue);
+  EXPECT_EQ(at(5, 0), kBlue);
+}
+
+TEST_F(ProcBarTest, OrientationShowsAtTheNextValues) {
+  bar(100, 100);
+  guint values[] = {0, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  vorla_proc_bar_set_orient(pb_, TRUE);
+  EXPECT_EQ(at(10, 90), kRed);
+  EXPECT_EQ(at(90, 90), kBlue);  // still laid from left to right
+  vorla_proc_bar_set_values(pb_, values);
+  EXPECT_EQ(at(90, 90), kRed);
+}
+
+TEST_F(ProcBarTest, ValuesAndColoursGivenBeforeRealizationShowAtTheFirstConfigure) {
+  bar(100, 10, false);
+  guint values[] = {0, 2, 1, 1};
+  vorla_proc_bar_set_values(pb_, values);
+  GdkColor swapped[] = {{0, 0, 0, 0xffff}, {0, 0, 0xffff, 0}, {0, 0xffff, 0, 0}};
+  vorla_proc_bar_update(pb_, swapped);
+  EXPECT_FALSE(pb_->colors_allocated);
+  EXPECT_EQ(pb_->backing, nullptr);
+  vorla_test::show_and_wait(window_);
+  EXPECT_TRUE(pb_->colors_allocated);
+  using V = std::vector<guint32>;
+  EXPECT_EQ(row({0, 49, 50, 74, 75}), (V{kBlue, kBlue, kGreen, kGreen, kRed}));
+}
+
+TEST_F(ProcBarTest, ValuesSummingToZeroLeaveThePicture) {
+  bar(100, 10);
+  EXPECT_EQ(at(50, 5), kBlack);  // cleared to black at the first configure
+  guint values[] = {0, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  guint zeros[] = {7, 0, 0, 0};
+  vorla_proc_bar_set_values(pb_, zeros);
+  EXPECT_EQ(at(10, 5), kRed);
+  EXPECT_EQ(at(90, 5), kBlue);
+  EXPECT_EQ(pb_->values[0], 7u);
+}
+
+struct Ticks {
+  int calls = 0;
+  int stop_after = 1000;
+  gpointer data = nullptr;
+};
+
+gint count_tick(gpointer data) {
+  auto *t = static_cast<Ticks *>(data);
+  t->data = data;
+  return ++t->calls < t->stop_after;
+}
+
+void wait_ms(int ms) {
+  gint64 end = g_get_monotonic_time() + ms * 1000;
+  while (g_get_monotonic_time() < end) {
+    process_events();
+    g_usleep(1000);
+  }
+}
+
+TEST_F(ProcBarTest, StartCallsBackAtOnceAndThenPeriodically) {
+  Ticks ticks;
+  bar(50, 10, true, count_tick);
+  vorla_proc_bar_start(pb_, 10, &ticks);
+  EXPECT_EQ(ticks.calls, 1);
+  EXPECT_EQ(ticks.data, &ticks);
+  EXPECT_NE(pb_->timeout_id, -1);
+  wait_ms(100);
+  EXPECT_GE(ticks.calls, 3);
+  vorla_proc_bar_stop(pb_);
+  EXPECT_EQ(pb_->timeout_id, -1);
+  int calls = ticks.calls;
+  wait_ms(50);
+  EXPECT_EQ(ticks.calls, calls);
+}
+
+TEST_F(ProcBarTest, TimerEndedByItsCallbackIsNotRemovedAgain) {
+  Ticks ticks;
+  ticks.stop_after = 3;
+  bar(50, 10, true, count_tick);
+  LogCapture log;
+  vorla_proc_bar_start(pb_, 5, &ticks);
+  wait_ms(80);
+  EXPECT_EQ(ticks.calls, 3);
+  EXPECT_EQ(pb_->timeout_id, -1);
+  vorla_proc_bar_stop(pb_);
+  vorla_proc_bar_start(pb_, 5, &ticks);  // a start replaces no lost timer
+  vorla_proc_bar_stop(pb_);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u)
+      << (log.records().empty() ? "" : log.records()[0].message);
+}
+
+TEST_F(ProcBarTest, StartWithoutCallbackOnlyStops) {
+  Ticks ticks;
+  bar(50, 10, true, count_tick);
+  vorla_proc_bar_start(pb_, 10, &ticks);
+  pb_->callback = nullptr;
+  vorla_proc_bar_start(pb_, 10, &ticks);
+  EXPECT_EQ(pb_->timeout_id, -1);
+  int calls = ticks.calls;
+  wait_ms(40);
+  EXPECT_EQ(ticks.calls, calls);
+}
+
+TEST_F(ProcBarTest, DestroyedBarIsCalledBackNoMore) {
+  Ticks ticks;
+  bar(50, 10, true, count_tick);
+  vorla_proc_bar_start(pb_, 5, &ticks);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  int calls = ticks.calls;
+  wait_ms(40);
+  EXPECT_EQ(ticks.calls, calls);
+}
+
+TEST_F(ProcBarTest, ChecksItsArguments) {
+  LogCapture log;
+  vorla_proc_bar_stop(nullptr);
+  EXPECT_TRUE(log.contains("assertion `pb != NULL' failed."));
+  GtkWidget *label = gtk_label_new("x");
+  g_object_ref_sink(label);
+  vorla_proc_bar_set_orient(reinterpret_cast<VorlaProcBar *>(label), TRUE);
+  EXPECT_TRUE(log.contains("assertion `VORLA_IS_PROC_BAR (pb)' failed."));
+  g_object_unref(label);
+}
+
+}  // namespace

@@ -1,0 +1,602 @@
+// The text canvas item.
+//
+// The layout is kept in canvas pixels for plain mode (the block's top left
+// after anchoring, the clip rectangle) and recomputed in item units for
+// anti-aliased mode, where the font's pixel metrics count as item units so
+// that the text scales with the item's affine.
+
+#include "vorla-canvas-text.h"
+
+#include <libart_lgpl/art_affine.h>
+#include <libart_lgpl/art_rect.h>
+#include <libart_lgpl/art_rgb_bitmap_affine.h>
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
+#include "canvas/canvas-anchor.h"
+#include "canvas/canvas-paint.h"
+#include "vorla-canvas-util.h"
+#include "vorla-check.h"
+#include "vorla-core-font.h"
+#include "vorla-destroy.h"
+#include "vorla-object-args.h"
+#include "vorla-type-register.h"
+
+namespace {
+
+using vorla_canvas::anchor_top_left;
+
+constexpr char kFallbackFont[] = "fixed";
+constexpr char kFallbackFontSet[] = "-*-fixed-medium-r-semicondensed--13-120-75-75-c-60-*-*,*";
+// Every character's slot in the font's picture starts on this boundary.
+constexpr int kSlotAlign = 32;
+
+enum {
+  ARG_0,
+  ARG_TEXT,
+  ARG_X,
+  ARG_Y,
+  ARG_FONT,
+  ARG_FONTSET,
+  ARG_FONT_GDK,
+  ARG_ANCHOR,
+  ARG_JUSTIFICATION,
+  ARG_CLIP_WIDTH,
+  ARG_CLIP_HEIGHT,
+  ARG_CLIP,
+  ARG_X_OFFSET,
+  ARG_Y_OFFSET,
+  ARG_FILL_COLOR,
+  ARG_FILL_COLOR_GDK,
+  ARG_FILL_COLOR_RGBA,
+  ARG_FILL_STIPPLE,
+  ARG_TEXT_WIDTH,
+  ARG_TEXT_HEIGHT
+};
+
+VorlaCanvasItemClass *parent_class;
+
+struct Box {
+  double x1, y1, x2, y2;
+};
+
+int line_height(const VorlaCanvasText *text) { return text->font->ascent + text->font->descent; }
+
+int block_height(const VorlaCanvasText *text) {
+  return text->text ? line_height(text) * text->line_count : 0;
+}
+
+// Where a line of the width starts, relative to the block's left edge.
+int line_offset(const VorlaCanvasText *text, int width) {
+  switch (text->justification) {
+    case GTK_JUSTIFY_RIGHT: return text->max_width - width;
+    case GTK_JUSTIFY_CENTER: return (text->max_width - width) / 2;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void measure_lines(VorlaCanvasText *text) {
+  text->max_width = 0;
+  for (int i = 0; i < text->line_count; ++i) {
+    VorlaCanvasTextLine &line = text->lines[i];
+    line.width = line.length ? vorla::core_font_text_width(text->font, line.text, line.length) : 0;
+    text->max_width = std::max(text->max_width, line.width);
+  }
+}
+
+// One record per line; a text ending in a newline has an empty last line.
+void split_lines(VorlaCanvasText *text) {
+  vorla::clear(text->lines, g_free);
+  text->line_count = 0;
+  if (!text->text) return;
+  int count = 1;
+  for (const char *p = text->text; *p; ++p)
+    if (*p == '\n') ++count;
+  text->lines = g_new0(VorlaCanvasTextLine, count);
+  text->line_count = count;
+  VorlaCanvasTextLine *line = text->lines;
+  for (char *p = text->text; *p; ++p) {
+    if (*p == '\n') {
+      ++line;
+    } else {
+      if (!line->text) line->text = p;
+      ++line->length;
+    }
+  }
+  measure_lines(text);
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+// The plain-mode layout: the block's and the clip rectangle's top left in
+// canvas pixels after anchoring, and the box they cover.
+Box layout_pixels(VorlaCanvasText *text) {
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(text);
+  VorlaCanvas *canvas = item->canvas;
+  double wx = text->x, wy = text->y;
+  vorla_canvas_item_i2w(item, &wx, &wy);
+  vorla_canvas_w2c(canvas, wx + text->x_offset, wy + text->y_offset, &text->cx, &text->cy);
+  vorla_canvas_w2c(canvas, wx, wy, &text->clip_px, &text->clip_py);
+  text->clip_pwidth = static_cast<int>(text->clip_width * canvas->pixels_per_unit);
+  text->clip_pheight = static_cast<int>(text->clip_height * canvas->pixels_per_unit);
+  text->height = block_height(text);
+  anchor_top_left(text->anchor, text->max_width, text->height, &text->cx, &text->cy);
+  anchor_top_left(text->anchor, text->clip_pwidth, text->clip_pheight, &text->clip_px,
+                  &text->clip_py);
+  if (text->clip)
+    return {double(text->clip_px), double(text->clip_py), double(text->clip_px + text->clip_pwidth),
+            double(text->clip_py + text->clip_pheight)};
+  return {double(text->cx), double(text->cy), double(text->cx + text->max_width),
+          double(text->cy + text->height)};
+}
+
+// The anti-aliased layout in item units: the block's top left, and the box.
+Box layout_units(VorlaCanvasText *text, double *left, double *top) {
+  text->height = block_height(text);
+  int x = 0, y = 0;
+  anchor_top_left(text->anchor, text->max_width, text->height, &x, &y);
+  *left = text->x + x;
+  *top = text->y + y;
+  if (text->clip) {
+    double cx = text->x, cy = text->y;
+    anchor_top_left(text->anchor, text->clip_width, text->clip_height, &cx, &cy);
+    return {cx, cy, cx + text->clip_width, cy + text->clip_height};
+  }
+  return {*left, *top, *left + text->max_width, *top + text->height};
+}
+
+// After a change of the text, font or geometry: the new box in plain
+// mode's pixels becomes the item's bounds. An anti-aliased item updates
+// as well, to map its box through its affine again.
+void recalculate(VorlaCanvasText *text) {
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(text);
+  Box box = layout_pixels(text);
+  item->x1 = box.x1;
+  item->y1 = box.y1;
+  item->x2 = box.x2;
+  item->y2 = box.y2;
+  if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
+  if (item->canvas->antialiased) vorla_canvas_item_request_update(item);
+}
+
+// ---------------------------------------------------------------------------
+// The font's picture (anti-aliased mode)
+
+void free_glyphs(VorlaCanvasTextFontBitmap *glyphs) {
+  g_free(glyphs->bitmap);
+  g_free(glyphs);
+}
+
+// Every byte value's character drawn into its own slot of a one-bit strip,
+// so that rendering can take each character's bits from it.
+VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
+  auto *bm = g_new0(VorlaCanvasTextFontBitmap, 1);
+  int offset = 0;
+  for (int i = 0; i < 256; ++i) {
+    char c = static_cast<char>(i);
+    gint lbearing, rbearing, width, ascent, descent;
+    gdk_text_extents(font, &c, 1, &lbearing, &rbearing, &width, &ascent, &descent);
+    VorlaCanvasTextGlyph &g = bm->glyphs[i];
+    g.lbearing = lbearing;
+    g.rbearing = width - rbearing;
+    g.width = rbearing - lbearing;
+    g.ascent = ascent;
+    g.descent = descent;
+    g.bit_column = offset;
+    // The slot holds the ink even where it is wider than the advance.
+    int room = std::max({width, g.width, 0});
+    offset += (room + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
+  }
+  bm->strip_width = std::max(offset, kSlotAlign);
+  bm->strip_height = std::max(font->ascent + font->descent, 1);
+  bm->ascent = font->ascent;
+  int row = bm->strip_width / 8;
+  bm->bitmap = static_cast<guchar *>(g_malloc0(static_cast<gsize>(row) * bm->strip_height));
+
+  GdkPixmap *strip = gdk_pixmap_new(nullptr, bm->strip_width, bm->strip_height, 1);
+  GdkGC *gc = gdk_gc_new(strip);
+  gdk_gc_set_font(gc, font);
+  GdkColor off = {0, 0, 0, 0}, on = {1, 0, 0, 0};
+  gdk_gc_set_foreground(gc, &off);
+  gdk_draw_rectangle(strip, gc, TRUE, 0, 0, bm->strip_width, bm->strip_height);
+  gdk_gc_set_foreground(gc, &on);
+  for (int i = 0; i < 256; ++i) {
+    char c = static_cast<char>(i);
+    const VorlaCanvasTextGlyph &g = bm->glyphs[i];
+    if (g.width > 0) gdk_draw_text(strip, font, gc, g.bit_column - g.lbearing, font->ascent, &c, 1);
+  }
+  GdkImage *image = gdk_drawable_get_image(strip, 0, 0, bm->strip_width, bm->strip_height);
+  for (int y = 0; image && y < bm->strip_height; ++y)
+    for (int x = 0; x < bm->strip_width; ++x)
+      if (gdk_image_get_pixel(image, x, y) == on.pixel)
+        bm->bitmap[y * row + x / 8] |= static_cast<guchar>(0x80 >> (x & 7));
+  if (image) g_object_unref(image);
+  g_object_unref(gc);
+  g_object_unref(strip);
+  return bm;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and colours
+
+GdkFont *load_font_or_fallback(const char *name) {
+  GdkFont *font = name ? gdk_font_load(name) : nullptr;
+  return font ? font : gdk_font_load(kFallbackFont);
+}
+
+GdkFont *load_fontset_or_fallback(const char *name) {
+  GdkFont *font = name ? gdk_fontset_load(name) : nullptr;
+  if (!font) font = gdk_fontset_load(kFallbackFontSet);
+  return font ? font : gdk_font_load(kFallbackFont);
+}
+
+// The font an argument names, with one reference: a name that does not
+// load falls back to "fixed", and so does no font at all.
+GdkFont *font_from_arg(const GtkArg *arg, guint arg_id) {
+  if (arg_id == ARG_FONT) return load_font_or_fallback(GTK_VALUE_STRING(*arg));
+  if (arg_id == ARG_FONTSET) return load_fontset_or_fallback(GTK_VALUE_STRING(*arg));
+  auto *font = static_cast<GdkFont *>(GTK_VALUE_BOXED(*arg));
+  return font ? gdk_font_ref(font) : load_font_or_fallback(nullptr);
+}
+
+// After a new font: a new picture of it, the lines measured again, the
+// layout done again.
+void font_changed(VorlaCanvasText *text) {
+  vorla::clear(text->glyphs, free_glyphs);
+  if (VORLA_CANVAS_ITEM(text)->canvas->antialiased) text->glyphs = build_glyphs(text->font);
+  measure_lines(text);
+  recalculate(text);
+}
+
+void set_color(VorlaCanvasText *text, const GdkColor &color) {
+  text->pixel = color.pixel;
+  if (VORLA_CANVAS_ITEM(text)->canvas->antialiased)
+    text->rgba = vorla_canvas::rgba_from_color(&color);
+  else
+    vorla_canvas::set_gc_pixel(text->gc, text->pixel);
+}
+
+void set_color_name(VorlaCanvasText *text, const char *name) {
+  GdkColor color;
+  if (!name) {
+    color.pixel = 0;
+    color.red = color.green = color.blue = 0;
+    text->pixel = 0;
+    if (VORLA_CANVAS_ITEM(text)->canvas->antialiased)
+      text->rgba = 0;
+    else
+      vorla_canvas::set_gc_pixel(text->gc, 0);
+  } else if (vorla_canvas_get_color(VORLA_CANVAS_ITEM(text)->canvas, name, &color)) {
+    set_color(text, color);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Class
+
+void vorla_canvas_text_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(object);
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
+  switch (arg_id) {
+    case ARG_TEXT:
+      g_free(text->text);
+      text->text = g_strdup(GTK_VALUE_STRING(*arg));
+      split_lines(text);
+      recalculate(text);
+      break;
+    case ARG_X:
+      text->x = GTK_VALUE_DOUBLE(*arg);
+      recalculate(text);
+      break;
+    case ARG_Y:
+      text->y = GTK_VALUE_DOUBLE(*arg);
+      recalculate(text);
+      break;
+    case ARG_FONT:
+    case ARG_FONTSET:
+    case ARG_FONT_GDK:
+      vorla::clear(text->font, gdk_font_unref);
+      text->font = font_from_arg(arg, arg_id);
+      vorla_assert(text->font != NULL);
+      font_changed(text);
+      break;
+    case ARG_ANCHOR:
+      text->anchor = static_cast<GtkAnchorType>(GTK_VALUE_ENUM(*arg));
+      recalculate(text);
+      break;
+    case ARG_JUSTIFICATION:
+      text->justification = static_cast<GtkJustification>(GTK_VALUE_ENUM(*arg));
+      break;
+    case ARG_CLIP_WIDTH:
+      text->clip_width = fabs(GTK_VALUE_DOUBLE(*arg));
+      recalculate(text);
+      break;
+    case ARG_CLIP_HEIGHT:
+      text->clip_height = fabs(GTK_VALUE_DOUBLE(*arg));
+      recalculate(text);
+      break;
+    case ARG_CLIP:
+      text->clip = GTK_VALUE_BOOL(*arg) != FALSE;
+      recalculate(text);
+      break;
+    case ARG_X_OFFSET:
+      text->x_offset = GTK_VALUE_DOUBLE(*arg);
+      recalculate(text);
+      break;
+    case ARG_Y_OFFSET:
+      text->y_offset = GTK_VALUE_DOUBLE(*arg);
+      recalculate(text);
+      break;
+    case ARG_FILL_COLOR: set_color_name(text, GTK_VALUE_STRING(*arg)); break;
+    case ARG_FILL_COLOR_GDK: {
+      auto *color = static_cast<GdkColor *>(GTK_VALUE_BOXED(*arg));
+      if (color)
+        set_color(text, *color);
+      else
+        set_color_name(text, nullptr);
+      break;
+    }
+    case ARG_FILL_COLOR_RGBA: {
+      // In plain mode the nearest pixel shows the colour, as the shapes do.
+      ArtSVP *no_path = nullptr;
+      vorla_canvas::Paint paint = {text->pixel, text->rgba, text->gc, text->stipple, no_path};
+      vorla_canvas::set_rgba(item->canvas, paint, GTK_VALUE_UINT(*arg));
+      vorla_canvas_item_request_update(item);
+      break;
+    }
+    case ARG_FILL_STIPPLE:
+      vorla_canvas::replace_stipple(&text->stipple,
+                                    static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)), text->gc);
+      break;
+    default: break;
+  }
+}
+
+void get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(object);
+  VorlaCanvas *canvas = VORLA_CANVAS_ITEM(object)->canvas;
+  switch (arg_id) {
+    case ARG_TEXT: GTK_VALUE_STRING(*arg) = g_strdup(text->text); break;
+    case ARG_X: GTK_VALUE_DOUBLE(*arg) = text->x; break;
+    case ARG_Y: GTK_VALUE_DOUBLE(*arg) = text->y; break;
+    // GTK 2 readers always own what they read: a reference of their own.
+    case ARG_FONT_GDK: GTK_VALUE_BOXED(*arg) = gdk_font_ref(text->font); break;
+    case ARG_ANCHOR: GTK_VALUE_ENUM(*arg) = text->anchor; break;
+    case ARG_JUSTIFICATION: GTK_VALUE_ENUM(*arg) = text->justification; break;
+    case ARG_CLIP_WIDTH: GTK_VALUE_DOUBLE(*arg) = text->clip_width; break;
+    case ARG_CLIP_HEIGHT: GTK_VALUE_DOUBLE(*arg) = text->clip_height; break;
+    case ARG_CLIP: GTK_VALUE_BOOL(*arg) = text->clip; break;
+    case ARG_X_OFFSET: GTK_VALUE_DOUBLE(*arg) = text->x_offset; break;
+    case ARG_Y_OFFSET: GTK_VALUE_DOUBLE(*arg) = text->y_offset; break;
+    case ARG_FILL_COLOR_GDK:
+      GTK_VALUE_BOXED(*arg) = vorla_canvas::color_for_pixel(canvas, text->pixel);
+      break;
+    case ARG_FILL_COLOR_RGBA: GTK_VALUE_UINT(*arg) = text->rgba; break;
+    case ARG_FILL_STIPPLE: GTK_VALUE_POINTER(*arg) = text->stipple; break;
+    case ARG_TEXT_WIDTH: GTK_VALUE_DOUBLE(*arg) = text->max_width / canvas->pixels_per_unit; break;
+    case ARG_TEXT_HEIGHT: GTK_VALUE_DOUBLE(*arg) = text->height / canvas->pixels_per_unit; break;
+    default: arg->type = GTK_TYPE_INVALID; break;
+  }
+}
+
+void vorla_canvas_text_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_CANVAS_TEXT (object));
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(object);
+  vorla::clear(text->text, g_free);
+  vorla::clear(text->lines, g_free);
+  text->line_count = 0;
+  vorla::clear(text->glyphs, free_glyphs);
+  vorla::clear(text->font, gdk_font_unref);
+  vorla::clear(text->stipple, g_object_unref);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
+void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+  parent_class->update(item, affine, clip_path, flags);
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  if (!item->canvas->antialiased) {
+    vorla_canvas::set_gc_pixel(text->gc, text->pixel);
+    vorla_canvas::apply_stipple(text->gc, text->stipple);
+    Box box = layout_pixels(text);
+    vorla_canvas_update_bbox(item, static_cast<int>(box.x1), static_cast<int>(box.y1),
+                             static_cast<int>(box.x2), static_cast<int>(box.y2));
+    return;
+  }
+  // An item that kept the font of its creation gets the font's picture on
+  // its first anti-aliased update.
+  if (!text->glyphs) text->glyphs = build_glyphs(text->font);
+  memcpy(text->affine, affine, sizeof text->affine);
+  double left, top;
+  Box box = layout_units(text, &left, &top);
+  ArtDRect in = {box.x1, box.y1, box.x2, box.y2}, out;
+  art_drect_affine_transform(&out, &in, affine);
+  // Whole pixels that cover the box, so that no fraction of a glyph is left
+  // out of the repaints.
+  vorla_canvas_update_bbox(item, static_cast<int>(floor(out.x0)), static_cast<int>(floor(out.y0)),
+                           static_cast<int>(ceil(out.x1)), static_cast<int>(ceil(out.y1)));
+}
+
+void realize(VorlaCanvasItem *item) {
+  parent_class->realize(item);
+  VORLA_CANVAS_TEXT(item)->gc = gdk_gc_new(GTK_LAYOUT(item->canvas)->bin_window);
+}
+
+void unrealize(VorlaCanvasItem *item) {
+  vorla::clear(VORLA_CANVAS_TEXT(item)->gc, g_object_unref);
+  parent_class->unrealize(item);
+}
+
+void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  if (!text->text || !text->gc) return;
+  if (text->clip) {
+    GdkRectangle r = {text->clip_px - x0, text->clip_py - y0, text->clip_pwidth,
+                      text->clip_pheight};
+    gdk_gc_set_clip_rectangle(text->gc, &r);
+  }
+  if (text->stipple) vorla_canvas_set_stipple_origin(item->canvas, text->gc);
+  int baseline = text->cy + text->font->ascent;
+  for (int i = 0; i < text->line_count; ++i) {
+    const VorlaCanvasTextLine &line = text->lines[i];
+    if (line.length)
+      vorla::core_font_draw_text(drawable, text->font, text->gc,
+                                 text->cx + line_offset(text, line.width) - x0, baseline - y0,
+                                 line.text, line.length);
+    baseline += line_height(text);
+  }
+  if (text->clip) gdk_gc_set_clip_rectangle(text->gc, nullptr);
+}
+
+void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  const VorlaCanvasTextFontBitmap *bm = text->glyphs;
+  if (!text->text || !bm) return;
+  // The tile's part the glyphs may paint: with clipping on, only what the
+  // item's box (the clip rectangle through the affine) covers.
+  ArtIRect area = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
+  if (text->clip) {
+    ArtIRect box = {int(item->x1), int(item->y1), int(item->x2), int(item->y2)};
+    art_irect_intersect(&area, &area, &box);
+    if (art_irect_empty(&area)) return;
+  }
+  vorla_canvas_buf_ensure_buf(buf);
+  guchar *dst =
+      buf->buf + (area.y0 - buf->rect.y0) * buf->buf_rowstride + (area.x0 - buf->rect.x0) * 3;
+  const double *a = text->affine;
+  double left, y;
+  layout_units(text, &left, &y);
+  for (int i = 0; i < text->line_count; ++i) {
+    const VorlaCanvasTextLine &line = text->lines[i];
+    if (line.length) {
+      double lx = left;
+      if (text->justification == GTK_JUSTIFY_RIGHT)
+        lx += text->max_width - line.width;
+      else if (text->justification == GTK_JUSTIFY_CENTER)
+        lx += (text->max_width - line.width) * 0.5;
+      ArtPoint start = {lx, y}, pen;
+      art_affine_point(&pen, &start, a);
+      std::string bytes = vorla::core_font_bytes(text->font, line.text, line.length);
+      for (unsigned char c : bytes) {
+        const VorlaCanvasTextGlyph &g = bm->glyphs[c];
+        if (g.width > 0) {
+          // The ink starts a left bearing past the pen, as the font draws it.
+          double glyph_affine[6] = {
+              a[0], a[1], a[2], a[3], pen.x + g.lbearing * a[0], pen.y + g.lbearing * a[1]};
+          art_rgb_bitmap_affine(dst, area.x0, area.y0, area.x1, area.y1, buf->buf_rowstride,
+                                bm->bitmap + g.bit_column / 8, g.width, bm->strip_height,
+                                bm->strip_width / 8, text->rgba, glyph_affine, ART_FILTER_NEAREST,
+                                nullptr);
+        }
+        int advance = g.lbearing + g.width + g.rbearing;
+        pen.x += advance * a[0];
+        pen.y += advance * a[1];
+      }
+    }
+    y += line_height(text);
+  }
+  buf->is_bg = 0;
+}
+
+double point(VorlaCanvasItem *item, double, double, int px, int py, VorlaCanvasItem **hit) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  *hit = item;
+  double best = 1e36;
+  int lh = line_height(text);
+  for (int i = 0; i < text->line_count; ++i) {
+    const VorlaCanvasTextLine &line = text->lines[i];
+    int x1 = text->cx + line_offset(text, line.width), y1 = text->cy + i * lh;
+    int x2 = x1 + line.width, y2 = y1 + lh;
+    if (text->clip) {
+      x1 = std::max(x1, text->clip_px);
+      y1 = std::max(y1, text->clip_py);
+      x2 = std::min(x2, text->clip_px + text->clip_pwidth);
+      y2 = std::min(y2, text->clip_py + text->clip_pheight);
+      if (x1 >= x2 || y1 >= y2) continue;
+    }
+    int dx = px < x1 ? x1 - px : px >= x2 ? px - x2 + 1 : 0;
+    int dy = py < y1 ? y1 - py : py >= y2 ? py - y2 + 1 : 0;
+    if (dx == 0 && dy == 0) return 0.0;
+    best = std::min(best, sqrt(double(dx) * dx + double(dy) * dy));
+  }
+  return best / item->canvas->pixels_per_unit;
+}
+
+void translate(VorlaCanvasItem *item, double dx, double dy) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  text->x += dx;
+  text->y += dy;
+  recalculate(text);
+}
+
+void bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  double ppu = item->canvas->pixels_per_unit;
+  double w = text->clip ? text->clip_width : text->max_width / ppu;
+  double h = text->clip ? text->clip_height : text->height / ppu;
+  double x = text->x, y = text->y;
+  anchor_top_left(text->anchor, w, h, &x, &y);
+  *x1 = x;
+  *y1 = y;
+  *x2 = x + w;
+  *y2 = y + h;
+}
+
+void class_init(VorlaCanvasTextClass *klass) {
+  parent_class = static_cast<VorlaCanvasItemClass *>(gtk_type_class(VORLA_TYPE_CANVAS_ITEM));
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  VorlaCanvasItemClass *item_class = VORLA_CANVAS_ITEM_CLASS(klass);
+  const vorla::ArgType args[] = {
+      {"VorlaCanvasText::text", GTK_TYPE_STRING, GTK_ARG_READWRITE, ARG_TEXT},
+      {"VorlaCanvasText::x", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_X},
+      {"VorlaCanvasText::y", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_Y},
+      {"VorlaCanvasText::font", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FONT},
+      {"VorlaCanvasText::fontset", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FONTSET},
+      {"VorlaCanvasText::font_gdk", GDK_TYPE_FONT, GTK_ARG_READWRITE, ARG_FONT_GDK},
+      {"VorlaCanvasText::anchor", GTK_TYPE_ANCHOR_TYPE, GTK_ARG_READWRITE, ARG_ANCHOR},
+      {"VorlaCanvasText::justification", GTK_TYPE_JUSTIFICATION, GTK_ARG_READWRITE,
+       ARG_JUSTIFICATION},
+      {"VorlaCanvasText::clip_width", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_CLIP_WIDTH},
+      {"VorlaCanvasText::clip_height", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_CLIP_HEIGHT},
+      {"VorlaCanvasText::clip", GTK_TYPE_BOOL, GTK_ARG_READWRITE, ARG_CLIP},
+      {"VorlaCanvasText::x_offset", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_X_OFFSET},
+      {"VorlaCanvasText::y_offset", GTK_TYPE_DOUBLE, GTK_ARG_READWRITE, ARG_Y_OFFSET},
+      {"VorlaCanvasText::fill_color", GTK_TYPE_STRING, GTK_ARG_WRITABLE, ARG_FILL_COLOR},
+      {"VorlaCanvasText::fill_color_gdk", GDK_TYPE_COLOR, GTK_ARG_READWRITE, ARG_FILL_COLOR_GDK},
+      {"VorlaCanvasText::fill_color_rgba", GTK_TYPE_UINT, GTK_ARG_READWRITE, ARG_FILL_COLOR_RGBA},
+      {"VorlaCanvasText::fill_stipple", GDK_TYPE_DRAWABLE, GTK_ARG_READWRITE, ARG_FILL_STIPPLE},
+      {"VorlaCanvasText::text_width", GTK_TYPE_DOUBLE, GTK_ARG_READABLE, ARG_TEXT_WIDTH},
+      {"VorlaCanvasText::text_height", GTK_TYPE_DOUBLE, GTK_ARG_READABLE, ARG_TEXT_HEIGHT},
+  };
+  vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
+  object_class->set_arg = vorla_canvas_text_set_arg;
+  object_class->get_arg = get_arg;
+  object_class->destroy = vorla_canvas_text_destroy;
+  item_class->update = update;
+  item_class->realize = realize;
+  item_class->unrealize = unrealize;
+  item_class->draw = draw;
+  item_class->render = render;
+  item_class->point = point;
+  item_class->translate = translate;
+  item_class->bounds = bounds;
+}
+
+void vorla_canvas_text_init(VorlaCanvasText *text) {
+  text->font = gdk_font_load(kFallbackFont);
+  vorla_assert(text->font != NULL);
+  text->anchor = GTK_ANCHOR_CENTER;
+  text->justification = GTK_JUSTIFY_LEFT;
+}
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(vorla_canvas_text_get_type, VorlaCanvasText, VorlaCanvasTextClass,
+                  VORLA_TYPE_CANVAS_ITEM, class_init, vorla_canvas_text_init)

@@ -1,0 +1,92 @@
+// The MDI child: a document's name and views, and the class operations
+// that make views, menus, labels and the document's description.
+
+#include "vorla-mdi-child.h"
+
+#include "mdi-private.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
+
+namespace {
+
+GtkObjectClass *parent_class = nullptr;
+
+void vorla_mdi_child_class_init(VorlaMDIChildClass *klass);
+void vorla_mdi_child_destroy(GtkObject *object);
+void vorla_mdi_child_finalize(GObject *object);
+GtkWidget *vorla_mdi_child_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointer data);
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(vorla_mdi_child_get_type, VorlaMDIChild, VorlaMDIChildClass, GTK_TYPE_OBJECT,
+                  vorla_mdi_child_class_init, nullptr)
+
+namespace {
+
+void vorla_mdi_child_class_init(VorlaMDIChildClass *klass) {
+  parent_class = static_cast<GtkObjectClass *>(gtk_type_class(GTK_TYPE_OBJECT));
+  GTK_OBJECT_CLASS(klass)->destroy = vorla_mdi_child_destroy;
+  G_OBJECT_CLASS(klass)->finalize = vorla_mdi_child_finalize;
+  klass->create_view = nullptr;
+  klass->create_menus = nullptr;
+  klass->get_config_string = nullptr;
+  klass->set_label = vorla_mdi_child_set_label;
+}
+
+// Runs again on an emptied child when GTK 2 destroys it a second time.
+void vorla_mdi_child_destroy(GtkObject *object) {
+  VorlaMDIChild *child = VORLA_MDI_CHILD(object);
+  while (child->views) vorla_mdi_child_remove_view(child, GTK_WIDGET(child->views->data));
+  vorla::chain_destroy(parent_class, object);
+}
+
+void vorla_mdi_child_finalize(GObject *object) {
+  vorla::clear(VORLA_MDI_CHILD(object)->name, g_free);
+  G_OBJECT_CLASS(parent_class)->finalize(object);
+}
+
+GtkWidget *vorla_mdi_child_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointer) {
+  if (old_label) {
+    gtk_label_set_text(GTK_LABEL(old_label), child->name);
+    return old_label;
+  }
+  GtkWidget *label = gtk_label_new(child->name);
+  gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
+  return label;
+}
+
+}  // namespace
+
+GtkWidget *vorla_mdi_child_add_view(VorlaMDIChild *child) {
+  auto *klass = VORLA_MDI_CHILD_CLASS(GTK_OBJECT_GET_CLASS(child));
+  if (!klass->create_view) return nullptr;
+  GtkWidget *view = klass->create_view(child, nullptr);
+  if (!view) return nullptr;
+  child->views = g_list_append(child->views, view);
+  gtk_object_set_data(GTK_OBJECT(view), vorla::mdi::kChildKey, child);
+  return view;
+}
+
+void vorla_mdi_child_remove_view(VorlaMDIChild *child, GtkWidget *view) {
+  child->views = g_list_remove(child->views, view);
+  // A view that never went into a window still holds the floating
+  // reference it was made with: that one is the reference dropped.
+  if (g_object_is_floating(view)) g_object_ref_sink(view);
+  g_object_unref(view);
+}
+
+void vorla_mdi_child_set_name(VorlaMDIChild *child, const gchar *name) {
+  VorlaMDI *mdi = child->parent ? VORLA_MDI(child->parent) : nullptr;
+  if (mdi) vorla::mdi::child_list_remove(mdi, child);
+  gchar *old = child->name;
+  child->name = g_strdup(name);
+  g_free(old);
+  if (mdi) {
+    vorla::mdi::child_list_insert(mdi, child);
+    vorla_mdi_update_child(mdi, child);
+  }
+}
+
+void vorla_mdi_child_set_menu_template(VorlaMDIChild *child, VorlaUIInfo *menu_tmpl) {
+  child->menu_template = menu_tmpl;
+}

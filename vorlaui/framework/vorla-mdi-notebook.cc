@@ -1,0 +1,162 @@
+// The notebooks of notebook mode: one per window, a page per view, and
+// tabs that are dragged with button 1 to another window or out into a new
+// one.
+
+#include "mdi-private.h"
+
+namespace {
+
+using namespace vorla::mdi;
+
+VorlaMDIChildClass *child_class(VorlaMDIChild *child) {
+  return VORLA_MDI_CHILD_CLASS(GTK_OBJECT_GET_CLASS(child));
+}
+
+// GtkNotebook has no GDK window of its own in GTK 2: its tabs are on an
+// input window whose user data is the notebook. Events that come from the
+// pages have the pages' windows.
+bool on_notebook_window(GtkWidget *notebook, GdkWindow *window) {
+  gpointer owner = nullptr;
+  if (window) gdk_window_get_user_data(window, &owner);
+  return owner == notebook;
+}
+
+// The drag cursor, made once and kept.
+GdkCursor *drag_cursor() {
+  static GdkCursor *const cursor = gdk_cursor_new(GDK_HAND2);
+  return cursor;
+}
+
+VorlaApp *window_of(GtkWidget *notebook) {
+  GtkWidget *top = gtk_widget_get_toplevel(notebook);
+  return VORLA_IS_APP(top) ? VORLA_APP(top) : nullptr;
+}
+
+void notebook_switch_page(GtkNotebook *notebook, gpointer, guint page_num, VorlaMDI *mdi) {
+  VorlaApp *app = window_of(GTK_WIDGET(notebook));
+  if (!app) return;
+  GtkWidget *view = gtk_notebook_get_nth_page(notebook, static_cast<gint>(page_num));
+  if (!view)
+    window_show_view(mdi, app, nullptr);
+  else if (view != mdi->active_view)
+    window_show_view(mdi, app, view);
+}
+
+gint notebook_motion(GtkWidget *notebook, GdkEventMotion *event, VorlaMDI *mdi) {
+  if (!on_notebook_window(notebook, event->window)) return FALSE;
+  mdi->flags |= kInDrag;
+  gtk_grab_add(notebook);
+  gdk_pointer_grab(event->window, FALSE,
+                   static_cast<GdkEventMask>(GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK),
+                   nullptr, drag_cursor(), GDK_CURRENT_TIME);
+  if (mdi->motion_handler_id) g_signal_handler_disconnect(notebook, mdi->motion_handler_id);
+  mdi->motion_handler_id = 0;
+  return FALSE;
+}
+
+gint notebook_button_press(GtkWidget *notebook, GdkEventButton *event, VorlaMDI *mdi) {
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1 &&
+      on_notebook_window(notebook, event->window) && !mdi->motion_handler_id)
+    mdi->motion_handler_id =
+        g_signal_connect(notebook, "motion_notify_event", G_CALLBACK(notebook_motion), mdi);
+  return FALSE;
+}
+
+// The current page of the source goes to the end of the target's notebook.
+void move_current_page(GtkNotebook *source, GtkWidget *target) {
+  GtkWidget *view = notebook_current_view(source);
+  if (!view) return;
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(source), view);
+  notebook_append_view(target, view);
+  g_object_unref(view);
+}
+
+void drop_tab(VorlaMDI *mdi, GtkNotebook *source, GdkWindow *under) {
+  VorlaApp *from = window_of(GTK_WIDGET(source));
+  if (!from) return;
+  VorlaApp *target = nullptr;
+  for (GList *l = mdi->windows; l && !target; l = l->next)
+    if (under && GTK_WIDGET(l->data)->window == under) target = VORLA_APP(l->data);
+
+  if (target) {
+    if (target->contents == GTK_WIDGET(source)) return;
+    GtkWidget *notebook = target->contents ? target->contents : notebook_new(mdi, target);
+    move_current_page(source, notebook);
+    window_fit(target);
+    gdk_window_raise(GTK_WIDGET(target)->window);
+    if (gtk_notebook_get_n_pages(source) == 0) {
+      mdi->active_window = target;
+      window_close(mdi, from);
+    }
+    return;
+  }
+
+  // Out of every window: a new window for the page, unless it is the only
+  // one of its notebook.
+  if (gtk_notebook_get_n_pages(source) == 1) return;
+  GtkWidget *view = notebook_current_view(source);
+  if (!view) return;
+  gint width = view->allocation.width, height = view->allocation.height;
+  VorlaApp *app = window_clone(mdi, from);
+  GtkWidget *notebook = notebook_new(mdi, app);
+  move_current_page(source, notebook);
+  gtk_window_set_position(GTK_WINDOW(app), GTK_WIN_POS_MOUSE);
+  gtk_widget_set_usize(view, width, height);
+  if (!GTK_WIDGET_VISIBLE(app)) gtk_widget_show(GTK_WIDGET(app));
+}
+
+gint notebook_button_release(GtkWidget *notebook, GdkEventButton *event, VorlaMDI *mdi) {
+  if (mdi->motion_handler_id) {
+    g_signal_handler_disconnect(notebook, mdi->motion_handler_id);
+    mdi->motion_handler_id = 0;
+  }
+  if (event->button != 1 || !on_notebook_window(notebook, event->window) || !(mdi->flags & kInDrag))
+    return FALSE;
+  mdi->flags &= ~kInDrag;
+  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  gtk_grab_remove(notebook);
+  GdkWindow *under = gdk_window_at_pointer(nullptr, nullptr);
+  if (under) under = gdk_window_get_toplevel(under);
+  drop_tab(mdi, GTK_NOTEBOOK(notebook), under);
+  // A notebook whose last page went has gone with its window: GTK 2's own
+  // release handler, which runs after this one, must not reach it.
+  return notebook->parent == nullptr;
+}
+
+}  // namespace
+
+namespace vorla::mdi {
+
+GtkWidget *notebook_new(VorlaMDI *mdi, VorlaApp *app) {
+  GtkWidget *notebook = gtk_notebook_new();
+  gtk_notebook_set_tab_pos(GTK_NOTEBOOK(notebook), mdi->tab_pos);
+  gtk_widget_add_events(notebook, GDK_BUTTON1_MOTION_MASK);
+  // After GTK's own handler, so that the new page is already current.
+  g_signal_connect_after(notebook, "switch_page", G_CALLBACK(notebook_switch_page), mdi);
+  g_signal_connect(notebook, "button_press_event", G_CALLBACK(notebook_button_press), mdi);
+  g_signal_connect(notebook, "button_release_event", G_CALLBACK(notebook_button_release), mdi);
+  gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
+  vorla_app_set_contents(app, notebook);
+  gtk_widget_show(notebook);
+  return notebook;
+}
+
+void notebook_append_view(GtkWidget *notebook, GtkWidget *view) {
+  GtkNotebook *book = GTK_NOTEBOOK(notebook);
+  VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
+  GtkWidget *label = child_class(child)->set_label(child, nullptr, nullptr);
+  gtk_widget_show(label);
+  // GTK 2 switches only to a page whose widget is visible.
+  gtk_widget_show(view);
+  gint page = gtk_notebook_append_page(book, view, label);
+  if (gtk_notebook_get_n_pages(book) > 1 && gtk_notebook_get_current_page(book) != page)
+    gtk_notebook_set_current_page(book, page);
+}
+
+GtkWidget *notebook_current_view(GtkNotebook *notebook) {
+  gint page = gtk_notebook_get_current_page(notebook);
+  return page < 0 ? nullptr : gtk_notebook_get_nth_page(notebook, page);
+}
+
+}  // namespace vorla::mdi

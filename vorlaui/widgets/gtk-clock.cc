@@ -1,0 +1,185 @@
+// The clock: a label whose text a timeout renews from the time source,
+// formatted with strftime.
+
+#include "gtk-clock.h"
+
+#include <string.h>
+
+#include "vorla-check.h"
+#include "vorla-destroy.h"
+#include "vorla-type-register.h"
+#include "widgets/vorla-time-source.h"
+
+namespace {
+
+constexpr size_t kTextSize = 64;
+constexpr int kNoTimer = -1;
+constexpr unsigned kMinute = 60;
+
+GtkLabelClass *parent_class = nullptr;
+
+time_t now() { return vorla::time_source().now(); }
+
+bool running(const GtkClock *clock) { return clock->timer != kNoTimer; }
+
+// The value the clock shows: elapsed or remaining seconds, or the time of
+// day. A countdown whose target has passed shows zero while it runs on.
+time_t shown_value(const GtkClock *clock) {
+  switch (clock->type) {
+    case GTK_CLOCK_INCREASING: return now() - clock->seconds;
+    case GTK_CLOCK_DECREASING: return MAX(clock->seconds - now(), time_t(0));
+    default: return now();
+  }
+}
+
+void refresh(GtkClock *clock) {
+  time_t value = shown_value(clock);
+  if (clock->type == GTK_CLOCK_REALTIME) {
+    localtime_r(&value, clock->tm);
+  } else {
+    // Hours are not reduced to days: thirty hours show as 30.
+    clock->tm->tm_hour = int(value / 3600);
+    clock->tm->tm_min = int(value / 60 % 60);
+    clock->tm->tm_sec = int(value % 60);
+  }
+  char text[kTextSize];
+  if (strftime(text, sizeof text, clock->fmt, clock->tm) == 0) text[0] = '\0';
+  gtk_label_set_text(GTK_LABEL(clock), text);
+}
+
+gboolean tick(gpointer data) {
+  refresh(GTK_CLOCK(data));
+  return TRUE;
+}
+
+void start_ticking(GtkClock *clock) {
+  clock->timer = gint(vorla::time_source().add_timeout(clock->update_interval * 1000, tick, clock));
+}
+
+void remove_timer(GtkClock *clock) {
+  if (!running(clock)) return;
+  guint id = guint(clock->timer);
+  clock->timer = kNoTimer;
+  vorla::time_source().remove_timeout(id);
+}
+
+// The wall clock's first timeout ends at the next full minute; from there
+// it ticks at its interval.
+gboolean minute_reached(gpointer data) {
+  GtkClock *clock = GTK_CLOCK(data);
+  refresh(clock);
+  clock->timer = kNoTimer;  // this one-shot timeout ends by returning FALSE
+  start_ticking(clock);
+  return FALSE;
+}
+
+void gtk_clock_class_init(GtkClockClass *klass);
+void gtk_clock_init(GtkClock *clock);
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(gtk_clock_get_type, GtkClock, GtkClockClass, GTK_TYPE_LABEL, gtk_clock_class_init,
+                  gtk_clock_init)
+
+namespace {
+
+void gtk_clock_destroy(GtkObject *object);
+void gtk_clock_finalize(GObject *object);
+
+void gtk_clock_class_init(GtkClockClass *klass) {
+  parent_class = static_cast<GtkLabelClass *>(gtk_type_class(GTK_TYPE_LABEL));
+  GTK_OBJECT_CLASS(klass)->destroy = gtk_clock_destroy;
+  G_OBJECT_CLASS(klass)->finalize = gtk_clock_finalize;
+}
+
+void gtk_clock_init(GtkClock *clock) {
+  clock->type = GTK_CLOCK_INCREASING;
+  clock->timer = kNoTimer;
+  clock->update_interval = 1;
+  clock->seconds = now();
+  clock->stopped = 0;
+  clock->fmt = nullptr;
+  clock->tm = nullptr;
+}
+
+// Stops every kind of clock, the wall clock too. GTK 2 may run destroy
+// twice; the second run finds no timer.
+void gtk_clock_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(GTK_IS_CLOCK(object));
+  GtkClock *clock = GTK_CLOCK(object);
+  gtk_clock_stop(clock);
+  remove_timer(clock);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
+void gtk_clock_finalize(GObject *object) {
+  GtkClock *clock = GTK_CLOCK(object);
+  g_free(clock->fmt);
+  g_free(clock->tm);
+  G_OBJECT_CLASS(parent_class)->finalize(object);
+}
+
+}  // namespace
+
+GtkWidget *gtk_clock_new(GtkClockType type) {
+  GtkClock *clock = GTK_CLOCK(gtk_type_new(gtk_clock_get_type()));
+  clock->type = type;
+  // The record is the clock's own for every kind: the C library's shared
+  // localtime buffer would change under it.
+  clock->tm = g_new0(struct tm, 1);
+  if (type == GTK_CLOCK_REALTIME) {
+    clock->fmt = g_strdup("%H:%M");
+    clock->update_interval = kMinute;
+    localtime_r(&clock->seconds, clock->tm);
+    guint to_next_minute = (kMinute - guint(clock->tm->tm_sec)) * 1000;
+    clock->timer = gint(vorla::time_source().add_timeout(to_next_minute, minute_reached, clock));
+  } else {
+    clock->fmt = g_strdup("%H:%M:%S");
+    clock->update_interval = 1;
+  }
+  refresh(clock);
+  return GTK_WIDGET(clock);
+}
+
+void gtk_clock_set_format(GtkClock *clock, const gchar *fmt) {
+  vorla_return_if_fail(clock != NULL);
+  vorla_return_if_fail(fmt != NULL);
+  g_free(clock->fmt);
+  clock->fmt = g_strdup(fmt);
+}
+
+void gtk_clock_set_seconds(GtkClock *clock, time_t seconds) {
+  vorla_return_if_fail(clock != NULL);
+  if (clock->type == GTK_CLOCK_INCREASING)
+    clock->seconds = now() - seconds;
+  else if (clock->type == GTK_CLOCK_DECREASING)
+    clock->seconds = now() + seconds;
+  if (!running(clock)) clock->stopped = seconds;
+  refresh(clock);
+}
+
+void gtk_clock_set_update_interval(GtkClock *clock, unsigned int seconds) {
+  vorla_return_if_fail(clock != NULL);
+  unsigned int previous = clock->update_interval;
+  clock->update_interval = seconds;
+  if (seconds < previous && running(clock)) {
+    gtk_clock_stop(clock);
+    gtk_clock_start(clock);
+  }
+}
+
+void gtk_clock_start(GtkClock *clock) {
+  vorla_return_if_fail(clock != NULL);
+  if (running(clock)) return;
+  gtk_clock_set_seconds(clock, clock->stopped);
+  start_ticking(clock);
+}
+
+void gtk_clock_stop(GtkClock *clock) {
+  vorla_return_if_fail(clock != NULL);
+  if (!running(clock) || clock->type == GTK_CLOCK_REALTIME) return;
+  clock->stopped =
+      clock->type == GTK_CLOCK_INCREASING ? now() - clock->seconds : clock->seconds - now();
+  remove_timer(clock);
+}

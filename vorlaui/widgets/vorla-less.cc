@@ -1,0 +1,246 @@
+// The text pager: a GTK text area beside a scroll bar, filled line by line
+// from streams, with a popup menu on the right button.
+
+// GTK 2 keeps the old text widget behind this switch.
+#define GTK_ENABLE_BROKEN
+
+#include "vorla-less.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "vorla-check.h"
+#include "vorla-core-font.h"
+#include "vorla-destroy.h"
+#include "vorla-files.h"
+#include "vorla-type-register.h"
+
+namespace {
+
+// Lines longer than the buffer arrive in pieces of 1023 bytes.
+constexpr int kLineBuffer = 1024;
+constexpr int kTextWidth = 300;
+const char kFixedFont[] = "-*-courier-medium-r-normal-*-12-*-*-*-*-*-*-*";
+
+GtkVBoxClass *parent_class = nullptr;
+
+// Closes without touching errno, which names why the caller fails.
+template <typename Close>
+void close_keeping_errno(Close close) {
+  int saved = errno;
+  close();
+  errno = saved;
+}
+
+// The right button (and the middle one) opens the menu; the left one is
+// left to the text area. GTK 2 runs the text area's own handler only when
+// this one returns FALSE.
+gint button_pressed(GtkWidget *widget, GdkEventButton *event, VorlaLess *gl) {
+  if (event->button == 1) return FALSE;
+  gtk_signal_emit_stop_by_name(GTK_OBJECT(widget), "button_press_event");
+  // GTK 2 takes the grab with the event's own time.
+  gtk_menu_popup(gl->popup, nullptr, nullptr, nullptr, nullptr, event->button, event->time);
+  return TRUE;
+}
+
+void vorla_less_class_init(VorlaLessClass *klass);
+void vorla_less_init(VorlaLess *gl);
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(vorla_less_get_type, VorlaLess, VorlaLessClass, GTK_TYPE_VBOX,
+                  vorla_less_class_init, vorla_less_init)
+
+namespace {
+
+void vorla_less_destroy(GtkObject *object);
+
+void vorla_less_class_init(VorlaLessClass *klass) {
+  parent_class = static_cast<GtkVBoxClass *>(gtk_type_class(GTK_TYPE_VBOX));
+  GTK_OBJECT_CLASS(klass)->destroy = vorla_less_destroy;
+}
+
+void vorla_less_init(VorlaLess *gl) {
+  gl->text = GTK_TEXT(gtk_text_new(nullptr, nullptr));
+  gl->font = nullptr;
+
+  gl->popup = GTK_MENU(gtk_menu_new());
+  // Shown untranslated, like the rest of the pager's menu.
+  GtkWidget *item = gtk_menu_item_new_with_label("Doesn't do anything yet");
+  gtk_menu_append(gl->popup, item);
+  gtk_widget_show(item);
+
+  GtkWidget *text = GTK_WIDGET(gl->text);
+  gtk_widget_set_events(text, GDK_BUTTON_PRESS_MASK);
+  gtk_signal_connect(GTK_OBJECT(text), "button_press_event", GTK_SIGNAL_FUNC(button_pressed), gl);
+
+  GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(hbox), text, TRUE, TRUE, 0);
+  GtkWidget *scrollbar = gtk_vscrollbar_new(gl->text->vadj);
+  gtk_box_pack_start(GTK_BOX(hbox), scrollbar, FALSE, FALSE, 0);
+  gtk_widget_set_usize(text, kTextWidth, -1);
+  gtk_widget_show_all(hbox);
+  gtk_container_add(GTK_CONTAINER(gl), hbox);
+}
+
+// GTK 2 may run destroy twice; the second run finds no font and no menu.
+// The menu belongs to no container, so the viewer destroys it.
+void vorla_less_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_LESS(object));
+  VorlaLess *gl = VORLA_LESS(object);
+  vorla::clear(gl->font, gdk_font_unref);
+  vorla::clear(gl->popup, [](GtkMenu *menu) { gtk_widget_destroy(GTK_WIDGET(menu)); });
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
+void vorla_less_append_string(VorlaLess *gl, const gchar *s) {
+  vorla_return_if_fail(gl != NULL);
+  vorla_return_if_fail(VORLA_IS_LESS(gl));
+  vorla_return_if_fail(s != NULL);
+  gtk_text_set_point(gl->text, gtk_text_get_length(gl->text));
+  gtk_text_insert(gl->text, gl->font, nullptr, nullptr, s, -1);
+}
+
+// All the shown text; caller frees with g_free.
+gchar *shown_text(VorlaLess *gl) { return gtk_editable_get_chars(GTK_EDITABLE(gl->text), 0, -1); }
+
+}  // namespace
+
+GtkWidget *vorla_less_new(void) { return GTK_WIDGET(gtk_type_new(vorla_less_get_type())); }
+
+gboolean vorla_less_show_filestream(VorlaLess *gl, FILE *f) {
+  vorla_return_val_if_fail(gl != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
+  vorla_return_val_if_fail(f != NULL, FALSE);
+  gtk_text_freeze(gl->text);
+  vorla_less_clear(gl);
+  char buffer[kLineBuffer];
+  errno = 0;
+  while (fgets(buffer, sizeof buffer, f))
+    gtk_text_insert(gl->text, gl->font, nullptr, nullptr, buffer, -1);
+  // The stream's error flag, not errno alone: the C library may leave
+  // errno set by calls that did not fail. errno still names the cause.
+  gboolean ok = !ferror(f);
+  close_keeping_errno([gl] { gtk_text_thaw(gl->text); });
+  return ok;
+}
+
+gboolean vorla_less_show_file(VorlaLess *gl, const gchar *path) {
+  vorla_return_val_if_fail(gl != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
+  vorla_return_val_if_fail(path != NULL, FALSE);
+  if (!vorla_file_exists(path)) return FALSE;
+  FILE *f = fopen(path, "rt");
+  if (!f) return FALSE;
+  if (vorla_less_show_filestream(gl, f)) return fclose(f) == 0;
+  close_keeping_errno([f] { fclose(f); });
+  return FALSE;
+}
+
+gboolean vorla_less_show_command(VorlaLess *gl, const gchar *command_line) {
+  vorla_return_val_if_fail(gl != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
+  vorla_return_val_if_fail(command_line != NULL, FALSE);
+  // The command line is the caller's to choose: running it through the
+  // shell is what this function is for. glibc refuses popen's "rt".
+  FILE *p = popen(command_line, "r");
+  if (!p) return FALSE;
+  if (vorla_less_show_filestream(gl, p)) return pclose(p) != -1;
+  close_keeping_errno([p] { pclose(p); });
+  return FALSE;
+}
+
+gboolean vorla_less_show_fd(VorlaLess *gl, int fd) {
+  vorla_return_val_if_fail(gl != NULL, FALSE);
+  // A stream of its own on a copy of the descriptor, so that closing the
+  // stream frees it and leaves the caller's descriptor open.
+  int copy = dup(fd);
+  if (copy < 0) return FALSE;
+  FILE *f = fdopen(copy, "r");
+  if (!f) {
+    close_keeping_errno([copy] { close(copy); });
+    return FALSE;
+  }
+  gboolean ok = vorla_less_show_filestream(gl, f);
+  close_keeping_errno([f] { fclose(f); });
+  return ok;
+}
+
+void vorla_less_show_string(VorlaLess *gl, const gchar *s) {
+  vorla_return_if_fail(gl != NULL);
+  vorla_return_if_fail(VORLA_IS_LESS(gl));
+  vorla_return_if_fail(s != NULL);
+  gtk_text_freeze(gl->text);
+  vorla_less_clear(gl);
+  vorla_less_append_string(gl, s);
+  gtk_text_thaw(gl->text);
+}
+
+void vorla_less_clear(VorlaLess *gl) {
+  vorla_return_if_fail(gl != NULL);
+  vorla_return_if_fail(VORLA_IS_LESS(gl));
+  gtk_editable_delete_text(GTK_EDITABLE(gl->text), 0, gint(gtk_text_get_length(gl->text)));
+}
+
+void vorla_less_set_font(VorlaLess *gl, GdkFont *font) {
+  vorla_return_if_fail(gl != NULL);
+  vorla_return_if_fail(VORLA_IS_LESS(gl));
+  if (font) gdk_font_ref(font);
+  if (gl->font) gdk_font_unref(gl->font);
+  gl->font = font;
+}
+
+void vorla_less_set_fixed_font(VorlaLess *gl, gboolean fixed) {
+  vorla_return_if_fail(gl != NULL);
+  vorla_return_if_fail(VORLA_IS_LESS(gl));
+  if (!fixed) {
+    vorla_less_set_font(gl, nullptr);
+    return;
+  }
+  GdkFont *font = vorla::core_font_load(kFixedFont);
+  if (!font) {
+    g_warning("VorlaLess: Couldn't load fixed font\n");
+    return;
+  }
+  vorla_less_set_font(gl, font);
+  gdk_font_unref(font);
+}
+
+void vorla_less_fixed_font(VorlaLess *gl) {
+  g_warning("Please use vorla_less_set_fixed_font instead. Sorry!\n");
+  vorla_less_set_fixed_font(gl, TRUE);
+}
+
+void vorla_less_reshow(VorlaLess *gl) {
+  vorla_return_if_fail(gl != NULL);
+  gchar *text = shown_text(gl);
+  if (text && *text) vorla_less_show_string(gl, text);
+  g_free(text);
+}
+
+gboolean vorla_less_write_fd(VorlaLess *gl, int fd) {
+  vorla_return_val_if_fail(gl != NULL, FALSE);
+  vorla_return_val_if_fail(fd >= 0, FALSE);
+  gchar *text = shown_text(gl);
+  if (!text || !*text) {
+    g_free(text);
+    return TRUE;
+  }
+  size_t length = strlen(text);
+  ssize_t written = write(fd, text, length);
+  close_keeping_errno([text] { g_free(text); });
+  return written >= 0 && size_t(written) == length;
+}
+
+gboolean vorla_less_write_file(VorlaLess *gl, const gchar *path) {
+  vorla_return_val_if_fail(gl != NULL, FALSE);
+  vorla_return_val_if_fail(path != NULL, FALSE);
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return FALSE;
+  if (vorla_less_write_fd(gl, fd)) return close(fd) == 0;
+  close_keeping_errno([fd] { close(fd); });
+  return FALSE;
+}
