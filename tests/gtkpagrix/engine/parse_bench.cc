@@ -13,9 +13,11 @@
 // same. Otherwise the program fails. The sides run in alternating rounds
 // of one run; each ratio is printed as median, minimum and maximum.
 //
-// Memory: the peak of each parse over the process it starts in, in a
-// child process of its own, against the size of the input: the document,
-// the tag soup, a document of 50 MB and runs of empty tags.
+// Memory: the peak of each parse over the process it starts in, against
+// the size of the input: the document, the tag soup, a document of 50 MB
+// and runs of empty tags. Every parse runs in a fresh process (this
+// program again) that makes its input itself, so that no other parse and
+// no heap of a parent counts in its peak.
 //
 //   pagrix-parse-bench [MEGABYTES [ROUNDS]]   (Release, -O2)
 #include <libxml/HTMLparser.h>
@@ -24,7 +26,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +293,26 @@ Counts run_tree(const std::string &doc) {
 
 /* ------------------------------------------------------------ memory */
 
+// The inputs of the memory part; the child process that measures one of
+// them makes it afresh from its number and the size of the document.
+const char *const kMemoryCases[] = {
+    "the document",        "the tag soup",         "a document of 50 MB", "<p> and 10 MB of <>",
+    "<b> and 10 MB of <>", "<br> and 10 MB of <>", "10 MB of x<>",
+};
+const int kNumMemoryCases = sizeof kMemoryCases / sizeof kMemoryCases[0];
+
+std::string memory_input(int which, size_t document_bytes) {
+  switch (which) {
+    case 0: return make_document(document_bytes);
+    case 1: return drop_end_tags(make_document(document_bytes));
+    case 2: return make_document(50u << 20);
+    case 3: return repeated("<p>", "<>", 10u << 20);
+    case 4: return repeated("<b>", "<>", 10u << 20);
+    case 5: return repeated("<br>", "<>", 10u << 20);
+    default: return repeated("", "x<>", 10u << 20);
+  }
+}
+
 // The resident size of this process now, and its peak, in bytes.
 double resident_bytes() {
   long pages = 0, resident = 0;
@@ -313,45 +334,63 @@ double peak_resident_bytes() {
   return kb * 1024.0;
 }
 
-// The peak memory of one parse over the process it runs in (a child
-// process, a copy of this one with the input), in bytes; -1 when the child
-// failed. The child gives back the memory it has free and starts its peak
-// afresh (clear_refs 5) before it parses.
-double peak_growth(Counts (*run)(const std::string &), const std::string &input) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
+// The child of the memory part, a fresh process: it makes the input, gives
+// back what making it freed, starts its peak afresh (clear_refs 5), runs
+// one side and writes to standard output the growth of its peak over its
+// size before the parse, then the counts of the parse:
+//   GROWTH TEXTS TEXT_CHARS ENDS NAME=COUNT...
+int memory_child(int which, size_t document_bytes, int side) {
+  Counts (*const sides[3])(const std::string &) = {run_pagrix, run_sax, run_tree};
+  xmlInitParser();
+  std::string input = memory_input(which, document_bytes);
+  malloc_trim(0);
+  FILE *f = fopen("/proc/self/clear_refs", "w");
+  if (f == nullptr || fputs("5", f) < 0 || fclose(f) != 0) return 1;
+  double before = resident_bytes();
+  Counts c = sides[side](input);
+  double peak = peak_resident_bytes();
+  if (before < 0 || peak < 0) return 1;
+  printf("%.0f %ld %ld %ld", peak - before, c.texts, c.text_chars, c.ends);
+  for (const auto &kv : c.starts) printf(" %s=%ld", kv.first.c_str(), kv.second);
+  printf("\n");
+  return fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Runs the child for one input and side; returns the growth in bytes and
+// fills *counts, or -1 when the child failed.
+double peak_growth(const char *self, int which, size_t document_bytes, int side, Counts *counts) {
+  char command[4200];
+  snprintf(command, sizeof command, "'%s' --memory-child %d %zu %d", self, which, document_bytes,
+           side);
   fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(out[0]);
-    double growth = -1;
-    FILE *f = fopen("/proc/self/clear_refs", "w");
-    // Memory that earlier parses freed goes back first: it would be
-    // taken again without showing.
-    malloc_trim(0);
-    if (f != nullptr && fputs("5", f) >= 0 && fclose(f) == 0) {
-      double before = resident_bytes();
-      run(input);
-      double peak = peak_resident_bytes();
-      if (before >= 0 && peak >= 0) growth = peak - before;
-    }
-    ssize_t n = write(out[1], &growth, sizeof growth);
-    _exit(n == static_cast<ssize_t>(sizeof growth) ? 0 : 1);
-  }
-  close(out[1]);
+  FILE *child = popen(command, "r");
+  if (child == nullptr) return -1;
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, child)) > 0) out.append(buf, n);
+  int status = pclose(child);
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   double growth = -1;
-  ssize_t got = read(out[0], &growth, sizeof growth);
-  close(out[0]);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      got != static_cast<ssize_t>(sizeof growth))
+  int used = 0;
+  if (sscanf(out.c_str(), "%lf %ld %ld %ld%n", &growth, &counts->texts, &counts->text_chars,
+             &counts->ends, &used) != 4)
     return -1;
+  const char *p = out.c_str() + used;
+  char name[64];
+  long count;
+  while (sscanf(p, " %63[^=]=%ld%n", name, &count, &used) == 2) {
+    counts->starts[name] = count;
+    p += used;
+  }
   return growth;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 5 && strcmp(argv[1], "--memory-child") == 0)
+    return memory_child(atoi(argv[2]), strtoul(argv[3], nullptr, 10), atoi(argv[4]) % 3);
   double megabytes = argc > 1 ? atof(argv[1]) : 10.0;
   int rounds = argc > 2 ? atoi(argv[2]) : 5;
   if (megabytes <= 0 || rounds <= 0) {
@@ -418,36 +457,47 @@ int main(int argc, char **argv) {
            median < 1 ? "met" : "missed", median);
   }
 
-  struct Case {
-    const char *name;
-    std::string text;
-  } cases[] = {
-      {"the document", doc},
-      {"the tag soup", soup},
-      {"a document of 50 MB", make_document(50u << 20)},
-      {"<p> and 10 MB of <>", repeated("<p>", "<>", 10u << 20)},
-      {"<b> and 10 MB of <>", repeated("<b>", "<>", 10u << 20)},
-      {"<br> and 10 MB of <>", repeated("<br>", "<>", 10u << 20)},
-      {"10 MB of x<>", repeated("", "x<>", 10u << 20)},
-  };
+  // Each parse runs in a fresh process of its own, which makes its input
+  // itself: its peak is then its own, not one that an earlier parse or the
+  // heap of this process left.
   printf("memory: the peak of a parse over the process it starts in, against the input\n");
+  size_t document_bytes = static_cast<size_t>(megabytes * 1024 * 1024);
+  char self[4096];
+  ssize_t self_len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (self_len <= 0) {
+    perror("pagrix-parse-bench: /proc/self/exe");
+    return 1;
+  }
+  self[self_len] = '\0';
   double worst = 0;
-  for (const Case &m : cases) {
-    double size = static_cast<double>(m.text.size());
+  for (int which = 0; which < kNumMemoryCases; which++) {
+    double size = static_cast<double>(memory_input(which, document_bytes).size());
     double growth[3];
+    Counts c[3];
     bool ok = true;
     for (int side = 0; side < 3; side++) {
-      growth[side] = peak_growth(sides[side], m.text);
+      growth[side] = peak_growth(self, which, document_bytes, side, &c[side]);
       ok = ok && growth[side] >= 0;
     }
     if (!ok) {
-      fprintf(stderr, "pagrix-parse-bench: %s: a parse failed\n", m.name);
+      fprintf(stderr, "pagrix-parse-bench: %s: a parse failed\n", kMemoryCases[which]);
       same = false;
       worst = 1e30;
       continue;
     }
-    printf("  %-22s %7.1f MB: gtkpagrix %6.1fx, libxml2 SAX %6.1fx, libxml2 tree %6.1fx\n", m.name,
-           size / 1048576.0, growth[0] / size, growth[1] / size, growth[2] / size);
+    // The documents must give what the speed part checks; libxml2 keeps
+    // "<>" as text, so the runs of empty tags are not compared.
+    for (int side = 1; side < 3 && which < 3; side++) {
+      std::string diff = difference(c[0], c[side], which == 1);
+      if (!diff.empty()) {
+        fprintf(stderr, "pagrix-parse-bench: memory, %s: gtkpagrix and libxml2 %s differ: %s\n",
+                kMemoryCases[which], side == 1 ? "SAX" : "tree", diff.c_str());
+        same = false;
+      }
+    }
+    printf("  %-22s %7.1f MB: gtkpagrix %6.1fx, libxml2 SAX %6.1fx, libxml2 tree %6.1fx\n",
+           kMemoryCases[which], size / 1048576.0, growth[0] / size, growth[1] / size,
+           growth[2] / size);
     worst = std::max(worst, growth[0] / size);
   }
   printf("target: gtkpagrix's memory at most 20x the input on every input: %s (at most %.1fx)\n",
