@@ -296,8 +296,8 @@ Counts run_tree(const std::string &doc) {
 // The inputs of the memory part; the child process that measures one of
 // them makes it afresh from its number and the size of the document.
 const char *const kMemoryCases[] = {
-    "the document",        "the tag soup",         "a document of 50 MB", "<p> and 10 MB of <>",
-    "<b> and 10 MB of <>", "<br> and 10 MB of <>", "10 MB of x<>",
+    "the document",        "the tag soup",        "a document of 50 MB",  "10 MB of <>",
+    "<p> and 10 MB of <>", "<b> and 10 MB of <>", "<br> and 10 MB of <>", "10 MB of x<>",
 };
 const int kNumMemoryCases = sizeof kMemoryCases / sizeof kMemoryCases[0];
 
@@ -306,9 +306,10 @@ std::string memory_input(int which, size_t document_bytes) {
     case 0: return make_document(document_bytes);
     case 1: return drop_end_tags(make_document(document_bytes));
     case 2: return make_document(50u << 20);
-    case 3: return repeated("<p>", "<>", 10u << 20);
-    case 4: return repeated("<b>", "<>", 10u << 20);
-    case 5: return repeated("<br>", "<>", 10u << 20);
+    case 3: return repeated("", "<>", 10u << 20);
+    case 4: return repeated("<p>", "<>", 10u << 20);
+    case 5: return repeated("<b>", "<>", 10u << 20);
+    case 6: return repeated("<br>", "<>", 10u << 20);
     default: return repeated("", "x<>", 10u << 20);
   }
 }
@@ -495,9 +496,15 @@ int main(int argc, char **argv) {
         same = false;
       }
     }
-    printf("  %-22s %7.1f MB: gtkpagrix %6.1fx, libxml2 SAX %6.1fx, libxml2 tree %6.1fx\n",
-           kMemoryCases[which], size / 1048576.0, growth[0] / size, growth[1] / size,
-           growth[2] / size);
+    // The object records alone (the size the public header gives them)
+    // set a floor under our parser's figure.
+    double objects = static_cast<double>(c[0].ends + c[0].texts);
+    for (const auto &kv : c[0].starts) objects += static_cast<double>(kv.second);
+    printf(
+        "  %-22s %5.1f MB: gtkpagrix %5.1fx (its object records alone %5.1fx), libxml2 SAX "
+        "%4.1fx, libxml2 tree %4.1fx\n",
+        kMemoryCases[which], size / 1048576.0, growth[0] / size,
+        objects * sizeof(PagrixObject) / size, growth[1] / size, growth[2] / size);
     worst = std::max(worst, growth[0] / size);
   }
   printf("target: gtkpagrix's memory at most 20x the input on every input: %s (at most %.1fx)\n",
