@@ -10,9 +10,13 @@
 // for the window; libvterm through its damage, move-rect and
 // scrollback-push callbacks: moves are blitted in a grid of its own, the
 // damaged cells read back into it after each chunk, and pushed lines
-// kept. After every run the two
-// windows (character, bold, underline, reverse and colours of every cell)
-// and the scrollback texts must be the same, or the program fails.
+// kept. The scroll-region stream writes lines of the plain text's
+// lengths, so that its speed against plain text's is the cost of its
+// scrolling (regions, reverse index, inserted and deleted lines); each
+// stream's speed is compared with plain text's of the same round. After
+// every run the two windows (character, bold, underline, reverse and
+// colours of every cell) and the scrollback texts must be the same, or
+// the program fails.
 //
 // Growth: 1 MB of ESC [ 999 L (and M, S, T) after a screenful of text, at
 // 132x24, 132x200 and 300x300 with the default scrollback; the screen
@@ -103,7 +107,7 @@ std::string regions(size_t size, std::mt19937 &rng) {
     snprintf(seq, sizeof seq, "\033[%u;%ur\033[%u;1H", top, bottom, bottom);
     s += seq;
     for (int k = 0; k < 20; k++) {
-      int n = 10 + static_cast<int>(rng() % 50);
+      int n = 40 + static_cast<int>(rng() % 40);
       for (int i = 0; i < n; i++) s += static_cast<char>(32 + rng() % 95);
       s += "\r\n";
       if (rng() % 6 == 0) s += "\033M\033M\033[2L\033[M";
@@ -393,12 +397,12 @@ bool throughput(size_t megabytes, int rounds) {
   struct Stream {
     const char *name;
     std::string bytes;
-    std::vector<double> of_memcpy, over_vterm, core_mb, drawn_mb, vterm_mb, memcpy_mb;
+    std::vector<double> of_memcpy, over_vterm, core_mb, drawn_mb, vterm_mb, memcpy_mb, of_plain;
   } streams[] = {
-      {"plain CRLF text", plain_text(size, rng), {}, {}, {}, {}, {}, {}},
-      {"SGR-heavy listing", listing(size, rng), {}, {}, {}, {}, {}, {}},
-      {"cursor addressing", addressing(size, rng), {}, {}, {}, {}, {}, {}},
-      {"scroll regions", regions(size, rng), {}, {}, {}, {}, {}, {}},
+      {"plain CRLF text", plain_text(size, rng), {}, {}, {}, {}, {}, {}, {}},
+      {"SGR-heavy listing", listing(size, rng), {}, {}, {}, {}, {}, {}, {}},
+      {"cursor addressing", addressing(size, rng), {}, {}, {}, {}, {}, {}, {}},
+      {"scroll regions", regions(size, rng), {}, {}, {}, {}, {}, {}, {}},
   };
   printf(
       "throughput: %zu MB per stream in %zu-byte chunks, 80x24, %d lines of scrollback, %d "
@@ -442,6 +446,8 @@ bool throughput(size_t megabytes, int rounds) {
       s.vterm_mb.push_back(mb / t_vterm);
       s.memcpy_mb.push_back(mb / t_memcpy);
     }
+    // Each stream's speed against plain text's of the same round.
+    for (Stream &s : streams) s.of_plain.push_back(s.core_mb.back() / streams[0].core_mb.back());
   }
   for (Stream &s : streams) {
     printf("%s\n", s.name);
@@ -453,13 +459,15 @@ bool throughput(size_t megabytes, int rounds) {
     print_spread("yvt drawn speed / libvterm drawn", s.over_vterm, "%.2f");
   }
   double plain = spread_of(streams[0].of_memcpy).median;
-  double plain_mb = spread_of(streams[0].core_mb).median;
   printf("target: plain text at >= 3%% of memcpy's speed: %s (median %.2f%%)\n",
          plain >= 3.0 ? "met" : "missed", plain);
-  for (int i : {1, 3}) {
-    double mb = spread_of(streams[i].core_mb).median;
-    printf("  %s at %.2f of plain text's speed (median %.1f against %.1f MB/s)\n", streams[i].name,
-           mb / plain_mb, mb, plain_mb);
+  double scrolls = spread_of(streams[3].of_plain).median;
+  printf("target: scroll regions as fast as plain text: %s (median %.2f of its speed)\n",
+         scrolls >= 1.0 ? "met" : "missed", scrolls);
+  for (int i : {1, 2, 3}) {
+    char what[64];
+    snprintf(what, sizeof what, "%s / plain text (speed)", streams[i].name);
+    print_spread(what, streams[i].of_plain, "%.2f");
   }
   return same;
 }
