@@ -288,7 +288,7 @@ struct Pending {
   int halign = 0;
   int y_offset = 0;
   bool make = false;
-  bool in_anchor = false;  // counts as inside an anchor with a location
+  bool in_anchor = false;               // counts as inside an anchor with a location
   PagrixFormComponent *form = nullptr;  // the control the element holds
 };
 
@@ -852,7 +852,11 @@ PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
   el->n_words = e.n_words;
   el->width = e.width;
   el->height = e.height;
-  for (int i = 0; i < e.n_words; i++) el->words[i].owner = el;
+  for (int i = 0; i < e.n_words; i++) {
+    el->words[i].owner = el;
+    if (el->words[i].type == PAGRIX_WORD_IMAGE && el->words[i].image)
+      el->words[i].image->owner = el;
+  }
   guint8 text_data = e.text_data;
   if ((f.anchor_flags & ANCHOR_LOCATION) || e.in_anchor) {
     text_data |= PAGRIX_TEXT_ANCHOR;
@@ -988,6 +992,8 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label =
   const char *attrs = obj->attributes;
   guint16 w = 0, h = 0;
   struct _PagrixWidgetImage *image = _PagrixNewImage(f.html, attrs, &w, &h);
+  // An image without a location, or one that could not be made, is left out.
+  if (!image) return;
   char *alt = label ? nullptr : _PagrixTagGetValue(attrs, "alt");
   std::string alt_text = label ? label : alt ? alt : "";
   free(alt);
@@ -999,15 +1005,7 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label =
   int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
   int border = _PagrixTagGetNumber(attrs, "border", 0);
   long width = w, height = h;
-  // Without an image record the image shows its alternative text: the
-  // size its attributes give, or that text's size in the current font.
-  if (!image) {
-    if (!_PagrixTagCheck(attrs, "width"))
-      width = text_width(f.font, alt_text.data(), int(alt_text.size()));
-    if (!_PagrixTagCheck(attrs, "height")) height = f.font ? f.font->max_height : 0;
-  } else if (!f.html->allow_images) {
-    width += text_width(f.font, alt_text.data(), int(alt_text.size()));
-  }
+  if (!f.html->allow_images) width += text_width(f.font, alt_text.data(), int(alt_text.size()));
   width += 2L * hspace + 2L * border;
   height += 2L * vspace + 2L * border;
   e.make = true;
@@ -1060,6 +1058,9 @@ void input_word(Formatter &f, PagrixObject *obj, Pending &e) {
   // An image input is an image word inside an anchor of its own, which
   // activates the form when clicked.
   image_word(f, obj, e, c->name);
+  // Without an image there is nothing to click: the input stays in its form
+  // but takes no place in the document.
+  if (!e.make) return;
   e.words[0].form = c;
   e.form = c;
   PagrixAnchor *a = _PagrixNewAnchor(f.html, obj);

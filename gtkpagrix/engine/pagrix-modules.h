@@ -1,39 +1,27 @@
 // The calls the formatter and the widget make into the image and
-// image-map modules. Until those modules exist their entry points give the
-// interim behaviour described beside each.
+// image-map modules. Where a module does not exist yet its entry points give
+// the interim behaviour described beside each.
 #ifndef PAGRIX_MODULES_H
 #define PAGRIX_MODULES_H
 
 #include "gtk-pagrix.h"
+#include "pagrix-images.h"
 
 struct _PagrixObjectElement;
 
-/* Images. No image records yet: _PagrixNewImage returns NULL with the size
- * the element's width and height attributes give (0 when absent), and the
- * formatter shows the image as its alternative text at that size. */
-struct _PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guint16 *width,
-                                           guint16 *height);
-/* Remembers the location of the document's background image. */
-void _PagrixLoadBodyImage(GtkPagrix *html, const char *url);
-/* Releases the document's images; in dithering mode 4 the colour context
- * goes with them. */
-void PagrixImageFreeAllImages(GtkWidget *widget);
+/* Images (the records, loaders and painting are in pagrix-images.h). */
 /* Keeps the document's images for the next format: each loses its owner
- * element (the next format takes it over). No image records: nothing. */
+ * element and is marked detached (the next format takes it over). */
 void _PagrixDetachImages(GtkPagrix *html);
 /* Marks the images that wait for delayed creation and sets
- * delayed_creation; without image records nothing is marked. */
+ * delayed_creation. */
 void _PagrixMarkDelayedImages(GtkPagrix *html);
 void _PagrixImageCheckDelayedCreation(GtkPagrix *html);
-void _PagrixRestartAnimations(GtkPagrix *html);
 /* Whether an image of the document needs its colours again for a new
- * colour limit (count, after old_limit). No image records: FALSE. */
+ * colour limit (count, after old_limit). */
 gboolean _PagrixImagesNeedColors(GtkPagrix *html, int count, int old_limit);
 /* The alignment code of an image word's image: bottom without a record. */
 int _PagrixGetImageAlign(const struct _PagrixWidgetImage *image);
-/* Paints the image word of an element: its alternative text for now. */
-void _PagrixDrawImage(GtkPagrix *html, struct _PagrixObjectElement *element, int frame,
-                      gboolean from_timer);
 /* An image as a background tile once it is complete (not waiting for
  * creation, not pending, not loading progressively): its pixmap and its
  * displayed size. FALSE while there is none to tile. */
@@ -45,7 +33,7 @@ gboolean _PagrixImageTile(struct _PagrixWidgetImage *image, GdkPixmap **pixmap, 
 gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map,
                              struct _PagrixImageInfo **image, int *line);
 /* The image-map anchor under a work-area point among the document's
- * images, or NULL. */
+ * images, or NULL (no image maps yet). */
 struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y);
 
 /* Progressive loading: no loaders yet, both do nothing. */

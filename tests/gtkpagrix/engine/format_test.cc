@@ -391,8 +391,8 @@ TEST(Format, SizesAreClampedNotWrapped) {
   EXPECT_EQ(65535, images[0]->width);
   EXPECT_EQ(65535, images[0]->height);
   EXPECT_EQ("big", word_text(*images[0]));
-  // Without size attributes the alternative text gives the size.
-  EXPECT_EQ(gdk_text_width(images[1]->font->gdk_font, "text size", 9), images[1]->width);
+  // A file that cannot be read shows the unsupported icon at its own size.
+  EXPECT_EQ(32, images[1]->width);
   auto t = texts(list);
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(1024, t.back()->len);  // the tab's size is bounded
@@ -403,7 +403,8 @@ TEST(Format, FormControlsBecomeWordsOfTheirSize) {
   pagrix_test::DebugFile out;
   PagrixObjectElement *list = w.format(
       "<body><form action=x>a<input name=q><select name=s><option>o1<option>o2</select>"
-      "<textarea name=t rows=2 cols=3>t</textarea><input type=image name=pic width=30 height=12>"
+      "<textarea name=t rows=2 cols=3>t</textarea><input type=image name=pic src=absent.gif "
+      "width=30 height=12>"
       "<input type=hidden name=h>b</form></body>");
   EXPECT_EQ((std::vector<std::string>{"a", "q", "s", "t", "pic", "h", "b"}), words_of(list));
   int controls = 0;
@@ -415,13 +416,14 @@ TEST(Format, FormControlsBecomeWordsOfTheirSize) {
     EXPECT_EQ(c->name, word_text(word));
     controls++;
     if (c->type == PAGRIX_FORM_IMAGE) {
-      // An image word of the attributes' size inside an anchor of its own.
+      // An image word inside an anchor of its own, the size of the image
+      // shown: the 32-pixel stand-in of an image that cannot be loaded.
       EXPECT_EQ(PAGRIX_WORD_IMAGE, word.type);
       EXPECT_EQ(PAGRIX_TEXT_IMAGE | PAGRIX_TEXT_ANCHOR, el->text_data);
       ASSERT_NE(nullptr, el->anchor);
       EXPECT_EQ(PAGRIX_URL_FORM_IMAGE, el->anchor->url_type);
-      EXPECT_EQ(30, word.width);
-      EXPECT_EQ(12, word.height);
+      EXPECT_EQ(32, word.width);
+      EXPECT_EQ(32, word.height);
     } else {
       EXPECT_EQ(PAGRIX_WORD_FORM, word.type);
       EXPECT_EQ(PAGRIX_TEXT_FORM, el->text_data);

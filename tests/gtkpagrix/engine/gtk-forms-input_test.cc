@@ -187,7 +187,7 @@ TEST_F(FormInput, ResetButtonPutsTheInitialValuesBack) {
 // An image input has no control: a click on its picture in the work area
 // submits the form with the position of the click.
 TEST_F(FormInput, ImageInputSubmitsWhereItWasClicked) {
-  show("<input name=q value=v> <input type=image name=map width=60 height=30>");
+  show("<input name=q value=v> <input type=image name=map src=absent.gif width=60 height=30>");
   PagrixFormComponent *image = component(html, "map");
   ASSERT_NE(nullptr, image->owner);
   const PagrixLayoutWord &word = image->owner->words[0];
