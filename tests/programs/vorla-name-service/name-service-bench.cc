@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench-spread.h"
 #include "naming-names.h"
 #include "orb-peers.h"
 #include "orbitgtk.h"
@@ -132,12 +133,6 @@ Timing timed(Side &side, const std::function<void()> &work) {
   return {double(t1 - t0) / 1e6, cpu_seconds(side.server) - cpu0};
 }
 
-void report(const char *what, std::vector<double> ratios) {
-  std::sort(ratios.begin(), ratios.end());
-  printf("  %-34s median %.2f  min %.2f  max %.2f\n", what, ratios[ratios.size() / 2],
-         ratios.front(), ratios.back());
-}
-
 void report_latencies(Side &side) {
   std::vector<gint64> &t = side.resolve_us;
   std::sort(t.begin(), t.end());
@@ -223,10 +218,10 @@ int main(int argc, char **argv) {
   printf("%d rounds; resolve of a/b/c x %d, list of %d bindings in batches of %u\n", rounds,
          resolves, kBigContext, kBatch);
   printf("ratios omniNames / vorla-name-service (above 1: ours is faster)\n");
-  report("resolve, client wall time", resolve_wall);
-  report("resolve, server CPU time", resolve_cpu);
-  report("list, client wall time", list_wall);
-  report("list, server CPU time", list_cpu);
+  vorla_test::print_spread("resolve, client wall time", resolve_wall);
+  vorla_test::print_spread("resolve, server CPU time", resolve_cpu);
+  vorla_test::print_spread("list, client wall time", list_wall);
+  vorla_test::print_spread("list, server CPU time", list_cpu);
   report_latencies(ours);
   report_latencies(theirs);
   printf("ours: %.1f us a resolve, %.1f ms a list\n", ours_resolve_total / rounds / resolves * 1e6,
