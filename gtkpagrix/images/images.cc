@@ -24,6 +24,7 @@
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 #include "vorla-color-context.h"
 
 PagrixImageConfig *_PAGRIXIMAGE_CFG = nullptr;
@@ -314,7 +315,7 @@ int PagrixImageGZFSupported(void) { return 1; }
 /* --------------------------------------------------- document images */
 
 PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guint16 *width,
-                                   guint16 *height) {
+                                   guint16 *height) try {
   GtkWidget *widget = GTK_WIDGET(html);
   _PAGRIXIMAGE_CFG = nullptr;
   char *src = _PagrixTagGetValue(attributes, "src");
@@ -418,9 +419,11 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
     image->info = nullptr;
   }
   return image;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<PagrixWidgetImage *>(nullptr));
 }
 
-void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) {
+void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) try {
   if (!url) {
     html->body_image = nullptr;
     return;
@@ -429,6 +432,8 @@ void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) {
   guint16 width = 0, height = 0;
   PagrixWidgetImage *image = _PagrixNewImage(html, attrs.c_str(), &width, &height);
   if (image) processBodyImage(html, image, width, height);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
@@ -457,7 +462,7 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
   free(image);
 }
 
-void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) {
+void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) try {
   if (!image) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReleaseImage",
                     "Internal Error: attempt to release a non-existing image.");
@@ -477,6 +482,8 @@ void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) {
   __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReleaseImage",
                   "Internal Error: image %s not found in allocated image list.",
                   image->url ? image->url : "<unknown image>");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void PagrixImageFreeAllImages(GtkWidget *widget) {

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "pagrix-lzw.h"
 #include "pagrix-stringutil.h"
 #include "test-support.h"
 #include "vorla-config.h"
@@ -103,6 +104,14 @@ const Row kRows[] = {
      [] {
        fail_from_now();
        return ToRomanLower(9888) == nullptr;
+     }},
+    // A command long enough not to fit in the string's own buffer.
+    {"LZWStreamCreate",
+     [] {
+       fail_from_now();
+       LZWStream *lzw = LZWStreamCreate(nullptr, "uncompress -c -f -q");
+       if (lzw) LZWStreamDestroy(lzw);
+       return lzw == nullptr;
      }},
     {"vorlorb_server_name",
      [] {
