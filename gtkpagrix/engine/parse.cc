@@ -1385,7 +1385,9 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
 // quote, a slash and the end of the tag.
 struct TagStops {
   bool at[256] = {};
-  TagStops() { at[0] = at['"'] = at['/'] = at['>'] = true; }
+  TagStops() {
+    for (unsigned char c : {'\0', '"', '/', '>'}) at[c] = true;
+  }
 };
 const TagStops tag_stops;
 
