@@ -25,6 +25,7 @@
 #include "pagrix-format.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
+#include "pagrix-plc.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"

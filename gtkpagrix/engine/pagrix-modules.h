@@ -38,9 +38,7 @@ gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map,
  * images, or NULL (no image maps yet). */
 struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y);
 
-/* Progressive loading: no loaders yet, both do nothing. */
-void _PagrixKillPLCCycler(GtkPagrix *html);
-void _PagrixPLCCycler(GtkPagrix *html);
+/* Progressive loading: pagrix-plc.h. */
 
 /* Forms. No form controls yet: each control is left out with a warning. */
 void _PagrixStartForm(GtkPagrix *html, const char *attributes);

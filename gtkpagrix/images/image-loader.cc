@@ -228,7 +228,8 @@ PagrixRawImage *readImage(GtkWidget *widget, PagrixImageBuffer *ib) {
     case PagrixIMAGE_TYPE_GZF_ANIM_LOOP: return _PagrixReadGIF(widget, ib);
     case PagrixIMAGE_TYPE_JPEG: return _PagrixreadJPEG(widget, ib);
     case PagrixIMAGE_TYPE_PNG: return _PagrixReadPNG(widget, ib);
-    default: return nullptr;  // XBM and FLG have no reader yet
+    case PagrixIMAGE_TYPE_XBM: return _PagrixReadBitmap(widget, ib);
+    default: return nullptr;
   }
 }
 
@@ -431,9 +432,12 @@ PagrixImageInfo *PagrixImageDefaultProc(GtkWidget *widget, char *file, unsigned 
   PagrixImageInfo *info = nullptr;
   switch (ib->type) {
     case 0:
-    case PagrixIMAGE_TYPE_UNKNOWN:
-    case PagrixIMAGE_TYPE_FLG:  // no FLG reader yet
-      break;
+    case PagrixIMAGE_TYPE_UNKNOWN: break;
+    case PagrixIMAGE_TYPE_FLG:
+      // Its frames are ready-made: handed over as they stand.
+      info = _PagrixReadFLG(widget, ib);
+      _PagrixFreeImageBuffer(ib);
+      return info;
     default: {
       // Animations show their first frame until frames are built.
       PagrixRawImage *raw = readImage(widget, ib);

@@ -21,4 +21,8 @@ inline bool pagrix_image_size_ok(long width, long height) {
          size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
 }
 
+// The width x height indices of the GIF raster at the buffer's position
+// (its code size byte), expanded through the LZW stream; NULL on failure.
+guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
+
 #endif

@@ -566,7 +566,3 @@ gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map, Pagr
 struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *, int, int) {
   return nullptr;
 }
-
-void _PagrixKillPLCCycler(GtkPagrix *) {}
-
-void _PagrixPLCCycler(GtkPagrix *) {}

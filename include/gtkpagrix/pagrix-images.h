@@ -15,6 +15,7 @@
 #define PAGRIX_IMAGES_H
 
 #include <gtk/gtk.h>
+#include <stdio.h>
 
 #include "gtk-pagrix.h"
 #include "pagrix-export.h"
@@ -245,8 +246,20 @@ PAGRIX_EXPORT PagrixRawImage *_PagrixReReadPNG(GtkWidget *widget, PagrixRawImage
 PAGRIX_EXPORT PagrixRawImage *_PagrixReadXPM(GtkWidget *widget, PagrixImageBuffer *ib);
 PAGRIX_EXPORT PagrixRawImage *_PagrixCreateXpmFromData(GtkWidget *widget, char **data,
                                                        const char *url);
+/* An XBM file: indices 0 (set bits, the widget's foreground) and 1. */
+PAGRIX_EXPORT PagrixRawImage *_PagrixReadBitmap(GtkWidget *widget, PagrixImageBuffer *ib);
+/* An FLG file's frames as they stand, or NULL for a bad or cut file. */
+PAGRIX_EXPORT PagrixImageInfo *_PagrixReadFLG(GtkWidget *widget, PagrixImageBuffer *ib);
 /* Frees a raw image with its data and colour table. */
 PAGRIX_EXPORT void _PagrixFreeRawImage(PagrixRawImage *raw);
+
+/* ------------------------------------------------------ GIF to GZF */
+
+/* Converts the GIF file infile (size 0) or the size bytes at buffer into
+ * the GZF file outfile; 1 when it was written. A failed conversion leaves
+ * no file under outfile; outfile may not be the input file. */
+PAGRIX_EXPORT int PagrixGIFtoGZF(const char *infile, unsigned char *buffer, int size,
+                                 const char *outfile);
 
 /* ---------------------------------------------------- colour reduction */
 
@@ -320,6 +333,13 @@ PAGRIX_EXPORT void freePixmaps(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel,
                                       int msb_first, int depth, int width, const guint8 *indices,
                                       const unsigned long *pixels, int from, int to);
+
+/* The readers. */
+PAGRIX_EXPORT char *XbmReadLine(char *line, int size, PagrixImageBuffer *ib);
+PAGRIX_EXPORT PagrixImageInfo *ReadFLGFrames(PagrixImageBuffer *ib);
+PAGRIX_EXPORT int GifToGzf(PagrixImageBuffer *ib, const char *outfile);
+PAGRIX_EXPORT void writeImage(guint8 *indices, FILE *out, int count, int code_size);
+PAGRIX_EXPORT void CopyColormap(PagrixImageBuffer *ib, FILE *out, int n);
 
 /* Colour reduction. Entry i of the 3-3-2 cube, components 0 to 255. */
 PAGRIX_EXPORT void pagrix_cube_color(int i, int *red, int *green, int *blue);
