@@ -21,6 +21,7 @@
 #include "pagrix-format.h"
 #include "pagrix-images.h"
 #include "pagrix-modules.h"
+#include "pagrix-plc.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-color-context.h"
@@ -384,11 +385,39 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   }
   readImageAttributes(image, attributes);
   appendImage(html, image);
+  if (info->options & PagrixIMAGE_PROGRESSIVE) {
+    PLC *plc = _PagrixPLCCreate(html, info, src, 0);
+    plc->user_data = info->user_data;
+  }
   if (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) {
     _PagrixFreeImageInfo(widget, info);
     image->info = nullptr;
   }
   return image;
+}
+
+void _PagrixImageUpdateChilds(PagrixWidgetImage *image) {
+  for (PagrixWidgetImage *copy = image->child; copy; copy = copy->child) {
+    copy->pixmap = image->pixmap;
+    copy->clip = image->clip;
+    copy->frames = image->frames;
+    copy->frame_total = image->frame_total;
+    copy->current_frame = image->current_frame;
+    copy->current_loop = image->current_loop;
+    copy->loop_count = image->loop_count;
+    copy->options = image->options | WIMG_COPY;
+    copy->info = image->info;
+    copy->widget = image->widget;
+    copy->width = image->width;
+    copy->height = image->height;
+    copy->spec_width = image->spec_width;
+    copy->spec_height = image->spec_height;
+    PagrixObjectElement *el = copy->owner;
+    if (el && el->n_words > 0 && el->words[0].image == copy) {
+      el->words[0].width = pagrix_clamp16(copy->width);
+      el->words[0].height = pagrix_clamp16(copy->height);
+    }
+  }
 }
 
 void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) {

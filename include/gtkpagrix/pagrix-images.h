@@ -295,6 +295,8 @@ PAGRIX_EXPORT void _PagrixLoadBodyImage(GtkPagrix *html, const char *url);
 PAGRIX_EXPORT void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void PagrixImageFreeAllImages(GtkWidget *widget);
+/* Pushes an image's pixmaps, frames, size and info into all its copies. */
+PAGRIX_EXPORT void _PagrixImageUpdateChilds(PagrixWidgetImage *image);
 
 /* ----------------------------------------------------------- painting */
 

@@ -158,6 +158,12 @@ PAGRIX_EXPORT void _PLCRewind(PLC *plc);
 PAGRIX_EXPORT void _PLC_IMG_Init(PLC *plc);
 PAGRIX_EXPORT void _PLC_IMG_Transfer(PLC *plc);
 PAGRIX_EXPORT void _PLC_IMG_Finalize(PLC *plc);
+/* Draws rows first_row to first_row + rows of an image in its element,
+ * and in every copy of it. */
+PAGRIX_EXPORT void _PLCDrawImageLines(GtkPagrix *html, PagrixWidgetImage *image,
+                                      struct _PagrixObjectElement *owner, int first_row, int rows);
+PAGRIX_EXPORT void _PLCDrawImageCopies(GtkPagrix *html, PagrixWidgetImage *image, int first_row,
+                                       int rows);
 PAGRIX_EXPORT void _PLC_GIF_Init(PLC *plc);
 PAGRIX_EXPORT void _PLC_GIF_ScanlineProc(PLC *plc);
 PAGRIX_EXPORT void _PLC_GIF_Destructor(PLC *plc);

@@ -18,7 +18,10 @@
 namespace {
 
 using pagrix_test::GifFrame;
+using pagrix_test::FlgFrame;
 using pagrix_test::Rgb;
+using pagrix_test::flg_file;
+using pagrix_test::flg_payload;
 
 using pagrix_test::buffer_of;
 
@@ -169,59 +172,6 @@ TEST_F(GifToGzf, RefusesToOverwriteItsInput) {
 }
 
 /* ----------------------------------------------------------------- FLG */
-
-void le(std::string &s, guint32 v, int n) {
-  for (int i = 0; i < n; i++) s += char((v >> (8 * i)) & 0xFF);
-}
-
-struct FlgFrame {
-  int width, height, x = 0, y = 0, timeout = 100, dispose = 1, transparent = -1, transparency = 0,
-                     colors = 1;
-};
-
-std::string flg_payload(const std::vector<FlgFrame> &frames, int loop) {
-  std::string s(9, 'h');
-  le(s, guint32(frames.size()), 4);
-  le(s, guint32(loop), 4);
-  for (const FlgFrame &f : frames) {
-    le(s, guint32(f.width), 2);
-    le(s, guint32(f.height), 2);
-    le(s, guint32(f.x), 4);
-    le(s, guint32(f.y), 4);
-    le(s, guint32(f.timeout), 4);
-    le(s, guint32(f.dispose), 1);
-    le(s, 8, 1);
-    le(s, guint32(f.transparent), 4);
-    le(s, guint32(f.transparency), 1);
-    le(s, 2, 1);
-    le(s, guint32(f.colors), 4);
-    if (f.colors)
-      for (int i = 0; i < 3 * (f.colors + 1); i++) le(s, guint32(i), 2);
-    for (int i = 0; i < f.width * f.height; i++) s += char(i % (f.colors + 1));
-    if (f.transparent != -1 && f.transparency == 1)
-      s += std::string(size_t((f.width + 7) / 8 * f.height), '\xff');
-    if (f.transparency == 2) {
-      le(s, 45455, 4);
-      s += std::string(size_t(f.width * f.height), '\x80');
-    }
-    s += '\0';
-  }
-  return s;
-}
-
-std::string flg_file(const std::string &payload, int compression, int declared_extra = 0) {
-  std::string out = "eX!flg";
-  out += '\0';
-  out += char(compression);
-  if (compression != 1) return out + payload.substr(8);
-  le(out, guint32(payload.size() + size_t(declared_extra)), 4);
-  uLongf n = compressBound(uLong(payload.size()));
-  std::string z(n, '\0');
-  compress(reinterpret_cast<Bytef *>(&z[0]), &n, reinterpret_cast<const Bytef *>(payload.data()),
-           uLong(payload.size()));
-  z.resize(n);
-  return out + z;
-}
 
 PagrixImageInfo *read_flg(std::string data) {
   PagrixImageBuffer ib = buffer_of(data, "movie.flg");

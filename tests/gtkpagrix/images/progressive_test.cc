@@ -134,6 +134,62 @@ TEST_F(Progressive, EveryScheduleGivesTheSamePicture) {
   }
 }
 
+// JPEG files, baseline and progressive: the picture of the whole file is
+// the one every schedule ends with. A gradient uses most of the one-pass
+// colours and ends with the last scan; three flat colours use few of them
+// and get the final pass, whose colour table holds only what is used.
+TEST_F(Progressive, JpegEndsAlikeInEverySchedule) {
+  int w = 48, h = 40;
+  std::vector<uint8_t> gradient, flat;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      gradient.insert(gradient.end(), {uint8_t(x * 5), uint8_t(y * 6), uint8_t((x + y) * 2)});
+      int band = x < 16 ? 0 : x < 32 ? 1 : 2;
+      flat.insert(flat.end(), {uint8_t(band == 0 ? 250 : 10), uint8_t(band == 1 ? 240 : 20),
+                               uint8_t(band == 2 ? 230 : 30)});
+    }
+  for (bool progressive : {false, true}) {
+    for (const auto *samples : {&gradient, &flat}) {
+      std::string file = pagrix_test::make_jpeg(w, h, 3, *samples, 90, progressive);
+      Decoded whole = pagrix_test::decode(file, Pieces::Whole);
+      ASSERT_EQ(PLC_COMPLETE, whole.status);
+      ASSERT_EQ(w, whole.width);
+      ASSERT_EQ(size_t(w * h), whole.image.size());
+      bool final_pass = samples == &flat;
+      if (final_pass)
+        EXPECT_LT(whole.cmap.size(), 40u);
+      else
+        EXPECT_GT(whole.cmap.size(), 100u);
+      for (Pieces p : {Pieces::OneByte, Pieces::Random}) {
+        SCOPED_TRACE(std::string(progressive ? "progressive " : "baseline ") +
+                     (final_pass ? "flat " : "gradient ") + pagrix_test::pieces_name(p));
+        Decoded d = pagrix_test::decode(file, p);
+        EXPECT_EQ(PLC_COMPLETE, d.status);
+        EXPECT_EQ(whole.image, d.image);
+        ASSERT_EQ(whole.cmap.size(), d.cmap.size());
+        for (size_t i = 0; i < d.cmap.size(); i++) EXPECT_EQ(whole.cmap[i].red, d.cmap[i].red);
+        // A progressive file shown in pieces is drawn once a scan, from the
+        // top each time.
+        if (progressive && p == Pieces::OneByte) {
+          EXPECT_GT(d.transfers, 3);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Progressive, JpegCutInItsHeaderWaitsAndCmykIsRefused) {
+  std::vector<uint8_t> grey(16 * 16, 128);
+  std::string file = pagrix_test::make_jpeg(16, 16, 1, grey);
+  Decoded cut = pagrix_test::decode(file.substr(0, 40), Pieces::OneByte);
+  EXPECT_EQ(PLC_ABORT, cut.status);
+  std::vector<uint8_t> cmyk(16 * 16 * 4, 100);
+  pagrix_test::DebugFile log;
+  Decoded d = pagrix_test::decode(pagrix_test::make_jpeg(16, 16, 4, cmyk), Pieces::Random);
+  EXPECT_EQ(PLC_ABORT, d.status);
+  EXPECT_NE(std::string::npos, log.text().find("Unsupported JPEG colorspace CMYK on image\n    test-image. Skipping."));
+}
+
 TEST_F(Progressive, GifColoursAndTransparencyComeFromTheHeader) {
   GifFrame f;
   f.width = 4;
