@@ -25,4 +25,12 @@ inline bool pagrix_image_size_ok(long width, long height) {
 // (its code size byte), expanded through the LZW stream; NULL on failure.
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
 
+struct jpeg_decompress_struct;
+// The text a JPEG colour space is named by in messages.
+const char *pagrix_jpeg_colorspace_name(int space);
+// libjpeg's colour table as the readers keep it (components 0 to 255):
+// RGB from a three-component table, grey from the first row otherwise.
+GdkColor *pagrix_jpeg_colormap(struct jpeg_decompress_struct *cinfo, int *size,
+                               guint8 *color_class);
+
 #endif

@@ -135,13 +135,8 @@ PagrixWidgetImage *new_record() {
   return image;
 }
 
-PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
-  PagrixWidgetImage *copy = new_record();
-  copy->url = image->url;
-  copy->width = image->width;
-  copy->height = image->height;
-  copy->spec_width = image->spec_width;
-  copy->spec_height = image->spec_height;
+// A copy shows what its image shows.
+void take_state(PagrixWidgetImage *copy, const PagrixWidgetImage *image) {
   copy->pixmap = image->pixmap;
   copy->clip = image->clip;
   copy->frames = image->frames;
@@ -151,6 +146,16 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
   copy->loop_count = image->loop_count;
   copy->options = image->options | WIMG_COPY;
   copy->info = image->info;
+  copy->width = image->width;
+  copy->height = image->height;
+  copy->spec_width = image->spec_width;
+  copy->spec_height = image->spec_height;
+}
+
+PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
+  PagrixWidgetImage *copy = new_record();
+  copy->url = image->url;
+  take_state(copy, image);
   copy->xcc = image->xcc;
   readImageAttributes(copy, attrs);
   return copy;
@@ -398,20 +403,8 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
 
 void _PagrixImageUpdateChilds(PagrixWidgetImage *image) {
   for (PagrixWidgetImage *copy = image->child; copy; copy = copy->child) {
-    copy->pixmap = image->pixmap;
-    copy->clip = image->clip;
-    copy->frames = image->frames;
-    copy->frame_total = image->frame_total;
-    copy->current_frame = image->current_frame;
-    copy->current_loop = image->current_loop;
-    copy->loop_count = image->loop_count;
-    copy->options = image->options | WIMG_COPY;
-    copy->info = image->info;
+    take_state(copy, image);
     copy->widget = image->widget;
-    copy->width = image->width;
-    copy->height = image->height;
-    copy->spec_width = image->spec_width;
-    copy->spec_height = image->spec_height;
     PagrixObjectElement *el = copy->owner;
     if (el && el->n_words > 0 && el->words[0].image == copy) {
       el->words[0].width = pagrix_clamp16(copy->width);

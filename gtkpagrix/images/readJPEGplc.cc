@@ -209,30 +209,10 @@ void settings(PLC *plc, int *colors, double *gamma, int *perfect) {
 
 void ReadJPEGColormap(PLCObject *obj, j_decompress_ptr cinfo) {
   free(obj->cmap);
-  int n = cinfo->actual_number_of_colors;
-  obj->cmap = pagrix_new_cmap(n);
-  obj->cmap_size = n;
-  int shift = 16 - cinfo->data_precision;
-  bool color = cinfo->out_color_components == 3;
-  for (int i = 0; i < n; i++) {
-    auto value = [&](int row) { return guint16(((cinfo->colormap[row][i] << shift) >> 8) & 0xFF); };
-    obj->cmap[i].red = value(0);
-    obj->cmap[i].green = value(color ? 1 : 0);
-    obj->cmap[i].blue = value(color ? 2 : 0);
-  }
-  obj->color_class = color ? 3 : 1;
+  obj->cmap = pagrix_jpeg_colormap(cinfo, &obj->cmap_size, &obj->color_class);
   int d = 1;
-  while ((1 << d) < n) d++;
+  while ((1 << d) < obj->cmap_size) d++;
   obj->depth = d;
-}
-
-const char *colorspace_name(int space) {
-  switch (space) {
-    case JCS_UNKNOWN: return "unspecified";
-    case JCS_YCbCr: return "YCbCr (also known as YUV)";
-    case JCS_CMYK: return "CMYK";
-    default: return "YCCK";
-  }
 }
 
 PlcSource *source_of(j_decompress_ptr cinfo) { return reinterpret_cast<PlcSource *>(cinfo->src); }
@@ -316,7 +296,7 @@ void _PLC_JPEG_Init(PLC *plc) {
   if (cinfo->out_color_space != JCS_GRAYSCALE && cinfo->out_color_space != JCS_RGB) {
     char text[256];
     snprintf(text, sizeof text, "Unsupported JPEG colorspace %s on image\n    %s. Skipping.",
-             colorspace_name(cinfo->jpeg_color_space), plc->url);
+             pagrix_jpeg_colorspace_name(cinfo->jpeg_color_space), plc->url);
     warn(plc, "_PLC_JPEG_Init", text);
     plc->status = PLC_ABORT;
     return;
