@@ -309,6 +309,8 @@ TEST_F(Progressive, ScaledImageKeepsTheTagSize) {
 
 TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
   src.data = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  // The class points the debug output at standard output when it starts.
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
   pagrix_test::DebugFile log;
   auto s = show(200, 100, "<img src=\"slow.png\">");
   run_steps(s->html, 50);
