@@ -438,8 +438,13 @@ PagrixImageInfo *PagrixImageDefaultProc(GtkWidget *widget, char *file, unsigned 
       info = _PagrixReadFLG(widget, ib);
       _PagrixFreeImageBuffer(ib);
       return info;
+    case PagrixIMAGE_TYPE_GIF_ANIM:
+    case PagrixIMAGE_TYPE_GIF_ANIM_LOOP:
+    case PagrixIMAGE_TYPE_GZF_ANIM:
+    case PagrixIMAGE_TYPE_GZF_ANIM_LOOP:
+      info = readGifAnimation(widget, ib);
+      break;
     default: {
-      // Animations show their first frame until frames are built.
       PagrixRawImage *raw = readImage(widget, ib);
       if (!raw) break;
       info = raw->delayed ? delayedImageInfo(widget, raw, ib) : imageDefaultProc(widget, raw, file);

@@ -264,7 +264,9 @@ void _PagrixFreeImageInfo(GtkWidget *widget, PagrixImageInfo *info) {
       free(info->data);
       if (info->options & PagrixIMAGE_HAS_CLIP) free(info->clip);
       free_colors(info);
-      if (info->options & PagrixIMAGE_DELAYED_CREATION) free(info->alpha_data);
+      // The FLG reader reads alpha data of its own into its frames.
+      if ((info->options & PagrixIMAGE_DELAYED_CREATION) || info->type == PagrixIMAGE_TYPE_FLG)
+        free(info->alpha_data);
       free(info);
     }
     info = next;
@@ -350,7 +352,6 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   image->info = info;
   image->url = src;
   if (builtin) image->options |= WIMG_BUILTIN;
-  // Animations are shown by their first frame until frames are built.
   if (info->options & PagrixIMAGE_DELAYED_CREATION) image->options |= WIMG_AWAITS_CREATION;
   image->width = info->width;
   image->height = info->height;
@@ -377,6 +378,8 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   image->xcc = html->xcc;
   if (info->options & PagrixIMAGE_PROGRESSIVE) {
     if (!(image->options & WIMG_SIZE_GIVEN)) *width = *height = kProgressiveSize;
+  } else if (info->frame_count > 1 && !(image->options & WIMG_AWAITS_CREATION) && info->data) {
+    _PagrixMakeAnimation(html, image, *width, *height);
   } else if (!(image->options & WIMG_AWAITS_CREATION) && info->data) {
     GdkBitmap *clip = nullptr;
     image->pixmap = _PagrixInfoToPixmap(html, image, info, *width, *height, nullptr, &clip);
@@ -430,10 +433,7 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
                     "Attempt made to free a non-existing image!");
     return;
   }
-  if (image->timer) {
-    g_source_remove(image->timer);
-    image->timer = 0;
-  }
+  pagrix_remove_animation_timer(image);
   if (!(image->options & (WIMG_COPY | WIMG_INFO_GONE))) {
     if (!(image->options & WIMG_BUILTIN) && image->info &&
         (image->info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
@@ -524,10 +524,6 @@ void _PagrixMarkDelayedImages(GtkPagrix *html) {
       html->delayed_creation = 1;
     }
 }
-
-// Images with an alpha channel wait for the blending against what lies
-// behind them; until it is built they keep their place without a picture.
-void _PagrixImageCheckDelayedCreation(GtkPagrix *html) { html->delayed_creation = 0; }
 
 gboolean _PagrixImagesNeedColors(GtkPagrix *html, int count, int old_limit) {
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {

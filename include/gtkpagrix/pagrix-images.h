@@ -298,11 +298,31 @@ PAGRIX_EXPORT void PagrixImageFreeAllImages(GtkWidget *widget);
 /* Pushes an image's pixmaps, frames, size and info into all its copies. */
 PAGRIX_EXPORT void _PagrixImageUpdateChilds(PagrixWidgetImage *image);
 
+/* ------------------------------------------- animations, alpha images */
+
+/* The frames of a GIF or GZF animation, or NULL when its start is bad. */
+PAGRIX_EXPORT PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib);
+/* One frame's info: its colours numbered in the global table (global,
+ * *global_count) unless it has a table of its own; frame->data moves to
+ * the info. */
+PAGRIX_EXPORT PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame,
+                                               PagrixRawImage *screen, int global[256],
+                                               int *global_count, gboolean first, const char *url);
+/* The frames of a document image from its info chain, at width x height. */
+PAGRIX_EXPORT void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width,
+                                        int height);
+/* What alpha-channel images are blended against: the background colour
+ * (always, when use_background) or the body image's colours. */
+PAGRIX_EXPORT void initAlphaChannels(GtkPagrix *html, gboolean use_background);
+PAGRIX_EXPORT void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image);
+
 /* ----------------------------------------------------------- painting */
 
 PAGRIX_EXPORT void _PagrixDrawImage(GtkPagrix *html, struct _PagrixObjectElement *element,
                                     int row_offset, gboolean from_timer);
 PAGRIX_EXPORT void _PagrixRestartAnimations(GtkPagrix *html);
+/* Cancels the frame timer of an animated image. */
+PAGRIX_EXPORT void pagrix_remove_animation_timer(PagrixWidgetImage *image);
 
 /* ------------------------------------ the library's own steps */
 /* Exported for the library's tests; applications have no use for them. */
@@ -323,6 +343,10 @@ PAGRIX_EXPORT PagrixImageInfo *defaultImage(GtkWidget *widget, const char *url, 
 /* The colour limit: the visual's colours when 0 or more is asked. */
 PAGRIX_EXPORT int getMaxColors(GtkWidget *widget, int requested);
 PAGRIX_EXPORT void _PagrixFreeImageBuffer(PagrixImageBuffer *ib);
+
+/* The clock animation frames are timed by (NULL: GLib's main loop). */
+PAGRIX_EXPORT void pagrix_set_animation_clock(guint (*add)(guint, GSourceFunc, gpointer),
+                                              gboolean (*remove)(guint));
 
 /* Pixmaps. */
 PAGRIX_EXPORT unsigned long *allocImagePixels(GtkPagrix *html, PagrixWidgetImage *image,

@@ -362,7 +362,7 @@ inline std::string flg_file(const std::string &payload, int compression, int dec
   uLongf n = compressBound(uLong(payload.size()));
   std::string z(n, '\0');
   ::compress(reinterpret_cast<Bytef *>(&z[0]), &n, reinterpret_cast<const Bytef *>(payload.data()),
-           uLong(payload.size()));
+             uLong(payload.size()));
   z.resize(n);
   return out + z;
 }
@@ -372,7 +372,11 @@ inline std::string flg_file(const std::string &payload, int compression, int dec
 // A private folder that goes with the test.
 class TempDir {
  public:
-  TempDir() : path_(g_dir_make_tmp("pagrix-test-XXXXXX", nullptr)) {}
+  TempDir() {
+    gchar *made = g_dir_make_tmp("pagrix-test-XXXXXX", nullptr);
+    path_ = made ? made : "";
+    g_free(made);
+  }
   ~TempDir() {
     std::string cmd = "rm -rf '" + path_ + "'";
     if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_.c_str());
