@@ -235,6 +235,7 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if ((!html->allow_images || pending) && !anchored)
     draw_word_text(html, html->gc, w, html->body_fg, sx + image->width + 4,
                    sy + image->height / 2 + 4);
+  if (image->map_type == 3 && html->imagemap_draw) _PagrixDrawImagemapSelection(html, image);
 }
 
 void pagrix_remove_animation_timer(PagrixWidgetImage *image) {

@@ -441,9 +441,7 @@ PagrixImageInfo *PagrixImageDefaultProc(GtkWidget *widget, char *file, unsigned 
     case PagrixIMAGE_TYPE_GIF_ANIM:
     case PagrixIMAGE_TYPE_GIF_ANIM_LOOP:
     case PagrixIMAGE_TYPE_GZF_ANIM:
-    case PagrixIMAGE_TYPE_GZF_ANIM_LOOP:
-      info = readGifAnimation(widget, ib);
-      break;
+    case PagrixIMAGE_TYPE_GZF_ANIM_LOOP: info = readGifAnimation(widget, ib); break;
     default: {
       PagrixRawImage *raw = readImage(widget, ib);
       if (!raw) break;

@@ -177,6 +177,8 @@ PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, cons
   return copy;
 }
 
+}  // namespace
+
 // The body image becomes a plain tile over the background colour.
 void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
   if (image->options & WIMG_ANIMATED) {
@@ -210,6 +212,8 @@ void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
   image->pixmap = flat;
   image->clip = nullptr;
 }
+
+namespace {
 
 // The suspended icon's picture in a record the application will fill.
 void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
@@ -579,8 +583,4 @@ gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map, Pagr
     return TRUE;
   }
   return FALSE;
-}
-
-struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *, int, int) {
-  return nullptr;
 }

@@ -41,15 +41,7 @@ GdkDrawable *drawable_of(GtkPagrix *html) {
 bool body_image_usable(GtkPagrix *html) {
   PagrixWidgetImage *body = html->body_image;
   if (!body || !body->pixmap || (body->options & WIMG_AWAITS_CREATION)) return false;
-  return !body->info ||
-         !(body->info->options & (PagrixIMAGE_PENDING | PagrixIMAGE_PROGRESSIVE));
-}
-
-// The owner's first word, when it shows this image.
-PagrixLayoutWord *image_word(PagrixWidgetImage *image) {
-  PagrixObjectElement *el = image->owner;
-  if (!el || el->n_words <= 0 || el->words[0].image != image) return nullptr;
-  return &el->words[0];
+  return !body->info || !(body->info->options & (PagrixIMAGE_PENDING | PagrixIMAGE_PROGRESSIVE));
 }
 
 void make_clip_mask(PLCObject *obj, GtkPagrix *html, int width, int height) {
@@ -84,8 +76,8 @@ bool first_transfer(PLC *plc) {
     image->height = image->spec_height;
     if (image->width != obj->width || image->height != obj->height) {
       obj->is_scaled = 1;
-      obj->scaled = static_cast<guint8 *>(__wzl_calloc(
-          size_t(image->width) * size_t(image->height) + 1, 1, __FILE__, __LINE__));
+      obj->scaled = static_cast<guint8 *>(
+          __wzl_calloc(size_t(image->width) * size_t(image->height) + 1, 1, __FILE__, __LINE__));
     }
   } else {
     image->width = obj->width;
@@ -98,7 +90,7 @@ bool first_transfer(PLC *plc) {
   info->width = guint16(image->width);
   info->height = guint16(image->height);
   bool relayout = false;
-  PagrixLayoutWord *word = image_word(image);
+  PagrixLayoutWord *word = pagrix_image_word(image);
   if (word && (word->width != image->width || word->height != image->height)) {
     word->width = pagrix_clamp16(image->width);
     word->height = pagrix_clamp16(image->height);
@@ -145,7 +137,8 @@ bool first_transfer(PLC *plc) {
   info->options |= PagrixIMAGE_ONE_COLOR_BLOCK;
   free(info->reds);
   int n = obj->cmap_size > 0 ? obj->cmap_size : 1;
-  info->reds = static_cast<guint16 *>(__wzl_calloc(size_t(3 * n), sizeof(guint16), __FILE__, __LINE__));
+  info->reds =
+      static_cast<guint16 *>(__wzl_calloc(size_t(3 * n), sizeof(guint16), __FILE__, __LINE__));
   info->greens = info->reds + n;
   info->blues = info->greens + n;
   memset(obj->slot, 0, sizeof obj->slot);
@@ -191,7 +184,8 @@ void copy_colors(PLCObject *obj, guint8 used[256]) {
 }
 
 void convert(PLCObject *obj, guint8 *bytes, int from, int to) {
-  for (int i = from; i < to; i++) bytes[i] = guint8(obj->slot[bytes[i]] > 0 ? obj->slot[bytes[i]] - 1 : 0);
+  for (int i = from; i < to; i++)
+    bytes[i] = guint8(obj->slot[bytes[i]] > 0 ? obj->slot[bytes[i]] - 1 : 0);
 }
 
 }  // namespace
@@ -322,10 +316,9 @@ void _PLC_IMG_Finalize(PLC *plc) {
     }
     info->data = obj->data;
     info->clip = obj->clip_bits;
-    info->transparent_index =
-        obj->transparent_index >= 0 && obj->slot[obj->transparent_index]
-            ? obj->slot[obj->transparent_index] - 1
-            : -1;
+    info->transparent_index = obj->transparent_index >= 0 && obj->slot[obj->transparent_index]
+                                  ? obj->slot[obj->transparent_index] - 1
+                                  : -1;
     info->color_class = obj->color_class;
     info->transparency = obj->transparency;
     info->depth = guint8(obj->depth);
@@ -337,7 +330,8 @@ void _PLC_IMG_Finalize(PLC *plc) {
     if (!info->clip) info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
     guint32 count = info->color_count;
     if (count && info->reds && obj->cmap_size != int(count)) {
-      auto *block = static_cast<guint16 *>(__wzl_calloc(3 * count, sizeof(guint16), __FILE__, __LINE__));
+      auto *block =
+          static_cast<guint16 *>(__wzl_calloc(3 * count, sizeof(guint16), __FILE__, __LINE__));
       memcpy(block, info->reds, count * sizeof(guint16));
       memcpy(block + count, info->greens, count * sizeof(guint16));
       memcpy(block + 2 * count, info->blues, count * sizeof(guint16));

@@ -178,9 +178,8 @@ void _PLC_JPEG_TermSource(j_decompress_ptr) {}
 
 void _PLC_JPEG_SetSource(j_decompress_ptr cinfo, PLC *plc) {
   if (!cinfo->src)
-    cinfo->src = static_cast<struct jpeg_source_mgr *>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
-                                   sizeof(PlcSource)));
+    cinfo->src = static_cast<struct jpeg_source_mgr *>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(PlcSource)));
   auto *src = reinterpret_cast<PlcSource *>(cinfo->src);
   src->plc = plc;
   src->buffer = nullptr;
@@ -344,7 +343,8 @@ void _PLC_JPEG_ScanlineProc(PLC *plc) {
     int r;
     do {
       r = jpeg_consume_input(cinfo);
-    } while ((r != JPEG_SUSPENDED && r != JPEG_REACHED_EOI) || (r == JPEG_SUSPENDED && go_on(cinfo)));
+    } while ((r != JPEG_SUSPENDED && r != JPEG_REACHED_EOI) ||
+             (r == JPEG_SUSPENDED && go_on(cinfo)));
     if (cinfo->output_scan_number == cinfo->input_scan_number && !jpeg_input_complete(cinfo))
       return;
     cinfo->do_block_smoothing = TRUE;
@@ -367,8 +367,7 @@ void _PLC_JPEG_ScanlineProc(PLC *plc) {
   } while (!finished && go_on(cinfo));
   if (!finished) return;
   dec->in_pass = 0;
-  if (!jpeg_input_complete(cinfo) || cinfo->output_scan_number != cinfo->input_scan_number)
-    return;
+  if (!jpeg_input_complete(cinfo) || cinfo->output_scan_number != cinfo->input_scan_number) return;
   int colors, perfect;
   double gamma;
   settings(plc, &colors, &gamma, &perfect);
@@ -401,7 +400,8 @@ void _PLC_JPEG_FinalPass(PLC *plc) {
   cinfo->colormap = nullptr;
   new_step(cinfo);
   if (obj->image && obj->image->pixel_count == 0) {
-    warn(plc, "_PLC_JPEG_FinalPass", "PLC Internal Error: no colors found in final JPEG decoding pass.");
+    warn(plc, "_PLC_JPEG_FinalPass",
+         "PLC Internal Error: no colors found in final JPEG decoding pass.");
     plc->status = PLC_ABORT;
     return;
   }
@@ -436,7 +436,8 @@ void _PLC_JPEG_FinalPass(PLC *plc) {
   ReadJPEGColormap(obj, cinfo);
   if (info) {
     size_t n = size_t(obj->cmap_size);
-    info->reds = static_cast<guint16 *>(__wzl_calloc(3 * n + 1, sizeof(guint16), __FILE__, __LINE__));
+    info->reds =
+        static_cast<guint16 *>(__wzl_calloc(3 * n + 1, sizeof(guint16), __FILE__, __LINE__));
     info->greens = info->reds + n;
     info->blues = info->greens + n;
   }

@@ -316,6 +316,51 @@ PAGRIX_EXPORT void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *imag
 PAGRIX_EXPORT void initAlphaChannels(GtkPagrix *html, gboolean use_background);
 PAGRIX_EXPORT void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image);
 
+/* ------------------------------------------------- update and replace */
+
+/* What PagrixImageUpdate and PagrixImageReplace answer. */
+enum {
+  PAGRIX_IMAGE_STATUS_ERROR = 0,    /* the pixmap could not be made */
+  PAGRIX_IMAGE_STATUS_BAD = 1,      /* a NULL argument */
+  PAGRIX_IMAGE_STATUS_UNKNOWN = 2,  /* no image of the widget shows the info */
+  PAGRIX_IMAGE_STATUS_RELAYOUT = 3, /* updated; the document must be laid out again */
+  PAGRIX_IMAGE_STATUS_DONE = 4      /* updated in place */
+};
+
+/* The image's data changed (a pending info delivered, for example). */
+PAGRIX_EXPORT int PagrixImageUpdate(GtkWidget *widget, PagrixImageInfo *info);
+/* The image that shows info shows new_info from now on. */
+PAGRIX_EXPORT int PagrixImageReplace(GtkWidget *widget, PagrixImageInfo *info,
+                                     PagrixImageInfo *new_info);
+PAGRIX_EXPORT int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info,
+                                              PagrixImageInfo *new_info,
+                                              struct _PagrixObjectElement **element);
+/* Adds the client-side maps of an HTML text (MAP elements with their
+ * AREA elements). */
+PAGRIX_EXPORT void PagrixImageAddImageMap(GtkWidget *widget, char *map_text);
+
+/* ----------------------------------------------------------- image maps */
+
+/* The "imagemap" record: the handler sets map to the HTML text of the map
+ * named map_name (it keeps its text). */
+typedef struct {
+  int reason; /* 0x4007 */
+  GdkEvent *event;
+  int reserved1, reserved2;
+  char *image_location;
+  char *map_name;
+  char *map;
+  gpointer reserved3;
+} PagrixImagemapCallbackInfo;
+
+/* The stored map a USEMAP value ("#name", any letter case) names. */
+PAGRIX_EXPORT struct _PagrixImageMap *_PagrixGetImageMap(GtkPagrix *html, const char *name);
+/* The anchor of the map's area under a work-area point, or NULL. */
+PAGRIX_EXPORT struct _PagrixAnchor *_PagrixGetAnchorFromMap(GtkPagrix *html, int x, int y,
+                                                            PagrixWidgetImage *image,
+                                                            struct _PagrixImageMap *map);
+PAGRIX_EXPORT void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image);
+
 /* ----------------------------------------------------------- painting */
 
 PAGRIX_EXPORT void _PagrixDrawImage(GtkPagrix *html, struct _PagrixObjectElement *element,
