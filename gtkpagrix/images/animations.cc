@@ -332,23 +332,16 @@ void initAlphaChannels(GtkPagrix *html, gboolean use_background) {
     alpha->background_blue = bg.blue >> 8;
     return;
   }
+  // The body image's own colours: what its pixmap was made of.
   PagrixImageInfo *info = body->info;
   int n = int(info->color_count);
-  if (n <= 0) return;
-  // What the body image's colours look like on this display.
-  std::vector<unsigned long> pixels(static_cast<size_t>(n));
-  int got = 0;
-  _PagrixCheckXCC(html);
-  wrap_gdk_cc_get_pixels(0, html->xcc, info->reds, info->greens, info->blues, n, nullptr,
-                         pixels.data(), &got);
+  if (n <= 0 || !info->reds) return;
   alpha->bg_cmap =
       static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
-  for (int i = 0; i < n; i++) alpha->bg_cmap[i].pixel = pixels[size_t(i)];
-  my_x_query_colors(colormap, alpha->bg_cmap, n);
   for (int i = 0; i < n; i++) {
-    alpha->bg_cmap[i].red >>= 8;
-    alpha->bg_cmap[i].green >>= 8;
-    alpha->bg_cmap[i].blue >>= 8;
+    alpha->bg_cmap[i].red = info->reds[i] & 0xFF;
+    alpha->bg_cmap[i].green = info->greens[i] & 0xFF;
+    alpha->bg_cmap[i].blue = info->blues[i] & 0xFF;
   }
   alpha->bg_color_count = n;
 }

@@ -203,6 +203,12 @@ TEST_F(ImageMaps, OutlinesAreDrawnWhenAsked) {
                                         h);
   };
   GdkPixbuf *plain = picture();
+  for (int i = 0; i < 200 && pixel(plain, wx + 50, wy + 40) != 0xFF0000u; i++) {
+    // A late first exposure: the image is not drawn yet.
+    g_object_unref(plain);
+    g_usleep(10000);
+    plain = picture();
+  }
   EXPECT_EQ(0xFF0000u, pixel(plain, wx + 15, wy)) << "no outline";
   g_object_unref(plain);
   gtk_pagrix_set_imagemap_draw(html, 1);

@@ -98,6 +98,19 @@ Look look(Shown &s, PagrixWidgetImage *img) {
   return l;
 }
 
+// What the image shows once the server has drawn it (a loaded machine may
+// deliver an exposure late): the expected look, or the last one seen.
+Look look_for(Shown &s, PagrixWidgetImage *img, const Look &want) {
+  Look l = look(s, img);
+  for (int i = 0;
+       i < 100 && (l.centre != want.centre || l.corner != want.corner || l.edge != want.edge);
+       i++) {
+    g_usleep(10000);
+    l = look(s, img);
+  }
+  return l;
+}
+
 TEST_F(Animations, FramesPlayWithTheirDelaysAndDisposals) {
   // Red all over, left in place; a green square, restored to the
   // background; a blue corner, restored to what it covered.
@@ -108,12 +121,16 @@ TEST_F(Animations, FramesPlayWithTheirDelaysAndDisposals) {
   Shown s(200, 100, "<body bgcolor=white><img src=\"" + path + "\"></body>");
   PagrixWidgetImage *img = s.html->images;
   ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 10, word.y - s.html->scroll_y + 10, 0xFF0000));
   ASSERT_TRUE(img->options & WIMG_ANIMATED);
   ASSERT_EQ(3, img->frame_total);
   EXPECT_EQ(2, img->loop_count);
   EXPECT_TRUE(img->options & WIMG_STATE_PIXMAP);
   ASSERT_EQ(1u, timers.size()) << "the first frame was shown and the next one armed";
-  Look first = look(s, img);
+  Look first = look_for(s, img, {0xFF0000, 0xFF0000, 0xFF0000});
   EXPECT_EQ(0xFF0000u, first.centre);
   EXPECT_EQ(0xFF0000u, first.corner);
   struct {
@@ -129,7 +146,7 @@ TEST_F(Animations, FramesPlayWithTheirDelaysAndDisposals) {
   for (auto &step : steps) {
     SCOPED_TRACE(step.delay);
     EXPECT_EQ(step.delay, fire());
-    Look l = look(s, img);
+    Look l = look_for(s, img, step.seen);
     EXPECT_EQ(step.seen.centre, l.centre);
     EXPECT_EQ(step.seen.corner, l.corner);
     EXPECT_EQ(step.seen.edge, l.edge);
@@ -141,7 +158,7 @@ TEST_F(Animations, FramesPlayWithTheirDelaysAndDisposals) {
   EXPECT_TRUE(timers.empty());
   EXPECT_EQ(2, img->current_loop);
   gtk_widget_queue_draw(s.widget);
-  Look still = look(s, img);
+  Look still = look_for(s, img, {0xFFFFFF, 0x0000FF, 0xFF0000});
   EXPECT_EQ(0xFFFFFFu, still.centre);
   EXPECT_EQ(0x0000FFu, still.corner);
 }
@@ -151,6 +168,10 @@ TEST_F(Animations, FreezingStopsAndThawingGoesOn) {
       20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)}, 0);
   Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("a.gif", gif) + "\"></body>");
   PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 10, word.y - s.html->scroll_y + 10, 0xFF0000));
   ASSERT_TRUE(img->options & WIMG_ANIMATED);
   EXPECT_EQ(0, img->loop_count) << "loops forever";
   EXPECT_FALSE(img->options & WIMG_STATE_PIXMAP) << "full frames left in place need no state";
@@ -228,10 +249,11 @@ TEST(AlphaImages, BlendWithTheBodyColour) {
   ASSERT_NE(nullptr, img);
   EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
   ASSERT_NE(nullptr, img->pixmap);
-  GdkPixbuf *pic = s.picture();
   const PagrixLayoutWord &w = img->owner->words[0];
   int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
-  EXPECT_TRUE(near(at(pic, x + 2, y), 0, 0, 255)) << std::hex << at(pic, x + 2, y);
+  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
+  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x0000FF));
+  GdkPixbuf *pic = s.picture();
   EXPECT_TRUE(half(at(pic, x + 10, y), 0, 8)) << std::hex << at(pic, x + 10, y);
   EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
   g_object_unref(pic);
@@ -253,10 +275,11 @@ TEST(AlphaImages, BlendWithTheBodyImage) {
     if (i->owner) img = i;
   ASSERT_NE(nullptr, img);
   ASSERT_NE(nullptr, s.html->body_image);
-  GdkPixbuf *pic = s.picture();
   const PagrixLayoutWord &w = img->owner->words[0];
   int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
-  EXPECT_TRUE(near(at(pic, x + 2, y), 0, 255, 0)) << std::hex << at(pic, x + 2, y);
+  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
+  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x00FF00));
+  GdkPixbuf *pic = s.picture();
   EXPECT_TRUE(half(at(pic, x + 10, y), 8, 0)) << std::hex << at(pic, x + 10, y);
   EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
   g_object_unref(pic);

@@ -17,11 +17,11 @@
 
 namespace {
 
-using pagrix_test::GifFrame;
-using pagrix_test::FlgFrame;
-using pagrix_test::Rgb;
 using pagrix_test::flg_file;
 using pagrix_test::flg_payload;
+using pagrix_test::FlgFrame;
+using pagrix_test::GifFrame;
+using pagrix_test::Rgb;
 
 using pagrix_test::buffer_of;
 

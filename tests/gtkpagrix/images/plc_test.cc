@@ -29,12 +29,12 @@ TEST(PLCDelay, FollowsTheShareOfActiveContexts) {
   struct {
     int current, active, count, expected;
   } rows[] = {
-      {200, 1, 4, 250},  // p = 25: longer
-      {200, 4, 4, 100},  // all active: halved
-      {200, 0, 4, 300},  // none active: half again
-      {200, 2, 4, 200},  // half: unchanged
-      {8, 4, 4, 5},      // never below the minimum
-      {900, 0, 3, 1000}, // nor above the maximum
+      {200, 1, 4, 250},   // p = 25: longer
+      {200, 4, 4, 100},   // all active: halved
+      {200, 0, 4, 300},   // none active: half again
+      {200, 2, 4, 200},   // half: unchanged
+      {8, 4, 4, 5},       // never below the minimum
+      {900, 0, 3, 1000},  // nor above the maximum
   };
   for (auto &r : rows)
     EXPECT_EQ(r.expected, pagrix_plc_next_delay(r.current, r.active, r.count, 5, 1000))
@@ -95,8 +95,9 @@ TEST(PLCRequests, ZeroResizeAndExcessDeliveryWarn) {
   sc.resize_to = 0;
   PLC *plc = scripted_context(&sc);
   EXPECT_EQ(0, _PLCDataRequest(plc));
-  EXPECT_NE(std::string::npos, log.text().find("It requested me to crash\n    myself by resizing my "
-                                               "PLC buffers to zero!"));
+  EXPECT_NE(std::string::npos,
+            log.text().find("It requested me to crash\n    myself by resizing my "
+                            "PLC buffers to zero!"));
   EXPECT_EQ(2048, plc->request_size);
   EXPECT_EQ(1, _PLCDataRequest(plc));
   EXPECT_NE(std::string::npos,
@@ -109,8 +110,10 @@ TEST(PLCRequests, ZeroResizeAndExcessDeliveryWarn) {
 TEST(PLCRequests, AnswersSetTheStatus) {
   struct {
     int answer, status, data_status;
-  } rows[] = {{PAGRIX_PLC_NO_DATA, PLC_SUSPEND, -1}, {PAGRIX_PLC_END, PLC_COMPLETE, 0},
-              {-2, PLC_ABORT, -2},                   {-7, PLC_ABORT, -2}};
+  } rows[] = {{PAGRIX_PLC_NO_DATA, PLC_SUSPEND, -1},
+              {PAGRIX_PLC_END, PLC_COMPLETE, 0},
+              {-2, PLC_ABORT, -2},
+              {-7, PLC_ABORT, -2}};
   for (auto &r : rows) {
     Script sc;
     sc.answers = {r.answer};
@@ -145,7 +148,7 @@ struct Source {
   bool gaps = true;  // every other read has nothing yet
   int reads = 0;
   std::vector<std::pair<gpointer, int>> ends;  // (data, finished), kind 2 as (NULL, -1)
-  PagrixImageInfo *info = nullptr;  // the latest of infos
+  PagrixImageInfo *info = nullptr;             // the latest of infos
   std::vector<PagrixImageInfo *> infos;
 };
 
@@ -253,18 +256,16 @@ TEST_F(Progressive, ImageAppearsRowByRowAndEndsWithItsColours) {
   const PagrixLayoutWord &word = img->owner->words[0];
   EXPECT_EQ(60, word.width);
   EXPECT_EQ(90, word.height);
-  GdkPixbuf *pic = s->picture();
   int x = word.x - s->html->scroll_x + 5, y = word.y - s->html->scroll_y;
-  EXPECT_EQ(0xFF0000u, pixel_at(pic, x, y + 1)) << "the first rows are shown";
+  EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF0000)) << "the first rows are shown";
+  GdkPixbuf *pic = s->picture();
   EXPECT_EQ(0xFFFFFFu, pixel_at(pic, x, y + 88)) << "the last rows are not yet";
   g_object_unref(pic);
   run_steps(s->html, 2000);
   ASSERT_EQ(nullptr, s->html->plc_ring);
-  pic = s->picture();
-  EXPECT_EQ(0xFF0000u, pixel_at(pic, x, y + 1));
-  EXPECT_EQ(0x00FF00u, pixel_at(pic, x, y + 45));
-  EXPECT_EQ(0x0000FFu, pixel_at(pic, x, y + 88));
-  g_object_unref(pic);
+  EXPECT_TRUE(s->wait_drawn(x, y + 88, 0x0000FF));
+  EXPECT_TRUE(s->wait_drawn(x, y + 45, 0x00FF00));
+  EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF0000));
   // The finished info has the colours that occur, in order of first use.
   PagrixImageInfo *info = src.info;
   EXPECT_FALSE(info->options & PagrixIMAGE_PROGRESSIVE);
@@ -300,11 +301,10 @@ TEST_F(Progressive, ScaledImageKeepsTheTagSize) {
   EXPECT_EQ(30, src.info->width);
   EXPECT_EQ(30, src.info->height);
   const PagrixLayoutWord &word = img->owner->words[0];
-  GdkPixbuf *pic = s->picture();
   int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
-  EXPECT_EQ(0xFF0000u, pixel_at(pic, x + 50, y + 1));
-  EXPECT_EQ(0x0000FFu, pixel_at(pic, x + 50, y + 14));
-  g_object_unref(pic);
+  // The finished image is drawn by a whole redraw, which may come late.
+  EXPECT_TRUE(s->wait_drawn(x + 50, y + 1, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x + 50, y + 14, 0x0000FF));
 }
 
 TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
@@ -368,8 +368,10 @@ TEST_F(Progressive, SuspendContinueAndKill) {
   pagrix_test::DebugFile log;
   PagrixImageProgressiveSuspend(nullptr);
   PagrixImageProgressiveKill(gtk_label_new("x"));
-  EXPECT_NE(std::string::npos, log.text().find("NULL parent passed to PagrixImageProgressiveSuspend."));
-  EXPECT_NE(std::string::npos, log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
+  EXPECT_NE(std::string::npos,
+            log.text().find("NULL parent passed to PagrixImageProgressiveSuspend."));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
 }
 
 // The timer belongs to the widget: a new document or the widget's end

@@ -187,7 +187,9 @@ TEST_F(Progressive, JpegCutInItsHeaderWaitsAndCmykIsRefused) {
   pagrix_test::DebugFile log;
   Decoded d = pagrix_test::decode(pagrix_test::make_jpeg(16, 16, 4, cmyk), Pieces::Random);
   EXPECT_EQ(PLC_ABORT, d.status);
-  EXPECT_NE(std::string::npos, log.text().find("Unsupported JPEG colorspace CMYK on image\n    test-image. Skipping."));
+  EXPECT_NE(
+      std::string::npos,
+      log.text().find("Unsupported JPEG colorspace CMYK on image\n    test-image. Skipping."));
 }
 
 TEST_F(Progressive, GifColoursAndTransparencyComeFromTheHeader) {
