@@ -1,14 +1,12 @@
-// The calls the formatter and the widget make into the image, form,
-// image-map and event modules. Where a module does not exist yet its entry
-// points give the interim behaviour described beside each.
+// The calls the formatter and the widget make into the image and
+// image-map modules. Where a module does not exist yet its entry points give
+// the interim behaviour described beside each.
 #ifndef PAGRIX_MODULES_H
 #define PAGRIX_MODULES_H
 
 #include "gtk-pagrix.h"
 #include "pagrix-images.h"
 
-struct _PagrixFormComponent;
-struct _PagrixElementEvents;
 struct _PagrixObjectElement;
 
 /* Images (the records, loaders and painting are in pagrix-images.h). */
@@ -40,22 +38,6 @@ struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y);
 
 /* Progressive loading: pagrix-plc.h. */
 
-/* Forms. No form controls yet: each control is left out with a warning. */
-void _PagrixStartForm(GtkPagrix *html, const char *attributes);
-void _PagrixEndForm(GtkPagrix *html);
-struct _PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes);
-struct _PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attributes);
-void _PagrixFormSelectAddOption(GtkPagrix *html, struct _PagrixFormComponent *select,
-                                const char *attributes, const char *label);
-void _PagrixFormSelectClose(GtkPagrix *html, struct _PagrixFormComponent *select);
-struct _PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attributes,
-                                                    const char *text);
-void _PagrixFreeForm(GtkPagrix *html, struct _PagrixFormInfo *forms);
-/* Moves the form controls with the scroll position; FALSE when nothing
- * moved. No controls yet: FALSE. */
-gboolean _PagrixScrollForms(GtkPagrix *html);
-void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, struct _PagrixFormComponent *component);
-
 /* Image maps (the lookups are in pagrix-images.h). */
 struct _PagrixImageMap *_PagrixCreateImagemap(const char *name);
 void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObject *object);
@@ -63,21 +45,5 @@ void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map);
 void _PagrixFreeImagemaps(GtkPagrix *html);
 /* Asks for ("imagemap") the maps the document's images name but lack. */
 void _PagrixCheckImagemaps(GtkPagrix *html);
-
-/* HTML 4 events: none are collected yet. */
-struct _PagrixElementEvents *_PagrixCheckCoreEvents(GtkPagrix *html, const char *attributes);
-void _PagrixFreeEventDatabase(GtkPagrix *html, GtkPagrix *dest);
-/* The mouse events an anchor's events may hold a handler for. */
-enum { PAGRIX_EVENT_MOUSEDOWN, PAGRIX_EVENT_MOUSEUP, PAGRIX_EVENT_CLICK };
-/* The handler of one of them, or NULL (always, until events are kept). */
-gpointer _PagrixGetEventHandler(struct _PagrixElementEvents *events, int which);
-/* Runs an event handler of an element. */
-void _PagrixProcessEvent(GtkPagrix *html, GdkEvent *event, gpointer handler);
-
-/* Frames: no frame documents yet; a document never has frames. */
-int _PagrixCheckForFrames(GtkPagrix *html, PagrixObject *objects);
-gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html);
-void _PagrixDestroyFrames(GtkPagrix *html, int nframes);
-void _PagrixReconfigureFrames(GtkPagrix *html);
 
 #endif

@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +192,28 @@ void reset_gif_side(LZWStream *lzw) {
 
 /* ---------------------------------------------------- the command */
 
+// Runs argv in dir with standard input and output on /dev/null and no
+// descriptor but standard error inherited; TRUE when it exited with 0.
+// posix_spawn starts the program without copying the page tables of the
+// caller, which in a browser may hold many decoded images: fork costs
+// milliseconds per hundred megabytes, paid once per GIF image.
+bool run_program(const char *dir, char **argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawn_file_actions_addchdir_np(&actions, dir);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs the command on the ".Z" file; FALSE with the error set when it
 // could not run or failed.
 bool run_command(LZWStream *lzw) {
@@ -202,12 +225,7 @@ bool run_command(LZWStream *lzw) {
     std::vector<char *> argv(lzw->argv, lzw->argv + n);
     argv.push_back(&file[0]);
     argv.push_back(nullptr);
-    int status = 0;
-    // No shell; standard input is /dev/null unless GLib is told otherwise.
-    ok = g_spawn_sync(lzw->temp_dir, argv.data(), nullptr,
-                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                      nullptr, nullptr, nullptr, &status, nullptr) &&
-         WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ok = run_program(lzw->temp_dir, argv.data());
   }
   if (!ok) {
     set_error(lzw, "LZWStream Error: Couldn't execute '%s'.", lzw->command);

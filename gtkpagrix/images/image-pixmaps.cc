@@ -21,6 +21,9 @@
 
 namespace {
 
+// The largest side of a pixmap the X server makes.
+constexpr int kMaxPixmapSide = 32767;
+
 const char *name_for(const PagrixWidgetImage *image) {
   return image && image->url ? image->url : "(animation frame)";
 }
@@ -229,8 +232,20 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
                                int width, int height, unsigned long *pixels, GdkBitmap **clip) {
   GtkWidget *widget = GTK_WIDGET(html);
   *clip = nullptr;
-  if (!(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_SCALABLE) && width > 0 &&
-      height > 0 && (width != info->width || height != info->height)) {
+  bool scale = !(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_SCALABLE) &&
+               width > 0 && height > 0 && (width != info->width || height != info->height);
+  // The X server refuses a pixmap with a side beyond 32767 by an error
+  // that ends the program, and a document may ask for any size up to
+  // 65535 square: such a pixmap is refused here, before anything is
+  // scaled or allocated for it.
+  int made_width = scale ? width : info->width, made_height = scale ? height : info->height;
+  if (made_width > kMaxPixmapSide || made_height > kMaxPixmapSide ||
+      size_t(made_width) * size_t(made_height) > kPagrixMaxImagePixels) {
+    __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap",
+                    "%s: failed to create Pixmap.", name_for(image));
+    return nullptr;
+  }
+  if (scale) {
     scaleImage(info, width, height);
     image->width = width;
     image->height = height;

@@ -9,8 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -45,11 +46,28 @@ void free_colors(PagrixImageInfo *frame) {
 
 /* ----------------------------------------------- the image list */
 
-// The loaded images (not copies) of a widget by location, in list order,
-// and the list's last image: a document of many images finds an equal one
-// and appends without walking the list.
+// The loaded images (not copies) of one location, in list order, and for
+// each way an equal image is asked for (by both sizes, by width alone, by
+// height alone) the first of them that matches, as a walk of the list
+// would find it: a document of many images of one location, even of many
+// sizes, finds its equal image without walking the others.
+struct SameLocation {
+  std::vector<PagrixWidgetImage *> images;
+  std::map<std::pair<int, int>, PagrixWidgetImage *> by_size;
+  std::unordered_map<int, PagrixWidgetImage *> by_width, by_height;
+
+  void add(PagrixWidgetImage *image) {
+    images.push_back(image);
+    // emplace keeps an earlier image of the same key.
+    by_size.emplace(std::make_pair(image->spec_width, image->spec_height), image);
+    by_width.emplace(image->spec_width, image);
+    by_height.emplace(image->spec_height, image);
+  }
+};
+
+// The list's images by location, and its last image to append after.
 struct ImageIndex {
-  std::unordered_map<std::string, std::vector<PagrixWidgetImage *>> by_url;
+  std::unordered_map<std::string, SameLocation> by_url;
   PagrixWidgetImage *tail = nullptr;
 };
 
@@ -75,7 +93,7 @@ void appendImage(GtkPagrix *html, PagrixWidgetImage *image) {
   *tail = image;
   image->next = nullptr;
   index->tail = image;
-  if (!(image->options & WIMG_COPY) && image->url) index->by_url[image->url].push_back(image);
+  if (!(image->options & WIMG_COPY) && image->url) index->by_url[image->url].add(image);
 }
 
 void unindex(GtkPagrix *html, PagrixWidgetImage *image, PagrixWidgetImage *before) {
@@ -84,9 +102,18 @@ void unindex(GtkPagrix *html, PagrixWidgetImage *image, PagrixWidgetImage *befor
   if (!image->url) return;
   auto it = index->by_url.find(image->url);
   if (it == index->by_url.end()) return;
-  auto &v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), image), v.end());
-  if (v.empty()) index->by_url.erase(it);
+  std::vector<PagrixWidgetImage *> rest;
+  for (PagrixWidgetImage *img : it->second.images)
+    if (img != image) rest.push_back(img);
+  it->second = SameLocation();
+  for (PagrixWidgetImage *img : rest) it->second.add(img);
+  if (rest.empty()) index->by_url.erase(it);
+}
+
+template <typename Map, typename Key>
+PagrixWidgetImage *first_of(const Map &map, const Key &key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : it->second;
 }
 
 // An image not a copy, loaded from the same location, of the asked size
@@ -96,18 +123,20 @@ PagrixWidgetImage *lookForImage(GtkPagrix *html, const char *url, const char *, 
   ImageIndex *index = index_of(html);
   auto it = index->by_url.find(url);
   if (it == index->by_url.end()) return nullptr;
-  for (PagrixWidgetImage *img : it->second) {
-    if ((img->options & WIMG_COPY) || !img->url || strcmp(img->url, url) != 0) continue;
-    bool match = (*width == 0 && *height == 0) ||
-                 (*width == img->spec_width && *height == img->spec_height) ||
-                 (*height == 0 && *width == img->spec_width) ||
-                 (*width == 0 && *height == img->spec_height);
-    if (!match) continue;
-    if (*width == 0) *width = pagrix_clamp16(img->spec_width);
-    if (*height == 0) *height = pagrix_clamp16(img->spec_height);
-    return img;
-  }
-  return nullptr;
+  const SameLocation &same = it->second;
+  PagrixWidgetImage *img = nullptr;
+  if (*width == 0 && *height == 0)
+    img = same.images.front();
+  else if (*width && *height)
+    img = first_of(same.by_size, std::make_pair(int(*width), int(*height)));
+  else if (*width)
+    img = first_of(same.by_width, int(*width));
+  else
+    img = first_of(same.by_height, int(*height));
+  if (!img) return nullptr;
+  if (*width == 0) *width = pagrix_clamp16(img->spec_width);
+  if (*height == 0) *height = pagrix_clamp16(img->spec_height);
+  return img;
 }
 
 void readImageAttributes(PagrixWidgetImage *image, const char *attrs) {
@@ -438,8 +467,11 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
     return;
   }
   pagrix_remove_animation_timer(image);
-  if (!(image->options & (WIMG_COPY | WIMG_INFO_GONE))) {
-    if (!(image->options & WIMG_BUILTIN) && image->info &&
+  // The url and the pixmaps are the image's own even when the application
+  // has freed the info they were made from: only the info is not freed
+  // twice.
+  if (!(image->options & WIMG_COPY)) {
+    if (!(image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) && image->info &&
         (image->info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
       _PagrixFreeImageInfo(GTK_WIDGET(html), image->info);
     freePixmaps(html, image);
@@ -483,16 +515,25 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
   html->images = nullptr;
   forget_index(html);
   // Copies go first: their originals then free what they borrowed once.
-  for (PagrixWidgetImage *img = image; img;) {
-    PagrixWidgetImage *next = img->next;
-    if (img->options & WIMG_COPY) _PagrixFreeImage(html, img);
-    img = next;
+  // They leave the list before any is freed, as a copy may hold the link
+  // to the next original.
+  PagrixWidgetImage *copies = nullptr;
+  for (PagrixWidgetImage **p = &image; *p;) {
+    PagrixWidgetImage *img = *p;
+    if (img->options & WIMG_COPY) {
+      *p = img->next;
+      img->next = copies;
+      copies = img;
+    } else {
+      p = &img->next;
+    }
   }
-  for (PagrixWidgetImage *img = image; img;) {
-    PagrixWidgetImage *next = img->next;
-    if (!(img->options & WIMG_COPY)) _PagrixFreeImage(html, img);
-    img = next;
-  }
+  for (PagrixWidgetImage *list : {copies, image})
+    for (PagrixWidgetImage *img = list; img;) {
+      PagrixWidgetImage *next = img->next;
+      _PagrixFreeImage(html, img);
+      img = next;
+    }
   html->body_image = nullptr;
   if (html->alpha_info) {
     free(html->alpha_info->bg_cmap);

@@ -373,9 +373,9 @@ inline std::string flg_file(const std::string &payload, int compression, int dec
 class TempDir {
  public:
   TempDir() {
-    gchar *made = g_dir_make_tmp("pagrix-test-XXXXXX", nullptr);
-    path_ = made ? made : "";
-    g_free(made);
+    gchar *path = g_dir_make_tmp("pagrix-test-XXXXXX", nullptr);
+    if (path) path_ = path;
+    g_free(path);
   }
   ~TempDir() {
     std::string cmd = "rm -rf '" + path_ + "'";

@@ -81,6 +81,53 @@ TEST(DocumentImages, OtherWidthLoadsAgain) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
+// Among several loaded sizes of one location, an image takes over the
+// first one that matches what it asks; after a release the next one.
+TEST(DocumentImages, EqualImageIsTheFirstOfTheAskedSize) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  auto img = [&](const std::string &size) { return "<img src=\"" + png + "\" " + size + ">"; };
+  const struct {
+    const char *size;
+    int original;  // index of the image it copies, -1 loaded anew
+  } rows[] = {
+      {"width=40 height=20", -1},
+      {"width=40 height=30", -1},
+      {"width=10 height=20", -1},
+      {"width=40", 0},
+      {"height=20", 0},
+      {"width=40 height=30", 1},
+      {"width=10", 2},
+      {"height=30", 1},
+      {"", 0},
+      {"width=99", -1},
+  };
+  std::string doc;
+  for (const auto &row : rows) doc += img(row.size);
+  Widget w;
+  w.format(doc);
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(std::size(rows), imgs.size());
+  for (size_t i = 0; i < imgs.size(); i++) {
+    int original = rows[i].original;
+    EXPECT_EQ(original >= 0, bool(imgs[i]->options & WIMG_COPY)) << rows[i].size;
+    if (original >= 0) {
+      EXPECT_EQ(imgs[size_t(original)]->pixmap, imgs[i]->pixmap) << rows[i].size;
+    }
+  }
+  PagrixWidgetImage *second = imgs[1];
+  for (size_t i = imgs.size(); i-- > 0;)
+    if (imgs[i]->options & WIMG_COPY) _PagrixReleaseImage(w.html, imgs[i]);
+  _PagrixReleaseImage(w.html, imgs[0]);
+  guint16 width = 40, height = 0;
+  std::string attrs = "src=\"" + png + "\" width=40";
+  PagrixWidgetImage *copy = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(second->pixmap, copy->pixmap);
+  EXPECT_EQ(30, height) << "the size asked for is filled from the image taken over";
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
 TEST(DocumentImages, ImagesOffShowTheSuspendedIconAndCopyIt) {
   TempDir dir;
   std::string png = red_blue_png(dir);
@@ -152,8 +199,14 @@ TEST(DocumentImages, FreeingAShownInfoMarksItsImages) {
   ASSERT_EQ(app_info, imgs[0]->info);
   PagrixImageFreeImageInfo(GTK_WIDGET(w.html), app_info);
   EXPECT_TRUE(imgs[0]->options & WIMG_INFO_GONE);
-  // The image frees neither the info again nor its url and pixmaps.
+  // The image does not free the info again, but its own url and pixmap
+  // go with it (the sanitizer build tells a url left behind).
+  GdkPixmap *pixmap = imgs[0]->pixmap;
+  ASSERT_NE(nullptr, pixmap);
+  g_object_ref(pixmap);
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+  EXPECT_EQ(1u, G_OBJECT(pixmap)->ref_count);
+  g_object_unref(pixmap);
 }
 
 // The work area's colour at a point of the document.
@@ -196,6 +249,39 @@ void shown_at_its_attribute_size(int depth) {
 
 TEST(DocumentImages, ShownAtItsAttributeSizeDepth24) { shown_at_its_attribute_size(24); }
 TEST(DocumentImages, ShownAtItsAttributeSizeDepth8) { shown_at_its_attribute_size(8); }
+
+// A scaled image with a transparent half shows the background through its
+// clip mask; with images off the suspended icon has its alternative text
+// to its right, and with images on that place stays empty.
+TEST(ImagePainting, ClipMaskAndAlternativeText) {
+  TempDir dir;
+  std::string xpm = dir.file("half.xpm", pagrix_test::make_xpm(2, 1, {"None", "red"}, {0, 1}));
+  std::string doc = "<body bgcolor=white><img src=\"" + xpm + "\" width=40 height=20 alt=Seed>";
+  for (bool images : {true, false}) {
+    Shown s(300, 120);
+    gtk_pagrix_set_allow_images(s.html, images);
+    gtk_pagrix_source(s.html, doc.c_str());
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    const PagrixLayoutWord &word = img->owner->words[0];
+    GdkPixbuf *pic = s.picture();
+    ASSERT_NE(nullptr, pic);
+    int dark = 0;
+    for (int y = word.y; y < word.y + img->height / 2 + 6; y++)
+      for (int x = word.x + img->width + 4; x < word.x + img->width + 40; x++)
+        if ((colour_at(s, pic, x, y) & 0xFF) < 0x80) dark++;
+    if (images) {
+      EXPECT_EQ(0xFFFFFFu, colour_at(s, pic, word.x + 5, word.y + 10)) << "transparent half";
+      EXPECT_EQ(0xFF0000u, colour_at(s, pic, word.x + 30, word.y + 10)) << "red half";
+      EXPECT_EQ(0, dark) << "no alternative text while the image shows";
+    } else {
+      EXPECT_TRUE(img->options & WIMG_BUILTIN);
+      EXPECT_GT(dark, 10) << "the alternative text right of the icon";
+    }
+    g_object_unref(pic);
+  }
+}
 
 // Turns a shown image into a two-frame animation of its own pixmap.
 void animate(PagrixWidgetImage *img, int loops, int timeout) {
@@ -266,6 +352,37 @@ TEST(ImagePainting, AnimationOutOfViewPausesAndFreezingStops) {
   run_for(80);
   EXPECT_EQ(0u, img->timer);
   s.html->freeze_animations = 0;
+}
+
+// A document may ask for up to 65535 square; a pixmap the X server would
+// refuse with an error that ends the program is refused first, for a
+// scaled image and for one read at a side beyond what a pixmap holds.
+TEST(DocumentImages, PixmapTooLargeForTheServerLeavesTheImageOut) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  PngSpec s;
+  s.width = 40000;
+  s.height = 1;
+  s.color_type = PNG_COLOR_TYPE_GRAY;
+  s.samples.assign(40000, 0);
+  std::string wide = dir.file("wide.png", pagrix_test::make_png(s));
+  Widget w;
+  pagrix_test::DebugFile out;
+  for (const std::string &attrs :
+       {"src=\"" + png + "\" width=40000 height=30000",
+        "src=\"" + png + "\" width=30000 height=30000", "src=\"" + wide + "\""}) {
+    guint16 width = 0, height = 0;
+    EXPECT_EQ(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height)) << attrs;
+  }
+  EXPECT_NE(std::string::npos, out.text().find("red-blue.png: failed to create Pixmap."));
+  EXPECT_NE(std::string::npos, out.text().find("wide.png: failed to create Pixmap."));
+  EXPECT_EQ(nullptr, w.html->images);
+  // The largest picture the server holds is still made.
+  guint16 width = 0, height = 0;
+  std::string attrs = "src=\"" + png + "\" width=32767 height=2";
+  ASSERT_NE(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height));
+  EXPECT_EQ(32767, w.html->images->width);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
 }  // namespace
