@@ -373,7 +373,9 @@ PagrixImageInfo *delayedImageInfo(GtkWidget *, PagrixRawImage *raw, PagrixImageB
   info->transparent_index = -1;
   info->transparency = 2;
   info->color_class = raw->color_class;
-  info->options = PagrixIMAGE_SCALABLE | PagrixIMAGE_DELAYED_CREATION;
+  // Like every info the built-in loader makes, it goes with the document.
+  info->options =
+      PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_SCALABLE | PagrixIMAGE_DELAYED_CREATION;
   info->gamma = raw->gamma;
   info->alpha_data = raw->data;
   raw->data = nullptr;
