@@ -4,7 +4,9 @@
 // content; images whose data ends early keep what arrived.
 
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,6 +192,58 @@ TEST_F(Progressive, JpegCutInItsHeaderWaitsAndCmykIsRefused) {
   EXPECT_NE(
       std::string::npos,
       log.text().find("Unsupported JPEG colorspace CMYK on image\n    test-image. Skipping."));
+}
+
+// A stand-in for an application's GIF decoder over rasters whose blocks
+// hold the indices themselves: it copies its input to its output.
+int copying_decoder(PagrixGIFStream *s) {
+  if (s->state == -1 || s->state == 1) return 2;
+  guint32 n = s->input_left < s->output_left ? s->input_left : s->output_left;
+  if (s->state == -2) return 1;  // the end bytes
+  memcpy(s->output, s->input, n);
+  s->output_total += n;
+  return 2;
+}
+
+int failing_decoder(PagrixGIFStream *s) { return s->state == -1 ? 2 : 0; }
+
+// The indices themselves in data sub-blocks, as the copying decoder
+// reads them.
+std::string raw_raster(const std::vector<uint8_t> &px) {
+  std::string out(1, char(8));
+  for (size_t i = 0; i < px.size(); i += 255) {
+    size_t n = std::min<size_t>(255, px.size() - i);
+    out += char(n);
+    out.append(reinterpret_cast<const char *>(px.data() + i), n);
+  }
+  out += '\0';
+  return out;
+}
+
+TEST_F(Progressive, GifThroughTheApplicationsDecoderAppearsBlockByBlock) {
+  GifFrame f;
+  f.width = 50;
+  f.height = 40;
+  f.pixels = noise(50, 40, 3);
+  f.raster = raw_raster(f.pixels);
+  std::string file = pagrix_test::make_gif(50, 40, palette(256), {f});
+  PAGRIXIMAGEGIFPROC_PLUGIN = copying_decoder;
+  for (Pieces p : {Pieces::Whole, Pieces::OneByte, Pieces::Random}) {
+    SCOPED_TRACE(pagrix_test::pieces_name(p));
+    Decoded d = pagrix_test::decode(file, p);
+    EXPECT_EQ(PLC_COMPLETE, d.status);
+    EXPECT_EQ(f.pixels, d.image);
+    if (p == Pieces::OneByte) {
+      EXPECT_GT(d.transfers, 5);
+    }
+  }
+  pagrix_test::DebugFile log;
+  PAGRIXIMAGEGIFPROC_PLUGIN = failing_decoder;
+  Decoded d = pagrix_test::decode(file, Pieces::Whole);
+  EXPECT_EQ(PLC_ABORT, d.status);
+  EXPECT_NE(std::string::npos, log.text().find("Error while decoding GIF image test-image:\n    "
+                                               "external decoder failed: (unknown error)"));
+  PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
 }
 
 TEST_F(Progressive, GifColoursAndTransparencyComeFromTheHeader) {
