@@ -138,7 +138,14 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
   bool due = (image->options & WIMG_REDRAW_FRAME) != 0;
   GdkWindow *win = window_of(html);
   if (!(image->options & WIMG_STATE_PIXMAP)) {
-    copy_through(win, gc, cur->pixmap, cur->clip, 0, 0, x, y, cur->width, cur->height);
+    // Between two frames the current one is the next to show: an exposure
+    // repaints the one on show.
+    PagrixAnimationFrame *shown = cur;
+    if (!due) {
+      int last = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
+      if (image->frames[last].pixmap) shown = &image->frames[last];
+    }
+    copy_through(win, gc, shown->pixmap, shown->clip, 0, 0, x, y, shown->width, shown->height);
     if (!due) return;
   } else {
     if (!due) {

@@ -189,6 +189,26 @@ TEST_F(Animations, FreezingStopsAndThawingGoesOn) {
   EXPECT_EQ(1u, timers.size());
 }
 
+// Between two frames the current one is the next to show; an exposure
+// repaints the frame on show, not the next one ahead of its time.
+TEST_F(Animations, ExposureBetweenFramesShowsTheFrameOnShow) {
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 5, 1), square(0, 0, 20, 2, 5, 1)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("b.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s.html->scroll_x + 10, y = word.y - s.html->scroll_y + 10;
+  ASSERT_TRUE(s.wait_drawn(x, y, 0xFF0000));
+  EXPECT_EQ(50u, fire());
+  ASSERT_TRUE(s.wait_drawn(x, y, 0x00FF00));
+  for (int i = 0; i < 3; i++) {
+    gdk_window_invalidate_rect(s.html->work_area->window, nullptr, FALSE);
+    Shown::settle();
+    EXPECT_EQ(0x00FF00u, s.colour_at(x, y)) << "exposure " << i;
+  }
+}
+
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};
@@ -233,6 +253,17 @@ bool near(guint32 c, int r, int g, int b) {
          abs(int(c & 0xFF) - b) < 24;
 }
 
+// Waits (up to two seconds) until the point shows a colour the test takes.
+template <class Ok>
+bool wait_until(Shown &s, int x, int y, Ok ok) {
+  for (int i = 0; i < 200; i++) {
+    Shown::settle();
+    if (ok(s.colour_at(x, y))) return true;
+    g_usleep(10000);
+  }
+  return false;
+}
+
 // Half the image's red over a background of one other primary: both well
 // present (the blend is made with the image's gamma), nothing of the third.
 bool half(guint32 c, int other_shift, int none_shift) {
@@ -253,6 +284,7 @@ TEST(AlphaImages, BlendWithTheBodyColour) {
   int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
   ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
   EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x0000FF));
+  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 0, 8); }));
   GdkPixbuf *pic = s.picture();
   EXPECT_TRUE(half(at(pic, x + 10, y), 0, 8)) << std::hex << at(pic, x + 10, y);
   EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
@@ -279,6 +311,7 @@ TEST(AlphaImages, BlendWithTheBodyImage) {
   int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
   ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
   EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x00FF00));
+  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 8, 0); }));
   GdkPixbuf *pic = s.picture();
   EXPECT_TRUE(half(at(pic, x + 10, y), 8, 0)) << std::hex << at(pic, x + 10, y);
   EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);

@@ -273,6 +273,8 @@ TEST(ImagePainting, ClipMaskAndAlternativeText) {
     ASSERT_NE(nullptr, img);
     ASSERT_NE(nullptr, img->owner);
     const PagrixLayoutWord &word = img->owner->words[0];
+    // On a loaded machine the first exposure can come late.
+    s.wait_drawn(word.x - s.html->scroll_x + 5, word.y - s.html->scroll_y + 10, 0xFFFFFF);
     GdkPixbuf *pic = s.picture();
     ASSERT_NE(nullptr, pic);
     int dark = 0;
