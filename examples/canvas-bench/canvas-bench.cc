@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vorla-canvas-image.h"
@@ -293,6 +294,8 @@ class CanvasSide {
         }
       }
     }
+    for (size_t i = 0; i < scene.items.size(); ++i)
+      index_[scene.items[i].canvas_item] = static_cast<int>(i);
     repaint();
   }
   ~CanvasSide() {
@@ -315,11 +318,8 @@ class CanvasSide {
   int pick(double x, double y) {
     double wx, wy;
     vorla_canvas_window_to_world(canvas_, x, y, &wx, &wy);
-    VorlaCanvasItem *hit = vorla_canvas_get_item_at(canvas_, wx, wy);
-    if (!hit) return -1;
-    for (size_t i = scene_.items.size(); i-- > 0;)
-      if (scene_.items[i].canvas_item == hit) return static_cast<int>(i);
-    return -1;
+    auto found = index_.find(vorla_canvas_get_item_at(canvas_, wx, wy));
+    return found == index_.end() ? -1 : found->second;
   }
   GtkWidget *widget() const { return widget_; }
   // The canvas-pixel box of an item.
@@ -334,6 +334,7 @@ class CanvasSide {
   Scene &scene_;
   GtkWidget *widget_, *window_;
   VorlaCanvas *canvas_;
+  std::unordered_map<VorlaCanvasItem *, int> index_;  // the scene's position of each item
 };
 
 // ---------------------------------------------------------------------------

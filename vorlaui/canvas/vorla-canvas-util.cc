@@ -14,6 +14,7 @@
 #include <libart_lgpl/art_uta_svp.h>
 #include <math.h>
 
+#include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-check.h"
 
@@ -201,6 +202,7 @@ void grow_to_svp(VorlaCanvasItem *item, const ArtSVP *svp) {
   item->y1 = box.y0;
   item->x2 = box.x1;
   item->y2 = box.y1;
+  vorla_canvas::note_boxes_changed();
 }
 
 ArtSVP *clipped(ArtSVP *svp, ArtSVP *clip_svp) {
@@ -228,6 +230,7 @@ void vorla_canvas_update_svp_clip(VorlaCanvas *canvas, ArtSVP **p_svp, ArtSVP *n
 
 void vorla_canvas_item_reset_bounds(VorlaCanvasItem *item) {
   item->x1 = item->y1 = item->x2 = item->y2 = 0.0;
+  vorla_canvas::note_boxes_changed();
 }
 
 void vorla_canvas_item_update_svp(VorlaCanvasItem *item, ArtSVP **p_svp, ArtSVP *new_svp) {

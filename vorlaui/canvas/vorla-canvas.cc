@@ -21,6 +21,7 @@
 
 #include <vector>
 
+#include "canvas/canvas-index.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-check.h"
@@ -53,11 +54,13 @@ using vorla_canvas::invoke_point;
 using vorla_canvas::is_descendant;
 using vorla_canvas::is_visible;
 using vorla_canvas::item_class;
+using vorla_canvas::note_boxes_changed;
 using vorla_canvas::within_tolerance;
 
 ArtIRect visible_rect(VorlaCanvas *canvas) { return vorla_canvas::visible_area(canvas); }
 
 void request_update_pass(VorlaCanvas *canvas);
+void item_to_canvas(VorlaCanvasItem *item, double affine[6]);
 void queue_item_redraw(VorlaCanvasItem *item);
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item);
 void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item);
@@ -169,8 +172,6 @@ void item_init(VorlaCanvasItem *item) { flags_of(item) |= VORLA_CANVAS_ITEM_VISI
 void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   int child_flags = flags;
   if (!is_visible(item)) child_flags &= ~VORLA_CANVAS_UPDATE_SHOWN;
-  double i2c[6];
-  vorla_canvas_item_i2c_affine(item, i2c);
   child_flags &= ~VORLA_CANVAS_UPDATE_SELF;
   if (has_flag(item, VORLA_CANVAS_ITEM_UPDATE_PENDING)) child_flags |= VORLA_CANVAS_UPDATE_SELF;
   if (has_flag(item, VORLA_CANVAS_ITEM_AFFINE_PENDING))
@@ -178,8 +179,14 @@ void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   if (has_flag(item, VORLA_CANVAS_ITEM_CLIP_PENDING)) child_flags |= VORLA_CANVAS_UPDATE_CLIP;
   if (has_flag(item, VORLA_CANVAS_ITEM_VISIBILITY_PENDING))
     child_flags |= VORLA_CANVAS_UPDATE_VISIBILITY;
-  if ((child_flags & 0xF) && item_class(item)->update)
+  // Most children of a large group have nothing to do: their affine is
+  // computed only for an update that runs.
+  if ((child_flags & 0xF) && item_class(item)->update) {
+    double i2c[6];
+    item_to_canvas(item, i2c);
     item_class(item)->update(item, i2c, clip_path, child_flags);
+    note_boxes_changed();
+  }
   flags_of(item) &= ~(VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
                       VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING);
 }
@@ -213,6 +220,7 @@ void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
   VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item->parent);
   group->item_list = vorla::list_move_after(group->item_list, link, after);
   group->item_list_end = g_list_last(group->item_list);
+  note_boxes_changed();
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
 }
@@ -221,7 +229,7 @@ void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
 
 double vorla_canvas::invoke_point(VorlaCanvasItem *item, int cx, int cy, VorlaCanvasItem **hit) {
   double i2c[6], c2i[6];
-  vorla_canvas_item_i2c_affine(item, i2c);
+  item_to_canvas(item, i2c);
   art_affine_invert(c2i, i2c);
   ArtPoint c = {static_cast<double>(cx), static_cast<double>(cy)}, p;
   art_affine_point(&p, &c, c2i);
@@ -251,6 +259,7 @@ void finish_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent, bool coll
     list.apply(G_OBJECT(item));
   else
     warn_not_collected("vorla_canvas_item_construct", error);
+  note_boxes_changed();
   group_add(parent, item);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
@@ -321,6 +330,7 @@ namespace {
 void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
   queue_item_redraw(item);
   list.apply(G_OBJECT(item));
+  note_boxes_changed();
   queue_item_redraw(item);
   if (item->canvas) item->canvas->repick_pending = TRUE;
 }
@@ -493,10 +503,9 @@ void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
   gdk_pointer_ungrab(etime);
 }
 
-void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
-  vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
-  vorla_return_if_fail(affine != NULL);
+namespace {
+
+void item_to_world(VorlaCanvasItem *item, double affine[6]) {
   art_affine_identity(affine);
   for (; item; item = item->parent) {
     if (!item->xform) continue;
@@ -509,11 +518,28 @@ void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
   }
 }
 
-void vorla_canvas_item_i2c_affine(VorlaCanvasItem *item, double affine[6]) {
-  double i2w[6], w2c[6];
-  vorla_canvas_item_i2w_affine(item, i2w);
-  vorla_canvas_w2c_affine(item->canvas, w2c);
+// The item-to-canvas affine without the public calls' checks: the update
+// and the pick compute it for every item they reach.
+void item_to_canvas(VorlaCanvasItem *item, double affine[6]) {
+  double i2w[6];
+  item_to_world(item, i2w);
+  const VorlaCanvas *canvas = item->canvas;
+  double z = canvas->pixels_per_unit;
+  const double w2c[6] = {z, 0, 0, z, -canvas->region_x1 * z, -canvas->region_y1 * z};
   art_affine_multiply(affine, i2w, w2c);
+}
+
+}  // namespace
+
+void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
+  vorla_return_if_fail(affine != NULL);
+  item_to_world(item, affine);
+}
+
+void vorla_canvas_item_i2c_affine(VorlaCanvasItem *item, double affine[6]) {
+  item_to_canvas(item, affine);
 }
 
 void vorla_canvas_item_i2w(VorlaCanvasItem *item, double *x, double *y) {
@@ -608,6 +634,11 @@ void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
 
 namespace {
 
+// The group record without a checked cast, for the traversals.
+VorlaCanvasGroup *group_of(VorlaCanvasItem *item) {
+  return reinterpret_cast<VorlaCanvasGroup *>(item);
+}
+
 void group_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   if (arg_id != GROUP_ARG_X && arg_id != GROUP_ARG_Y) return;
@@ -651,7 +682,7 @@ void group_destroy(GtkObject *object) {
 }
 
 void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
-  VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item);
+  VorlaCanvasGroup *group = group_of(item);
   if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
   ArtDRect box = {0, 0, 0, 0};
   for (GList *l = group->item_list; l; l = l->next) {
@@ -669,7 +700,7 @@ void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
 // Runs the operation on each child whose flag is as given (realize the
 // unrealized ones, unmap the mapped ones, ...).
 void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+  for (GList *l = group_of(item)->item_list; l; l = l->next) {
     auto *child = static_cast<VorlaCanvasItem *>(l->data);
     if (has_flag(child, flag) == set) op(child);
   }
@@ -695,50 +726,125 @@ void group_unmap(VorlaCanvasItem *item) {
   group_parent_class->unmap(item);
 }
 
-bool always_draw_overlaps(VorlaCanvasItem *child) {
-  VorlaCanvas *c = child->canvas;
-  return has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
-         child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 && child->y2 > c->repaint_y1;
+// The group's children indexed by their boxes, in step with its list.
+struct GroupIndex {
+  vorla_canvas::BoxIndex boxes;
+  std::vector<VorlaCanvasItem *> children;  // in the list's order
+  uint64_t generation = 0;
+  bool valid = false;
+};
+
+GQuark group_index_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-group-index");
+  return quark;
+}
+
+vorla_canvas::IndexBox box_of(const VorlaCanvasItem *item) {
+  return {item->x1, item->y1, item->x2, item->y2};
+}
+
+// The group's index, read again from its list and its children's boxes
+// when anything may have changed them since its last use.
+GroupIndex &synced_index(VorlaCanvasGroup *group) {
+  auto *object = reinterpret_cast<GObject *>(group);
+  auto *index = static_cast<GroupIndex *>(g_object_get_qdata(object, group_index_quark()));
+  if (!index) {
+    index = new GroupIndex;
+    g_object_set_qdata_full(object, group_index_quark(), index,
+                            [](gpointer data) { delete static_cast<GroupIndex *>(data); });
+  }
+  if (index->valid && index->generation == vorla_canvas::box_generation) return *index;
+  // The children still in the same order keep their places and move to
+  // their new boxes; any other change of the list indexes it afresh.
+  size_t i = 0;
+  GList *l = group->item_list;
+  for (; l && i < index->children.size() && index->children[i] == l->data; l = l->next, ++i) {
+    vorla_canvas::IndexBox box = box_of(index->children[i]);
+    if (box != index->boxes.box(i)) index->boxes.update(i, box);
+  }
+  if (!index->valid || l || i != index->children.size()) {
+    index->children.clear();
+    std::vector<vorla_canvas::IndexBox> boxes;
+    for (l = group->item_list; l; l = l->next) {
+      auto *child = static_cast<VorlaCanvasItem *>(l->data);
+      index->children.push_back(child);
+      boxes.push_back(box_of(child));
+    }
+    index->boxes.rebuild(std::move(boxes));
+  }
+  index->generation = vorla_canvas::box_generation;
+  index->valid = true;
+  return *index;
+}
+
+// The children whose boxes may meet the closed canvas-pixel rectangle,
+// bottom first. A copy: drawing and picking call out to the items.
+std::vector<VorlaCanvasItem *> children_near(VorlaCanvasItem *item, double x1, double y1, double x2,
+                                             double y2) {
+  GroupIndex &index = synced_index(group_of(item));
+  std::vector<uint32_t> found;
+  index.boxes.query(x1, y1, x2, y2, &found);
+  std::vector<VorlaCanvasItem *> children(found.size());
+  for (size_t i = 0; i < found.size(); ++i) children[i] = index.children[found[i]];
+  return children;
+}
+
+// The children to draw or render into the area (x1, y1) to (x2, y2): the
+// visible ones whose boxes overlap it strictly, and those always drawn
+// whose boxes overlap the canvas's repaint rectangle strictly, bottom
+// first.
+std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, int y1, int x2,
+                                                 int y2) {
+  const VorlaCanvas *c = item->canvas;
+  std::vector<VorlaCanvasItem *> children =
+      children_near(item, MIN(x1, c->repaint_x1), MIN(y1, c->repaint_y1), MAX(x2, c->repaint_x2),
+                    MAX(y2, c->repaint_y2));
+  auto painted = [&](VorlaCanvasItem *child) {
+    bool overlaps =
+        is_visible(child) && child->x1 < x2 && child->y1 < y2 && child->x2 > x1 && child->y2 > y1;
+    bool always = has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
+                  child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 &&
+                  child->y2 > c->repaint_y1;
+    return overlaps || always;
+  };
+  children.erase(std::remove_if(children.begin(), children.end(),
+                                [&](VorlaCanvasItem *child) { return !painted(child); }),
+                 children.end());
+  return children;
 }
 
 void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width, int height) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    bool overlaps = is_visible(child) && child->x1 < x + width && child->y1 < y + height &&
-                    child->x2 > x && child->y2 > y;
-    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->draw)
-      item_class(child)->draw(child, drawable, x, y, width, height);
-  }
+  for (VorlaCanvasItem *child : children_to_paint(item, x, y, x + width, y + height))
+    if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
 }
 
 void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    bool overlaps = is_visible(child) && child->x1 < buf->rect.x1 && child->y1 < buf->rect.y1 &&
-                    child->x2 > buf->rect.x0 && child->y2 > buf->rect.y0;
-    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->render)
-      item_class(child)->render(child, buf);
-  }
+  for (VorlaCanvasItem *child :
+       children_to_paint(item, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1))
+    if (item_class(child)->render) item_class(child)->render(child, buf);
 }
 
+// The topmost child whose box reaches the square around the point and
+// whose shape lies within the tolerance wins: the children are tried from
+// the top, and the first such one ends the search.
 double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaCanvasItem **hit) {
   VorlaCanvas *canvas = item->canvas;
   int t = canvas->pick_tolerance;
   *hit = nullptr;
-  double best = 0.0;
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+  std::vector<VorlaCanvasItem *> children = children_near(item, cx - t, cy - t, cx + t, cy + t);
+  for (size_t k = children.size(); k-- > 0;) {
+    VorlaCanvasItem *child = children[k];
     if (!(child->x1 <= cx + t && child->y1 <= cy + t && child->x2 >= cx - t && child->y2 >= cy - t))
       continue;
     if (!is_visible(child) || !item_class(child)->point) continue;
     VorlaCanvasItem *point_hit = nullptr;
     double d = invoke_point(child, cx, cy, &point_hit);
     if (point_hit && within_tolerance(d, canvas->pixels_per_unit, t)) {
-      best = d;
       *hit = point_hit;
+      return d;
     }
   }
-  return best;
+  return 0.0;
 }
 
 void group_translate(VorlaCanvasItem *, double, double) {}
@@ -787,8 +893,17 @@ void group_class_init(VorlaCanvasGroupClass *klass) {
 
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   g_object_ref_sink(item);
-  group->item_list = g_list_append(group->item_list, item);
-  group->item_list_end = g_list_last(group->item_list);
+  // Appended after the last link the group keeps: a group of many items
+  // is built without walking its list for each.
+  GList *link = g_list_alloc();
+  link->data = item;
+  link->prev = group->item_list_end;
+  if (group->item_list_end)
+    group->item_list_end->next = link;
+  else
+    group->item_list = link;
+  group->item_list_end = link;
+  note_boxes_changed();
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
   if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
   if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
@@ -806,6 +921,7 @@ void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   item->parent = nullptr;
   if (link == group->item_list_end) group->item_list_end = link->prev;
   group->item_list = g_list_delete_link(group->item_list, link);
+  note_boxes_changed();
   g_object_unref(item);
 }
 
@@ -818,6 +934,7 @@ void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *i
   vorla_return_if_fail(group != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
   vorla_return_if_fail(!item || VORLA_IS_CANVAS_ITEM (item));
+  note_boxes_changed();
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
   if (item) {
     for (; g && item; item = g, g = g->parent) {
@@ -1243,6 +1360,7 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) {
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
+  note_boxes_changed();
   if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
     art_uta_free(canvas->pending_area);
@@ -1258,6 +1376,7 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
 void vorla_canvas_request_redraw(VorlaCanvas *canvas, int x1, int y1, int x2, int y2) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
+  note_boxes_changed();
   if (!GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas)) || x1 == x2 || y1 == y2) return;
   ArtIRect bbox = {x1, y1, x2, y2}, visible = visible_rect(canvas), clip;
   art_irect_intersect(&clip, &bbox, &visible);
