@@ -3,7 +3,7 @@
 // a GtkDrawingArea, culled to the window by the items' boxes as the canvas
 // culls them.
 //
-//   canvas-bench [--rounds N] [--frames N] [--count N] [--only SCENE]
+//   canvas-bench [--rounds N] [--frames N] [--count N] [--only SCENE] [--mode plain|aa]
 //
 // Scenes (--only takes one of the names):
 //   shapes   polylines and filled polygons over a 1600-pixel square region,
@@ -29,8 +29,8 @@
 //                            exact shape (cairo_in_fill, cairo_in_stroke).
 // The sides run in alternating rounds in one run; each row gives the median,
 // minimum and maximum of the ratio over the rounds, for wall-clock time and
-// for the process's CPU time (the X server's work shows in the wall-clock
-// time only).
+// for this process's CPU time and for the X server's (found through the
+// connection's socket, on a local display).
 //
 // Both sides must do the same work, else the program fails: before the
 // rounds and after them (when both have made the same moves) their
@@ -39,11 +39,13 @@
 // text inks its box on both sides, nothing inks outside the boxes); in
 // every round, the picks of both sides must name the same items.
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <time.h>
 
 #include <algorithm>
@@ -202,6 +204,38 @@ double cpu_ms() {
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
+// The X server's process, found through the connection's socket: its CPU
+// time counts the drawing it does for either side. 0 when it is not on
+// this machine.
+pid_t x_server_pid() {
+  int fd = ConnectionNumber(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()));
+  ucred peer;
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+  return peer.pid;
+}
+
+// The CPU time of all the threads of a process, from the scheduler's
+// counts in nanoseconds.
+double process_cpu_ms(pid_t pid) {
+  if (pid <= 0) return 0;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  double total = 0;
+  GDir *tasks = g_dir_open(dir.c_str(), 0, nullptr);
+  if (!tasks) return 0;
+  while (const char *task = g_dir_read_name(tasks)) {
+    unsigned long long ns = 0;
+    FILE *f = fopen((dir + "/" + task + "/schedstat").c_str(), "r");
+    if (!f) continue;
+    if (fscanf(f, "%llu", &ns) == 1) total += ns / 1e6;
+    fclose(f);
+  }
+  g_dir_close(tasks);
+  return total;
+}
+
+pid_t x_server = 0;
+
 void sync_display() {
   gdk_display_sync(gdk_display_get_default());
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
@@ -227,16 +261,18 @@ GdkPixbuf *read_back(GtkWidget *widget) {
                                       kHeight);
 }
 
-// A timing of some frames of one side, per frame.
+// A timing of some frames of one side, per frame: wall-clock time, this
+// process's CPU time and the X server's.
 struct Timing {
-  double wall, cpu;
+  double wall, cpu, x_cpu;
+  Timing per(double n) const { return {wall / n, cpu / n, x_cpu / n}; }
 };
 
 template <typename F>
 Timing timed(int frames, F frame) {
-  double w0 = now_ms(), c0 = cpu_ms();
+  double w0 = now_ms(), c0 = cpu_ms(), x0 = process_cpu_ms(x_server);
   for (int f = 0; f < frames; ++f) frame(f);
-  return {(now_ms() - w0) / frames, (cpu_ms() - c0) / frames};
+  return Timing{now_ms() - w0, cpu_ms() - c0, process_cpu_ms(x_server) - x0}.per(frames);
 }
 
 // The points every side picks at: whole pixels of the window.
@@ -652,12 +688,13 @@ std::string compare_pictures(const Scene &scene, const CanvasSide &canvas, GtkWi
 
 struct Row {
   const char *name, *target;
-  std::vector<double> canvas_ms, peer_ms, wall, cpu;
+  std::vector<double> canvas_ms, peer_ms, wall, cpu, x_cpu;
   void add(const Timing &canvas, const Timing &peer) {
     canvas_ms.push_back(canvas.wall);
     peer_ms.push_back(peer.wall);
     wall.push_back(canvas.wall / peer.wall);
     cpu.push_back(peer.cpu > 0 ? canvas.cpu / peer.cpu : 0);
+    x_cpu.push_back(peer.x_cpu > 0 ? canvas.x_cpu / peer.x_cpu : 0);
   }
 };
 
@@ -674,8 +711,9 @@ std::string spread(std::vector<double> v) {
 }
 
 void print_row(const char *scene, const char *mode, const Row &row) {
-  printf("%-8s %-5s %-24s %9.3f %9.3f  %s  %s  %s\n", scene, mode, row.name, median(row.canvas_ms),
-         median(row.peer_ms), spread(row.wall).c_str(), spread(row.cpu).c_str(), row.target);
+  printf("%-8s %-5s %-24s %9.3f %9.3f  %s  %s  %s  %s\n", scene, mode, row.name,
+         median(row.canvas_ms), median(row.peer_ms), spread(row.wall).c_str(),
+         spread(row.cpu).c_str(), spread(row.x_cpu).c_str(), row.target);
 }
 
 bool fail(const SceneSpec &spec, const char *mode, const std::string &what) {
@@ -735,8 +773,7 @@ bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames
         for (size_t i = 0; i < points.size(); ++i)
           cairo_picks[i] = cairo.pick(points[i].first, points[i].second);
       });
-      pick.add({pc.wall / points.size(), pc.cpu / points.size()},
-               {pk.wall / points.size(), pk.cpu / points.size()});
+      pick.add(pc.per(points.size()), pk.per(points.size()));
       int agree = 0;
       for (size_t i = 0; i < points.size(); ++i) agree += canvas_picks[i] == cairo_picks[i];
       double share = double(agree) / points.size();
@@ -783,25 +820,29 @@ int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
   vorla_type_init();
   int rounds = 7, frames = 5, count = 2000;
-  const char *only = nullptr;
+  const char *only = nullptr, *mode = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, atoi(argv[i + 1]));
     if (strcmp(argv[i], "--frames") == 0) frames = std::max(1, atoi(argv[i + 1]));
     if (strcmp(argv[i], "--count") == 0) count = std::max(10, atoi(argv[i + 1]));
     if (strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    if (strcmp(argv[i], "--mode") == 0) mode = argv[i + 1];
   }
   std::vector<Picture> pictures = make_pictures();
+  x_server = x_server_pid();
   printf(
       "Canvas time / peer time: median [min max] over %d rounds of %d frames, %d items.\n"
       "Times in ms are medians per frame (per pick for picks).\n\n",
       rounds, frames, count);
-  printf("%-8s %-5s %-24s %9s %9s  %-20s  %-20s  %s\n", "scene", "mode", "row", "canvas", "peer",
-         "wall ratio", "cpu ratio", "target");
+  printf("%-8s %-5s %-24s %9s %9s  %-20s  %-20s  %-20s  %s\n", "scene", "mode", "row", "canvas",
+         "peer", "wall ratio", "cpu ratio", "X server cpu ratio", "target");
   bool ok = true, any = false;
   for (const SceneSpec &spec : kScenes) {
     if (only && strcmp(only, spec.name) != 0) continue;
     any = true;
-    for (bool aa : {false, true}) ok = run_scene(spec, aa, count, rounds, frames, pictures) && ok;
+    for (bool aa : {false, true})
+      if (!mode || strcmp(mode, aa ? "aa" : "plain") == 0)
+        ok = run_scene(spec, aa, count, rounds, frames, pictures) && ok;
   }
   for (Picture &p : pictures) {
     gdk_imlib_destroy_image(p.imlib);
