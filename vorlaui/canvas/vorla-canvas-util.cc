@@ -148,20 +148,49 @@ void vorla_canvas_buf_ensure_buf(VorlaCanvasBuf *buf) {
   buf->is_buf = 1;
 }
 
+namespace {
+
+// The part of the tile the path can touch: the path's box in whole pixels,
+// or nothing. No pixel outside it takes any of the path's colour, and
+// libart computes each row's coverage from the path's own segments, so
+// rendering only this part leaves every pixel as rendering the whole tile
+// would; rows and columns the path misses cost nothing.
+bool path_area(const VorlaCanvasBuf *buf, const ArtSVP *svp, ArtIRect *area) {
+  ArtDRect box;
+  art_drect_svp(&box, svp);
+  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
+                   static_cast<int>(ceil(box.x1)), static_cast<int>(ceil(box.y1))};
+  ArtIRect tile = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
+  art_irect_intersect(area, &ibox, &tile);
+  return !art_irect_empty(area);
+}
+
+art_u8 *pixel_at(const VorlaCanvasBuf *buf, int x, int y) {
+  return buf->buf + (y - buf->rect.y0) * buf->buf_rowstride + (x - buf->rect.x0) * 3;
+}
+
+}  // namespace
+
 void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
+  ArtIRect area;
+  bool touches = path_area(buf, svp, &area);
   // An opaque colour on untouched background can be painted over the
   // background directly; a translucent one must blend with it, as it does
   // on a tile that is already painted, or tile edges show.
   if (buf->is_bg && (rgba & 0xff) == 0xff) {
-    art_rgb_svp_aa(svp, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1, rgba >> 8,
-                   buf->bg_color, buf->buf, buf->buf_rowstride, nullptr);
+    // The rest of the tile is background, as libart would have painted it.
+    vorla_canvas_buf_ensure_buf(buf);
+    if (touches)
+      art_rgb_svp_aa(svp, area.x0, area.y0, area.x1, area.y1, rgba >> 8, buf->bg_color,
+                     pixel_at(buf, area.x0, area.y0), buf->buf_rowstride, nullptr);
     buf->is_bg = 0;
     buf->is_buf = 1;
     return;
   }
   vorla_canvas_buf_ensure_buf(buf);
-  art_rgb_svp_alpha(svp, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1, rgba, buf->buf,
-                    buf->buf_rowstride, nullptr);
+  if (touches)
+    art_rgb_svp_alpha(svp, area.x0, area.y0, area.x1, area.y1, rgba,
+                      pixel_at(buf, area.x0, area.y0), buf->buf_rowstride, nullptr);
   buf->is_bg = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <libart_lgpl/art_affine.h>
 #include <libart_lgpl/art_misc.h>
 #include <libart_lgpl/art_rect.h>
+#include <libart_lgpl/art_rgb.h>
 #include <libart_lgpl/art_rect_uta.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_uta.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "canvas/canvas-index.h"
+#include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-check.h"
@@ -58,6 +60,14 @@ using vorla_canvas::note_boxes_changed;
 using vorla_canvas::within_tolerance;
 
 ArtIRect visible_rect(VorlaCanvas *canvas) { return vorla_canvas::visible_area(canvas); }
+
+// The pieces of the tile being painted, for the groups: a child under none
+// of them is left out, as nothing of it goes to the window.
+struct PaintedTile {
+  const VorlaCanvas *canvas;
+  const std::vector<ArtIRect> *pieces;
+};
+const PaintedTile *painted_tile;
 
 void request_update_pass(VorlaCanvas *canvas);
 void item_to_canvas(VorlaCanvasItem *item, double affine[6]);
@@ -789,6 +799,15 @@ std::vector<VorlaCanvasItem *> children_near(VorlaCanvasItem *item, double x1, d
   return children;
 }
 
+// Whether the child's box overlaps a piece of the tile being painted (any
+// box does outside a repaint).
+bool under_a_piece(const VorlaCanvasItem *child) {
+  if (!painted_tile || painted_tile->canvas != child->canvas) return true;
+  for (const ArtIRect &p : *painted_tile->pieces)
+    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0) return true;
+  return false;
+}
+
 // The children to draw or render into the area (x1, y1) to (x2, y2): the
 // visible ones whose boxes overlap it strictly, and those always drawn
 // whose boxes overlap the canvas's repaint rectangle strictly, bottom
@@ -805,7 +824,7 @@ std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, 
     bool always = has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
                   child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 &&
                   child->y2 > c->repaint_y1;
-    return overlaps || always;
+    return (overlaps || always) && under_a_piece(child);
   };
   children.erase(std::remove_if(children.begin(), children.end(),
                                 [&](VorlaCanvasItem *child) { return !painted(child); }),
@@ -818,10 +837,66 @@ void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int 
     if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
 }
 
+// The part of the tile a child is rendered into: the bounding box of the
+// pieces of the tile its box overlaps, within the buffer's rectangle; the
+// whole rectangle outside a repaint. Pixels of the tile outside the pieces
+// never reach the window, and no child paints outside its box.
+ArtIRect part_for(const VorlaCanvasItem *child, const VorlaCanvasBuf *buf) {
+  ArtIRect whole = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
+  if (!painted_tile || painted_tile->canvas != child->canvas) return whole;
+  ArtIRect part = {0, 0, 0, 0};
+  for (const ArtIRect &p : *painted_tile->pieces)
+    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0)
+      art_irect_union(&part, &part, &p);
+  art_irect_intersect(&part, &part, &whole);
+  return part;
+}
+
+// Fills the buffer's rectangle outside the part with the background.
+void fill_outside(VorlaCanvasBuf *buf, const ArtIRect &part) {
+  auto r = static_cast<art_u8>(buf->bg_color >> 16), g = static_cast<art_u8>(buf->bg_color >> 8),
+       b = static_cast<art_u8>(buf->bg_color);
+  int width = buf->rect.x1 - buf->rect.x0;
+  for (int y = buf->rect.y0; y < buf->rect.y1; ++y) {
+    art_u8 *row = buf->buf + (y - buf->rect.y0) * buf->buf_rowstride;
+    if (y < part.y0 || y >= part.y1) {
+      art_rgb_fill_run(row, r, g, b, width);
+      continue;
+    }
+    art_rgb_fill_run(row, r, g, b, part.x0 - buf->rect.x0);
+    art_rgb_fill_run(row + (part.x1 - buf->rect.x0) * 3, r, g, b, buf->rect.x1 - part.x1);
+  }
+}
+
+// Renders the child into its part of the tile only, through a view of the
+// tile's buffer, so that a child under one small piece of a tile costs the
+// rows of that piece. The first child to make the buffer valid makes the
+// rest of the tile background too, as a render over the whole tile would.
+void render_child(VorlaCanvasItem *child, VorlaCanvasBuf *buf) {
+  ArtIRect part = part_for(child, buf);
+  if (art_irect_empty(&part)) return;
+  if (part.x0 == buf->rect.x0 && part.y0 == buf->rect.y0 && part.x1 == buf->rect.x1 &&
+      part.y1 == buf->rect.y1) {
+    item_class(child)->render(child, buf);
+    return;
+  }
+  VorlaCanvasBuf view = *buf;
+  view.buf =
+      buf->buf + (part.y0 - buf->rect.y0) * buf->buf_rowstride + (part.x0 - buf->rect.x0) * 3;
+  view.rect.x0 = part.x0;
+  view.rect.y0 = part.y0;
+  view.rect.x1 = part.x1;
+  view.rect.y1 = part.y1;
+  item_class(child)->render(child, &view);
+  if (view.is_buf && !buf->is_buf) fill_outside(buf, part);
+  buf->is_bg = view.is_bg;
+  buf->is_buf = view.is_buf;
+}
+
 void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   for (VorlaCanvasItem *child :
        children_to_paint(item, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1))
-    if (item_class(child)->render) item_class(child)->render(child, buf);
+    if (item_class(child)->render) render_child(child, buf);
 }
 
 // The topmost child whose box reaches the square around the point and
@@ -1123,51 +1198,92 @@ guint32 style_background(GtkWidget *widget) {
   return ((bg.red >> 8) << 16) | ((bg.green >> 8) << 8) | (bg.blue >> 8);
 }
 
-void paint_rect(VorlaCanvas *canvas, const ArtIRect &rect, std::vector<guchar> &buffer) {
-  GtkWidget *widget = GTK_WIDGET(canvas);
-  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
-  canvas->repaint_x1 = rect.x0;
-  canvas->repaint_y1 = rect.y0;
-  canvas->repaint_x2 = rect.x1;
-  canvas->repaint_y2 = rect.y1;
-  ArtIRect visible = visible_rect(canvas), r;
-  art_irect_intersect(&r, &rect, &visible);
-  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
-  canvas->draw_x_offset = r.x0;
-  canvas->draw_y_offset = r.y0;
-  int wx = r.x0 + canvas->center_x_offset, wy = r.y0 + canvas->center_y_offset;
-  int w = r.x1 - r.x0, h = r.y1 - r.y0;
-  VorlaCanvasItem *root = canvas->root;
+// Where the repaint sends a tile: its bounding box drawn once, off screen,
+// and only its pieces copied to the window.
+class TilePainter {
+ public:
+  explicit TilePainter(VorlaCanvas *canvas)
+      : canvas_(canvas), bin_(GTK_LAYOUT(canvas)->bin_window) {
+    if (canvas->antialiased) buffer_.resize(kAaRowstride * kAaTileHeight);
+  }
+  TilePainter(const TilePainter &) = delete;
+  TilePainter &operator=(const TilePainter &) = delete;
+  ~TilePainter() {
+    if (pixmap_) g_object_unref(pixmap_);
+  }
 
-  if (canvas->antialiased) {
+  void paint(const vorla_canvas::RepaintTile &tile) {
+    const ArtIRect &r = tile.bbox;
+    canvas_->repaint_x1 = r.x0;
+    canvas_->repaint_y1 = r.y0;
+    canvas_->repaint_x2 = r.x1;
+    canvas_->repaint_y2 = r.y1;
+    canvas_->draw_x_offset = r.x0;
+    canvas_->draw_y_offset = r.y0;
+    PaintedTile painted = {canvas_, &tile.pieces};
+    const PaintedTile *outer = painted_tile;
+    painted_tile = &painted;
+    if (canvas_->antialiased)
+      render(tile);
+    else
+      draw(tile);
+    painted_tile = outer;
+  }
+
+ private:
+  int window_x(int x) const { return x + canvas_->center_x_offset; }
+  int window_y(int y) const { return y + canvas_->center_y_offset; }
+
+  void render(const vorla_canvas::RepaintTile &tile) {
+    const ArtIRect &r = tile.bbox;
     VorlaCanvasBuf buf;
-    buf.buf = buffer.data();
+    buf.buf = buffer_.data();
     buf.buf_rowstride = kAaRowstride;
     buf.rect.x0 = r.x0;
     buf.rect.y0 = r.y0;
     buf.rect.x1 = r.x1;
     buf.rect.y1 = r.y1;
-    buf.bg_color = style_background(widget);
+    buf.bg_color = style_background(GTK_WIDGET(canvas_));
     buf.is_bg = 1;
     buf.is_buf = 0;
+    VorlaCanvasItem *root = canvas_->root;
     if (is_visible(root) && item_class(root)->render) item_class(root)->render(root, &buf);
-    if (buf.is_bg) {
-      gdk_rgb_gc_set_foreground(canvas->paint_gc, buf.bg_color);
-      gdk_draw_rectangle(bin, canvas->paint_gc, TRUE, wx, wy, w, h);
-    } else {
-      gdk_draw_rgb_image(bin, canvas->paint_gc, wx, wy, w, h, GDK_RGB_DITHER_NONE, buf.buf,
-                         kAaRowstride);
+    if (buf.is_bg) gdk_rgb_gc_set_foreground(canvas_->paint_gc, buf.bg_color);
+    for (const ArtIRect &p : tile.pieces) {
+      int w = p.x1 - p.x0, h = p.y1 - p.y0;
+      if (buf.is_bg) {
+        gdk_draw_rectangle(bin_, canvas_->paint_gc, TRUE, window_x(p.x0), window_y(p.y0), w, h);
+      } else {
+        guchar *start = buf.buf + (p.y0 - r.y0) * kAaRowstride + (p.x0 - r.x0) * 3;
+        gdk_draw_rgb_image(bin_, canvas_->paint_gc, window_x(p.x0), window_y(p.y0), w, h,
+                           GDK_RGB_DITHER_NONE, start, kAaRowstride);
+      }
     }
-  } else {
-    GdkPixmap *pixmap = gdk_pixmap_new(bin, w, h, gtk_widget_get_visual(widget)->depth);
-    gdk_gc_set_foreground(canvas->paint_gc, &widget->style->bg[GTK_STATE_NORMAL]);
-    gdk_draw_rectangle(pixmap, canvas->paint_gc, TRUE, 0, 0, w, h);
-    if (is_visible(root) && item_class(root)->draw)
-      item_class(root)->draw(root, pixmap, r.x0, r.y0, w, h);
-    gdk_draw_drawable(bin, canvas->paint_gc, pixmap, 0, 0, wx, wy, w, h);
-    g_object_unref(pixmap);
   }
-}
+
+  void draw(const vorla_canvas::RepaintTile &tile) {
+    GtkWidget *widget = GTK_WIDGET(canvas_);
+    const ArtIRect &r = tile.bbox;
+    int w = r.x1 - r.x0, h = r.y1 - r.y0;
+    // One pixmap of the largest tile serves every tile of the repaint.
+    if (!pixmap_)
+      pixmap_ = gdk_pixmap_new(bin_, kPlainTileSize, kPlainTileSize,
+                               gtk_widget_get_visual(widget)->depth);
+    gdk_gc_set_foreground(canvas_->paint_gc, &widget->style->bg[GTK_STATE_NORMAL]);
+    gdk_draw_rectangle(pixmap_, canvas_->paint_gc, TRUE, 0, 0, w, h);
+    VorlaCanvasItem *root = canvas_->root;
+    if (is_visible(root) && item_class(root)->draw)
+      item_class(root)->draw(root, pixmap_, r.x0, r.y0, w, h);
+    for (const ArtIRect &p : tile.pieces)
+      gdk_draw_drawable(bin_, canvas_->paint_gc, pixmap_, p.x0 - r.x0, p.y0 - r.y0, window_x(p.x0),
+                        window_y(p.y0), p.x1 - p.x0, p.y1 - p.y0);
+  }
+
+  VorlaCanvas *canvas_;
+  GdkWindow *bin_;
+  std::vector<guchar> buffer_;
+  GdkPixmap *pixmap_ = nullptr;
+};
 
 void repaint(VorlaCanvas *canvas) {
   if (canvas->update_pending) {
@@ -1181,9 +1297,11 @@ void repaint(VorlaCanvas *canvas) {
   ArtIRect *rects = art_rect_list_from_uta(canvas->pending_area, max_w, max_h, &n_rects);
   art_uta_free(canvas->pending_area);
   canvas->pending_area = nullptr;
-  std::vector<guchar> buffer(canvas->antialiased ? kAaRowstride * kAaTileHeight : 0);
-  for (int i = 0; i < n_rects; ++i) paint_rect(canvas, rects[i], buffer);
+  std::vector<vorla_canvas::RepaintTile> tiles =
+      vorla_canvas::repaint_tiles(rects, n_rects, visible_rect(canvas), max_w, max_h);
   art_free(rects);
+  TilePainter painter(canvas);
+  for (const vorla_canvas::RepaintTile &tile : tiles) painter.paint(tile);
   canvas->redraw_pending = FALSE;
 }
 
@@ -1357,11 +1475,45 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) {
   gdk_flush();
 }
 
+namespace {
+
+// Adds the microtiles of the area to the pending area in place, as
+// art_uta_union would join them, when the pending area spans them: once
+// the pending area spans the window, as it soon does while many items
+// move, each request costs its own tiles only.
+bool merge_into(ArtUta *pending, const ArtUta *area) {
+  if (area->x0 < pending->x0 || area->y0 < pending->y0 ||
+      area->x0 + area->width > pending->x0 + pending->width ||
+      area->y0 + area->height > pending->y0 + pending->height)
+    return false;
+  for (int y = 0; y < area->height; ++y) {
+    const ArtUtaBbox *from = area->utiles + y * area->width;
+    ArtUtaBbox *to =
+        pending->utiles + (y + area->y0 - pending->y0) * pending->width + (area->x0 - pending->x0);
+    for (int x = 0; x < area->width; ++x) {
+      ArtUtaBbox a = from[x], b = to[x];
+      if (a == 0) continue;
+      if (b == 0) {
+        to[x] = a;
+        continue;
+      }
+      to[x] = ART_UTA_BBOX_CONS(
+          MIN(ART_UTA_BBOX_X0(a), ART_UTA_BBOX_X0(b)), MIN(ART_UTA_BBOX_Y0(a), ART_UTA_BBOX_Y0(b)),
+          MAX(ART_UTA_BBOX_X1(a), ART_UTA_BBOX_X1(b)), MAX(ART_UTA_BBOX_Y1(a), ART_UTA_BBOX_Y1(b)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   note_boxes_changed();
-  if (canvas->redraw_pending) {
+  if (canvas->redraw_pending && merge_into(canvas->pending_area, uta)) {
+    art_uta_free(uta);
+  } else if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
     art_uta_free(canvas->pending_area);
     art_uta_free(uta);
