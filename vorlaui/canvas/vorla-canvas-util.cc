@@ -13,6 +13,7 @@
 #include <libart_lgpl/art_uta_rect.h>
 #include <libart_lgpl/art_uta_svp.h>
 #include <math.h>
+#include <string.h>
 
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
@@ -336,6 +337,60 @@ void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, doub
   item->x2 = cx2 + 1;
   item->y2 = cy2 + 1;
   if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
+}
+
+namespace {
+
+GQuark paths_affine_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-paths-affine");
+  return quark;
+}
+
+void translate_svp(ArtSVP *svp, double dx, double dy) {
+  for (int i = 0; i < svp->n_segs; ++i) {
+    ArtSVPSeg &seg = svp->segs[i];
+    for (int k = 0; k < seg.n_points; ++k) {
+      seg.points[k].x += dx;
+      seg.points[k].y += dy;
+    }
+    seg.bbox.x0 += dx;
+    seg.bbox.x1 += dx;
+    seg.bbox.y0 += dy;
+    seg.bbox.y1 += dy;
+  }
+}
+
+}  // namespace
+
+bool moved_paths(VorlaCanvasItem *item, const double affine[6], const ArtSVP *clip_path, int flags,
+                 std::initializer_list<ArtSVP **> paths) {
+  if (clip_path || (flags & (VORLA_CANVAS_UPDATE_SELF | VORLA_CANVAS_UPDATE_CLIP))) return false;
+  auto *made = static_cast<const double *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(item), paths_affine_quark()));
+  if (!made || made[0] != affine[0] || made[1] != affine[1] || made[2] != affine[2] ||
+      made[3] != affine[3])
+    return false;
+  double dx = affine[4] - made[4], dy = affine[5] - made[5];
+  vorla_canvas_item_reset_bounds(item);
+  for (ArtSVP **path : paths) {
+    if (!*path) continue;
+    request_redraw_svp_area(item->canvas, *path);
+    translate_svp(*path, dx, dy);
+    request_redraw_svp_area(item->canvas, *path);
+    grow_to_svp(item, *path);
+  }
+  remember_affine(item, affine);
+  return true;
+}
+
+void remember_affine(VorlaCanvasItem *item, const double affine[6]) {
+  auto *object = reinterpret_cast<GObject *>(item);
+  auto *made = static_cast<double *>(g_object_get_qdata(object, paths_affine_quark()));
+  if (!made) {
+    made = g_new(double, 6);
+    g_object_set_qdata_full(object, paths_affine_quark(), made, g_free);
+  }
+  memcpy(made, affine, 6 * sizeof(double));
 }
 
 }  // namespace vorla_canvas

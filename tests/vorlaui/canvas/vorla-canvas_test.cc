@@ -483,6 +483,46 @@ INSTANTIATE_TEST_SUITE_P(BothModes, CanvasRepaint, ::testing::Values(false, true
                            return info.param ? "AntiAliased" : "Plain";
                          });
 
+// An anti-aliased item that only moves keeps its shape: the moved paths
+// show what paths made afresh at the new place show.
+TEST(CanvasRepaint, MovedPathsShowWhatNewPathsShow) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvasItem *e = shape(w.root(), true, 20.3, 30.6, 95.1, 88.8, 0x3050a0);
+  w.paint();
+  vorla_canvas_item_move(e, 37, 21);
+  w.paint();
+  GdkPixbuf *moved = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+  // Setting a corner again makes the item's paths afresh.
+  vorla_canvas_item_set(e, "x1", 20.3, NULL);
+  w.paint();
+  int worst = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const guchar *p = gdk_pixbuf_get_pixels(moved) + y * gdk_pixbuf_get_rowstride(moved) + x * 3;
+      guint32 q = w.at(x, y);
+      worst = std::max({worst, abs(p[0] - int(q >> 16)), abs(p[1] - int((q >> 8) & 0xff)),
+                        abs(p[2] - int(q & 0xff))});
+    }
+  g_object_unref(moved);
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(w.at(95, 80), 0x3050a0u);
+}
+
+// A rectangle given its fill colour after its first update shows it once
+// it moves: a change of the item's own makes its paths afresh, however it
+// moves too.
+TEST(CanvasRepaint, AFillGivenLaterShowsAfterAMove) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvasItem *r = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 10.0,
+                                             "y1", 10.0, "x2", 40.0, "y2", 40.0, NULL);
+  w.paint();
+  vorla_canvas_item_set(r, "fill_color_rgba", 0x00ff00ffu, NULL);
+  vorla_canvas_item_move(r, 100, 50);
+  w.paint();
+  EXPECT_EQ(w.at(125, 75), 0x00ff00u);
+  EXPECT_EQ(w.at(25, 25), w.background());
+}
+
 // The item the canvas picks by the rules of the group: walking the
 // children from the bottom, the last one whose box reaches the square of
 // the tolerance around the point and whose shape lies within the
