@@ -39,9 +39,28 @@ ArtDRect item_box(const VorlaCanvasImage *image) {
   return {x, y, x + image->width, y + image->height};
 }
 
+// The mask's bits read back from the X server, kept beside the rendering
+// for hit tests: reading them again for every pick cost a round trip each.
+GQuark mask_bits_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-image-mask-bits");
+  return quark;
+}
+
 void release_rendering(VorlaCanvasImage *image) {
+  g_object_set_qdata(reinterpret_cast<GObject *>(image), mask_bits_quark(), nullptr);
   vorla::clear(image->pixmap, gdk_imlib_free_pixmap);
   vorla::clear(image->mask, gdk_imlib_free_bitmap);
+}
+
+// The bits of the whole mask, read once per rendering; NULL when they
+// cannot be read.
+GdkImage *mask_bits(VorlaCanvasImage *image) {
+  auto *object = reinterpret_cast<GObject *>(image);
+  auto *bits = static_cast<GdkImage *>(g_object_get_qdata(object, mask_bits_quark()));
+  if (bits) return bits;
+  bits = gdk_drawable_get_image(image->mask, 0, 0, image->pixel_width, image->pixel_height);
+  if (bits) g_object_set_qdata_full(object, mask_bits_quark(), bits, g_object_unref);
+  return bits;
 }
 
 // ---------------------------------------------------------------------------
@@ -122,15 +141,14 @@ double mask_distance(VorlaCanvasImage *image, int px, int py, int t) {
   int x0 = std::max(px - t, 0), y0 = std::max(py - t, 0);
   int x1 = std::min(px + t + 1, image->pixel_width), y1 = std::min(py + t + 1, image->pixel_height);
   if (x0 >= x1 || y0 >= y1) return best;
-  GdkImage *bits = gdk_drawable_get_image(image->mask, x0, y0, x1 - x0, y1 - y0);
+  GdkImage *bits = mask_bits(image);
   if (!bits) return best;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      if (gdk_image_get_pixel(bits, x - x0, y - y0)) {
+      if (gdk_image_get_pixel(bits, x, y)) {
         double dx = x - px, dy = y - py;
         best = std::min(best, sqrt(dx * dx + dy * dy));
       }
-  g_object_unref(bits);
   return best;
 }
 
