@@ -49,10 +49,17 @@ class BoxIndex {
   // again, at the next query.
   void update(size_t i, const IndexBox &b) {
     auto p = static_cast<uint32_t>(i);
+    ++changes_;
+    // A box that moves within the cells it is filed in (as most small
+    // moves do) keeps its place in the lists.
+    const Place &place = places_[p];
+    if (place.kind == Kind::kCells && !has_nan(b) && place_of(b) == place) {
+      boxes_[i] = b;
+      return;
+    }
     unfile(p);
     boxes_[i] = b;
     file(p);
-    ++changes_;
   }
 
   // The positions whose boxes, one pixel wider on each side, meet the
@@ -99,6 +106,9 @@ class BoxIndex {
   struct Place {
     Kind kind = Kind::kNone;
     int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+    bool operator==(const Place &o) const {
+      return kind == o.kind && cx0 == o.cx0 && cy0 == o.cy0 && cx1 == o.cx1 && cy1 == o.cy1;
+    }
   };
 
   static constexpr size_t kSlack = 64;
@@ -172,6 +182,19 @@ class BoxIndex {
   int cell_x(double x) const { return cell_of(x, origin_x_, cell_, width_); }
   int cell_y(double y) const { return cell_of(y, origin_y_, cell_, height_); }
 
+  // Where a box without a NaN belongs: its range of cells, or the wide
+  // list when the range is too large.
+  Place place_of(const IndexBox &b) const {
+    Place place;
+    place.cx0 = cell_x(std::min(b.x1, b.x2) - kPad);
+    place.cx1 = cell_x(std::max(b.x1, b.x2) + kPad);
+    place.cy0 = cell_y(std::min(b.y1, b.y2) - kPad);
+    place.cy1 = cell_y(std::max(b.y1, b.y2) + kPad);
+    bool wide = (place.cx1 - place.cx0 + 1) * (place.cy1 - place.cy0 + 1) > kMaxCellsPerBox;
+    place.kind = wide ? Kind::kWide : Kind::kCells;
+    return place;
+  }
+
   void file(uint32_t p) {
     const IndexBox &b = boxes_[p];
     Place &place = places_[p];
@@ -179,16 +202,11 @@ class BoxIndex {
       place = Place();
       return;
     }
-    place.cx0 = cell_x(std::min(b.x1, b.x2) - kPad);
-    place.cx1 = cell_x(std::max(b.x1, b.x2) + kPad);
-    place.cy0 = cell_y(std::min(b.y1, b.y2) - kPad);
-    place.cy1 = cell_y(std::max(b.y1, b.y2) + kPad);
-    if ((place.cx1 - place.cx0 + 1) * (place.cy1 - place.cy0 + 1) > kMaxCellsPerBox) {
-      place.kind = Kind::kWide;
+    place = place_of(b);
+    if (place.kind == Kind::kWide) {
       wide_.push_back(p);
       return;
     }
-    place.kind = Kind::kCells;
     for (int cy = place.cy0; cy <= place.cy1; ++cy)
       for (int cx = place.cx0; cx <= place.cx1; ++cx) cells_[cy * width_ + cx].push_back(p);
   }

@@ -191,14 +191,19 @@ void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
     child_flags |= VORLA_CANVAS_UPDATE_VISIBILITY;
   // Most children of a large group have nothing to do: their affine is
   // computed only for an update that runs.
+  // Counted before the update runs, so that a group's update can mark its
+  // index in step with the boxes its walk has read.
   if ((child_flags & 0xF) && item_class(item)->update) {
     double i2c[6];
     item_to_canvas(item, i2c);
-    item_class(item)->update(item, i2c, clip_path, child_flags);
     note_boxes_changed();
+    item_class(item)->update(item, i2c, clip_path, child_flags);
   }
-  flags_of(item) &= ~(VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
-                      VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING);
+  // Written only when set: most children of a large group have nothing
+  // pending, and a write to each would dirty every item's memory.
+  const guint32 pending = VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
+                          VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING;
+  if (flags_of(item) & pending) flags_of(item) &= ~pending;
 }
 
 bool is_translation(const double affine[6]) {
@@ -691,22 +696,6 @@ void group_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(group_parent_class), object);
 }
 
-void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
-  VorlaCanvasGroup *group = group_of(item);
-  if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
-  ArtDRect box = {0, 0, 0, 0};
-  for (GList *l = group->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    invoke_update(child, clip_path, flags);
-    ArtDRect child_box = {child->x1, child->y1, child->x2, child->y2};
-    art_drect_union(&box, &box, &child_box);
-  }
-  item->x1 = box.x0;
-  item->y1 = box.y0;
-  item->x2 = box.x1;
-  item->y2 = box.y1;
-}
-
 // Runs the operation on each child whose flag is as given (realize the
 // unrealized ones, unmap the mapped ones, ...).
 void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
@@ -785,6 +774,40 @@ GroupIndex &synced_index(VorlaCanvasGroup *group) {
   index->generation = vorla_canvas::box_generation;
   index->valid = true;
   return *index;
+}
+
+// Updates the children in the list's order and makes the group's box the
+// union of theirs. The walk reads every child's box anyway: it also moves
+// the children whose boxes changed in the group's index, which is then in
+// step with the boxes and needs no walk of its own before the repaint and
+// the pick (an item's box changes in its own update, which comes before
+// the walk reads it; any later change is counted and read again on use).
+void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+  VorlaCanvasGroup *group = group_of(item);
+  if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
+  GroupIndex *index = static_cast<GroupIndex *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(group), group_index_quark()));
+  bool in_step = index && index->valid;
+  size_t i = 0;
+  ArtDRect box = {0, 0, 0, 0};
+  for (GList *l = group->item_list; l; l = l->next, ++i) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    invoke_update(child, clip_path, flags);
+    ArtDRect child_box = {child->x1, child->y1, child->x2, child->y2};
+    art_drect_union(&box, &box, &child_box);
+    if (!in_step) continue;
+    if (i >= index->children.size() || index->children[i] != child) {
+      in_step = false;
+      continue;
+    }
+    vorla_canvas::IndexBox indexed = box_of(child);
+    if (indexed != index->boxes.box(i)) index->boxes.update(i, indexed);
+  }
+  item->x1 = box.x0;
+  item->y1 = box.y0;
+  item->x2 = box.x1;
+  item->y2 = box.y1;
+  if (in_step && i == index->children.size()) index->generation = vorla_canvas::box_generation;
 }
 
 // The children whose boxes may meet the closed canvas-pixel rectangle,
