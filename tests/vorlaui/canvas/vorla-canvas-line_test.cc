@@ -180,4 +180,34 @@ TEST(CanvasLine, LongLinesAtHighZoomRepaintOnlyWhatShows) {
   EXPECT_EQ(w.at(50, 70), w.background());
 }
 
+// A plain line's box in canvas pixels follows its moves, a zoom (its
+// width in pixels is fewer units) and changes of its own, each made after
+// the line was last updated.
+TEST(CanvasLine, ThePlainBoxFollowsMovesZoomsAndChangesOfItsOwn) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {10, 10, 40, 10, 40, 30});
+  vorla_canvas_item_set(line, "width_pixels", 4u, "join_style", GDK_JOIN_MITER, NULL);
+  w.paint();
+  auto box = [&] { return std::vector<double>{line->x1, line->y1, line->x2, line->y2}; };
+  std::vector<double> first = box();
+  vorla_canvas_item_move(line, 5, 7);
+  w.paint();
+  EXPECT_EQ(box(), (std::vector<double>{first[0] + 5, first[1] + 7, first[2] + 5, first[3] + 7}));
+  vorla_canvas_item_move(line, -5, -7);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  w.paint();
+  // The bounds grow by the width, 4 units at the first zoom and 2 at twice
+  // it (4 pixels still), and the box by a pixel more.
+  EXPECT_EQ(first, (std::vector<double>{5, 5, 45, 35}));
+  EXPECT_EQ(box(), (std::vector<double>{2 * 8 - 1, 2 * 8 - 1, 2 * 42 + 1, 2 * 32 + 1}));
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 1.0);
+  w.paint();
+  EXPECT_EQ(box(), first);
+  vorla_canvas_item_set(line, "width_pixels", 10u, NULL);
+  vorla_canvas_item_move(line, 1, 0);
+  w.paint();
+  EXPECT_LT(line->x1, first[0]);
+  EXPECT_GT(line->y2, first[3]);
+}
+
 }  // namespace
