@@ -2,7 +2,8 @@
 //
 // Plain mode renders the image through the image layer at the item's pixel
 // size, lazily: an update only marks the rendering stale, and the next draw
-// or hit test makes it. Anti-aliased mode keeps a libart pixel buffer of the
+// or hit test makes it (again only when the image or its size in pixels
+// changed). Anti-aliased mode keeps a libart pixel buffer of the
 // image at its own size and lets the image affine do the scaling.
 
 #include "vorla-canvas-image.h"
@@ -121,6 +122,11 @@ void ensure_rendering(VorlaCanvasImage *image) {
   item->y1 = out.y0 - 1;
   item->x2 = out.x1 + 1;
   item->y2 = out.y1 + 1;
+  // A rendering the update kept is still of the image at this size.
+  if (image->pixmap) {
+    image->geometry_stale = FALSE;
+    return;
+  }
   release_rendering(image);
   if (image->image && image->pixel_width > 0 && image->pixel_height > 0 &&
       gdk_imlib_render(image->image, image->pixel_width, image->pixel_height)) {
@@ -201,9 +207,15 @@ void vorla_canvas_image_destroy(GtkObject *object) {
 void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasImage *image = VORLA_CANVAS_IMAGE(item);
-  release_rendering(image);
-  image->pixel_width = static_cast<int>(image->width * affine[0] + 0.5);
-  image->pixel_height = static_cast<int>(image->height * affine[3] + 0.5);
+  int pixel_width = static_cast<int>(image->width * affine[0] + 0.5);
+  int pixel_height = static_cast<int>(image->height * affine[3] + 0.5);
+  // The rendering stays while only the image's place changes: a change of
+  // the item's own or of its size in pixels makes it again.
+  if ((flags & VORLA_CANVAS_UPDATE_SELF) || pixel_width != image->pixel_width ||
+      pixel_height != image->pixel_height)
+    release_rendering(image);
+  image->pixel_width = pixel_width;
+  image->pixel_height = pixel_height;
   if (image->image) image->geometry_stale = TRUE;
   ArtDRect box = item_box(image), out;
   art_drect_affine_transform(&out, &box, affine);

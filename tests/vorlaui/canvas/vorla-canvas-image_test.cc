@@ -210,8 +210,9 @@ TEST(CanvasImage, HitTestsThroughTheMaskWithinTheTolerance) {
   EXPECT_EQ(distance_at(image, 40, 60), 10.0);
 }
 
-// Hit tests follow the mask of the image now shown: after another image or
-// size is given, not the mask of the first one picked through.
+// Hit tests follow the mask of the image now shown: after a move, and
+// after another image or size is given, not the mask of the first one
+// picked through.
 TEST(CanvasImage, HitTestsFollowANewImageOrSize) {
   Image first(solid_image(20, 20, 0xff00ff, 2, 2, 0x000000));
   Image second(solid_image(20, 20, 0xff00ff, 17, 17, 0x000000));
@@ -223,6 +224,15 @@ TEST(CanvasImage, HitTestsFollowANewImageOrSize) {
   w.paint();
   EXPECT_EQ(distance_at(image, 52, 52), 0.0);
   EXPECT_NE(distance_at(image, 67, 67), 0.0);
+  // A move keeps the rendering, and the mask goes with it.
+  GdkPixmap *rendered = image->pixmap;
+  vorla_canvas_item_move(VORLA_CANVAS_ITEM(image), 30, 0);
+  w.paint();
+  EXPECT_EQ(image->pixmap, rendered);
+  EXPECT_EQ(distance_at(image, 82, 52), 0.0);
+  EXPECT_NE(distance_at(image, 52, 52), 0.0);
+  EXPECT_EQ(w.at(82, 52), 0x000000u);
+  vorla_canvas_item_move(VORLA_CANVAS_ITEM(image), -30, 0);
   vorla_canvas_item_set(VORLA_CANVAS_ITEM(image), "image", (GdkImlibImage *)second, NULL);
   w.paint();
   EXPECT_NE(distance_at(image, 52, 52), 0.0);
