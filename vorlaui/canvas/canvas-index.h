@@ -29,8 +29,8 @@ struct IndexBox {
 class BoxIndex {
  public:
   // Forgets everything and indexes boxes[i] as position i. The cells are
-  // sized to the boxes: about the size of a typical box, and no more cells
-  // than a few per box.
+  // sized to the boxes: about half the size of a typical box, and no more
+  // cells than a few per box.
   void rebuild(std::vector<IndexBox> boxes) {
     boxes_ = std::move(boxes);
     size_t n = boxes_.size();
@@ -45,13 +45,13 @@ class BoxIndex {
   size_t size() const { return boxes_.size(); }
   const IndexBox &box(size_t i) const { return boxes_[i]; }
 
-  // Position i's box becomes b. After many changes the grid is sized
-  // again, at the next query.
+  // Position i's box becomes b. After many boxes have changed cells the
+  // grid is sized again, at the next query.
   void update(size_t i, const IndexBox &b) {
     auto p = static_cast<uint32_t>(i);
-    ++changes_;
     // A box that moves within the cells it is filed in (as most small
-    // moves do) keeps its place in the lists.
+    // moves do) keeps its place in the lists; only the others count as
+    // changes of the grid's layout.
     const Place &place = places_[p];
     if (place.kind == Kind::kCells && !has_nan(b) && place_of(b) == place) {
       boxes_[i] = b;
@@ -60,6 +60,7 @@ class BoxIndex {
     unfile(p);
     boxes_[i] = b;
     file(p);
+    ++changes_;
   }
 
   // The positions whose boxes, one pixel wider on each side, meet the
@@ -81,6 +82,13 @@ class BoxIndex {
     if (filed >= n) {
       for (size_t p = 0; p < n; ++p)
         if (meets(boxes_[p], area)) out->push_back(static_cast<uint32_t>(p));
+      return;
+    }
+    // One cell lists each position once and in order: no marks needed,
+    // and no sorting.
+    if (cx0 == cx1 && cy0 == cy1 && wide_.empty()) {
+      for (uint32_t p : cells_[cy0 * width_ + cx0])
+        if (meets(boxes_[p], area)) out->push_back(p);
       return;
     }
     if (++stamp_ == 0) {
@@ -158,10 +166,11 @@ class BoxIndex {
       std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
       median = sides[sides.size() / 2];
     }
-    // No smaller than a typical box, and about eight boxes to a cell where
-    // they lie close together.
+    // No smaller than half a typical box (a box then lies in about nine
+    // cells, and a point's cell holds fewer boxes that miss it), and about
+    // eight boxes to a cell where they lie close together.
     double dense = sqrt(w * h * 8 / std::max<size_t>(sides.size(), 1));
-    double cell = std::max({median, dense, kMinCell});
+    double cell = std::max({median / 2, dense, kMinCell});
     // No more cells than a few per box however far apart the boxes lie.
     double most = 4.0 * boxes_.size() + 16;
     while ((w / cell + 1) * (h / cell + 1) > most) cell *= 2;
@@ -208,19 +217,33 @@ class BoxIndex {
       return;
     }
     for (int cy = place.cy0; cy <= place.cy1; ++cy)
-      for (int cx = place.cx0; cx <= place.cx1; ++cx) cells_[cy * width_ + cx].push_back(p);
+      for (int cx = place.cx0; cx <= place.cx1; ++cx) add_to(cells_[cy * width_ + cx], p);
+  }
+
+  // The cells keep their positions in increasing order, so that a query
+  // within one cell needs no sorting. A rebuild files the positions in
+  // order: each then joins the end of its lists.
+  static void add_to(std::vector<uint32_t> &list, uint32_t p) {
+    if (list.empty() || list.back() < p)
+      list.push_back(p);
+    else
+      list.insert(std::lower_bound(list.begin(), list.end(), p), p);
   }
 
   static void remove_from(std::vector<uint32_t> &list, uint32_t p) {
-    auto it = std::find(list.begin(), list.end(), p);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
+    auto it = std::lower_bound(list.begin(), list.end(), p);
+    if (it != list.end() && *it == p) list.erase(it);
   }
 
   void unfile(uint32_t p) {
     const Place &place = places_[p];
-    if (place.kind == Kind::kWide) remove_from(wide_, p);
+    if (place.kind == Kind::kWide) {
+      auto it = std::find(wide_.begin(), wide_.end(), p);
+      if (it != wide_.end()) {
+        *it = wide_.back();
+        wide_.pop_back();
+      }
+    }
     if (place.kind == Kind::kCells)
       for (int cy = place.cy0; cy <= place.cy1; ++cy)
         for (int cx = place.cx0; cx <= place.cx1; ++cx) remove_from(cells_[cy * width_ + cx], p);
