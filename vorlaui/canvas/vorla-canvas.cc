@@ -776,6 +776,21 @@ GroupIndex &synced_index(VorlaCanvasGroup *group) {
   return *index;
 }
 
+// The union of a box and a child's, exactly as art_drect_union makes it
+// (an empty box takes the child's, even an empty one; an empty child's
+// leaves the box as it is), without a call for every child.
+inline void join_box(ArtDRect *box, const VorlaCanvasItem *child) {
+  if (box->x1 <= box->x0 || box->y1 <= box->y0) {
+    *box = {child->x1, child->y1, child->x2, child->y2};
+    return;
+  }
+  if (child->x2 <= child->x1 || child->y2 <= child->y1) return;
+  box->x0 = MIN(box->x0, child->x1);
+  box->y0 = MIN(box->y0, child->y1);
+  box->x1 = MAX(box->x1, child->x2);
+  box->y1 = MAX(box->y1, child->y2);
+}
+
 // Updates the children in the list's order and makes the group's box the
 // union of theirs. The walk reads every child's box anyway: it also moves
 // the children whose boxes changed in the group's index, which is then in
@@ -792,9 +807,11 @@ void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
   ArtDRect box = {0, 0, 0, 0};
   for (GList *l = group->item_list; l; l = l->next, ++i) {
     auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    // The walk waits on memory more than it computes: the next child's
+    // record is fetched while this one updates.
+    if (l->next) __builtin_prefetch(l->next->data);
     invoke_update(child, clip_path, flags);
-    ArtDRect child_box = {child->x1, child->y1, child->x2, child->y2};
-    art_drect_union(&box, &box, &child_box);
+    join_box(&box, child);
     if (!in_step) continue;
     if (i >= index->children.size() || index->children[i] != child) {
       in_step = false;
