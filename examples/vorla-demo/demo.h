@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <initializer_list>
+
 #include "vorla-app-helper.h"
 
 // One page: an area of a subsystem of the libraries. Its full name is
@@ -14,6 +16,15 @@ struct DemoPage {
   const char *area;
   GtkWidget *(*make)(void);
 };
+
+// A frame titled title around the child, which gets a border of 6.
+GtkWidget *demo_frame(const char *title, GtkWidget *child);
+// A left-aligned label for what a page reports back.
+GtkWidget *demo_note(const char *text);
+// A page of two columns of frames, top to bottom; a frame marked "grows"
+// (object data "demo-grows") takes the room its column has left.
+GtkWidget *demo_columns(std::initializer_list<GtkWidget *> left,
+                        std::initializer_list<GtkWidget *> right);
 
 // A scrolled two-column list of name and value rows.
 GtkWidget *demo_list(const char *const titles[2]);

@@ -195,6 +195,34 @@ void build_menus_and_toolbar(GtkWidget *window) {
 
 }  // namespace
 
+GtkWidget *demo_frame(const char *title, GtkWidget *child) {
+  GtkWidget *frame = gtk_frame_new(title);
+  gtk_container_set_border_width(GTK_CONTAINER(child), 6);
+  gtk_container_add(GTK_CONTAINER(frame), child);
+  return frame;
+}
+
+GtkWidget *demo_note(const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
+  return label;
+}
+
+GtkWidget *demo_columns(std::initializer_list<GtkWidget *> left,
+                        std::initializer_list<GtkWidget *> right) {
+  GtkWidget *page = gtk_hbox_new(FALSE, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(page), 8);
+  for (auto column : {left, right}) {
+    GtkWidget *box = gtk_vbox_new(FALSE, 8);
+    for (GtkWidget *frame : column) {
+      gboolean grows = g_object_get_data(G_OBJECT(frame), "demo-grows") != nullptr;
+      gtk_box_pack_start(GTK_BOX(box), frame, grows, grows, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(page), box, TRUE, TRUE, 0);
+  }
+  return page;
+}
+
 GtkWidget *demo_list(const char *const titles[2]) {
   GtkListStore *store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));

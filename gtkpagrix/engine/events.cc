@@ -16,3 +16,7 @@ void _PagrixFreeEventDatabase(GtkPagrix *html, GtkPagrix *dest) {
     dest->nevents = 0;
   }
 }
+
+gpointer _PagrixGetEventHandler(struct _PagrixElementEvents *, int) { return NULL; }
+
+void _PagrixProcessEvent(GtkPagrix *, GdkEvent *, gpointer) {}

@@ -41,3 +41,7 @@ struct _PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char 
 }
 
 void _PagrixFreeForm(GtkPagrix *, struct _PagrixFormInfo *) {}
+
+gboolean _PagrixScrollForms(GtkPagrix *) { return FALSE; }
+
+void _PagrixFormActivate(GtkPagrix *, GdkEvent *, struct _PagrixFormComponent *) {}

@@ -1,12 +1,16 @@
 // GtkPagrix: the widget class, its fifteen signals, its construction with
-// the work area and the two scrollbars, the container methods, the default
-// settings and the document cycle that parses and formats its text.
+// the work area and the two scrollbars, the container methods, the
+// settings with their defaults, and the document cycle: a setting or a new
+// text only marks what must be done again (parse, format and layout,
+// repaint), and the update that follows does it, once, when the widget is
+// not frozen.
 //
 // The widget has no window of its own; the document is painted into the
 // work area's window. GTK 2's scrollbars draw into their parent's window,
 // so the widget passes exposes on to its children, and the work area is
 // painted outside expose, so it is not double-buffered.
 
+#include <X11/Xatom.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -14,12 +18,15 @@
 #include <utility>
 
 #include "gtk-pagrix.h"
+#include "layout-private.h"
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
+#include "pagrix-layout.h"
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
+#include "pagrix-stringutil.h"
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-destroy.h"
@@ -34,6 +41,8 @@ GtkContainerClass *parent_class = nullptr;
 const int kDefaultWidth = 200, kDefaultHeight = 200;
 const int kWorkAreaSize = 40;
 const char *const kEmptyDocument = "<body></body>";
+// The progressive loader's default delays in milliseconds.
+const int kInitialDelay = 250, kMinDelay = 5, kMaxDelay = 1000;
 
 /* ------------------------------------------------------ the signals */
 
@@ -79,60 +88,28 @@ const SignalSpec kRecordSignals[GTK_PAGRIX_ANCHOR_VISITED] = {
 
 void update(GtkPagrix *html);
 
-void parse_source(GtkPagrix *html) {
-  guint8 in_layout = html->in_layout;
-  html->elements = _PagrixparseHTML(html, html->elements, html->source, html);
-  html->in_layout = in_layout;
+// The colours a document may change and the defaults they return to; the
+// first five are those of the body element.
+struct DefaultColor {
+  guint32 GtkPagrix::*value;
+  guint32 GtkPagrix::*saved;
+};
+const DefaultColor kDefaultColors[] = {
+    {&GtkPagrix::body_fg, &GtkPagrix::def_body_fg},
+    {&GtkPagrix::body_bg, &GtkPagrix::def_body_bg},
+    {&GtkPagrix::anchor_fg, &GtkPagrix::def_anchor_fg},
+    {&GtkPagrix::anchor_visited_fg, &GtkPagrix::def_anchor_visited_fg},
+    {&GtkPagrix::anchor_activated_fg, &GtkPagrix::def_anchor_activated_fg},
+    {&GtkPagrix::anchor_target_fg, &GtkPagrix::def_anchor_target_fg},
+    {&GtkPagrix::anchor_activated_bg, &GtkPagrix::def_anchor_activated_bg}};
+const int kBodyColors = 5, kAllDefaultColors = 7;
+
+void save_default_colors(GtkPagrix *html) {
+  for (const DefaultColor &c : kDefaultColors) html->*c.saved = html->*c.value;
 }
 
-// The document's resources that a new format makes again.
-void free_expendable(GtkPagrix *html, bool free_images) {
-  // The formatter makes both stores even for a document without anchors
-  // (one entry more than counted), so they go whatever the counts say.
-  free(html->anchors);
-  html->anchors = nullptr;
-  free(html->named_anchors);
-  html->named_anchors = nullptr;
-  _PagrixFreeImagemaps(html);
-  html->image_maps = nullptr;
-  if (free_images) {
-    PagrixImageFreeAllImages(GTK_WIDGET(html));
-    html->body_image = nullptr;
-    html->images = nullptr;
-    html->delayed_creation = 0;
-    html->alpha_info = nullptr;
-  }
-  _PagrixFreeColors(html);
-}
-
-void reset_state(GtkPagrix *html, bool free_images) {
-  html->anchors = nullptr;
-  html->named_anchors = nullptr;
-  html->num_anchors = html->num_named_anchors = html->num_anchor_elements = 0;
-  html->current_anchor = nullptr;
-  html->highlighted_element = nullptr;
-  html->selected_element = nullptr;
-  html->armed_anchor = nullptr;
-  html->scroll_x = html->scroll_y = 0;
-  html->formatted_width = html->formatted_height = 1;
-  html->paint_start = html->paint_end = nullptr;
-  html->paint_x = html->paint_y = html->paint_width = html->paint_height = 0;
-  html->top_line = 0;
-  html->body_fg = html->def_body_fg;
-  html->body_bg = html->def_body_bg;
-  html->anchor_fg = html->def_anchor_fg;
-  html->anchor_target_fg = html->def_anchor_target_fg;
-  html->anchor_visited_fg = html->def_anchor_visited_fg;
-  html->anchor_activated_fg = html->def_anchor_activated_fg;
-  html->anchor_activated_bg = html->def_anchor_activated_bg;
-  html->image_maps = nullptr;
-  if (free_images) {
-    html->body_image = nullptr;
-    html->images = nullptr;
-    free(html->body_image_url);
-    html->body_image_url = nullptr;
-    html->alpha_info = nullptr;
-  }
+void restore_default_colors(GtkPagrix *html, int count) {
+  for (int i = 0; i < count; i++) html->*kDefaultColors[i].value = html->*kDefaultColors[i].saved;
 }
 
 void set_work_area_background(GtkPagrix *html) {
@@ -142,18 +119,44 @@ void set_work_area_background(GtkPagrix *html) {
   }
 }
 
-// The image colour limit: at most what the display shows, 256 at most.
-void check_max_color_setting(GtkPagrix *html) {
-  _PagrixCheckXCC(html);
-  int limit = html->xcc->num_colors > 256 ? 256 : html->xcc->num_colors;
-  if (html->max_image_colors > limit) {
-    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "CheckMaxColorSetting",
-                    "Bad value for PagrixNmaxImageColors: %i colors selected while display only\n"
-                    "    supports %i colors. Reset to %i",
-                    html->max_image_colors, limit, limit);
-    html->max_image_colors = limit;
+void clear_work_area(GtkPagrix *html) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  if (html->gc && html->work_area && html->work_area->window)
+    gdk_window_clear_area(html->work_area->window, 0, 0, widget->allocation.width,
+                          widget->allocation.height);
+}
+
+void repaint_all(GtkPagrix *html) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  _PagrixClearArea(html, 0, 0, widget->allocation.width, widget->allocation.height);
+}
+
+// The width of an "m" of the default font: its quad width, its measured
+// width, or 16.
+int quad_width(PagrixFont *font) {
+  XFontStruct *x = pagrix_layout::xfont(font);
+  unsigned long v = 0;
+  if (x && XGetFontProperty(x, XA_QUAD_WIDTH, &v) && v) return int(v);
+  int m = font && font->gdk_font ? gdk_string_width(font->gdk_font, "m") : 0;
+  return m ? m : 16;
+}
+
+void link_if_wanted(GtkPagrix *html) {
+  if (_PagrixHasHandler(html, GTK_PAGRIX_LINK)) _PagrixLinkCallback(html);
+}
+
+// A document that turned out to have no frames.
+void no_frames(GtkPagrix *html, GtkPagrix *old) {
+  if (!_PagrixCreateFrames(old, html)) {
+    html->frames = nullptr;
+    html->nframes = 0;
   }
-  if (html->max_image_colors == 0) html->max_image_colors = limit;
+}
+
+void format_and_lay_out(GtkPagrix *html) {
+  _PagrixFormatObjects(html, html);
+  _PagrixCheckImagemaps(html);
+  Layout(html);
 }
 
 void initialize(GtkPagrix *html) {
@@ -170,64 +173,111 @@ void initialize(GtkPagrix *html) {
   html->formatted_width = html->formatted_height = 1;
   html->paint_start = html->paint_end = nullptr;
   html->nlines = 0;
+  html->paint_x = html->paint_y = html->paint_width = html->paint_height = 0;
   html->in_layout = 0;
   html->body_fg = guint32(widget->style->fg[GTK_STATE_NORMAL].pixel);
   html->body_bg = guint32(widget->style->bg[GTK_STATE_NORMAL].pixel);
-  html->def_body_fg = html->body_fg;
-  html->def_body_bg = html->body_bg;
-  html->def_anchor_fg = html->anchor_fg;
-  html->def_anchor_target_fg = html->anchor_target_fg;
-  html->def_anchor_visited_fg = html->anchor_visited_fg;
-  html->def_anchor_activated_fg = html->anchor_activated_fg;
-  html->def_anchor_activated_bg = html->anchor_activated_bg;
+  html->delayed_creation = 0;
+  save_default_colors(html);
+  html->current_anchor = nullptr;
+  html->highlighted_element = html->selected_element = nullptr;
+  html->armed_anchor = nullptr;
+  html->press_x = html->press_y = 0;
+  html->press_time = 0;
+  html->nframes = 0;
+  html->frames = nullptr;
+  html->is_frame = 0;
+  html->plc_ring = nullptr;
+  html->num_plcs = 0;
+  html->plc_timer = 0;
+  html->plc_suspended = 1;
   const char *type = html->mime_type ? html->mime_type : "";
   if (!g_ascii_strcasecmp(type, "text/html") || !g_ascii_strcasecmp(type, "text/html-perfect"))
     html->is_html = 1;
   else if (!g_ascii_strcasecmp(type, "text/plain") || !g_ascii_strncasecmp(type, "image/", 6))
     html->is_html = 0;
+  html->alpha_info = nullptr;
   html->need_tracking = (html->anchor_cursor || html->highlight_on_enter) ? 1 : 0;
-  check_max_color_setting(html);
+  CheckPLCIntervals(html);
+  CheckMaxColorSetting(html);
+  if (html->anchor_display_cursor && !html->anchor_cursor)
+    html->anchor_cursor = MakeAnchorCursor(html);
+  else if (!html->anchor_display_cursor)
+    vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   html->default_font = _PagrixSelectFontCache(html, TRUE);
   if (widget->allocation.width == 0)
-    widget->allocation.width = gint16(2 * html->margin_width + 20 * 16);
+    widget->allocation.width = 2 * html->margin_width + 20 * quad_width(html->default_font);
   if (widget->allocation.height == 0)
-    widget->allocation.height = gint16((html->default_font ? html->default_font->line_height : 0) +
-                                       2 * html->margin_height);
-  html->work_width = pagrix_clamp16(widget->allocation.width - html->margin_width);
-  html->work_height = pagrix_clamp16(widget->allocation.height);
+    widget->allocation.height =
+        (html->default_font ? html->default_font->line_height : 0) + 2 * html->margin_height;
+  CreateHTMLWidget(html);
   if (html->source) {
     // The widget's own copy: value stays the text the caller handed over.
     html->source = __wzl_strdup(html->source, __FILE__, __LINE__);
-    parse_source(html);
+    html->elements = _PagrixparseHTML(html, nullptr, html->source, nullptr);
+    html->nframes = _PagrixCheckForFrames(html, html->elements);
+    no_frames(html, nullptr);
+    link_if_wanted(html);
     _PagrixFormatObjects(html, html);
+    _PagrixCheckImagemaps(html);
+  } else {
+    html->elements = nullptr;
+    html->formatted = nullptr;
+    html->nframes = 0;
   }
+  CheckScrollBars(html);
   if (html->dithering != 4) _PagrixAddPalette(html);
 }
 
+void parse_source(GtkPagrix *html) {
+  guint8 in_layout = html->in_layout;
+  html->elements = _PagrixparseHTML(html, html->elements, html->source, html);
+  html->in_layout = in_layout;
+}
+
 void reparse(GtkPagrix *html) {
+  _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   parse_source(html);
   html->top_line = 0;
+  html->nframes = _PagrixCheckForFrames(html, html->elements);
+  link_if_wanted(html);
   html->reformat = html->redisplay = html->free_images = 1;
 }
 
 void reformat(GtkPagrix *html) {
   if (html->in_layout) return;
-  GtkWidget *widget = GTK_WIDGET(html);
-  if (html->gc && html->work_area->window)
-    gdk_window_clear_area(html->work_area->window, 0, 0, widget->allocation.width,
-                          widget->allocation.height);
+  clear_work_area(html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
-  free_expendable(html, html->free_images != 0);
-  reset_state(html, html->free_images != 0);
+  FreeExpendable(html, html->free_images != 0);
+  ResetState(html, html->free_images != 0);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  _PagrixFormatObjects(html, html);
+  guint8 is_frame = html->is_frame;
+  if (!_PagrixCreateFrames(html, html)) {
+    html->frames = nullptr;
+    html->nframes = 0;
+    html->is_frame = is_frame;
+  }
+  format_and_lay_out(html);
+  if (html->reparse) {
+    html->plc_suspended = 0;
+    _PagrixPLCCycler(html);
+  }
   html->free_images = 0;
   html->redisplay = 1;
+}
+
+void redisplay(GtkPagrix *html) {
+  if (html->free_images) {
+    _PagrixMarkDelayedImages(html);
+    if (html->delayed_creation) _PagrixImageCheckDelayedCreation(html);
+  }
+  if (html->gc) repaint_all(html);
+  gtk_widget_draw(GTK_WIDGET(html), nullptr);
 }
 
 void update(GtkPagrix *html) {
@@ -238,33 +288,11 @@ void update(GtkPagrix *html) {
   }
   if (html->reparse) reparse(html);
   if (html->reformat) reformat(html);
-  if (html->redisplay) gtk_widget_queue_draw(GTK_WIDGET(html));
+  if (html->redisplay) redisplay(html);
   html->reparse = html->reformat = html->redisplay = html->free_images = 0;
 }
 
-/* --------------------------------------------- work area and scrollbars */
-
-// The scrollbars' requested sizes, and where the work area and the
-// scrollbars go in the widget's allocation.
-void place_children(GtkPagrix *html) {
-  GtkWidget *widget = GTK_WIDGET(html);
-  GtkAllocation a = widget->allocation;
-  GtkRequisition hreq = {0, 0}, vreq = {0, 0};
-  if (html->hsb) gtk_widget_get_child_requisition(html->hsb, &hreq);
-  if (html->vsb) gtk_widget_get_child_requisition(html->vsb, &vreq);
-  int vsb_w = vreq.width < a.width ? vreq.width : 15;
-  int hsb_h = hreq.height < a.height ? hreq.height : 15;
-  GtkAllocation work = {a.x, a.y, MAX(a.width - vsb_w, 1), MAX(a.height - hsb_h, 1)};
-  if (html->work_area) gtk_widget_size_allocate(html->work_area, &work);
-  if (html->vsb) {
-    GtkAllocation v = {a.x + work.width, a.y, vsb_w, work.height};
-    gtk_widget_size_allocate(html->vsb, &v);
-  }
-  if (html->hsb) {
-    GtkAllocation h = {a.x, a.y + work.height, work.width, hsb_h};
-    gtk_widget_size_allocate(html->hsb, &h);
-  }
-}
+/* --------------------------------------------------- the child widgets */
 
 void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
@@ -283,15 +311,17 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   gtk_pagrix_thaw(html);
 }
 
-gboolean work_area_expose(GtkWidget *, GdkEventExpose *, gpointer) {
-  // Painting of the formatted list hangs here.
+// The exposed rectangle is repainted from the background up (GTK 2
+// sends exposes for its own invalidations without clearing them).
+gboolean work_area_expose(GtkWidget *work_area, GdkEventExpose *event, gpointer data) {
+  GtkPagrix *html = GTK_PAGRIX(data);
+  if (html->formatted && !html->nframes) {
+    GdkRectangle a = event->area;
+    gdk_window_clear_area(work_area->window, a.x, a.y, a.width, a.height);
+    Refresh(html, a.x, a.y, a.width, a.height);
+  }
   return FALSE;
 }
-
-// Pointer and focus events of the work area; anchor tracking takes them.
-gboolean work_area_pointer(GtkWidget *, GdkEvent *, gpointer) { return FALSE; }
-gboolean work_area_crossing(GtkWidget *, GdkEvent *, gpointer) { return TRUE; }
-void scrolled(GtkAdjustment *, gpointer) {}
 
 GtkAdjustment *new_adjustment() {
   GtkAdjustment *adj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0));
@@ -310,15 +340,13 @@ void make_children(GtkPagrix *html) {
     gtk_pagrix_manage(container, w);
     gtk_signal_connect(GTK_OBJECT(w), "realize", GTK_SIGNAL_FUNC(work_area_realize), html);
     gtk_signal_connect(GTK_OBJECT(w), "expose_event", GTK_SIGNAL_FUNC(work_area_expose), html);
-    gtk_signal_connect(GTK_OBJECT(w), "motion_notify_event", GTK_SIGNAL_FUNC(work_area_pointer),
+    gtk_signal_connect(GTK_OBJECT(w), "motion_notify_event", GTK_SIGNAL_FUNC(TrackPointerMotion),
                        html);
     for (const char *name :
          {"focus_in_event", "focus_out_event", "leave_notify_event", "enter_notify_event"})
-      gtk_signal_connect(GTK_OBJECT(w), name, GTK_SIGNAL_FUNC(work_area_crossing), html);
-    gtk_signal_connect(GTK_OBJECT(w), "button_press_event", GTK_SIGNAL_FUNC(work_area_pointer),
-                       html);
-    gtk_signal_connect(GTK_OBJECT(w), "button_release_event", GTK_SIGNAL_FUNC(work_area_pointer),
-                       html);
+      gtk_signal_connect(GTK_OBJECT(w), name, GTK_SIGNAL_FUNC(TrackCrossing), html);
+    gtk_signal_connect(GTK_OBJECT(w), "button_press_event", GTK_SIGNAL_FUNC(ExtendStart), html);
+    gtk_signal_connect(GTK_OBJECT(w), "button_release_event", GTK_SIGNAL_FUNC(ExtendEnd), html);
     gtk_widget_add_events(w, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                  GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                  GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
@@ -330,19 +358,56 @@ void make_children(GtkPagrix *html) {
     html->hsb = gtk_hscrollbar_new(html->hadj);
     gtk_pagrix_manage(container, html->hsb);
     gtk_widget_show(html->hsb);
-    gtk_signal_connect(GTK_OBJECT(html->hadj), "value_changed", GTK_SIGNAL_FUNC(scrolled), html);
+    gtk_signal_connect(GTK_OBJECT(html->hadj), "value_changed", GTK_SIGNAL_FUNC(ScrollCBHorizontal),
+                       html);
   }
   if (!html->vsb) {
     html->vadj = new_adjustment();
     html->vsb = gtk_vscrollbar_new(html->vadj);
     gtk_pagrix_manage(container, html->vsb);
     gtk_widget_show(html->vsb);
-    gtk_signal_connect(GTK_OBJECT(html->vadj), "value_changed", GTK_SIGNAL_FUNC(scrolled), html);
+    gtk_signal_connect(GTK_OBJECT(html->vadj), "value_changed", GTK_SIGNAL_FUNC(ScrollCBVertical),
+                       html);
   }
 }
 
 void map_if_needed(GtkWidget *child) {
   if (child && GTK_WIDGET_VISIBLE(child) && !GTK_WIDGET_MAPPED(child)) gtk_widget_map(child);
+}
+
+/* ----------------------------------------------------------- settings */
+
+// The line style code of an underline type; others are taken as type 1.
+guint8 underline_code(int *type) {
+  static const guint8 kCodes[] = {0x00, 0x4a, 0x52, 0x4c, 0x54};
+  if (*type < 0 || *type > 4) *type = 1;
+  return kCodes[*type];
+}
+
+void set_underline(GtkPagrix *html, int type, guint8 *type_field, guint8 *line_field) {
+  *line_field = underline_code(&type);
+  *type_field = guint8(type);
+  html->reformat = 1;
+  update(html);
+}
+
+void replace_text(char **field, const char *value) {
+  g_free(*field);
+  *field = g_strdup(value);
+}
+
+void font_step(GtkPagrix *html) {
+  html->default_font = _PagrixSelectFontCache(html, TRUE);
+  html->reformat = 1;
+  update(html);
+}
+
+// Stores a switch that needs a reformat when it changes.
+void switch_reformat(GtkPagrix *html, guint8 *field, int value) {
+  if (value == int(gint8(*field))) return;
+  *field = guint8(value);
+  html->reformat = 1;
+  update(html);
 }
 
 /* ----------------------------------------------------------- the class */
@@ -410,13 +475,14 @@ void gtk_pagrix_map(GtkWidget *widget) {
   GTK_WIDGET_CLASS(parent_class)->map(widget);
   map_if_needed(html->work_area);
   CheckGC(html);
-  html->work_height = pagrix_clamp16(widget->allocation.height);
-  int vsb_width = html->vsb ? html->vsb->allocation.width : 0;
-  html->work_width = pagrix_clamp16(widget->allocation.width - html->margin_width - vsb_width);
-  place_children(html);
+  // The scrollbar's width counts whether it is shown or not, as in every
+  // other computation of the work area.
+  CreateHTMLWidget(html);
+  CheckScrollBars(html);
   map_if_needed(html->vsb);
   map_if_needed(html->hsb);
   for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
+  Layout(html);
 }
 
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
@@ -440,9 +506,13 @@ void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
 }
 
 void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
-  widget->allocation = *allocation;
   GtkPagrix *html = GTK_PAGRIX(widget);
-  if (!html->in_layout) place_children(html);
+  bool moved = widget->allocation.x != allocation->x || widget->allocation.y != allocation->y;
+  widget->allocation = *allocation;
+  Resize(html);
+  // The widget has no window: its children are placed in its parent's,
+  // so they follow when it moves.
+  if (moved && !html->in_layout) CheckScrollBars(html);
 }
 
 // GTK 2's scrollbars have no window of their own: the exposes of the
@@ -523,6 +593,133 @@ void CheckGC(GtkPagrix *html) {
     html->body_gc = gdk_gc_new(widget->window);
     gdk_gc_copy(html->body_gc, html->gc);
   }
+}
+
+void FreeExpendable(GtkPagrix *html, bool free_images) {
+  // The formatter makes both stores even for a document without anchors
+  // (one entry more than counted), so they go whatever the counts say.
+  vorla::clear(html->anchors, free);
+  vorla::clear(html->named_anchors, free);
+  _PagrixFreeImagemaps(html);
+  html->image_maps = nullptr;
+  if (free_images) {
+    PagrixImageFreeAllImages(GTK_WIDGET(html));
+    html->body_image = nullptr;
+    html->images = nullptr;
+    html->delayed_creation = 0;
+    html->alpha_info = nullptr;
+  } else {
+    _PagrixDetachImages(html);
+  }
+  _PagrixFreeColors(html);
+}
+
+void ResetState(GtkPagrix *html, bool free_images) {
+  html->anchors = nullptr;
+  html->named_anchors = nullptr;
+  html->num_anchors = html->num_named_anchors = html->num_anchor_elements = 0;
+  html->current_anchor = nullptr;
+  html->highlighted_element = nullptr;
+  html->selected_element = nullptr;
+  html->armed_anchor = nullptr;
+  html->press_x = html->press_y = 0;
+  html->press_time = 0;
+  html->scroll_x = html->scroll_y = 0;
+  html->formatted_width = html->formatted_height = 1;
+  html->paint_start = html->paint_end = nullptr;
+  html->paint_x = html->paint_y = html->paint_width = html->paint_height = 0;
+  html->top_line = 0;
+  restore_default_colors(html, kAllDefaultColors);
+  html->image_maps = nullptr;
+  if (free_images) {
+    html->body_image = nullptr;
+    html->images = nullptr;
+    vorla::clear(html->body_image_url, free);
+    html->alpha_info = nullptr;
+  }
+}
+
+void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
+  if (text && text == html->value) return;
+  if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0)
+    return;
+  _PagrixKillPLCCycler(html);
+  _PagrixFreeEventDatabase(html, html);
+  _PagrixFreeForm(html, html->forms);
+  html->forms = nullptr;
+  clear_work_area(html);
+  if (html->value != html->source) vorla::clear(html->value, free);
+  vorla::clear(html->source, free);
+  html->value = nullptr;
+  if (text && length > 0) html->source = html->value = my_strndup(text, size_t(length));
+  if (html->nframes) _PagrixDestroyFrames(html, html->nframes);
+  FreeExpendable(html, true);
+  ResetState(html, true);
+  parse_source(html);
+  link_if_wanted(html);
+  html->top_line = 0;
+  html->nframes = _PagrixCheckForFrames(html, html->elements);
+  set_work_area_background(html);
+  _PagrixRecomputeColors(html);
+  no_frames(html, nullptr);
+  format_and_lay_out(html);
+  if (html->gc) repaint_all(html);
+  html->plc_suspended = 0;
+  _PagrixPLCCycler(html);
+}
+
+// The image colour limit: at most what the display shows, 256 at most.
+void CheckMaxColorSetting(GtkPagrix *html) {
+  _PagrixCheckXCC(html);
+  int limit = html->xcc->num_colors > 256 ? 256 : html->xcc->num_colors;
+  if (html->max_image_colors > limit) {
+    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "CheckMaxColorSetting",
+                    "Bad value for PagrixNmaxImageColors: %i colors selected while display only\n"
+                    "    supports %i colors. Reset to %i",
+                    html->max_image_colors, limit, limit);
+    html->max_image_colors = limit;
+  }
+  if (html->max_image_colors == 0) html->max_image_colors = limit;
+}
+
+void CheckPLCIntervals(GtkPagrix *html) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  int initial = html->plc_current_delay, min = html->plc_min_delay, max = html->plc_max_delay;
+  bool corrected = false;
+  if (min <= 0) {
+    __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
+                    "Invalid value for PagrixNprogressiveMinimumDelay (%i)\n    Reset to %i", min,
+                    kMinDelay);
+    min = kMinDelay;
+  }
+  if (initial < min) {
+    int fixed = min > 249 ? 50 * min : kInitialDelay;
+    __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
+                    "Invalid value for PagrixNprogressiveInitialDelay (%i).\n    Set to %i",
+                    initial, fixed);
+    initial = fixed;
+    corrected = true;
+  }
+  if (max <= min) {
+    int fixed = min > 1000 ? 100 * min : kMaxDelay;
+    __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
+                    "PagrixNprogressiveMaximumDelay (%i) less than "
+                    "PagrixNprogressiveMinimumDelay (%i).\n    Set to %i",
+                    max, min, fixed);
+    max = fixed;
+  }
+  if (max <= initial && !corrected) {
+    __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
+                    "PagrixNprogressiveMaximumDelay (%i) smaller than "
+                    "PagrixNprogressiveInitialDelay (%i).\n    Reset to default values",
+                    max, initial);
+    initial = kInitialDelay;
+    min = kMinDelay;
+    max = kMaxDelay;
+  }
+  html->plc_delay = html->plc_current_delay = initial;
+  html->plc_min_delay = min;
+  html->plc_max_delay = max;
 }
 
 /* ------------------------------------------------- the public calls */
@@ -630,8 +827,13 @@ void gtk_pagrix_destroy(GtkObject *object) {
   _PagrixFormatObjects(html, html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
-  free_expendable(html, true);
+  _PagrixKillPLCCycler(html);
+  FreeExpendable(html, true);
   vorla::clear(html->xcc, vorla_color_context_free);
+  if (html->nframes) {
+    _PagrixDestroyFrames(html, html->nframes);
+    html->nframes = 0;
+  }
   if (html->default_font) _PagrixUnloadFonts(html);
   vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   for (GdkGC **gc : {&html->gc, &html->body_gc, &html->bottom_shadow_gc, &html->top_shadow_gc,
@@ -678,3 +880,216 @@ void gtk_pagrix_thaw(GtkPagrix *html) {
   if (html->freeze_count == 0) return;
   if (--html->freeze_count == 0) update(html);
 }
+
+/* -------------------------------------------------------- the settings */
+
+void gtk_pagrix_set_string_direction(GtkPagrix *html, int direction) {
+  if (direction == int(gint8(html->string_direction))) return;
+  html->string_direction = guint8(direction);
+  html->reparse = html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_alignment(GtkPagrix *html, int alignment) {
+  if (html->enable_outlining) {
+    html->default_halign = PAGRIX_ALIGN_JUSTIFY;
+  } else {
+    switch (alignment) {
+      case 0: html->default_halign = PAGRIX_ALIGN_RIGHT; break;
+      case 1: html->default_halign = PAGRIX_ALIGN_CENTER; break;
+      case 2: html->default_halign = PAGRIX_ALIGN_LEFT; break;
+      default:
+        html->default_halign = html->string_direction ? PAGRIX_ALIGN_LEFT : PAGRIX_ALIGN_RIGHT;
+        break;
+    }
+    html->alignment = guint8(alignment);
+  }
+  html->reparse = html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_outline(GtkPagrix *html, int outline) {
+  html->enable_outlining = guint8(outline);
+  html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_font_familty(GtkPagrix *html, char *family, char *sizes) {
+  replace_text(&html->font_family, family);
+  replace_text(&html->font_sizes, sizes);
+  font_step(html);
+}
+
+void gtk_pagrix_set_font_familty_fixed(GtkPagrix *html, char *family, char *sizes) {
+  replace_text(&html->font_family_fixed, family);
+  replace_text(&html->font_sizes_fixed, sizes);
+  font_step(html);
+}
+
+void gtk_pagrix_set_font_charset(GtkPagrix *html, char *charset) {
+  replace_text(&html->font_charset, charset);
+  font_step(html);
+}
+
+void gtk_pagrix_set_allow_body_colors(GtkPagrix *html, int allow) {
+  if (allow == int(gint8(html->allow_body_colors))) return;
+  html->allow_body_colors = guint8(allow);
+  restore_default_colors(html, kBodyColors);
+  html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_colors(GtkPagrix *html) {
+  _PagrixRecomputeColors(html);
+  html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_hilight_on_enter(GtkPagrix *html, int highlight) {
+  html->highlighted_element = nullptr;
+  html->highlight_on_enter = guint8(highlight);
+}
+
+void gtk_pagrix_set_anchor_underline_type(GtkPagrix *html, int type) {
+  set_underline(html, type, &html->anchor_underline_type, &html->anchor_line);
+}
+
+void gtk_pagrix_set_anchor_visited_underline_type(GtkPagrix *html, int type) {
+  set_underline(html, type, &html->anchor_visited_underline_type, &html->anchor_visited_line);
+}
+
+void gtk_pagrix_set_anchor_target_underline_type(GtkPagrix *html, int type) {
+  set_underline(html, type, &html->anchor_target_underline_type, &html->anchor_target_line);
+}
+
+void gtk_pagrix_set_allow_color_switching(GtkPagrix *html, int allow) {
+  switch_reformat(html, &html->allow_color_switching, allow);
+}
+
+void gtk_pagrix_set_allow_font_switching(GtkPagrix *html, int allow) {
+  switch_reformat(html, &html->allow_font_switching, allow);
+}
+
+void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
+  unsigned int old = html->dithering;
+  if (mode == old) return;
+  // Stored first: the palette builds the fast tables for modes 1 and 2.
+  html->dithering = guint8(mode);
+  if (old == 4 || mode == 4) {
+    vorla::clear(html->xcc, vorla_color_context_free);
+    _PagrixCheckXCC(html);
+    if (mode != 4) _PagrixAddPalette(html);
+  } else if (mode == 1 || mode == 2) {
+    _PagrixCheckXCC(html);
+    vorla_color_context_init_dither(html->xcc);
+  } else if (html->xcc) {
+    vorla_color_context_free_dither(html->xcc);
+  }
+  html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_max_image_colors(GtkPagrix *html, unsigned int count) {
+  int old = html->max_image_colors;
+  html->max_image_colors = int(count);
+  CheckMaxColorSetting(html);
+  // A reformat asked for by another setting stays asked for; images that
+  // need their colours again add the release of the images.
+  if (html->reformat && (html->free_images || _PagrixImagesNeedColors(html, int(count), old)))
+    html->reformat = html->free_images = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_allow_images(GtkPagrix *html, int allow) {
+  if (allow == int(gint8(html->allow_images))) return;
+  html->allow_images = guint8(allow);
+  html->free_images = html->reformat = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_plc_intervals(GtkPagrix *html, int min, int max, int initial) {
+  if (min == html->plc_min_delay && max == html->plc_max_delay &&
+      initial == html->plc_current_delay)
+    return;
+  html->plc_min_delay = min;
+  html->plc_max_delay = max;
+  html->plc_delay = html->plc_current_delay = initial;
+  CheckPLCIntervals(html);
+}
+
+void gtk_pagrix_set_def_body_image_url(GtkPagrix *, char *) {}
+
+void gtk_pagrix_set_anchor_buttons(GtkPagrix *html, int buttons) {
+  if (buttons == int(gint8(html->anchor_buttons))) return;
+  html->anchor_buttons = guint8(buttons);
+  html->redisplay = 1;
+  update(html);
+}
+
+void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int display) {
+  html->anchor_display_cursor = guint8(display);
+  if (display) {
+    if (html->anchor_cursor != cursor) vorla::clear(html->anchor_cursor, gdk_cursor_unref);
+    html->anchor_cursor = cursor;
+  } else {
+    vorla::clear(html->anchor_cursor, gdk_cursor_unref);
+  }
+}
+
+void gtk_pagrix_set_topline(GtkPagrix *html, int line) {
+  html->top_line = line;
+  ScrollToLine(html, unsigned(line));
+  html->redisplay = 1;
+  update(html);
+}
+
+int gtk_pagrix_get_topline(GtkPagrix *html) { return html->top_line; }
+
+void gtk_pagrix_set_freeze_animations(GtkPagrix *html, int freeze) {
+  if (freeze == int(gint8(html->freeze_animations))) return;
+  html->freeze_animations = guint8(freeze);
+  _PagrixRestartAnimations(html);
+}
+
+void gtk_pagrix_set_screen_gamma(GtkPagrix *html, float gamma) { html->screen_gamma = gamma; }
+
+void gtk_pagrix_set_image_procs(GtkPagrix *html, PagrixImageProc image_proc,
+                                PagrixDecodeGIFProc gif_proc, PagrixProgressiveReadProc read_proc,
+                                PagrixProgressiveEndProc end_proc) {
+  html->image_proc = image_proc;
+  html->gif_proc = gif_proc;
+  html->progressive_read_proc = read_proc;
+  html->progressive_end_proc = end_proc;
+}
+
+void gtk_pagrix_set_event_proc(GtkPagrix *html, PagrixEventProc proc) { html->event_proc = proc; }
+
+void gtk_pagrix_set_perfect_colors(GtkPagrix *html, int perfect) {
+  html->perfect_colors = guint8(perfect);
+}
+
+void gtk_pagrix_set_uncompress_command(GtkPagrix *html, char *command) {
+  replace_text(&html->uncompress_command, command);
+}
+
+void gtk_pagrix_set_strict_checking(GtkPagrix *html, int strict) {
+  html->strict_checking = guint8(strict);
+}
+
+void gtk_pagrix_set_bad_html_warnings(GtkPagrix *html, int warnings) {
+  html->bad_html_warnings = guint8(warnings);
+}
+
+void gtk_pagrix_set_allow_form_coloring(GtkPagrix *html, int allow) {
+  html->allow_form_coloring = guint8(allow);
+}
+
+void gtk_pagrix_set_imagemap_draw(GtkPagrix *html, int draw) { html->imagemap_draw = guint8(draw); }
+
+void gtk_pagrix_set_mime_type(GtkPagrix *html, char *type) { replace_text(&html->mime_type, type); }
+
+void gtk_pagrix_set_alpha_processing(GtkPagrix *html, int alpha) {
+  html->alpha_processing = guint8(alpha);
+}
+
+void gtk_pagrix_set_rgb_conv_mode(GtkPagrix *html, int mode) { html->rgb_conv_mode = guint8(mode); }

@@ -27,3 +27,5 @@ void _PagrixStoreImagemap(GtkPagrix *, struct _PagrixImageMap *map) {
 }
 
 void _PagrixFreeImagemaps(GtkPagrix *html) { html->image_maps = NULL; }
+
+void _PagrixCheckImagemaps(GtkPagrix *) {}

@@ -13,6 +13,67 @@ gboolean _PagrixHasHandler(GtkPagrix *html, int signal);
 // Makes the graphics contexts of a realized widget that lacks them.
 void CheckGC(GtkPagrix *html);
 
+struct _PagrixObjectElement;
+struct _PagrixLayoutWord;
+struct _PagrixAnchor;
+
+/* The document cycle. */
+// Releases what a new format makes again; with free_images the images too.
+void FreeExpendable(GtkPagrix *html, bool free_images);
+// Empties the document state for a new format.
+void ResetState(GtkPagrix *html, bool free_images);
+// Replaces the document at once, frozen or not.
+void ReplaceDocument(GtkPagrix *html, const char *text, int length);
+// The validators of the loader delays and of the image colour limit.
+void CheckPLCIntervals(GtkPagrix *html);
+void CheckMaxColorSetting(GtkPagrix *html);
+
+// An anchor record for "activate", "anchor_track" or a position: the
+// anchor's own strings; all zero but reason and event without an anchor.
+void FillAnchorInfo(PagrixAnchorCallbackInfo *info, int reason, GdkEvent *event,
+                    const struct _PagrixAnchor *anchor);
+
+// A title text without the white space around it and with its character
+// entities expanded; NULL when nothing is left. Caller frees with free.
+char *PagrixTrimmedTitle(GtkPagrix *html, const char *text);
+
+// The bottom of an element in the document. An element of many lines may
+// be taller than its 16-bit height holds: its last word tells.
+int ElementBottom(const struct _PagrixObjectElement *el);
+
+/* The work area and scrolling. */
+void GetScrollDim(GtkPagrix *html, int *hsb_height, int *vsb_width);
+void CreateHTMLWidget(GtkPagrix *html);
+// Shows the scrollbars the document needs and places them and the work
+// area in the widget's allocation (only while mapped).
+void CheckScrollBars(GtkPagrix *html);
+void ScrollCBHorizontal(GtkAdjustment *adjustment, gpointer html);
+void ScrollCBVertical(GtkAdjustment *adjustment, gpointer html);
+struct _PagrixObjectElement *GetLineObject(GtkPagrix *html, int y);
+void SetCurrentLineNumber(GtkPagrix *html, int y);
+int VerticalPosToLine(GtkPagrix *html, int y);
+void ScrollToLine(GtkPagrix *html, unsigned int line);
+// Scrolls so that a named anchor is at the top (never past the last
+// page), when the vertical scrollbar is shown.
+void ScrollToElement(GtkPagrix *html, const struct _PagrixObjectElement *target);
+
+/* Layout, resize and refresh. */
+void Layout(GtkPagrix *html);
+void Resize(GtkPagrix *html);
+// Repaints a rectangle given in work-area coordinates.
+void Refresh(GtkPagrix *html, int x, int y, int width, int height);
+
+/* Anchor tracking: the handlers of the work area's pointer and focus
+ * events, and the anchor under a work-area point. */
+gboolean TrackPointerMotion(GtkWidget *work_area, GdkEventMotion *event, gpointer html);
+gboolean TrackCrossing(GtkWidget *work_area, GdkEvent *event, gpointer html);
+gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer html);
+gboolean ExtendEnd(GtkWidget *work_area, GdkEventButton *event, gpointer html);
+struct _PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y);
+struct _PagrixAnchor *GetImageAnchor(GtkPagrix *html, int x, int y);
+// The built-in anchor cursor (a hand), on the widget's window or the root.
+GdkCursor *MakeAnchorCursor(GtkPagrix *html);
+
 // Sizes and positions kept in 16-bit fields are clamped, never wrapped.
 inline guint16 pagrix_clamp16(long v) {
   return v < 0 ? 0 : v > 65535 ? 65535 : static_cast<guint16>(v);
@@ -21,6 +82,17 @@ inline guint16 pagrix_clamp16(long v) {
 // Sums of pixel sizes that must not overflow an int.
 inline int pagrix_clamp_int(long long v) {
   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+// The origin of background tiles that keeps them fixed to the document
+// when it scrolls, for a rectangle at (x, y) of the work area; false for a
+// tile without size, which is not drawn.
+inline bool pagrix_tile_origin(int x, int y, int scroll_x, int scroll_y, int tile_width,
+                               int tile_height, int *origin_x, int *origin_y) {
+  if (tile_width <= 0 || tile_height <= 0) return false;
+  *origin_x = x - (x + scroll_x) % tile_width;
+  *origin_y = y - (y + scroll_y) % tile_height;
+  return true;
 }
 
 #endif

@@ -1,9 +1,12 @@
-// The document images as the formatter and the widget reach them. The
-// image records, readers and pixmaps are not part of the library yet: an
-// image takes the size its attributes give and shows its alternative text.
+// The document images as the formatter, layout, painter and widget reach
+// them. The image records, readers, pixmaps and progressive loaders are
+// not part of the library yet: an image takes the size its attributes give
+// and shows its alternative text, and no image is ever under a point, a
+// background tile or waiting for anything.
 
 #include "gtk-pagrix.h"
 #include "pagrix-debug.h"
+#include "pagrix-format.h"
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
@@ -36,3 +39,43 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
     html->xcc = NULL;
   }
 }
+
+void _PagrixDetachImages(GtkPagrix *) {}
+
+void _PagrixMarkDelayedImages(GtkPagrix *) {}
+
+void _PagrixImageCheckDelayedCreation(GtkPagrix *html) { html->delayed_creation = 0; }
+
+void _PagrixRestartAnimations(GtkPagrix *) {}
+
+gboolean _PagrixImagesNeedColors(GtkPagrix *, int, int) { return FALSE; }
+
+int _PagrixGetImageAlign(const struct _PagrixWidgetImage *) { return PAGRIX_ALIGN_BOTTOM; }
+
+// The alternative text in the word's font where the image would be, on
+// the baseline of the text the image stands in for.
+void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *element, int, gboolean) {
+  if (!html->gc || !html->work_area || !html->work_area->window) return;
+  for (int i = 0; i < element->n_words; i++) {
+    const PagrixLayoutWord *w = &element->words[i];
+    if (w->type != PAGRIX_WORD_IMAGE || w->len <= 0 || !w->font || !w->font->gdk_font) continue;
+    GdkColor fg = {element->fg, 0, 0, 0};
+    gdk_gc_set_foreground(html->gc, &fg);
+    gdk_draw_text(html->work_area->window, w->font->gdk_font, html->gc, w->x - html->scroll_x,
+                  w->y - html->scroll_y + w->font->gdk_font->ascent, w->word, w->len);
+  }
+}
+
+gboolean _PagrixImageTile(struct _PagrixWidgetImage *, GdkPixmap **, int *, int *) { return FALSE; }
+
+gboolean _PagrixImageAtPoint(GtkPagrix *, int, int, guint8 *, struct _PagrixImageInfo **, int *) {
+  return FALSE;
+}
+
+struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *, int, int) {
+  return NULL;
+}
+
+void _PagrixKillPLCCycler(GtkPagrix *) {}
+
+void _PagrixPLCCycler(GtkPagrix *) {}

@@ -128,6 +128,53 @@ typedef struct {
   PagrixLinkInfo *link;
 } PagrixLinkCallbackInfo;
 
+/* The head of a document (PagrixGetHeadAttributes). The caller owns the
+ * record; the widget fills and frees its members, which are copies freed
+ * with free. The mask bits say which members a call fills. */
+enum {
+  PAGRIX_HEAD_DOCTYPE = 0x01,
+  PAGRIX_HEAD_TITLE = 0x02,
+  PAGRIX_HEAD_ISINDEX = 0x04,
+  PAGRIX_HEAD_BASE = 0x08,
+  PAGRIX_HEAD_META = 0x10,
+  PAGRIX_HEAD_LINK = 0x20,
+  PAGRIX_HEAD_SCRIPT = 0x40,
+  PAGRIX_HEAD_STYLE = 0x80,
+  PAGRIX_HEAD_ALL = 0xff
+};
+
+typedef struct {
+  char *http_equiv; /* lower case; only one of http_equiv and name is set */
+  char *name;
+  char *content;
+} PagrixMetaInfo;
+
+typedef struct {
+  char *doctype;
+  char *title;
+  guint8 is_index;
+  char *base;
+  int num_meta;
+  PagrixMetaInfo *meta;
+  int num_link;
+  PagrixLinkInfo *link;
+  char *style_type;
+  char *style;
+  char *script_lang;
+  char *script;
+} PagrixHeadAttributes;
+
+/* What lies under a point of the work area (PagrixXYToInfo). The record
+ * and the records it points to are the library's, shared by all widgets
+ * and overwritten by the next call. */
+typedef struct {
+  int line;
+  guint8 is_map;
+  int x, y;
+  struct _PagrixImageInfo *image;
+  PagrixAnchorCallbackInfo *anchor;
+} PagrixXYInfo;
+
 typedef struct _GtkPagrix {
   GtkContainer container;
 
@@ -350,7 +397,97 @@ PAGRIX_EXPORT void gtk_pagrix_source(GtkPagrix *html, const char *text);
 PAGRIX_EXPORT void gtk_pagrix_freeze(GtkPagrix *html);
 PAGRIX_EXPORT void gtk_pagrix_thaw(GtkPagrix *html);
 
+/* Settings. Each stores its value and runs the reparse, reformat or
+ * redisplay the value needs, unless the widget is frozen. */
+PAGRIX_EXPORT void gtk_pagrix_set_string_direction(GtkPagrix *html, int direction);
+/* 0 flush right, 1 centred, 2 flush left; justified while outlining. */
+PAGRIX_EXPORT void gtk_pagrix_set_alignment(GtkPagrix *html, int alignment);
+PAGRIX_EXPORT void gtk_pagrix_set_outline(GtkPagrix *html, int outline);
+PAGRIX_EXPORT void gtk_pagrix_set_font_familty(GtkPagrix *html, char *family, char *sizes);
+PAGRIX_EXPORT void gtk_pagrix_set_font_familty_fixed(GtkPagrix *html, char *family, char *sizes);
+PAGRIX_EXPORT void gtk_pagrix_set_font_charset(GtkPagrix *html, char *charset);
+PAGRIX_EXPORT void gtk_pagrix_set_allow_body_colors(GtkPagrix *html, int allow);
+PAGRIX_EXPORT void gtk_pagrix_set_colors(GtkPagrix *html);
+PAGRIX_EXPORT void gtk_pagrix_set_hilight_on_enter(GtkPagrix *html, int highlight);
+/* Types: 0 none, 1 single solid, 2 double solid, 3 single dashed, 4
+ * double dashed; anything else is taken as 1. */
+PAGRIX_EXPORT void gtk_pagrix_set_anchor_underline_type(GtkPagrix *html, int type);
+PAGRIX_EXPORT void gtk_pagrix_set_anchor_visited_underline_type(GtkPagrix *html, int type);
+PAGRIX_EXPORT void gtk_pagrix_set_anchor_target_underline_type(GtkPagrix *html, int type);
+PAGRIX_EXPORT void gtk_pagrix_set_allow_color_switching(GtkPagrix *html, int allow);
+PAGRIX_EXPORT void gtk_pagrix_set_allow_font_switching(GtkPagrix *html, int allow);
+PAGRIX_EXPORT void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode);
+PAGRIX_EXPORT void gtk_pagrix_set_max_image_colors(GtkPagrix *html, unsigned int count);
+PAGRIX_EXPORT void gtk_pagrix_set_allow_images(GtkPagrix *html, int allow);
+/* Delays of the progressive loader in milliseconds. */
+PAGRIX_EXPORT void gtk_pagrix_set_plc_intervals(GtkPagrix *html, int min, int max, int initial);
+PAGRIX_EXPORT void gtk_pagrix_set_def_body_image_url(GtkPagrix *html, char *url);
+PAGRIX_EXPORT void gtk_pagrix_set_anchor_buttons(GtkPagrix *html, int buttons);
+/* With display set the widget owns cursor from now on; display 0
+ * destroys the cursor it has. */
+PAGRIX_EXPORT void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int display);
+PAGRIX_EXPORT void gtk_pagrix_set_topline(GtkPagrix *html, int line);
+PAGRIX_EXPORT int gtk_pagrix_get_topline(GtkPagrix *html);
+PAGRIX_EXPORT void gtk_pagrix_set_freeze_animations(GtkPagrix *html, int freeze);
+PAGRIX_EXPORT void gtk_pagrix_set_screen_gamma(GtkPagrix *html, float gamma);
+PAGRIX_EXPORT void gtk_pagrix_set_image_procs(GtkPagrix *html, PagrixImageProc image_proc,
+                                              PagrixDecodeGIFProc gif_proc,
+                                              PagrixProgressiveReadProc read_proc,
+                                              PagrixProgressiveEndProc end_proc);
+PAGRIX_EXPORT void gtk_pagrix_set_event_proc(GtkPagrix *html, PagrixEventProc proc);
+PAGRIX_EXPORT void gtk_pagrix_set_perfect_colors(GtkPagrix *html, int perfect);
+PAGRIX_EXPORT void gtk_pagrix_set_uncompress_command(GtkPagrix *html, char *command);
+PAGRIX_EXPORT void gtk_pagrix_set_strict_checking(GtkPagrix *html, int strict);
+PAGRIX_EXPORT void gtk_pagrix_set_bad_html_warnings(GtkPagrix *html, int warnings);
+PAGRIX_EXPORT void gtk_pagrix_set_allow_form_coloring(GtkPagrix *html, int allow);
+PAGRIX_EXPORT void gtk_pagrix_set_imagemap_draw(GtkPagrix *html, int draw);
+/* Read at the first update; a later change takes no effect. */
+PAGRIX_EXPORT void gtk_pagrix_set_mime_type(GtkPagrix *html, char *type);
+PAGRIX_EXPORT void gtk_pagrix_set_alpha_processing(GtkPagrix *html, int alpha);
+PAGRIX_EXPORT void gtk_pagrix_set_rgb_conv_mode(GtkPagrix *html, int mode);
+
+/* Text, title, head, anchors and positions. Each checks that its widget
+ * is a GtkPagrix and gives a neutral result when not. */
+PAGRIX_EXPORT void PagrixTextSetString(GtkWidget *widget, char *text);
+/* Replaces the document at once, frozen or not. */
+PAGRIX_EXPORT void PagrixTextSetStringWithLength(GtkWidget *widget, char *text, int length);
+/* The widget's own text: not to be freed. */
+PAGRIX_EXPORT char *PagrixTextGetSource(GtkWidget *widget);
+/* The document rebuilt as HTML; caller frees with free. */
+PAGRIX_EXPORT char *PagrixTextGetString(GtkWidget *widget);
+/* No formatted output is made: always NULL. */
+PAGRIX_EXPORT char *PagrixTextGetFormatted(GtkWidget *widget, guint8 paper_kind, gpointer paper,
+                                           guint8 output_kind);
+PAGRIX_EXPORT void PagrixRedisplay(GtkWidget *widget);
+PAGRIX_EXPORT int PagrixGetVersion(void);
+PAGRIX_EXPORT void DONOTHING(void);
+/* The document's title; caller frees with free. NULL without one. */
+PAGRIX_EXPORT char *PagrixGetTitle(GtkWidget *widget);
+PAGRIX_EXPORT gboolean PagrixGetHeadAttributes(GtkWidget *widget, PagrixHeadAttributes *head,
+                                               guint8 mask);
+/* The id of the named anchor "#name" finds, -1 for none. */
+PAGRIX_EXPORT int PagrixAnchorGetId(GtkWidget *widget, char *name);
+PAGRIX_EXPORT void PagrixAnchorScrollToId(GtkWidget *widget, int id);
+PAGRIX_EXPORT void PagrixAnchorScrollToName(GtkWidget *widget, char *name);
+PAGRIX_EXPORT void PagrixTextScrollToLine(GtkWidget *widget, int line);
+PAGRIX_EXPORT PagrixXYInfo *PagrixXYToInfo(GtkWidget *widget, int x, int y);
+
+/* The named anchor whose name contains what follows the "#" of name, or
+ * the named anchor with an id; entries of the widget's store. */
+PAGRIX_EXPORT struct _PagrixObjectElement *_PagrixGetAnchorByName(GtkPagrix *html,
+                                                                  const char *name);
+PAGRIX_EXPORT struct _PagrixObjectElement *_PagrixGetAnchorByValue(GtkPagrix *html, int id);
+
 /* Emitting routines of the widget's modules. */
+/* "anchor_track" for the anchor under the pointer, or for none. */
+PAGRIX_EXPORT void _PagrixTrackCallback(GtkPagrix *html, GdkEvent *event,
+                                        struct _PagrixAnchor *anchor);
+/* "activate"; then for a jump within the document the visited look and
+ * the jump the handler asked for. */
+PAGRIX_EXPORT void _PagrixActivateCallback(GtkPagrix *html, GdkEvent *event,
+                                           struct _PagrixAnchor *anchor);
+/* "link" with the document's link elements. */
+PAGRIX_EXPORT void _PagrixLinkCallback(GtkPagrix *html);
 /* Emits "document" when a handler is connected; returns the redo answer,
  * 1 without a handler. */
 PAGRIX_EXPORT guint8 _PagrixDocumentCallback(GtkPagrix *html, guint8 conforming, guint8 verified,

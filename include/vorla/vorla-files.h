@@ -33,6 +33,11 @@ VORLA_EXPORT char *vorla_pixmap_file(const char *filename);
  * directory), or NULL. */
 VORLA_EXPORT char *vorla_help_file_find_file(const char *app, const char *file);
 
+/* The path of a configuration file of the family: the user's own
+ * ($HOME/.vorla/<name>) when it exists, else the installed one in the data
+ * directory ("vorla/<name>") when it exists, else NULL. */
+VORLA_EXPORT char *vorla_config_file(const char *filename);
+
 VORLA_END_DECLS
 
 #endif

@@ -17,8 +17,14 @@ VORLA_EXPORT extern char *vorla_app_version;
 VORLA_EXPORT extern char *vorla_user_dir;
 VORLA_EXPORT extern char *vorla_user_accels_dir;
 
+/* Set to TRUE before vorla_lib_init by programs that must leave the
+ * user's home alone: the per-user directories are then found but not
+ * created. */
+VORLA_EXPORT extern char vorla_lib_init_flag;
+
 /* Records the application's id and version and finds the per-user
- * directories (creating them, mode 0700, when they are missing). Binds the
+ * directories (creating them, mode 0700, when they are missing and
+ * vorla_lib_init_flag is not set). Binds the
  * "vorla-libs" message catalogue with UTF-8 output. May be called again to
  * change the id. */
 VORLA_EXPORT void vorla_lib_init(const char *app_id, const char *app_version);

@@ -1,13 +1,255 @@
-// X core fonts through GDK, with the font's metrics from Xlib.
+// X core fonts through GDK, with the font's metrics from Xlib; and their
+// names across GTK 2's font selection: the X server's font list, indexed
+// by family, and fontconfig's view of each family through Pango, give the
+// fonts on each side.
 
 #include "vorla-core-font.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace vorla {
+
+namespace {
+
+// The fourteen fields of an XLFD, by their place after the leading dash.
+enum Field {
+  kFoundry,
+  kFamily,
+  kWeight,
+  kSlant,
+  kSetWidth,
+  kAddStyle,
+  kPixelSize,
+  kPointSize,
+  kResolutionX,
+  kResolutionY,
+  kSpacing,
+  kAverageWidth,
+  kRegistry,
+  kEncoding,
+  kFieldCount
+};
+
+using Fields = std::vector<std::string>;
+
+constexpr double kDefaultPoints = 12.0;
+constexpr int kMaxServerFonts = 32767;
+// Any family fontconfig does not know resolves to what this one does.
+constexpr char kUnknownFamily[] = "vorla-unknown-family";
+
+// The fields after the leading dash; empty unless the name has one.
+Fields split_xlfd(const std::string &name) {
+  Fields fields;
+  if (name.empty() || name[0] != '-') return fields;
+  size_t start = 1;
+  for (;;) {
+    size_t dash = name.find('-', start);
+    fields.push_back(name.substr(start, dash == std::string::npos ? dash : dash - start));
+    if (dash == std::string::npos) break;
+    start = dash + 1;
+  }
+  return fields;
+}
+
+std::string join_xlfd(const Fields &fields) {
+  std::string name;
+  for (const std::string &f : fields) name += "-" + f;
+  return name;
+}
+
+std::string lower(const std::string &s) {
+  gchar *l = g_ascii_strdown(s.c_str(), -1);
+  std::string r = l;
+  g_free(l);
+  return r;
+}
+
+bool wild(const std::string &field) { return field.empty() || field == "*" || field == "?"; }
+
+int weight_of(const std::string &x_weight) {
+  static const std::map<std::string, int> weights = {
+      {"thin", 100},   {"extralight", 200}, {"ultralight", 200}, {"light", 300},
+      {"book", 400},   {"regular", 400},    {"normal", 400},     {"roman", 400},
+      {"medium", 500}, {"demi", 600},       {"demibold", 600},   {"semibold", 600},
+      {"bold", 700},   {"extrabold", 800},  {"ultrabold", 800},  {"heavy", 900},
+      {"black", 900},
+  };
+  auto it = weights.find(lower(x_weight));
+  return it == weights.end() ? PANGO_WEIGHT_NORMAL : it->second;
+}
+
+// Adobe's regular faces are "medium": it counts as the normal weight.
+int wanted_weight_distance(const std::string &x_weight, int wanted) {
+  int w = weight_of(x_weight);
+  if (w == 500 && wanted == PANGO_WEIGHT_NORMAL) w = 450;
+  return abs(w - wanted);
+}
+
+double screen_dpi() {
+  double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+  return dpi > 0 ? dpi : 96.0;
+}
+
+// The name the X server gives the font the XLFD loads (wildcards and
+// aliases filled in); empty when it loads none.
+std::string server_name(const char *xlfd) {
+  GdkFont *font = gdk_font_load(xlfd);
+  if (!font) return {};
+  std::string name;
+  if (font->type == GDK_FONT_FONT) {
+    auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(font));
+    unsigned long atom = 0;
+    if (xfont && XGetFontProperty(xfont, XA_FONT, &atom)) {
+      char *text = XGetAtomName(gdk_x11_font_get_xdisplay(font), atom);
+      if (text) name = text;
+      if (text) XFree(text);
+    }
+  }
+  gdk_font_unref(font);
+  return name;
+}
+
+// The family fontconfig gives for a family name.
+std::string resolved_family(const std::string &family) {
+  static std::map<std::string, std::string> *known = new std::map<std::string, std::string>;
+  auto it = known->find(lower(family));
+  if (it != known->end()) return it->second;
+  PangoContext *context = gdk_pango_context_get();
+  PangoFontDescription *desc = pango_font_description_new();
+  pango_font_description_set_family(desc, family.c_str());
+  pango_font_description_set_size(desc, int(kDefaultPoints * PANGO_SCALE));
+  PangoFont *font = pango_context_load_font(context, desc);
+  std::string result = family;
+  if (font) {
+    PangoFontDescription *got = pango_font_describe(font);
+    if (pango_font_description_get_family(got)) result = pango_font_description_get_family(got);
+    pango_font_description_free(got);
+    g_object_unref(font);
+  }
+  pango_font_description_free(desc);
+  g_object_unref(context);
+  return (*known)[lower(family)] = result;
+}
+
+// The X server's fonts, by lower-case family.
+class ServerFonts {
+ public:
+  static ServerFonts &of_default_display() {
+    static auto *all = new std::map<GdkDisplay *, std::unique_ptr<ServerFonts>>;
+    GdkDisplay *display = gdk_display_get_default();
+    auto &entry = (*all)[display];
+    if (!entry) entry.reset(new ServerFonts(GDK_DISPLAY_XDISPLAY(display)));
+    return *entry;
+  }
+  bool has(const std::string &family) const { return fonts_.count(family) != 0; }
+  const std::vector<Fields> &fonts(const std::string &family) const {
+    static const std::vector<Fields> none;
+    auto it = fonts_.find(family);
+    return it == fonts_.end() ? none : it->second;
+  }
+  std::vector<std::string> families() const {
+    std::vector<std::string> names;
+    for (const auto &f : fonts_) names.push_back(f.first);
+    return names;
+  }
+
+ private:
+  explicit ServerFonts(Display *display) {
+    int count = 0;
+    char **names = XListFonts(display, "-*-*-*-*-*-*-*-*-*-*-*-*-*-*", kMaxServerFonts, &count);
+    for (int i = 0; i < count; ++i) {
+      Fields fields = split_xlfd(lower(names[i]));
+      if (fields.size() == kFieldCount) fonts_[fields[kFamily]].push_back(fields);
+    }
+    if (names) XFreeFontNames(names);
+  }
+  std::map<std::string, std::vector<Fields>> fonts_;
+};
+
+// The X family that fontconfig takes for the same family as the Pango
+// one.
+std::string x_family_for(const std::string &family, const char *hint) {
+  const ServerFonts &server = ServerFonts::of_default_display();
+  const std::string target = resolved_family(family);
+  if (hint && server.has(lower(hint)) && resolved_family(hint) == target) return lower(hint);
+  if (server.has(lower(family))) return lower(family);
+  // Fontconfig's own defaults are the classic X families; other X names
+  // would do too, as fontconfig fills in any family it does not know.
+  static const char *const generic[][2] = {
+      {"Sans", "helvetica"}, {"Serif", "times"}, {"Monospace", "courier"}};
+  for (const auto &g : generic)
+    if (resolved_family(g[0]) == target && server.has(g[1])) return g[1];
+  // X families fontconfig knows as aliases of the family; the shortest
+  // name is the classic one ("times" before "nimbus roman no9 l").
+  if (target != resolved_family(kUnknownFamily)) {
+    std::string best;
+    for (const std::string &x : server.families())
+      if (resolved_family(x) == target && (best.empty() || x.size() < best.size())) best = x;
+    if (!best.empty()) return best;
+  }
+  for (const char *fallback : {"helvetica", "times", "fixed"})
+    if (server.has(fallback)) return fallback;
+  return "*";
+}
+
+// How far a font of the server is from the wanted one; lower is nearer.
+double distance(const Fields &f, int weight, PangoStyle style, int pixels) {
+  double d = wanted_weight_distance(f[kWeight], weight) / 100.0;
+  const std::string &slant = f[kSlant];
+  const char *want = style == PANGO_STYLE_ITALIC ? "i" : style == PANGO_STYLE_OBLIQUE ? "o" : "r";
+  if (slant != want) d += (slant == "r" || strcmp(want, "r") == 0) ? 10 : 1;
+  if (f[kSetWidth] != "normal") d += 2;
+  if (!f[kAddStyle].empty()) d += 1;
+  std::string charset = f[kRegistry] + "-" + f[kEncoding];
+  if (charset == "iso10646-1")
+    d += 0.5;
+  else if (charset != "iso8859-1")
+    d += 3;
+  int size = atoi(f[kPixelSize].c_str());
+  if (size != 0) d += 0.5 * abs(size - pixels);  // a bitmap font, not scaled
+  return d;
+}
+
+bool loads(const std::string &xlfd) {
+  GdkFont *font = gdk_font_load(xlfd.c_str());
+  if (font) gdk_font_unref(font);
+  return font != nullptr;
+}
+
+struct DialogFont {
+  std::string xlfd;       // what the dialog was given
+  std::string font_name;  // the Pango name it showed for it
+  std::string loaded;     // the XLFD of font
+  GdkFont *font = nullptr;
+  ~DialogFont() {
+    if (font) gdk_font_unref(font);
+  }
+};
+
+constexpr char kDialogFontKey[] = "vorla-dialog-xlfd";
+
+DialogFont *dialog_font(GtkFontSelectionDialog *dialog) {
+  auto *df = static_cast<DialogFont *>(g_object_get_data(G_OBJECT(dialog), kDialogFontKey));
+  if (!df) {
+    df = new DialogFont;
+    g_object_set_data_full(G_OBJECT(dialog), kDialogFontKey, df,
+                           [](gpointer p) { delete static_cast<DialogFont *>(p); });
+  }
+  return df;
+}
+
+}  // namespace
 
 GdkFont *core_font_load(const char *name, const char *fallback, bool *fell_back) {
   GdkFont *font = name != nullptr ? gdk_font_load(name) : nullptr;
@@ -28,34 +270,129 @@ int core_font_max_width(GdkFont *font) {
 }
 
 PangoFontDescription *core_font_description(const char *name) {
-  // -foundry-family-weight-slant-setwidth-style-pixels-points-...
-  enum { kFamily = 2, kWeight, kSlant, kPixels = 7, kPoints };
-  gchar **f = g_strsplit(name ? name : "", "-", -1);
-  guint n = g_strv_length(f);
-  auto field = [f, n](guint i) -> const char * { return i < n ? f[i] : "*"; };
+  Fields f = split_xlfd(name ? name : "");
+  f.resize(kFieldCount, "*");
   PangoFontDescription *desc = pango_font_description_new();
-  if (*field(kFamily) && strcmp(field(kFamily), "*") != 0)
-    pango_font_description_set_family(desc, field(kFamily));
-  static const struct {
-    const char *name;
-    PangoWeight weight;
-  } weights[] = {{"light", PANGO_WEIGHT_LIGHT},    {"medium", PANGO_WEIGHT_NORMAL},
-                 {"regular", PANGO_WEIGHT_NORMAL}, {"demibold", PANGO_WEIGHT_SEMIBOLD},
-                 {"bold", PANGO_WEIGHT_BOLD},      {"black", PANGO_WEIGHT_HEAVY}};
-  for (const auto &w : weights)
-    if (g_ascii_strcasecmp(field(kWeight), w.name) == 0)
-      pango_font_description_set_weight(desc, w.weight);
-  if (g_ascii_strcasecmp(field(kSlant), "i") == 0)
-    pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
-  if (g_ascii_strcasecmp(field(kSlant), "o") == 0)
-    pango_font_description_set_style(desc, PANGO_STYLE_OBLIQUE);
-  int pixels = atoi(field(kPixels)), decipoints = atoi(field(kPoints));
+  if (!wild(f[kFamily])) pango_font_description_set_family(desc, f[kFamily].c_str());
+  if (!wild(f[kWeight])) {
+    // Adobe's regular faces are "medium".
+    int weight = weight_of(f[kWeight]);
+    if (weight != PANGO_WEIGHT_NORMAL)
+      pango_font_description_set_weight(desc, PangoWeight(weight == 500 ? 400 : weight));
+  }
+  const std::string slant = lower(f[kSlant]);
+  if (slant == "i") pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
+  if (slant == "o") pango_font_description_set_style(desc, PANGO_STYLE_OBLIQUE);
+  int pixels = atoi(f[kPixelSize].c_str()), decipoints = atoi(f[kPointSize].c_str());
   if (pixels > 0)
     pango_font_description_set_absolute_size(desc, pixels * PANGO_SCALE);
   else if (decipoints > 0)
     pango_font_description_set_size(desc, decipoints * PANGO_SCALE / 10);
-  g_strfreev(f);
   return desc;
+}
+
+PangoFontDescription *core_font_selection_description(const char *name) {
+  std::string full = name ? server_name(name) : std::string();
+  PangoFontDescription *desc = core_font_description(full.empty() ? name : full.c_str());
+  const char *family = pango_font_description_get_family(desc);
+  pango_font_description_set_family(desc, resolved_family(family ? family : "Sans").c_str());
+  double points = kDefaultPoints;
+  if (int size = pango_font_description_get_size(desc))
+    points = pango_font_description_get_size_is_absolute(desc)
+                 ? double(size) / PANGO_SCALE * 72.0 / screen_dpi()
+                 : double(size) / PANGO_SCALE;
+  // Tenths of a point, as the dialog shows sizes.
+  pango_font_description_set_size(desc, int(round(points * 10)) * PANGO_SCALE / 10);
+  return desc;
+}
+
+gchar *core_font_from_pango(const char *font_name, const char *family_hint) {
+  PangoFontDescription *desc = pango_font_description_from_string(font_name ? font_name : "");
+  const char *family = pango_font_description_get_family(desc);
+  int size = pango_font_description_get_size(desc);
+  int pixels = int(round(kDefaultPoints * screen_dpi() / 72.0));
+  if (size > 0)
+    pixels = pango_font_description_get_size_is_absolute(desc)
+                 ? int(round(double(size) / PANGO_SCALE))
+                 : int(round(double(size) / PANGO_SCALE * screen_dpi() / 72.0));
+  int weight = pango_font_description_get_weight(desc);
+  PangoStyle style = pango_font_description_get_style(desc);
+  std::string x_family = x_family_for(family ? family : "Sans", family_hint);
+  pango_font_description_free(desc);
+
+  const Fields *best = nullptr;
+  double best_distance = 0;
+  for (const Fields &f : ServerFonts::of_default_display().fonts(x_family)) {
+    double d = distance(f, weight, style, pixels);
+    if (!best || d < best_distance) best = &f, best_distance = d;
+  }
+  std::string px = std::to_string(pixels);
+  if (best) {
+    Fields f = *best;
+    if (atoi(f[kPixelSize].c_str()) == 0) f[kPixelSize] = px;
+    f[kPointSize] = f[kResolutionX] = f[kResolutionY] = f[kAverageWidth] = "*";
+    std::string xlfd = join_xlfd(f);
+    if (loads(xlfd)) return g_strdup(xlfd.c_str());
+  }
+  std::string plain = "-*-" + x_family + "-*-r-normal-*-" + px + "-*-*-*-*-*-iso8859-1";
+  if (loads(plain)) return g_strdup(plain.c_str());
+  return g_strdup("fixed");
+}
+
+void font_selection_set_xlfd(GtkFontSelectionDialog *dialog, const char *xlfd) {
+  PangoFontDescription *desc = core_font_selection_description(xlfd);
+  gchar *name = pango_font_description_to_string(desc);
+  pango_font_description_free(desc);
+  gtk_font_selection_dialog_set_font_name(dialog, name);
+  g_free(name);
+  DialogFont *df = dialog_font(dialog);
+  df->xlfd = xlfd ? xlfd : "";
+  gchar *shown = gtk_font_selection_dialog_get_font_name(dialog);
+  df->font_name = shown ? shown : "";
+  g_free(shown);
+}
+
+gchar *font_selection_get_xlfd(GtkFontSelectionDialog *dialog) {
+  gchar *shown = gtk_font_selection_dialog_get_font_name(dialog);
+  if (!shown) return nullptr;
+  DialogFont *df = dialog_font(dialog);
+  gchar *xlfd = nullptr;
+  if (!df->xlfd.empty() && df->font_name == shown) {
+    xlfd = g_strdup(df->xlfd.c_str());
+  } else {
+    Fields given = split_xlfd(df->xlfd);
+    xlfd = core_font_from_pango(
+        shown, given.size() > kFamily && !wild(given[kFamily]) ? given[kFamily].c_str() : nullptr);
+  }
+  g_free(shown);
+  return xlfd;
+}
+
+GdkFont *font_selection_get_font(GtkFontSelectionDialog *dialog) {
+  gchar *xlfd = font_selection_get_xlfd(dialog);
+  if (!xlfd) return nullptr;
+  DialogFont *df = dialog_font(dialog);
+  if (!df->font || df->loaded != xlfd) {
+    if (df->font) gdk_font_unref(df->font);
+    df->font = gdk_font_load(xlfd);
+    df->loaded = xlfd;
+  }
+  g_free(xlfd);
+  return df->font;
+}
+
+bool widget_use_core_font(GtkWidget *widget, const char *name) {
+  if (!name) {
+    gtk_widget_modify_font(widget, nullptr);
+    return true;
+  }
+  // The server's own name of the font: aliases and wildcards filled in.
+  std::string full = server_name(name);
+  if (full.empty()) return false;
+  PangoFontDescription *desc = core_font_description(full.c_str());
+  gtk_widget_modify_font(widget, desc);
+  pango_font_description_free(desc);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,14 @@
 // fallback keeps the widget usable. Widgets that GTK 2 draws with Pango
 // (labels) take an X font name through its Pango form.
 //
+// GTK 1.2's font dialog spoke X font names too; GTK 2's speaks Pango names
+// ("Sans Bold 10"), which gdk_font_load refuses. The widgets that keep X
+// font names (the font picker, the property objects' font entry) convert
+// at the dialog's boundary, here. Families are matched through
+// fontconfig, which knows the X names ("times") as aliases of its own
+// ("Nimbus Roman"); an X name made from a Pango name names fonts the X
+// server has, so it loads.
+//
 // A GdkFont measures and draws bytes: a font of one character set takes
 // one byte a character in its own encoding (ISO 8859-1 for the fonts this
 // tree loads), a font set takes the locale's multibyte encoding. GTK 2's
@@ -15,8 +23,7 @@
 #ifndef VORLA_CORE_FONT_H
 #define VORLA_CORE_FONT_H
 
-#include <gdk/gdk.h>
-#include <pango/pango.h>
+#include <gtk/gtk.h>
 
 #include <string>
 
@@ -34,6 +41,30 @@ int core_font_max_width(GdkFont *font);
 // slant of its fields, and its pixel size (else its point size); a "*"
 // leaves that part unset. The caller frees it.
 PangoFontDescription *core_font_description(const char *name);
+// Draws the widget's text in the font the X name loads (NULL: the style's
+// own again). FALSE, and the widget keeps its font, when it loads none.
+bool widget_use_core_font(GtkWidget *widget, const char *name);
+
+// The description GTK's font selection shows for the X name: the font it
+// loads (or, when it loads none, the name's own fields), its family as
+// fontconfig knows it, and its size in points, to a tenth. The caller
+// frees it.
+PangoFontDescription *core_font_selection_description(const char *name);
+// An X name of a font the server has for the Pango font name, at the
+// name's size in pixels: the X family that fontconfig takes for the same
+// family (family_hint, an X family, first when it is one), the nearest
+// weight and slant. The caller frees it with g_free.
+gchar *core_font_from_pango(const char *font_name, const char *family_hint = nullptr);
+
+// The font selection shows the font of the X name.
+void font_selection_set_xlfd(GtkFontSelectionDialog *dialog, const char *xlfd);
+// The selection's font as an X name: the one it was given while the user
+// left it unchanged, else one made from the selection's Pango name; NULL
+// when it has none. The caller frees it with g_free.
+gchar *font_selection_get_xlfd(GtkFontSelectionDialog *dialog);
+// The font of font_selection_get_xlfd, held by the dialog until its font
+// changes or it goes; NULL when it loads none.
+GdkFont *font_selection_get_font(GtkFontSelectionDialog *dialog);
 
 // UTF-8 text (len bytes, or up to the NUL for -1) in Latin-1, one byte a
 // character, with "?" for every character above U+00FF.

@@ -18,6 +18,7 @@ char *vorla_app_id = NULL;
 char *vorla_app_version = NULL;
 char *vorla_user_dir = NULL;
 char *vorla_user_accels_dir = NULL;
+char vorla_lib_init_flag = FALSE;
 
 namespace {
 
@@ -60,8 +61,10 @@ void vorla_lib_init(const char *app_id, const char *app_version) {
   vorla_user_dir = g_build_filename(home, ".vorla", NULL);
   g_free(vorla_user_accels_dir);
   vorla_user_accels_dir = g_build_filename(vorla_user_dir, "accels", NULL);
-  ensure_dir(vorla_user_dir);
-  ensure_dir(vorla_user_accels_dir);
+  if (!vorla_lib_init_flag) {
+    ensure_dir(vorla_user_dir);
+    ensure_dir(vorla_user_accels_dir);
+  }
 
   bindtextdomain("vorla-libs", VORLA_LOCALEDIR);
   bind_textdomain_codeset("vorla-libs", "UTF-8");

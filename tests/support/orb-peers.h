@@ -172,12 +172,11 @@ inline bool exited_with(int status, int code) {
 // A private Xvfb: no other test shares its root window.
 class XServer {
  public:
-  XServer() {
+  explicit XServer(const char *screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) < 0) return;
     std::string fd = std::to_string(fds[1]);
-    server_ =
-        new Child({"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    server_ = new Child({"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", screen});
     close(fds[1]);
     std::string number;
     char c;

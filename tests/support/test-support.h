@@ -4,6 +4,9 @@
 #define VORLA_TEST_SUPPORT_H
 
 #include <glib.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -53,6 +56,41 @@ class LogCapture {
   std::vector<LogRecord> records_;
   LogCapture *previous_;
 };
+
+// Sets (or, with NULL, removes) an environment variable for its scope and
+// restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char *name, const char *value) : name_(name) {
+    const char *old = getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// The C locale and UTC for the rest of the process: dates and times are
+// written and read the same on every machine.
+inline void use_c_locale_and_utc() {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  setlocale(LC_ALL, "C");
+}
 
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);

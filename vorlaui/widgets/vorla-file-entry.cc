@@ -15,12 +15,11 @@
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
-#include "vorla-uri-list.h"
+#include "widgets/image-file-preview.h"
 
 namespace {
 
 constexpr int kSpacing = 4;
-const GtkTargetEntry kDropTargets[] = {{const_cast<gchar *>("text/uri-list"), 0, 0}};
 
 enum { BROWSE_CLICKED, LAST_SIGNAL };
 
@@ -69,17 +68,10 @@ void drop_received(GtkWidget *widget, GdkDragContext *context, gint, gint,
   // The entry's own handler takes only text and would report this drop
   // to the source a second time, as failed.
   g_signal_stop_emission_by_name(widget, "drag_data_received");
-  const guchar *data = gtk_selection_data_get_data(selection);
-  gint length = gtk_selection_data_get_length(selection);
-  std::string text = data && length > 0 ? std::string(reinterpret_cast<const char *>(data), length)
-                                        : std::string();
-  GList *names = vorla_uri_list_extract_filenames(text.c_str());
-  if (!names) {
-    gtk_drag_finish(context, FALSE, FALSE, time);
-    return;
-  }
-  gtk_entry_set_text(inner_entry(fentry), static_cast<const gchar *>(names->data));
-  vorla_uri_list_free_strings(names);
+  gchar *name = vorla_preview::dropped_file(context, selection, time);
+  if (!name) return;
+  gtk_entry_set_text(inner_entry(fentry), name);
+  g_free(name);
 }
 
 void emit_browse_clicked(GtkWidget *, VorlaFileEntry *fentry) {
@@ -182,8 +174,8 @@ void vorla_file_entry_init(VorlaFileEntry *fentry) {
 
   fentry->gentry = vorla_entry_new(nullptr);
   GtkWidget *entry = GTK_WIDGET(inner_entry(fentry));
-  gtk_drag_dest_set(entry, GTK_DEST_DEFAULT_ALL, kDropTargets, G_N_ELEMENTS(kDropTargets),
-                    GDK_ACTION_COPY);
+  gtk_drag_dest_set(entry, GTK_DEST_DEFAULT_ALL, vorla_preview::kUriTargets,
+                    G_N_ELEMENTS(vorla_preview::kUriTargets), GDK_ACTION_COPY);
   gtk_signal_connect(GTK_OBJECT(entry), "drag_data_received", GTK_SIGNAL_FUNC(drop_received),
                      fentry);
   gtk_box_pack_start(GTK_BOX(fentry), fentry->gentry, TRUE, TRUE, 0);

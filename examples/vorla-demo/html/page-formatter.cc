@@ -123,7 +123,7 @@ GtkWidget *source_view(GtkTextBuffer *buffer) {
 
 GtkWidget *demo_page_html_formatter(void) {
   auto *page = new Page;
-  // The widget formats; it is not shown (painting is not part of it yet).
+  // The widget only formats here; the document page shows one painted.
   page->html = gtk_pagrix_new();
   g_object_ref_sink(page->html);
   const char *const titles[2] = {"Element", "Words, colour, font and more"};

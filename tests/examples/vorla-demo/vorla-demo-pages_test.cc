@@ -56,4 +56,10 @@ TEST_F(DemoPages, PageOptionPicksThePage) {
   EXPECT_FALSE(shot("framework/dock") == shot("canvas/shapes"));
 }
 
+TEST_F(DemoPages, ThePickersAndEditorsPagesOpen) {
+  EXPECT_FALSE(shot("widgets/pickers") == shot("widgets/entries"));
+  EXPECT_FALSE(shot("widgets/editors") == shot("widgets/pickers"));
+  EXPECT_FALSE(shot("widgets/editors") == shot("widgets/entries"));
+}
+
 }  // namespace

@@ -146,30 +146,10 @@ TEST(PagrixSettings, ResourceDefaults) {
   }
 }
 
-struct Shown {
-  GtkWidget *window;
-  GtkWidget *widget;
-  GtkPagrix *html;
-  Shown() {
-    vorla_test::use_x_server();
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    widget = gtk_pagrix_new();
-    html = GTK_PAGRIX(widget);
-    gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
-    gtk_container_add(GTK_CONTAINER(window), widget);
-    gtk_widget_show_all(window);
-    for (int i = 0; i < 50 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
-      gdk_display_sync(gdk_display_get_default());
-      while (gtk_events_pending()) gtk_main_iteration();
-    }
-  }
-  ~Shown() {
-    if (window) gtk_widget_destroy(window);
-  }
-};
+using pagrix_test::Shown;
 
 TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
-  Shown s;
+  Shown s(300, 200);
   GtkPagrix *h = s.html;
   ASSERT_TRUE(GTK_WIDGET_MAPPED(h->work_area));
   EXPECT_EQ(0, h->freeze_count);
@@ -183,10 +163,12 @@ TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
   EXPECT_NE(h->source, h->value);  // the widget's own copy of the text
   EXPECT_EQ(0, h->reparse);
   EXPECT_EQ(guint32(GTK_WIDGET(h)->style->bg[GTK_STATE_NORMAL].pixel), h->body_bg);
-  // The work area and the scrollbars share the allocation.
+  // A document that fits: the work area takes the whole allocation.
   GtkAllocation a = GTK_WIDGET(h)->allocation;
-  EXPECT_EQ(a.width, h->work_area->allocation.width + h->vsb->allocation.width);
-  EXPECT_EQ(a.height, h->work_area->allocation.height + h->hsb->allocation.height);
+  EXPECT_EQ(a.width, h->work_area->allocation.width);
+  EXPECT_EQ(a.height, h->work_area->allocation.height);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->hsb));
   // New text parses and formats at once now.
   gtk_pagrix_source(h, "<body>hello <b>world</b></body>");
   EXPECT_EQ((std::vector<std::string>{"hello", "world"}), pagrix_test::words_of(h->formatted));
@@ -197,7 +179,7 @@ TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
 }
 
 TEST(PagrixWidget, DestroyRunsTwiceSafely) {
-  Shown s;
+  Shown s(300, 200);
   g_object_ref(s.widget);
   gtk_object_destroy(GTK_OBJECT(s.widget));
   gtk_object_destroy(GTK_OBJECT(s.widget));

@@ -56,6 +56,59 @@ class Widget {
   GtkWidget *widget_;
 };
 
+// A GtkPagrix of a given size in a window of its own on the server of the
+// given depth, shown, with its first update and first paint done.
+class Shown {
+ public:
+  Shown(int width, int height, const std::string &text = "", int depth = 24) {
+    vorla_test::use_x_server(100, depth);
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget = gtk_pagrix_new();
+    html = GTK_PAGRIX(widget);
+    gtk_widget_set_size_request(widget, width, height);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    if (!text.empty()) gtk_pagrix_source(html, text.c_str());
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) settle();
+    settle();
+  }
+  ~Shown() {
+    if (window) gtk_widget_destroy(window);
+  }
+  Shown(const Shown &) = delete;
+  Shown &operator=(const Shown &) = delete;
+
+  // Lets the server and GTK handle everything pending: exposes, resizes.
+  static void settle() {
+    for (int i = 0; i < 3; i++) {
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration();
+      gdk_window_process_all_updates();
+    }
+  }
+  // Resizes the widget (and its window around it).
+  void allocate(int width, int height) {
+    gtk_widget_set_size_request(widget, width, height);
+    gtk_window_resize(GTK_WINDOW(window), width, height);
+    settle();
+    EXPECT_EQ(width, widget->allocation.width);
+    EXPECT_EQ(height, widget->allocation.height);
+  }
+  // The work area's picture; caller unrefs.
+  GdkPixbuf *picture() {
+    settle();
+    GdkWindow *win = html->work_area->window;
+    int w, h;
+    gdk_drawable_get_size(win, &w, &h);
+    return gdk_pixbuf_get_from_drawable(nullptr, win, gtk_widget_get_colormap(widget), 0, 0, 0, 0,
+                                        w, h);
+  }
+
+  GtkWidget *window = nullptr;
+  GtkWidget *widget;
+  GtkPagrix *html;
+};
+
 inline std::string word_text(const PagrixLayoutWord &w) {
   return std::string(w.word, size_t(w.len));
 }

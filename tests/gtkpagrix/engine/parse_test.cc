@@ -698,8 +698,12 @@ TEST(ParserPathological, StaysLinearOnTagSoup) {
   for (const char *unit : units) {
     std::string small = repeat(unit, 64 * 1024);
     std::string large = repeat(unit, 256 * 1024);
-    double t_small = seconds_to_parse(small);
-    double t_large = seconds_to_parse(large);
+    // Best of three, alternating: a shared machine's load comes and goes.
+    double t_small = 1e9, t_large = 1e9;
+    for (int round = 0; round < 3; round++) {
+      t_small = std::min(t_small, seconds_to_parse(small));
+      t_large = std::min(t_large, seconds_to_parse(large));
+    }
     EXPECT_LT(t_large, 10 * t_small + 0.05) << unit << ": " << t_small << "s vs " << t_large << "s";
   }
 }

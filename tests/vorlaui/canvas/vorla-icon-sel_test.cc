@@ -12,6 +12,7 @@
 
 #include "test-support.h"
 #include "vorla-icon-list.h"
+#include "vorla-mime.h"
 #include "vorlatypes.h"
 #include "x-test.h"
 
@@ -220,9 +221,12 @@ TEST_F(IconSelection, DefaultsAreTheLibrarysImages) {
   char *pixmaps = g_build_filename(g_getenv("VORLA_DATADIR"), "pixmaps", nullptr);
   GDir *d = g_dir_open(pixmaps, 0, nullptr);
   ASSERT_NE(d, nullptr);
+  // Every image file of the folder, whatever its format.
   int images = 0;
-  while (const char *name = g_dir_read_name(d))
-    if (name[0] != '.' && g_str_has_suffix(name, ".png")) ++images;
+  while (const char *name = g_dir_read_name(d)) {
+    const char *type = vorla_mime_type(name);
+    if (name[0] != '.' && type && g_str_has_prefix(type, "image/")) ++images;
+  }
   g_dir_close(d);
   g_free(pixmaps);
   ASSERT_GT(images, 0);

@@ -17,49 +17,10 @@
 
 using vorla_test::click;
 using vorla_test::LogCapture;
+using vorla_test::OnShow;
 using vorla_test::process_events;
 
 namespace {
-
-// Runs the action on the dialog titled title once it is on show, from
-// inside the dialog's own loop. A dialog still open after ten seconds is
-// closed and the test fails, so a broken test cannot hang.
-class OnShow {
- public:
-  OnShow(const char *title, std::function<void(GtkWidget *)> action)
-      : title_(title), action_(std::move(action)) {
-    poll_ = g_timeout_add(20, poll, this);
-  }
-  ~OnShow() {
-    if (poll_) g_source_remove(poll_);
-  }
-  OnShow(const OnShow &) = delete;
-  OnShow &operator=(const OnShow &) = delete;
-  bool ran() const { return ran_; }
-
- private:
-  static gboolean poll(gpointer p) {
-    auto *self = static_cast<OnShow *>(p);
-    GtkWidget *w = vorla_test::toplevel_titled(self->title_.c_str());
-    if (self->ran_) {
-      if (!w) return TRUE;
-      if (++self->waited_ < 500) return TRUE;
-      ADD_FAILURE() << "the dialog " << self->title_ << " did not end";
-      gtk_widget_destroy(w);
-      self->poll_ = 0;
-      return FALSE;
-    }
-    if (!w || !vorla_test::is_drawn(w)) return TRUE;
-    self->ran_ = true;
-    self->action_(w);
-    return TRUE;
-  }
-  std::string title_;
-  std::function<void(GtkWidget *)> action_;
-  guint poll_ = 0;
-  bool ran_ = false;
-  int waited_ = 0;
-};
 
 // Every widget of the type inside w, in packing order.
 struct Collect {

@@ -1,0 +1,99 @@
+// What the text layout and the table layout share: the layout box, the
+// state of one layout run and the routines that place runs of text and the
+// other element kinds into a box. A layout run is not re-entrant: nested
+// tables reuse its state recursively.
+#ifndef PAGRIX_LAYOUT_PRIVATE_H
+#define PAGRIX_LAYOUT_PRIVATE_H
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include "gtk-pagrix.h"
+#include "pagrix-fonts.h"
+#include "pagrix-format.h"
+
+namespace pagrix_layout {
+
+// Where the next element goes. y is a baseline; width is the width
+// available to text, or what a run measured when it only measures.
+struct Box {
+  int x = 0, y = 0;
+  int lmargin = 0;  // left margin
+  int rmargin = 0;  // right edge
+  int tmargin = 0;  // top margin (or padding)
+  int width = 0;
+  int height = -1;          // -1 while unknown
+  int min_width = -1;       // widest unbreakable group, -1 while unknown
+  int left = 0, right = 0;  // the edges lines currently start and end at
+};
+
+struct State {
+  GtkPagrix *html = nullptr;
+  int line = 0;   // raised at every line feed, rule and block
+  int max_x = 0;  // becomes the formatted width
+  int anchor_words = 0, anchor_capacity = 0;
+  int named_anchors = 0, named_capacity = 0;
+  int last_named_id = 0;  // the named anchor stored last (one entry per anchor)
+  // Where the previous text run ended, so that a run continuing its line
+  // keeps the line's baseline word.
+  int last_line = 0;
+  PagrixLayoutWord *last_base = nullptr;
+  // A run ended with y already below its last line; the next block takes
+  // one line less of vertical space.
+  bool pending_line = false;
+};
+
+State &state();
+
+// A run of text elements [start, end) into the box; with precompute only
+// measured (the box gets the width and minimum width) and the element
+// bounds are left alone.
+void SetText(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, bool pre,
+             bool precompute);
+void PlaceEmptyElement(Box &box, PagrixObjectElement *el);
+void PlaceBlock(Box &box, PagrixObjectElement *el);
+void PlaceBullet(Box &box, PagrixObjectElement *el);
+void PlaceRule(Box &box, PagrixObjectElement *el);
+
+// The table of a table element at the box; the element that ends it.
+PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *table);
+
+// How a walk over elements treats them: the document itself (anchors are
+// stored, the paint end is found), a cell measured or a cell laid out.
+enum class Walk { Document, Measure, Cell };
+// What a measuring walk saw: the largest width and the largest positive
+// minimum width the box had after an element (-1 for none).
+struct Measured {
+  int width = -1, min_width = -1;
+};
+// Lays out [start, end) into the box, which moves on.
+Measured WalkElements(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, Walk mode);
+// Copies the anchor words and named anchors of [from, to) into the
+// widget's stores.
+void StoreAnchors(PagrixObjectElement *from, PagrixObjectElement *to);
+
+/* ------------------------------------------------------ font metrics */
+
+inline XFontStruct *xfont(const PagrixFont *f) {
+  if (!f || !f->gdk_font || f->gdk_font->type != GDK_FONT_FONT) return nullptr;
+  return static_cast<XFontStruct *>(gdk_x11_font_get_xfont(f->gdk_font));
+}
+inline int font_ascent(const PagrixFont *f) { return f && f->gdk_font ? f->gdk_font->ascent : 0; }
+inline int font_descent(const PagrixFont *f) { return f && f->gdk_font ? f->gdk_font->descent : 0; }
+inline int max_ascent(const PagrixFont *f) {
+  XFontStruct *x = xfont(f);
+  return x ? x->max_bounds.ascent : font_ascent(f);
+}
+inline int max_descent(const PagrixFont *f) {
+  XFontStruct *x = xfont(f);
+  return x ? x->max_bounds.descent : font_descent(f);
+}
+inline int max_lbearing(const PagrixFont *f) {
+  XFontStruct *x = xfont(f);
+  return x ? x->max_bounds.lbearing : 0;
+}
+inline int font_line_height(const PagrixFont *f) { return f ? f->line_height : 0; }
+
+}  // namespace pagrix_layout
+
+#endif

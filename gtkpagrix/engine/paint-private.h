@@ -1,0 +1,31 @@
+// What the painter and the table painter share.
+#ifndef PAGRIX_PAINT_PRIVATE_H
+#define PAGRIX_PAINT_PRIVATE_H
+
+#include "gtk-pagrix.h"
+#include "pagrix-format.h"
+
+namespace pagrix_paint {
+
+// Draws [start, end). In a table cell the kinds without a picture of
+// their own are passed over silently. Returns where painting stopped:
+// end, or an element at or after it that a table reached.
+PagrixObjectElement *PaintElements(GtkPagrix *html, PagrixObjectElement *start,
+                                   PagrixObjectElement *end, bool in_cell);
+// The table of a table element (or of a cell frame inside it); the
+// element painting continues with, or paint_end to stop.
+PagrixObjectElement *DrawTable(GtkPagrix *html, PagrixObjectElement *table,
+                               PagrixObjectElement *paint_end);
+void DrawAnchorShadows(GtkPagrix *html, int x, int y, int width, int height, GdkGC *top_left,
+                       GdkGC *bottom_right);
+
+void set_foreground(GdkGC *gc, guint32 pixel);
+// A filled rectangle; GDK reads a negative size as "to the edge of the
+// drawable", so an empty one is not drawn.
+void fill_rectangle(GdkDrawable *drawable, GdkGC *gc, int x, int y, int width, int height);
+// A rectangle in document coordinates against the paint region.
+bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height);
+
+}  // namespace pagrix_paint
+
+#endif

@@ -1,0 +1,134 @@
+// Between the formatted list and the work area: layout for the current
+// width that keeps the reader's place, the reaction to a new allocation,
+// the repaint of an exposed rectangle (the range of elements it needs and
+// the background tiles under it) and the one way every other module asks
+// for a repaint.
+
+#include <algorithm>
+
+#include "gtk-pagrix.h"
+#include "layout-private.h"
+#include "paint-private.h"
+#include "pagrix-format.h"
+#include "pagrix-layout.h"
+#include "pagrix-modules.h"
+#include "pagrix-private.h"
+
+namespace {
+
+// The background image under a rectangle of the work area, tiled from the
+// document's origin so that the tiles move with the document.
+void PaintBackground(GtkPagrix *html, int x, int y, int width, int height) {
+  GdkPixmap *tile = nullptr;
+  int tile_width = 0, tile_height = 0, origin_x, origin_y;
+  if (!html->body_gc || !html->work_area || !html->work_area->window) return;
+  if (!_PagrixImageTile(html->body_image, &tile, &tile_width, &tile_height)) return;
+  // An image without width or height has no tiles to lay.
+  if (!pagrix_tile_origin(x, y, html->scroll_x, html->scroll_y, tile_width, tile_height, &origin_x,
+                          &origin_y))
+    return;
+  gdk_gc_set_fill(html->body_gc, GDK_TILED);
+  gdk_gc_set_tile(html->body_gc, tile);
+  gdk_gc_set_ts_origin(html->body_gc, origin_x, origin_y);
+  pagrix_paint::fill_rectangle(html->work_area->window, html->body_gc, x, y, width, height);
+}
+
+// Moves the form controls with the document and repaints what they left.
+void FormScroll(GtkPagrix *html) {
+  if (_PagrixScrollForms(html)) gdk_flush();
+}
+
+}  // namespace
+
+void Layout(GtkPagrix *html) {
+  html->in_layout = 1;
+  // The element at the top of the view stays there.
+  PagrixObjectElement *top = html->scroll_y ? GetLineObject(html, html->scroll_y) : nullptr;
+  _PagrixComputeLayout(html);
+  html->scroll_y = top ? top->y : 0;
+  CheckScrollBars(html);
+  html->in_layout = 0;
+}
+
+void Resize(GtkPagrix *html) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  if (!GTK_WIDGET_REALIZED(widget) || html->in_layout) return;
+  int vsb_width;
+  GetScrollDim(html, nullptr, &vsb_width);
+  GtkAllocation a = widget->allocation;
+  int old_width = html->work_width + html->margin_width + vsb_width;
+  if (a.height == html->work_height && a.width == old_width) return;
+  if (a.width != old_width) {
+    html->work_width = pagrix_clamp16(a.width - html->margin_width - vsb_width);
+    html->work_height = pagrix_clamp16(a.height);
+    Layout(html);
+    _PagrixClearArea(html, 0, 0, a.width, a.height);
+  } else if (a.height > html->work_height) {
+    int descent = pagrix_layout::font_descent(html->default_font);
+    if (a.height > html->formatted_height - html->margin_height - descent) html->scroll_y = 0;
+    html->work_height = pagrix_clamp16(a.height);
+    CheckScrollBars(html);
+    _PagrixClearArea(html, 0, 0, a.width, a.height);
+  } else {
+    // Lower: only the paint end moves up.
+    PagrixObjectElement *el = html->paint_end ? html->paint_end : html->formatted;
+    while (el && el->y <= html->scroll_y + a.height) el = el->prev;
+    html->paint_end = el;
+    html->work_height = pagrix_clamp16(a.height);
+    CheckScrollBars(html);
+  }
+  if (html->nframes) _PagrixReconfigureFrames(html);
+}
+
+void Refresh(GtkPagrix *html, int x, int y, int width, int height) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  if (html->body_image) PaintBackground(html, x, y, width, height);
+  int lh = pagrix_layout::font_line_height(html->default_font);
+  int y1 = y - lh > 0 ? y - lh : y;
+  int y2 = int(height + y1 + 1.5 * lh);
+  // Into document coordinates.
+  y1 += html->scroll_y - widget->allocation.y;
+  y2 += html->scroll_y + widget->allocation.y;
+  if (html->formatted_height < y1) {
+    html->top_line = html->nlines;
+    return;
+  }
+  PagrixObjectElement *first = html->paint_start ? html->paint_start : html->formatted;
+  if (!first) return;
+  auto inside = [y1](const PagrixObjectElement *el) {
+    return el->y < y1 && y1 < ElementBottom(el);
+  };
+  PagrixObjectElement *el = first;
+  if (inside(first)) {
+    while (el && inside(el)) el = el->prev;
+  } else if (y1 > first->y) {
+    while (el && !inside(el)) el = el->next;
+  } else {
+    while (el && el->y >= y1) el = el->prev;
+    if (el)
+      while (el->prev && el->prev->y == el->y) el = el->prev;
+  }
+  if (!el) el = html->formatted;
+  PagrixObjectElement *end = el;
+  while (end && end->y < y2) end = end->next;
+
+  html->paint_start = el;
+  html->paint_end = end;
+  html->paint_x = x + html->scroll_x - widget->allocation.x;
+  html->paint_width = x + width + html->scroll_x + widget->allocation.x;
+  html->paint_y = y1;
+  html->paint_height = y2;
+  if (html->gc) _PagrixPaint(html, html->paint_start, html->paint_end);
+}
+
+void _PagrixClearArea(GtkPagrix *html, int x, int y, int width, int height) {
+  if (!html->work_area || !html->work_area->window) return;
+  GdkWindow *win = html->work_area->window;
+  if (html->forms) {
+    FormScroll(html);
+    gdk_window_clear_area(win, x, y, width, height);
+    if (html->formatted) Refresh(html, x, y, width, height);
+  } else {
+    gdk_window_clear_area_e(win, x, y, width, height);
+  }
+}

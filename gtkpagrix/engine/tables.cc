@@ -1,0 +1,525 @@
+// Tables: column widths and row heights from a measurement of every cell,
+// the position of every cell, the layout of each cell's contents with the
+// text layout, and the painting of the table's frame, the cells'
+// backgrounds and rules and their contents. Each cell is measured at most
+// twice and laid out once.
+
+#include <algorithm>
+#include <vector>
+
+#include "gtk-pagrix.h"
+#include "layout-private.h"
+#include "paint-private.h"
+#include "pagrix-debug.h"
+#include "pagrix-modules.h"
+#include "pagrix-private.h"
+#include "pagrix-stringutil.h"
+
+namespace pagrix_layout {
+
+namespace {
+
+// A right edge no text reaches: cells are measured without wrapping.
+const int kUnwrapped = 0x0FFFFFFF;
+// The distribution of width over the columns gives up after this many
+// rounds.
+const int kMaxWidthRounds = 128;
+
+#define TABLE_WARNING(func, ...) \
+  __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
+
+// The record that holds a table's rows: a table with children keeps its
+// own data in its first child.
+PagrixTable *data_record(PagrixTable *table) {
+  return table->children ? &table->children[0] : table;
+}
+
+int source_line(const PagrixObjectElement *el) { return el && el->object ? el->object->line : 0; }
+
+// A cell in the grid of one table, with what its measurements gave.
+struct Placed {
+  int row, col, rowspan, colspan;
+  PagrixTableCell *cell;
+  Box box;
+  int width = -1, min_width = -1, height = -1;
+  int given_height = -1;  // the height attribute less the padding, or -1
+};
+
+// Measures [start, end) in the box: its width, minimum width and height
+// come back in it; a given height is a minimum.
+void PreComputeLayout(Box &box, PagrixObjectElement *start, PagrixObjectElement *end) {
+  State &st = state();
+  int max_x = st.max_x, line = st.line;
+  st.pending_line = false;
+  st.last_base = nullptr;
+  Box walk = box;
+  walk.x = walk.y = 0;
+  Measured seen;
+  if (start) seen = WalkElements(walk, start, end, Walk::Measure);
+  int lm = box.lmargin;
+  auto less_margin = [lm](int v) { return v > lm ? v - lm : v < 0 ? lm : v; };
+  int given = box.height;
+  box.width = less_margin(seen.width);
+  box.min_width = less_margin(seen.min_width);
+  box.height = std::max(walk.y, given);
+  st.max_x = max_x;
+  st.line = line;
+}
+
+void LayoutCellContent(Box &box, PagrixObjectElement *start, PagrixObjectElement *end) {
+  State &st = state();
+  int max_x = st.max_x;
+  st.pending_line = false;
+  st.last_base = nullptr;
+  if (start) WalkElements(box, start, end, Walk::Cell);
+  st.max_x = max_x;
+}
+
+Box measuring_box(int right) {
+  Box b;
+  b.rmargin = b.right = right;
+  b.width = b.min_width = b.height = -1;
+  return b;
+}
+
+}  // namespace
+
+PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
+  State &st = state();
+  GtkPagrix *html = st.html;
+  PagrixTable *table = el->table;
+  if (!table) return el->next;
+  PagrixTable *t = data_record(table);
+  int tx = table->children ? box.x : box.left;
+  el->x = tx;
+  el->y = box.y;
+
+  // The width to fit; -1 when it is not known.
+  int available = box.width;
+  int twidth;
+  if (t->width > 0)
+    twidth = t->width;
+  else if (t->width < 0)
+    twidth = int((long long)(-t->width) * available / 100);
+  else if (t->children)
+    twidth = available + el->indent - box.x;
+  else
+    twidth = available;
+  if (twidth < 1) twidth = -1;
+
+  int nrows = t->nrows, ncols = t->ncols;
+  if (nrows <= 0 || ncols <= 0) {
+    TABLE_WARNING("SetTable", "Empty table, ignoring.");
+    return t->end;
+  }
+  // A cell in the last column that spans rows pushes the cells below it
+  // one column further.
+  int extra = 0;
+  for (int r = 0; r < nrows; r++) {
+    PagrixTableRow &row = t->rows[r];
+    for (int c = 0; c < row.lastcell; c++)
+      if (c == ncols - 1 && row.cells[c].rowspan > 1) extra++;
+  }
+  ncols += extra;
+
+  PagrixTableProperties *props = t->properties;
+  const int border = props && props->border > 0 ? props->border : 0;
+  const int spacing = t->hmargin, padding = t->hpadding;
+  const int rowspacing = t->vmargin, rowpadding = t->vpadding;
+  const int overhead = spacing + 2 * padding;
+
+  // The grid: each slot holds the index of the cell that starts there, or
+  // -1 for a slot a span covers or that is left empty.
+  const int kFree = -2;
+  std::vector<int> slot(size_t(nrows) * size_t(ncols), kFree);
+  auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
+  std::vector<Placed> cells;
+  for (int r = 0; r < nrows; r++) {
+    PagrixTableRow &row = t->rows[r];
+    int c = 0;
+    for (int k = 0; k < row.lastcell; k++) {
+      while (c < ncols && at(r, c) != kFree) c++;
+      if (c >= ncols) break;
+      PagrixTableCell *cell = &row.cells[k];
+      int cs = cell->colspan < 1 || cell->colspan > ncols ? ncols : cell->colspan;
+      int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
+      cs = std::min(cs, ncols - c);
+      rs = std::min(rs, nrows - r);
+      for (int i = r; i < r + rs; i++)
+        for (int j = c; j < c + cs; j++)
+          if (at(i, j) == kFree) at(i, j) = -1;
+      at(r, c) = int(cells.size());
+      Placed p;
+      p.row = r;
+      p.col = c;
+      p.rowspan = rs;
+      p.colspan = cs;
+      p.cell = cell;
+      cells.push_back(p);
+      c += cs;
+    }
+  }
+  for (int &s : slot)
+    if (s == kFree) s = -1;
+
+  // First measurement of every cell.
+  for (Placed &p : cells) {
+    Box b = measuring_box(kUnwrapped);
+    int w = p.cell->width;
+    if (w != 0) {
+      if (w < 0) w = twidth < 0 ? -1 : int((long long)(-w) * twidth / 100);
+      w = w < 0 ? -1 : w - 2 * padding;
+      if (w < 0) {
+        w = -1;
+      } else {
+        b.rmargin = b.right = w;
+      }
+    } else {
+      w = -1;
+    }
+    b.width = b.min_width = w;
+    int h = p.cell->height - 2 * rowpadding;
+    p.given_height = (p.cell->height < 1 || h < 1) ? -1 : h;
+    b.height = p.given_height;
+    PreComputeLayout(b, p.cell->start, p.cell->end);
+    p.width = b.width;
+    p.min_width = b.min_width;
+    p.height = b.height;
+  }
+
+  // Column widths and row heights from the cells that span nothing.
+  std::vector<int> colmin(size_t(ncols), -1), colmax(size_t(ncols), -1), colw(size_t(ncols), 0);
+  std::vector<int> rowh(size_t(nrows), 0);
+  bool spans = false;
+  for (Placed &p : cells) {
+    if ((p.rowspan == 1 && p.colspan == 1) || p.min_width == p.width) {
+      bool nowrap = p.cell->properties && p.cell->properties->nowrap;
+      size_t c = size_t(p.col);
+      colmin[c] = std::max(colmin[c], nowrap ? p.width : p.min_width);
+      colmax[c] = std::max(colmax[c], p.width);
+      rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
+    } else {
+      p.width = p.height = -1;
+      spans = true;
+    }
+  }
+  for (int c = 0; c < ncols; c++) {
+    size_t ci = size_t(c);
+    if (spans && (colmin[ci] == -1 || colmax[ci] == -1)) {
+      int smallest_min = -1, smallest = -1;
+      for (const Placed &p : cells) {
+        if (p.col != c) continue;
+        if (p.min_width > 0 && (smallest_min < 0 || p.min_width < smallest_min))
+          smallest_min = p.min_width;
+        if (p.width > 0 && (smallest < 0 || p.width < smallest)) smallest = p.width;
+      }
+      int v = smallest_min > 0 ? smallest_min : smallest > 0 ? smallest : 0;
+      if (colmin[ci] == -1) colmin[ci] = v;
+      if (colmax[ci] == -1) colmax[ci] = v;
+    }
+    if (colmin[ci] < 0) colmin[ci] = 0;
+    if (colmax[ci] < 0) colmax[ci] = 0;
+  }
+
+  long long min_twidth = 0, max_twidth = 0;
+  for (int c = 0; c < ncols; c++) {
+    min_twidth += colmin[size_t(c)];
+    max_twidth += colmax[size_t(c)];
+  }
+  long long full_min = min_twidth + (long long)ncols * overhead + 2 * border;
+  long long full_max = max_twidth + (long long)ncols * overhead + 2 * border;
+  long long usable = (long long)twidth - (long long)ncols * overhead;
+  auto sum_full = [&](const std::vector<int> &w) {
+    long long s = 0;
+    for (int v : w) s += overhead + v;
+    return s;
+  };
+
+  long long full;
+  bool fits_at_max = false;
+  if (twidth < 0) {
+    colw = colmin;
+    full = full_min;
+    twidth = pagrix_clamp_int(full_min);
+  } else if (full_min < twidth && full_max < twidth) {
+    fits_at_max = true;
+    if (t->width == 0 || max_twidth <= 0) {
+      colw = colmax;
+      full = full_max;
+    } else {
+      // The table fills its width: each column in proportion to its
+      // widest content.
+      for (int c = 0; c < ncols; c++)
+        colw[size_t(c)] =
+            int(double(colmax[size_t(c)]) / double(max_twidth) * double(usable - 2 * border));
+      full = sum_full(colw);
+    }
+  } else if (full_min < twidth) {
+    std::vector<int> cur = colmax;
+    long long sum_cur = max_twidth;
+    full = full_max;
+    int rounds = 0;
+    while (full > twidth && rounds < kMaxWidthRounds) {
+      double m_diff = double(sum_cur - min_twidth);
+      if (m_diff == 0) m_diff = 1;
+      double w_diff = double(usable - 2 * border - min_twidth);
+      sum_cur = 0;
+      for (int c = 0; c < ncols; c++) {
+        size_t ci = size_t(c);
+        cur[ci] = colmin[ci] + int(w_diff / m_diff * double(cur[ci] - colmin[ci]));
+        sum_cur += cur[ci];
+      }
+      full = sum_full(cur);
+      rounds++;
+    }
+    if (rounds == kMaxWidthRounds && full > twidth)
+      TABLE_WARNING("SetTable",
+                    "Cell Dimension: bailing out after %i iterations\n    (near line %i in input)",
+                    kMaxWidthRounds, source_line(el));
+    colw = cur;
+  } else {
+    colw = colmin;
+    full = twidth;
+  }
+
+  // Cells narrower columns cut, and those measured without result, are
+  // measured again in their columns' width.
+  if (!(fits_at_max && !spans)) {
+    for (Placed &p : cells) {
+      int cw = 0;
+      for (int j = p.col; j < p.col + p.colspan; j++) cw += colw[size_t(j)];
+      if (cw < p.width || p.width == -1 || p.height == -1) {
+        Box b = measuring_box(cw);
+        b.height = p.given_height;
+        PreComputeLayout(b, p.cell->start, p.cell->end);
+        p.width = b.width;
+        p.min_width = b.min_width;
+        p.height = b.height;
+      }
+    }
+    std::fill(rowh.begin(), rowh.end(), 0);
+    for (const Placed &p : cells)
+      if (p.rowspan == 1) rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
+  }
+  // A cell taller than the rows it spans shares the difference out.
+  for (int r = 0; r < nrows; r++) {
+    const Placed *tallest = nullptr;
+    for (const Placed &p : cells)
+      if (p.row == r && p.rowspan > 1 && (!tallest || p.rowspan > tallest->rowspan)) tallest = &p;
+    if (!tallest) continue;
+    int sum = 0;
+    for (int i = r; i < r + tallest->rowspan; i++) sum += rowh[size_t(i)];
+    if (tallest->height > sum) {
+      int grow = (tallest->height - sum) / tallest->rowspan;
+      for (int i = r; i < r + tallest->rowspan; i++) rowh[size_t(i)] += grow;
+    }
+  }
+
+  // Horizontal position: the table's alignment, else the widget's
+  // alignment setting read as an alignment code.
+  int align = props && props->halign ? props->halign : html->alignment;
+  if (align == PAGRIX_ALIGN_CENTER && full < twidth)
+    tx += int((twidth - full) / 2);
+  else if (align == PAGRIX_ALIGN_RIGHT && full < twidth)
+    tx += int(twidth - full);
+
+  // Placement of the rows and cells.
+  int y = box.y + border;
+  int widest_row = 0;
+  for (int r = 0; r < nrows; r++) {
+    PagrixTableRow &row = t->rows[r];
+    int rx = tx + border;
+    for (int c = 0; c < ncols; c++) {
+      int k = at(r, c);
+      if (k >= 0) {
+        Placed &p = cells[size_t(k)];
+        Box &b = p.box;
+        b = Box();
+        int span_width = 0, element_width = 0;
+        for (int j = c; j < c + p.colspan; j++) {
+          span_width += 2 * padding + colw[size_t(j)];
+          element_width += overhead + colw[size_t(j)];
+        }
+        int span_height = 0;
+        for (int i = r; i < r + p.rowspan; i++) span_height += 2 * rowpadding + rowh[size_t(i)];
+        b.x = rx + spacing;
+        b.y = y + rowspacing + rowpadding;
+        b.lmargin = rx + spacing + padding;
+        b.rmargin = b.lmargin + span_width - padding;
+        b.width = b.rmargin - b.lmargin;
+        b.left = b.lmargin;
+        b.right = b.rmargin;
+        b.height = span_height;
+        b.tmargin = rowpadding;
+        if (PagrixObjectElement *owner = p.cell->owner) {
+          owner->x = rx;
+          owner->y = y;
+          owner->width = pagrix_clamp16(element_width);
+          owner->height = pagrix_clamp16(rowspacing + span_height);
+        }
+      }
+      rx += overhead + colw[size_t(c)] + (border ? 1 : 0);
+    }
+    int row_width = rx - (tx + border);
+    widest_row = std::max(widest_row, row_width);
+    if (row.owner) {
+      row.owner->x = tx + border;
+      row.owner->y = y;
+      row.owner->width = pagrix_clamp16(row_width);
+      row.owner->height = pagrix_clamp16(rowh[size_t(r)]);
+    }
+    y += 2 * padding + rowh[size_t(r)] + rowspacing;
+  }
+  int moved = y - box.y;
+  int height = moved - border + 2 * border;
+  if (height != moved) {
+    TABLE_WARNING("SetTable", "adjusted table height from %i to %i", height, moved);
+    height = moved;
+  }
+  int width = widest_row + 2 * border;
+  if (width != full)
+    TABLE_WARNING("SetTable", "adjusted table width from %i to %i", int(full), width);
+
+  // The contents, each cell from the top of its box; a row takes as many
+  // lines as its longest cell.
+  for (int r = 0; r < nrows; r++) {
+    int row_line = st.line, most = 0;
+    for (int c = 0; c < ncols; c++) {
+      int k = at(r, c);
+      if (k < 0) continue;
+      Placed &p = cells[size_t(k)];
+      st.line = row_line;
+      LayoutCellContent(p.box, p.cell->start, p.cell->end);
+      most = std::max(most, st.line - row_line);
+    }
+    st.line = row_line + most;
+  }
+
+  el->x = tx;
+  el->y = box.y;
+  el->width = pagrix_clamp16(width);
+  el->height = pagrix_clamp16(height);
+  if (t->end) t->end->height = pagrix_clamp16(height);
+  box.y += height;
+  box.height = height;
+  box.width = box.min_width = width;
+  st.max_x = std::max(st.max_x, box.x + width);
+  return t->end;
+}
+
+}  // namespace pagrix_layout
+
+/* ----------------------------------------------------------- painting */
+
+namespace pagrix_paint {
+
+namespace {
+
+using pagrix_layout::data_record;
+using pagrix_layout::font_ascent;
+
+// The four sides of a one-pixel frame: top and left in the first
+// context, bottom and right in the second.
+void frame_sides(GdkWindow *win, GdkGC *top_left, GdkGC *bottom_right, int x, int y, int width,
+                 int height, bool top, bool bottom, bool left, bool right) {
+  if (!top_left || !bottom_right) return;
+  if (top) fill_rectangle(win, top_left, x, y, width, 1);
+  if (left) fill_rectangle(win, top_left, x, y, 1, height - 1);
+  if (bottom) fill_rectangle(win, bottom_right, x + 1, y + height - 1, width - 1, 1);
+  if (right) fill_rectangle(win, bottom_right, x + width - 1, y + 1, 1, height - 2);
+}
+
+void DrawTableBorder(GtkPagrix *html, PagrixObjectElement *el, PagrixTable *t) {
+  const PagrixTableProperties *props = t->properties;
+  int border = props->border > 0 ? props->border : 0;
+  int width = el->width + 2 * (border + t->hmargin);
+  int height = el->height + border + t->vmargin;
+  int x = el->x - (border + t->hmargin) - html->scroll_x;
+  int y = el->y - (border + t->vmargin + font_ascent(el->font) - 1) - html->scroll_y;
+  bool top = false, bottom = false, left = false, right = false;
+  switch (props->framing) {
+    case PAGRIX_FRAME_ABOVE: top = true; break;
+    case PAGRIX_FRAME_BELOW: bottom = true; break;
+    case PAGRIX_FRAME_LHS: left = true; break;
+    case PAGRIX_FRAME_RHS: right = true; break;
+    case PAGRIX_FRAME_HSIDES: left = right = true; break;
+    case PAGRIX_FRAME_VSIDES: top = bottom = true; break;
+    case PAGRIX_FRAME_BOX:
+    case PAGRIX_FRAME_BORDER: top = bottom = left = right = true; break;
+    default: return;
+  }
+  frame_sides(html->work_area->window, html->top_shadow_gc, html->bottom_shadow_gc, x, y, width,
+              height, top, bottom, left, right);
+}
+
+void DrawCellBackground(GtkPagrix *html, PagrixTable *t, PagrixTableCell *cell) {
+  const PagrixObjectElement *owner = cell->owner;
+  const PagrixTableProperties *props = cell->properties;
+  // Document coordinates, on the frame's baseline-relative grid.
+  int x = owner->x, y = owner->y - (font_ascent(owner->font) - 1);
+  int x2 = x + owner->width, y2 = y + owner->height;
+  bool top = true, bottom = true, left = true, right = true;
+  switch (props->ruling) {
+    case PAGRIX_RULE_NONE: top = bottom = left = right = false; break;
+    case PAGRIX_RULE_GROUPS:
+    case PAGRIX_RULE_ROWS: top = bottom = false; break;
+    case PAGRIX_RULE_COLS: left = right = false; break;
+    default: break;
+  }
+  // Cut to the paint region; a side cut off is not drawn.
+  if (x < html->paint_x) x = html->paint_x, left = false;
+  if (x2 > html->paint_width) x2 = html->paint_width, right = false;
+  if (y < html->paint_y) y = html->paint_y, top = false;
+  if (y2 > html->paint_height) y2 = html->paint_height, bottom = false;
+  int width = x2 - x, height = y2 - y;
+  if (height <= 0 || width <= 0) return;
+  GdkWindow *win = html->work_area->window;
+  int sx = x - html->scroll_x, sy = y - html->scroll_y;
+  if (props->bg != html->body_bg) {
+    set_foreground(html->gc, props->bg);
+    fill_rectangle(win, html->gc, sx, sy, width, height);
+  }
+  GdkPixmap *tile = nullptr;
+  int tw = 0, th = 0, ox = 0, oy = 0;
+  if (props->bg_image && html->body_gc && _PagrixImageTile(props->bg_image, &tile, &tw, &th) &&
+      pagrix_tile_origin(sx, sy, html->scroll_x, html->scroll_y, tw, th, &ox, &oy)) {
+    gdk_gc_set_fill(html->body_gc, GDK_TILED);
+    gdk_gc_set_tile(html->body_gc, tile);
+    gdk_gc_set_ts_origin(html->body_gc, ox, oy);
+    fill_rectangle(win, html->body_gc, sx, sy, width, height);
+  }
+  const PagrixTableProperties *tprops = t->properties;
+  if (tprops && tprops->border > 0)
+    frame_sides(win, html->bottom_shadow_gc, html->top_shadow_gc, sx, sy, width, height, top,
+                bottom, left, right);
+}
+
+}  // namespace
+
+PagrixObjectElement *DrawTable(GtkPagrix *html, PagrixObjectElement *el,
+                               PagrixObjectElement *paint_end) {
+  if (!el->table) return el->next;
+  PagrixTable *t = data_record(el->table);
+  PagrixObjectElement *table_el = t->owner ? t->owner : el;
+  if (t->properties && t->properties->framing != PAGRIX_FRAME_VOID)
+    DrawTableBorder(html, table_el, t);
+  for (int r = 0; r < t->nrows; r++) {
+    PagrixTableRow &row = t->rows[r];
+    for (int c = 0; c < row.lastcell; c++) {
+      PagrixTableCell *cell = &row.cells[c];
+      const PagrixObjectElement *owner = cell->owner;
+      if (!owner || !meets_paint_region(html, owner->x, owner->y - font_ascent(owner->font),
+                                        owner->width, owner->height))
+        continue;
+      const PagrixTableProperties *props = cell->properties;
+      if (props && (props->bg != html->body_bg || props->bg_image || props->ruling))
+        DrawCellBackground(html, t, cell);
+      if (cell->start) PaintElements(html, cell->start, cell->end, true);
+    }
+  }
+  if (!t->end) return paint_end;
+  if (!paint_end || t->end->y < paint_end->y) return t->end;
+  return paint_end;
+}
+
+}  // namespace pagrix_paint

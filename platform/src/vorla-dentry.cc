@@ -1,0 +1,143 @@
+// Desktop entries read from and written to desktop files, through GLib's
+// key files, which keep every other key, group and comment of a file that
+// is saved again.
+
+#include "vorla-dentry.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "vorla-check.h"
+#include "vorla-config.h"
+#include "vorla-files.h"
+
+namespace {
+
+constexpr char kGroup[] = "Desktop Entry";
+
+// The key a localised value is read from: the variant of the user's first
+// language that the file has, else the plain key.
+std::string localised_key(GKeyFile *file, const char *key) {
+  for (const gchar *const *lang = g_get_language_names(); *lang; ++lang) {
+    std::string variant = std::string(key) + "[" + *lang + "]";
+    if (strcmp(*lang, "C") != 0 && g_key_file_has_key(file, kGroup, variant.c_str(), nullptr))
+      return variant;
+  }
+  return key;
+}
+
+char *string_value(GKeyFile *file, const std::string &key) {
+  return g_key_file_get_string(file, kGroup, key.c_str(), nullptr);
+}
+
+bool true_value(const char *value) {
+  return value && (g_ascii_strcasecmp(value, "true") == 0 || strcmp(value, "1") == 0);
+}
+
+// An icon named without a directory is one of the installed images.
+char *resolved_icon(char *icon) {
+  if (!icon || g_path_is_absolute(icon)) return icon;
+  char *installed = vorla_pixmap_file(icon);
+  if (!installed) return icon;
+  g_free(icon);
+  return installed;
+}
+
+// The command written so that vorla_config_make_vector splits it back
+// into the same words.
+std::string joined_command(char **words) {
+  std::string command;
+  for (char **w = words; w && *w; ++w) {
+    if (!command.empty()) command += ' ';
+    for (const char *c = *w; *c; ++c) {
+      if (*c == ' ' || *c == '\t' || *c == '\\') command += '\\';
+      command += *c;
+    }
+  }
+  return command;
+}
+
+// Sets the key, or removes it when the value is NULL.
+void put_string(GKeyFile *file, const std::string &key, const char *value) {
+  if (value)
+    g_key_file_set_string(file, kGroup, key.c_str(), value);
+  else
+    g_key_file_remove_key(file, kGroup, key.c_str(), nullptr);
+}
+
+}  // namespace
+
+VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) {
+  vorla_return_val_if_fail(path != NULL, NULL);
+  GKeyFile *file = g_key_file_new();
+  if (!g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr) ||
+      !g_key_file_has_group(file, kGroup)) {
+    g_key_file_free(file);
+    return nullptr;
+  }
+  auto *dentry = g_new0(VorlaDesktopEntry, 1);
+  dentry->name = string_value(file, localised_key(file, "Name"));
+  dentry->comment = string_value(file, localised_key(file, "Comment"));
+  // The command's own backslashes are its quoting: read it unescaped.
+  if (char *exec = g_key_file_get_value(file, kGroup, "Exec", nullptr)) {
+    vorla_config_make_vector(exec, &dentry->exec_length, &dentry->exec);
+    g_free(exec);
+  }
+  dentry->tryexec = string_value(file, "TryExec");
+  dentry->icon = resolved_icon(string_value(file, "Icon"));
+  dentry->docpath = string_value(file, "DocPath");
+  char *terminal = g_key_file_get_value(file, kGroup, "Terminal", nullptr);
+  dentry->terminal = true_value(terminal);
+  g_free(terminal);
+  dentry->type = string_value(file, "Type");
+  dentry->geometry = string_value(file, "Geometry");
+  dentry->location = g_strdup(path);
+  g_key_file_free(file);
+  return dentry;
+}
+
+gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) {
+  vorla_return_val_if_fail(dentry != NULL, FALSE);
+  vorla_return_val_if_fail(dentry->location != NULL, FALSE);
+  GKeyFile *file = g_key_file_new();
+  g_key_file_load_from_file(file, dentry->location,
+                            GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+                            nullptr);
+  put_string(file, localised_key(file, "Name"), dentry->name);
+  put_string(file, localised_key(file, "Comment"), dentry->comment);
+  if (dentry->exec && dentry->exec[0])
+    g_key_file_set_value(file, kGroup, "Exec", joined_command(dentry->exec).c_str());
+  else
+    g_key_file_remove_key(file, kGroup, "Exec", nullptr);
+  put_string(file, "TryExec", dentry->tryexec);
+  put_string(file, "Icon", dentry->icon);
+  put_string(file, "DocPath", dentry->docpath);
+  // A file that never said how to run keeps saying nothing for the usual.
+  if (dentry->terminal || g_key_file_has_key(file, kGroup, "Terminal", nullptr))
+    g_key_file_set_value(file, kGroup, "Terminal", dentry->terminal ? "true" : "false");
+  put_string(file, "Type", dentry->type);
+  put_string(file, "Geometry", dentry->geometry);
+  GError *error = nullptr;
+  gboolean written = g_key_file_save_to_file(file, dentry->location, &error);
+  if (!written) {
+    g_warning("could not write the desktop entry %s: %s", dentry->location, error->message);
+    g_error_free(error);
+  }
+  g_key_file_free(file);
+  return written;
+}
+
+void vorla_desktop_entry_free(VorlaDesktopEntry *dentry) {
+  if (!dentry) return;
+  g_free(dentry->name);
+  g_free(dentry->comment);
+  g_strfreev(dentry->exec);
+  g_free(dentry->tryexec);
+  g_free(dentry->icon);
+  g_free(dentry->docpath);
+  g_free(dentry->type);
+  g_free(dentry->location);
+  g_free(dentry->geometry);
+  g_free(dentry);
+}

@@ -1,0 +1,140 @@
+// MIME types by content: reading the rules file and its compiled form, and
+// the lookup over the installed rules.
+//
+// The rules come from files that users write, so each line is parsed on its
+// own (magic-rules.h) and a bad one costs only that line; a compiled file is
+// checked record by record before any of it is used.
+
+#include "vorla-magic.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "magic-rules.h"
+#include "vorla-check.h"
+#include "vorla-files.h"
+
+namespace {
+
+// The installed rules, read on first use; they live as long as the process,
+// since the types handed out point into them.
+struct InstalledRules {
+  std::vector<VorlaMagicEntry> entries;
+  size_t bytes_needed = 0;  // the longest head of a file any rule looks at
+};
+
+std::vector<VorlaMagicEntry> parse_rules_file(const char *filename) {
+  std::vector<VorlaMagicEntry> entries;
+  gchar *text = nullptr;
+  gsize len = 0;
+  GError *error = nullptr;
+  if (!g_file_get_contents(filename, &text, &len, &error)) {
+    g_warning("cannot read the MIME-magic file %s: %s", filename, error->message);
+    g_error_free(error);
+    return entries;
+  }
+  std::string_view rest(text, len);
+  int number = 0;
+  while (!rest.empty()) {
+    size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    ++number;
+    VorlaMagicEntry entry;
+    std::string reason;
+    switch (vorla::magic::parse_line(line, &entry, &reason)) {
+      case vorla::magic::LineKind::kRule: entries.push_back(entry); break;
+      case vorla::magic::LineKind::kSkip: break;
+      case vorla::magic::LineKind::kBad:
+        g_warning("%s:%d: %s; the line is skipped", filename, number, reason.c_str());
+        break;
+    }
+  }
+  g_free(text);
+  return entries;
+}
+
+std::vector<VorlaMagicEntry> read_compiled_file(const char *filename) {
+  std::vector<VorlaMagicEntry> entries;
+  gchar *data = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(filename, &data, &len, nullptr)) return entries;
+  if (len % sizeof(VorlaMagicEntry) != 0) {
+    g_warning("%s is no compiled MIME-magic file: %lu bytes", filename,
+              static_cast<unsigned long>(len));
+  } else {
+    size_t bad = 0;
+    for (size_t at = 0; at < len; at += sizeof(VorlaMagicEntry)) {
+      VorlaMagicEntry entry;
+      memcpy(&entry, data + at, sizeof entry);
+      if (vorla::magic::record_is_sound(entry))
+        entries.push_back(entry);
+      else
+        ++bad;
+    }
+    if (bad)
+      g_warning("%s: %lu damaged records skipped", filename, static_cast<unsigned long>(bad));
+  }
+  g_free(data);
+  return entries;
+}
+
+// The rules file "mime-magic" of the first place that has one, or its
+// compiled form beside it.
+InstalledRules &installed_rules() {
+  static InstalledRules *rules = [] {
+    auto *r = new InstalledRules;
+    gchar *text = vorla_config_file("mime-magic");
+    gchar *compiled = text ? g_strconcat(text, ".dat", NULL) : vorla_config_file("mime-magic.dat");
+    if (compiled && g_file_test(compiled, G_FILE_TEST_EXISTS))
+      r->entries = read_compiled_file(compiled);
+    else if (text)
+      r->entries = parse_rules_file(text);
+    g_free(compiled);
+    g_free(text);
+    for (const VorlaMagicEntry &e : r->entries)
+      r->bytes_needed = MAX(r->bytes_needed, size_t(e.last) + e.length);
+    return r;
+  }();
+  return *rules;
+}
+
+}  // namespace
+
+VorlaMagicEntry *vorla_magic_parse(const char *filename, int *nents) {
+  vorla_return_val_if_fail(nents != NULL, NULL);
+  *nents = 0;
+  vorla_return_val_if_fail(filename != NULL, NULL);
+  std::vector<VorlaMagicEntry> entries = parse_rules_file(filename);
+  if (entries.empty() || entries.size() > size_t(G_MAXINT)) return NULL;
+  auto *out = g_new(VorlaMagicEntry, entries.size());
+  memcpy(out, entries.data(), entries.size() * sizeof *out);
+  *nents = int(entries.size());
+  return out;
+}
+
+const char *vorla_magic_match(const VorlaMagicEntry *entries, int nents, const guint8 *data,
+                              size_t len) {
+  vorla_return_val_if_fail(entries != NULL || nents == 0, NULL);
+  vorla_return_val_if_fail(data != NULL || len == 0, NULL);
+  for (int i = 0; i < nents; ++i)
+    if (vorla::magic::matches(entries[i], data, len)) return entries[i].mime_type;
+  return NULL;
+}
+
+const char *vorla_mime_type_from_magic(const char *filename) {
+  vorla_return_val_if_fail(filename != NULL, NULL);
+  InstalledRules &rules = installed_rules();
+  if (rules.entries.empty()) return NULL;
+  FILE *f = fopen(filename, "rb");
+  if (!f) return NULL;
+  std::vector<guint8> head(rules.bytes_needed);
+  size_t got = fread(head.data(), 1, head.size(), f);
+  fclose(f);
+  return vorla_magic_match(rules.entries.data(), int(rules.entries.size()), head.data(), got);
+}

@@ -1,0 +1,93 @@
+// vorla-gen-mimedb [filename]: compiles the MIME-magic rules file (the
+// argument, or the "mime-magic" configuration file) into "<filename>.dat",
+// the parsed records one after another.
+//
+// The output is written to a temporary file beside it and renamed over the
+// old one at the end, so a reader never sees half a file and a failed run
+// leaves the old compiled rules in place.
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vorla-files.h"
+#include "vorla-lib.h"
+#include "vorla-magic.h"
+
+namespace {
+
+void usage(FILE *stream, const char *program) {
+  fprintf(stream, "Usage: %s [filename]\n", program);
+}
+
+// Writes the records through a temporary file renamed to path at the end.
+// Returns 0, or the message format of the step that failed.
+const char *write_records(const char *path, const VorlaMagicEntry *entries, int count) {
+  gchar *tmp = g_strconcat(path, ".XXXXXX", NULL);
+  int fd = g_mkstemp(tmp);
+  if (fd < 0) {
+    g_free(tmp);
+    return "%s: Can not create the output file %s\n";
+  }
+  // The file gets the permissions a newly created file would have.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  FILE *out = fdopen(fd, "wb");
+  const char *failure = NULL;
+  if (!out) {
+    close(fd);
+    failure = "%s: Can not create the output file %s\n";
+  } else {
+    size_t written = fwrite(entries, VORLA_MAGIC_RECORD_SIZE, size_t(count), out);
+    if (written < size_t(count) || fflush(out) != 0 || fsync(fileno(out)) != 0)
+      failure = "%s: Error while writing the contents of %s\n";
+    if (fclose(out) != 0 && !failure) failure = "%s: Error while writing the contents of %s\n";
+    if (!failure && rename(tmp, path) != 0) failure = "%s: Can not create the output file %s\n";
+  }
+  if (failure) unlink(tmp);
+  g_free(tmp);
+  return failure;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const char *program = argv[0];
+  vorla_lib_init_flag = TRUE;
+  vorla_lib_init("vorla-gen-mimedb", "1.0.7");
+
+  gchar *input = NULL;
+  if (argc > 1) {
+    if (argv[1][0] == '-') {
+      usage(stderr, program);
+      return 1;
+    }
+    if (vorla_file_exists(argv[1])) input = g_strdup(argv[1]);
+  } else {
+    input = vorla_config_file("mime-magic");
+  }
+  if (!input) {
+    printf("Input file does not exist (or unspecified)...\n");
+    usage(stdout, program);
+    return 1;
+  }
+
+  int count = 0;
+  VorlaMagicEntry *entries = vorla_magic_parse(input, &count);
+  if (count == 0) {
+    fprintf(stderr, "%s: Error parsing the %s file\n", program, input);
+    g_free(input);
+    return 1;
+  }
+
+  gchar *output = g_strconcat(input, ".dat", NULL);
+  const char *failure = write_records(output, entries, count);
+  if (failure) fprintf(stderr, failure, program, output);
+  g_free(output);
+  g_free(entries);
+  g_free(input);
+  return failure ? 1 : 0;
+}

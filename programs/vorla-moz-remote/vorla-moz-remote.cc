@@ -1,0 +1,586 @@
+// vorla-moz-remote: hands a URL or commands to a running Netscape browser
+// on the X display through its remote-control protocol, and starts a new
+// browser with the URL when no running one takes it.
+//
+// The protocol lives in properties of the browser's top-level window: this
+// program writes _MOZILLA_COMMAND, the browser answers in
+// _MOZILLA_RESPONSE, and _MOZILLA_LOCK, taken under a server grab, keeps
+// two clients from talking to one browser at once. The browser's window
+// may go away at any moment, so X errors are recorded instead of ending
+// the process, and a window found gone gives the protocol's status 6.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <glib.h>
+#include <popt.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "vorla-check.h"
+#include "vorla-config.h"
+#include "vorla-exec.h"
+#include "vorla-lib.h"
+
+namespace {
+
+constexpr const char kProgram[] = "vorla-moz-remote";
+constexpr long kPropertyLength = 65536 / sizeof(long);  // in 32-bit units
+constexpr size_t kCommandSize = 512;                    // with its NUL
+constexpr size_t kHostNameMax = 100;
+
+// How long (in seconds, 1 to 3600) to wait for another client's lock
+// before giving up.
+constexpr const char kLockWaitKey[] = "/vorla-moz-remote/Mozilla/lock-wait=30";
+
+// --- Program state, all set by the option callback -----------------------
+
+struct Options {
+  char *display_name = nullptr;
+  char *url = nullptr;
+  std::vector<std::string> commands;
+  Window window = 0;
+  bool sync = false;
+  bool raise = false;
+  bool local = false;
+  bool new_window = false;
+};
+Options options;
+
+// --- Atoms, the lock string and the virtual root --------------------------
+
+Atom XA_MOZILLA_VERSION = 0;
+Atom XA_MOZILLA_LOCK = 0;
+Atom XA_MOZILLA_COMMAND = 0;
+Atom XA_MOZILLA_RESPONSE = 0;
+Atom XA_WM_STATE = 0;
+Atom XA_SWM_VROOT = 0;
+Atom XA_WIN_SUPPORTING_WM_CHECK = 0;
+Atom XA_WIN_PROTOCOLS = 0;
+Atom XA_WIN_CLIENT_LIST = 0;
+
+std::string lock_data;  // "pid<n>@<host>", made on first use
+char local_host[1025];
+
+Screen *vroot_screen = nullptr;
+Window vroot = 0;
+
+// --- X errors --------------------------------------------------------------
+
+// The last error, and whether one named the browser's window as a window
+// that does not exist.
+struct XErrors {
+  int last_code = 0;
+  XID bad_window = 0;
+};
+XErrors x_errors;
+
+int record_x_error(Display *, XErrorEvent *event) {
+  x_errors.last_code = event->error_code;
+  if (event->error_code == BadWindow) x_errors.bad_window = event->resourceid;
+  return 0;
+}
+
+// Whether the server has said, by now, that the window is gone.
+bool window_vanished(Display *dpy, Window window) {
+  XSync(dpy, False);
+  return x_errors.bad_window == window;
+}
+
+// A property read with XGetWindowProperty; the data is freed once, when
+// the record goes.
+struct Property {
+  int status = BadImplementation;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned char *data = nullptr;
+
+  Property(Display *dpy, Window w, Atom atom, long length, Bool remove, Atom req_type) {
+    unsigned long after = 0;
+    status = XGetWindowProperty(dpy, w, atom, 0, length, remove, req_type, &type, &format, &items,
+                                &after, &data);
+    if (status != Success) data = nullptr;
+  }
+  ~Property() {
+    if (data) XFree(data);
+  }
+  Property(const Property &) = delete;
+  Property &operator=(const Property &) = delete;
+
+  bool ok() const { return status == Success; }
+  // The text of a STRING property, bounded by its length.
+  std::string text() const {
+    if (!data || format != 8) return std::string();
+    const char *s = reinterpret_cast<const char *>(data);
+    return std::string(s, strnlen(s, items));
+  }
+  const unsigned long *longs() const { return reinterpret_cast<const unsigned long *>(data); }
+};
+
+// Waits for the next event until the deadline (monotonic microseconds; 0
+// waits for ever). False when the time ran out.
+bool next_event(Display *dpy, XEvent *event, gint64 deadline) {
+  while (!XPending(dpy)) {
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(dpy), &fds);
+    struct timeval tv, *timeout = nullptr;
+    if (deadline) {
+      gint64 left = deadline - g_get_monotonic_time();
+      if (left <= 0) return false;
+      tv.tv_sec = left / G_USEC_PER_SEC;
+      tv.tv_usec = left % G_USEC_PER_SEC;
+      timeout = &tv;
+    }
+    if (select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, timeout) < 0 && errno != EINTR)
+      return false;
+  }
+  XNextEvent(dpy, event);
+  return true;
+}
+
+// --- Options -----------------------------------------------------------------
+
+enum {
+  ARG_VERSION = 1,
+  ARG_REMOTE,
+  ARG_RAISE,
+  ARG_NORAISE,
+  ARG_NEWWIN,
+  ARG_LOCAL,
+  ARG_DISPLAY,
+  ARG_ID,
+  ARG_SYNC
+};
+
+[[noreturn]] void usage_error(poptContext ctx, const char *format, const char *arg) {
+  fprintf(stderr, format, kProgram, arg);
+  poptPrintUsage(ctx, stdout, 0);
+  exit(1);
+}
+
+// A decimal number with only blanks around it, or "0x" and a hexadecimal
+// number with only blanks after it.
+bool parse_window_id(const char *arg, Window *window) {
+  long decimal = 0;
+  unsigned long hex = 0;
+  char rest;
+  if (sscanf(arg, " %ld %c", &decimal, &rest) == 1) {
+    *window = Window(decimal);
+    return true;
+  }
+  if (sscanf(arg, "0x%lx %c", &hex, &rest) == 1) {
+    *window = Window(hex);
+    return true;
+  }
+  return false;
+}
+
+void option_callback(poptContext ctx, enum poptCallbackReason reason, const struct poptOption *opt,
+                     const char *arg, const void *) {
+  if (reason == POPT_CALLBACK_REASON_POST) {
+    options.url = g_strdup(poptGetArg(ctx));
+    return;
+  }
+  if (reason != POPT_CALLBACK_REASON_OPTION) return;
+  switch (opt->val) {
+    case ARG_VERSION: printf("Vorla mozilla-remote %s\n", "1.0.7"); exit(0);
+    case ARG_REMOTE: options.commands.push_back(arg ? arg : ""); break;
+    case ARG_RAISE:
+      options.commands.push_back("-raise");
+      options.raise = true;
+      break;
+    case ARG_NORAISE:
+      options.commands.push_back("-noraise");
+      options.raise = false;
+      break;
+    case ARG_NEWWIN: options.new_window = true; break;
+    case ARG_LOCAL: options.local = true; break;
+    case ARG_DISPLAY:
+      // popt frees the argument after the callback.
+      g_free(options.display_name);
+      options.display_name = g_strdup(arg);
+      break;
+    case ARG_ID:
+      if (!options.commands.empty())
+        usage_error(ctx, "%s: '--id' option must precede '--remote' options.\n", "");
+      if (!arg || !parse_window_id(arg, &options.window))
+        usage_error(ctx, "%s: invalid '--id' option \"%s\"\n", arg ? arg : "");
+      break;
+    case ARG_SYNC: options.sync = true; break;
+  }
+}
+
+const struct poptOption x_option_table[] = {
+    {NULL, '\0', POPT_ARG_CALLBACK, reinterpret_cast<void *>(option_callback), 0, NULL, NULL},
+    {"display", '\0', POPT_ARG_STRING, NULL, ARG_DISPLAY, "Specify X display to use.", "DISPLAY"},
+    {"id", '\0', POPT_ARG_STRING, NULL, ARG_ID, "Specify the X window ID of Netscape.", "WIN-ID"},
+    {"sync", '\0', POPT_ARG_NONE, NULL, ARG_SYNC, "Put X connection in synchronous mode.", NULL},
+    POPT_TABLEEND};
+
+const struct poptOption option_table[] = {
+    {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_POST, reinterpret_cast<void *>(option_callback), 0,
+     NULL, NULL},
+    {"version", 'V', POPT_ARG_NONE, NULL, ARG_VERSION, "Display version", NULL},
+    {"remote", '\0', POPT_ARG_STRING, NULL, ARG_REMOTE, "Execute a command inside Netscape", "CMD"},
+    {"raise", '\0', POPT_ARG_NONE, NULL, ARG_RAISE, "Raise the Netscape window after commands.",
+     NULL},
+    {"noraise", '\0', POPT_ARG_NONE, NULL, ARG_NORAISE, "Don't raise the Netscape window.", NULL},
+    {"newwin", '\0', POPT_ARG_NONE, NULL, ARG_NEWWIN, "Show the given URL in a new window", NULL},
+    {"local", '\0', POPT_ARG_NONE, NULL, ARG_LOCAL, "Copy of netscape must be local", NULL},
+    {NULL, '\0', POPT_ARG_INCLUDE_TABLE, const_cast<struct poptOption *>(x_option_table), 0,
+     "X Options", NULL},
+    {NULL, '\0', POPT_ARG_INCLUDE_TABLE, poptHelpOptions, 0, "Help options", NULL},
+    POPT_TABLEEND};
+
+}  // namespace
+
+// --- The protocol's operations ---------------------------------------------
+
+void mozilla_remote_init_atoms(Display *dpy) {
+  struct {
+    Atom *atom;
+    const char *name;
+  } atoms[] = {
+      {&XA_MOZILLA_VERSION, "_MOZILLA_VERSION"},
+      {&XA_MOZILLA_LOCK, "_MOZILLA_LOCK"},
+      {&XA_MOZILLA_COMMAND, "_MOZILLA_COMMAND"},
+      {&XA_MOZILLA_RESPONSE, "_MOZILLA_RESPONSE"},
+      {&XA_WM_STATE, "WM_STATE"},
+      {&XA_SWM_VROOT, "__SWM_VROOT"},
+      {&XA_WIN_SUPPORTING_WM_CHECK, "_WIN_SUPPORTING_WM_CHECK"},
+      {&XA_WIN_PROTOCOLS, "_WIN_PROTOCOLS"},
+      {&XA_WIN_CLIENT_LIST, "_WIN_CLIENT_LIST"},
+  };
+  for (const auto &a : atoms)
+    if (!*a.atom) *a.atom = XInternAtom(dpy, a.name, False);
+}
+
+Window find_virtual_root(Screen *screen) {
+  if (screen == vroot_screen) return vroot;
+  Display *dpy = DisplayOfScreen(screen);
+  Window root = RootWindowOfScreen(screen);
+  vroot_screen = screen;
+  vroot = root;
+  Window root_return, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(dpy, root, &root_return, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n; ++i) {
+      Property p(dpy, children[i], XA_SWM_VROOT, 1, False, XA_WINDOW);
+      if (p.ok() && p.type == XA_WINDOW && p.format == 32 && p.items >= 1) {
+        vroot = Window(p.longs()[0]);
+        break;
+      }
+    }
+    if (children) XFree(children);
+  }
+  return vroot;
+}
+
+gboolean wm_supports_client_list(Display *dpy) {
+  Window root = find_virtual_root(DefaultScreenOfDisplay(dpy));
+  Property check(dpy, root, XA_WIN_SUPPORTING_WM_CHECK, 1, False, XA_CARDINAL);
+  if (!check.ok() || check.type != XA_CARDINAL || check.format != 32 || check.items != 1)
+    return FALSE;
+  Window check_window = Window(check.longs()[0]);
+  Property again(dpy, check_window, XA_WIN_SUPPORTING_WM_CHECK, 1, False, XA_CARDINAL);
+  if (!again.ok() || again.type != XA_CARDINAL || again.format != 32 || again.items != 1)
+    return FALSE;
+  Property protocols(dpy, root, XA_WIN_PROTOCOLS, kPropertyLength, False, XA_ATOM);
+  if (!protocols.ok() || protocols.type != XA_ATOM || protocols.format != 32) return FALSE;
+  for (unsigned long i = 0; i < protocols.items; ++i)
+    if (Atom(protocols.longs()[i]) == XA_WIN_CLIENT_LIST) return TRUE;
+  return FALSE;
+}
+
+gboolean mozilla_remote_test_window(Display *dpy, Window window, gboolean local) {
+  Property version(dpy, window, XA_MOZILLA_VERSION, kPropertyLength, False, XA_STRING);
+  if (!version.ok() || version.type != XA_STRING) return FALSE;
+  if (!local) return TRUE;
+  Property machine(dpy, window, XA_WM_CLIENT_MACHINE, kPropertyLength, False, XA_STRING);
+  if (!machine.ok() || machine.type != XA_STRING) return FALSE;
+  return g_ascii_strcasecmp(machine.text().c_str(), local_host) == 0;
+}
+
+Window find_window_in_client_list(Display *dpy, gboolean local) {
+  Window root = find_virtual_root(DefaultScreenOfDisplay(dpy));
+  Property list(dpy, root, XA_WIN_CLIENT_LIST, kPropertyLength, False, XA_CARDINAL);
+  if (!list.ok() || list.type != XA_CARDINAL || list.format != 32) return 0;
+  for (unsigned long i = 0; i < list.items; ++i) {
+    Window w = Window(list.longs()[i]);
+    if (mozilla_remote_test_window(dpy, w, local)) return w;
+  }
+  return 0;
+}
+
+Window find_window_in_tree(Display *dpy, Window window, gboolean local) {
+  Property state(dpy, window, XA_WM_STATE, 0, False, AnyPropertyType);
+  if (state.ok() && state.type != None)
+    return mozilla_remote_test_window(dpy, window, local) ? window : 0;
+  Window root_return, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window found = 0;
+  if (XQueryTree(dpy, window, &root_return, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && !found; ++i)
+      found = find_window_in_tree(dpy, children[i], local);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+Window mozilla_remote_find_window(Display *dpy, gboolean local) {
+  Window root = find_virtual_root(DefaultScreenOfDisplay(dpy));
+  if (local && gethostname(local_host, sizeof local_host - 1) != 0) return 0;
+  if (wm_supports_client_list(dpy)) return find_window_in_client_list(dpy, local);
+  return find_window_in_tree(dpy, root, local);
+}
+
+void mozilla_remote_check_window(Display *dpy, Window window) {
+  vorla_return_if_fail(window != 0);
+  Property version(dpy, window, XA_MOZILLA_VERSION, kPropertyLength, False, XA_STRING);
+  if (!version.ok() || version.type != XA_STRING) {
+    fprintf(stderr, "%s: window 0x%x is not a Netscape window.\n", kProgram, unsigned(window));
+    exit(6);
+  }
+}
+
+void mozilla_remote_obtain_lock(Display *dpy, Window window) {
+  if (lock_data.empty()) {
+    char host[kHostNameMax + 1] = {0};
+    if (gethostname(host, kHostNameMax) != 0) {
+      perror("gethostname");
+      exit(-1);
+    }
+    lock_data = "pid" + std::to_string(getpid()) + "@" + host;
+  }
+  gint64 wait = CLAMP(gint64(vorla_config_get_int(kLockWaitKey)), 1, 3600) * G_USEC_PER_SEC;
+  gint64 deadline = g_get_monotonic_time() + wait;
+  bool locked = false, waited = false;
+  while (!locked) {
+    XGrabServer(dpy);
+    std::string holder;
+    {
+      Property lock(dpy, window, XA_MOZILLA_LOCK, kPropertyLength, False, XA_STRING);
+      if (!lock.ok() || lock.type == None) {
+        XChangeProperty(dpy, window, XA_MOZILLA_LOCK, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(lock_data.data()),
+                        int(lock_data.size()));
+        locked = true;
+      } else {
+        holder = lock.text();
+      }
+    }
+    XUngrabServer(dpy);
+    XSync(dpy, False);
+    if (window_vanished(dpy, window)) {
+      fprintf(stderr, "%s: window 0x%x unexpectedly destroyed.\n", kProgram, unsigned(window));
+      exit(6);
+    }
+    if (locked) break;
+    waited = true;
+    fprintf(stderr, "%s: window 0x%x is locked by %s; waiting...\n", kProgram, unsigned(window),
+            holder.c_str());
+    for (;;) {
+      XEvent event;
+      if (!next_event(dpy, &event, deadline)) {
+        fprintf(stderr, "%s: window 0x%x is still locked by %s; giving up.\n", kProgram,
+                unsigned(window), holder.c_str());
+        exit(6);
+      }
+      if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+        fprintf(stderr, "%s: window 0x%x unexpectedly destroyed.\n", kProgram, unsigned(window));
+        exit(6);
+      }
+      if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+          event.xproperty.window == window && event.xproperty.atom == XA_MOZILLA_LOCK)
+        break;
+    }
+  }
+  if (waited) fprintf(stderr, "%s: obtained lock.\n", kProgram);
+}
+
+void mozilla_remote_free_lock(Display *dpy, Window window) {
+  Property lock(dpy, window, XA_MOZILLA_LOCK, kPropertyLength, True, XA_STRING);
+  if (!lock.ok()) {
+    fprintf(stderr, "%s: unable to read and delete _MOZILLA_LOCK property\n", kProgram);
+    return;
+  }
+  std::string found = lock.text();
+  if (!lock.data || found.empty()) {
+    fprintf(stderr, "%s: invalid data on _MOZILLA_LOCK of window 0x%x.\n", kProgram,
+            unsigned(window));
+    return;
+  }
+  if (found != lock_data)
+    fprintf(stderr, "%s: _MOZILLA_LOCK was stolen!  Expected \"%s\", saw \"%s\"!\n", kProgram,
+            lock_data.c_str(), found.c_str());
+}
+
+namespace {
+
+// The command as sent without raising: the text from its last ")" on
+// becomes ", noraise)"; one without ")" gets "(noraise)".
+std::string without_raise(const std::string &command) {
+  size_t close = command.rfind(')');
+  if (close == std::string::npos) return command + "(noraise)";
+  return command.substr(0, close) + ", noraise)";
+}
+
+enum class Answer { kWaitMore, kDone };
+
+// Applies the answer table to the answer read; sets *status when done.
+Answer read_answer(Display *dpy, Window window, int *status) {
+  Property response(dpy, window, XA_MOZILLA_RESPONSE, kPropertyLength, True, XA_STRING);
+  if (!response.ok()) {
+    fprintf(stderr, "%s: failed reading _MOZILLA_RESPONSE from window 0x%0x.\n", kProgram,
+            unsigned(window));
+    *status = 6;
+    return Answer::kDone;
+  }
+  std::string text = response.text();
+  if (!response.data || text.size() < 5) {
+    fprintf(stderr, "%s: invalid data on _MOZILLA_RESPONSE property of window 0x%0x.\n", kProgram,
+            unsigned(window));
+    *status = 6;
+    return Answer::kDone;
+  }
+  const char *shown = text.c_str() + 4;
+  switch (text[0]) {
+    case '1': fprintf(stderr, "%s: %s\n", kProgram, shown); return Answer::kWaitMore;
+    case '2':
+      if (text.compare(0, 3, "200") != 0) fprintf(stderr, "%s: %s\n", kProgram, shown);
+      *status = 0;
+      return Answer::kDone;
+    case '3':
+      fprintf(stderr, "%s: internal error: server wants more information?  (%s)\n", kProgram,
+              text.c_str());
+      *status = 3;
+      return Answer::kDone;
+    case '4':
+    case '5':
+      fprintf(stderr, "%s: %s\n", kProgram, shown);
+      *status = text[0] - '0';
+      return Answer::kDone;
+    default:
+      fprintf(stderr, "%s: unrecognised _MOZILLA_RESPONSE from window 0x%x: %s\n", kProgram,
+              unsigned(window), text.c_str());
+      *status = 6;
+      return Answer::kDone;
+  }
+}
+
+}  // namespace
+
+int mozilla_remote_command(Display *dpy, Window window, const char *command, gboolean raise) {
+  std::string sent = raise ? std::string(command) : without_raise(command);
+  XChangeProperty(dpy, window, XA_MOZILLA_COMMAND, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(sent.data()), int(sent.size()));
+  if (window_vanished(dpy, window)) {
+    fprintf(stderr, "%s: window 0x%x was destroyed.\n", kProgram, unsigned(window));
+    return 6;
+  }
+  int status = 0;
+  for (;;) {
+    XEvent event;
+    if (!next_event(dpy, &event, 0)) return 6;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+      fprintf(stderr, "%s: window 0x%x was destroyed.\n", kProgram, unsigned(window));
+      return 6;
+    }
+    if (event.type == PropertyNotify && event.xproperty.state == PropertyNewValue &&
+        event.xproperty.window == window && event.xproperty.atom == XA_MOZILLA_RESPONSE &&
+        read_answer(dpy, window, &status) == Answer::kDone)
+      return status;
+  }
+}
+
+namespace {
+
+// The window a delivery talks to: the one given, checked, or one found.
+Window delivery_window(Display *dpy, Window window, gboolean local) {
+  mozilla_remote_init_atoms(dpy);
+  if (window == 0) return mozilla_remote_find_window(dpy, local);
+  mozilla_remote_check_window(dpy, window);
+  return window;
+}
+
+// Watches the window for the answer and for its end, and takes the lock.
+void start_talking(Display *dpy, Window window) {
+  XSelectInput(dpy, window, PropertyChangeMask | StructureNotifyMask);
+  mozilla_remote_obtain_lock(dpy, window);
+}
+
+}  // namespace
+
+int mozilla_remote_commands(Display *dpy, Window window, char **commands, gboolean local) {
+  window = delivery_window(dpy, window, local);
+  vorla_return_val_if_fail(window != 0, 1);
+  start_talking(dpy, window);
+  gboolean raise = TRUE;
+  int status = 0;
+  for (char **c = commands; *c && status == 0; ++c) {
+    if (strcmp(*c, "-raise") == 0)
+      raise = TRUE;
+    else if (strcmp(*c, "-noraise") == 0)
+      raise = FALSE;
+    else
+      status = mozilla_remote_command(dpy, window, *c, raise);
+  }
+  if (status != 6) mozilla_remote_free_lock(dpy, window);
+  return status;
+}
+
+int mozilla_remote_cmd(Display *dpy, Window window, const char *command, gboolean raise,
+                       gboolean local) {
+  window = delivery_window(dpy, window, local);
+  if (window == 0) return 1;
+  start_talking(dpy, window);
+  int status = mozilla_remote_command(dpy, window, command, raise);
+  if (status != 6) mozilla_remote_free_lock(dpy, window);
+  return status;
+}
+
+int main(int argc, char **argv) {
+  vorla_lib_init("vorla-moz-remote", "1.0.7");
+  vorla_lib_register_options(option_table, "vorla-moz-remote options");
+  poptContext ctx = vorla_lib_parse_args(argc, argv, 0);
+  poptFreeContext(ctx);
+
+  Display *dpy = XOpenDisplay(options.display_name);
+  if (!dpy) exit(-1);
+  XSetErrorHandler(record_x_error);
+  if (options.sync) XSynchronize(dpy, True);
+
+  if (options.url) {
+    const char *url = options.url;
+    if (g_ascii_strncasecmp(url, "file:", 5) == 0) options.local = true;
+    char command[kCommandSize];
+    snprintf(command, sizeof command, "openURL(%s%s)", url,
+             options.new_window ? ",new-window" : "");
+    if (mozilla_remote_cmd(dpy, options.window, command, options.raise, options.local) == 0)
+      exit(0);
+    // No running browser took it: a new one is started with the URL as its
+    // one argument, no shell between.
+    gchar *browser = vorla_config_get_string("/vorla-moz-remote/Mozilla/filename=netscape");
+    char *browser_argv[] = {browser, const_cast<char *>(url), nullptr};
+    int pid = vorla_execute_async(nullptr, 2, browser_argv);
+    g_free(browser);
+    exit(pid < 0 ? 1 : 0);
+  }
+
+  if (!options.commands.empty()) {
+    std::vector<char *> list;
+    for (auto &c : options.commands) list.push_back(&c[0]);
+    list.push_back(nullptr);
+    exit(mozilla_remote_commands(dpy, options.window, list.data(), options.local));
+  }
+  exit(0);
+}

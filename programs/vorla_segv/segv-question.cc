@@ -1,0 +1,25 @@
+// The crash dialog's question.
+
+#include "segv-question.h"
+
+#include <libintl.h>
+#include <stdlib.h>
+
+namespace vorla_segv {
+
+unsigned long parse_address(const char *text) {
+  if (!text) return 0;
+  while (g_ascii_isspace(*text)) ++text;
+  if (!g_ascii_isdigit(*text)) return 0;
+  return strtoul(text, nullptr, 10);
+}
+
+gchar *question(const char *app_name, const char *address_text, int pid) {
+  return g_strdup_printf(gettext("Application \"%s\" has a bug.\n"
+                                 "SIGSEGV received at PC %#lx in PID %d.\n\n\n"
+                                 "Do you want to exit this program?"),
+                         app_name ? app_name : gettext("(unknown)"), parse_address(address_text),
+                         pid);
+}
+
+}  // namespace vorla_segv

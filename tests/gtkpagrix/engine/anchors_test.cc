@@ -1,0 +1,196 @@
+// Anchor tracking with real pointer events: entering an anchor highlights
+// it, reports it through "anchor_track" and shows the anchor cursor; a
+// press shows it pressed; a quick click with button 1 activates it, and
+// the handler's answer jumps to the named anchor and shows it visited.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gtk-pagrix.h"
+#include "pagrix-format.h"
+#include "x-pointer.h"
+
+namespace {
+
+struct Tracked {
+  std::vector<std::string> tracks;  // hrefs, "-" for leaving
+  std::vector<std::string> activations;
+  int arms = 0, motions = 0;
+  bool jump = true;
+};
+
+const char *const kDocument =
+    "<body><p>before <a href=\"#target\" target=\"view\">go there</a> and "
+    "<a href=\"#other\">elsewhere</a> after.<p>%s<a name=\"target\">Target</a> "
+    "<a href=\"#TARGET\">back</a><p>end</body>";
+
+std::string document() {
+  std::string filler;
+  for (int i = 0; i < 40; i++) filler += "filler line<br>";
+  char buf[4096];
+  g_snprintf(buf, sizeof buf, kDocument, filler.c_str());
+  return buf;
+}
+
+class AnchorTracking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget = gtk_pagrix_new();
+    html = GTK_PAGRIX(widget);
+    gtk_widget_set_size_request(widget, 360, 240);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    gtk_pagrix_source(html, document().c_str());
+    gtk_signal_connect(
+        GTK_OBJECT(html), "anchor_track",
+        GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          EXPECT_EQ(PAGRIX_CR_ANCHOR_TRACK, info->reason);
+          static_cast<Tracked *>(d)->tracks.push_back(info->href ? info->href : "-");
+        }),
+        &seen);
+    gtk_signal_connect(
+        GTK_OBJECT(html), "activate",
+        GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          auto *t = static_cast<Tracked *>(d);
+          EXPECT_EQ(PAGRIX_CR_ACTIVATE, info->reason);
+          t->activations.push_back(std::string(info->href) + " " +
+                                   (info->target ? info->target : "-"));
+          info->doit = t->jump;
+          info->visited = 1;
+        }),
+        &seen);
+    gtk_signal_connect(GTK_OBJECT(html), "motion_track",
+                       GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixCallbackInfo *info, gpointer d) {
+                         EXPECT_EQ(PAGRIX_CR_MOTION_TRACK, info->reason);
+                         static_cast<Tracked *>(d)->motions++;
+                       }),
+                       &seen);
+    vorla_test::show_and_wait(window);
+    gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  }
+  void TearDown() override { gtk_widget_destroy(window); }
+
+  // Root coordinates of a point inside the n-th stored anchor word.
+  void over_anchor(int n, int *x, int *y) {
+    const PagrixLayoutWord &w = html->anchors[n];
+    *x = ox + w.x - html->scroll_x + 3;
+    *y = oy + w.y - html->scroll_y + w.height / 2;
+  }
+  void move_to_anchor(int n) {
+    int x, y;
+    over_anchor(n, &x, &y);
+    xt.move(x, y);
+  }
+  void move_off() { xt.move(ox + 300, oy + 200); }
+  PagrixObjectElement *element_of(int n) { return html->anchors[n].owner; }
+
+  GtkWidget *window, *widget;
+  GtkPagrix *html;
+  int ox = 0, oy = 0;
+  Tracked seen;
+  vorla_test::XTest xt;
+};
+
+TEST_F(AnchorTracking, EnteringHighlightsAndLeavingReports) {
+  move_off();
+  seen.tracks.clear();
+  move_to_anchor(0);
+  EXPECT_EQ(std::vector<std::string>{"#target"}, seen.tracks);
+  EXPECT_GT(seen.motions, 0);
+  PagrixObjectElement *el = element_of(0);
+  EXPECT_EQ(1, el->anchor_state);
+  EXPECT_EQ(el, html->highlighted_element);
+  EXPECT_EQ(el->anchor, html->current_anchor);
+  ASSERT_NE(nullptr, html->anchor_cursor);
+  EXPECT_EQ(html->anchor_cursor, gdk_window_get_cursor(html->work_area->window));
+  // Within one anchor nothing more is reported; straight to another one
+  // reports only the new one.
+  move_to_anchor(1);
+  EXPECT_EQ(std::vector<std::string>{"#target"}, seen.tracks);
+  int other = 2;  // the first word of "elsewhere"
+  ASSERT_STREQ("#other", html->anchors[other].owner->anchor->href);
+  move_to_anchor(other);
+  EXPECT_EQ((std::vector<std::string>{"#target", "#other"}), seen.tracks);
+  EXPECT_EQ(0, el->anchor_state);
+  move_off();
+  EXPECT_EQ((std::vector<std::string>{"#target", "#other", "-"}), seen.tracks);
+  EXPECT_EQ(nullptr, html->highlighted_element);
+  EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
+}
+
+TEST_F(AnchorTracking, AClickActivatesJumpsAndShowsVisited) {
+  move_to_anchor(0);
+  xt.button(1, true);
+  PagrixObjectElement *el = element_of(0);
+  EXPECT_EQ(2, el->anchor_state);
+  EXPECT_EQ(el, html->selected_element);
+  EXPECT_TRUE(seen.activations.empty());
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#target view"}, seen.activations);
+  // doit: the view jumps to the named anchor.
+  EXPECT_GT(html->scroll_y, 0);
+  char target[] = "#target";
+  PagrixObjectElement *named = _PagrixGetAnchorByName(html, target);
+  ASSERT_NE(nullptr, named);
+  EXPECT_EQ(std::min(named->y - named->height, int(html->vadj->upper - html->vadj->page_size)),
+            html->scroll_y);
+  // visited: every anchor to the same place, in any case, looks visited.
+  EXPECT_EQ(html->anchor_visited_fg, el->fg);
+  PagrixObjectElement *back = nullptr;
+  for (int i = 0; i < html->num_anchors; i++)
+    if (std::string(html->anchors[i].owner->anchor->href) == "#TARGET")
+      back = html->anchors[i].owner;
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(html->anchor_visited_fg, back->fg);
+  EXPECT_EQ(html->anchor_visited_line, back->words[0].line_data);
+  EXPECT_NE(html->anchor_visited_fg, element_of(2)->fg);
+}
+
+TEST_F(AnchorTracking, ASlowClickOrAReleaseElsewhereActivatesNothing) {
+  seen.jump = false;
+  move_to_anchor(0);
+  xt.button(1, true);
+  g_usleep(600 * 1000);
+  xt.button(1, false);
+  EXPECT_TRUE(seen.activations.empty());
+  EXPECT_NE(2, element_of(0)->anchor_state);
+  move_to_anchor(0);
+  xt.button(1, true);
+  move_to_anchor(2);
+  xt.button(1, false);
+  EXPECT_TRUE(seen.activations.empty());
+  EXPECT_NE(2, element_of(0)->anchor_state);
+  // A quick one does.
+  move_to_anchor(2);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
+}
+
+TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
+  move_to_anchor(0);
+  unsigned before = html->press_time;
+  xt.button(3, true);
+  xt.button(3, false);
+  EXPECT_EQ(before, html->press_time);  // ignored completely
+  gtk_signal_connect(GTK_OBJECT(html), "arm",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixCallbackInfo *info, gpointer d) {
+                       EXPECT_EQ(PAGRIX_CR_ARM, info->reason);
+                       static_cast<Tracked *>(d)->arms++;
+                     }),
+                     &seen);
+  xt.button(3, true);
+  xt.button(3, false);
+  EXPECT_EQ(1, seen.arms);
+  EXPECT_NE(before, html->press_time);
+  EXPECT_TRUE(seen.activations.empty());
+  // Button 1 off any anchor arms too.
+  move_off();
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(2, seen.arms);
+}
+
+}  // namespace

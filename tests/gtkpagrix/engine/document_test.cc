@@ -1,0 +1,325 @@
+// The document cycle on shown widgets: pending stages and freezing, the
+// replacement of a document, resizes, the scrollbars, scrolling and the
+// line routines, up to a document of 100,000 lines.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "debug-file.h"
+#include "gtk-pagrix.h"
+#include "pagrix-fixture.h"
+#include "pagrix-format.h"
+#include "pagrix-layout.h"
+#include "pagrix-stringutil.h"
+
+namespace {
+
+using pagrix_test::Shown;
+
+// Counts parses ("document" once per pass of a balanced text) and formats
+// ("anchor_visited" once per anchor of the document, which has one).
+struct Counters {
+  int parses = 0, formats = 0;
+  explicit Counters(GtkPagrix *h) {
+    gtk_signal_connect(GTK_OBJECT(h), "document",
+                       GTK_SIGNAL_FUNC(+[](GtkPagrix *, gpointer, gpointer d) {
+                         static_cast<Counters *>(d)->parses++;
+                       }),
+                       this);
+    gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                       GTK_SIGNAL_FUNC(+[](GtkPagrix *, char *, gpointer, gpointer d) -> int {
+                         static_cast<Counters *>(d)->formats++;
+                         return 0;
+                       }),
+                       this);
+  }
+};
+
+const char *const kOneAnchor = "<body><a href=\"#x\">link</a> and text</body>";
+
+std::string lines(int n) {
+  std::string s = "<body><pre>";
+  for (int i = 0; i < n; i++) s += "line " + std::to_string(i) + "\n";
+  return s + "</pre></body>";
+}
+
+TEST(DocumentCycle, FrozenSettingsRunOneUpdateAtTheThaw) {
+  Shown s(300, 200, kOneAnchor);
+  GtkPagrix *h = s.html;
+  Counters n(h);
+  gtk_pagrix_freeze(h);
+  gtk_pagrix_freeze(h);
+  gtk_pagrix_set_alignment(h, 1);
+  gtk_pagrix_set_outline(h, 0);
+  gtk_pagrix_set_anchor_buttons(h, 0);
+  gtk_pagrix_thaw(h);
+  EXPECT_EQ(0, n.parses);  // still frozen once
+  gtk_pagrix_thaw(h);
+  EXPECT_EQ(1, n.parses);
+  EXPECT_EQ(1, n.formats);
+  EXPECT_EQ(PAGRIX_ALIGN_CENTER, h->formatted->next->halign);
+  gtk_pagrix_thaw(h);  // at 0: nothing
+  EXPECT_EQ(0, h->freeze_count);
+  EXPECT_EQ(1, n.parses);
+}
+
+TEST(DocumentCycle, TheSameTextAgainDropsAPendingReparse) {
+  Shown s(300, 200, kOneAnchor);
+  GtkPagrix *h = s.html;
+  Counters n(h);
+  gtk_pagrix_freeze(h);
+  gtk_pagrix_source(h, "<body><a href=\"#y\">other</a></body>");
+  EXPECT_EQ(1, h->reparse);
+  gtk_pagrix_source(h, "<body><a href=\"#y\">other</a></body>");
+  EXPECT_EQ(0, h->reparse);
+  gtk_pagrix_thaw(h);
+  EXPECT_EQ(0, n.parses);
+  // Not frozen, a new text is parsed and formatted at once.
+  gtk_pagrix_source(h, kOneAnchor);
+  EXPECT_EQ(1, n.parses);
+  EXPECT_EQ(1, n.formats);
+}
+
+TEST(DocumentCycle, ReplacementRunsAtOnceEvenFrozen) {
+  Shown s(300, 200, kOneAnchor);
+  GtkPagrix *h = s.html;
+  Counters n(h);
+  gtk_pagrix_freeze(h);
+  char text[] = "<body><a href=\"#z\">new</a></body>";
+  PagrixTextSetString(s.widget, text);
+  EXPECT_EQ(1, n.parses);
+  EXPECT_EQ(1, n.formats);
+  EXPECT_STREQ(text, h->source);
+  // A text that starts with the current one, given with its length, and
+  // the current text itself, change nothing.
+  char longer[] = "<body><a href=\"#z\">new</a></body><p>more";
+  PagrixTextSetStringWithLength(s.widget, longer, int(strlen(text)));
+  PagrixTextSetStringWithLength(s.widget, h->value, 3);
+  EXPECT_EQ(1, n.parses);
+  // No text leaves an empty document.
+  PagrixTextSetString(s.widget, nullptr);
+  EXPECT_EQ(nullptr, h->source);
+  EXPECT_EQ(nullptr, h->elements);
+  EXPECT_EQ(nullptr, h->formatted);
+  gtk_pagrix_thaw(h);
+}
+
+TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
+  Shown s(300, 200, lines(30));
+  GtkPagrix *h = s.html;
+  PagrixObjectElement *el = h->formatted;
+  while (el && el->n_words == 0) el = el->next;
+  ASSERT_NE(nullptr, el);
+  PagrixLayoutWord *first = &el->words[0];
+  int x = first->x;
+  first->x = -999;  // a mark that a new layout would overwrite
+  s.allocate(300, 150);
+  EXPECT_EQ(-999, first->x);
+  s.allocate(300, 260);
+  EXPECT_EQ(-999, first->x);
+  s.allocate(280, 260);
+  EXPECT_EQ(x, first->x);
+}
+
+TEST(DocumentCycle, ANewWidthKeepsTheElementAtTheTopOfTheView) {
+  std::string doc = "<body>";
+  for (int i = 0; i < 40; i++)
+    doc += "<p>paragraph " + std::to_string(i) + " with some words in it";
+  Shown s(300, 200, doc + "</body>");
+  GtkPagrix *h = s.html;
+  // A paragraph's text further down, scrolled to its baseline.
+  PagrixObjectElement *el = h->formatted;
+  for (int texts = 0; el && texts < 15; el = el->next)
+    if (el->object_type == PAGRIX_OBJ_TEXT && ++texts == 15) break;
+  ASSERT_NE(nullptr, el);
+  _PagrixMoveToPos(h->vsb, h, el->y);
+  Shown::settle();
+  s.allocate(240, 200);
+  EXPECT_EQ(el->y, h->scroll_y);
+  EXPECT_EQ(el->y, int(h->vadj->value));
+}
+
+TEST(DocumentCycle, ATallerWidgetScrollsBackWhenTheDocumentFits) {
+  Shown s(300, 150, lines(12));
+  GtkPagrix *h = s.html;
+  ASSERT_TRUE(h->needs_vsb);
+  _PagrixMoveToPos(h->vsb, h, 40);
+  EXPECT_EQ(40, h->scroll_y);
+  s.allocate(300, h->formatted_height + 10);
+  EXPECT_EQ(0, h->scroll_y);
+  EXPECT_FALSE(h->needs_vsb);
+}
+
+TEST(DocumentCycle, ResizeOfAnUnrealizedWidgetChangesNothing) {
+  pagrix_test::Widget w;
+  int width = w.html->work_width, height = w.html->work_height;
+  GtkAllocation a = {0, 0, 333, 222};
+  gtk_widget_size_allocate(GTK_WIDGET(w.html), &a);
+  EXPECT_EQ(width, w.html->work_width);
+  EXPECT_EQ(height, w.html->work_height);
+}
+
+TEST(Scrollbars, ShownExactlyWhenTheDocumentIsLarger) {
+  Shown s(300, 200, lines(12));
+  GtkPagrix *h = s.html;
+  int f = h->formatted_height;
+  s.allocate(300, f);
+  EXPECT_TRUE(h->needs_vsb);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->vsb));
+  s.allocate(300, f + 1);
+  EXPECT_FALSE(h->needs_vsb);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_EQ(300, h->work_area->allocation.width);
+  // With the vertical one shown, a document as wide as the widget less
+  // that scrollbar shows the horizontal one.
+  s.allocate(300, 100);
+  int vsb_width = h->vsb->allocation.width;
+  s.allocate(h->formatted_width + vsb_width, 100);
+  EXPECT_TRUE(h->needs_hsb);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->hsb));
+  s.allocate(h->formatted_width + vsb_width + 1, 100);
+  EXPECT_FALSE(h->needs_hsb);
+  // The adjustments hold document pixels.
+  EXPECT_EQ(f, int(h->vadj->upper));
+  EXPECT_EQ(h->work_height - 2 * h->default_font->max_height, int(h->vadj->page_size));
+}
+
+TEST(Scrollbars, AFrameChildFollowsItsFramesScrolling) {
+  Shown s(300, 200, lines(30));
+  GtkPagrix *h = s.html;
+  h->is_frame = 1;
+  h->frame_scrolling = 1;  // never
+  s.allocate(300, 190);
+  EXPECT_FALSE(h->needs_vsb);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h->hsb));
+  // Always: a document smaller than a page gets a page of its size.
+  PagrixTextSetString(s.widget, const_cast<char *>("<body>short</body>"));
+  h->frame_scrolling = 3;
+  s.allocate(300, 200);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->vsb));
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->hsb));
+  EXPECT_EQ(h->formatted_height, int(h->vadj->page_size));
+  EXPECT_EQ(h->formatted_width, int(h->hadj->page_size));
+  EXPECT_EQ(0, h->scroll_y);
+}
+
+TEST(Scrollbars, AScrollbarThickerThanTheWidgetCountsAsFifteen) {
+  Shown s(300, 200, lines(30));
+  pagrix_test::DebugFile out;
+  s.allocate(8, 200);
+  EXPECT_EQ(15, s.html->vsb->allocation.width);
+  // 8 less the margin and the scrollbar: no room, not 65509 pixels.
+  EXPECT_EQ(0, s.html->work_width);
+  EXPECT_NE(std::string::npos, out.text().find("Width of vertical scrollbar ("));
+  EXPECT_NE(std::string::npos,
+            out.text().find("exceeds width of parent TWidget (8).\n    Reset to 15."));
+}
+
+// The picture after a scroll (moved, and the strip repainted) is the one a
+// full repaint gives, and its upper part is the old picture's lower part.
+TEST(Scrolling, MovesThePictureAndRepaintsTheStrip) {
+  for (int step : {7, 100}) {
+    Shown s(300, 200, lines(60));
+    GtkPagrix *h = s.html;
+    GdkPixbuf *before = s.picture();
+    _PagrixMoveToPos(h->vsb, h, step);
+    EXPECT_EQ(step, h->scroll_y);
+    EXPECT_EQ(step, int(h->vadj->value));
+    GdkPixbuf *after = s.picture();
+    _PagrixClearArea(h, 0, 0, 300, 200);
+    GdkPixbuf *full = s.picture();
+    int w = gdk_pixbuf_get_width(after), ht = gdk_pixbuf_get_height(after);
+    int stride = gdk_pixbuf_get_rowstride(after), n = gdk_pixbuf_get_n_channels(after);
+    const guchar *a = gdk_pixbuf_get_pixels(after), *f = gdk_pixbuf_get_pixels(full),
+                 *b = gdk_pixbuf_get_pixels(before);
+    int differ_full = 0, differ_moved = 0;
+    for (int y = 0; y < ht; y++)
+      for (int x = 0; x < w * n; x++) {
+        differ_full += a[y * stride + x] != f[y * stride + x];
+        if (y + step < ht) differ_moved += a[y * stride + x] != b[(y + step) * stride + x];
+      }
+    EXPECT_EQ(0, differ_full) << step;
+    EXPECT_EQ(0, differ_moved) << step;
+    for (GdkPixbuf *p : {before, after, full}) g_object_unref(p);
+  }
+}
+
+TEST(Scrolling, ANegativePositionChangesNothing) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  _PagrixMoveToPos(h->vsb, h, 30);
+  _PagrixMoveToPos(h->vsb, h, -5);
+  EXPECT_EQ(30, h->scroll_y);
+  EXPECT_EQ(30, int(h->vadj->value));
+  pagrix_test::DebugFile out;
+  _PagrixMoveToPos(s.window, h, 10);
+  EXPECT_NE(std::string::npos, out.text().find("Internal Error: unknown scrollbar!"));
+}
+
+TEST(Scrolling, ToLines) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  GtkWidget *w = s.widget;
+  int end = int(h->vadj->upper) - int(h->vadj->page_size);
+  // The view starts with the line before the one asked for.
+  PagrixObjectElement *pre = h->formatted;
+  while (pre->object_type != PAGRIX_OBJ_PRE_TEXT) pre = pre->next;
+  const PagrixLayoutWord *twenty = &pre->words[2 * 20 + 1];
+  ASSERT_EQ("20", pagrix_test::word_text(*twenty));
+  int top = twenty->y - twenty->font->gdk_font->ascent;
+  int line_height = twenty->font->line_height;
+  PagrixTextScrollToLine(w, 20);
+  EXPECT_LE(h->scroll_y, top - line_height);
+  EXPECT_GT(h->scroll_y, top - 2 * line_height);
+  PagrixTextScrollToLine(w, 0);
+  EXPECT_EQ(0, h->scroll_y);
+  EXPECT_EQ(0, h->top_line);
+  PagrixTextScrollToLine(w, 1000);
+  EXPECT_EQ(end, h->scroll_y);
+  PagrixTextScrollToLine(w, 0);
+  PagrixTextScrollToLine(w, -1);
+  EXPECT_EQ(end, h->scroll_y);
+  // The current top line again does nothing, even after a scroll.
+  _PagrixMoveToPos(h->vsb, h, 10);
+  h->top_line = 5;
+  PagrixTextScrollToLine(w, 5);
+  EXPECT_EQ(10, h->scroll_y);
+}
+
+TEST(Scrolling, AnExposureBelowTheDocumentPaintsNothing) {
+  Shown s(300, 400, lines(3));
+  GtkPagrix *h = s.html;
+  ASSERT_GT(h->nlines, 0);
+  h->top_line = 0;
+  GdkRectangle r = {0, h->formatted_height + 40, 300, 20};
+  gdk_window_invalidate_rect(h->work_area->window, &r, FALSE);
+  Shown::settle();
+  EXPECT_EQ(h->nlines, h->top_line);
+}
+
+// Nothing wraps at 16 bits: the last of 100,000 lines can be scrolled to
+// and painted.
+TEST(Scrolling, AHundredThousandLinesScrollToTheirEnd) {
+  Shown s(300, 200, lines(100000));
+  GtkPagrix *h = s.html;
+  ASSERT_GT(h->formatted_height, 1000000);
+  PagrixTextScrollToLine(s.widget, 200000);
+  EXPECT_EQ(int(h->vadj->upper) - int(h->vadj->page_size), h->scroll_y);
+  EXPECT_EQ(h->formatted_height, int(h->vadj->upper));
+  // The view ends with the document's last lines.
+  PagrixXYInfo *info = PagrixXYToInfo(s.widget, 30, 60);
+  EXPECT_GE(info->line, 99990);
+  // The view shows text: more than one colour in it.
+  GdkPixbuf *p = s.picture();
+  const guchar *px = gdk_pixbuf_get_pixels(p);
+  int stride = gdk_pixbuf_get_rowstride(p), dark = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(p); y++)
+    for (int x = 0; x < 100; x++) dark += px[y * stride + 3 * x] < 100;
+  EXPECT_GT(dark, 50);
+  g_object_unref(p);
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// Text layout on formatted documents, without a window: line breaking at
+// the width, alignment and justification, preformatted lines, words wider
+// than the line, images and rules in lines, the anchor store, and table
+// column widths and row heights.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "layout-private.h"
+#include "pagrix-fixture.h"
+#include "pagrix-format.h"
+#include "pagrix-layout.h"
+
+namespace {
+
+using pagrix_test::word_text;
+
+const int kMargin = 20;
+
+// A widget whose work area is work_width wide (the text runs from the
+// margin to work_width).
+struct Laid {
+  pagrix_test::Widget w;
+  GtkPagrix *html;
+  explicit Laid(int work_width = 620) : html(w.html) {
+    html->default_font = _PagrixSelectFontCache(html, TRUE);
+    html->work_width = guint16(work_width);
+    html->work_height = 400;
+  }
+  PagrixObjectElement *lay(const std::string &body) {
+    PagrixObjectElement *list = w.format("<body>" + body + "</body>");
+    _PagrixComputeLayout(html);
+    return list;
+  }
+  // The words of the document in list order.
+  std::vector<PagrixLayoutWord *> words() {
+    std::vector<PagrixLayoutWord *> out;
+    for (PagrixObjectElement *el = html->formatted; el; el = el->next)
+      for (int i = 0; i < el->n_words; i++) out.push_back(&el->words[i]);
+    return out;
+  }
+  PagrixLayoutWord *word(const std::string &text) {
+    for (PagrixLayoutWord *w : words())
+      if (word_text(*w) == text) return w;
+    ADD_FAILURE() << "no word " << text;
+    static PagrixLayoutWord none;
+    return &none;
+  }
+  std::vector<PagrixObjectElement *> of_type(int type) {
+    return pagrix_test::elements_of(html->formatted, type);
+  }
+  int right_end(const PagrixLayoutWord *w) { return w->x + w->width; }
+};
+
+std::string numbered_words(int n, const char *stem = "word") {
+  std::string s;
+  for (int i = 0; i < n; i++) s += std::string(stem) + std::to_string(i) + " ";
+  return s;
+}
+
+// The words of each line, by line number.
+std::map<int, std::vector<PagrixLayoutWord *>> lines_of(const std::vector<PagrixLayoutWord *> &ws) {
+  std::map<int, std::vector<PagrixLayoutWord *>> lines;
+  for (PagrixLayoutWord *w : ws) lines[w->line].push_back(w);
+  return lines;
+}
+
+TEST(TextLayout, LinesBreakAsLateAsTheWidthAllows) {
+  for (int width : {300, 451, 620}) {
+    Laid l(width);
+    l.lay(numbered_words(60));
+    auto ws = l.words();
+    int space = ws[0]->font->space_width;
+    auto lines = lines_of(ws);
+    ASSERT_GT(lines.size(), 2u) << width;
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+      auto &line = it->second;
+      EXPECT_EQ(kMargin, line.front()->x) << width;
+      for (PagrixLayoutWord *w : line) EXPECT_EQ(line.front()->y, w->y);
+      EXPECT_LT(l.right_end(line.back()), width);
+      auto next = std::next(it);
+      if (next == lines.end()) break;
+      EXPECT_EQ(it->first + 1, next->first);
+      // The next line's first word would have reached the right edge.
+      EXPECT_GE(l.right_end(line.back()) + space + next->second.front()->width, width) << width;
+      EXPECT_GT(next->second.front()->y, line.front()->y);
+    }
+  }
+}
+
+TEST(TextLayout, AlignmentShiftsEachLine) {
+  struct {
+    const char *doc;
+    int widget_alignment;
+    int expected;  // 0 left, 1 centred, 2 right
+  } cases[] = {
+      {"<div align=left>short text</div>", 2, 0},
+      {"<div align=center>short text</div>", 2, 1},
+      {"<div align=right>short text</div>", 2, 2},
+      {"<center>short text</center>", 2, 1},
+      {"short text", 2, 0},
+      {"short text", 1, 1},
+      {"short text", 0, 2},
+      {"<div align=left>short text</div>", 0, 0},
+  };
+  for (auto &c : cases) {
+    Laid l;
+    l.html->alignment = guint8(c.widget_alignment);
+    l.lay(c.doc);
+    PagrixLayoutWord *first = l.word("short"), *last = l.word("text");
+    int free_space = (620 - kMargin) - (l.right_end(last) - first->x);
+    int expected = kMargin + (c.expected == 0 ? 0 : c.expected == 1 ? free_space / 2 : free_space);
+    EXPECT_EQ(expected, first->x) << c.doc << " alignment " << c.widget_alignment;
+  }
+}
+
+TEST(TextLayout, JustifiedLinesReachTheEdgeButNotTheLastOne) {
+  for (int outline : {1, 0}) {
+    Laid l(400);
+    l.html->enable_outlining = guint8(outline);
+    l.lay("<div align=justify>" + numbered_words(40, "w") + "end</div>");
+    auto lines = lines_of(l.words());
+    ASSERT_GT(lines.size(), 2u);
+    int space = l.word("end")->font->space_width;
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+      auto &line = it->second;
+      bool last = std::next(it) == lines.end();
+      if (outline && !last) {
+        EXPECT_GT(l.right_end(line.back()), 400 - space) << "line " << it->first;
+        EXPECT_LE(l.right_end(line.back()), 400);
+      } else {
+        // Not stretched: one space between the words.
+        for (size_t k = 1; k < line.size(); k++)
+          EXPECT_EQ(space, line[k]->x - l.right_end(line[k - 1])) << outline;
+      }
+    }
+  }
+}
+
+TEST(TextLayout, JustificationGivesUpAfterItsBound) {
+  Laid l(300);
+  pagrix_test::DebugFile out;  // after the widget class sets the stream
+  l.html->enable_outlining = 1;
+  // No word qualifies for more space: each starts with a full stop.
+  l.lay("<div align=justify>" + numbered_words(30, ".x") + "</div>");
+  EXPECT_NE(std::string::npos,
+            out.text().find("Text justification: bailing out after 1500 iterations"));
+}
+
+TEST(TextLayout, PreformattedTextKeepsItsLines) {
+  Laid l(200);
+  std::string longline(120, 'x');
+  l.lay("<pre>one two\nthree\n\nfour\n" + longline + "</pre>");
+  PagrixLayoutWord *one = l.word("one "), *two = l.word("two"), *three = l.word("three"),
+                   *four = l.word("four");
+  int lh = one->font->line_height;
+  EXPECT_EQ(kMargin, one->x);
+  EXPECT_EQ(l.right_end(one), two->x);
+  EXPECT_EQ(one->y, two->y);
+  EXPECT_EQ(kMargin, three->x);
+  EXPECT_EQ(one->y + lh, three->y);
+  EXPECT_EQ(three->y + 2 * lh, four->y);
+  // A line wider than the work area is not wrapped.
+  PagrixLayoutWord *wide = l.word(longline);
+  EXPECT_EQ(kMargin, wide->x);
+  EXPECT_GT(l.right_end(wide), 200);
+  EXPECT_GE(l.html->formatted_width, l.right_end(wide));
+}
+
+TEST(TextLayout, AWordWiderThanTheLineStandsAlone) {
+  std::string wide = "averyveryveryverylongwordthatoverflows";
+  Laid l(150);
+  l.lay("aa " + wide + " bb");
+  PagrixLayoutWord *aa = l.word("aa"), *w = l.word(wide), *bb = l.word("bb");
+  EXPECT_EQ(kMargin, w->x);
+  EXPECT_GT(l.right_end(w), 150);
+  EXPECT_EQ(aa->line + 1, w->line);
+  EXPECT_EQ(w->line + 1, bb->line);
+  // As the first word of a run it causes no line feed before it.
+  Laid first(150);
+  first.lay(wide + " bb");
+  EXPECT_EQ(kMargin, first.word(wide)->x);
+  EXPECT_EQ(kMargin + first.html->default_font->gdk_font->ascent, first.word(wide)->y);
+}
+
+TEST(TextLayout, GluedWordsNeverBreakApart) {
+  for (int width = 100; width < 400; width += 7) {
+    Laid l(width);
+    l.lay("aaaa bbbb<b>cccc</b> dddd eeee bbbb<i>ffff</i>");
+    PagrixLayoutWord *b = l.word("bbbb"), *c = l.word("cccc");
+    EXPECT_EQ(b->line, c->line) << width;
+    EXPECT_EQ(l.right_end(b), c->x) << width;
+  }
+}
+
+TEST(TextLayout, ABreakStartsTheNextLine) {
+  Laid l;
+  l.lay("one<br>two");
+  PagrixLayoutWord *one = l.word("one"), *two = l.word("two");
+  EXPECT_EQ(kMargin, two->x);
+  EXPECT_EQ(one->line + 1, two->line);
+  EXPECT_EQ(one->y + one->height, two->y);
+}
+
+TEST(TextLayout, AnImageSitsOnTheBaselineOfItsLine) {
+  Laid l;
+  l.lay("text <img width=50 height=40 alt=\"\"> more");
+  PagrixLayoutWord *text = l.word("text"), *more = l.word("more"), *img = nullptr;
+  for (PagrixLayoutWord *w : l.words())
+    if (w->type == PAGRIX_WORD_IMAGE) img = w;
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(50, img->width);
+  EXPECT_EQ(l.right_end(text) + text->font->space_width, img->x);
+  // Bottom alignment: the text's baseline is the image's bottom.
+  EXPECT_EQ(img->y + 40, text->y);
+  EXPECT_EQ(text->y, more->y);
+  EXPECT_EQ(img, text->base);
+}
+
+TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
+  struct {
+    const char *doc;
+    int x, width;
+  } cases[] = {
+      {"<hr width=50%>", kMargin, 300},
+      {"<hr width=1000>", kMargin, 600},
+      {"<hr>", kMargin, 600},
+      {"<hr width=200 align=center>", kMargin + (600 - 200 - kMargin) / 2, 200},
+      {"<hr width=200 align=right>", kMargin + 600 - 200, 200},
+      // An explicit width placed in the middle or on the right ignores the
+      // indent of the list around it.
+      {"<ul><li>x<hr width=200 align=right></ul>", kMargin + 600 - 200, 200},
+  };
+  for (auto &c : cases) {
+    Laid l(620);  // 600 pixels from the margin to the right edge
+    l.lay(c.doc);
+    auto rules = l.of_type(PAGRIX_OBJ_HRULE);
+    ASSERT_EQ(1u, rules.size()) << c.doc;
+    EXPECT_EQ(c.x, rules[0]->x) << c.doc;
+    EXPECT_EQ(c.width, rules[0]->width) << c.doc;
+  }
+  Laid indented;
+  indented.lay("<ul><li>x<hr></ul>");
+  PagrixObjectElement *rule = indented.of_type(PAGRIX_OBJ_HRULE)[0];
+  EXPECT_EQ(kMargin + rule->indent, rule->x);
+  EXPECT_GT(rule->indent, 0);
+}
+
+TEST(TextLayout, RightToLeftLaysOutTheLastRunWhole) {
+  Laid l;
+  l.html->string_direction = 0;
+  // (The parser turns each text around: these read the same both ways.)
+  l.lay("aaa <b>bob</b> ccc");
+  PagrixLayoutWord *one = l.word("aaa"), *two = l.word("bob"), *three = l.word("ccc");
+  EXPECT_EQ(kMargin, three->x);
+  EXPECT_LT(three->x, two->x);
+  EXPECT_LT(two->x, one->x);
+}
+
+TEST(TextLayout, AnchorWordsReachTheNextWordOfTheirLine) {
+  Laid l;
+  l.lay("before <a href=\"#x\">one two three</a> after");
+  ASSERT_EQ(3, l.html->num_anchors);
+  const PagrixLayoutWord *store = l.html->anchors;
+  PagrixLayoutWord *one = l.word("one"), *two = l.word("two"), *three = l.word("three");
+  EXPECT_EQ(one->x, store[0].x);
+  EXPECT_EQ(two->x + 2 - one->x, store[0].width);
+  EXPECT_EQ(three->x + 2 - two->x, store[1].width);
+  EXPECT_EQ(three->width, store[2].width);
+  // The store holds the words' top edges.
+  EXPECT_EQ(one->y - one->font->gdk_font->ascent, store[0].y);
+}
+
+TEST(TextLayout, DocumentSizeAndLines) {
+  Laid l;
+  l.lay("one<p>two<p>three");
+  PagrixFont *f = l.html->default_font;
+  PagrixObjectElement *last = l.html->formatted;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last->y + 20 + f->gdk_font->descent, l.html->formatted_height);
+  EXPECT_GT(last->y, l.word("three")->y);
+  EXPECT_GE(l.html->nlines, 3);
+  EXPECT_EQ(l.html->formatted, l.html->paint_start);
+  // A document without elements keeps what it had.
+  PagrixObjectElement *list = l.html->formatted;
+  l.html->formatted = nullptr;
+  int height = l.html->formatted_height;
+  _PagrixComputeLayout(l.html);
+  EXPECT_EQ(height, l.html->formatted_height);
+  EXPECT_EQ(nullptr, l.html->paint_start);
+  l.html->formatted = list;
+}
+
+/* --------------------------------------------------------------- tables */
+
+struct Table {
+  Laid l;
+  PagrixTable *t = nullptr;
+  explicit Table(const std::string &doc, int work_width = 620) : l(work_width) {
+    l.lay(doc);
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    if (!tables.empty())
+      t = tables[0]->table->children ? &tables[0]->table->children[0] : tables[0]->table;
+  }
+  PagrixObjectElement *element() { return t->owner; }
+  PagrixObjectElement *cell(int row, int col) { return t->rows[row].cells[col].owner; }
+  int text_width(const char *text) {
+    PagrixLayoutWord *w = l.word(text);
+    return w->width + pagrix_layout::max_lbearing(w->font);
+  }
+};
+
+TEST(TableLayout, ATableThatFitsIsAsWideAsItsContent) {
+  Table tb(
+      "<table align=left cellspacing=2 cellpadding=3><tr><td>aa</td><td>bbbbbb</td></tr>"
+      "</table>");
+  ASSERT_NE(nullptr, tb.t);
+  const int t = 2 + 2 * 3;
+  EXPECT_EQ(t + tb.text_width("aa"), tb.cell(0, 0)->width);
+  EXPECT_EQ(t + tb.text_width("bbbbbb"), tb.cell(0, 1)->width);
+  EXPECT_EQ(tb.cell(0, 0)->width + tb.cell(0, 1)->width, tb.element()->width);
+  EXPECT_EQ(kMargin, tb.element()->x);
+  // The second cell starts where the first one ends.
+  EXPECT_EQ(tb.cell(0, 0)->x + tb.cell(0, 0)->width, tb.cell(0, 1)->x);
+  // Contents start at the cell's padding.
+  EXPECT_EQ(tb.cell(0, 0)->x + 2 + 3, tb.l.word("aa")->x);
+}
+
+TEST(TableLayout, WithoutAlignmentATableIsCentred) {
+  Table tb("<table><tr><td>aa</td></tr></table>");
+  int twidth = 600 - kMargin;  // the available width less the table's x
+  EXPECT_EQ(kMargin + (twidth - tb.element()->width) / 2, tb.element()->x);
+}
+
+TEST(TableLayout, AFullWidthTableStretchesColumnsInProportion) {
+  Table tb("<table width=100% cellspacing=0><tr><td>aa</td><td>bbbbbbbb</td></tr></table>");
+  int w0 = tb.cell(0, 0)->width, w1 = tb.cell(0, 1)->width;
+  double expected = double(tb.text_width("aa")) / tb.text_width("bbbbbbbb");
+  EXPECT_NEAR(expected, double(w0) / w1, 0.02);
+  EXPECT_NEAR(600, w0 + w1, 2);
+}
+
+TEST(TableLayout, FixedAndPercentageCellWidths) {
+  Table fixed("<table align=left cellpadding=4><tr><td width=120>a</td><td>b</td></tr></table>");
+  EXPECT_EQ(2 + 120, fixed.cell(0, 0)->width);
+  Table percent(
+      "<table width=400 align=left cellspacing=0><tr><td width=25%>a</td><td>b</td></tr></table>");
+  // A quarter of 400, and the columns then fill the table in proportion
+  // to their widest content.
+  int b = percent.text_width("b");
+  EXPECT_EQ(int(100.0 / (100 + b) * 400), percent.cell(0, 0)->width);
+  EXPECT_EQ(int(double(b) / (100 + b) * 400), percent.cell(0, 1)->width);
+}
+
+TEST(TableLayout, ACaptionSpansAllColumns) {
+  Table tb(
+      "<table align=left><caption>cap</caption><tr><td>a</td><td>b</td><td>c</td></tr>"
+      "</table>");
+  ASSERT_NE(nullptr, tb.t->caption);
+  int all = 0;
+  for (int c = 0; c < 3; c++) all += tb.cell(1, c)->width;
+  EXPECT_EQ(all, tb.t->caption->cells[0].owner->width);
+}
+
+TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
+  Table tb(
+      "<table><tr><td rowspan=2>aaa bbb<br>c<br>d<br>e</td><td>x</td></tr>"
+      "<tr><td>y</td></tr></table>");
+  int h = tb.l.word("x")->height;
+  // The spanning cell is measured again in its column (the width of
+  // "aaa"): five lines against two rows of one line.
+  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[0].owner->height);
+  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[1].owner->height);
+  EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+}
+
+TEST(TableLayout, ANestedTableLiesInsideItsCell) {
+  Table tb(
+      "<table border=1><tr><td>x<table border=1><tr><td>inner words</td></tr></table></td>"
+      "<td>y</td></tr></table>");
+  auto tables = tb.l.of_type(PAGRIX_OBJ_TABLE);
+  ASSERT_EQ(2u, tables.size());
+  PagrixObjectElement *outer = tb.cell(0, 0), *inner = tables[1];
+  EXPECT_GE(inner->x, outer->x);
+  EXPECT_LT(inner->x, tb.cell(0, 1)->x);
+  // Below the text before it, not over it.
+  EXPECT_GT(inner->y, tb.l.word("x")->y);
+  EXPECT_GT(tb.l.word("inner")->x, inner->x);
+}
+
+TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
+  Laid l;
+  pagrix_test::DebugFile out;
+  l.lay("before<table></table>after");
+  EXPECT_NE(std::string::npos, out.text().find("Empty table, ignoring."));
+  EXPECT_GT(l.word("after")->x, 0);
+}
+
+}  // namespace

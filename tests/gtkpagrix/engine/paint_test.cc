@@ -1,0 +1,84 @@
+// Pictures of documents painted by the widget, compared with reference
+// pictures, on servers of depth 24 and 8: headings, paragraphs, a rule and
+// preformatted text; lists; links drawn as buttons and underlined, one of
+// them highlighted; and tables with borders, spans and a coloured cell.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gtk-pagrix.h"
+#include "pagrix-fixture.h"
+#include "pagrix-layout.h"
+#include "screenshot.h"
+
+namespace {
+
+const char *const kText =
+    "<html><head><title>Text</title></head><body>"
+    "<h1>Heading one</h1><h2>Heading two</h2>"
+    "<p>A paragraph of plain text, with <b>bold</b>, <i>italic</i>, <u>underlined</u> and "
+    "<strike>struck</strike> words, long enough to wrap.</p><hr>"
+    "<pre>preformatted  text\n    keeps its    spaces</pre>"
+    "<hr width=50% align=center noshade size=3></body></html>";
+
+const char *const kLists =
+    "<body><ul><li>First point<li>Second point<ul><li>Inner point<li>Another</ul>"
+    "<li>Third point</ul><ol><li>One<li>Two<li>Three</ol>"
+    "<ol type=i><li>Roman one<li>Roman two</ol><dl><dt>Term<dd>Its definition</dl></body>";
+
+const char *const kLinks =
+    "<body><p>Links: <a href=\"#one\">the first link</a>, "
+    "<a href=\"http://example.org/\">a second one that runs over the end of the line</a> and "
+    "<a href=\"#three\" target=\"x\">a third</a>.</p><p><a name=\"one\">Named</a> text.</body>";
+
+const char *const kTable =
+    "<body><table border=1 cellpadding=3><tr><th>Name</th><th>Value</th></tr>"
+    "<tr><td>alpha</td><td bgcolor=\"#ffcc88\">one</td></tr>"
+    "<tr><td colspan=2>spans both columns</td></tr></table><p>"
+    "<table border=5 cellspacing=4><tr><td>thick border<td><table border=1><tr><td>nested"
+    "</table></table></body>";
+
+struct Picture {
+  const char *name;
+  const char *document;
+  // Run on the shown widget before the picture is taken.
+  void (*prepare)(GtkPagrix *html);
+};
+
+void highlight_first_link(GtkPagrix *html) {
+  PagrixObjectElement *el = html->anchors[0].owner;
+  el->anchor_state = 1;
+  _PagrixClearArea(html, 0, 0, 360, 260);
+}
+
+void flat_links(GtkPagrix *html) {
+  gtk_pagrix_set_anchor_buttons(html, 0);
+  gtk_pagrix_set_anchor_underline_type(html, 2);
+}
+
+const Picture kPictures[] = {
+    {"pagrix-text", kText, nullptr},
+    {"pagrix-lists", kLists, nullptr},
+    {"pagrix-links", kLinks, highlight_first_link},
+    {"pagrix-links-flat", kLinks, flat_links},
+    {"pagrix-table", kTable, nullptr},
+};
+
+class Painted : public ::testing::TestWithParam<int> {};
+
+TEST_P(Painted, DocumentsLookAsTheirReferences) {
+  int depth = GetParam();
+  for (const Picture &p : kPictures) {
+    pagrix_test::Shown s(360, 260, p.document, depth);
+    if (p.prepare) p.prepare(s.html);
+    GdkPixbuf *shot = s.picture();
+    vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR,
+                                       std::string(p.name) + "-" + std::to_string(depth));
+    g_object_unref(shot);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Painted, ::testing::Values(24, 8));
+
+}  // namespace

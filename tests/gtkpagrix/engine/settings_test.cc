@@ -1,0 +1,237 @@
+// The widget's settings: what each setter stores and which stages of the
+// document cycle it asks for, the underline codes, the alignment mapping,
+// the validation of the loader delays and of the image colour limit, and
+// the dithering modes' colour contexts.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "gtk-pagrix.h"
+#include "pagrix-fixture.h"
+#include "pagrix-stringutil.h"
+#include "vorla-color-context.h"
+
+namespace {
+
+using pagrix_test::Widget;
+
+struct Marks {
+  int reparse, reformat, redisplay, free_images;
+  bool operator==(const Marks &o) const {
+    return reparse == o.reparse && reformat == o.reformat && redisplay == o.redisplay &&
+           free_images == o.free_images;
+  }
+};
+
+std::ostream &operator<<(std::ostream &os, const Marks &m) {
+  return os << "{" << m.reparse << "," << m.reformat << "," << m.redisplay << "," << m.free_images
+            << "}";
+}
+
+Marks marks(GtkPagrix *h) {
+  return {h->reparse ? 1 : 0, h->reformat ? 1 : 0, h->redisplay ? 1 : 0, h->free_images ? 1 : 0};
+}
+
+void clear_marks(GtkPagrix *h) { h->reparse = h->reformat = h->redisplay = h->free_images = 0; }
+
+TEST(PagrixSettings, EachSetterAsksForItsStages) {
+  // The fixture's widget is frozen, so the marks stay for the test to read.
+  Widget w;
+  GtkPagrix *h = w.html;
+  char family[] = "adobe-helvetica-normal-*", sizes[] = "12,8,20,16,12,10,8,6";
+  char fixed[] = "adobe-courier-normal-*", charset[] = "iso8859-1", text[] = "x";
+  struct {
+    const char *name;
+    std::function<void()> set;
+    Marks expected;
+    bool compares;  // the same value again asks for nothing
+  } cases[] = {
+      {"string direction", [&] { gtk_pagrix_set_string_direction(h, 0); }, {1, 1, 0, 0}, true},
+      {"alignment", [&] { gtk_pagrix_set_alignment(h, 1); }, {1, 1, 0, 0}, false},
+      {"outline", [&] { gtk_pagrix_set_outline(h, 1); }, {0, 1, 0, 0}, false},
+      {"font family", [&] { gtk_pagrix_set_font_familty(h, family, sizes); }, {0, 1, 0, 0}, false},
+      {"fixed family",
+       [&] { gtk_pagrix_set_font_familty_fixed(h, fixed, sizes); },
+       {0, 1, 0, 0},
+       false},
+      {"charset", [&] { gtk_pagrix_set_font_charset(h, charset); }, {0, 1, 0, 0}, false},
+      {"body colours", [&] { gtk_pagrix_set_allow_body_colors(h, 0); }, {0, 1, 0, 0}, true},
+      {"colours", [&] { gtk_pagrix_set_colors(h); }, {0, 1, 0, 0}, false},
+      {"underline", [&] { gtk_pagrix_set_anchor_underline_type(h, 2); }, {0, 1, 0, 0}, false},
+      {"colour switching", [&] { gtk_pagrix_set_allow_color_switching(h, 0); }, {0, 1, 0, 0}, true},
+      {"font switching", [&] { gtk_pagrix_set_allow_font_switching(h, 0); }, {0, 1, 0, 0}, true},
+      {"dithering", [&] { gtk_pagrix_set_dithering(h, 0); }, {0, 1, 0, 0}, true},
+      {"images", [&] { gtk_pagrix_set_allow_images(h, 0); }, {0, 1, 0, 1}, true},
+      {"anchor buttons", [&] { gtk_pagrix_set_anchor_buttons(h, 0); }, {0, 0, 1, 0}, true},
+      {"top line", [&] { gtk_pagrix_set_topline(h, 3); }, {0, 0, 1, 0}, false},
+      {"colour limit", [&] { gtk_pagrix_set_max_image_colors(h, 100); }, {0, 0, 0, 0}, false},
+      {"loader delays",
+       [&] { gtk_pagrix_set_plc_intervals(h, 10, 2000, 300); },
+       {0, 0, 0, 0},
+       false},
+      {"highlight", [&] { gtk_pagrix_set_hilight_on_enter(h, 0); }, {0, 0, 0, 0}, false},
+      {"animations", [&] { gtk_pagrix_set_freeze_animations(h, 1); }, {0, 0, 0, 0}, false},
+      {"mime type", [&] { gtk_pagrix_set_mime_type(h, text); }, {0, 0, 0, 0}, false},
+  };
+  for (auto &c : cases) {
+    clear_marks(h);
+    c.set();
+    EXPECT_EQ(c.expected, marks(h)) << c.name;
+    if (!c.compares) continue;
+    clear_marks(h);
+    c.set();
+    EXPECT_EQ((Marks{0, 0, 0, 0}), marks(h)) << c.name << " again";
+  }
+  EXPECT_EQ(0, h->string_direction);
+  EXPECT_STREQ("adobe-helvetica-normal-*", h->font_family);
+  EXPECT_STREQ("x", h->mime_type);
+}
+
+TEST(PagrixSettings, UnderlineTypesStoreTheirLineCodes) {
+  struct {
+    int type, stored, code;
+  } cases[] = {{0, 0, 0x00}, {1, 1, 0x4a}, {2, 2, 0x52}, {3, 3, 0x4c},
+               {4, 4, 0x54}, {7, 1, 0x4a}, {-1, 1, 0x4a}};
+  Widget w;
+  GtkPagrix *h = w.html;
+  for (auto &c : cases) {
+    gtk_pagrix_set_anchor_underline_type(h, c.type);
+    EXPECT_EQ(c.stored, h->anchor_underline_type) << c.type;
+    EXPECT_EQ(c.code, h->anchor_line) << c.type;
+    gtk_pagrix_set_anchor_visited_underline_type(h, c.type);
+    EXPECT_EQ(c.stored, h->anchor_visited_underline_type);
+    EXPECT_EQ(c.code, h->anchor_visited_line);
+    gtk_pagrix_set_anchor_target_underline_type(h, c.type);
+    EXPECT_EQ(c.stored, h->anchor_target_underline_type);
+    EXPECT_EQ(c.code, h->anchor_target_line);
+  }
+}
+
+TEST(PagrixSettings, AlignmentMapsOntoTheDefaultAlignment) {
+  struct {
+    int argument, direction, halign;
+  } cases[] = {{0, 1, PAGRIX_ALIGN_RIGHT}, {1, 1, PAGRIX_ALIGN_CENTER},
+               {2, 1, PAGRIX_ALIGN_LEFT},  {5, 1, PAGRIX_ALIGN_LEFT},
+               {5, 0, PAGRIX_ALIGN_RIGHT}, {-1, 0, PAGRIX_ALIGN_RIGHT}};
+  for (auto &c : cases) {
+    Widget w;
+    w.html->string_direction = guint8(c.direction);
+    gtk_pagrix_set_alignment(w.html, c.argument);
+    EXPECT_EQ(c.halign, w.html->default_halign) << c.argument << " " << c.direction;
+    EXPECT_EQ(guint8(c.argument), w.html->alignment);
+  }
+  // Outlining justifies and keeps the alignment; turning it off later
+  // computes nothing again.
+  Widget w;
+  gtk_pagrix_set_outline(w.html, 1);
+  gtk_pagrix_set_alignment(w.html, 0);
+  EXPECT_EQ(PAGRIX_ALIGN_JUSTIFY, w.html->default_halign);
+  EXPECT_EQ(2, w.html->alignment);
+  gtk_pagrix_set_outline(w.html, 0);
+  EXPECT_EQ(PAGRIX_ALIGN_JUSTIFY, w.html->default_halign);
+}
+
+TEST(PagrixSettings, LoaderDelaysAreValidated) {
+  {
+    Widget w;
+    pagrix_test::DebugFile out;
+    gtk_pagrix_set_plc_intervals(w.html, 0, 10, 2);
+    EXPECT_EQ(250, w.html->plc_current_delay);
+    EXPECT_EQ(250, w.html->plc_delay);
+    EXPECT_EQ(5, w.html->plc_min_delay);
+    EXPECT_EQ(10, w.html->plc_max_delay);
+    std::string text = out.text();
+    EXPECT_NE(std::string::npos,
+              text.find("Invalid value for PagrixNprogressiveMinimumDelay (0)\n    Reset to 5"));
+    EXPECT_NE(std::string::npos,
+              text.find("Invalid value for PagrixNprogressiveInitialDelay (2).\n    Set to 250"));
+    EXPECT_EQ(std::string::npos, text.find("PagrixNprogressiveMaximumDelay"));
+  }
+  {
+    Widget w;
+    pagrix_test::DebugFile out;
+    gtk_pagrix_set_plc_intervals(w.html, 5, 100, 200);
+    EXPECT_EQ(250, w.html->plc_current_delay);
+    EXPECT_EQ(5, w.html->plc_min_delay);
+    EXPECT_EQ(1000, w.html->plc_max_delay);
+    std::string text = out.text();
+    EXPECT_NE(std::string::npos, text.find("PagrixNprogressiveMaximumDelay (100) smaller than "
+                                           "PagrixNprogressiveInitialDelay (200).\n    Reset to "
+                                           "default values"));
+    EXPECT_EQ(std::string::npos, text.find("Invalid value"));
+  }
+  {
+    Widget w;
+    pagrix_test::DebugFile out;
+    gtk_pagrix_set_plc_intervals(w.html, 500, 400, 300);
+    // The minimum above 249 sets the initial delay to 50 times it; the
+    // maximum below the minimum becomes 1000.
+    EXPECT_EQ(25000, w.html->plc_current_delay);
+    EXPECT_EQ(1000, w.html->plc_max_delay);
+    EXPECT_NE(std::string::npos,
+              out.text().find("PagrixNprogressiveMaximumDelay (400) less than "
+                              "PagrixNprogressiveMinimumDelay (500).\n    Set to 1000"));
+  }
+}
+
+TEST(PagrixSettings, ColourLimitAtMostWhatTheDisplayShows) {
+  Widget w(100, 8);
+  pagrix_test::DebugFile out;
+  gtk_pagrix_set_max_image_colors(w.html, 1000);
+  EXPECT_EQ(256, w.html->max_image_colors);
+  EXPECT_NE(std::string::npos,
+            out.text().find("Bad value for PagrixNmaxImageColors: 1000 colors selected while "
+                            "display only\n    supports 256 colors. Reset to 256"));
+  size_t length = out.text().size();
+  gtk_pagrix_set_max_image_colors(w.html, 0);
+  EXPECT_EQ(256, w.html->max_image_colors);
+  gtk_pagrix_set_max_image_colors(w.html, 100);
+  EXPECT_EQ(100, w.html->max_image_colors);
+  EXPECT_EQ(length, out.text().size());  // silently
+}
+
+TEST(PagrixSettings, AColourLimitKeepsAReformatAskedForBefore) {
+  Widget w;
+  clear_marks(w.html);
+  gtk_pagrix_set_outline(w.html, 1);
+  gtk_pagrix_set_max_image_colors(w.html, 64);
+  EXPECT_EQ(1, w.html->reformat);
+  EXPECT_EQ(0, w.html->free_images);
+}
+
+TEST(PagrixSettings, DitheringModesAndTheirColourContexts) {
+  Widget w;
+  GtkPagrix *h = w.html;
+  VorlaColorContext *before = h->xcc;
+  ASSERT_NE(nullptr, before);
+  gtk_pagrix_set_dithering(h, 1);
+  ASSERT_NE(nullptr, h->xcc);
+  EXPECT_NE(nullptr, h->xcc->palette);  // a new context with a palette
+  EXPECT_NE(nullptr, h->xcc->fast_dither);
+  VorlaColorContext *with_palette = h->xcc;
+  gtk_pagrix_set_dithering(h, 2);
+  EXPECT_EQ(with_palette, h->xcc);
+  EXPECT_NE(nullptr, h->xcc->fast_dither);
+  gtk_pagrix_set_dithering(h, 0);
+  EXPECT_EQ(with_palette, h->xcc);
+  EXPECT_EQ(nullptr, h->xcc->fast_dither);
+  gtk_pagrix_set_dithering(h, 4);
+  EXPECT_EQ(nullptr, h->xcc->palette);
+}
+
+TEST(PagrixSettings, AnchorCursorBelongsToTheWidget) {
+  Widget w;
+  GdkCursor *cursor = gdk_cursor_new(GDK_HAND2);
+  gtk_pagrix_set_anchor_cursor(w.html, cursor, 1);
+  EXPECT_EQ(cursor, w.html->anchor_cursor);
+  EXPECT_EQ(1, w.html->anchor_display_cursor);
+  gtk_pagrix_set_anchor_cursor(w.html, nullptr, 0);
+  EXPECT_EQ(nullptr, w.html->anchor_cursor);
+  EXPECT_EQ(0, w.html->anchor_display_cursor);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Desktop entries: what is read from a desktop file, and that saving one
+// again keeps the file as it was apart from what changed.
+
+#include "vorla-dentry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test-support.h"
+
+namespace {
+
+const char kLauncher[] =
+    "# Written by hand\n"
+    "\n"
+    "[Desktop Entry]\n"
+    "Name=Text Editor\n"
+    "Name[de]=Texteditor\n"
+    "Comment=Edit plain text\n"
+    "Exec=tedit --new-window /tmp/my\\ notes.txt\n"
+    "TryExec=tedit\n"
+    "Icon=/usr/share/pixmaps/tedit.png\n"
+    "DocPath=tedit/index.html\n"
+    "Terminal=false\n"
+    "Type=Application\n"
+    "Categories=Utility;TextEditor;\n"
+    "\n"
+    "[Desktop Action Window]\n"
+    "Name=New Window\n";
+
+std::vector<std::string> words(const VorlaDesktopEntry *d) {
+  std::vector<std::string> w;
+  for (char **p = d->exec; p && *p; ++p) w.push_back(*p);
+  return w;
+}
+
+class DesktopEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = home_.path() + "/tedit.desktop";
+    vorla_test::write_file(path_, kLauncher);
+  }
+  vorla_test::ScratchHome home_;
+  std::string path_;
+};
+
+TEST_F(DesktopEntryTest, ReadsTheKeysOfTheEntryGroup) {
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->name, "Text Editor");
+  EXPECT_STREQ(d->comment, "Edit plain text");
+  EXPECT_EQ(d->exec_length, 3);
+  EXPECT_EQ(words(d), (std::vector<std::string>{"tedit", "--new-window", "/tmp/my notes.txt"}));
+  EXPECT_STREQ(d->tryexec, "tedit");
+  EXPECT_STREQ(d->icon, "/usr/share/pixmaps/tedit.png");
+  EXPECT_STREQ(d->docpath, "tedit/index.html");
+  EXPECT_FALSE(d->terminal);
+  EXPECT_STREQ(d->type, "Application");
+  EXPECT_EQ(d->location, path_);
+  EXPECT_EQ(d->geometry, nullptr);
+  vorla_desktop_entry_free(d);
+}
+
+TEST_F(DesktopEntryTest, NamesComeInTheUsersLanguage) {
+  vorla_test::ScopedEnv language("LANGUAGE", "de");
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->name, "Texteditor");
+  // The German name is the one written back.
+  g_free(d->name);
+  d->name = g_strdup("Editor");
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  vorla_desktop_entry_free(d);
+  std::string text = vorla_test::read_file(path_);
+  EXPECT_NE(text.find("Name=Text Editor\nName[de]=Editor\n"), std::string::npos) << text;
+}
+
+TEST_F(DesktopEntryTest, SavingUnchangedKeepsTheFile) {
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  vorla_desktop_entry_free(d);
+  EXPECT_EQ(vorla_test::read_file(path_), kLauncher);
+}
+
+TEST_F(DesktopEntryTest, SavingChangesOnlyWhatChanged) {
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  g_free(d->comment);
+  d->comment = nullptr;
+  d->terminal = TRUE;
+  g_strfreev(d->exec);
+  d->exec = g_strsplit("tedit|a\\b", "|", -1);
+  d->exec_length = 2;
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  vorla_desktop_entry_free(d);
+
+  std::string text = vorla_test::read_file(path_);
+  EXPECT_EQ(text.find("Comment="), std::string::npos) << text;
+  EXPECT_NE(text.find("Terminal=true\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Categories=Utility;TextEditor;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("# Written by hand\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Desktop Action Window]\nName=New Window\n"), std::string::npos) << text;
+  d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(words(d), (std::vector<std::string>{"tedit", "a\\b"}));
+  EXPECT_EQ(d->comment, nullptr);
+  EXPECT_TRUE(d->terminal);
+  vorla_desktop_entry_free(d);
+}
+
+TEST_F(DesktopEntryTest, AFileWithoutTheEntryGroupIsNoEntry) {
+  vorla_test::write_file(path_, "[Something Else]\nName=x\n");
+  EXPECT_EQ(vorla_desktop_entry_load(path_.c_str()), nullptr);
+  EXPECT_EQ(vorla_desktop_entry_load((home_.path() + "/missing.desktop").c_str()), nullptr);
+}
+
+TEST_F(DesktopEntryTest, ARelativeIconIsAnInstalledImage) {
+  std::string pixmaps = home_.path() + "/data/pixmaps";
+  g_mkdir_with_parents(pixmaps.c_str(), 0755);
+  vorla_test::write_file(pixmaps + "/tedit.png", "not really an image");
+  vorla_test::ScopedEnv datadir("VORLA_DATADIR", (home_.path() + "/data").c_str());
+  vorla_test::write_file(path_, "[Desktop Entry]\nName=x\nIcon=tedit.png\n");
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(std::string(d->icon), pixmaps + "/tedit.png");
+  vorla_desktop_entry_free(d);
+  vorla_test::write_file(path_, "[Desktop Entry]\nName=x\nIcon=elsewhere.png\n");
+  d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->icon, "elsewhere.png");
+  vorla_desktop_entry_free(d);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The metadata lister on Berkeley DB 1.85 files written here with libdb1:
+// its exact output for list records and other records, records too short
+// for their lines, the default path, and its failures.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "db185.h"
+#include "orb-peers.h"
+#include "test-support.h"
+
+namespace {
+
+using vorla_test::exited_with;
+using vorla_test::read_file;
+
+#define VORLA_DUMP_METADATA VORLA_BINARY_DIR "/programs/vorla-dump-metadata/vorla-dump-metadata"
+
+std::string S(const char *text, size_t n) { return std::string(text, n); }
+
+struct Entry {
+  std::string key;
+  std::string value;
+};
+
+class DumpMetadata : public ::testing::Test {
+ protected:
+  std::string write_db(const std::string &name, const std::vector<Entry> &entries) {
+    std::string path = dir_.path() + "/" + name;
+    db185::HashFile *db = db185::HashFile::open(path.c_str(), true);
+    EXPECT_NE(db, nullptr);
+    if (!db) return path;
+    for (const auto &e : entries) EXPECT_TRUE(db->put(e.key, e.value));
+    delete db;
+    return path;
+  }
+  vorla_test::RunResult run(const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {VORLA_DUMP_METADATA};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return vorla_test::run(argv, {"HOME=" + dir_.path()});
+  }
+  vorla_test::ScratchDir dir_;
+};
+
+TEST_F(DumpMetadata, WritesBerkeleyDb185HashFiles) {
+  std::string path = write_db("fixture.db", {{S("k\0", 2), S("v\0", 2)}});
+  // The 1.85 hash method's header: its magic number and version 2, stored
+  // big-endian.
+  EXPECT_EQ(read_file(path).substr(0, 8), S("\x00\x06\x15\x61\x00\x00\x00\x02", 8));
+}
+
+// Each record in a database of its own: the exact lines it prints.
+TEST_F(DumpMetadata, PrintsEachKindOfRecordExactly) {
+  struct {
+    const char *what;
+    Entry entry;
+    std::string out;
+  } rows[] = {
+      {"list record", {S("typelist\0x\0", 11), S("a\0b\0", 4)}, "typelist  x\n    a\n    b\n\n"},
+      {"list record, empty value", {S("typelist\0x\0", 11), ""}, "typelist  x\n\n"},
+      {"list record, empty strings in the value",
+       {S("applist\0y\0", 10), S("\0a\0\0", 4)},
+       "applist  y\n    \n    a\n    \n\n"},
+      {"a first string of exactly \"list\" is no list record",
+       {S("list\0x\0z\0", 9), S("a\0b\0", 4)},
+       "list x z  (value not printed)\n"},
+      {"first string ending in something else",
+       {S("mime-type\0/tmp/f\0view\0", 22), S("text/plain\0", 11)},
+       "mime-type /tmp/f view  (value not printed)\n"},
+      {"other record with a single string",
+       {S("icon\0", 5), S("x", 1)},
+       "icon    (value not printed)\n"},
+      {"key and value without their final NUL",
+       {S("namelist\0y", 10), S("a\0bc", 4)},
+       "namelist  y\n    a\n    bc\n\n"},
+      {"list key with one string", {S("namelist", 8), S("a\0", 2)}, "namelist  \n    a\n\n"},
+      {"key longer than its strings",
+       {S("k\0a\0b\0c\0d\0", 10), "v"},
+       "k a b  (value not printed)\n"},
+  };
+  int n = 0;
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = write_db("case" + std::to_string(n++) + ".db", {r.entry});
+    auto result = run({path});
+    EXPECT_TRUE(exited_with(result.status, 0)) << result.err;
+    EXPECT_EQ(result.out, r.out);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// Many records: each prints once, whole, in the hash file's own order.
+TEST_F(DumpMetadata, ListsEveryRecordOfADatabase) {
+  std::vector<Entry> entries;
+  std::vector<std::string> blocks;
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 2) {
+      entries.push_back({"kindlist" + S("\0", 1) + "f" + n + S("\0", 1), "a" + n + S("\0b\0", 3)});
+      blocks.push_back("kindlist  f" + n + "\n    a" + n + "\n    b\n\n");
+    } else {
+      entries.push_back({"attr" + S("\0", 1) + "f" + n + S("\0x\0", 3), "value"});
+      blocks.push_back("attr f" + n + " x  (value not printed)\n");
+    }
+  }
+  std::string path = write_db("many.db", entries);
+  auto r = run({path});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  // Cut the output back into records: each begins with "kindlist" or "attr".
+  std::vector<std::string> seen;
+  for (size_t at = 0; at < r.out.size();) {
+    size_t end = r.out.find(r.out.compare(at, 4, "attr") == 0 ? "\n" : "\n\n", at);
+    ASSERT_NE(end, std::string::npos);
+    end += r.out.compare(at, 4, "attr") == 0 ? 1 : 2;
+    seen.push_back(r.out.substr(at, end - at));
+    at = end;
+  }
+  std::sort(seen.begin(), seen.end());
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(seen, blocks);
+}
+
+TEST_F(DumpMetadata, EmptyDatabasePrintsNothing) {
+  auto r = run({write_db("empty.db", {})});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(DumpMetadata, DefaultPathUnlessExactlyOneArgument) {
+  mkdir((dir_.path() + "/.vorla").c_str(), 0700);
+  write_db(".vorla/metadata.db", {{S("typelist\0home\0", 14), S("h\0", 2)}});
+  std::string other = write_db("other.db", {{S("typelist\0other\0", 15), S("o\0", 2)}});
+  EXPECT_EQ(run({}).out, "typelist  home\n    h\n\n");
+  EXPECT_EQ(run({other}).out, "typelist  other\n    o\n\n");
+  EXPECT_EQ(run({other, other}).out, "typelist  home\n    h\n\n");
+}
+
+TEST_F(DumpMetadata, UnopenableFileIsReported) {
+  std::string missing = dir_.path() + "/missing.db";
+  auto r = run({missing});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Couldn't open `" + missing + "' for reading: No such file or directory\n");
+  // No default database either.
+  r = run({});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Couldn't open `" + dir_.path() +
+                       "/.vorla/metadata.db' for reading: No such file or directory\n");
+}
+
+// A database cut short inside its pages: the records before the damage are
+// printed, then the failed cursor step is reported.
+TEST_F(DumpMetadata, ReadErrorIsReportedAfterTheRecordsBefore) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 3000; ++i) entries.push_back({"key" + std::to_string(i) + S("\0", 1), "v"});
+  for (auto &e : entries) e.value = std::string(100, 'v');
+  std::string path = write_db("damaged.db", entries);
+  ASSERT_EQ(truncate(path.c_str(), 100000), 0);
+  auto r = run({path});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Error reading database: Invalid argument\n");
+  std::vector<std::string> lines = vorla_test::split_lines(r.out);
+  EXPECT_GT(lines.size(), 100u);
+  for (const auto &l : lines) EXPECT_EQ(l.rfind("key", 0), 0u) << l;
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+// The browser remote control against a fake browser on a private X server:
+// its options and texts, the --id table, the commands it sends, the answer
+// table, how it finds the browser's window, the lock, windows that vanish,
+// and the fallback start of a new browser.
+
+// Before Xlib, whose macros (None, Bool) clash with its templates.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orb-peers.h"
+#include "peer-display.h"
+#include "test-support.h"
+
+namespace {
+
+using vorla_test::Child;
+using vorla_test::exited_with;
+using vorla_test::RunResult;
+
+#define VORLA_MOZ_REMOTE VORLA_BINARY_DIR "/programs/vorla-moz-remote/vorla-moz-remote"
+#define VORLA_FAKE_NETSCAPE \
+  VORLA_BINARY_DIR "/tests/programs/vorla-moz-remote/vorla-test-fake-netscape"
+
+const char kUsage[] =
+    "Usage: vorla-moz-remote [-V?] [-V|--version] [--remote=CMD] [--raise]\n"
+    "        [--noraise] [--newwin] [--local] [--display=DISPLAY] [--id=WIN-ID]\n"
+    "        [--sync] [-?|--help] [--usage]\n";
+
+std::string hex(unsigned long w) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "0x%lx", w);
+  return buf;
+}
+
+// A fake browser and its window.
+struct Browser {
+  std::unique_ptr<Child> process;
+  unsigned long window = 0;
+
+  // The commands it read so far, and whether it vanished.
+  std::vector<std::string> commands(int timeout_ms = 200) {
+    std::string line;
+    while (process->read_line(&line, timeout_ms)) {
+      if (line.rfind("command ", 0) == 0) seen.push_back(line.substr(8));
+      if (line == "vanished") vanished = true;
+    }
+    return seen;
+  }
+  std::vector<std::string> seen;
+  bool vanished = false;
+};
+
+class MozRemote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
+    display_ = x_.display();
+  }
+
+  std::vector<std::string> env() const {
+    return {"DISPLAY=" + x_.name(), "HOME=" + home_.path(), "TMP=" + home_.path()};
+  }
+  Browser browser(const std::vector<std::string> &args = {}) {
+    std::vector<std::string> argv = {VORLA_FAKE_NETSCAPE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Browser b;
+    b.process = std::make_unique<Child>(argv, env());
+    std::string id;
+    EXPECT_TRUE(b.process->read_line(&id)) << b.process->stderr_text();
+    b.window = strtoul(id.c_str(), nullptr, 16);
+    return b;
+  }
+  RunResult remote(const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {VORLA_MOZ_REMOTE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return vorla_test::run(argv, env());
+  }
+  // "--remote ping" started against a locked browser, once it says that it
+  // waits for the lock.
+  std::unique_ptr<Child> waiting_remote(const Browser &b) {
+    auto r = std::make_unique<Child>(std::vector<std::string>{VORLA_MOZ_REMOTE, "--remote", "ping"},
+                                     env());
+    std::string waiting = "is locked by pid1@other; waiting...\n";
+    for (int i = 0; i < 500 && r->stderr_text().find(waiting) == std::string::npos; ++i)
+      g_usleep(20000);
+    EXPECT_NE(r->stderr_text().find(waiting), std::string::npos) << r->stderr_text();
+    EXPECT_TRUE(has_lock(b.window));
+    return r;
+  }
+  // A configuration file of the scratch home.
+  void configure(const std::string &file, const std::string &text) {
+    mkdir((home_.path() + "/.vorla").c_str(), 0700);
+    vorla_test::write_file(home_.path() + "/.vorla/" + file, text);
+  }
+  // Ends the browser and waits until the server has destroyed its window,
+  // so that no later search finds it.
+  void end(Browser &b) {
+    b.process.reset();
+    for (int i = 0; i < 200; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display_, b.window, &attributes)) return;
+      g_usleep(10000);
+    }
+    ADD_FAILURE() << "the window of the ended browser stays";
+  }
+  bool has_lock(unsigned long w) {
+    Atom type = None;
+    int format;
+    unsigned long n, after;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display_, w, XInternAtom(display_, "_MOZILLA_LOCK", False), 0, 100, False,
+                       AnyPropertyType, &type, &format, &n, &after, &data);
+    if (data) XFree(data);
+    return type != None;
+  }
+
+  vorla_test::PeerDisplay x_;
+  vorla_test::ScratchDir home_;
+  Display *display_ = nullptr;
+};
+
+TEST_F(MozRemote, VersionHelpAndUsage) {
+  auto r = remote({"--version"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.out, "Vorla mozilla-remote 1.0.7\n");
+  EXPECT_EQ(remote({"-V"}).out, "Vorla mozilla-remote 1.0.7\n");
+  r = remote({"--help"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.out,
+            "Usage: vorla-moz-remote [OPTION...]\n"
+            "\n"
+            "vorla-moz-remote options\n"
+            "  -V, --version             Display version\n"
+            "      --remote=CMD          Execute a command inside Netscape\n"
+            "      --raise               Raise the Netscape window after commands.\n"
+            "      --noraise             Don't raise the Netscape window.\n"
+            "      --newwin              Show the given URL in a new window\n"
+            "      --local               Copy of netscape must be local\n"
+            "\n"
+            "X Options\n"
+            "      --display=DISPLAY     Specify X display to use.\n"
+            "      --id=WIN-ID           Specify the X window ID of Netscape.\n"
+            "      --sync                Put X connection in synchronous mode.\n"
+            "\n"
+            "Help options\n"
+            "  -?, --help                Show this help message\n"
+            "      --usage               Display brief usage message\n");
+  r = remote({"--usage"});
+  EXPECT_EQ(r.out, kUsage);
+  // Nothing to do: status 0, nothing printed.
+  r = remote({});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.out + r.err, "");
+}
+
+TEST_F(MozRemote, DisplayThatCannotBeOpenedGivesStatusMinusOne) {
+  auto r = remote({"--display", ":999", "--remote", "ping"});
+  EXPECT_TRUE(exited_with(r.status, 255));
+  EXPECT_EQ(r.out + r.err, "");
+}
+
+TEST_F(MozRemote, WindowIdValues) {
+  struct {
+    const char *value;
+    const char *window;  // NULL: the value is refused
+  } rows[] = {
+      {"0x1f", "0x1f"},  {"31", "0x1f"},     {" 31 ", "0x1f"}, {"0x1f  ", "0x1f"},
+      {"31x", nullptr},  {"x", nullptr},     {"", nullptr},    {"0x", nullptr},
+      {"0x1g", nullptr}, {" 0x1f", nullptr}, {"3 1", nullptr},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string("--id \"") + r.value + "\"");
+    auto result = remote({"--id", r.value, "--remote", "ping"});
+    if (r.window) {
+      // No such window on the display: not a Netscape window.
+      EXPECT_TRUE(exited_with(result.status, 6));
+      EXPECT_EQ(result.err, std::string("vorla-moz-remote: window ") + r.window +
+                                " is not a Netscape window.\n");
+    } else {
+      EXPECT_TRUE(exited_with(result.status, 1));
+      EXPECT_EQ(result.err,
+                std::string("vorla-moz-remote: invalid '--id' option \"") + r.value + "\"\n");
+      EXPECT_EQ(result.out, kUsage);
+    }
+  }
+  // The browser's own id, in hexadecimal and in decimal.
+  Browser b = browser();
+  EXPECT_TRUE(exited_with(remote({"--id", hex(b.window), "--remote", "a"}).status, 0));
+  EXPECT_TRUE(exited_with(remote({"--id", std::to_string(b.window), "--remote", "b"}).status, 0));
+  EXPECT_EQ(b.commands(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(MozRemote, WindowIdMustPrecedeCommands) {
+  for (const char *before : {"--remote=ping", "--raise", "--noraise"}) {
+    SCOPED_TRACE(before);
+    auto r = remote({before, "--id", "0x1f"});
+    EXPECT_TRUE(exited_with(r.status, 1));
+    EXPECT_EQ(r.err, "vorla-moz-remote: '--id' option must precede '--remote' options.\n");
+    EXPECT_EQ(r.out, kUsage);
+  }
+}
+
+TEST_F(MozRemote, CommandsAsSent) {
+  Browser b = browser();
+  struct {
+    std::vector<std::string> args;
+    std::vector<std::string> sent;
+  } rows[] = {
+      {{"http://u/"}, {"openURL(http://u/, noraise)"}},
+      {{"--raise", "http://u/"}, {"openURL(http://u/)"}},
+      {{"--newwin", "--raise", "http://u/"}, {"openURL(http://u/,new-window)"}},
+      {{"--newwin", "http://u/"}, {"openURL(http://u/,new-window, noraise)"}},
+      // Commands start with raising; each option changes it for the next.
+      {{"--remote", "a(b)", "--noraise", "--remote", "c(d)", "--remote", "ping", "--raise",
+        "--remote", "e"},
+       {"a(b)", "c(d, noraise)", "ping(noraise)", "e"}},
+      // With a URL, only the URL is delivered.
+      {{"--remote", "ping", "http://v/"}, {"openURL(http://v/, noraise)"}},
+  };
+  for (const auto &r : rows) {
+    b.seen.clear();
+    auto result = remote(r.args);
+    EXPECT_TRUE(exited_with(result.status, 0)) << result.err;
+    EXPECT_EQ(b.commands(), r.sent);
+  }
+  // A command longer than 511 characters is cut.
+  std::string url = "http://" + std::string(600, 'x');
+  b.seen.clear();
+  remote({"--raise", url});
+  ASSERT_EQ(b.commands().size(), 1u);
+  EXPECT_EQ(b.seen[0], ("openURL(" + url).substr(0, 511));
+}
+
+TEST_F(MozRemote, EveryCommandOfALongListIsSentInOrder) {
+  Browser b = browser();
+  std::vector<std::string> args, expected;
+  for (int i = 0; i < 45; ++i) {
+    args.push_back("--remote=c" + std::to_string(i) + "()");
+    expected.push_back("c" + std::to_string(i) + "()");
+  }
+  auto r = remote(args);
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(b.commands(), expected);
+  EXPECT_FALSE(has_lock(b.window));
+}
+
+TEST_F(MozRemote, AnswerTable) {
+  struct {
+    std::vector<std::string> answers;
+    std::string err;  // "%w" stands for the window
+    int status;
+  } rows[] = {
+      {{"200 fine"}, "", 0},
+      {{"2001 first three characters 200"}, "", 0},
+      {{"250 shown text"}, "vorla-moz-remote: shown text\n", 0},
+      {{"100 working", "101 still working", "200 done"},
+       "vorla-moz-remote: working\nvorla-moz-remote: still working\n",
+       0},
+      {{"301 more please"},
+       "vorla-moz-remote: internal error: server wants more information?  (301 more please)\n",
+       3},
+      {{"401 bad command"}, "vorla-moz-remote: bad command\n", 4},
+      {{"501 no such window"}, "vorla-moz-remote: no such window\n", 5},
+      {{"601 what"},
+       "vorla-moz-remote: unrecognised _MOZILLA_RESPONSE from window %w: 601 what\n",
+       6},
+      {{"2000"}, "vorla-moz-remote: invalid data on _MOZILLA_RESPONSE property of window %w.\n", 6},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.answers.front());
+    std::vector<std::string> args;
+    for (const auto &a : r.answers) {
+      args.push_back("--answer");
+      args.push_back(a);
+    }
+    Browser b = browser(args);
+    auto result = remote({"--remote", "ping"});
+    std::string err = r.err;
+    size_t w = err.find("%w");
+    if (w != std::string::npos) err.replace(w, 2, hex(b.window));
+    EXPECT_TRUE(exited_with(result.status, r.status)) << result.err;
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+    // The lock stays after status 6, and is given back otherwise.
+    EXPECT_EQ(has_lock(b.window), r.status == 6);
+    end(b);
+  }
+}
+
+TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
+  // Without a window manager's client list, the tree is searched from the
+  // bottom of the stacking order: the older window wins.
+  Browser first = browser();
+  Browser second = browser();
+  EXPECT_TRUE(exited_with(remote({"--remote", "one"}).status, 0));
+  EXPECT_EQ(first.commands(), std::vector<std::string>{"one"});
+  EXPECT_TRUE(second.commands().empty());
+  // A window of the client list is found even without WM_STATE, in a
+  // virtual root, where the tree search would not find it.
+  Browser managed = browser({"--wm", "--vroot", "--no-wm-state"});
+  EXPECT_TRUE(exited_with(remote({"--remote", "two"}).status, 0));
+  EXPECT_EQ(managed.commands(), std::vector<std::string>{"two"});
+  EXPECT_TRUE(first.commands().size() == 1 && second.commands().empty());
+}
+
+TEST_F(MozRemote, NoBrowserWindowForCommands) {
+  Browser not_netscape = browser({"--no-version"});
+  auto r = remote({"--remote", "ping"});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_NE(r.err.find("Vorla-CRITICAL **"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(mozilla_remote_commands): assertion `window != 0' failed."),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(not_netscape.commands().empty());
+  // A window of another host does not count with --local.
+  Browser elsewhere = browser({"--host", "elsewhere.invalid"});
+  EXPECT_TRUE(exited_with(remote({"--local", "--remote", "ping"}).status, 1));
+  EXPECT_TRUE(exited_with(remote({"--remote", "pong"}).status, 0));
+  EXPECT_EQ(elsewhere.commands(), std::vector<std::string>{"pong"});
+}
+
+TEST_F(MozRemote, FileUrlsNeedALocalBrowser) {
+  configure("vorla-moz-remote", "[Mozilla]\nfilename=/bin/true\n");
+  Browser elsewhere = browser({"--host", "ELSEWHERE.invalid"});
+  EXPECT_TRUE(exited_with(remote({"FILE:/tmp/x"}).status, 0));  // the fallback started
+  EXPECT_TRUE(elsewhere.commands().empty());
+  char host[256] = {0};
+  gethostname(host, sizeof host - 1);
+  gchar *upper = g_ascii_strup(host, -1);  // case is ignored
+  Browser local = browser({"--host", upper});
+  g_free(upper);
+  EXPECT_TRUE(exited_with(remote({"file:/tmp/x"}).status, 0));
+  EXPECT_EQ(local.commands(), std::vector<std::string>{"openURL(file:/tmp/x, noraise)"});
+}
+
+TEST_F(MozRemote, WaitsForTheLockOfAnotherClient) {
+  Browser b = browser({"--hold-lock", "pid1@other"});
+  auto r = waiting_remote(b);
+  // The other client lets go.
+  XDeleteProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(r->wait_exit(), 0));
+  EXPECT_EQ(r->stderr_text(), "vorla-moz-remote: window " + hex(b.window) +
+                                  " is locked by pid1@other; waiting...\n"
+                                  "vorla-moz-remote: obtained lock.\n");
+  EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+}
+
+TEST_F(MozRemote, LockWaitIsBounded) {
+  configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\n");
+  Browser b = browser({"--hold-lock", "pid1@other"});
+  gint64 start = g_get_monotonic_time();
+  auto r = remote({"--remote", "ping"});
+  EXPECT_LT(g_get_monotonic_time() - start, 5 * G_USEC_PER_SEC);
+  EXPECT_TRUE(exited_with(r.status, 6));
+  EXPECT_EQ(r.err, "vorla-moz-remote: window " + hex(b.window) +
+                       " is locked by pid1@other; waiting...\n"
+                       "vorla-moz-remote: window " +
+                       hex(b.window) + " is still locked by pid1@other; giving up.\n");
+  EXPECT_TRUE(b.commands().empty());
+}
+
+TEST_F(MozRemote, StolenLockIsReported) {
+  Browser b = browser({"--steal-lock"});
+  auto r = remote({"--remote", "ping"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.err.rfind("vorla-moz-remote: _MOZILLA_LOCK was stolen!  Expected \"pid", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("\", saw \"pid0@thief\"!\n"), std::string::npos) << r.err;
+}
+
+TEST_F(MozRemote, VanishingWindowsGiveStatusSix) {
+  {
+    Browser b = browser({"--hold-lock", "pid1@other"});
+    auto r = waiting_remote(b);
+    unsigned long window = b.window;
+    end(b);
+    EXPECT_TRUE(exited_with(r->wait_exit(), 6));
+    EXPECT_EQ(r->stderr_text(), "vorla-moz-remote: window " + hex(window) +
+                                    " is locked by pid1@other; waiting...\n"
+                                    "vorla-moz-remote: window " +
+                                    hex(window) + " unexpectedly destroyed.\n");
+  }
+  {
+    Browser b = browser({"--vanish-on-command"});
+    auto r = remote({"--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 6));
+    EXPECT_EQ(r.err, "vorla-moz-remote: window " + hex(b.window) + " was destroyed.\n");
+  }
+  // A window that is gone before the program looks: no X error ends it.
+  Browser b = browser();
+  unsigned long gone = b.window;
+  end(b);
+  auto r = remote({"--id", hex(gone), "--remote", "ping"});
+  EXPECT_TRUE(exited_with(r.status, 6));
+  EXPECT_EQ(r.err, "vorla-moz-remote: window " + hex(gone) + " is not a Netscape window.\n");
+}
+
+// No browser takes the URL: a new one is started with the URL as its one
+// argument, with no shell that could read the URL as commands.
+TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
+  std::string script = home_.path() + "/browser";
+  std::string args = home_.path() + "/args";
+  vorla_test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + args +
+                                     ".tmp\nmv " + args + ".tmp " + args + "\n");
+  chmod(script.c_str(), 0755);
+  configure("vorla-moz-remote", "[Mozilla]\nfilename=" + script + "\n");
+  const std::string url = "x;touch $TMP/pwned";
+  auto r = remote({url});
+  EXPECT_TRUE(exited_with(r.status, 0)) << r.err;
+  std::string got;
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[" + url + "]\n");
+  struct stat st;
+  EXPECT_NE(stat((home_.path() + "/pwned").c_str(), &st), 0);
+
+  // A browser that answers with an error is replaced in the same way.
+  unlink(args.c_str());
+  Browser b = browser({"--answer", "500 cannot"});
+  r = remote({"http://w/"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[http://w/]\n");
+  end(b);
+
+  // A browser command that cannot be started: status 1.
+  configure("vorla-moz-remote", "[Mozilla]\nfilename=" + home_.path() + "/no-such-browser\n");
+  r = remote({"http://w/"});
+  EXPECT_TRUE(exited_with(r.status, 1));
+}
+
+}  // namespace

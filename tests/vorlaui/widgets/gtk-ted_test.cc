@@ -1,0 +1,303 @@
+// The table layout editor on the pointer test server: a table laid out
+// from a layout file; edit mode, asked for or started by a widget the
+// layout does not know; and a layout made in edit mode with the pointer
+// and the edit windows, saved, and read back by a fresh process.
+
+#include "gtk-ted.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialog-test.h"
+#include "session-peers.h"
+#include "x-pointer.h"
+
+using vorla_test::process_events;
+using vorla_test::ScopedEnv;
+
+namespace {
+
+struct Cell {
+  guint left, right, top, bottom;
+};
+
+Cell cell_of(GtkWidget *table, GtkWidget *child) {
+  Cell c;
+  gtk_container_child_get(GTK_CONTAINER(table), child, "left-attach", &c.left, "right-attach",
+                          &c.right, "top-attach", &c.top, "bottom-attach", &c.bottom, NULL);
+  return c;
+}
+
+TedWidgetInfo *record(GtkTed *ted, const char *name) {
+  return static_cast<TedWidgetInfo *>(g_hash_table_lookup(ted->widgets, name));
+}
+
+// The first widget of the type below the container, depth first.
+GtkWidget *find(GtkWidget *container, GType type, const char *label = nullptr) {
+  for (GtkWidget *w : vorla_test::children(container)) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) &&
+        (!label ||
+         (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
+          strcmp(gtk_button_get_label(GTK_BUTTON(w)), label) == 0) ||
+         (GTK_IS_FRAME(w) && gtk_frame_get_label(GTK_FRAME(w)) &&
+          strcmp(gtk_frame_get_label(GTK_FRAME(w)), label) == 0)))
+      return w;
+    if (GTK_IS_CONTAINER(w))
+      if (GtkWidget *found = find(w, type, label)) return found;
+  }
+  return nullptr;
+}
+
+// Answers the edit mode's question with the text and Enter.
+vorla_test::OnShow *answer(const char *question, const std::string &text) {
+  return new vorla_test::OnShow(question, [text](GtkWidget *window) {
+    GtkWidget *entry = find(window, GTK_TYPE_ENTRY);
+    gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    gtk_widget_activate(entry);
+  });
+}
+
+class TedTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    // "layout" in the current directory is the last place looked in.
+    old_dir_ = g_get_current_dir();
+    ASSERT_EQ(chdir(home_.path().c_str()), 0);
+    layout_ = home_.path() + "/prefs.layout";
+  }
+  void TearDown() override {
+    if (window_) gtk_widget_destroy(window_);
+    process_events();
+    EXPECT_EQ(chdir(old_dir_), 0);
+    g_free(old_dir_);
+    WidgetTest::TearDown();
+  }
+  GtkTed *make(const char *file) {
+    ted_ = GTK_TED(gtk_ted_new_layout("prefs", file));
+    return ted_;
+  }
+  GtkWidget *add(const char *name) {
+    GtkWidget *button = gtk_button_new_with_label(name);
+    gtk_ted_add(ted_, button, name);
+    return button;
+  }
+  void show() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(window_), 300, 100);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(ted_));
+    vorla_test::show_and_wait(window_);
+  }
+  GtkWidget *editor() { return gtk_widget_get_toplevel(GTK_WIDGET(ted_->editor_table)); }
+
+  gchar *old_dir_ = nullptr;
+  std::string layout_;
+  GtkTed *ted_ = nullptr;
+  GtkWidget *window_ = nullptr;
+};
+
+TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Widget-name]\ngeometry=0,0,1,1\nflags=ew\n"
+                         "[prefs-Widget-value]\ngeometry=1,0,2,1\nflags=n\n"
+                         "[prefs-Frame-Frame-0]\ngeometry=0,1,3,1\nflags=snew\ntext=Colours\n"
+                         "[prefs-Label-Label-0]\ngeometry=0,2,1,1\ntext=Hello\n"
+                         "[prefs-Separator-Separator-0]\ngeometry=1,2\n"
+                         "[other-Widget-name]\ngeometry=5,5,1,1\n");
+  make(layout_.c_str());
+  add("name|The name to show");
+  add("value");
+  gtk_ted_prepare(ted_);
+  EXPECT_FALSE(ted_->in_edit);
+  EXPECT_EQ(ted_->cols, 3);
+  EXPECT_EQ(ted_->rows, 3);
+  TedWidgetInfo *name = record(ted_, "name"), *value = record(ted_, "value");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(value, nullptr);
+  Cell c = cell_of(GTK_WIDGET(ted_), value->widget);
+  EXPECT_EQ(std::vector<guint>({c.left, c.right, c.top, c.bottom}),
+            std::vector<guint>({1, 3, 0, 1}));
+  // "ew" stretches across the cell; "n" alone is at the top, centred.
+  EXPECT_EQ(GTK_ALIGNMENT(name->widget)->xscale, 1.0f);
+  EXPECT_EQ(GTK_ALIGNMENT(value->widget)->yalign, 0.0f);
+  EXPECT_EQ(GTK_ALIGNMENT(value->widget)->xalign, 0.5f);
+  EXPECT_EQ(GTK_ALIGNMENT(value->widget)->xscale, 0.0f);
+  TedWidgetInfo *frame = record(ted_, "Frame-0");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(GTK_BIN(frame->widget)->child)), "Colours");
+  EXPECT_EQ(cell_of(GTK_WIDGET(ted_), frame->widget).right, 3u);
+  TedWidgetInfo *label = record(ted_, "Label-0");
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(GTK_BIN(label->widget)->child)), "Hello");
+  TedWidgetInfo *separator = record(ted_, "Separator-0");
+  ASSERT_NE(separator, nullptr);
+  EXPECT_EQ(separator->xspan, 1);  // a geometry without spans has spans of 1
+  EXPECT_EQ(record(ted_, "other"), nullptr);
+  EXPECT_EQ(gtk_table_get_default_row_spacing(GTK_TABLE(ted_)), 5u);
+}
+
+TEST_F(TedTest, AWidgetTheLayoutDoesNotKnowStartsEditMode) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  EXPECT_TRUE(ted_->in_edit);
+  ASSERT_NE(ted_->editor_table, nullptr);
+  show();
+  GtkWidget *edit_window = editor();
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(edit_window));
+  for (const char *b : {"New frame", "New separator", "New label", "Save layout"})
+    EXPECT_NE(find(edit_window, GTK_TYPE_BUTTON, b), nullptr) << b;
+  EXPECT_NE(find(edit_window, GTK_TYPE_FRAME, "name"), nullptr);
+  // The edit windows go with the table.
+  g_object_add_weak_pointer(G_OBJECT(edit_window), reinterpret_cast<gpointer *>(&edit_window));
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  EXPECT_EQ(edit_window, nullptr);
+}
+
+TEST_F(TedTest, TeditNamingTheDialogAsksForEditMode) {
+  vorla_test::write_file(layout_, "[prefs-Widget-name]\ngeometry=0,0,1,1\n");
+  {
+    make(layout_.c_str());
+    add("name");
+    gtk_ted_prepare(ted_);
+    EXPECT_FALSE(ted_->in_edit);
+    vorla_test::destroy(GTK_WIDGET(ted_));
+  }
+  ScopedEnv tedit("TEDIT", "prefs");
+  make(layout_.c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  EXPECT_TRUE(ted_->in_edit);
+  vorla_test::destroy(GTK_WIDGET(ted_));
+  ted_ = nullptr;
+}
+
+TEST_F(TedTest, SpansDoNotGoBelowOne) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Options...")));
+  GtkWidget *options = vorla_test::toplevel_titled("name");
+  ASSERT_NE(options, nullptr);
+  GtkWidget *span_x = find(options, GTK_TYPE_FRAME, "span x");
+  GtkWidget *minus = find(span_x, GTK_TYPE_BUTTON, "-"), *plus = find(span_x, GTK_TYPE_BUTTON, "+");
+  TedWidgetInfo *info = record(ted_, "name");
+  gtk_button_clicked(GTK_BUTTON(minus));
+  EXPECT_EQ(info->xspan, 1);
+  gtk_button_clicked(GTK_BUTTON(plus));
+  gtk_button_clicked(GTK_BUTTON(plus));
+  EXPECT_EQ(info->xspan, 3);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(info->x_span_label)), "3");
+  // Re-attached at once over the three cells of the edit grid.
+  EXPECT_EQ(cell_of(GTK_WIDGET(ted_), info->widget).right, 6u);
+  for (int i = 0; i < 4; ++i) gtk_button_clicked(GTK_BUTTON(minus));
+  EXPECT_EQ(info->xspan, 1);
+}
+
+// The layout made with the pointer and the edit windows, as a developer
+// makes one.
+TEST_F(TedTest, ALayoutMadeInEditModeIsReadBackByAFreshProcess) {
+  make(layout_.c_str());
+  add("name");
+  add("value");
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+
+  // Drag the widget on top (both start in cell 0,0) to cell 2,1 of the
+  // grid.
+  GtkTable *table = GTK_TABLE(ted_);
+  GtkWidget *box = GTK_BIN(record(ted_, "value")->widget)->child;
+  gint bx, by;
+  gdk_window_get_origin(box->window, &bx, &by);
+  gint tx, ty;
+  gdk_window_get_origin(GTK_WIDGET(ted_)->window, &tx, &ty);
+  tx += GTK_WIDGET(ted_)->allocation.x + GTK_CONTAINER(ted_)->border_width;
+  ty += GTK_WIDGET(ted_)->allocation.y + GTK_CONTAINER(ted_)->border_width;
+  auto start_of = [](const GtkTableRowCol *parts, int k) {
+    int pos = 0;
+    for (int i = 0; i < k; ++i) pos += parts[i].allocation + parts[i].spacing;
+    return pos + parts[k].allocation / 2;
+  };
+  vorla_test::XTest pointer;
+  pointer.drag(bx + 3, by + 3, tx + start_of(table->cols, 5), ty + start_of(table->rows, 3), 10);
+  process_events();
+  const char *moved = record(ted_, "value")->col == 2 ? "value" : "name";
+  const char *stayed = strcmp(moved, "value") == 0 ? "name" : "value";
+  TedWidgetInfo *info = record(ted_, moved);
+  EXPECT_EQ(info->col, 2);
+  EXPECT_EQ(info->row, 1);
+  EXPECT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  EXPECT_EQ(record(ted_, stayed)->col, 0);
+
+  // Stretch it across two cells.
+  GtkWidget *entry = find(editor(), GTK_TYPE_FRAME, moved);
+  ASSERT_NE(entry, nullptr);
+  gtk_button_clicked(GTK_BUTTON(GTK_BIN(entry)->child));
+  GtkWidget *options = vorla_test::toplevel_titled(moved);
+  ASSERT_NE(options, nullptr);
+  for (const char *side : {"East", "West"})
+    gtk_button_clicked(GTK_BUTTON(find(options, GTK_TYPE_CHECK_BUTTON, side)));
+  gtk_button_clicked(
+      GTK_BUTTON(find(find(options, GTK_TYPE_FRAME, "span x"), GTK_TYPE_BUTTON, "+")));
+  EXPECT_EQ(info->flags, 4 | 8);
+
+  // A frame with a title, then the layout saved.
+  std::unique_ptr<vorla_test::OnShow> title(answer("Type in frame title:", "Colours"));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "New frame")));
+  EXPECT_TRUE(title->ran());
+  std::unique_ptr<vorla_test::OnShow> file(
+      answer("Output file name (use 'layout' for quickly load/save testing)", layout_));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Save layout")));
+  EXPECT_TRUE(file->ran());
+  std::string text = vorla_test::read_file(layout_);
+  EXPECT_NE(text.find("[prefs-Widget-" + std::string(moved) + "]\ngeometry=2,1,2,1\nflags=ew\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[prefs-Widget-" + std::string(stayed) + "]\ngeometry=0,0,1,1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("text=Colours\n"), std::string::npos) << text;
+
+  // A fresh process lays the same table out from the file, and shows it.
+  vorla_test::Peer peer({VORLA_TEST_TED_PEER, layout_, "prefs", "name", "value"});
+  ASSERT_TRUE(peer.started()) << peer.spawn_error();
+  EXPECT_EQ(peer.wait_exit(10000), 0);
+  std::map<std::string, std::vector<std::string>> entries, at;
+  bool in_edit = true;
+  for (const std::string &line : peer.lines()) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.size() > 1 && w[0] == "edit") in_edit = w[1] == "1";
+    if (w.size() > 2 && w[0] == "entry") entries[w[2]] = w;
+    if (w.size() > 2 && w[0] == "at") at[w[1]] = w;
+  }
+  EXPECT_FALSE(in_edit);
+  ASSERT_EQ(entries.count(moved), 1u);
+  ASSERT_EQ(entries.count(stayed), 1u);
+  EXPECT_EQ(std::vector<std::string>(entries[moved].begin() + 3, entries[moved].begin() + 11),
+            (std::vector<std::string>{"2", "4", "1", "2", "1.0", "0.5", "1.0", "0.0"}));
+  EXPECT_EQ(std::vector<std::string>(entries[stayed].begin() + 3, entries[stayed].begin() + 7),
+            (std::vector<std::string>{"0", "1", "0", "1"}));
+  bool frame_found = false;
+  for (const auto &e : entries)
+    if (e.second[1] == "1" && e.second.back() == "Colours") frame_found = true;
+  EXPECT_TRUE(frame_found);
+  // On show, the moved widget lies right of and below the other.
+  ASSERT_EQ(at.count(moved), 1u);
+  EXPECT_GT(std::stoi(at[moved][2]), std::stoi(at[stayed][2]));
+  EXPECT_GT(std::stoi(at[moved][3]), std::stoi(at[stayed][3]));
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The date editor on the pointer test server, in the C locale and UTC:
+// the texts it writes and reads, the time menu, and the calendar popup
+// opened with a real click, with the pointer grab it takes.
+
+#include "vorla-dateedit.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog-test.h"
+#include "x-pointer.h"
+
+using vorla_test::process_events;
+
+namespace {
+
+time_t utc(int year, int month, int day, int hour = 0, int minute = 0) {
+  struct tm tm = {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  return timegm(&tm);
+}
+
+std::string text_of(GtkWidget *entry) { return gtk_entry_get_text(GTK_ENTRY(entry)); }
+
+std::string item_text(GtkWidget *item) {
+  return gtk_label_get_text(GTK_LABEL(GTK_BIN(item)->child));
+}
+
+std::vector<GtkWidget *> items_of(GtkWidget *menu) {
+  std::vector<GtkWidget *> out;
+  for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+    out.push_back(GTK_WIDGET(l->data));
+  return out;
+}
+
+class DateEditTest : public vorla_test::WidgetTest {
+ protected:
+  static void SetUpTestSuite() { vorla_test::use_c_locale_and_utc(); }
+  void TearDown() override {
+    if (window_) gtk_widget_destroy(window_);
+    process_events();
+    WidgetTest::TearDown();
+  }
+  VorlaDateEdit *make(time_t t, int flags) {
+    gde_ = VORLA_DATE_EDIT(vorla_date_edit_new_flags(t, VorlaDateEditFlags(flags)));
+    g_signal_connect(gde_, "date_changed", G_CALLBACK(+[](GtkWidget *, int *n) { ++*n; }),
+                     &date_changes_);
+    g_signal_connect(gde_, "time_changed", G_CALLBACK(+[](GtkWidget *, int *n) { ++*n; }),
+                     &time_changes_);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(window_), 200, 200);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(gde_));
+    return gde_;
+  }
+  void show() { vorla_test::show_and_wait(window_); }
+  GtkWidget *time_menu() { return gtk_option_menu_get_menu(GTK_OPTION_MENU(gde_->time_popup)); }
+
+  VorlaDateEdit *gde_ = nullptr;
+  GtkWidget *window_ = nullptr;
+  int date_changes_ = 0, time_changes_ = 0;
+};
+
+TEST_F(DateEditTest, TimeZeroShowsNow) {
+  time_t before = time(nullptr);
+  make(0, VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
+  struct tm now;
+  gmtime_r(&before, &now);
+  EXPECT_EQ(text_of(gde_->date_entry), std::to_string(now.tm_mon + 1) + "/" +
+                                           std::to_string(now.tm_mday) + "/" +
+                                           std::to_string(now.tm_year + 1900));
+  time_t shown = vorla_date_edit_get_date(gde_);
+  EXPECT_LE(before - shown, 60);  // to the minute
+  EXPECT_GE(before - shown, 0);
+  EXPECT_GE(gde_->initial_time, before);
+}
+
+TEST_F(DateEditTest, TwelveHourTimesReadBackAsTheyWere) {
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  EXPECT_EQ(text_of(gde_->date_entry), "3/9/2024");
+  EXPECT_EQ(text_of(gde_->time_entry), "01:05 PM");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 13, 5));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 11, 45));
+  EXPECT_EQ(text_of(gde_->time_entry), "11:45 AM");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 11, 45));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 0, 20));
+  EXPECT_EQ(text_of(gde_->time_entry), "12:20 AM");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 0, 20));
+  EXPECT_EQ(date_changes_ + time_changes_, 0);  // setting the time says nothing
+}
+
+TEST_F(DateEditTest, TwentyFourHourTimes) {
+  make(utc(1999, 7, 4, 13, 5), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
+  EXPECT_EQ(text_of(gde_->time_entry), "13:05");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(1999, 7, 4, 13, 5));
+}
+
+TEST_F(DateEditTest, DatesReadWithShortYearsAndWithoutTime) {
+  make(utc(2024, 1, 1, 15, 30), 0);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(gde_->time_entry));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(gde_->time_popup));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(gde_->cal_label));
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 1, 1));  // midnight
+  gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), "12/31/99");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(1999, 12, 31));
+  gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), "1/1/2000");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2000, 1, 1));
+}
+
+TEST_F(DateEditTest, TheTimeMenuOffersQuarterHoursOfTheRange) {
+  make(utc(2024, 3, 9, 8, 0), VORLA_DATE_EDIT_SHOW_TIME);
+  vorla_date_edit_set_popup_range(gde_, 9, 17);
+  show();
+  std::vector<GtkWidget *> hours = items_of(time_menu());
+  ASSERT_EQ(hours.size(), 9u);
+  // The first item's label is on show in the option menu itself.
+  EXPECT_EQ(item_text(gde_->time_popup), "09:00 AM ");
+  EXPECT_EQ(item_text(hours[1]), "10:00 AM ");
+  EXPECT_EQ(item_text(hours[8]), "05:00 PM ");
+  std::vector<GtkWidget *> quarters = items_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(hours[3])));
+  ASSERT_EQ(quarters.size(), 4u);
+  EXPECT_EQ(item_text(quarters[0]), "12:00 PM");
+  EXPECT_EQ(item_text(quarters[3]), "12:45 PM");
+  gtk_menu_item_activate(GTK_MENU_ITEM(quarters[2]));
+  EXPECT_EQ(text_of(gde_->time_entry), "12:30 PM");
+  EXPECT_EQ(time_changes_, 1);
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 12, 30));
+
+  // Switching to 24 hours builds the menu again; the texts stay.
+  vorla_date_edit_set_flags(gde_,
+                            VorlaDateEditFlags(VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR));
+  hours = items_of(time_menu());
+  EXPECT_EQ(item_text(hours[8]), "17:00");
+  EXPECT_EQ(text_of(gde_->time_entry), "12:30 PM");
+}
+
+TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {
+  make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
+  vorla_date_edit_set_popup_range(gde_, 18, 8);
+  show();
+  EXPECT_EQ(time_menu(), nullptr);
+}
+
+TEST_F(DateEditTest, FlagsShowAndHideTheTimeAndKeepTheCalendarsLook) {
+  make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
+  show();
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(gde_->time_entry));
+  vorla_date_edit_set_flags(gde_, VORLA_DATE_EDIT_WEEK_STARTS_ON_MONDAY);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(gde_->time_entry));
+  EXPECT_EQ(vorla_date_edit_get_flags(gde_), VORLA_DATE_EDIT_WEEK_STARTS_ON_MONDAY);
+  GtkCalendar *calendar = GTK_CALENDAR(gde_->calendar);
+  EXPECT_EQ(gtk_calendar_get_display_options(calendar), GTK_CALENDAR_SHOW_HEADING |
+                                                            GTK_CALENDAR_SHOW_DAY_NAMES |
+                                                            GTK_CALENDAR_WEEK_START_MONDAY);
+  vorla_date_edit_set_flags(gde_, VorlaDateEditFlags(0));
+  EXPECT_EQ(gtk_calendar_get_display_options(calendar),
+            GTK_CALENDAR_SHOW_HEADING | GTK_CALENDAR_SHOW_DAY_NAMES);
+}
+
+TEST_F(DateEditTest, TheEditorReportsNoChildrenButItsInternalOnes) {
+  make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
+  GList *children = gtk_container_get_children(GTK_CONTAINER(gde_));
+  EXPECT_EQ(children, nullptr);
+  g_list_free(children);
+  int internal = 0;
+  gtk_container_forall(
+      GTK_CONTAINER(gde_), [](GtkWidget *, gpointer n) { ++*(int *)n; }, &internal);
+  EXPECT_EQ(internal, 4);
+}
+
+class DateEditPopupTest : public DateEditTest {
+ protected:
+  void SetUp() override {
+    DateEditTest::SetUp();
+    make(utc(1999, 12, 31), VORLA_DATE_EDIT_SHOW_TIME);
+    show();
+    vorla_test::click(gde_->date_button);
+    ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup));
+  }
+  bool popup_shown() { return GTK_WIDGET_VISIBLE(gde_->cal_popup); }
+};
+
+TEST_F(DateEditPopupTest, TheCalendarOpensBelowTheButtonAtTheDate) {
+  guint year = 0, month = 0, day = 0;
+  gtk_calendar_get_date(GTK_CALENDAR(gde_->calendar), &year, &month, &day);
+  EXPECT_EQ(std::vector<guint>({year, month, day}), std::vector<guint>({1999, 11, 31}));
+  EXPECT_TRUE(gdk_pointer_is_grabbed());
+  gint bx, by, px, py;
+  gdk_window_get_origin(gde_->date_button->window, &bx, &by);
+  gdk_window_get_origin(gde_->cal_popup->window, &px, &py);
+  GtkAllocation b = gde_->date_button->allocation;
+  EXPECT_EQ(py, by + b.y + b.height);
+  EXPECT_EQ(px + gde_->cal_popup->allocation.width, bx + b.x + b.width);
+}
+
+TEST_F(DateEditPopupTest, PickingADayWritesItAndLeavesThePopupOpen) {
+  EXPECT_EQ(date_changes_, 0);  // opening is no pick
+  gtk_calendar_select_month(GTK_CALENDAR(gde_->calendar), 0, 2000);
+  date_changes_ = 0;
+  gtk_calendar_select_day(GTK_CALENDAR(gde_->calendar), 15);
+  EXPECT_EQ(text_of(gde_->date_entry), "1/15/2000");
+  EXPECT_EQ(date_changes_, 1);
+  EXPECT_TRUE(popup_shown());
+  g_signal_emit_by_name(gde_->calendar, "day_selected_double_click");
+  gdk_display_sync(gdk_display_get_default());
+  process_events();
+  EXPECT_FALSE(popup_shown());
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+TEST_F(DateEditPopupTest, EscapeClosesThePopup) {
+  vorla_test::press_key(gde_->cal_popup, GDK_KEY_Escape);
+  EXPECT_FALSE(popup_shown());
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+TEST_F(DateEditPopupTest, AClickOutsideClosesThePopupAndOneInsideDoesNot) {
+  gint px, py;
+  gdk_window_get_origin(gde_->cal_popup->window, &px, &py);
+  vorla_test::XTest pointer;
+  // A day of the calendar: a press the calendar takes.
+  pointer.move(px + gde_->cal_popup->allocation.width / 2,
+               py + gde_->cal_popup->allocation.height * 3 / 4);
+  pointer.button(1, true);
+  pointer.button(1, false);
+  EXPECT_TRUE(popup_shown());
+  EXPECT_EQ(date_changes_, 1);
+  pointer.move(5, 5);
+  pointer.button(1, true);
+  pointer.button(1, false);
+  EXPECT_FALSE(popup_shown());
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+TEST(DateEditChecks, GetDateEndsTheProcessOnABadEditor) {
+  EXPECT_DEATH(vorla_date_edit_get_date(nullptr), "assertion failed: \\(gde != NULL\\)");
+}
+
+}  // namespace

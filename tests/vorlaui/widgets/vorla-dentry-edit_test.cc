@@ -1,0 +1,206 @@
+// The desktop-entry editor on the test X server: a desktop file through
+// its two pages and back unchanged, the record it builds, and the signals
+// of each change.
+
+#include "vorla-dentry-edit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialog-test.h"
+#include "image-files.h"
+#include "vorla-icon-entry.h"
+#include "x-test.h"
+
+using vorla_test::process_events;
+
+namespace {
+
+std::vector<std::string> words(const VorlaDesktopEntry *d) {
+  std::vector<std::string> w;
+  for (char **p = d->exec; p && *p; ++p) w.push_back(*p);
+  return w;
+}
+
+std::string text_of(GtkWidget *entry) { return gtk_entry_get_text(GTK_ENTRY(entry)); }
+
+class DEntryEditTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    icon_ = home_.path() + "/editor.png";
+    ASSERT_TRUE(vorla_test::write_png(icon_, 32, 32));
+    path_ = home_.path() + "/editor.desktop";
+    launcher_ =
+        "[Desktop Entry]\n"
+        "Name=Text Editor\n"
+        "Comment=Edit plain text\n"
+        "Exec=tedit --new-window %F\n"
+        "TryExec=tedit\n"
+        "Icon=" +
+        icon_ +
+        "\n"
+        "DocPath=tedit/index.html\n"
+        "Terminal=true\n"
+        "Type=Application\n"
+        "Categories=Utility;TextEditor;\n";
+    vorla_test::write_file(path_, launcher_);
+    dee_ = VORLA_DENTRY_EDIT(vorla_dentry_edit_new());
+    g_object_ref_sink(dee_);
+    for (const char *name : {"changed", "icon_changed", "name_changed"})
+      g_signal_connect(dee_, name, G_CALLBACK(note), &signals_);
+    // The pages in a notebook on show, as an application places them.
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *notebook = gtk_notebook_new();
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), dee_->child1, gtk_label_new("Basic"));
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), dee_->child2, gtk_label_new("Advanced"));
+    gtk_container_add(GTK_CONTAINER(window_), notebook);
+    vorla_test::show_and_wait(window_);
+    signals_.clear();
+  }
+  void TearDown() override {
+    gtk_widget_destroy(window_);
+    gtk_object_destroy(GTK_OBJECT(dee_));
+    g_object_unref(dee_);
+    process_events();
+    WidgetTest::TearDown();
+  }
+  static void note(VorlaDEntryEdit *dee, std::vector<std::string> *signals) {
+    signals->push_back(g_signal_name(g_signal_get_invocation_hint(dee)->signal_id));
+  }
+
+  std::string icon_, path_, launcher_;
+  VorlaDEntryEdit *dee_ = nullptr;
+  GtkWidget *window_ = nullptr;
+  std::vector<std::string> signals_;
+};
+
+TEST_F(DEntryEditTest, ADesktopFileRoundTripsThroughThePages) {
+  vorla_dentry_edit_load_file(dee_, path_.c_str());
+  EXPECT_EQ(text_of(dee_->name_entry), "Text Editor");
+  EXPECT_EQ(text_of(dee_->exec_entry), "tedit --new-window %F");
+  EXPECT_EQ(text_of(dee_->tryexec_entry), "tedit");
+  EXPECT_EQ(text_of(dee_->doc_entry), "tedit/index.html");
+  EXPECT_EQ(text_of(GTK_COMBO(dee_->type_combo)->entry), "Application");
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee_->terminal_button)));
+  gchar *icon = vorla_dentry_edit_get_icon(dee_);
+  EXPECT_EQ(icon, icon_);
+  g_free(icon);
+
+  VorlaDesktopEntry *loaded = vorla_desktop_entry_load(path_.c_str());
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  ASSERT_NE(edited, nullptr);
+  for (auto field :
+       {&VorlaDesktopEntry::name, &VorlaDesktopEntry::comment, &VorlaDesktopEntry::tryexec,
+        &VorlaDesktopEntry::icon, &VorlaDesktopEntry::docpath, &VorlaDesktopEntry::type})
+    EXPECT_STREQ(edited->*field, loaded->*field);
+  EXPECT_EQ(words(edited), words(loaded));
+  EXPECT_EQ(edited->exec_length, 3);
+  EXPECT_EQ(edited->terminal, loaded->terminal);
+  EXPECT_EQ(edited->location, nullptr);
+  // Saved where it came from, the file is as it was.
+  edited->location = g_strdup(path_.c_str());
+  ASSERT_TRUE(vorla_desktop_entry_save(edited));
+  EXPECT_EQ(vorla_test::read_file(path_), launcher_);
+  vorla_desktop_entry_free(loaded);
+  vorla_desktop_entry_free(edited);
+}
+
+TEST_F(DEntryEditTest, EmptyTextsAreNoFields) {
+  VorlaDesktopEntry *d = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(d->name, nullptr);
+  EXPECT_EQ(d->comment, nullptr);
+  EXPECT_EQ(d->exec, nullptr);
+  EXPECT_EQ(d->exec_length, 0);
+  EXPECT_EQ(d->icon, nullptr);
+  EXPECT_STREQ(d->type, "Directory");  // the combo's first choice
+  vorla_desktop_entry_free(d);
+  gtk_entry_set_text(GTK_ENTRY(GTK_COMBO(dee_->type_combo)->entry), "");  // any text goes
+  d = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(d->type, nullptr);
+  vorla_desktop_entry_free(d);
+  // An icon that names no image is no icon.
+  vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee_->icon_entry), path_.c_str());
+  d = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(d->icon, nullptr);
+  vorla_desktop_entry_free(d);
+}
+
+TEST_F(DEntryEditTest, EveryChangeSignals) {
+  // GLib gives the names in their canonical form, with dashes.
+  using Signals = std::vector<std::string>;
+  gtk_entry_set_text(GTK_ENTRY(dee_->name_entry), "T");
+  EXPECT_EQ(signals_, (Signals{"changed", "name-changed"}));
+  for (GtkWidget *entry : {dee_->comment_entry, dee_->exec_entry, dee_->tryexec_entry,
+                           dee_->doc_entry, GTK_COMBO(dee_->type_combo)->entry}) {
+    signals_.clear();
+    gtk_entry_set_text(GTK_ENTRY(entry), "x");
+    EXPECT_EQ(signals_, (Signals{"changed"}));
+  }
+  signals_.clear();
+  gtk_button_clicked(GTK_BUTTON(dee_->terminal_button));
+  EXPECT_EQ(signals_, (Signals{"changed"}));
+  signals_.clear();
+  vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee_->icon_entry), icon_.c_str());
+  EXPECT_EQ(signals_, (Signals{"changed", "icon-changed"}));
+}
+
+TEST_F(DEntryEditTest, ClearEmptiesTheTextsAndKeepsTypeAndTerminal) {
+  vorla_dentry_edit_load_file(dee_, path_.c_str());
+  signals_.clear();
+  vorla_dentry_edit_clear(dee_);
+  // Five texts and the icon were not empty.
+  EXPECT_EQ(std::count(signals_.begin(), signals_.end(), "changed"), 6);
+  EXPECT_EQ(text_of(dee_->name_entry), "");
+  EXPECT_EQ(text_of(dee_->doc_entry), "");
+  EXPECT_EQ(text_of(vorla_icon_entry_gtk_entry(VORLA_ICON_ENTRY(dee_->icon_entry))), "");
+  EXPECT_EQ(text_of(GTK_COMBO(dee_->type_combo)->entry), "Application");
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee_->terminal_button)));
+}
+
+TEST_F(DEntryEditTest, AFileThatDoesNotLoadChangesNothing) {
+  gtk_entry_set_text(GTK_ENTRY(dee_->name_entry), "kept");
+  vorla_test::LogCapture log;
+  vorla_dentry_edit_load_file(dee_, (home_.path() + "/missing.desktop").c_str());
+  EXPECT_TRUE(log.contains("Failed to load file into VorlaDEntryEdit"));
+  EXPECT_EQ(text_of(dee_->name_entry), "kept");
+}
+
+TEST_F(DEntryEditTest, PagesAreLaidOutWithTheirLabels) {
+  GtkWidget *basic = GTK_BIN(dee_->child1)->child;
+  std::vector<std::string> labels;
+  for (GtkWidget *w : vorla_test::children(basic))
+    if (GTK_IS_LABEL(w)) labels.insert(labels.begin(), gtk_label_get_text(GTK_LABEL(w)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Name:", "Comment:", "Command:", "Type:", "Icon:"}));
+  EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(dee_->doc_entry)), 255);
+  EXPECT_EQ(vorla_dentry_get_icon_entry(dee_), dee_->icon_entry);
+  EXPECT_EQ(
+      VORLA_ENTRY(vorla_icon_entry_vorla_entry(VORLA_ICON_ENTRY(dee_->icon_entry)))->history_id,
+      std::string("icon"));
+}
+
+TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
+  vorla_test::ScratchHome home;
+  GtkWidget *notebook = gtk_notebook_new();
+  g_object_ref_sink(notebook);
+  GtkObject *dee = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
+  ASSERT_NE(dee, nullptr);
+  EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)), 2);
+  EXPECT_STREQ(
+      gtk_notebook_get_tab_label_text(GTK_NOTEBOOK(notebook), VORLA_DENTRY_EDIT(dee)->child2),
+      "Advanced");
+  bool destroyed = false;
+  g_signal_connect(dee, "destroy", G_CALLBACK(+[](GtkObject *, bool *d) { *d = true; }),
+                   &destroyed);
+  gtk_widget_destroy(notebook);
+  EXPECT_TRUE(destroyed);
+  g_object_unref(notebook);
+  vorla_test::LogCapture log;
+  EXPECT_EQ(vorla_dentry_edit_new_notebook(nullptr), nullptr);
+  EXPECT_TRUE(log.contains("assertion `notebook != NULL' failed."));
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The font selector on the test X server: its table made from the
+// server's scalable fonts, the choices a user makes in the dialog, and
+// the modal select functions ended with OK, Cancel or the window's close.
+
+#include "vorla-font-selector.h"
+
+// GoogleTest first: X11's None macro would break its headers.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+// clang-format on
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialog-test.h"
+#include "x-pointer.h"
+
+using vorla_test::OnShow;
+using vorla_test::process_events;
+
+namespace {
+
+std::vector<std::string> server_fonts() {
+  int count = 0;
+  char **names = XListFonts(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+                            "-*-*-*-*-*-*-0-0-75-75-*-0-*-*", 32767, &count);
+  std::vector<std::string> out(names, names + count);
+  XFreeFontNames(names);
+  return out;
+}
+
+std::string field(const std::string &xlfd, int n) {
+  size_t start = 0;
+  for (int i = 0; i < n; ++i) start = xlfd.find('-', start) + 1;
+  std::string f = xlfd.substr(start, xlfd.find('-', start) - start);
+  return f.empty() ? "(nil)" : f;
+}
+
+std::string selected(VorlaFontSelector *fs) {
+  gchar *name = vorla_font_selector_get_selected(fs);
+  std::string s = name ? name : "<none>";
+  g_free(name);
+  return s;
+}
+
+class FontSelectorTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    fs_ = VORLA_FONT_SELECTOR(vorla_font_selector_new());
+    klass_ = VORLA_FONT_SELECTOR_CLASS(GTK_OBJECT_GET_CLASS(fs_));
+    ASSERT_GT(klass_->family_count, 1) << "the test server has no scalable fonts";
+  }
+  void TearDown() override {
+    gtk_widget_destroy(GTK_WIDGET(fs_));
+    process_events();
+    WidgetTest::TearDown();
+  }
+  int family_index(const char *name) {
+    for (int i = 0; i < klass_->family_count; ++i)
+      if (strcmp(klass_->families[i]->family, name) == 0) return i;
+    return -1;
+  }
+  VorlaFontSelector *fs_ = nullptr;
+  VorlaFontSelectorClass *klass_ = nullptr;
+};
+
+TEST_F(FontSelectorTest, TheTableHoldsTheServersScalableFonts) {
+  std::set<std::string> families, foundries;
+  size_t fonts = 0;
+  for (const std::string &name : server_fonts()) {
+    if (std::count(name.begin(), name.end(), '-') != 14) continue;
+    families.insert(field(name, 2));
+    foundries.insert(field(name, 1));
+    ++fonts;
+  }
+  std::vector<std::string> table_families;
+  size_t table_fonts = 0;
+  for (int i = 0; i < klass_->family_count; ++i) {
+    table_families.push_back(klass_->families[i]->family);
+    table_fonts += klass_->families[i]->combo_count;
+    EXPECT_EQ(g_list_length(klass_->families[i]->fontnames),
+              guint(klass_->families[i]->combo_count));
+  }
+  EXPECT_EQ(table_families, std::vector<std::string>(families.begin(), families.end()));
+  EXPECT_EQ(table_fonts, fonts);
+  ASSERT_EQ(klass_->foundry_count, int(foundries.size()) + 1);
+  EXPECT_STREQ(klass_->foundry_names[0], "*");
+  EXPECT_EQ(std::vector<std::string>(klass_->foundry_names + 1,
+                                     klass_->foundry_names + klass_->foundry_count),
+            std::vector<std::string>(foundries.begin(), foundries.end()));
+  EXPECT_EQ(int(g_list_length(klass_->foundry_list)), klass_->foundry_count - 1);
+}
+
+TEST_F(FontSelectorTest, ANewSelectorShowsTheFirstFamilyAtFiftyPixels) {
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(fs_));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(fs_)), "Font Selector");
+  EXPECT_EQ(selected(fs_),
+            std::string("-*-") + klass_->families[0]->family + "-*-*-*-*-50-*-75-75-*-*-*-*");
+  EXPECT_NE(fs_->font, nullptr);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->preview_entry)), "AaBbCcDdEeFfGgHh");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->border_entry)), "0");
+}
+
+TEST_F(FontSelectorTest, PickingAFamilyOffersOnlyItsValues) {
+  int times = family_index("times");
+  ASSERT_GE(times, 0);
+  gtk_list_select_item(GTK_LIST(fs_->font_list), times);
+  EXPECT_EQ(fs_->font_index, times);
+  EXPECT_EQ(selected(fs_), "-*-times-*-*-*-*-50-*-75-75-*-*-*-*");
+  VorlaFontFamily *family = klass_->families[times];
+  for (int i = 0; i < klass_->foundry_count; ++i)
+    EXPECT_EQ(GTK_WIDGET_SENSITIVE(fs_->attr_items[0][i]), family->foundries[i] != 0)
+        << klass_->foundry_names[i];
+  // Choosing a weight through its menu item.
+  int bold = -1;
+  for (int i = 0; i < klass_->weight_count; ++i)
+    if (strcmp(klass_->weight_names[i], "bold") == 0) bold = i;
+  ASSERT_GE(bold, 0);
+  gtk_menu_item_activate(GTK_MENU_ITEM(fs_->attr_items[1][bold]));
+  EXPECT_EQ(fs_->attr_index[1], bold);
+  EXPECT_EQ(field(selected(fs_), 3), "bold");
+}
+
+TEST_F(FontSelectorTest, UnitsAndSizesCompose) {
+  GList *units = GTK_MENU_SHELL(fs_->unit_menu)->children;
+  ASSERT_EQ(g_list_length(units), 2u);
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "12");
+  gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(units, 1)));  // Points
+  EXPECT_EQ(fs_->size_type, 1);
+  EXPECT_EQ(field(selected(fs_), 7), "*");
+  EXPECT_EQ(field(selected(fs_), 8), "120");
+  gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(units, 0)));  // Pixels
+  EXPECT_EQ(fs_->size_type, 0);
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "0");
+  EXPECT_EQ(selected(fs_), "<none>");
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "many");
+  EXPECT_EQ(selected(fs_), "<none>");
+}
+
+TEST_F(FontSelectorTest, ReturnInTheSizeLoadsOrPutsTheNumberBack) {
+  vorla_test::show_and_wait(GTK_WIDGET(fs_));
+  gtk_widget_grab_focus(fs_->size_entry);
+  GdkFont *before = fs_->font;
+  gdk_font_ref(before);
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "24.5");
+  vorla_test::press_key(fs_->size_entry, GDK_Return);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), "24.5");  // it loaded
+  EXPECT_NE(fs_->font, before);
+  gdk_font_unref(before);
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "-3.7");
+  vorla_test::press_key(fs_->size_entry, GDK_Return);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), "-3");
+}
+
+TEST_F(FontSelectorTest, OkGivesTheChosenName) {
+  OnShow ok("Font Selector",
+            [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });
+  gchar *name = vorla_font_select_with_default("-adobe-courier-bold-r-normal--20-*-*-*-*-*-*-*");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(field(name, 2), "courier");
+  EXPECT_EQ(field(name, 3), "bold");
+  EXPECT_EQ(field(name, 7), "20");
+  GdkFont *font = gdk_font_load(name);
+  EXPECT_NE(font, nullptr) << name;
+  if (font) gdk_font_unref(font);
+  g_free(name);
+}
+
+TEST_F(FontSelectorTest, CancelAndClosingGiveNothing) {
+  {
+    OnShow cancel("Font Selector",
+                  [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->cancel_button); });
+    EXPECT_EQ(vorla_font_select(), nullptr);
+  }
+  {
+    OnShow close("Font Selector", [](GtkWidget *w) {
+      GdkEvent *event = gdk_event_new(GDK_DELETE);
+      event->any.window = GDK_WINDOW(g_object_ref(w->window));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    });
+    EXPECT_EQ(vorla_font_select_with_default("not an xlfd"), nullptr);
+  }
+}
+
+TEST_F(FontSelectorTest, ADefaultOfAnUnknownFamilyKeepsTheFirst) {
+  std::string first = klass_->families[0]->family;
+  OnShow ok("Font Selector",
+            [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });
+  gchar *name = vorla_font_select_with_default("-nobody-nofamily-*-*-*-*-*-*-*-*-*-*-*-*");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(field(name, 2), first);
+  g_free(name);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The paper selector on the test X server: the system's paper it starts
+// with and sets again, sizes typed in the spin buttons as a user types
+// them, and the units.
+
+#include "vorla-paper-selector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog-test.h"
+#include "vorla-paper.h"
+#include "x-test.h"
+
+using vorla_test::ScopedEnv;
+
+namespace {
+
+constexpr double kMm = 72.0 / 25.4;
+
+class PaperSelectorTest : public vorla_test::WidgetTest {
+ protected:
+  void TearDown() override {
+    if (ps_) vorla_test::destroy(GTK_WIDGET(ps_));
+    WidgetTest::TearDown();
+  }
+  VorlaPaperSelector *make() {
+    ps_ = VORLA_PAPER_SELECTOR(vorla_paper_selector_new());
+    return ps_;
+  }
+  std::string name() { return vorla_paper_selector_get_name(ps_); }
+  std::string shown(GtkWidget *spin) { return gtk_entry_get_text(GTK_ENTRY(spin)); }
+  std::string unit_label() { return gtk_label_get_text(GTK_LABEL(ps_->unit_label)); }
+  // Types into a spin button as a user does, character by character.
+  void type(GtkWidget *spin, const char *text) {
+    gtk_editable_delete_text(GTK_EDITABLE(spin), 0, -1);
+    for (const char *c = text; *c; ++c) {
+      gint pos = gtk_editable_get_position(GTK_EDITABLE(spin));
+      gtk_editable_insert_text(GTK_EDITABLE(spin), c, 1, &pos);
+      gtk_editable_set_position(GTK_EDITABLE(spin), pos);
+    }
+  }
+  void choose_unit(const char *unit) {
+    gtk_entry_set_text(GTK_ENTRY(GTK_COMBO(ps_->unit_combo)->entry), unit);
+  }
+  std::string file(const std::string &contents) {
+    std::string path = home_.path() + "/papersize";
+    vorla_test::write_file(path, contents);
+    return path;
+  }
+
+  VorlaPaperSelector *ps_ = nullptr;
+};
+
+TEST_F(PaperSelectorTest, StartsWithTheSystemsPaperInTheFirstUnit) {
+  ScopedEnv conf("PAPERCONF", "letter"), size("PAPERSIZE", nullptr);
+  make();
+  EXPECT_EQ(name(), "Letter");
+  EXPECT_EQ(unit_label(), "Millimeters");
+  EXPECT_EQ(shown(ps_->width_spin), "215.9");
+  EXPECT_EQ(shown(ps_->height_spin), "279.4");
+  EXPECT_FLOAT_EQ(vorla_paper_selector_get_width(ps_), gfloat(215.9 * kMm));
+  EXPECT_FLOAT_EQ(vorla_paper_selector_get_left_margin(ps_), 36.0f);
+}
+
+TEST_F(PaperSelectorTest, SetSystemPaperSizeFollowsTheEnvironment) {
+  ScopedEnv conf("PAPERCONF", nullptr), size("PAPERSIZE", nullptr);
+  make();
+  GtkWidget *button = vorla_test::children(GTK_WIDGET(ps_)).back();
+  ASSERT_TRUE(GTK_IS_BUTTON(button));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Set System Paper Size");
+  GtkTooltipsData *tip = gtk_tooltips_data_get(button);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->tip_text).find("Set the papersize to the value found in $PAPERCONF."),
+            0u);
+  // Unset: the system's paper file, or the built-in paper.
+  EXPECT_EQ(name(), vorla_paper_default_name());
+
+  vorla_paper_selector_set_name(ps_, "A5");
+  {
+    ScopedEnv legal("PAPERCONF", "legal");
+    gtk_button_clicked(GTK_BUTTON(button));
+    EXPECT_EQ(name(), "Legal");
+    EXPECT_EQ(shown(ps_->height_spin), "355.6");
+  }
+  {
+    ScopedEnv from_file("PAPERSIZE", file("# office\na3\n").c_str());
+    gtk_button_clicked(GTK_BUTTON(button));
+    EXPECT_EQ(name(), "A3");
+    EXPECT_EQ(shown(ps_->width_spin), "297.0");
+  }
+  gtk_button_clicked(GTK_BUTTON(button));
+  EXPECT_EQ(name(), vorla_paper_default_name());
+}
+
+TEST_F(PaperSelectorTest, TypedSizesShowTheirPaperOrCustom) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  make();
+  type(ps_->width_spin, "200");
+  EXPECT_EQ(name(), "custom");
+  EXPECT_FLOAT_EQ(vorla_paper_selector_get_left_margin(ps_), 0.0f);
+  type(ps_->width_spin, "210");
+  EXPECT_EQ(name(), "A4");
+  choose_unit("Inches");
+  type(ps_->width_spin, "8.5");
+  type(ps_->height_spin, "11");
+  EXPECT_EQ(name(), "Letter");
+  type(ps_->height_spin, "11.7");
+  type(ps_->width_spin, "8.3");
+  EXPECT_EQ(name(), "A4");  // a tenth of an inch from A4's size
+}
+
+TEST_F(PaperSelectorTest, AnotherUnitChangesTheNumbersNotTheName) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  make();
+  choose_unit("Inches");
+  EXPECT_EQ(unit_label(), "Inches");
+  EXPECT_EQ(name(), "A4");
+  EXPECT_EQ(shown(ps_->width_spin), "8.3");
+  EXPECT_EQ(shown(ps_->height_spin), "11.7");
+  choose_unit("Points");
+  EXPECT_EQ(shown(ps_->width_spin), "595.3");
+  // The width in points whatever the unit.
+  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 595.3, 0.01);
+  choose_unit("Centimeters");
+  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 21.0 * 10 * kMm, 0.01);
+}
+
+TEST_F(PaperSelectorTest, ACustomSizeIsConvertedToTheNewUnit) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  make();
+  type(ps_->width_spin, "100");
+  type(ps_->height_spin, "50.8");
+  ASSERT_EQ(name(), "custom");
+  choose_unit("Inches");
+  EXPECT_EQ(shown(ps_->width_spin), "3.9");
+  EXPECT_EQ(shown(ps_->height_spin), "2.0");
+  EXPECT_EQ(name(), "custom");
+}
+
+TEST_F(PaperSelectorTest, SettersTakePoints) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  make();
+  vorla_paper_selector_set_name(ps_, "Legal");
+  EXPECT_EQ(shown(ps_->height_spin), "355.6");
+  vorla_paper_selector_set_height(ps_, 792);
+  EXPECT_EQ(name(), "Letter");  // Legal's width, Letter's height
+  vorla_paper_selector_set_width(ps_, 500);
+  EXPECT_EQ(name(), "custom");
+  vorla_paper_selector_set_width(ps_, 612);
+  EXPECT_EQ(name(), "Letter");
+  EXPECT_FLOAT_EQ(vorla_paper_selector_get_top_margin(ps_), 36.0f);
+}
+
+}  // namespace

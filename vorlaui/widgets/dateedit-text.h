@@ -1,0 +1,60 @@
+// The date editor's texts read back: a date written month/day/year and a
+// time written "%H:%M" or "%I:%M %p". Plain string handling, tested on its
+// own.
+#ifndef VORLA_DATEEDIT_TEXT_H
+#define VORLA_DATEEDIT_TEXT_H
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <strings.h>
+
+#include <string>
+
+namespace vorla_dateedit {
+
+// Years written with fewer digits count from 1900 (99 is 1999).
+constexpr int kFirstFullYear = 1900;
+
+struct Date {
+  int month, day, year;  // month 1 to 12, the full year
+};
+
+// The month, day and year of "%d/%d/%d". The parts a text lacks are those
+// of fallback (today, as a rule).
+inline Date parse_date(const char *text, const Date &fallback) {
+  Date d = fallback;
+  sscanf(text, "%d/%d/%d", &d.month, &d.day, &d.year);
+  if (d.year < kFirstFullYear) d.year += kFirstFullYear;
+  return d;
+}
+
+struct Time {
+  int hour, minute;
+};
+
+// The parts of the text between colons and blanks: the hour, the minute,
+// and a third part "PM" (any case) adding 12 to an hour up to 11.
+// "12:xx AM", as "%I" writes the first hour of the day, is hour 0. A part
+// that is missing counts as 0.
+inline Time parse_time(const char *text) {
+  Time t = {0, 0};
+  std::string s = text;
+  std::string parts[3];
+  size_t pos = 0;
+  for (std::string &part : parts) {
+    pos = s.find_first_not_of(": ", pos);
+    if (pos == std::string::npos) break;
+    size_t end = s.find_first_of(": ", pos);
+    part = s.substr(pos, end == std::string::npos ? end : end - pos);
+    pos = end;
+  }
+  t.hour = atoi(parts[0].c_str());
+  t.minute = atoi(parts[1].c_str());
+  if (strcasecmp(parts[2].c_str(), "PM") == 0 && t.hour <= 11) t.hour += 12;
+  if (strcasecmp(parts[2].c_str(), "AM") == 0 && t.hour == 12) t.hour = 0;
+  return t;
+}
+
+}  // namespace vorla_dateedit
+
+#endif

@@ -1,0 +1,275 @@
+// The desktop-entry editor: two pages of fields over one desktop entry,
+// and the signals that tell of each change.
+
+#include "vorla-dentry-edit.h"
+
+#include <string>
+
+#include "vorla-check.h"
+#include "vorla-config.h"
+#include "vorla-destroy.h"
+#include "vorla-i18n.h"
+#include "vorla-icon-entry.h"
+#include "vorla-type-register.h"
+
+namespace {
+
+constexpr int kBorder = 4;
+constexpr int kSpacing = 4;
+constexpr int kIconRowSpacing = 12;
+constexpr int kDocPathLength = 255;
+constexpr char kIconHistory[] = "icon";
+
+enum { CHANGED, ICON_CHANGED, NAME_CHANGED, LAST_SIGNAL };
+
+guint klass_signals[LAST_SIGNAL] = {0};
+GtkObjectClass *parent_class = nullptr;
+
+// The texts of the argument checks are part of the library's interface,
+// spaces included.
+#define CHECK_DEE(dee)               \
+  vorla_return_if_fail(dee != NULL); \
+  vorla_return_if_fail(VORLA_IS_DENTRY_EDIT(dee))
+#define CHECK_DEE_VAL(dee, val)               \
+  vorla_return_val_if_fail(dee != NULL, val); \
+  vorla_return_val_if_fail(VORLA_IS_DENTRY_EDIT(dee), val)
+
+const char *tr(const char *text) { return vorla::translate(vorla::kLibraryDomain, text); }
+
+void emit(VorlaDEntryEdit *dee, int signal) {
+  gtk_signal_emit(GTK_OBJECT(dee), klass_signals[signal]);
+}
+
+void changed(GtkWidget *, VorlaDEntryEdit *dee) { emit(dee, CHANGED); }
+
+void icon_changed(GtkWidget *, VorlaDEntryEdit *dee) {
+  emit(dee, CHANGED);
+  emit(dee, ICON_CHANGED);
+}
+
+void name_changed(GtkWidget *, VorlaDEntryEdit *dee) {
+  emit(dee, CHANGED);
+  emit(dee, NAME_CHANGED);
+}
+
+GtkEntry *type_entry(VorlaDEntryEdit *dee) { return GTK_ENTRY(GTK_COMBO(dee->type_combo)->entry); }
+
+GtkWidget *icon_text(VorlaDEntryEdit *dee) {
+  return vorla_icon_entry_gtk_entry(VORLA_ICON_ENTRY(dee->icon_entry));
+}
+
+// A page: a frame holding a table of labelled fields.
+GtkTable *page(GtkWidget **frame) {
+  *frame = gtk_frame_new(nullptr);
+  gtk_container_set_border_width(GTK_CONTAINER(*frame), kBorder);
+  GtkWidget *table = gtk_table_new(5, 2, FALSE);
+  gtk_container_set_border_width(GTK_CONTAINER(table), kBorder);
+  gtk_table_set_row_spacings(GTK_TABLE(table), kSpacing);
+  gtk_table_set_col_spacings(GTK_TABLE(table), kSpacing);
+  gtk_container_add(GTK_CONTAINER(*frame), table);
+  return GTK_TABLE(table);
+}
+
+void add_row(GtkTable *table, int row, const char *label, GtkWidget *field) {
+  GtkWidget *l = gtk_label_new(tr(label));
+  gtk_misc_set_alignment(GTK_MISC(l), 1.0, 0.5);
+  gtk_table_attach(table, l, 0, 1, row, row + 1, GTK_FILL, GTK_FILL, 0, 0);
+  gtk_table_attach(table, field, 1, 2, row, row + 1,
+                   GtkAttachOptions(GTK_EXPAND | GTK_SHRINK | GTK_FILL), GTK_FILL, 0, 0);
+}
+
+GtkWidget *text_field(VorlaDEntryEdit *dee, GtkWidget **field) {
+  *field = gtk_entry_new();
+  gtk_signal_connect(GTK_OBJECT(*field), "changed", GTK_SIGNAL_FUNC(changed), dee);
+  return *field;
+}
+
+void build_basic(VorlaDEntryEdit *dee) {
+  GtkTable *table = page(&dee->child1);
+  dee->name_entry = gtk_entry_new();
+  gtk_signal_connect(GTK_OBJECT(dee->name_entry), "changed", GTK_SIGNAL_FUNC(name_changed), dee);
+  add_row(table, 0, "Name:", dee->name_entry);
+  add_row(table, 1, "Comment:", text_field(dee, &dee->comment_entry));
+  add_row(table, 2, "Command:", text_field(dee, &dee->exec_entry));
+
+  dee->type_combo = gtk_combo_new();
+  GList *types = g_list_append(g_list_append(nullptr, const_cast<char *>(tr("Directory"))),
+                               const_cast<char *>(tr("Application")));
+  gtk_combo_set_popdown_strings(GTK_COMBO(dee->type_combo), types);
+  g_list_free(types);
+  gtk_signal_connect(GTK_OBJECT(type_entry(dee)), "changed", GTK_SIGNAL_FUNC(changed), dee);
+  add_row(table, 3, "Type:", dee->type_combo);
+
+  GtkWidget *row = gtk_hbox_new(FALSE, kIconRowSpacing);
+  dee->icon_entry = vorla_icon_entry_new(kIconHistory, tr("Choose an icon"));
+  gtk_signal_connect(GTK_OBJECT(icon_text(dee)), "changed", GTK_SIGNAL_FUNC(icon_changed), dee);
+  gtk_box_pack_start(GTK_BOX(row), dee->icon_entry, FALSE, FALSE, 0);
+  GtkWidget *alignment = gtk_alignment_new(0.0, 0.5, 0.0, 0.0);
+  dee->terminal_button = gtk_check_button_new_with_label(tr("Run in Terminal"));
+  gtk_signal_connect(GTK_OBJECT(dee->terminal_button), "clicked", GTK_SIGNAL_FUNC(changed), dee);
+  gtk_container_add(GTK_CONTAINER(alignment), dee->terminal_button);
+  gtk_box_pack_start(GTK_BOX(row), alignment, FALSE, FALSE, 0);
+  GtkWidget *l = gtk_label_new(tr("Icon:"));
+  gtk_misc_set_alignment(GTK_MISC(l), 1.0, 0.5);
+  gtk_table_attach(table, l, 0, 1, 4, 5, GTK_FILL, GTK_FILL, 0, 0);
+  gtk_table_attach(table, row, 1, 2, 4, 5, GtkAttachOptions(GTK_EXPAND | GTK_FILL),
+                   GtkAttachOptions(GTK_EXPAND | GTK_FILL), 0, 0);
+}
+
+void build_advanced(VorlaDEntryEdit *dee) {
+  GtkTable *table = page(&dee->child2);
+  add_row(table, 0, "Try this before using:", text_field(dee, &dee->tryexec_entry));
+  add_row(table, 1, "Documentation:", text_field(dee, &dee->doc_entry));
+  gtk_entry_set_max_length(GTK_ENTRY(dee->doc_entry), kDocPathLength);
+}
+
+void set_text(GtkWidget *entry, const char *text) {
+  gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
+}
+
+// A copy of a non-empty text; NULL for an empty one.
+char *text_or_null(GtkWidget *entry) {
+  const gchar *text = gtk_entry_get_text(GTK_ENTRY(entry));
+  return text && *text ? g_strdup(text) : nullptr;
+}
+
+void replace(char *&field, char *value) {
+  g_free(field);
+  field = value;
+}
+
+void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass);
+void vorla_dentry_edit_init(VorlaDEntryEdit *dee);
+
+}  // namespace
+
+VORLA_DEFINE_TYPE(vorla_dentry_edit_get_type, VorlaDEntryEdit, VorlaDEntryEditClass,
+                  GTK_TYPE_OBJECT, vorla_dentry_edit_class_init, vorla_dentry_edit_init)
+
+namespace {
+
+void vorla_dentry_edit_destroy(GtkObject *object);
+
+void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass) {
+  GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  parent_class = static_cast<GtkObjectClass *>(gtk_type_class(GTK_TYPE_OBJECT));
+  const struct {
+    int id;
+    const char *name;
+    guint offset;
+  } signals[] = {
+      {CHANGED, "changed", GTK_SIGNAL_OFFSET(VorlaDEntryEditClass, changed)},
+      {ICON_CHANGED, "icon_changed", GTK_SIGNAL_OFFSET(VorlaDEntryEditClass, icon_changed)},
+      {NAME_CHANGED, "name_changed", GTK_SIGNAL_OFFSET(VorlaDEntryEditClass, name_changed)},
+  };
+  for (const auto &s : signals)
+    klass_signals[s.id] = gtk_signal_new(s.name, GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
+                                         s.offset, gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
+  klass->changed = nullptr;
+  klass->icon_changed = nullptr;
+  klass->name_changed = nullptr;
+  object_class->destroy = vorla_dentry_edit_destroy;
+}
+
+void vorla_dentry_edit_init(VorlaDEntryEdit *dee) {
+  build_basic(dee);
+  build_advanced(dee);
+}
+
+// The pages live on in whatever holds them.
+void vorla_dentry_edit_destroy(GtkObject *object) {
+  vorla_return_if_fail(object != NULL);
+  vorla_return_if_fail(VORLA_IS_DENTRY_EDIT (object));
+  vorla::chain_destroy(parent_class, object);
+}
+
+}  // namespace
+
+GtkObject *vorla_dentry_edit_new(void) {
+  auto *dee = VORLA_DENTRY_EDIT(gtk_type_new(vorla_dentry_edit_get_type()));
+  gtk_widget_show_all(dee->child1);
+  gtk_widget_show_all(dee->child2);
+  return GTK_OBJECT(dee);
+}
+
+GtkObject *vorla_dentry_edit_new_notebook(GtkNotebook *notebook) {
+  vorla_return_val_if_fail(notebook != NULL, NULL);
+  GtkObject *object = vorla_dentry_edit_new();
+  VorlaDEntryEdit *dee = VORLA_DENTRY_EDIT(object);
+  gtk_notebook_append_page(notebook, dee->child1, gtk_label_new(tr("Basic")));
+  gtk_notebook_append_page(notebook, dee->child2, gtk_label_new(tr("Advanced")));
+  gtk_signal_connect_object(GTK_OBJECT(notebook), "destroy", GTK_SIGNAL_FUNC(gtk_object_destroy),
+                            object);
+  return object;
+}
+
+void vorla_dentry_edit_clear(VorlaDEntryEdit *dee) {
+  CHECK_DEE(dee);
+  for (GtkWidget *entry :
+       {dee->name_entry, dee->comment_entry, dee->exec_entry, dee->tryexec_entry, dee->doc_entry})
+    set_text(entry, "");
+  vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee->icon_entry), "");
+}
+
+void vorla_dentry_edit_load_file(VorlaDEntryEdit *dee, const gchar *path) {
+  CHECK_DEE(dee);
+  vorla_return_if_fail(path != NULL);
+  VorlaDesktopEntry *dentry = vorla_desktop_entry_load(path);
+  if (!dentry) {
+    g_warning("Failed to load file into VorlaDEntryEdit");
+    return;
+  }
+  vorla_dentry_edit_set_dentry(dee, dentry);
+  vorla_desktop_entry_free(dentry);
+}
+
+void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentry) {
+  CHECK_DEE(dee);
+  vorla_return_if_fail(dentry != NULL);
+  set_text(dee->name_entry, dentry->name);
+  set_text(dee->comment_entry, dentry->comment);
+  gchar *command = dentry->exec ? g_strjoinv(" ", dentry->exec) : nullptr;
+  set_text(dee->exec_entry, command);
+  g_free(command);
+  set_text(dee->tryexec_entry, dentry->tryexec);
+  vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee->icon_entry), dentry->icon);
+  set_text(dee->doc_entry, dentry->docpath);
+  set_text(GTK_WIDGET(type_entry(dee)), dentry->type);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dee->terminal_button), dentry->terminal);
+}
+
+VorlaDesktopEntry *vorla_dentry_get_dentry(VorlaDEntryEdit *dee) {
+  CHECK_DEE_VAL(dee, NULL);
+  auto *dentry = g_new0(VorlaDesktopEntry, 1);
+  replace(dentry->name, text_or_null(dee->name_entry));
+  replace(dentry->comment, text_or_null(dee->comment_entry));
+  replace(dentry->tryexec, text_or_null(dee->tryexec_entry));
+  replace(dentry->docpath, text_or_null(dee->doc_entry));
+  replace(dentry->type, text_or_null(GTK_WIDGET(type_entry(dee))));
+  g_strfreev(dentry->exec);
+  dentry->exec = nullptr;
+  dentry->exec_length = 0;
+  const gchar *command = gtk_entry_get_text(GTK_ENTRY(dee->exec_entry));
+  if (command && *command) vorla_config_make_vector(command, &dentry->exec_length, &dentry->exec);
+  replace(dentry->icon, vorla_icon_entry_get_filename(VORLA_ICON_ENTRY(dee->icon_entry)));
+  dentry->terminal = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee->terminal_button));
+  replace(dentry->location, nullptr);
+  replace(dentry->geometry, nullptr);
+  return dentry;
+}
+
+gchar *vorla_dentry_edit_get_icon(VorlaDEntryEdit *dee) {
+  vorla_return_val_if_fail(dee != NULL, NULL);
+  return vorla_icon_entry_get_filename(VORLA_ICON_ENTRY(dee->icon_entry));
+}
+
+gchar *vorla_dentry_edit_get_name(VorlaDEntryEdit *dee) {
+  return g_strdup(gtk_entry_get_text(GTK_ENTRY(dee->name_entry)));
+}
+
+GtkWidget *vorla_dentry_get_name_entry(VorlaDEntryEdit *dee) { return dee->name_entry; }
+GtkWidget *vorla_dentry_get_comment_entry(VorlaDEntryEdit *dee) { return dee->comment_entry; }
+GtkWidget *vorla_dentry_get_exec_entry(VorlaDEntryEdit *dee) { return dee->exec_entry; }
+GtkWidget *vorla_dentry_get_tryexec_entry(VorlaDEntryEdit *dee) { return dee->tryexec_entry; }
+GtkWidget *vorla_dentry_get_doc_entry(VorlaDEntryEdit *dee) { return dee->doc_entry; }
+GtkWidget *vorla_dentry_get_icon_entry(VorlaDEntryEdit *dee) { return dee->icon_entry; }
