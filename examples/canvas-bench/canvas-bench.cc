@@ -5,6 +5,8 @@
 //
 //   canvas-bench [--rounds N] [--frames N] [--count N] [--only SCENE] [--mode plain|aa]
 //
+// By default 7 rounds of 5 frames over 10,000 items in each scene.
+//
 // Scenes (--only takes one of the names):
 //   shapes   polylines and filled polygons over a 1600-pixel square region,
 //            of which the 600 x 450 window shows about a tenth;
@@ -819,7 +821,7 @@ bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames
 int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
   vorla_type_init();
-  int rounds = 7, frames = 5, count = 2000;
+  int rounds = 7, frames = 5, count = 10000;
   const char *only = nullptr, *mode = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, atoi(argv[i + 1]));
