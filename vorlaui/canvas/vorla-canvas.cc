@@ -190,9 +190,9 @@ void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   if (has_flag(item, VORLA_CANVAS_ITEM_VISIBILITY_PENDING))
     child_flags |= VORLA_CANVAS_UPDATE_VISIBILITY;
   // Most children of a large group have nothing to do: their affine is
-  // computed only for an update that runs.
-  // Counted before the update runs, so that a group's update can mark its
-  // index in step with the boxes its walk has read.
+  // computed only for an update that runs. The change is counted before
+  // the update runs, so that a group's update can mark its index in step
+  // with the boxes its walk has read.
   if ((child_flags & 0xF) && item_class(item)->update) {
     double i2c[6];
     item_to_canvas(item, i2c);
