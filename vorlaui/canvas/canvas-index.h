@@ -9,6 +9,7 @@
 #ifndef VORLA_CANVAS_INDEX_H
 #define VORLA_CANVAS_INDEX_H
 
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 
@@ -55,6 +56,9 @@ class BoxIndex {
     const Place &place = places_[p];
     if (place.kind == Kind::kCells && !has_nan(b) && place_of(b) == place) {
       boxes_[i] = b;
+      const Entry e = entry_of(p);
+      for (int cy = place.cy0; cy <= place.cy1; ++cy)
+        for (int cx = place.cx0; cx <= place.cx1; ++cx) *find_in(cells_[cy * width_ + cx], p) = e;
       return;
     }
     unfile(p);
@@ -87,8 +91,8 @@ class BoxIndex {
     // One cell lists each position once and in order: no marks needed,
     // and no sorting.
     if (cx0 == cx1 && cy0 == cy1 && wide_.empty()) {
-      for (uint32_t p : cells_[cy0 * width_ + cx0])
-        if (meets(boxes_[p], area)) out->push_back(p);
+      for (const Entry &e : cells_[cy0 * width_ + cx0])
+        if (entry_meets(e, area)) out->push_back(e.p);
       return;
     }
     if (++stamp_ == 0) {
@@ -96,14 +100,18 @@ class BoxIndex {
       stamp_ = 1;
     }
     auto take = [&](uint32_t p) {
-      if (stamps_[p] == stamp_) return;
+      if (stamps_[p] == stamp_) return false;
       stamps_[p] = stamp_;
-      if (meets(boxes_[p], area)) out->push_back(p);
+      return true;
     };
-    for (uint32_t p : wide_) take(p);
+    for (uint32_t p : wide_)
+      if (take(p) && meets(boxes_[p], area)) out->push_back(p);
+    // Every cell of a position holds the same rounded box: one that
+    // cannot meet the area is left without a mark.
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
-        for (uint32_t p : cells_[cy * width_ + cx]) take(p);
+        for (const Entry &e : cells_[cy * width_ + cx])
+          if (may_meet(e, area) && take(e.p) && entry_meets(e, area)) out->push_back(e.p);
     std::sort(out->begin(), out->end());
   }
 
@@ -118,6 +126,53 @@ class BoxIndex {
       return kind == o.kind && cx0 == o.cx0 && cy0 == o.cy0 && cx1 == o.cx1 && cy1 == o.cy1;
     }
   };
+
+  // A cell's note of a position: its padded box rounded outwards to
+  // floats, so that a query sweeps the boxes of a cell in one stretch of
+  // memory and reads the exact box only of those that may meet the area.
+  struct Entry {
+    uint32_t p;
+    float x1, y1, x2, y2;
+  };
+
+  // The largest float at most v, and the smallest at least v.
+  static float down(double v) {
+    if (v >= FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -HUGE_VALF;
+    auto f = static_cast<float>(v);
+    return f > v ? nextafterf(f, -HUGE_VALF) : f;
+  }
+  static float up(double v) {
+    if (v <= -FLT_MAX) return -FLT_MAX;
+    if (v > FLT_MAX) return HUGE_VALF;
+    auto f = static_cast<float>(v);
+    return f < v ? nextafterf(f, HUGE_VALF) : f;
+  }
+
+  Entry entry_of(uint32_t p) const {
+    const IndexBox &b = boxes_[p];
+    return {p, down(std::min(b.x1, b.x2) - kPad), down(std::min(b.y1, b.y2) - kPad),
+            up(std::max(b.x1, b.x2) + kPad), up(std::max(b.y1, b.y2) + kPad)};
+  }
+
+  // False only where the exact test is false too.
+  static bool may_meet(const Entry &e, const IndexBox &area) {
+    return e.x1 <= area.x2 && e.x2 >= area.x1 && e.y1 <= area.y2 && e.y2 >= area.y1;
+  }
+
+  // True only where the exact test is true too: the exact box lies less
+  // than a float's step inside the rounded one, and a step of a float is
+  // at most its size times 2^-23 (or the smallest float, near 0).
+  static double step(float f) { return fabs(static_cast<double>(f)) * 1.2e-7 + 1.5e-45; }
+  static bool surely_meets(const Entry &e, const IndexBox &area) {
+    return e.x1 + step(e.x1) <= area.x2 && e.x2 - step(e.x2) >= area.x1 &&
+           e.y1 + step(e.y1) <= area.y2 && e.y2 - step(e.y2) >= area.y1;
+  }
+
+  // The exact test, when the rounded box leaves it open.
+  bool entry_meets(const Entry &e, const IndexBox &area) const {
+    return surely_meets(e, area) || (may_meet(e, area) && meets(boxes_[e.p], area));
+  }
 
   static constexpr size_t kSlack = 64;
   static constexpr int kMaxCellsPerBox = 64;
@@ -216,23 +271,29 @@ class BoxIndex {
       wide_.push_back(p);
       return;
     }
+    const Entry e = entry_of(p);
     for (int cy = place.cy0; cy <= place.cy1; ++cy)
-      for (int cx = place.cx0; cx <= place.cx1; ++cx) add_to(cells_[cy * width_ + cx], p);
+      for (int cx = place.cx0; cx <= place.cx1; ++cx) add_to(cells_[cy * width_ + cx], e);
   }
 
   // The cells keep their positions in increasing order, so that a query
   // within one cell needs no sorting. A rebuild files the positions in
   // order: each then joins the end of its lists.
-  static void add_to(std::vector<uint32_t> &list, uint32_t p) {
-    if (list.empty() || list.back() < p)
-      list.push_back(p);
-    else
-      list.insert(std::lower_bound(list.begin(), list.end(), p), p);
+  static std::vector<Entry>::iterator find_in(std::vector<Entry> &list, uint32_t p) {
+    return std::lower_bound(list.begin(), list.end(), p,
+                            [](const Entry &e, uint32_t q) { return e.p < q; });
   }
 
-  static void remove_from(std::vector<uint32_t> &list, uint32_t p) {
-    auto it = std::lower_bound(list.begin(), list.end(), p);
-    if (it != list.end() && *it == p) list.erase(it);
+  static void add_to(std::vector<Entry> &list, const Entry &e) {
+    if (list.empty() || list.back().p < e.p)
+      list.push_back(e);
+    else
+      list.insert(find_in(list, e.p), e);
+  }
+
+  static void remove_from(std::vector<Entry> &list, uint32_t p) {
+    auto it = find_in(list, p);
+    if (it != list.end() && it->p == p) list.erase(it);
   }
 
   void unfile(uint32_t p) {
@@ -254,7 +315,7 @@ class BoxIndex {
 
   std::vector<IndexBox> boxes_;
   std::vector<Place> places_;
-  std::vector<std::vector<uint32_t>> cells_;
+  std::vector<std::vector<Entry>> cells_;
   std::vector<uint32_t> wide_;
   // Marks of the positions already taken by the running query.
   std::vector<uint32_t> stamps_;

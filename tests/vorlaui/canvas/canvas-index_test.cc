@@ -100,6 +100,32 @@ TEST(BoxIndex, OddBoxesAreKeptOrLeftOutAsTheirTestsSay) {
   EXPECT_EQ(query(index, {12, 12, 12, 12}), std::vector<uint32_t>{0});
 }
 
+// The cells note boxes in single precision, rounded outwards: edges that
+// a float cannot hold are still found exactly as a walk finds them, by
+// points on them and a hair either side of them.
+TEST(BoxIndex, EdgesFloatsCannotHoldAreFoundExactly) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pos(0, 1000), side(1, 60);
+  std::vector<IndexBox> boxes;
+  for (int i = 0; i < 2000; ++i) {
+    double x = pos(rng) + 0.1, y = pos(rng) + 0.3;
+    boxes.push_back({x, y, x + side(rng) + 0.7, y + side(rng) + 0.9});
+  }
+  BoxIndex index;
+  index.rebuild(boxes);
+  for (int i = 0; i < 2000; i += 20) {
+    const IndexBox &b = boxes[i];
+    // The padded edges: each box counts one pixel wider on each side.
+    for (double edge : {b.x1 - 1, b.x2 + 1, b.y1 - 1, b.y2 + 1})
+      for (double v : {nextafter(edge, -HUGE_VAL), edge, nextafter(edge, HUGE_VAL)}) {
+        bool across = edge == b.x1 - 1 || edge == b.x2 + 1;
+        double mid_x = (b.x1 + b.x2) / 2, mid_y = (b.y1 + b.y2) / 2;
+        IndexBox point = across ? IndexBox{v, mid_y, v, mid_y} : IndexBox{mid_x, v, mid_x, v};
+        ASSERT_EQ(query(index, point), walk(boxes, point)) << i << ": " << v;
+      }
+  }
+}
+
 TEST(BoxIndex, AnEmptyIndexAndAnInvertedAreaFindNothing) {
   BoxIndex index;
   index.rebuild({});
