@@ -325,38 +325,6 @@ void update_arrow_path(VorlaCanvasItem *item, ArtSVP **path, bool on, const doub
   vorla_canvas_item_update_svp_clip(item, path, svp, clip_path);
 }
 
-// The line's bounds in item units as an update last found them, and the
-// zoom they were found at (a width in pixels is a zoom-dependent width in
-// units).
-struct KnownBounds {
-  double pixels_per_unit, x1, y1, x2, y2;
-};
-
-GQuark known_bounds_quark() {
-  static const GQuark quark = g_quark_from_static_string("vorla-canvas-line-bounds");
-  return quark;
-}
-
-// The bounds for an update: those last found when the update brings no
-// change of the line's own and the zoom is the same (the line or a group
-// above it only moved), since the miters cost trigonometry at every join.
-void updated_bounds(VorlaCanvasLine *line, int flags, double *x1, double *y1, double *x2,
-                    double *y2) {
-  auto *object = reinterpret_cast<GObject *>(line);
-  auto *known = static_cast<KnownBounds *>(g_object_get_qdata(object, known_bounds_quark()));
-  double zoom = line->item.canvas->pixels_per_unit;
-  if (known && !(flags & VORLA_CANVAS_UPDATE_SELF) && known->pixels_per_unit == zoom) {
-    *x1 = known->x1, *y1 = known->y1, *x2 = known->x2, *y2 = known->y2;
-    return;
-  }
-  item_bounds(line, x1, y1, x2, y2);
-  if (!known) {
-    known = g_new(KnownBounds, 1);
-    g_object_set_qdata_full(object, known_bounds_quark(), known, g_free);
-  }
-  *known = {zoom, *x1, *y1, *x2, *y2};
-}
-
 void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   line_parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
@@ -383,10 +351,15 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
     vorla_canvas::remember_affine(item, affine);
     return;
   }
-  vorla_canvas::sync_gc(stroke_of(line));
-  set_line_gc(line);
+  // The miters cost trigonometry at every join: a line that only moved
+  // keeps its bounds, and its context as it was set up.
   double x1, y1, x2, y2;
-  updated_bounds(line, flags, &x1, &y1, &x2, &y2);
+  if (!vorla_canvas::known_bounds(item, flags, &x1, &y1, &x2, &y2)) {
+    vorla_canvas::sync_gc(stroke_of(line));
+    set_line_gc(line);
+    item_bounds(line, &x1, &y1, &x2, &y2);
+    vorla_canvas::remember_bounds(item, x1, y1, x2, y2);
+  }
   vorla_canvas::update_plain_bbox(item, affine, line->num_points == 0, x1, y1, x2, y2);
 }
 

@@ -211,11 +211,15 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
     vorla_canvas::remember_affine(item, affine);
     return;
   }
-  set_outline_gc(poly);
-  vorla_canvas::sync_gc(fill_of(poly));
-  vorla_canvas::sync_gc(outline_of(poly));
+  // A polygon that only moved keeps its bounds and its contexts.
   double x1, y1, x2, y2;
-  item_bounds(poly, &x1, &y1, &x2, &y2);
+  if (!vorla_canvas::known_bounds(item, flags, &x1, &y1, &x2, &y2)) {
+    set_outline_gc(poly);
+    vorla_canvas::sync_gc(fill_of(poly));
+    vorla_canvas::sync_gc(outline_of(poly));
+    item_bounds(poly, &x1, &y1, &x2, &y2);
+    vorla_canvas::remember_bounds(item, x1, y1, x2, y2);
+  }
   vorla_canvas::update_plain_bbox(item, affine, poly->num_points == 0, x1, y1, x2, y2);
 }
 

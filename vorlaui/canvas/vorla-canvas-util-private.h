@@ -49,6 +49,17 @@ bool moved_paths(VorlaCanvasItem *item, const double affine[6], const ArtSVP *cl
                  std::initializer_list<ArtSVP **> paths);
 void remember_affine(VorlaCanvasItem *item, const double affine[6]);
 
+// A plain-mode item's bounds in item units, and the state of its graphics
+// contexts, follow from the item's own settings and the zoom alone: an
+// update that brings no change of the item's own at the zoom of the last
+// one (the item or a group above it only moved) finds them as they were.
+//
+// known_bounds: in such an update, the bounds remember_bounds last kept,
+// and true; the item then need not compute them nor set up its contexts
+// again. Otherwise false: the item does both, then calls remember_bounds.
+bool known_bounds(VorlaCanvasItem *item, int flags, double *x1, double *y1, double *x2, double *y2);
+void remember_bounds(VorlaCanvasItem *item, double x1, double y1, double x2, double y2);
+
 }  // namespace vorla_canvas
 
 #endif

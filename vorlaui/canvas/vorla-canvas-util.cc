@@ -393,4 +393,41 @@ void remember_affine(VorlaCanvasItem *item, const double affine[6]) {
   memcpy(made, affine, 6 * sizeof(double));
 }
 
+namespace {
+
+// The bounds of a plain item as an update last found them, and the zoom
+// they were found at (a width in pixels is a zoom-dependent width in
+// units).
+struct KnownBounds {
+  double pixels_per_unit, x1, y1, x2, y2;
+};
+
+GQuark known_bounds_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-known-bounds");
+  return quark;
+}
+
+}  // namespace
+
+bool known_bounds(VorlaCanvasItem *item, int flags, double *x1, double *y1, double *x2,
+                  double *y2) {
+  auto *known = static_cast<const KnownBounds *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(item), known_bounds_quark()));
+  if (!known || (flags & VORLA_CANVAS_UPDATE_SELF) ||
+      known->pixels_per_unit != item->canvas->pixels_per_unit)
+    return false;
+  *x1 = known->x1, *y1 = known->y1, *x2 = known->x2, *y2 = known->y2;
+  return true;
+}
+
+void remember_bounds(VorlaCanvasItem *item, double x1, double y1, double x2, double y2) {
+  auto *object = reinterpret_cast<GObject *>(item);
+  auto *known = static_cast<KnownBounds *>(g_object_get_qdata(object, known_bounds_quark()));
+  if (!known) {
+    known = g_new(KnownBounds, 1);
+    g_object_set_qdata_full(object, known_bounds_quark(), known, g_free);
+  }
+  *known = {item->canvas->pixels_per_unit, x1, y1, x2, y2};
+}
+
 }  // namespace vorla_canvas

@@ -148,6 +148,30 @@ TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
   EXPECT_EQ(w.at(100, 70), w.background());
 }
 
+// A line that moved keeps its stroke; a zoom after the move widens a
+// width in units, a new colour shows at once.
+TEST_P(LinePaint, AMovedLineKeepsItsStrokeThroughZoomsAndNewColours) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *line = new_line(w, {20, 50, 200, 50});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_units", 4.0, NULL);
+  w.paint();
+  vorla_canvas_item_move(line, 0, 10);
+  w.paint();
+  EXPECT_EQ(w.at(100, 61), 0x000000u);
+  EXPECT_EQ(w.at(100, 64), w.background());
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  w.paint();
+  // 8 pixels wide about y 120.
+  EXPECT_EQ(w.at(200, 123), 0x000000u);
+  EXPECT_EQ(w.at(200, 126), w.background());
+  vorla_canvas_item_move(line, 0, -10);
+  vorla_canvas_item_set(line, "fill_color", "white", NULL);
+  w.paint();
+  EXPECT_EQ(w.at(200, 103), 0xffffffu);
+  EXPECT_EQ(w.at(200, 123), w.background());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, LinePaint, ::testing::Values(false, true));
 
 }  // namespace
