@@ -9,7 +9,9 @@
 // named by its first element.
 
 #include "gtk-pagrix.h"
+#include "pagrix-events.h"
 #include "pagrix-format.h"
+#include "pagrix-forms.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
@@ -86,9 +88,14 @@ PagrixAnchor *anchor_at(GtkPagrix *html, int x, int y, PagrixLayoutWord **word) 
   return GetImageAnchor(html, x, y);
 }
 
-void run_event(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anchor, int which) {
-  if (gpointer handler = _PagrixGetEventHandler(anchor->events, which))
-    _PagrixProcessEvent(html, event, handler);
+// Runs an event of the anchor. FALSE when the handler formatted a
+// document meanwhile: the anchor and the anchor words may be gone.
+bool run_event(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anchor, int type) {
+  PagrixEvent *entry = ElementEvent(html, anchor->events, type);
+  if (!entry) return true;
+  unsigned runs = PagrixFormatRuns;
+  _PagrixProcessEvent(html, event, entry);
+  return runs == PagrixFormatRuns;
 }
 
 void emit_plain(GtkPagrix *html, int signal, int reason, GdkEvent *event) {
@@ -210,7 +217,7 @@ gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer) {
       } else if (html->armed_anchor && html->armed_anchor != anchor) {
         PaintAnchorUnselected(html);
       }
-      run_event(html, ev, anchor, PAGRIX_EVENT_MOUSEDOWN);
+      if (!run_event(html, ev, anchor, PAGRIX_EVENT_ONMOUSEDOWN)) return TRUE;
       html->armed_anchor = anchor;
     }
   }
@@ -235,10 +242,10 @@ gboolean ExtendEnd(GtkWidget *work_area, GdkEventButton *event, gpointer) {
   if (anchor) {
     if (html->selected_element && !(word && run_start(word->owner) == html->selected_element))
       PaintAnchorUnselected(html);
-    run_event(html, ev, anchor, PAGRIX_EVENT_MOUSEUP);
+    if (!run_event(html, ev, anchor, PAGRIX_EVENT_ONMOUSEUP)) return TRUE;
     if (word) EnterAnchor(html, word->owner);
     if (html->armed_anchor == anchor && guint32(event->time - html->press_time) <= kClickTime) {
-      run_event(html, ev, anchor, PAGRIX_EVENT_CLICK);
+      if (!run_event(html, ev, anchor, PAGRIX_EVENT_ONCLICK)) return TRUE;
       if (anchor->url_type == PAGRIX_URL_FORM_IMAGE)
         _PagrixFormActivate(html, ev, word ? word->form : nullptr);
       else if (_PagrixHasHandler(html, GTK_PAGRIX_ACTIVATE))

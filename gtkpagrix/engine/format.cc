@@ -19,8 +19,10 @@
 #include "gtk-pagrix.h"
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
+#include "pagrix-events.h"
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
+#include "pagrix-forms.h"
 #include "pagrix-modules.h"
 #include "pagrix-parse.h"
 #include "pagrix-private.h"
@@ -286,7 +288,8 @@ struct Pending {
   int halign = 0;
   int y_offset = 0;
   bool make = false;
-  bool in_anchor = false;  // counts as inside an anchor with a location
+  bool in_anchor = false;               // counts as inside an anchor with a location
+  PagrixFormComponent *form = nullptr;  // the control the element holds
 };
 
 // The object makes an element of this type, asking for this spacing.
@@ -832,6 +835,7 @@ void free_anchors(PagrixAnchor *a) {
     free(a->rel);
     free(a->rev);
     free(a->title);
+    free(a->events);
     free(a);
     a = next;
   }
@@ -848,7 +852,11 @@ PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
   el->n_words = e.n_words;
   el->width = e.width;
   el->height = e.height;
-  for (int i = 0; i < e.n_words; i++) el->words[i].owner = el;
+  for (int i = 0; i < e.n_words; i++) {
+    el->words[i].owner = el;
+    if (el->words[i].type == PAGRIX_WORD_IMAGE && el->words[i].image)
+      el->words[i].image->owner = el;
+  }
   guint8 text_data = e.text_data;
   if ((f.anchor_flags & ANCHOR_LOCATION) || e.in_anchor) {
     text_data |= PAGRIX_TEXT_ANCHOR;
@@ -884,6 +892,7 @@ PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
   }
   el->anchor = f.form_anchor ? f.form_anchor : f.anchor;
   f.form_anchor = nullptr;
+  if (e.form) e.form->owner = el;
   if (e.type == PAGRIX_OBJ_BULLET) bullet_text(f, el);
   if (f.tail) {
     f.tail->next = el;
@@ -977,14 +986,18 @@ PagrixObject *skip_to_end(PagrixObject *obj) {
 
 /* ------------------------------------------------------ images, forms */
 
-void image_word(Formatter &f, PagrixObject *obj, Pending &e) {
+// An image word; an image input's word shows the input's name (label) in
+// place of the alternative text.
+void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label = nullptr) {
   const char *attrs = obj->attributes;
   guint16 w = 0, h = 0;
   struct _PagrixWidgetImage *image = _PagrixNewImage(f.html, attrs, &w, &h);
-  char *alt = _PagrixTagGetValue(attrs, "alt");
-  std::string alt_text = alt ? alt : "";
+  // An image without a location, or one that could not be made, is left out.
+  if (!image) return;
+  char *alt = label ? nullptr : _PagrixTagGetValue(attrs, "alt");
+  std::string alt_text = label ? label : alt ? alt : "";
   free(alt);
-  if (f.html->is_html && !alt_text.empty()) {
+  if (f.html->is_html && !alt_text.empty() && !label) {
     _PagrixExpandEscapes(&alt_text[0], 0);
     alt_text.resize(strlen(alt_text.c_str()));
   }
@@ -992,15 +1005,7 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e) {
   int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
   int border = _PagrixTagGetNumber(attrs, "border", 0);
   long width = w, height = h;
-  // Without an image record the image shows its alternative text: the
-  // size its attributes give, or that text's size in the current font.
-  if (!image) {
-    if (!_PagrixTagCheck(attrs, "width"))
-      width = text_width(f.font, alt_text.data(), int(alt_text.size()));
-    if (!_PagrixTagCheck(attrs, "height")) height = f.font ? f.font->max_height : 0;
-  } else if (!f.html->allow_images) {
-    width += text_width(f.font, alt_text.data(), int(alt_text.size()));
-  }
+  if (!f.html->allow_images) width += text_width(f.font, alt_text.data(), int(alt_text.size()));
   width += 2L * hspace + 2L * border;
   height += 2L * vspace + 2L * border;
   e.make = true;
@@ -1020,6 +1025,89 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e) {
   e.height = word->height;
   e.text_data = PAGRIX_TEXT_IMAGE;
   spacing(f, SPACE_TEXT);
+}
+
+// The word of a form control: the control's name and size.
+void form_word(Formatter &f, Pending &e, PagrixFormComponent *c) {
+  const char *name = c->name ? c->name : "";
+  size_t len = strlen(name);
+  make(e, f.in_pre ? PAGRIX_OBJ_PRE_TEXT : PAGRIX_OBJ_TEXT);
+  e.text = copy_text(name, len);
+  e.len = int(len);
+  e.words = new_words(1);
+  e.n_words = 1;
+  PagrixLayoutWord *word = &e.words[0];
+  init_word(f, word, PAGRIX_WORD_FORM, copy_text(name, len), int(len));
+  word->width = c->width;
+  word->height = c->height;
+  word->spacing = f.in_pre ? 0 : (PAGRIX_SPACE_BEFORE | PAGRIX_SPACE_AFTER);
+  word->form = c;
+  e.width = c->width;
+  e.height = c->height;
+  e.text_data = PAGRIX_TEXT_FORM;
+  e.form = c;
+}
+
+void input_word(Formatter &f, PagrixObject *obj, Pending &e) {
+  PagrixFormComponent *c = _PagrixFormAddInput(f.html, obj->attributes);
+  if (!c) return;
+  if (c->type != PAGRIX_FORM_IMAGE) {
+    form_word(f, e, c);
+    return;
+  }
+  // An image input is an image word inside an anchor of its own, which
+  // activates the form when clicked.
+  image_word(f, obj, e, c->name);
+  // Without an image there is nothing to click: the input stays in its form
+  // but takes no place in the document.
+  if (!e.make) return;
+  e.words[0].form = c;
+  e.form = c;
+  PagrixAnchor *a = _PagrixNewAnchor(f.html, obj);
+  if (!a) {
+    e.type = PAGRIX_OBJ_NONE;
+    return;
+  }
+  a->url_type = PAGRIX_URL_FORM_IMAGE;
+  f.form_anchor = a;
+  e.in_anchor = true;
+}
+
+// The options of a select, each from the text that follows its start tag,
+// up to the next select tag.
+void select_options(Formatter &f, PagrixObject *select_obj, PagrixFormComponent *select) {
+  GtkPagrix *html = f.html;
+  for (PagrixObject *o = select_obj->next; o && o->id != PAGRIX_TAG_SELECT; o = o->next) {
+    if (o->id != PAGRIX_TAG_OPTION || o->is_end) continue;
+    PagrixObject *next = o->next;
+    if (!next || next->id == PAGRIX_TAG_OPTION) {
+      if (html->bad_html_warnings)
+        __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "SelectToWord",
+                        "Empty <OPTION> tag, ignored (line %i in input).", o->line);
+      continue;
+    }
+    if (next->id != PAGRIX_TAG_TEXT) {
+      if (html->bad_html_warnings)
+        __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "SelectToWord",
+                        "<%s> not allowed inside <OPTION> tag, ignored (line %i in input).",
+                        next->element, next->line);
+      continue;
+    }
+    std::string text = next->element ? next->element : "";
+    if (html->is_html && !text.empty()) {
+      _PagrixExpandEscapes(&text[0], html->bad_html_warnings);
+      text.resize(strlen(text.c_str()));
+    }
+    std::string label;
+    for (char c : text) {
+      if (!is_space(c))
+        label.push_back(c);
+      else if (!label.empty() && label.back() != ' ')
+        label.push_back(' ');
+    }
+    if (!label.empty() && label.back() == ' ') label.pop_back();
+    _PagrixFormSelectAddOption(html, select, o->attributes, label.c_str());
+  }
 }
 
 /* ------------------------------------------------------------ the walk */
@@ -1301,12 +1389,15 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       if (!end) image_word(f, obj, e);
       break;
     case PAGRIX_TAG_INPUT:
-      if (!end) _PagrixFormAddInput(html, attrs);
+      if (!end) input_word(f, obj, e);
       break;
     case PAGRIX_TAG_SELECT:
       if (!end) {
-        if (struct _PagrixFormComponent *select = _PagrixFormAddSelect(html, attrs))
+        if (PagrixFormComponent *select = _PagrixFormAddSelect(html, attrs)) {
+          select_options(f, obj, select);
           _PagrixFormSelectClose(html, select);
+          form_word(f, e, select);
+        }
         // The options belong to the control: the walk goes on after it.
         PagrixObject *close = skip_to_end(obj);
         return close ? close : kEndOfWalk;
@@ -1316,7 +1407,8 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       if (!end) {
         const char *text =
             obj->next && obj->next->id == PAGRIX_TAG_TEXT ? obj->next->element : nullptr;
-        _PagrixFormAddTextArea(html, attrs, text);
+        if (PagrixFormComponent *area = _PagrixFormAddTextArea(html, attrs, text))
+          form_word(f, e, area);
         PagrixObject *close = skip_to_end(obj);
         return close ? close : kEndOfWalk;
       }
@@ -1620,7 +1712,10 @@ PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
   return a;
 }
 
+unsigned PagrixFormatRuns = 0;
+
 PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
+  PagrixFormatRuns++;
   if (old) {
     free_elements(old->formatted);
     old->formatted = nullptr;
@@ -1644,6 +1739,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
   PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
   read_body(html, start);
   Formatter f(html, default_font);
+  _PagrixEndForm(html);  // no form is open when a run begins
   Formatter *saved_run = active_run;
   active_run = &f;
   count_tables(f, start->next);

@@ -21,8 +21,11 @@
 #include "layout-private.h"
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
+#include "pagrix-events.h"
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
+#include "pagrix-forms.h"
+#include "pagrix-frames.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
@@ -31,6 +34,7 @@
 #include "vorla-color-context.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
+#include "work-area-child.h"
 
 guint GTK_PAGRIX_SIGNALS[GTK_PAGRIX_LAST_SIGNAL];
 
@@ -320,6 +324,20 @@ gboolean work_area_expose(GtkWidget *work_area, GdkEventExpose *event, gpointer 
     gdk_window_clear_area(work_area->window, a.x, a.y, a.width, a.height);
     Refresh(html, a.x, a.y, a.width, a.height);
   }
+  // The frames' widgets (their scrollbars) draw into the work area's
+  // window and are told of its exposes.
+  struct ExposeTo {
+    GtkPagrix *html;
+    GdkEventExpose *event;
+  } expose = {html, event};
+  ForEachFrameChild(
+      html,
+      [](GtkWidget *child, gpointer p) {
+        auto *e = static_cast<ExposeTo *>(p);
+        if (child->parent == GTK_WIDGET(e->html))
+          gtk_container_propagate_expose(GTK_CONTAINER(e->html), child, e->event);
+      },
+      &expose);
   return FALSE;
 }
 
@@ -481,6 +499,13 @@ void gtk_pagrix_map(GtkWidget *widget) {
   CheckScrollBars(html);
   map_if_needed(html->vsb);
   map_if_needed(html->hsb);
+  ForEachFrameChild(
+      html,
+      [](GtkWidget *child, gpointer data) {
+        WorkAreaAttach(GTK_PAGRIX(data), child);
+        map_if_needed(child);
+      },
+      html);
   for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
   Layout(html);
 }
@@ -513,6 +538,9 @@ void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   // The widget has no window: its children are placed in its parent's,
   // so they follow when it moves.
   if (moved && !html->in_layout) CheckScrollBars(html);
+  // GTK 2 allocates a child only through its parent: form controls whose
+  // size request was queued again get their place here.
+  if (html->forms && GTK_WIDGET_REALIZED(widget)) FormScroll(html);
 }
 
 // GTK 2's scrollbars have no window of their own: the exposes of the
@@ -547,9 +575,15 @@ void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkC
   vorla_return_if_fail(GTK_IS_PAGRIX(container));
   vorla_return_if_fail(callback != NULL);
   GtkPagrix *html = GTK_PAGRIX(container);
-  if (include_internals)
+  if (include_internals) {
     for (GtkWidget *child : {html->vsb, html->hsb, html->work_area})
       if (child) callback(child, data);
+    // GTK 2 unmaps, unrealizes, desensitizes and focuses through the
+    // internal children: the frames' children and the form controls are
+    // visited with them.
+    ForEachFrameChild(html, callback, data);
+    ForEachFormControl(html, callback, data);
+  }
   for (GList *l = html->children; l;) {
     GList *next = l->next;  // the callback may remove the child
     callback(GTK_WIDGET(l->data), data);
@@ -571,6 +605,15 @@ guint32 default_pixel(GtkPagrix *html, const char *name) {
 }  // namespace
 
 /* --------------------------------------------------- shared helpers */
+
+void DestroyManagedChild(GtkWidget *child) {
+  g_object_ref(child);
+  gtk_widget_hide(child);
+  if (child->parent) gtk_widget_unparent(child);
+  gtk_widget_set_parent_window(child, nullptr);
+  gtk_widget_destroy(child);
+  g_object_unref(child);
+}
 
 gboolean _PagrixHasHandler(GtkPagrix *html, int signal) {
   return g_signal_has_handler_pending(html, GTK_PAGRIX_SIGNALS[signal], 0, FALSE);
@@ -652,7 +695,7 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   vorla::clear(html->source, free);
   html->value = nullptr;
   if (text && length > 0) html->source = html->value = my_strndup(text, size_t(length));
-  if (html->nframes) _PagrixDestroyFrames(html, html->nframes);
+  if (html->frames) _PagrixDestroyFrames(html, html->nframes);
   FreeExpendable(html, true);
   ResetState(html, true);
   parse_source(html);
@@ -805,7 +848,9 @@ void gtk_pagrix_manage(GtkContainer *container, GtkWidget *widget) {
   GtkWidget *parent = GTK_WIDGET(container);
   gtk_widget_set_parent(widget, parent);
   if (GTK_WIDGET_REALIZED(parent) && !GTK_WIDGET_REALIZED(widget)) gtk_widget_realize(widget);
-  if (GTK_WIDGET_MAPPED(parent) && !GTK_WIDGET_MAPPED(widget)) gtk_widget_map(widget);
+  // GTK 2 maps only widgets that are shown.
+  if (GTK_WIDGET_MAPPED(parent) && GTK_WIDGET_VISIBLE(widget) && !GTK_WIDGET_MAPPED(widget))
+    gtk_widget_map(widget);
   if (GTK_WIDGET_VISIBLE(parent) && GTK_WIDGET_VISIBLE(widget)) gtk_widget_queue_resize(parent);
 }
 
@@ -830,10 +875,9 @@ void gtk_pagrix_destroy(GtkObject *object) {
   _PagrixKillPLCCycler(html);
   FreeExpendable(html, true);
   vorla::clear(html->xcc, vorla_color_context_free);
-  if (html->nframes) {
-    _PagrixDestroyFrames(html, html->nframes);
-    html->nframes = 0;
-  }
+  if (html->frames) _PagrixDestroyFrames(html, html->nframes);
+  html->nframes = 0;
+  ReleaseKeptFrames(html);
   if (html->default_font) _PagrixUnloadFonts(html);
   vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   for (GdkGC **gc : {&html->gc, &html->body_gc, &html->bottom_shadow_gc, &html->top_shadow_gc,

@@ -13,9 +13,24 @@ gboolean _PagrixHasHandler(GtkPagrix *html, int signal);
 // Makes the graphics contexts of a realized widget that lacks them.
 void CheckGC(GtkPagrix *html);
 
+// Destroys a child made with gtk_pagrix_manage (a frame's or a form
+// control's) and lets it go: the container's remove does not know it.
+void DestroyManagedChild(GtkWidget *child);
+
 struct _PagrixObjectElement;
 struct _PagrixLayoutWord;
 struct _PagrixAnchor;
+struct _PagrixEvent;
+struct _PagrixElementEvents;
+
+// Counts the formatting runs of every widget: a handler that formatted a
+// document while it ran has left the previous document's records freed.
+extern unsigned PagrixFormatRuns;
+
+/* Events, forms and frames. */
+// The database entry an element's event of the type refers to, or NULL.
+struct _PagrixEvent *ElementEvent(GtkPagrix *html, const struct _PagrixElementEvents *events,
+                                  int type);
 
 /* The document cycle. */
 // Releases what a new format makes again; with free_images the images too.
@@ -62,6 +77,14 @@ void Layout(GtkPagrix *html);
 void Resize(GtkPagrix *html);
 // Repaints a rectangle given in work-area coordinates.
 void Refresh(GtkPagrix *html, int x, int y, int width, int height);
+// Places and shows the form controls in view, hides the others.
+void FormScroll(GtkPagrix *html);
+// Calls back for every frame child of the widget, kept ones included.
+void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
+// Lets go of the frame children that handlers kept (the widget goes).
+void ReleaseKeptFrames(GtkPagrix *html);
+// Calls back for the event box of every form control.
+void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 
 /* Anchor tracking: the handlers of the work area's pointer and focus
  * events, and the anchor under a work-area point. */

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 
+#include "work-area-child.h"
 #include "gtk-pagrix.h"
 #include "layout-private.h"
 #include "paint-private.h"
 #include "pagrix-format.h"
+#include "pagrix-forms.h"
+#include "pagrix-frames.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
@@ -33,12 +36,50 @@ void PaintBackground(GtkPagrix *html, int x, int y, int width, int height) {
   pagrix_paint::fill_rectangle(html->work_area->window, html->body_gc, x, y, width, height);
 }
 
-// Moves the form controls with the document and repaints what they left.
-void FormScroll(GtkPagrix *html) {
-  if (_PagrixScrollForms(html)) gdk_flush();
-}
-
 }  // namespace
+
+// Moves the form controls with the document: those at least partly in the
+// work area are placed at their words and shown, the others hidden where
+// they were; what a control leaves is repainted at once.
+void FormScroll(GtkPagrix *html) {
+  bool changed = false;
+  auto repaint = [html](const PagrixFormComponent *c) {
+    if (html->formatted) Refresh(html, c->x, c->y, c->width, c->height);
+  };
+  for (PagrixFormInfo *form = html->forms; form; form = form->next)
+    for (PagrixFormComponent *c = form->components; c; c = c->next) {
+      GtkWidget *box = FormControlWindowOf(c->child);
+      if (!box || !c->owner) continue;
+      // The control's word: its top edge, also when a taller word on
+      // its line gives the element its baseline.
+      const PagrixObjectElement *el = c->owner;
+      int x = (el->n_words ? el->words[0].x : el->x) - html->scroll_x;
+      int y = (el->n_words ? el->words[0].y : el->y) - html->scroll_y;
+      bool inside =
+          x + c->width > 0 && x < html->work_width && y + c->height > 0 && y < html->work_height;
+      if (inside) {
+        bool moved = !c->mapped || x != c->x || y != c->y;
+        PagrixFormComponent before = *c;
+        c->x = x;
+        c->y = y;
+        WorkAreaAttach(html, box);
+        gtk_pagrix_set_geometry(box, x, y, c->width, c->height);
+        gtk_widget_show(box);
+        FormControlWindowBackground(box, el->bg);
+        c->mapped = 1;
+        if (moved) {
+          changed = true;
+          if (before.mapped) repaint(&before);
+        }
+      } else if (c->mapped) {
+        gtk_widget_hide(box);
+        c->mapped = 0;
+        changed = true;
+        repaint(c);
+      }
+    }
+  if (changed) gdk_flush();
+}
 
 void Layout(GtkPagrix *html) {
   html->in_layout = 1;

@@ -35,8 +35,12 @@ int max_char_width(const GtkPagrix *html) {
 }
 
 // Sets an adjustment without the widget scrolling again, and tells its
-// scrollbar.
+// scrollbar. When the scrollbar moved the adjustment it already holds the
+// value: value_changed is not recursive, so emitting it again from inside
+// its own emission would restart that emission, and the widget's handler
+// with it, for ever.
 void set_adjustment_value(GtkPagrix *html, GtkAdjustment *adj, int value) {
+  if (adj->value == value) return;
   GCallback handler =
       adj == html->vadj ? G_CALLBACK(ScrollCBVertical) : G_CALLBACK(ScrollCBHorizontal);
   g_signal_handlers_block_by_func(adj, reinterpret_cast<gpointer>(handler), html);

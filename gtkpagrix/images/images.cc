@@ -1,79 +1,611 @@
-// The document images as the formatter, layout, painter and widget reach
-// them. The image records, readers, pixmaps and progressive loaders are
-// not part of the library yet: an image takes the size its attributes give
-// and shows its alternative text, and no image is ever under a point, a
-// background tile or waiting for anything.
+// The image records and the document's images. The formatter asks for an
+// image each time it meets one; an image already loaded for the same
+// location and size is copied cheaply (the copy borrows its pixmaps), a
+// new one is loaded through the application's image procedure or the
+// built-in loader, and the built-in icons stand in for images that are
+// off, not delivered yet or unreadable. Images live in the widget's list
+// until the document's images are freed.
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <unordered_map>
+#include <vector>
 
 #include "gtk-pagrix.h"
+#include "images-private.h"
+#include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-format.h"
+#include "pagrix-images.h"
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-color-context.h"
 
-struct _PagrixWidgetImage *_PagrixNewImage(GtkPagrix *, const char *attributes, guint16 *width,
-                                           guint16 *height) {
-  if (width) *width = pagrix_clamp16(_PagrixTagGetNumber(attributes, "width", 0));
-  if (height) *height = pagrix_clamp16(_PagrixTagGetNumber(attributes, "height", 0));
-  return NULL;
+PagrixImageConfig *_PAGRIXIMAGE_CFG = nullptr;
+
+namespace {
+
+constexpr int kProgressiveSize = 64;
+
+void free_colors(PagrixImageInfo *frame) {
+  if (frame->options & PagrixIMAGE_ONE_COLOR_BLOCK) {
+    free(frame->reds);
+  } else {
+    free(frame->reds);
+    free(frame->greens);
+    free(frame->blues);
+  }
+  frame->reds = frame->greens = frame->blues = nullptr;
+}
+
+/* ----------------------------------------------- the image list */
+
+// The loaded images (not copies) of one location, in list order, and for
+// each way an equal image is asked for (by both sizes, by width alone, by
+// height alone) the first of them that matches, as a walk of the list
+// would find it: a document of many images of one location, even of many
+// sizes, finds its equal image without walking the others.
+struct SameLocation {
+  std::vector<PagrixWidgetImage *> images;
+  std::map<std::pair<int, int>, PagrixWidgetImage *> by_size;
+  std::unordered_map<int, PagrixWidgetImage *> by_width, by_height;
+
+  void add(PagrixWidgetImage *image) {
+    images.push_back(image);
+    // emplace keeps an earlier image of the same key.
+    by_size.emplace(std::make_pair(image->spec_width, image->spec_height), image);
+    by_width.emplace(image->spec_width, image);
+    by_height.emplace(image->spec_height, image);
+  }
+};
+
+// The list's images by location, and its last image to append after.
+struct ImageIndex {
+  std::unordered_map<std::string, SameLocation> by_url;
+  PagrixWidgetImage *tail = nullptr;
+};
+
+const char kIndexKey[] = "pagrix-image-index";
+
+ImageIndex *index_of(GtkPagrix *html) {
+  auto *index = static_cast<ImageIndex *>(g_object_get_data(G_OBJECT(html), kIndexKey));
+  if (!index) {
+    index = new ImageIndex;
+    g_object_set_data_full(G_OBJECT(html), kIndexKey, index,
+                           [](gpointer p) { delete static_cast<ImageIndex *>(p); });
+  }
+  return index;
+}
+
+void forget_index(GtkPagrix *html) { g_object_set_data(G_OBJECT(html), kIndexKey, nullptr); }
+
+void appendImage(GtkPagrix *html, PagrixWidgetImage *image) {
+  ImageIndex *index = index_of(html);
+  if (!html->images) *index = ImageIndex();  // the list was emptied elsewhere
+  PagrixWidgetImage **tail = index->tail ? &index->tail->next : &html->images;
+  while (*tail) tail = &(*tail)->next;
+  *tail = image;
+  image->next = nullptr;
+  index->tail = image;
+  if (!(image->options & WIMG_COPY) && image->url) index->by_url[image->url].add(image);
+}
+
+void unindex(GtkPagrix *html, PagrixWidgetImage *image, PagrixWidgetImage *before) {
+  ImageIndex *index = index_of(html);
+  if (index->tail == image) index->tail = before;
+  if (!image->url) return;
+  auto it = index->by_url.find(image->url);
+  if (it == index->by_url.end()) return;
+  std::vector<PagrixWidgetImage *> rest;
+  for (PagrixWidgetImage *img : it->second.images)
+    if (img != image) rest.push_back(img);
+  it->second = SameLocation();
+  for (PagrixWidgetImage *img : rest) it->second.add(img);
+  if (rest.empty()) index->by_url.erase(it);
+}
+
+template <typename Map, typename Key>
+PagrixWidgetImage *first_of(const Map &map, const Key &key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : it->second;
+}
+
+// An image not a copy, loaded from the same location, of the asked size
+// (0: any); fills an asked size of 0 from the image's.
+PagrixWidgetImage *lookForImage(GtkPagrix *html, const char *url, const char *, guint16 *width,
+                                guint16 *height) {
+  ImageIndex *index = index_of(html);
+  auto it = index->by_url.find(url);
+  if (it == index->by_url.end()) return nullptr;
+  const SameLocation &same = it->second;
+  PagrixWidgetImage *img = nullptr;
+  if (*width == 0 && *height == 0)
+    img = same.images.front();
+  else if (*width && *height)
+    img = first_of(same.by_size, std::make_pair(int(*width), int(*height)));
+  else if (*width)
+    img = first_of(same.by_width, int(*width));
+  else
+    img = first_of(same.by_height, int(*height));
+  if (!img) return nullptr;
+  if (*width == 0) *width = pagrix_clamp16(img->spec_width);
+  if (*height == 0) *height = pagrix_clamp16(img->spec_height);
+  return img;
+}
+
+void readImageAttributes(PagrixWidgetImage *image, const char *attrs) {
+  free(image->alt);
+  free(image->map_name);
+  image->alt = _PagrixTagGetValue(attrs, "alt");
+  if (image->alt) {
+    _PagrixExpandEscapes(image->alt, 0);
+  } else if (image->url) {
+    const char *slash = strrchr(image->url, '/');
+    image->alt = __wzl_strdup(slash ? slash + 1 : image->url, __FILE__, __LINE__);
+  }
+  image->border = pagrix_clamp16(_PagrixTagGetNumber(attrs, "border", 1));
+  image->hspace = pagrix_clamp16(_PagrixTagGetNumber(attrs, "hspace", 0));
+  image->vspace = pagrix_clamp16(_PagrixTagGetNumber(attrs, "vspace", 0));
+  image->align = _PagrixGetImageAlignment(attrs);
+  image->map_name = _PagrixTagGetValue(attrs, "usemap");
+  image->map_type = image->map_name ? 3 : _PagrixTagCheck(attrs, "ismap") ? 2 : 1;
+}
+
+PagrixWidgetImage *new_record() {
+  auto *image = static_cast<PagrixWidgetImage *>(
+      __wzl_calloc(1, sizeof(PagrixWidgetImage), __FILE__, __LINE__));
+  image->magic = PAGRIX_WIDGET_IMAGE_MAGIC;
+  return image;
+}
+
+PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
+  PagrixWidgetImage *copy = new_record();
+  copy->url = image->url;
+  copy->width = image->width;
+  copy->height = image->height;
+  copy->spec_width = image->spec_width;
+  copy->spec_height = image->spec_height;
+  copy->pixmap = image->pixmap;
+  copy->clip = image->clip;
+  copy->frames = image->frames;
+  copy->frame_total = image->frame_total;
+  copy->current_frame = image->current_frame;
+  copy->current_loop = image->current_loop;
+  copy->loop_count = image->loop_count;
+  copy->options = image->options | WIMG_COPY;
+  copy->info = image->info;
+  copy->xcc = image->xcc;
+  readImageAttributes(copy, attrs);
+  return copy;
+}
+
+PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, const char *attrs) {
+  if (image->options & WIMG_AWAITS_CREATION) html->delayed_creation = 1;
+  if (image->options & WIMG_DETACHED) {
+    image->options &= ~guint32(WIMG_DETACHED);
+    image->widget = html;
+    return image;
+  }
+  PagrixWidgetImage *copy = copyImage(image, attrs);
+  copy->widget = html;
+  appendImage(html, copy);
+  PagrixWidgetImage **chain = &image->child;
+  while (*chain) chain = &(*chain)->child;
+  *chain = copy;
+  return copy;
+}
+
+// The body image becomes a plain tile over the background colour.
+void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
+  if (image->options & WIMG_ANIMATED) {
+    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixLoadBodyImage",
+                    "animations not allowed as background images.");
+    html->body_image = nullptr;
+    return;
+  }
+  image->options |= WIMG_BODY;
+  if (image->options & WIMG_BUILTIN) {
+    html->body_image = nullptr;
+    return;
+  }
+  html->body_image = image;
+  if (!image->clip || (image->options & WIMG_AWAITS_CREATION) || !image->pixmap) return;
+  GtkWidget *widget = GTK_WIDGET(html);
+  GdkDrawable *drawable = GTK_WIDGET_REALIZED(widget) && html->work_area->window
+                              ? html->work_area->window
+                              : gdk_get_default_root_window();
+  GdkPixmap *flat = gdk_pixmap_new(drawable, image->width, image->height, html->xcc->visual->depth);
+  GdkGC *gc = gdk_gc_new(flat);
+  GdkColor bg = {html->body_bg, 0, 0, 0};
+  gdk_gc_set_foreground(gc, &bg);
+  gdk_draw_rectangle(flat, gc, TRUE, 0, 0, image->width, image->height);
+  gdk_gc_set_clip_mask(gc, image->clip);
+  gdk_gc_set_clip_origin(gc, 0, 0);
+  gdk_draw_drawable(flat, gc, image->pixmap, 0, 0, 0, 0, image->width, image->height);
+  g_object_unref(gc);
+  g_object_unref(image->pixmap);
+  g_object_unref(image->clip);
+  image->pixmap = flat;
+  image->clip = nullptr;
+}
+
+// The suspended icon's picture in a record the application will fill.
+void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
+  PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), url, 1);
+  if (!icon) return;
+  info->data = icon->data;
+  info->clip = icon->clip;
+  info->color_count = icon->color_count;
+  info->reds = icon->reds;
+  info->greens = icon->greens;
+  info->blues = icon->blues;
+  info->transparent_index = icon->transparent_index;
+  info->depth = icon->depth;
+  info->color_class = icon->color_class;
+  info->transparency = icon->transparency;
+  info->width = icon->width;
+  info->height = icon->height;
+  info->orig_width = icon->orig_width;
+  info->orig_height = icon->orig_height;
+  info->orig_color_count = info->color_count;
+  info->type = PagrixIMAGE_TYPE_UNKNOWN;
+  info->options |= icon->options;
+}
+
+bool holds(const PagrixObjectElement *el, int x, int y) {
+  return el && x >= el->x && x <= el->x + el->width && y >= el->y && y <= el->y + el->height;
+}
+
+}  // namespace
+
+/* ------------------------------------------------------------ records */
+
+int PagrixImageGetImageInfoSize(PagrixImageInfo *info) {
+  long size = 0;
+  for (PagrixImageInfo *f = info; f; f = f->next_frame) {
+    size += long(sizeof(PagrixImageInfo)) + long(f->width) * f->height;
+    if (f->clip) size += long(f->height) * ((f->width + 7) / 8 * 8) / 8;
+    size += 6L * long(f->color_count);
+  }
+  return pagrix_clamp_int(size);
+}
+
+void _PagrixFreeImageInfo(GtkWidget *widget, PagrixImageInfo *info) {
+  if (widget && GTK_IS_PAGRIX(widget))
+    for (PagrixWidgetImage *img = GTK_PAGRIX(widget)->images; img; img = img->next)
+      if (img->info == info) img->options |= WIMG_INFO_GONE;
+  while (info) {
+    PagrixImageInfo *next = info->next_frame;
+    free(info->url);
+    info->url = nullptr;
+    if (!(info->options & PagrixIMAGE_SHARED)) {
+      free(info->data);
+      if (info->options & PagrixIMAGE_HAS_CLIP) free(info->clip);
+      free_colors(info);
+      if (info->options & PagrixIMAGE_DELAYED_CREATION) free(info->alpha_data);
+      free(info);
+    }
+    info = next;
+  }
+}
+
+void PagrixImageFreeImageInfo(GtkWidget *widget, PagrixImageInfo *info) {
+  if (!widget || !GTK_IS_PAGRIX(widget)) {
+    __PagrixBadParent(widget, __FILE__, __LINE__, "PagrixImageFreeImageInfo");
+    return;
+  }
+  if (!info) {
+    __PagrixWarning(nullptr, __FILE__, __LINE__, "PagrixImageFreeImageInfo",
+                    "NULL PagrixImageInfo structure passed to %s.", "PagrixImageFreeImageInfo");
+    return;
+  }
+  _PagrixFreeImageInfo(widget, info);
+}
+
+int PagrixImageJPEGSupported(void) { return 1; }
+int PagrixImagePNGSupported(void) { return 1; }
+int PagrixImageGZFSupported(void) { return 1; }
+
+/* --------------------------------------------------- document images */
+
+PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guint16 *width,
+                                   guint16 *height) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  _PAGRIXIMAGE_CFG = nullptr;
+  char *src = _PagrixTagGetValue(attributes, "src");
+  if (!src) return nullptr;
+  *width = pagrix_clamp16(_PagrixTagGetNumber(attributes, "width", 0));
+  *height = pagrix_clamp16(_PagrixTagGetNumber(attributes, "height", 0));
+  guint16 asked_width = *width, asked_height = *height;
+  PagrixImageInfo *info = nullptr;
+  bool builtin = false;
+  if (!html->allow_images) {
+    PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
+    if (found && (found->options & WIMG_BUILTIN)) {
+      free(src);
+      return copyHTMLImage(html, found, attributes);
+    }
+    *width = asked_width;
+    *height = asked_height;
+    info = defaultImage(widget, src, 1);
+    builtin = true;
+  } else {
+    PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
+    if (found) {
+      free(src);
+      return copyHTMLImage(html, found, attributes);
+    }
+    if (html->image_proc) {
+      info = html->image_proc(widget, src, html->client_data);
+      if (info && (info->options & PagrixIMAGE_PROGRESSIVE)) {
+        if (!html->progressive_read_proc)
+          __PagrixError(widget, __FILE__, __LINE__, "_PagrixNewImage",
+                        "Fatal: progressive image loading requires a "
+                        "PagrixNprogressiveReadProc procedure!");
+        info->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_FREE_WITH_DOCUMENT |
+                                  PagrixIMAGE_FREE_AFTER_PIXMAP);
+        // The progressive loader takes the image over from here; until it
+        // runs, the image keeps its place without a picture.
+      } else if (info && (info->options & PagrixIMAGE_PENDING)) {
+        show_suspended(html, info, src);
+        builtin = true;
+      }
+    } else {
+      info = PagrixImageDefaultProc(widget, src, nullptr, 0);
+    }
+    if (info && (info->options & PagrixIMAGE_DELAYED_CREATION)) html->delayed_creation = 1;
+  }
+  if (!info) {
+    info = defaultImage(widget, src, 2);
+    builtin = true;
+    if (!info)
+      __PagrixError(widget, __FILE__, __LINE__, "_PagrixNewImage",
+                    "A fatal error occured in the default image loading procedure for "
+                    "image\n    %s\n",
+                    src);
+  }
+  PagrixWidgetImage *image = new_record();
+  image->info = info;
+  image->url = src;
+  if (builtin) image->options |= WIMG_BUILTIN;
+  // Animations are shown by their first frame until frames are built.
+  if (info->options & PagrixIMAGE_DELAYED_CREATION) image->options |= WIMG_AWAITS_CREATION;
+  image->width = info->width;
+  image->height = info->height;
+  if (*width && *height) {
+    image->options |= WIMG_SIZE_GIVEN;
+    if (builtin) {
+      if (*width < info->width) *width = info->width;
+      if (*height < info->height) *height = info->height;
+    }
+    image->spec_width = *width;
+    image->spec_height = *height;
+    if (!(info->options & PagrixIMAGE_SCALABLE)) {
+      *width = info->width;
+      *height = info->height;
+    }
+  } else {
+    *width = info->width;
+    *height = info->height;
+    image->spec_width = info->width;
+    image->spec_height = info->height;
+  }
+  image->widget = html;
+  _PagrixCheckXCC(html);
+  image->xcc = html->xcc;
+  if (info->options & PagrixIMAGE_PROGRESSIVE) {
+    if (!(image->options & WIMG_SIZE_GIVEN)) *width = *height = kProgressiveSize;
+  } else if (!(image->options & WIMG_AWAITS_CREATION) && info->data) {
+    GdkBitmap *clip = nullptr;
+    image->pixmap = _PagrixInfoToPixmap(html, image, info, *width, *height, nullptr, &clip);
+    if (!image->pixmap) {
+      image->url = nullptr;
+      _PagrixFreeImage(html, image);
+      free(src);
+      return nullptr;
+    }
+    image->clip = clip;
+  }
+  readImageAttributes(image, attributes);
+  appendImage(html, image);
+  if (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) {
+    _PagrixFreeImageInfo(widget, info);
+    image->info = nullptr;
+  }
+  return image;
 }
 
 void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) {
-  free(html->body_image_url);
-  html->body_image_url = url ? __wzl_strdup(url, __FILE__, __LINE__) : NULL;
+  if (!url) {
+    html->body_image = nullptr;
+    return;
+  }
+  std::string attrs = std::string("src=\"") + url + "\"";
+  guint16 width = 0, height = 0;
+  PagrixWidgetImage *image = _PagrixNewImage(html, attrs.c_str(), &width, &height);
+  if (image) processBodyImage(html, image, width, height);
+}
+
+void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
+  if (!image) {
+    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixFreeImage",
+                    "Attempt made to free a non-existing image!");
+    return;
+  }
+  if (image->timer) {
+    g_source_remove(image->timer);
+    image->timer = 0;
+  }
+  // The url and the pixmaps are the image's own even when the application
+  // has freed the info they were made from: only the info is not freed
+  // twice.
+  if (!(image->options & WIMG_COPY)) {
+    if (!(image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) && image->info &&
+        (image->info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
+      _PagrixFreeImageInfo(GTK_WIDGET(html), image->info);
+    freePixmaps(html, image);
+    free(image->url);
+  }
+  image->info = nullptr;
+  free(image->alt);
+  free(image->map_name);
+  free(image);
+}
+
+void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) {
+  if (!image) {
+    __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReleaseImage",
+                    "Internal Error: attempt to release a non-existing image.");
+    return;
+  }
+  PagrixWidgetImage *before = nullptr;
+  for (PagrixWidgetImage **p = &html->images; *p; before = *p, p = &(*p)->next) {
+    if (*p != image) continue;
+    *p = image->next;
+    unindex(html, image, before);
+    // Copies chained from another image leave that chain too.
+    for (PagrixWidgetImage *img = html->images; img; img = img->next)
+      if (img->child == image) img->child = image->child;
+    _PagrixFreeImage(html, image);
+    return;
+  }
+  __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReleaseImage",
+                  "Internal Error: image %s not found in allocated image list.",
+                  image->url ? image->url : "<unknown image>");
 }
 
 void PagrixImageFreeAllImages(GtkWidget *widget) {
-  if (widget == NULL || !GTK_IS_PAGRIX(widget)) {
+  if (!widget || !GTK_IS_PAGRIX(widget)) {
     __PagrixBadParent(widget, __FILE__, __LINE__, "PagrixImageFreeAllImages");
     return;
   }
   GtkPagrix *html = GTK_PAGRIX(widget);
-  html->images = NULL;
-  html->body_image = NULL;
-  html->alpha_info = NULL;
+  PagrixWidgetImage *image = html->images;
+  html->images = nullptr;
+  forget_index(html);
+  // Copies go first: their originals then free what they borrowed once.
+  // They leave the list before any is freed, as a copy may hold the link
+  // to the next original.
+  PagrixWidgetImage *copies = nullptr;
+  for (PagrixWidgetImage **p = &image; *p;) {
+    PagrixWidgetImage *img = *p;
+    if (img->options & WIMG_COPY) {
+      *p = img->next;
+      img->next = copies;
+      copies = img;
+    } else {
+      p = &img->next;
+    }
+  }
+  for (PagrixWidgetImage *list : {copies, image})
+    for (PagrixWidgetImage *img = list; img;) {
+      PagrixWidgetImage *next = img->next;
+      _PagrixFreeImage(html, img);
+      img = next;
+    }
+  html->body_image = nullptr;
+  if (html->alpha_info) {
+    free(html->alpha_info->bg_cmap);
+    free(html->alpha_info);
+    html->alpha_info = nullptr;
+  }
   // Without a palette each document starts with a fresh colour context.
   if (html->dithering == 4 && html->xcc) {
     vorla_color_context_free(html->xcc);
-    html->xcc = NULL;
+    html->xcc = nullptr;
   }
 }
 
-void _PagrixDetachImages(GtkPagrix *) {}
+/* ------------------------------------ what the widget's modules ask */
 
-void _PagrixMarkDelayedImages(GtkPagrix *) {}
+void _PagrixDetachImages(GtkPagrix *html) {
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) {
+    img->owner = nullptr;
+    img->options |= WIMG_DETACHED;
+    if (!(img->options & WIMG_INFO_GONE) && img->info &&
+        (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
+      img->options |= WIMG_AWAITS_CREATION;
+      html->delayed_creation = 1;
+    }
+  }
+}
 
+void _PagrixMarkDelayedImages(GtkPagrix *html) {
+  for (PagrixWidgetImage *img = html->images; img; img = img->next)
+    if (!(img->options & WIMG_INFO_GONE) && img->info &&
+        (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
+      img->options |= WIMG_AWAITS_CREATION;
+      html->delayed_creation = 1;
+    }
+}
+
+// Images with an alpha channel wait for the blending against what lies
+// behind them; until it is built they keep their place without a picture.
 void _PagrixImageCheckDelayedCreation(GtkPagrix *html) { html->delayed_creation = 0; }
 
-void _PagrixRestartAnimations(GtkPagrix *) {}
-
-gboolean _PagrixImagesNeedColors(GtkPagrix *, int, int) { return FALSE; }
-
-int _PagrixGetImageAlign(const struct _PagrixWidgetImage *) { return PAGRIX_ALIGN_BOTTOM; }
-
-// The alternative text in the word's font where the image would be, on
-// the baseline of the text the image stands in for.
-void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *element, int, gboolean) {
-  if (!html->gc || !html->work_area || !html->work_area->window) return;
-  for (int i = 0; i < element->n_words; i++) {
-    const PagrixLayoutWord *w = &element->words[i];
-    if (w->type != PAGRIX_WORD_IMAGE || w->len <= 0 || !w->font || !w->font->gdk_font) continue;
-    GdkColor fg = {element->fg, 0, 0, 0};
-    gdk_gc_set_foreground(html->gc, &fg);
-    gdk_draw_text(html->work_area->window, w->font->gdk_font, html->gc, w->x - html->scroll_x,
-                  w->y - html->scroll_y + w->font->gdk_font->ascent, w->word, w->len);
+gboolean _PagrixImagesNeedColors(GtkPagrix *html, int count, int old_limit) {
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) {
+    if (img->options & WIMG_INFO_GONE) {
+      if (img->pixel_count > count) return TRUE;
+    } else if (img->info) {
+      int colors = int(img->info->color_count), orig = int(img->info->orig_color_count);
+      if (colors > count || (orig < count && orig > old_limit)) return TRUE;
+    }
   }
+  return FALSE;
 }
 
-gboolean _PagrixImageTile(struct _PagrixWidgetImage *, GdkPixmap **, int *, int *) { return FALSE; }
+int _PagrixGetImageAlign(const PagrixWidgetImage *image) {
+  return image ? image->align : PAGRIX_ALIGN_BOTTOM;
+}
 
-gboolean _PagrixImageAtPoint(GtkPagrix *, int, int, guint8 *, struct _PagrixImageInfo **, int *) {
+gboolean _PagrixImageTile(PagrixWidgetImage *image, GdkPixmap **pixmap, int *width, int *height) {
+  if (!image || !image->pixmap || (image->options & WIMG_AWAITS_CREATION)) return FALSE;
+  if (image->info && (image->info->options & (PagrixIMAGE_PENDING | PagrixIMAGE_PROGRESSIVE)))
+    return FALSE;
+  *pixmap = image->pixmap;
+  *width = image->width;
+  *height = image->height;
+  return TRUE;
+}
+
+gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map, PagrixImageInfo **image,
+                             int *line) {
+  static PagrixImageInfo point_info;
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) {
+    if (!holds(img->owner, x, y)) continue;
+    *is_map = img->map_type == 1 ? 0 : 1;
+    *line = img->owner->line;
+    *image = nullptr;
+    if (img->info && !(img->options & WIMG_INFO_GONE)) {
+      if (!(img->info->options & PagrixIMAGE_PROGRESSIVE)) {
+        point_info = *img->info;
+        point_info.url = img->url;
+        *image = &point_info;
+      }
+    } else {
+      memset(&point_info, 0, sizeof point_info);
+      point_info.url = img->url;
+      point_info.type = PagrixIMAGE_TYPE_UNKNOWN;
+      point_info.width = pagrix_clamp16(img->spec_width);
+      point_info.height = pagrix_clamp16(img->spec_height);
+      point_info.orig_width = pagrix_clamp16(img->width);
+      point_info.orig_height = pagrix_clamp16(img->height);
+      point_info.color_count = guint32(img->pixel_count);
+      *image = &point_info;
+    }
+    return TRUE;
+  }
   return FALSE;
 }
 
 struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *, int, int) {
-  return NULL;
+  return nullptr;
 }
 
 void _PagrixKillPLCCycler(GtkPagrix *) {}

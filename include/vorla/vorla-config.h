@@ -1,13 +1,19 @@
 /* The configuration store of the core library.
  *
  * A path names a value as "/File/Section/Key", optionally followed by
- * "=default". A path without a leading slash is relative to the prefix most
- * recently pushed with vorla_config_push_prefix. Each file lives in the
- * per-user directory ($HOME/.vorla/File) as readable text:
+ * "=default". A path without a leading slash or "=" is relative to the
+ * prefix most recently pushed with vorla_config_push_prefix. Each file
+ * lives in the per-user directory ($HOME/.vorla/File), unless the path
+ * names one: "=FILE=/Section/Key", where FILE (which cannot hold "=") is a
+ * path of its own, relative to the current directory of each call unless it
+ * starts with "/"; its folder is not created. Either way the file is
+ * readable text:
  *
  *   [Section]
  *   Key=value
  *
+ * In a path, the section's name ends at its first "/" and the key's at its
+ * first "=": names that hold them cannot be reached.
  * Values, keys and section names may hold bytes that are not UTF-8: they
  * are written escaped and read back as they were. Changes are kept in
  * memory until vorla_config_sync or vorla_config_sync_file writes them; a
@@ -38,11 +44,12 @@ VORLA_EXPORT void vorla_config_set_string(const char *path, const char *value);
 VORLA_EXPORT void vorla_config_set_int(const char *path, gint value);
 VORLA_EXPORT void vorla_config_set_bool(const char *path, gboolean value);
 
-/* path names a section: "/File/Section". */
+/* path names a section: "/File/Section" or "=FILE=/Section". */
 VORLA_EXPORT gboolean vorla_config_has_section(const char *path);
 VORLA_EXPORT void vorla_config_clean_section(const char *path);
 
-/* Iterates over the sections of the file that path names ("/File"):
+/* Iterates over the sections of the file that path names ("/File" or
+ * "=FILE="):
  *   void *it = vorla_config_init_section_iterator("/File");
  *   while ((it = vorla_config_iterator_next(it, &name, NULL)) != NULL) ...
  * Each name is newly allocated (caller frees with g_free); value, when not
@@ -55,7 +62,8 @@ VORLA_EXPORT void vorla_config_pop_prefix(void);
 
 /* Write every changed file; TRUE when all were written. */
 VORLA_EXPORT gboolean vorla_config_sync(void);
-/* Write the file that path names ("/File" or any path inside it). */
+/* Write the file that path names ("/File", "=FILE=" or any path inside
+ * it). */
 VORLA_EXPORT gboolean vorla_config_sync_file(const char *path);
 /* Forget every cached file and every unsynced change (for tests and for
  * programs that want to re-read the store). */

@@ -1,11 +1,12 @@
 // The configuration store: files of sections and keys under the per-user
-// directory, cached in memory, changed in memory and written on sync.
+// directory or named by the caller, cached in memory, changed in memory and
+// written on sync.
 //
 // Every change is also remembered as an operation. A sync takes a lock on
-// the per-user directory, reads the file as it is on disk now, replays the
-// operations on it and replaces the file atomically, so two processes that
-// change different keys of one file both keep their keys, and a crash leaves
-// either the old file or the new one.
+// the folder the file is replaced in, reads the file as it is on disk now,
+// replays the operations on it and replaces the file atomically, so two
+// processes that change different keys of one file both keep their keys,
+// and a crash leaves either the old file or the new one.
 
 #include "vorla-config.h"
 
@@ -175,6 +176,11 @@ struct CachedFile {
   std::string known_text;
 };
 
+// A cached file's key is its name in the per-user directory ("App"), or, for
+// a file the caller names, its absolute path ("/home/u/src/layout"): the
+// one never starts with "/", the other always does.
+bool is_named_file(std::string_view file) { return !file.empty() && file[0] == '/'; }
+
 struct Store {
   std::map<std::string, CachedFile, std::less<>> files;
   std::vector<std::string> prefixes;
@@ -192,16 +198,20 @@ struct Path {
   Path(const Path &) = delete;
   Path &operator=(const Path &) = delete;
 
-  std::string storage;    // the absolute form of a relative path
-  std::string_view full;  // the absolute path, without the default
+  std::string storage;       // the absolute form of a relative path
+  std::string file_storage;  // a named file's absolute path, when made here
+  std::string_view full;     // the absolute path, without the default
   std::string_view file, section, key;
   bool has_default = false;
   std::string_view def;  // ends where the caller's text ends
 };
 
+// "/File/..." names a file in the per-user directory, "=FILE=/..." any file.
+bool is_absolute(const char *path) { return path[0] == '/' || path[0] == '='; }
+
 // Joins a relative path to the current prefix.
 std::string absolute_path(const char *path) {
-  if (path[0] == '/') return path;
+  if (is_absolute(path)) return path;
   const auto &prefixes = store().prefixes;
   std::string base = prefixes.empty() ? std::string("/") : prefixes.back();
   if (base.empty() || base.back() != '/') base += '/';
@@ -217,40 +227,117 @@ bool valid_file_name(std::string_view file, std::string_view path) {
   return true;
 }
 
+void refuse_path(std::string_view path, const char *why) {
+  g_warning("configuration path \"%s\" %s; refused", std::string(path).c_str(), why);
+}
+
+// The file a path names between its two "=", as the store keeps it:
+// absolute (a relative name is taken in the current folder, now) and
+// without empty or "." parts, so that "./layout" and "layout" are one
+// cached file. ".." parts stay: where a link leads, "a/.." need not be the
+// folder that holds a. *file is name itself when that already has this
+// form (no copy is made), else it refers to *storage.
+bool named_file(std::string_view name, std::string_view path, std::string *storage,
+                std::string_view *file) {
+  const size_t last = name.rfind('/');
+  const std::string_view base = last == std::string_view::npos ? name : name.substr(last + 1);
+  if (name.empty()) {
+    refuse_path(path, "has an empty file name");
+    return false;
+  }
+  if (base.empty() || base == "." || base == "..") {
+    refuse_path(path, "names a folder, not a file");
+    return false;
+  }
+  if (name[0] == '/' && name.find("//") == std::string_view::npos &&
+      name.find("/./") == std::string_view::npos) {
+    *file = name;
+    return true;
+  }
+  std::string joined;
+  if (name[0] != '/') {
+    char *cwd = getcwd(nullptr, 0);
+    if (!cwd) {
+      g_warning(
+          "configuration path \"%s\" names a file in the current folder, which cannot be "
+          "found: %s; refused",
+          std::string(path).c_str(), g_strerror(errno));
+      return false;
+    }
+    joined = cwd;
+    free(cwd);
+    joined += '/';
+  }
+  joined.append(name);
+  storage->clear();
+  for (size_t start = 0; start < joined.size();) {
+    size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    const std::string_view part(joined.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      *storage += '/';
+      storage->append(part);
+    }
+    start = end + 1;
+  }
+  *file = *storage;
+  return true;
+}
+
 enum class PathKind { kKey, kSection, kFile };
 
-// Splits "/File/Section/Key=default" (or a shorter form for sections and
-// files). Returns false, with a warning, for a path that names nothing.
+// Splits "/File/Section/Key=default" or "=FILE=/Section/Key=default" (or a
+// shorter form for sections and files). Returns false, with a warning, for
+// a path that names nothing.
 bool parse_path(const char *raw, PathKind kind, Path *p) {
   std::string_view full;
-  if (raw[0] == '/') {
+  if (is_absolute(raw)) {
     full = raw;
   } else {
     p->storage = absolute_path(raw);
     full = p->storage;
   }
+  // A named file's name ends at the next "=", so the default is looked
+  // for after it.
+  const bool named = full[0] == '=';
+  const size_t close = named ? full.find('=', 1) : 0;
+  if (close == std::string_view::npos) {
+    refuse_path(full, "does not end its file name with \"=\"");
+    return false;
+  }
+  std::string_view rest = named ? full.substr(close + 1) : full;
   if (kind == PathKind::kKey) {
-    size_t eq = full.find('=');
+    size_t eq = rest.find('=');
     if (eq != std::string_view::npos) {
       p->has_default = true;
-      p->def = full.substr(eq + 1);
-      full = full.substr(0, eq);
+      p->def = rest.substr(eq + 1);
+      rest = rest.substr(0, eq);
+      full = full.substr(0, full.size() - p->def.size() - 1);
     }
   }
   p->full = full;
-  std::string_view rest = full.substr(1);
-  size_t slash = rest.find('/');
-  p->file = rest.substr(0, slash);
-  if (!valid_file_name(p->file, full)) return false;
-  rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  if (named) {
+    if (!named_file(full.substr(1, close - 1), full, &p->file_storage, &p->file)) return false;
+    if (!rest.empty() && rest[0] != '/') {
+      refuse_path(full, "does not go on with \"/\" after its file name");
+      return false;
+    }
+  } else {
+    size_t slash = rest.find('/', 1);
+    p->file = rest.substr(1, slash == std::string_view::npos ? slash : slash - 1);
+    if (!valid_file_name(p->file, full)) return false;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  // What follows the file: "", or "/Section/Key".
+  if (!rest.empty()) rest.remove_prefix(1);
   switch (kind) {
     case PathKind::kFile: return true;
     case PathKind::kSection:
       if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
       p->section = rest;
       return true;
-    case PathKind::kKey:
-      slash = rest.find('/');
+    case PathKind::kKey: {
+      const size_t slash = rest.find('/');
       if (slash == std::string_view::npos || slash + 1 == rest.size()) {
         g_warning("configuration path \"%s\" names no key", std::string(full).c_str());
         return false;
@@ -258,6 +345,7 @@ bool parse_path(const char *raw, PathKind kind, Path *p) {
       p->section = rest.substr(0, slash);
       p->key = rest.substr(slash + 1);
       return true;
+    }
   }
   return false;
 }
@@ -268,7 +356,10 @@ std::string config_dir() {
   return std::string(home) + "/.vorla";
 }
 
-std::string file_path(std::string_view file) { return config_dir() + "/" + std::string(file); }
+std::string file_path(std::string_view file) {
+  if (is_named_file(file)) return std::string(file);
+  return config_dir() + "/" + std::string(file);
+}
 
 class FileDescriptor {
  public:
@@ -414,24 +505,33 @@ bool write_all(int fd, const std::string &data) {
   return true;
 }
 
-// Holds the per-user directory's lock while a file is merged and replaced.
-class DirLock {
+// Holds the lock of the folder a store file is replaced in while the file
+// is merged and replaced. The folder is locked, not the file: the replace
+// puts a new file in the old one's place, and a lock on the old file would
+// not keep out a writer that opened the new one.
+class FolderLock {
  public:
-  explicit DirLock(const std::string &dir) {
-    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) {
-      while (flock(fd_, LOCK_EX) < 0 && errno == EINTR) {
-      }
+  FolderLock() = default;
+  ~FolderLock() { release(); }
+  FolderLock(const FolderLock &) = delete;
+  FolderLock &operator=(const FolderLock &) = delete;
+
+  // Waits for the folder's lock, giving up any other one held; false, with
+  // errno set, when the folder cannot be opened.
+  bool take(const std::string &folder) {
+    release();
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    while (flock(fd_, LOCK_EX) < 0 && errno == EINTR) {
     }
+    return true;
   }
-  ~DirLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  DirLock(const DirLock &) = delete;
-  DirLock &operator=(const DirLock &) = delete;
-  bool ok() const { return fd_ >= 0; }
 
  private:
+  void release() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+    fd_ = -1;
+  }
   int fd_ = -1;
 };
 
@@ -467,24 +567,42 @@ bool resolve_links(const std::string &path, std::string *target, int *err) {
   return true;
 }
 
-// Temporary files are named "." + the file's name + ".." + six characters
-// of mkstemp: no store file can have such a name (names holding ".." are
-// refused), so removing them never removes a store file.
+// The folder and the name of the file at path.
+void split_path(const std::string &path, std::string *folder, std::string *base) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *base = path;
+    return;
+  }
+  *folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+  *base = path.substr(slash + 1);
+}
+
+// Temporary files are named "." + the file's name + "..vorla-" + six
+// characters of mkstemp: no file in the per-user directory can have such a
+// name (names holding ".." are refused), and in a folder of the caller's
+// choosing none is likely to, so removing them never removes a store file
+// or a person's.
+constexpr std::string_view kTemporaryMark = "..vorla-";
+
 std::string temporary_template(const std::string &folder, const std::string &base) {
-  return folder + "/." + base + "..XXXXXX";
+  return folder + "/." + base + std::string(kTemporaryMark) + "XXXXXX";
 }
 
 bool is_temporary_of(std::string_view name, const std::string &base) {
-  if (name.size() != base.size() + 9 || name[0] != '.' || name.compare(1, base.size(), base) != 0 ||
-      name.compare(1 + base.size(), 2, "..") != 0)
+  if (name.size() != 1 + base.size() + kTemporaryMark.size() + 6 || name[0] != '.' ||
+      name.compare(1, base.size(), base) != 0 ||
+      name.compare(1 + base.size(), kTemporaryMark.size(), kTemporaryMark) != 0)
     return false;
   for (char c : name.substr(name.size() - 6))
     if (!g_ascii_isalnum(c)) return false;
   return true;
 }
 
-// Under the store's lock no writer is midway, so every temporary file of
-// base in folder is left from a writer that was killed.
+// Every writer of base holds the lock of its folder, so under that lock no
+// writer is midway, and every temporary file of base in folder is left from
+// a writer that was killed.
 void remove_stale_temporaries(const std::string &folder, const std::string &base) {
   DIR *dir = opendir(folder.c_str());
   if (!dir) return;
@@ -508,9 +626,40 @@ bool sync_folder(const std::string &folder, int *err) {
   return true;
 }
 
+// Follows path's links to the file they end at and locks that file's
+// folder. The links are followed again under the lock, and a link changed
+// meanwhile moves the lock to the folder it now leads to.
+bool lock_target(const std::string &path, FolderLock *lock, std::string *target,
+                 std::string *folder, std::string *base) {
+  constexpr int kMaxLooks = 8;
+  std::string locked;
+  for (int looks = 0;; ++looks) {
+    int err = 0;
+    if (!resolve_links(path, target, &err)) {
+      g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
+                g_strerror(err));
+      return false;
+    }
+    split_path(*target, folder, base);
+    if (*folder == locked) return true;
+    if (looks == kMaxLooks) {
+      g_warning("configuration file %s keeps leading elsewhere; changes are kept in memory",
+                path.c_str());
+      return false;
+    }
+    if (!lock->take(*folder)) {
+      g_warning(
+          "cannot lock the folder %s of configuration file %s: %s; changes are kept in memory",
+          folder->c_str(), path.c_str(), g_strerror(errno));
+      return false;
+    }
+    locked = *folder;
+  }
+}
+
 bool sync_one(const std::string &file, CachedFile &cf) {
   if (cf.pending.empty()) return true;
-  std::string dir = config_dir();
+  const bool named = is_named_file(file);
   std::string path = file_path(file);
   if (cf.unreadable) {
     g_warning(
@@ -519,25 +668,22 @@ bool sync_one(const std::string &file, CachedFile &cf) {
         path.c_str());
     return false;
   }
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
-    g_warning("cannot create the configuration directory %s: %s; changes are kept in memory",
-              dir.c_str(), g_strerror(errno));
-    return false;
+  // The per-user directory is made when first needed; a named file's
+  // folder is the caller's to make.
+  if (!named) {
+    std::string dir = config_dir();
+    if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
+      g_warning("cannot create the configuration directory %s: %s; changes are kept in memory",
+                dir.c_str(), g_strerror(errno));
+      return false;
+    }
   }
-  DirLock lock(dir);
-  if (!lock.ok()) {
-    g_warning("cannot open the configuration directory %s: %s; changes are kept in memory",
-              dir.c_str(), g_strerror(errno));
-    return false;
-  }
+  FolderLock lock;
+  std::string target, folder, base;
+  if (!lock_target(path, &lock, &target, &folder, &base)) return false;
 
-  std::string target, text, why;
+  std::string text, why;
   int err = 0;
-  if (!resolve_links(path, &target, &err)) {
-    g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
-              g_strerror(err));
-    return false;
-  }
   mode_t mode = 0600;
   const ReadResult read =
       read_file(target, &text, &why, &mode, cf.known_missing ? nullptr : &cf.known_text);
@@ -558,17 +704,19 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   std::string out = vorla::config::serialize(unchanged ? cf.doc : merged,
                                              std::max(text.size(), cf.known_text.size()));
 
-  const size_t slash = target.rfind('/');
-  const std::string folder = target.substr(0, slash), base = target.substr(slash + 1);
   remove_stale_temporaries(folder, base);
+  // A file keeps its mode and a new per-user file is private: the
+  // temporary file is made private and given that mode. A new named file
+  // gets the mode the umask leaves, as any file a program makes.
+  const bool set_mode = read == ReadResult::kOk || read == ReadResult::kSame || !named;
   std::string name = temporary_template(folder, base);
-  int fd = mkostemp(&name[0], O_CLOEXEC);
+  int fd = g_mkstemp_full(&name[0], O_RDWR | O_CLOEXEC, set_mode ? 0600 : 0666);
   if (fd < 0) {
     g_warning("cannot write configuration file %s: %s; changes are kept in memory", path.c_str(),
               g_strerror(errno));
     return false;
   }
-  bool ok = fchmod(fd, mode) == 0 && write_all(fd, out) && fsync(fd) == 0;
+  bool ok = (!set_mode || fchmod(fd, mode) == 0) && write_all(fd, out) && fsync(fd) == 0;
   err = errno;
   if (close(fd) != 0 && ok) {
     ok = false;

@@ -9,7 +9,10 @@
 // when a side reads back something else or the two files, read afresh at
 // the end, hold different values.
 //
-//   vorla-config-bench [--keys N] [--sections N] [--rounds N]
+//   vorla-config-bench [--keys N] [--sections N] [--rounds N] [--named]
+//
+// With --named the store's paths name their file ("=FILE=/Section/Key")
+// instead of a file of the per-user directory.
 //
 // Not a test: build it in Release at -O2 and run it by hand.
 
@@ -119,6 +122,12 @@ void remove_tree(const std::string &path) {
   g_rmdir(path.c_str());
 }
 
+bool flag_option(int argc, char **argv, const char *name) {
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], name) == 0) return true;
+  return false;
+}
+
 long number_option(int argc, char **argv, const char *name, long fallback) {
   for (int i = 1; i + 1 < argc; ++i)
     if (strcmp(argv[i], name) == 0) return strtol(argv[i + 1], nullptr, 10);
@@ -131,16 +140,19 @@ int main(int argc, char **argv) {
   const long count = number_option(argc, argv, "--keys", 10000);
   const long sections = number_option(argc, argv, "--sections", 20);
   const long rounds = number_option(argc, argv, "--rounds", 21);
+  const bool named = flag_option(argc, argv, "--named");
   if (count < 1 || sections < 1 || rounds < 1) {
-    fprintf(stderr, "usage: %s [--keys N] [--sections N] [--rounds N]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--keys N] [--sections N] [--rounds N] [--named]\n", argv[0]);
     return 2;
   }
   char tmpl[] = "/tmp/vorla-config-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 2;
   const std::string home = tmpl, key_file = home + "/bench.ini";
   setenv("HOME", home.c_str(), 1);
-  const auto keys = vorla_test::make_config_keys("Bench", static_cast<size_t>(count),
-                                                 static_cast<size_t>(sections));
+  auto keys = vorla_test::make_config_keys("Bench", static_cast<size_t>(count),
+                                           static_cast<size_t>(sections));
+  if (named)
+    for (auto &k : keys) k.path = "=" + home + "/bench.conf=/" + k.section + "/" + k.key;
 
   // Round 0 makes both files; each timed round changes every key of a file
   // that holds them all.
@@ -179,9 +191,9 @@ int main(int argc, char **argv) {
   Spread w = spread(wall_ratio), c = spread(cpu_ratio), o = spread(ours_wall),
          t = spread(theirs_wall);
   printf(
-      "%ld keys in %ld sections, %ld rounds: set, sync, load and get against GKeyFile's "
-      "load, set, save and get\n",
-      count, sections, rounds);
+      "%ld keys in %ld sections of a %s, %ld rounds: set, sync, load and get against "
+      "GKeyFile's load, set, save and get\n",
+      count, sections, named ? "named file" : "per-user file", rounds);
   printf("  store    wall ms: median %8.2f  min %8.2f  max %8.2f\n", o.median, o.min, o.max);
   printf("  GKeyFile wall ms: median %8.2f  min %8.2f  max %8.2f\n", t.median, t.min, t.max);
   printf("  store / GKeyFile, wall: median %.3f  min %.3f  max %.3f\n", w.median, w.min, w.max);

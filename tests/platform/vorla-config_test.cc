@@ -338,6 +338,118 @@ TEST_F(ConfigTest, PathsOutsideThePerUserDirectoryAreRefused) {
   EXPECT_FALSE(g_file_test((home.path() + "/escape").c_str(), G_FILE_TEST_EXISTS));
 }
 
+// A path may name its file: "=FILE=/Section/Key", FILE absolute or relative
+// to the current folder when the call is made. Every spelling of one file
+// reaches the same values, and the file is written where it is named, not
+// in the per-user directory.
+TEST_F(ConfigTest, PathsNamingTheirFileReachItWhereverItIs) {
+  const std::string work = home.path() + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  char *old_dir = g_get_current_dir();
+  ASSERT_EQ(chdir(work.c_str()), 0);
+  const std::string file = work + "/named.conf";
+  vorla_config_set_string(("=" + file + "=/S/k").c_str(), "v");
+  const struct {
+    std::string path, expected;
+  } rows[] = {
+      {"=named.conf=/S/k", "v"},
+      {"=./named.conf=/S/k", "v"},
+      {"=" + work + "//./named.conf=/S/k", "v"},
+      {"=../work/named.conf=/S/k", "<null>"},  // ".." is not undone: links may lie behind it
+      {"=named.conf=/S/k=fallback", "v"},
+      {"=named.conf=/S/absent=fall=back", "fall=back"},
+      {"=named.conf=/S/absent", "<null>"},
+      {"=other.conf=/S/k", "<null>"},
+      {"/named.conf/S/k", "<null>"},  // the per-user file of that name
+  };
+  for (const auto &r : rows) EXPECT_EQ(get(r.path), r.expected) << r.path;
+  gboolean def = FALSE;
+  EXPECT_EQ(vorla_config_get_int_with_default("=named.conf=/S/n=7", &def), 7);
+  EXPECT_TRUE(def);
+
+  vorla_config_push_prefix("=named.conf=");
+  EXPECT_EQ(get("S/k"), "v");
+  vorla_config_push_prefix("=named.conf=/S/");
+  vorla_config_set_string("second", "w");
+  vorla_config_pop_prefix();
+  vorla_config_pop_prefix();
+  EXPECT_TRUE(vorla_config_has_section("=named.conf=/S"));
+  EXPECT_FALSE(vorla_config_has_section("=named.conf=/T"));
+  vorla_config_set_string("=named.conf=/T/k", "gone");
+  vorla_config_clean_section("=named.conf=/T/");
+  vorla_config_set_string("/Unsynced/S/k", "later");
+  EXPECT_EQ(section_names("=named.conf="), std::vector<std::string>{"S"});
+
+  // Syncing the named file writes it alone.
+  ASSERT_TRUE(vorla_config_sync_file("=named.conf=/S/k"));
+  EXPECT_EQ(vorla_test::read_file(file), "[S]\nk=v\nsecond=w\n");
+  EXPECT_FALSE(g_file_test((home.path() + "/.vorla").c_str(), G_FILE_TEST_EXISTS));
+  vorla_config_drop_all();
+  EXPECT_EQ(get("=" + file + "=/S/second"), "w");
+
+  // A relative name is taken in the folder current at the call.
+  ASSERT_EQ(chdir(home.path().c_str()), 0);
+  EXPECT_EQ(get("=named.conf=/S/k"), "<null>");
+  EXPECT_EQ(get("=work/named.conf=/S/k"), "v");
+  EXPECT_EQ(chdir(old_dir), 0);
+  g_free(old_dir);
+}
+
+TEST_F(ConfigTest, PathsNamingNoUsableFileAreRefused) {
+  const std::string folder = home.path() + "/folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string paths[] = {
+      "=",
+      "=no-end/S/k",
+      "==/S/k",
+      "=" + folder + "/=/S/k",
+      "=" + folder + "/.=/S/k",
+      "=" + folder + "/..=/S/k",
+      "=" + folder + "/f=S/k",
+      "=" + folder + "/f=/S",
+  };
+  for (const std::string &p : paths) {
+    LogCapture log;
+    vorla_config_set_string(p.c_str(), "x");
+    EXPECT_EQ(get(p), "<null>") << p;
+    EXPECT_GE(log.count(G_LOG_LEVEL_WARNING), 2u) << p;
+  }
+  EXPECT_TRUE(vorla_config_sync());
+  EXPECT_EQ(names_in(folder), std::vector<std::string>());
+  EXPECT_EQ(names_in(home.path()), std::vector<std::string>{"folder"});
+}
+
+// The folder of a named file is the caller's: it is not made, and the
+// change waits in memory. A new named file gets the mode a program's new
+// files get; one that exists keeps its own.
+TEST_F(ConfigTest, NamedFilesKeepTheirFolderAndMode) {
+  const std::string missing = home.path() + "/missing/app.conf";
+  {
+    LogCapture log;
+    vorla_config_set_string(("=" + missing + "=/S/k").c_str(), "kept");
+    EXPECT_FALSE(vorla_config_sync());
+    EXPECT_TRUE(log.contains("changes are kept in memory"));
+  }
+  EXPECT_FALSE(g_file_test((home.path() + "/missing").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(get("=" + missing + "=/S/k"), "kept");
+  vorla_config_drop_all();
+
+  const std::string made = home.path() + "/made.conf", kept = home.path() + "/kept.conf";
+  vorla_test::write_file(kept, "[S]\nold=1\n");
+  chmod(kept.c_str(), 0640);
+  const mode_t old_mask = umask(022);
+  vorla_config_set_string(("=" + made + "=/S/k").c_str(), "v");
+  vorla_config_set_string(("=" + kept + "=/S/k").c_str(), "v");
+  EXPECT_TRUE(vorla_config_sync());
+  umask(old_mask);
+  struct stat st;
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(vorla_test::read_file(kept), "[S]\nold=1\nk=v\n");
+}
+
 TEST_F(ConfigTest, MissingDirectoryIsCreatedPrivate) {
   vorla_config_set_string("/App/S/k", "v");
   ASSERT_TRUE(vorla_config_sync());
@@ -432,41 +544,45 @@ TEST_F(ConfigTest, UnwritableHomeWarnsAndKeepsValuesInMemory) {
 }
 
 // Both children read the file before either writes, then change different
-// keys and sync: both keys must survive.
+// keys and sync: both keys must survive, in a per-user file and in a file
+// named by its path (locked in its own folder).
 TEST_F(ConfigTest, TwoProcessesWritingOneFileKeepBothKeys) {
-  vorla_config_set_string("/Shared/S/base", "0");
-  ASSERT_TRUE(vorla_config_sync());
-  vorla_config_drop_all();
+  for (const std::string &root : {std::string("/Shared"), "=" + home.path() + "/shared.conf="}) {
+    vorla_config_set_string((root + "/S/base").c_str(), "0");
+    ASSERT_TRUE(vorla_config_sync()) << root;
+    vorla_config_drop_all();
 
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  pid_t kids[2];
-  for (int i = 0; i < 2; ++i) {
-    kids[i] = fork();
-    ASSERT_GE(kids[i], 0);
-    if (kids[i] == 0) {
-      close(go[1]);
-      std::string mine = "child" + std::to_string(i);
-      vorla_config_get_string("/Shared/S/base");  // cache the file as it is now
-      char c;
-      if (read(go[0], &c, 1) != 1) _exit(2);
-      vorla_config_set_string(("/Shared/S/" + mine).c_str(), mine.c_str());
-      vorla_config_set_string("/Shared/S/base", mine.c_str());
-      _exit(vorla_config_sync() ? 0 : 1);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t kids[2];
+    for (int i = 0; i < 2; ++i) {
+      kids[i] = fork();
+      ASSERT_GE(kids[i], 0);
+      if (kids[i] == 0) {
+        close(go[1]);
+        std::string mine = "child" + std::to_string(i);
+        vorla_config_get_string((root + "/S/base").c_str());  // cache the file as it is now
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(2);
+        vorla_config_set_string((root + "/S/" + mine).c_str(), mine.c_str());
+        vorla_config_set_string((root + "/S/base").c_str(), mine.c_str());
+        _exit(vorla_config_sync() ? 0 : 1);
+      }
     }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    close(go[1]);
+    for (pid_t k : kids) {
+      int status = 0;
+      ASSERT_EQ(waitpid(k, &status, 0), k);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << root;
+    }
+    EXPECT_EQ(get(root + "/S/child0"), "child0") << root;
+    EXPECT_EQ(get(root + "/S/child1"), "child1") << root;
+    std::string base = get(root + "/S/base");
+    EXPECT_TRUE(base == "child0" || base == "child1") << root << ": " << base;
+    vorla_config_drop_all();
   }
-  close(go[0]);
-  ASSERT_EQ(write(go[1], "gg", 2), 2);
-  close(go[1]);
-  for (pid_t k : kids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(k, &status, 0), k);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  EXPECT_EQ(get("/Shared/S/child0"), "child0");
-  EXPECT_EQ(get("/Shared/S/child1"), "child1");
-  std::string base = get("/Shared/S/base");
-  EXPECT_TRUE(base == "child0" || base == "child1") << base;
 }
 
 // Another writer may leave the file at the same length with other text,

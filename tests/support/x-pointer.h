@@ -33,6 +33,18 @@ class XTest {
     XTestFakeButtonEvent(display(), b, press, 0);
     settle();
   }
+  // Presses and releases a key, as the keyboard would.
+  void key(KeySym keysym) {
+    KeyCode code = XKeysymToKeycode(display(), keysym);
+    XTestFakeKeyEvent(display(), code, True, 0);
+    XTestFakeKeyEvent(display(), code, False, 0);
+    settle();
+  }
+  // Types text made of characters that need no modifier (lower-case
+  // letters, digits, space), one key at a time.
+  void type(const char *text) {
+    for (const char *c = text; *c; ++c) key(*c == ' ' ? XK_space : KeySym(*c));
+  }
   // Press at one point, move in steps to another, release.
   void drag(int x0, int y0, int x1, int y1, int steps = 6) {
     move(x0, y0);

@@ -1,10 +1,9 @@
 // The table layout editor: a table laid out from a layout file, and the
 // edit mode in which the developer arranges it and writes the file.
 //
-// Layout files are the configuration store's text ([section] lines and
-// key=value lines) kept wherever the developer saves them; they are read
-// and written here through GLib's key files, which keep the sections of
-// the other dialogs that share a file.
+// Layout files are files of the configuration store kept wherever the
+// developer saves them, addressed by their path ("=" + file + "="); the
+// store keeps the sections of the other dialogs that share a file.
 
 #include "gtk-ted.h"
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
 #include "vorla-type-register.h"
@@ -43,36 +43,50 @@ int decoration_counters[4] = {0, 0, 0, 0};
 
 // --- The layout file -------------------------------------------------------
 
+// The store's paths end a file's name at its first "=" and a section's at
+// its first "/" (an "=" in a section would start a default): a name that
+// holds them cannot be addressed.
+bool addressable(const std::string &name, const char *forbidden) {
+  return name.find_first_of(forbidden) == std::string::npos;
+}
+
 class LayoutFile {
  public:
-  explicit LayoutFile(const std::string &path) : path_(path), file_(g_key_file_new()) {
-    g_key_file_load_from_file(file_, path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  explicit LayoutFile(const std::string &path) : prefix_("=" + path + "=") {
+    if (!addressable(path, "=")) {
+      g_warning("the layout file name %s holds \"=\" and cannot be used", path.c_str());
+      prefix_.clear();
+    }
   }
-  ~LayoutFile() { g_key_file_free(file_); }
-  LayoutFile(const LayoutFile &) = delete;
-  LayoutFile &operator=(const LayoutFile &) = delete;
+  bool usable() const { return !prefix_.empty(); }
   std::vector<std::string> sections() const {
     std::vector<std::string> names;
-    gchar **groups = g_key_file_get_groups(file_, nullptr);
-    for (gchar **g = groups; g && *g; ++g) names.push_back(*g);
-    g_strfreev(groups);
+    if (!usable()) return names;
+    char *name = nullptr;
+    void *it = vorla_config_init_section_iterator(prefix_.c_str());
+    while ((it = vorla_config_iterator_next(it, &name, nullptr)) != nullptr) {
+      names.push_back(name);
+      g_free(name);
+    }
     return names;
   }
   // The value, or empty when there is none.
   std::string get(const std::string &section, const char *key) const {
-    gchar *value = g_key_file_get_value(file_, section.c_str(), key, nullptr);
+    gchar *value = vorla_config_get_string(path_of(section, key).c_str());
     std::string s = value ? value : "";
     g_free(value);
     return s;
   }
   void set(const std::string &section, const char *key, const std::string &value) {
-    g_key_file_set_value(file_, section.c_str(), key, value.c_str());
+    vorla_config_set_string(path_of(section, key).c_str(), value.c_str());
   }
-  bool save() { return g_key_file_save_to_file(file_, path_.c_str(), nullptr); }
+  bool save() { return vorla_config_sync_file(prefix_.c_str()) != FALSE; }
 
  private:
-  std::string path_;
-  GKeyFile *file_;
+  std::string path_of(const std::string &section, const char *key) const {
+    return prefix_ + "/" + section + "/" + key;
+  }
+  std::string prefix_;
 };
 
 // The file the table's layout is read from: its own, else the
@@ -184,6 +198,11 @@ void load_layout(GtkTed *ted) {
     int kind = 0;
     std::string name;
     if (!vorla_ted::parse_section(ted->dialog_name, section, &kind, &name)) continue;
+    if (!addressable(section, "/=")) {
+      g_warning("the layout section [%s] cannot be read: its name holds \"/\" or \"=\"",
+                section.c_str());
+      continue;
+    }
     TedWidgetInfo *info = new_record(name, kind);
     vorla_ted::Geometry g = vorla_ted::parse_geometry(file.get(section, "geometry").c_str());
     info->col = g.col, info->row = g.row, info->xspan = g.xspan, info->yspan = g.yspan;
@@ -598,11 +617,19 @@ void save_layout(GtkWidget *, GtkTed *ted) {
   gchar *path = ask("Output file name (use 'layout' for quickly load/save testing)");
   if (!path) return;
   LayoutFile file(path);
+  if (!file.usable()) {
+    g_free(path);
+    return;
+  }
   GList *children = gtk_container_get_children(GTK_CONTAINER(ted));
   for (GList *l = children; l; l = l->next) {
     TedWidgetInfo *info = record_of(GTK_WIDGET(l->data));
     if (!info) continue;
     std::string section = vorla_ted::section_name(ted->dialog_name, info->kind, info->name);
+    if (!addressable(section, "/=")) {
+      g_warning("the layout of %s is not saved: its name holds \"/\" or \"=\"", section.c_str());
+      continue;
+    }
     vorla_ted::Geometry g;
     g.col = info->col, g.row = info->row, g.xspan = info->xspan, g.yspan = info->yspan;
     file.set(section, "geometry", vorla_ted::geometry_text(g));

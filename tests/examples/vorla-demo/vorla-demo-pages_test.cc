@@ -62,4 +62,10 @@ TEST_F(DemoPages, ThePickersAndEditorsPagesOpen) {
   EXPECT_FALSE(shot("widgets/editors") == shot("widgets/entries"));
 }
 
+TEST_F(DemoPages, TheFormsAndFramesPagesOpen) {
+  EXPECT_FALSE(shot("html/forms") == shot("html/document"));
+  EXPECT_FALSE(shot("html/frames") == shot("html/forms"));
+  EXPECT_FALSE(shot("html/frames") == shot("html/document"));
+}
+
 }  // namespace

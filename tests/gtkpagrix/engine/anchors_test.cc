@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtk-pagrix.h"
+#include "pagrix-events.h"
 #include "pagrix-format.h"
 #include "x-pointer.h"
 
@@ -191,6 +192,71 @@ TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
   xt.button(1, true);
   xt.button(1, false);
   EXPECT_EQ(2, seen.arms);
+}
+
+// The events of an anchor reach "html_event" as it is pressed, released
+// and clicked; an anchor formatted after twenty others with events reports
+// its own scripts (its slots still name the right entries after the
+// database grew), and a handler may replace the document meanwhile.
+struct EventLog {
+  std::vector<std::string> scripts;  // the handle of each script is its index + 1
+  std::vector<std::string> runs;     // "type script"
+  bool replace_on_click = false;
+};
+EventLog *event_log = nullptr;
+
+gpointer event_proc(GtkWidget *, char *script, gpointer) {
+  event_log->scripts.push_back(script);
+  return GINT_TO_POINTER(int(event_log->scripts.size()));
+}
+
+void on_html_event(GtkPagrix *html, PagrixEventCallbackInfo *info, EventLog *log) {
+  if (info->reason != PAGRIX_CR_HTML_EVENT) return;
+  EXPECT_NE(nullptr, info->event);
+  log->runs.push_back(std::to_string(info->type) + " " +
+                      log->scripts.at(size_t(GPOINTER_TO_INT(info->data) - 1)));
+  if (log->replace_on_click && info->type == PAGRIX_EVENT_ONCLICK)
+    gtk_pagrix_source(html, "<body>replaced</body>");
+}
+
+TEST(AnchorEvents, AClickedAnchorReportsItsOwnScripts) {
+  EventLog log;
+  event_log = &log;
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = gtk_pagrix_new();
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  gtk_widget_set_size_request(widget, 360, 240);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_pagrix_set_event_proc(html, event_proc);
+  g_signal_connect(html, "html_event", G_CALLBACK(on_html_event), &log);
+  std::string doc = "<body><p>";
+  for (int i = 0; i < 20; i++)
+    doc += "<a href=\"#a" + std::to_string(i) + "\" onmouseover=\"over" + std::to_string(i) +
+           "\">" + std::to_string(i) + "</a> ";
+  doc +=
+      "<p><a href=\"#last\" onmousedown=\"down()\" onmouseup=\"up()\" "
+      "onclick=\"mine()\">the last one</a></body>";
+  gtk_pagrix_source(html, doc.c_str());
+  vorla_test::show_and_wait(window);
+  ASSERT_EQ(23, html->nevents);
+  const PagrixLayoutWord &w = html->anchors[html->num_anchors - 1];
+  ASSERT_STREQ("#last", w.owner->anchor->href);
+  int ox, oy;
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  vorla_test::XTest xt;
+  xt.move(ox + w.x - html->scroll_x + 3, oy + w.y - html->scroll_y + w.height / 2);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ((std::vector<std::string>{"10 down()", "11 up()", "8 mine()"}), log.runs);
+  // A click whose handler replaces the document ends there.
+  log.runs.clear();
+  log.replace_on_click = true;
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ((std::vector<std::string>{"10 down()", "11 up()", "8 mine()"}), log.runs);
+  EXPECT_EQ(0, html->nevents);
+  gtk_widget_destroy(window);
+  event_log = nullptr;
 }
 
 }  // namespace

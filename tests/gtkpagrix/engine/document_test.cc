@@ -247,6 +247,22 @@ TEST(Scrolling, MovesThePictureAndRepaintsTheStrip) {
   }
 }
 
+// The scrollbar moves its adjustment and emits value_changed: the widget
+// scrolls once, and the emission reaches the application's handlers.
+TEST(Scrolling, MovingTheAdjustmentScrollsTheDocument) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  int told = 0;
+  gtk_signal_connect(GTK_OBJECT(h->vadj), "value_changed",
+                     GTK_SIGNAL_FUNC(+[](GtkAdjustment *, int *n) { ++*n; }), &told);
+  for (int value : {120, 40}) {
+    gtk_adjustment_set_value(h->vadj, value);
+    EXPECT_EQ(value, h->scroll_y);
+    EXPECT_EQ(value, int(h->vadj->value));
+  }
+  EXPECT_EQ(2, told);
+}
+
 TEST(Scrolling, ANegativePositionChangesNothing) {
   Shown s(300, 200, lines(60));
   GtkPagrix *h = s.html;

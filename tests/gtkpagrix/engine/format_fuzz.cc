@@ -13,6 +13,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-debug.h"
 #include "pagrix-format.h"
+#include "pagrix-forms.h"
 #include "pagrix-parse.h"
 #include "private-x-server.h"
 
@@ -65,10 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   html->allow_color_switching = !((flags >> 5) & 1);
   html->allow_font_switching = !((flags >> 6) & 1);
   html->elements = _PagrixparseHTML(html, html->elements, text.c_str(), nullptr);
-  _PagrixFormatObjects(html, html);
-  check_list(html);
-  // Formatting the same objects again frees the previous lists first.
-  _PagrixFormatObjects(html, html);
-  check_list(html);
+  // As the document cycle does, the forms go before every format.
+  for (int pass = 0; pass < 2; pass++) {
+    _PagrixFreeForm(html, html->forms);
+    html->forms = nullptr;
+    // The second pass formats the same objects again, which frees the
+    // previous lists first.
+    _PagrixFormatObjects(html, html);
+    check_list(html);
+  }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "debug-file.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
+#include "pagrix-forms.h"
 #include "pagrix-parse.h"
 #include "pagrix-stringutil.h"
 
@@ -390,24 +391,72 @@ TEST(Format, SizesAreClampedNotWrapped) {
   EXPECT_EQ(65535, images[0]->width);
   EXPECT_EQ(65535, images[0]->height);
   EXPECT_EQ("big", word_text(*images[0]));
-  // Without size attributes the alternative text gives the size.
-  EXPECT_EQ(gdk_text_width(images[1]->font->gdk_font, "text size", 9), images[1]->width);
+  // A file that cannot be read shows the unsupported icon at its own size.
+  EXPECT_EQ(32, images[1]->width);
   auto t = texts(list);
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(1024, t.back()->len);  // the tab's size is bounded
 }
 
-TEST(Format, FormControlsAreLeftOutWithAWarning) {
+TEST(Format, FormControlsBecomeWordsOfTheirSize) {
   Widget w;
   pagrix_test::DebugFile out;
   PagrixObjectElement *list = w.format(
-      "<body><form>a<input name=q><select><option>o1<option>o2</select>"
-      "<textarea>t</textarea>b</form></body>");
-  EXPECT_EQ((std::vector<std::string>{"a", "b"}), words_of(list));
-  std::string text = out.text();
-  EXPECT_NE(std::string::npos, text.find("<INPUT> form controls are not supported yet, left out."));
-  EXPECT_NE(std::string::npos, text.find("<SELECT> form controls"));
-  EXPECT_NE(std::string::npos, text.find("<TEXTAREA> form controls"));
+      "<body><form action=x>a<input name=q><select name=s><option>o1<option>o2</select>"
+      "<textarea name=t rows=2 cols=3>t</textarea><input type=image name=pic src=absent.gif "
+      "width=30 height=12>"
+      "<input type=hidden name=h>b</form></body>");
+  EXPECT_EQ((std::vector<std::string>{"a", "q", "s", "t", "pic", "h", "b"}), words_of(list));
+  int controls = 0;
+  for (PagrixObjectElement *el = list; el; el = el->next) {
+    if (el->n_words != 1 || !el->words[0].form) continue;
+    const PagrixLayoutWord &word = el->words[0];
+    PagrixFormComponent *c = word.form;
+    EXPECT_EQ(el, c->owner) << c->name;
+    EXPECT_EQ(c->name, word_text(word));
+    controls++;
+    if (c->type == PAGRIX_FORM_IMAGE) {
+      // An image word inside an anchor of its own, the size of the image
+      // shown: the 32-pixel stand-in of an image that cannot be loaded.
+      EXPECT_EQ(PAGRIX_WORD_IMAGE, word.type);
+      EXPECT_EQ(PAGRIX_TEXT_IMAGE | PAGRIX_TEXT_ANCHOR, el->text_data);
+      ASSERT_NE(nullptr, el->anchor);
+      EXPECT_EQ(PAGRIX_URL_FORM_IMAGE, el->anchor->url_type);
+      EXPECT_EQ(32, word.width);
+      EXPECT_EQ(32, word.height);
+    } else {
+      EXPECT_EQ(PAGRIX_WORD_FORM, word.type);
+      EXPECT_EQ(PAGRIX_TEXT_FORM, el->text_data);
+      EXPECT_EQ(c->width, word.width);
+      EXPECT_EQ(c->height, word.height);
+      EXPECT_EQ(c->width, el->width);
+      EXPECT_EQ(c->type == PAGRIX_FORM_HIDDEN, c->width == 0) << c->name;
+    }
+  }
+  EXPECT_EQ(5, controls);
+  EXPECT_EQ(std::string::npos, out.text().find("not supported"));
+}
+
+TEST(Format, SelectOptionsComeFromTheTextAfterEachOption) {
+  Widget w;
+  pagrix_test::DebugFile out;
+  w.format(
+      "<body><form action=x><select name=s><option value=a> first\n  one </option>"
+      "<option></option><option>caf&eacute;</select></form></body>");
+  ASSERT_NE(nullptr, w.html->forms);
+  PagrixFormComponent *select = w.html->forms->components;
+  ASSERT_NE(nullptr, select);
+  EXPECT_EQ(2, select->maxlength);  // the empty option is left out
+  ASSERT_NE(nullptr, select->options);
+  EXPECT_STREQ("a", select->options->value);
+  // The option menu shows the first option's label.
+  EXPECT_STREQ("first one", gtk_label_get_text(GTK_LABEL(GTK_BIN(select->child)->child)));
+  ASSERT_NE(nullptr, select->options->next);
+  // Numbered by the options before it; the label shown in UTF-8.
+  EXPECT_STREQ("1", select->options->next->value);
+  EXPECT_STREQ("caf\xc3\xa9",
+               gtk_label_get_text(GTK_LABEL(GTK_BIN(select->options->next->child)->child)));
+  EXPECT_NE(std::string::npos, out.text().find("Empty <OPTION> tag, ignored (line 2 in input)."));
 }
 
 TEST(Format, BodyColoursAndStrictChecking) {

@@ -208,7 +208,7 @@ TEST(TextLayout, ABreakStartsTheNextLine) {
 
 TEST(TextLayout, AnImageSitsOnTheBaselineOfItsLine) {
   Laid l;
-  l.lay("text <img width=50 height=40 alt=\"\"> more");
+  l.lay("text <img src=none.gif width=50 height=40 alt=\"\"> more");
   PagrixLayoutWord *text = l.word("text"), *more = l.word("more"), *img = nullptr;
   for (PagrixLayoutWord *w : l.words())
     if (w->type == PAGRIX_WORD_IMAGE) img = w;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "vorla-config.h"
 #include "session-peers.h"
 #include "x-pointer.h"
 
@@ -202,6 +203,56 @@ TEST_F(TedTest, SpansDoNotGoBelowOne) {
   EXPECT_EQ(cell_of(GTK_WIDGET(ted_), info->widget).right, 6u);
   for (int i = 0; i < 4; ++i) gtk_button_clicked(GTK_BUTTON(minus));
   EXPECT_EQ(info->xspan, 1);
+}
+
+// A layout file may be shared with other dialogs and edited by hand: a
+// save changes only this dialog's entries, texts come back exactly as they
+// were typed, and a name the file cannot hold is refused, not mangled.
+TEST_F(TedTest, SavingKeepsTheRestOfTheFileAndTextsExactly) {
+  vorla_test::write_file(layout_,
+                         "# arranged by hand\n[other-Widget-name]\ngeometry=5,5,1,1\n\n"
+                         "[prefs-Widget-name]\ngeometry=1,1,1,1\nflags=n\n");
+  make(layout_.c_str());
+  add("name");
+  add("odd/name");  // unknown: edit mode
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  const std::string text = " C:\\dir\\ = [x] ";
+  std::unique_ptr<vorla_test::OnShow> question(answer("Type in label text:", text));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "New label")));
+  EXPECT_TRUE(question->ran());
+  {
+    vorla_test::LogCapture log;
+    std::unique_ptr<vorla_test::OnShow> file(
+        answer("Output file name (use 'layout' for quickly load/save testing)", layout_));
+    gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Save layout")));
+    EXPECT_TRUE(file->ran());
+    EXPECT_TRUE(log.contains("prefs-Widget-odd/name is not saved")) << "no warning";
+  }
+  const std::string saved = vorla_test::read_file(layout_);
+  EXPECT_EQ(saved.rfind("# arranged by hand\n[other-Widget-name]\ngeometry=5,5,1,1\n\n"
+                        "[prefs-Widget-name]\ngeometry=1,1,1,1\nflags=n\n",
+                        0),
+            0u)
+      << saved;
+  EXPECT_EQ(saved.find("odd"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("text=\\sC:\\\\dir\\\\ = [x]\\s\n"), std::string::npos) << saved;
+
+  // Read again from the file alone.
+  vorla_config_drop_all();
+  GtkWidget *again = gtk_ted_new_layout("prefs", layout_.c_str());
+  const char *read_back = nullptr;
+  GHashTableIter it;
+  gpointer key, value;
+  g_hash_table_iter_init(&it, GTK_TED(again)->widgets);
+  while (g_hash_table_iter_next(&it, &key, &value)) {
+    auto *info = static_cast<TedWidgetInfo *>(value);
+    if (info->kind == 2) read_back = gtk_label_get_text(GTK_LABEL(GTK_BIN(info->widget)->child));
+  }
+  EXPECT_STREQ(read_back, text.c_str());
+  EXPECT_EQ(record(GTK_TED(again), "name")->row, 1);
+  vorla_test::destroy(again);
 }
 
 // The layout made with the pointer and the edit windows, as a developer

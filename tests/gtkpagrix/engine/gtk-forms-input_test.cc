@@ -1,0 +1,243 @@
+// Forms driven as a user drives them, with real clicks and typed keys:
+// text typed into entries and submitted, radios of one name, check boxes,
+// the option menu, the list, reset, an image input's click position and
+// the file dialog.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "form-record.h"
+#include "gtk-pagrix.h"
+#include "pagrix-format.h"
+#include "pagrix-forms.h"
+#include "x-pointer.h"
+
+namespace {
+
+using pagrix_test::component;
+using pagrix_test::FormEntry;
+using pagrix_test::FormListener;
+
+class FormInput : public ::testing::Test {
+ protected:
+  void show(const std::string &controls) {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *widget = gtk_pagrix_new();
+    html = GTK_PAGRIX(widget);
+    gtk_widget_set_size_request(widget, 420, 320);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    std::string doc = "<body bgcolor=white><form action=\"/send\">" + controls + "</form></body>";
+    gtk_pagrix_source(html, doc.c_str());
+    listener.reset(new FormListener(html));
+    vorla_test::show_and_wait(window);
+  }
+  void TearDown() override {
+    listener.reset();
+    if (window) gtk_widget_destroy(window);
+  }
+
+  // Root coordinates of a point of a widget inside a control's window,
+  // (dx, dy) from its top left corner, or its middle.
+  void at(GtkWidget *w, int *x, int *y, int dx = -1, int dy = -1) {
+    GtkWidget *windowed = w;
+    while (windowed && !gtk_widget_get_has_window(windowed)) windowed = windowed->parent;
+    gdk_window_get_origin(windowed->window, x, y);
+    if (windowed != w) {
+      *x += w->allocation.x;
+      *y += w->allocation.y;
+    }
+    *x += dx < 0 ? w->allocation.width / 2 : dx;
+    *y += dy < 0 ? w->allocation.height / 2 : dy;
+  }
+  void click(GtkWidget *w, int dx = -1, int dy = -1) {
+    int x, y;
+    at(w, &x, &y, dx, dy);
+    xt.move(x, y);
+    xt.button(1, true);
+    xt.button(1, false);
+  }
+  GtkWidget *control(const char *name, int n = 0) { return component(html, name, n)->child; }
+  const std::vector<FormEntry> &last_entries() {
+    static const std::vector<FormEntry> none;
+    return listener->submissions.empty() ? none : listener->submissions.back().entries;
+  }
+
+  GtkWidget *window = nullptr;
+  GtkPagrix *html = nullptr;
+  std::unique_ptr<FormListener> listener;
+  vorla_test::XTest xt;
+};
+
+TEST_F(FormInput, TypedTextIsSubmittedByTheSubmitButton) {
+  show("<input name=q><input type=submit name=go value=Send>");
+  click(component(html, "q")->inner);
+  xt.type("hello world");
+  EXPECT_STREQ("hello world", gtk_entry_get_text(GTK_ENTRY(component(html, "q")->inner)));
+  click(control("go"));
+  ASSERT_EQ(1u, listener->submissions.size());
+  EXPECT_EQ("/send", listener->submissions[0].action);
+  // The text, then the submit button with its value, then the empty slot.
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "q", "hello world"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "Send"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+TEST_F(FormInput, TypedPasswordIsSubmittedAndShownHidden) {
+  show("<input type=password name=pw value=preset><input type=submit name=go>");
+  PagrixFormComponent *pw = component(html, "pw");
+  click(pw->inner);
+  xt.type("s3cret");
+  EXPECT_STREQ("s3cret", pw->content);
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(pw->inner)));
+  click(control("go"));
+  EXPECT_EQ(
+      (std::vector<FormEntry>{
+          {PAGRIX_FORM_PASSWD, "pw", "s3cret"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}}),
+      last_entries());
+}
+
+TEST_F(FormInput, RadiosOfOneNameTurnEachOtherOff) {
+  show(
+      "<input type=radio name=r value=1 checked><input type=radio name=R value=2>"
+      "<input type=radio name=other value=3 checked><input type=submit name=go>");
+  PagrixFormComponent *first = component(html, "r"), *second = component(html, "R");
+  PagrixFormComponent *other = component(html, "other");
+  click(second->child);
+  EXPECT_FALSE(first->checked);
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(first->child)));
+  EXPECT_TRUE(second->checked);
+  EXPECT_TRUE(other->checked);  // another name is left alone
+  // Clicking the radio that is on leaves it on.
+  click(second->child);
+  EXPECT_TRUE(second->checked);
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(second->child)));
+  click(first->child);
+  EXPECT_TRUE(first->checked);
+  EXPECT_FALSE(second->checked);
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_RADIO, "r", "1"},
+                                    {PAGRIX_FORM_RADIO, "other", "3"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
+  show(
+      "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
+      "<input type=submit name=go>");
+  click(control("a"));
+  click(control("b"));
+  EXPECT_TRUE(component(html, "a")->checked);
+  EXPECT_FALSE(component(html, "b")->checked);
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{
+                {PAGRIX_FORM_CHECK, "a", "A"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}}),
+            last_entries());
+}
+
+TEST_F(FormInput, OptionMenuAndListChoicesAreSubmitted) {
+  show(
+      "<select name=size><option>small<option value=M>medium<option>large</select>"
+      "<select name=colour multiple><option>red<option>green<option>blue</select>"
+      "<input type=submit name=go>");
+  PagrixFormComponent *size = component(html, "size");
+  click(size->child);
+  // The menu pops up over the option menu; its second item is chosen.
+  GtkWidget *medium = size->options->next->child;
+  ASSERT_TRUE(GTK_WIDGET_MAPPED(medium));
+  click(medium);
+  EXPECT_EQ(1, gtk_option_menu_get_history(GTK_OPTION_MENU(size->child)));
+  EXPECT_TRUE(size->options->next->checked);
+  PagrixFormComponent *colour = component(html, "colour");
+  click(colour->options->child);
+  click(colour->options->next->next->child);
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_OPTION, "size", "M"},
+                                    {PAGRIX_FORM_OPTION, "colour", "0"},
+                                    {PAGRIX_FORM_OPTION, "colour", "2"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+TEST_F(FormInput, ResetButtonPutsTheInitialValuesBack) {
+  show(
+      "<input name=t value=start><input type=checkbox name=c checked>"
+      "<input type=radio name=r value=1 checked><input type=radio name=r value=2>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  click(component(html, "t")->inner);
+  xt.type("more");
+  click(control("c"));
+  click(control("r", 1));
+  click(control("rs"));
+  EXPECT_STREQ("start", gtk_entry_get_text(GTK_ENTRY(component(html, "t")->inner)));
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "t", "start"},
+                                    {PAGRIX_FORM_CHECK, "c", "-"},
+                                    {PAGRIX_FORM_RADIO, "r", "1"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+// An image input has no control: a click on its picture in the work area
+// submits the form with the position of the click.
+TEST_F(FormInput, ImageInputSubmitsWhereItWasClicked) {
+  show("<input name=q value=v> <input type=image name=map src=absent.gif width=60 height=30>");
+  PagrixFormComponent *image = component(html, "map");
+  ASSERT_NE(nullptr, image->owner);
+  const PagrixLayoutWord &word = image->owner->words[0];
+  int ox, oy;
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  xt.move(ox + word.x - html->scroll_x + 7, oy + word.y - html->scroll_y + 5);
+  xt.button(1, true);
+  xt.button(1, false);
+  ASSERT_EQ(1u, listener->submissions.size());
+  EXPECT_TRUE(listener->submissions[0].had_event);
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "q", "v"},
+                                    {PAGRIX_FORM_IMAGE, "map.x", "7"},
+                                    {PAGRIX_FORM_IMAGE, "map.y", "5"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+// A click on the scrollbar's lower arrow scrolls the document a step; the
+// entry moves with it and still takes what is typed where it is shown.
+TEST_F(FormInput, ScrollbarClicksMoveTheControls) {
+  std::string lines;
+  for (int i = 0; i < 40; i++) lines += "<p>line " + std::to_string(i);
+  show("<p>top <input name=q>" + lines);
+  PagrixFormComponent *q = component(html, "q");
+  const PagrixLayoutWord &word = q->owner->words[0];
+  ASSERT_TRUE(GTK_WIDGET_VISIBLE(html->vsb));
+  click(html->vsb, -1, html->vsb->allocation.height - 4);
+  int step = int(html->vadj->step_increment);
+  ASSERT_GT(step, 0);
+  EXPECT_EQ(step, html->scroll_y);
+  EXPECT_EQ(step, int(html->vadj->value));
+  EXPECT_EQ(word.y - step, q->y);
+  EXPECT_EQ(q->y, q->child->parent->allocation.y);
+  click(q->inner);
+  xt.type("moved");
+  EXPECT_STREQ("moved", gtk_entry_get_text(GTK_ENTRY(q->inner)));
+}
+
+TEST_F(FormInput, FileDialogFillsTheEntry) {
+  show("<input type=file name=f><input type=submit name=go>");
+  PagrixFormComponent *f = component(html, "f");
+  click(pagrix_test::browse_button(f));
+  GtkWidget *dialog = pagrix_test::file_dialog();
+  ASSERT_NE(nullptr, dialog);
+  vorla_test::show_and_wait(dialog);
+  gtk_file_selection_set_filename(GTK_FILE_SELECTION(dialog), "/tmp/picked");
+  click(GTK_FILE_SELECTION(dialog)->ok_button);
+  EXPECT_STREQ("/tmp/picked", gtk_entry_get_text(GTK_ENTRY(f->inner)));
+  click(control("go"));
+  EXPECT_EQ((FormEntry{PAGRIX_FORM_FILE, "f", "/tmp/picked"}), last_entries().at(0));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The image records and the built-in loader without a widget: sizes and
+// freeing, type detection, the colour census and compaction, and reading
+// only regular files.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "image-fixtures.h"
+#include "images-private.h"
+#include "pagrix-debug.h"
+#include "pagrix-images.h"
+
+namespace {
+
+using pagrix_test::GifFrame;
+using pagrix_test::TempDir;
+
+PagrixImageInfo *new_info(int width, int height, int colours, bool clip, guint32 options) {
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  info->url = __wzl_strdup("frame.gif", __FILE__, __LINE__);
+  info->width = guint16(width);
+  info->height = guint16(height);
+  info->data = static_cast<guint8 *>(__wzl_calloc(size_t(width * height), 1, __FILE__, __LINE__));
+  info->color_count = guint32(colours);
+  info->options = options;
+  if (clip) {
+    info->options |= PagrixIMAGE_HAS_CLIP;
+    info->clip = static_cast<guint8 *>(
+        __wzl_calloc(size_t(height * ((width + 7) / 8)), 1, __FILE__, __LINE__));
+  }
+  // One block for the three arrays, or three blocks.
+  if (options & PagrixIMAGE_ONE_COLOR_BLOCK) {
+    info->reds = static_cast<guint16 *>(__wzl_calloc(size_t(3 * colours), 2, __FILE__, __LINE__));
+    info->greens = info->reds + colours;
+    info->blues = info->reds + 2 * colours;
+  } else {
+    info->reds = static_cast<guint16 *>(__wzl_calloc(size_t(colours), 2, __FILE__, __LINE__));
+    info->greens = static_cast<guint16 *>(__wzl_calloc(size_t(colours), 2, __FILE__, __LINE__));
+    info->blues = static_cast<guint16 *>(__wzl_calloc(size_t(colours), 2, __FILE__, __LINE__));
+  }
+  return info;
+}
+
+TEST(ImageRecords, SizeOfAChain) {
+  PagrixImageInfo *info = new_info(10, 3, 4, true, PagrixIMAGE_ONE_COLOR_BLOCK);
+  EXPECT_EQ(int(sizeof(PagrixImageInfo)) + 30 + 3 * 2 + 24, PagrixImageGetImageInfoSize(info));
+  info->next_frame = new_info(2, 2, 1, false, PagrixIMAGE_ONE_COLOR_BLOCK);
+  EXPECT_EQ(2 * int(sizeof(PagrixImageInfo)) + 30 + 6 + 24 + 4 + 6,
+            PagrixImageGetImageInfoSize(info));
+  EXPECT_EQ(0, PagrixImageGetImageInfoSize(nullptr));
+  // One colour block is released once, three blocks three times: a wrong
+  // count frees a pointer into a block, which the allocator refuses.
+  _PagrixFreeImageInfo(nullptr, info);
+  _PagrixFreeImageInfo(nullptr, new_info(3, 3, 5, false, 0));
+}
+
+TEST(ImageRecords, SharedFrameKeepsItsDataAndLosesItsUrl) {
+  PagrixImageInfo *info =
+      new_info(2, 2, 2, false, PagrixIMAGE_SHARED | PagrixIMAGE_ONE_COLOR_BLOCK);
+  info->data[3] = 7;
+  _PagrixFreeImageInfo(nullptr, info);
+  EXPECT_EQ(nullptr, info->url);
+  EXPECT_EQ(7, info->data[3]);
+  info->options &= ~guint32(PagrixIMAGE_SHARED);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+TEST(ImageRecords, PublicFreeChecksItsArguments) {
+  pagrix_test::DebugFile out;
+  PagrixImageFreeImageInfo(nullptr, nullptr);
+  EXPECT_NE(std::string::npos, out.text().find("NULL parent passed to PagrixImageFreeImageInfo."));
+  EXPECT_EQ(1, PagrixImageJPEGSupported() + PagrixImagePNGSupported() - PagrixImageGZFSupported());
+}
+
+TEST(ImageLoader, TypesByFirstBytes) {
+  GifFrame f;
+  f.width = f.height = 1;
+  f.pixels = {0};
+  std::string gif = pagrix_test::make_gif(1, 1, {{0, 0, 0}, {1, 1, 1}}, {f});
+  std::string gzf = pagrix_test::make_gif(1, 1, {{0, 0, 0}, {1, 1, 1}}, {f, f}, 2, true);
+  struct {
+    std::string data;
+    int type;
+  } cases[] = {
+      {gif, PagrixIMAGE_TYPE_GIF},
+      {gzf, PagrixIMAGE_TYPE_GZF_ANIM_LOOP},
+      {std::string("GZF87a\1\0\1\0\x80\0", 12), PagrixIMAGE_TYPE_UNKNOWN},
+      {std::string("GIF87a\1\0\1\0\x80\0", 12), PagrixIMAGE_TYPE_UNKNOWN},
+      {"eX!flg....", PagrixIMAGE_TYPE_FLG},
+      {std::string("\xFF\xD8\xFF\xE0", 4), PagrixIMAGE_TYPE_JPEG},
+      {std::string("\x89PNG\r\n\x1A\n", 8), PagrixIMAGE_TYPE_PNG},
+      {std::string("\x89PNG\r\n\x1A", 7), PagrixIMAGE_TYPE_UNKNOWN},
+      {"/* XPM */\nstatic", PagrixIMAGE_TYPE_XPM},
+      {"/* not XPM */", PagrixIMAGE_TYPE_XBM},
+      {"#define x_width 8", PagrixIMAGE_TYPE_XBM},
+      {"G", PagrixIMAGE_TYPE_UNKNOWN},
+      {"plain text", PagrixIMAGE_TYPE_UNKNOWN},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(c.type,
+              PagrixImageGetType(const_cast<char *>("x"),
+                                 reinterpret_cast<unsigned char *>(&c.data[0]), int(c.data.size())))
+        << c.data.substr(0, 9);
+  EXPECT_EQ(0, PagrixImageGetType(nullptr, nullptr, 0));
+}
+
+TEST(ImageLoader, MemoryBufferOfSizeZeroIsReadAsAFile) {
+  TempDir dir;
+  std::string xpm = pagrix_test::make_xpm(1, 1, {"red"}, {0});
+  std::string path = dir.file("red.xpm", xpm);
+  EXPECT_EQ(PagrixIMAGE_TYPE_XPM,
+            PagrixImageGetType(const_cast<char *>(path.c_str()),
+                               reinterpret_cast<unsigned char *>(const_cast<char *>("GIF")), 0));
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>(path.c_str()), nullptr, 0);
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(PagrixIMAGE_TYPE_XPM, info->type);
+  EXPECT_STREQ(path.c_str(), info->url);
+  EXPECT_EQ(255, info->reds[0]);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+TEST(ImageLoader, CompactsColoursInOrderOfFirstUse) {
+  std::string xpm = pagrix_test::make_xpm(
+      4, 1,
+      {"#000000", "#010101", "#020202", "#030303", "#040404", "#050505", "#060606", "#070707"},
+      {7, 3, 7, 0});
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("c.xpm"),
+                             reinterpret_cast<unsigned char *>(&xpm[0]), int(xpm.size()));
+  ASSERT_NE(nullptr, info);
+  const guint8 want[4] = {0, 1, 0, 2};
+  EXPECT_EQ(0, memcmp(want, info->data, 4));
+  ASSERT_EQ(3u, info->color_count);
+  EXPECT_EQ(7, info->reds[0]);
+  EXPECT_EQ(3, info->reds[1]);
+  EXPECT_EQ(0, info->reds[2]);
+  EXPECT_EQ(0x34u, info->options);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+TEST(ImageLoader, UnusedTransparentColourMakesAnOpaqueImage) {
+  PAGRIXIMAGEGIFZCMD_PLUGIN = const_cast<char *>("gzip -d");
+  for (bool used : {false, true}) {
+    GifFrame f;
+    f.width = 9;
+    f.height = 2;
+    f.pixels = std::vector<uint8_t>(18, 1);
+    if (used) f.pixels[10] = 2;
+    f.transparent = 2;
+    std::string gif =
+        pagrix_test::make_gif(9, 2, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {f});
+    PagrixImageInfo *info =
+        PagrixImageDefaultProc(nullptr, const_cast<char *>("t.gif"),
+                               reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(PagrixIMAGE_TYPE_GIF, info->type);
+    if (!used) {
+      EXPECT_EQ(-1, info->transparent_index);
+      EXPECT_EQ(nullptr, info->clip);
+      EXPECT_EQ(0, info->transparency);
+    } else {
+      EXPECT_EQ(1, info->transparent_index) << "renumbered with the colours";
+      ASSERT_NE(nullptr, info->clip);
+      const guint8 clip[4] = {0xFF, 0x01, 0xFD, 0x01};  // rows of 9 pixels
+      EXPECT_EQ(0, memcmp(clip, info->clip, 4));
+    }
+    _PagrixFreeImageInfo(nullptr, info);
+  }
+  PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
+}
+
+TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
+  pagrix_test::DebugFile out;
+  GifFrame f;
+  f.width = 4;
+  f.height = 1;
+  f.pixels = {1, 3, 2, 0};
+  // A two-colour table whose pixels use four indices.
+  std::string gif = pagrix_test::make_gif(4, 1, {{10, 10, 10}, {20, 20, 20}}, {}, -1, true);
+  gif.pop_back();
+  gif += std::string(",\0\0\0\0\4\0\1\0\0", 10);
+  uLongf n = 64;
+  std::string z(64, '\0');
+  compress(reinterpret_cast<Bytef *>(&z[0]), &n, f.pixels.data(), 4);
+  gif += char(2);
+  gif += char(n);
+  gif += z.substr(0, n);
+  gif += std::string("\0;", 2);
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
+                             reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+  ASSERT_NE(nullptr, info);
+  EXPECT_NE(std::string::npos,
+            out.text().find("Detected 4 colors in image while 2 have been specified! Recovering."));
+  ASSERT_EQ(2u, info->color_count);
+  EXPECT_EQ(20, info->reds[info->data[0]]);
+  EXPECT_EQ(10, info->reds[info->data[1]]);
+  EXPECT_EQ(10, info->reds[info->data[2]]);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+TEST(ImageLoader, ReadsOnlyRegularFiles) {
+  TempDir dir;
+  std::string fifo = dir.path() + "/pipe";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // Neither a FIFO nor a folder blocks or is read.
+  EXPECT_EQ(nullptr, _PagrixImageFileToBuffer(fifo.c_str()));
+  EXPECT_EQ(nullptr, _PagrixImageFileToBuffer(dir.path().c_str()));
+  EXPECT_EQ(nullptr, _PagrixImageFileToBuffer((dir.path() + "/none").c_str()));
+  EXPECT_EQ(nullptr, _PagrixImageFileToBuffer(dir.file("empty", "").c_str()));
+  PagrixImageBuffer *ib = _PagrixImageFileToBuffer(dir.file("two", "ab").c_str());
+  ASSERT_NE(nullptr, ib);
+  EXPECT_EQ(2u, ib->size);
+  EXPECT_EQ(1, ib->may_free);
+  _PagrixFreeImageBuffer(ib);
+  EXPECT_EQ(nullptr, PagrixImageDefaultProc(nullptr, nullptr, nullptr, 0));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Scaling, cropping and the pixel fill for every byte layout, without a
+// server of each kind: the fill is a function of the buffer's layout.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <vector>
+
+#include "images-private.h"
+#include "pagrix-images.h"
+
+namespace {
+
+PagrixImageInfo frame(int width, int height, std::vector<guint8> data, bool clip) {
+  PagrixImageInfo info = {};
+  info.width = guint16(width);
+  info.height = guint16(height);
+  info.data = static_cast<guint8 *>(malloc(data.size()));
+  memcpy(info.data, data.data(), data.size());
+  info.transparent_index = 9;
+  if (clip) {
+    info.options = PagrixIMAGE_HAS_CLIP;
+    info.clip = static_cast<guint8 *>(calloc(size_t(height) * size_t((width + 7) / 8), 1));
+  }
+  return info;
+}
+
+TEST(ImagePixmaps, ScalingRepeatsIndicesAndRebuildsTheClip) {
+  PagrixImageInfo info = frame(3, 2, {1, 2, 9, 4, 9, 6}, true);
+  scaleImage(&info, 6, 4);
+  ASSERT_EQ(6, info.width);
+  ASSERT_EQ(4, info.height);
+  const guint8 want[24] = {1, 1, 2, 2, 9, 9, 1, 1, 2, 2, 9, 9, 4, 4, 9, 9, 6, 6, 4, 4, 9, 9, 6, 6};
+  EXPECT_EQ(0, memcmp(want, info.data, 24));
+  // The clip says opaque wherever the index is not the transparent one.
+  const guint8 clip[4] = {0x0F, 0x0F, 0x33, 0x33};
+  EXPECT_EQ(0, memcmp(clip, info.clip, 4));
+  free(info.data);
+  free(info.clip);
+}
+
+TEST(ImagePixmaps, CroppingKeepsTheTopLeft) {
+  std::vector<guint8> data;
+  for (int i = 0; i < 30; i++) data.push_back(guint8(i));
+  PagrixImageInfo info = frame(10, 3, data, true);
+  memset(info.clip, 0xFF, 6);
+  clipImage(&info, 6, 2);
+  EXPECT_EQ(6, info.width);
+  EXPECT_EQ(2, info.height);
+  const guint8 want[12] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15};
+  EXPECT_EQ(0, memcmp(want, info.data, 12));
+  free(info.data);
+  free(info.clip);
+}
+
+TEST(ImagePixmaps, EightBitRowsArePaddedWithZeros) {
+  std::vector<guint8> mem(2 * 8, 0xAA);
+  const guint8 indices[10] = {0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
+  const unsigned long pixels[5] = {10, 11, 12, 13, 14};
+  pagrix_fill_pixels(mem.data(), 8, 1, false, 8, 5, indices, pixels, 0, 10);
+  const guint8 want[16] = {10, 11, 12, 13, 14, 0, 0, 0, 14, 13, 12, 11, 10, 0, 0, 0};
+  EXPECT_EQ(0, memcmp(want, mem.data(), 16));
+}
+
+TEST(ImagePixmaps, ByteOrdersOfSixteenAndThirtyTwoBits) {
+  const guint8 index[1] = {0};
+  struct {
+    int depth, bpp;
+    bool msb;
+    unsigned long pixel;
+    std::vector<guint8> bytes;
+  } cases[] = {
+      {16, 2, true, 0xABCD, {0xAB, 0xCD}},
+      {16, 2, false, 0xABCD, {0xCD, 0xAB}},
+      {24, 4, false, 0xAABBCC, {0xCC, 0xBB, 0xAA, 0}},
+      {24, 4, true, 0xAABBCC, {0, 0xAA, 0xBB, 0xCC}},
+      {24, 3, false, 0xAABBCC, {0xCC, 0xBB, 0xAA}},
+      {24, 3, true, 0xAABBCC, {0xAA, 0xBB, 0xCC}},
+      {32, 4, false, 0xAABBCC, {0xCC, 0xBB, 0xAA, 0}},
+  };
+  for (auto &c : cases) {
+    std::vector<guint8> mem(8, 0x55);
+    pagrix_fill_pixels(mem.data(), 8, c.bpp, c.msb, c.depth, 1, index, &c.pixel, 0, 1);
+    EXPECT_EQ(c.bytes, std::vector<guint8>(mem.begin(), mem.begin() + long(c.bytes.size())))
+        << c.depth << " " << c.bpp << " " << c.msb;
+  }
+}
+
+TEST(ImagePixmaps, SixteenBitRowsKeepTheirLineLength) {
+  // An odd width: each line holds 3 pixels in 8 bytes.
+  std::vector<guint8> mem(16, 0);
+  const guint8 indices[6] = {0, 1, 0, 1, 0, 1};
+  const unsigned long pixels[2] = {0x0102, 0x0304};
+  pagrix_fill_pixels(mem.data(), 8, 2, false, 16, 3, indices, pixels, 0, 6);
+  const guint8 want[16] = {2, 1, 4, 3, 2, 1, 0, 0, 4, 3, 2, 1, 4, 3, 0, 0};
+  EXPECT_EQ(0, memcmp(want, mem.data(), 16));
+}
+
+TEST(ImagePixmaps, OneBitAndUnknownDepthsWriteNothing) {
+  std::vector<guint8> mem(4, 0x77);
+  const guint8 index[1] = {0};
+  const unsigned long pixel = 1;
+  pagrix_fill_pixels(mem.data(), 4, 1, false, 1, 1, index, &pixel, 0, 1);
+  pagrix_fill_pixels(mem.data(), 4, 1, false, 40, 1, index, &pixel, 0, 1);
+  EXPECT_EQ(std::vector<guint8>(4, 0x77), mem);
+}
+
+}  // namespace

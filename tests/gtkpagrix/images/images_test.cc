@@ -1,0 +1,388 @@
+// Document images on real servers: sharing between equal images, loading
+// by size, the built-in icons, release, images shown at the size their
+// attributes give (depth 24 and depth 8), and the animation timing.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "image-fixtures.h"
+#include "pagrix-debug.h"
+#include "pagrix-fixture.h"
+#include "pagrix-images.h"
+#include "x-test.h"
+
+namespace {
+
+using pagrix_test::PngSpec;
+using pagrix_test::Rgb;
+using pagrix_test::Shown;
+using pagrix_test::TempDir;
+using pagrix_test::Widget;
+
+// A 2 x 1 palette PNG: red on the left, blue on the right.
+std::string red_blue_png(const TempDir &dir) {
+  PngSpec s;
+  s.width = 2;
+  s.height = 1;
+  s.color_type = PNG_COLOR_TYPE_PALETTE;
+  s.palette = {Rgb{255, 0, 0}, Rgb{0, 0, 255}};
+  s.samples = {0, 1};
+  return dir.file("red-blue.png", pagrix_test::make_png(s));
+}
+
+std::vector<PagrixWidgetImage *> images_of(GtkPagrix *html) {
+  std::vector<PagrixWidgetImage *> out;
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) out.push_back(img);
+  return out;
+}
+
+TEST(DocumentImages, SameSourceTwiceSharesOnePixmap) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Widget w;
+  w.format("<img src=\"" + png + "\" alt=one><img src=\"" + png + "\">");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(2u, imgs.size());
+  EXPECT_FALSE(imgs[0]->options & WIMG_COPY);
+  EXPECT_TRUE(imgs[1]->options & WIMG_COPY);
+  EXPECT_EQ(imgs[1], imgs[0]->child);
+  ASSERT_NE(nullptr, imgs[0]->pixmap);
+  EXPECT_EQ(imgs[0]->pixmap, imgs[1]->pixmap);
+  EXPECT_STREQ("one", imgs[0]->alt);
+  EXPECT_STREQ("red-blue.png", imgs[1]->alt);
+  EXPECT_EQ(2, imgs[0]->width);
+  EXPECT_EQ(imgs[0]->owner, imgs[0]->owner->words[0].owner);
+  GdkPixmap *pixmap = imgs[0]->pixmap;
+  g_object_ref(pixmap);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+  EXPECT_EQ(nullptr, w.html->images);
+  // Freed once: only the test's own reference is left.
+  EXPECT_EQ(1u, G_OBJECT(pixmap)->ref_count);
+  g_object_unref(pixmap);
+}
+
+TEST(DocumentImages, OtherWidthLoadsAgain) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Widget w;
+  w.format("<img src=\"" + png + "\" width=100 height=10><img src=\"" + png +
+           "\" width=50 height=10><img src=\"" + png + "\" width=100>");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(3u, imgs.size());
+  EXPECT_FALSE(imgs[1]->options & WIMG_COPY);
+  EXPECT_EQ(50, imgs[1]->width);
+  EXPECT_EQ(100, imgs[0]->width);
+  EXPECT_TRUE(imgs[2]->options & WIMG_COPY) << "only the width asked, and it matches";
+  EXPECT_TRUE(imgs[0]->options & WIMG_SIZE_GIVEN);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+// Among several loaded sizes of one location, an image takes over the
+// first one that matches what it asks; after a release the next one.
+TEST(DocumentImages, EqualImageIsTheFirstOfTheAskedSize) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  auto img = [&](const std::string &size) { return "<img src=\"" + png + "\" " + size + ">"; };
+  const struct {
+    const char *size;
+    int original;  // index of the image it copies, -1 loaded anew
+  } rows[] = {
+      {"width=40 height=20", -1},
+      {"width=40 height=30", -1},
+      {"width=10 height=20", -1},
+      {"width=40", 0},
+      {"height=20", 0},
+      {"width=40 height=30", 1},
+      {"width=10", 2},
+      {"height=30", 1},
+      {"", 0},
+      {"width=99", -1},
+  };
+  std::string doc;
+  for (const auto &row : rows) doc += img(row.size);
+  Widget w;
+  w.format(doc);
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(std::size(rows), imgs.size());
+  for (size_t i = 0; i < imgs.size(); i++) {
+    int original = rows[i].original;
+    EXPECT_EQ(original >= 0, bool(imgs[i]->options & WIMG_COPY)) << rows[i].size;
+    if (original >= 0) {
+      EXPECT_EQ(imgs[size_t(original)]->pixmap, imgs[i]->pixmap) << rows[i].size;
+    }
+  }
+  PagrixWidgetImage *second = imgs[1];
+  for (size_t i = imgs.size(); i-- > 0;)
+    if (imgs[i]->options & WIMG_COPY) _PagrixReleaseImage(w.html, imgs[i]);
+  _PagrixReleaseImage(w.html, imgs[0]);
+  guint16 width = 40, height = 0;
+  std::string attrs = "src=\"" + png + "\" width=40";
+  PagrixWidgetImage *copy = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(second->pixmap, copy->pixmap);
+  EXPECT_EQ(30, height) << "the size asked for is filled from the image taken over";
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+TEST(DocumentImages, ImagesOffShowTheSuspendedIconAndCopyIt) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Widget w;
+  w.html->allow_images = 0;
+  w.format("<img src=\"" + png + "\"><img src=\"" + png + "\">");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(2u, imgs.size());
+  EXPECT_TRUE(imgs[0]->options & WIMG_BUILTIN);
+  EXPECT_EQ(32, imgs[0]->width);
+  EXPECT_EQ(PagrixIMAGE_TYPE_XPM, imgs[0]->info->type);
+  EXPECT_TRUE(imgs[0]->info->options & PagrixIMAGE_SHARED);
+  EXPECT_NE(nullptr, imgs[0]->clip) << "the first colour is transparent";
+  EXPECT_TRUE(imgs[1]->options & WIMG_COPY);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+TEST(DocumentImages, UnreadableImageShowsTheUnsupportedIcon) {
+  TempDir dir;
+  std::string bad = dir.file("bad.png", "\x89PNG\r\n\x1A\n broken");
+  Widget w;
+  pagrix_test::DebugFile out;
+  guint16 width = 0, height = 0;
+  std::string attrs = "src=\"" + bad + "\"";
+  PagrixWidgetImage *img = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+  ASSERT_NE(nullptr, img);
+  EXPECT_TRUE(img->options & WIMG_BUILTIN);
+  EXPECT_EQ(15u, img->info->color_count + 0u) << "the unsupported icon's colours";
+  EXPECT_EQ(32, width);
+  EXPECT_EQ(nullptr, _PagrixNewImage(w.html, "alt=none", &width, &height));
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+TEST(DocumentImages, ReleasingAnImageNotInTheListWarns) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Widget w;
+  pagrix_test::DebugFile out;
+  w.format("<img src=\"" + png + "\">");
+  PagrixWidgetImage stranger = {};
+  stranger.url = const_cast<char *>("elsewhere.png");
+  _PagrixReleaseImage(w.html, &stranger);
+  EXPECT_NE(
+      std::string::npos,
+      out.text().find("Internal Error: image elsewhere.png not found in allocated image list."));
+  EXPECT_EQ(1u, images_of(w.html).size());
+  _PagrixReleaseImage(w.html, nullptr);
+  EXPECT_NE(std::string::npos,
+            out.text().find("Internal Error: attempt to release a non-existing image."));
+  _PagrixReleaseImage(w.html, w.html->images);
+  EXPECT_EQ(nullptr, w.html->images);
+}
+
+PagrixImageInfo *app_info = nullptr;
+PagrixImageInfo *app_images(GtkWidget *, char *url, gpointer) {
+  std::string xpm = pagrix_test::make_xpm(2, 2, {"red", "blue"}, {0, 1, 1, 0});
+  app_info = PagrixImageDefaultProc(nullptr, url, reinterpret_cast<unsigned char *>(&xpm[0]),
+                                    int(xpm.size()));
+  app_info->options &= ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT);
+  return app_info;
+}
+
+TEST(DocumentImages, FreeingAShownInfoMarksItsImages) {
+  Widget w;
+  w.html->image_proc = app_images;
+  w.format("<img src=app-1>");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(1u, imgs.size());
+  ASSERT_EQ(app_info, imgs[0]->info);
+  PagrixImageFreeImageInfo(GTK_WIDGET(w.html), app_info);
+  EXPECT_TRUE(imgs[0]->options & WIMG_INFO_GONE);
+  // The image does not free the info again, but its own url and pixmap
+  // go with it (the sanitizer build tells a url left behind).
+  GdkPixmap *pixmap = imgs[0]->pixmap;
+  ASSERT_NE(nullptr, pixmap);
+  g_object_ref(pixmap);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+  EXPECT_EQ(1u, G_OBJECT(pixmap)->ref_count);
+  g_object_unref(pixmap);
+}
+
+// The work area's colour at a point of the document.
+guint32 colour_at(Shown &s, GdkPixbuf *pic, int x, int y) {
+  guchar *p = gdk_pixbuf_get_pixels(pic) + (y - s.html->scroll_y) * gdk_pixbuf_get_rowstride(pic) +
+              (x - s.html->scroll_x) * gdk_pixbuf_get_n_channels(pic);
+  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+}
+
+void shown_at_its_attribute_size(int depth) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Shown s(300, 120,
+          "<body bgcolor=white>Text <img src=\"" + png + "\" width=40 height=20> more</body>",
+          depth);
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  EXPECT_EQ(40, img->width);
+  EXPECT_EQ(20, img->height);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  EXPECT_EQ(40, word.width);
+  GdkPixbuf *pic = s.picture();
+  ASSERT_NE(nullptr, pic);
+  auto near = [](guint32 c, guint32 want) {
+    for (int shift : {0, 8, 16})
+      if (abs(int((c >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 40) return false;
+    return true;
+  };
+  for (int y : {1, 10, 18}) {
+    EXPECT_TRUE(near(colour_at(s, pic, word.x + 2, word.y + y), 0xFF0000))
+        << std::hex << colour_at(s, pic, word.x + 2, word.y + y);
+    EXPECT_TRUE(near(colour_at(s, pic, word.x + 19, word.y + y), 0xFF0000));
+    EXPECT_TRUE(near(colour_at(s, pic, word.x + 21, word.y + y), 0x0000FF));
+    EXPECT_TRUE(near(colour_at(s, pic, word.x + 38, word.y + y), 0x0000FF));
+  }
+  EXPECT_TRUE(near(colour_at(s, pic, word.x + 20, word.y + 25), 0xFFFFFF)) << "below the image";
+  g_object_unref(pic);
+}
+
+TEST(DocumentImages, ShownAtItsAttributeSizeDepth24) { shown_at_its_attribute_size(24); }
+TEST(DocumentImages, ShownAtItsAttributeSizeDepth8) { shown_at_its_attribute_size(8); }
+
+// A scaled image with a transparent half shows the background through its
+// clip mask; with images off the suspended icon has its alternative text
+// to its right, and with images on that place stays empty.
+TEST(ImagePainting, ClipMaskAndAlternativeText) {
+  TempDir dir;
+  std::string xpm = dir.file("half.xpm", pagrix_test::make_xpm(2, 1, {"None", "red"}, {0, 1}));
+  std::string doc = "<body bgcolor=white><img src=\"" + xpm + "\" width=40 height=20 alt=Seed>";
+  for (bool images : {true, false}) {
+    Shown s(300, 120);
+    gtk_pagrix_set_allow_images(s.html, images);
+    gtk_pagrix_source(s.html, doc.c_str());
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    const PagrixLayoutWord &word = img->owner->words[0];
+    GdkPixbuf *pic = s.picture();
+    ASSERT_NE(nullptr, pic);
+    int dark = 0;
+    for (int y = word.y; y < word.y + img->height / 2 + 6; y++)
+      for (int x = word.x + img->width + 4; x < word.x + img->width + 40; x++)
+        if ((colour_at(s, pic, x, y) & 0xFF) < 0x80) dark++;
+    if (images) {
+      EXPECT_EQ(0xFFFFFFu, colour_at(s, pic, word.x + 5, word.y + 10)) << "transparent half";
+      EXPECT_EQ(0xFF0000u, colour_at(s, pic, word.x + 30, word.y + 10)) << "red half";
+      EXPECT_EQ(0, dark) << "no alternative text while the image shows";
+    } else {
+      EXPECT_TRUE(img->options & WIMG_BUILTIN);
+      EXPECT_GT(dark, 10) << "the alternative text right of the icon";
+    }
+    g_object_unref(pic);
+  }
+}
+
+// Turns a shown image into a two-frame animation of its own pixmap.
+void animate(PagrixWidgetImage *img, int loops, int timeout) {
+  img->frames = static_cast<PagrixAnimationFrame *>(calloc(2, sizeof(PagrixAnimationFrame)));
+  img->frame_total = 2;
+  for (int i = 0; i < 2; i++) {
+    PagrixAnimationFrame &f = img->frames[i];
+    f.width = img->width;
+    f.height = img->height;
+    f.timeout = timeout;
+    f.dispose = 1;
+    f.pixmap = i == 0 ? img->pixmap : GDK_PIXMAP(g_object_ref(img->pixmap));
+  }
+  if (img->clip) g_object_unref(img->clip);
+  img->clip = nullptr;
+  img->loop_count = loops;
+  img->options |= WIMG_ANIMATED | WIMG_REDRAW_FRAME;
+}
+
+void run_for(int ms) {
+  gint64 end = g_get_monotonic_time() + ms * 1000;
+  while (g_get_monotonic_time() < end) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(2000);
+  }
+}
+
+TEST(ImagePainting, AnimationRunsItsLoopsThenStaysStill) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Shown s(200, 100, "<img src=\"" + png + "\">");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  animate(img, 2, 10);
+  _PagrixRestartAnimations(s.html);
+  EXPECT_NE(0u, img->timer);
+  guint timer = img->timer;
+  // Repaints while a frame timer waits arm no second timer.
+  for (int i = 0; i < 5; i++) _PagrixDrawImage(s.html, img->owner, 0, FALSE);
+  EXPECT_EQ(timer, img->timer);
+  run_for(300);
+  EXPECT_FALSE(img->options & WIMG_ANIMATED);
+  EXPECT_EQ(2, img->current_loop);
+  EXPECT_EQ(0u, img->timer);
+}
+
+TEST(ImagePainting, AnimationOutOfViewPausesAndFreezingStops) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Shown s(200, 100, "<img src=\"" + png + "\">");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  animate(img, 0, 20);
+  _PagrixRestartAnimations(s.html);
+  ASSERT_NE(0u, img->timer);
+  s.html->scroll_y = 5000;
+  img->options |= WIMG_REDRAW_FRAME;
+  _PagrixDrawImage(s.html, img->owner, 0, TRUE);
+  EXPECT_EQ(0u, img->timer);
+  EXPECT_TRUE(img->options & WIMG_REDRAW_FRAME);
+  int frame = img->current_frame;
+  run_for(80);
+  EXPECT_EQ(frame, img->current_frame) << "no frame advances out of view";
+  s.html->scroll_y = 0;
+  _PagrixDrawImage(s.html, img->owner, 0, FALSE);
+  EXPECT_NE(0u, img->timer) << "it goes on where it stopped";
+  s.html->freeze_animations = 1;
+  run_for(80);
+  EXPECT_EQ(0u, img->timer);
+  s.html->freeze_animations = 0;
+}
+
+// A document may ask for up to 65535 square; a pixmap the X server would
+// refuse with an error that ends the program is refused first, for a
+// scaled image and for one read at a side beyond what a pixmap holds.
+TEST(DocumentImages, PixmapTooLargeForTheServerLeavesTheImageOut) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  PngSpec s;
+  s.width = 40000;
+  s.height = 1;
+  s.color_type = PNG_COLOR_TYPE_GRAY;
+  s.samples.assign(40000, 0);
+  std::string wide = dir.file("wide.png", pagrix_test::make_png(s));
+  Widget w;
+  pagrix_test::DebugFile out;
+  for (const std::string &attrs :
+       {"src=\"" + png + "\" width=40000 height=30000",
+        "src=\"" + png + "\" width=30000 height=30000", "src=\"" + wide + "\""}) {
+    guint16 width = 0, height = 0;
+    EXPECT_EQ(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height)) << attrs;
+  }
+  EXPECT_NE(std::string::npos, out.text().find("red-blue.png: failed to create Pixmap."));
+  EXPECT_NE(std::string::npos, out.text().find("wide.png: failed to create Pixmap."));
+  EXPECT_EQ(nullptr, w.html->images);
+  // The largest picture the server holds is still made.
+  guint16 width = 0, height = 0;
+  std::string attrs = "src=\"" + png + "\" width=32767 height=2";
+  ASSERT_NE(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height));
+  EXPECT_EQ(32767, w.html->images->width);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+}  // namespace
