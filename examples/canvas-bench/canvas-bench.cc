@@ -56,6 +56,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench-spread.h"
 #include "vorla-canvas-image.h"
 #include "vorla-canvas-line.h"
 #include "vorla-canvas-polygon.h"
@@ -700,16 +701,13 @@ struct Row {
   }
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+double median(const std::vector<double> &v) { return vorla_test::spread_of(v).median; }
 
-std::string spread(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  char s[64];
-  snprintf(s, sizeof s, "%6.2f [%5.2f %5.2f]", v[v.size() / 2], v.front(), v.back());
-  return s;
+std::string spread(const std::vector<double> &v) {
+  vorla_test::Spread s = vorla_test::spread_of(v);
+  char text[64];
+  snprintf(text, sizeof text, "%6.2f [%5.2f %5.2f]", s.median, s.min, s.max);
+  return text;
 }
 
 void print_row(const char *scene, const char *mode, const Row &row) {
