@@ -1,14 +1,15 @@
 #include "main-loop-dispatch.h"
 
 #include <glib.h>
+#include <linux/futex.h>
 #include <omniORB4/CORBA.h>
 #include <omniORB4/callDescriptor.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 
@@ -24,21 +25,29 @@ namespace {
 // thread sleeping, and an idle process spins at most this long.
 constexpr gint64 kWatchMicroseconds = 200;
 
+// The states of a call, in the word its waiting thread sleeps on.
+enum : int { kCallPending = 0, kCallAnswered = 1, kCallWaiterAsleep = 2 };
+
 // One call waiting for the main loop, on the stack of the thread that waits.
 struct PendingCall {
   omniCallDescriptor *descriptor;
   omniServant *servant;
   std::exception_ptr error;
-  bool done = false;
-  std::atomic<bool> answered{false};  // done, readable without the lock
-  std::condition_variable finished;
+  PendingCall *next = nullptr;
+  std::atomic<int> state{kCallPending};
 };
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the state is a futex word");
 
-// The queue between the ORB's threads and the main loop's source.
+// The calls between the ORB's threads and the main loop's source, oldest
+// first.
 struct CallQueue {
   std::mutex lock;
-  std::deque<PendingCall *> calls;
-  std::atomic<bool> waiting{false};  // calls is not empty, readable without the lock
+  PendingCall *first = nullptr;      // under the lock
+  PendingCall *last = nullptr;       // under the lock
+  std::atomic<bool> waiting{false};  // first is set, readable without the lock
+  // The main loop is watching waiting: a thread that queues a call meanwhile
+  // need not wake the main context.
+  std::atomic<bool> watching{false};
 };
 
 struct CallSource {
@@ -50,30 +59,87 @@ pthread_t main_thread;
 bool installed = false;
 CallQueue *queue = nullptr;
 
-bool queue_has_calls(CallQueue *q) {
+void futex_wait(std::atomic<int> *word, int value) {
+  syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void futex_wake(std::atomic<int> *word) {
+  syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Watches for ready() for kWatchMicroseconds; true when it came. It yields
+// the processor meanwhile: on a busy machine the thread it waits for may
+// need this very processor.
+template <typename Ready>
+bool watch(Ready ready) {
+  gint64 end = g_get_monotonic_time() + kWatchMicroseconds;
+  do {
+    for (int i = 0; i < 16; ++i) {
+      if (ready()) return true;
+      sched_yield();
+    }
+  } while (g_get_monotonic_time() < end);
+  return ready();
+}
+
+void enqueue(CallQueue *q, PendingCall *call) {
   std::lock_guard<std::mutex> guard(q->lock);
-  return !q->calls.empty();
+  if (q->last)
+    q->last->next = call;
+  else
+    q->first = call;
+  q->last = call;
+  q->waiting.store(true, std::memory_order_seq_cst);
+}
+
+PendingCall *take_call(CallQueue *q) {
+  std::lock_guard<std::mutex> guard(q->lock);
+  PendingCall *call = q->first;
+  if (call) {
+    q->first = call->next;
+    if (!q->first) q->last = nullptr;
+    q->waiting.store(q->first != nullptr, std::memory_order_relaxed);
+  }
+  return call;
+}
+
+// The main loop's watch between calls. A thread that queues a call sets
+// waiting, then looks at watching; the watch clears watching, then looks
+// at waiting: either the watch sees the call or the thread wakes the main
+// context.
+bool watch_for_call(CallQueue *q) {
+  q->watching.store(true, std::memory_order_seq_cst);
+  bool seen = watch([q] { return q->waiting.load(std::memory_order_acquire); });
+  q->watching.store(false, std::memory_order_seq_cst);
+  return seen || q->waiting.load(std::memory_order_seq_cst);
+}
+
+void answer(PendingCall *call) {
+  // The record may be gone as soon as the state says answered; the wake-up
+  // only needs the word's address, and a stray wake-up is harmless.
+  std::atomic<int> *state = &call->state;
+  if (state->exchange(kCallAnswered, std::memory_order_acq_rel) == kCallWaiterAsleep)
+    futex_wake(state);
+}
+
+void wait_for_answer(PendingCall *call) {
+  if (watch([call] { return call->state.load(std::memory_order_acquire) == kCallAnswered; }))
+    return;
+  int expected = kCallPending;
+  if (!call->state.compare_exchange_strong(expected, kCallWaiterAsleep, std::memory_order_acq_rel))
+    return;  // answered meanwhile
+  do {
+    futex_wait(&call->state, kCallWaiterAsleep);
+  } while (call->state.load(std::memory_order_acquire) != kCallAnswered);
 }
 
 gboolean call_source_prepare(GSource *source, gint *timeout) {
   *timeout = -1;
-  return queue_has_calls(reinterpret_cast<CallSource *>(source)->queue);
+  return reinterpret_cast<CallSource *>(source)->queue->waiting.load(std::memory_order_acquire);
 }
 
 gboolean call_source_check(GSource *source) {
-  return queue_has_calls(reinterpret_cast<CallSource *>(source)->queue);
-}
-
-// Watches the flag for kWatchMicroseconds; true when it was raised. It
-// yields the processor meanwhile: on a busy machine the thread it waits for
-// may need this very processor.
-bool watch(const std::atomic<bool> &flag) {
-  gint64 end = g_get_monotonic_time() + kWatchMicroseconds;
-  do {
-    if (flag.load(std::memory_order_acquire)) return true;
-    sched_yield();
-  } while (g_get_monotonic_time() < end);
-  return flag.load(std::memory_order_acquire);
+  return reinterpret_cast<CallSource *>(source)->queue->waiting.load(std::memory_order_acquire);
 }
 
 // Runs the waiting calls one at a time; a call that runs a nested loop lets
@@ -81,28 +147,17 @@ bool watch(const std::atomic<bool> &flag) {
 gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
   CallQueue *q = reinterpret_cast<CallSource *>(source)->queue;
   for (;;) {
-    PendingCall *call;
-    {
-      std::unique_lock<std::mutex> guard(q->lock);
-      if (q->calls.empty()) {
-        guard.unlock();
-        if (!watch(q->waiting)) break;
-        guard.lock();
-        if (q->calls.empty()) break;
-      }
-      call = q->calls.front();
-      q->calls.pop_front();
-      q->waiting.store(!q->calls.empty(), std::memory_order_release);
+    PendingCall *call = take_call(q);
+    if (!call) {
+      if (!watch_for_call(q)) break;
+      continue;
     }
     try {
       call->descriptor->interceptedCall(call->servant);
     } catch (...) {
       call->error = std::current_exception();
     }
-    std::lock_guard<std::mutex> guard(q->lock);
-    call->done = true;
-    call->answered.store(true, std::memory_order_release);
-    call->finished.notify_one();
+    answer(call);
   }
   return G_SOURCE_CONTINUE;
 }
@@ -126,18 +181,9 @@ void dispatch_in_main_loop(omniCallDescriptor *descriptor, omniServant *servant)
   PendingCall call;
   call.descriptor = descriptor;
   call.servant = servant;
-  {
-    std::lock_guard<std::mutex> guard(queue->lock);
-    queue->calls.push_back(&call);
-    queue->waiting.store(true, std::memory_order_release);
-  }
-  g_main_context_wakeup(nullptr);
-  watch(call.answered);
-  // Taken even when the answer was seen: the main loop is done with the
-  // record only once it has let the lock go.
-  std::unique_lock<std::mutex> guard(queue->lock);
-  call.finished.wait(guard, [&call] { return call.done; });
-  guard.unlock();
+  enqueue(queue, &call);
+  if (!queue->watching.load(std::memory_order_seq_cst)) g_main_context_wakeup(nullptr);
+  wait_for_answer(&call);
   if (call.error) std::rethrow_exception(call.error);
 }
 

@@ -5,6 +5,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -14,6 +17,9 @@
 #include "vt-internal.h"
 
 namespace {
+
+// Lines by window row.
+typedef std::vector<VtScreenLine *> Rows;
 
 struct Point {
   int x, y;
@@ -26,8 +32,21 @@ VtScreenLine *scrollback_end(VtTerminalState *vt) {
 // The line at an absolute row: screen rows from 0, scrollback rows below
 // 0 (-1 the newest). NULL when there is none.
 VtScreenLine *absolute_line(VtTerminalState *vt, int row) {
-  VtScreenLine *l = row < 0 ? vt_list_index(&vt->scrollback, row) : vt_list_index(&vt->lines, row);
+  if (row >= 0) return row < vt->height ? vt_rows(vt)[row] : NULL;
+  VtScreenLine *l = vt_list_index(&vt->scrollback, row);
   return (l != NULL && l->next != NULL) ? l : NULL;
+}
+
+// The back buffer's lines by window row.
+Rows back_rows(VtTerminalState *vt) {
+  Rows rows;
+  rows.reserve(static_cast<size_t>(vt->height));
+  for (VtScreenLine *l = vt->lines_back.head; l->next != NULL; l = l->next) rows.push_back(l);
+  return rows;
+}
+
+VtScreenLine *back_at(const Rows &back, int row) {
+  return row >= 0 && static_cast<size_t>(row) < back.size() ? back[static_cast<size_t>(row)] : NULL;
 }
 
 // The lines the window shows, top to bottom: the view runs from the
@@ -93,6 +112,77 @@ char drawn_char(VtCell cell) {
   return (c == 0 || c == 9) ? ' ' : static_cast<char>(c);
 }
 
+#ifdef __SSE2__
+inline __m128i load4(const VtCell *cells) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(cells));
+}
+#endif
+
+// Cells of a and b that are the same at the start of [start, end): the
+// first index where they differ, or end. With SSE2 four at a time.
+int same_from_start(const VtCell *a, const VtCell *b, int start, int end) {
+#ifdef __SSE2__
+  while (end - start >= 4 &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(load4(a + start), load4(b + start))) == 0xFFFF)
+    start += 4;
+#endif
+  while (start < end && a[start] == b[start]) start++;
+  return start;
+}
+
+// The same from the end: one past the last index before end where they
+// differ, or start.
+int same_from_end(const VtCell *a, const VtCell *b, int start, int end) {
+#ifdef __SSE2__
+  while (end - start >= 4 &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(load4(a + end - 4), load4(b + end - 4))) == 0xFFFF)
+    end -= 4;
+#endif
+  while (end > start && a[end - 1] == b[end - 1]) end--;
+  return end;
+}
+
+// The end of the run from x on (before end) of cells drawn in the
+// attribute of cells[x], attr: cells of the same attribute bits are (with
+// SSE2 four of them are compared at a time); a cell of other bits is drawn
+// to be compared.
+int drawn_alike(const VtCell *cells, int x, int end, uint32_t attr) {
+  const uint32_t raw = cells[x] & VTATTR_MASK;
+#ifdef __SSE2__
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(VTATTR_MASK));
+  const __m128i want = _mm_set1_epi32(static_cast<int>(raw));
+#endif
+  for (;;) {
+#ifdef __SSE2__
+    while (end - x >= 4 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(load4(cells + x), mask),
+                                                             want)) == 0xFFFF)
+      x += 4;
+#endif
+    while (x < end && (cells[x] & VTATTR_MASK) == raw) x++;
+    if (x == end || drawn_attr(cells[x]) != attr) return x;
+    x++;
+  }
+}
+
+// The characters of n cells as they are drawn, into out (with SSE2 four
+// at a time).
+void drawn_chars(const VtCell *cells, int n, char *out) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i low = _mm_set1_epi32(0xFF), tab = _mm_set1_epi32(9), space = _mm_set1_epi32(' ');
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 4; i += 4) {
+    __m128i c = _mm_and_si128(load4(cells + i), low);
+    __m128i blank = _mm_or_si128(_mm_cmpeq_epi32(c, zero), _mm_cmpeq_epi32(c, tab));
+    c = _mm_or_si128(_mm_andnot_si128(blank, c), _mm_and_si128(blank, space));
+    __m128i words = _mm_packs_epi32(c, c);
+    int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    memcpy(out + i, &bytes, 4);
+  }
+#endif
+  for (; i < n; i++) out[i] = drawn_char(cells[i]);
+}
+
 bool blank_char(VtCell cell) {
   unsigned int c = cell & VTATTR_DATAMASK;
   return c == 0 || c == 9 || c == 32;
@@ -105,16 +195,17 @@ void grow_render_buf(VtxState *vx, int size) {
   }
 }
 
-// Brings window row `row` of the back buffer up to date with `line` over
-// columns [start, end). Unless `always`, unchanged ends are skipped.
-void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int start, int end) {
+// Brings window row `row` of the back buffer, its line bl, up to date with
+// `line` over columns [start, end). Unless `always`, unchanged ends are
+// skipped.
+void line_update(VtxState *vx, VtScreenLine *line, VtScreenLine *bl, int row, int always, int start,
+                 int end) {
   VtTerminalState *vt = &vx->vt;
-  VtScreenLine *bl = vt_list_index(&vt->lines_back, row);
   vorla_return_if_fail(bl != NULL);
-  vorla_return_if_fail(bl->next != NULL);
 
   // A line of another width than the window row is drawn from a copy
-  // brought to the row's width.
+  // brought to the row's width, and the selected part of a row from a copy
+  // with the reverse flag turned.
   std::vector<VtCell> copy;
   const VtCell *cells = line->cells;
   if (bl->width != line->width) {
@@ -127,51 +218,42 @@ void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int star
   start = std::max(start, 0);
   end = std::min(end, width);
 
-  int sel_from = -1, sel_to = -1;
   if (vx->selected) {
     Point a = {vx->selstartx, vx->selstarty}, b = {vx->selendx, vx->selendy};
     if (earlier(b, a)) std::swap(a, b);
     int abs_row = row + vt->scrollback_offset;
     if (abs_row >= a.y && abs_row <= b.y) {
-      sel_from = abs_row == a.y ? a.x : 0;
-      sel_to = abs_row == b.y ? b.x : width;
+      int sel_from = std::max(abs_row == a.y ? a.x : 0, 0);
+      int sel_to = std::min(abs_row == b.y ? b.x : width, width);
+      if (sel_from < sel_to) {
+        if (cells != copy.data()) copy.assign(cells, cells + width);
+        for (int x = sel_from; x < sel_to; x++) copy[static_cast<size_t>(x)] ^= VTATTR_REVERSE;
+        cells = copy.data();
+      }
     }
   }
-  auto cell_at = [&](int x) -> VtCell {
-    VtCell c = cells[x];
-    return (x >= sel_from && x < sel_to) ? (c ^ VTATTR_REVERSE) : c;
-  };
 
   if (!always) {
-    while (start < end && cell_at(start) == bl->cells[start]) start++;
-    while (end > start && cell_at(end - 1) == bl->cells[end - 1]) end--;
+    start = same_from_start(cells, bl->cells, start, end);
+    end = same_from_end(cells, bl->cells, start, end);
   }
 
   if (start < end) {
     bool blank = true;
     for (int x = start; x < end && blank; x++)
-      blank =
-          blank_char(bl->cells[x]) && (bl->cells[x] & 0xFC1F0000u) == (cell_at(x) & 0xFC1F0000u);
+      blank = blank_char(bl->cells[x]) && (bl->cells[x] & 0xFC1F0000u) == (cells[x] & 0xFC1F0000u);
     vx->blank_run = blank ? 1 : 0;
 
+    memcpy(&bl->cells[start], &cells[start], sizeof(VtCell) * static_cast<size_t>(end - start));
     grow_render_buf(vx, std::max(width, vt->width));
-    int run_start = start, run_len = 0;
-    uint32_t run_attr = 0;
-    for (int x = start; x < end; x++) {
-      VtCell c = cell_at(x);
-      bl->cells[x] = c;
-      uint32_t a = drawn_attr(c);
-      if (run_len > 0 && a != run_attr) {
-        vt_draw_text(vt->user_data, run_start, row, vx->render_buf, run_len, run_attr);
-        run_len = 0;
-      }
-      if (run_len == 0) {
-        run_start = x;
-        run_attr = a;
-      }
-      vx->render_buf[run_len++] = drawn_char(c);
+    // One draw call per run of cells that are drawn alike.
+    for (int x = start; x < end;) {
+      int run_start = x;
+      uint32_t run_attr = drawn_attr(cells[x]);
+      x = drawn_alike(cells, x, end, run_attr);
+      drawn_chars(cells + run_start, x - run_start, vx->render_buf);
+      vt_draw_text(vt->user_data, run_start, row, vx->render_buf, x - run_start, run_attr);
     }
-    if (run_len > 0) vt_draw_text(vt->user_data, run_start, row, vx->render_buf, run_len, run_attr);
   }
 
   line->modcount = 0;
@@ -180,36 +262,35 @@ void line_update(VtxState *vx, VtScreenLine *line, int row, int always, int star
 
 // Moves the back-buffer rows like the window rows: rows first+offset ..
 // first+offset+count-1 go to first .. first+count-1, and the rows left
-// behind are relinked on the other side and blanked.
-void scroll_update(VtxState *vx, VtScreenLine *top_line, int first, int count, int offset) {
+// behind are relinked on the other side, in one block, and blanked.
+void scroll_update(Rows &back, VtxState *vx, VtScreenLine *top_line, int first, int count,
+                   int offset) {
   VtTerminalState *vt = &vx->vt;
-  VtLineList *back = &vt->lines_back;
   int moves = offset > 0 ? offset : -offset;
-  std::vector<VtScreenLine *> moved;
-  for (int i = 0; i < moves; i++) {
-    VtScreenLine *tn =
-        offset > 0 ? vt_list_index(back, first) : vt_list_index(back, first + count - 1);
-    VtScreenLine *nn = offset > 0 ? vt_list_index(back, first + offset + count - 1)
-                                  : vt_list_index(back, first + offset);
-    if (tn == NULL || tn->next == NULL || nn == NULL) {
-      vorla_fatal("vt_scroll_update tn=%p nn=%p bn=%p dn=%p\n", static_cast<void *>(tn),
-                  static_cast<void *>(nn), static_cast<void *>(back),
-                  static_cast<void *>(top_line));
-    }
-    vt_list_remove(back, tn);
-    vt_list_insert(back, offset > 0 ? vt_list_index(back, first + offset + count - 1) : nn, tn);
-    moved.push_back(tn);
+  int low = offset > 0 ? first : first + offset;
+  int high = offset > 0 ? first + offset + count - 1 : first + count - 1;
+  if (moves > 0 && (low < 0 || high >= static_cast<int>(back.size()))) {
+    vorla_fatal("vt_scroll_update tn=%p nn=%p bn=%p dn=%p\n",
+                static_cast<void *>(back_at(back, offset > 0 ? first : first + count - 1)),
+                static_cast<void *>(back_at(back, offset > 0 ? high : low)),
+                static_cast<void *>(&vt->lines_back), static_cast<void *>(top_line));
   }
+  vt_turn_rows(back.data(), low, high, offset);
+  // The lines that wrapped round: after the moved rows when they went up,
+  // before them when they went down.
+  int moved_from = offset > 0 ? first + count : low;
   VtCell fill = top_line->width > 0 ? (top_line->cells[0] & VTATTR_MASK) : VTATTR_DEFAULT;
-  for (VtScreenLine *l : moved)
-    for (int x = 0; x < l->width; x++) l->cells[x] = fill;
+  for (int r = moved_from; r < moved_from + moves; r++) {
+    VtScreenLine *l = back[static_cast<size_t>(r)];
+    vt_fill_cells(l->cells, l->width, fill);
+  }
   vt_scroll_area(vt->user_data, first, count, offset,
                  static_cast<int>((fill & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB));
 }
 
 // One pass of the blit search: runs of consecutive rows whose lines moved
 // by the same distance in one direction become one scroll.
-void blit_moved(VtxState *vx, std::vector<VtScreenLine *> &view, bool upward) {
+void blit_moved(Rows &back, VtxState *vx, std::vector<VtScreenLine *> &view, bool upward) {
   int height = static_cast<int>(view.size());
   auto distance = [&](int row) {
     int line = view[static_cast<size_t>(row)]->line;
@@ -230,7 +311,7 @@ void blit_moved(VtxState *vx, std::vector<VtScreenLine *> &view, bool upward) {
     }
     int first = upward ? from : row + 1;
     int count = upward ? row - from : from - row;
-    scroll_update(vx, view[static_cast<size_t>(first)], first, count, upward ? d : -d);
+    scroll_update(back, vx, view[static_cast<size_t>(first)], first, count, upward ? d : -d);
   }
 }
 
@@ -264,6 +345,7 @@ void vt_update(VtxState *vx, int update_type) {
   int cursor = vt_cursor_state(vt->user_data, 0);
 
   std::vector<VtScreenLine *> view = visible_lines(vt);
+  Rows back = back_rows(vt);
   int rows = static_cast<int>(view.size());
 
   // A row number outside the window cannot be blitted from.
@@ -277,16 +359,16 @@ void vt_update(VtxState *vx, int update_type) {
     } else {
       for (int r = 0; r < std::min(-diff, rows); r++) view[static_cast<size_t>(r)]->line = -1;
     }
-    blit_moved(vx, view, true);
-    blit_moved(vx, view, false);
+    blit_moved(back, vx, view, true);
+    blit_moved(back, vx, view, false);
   }
 
   for (int r = 0; r < rows; r++) {
     VtScreenLine *l = view[static_cast<size_t>(r)];
     if (l->line == -1)
-      line_update(vx, l, r, 0, 0, vt->width);
+      line_update(vx, l, back_at(back, r), r, 0, 0, vt->width);
     else if (l->modcount || (update_type & 1))
-      line_update(vx, l, r, update_type, 0, vt->width);
+      line_update(vx, l, back_at(back, r), r, update_type, 0, vt->width);
     l->line = r;
   }
 
@@ -298,6 +380,7 @@ void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
   std::vector<VtScreenLine *> view = visible_lines(vt);
+  Rows back = back_rows(vt);
   ey = std::min(ey, static_cast<int>(view.size()) - 1);
   ex = std::min(ex, vt->width);
   bool whole_width = sx <= 0 && ex >= vt->width;
@@ -306,7 +389,7 @@ void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
     // Changes outside the rectangle are still to be drawn by the next
     // update.
     int modcount = l->modcount;
-    line_update(vx, l, r, 1, sx, ex);
+    line_update(vx, l, back_at(back, r), r, 1, sx, ex);
     if (!whole_width) l->modcount = modcount;
     l->line = r;
   }
@@ -392,6 +475,7 @@ void vt_draw_selection(VtxState *vx) {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
   std::vector<VtScreenLine *> view = visible_lines(vt);
+  Rows back = back_rows(vt);
   std::vector<bool> redraw(view.size(), false);
   auto mark = [&](int y0, int y1) {
     if (y0 > y1) std::swap(y0, y1);
@@ -403,7 +487,9 @@ void vt_draw_selection(VtxState *vx) {
   mark(vx->selstartyold, vx->selstarty);
   mark(vx->selendyold, vx->selendy);
   for (size_t r = 0; r < view.size(); r++)
-    if (redraw[r]) line_update(vx, view[r], static_cast<int>(r), 1, 0, vt->width);
+    if (redraw[r])
+      line_update(vx, view[r], back_at(back, static_cast<int>(r)), static_cast<int>(r), 1, 0,
+                  vt->width);
   vx->selstartxold = vx->selstartx;
   vx->selstartyold = vx->selstarty;
   vx->selendxold = vx->selendx;

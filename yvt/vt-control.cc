@@ -83,6 +83,7 @@ void vt_tab(VtTerminalState *vt) {
   VtCell *cell = &vt->this_line->cells[vt->cursor_x];
   if ((*cell & 0xFF) == 0) {
     *cell = VTATTR_DEFAULT | 9;
+    vt_touch_line(vt->this_line);
     vt->this_line->modcount++;
   }
   vt->cursor_x = (vt->cursor_x + 8) & ~7;

@@ -2,6 +2,10 @@
 #ifndef YVT_VT_INTERNAL_H
 #define YVT_VT_INTERNAL_H
 
+#include <wchar.h>
+
+#include <vector>
+
 #include "yvt-vt.h"
 
 // Parser states. A function called for a final character reads the
@@ -19,8 +23,46 @@ enum {
   VT_STATE_CSI_APOSTROPHE = 9  // inside a sequence, after an apostrophe
 };
 
-// The screen line at a row; a missing line ends the process.
+// Sets n cells to one value. wmemset is the C library's fill of 32-bit
+// words, vectorised there as a loop of cells is not at -O2.
+static_assert(sizeof(wchar_t) == sizeof(VtCell), "cells are filled as wide characters");
+inline void vt_fill_cells(VtCell *cells, int n, VtCell value) {
+  if (n > 0)
+    wmemset(reinterpret_cast<wchar_t *>(cells), static_cast<wchar_t>(value),
+            static_cast<size_t>(n));
+}
+
+// Every line carries one hidden cell after its last: the fill that the
+// whole line is known to hold, or VT_NOT_BLANK. Blanking a whole line sets
+// it and every other write to the cells clears it, so that blanking a line
+// that is blank already (as the lines are that huge counts turn over and
+// over) costs nothing.
+const VtCell VT_NOT_BLANK = 0xFFFFFFFFu;  // no fill: a fill has character 0
+inline VtCell &vt_blank_mark(VtScreenLine *l) { return l->cells[l->width]; }
+inline void vt_touch_line(VtScreenLine *l) { l->cells[l->width] = VT_NOT_BLANK; }
+
+// The row index of a terminal: the lines of its rows in order, as a window
+// of height entries from base in a larger array. Turning the whole screen
+// (a line feed at the bottom) slides the window over the array instead of
+// moving the entries; a slide that reaches an end moves the window back to
+// the middle first.
+struct _VtRowIndex {
+  std::vector<VtScreenLine *> slots;
+  size_t base = 0;
+};
+
+// The lines of the rows 0 to height-1, in order.
+inline VtScreenLine **vt_rows(VtTerminalState *vt) { return &vt->rows->slots[vt->rows->base]; }
+
+// The screen line at a row (as vt_list_index counts: -1 is the last row);
+// a missing line ends the process.
 VtScreenLine *vt_line_at(VtTerminalState *vt, int row);
+// Turns the lines of rows [first, last] of a list by shift rows up (shift
+// > 0) or down (shift < 0), with rows, its lines by row, in step: the lines
+// that wrap around are relinked as one block, whatever the count.
+void vt_turn_rows(VtScreenLine **rows, int first, int last, int shift);
+// The same for the terminal's screen and its row index.
+void vt_turn_screen_rows(VtTerminalState *vt, int first, int last, int shift);
 void vt_refresh_this_line(VtTerminalState *vt);
 // Shows the alternate (non-zero) or the normal screen.
 void vt_set_screen(VtTerminalState *vt, int alternate);

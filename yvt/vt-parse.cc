@@ -2,6 +2,11 @@
 // Its state lives in the terminal record, so a sequence split across two
 // calls continues where it stopped.
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 
 #include "vorla-check.h"
 #include "vt-internal.h"
@@ -212,8 +217,109 @@ static inline void print_byte(VtTerminalState *vt, unsigned int c) {
   }
   VtScreenLine *l = vt->this_line;
   l->cells[vt->cursor_x] = c | (vt->attr & VTATTR_MASK);
+  vt_touch_line(l);
   l->modcount++;
   vt->cursor_x++;
+}
+
+// The bytes that the table marks printable: all whose low seven bits are
+// 32 or more (bit 5 or 6 set).
+static inline bool printable(unsigned int c) { return (c & 0x60) != 0; }
+
+// Writes the cells of the printable bytes from q on, up to stop, in the
+// attribute attr, and returns where it stopped; the line's cells end at
+// line_end. With SSE2 the bytes are looked at sixteen at a time (the input
+// ends at end, which may lie beyond stop): a block of printable bytes
+// becomes its cells at once, and the block that holds the end of the run
+// is blended into the cells it reaches, without a branch per cell.
+static const unsigned char *plain_cells(const unsigned char *q, const unsigned char *stop,
+                                        const unsigned char *end, VtCell *cell,
+                                        const VtCell *line_end, VtCell attr) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), low_bits = _mm_set1_epi8(0x60);
+  const __m128i fill = _mm_set1_epi32(static_cast<int>(attr));
+  while (q < stop && end - q >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, low_bits), zero));
+    int k =
+        static_cast<int>(std::min<ptrdiff_t>(controls ? __builtin_ctz(controls) : 16, stop - q));
+    __m128i words[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+    __m128i cells[4] = {_mm_or_si128(_mm_unpacklo_epi16(words[0], zero), fill),
+                        _mm_or_si128(_mm_unpackhi_epi16(words[0], zero), fill),
+                        _mm_or_si128(_mm_unpacklo_epi16(words[1], zero), fill),
+                        _mm_or_si128(_mm_unpackhi_epi16(words[1], zero), fill)};
+    __m128i *out = reinterpret_cast<__m128i *>(cell);
+    if (k == 16) {
+      for (int g = 0; g < 4; g++) _mm_storeu_si128(out + g, cells[g]);
+      q += 16;
+      cell += 16;
+      continue;
+    }
+    if (line_end - cell >= 16) {
+      // The cells from k on keep what they held.
+      static const int kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+      const __m128i count = _mm_set1_epi32(k);
+      for (int g = 0; g < 4; g++) {
+        __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kLanes + 4 * g));
+        __m128i mine = _mm_cmpgt_epi32(count, lanes);
+        __m128i old = _mm_loadu_si128(out + g);
+        _mm_storeu_si128(out + g,
+                         _mm_or_si128(_mm_and_si128(mine, cells[g]), _mm_andnot_si128(mine, old)));
+      }
+    } else {
+      for (int i = 0; i < k; i++) cell[i] = q[i] | attr;
+    }
+    return q + k;
+  }
+#else
+  (void)end;
+  (void)line_end;
+#endif
+  for (; q < stop && printable(*q); q++) *cell++ = *q | attr;
+  return q;
+}
+
+// Prints the run of printable bytes that starts at p, as print_byte would
+// one by one outside insert mode, and returns where it ends: the stretch
+// that fits on the line is written in one pass, and the byte after the
+// last column wraps (without autowrap, every further byte lands on the
+// last column).
+static const unsigned char *print_run(VtTerminalState *vt, const unsigned char *p,
+                                      const unsigned char *end) {
+  const VtCell attr = vt->attr & VTATTR_MASK;
+  const unsigned char *charset = vt->charset;
+  while (p < end && printable(*p)) {
+    if (vt->cursor_x >= vt->width) {
+      if (vt->mode & VTMODE_WRAPOFF) {
+        const unsigned char *last = p;
+        while (last + 1 < end && printable(last[1])) last++;
+        VtScreenLine *l = vt->this_line;
+        l->cells[vt->width - 1] = (charset ? charset[*last] : *last) | attr;
+        vt_touch_line(l);
+        l->modcount += static_cast<int>(last - p) + 1;
+        vt->cursor_x = vt->width;
+        return last + 1;
+      }
+      vt_lf(vt);
+      vt->cursor_x = 0;
+    }
+    VtScreenLine *l = vt->this_line;
+    VtCell *cell = &l->cells[vt->cursor_x];
+    const unsigned char *stop = p + std::min<ptrdiff_t>(vt->width - vt->cursor_x, end - p);
+    const unsigned char *q = p;
+    if (charset) {
+      for (; q < stop && printable(*q); q++) *cell++ = charset[*q] | attr;
+    } else {
+      q = plain_cells(q, stop, end, cell, l->cells + vt->width, attr);
+    }
+    int k = static_cast<int>(q - p);
+    vt_touch_line(l);
+    l->modcount += k;
+    vt->cursor_x += k;
+    p = q;
+    if (q < stop) break;
+  }
+  return p;
 }
 
 static void call(VtTerminalState *vt, const VtJump &e) {
@@ -231,9 +337,13 @@ void vt_parse_vt(VtTerminalState *vt, const char *ptr, int length) {
     const VtJump &e = VTJUMPS[c & 0x7F];
     switch (vt->state) {
       case VT_STATE_GROUND:
-        if (e.modes & VT_PRINTABLE)
-          print_byte(vt, c);
-        else if (e.modes & VT_CONTROL)
+        if (e.modes & VT_PRINTABLE) {
+          if (vt->mode & VTMODE_INSERT) {
+            print_byte(vt, c);
+          } else {
+            p = print_run(vt, p - 1, end);
+          }
+        } else if (e.modes & VT_CONTROL)
           call(vt, e);
         else if (c == 27)
           vt->state = VT_STATE_ESCAPE;

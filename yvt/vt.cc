@@ -1,6 +1,10 @@
 // The screen model: creation, the scrollback, and the editing primitives
 // that the control functions and the widget call. Lines are recycled when
 // they scroll, so the update can tell moved lines by their line numbers.
+// The row index (vt->rows) finds a row's line without a walk, and the
+// primitives that move lines relink each block of them once, so inserting,
+// deleting and scrolling cost what the lines they blank cost, whatever the
+// count.
 #include "yvt-vt.h"
 
 #include <limits.h>
@@ -23,8 +27,9 @@ static void build_dec_graphics() {
 
 unsigned char *vt_dec_graphics() { return dec_graphics; }
 
+// The block of a line: its header, its cells and the blank mark.
 static size_t line_size(int width) {
-  return sizeof(VtScreenLine) + static_cast<size_t>(std::max(width, 0)) * sizeof(VtCell);
+  return sizeof(VtScreenLine) + static_cast<size_t>(std::max(width, 0) + 1) * sizeof(VtCell);
 }
 
 static VtScreenLine *alloc_line(int width) {
@@ -33,31 +38,47 @@ static VtScreenLine *alloc_line(int width) {
   l->width = width;
   l->line = 0;
   l->modcount = 0;
+  vt_touch_line(l);
   return l;
-}
-
-static void fill_cells(VtCell *cells, int n, VtCell value) {
-  for (int i = 0; i < n; i++) cells[i] = value;
 }
 
 static VtCell blank_fill(VtTerminalState *vt) { return vt->attr & VTATTR_CLEARMASK & VTATTR_MASK; }
 
-VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
-  VtScreenLine *l = vt_list_index(&vt->lines, row);
-  if (l == NULL || l->next == NULL) {
-    vorla_fatal("could not find line %d\n", row);
-  }
-  return l;
+// Fills a whole line with a blank fill, unless it holds just that.
+static void blank_line(VtScreenLine *l, VtCell fill) {
+  if (vt_blank_mark(l) == fill) return;
+  vt_fill_cells(l->cells, l->width, fill);
+  vt_blank_mark(l) = fill;
 }
 
-// The node to insert before at a row: a line or, one past the last row,
-// the end sentinel.
-static VtScreenLine *insert_point(VtTerminalState *vt, int row) {
-  VtScreenLine *l = vt_list_index(&vt->lines, row);
-  if (l == NULL) {
+VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
+  int r = row < 0 ? row + vt->height : row;
+  if (vt->rows == NULL || r < 0 || r >= vt->height) {
     vorla_fatal("could not find line %d\n", row);
   }
-  return l;
+  return vt_rows(vt)[r];
+}
+
+// Builds the row index from the list, after the list was rebuilt.
+static void index_rows(VtTerminalState *vt) {
+  if (vt->rows == NULL) vt->rows = new _VtRowIndex();
+  // Room for the window to slide by a screen either way before it has to
+  // move back to the middle.
+  size_t height = static_cast<size_t>(vt->height);
+  vt->rows->slots.assign(3 * height + 16, NULL);
+  vt->rows->base = height + 8;
+  VtScreenLine **rows = vt_rows(vt);
+  int row = 0;
+  for (VtScreenLine *l = vt->lines.head; l->next != NULL && row < vt->height; l = l->next)
+    rows[row++] = l;
+  if (row < vt->height) vorla_fatal("could not find line %d\n", row);
+}
+
+// The rows [first, last] that a primitive moves lines in; rows that are
+// not on the screen are an internal error.
+static void check_rows(VtTerminalState *vt, int first, int last) {
+  if (first < 0 || first >= vt->height) vorla_fatal("could not find line %d\n", first);
+  if (last < first || last >= vt->height) vorla_fatal("could not find line %d\n", last);
 }
 
 void vt_refresh_this_line(VtTerminalState *vt) { vt->this_line = vt_line_at(vt, vt->cursor_y); }
@@ -93,6 +114,7 @@ static void push_scrollback(VtTerminalState *vt, VtScreenLine *src) {
     copy = alloc_line(src->width);
   }
   memcpy(copy->cells, src->cells, sizeof(VtCell) * static_cast<size_t>(src->width));
+  vt_touch_line(copy);
   copy->modcount = 0;
   // While the view is scrolled back the copy is on the window at once, in
   // the place of the line it copies; it has never been drawn there, so
@@ -109,6 +131,7 @@ void vt_init(VtTerminalState *vt, int width, int height) {
   vt_list_new(&vt->lines_back);
   vt_list_new(&vt->lines_alt);
   vt_list_new(&vt->scrollback);
+  vt->rows = NULL;
 
   vt->width = width;
   vt->height = height;
@@ -137,6 +160,8 @@ void vt_init(VtTerminalState *vt, int width, int height) {
     }
   }
 
+  index_rows(vt);
+
   vt->cursor_x = vt->cursor_y = 0;
   vt->child_pid = vt->child_fd = vt->key_fd = -1;
   vt->msg_fd = -1;
@@ -161,7 +186,7 @@ void vt_init(VtTerminalState *vt, int width, int height) {
 VtScreenLine *vt_newline(VtTerminalState *vt) {
   vorla_return_val_if_fail(vt != NULL, NULL);
   VtScreenLine *l = alloc_line(vt->width);
-  fill_cells(l->cells, vt->width, blank_fill(vt));
+  blank_line(l, blank_fill(vt));
   l->line = 0;
   l->modcount = vt->width;
   return l;
@@ -178,6 +203,8 @@ void vt_destroy(VtTerminalState *vt) {
   free_list(&vt->lines);
   free_list(&vt->lines_alt);
   free_list(&vt->lines_back);
+  delete vt->rows;
+  vt->rows = NULL;
   vt->this_line = NULL;
 }
 
@@ -195,7 +222,7 @@ void vt_scrollback_set(VtTerminalState *vt, int lines) {
 
 // Blanks a line taken out of the screen for relinking elsewhere.
 static void recycle(VtScreenLine *l, VtCell fill) {
-  fill_cells(l->cells, l->width, fill);
+  blank_line(l, fill);
   l->modcount = 0;
   l->line = -1;
 }
@@ -208,32 +235,48 @@ void vt_scroll_up(VtTerminalState *vt, int count) {
   // only move blank lines.
   int limit = vt->scroll_bottom - vt->scroll_top + 1 + (to_scrollback ? vt->scrollback_max : 0);
   count = std::min(count, limit);
-  for (int i = 0; i < count; i++) {
-    VtScreenLine *l = vt_line_at(vt, vt->scroll_top);
-    vt_list_remove(&vt->lines, l);
-    if (to_scrollback) push_scrollback(vt, l);
-    fill_cells(l->cells, l->width, fill);
-    if (l->line == -1) {
-      l->modcount = l->width;
-    } else {
-      l->modcount = 0;
-      l->line = -1;
+  if (count > 0) {
+    int top = vt->scroll_top, bottom = vt->scroll_bottom;
+    check_rows(vt, top, bottom);
+    int n = bottom - top + 1;
+    // Each turn takes the region's top line to its bottom, so turn k takes
+    // the line k rows below the top (counted round the region); the lines
+    // are relinked once, at the end.
+    VtScreenLine **rows = vt_rows(vt);
+    for (int k = 0, row = top; k < count; k++, row = row == bottom ? top : row + 1) {
+      VtScreenLine *l = rows[row];
+      if (to_scrollback) push_scrollback(vt, l);
+      if (k >= n) {
+        // Blanked by an earlier turn, and no longer on a known row.
+        l->modcount = l->width;
+        continue;
+      }
+      blank_line(l, fill);
+      if (l->line == -1) {
+        l->modcount = l->width;
+      } else {
+        l->modcount = 0;
+        l->line = -1;
+      }
     }
-    vt_list_insert(&vt->lines, insert_point(vt, vt->scroll_bottom), l);
+    vt_turn_screen_rows(vt, top, bottom, count);
   }
   vt_refresh_this_line(vt);
 }
 
 // Takes the line at row `from`, blanks it and relinks it before the line
 // then at row `to`, count times: the moves of scrolling down and of
-// inserting and deleting lines.
+// inserting and deleting lines. The lines between the two rows turn by
+// count rows towards `from`'s side; each is blanked and relinked once.
 static void relink_lines(VtTerminalState *vt, int count, int from, int to) {
-  VtCell fill = blank_fill(vt);
-  for (int i = 0; i < count; i++) {
-    VtScreenLine *l = vt_line_at(vt, from);
-    vt_list_remove(&vt->lines, l);
-    recycle(l, fill);
-    vt_list_insert(&vt->lines, insert_point(vt, to), l);
+  if (count > 0) {
+    int first = std::min(from, to), last = std::max(from, to);
+    check_rows(vt, first, last);
+    VtCell fill = blank_fill(vt);
+    int step = from > to ? -1 : 1;
+    int blanked = std::min(count, last - first + 1);
+    for (int k = 0; k < blanked; k++) recycle(vt_rows(vt)[from + step * k], fill);
+    vt_turn_screen_rows(vt, first, last, from > to ? -count : count);
   }
   vt_refresh_this_line(vt);
 }
@@ -252,7 +295,8 @@ void vt_insert_chars(VtTerminalState *vt, int count) {
   if (count <= 0) return;
   memmove(&l->cells[x + count], &l->cells[x],
           sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
-  fill_cells(&l->cells[x], count, blank_fill(vt));
+  vt_fill_cells(&l->cells[x], count, blank_fill(vt));
+  vt_touch_line(l);
   l->modcount += count;
 }
 
@@ -265,7 +309,8 @@ void vt_delete_chars(VtTerminalState *vt, int count) {
   VtCell fill = l->cells[l->width - 1] & (VTATTR_CLEARMASK & VTATTR_MASK);
   memmove(&l->cells[x], &l->cells[x + count],
           sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
-  fill_cells(&l->cells[l->width - count], count, fill);
+  vt_fill_cells(&l->cells[l->width - count], count, fill);
+  vt_touch_line(l);
   l->modcount += count;
 }
 
@@ -275,7 +320,10 @@ void vt_erase_chars(VtTerminalState *vt, int count) {
   int x = vt->cursor_x;
   int end = x + std::min(count, l->width);
   end = std::min(end, l->width);
-  if (end > x) fill_cells(&l->cells[x], end - x, blank_fill(vt));
+  if (end > x) {
+    vt_fill_cells(&l->cells[x], end - x, blank_fill(vt));
+    vt_touch_line(l);
+  }
   // The count can be far larger than the line; only whether it is zero
   // matters, so it stops short of overflowing.
   l->modcount = static_cast<int>(
@@ -300,11 +348,11 @@ void vt_delete_lines(VtTerminalState *vt, int count) {
 
 void vt_clear_lines(VtTerminalState *vt, int top, int count) {
   vorla_return_if_fail(vt != NULL);
-  if (top < 0 || count < 0) return;
-  VtScreenLine *l = vt_list_index(&vt->lines, top);
+  if (top < 0 || count < 0 || top >= vt->height) return;
+  VtScreenLine *l = vt_rows(vt)[top];
   VtCell fill = blank_fill(vt);
   for (int i = 0; l != NULL && l->next != NULL && i <= count; i++, l = l->next) {
-    fill_cells(l->cells, l->width, fill);
+    blank_line(l, fill);
     l->modcount = l->width;
   }
 }
@@ -314,7 +362,10 @@ void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col) {
   VtScreenLine *l = vt->this_line;
   int from = std::max(0, std::min(l->width, start_col));
   int to = std::min(l->width, end_col);
-  if (to > from) fill_cells(&l->cells[from], to - from, blank_fill(vt));
+  if (to > from) {
+    vt_fill_cells(&l->cells[from], to - from, blank_fill(vt));
+    vt_touch_line(l);
+  }
   // The count only has to be non-zero when cells changed: from the
   // pending-wrap column the part right of the cursor is empty.
   l->modcount += std::max(l->width - vt->cursor_x, std::max(to - from, 0));
@@ -335,6 +386,7 @@ void vt_set_screen(VtTerminalState *vt, int alternate) {
     l->line = row;
     l->modcount = l->width;
   }
+  index_rows(vt);
   vt_refresh_this_line(vt);
   if (alternate)
     vt->mode |= VTMODE_ALTSCREEN;
@@ -372,10 +424,11 @@ static VtScreenLine *rewidth_line(VtScreenLine *l, int width, VtCell blank) {
   prev->next = l;
   next->prev = l;
   if (width > old) {
-    fill_cells(&l->cells[old], width - old, fill);
+    vt_fill_cells(&l->cells[old], width - old, fill);
     l->modcount += width - old;
   }
   l->width = width;
+  vt_touch_line(l);
   return l;
 }
 
@@ -417,7 +470,7 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         int keep = std::min(width, back->width);
         memcpy(l->cells, back->cells, sizeof(VtCell) * static_cast<size_t>(keep));
         VtCell fill = keep > 0 ? (back->cells[keep - 1] & VTATTR_MASK) : blank_fill(vt);
-        fill_cells(&l->cells[keep], width - keep, fill);
+        vt_fill_cells(&l->cells[keep], width - keep, fill);
         l->modcount = width;
         l->line = -1;
         g_free(back);
@@ -444,6 +497,7 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
     for (VtScreenLine *l = list->head; l->next != NULL; l = l->next)
       l = rewidth_line(l, width, blank);
 
+  index_rows(vt);
   vt_refresh_this_line(vt);
   yvt_resize_subshell(vt->child_fd, width, height, pixwidth, pixheight);
 }

@@ -8,13 +8,19 @@
 // stack keeps a count per element so "is it open" is constant time, and the
 // walks back over the object list jump through remembered positions, so
 // tag soup of any size is parsed in linear time and without recursion.
+//
+// The objects of a parse and their texts are kept in large blocks that
+// the calls freeing the list free, rather than in an allocation each.
 
 #include <ctype.h>
 #include <limits.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,10 +191,10 @@ constexpr int kDropped = -1;
 constexpr int kStoredEmpty = 0;
 constexpr int kStoredTerminated = 1;
 
-inline bool in_group(int id, unsigned group) {
-  init_groups();
-  return valid_id(id) && (groups[id] & group) != 0;
-}
+// The groups are filled when the library is loaded, before any parse.
+const bool groups_ready = (init_groups(), true);
+
+inline bool in_group(int id, unsigned group) { return valid_id(id) && (groups[id] & group) != 0; }
 
 inline bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -202,15 +208,123 @@ int search_steps = 0;
 int inserted_elements = 0;
 int removed_elements = 0;
 
+/* ------------------------------------------------------ object storage */
+
+// Objects and their texts live in blocks of kBlockBytes that start at
+// multiples of their size (posix_memalign), so that an object's block is
+// found from the object's address: objects fill a block from its front,
+// texts from its back. A block counts its objects (and the parser while it
+// fills the block) and is freed with the last of them, so that freeing a
+// list, or the rest of one, frees the blocks it used. A text too large to
+// share a block is allocated apart and freed with its block. An object that
+// _ParserNewObject makes around a block of the caller's has a block of its
+// own, which frees the caller's block with it.
+struct ExtraText {
+  ExtraText *next;
+};
+
+struct ObjectBlock {
+  long users;          // objects in the block, and the parser while it fills it
+  char *adopted;       // the caller's block of the one object in it, or NULL
+  ExtraText *extras;   // the texts allocated apart
+  char *front, *back;  // the free space runs from front to back
+};
+
+const size_t kBlockBytes = 256 * 1024;
+// Texts above this size are allocated apart.
+const size_t kSharedText = 32 * 1024;
+
+// A block of bytes bytes (kBlockBytes but for a lone object's), at a
+// multiple of kBlockBytes.
+ObjectBlock *new_block(long users, size_t bytes = kBlockBytes) {
+  void *memory = nullptr;
+  if (posix_memalign(&memory, kBlockBytes, bytes) != 0)
+    vorla_fatal("could not allocate %zu bytes for the parser's objects", bytes);
+  auto *b = static_cast<ObjectBlock *>(memory);
+  b->users = users;
+  b->adopted = nullptr;
+  b->extras = nullptr;
+  b->front = reinterpret_cast<char *>(b + 1);
+  b->back = reinterpret_cast<char *>(b) + bytes;
+  return b;
+}
+
+void release_block(ObjectBlock *b) {
+  if (b == nullptr || --b->users > 0) return;
+  free(b->adopted);
+  while (ExtraText *e = b->extras) {
+    b->extras = e->next;
+    free(e);
+  }
+  free(b);
+}
+
+ObjectBlock *block_of(PagrixObject *obj) {
+  return reinterpret_cast<ObjectBlock *>(reinterpret_cast<uintptr_t>(obj) &
+                                         ~static_cast<uintptr_t>(kBlockBytes - 1));
+}
+
+// A zeroed object in block b, whose front has room for it.
+PagrixObject *object_in(ObjectBlock *b) {
+  auto *obj = reinterpret_cast<PagrixObject *>(b->front);
+  b->front += sizeof(PagrixObject);
+  b->users++;
+  memset(obj, 0, sizeof *obj);
+  return obj;
+}
+
+void free_object(PagrixObject *obj) { release_block(block_of(obj)); }
+
+// An object on its own, owning the caller's block element (may be NULL).
+PagrixObject *lone_object(char *element) {
+  ObjectBlock *b = new_block(0, sizeof(ObjectBlock) + sizeof(PagrixObject));
+  b->adopted = element;
+  return object_in(b);
+}
+
+// The element stack's entries, handed out again once popped.
+class StatePool {
+ public:
+  PagrixParserState *take() {
+    if (free_ != nullptr) {
+      PagrixParserState *entry = free_;
+      free_ = entry->next;
+      return entry;
+    }
+    if (used_ == kChunk || chunks_.empty()) {
+      chunks_.emplace_back(new PagrixParserState[kChunk]);
+      used_ = 0;
+    }
+    return &chunks_.back()[used_++];
+  }
+  void give_back(PagrixParserState *entry) {
+    entry->next = free_;
+    free_ = entry;
+  }
+
+ private:
+  static const size_t kChunk = 1024;
+  std::vector<std::unique_ptr<PagrixParserState[]>> chunks_;
+  size_t used_ = 0;
+  PagrixParserState *free_ = nullptr;
+};
+
 // What the scanner remembers so that no look-ahead or walk back is
 // repeated over the same stretch of text or objects.
 struct Priv {
   int open_count[PAGRIX_NUM_TOKENS] = {};  // stack entries per element id
   PagrixObject *last_non_text = nullptr;   // for the empty tag
-  std::vector<PagrixObject *> with_end;    // objects with an end tag, in order
-  size_t empty_end_floor = 0;              // the empty end tag searches no lower
-  const char *line_pos = nullptr;          // newlines are counted up to here
-  const char *script_from = nullptr;       // cached search for a script end
+  // The objects that the empty end tag may act on, in order: those with an
+  // end tag, but for the end tags of optional-end elements; none are kept
+  // once the input has ended.
+  std::deque<PagrixObject *> with_end;
+  bool input_ended = false;
+  size_t empty_end_floor = 0;    // the empty end tag searches no lower
+  ObjectBlock *block = nullptr;  // the block being filled
+  StatePool states;
+  const char *line_pos = nullptr;      // newlines are counted up to here
+  const char *next_newline = nullptr;  // the first at or after line_pos, or the end
+  const char *script_from = nullptr;   // cached search for a script end
   const char *script_end = nullptr;
   const char *slash_from = nullptr;  // cached search for the next "/"
   const char *slash_at = nullptr;
@@ -218,17 +332,73 @@ struct Priv {
 
 inline Priv *priv(Parser *p) { return static_cast<Priv *>(p->priv); }
 
+// A new object of the parse with room for a text of text_bytes bytes (its
+// NUL included), stored at *text.
+PagrixObject *parse_object(Parser *p, size_t text_bytes, char **text) {
+  Priv *pv = priv(p);
+  ObjectBlock *b = pv->block;
+  size_t shared = text_bytes > kSharedText ? 0 : text_bytes;
+  if (b == nullptr || static_cast<size_t>(b->back - b->front) < sizeof(PagrixObject) + shared) {
+    release_block(pv->block);
+    b = pv->block = new_block(1);
+  }
+  PagrixObject *obj = object_in(b);
+  if (text_bytes > kSharedText) {
+    auto *e =
+        static_cast<ExtraText *>(__wzl_malloc(sizeof(ExtraText) + text_bytes, __FILE__, __LINE__));
+    e->next = b->extras;
+    b->extras = e;
+    *text = reinterpret_cast<char *>(e + 1);
+  } else {
+    b->back -= text_bytes;
+    *text = text_bytes ? b->back : nullptr;
+  }
+  return obj;
+}
+
+// Fills in an object as _ParserNewObject does.
+PagrixObject *set_object(Parser *p, PagrixObject *obj, int id, char *element, char *attributes,
+                         bool is_end, bool terminated) {
+  obj->id = id;
+  obj->element = element;
+  obj->attributes = attributes;
+  obj->is_end = is_end ? 1 : 0;
+  obj->terminated = terminated ? 1 : 0;
+  obj->line = p ? p->line : 1;
+  return obj;
+}
+
+// A new object of the parse whose element is a copy of the n bytes at
+// text.
+PagrixObject *text_object(Parser *p, int id, const char *text, size_t n, bool is_end,
+                          bool terminated) {
+  char *copy;
+  PagrixObject *obj = parse_object(p, n + 1, &copy);
+  memcpy(copy, text, n);
+  copy[n] = '\0';
+  return set_object(p, obj, id, copy, nullptr, is_end, terminated);
+}
+
 inline int top_id(Parser *p) { return p->state_stack->id; }
 inline bool nothing_open(Parser *p) { return p->state_stack == &p->state_base; }
 
-// Advances the line count to pos (every newline, also in tags and comments).
+// Advances the line count to pos (every newline, also in tags and
+// comments). The next newline is looked for once, ahead, so that moving
+// over a stretch without one costs a comparison.
 void sync_line(Parser *p, const char *pos) {
   Priv *pv = priv(p);
   if (pv->line_pos == nullptr || pos <= pv->line_pos) return;
-  for (const char *c = pv->line_pos; c < pos; c++) {
-    c = static_cast<const char *>(memchr(c, '\n', (size_t)(pos - c)));
-    if (c == nullptr) break;
+  const char *end = p->source + p->len;
+  if (pv->next_newline == nullptr || pv->next_newline < pv->line_pos) {
+    pv->next_newline =
+        static_cast<const char *>(memchr(pv->line_pos, '\n', (size_t)(end - pv->line_pos)));
+    if (pv->next_newline == nullptr) pv->next_newline = end;
+  }
+  while (pv->next_newline < pos) {
     p->line++;
+    const char *from = pv->next_newline + 1;
+    pv->next_newline = static_cast<const char *>(memchr(from, '\n', (size_t)(end - from)));
+    if (pv->next_newline == nullptr) pv->next_newline = end;
   }
   pv->line_pos = pos;
 }
@@ -240,7 +410,8 @@ void append_object(Parser *p, PagrixObject *obj) {
   p->current = obj;
   Priv *pv = priv(p);
   if (obj->id != PAGRIX_TAG_TEXT) pv->last_non_text = obj;
-  if (obj->terminated) pv->with_end.push_back(obj);
+  if (obj->terminated && !pv->input_ended && !(obj->is_end && in_group(obj->id, G_OPTIONAL_END)))
+    pv->with_end.push_back(obj);
   if (obj->id == PAGRIX_TAG_TEXT)
     p->num_text++;
   else
@@ -250,34 +421,29 @@ void append_object(Parser *p, PagrixObject *obj) {
 const char *name_of(int id) { return valid_id(id) ? HTML_TOKENS[id] : "(none)"; }
 
 // The warnings of the repair rules. Every kind but the unknown element
-// clears the conforming flag; nothing is reported with an empty mask.
-void parser_warning(Parser *p, unsigned kind, const std::string &message) {
+// clears the conforming flag; nothing is reported with an empty mask, and
+// the message is only made when its kind is reported.
+void parser_warning(Parser *p, unsigned kind, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
+void parser_warning(Parser *p, unsigned kind, const char *fmt, ...) {
   if (p == nullptr || p->bad_html_warnings == 0) return;
   if (kind != PAGRIX_WARN_UNKNOWN_ELEMENT) p->conforming = 0;
-  if (p->bad_html_warnings & kind)
-    __PagrixWarning(p->widget, __FILE__, __LINE__, "_ParserVerify", "%s\n    (line %i in input)",
-                    message.c_str(), p->line);
-}
-
-std::string printf_string(const char *fmt, ...) G_GNUC_PRINTF(1, 2);
-std::string printf_string(const char *fmt, ...) {
+  if (!(p->bad_html_warnings & kind)) return;
   va_list args;
   va_start(args, fmt);
-  char *s = g_strdup_vprintf(fmt, args);
+  char *message = g_strdup_vprintf(fmt, args);
   va_end(args);
-  std::string out = s;
-  g_free(s);
-  return out;
+  __PagrixWarning(p->widget, __FILE__, __LINE__, "_ParserVerify", "%s\n    (line %i in input)",
+                  message, p->line);
+  g_free(message);
 }
 
 void violation(Parser *p, int e, int s) {
-  parser_warning(
-      p, PAGRIX_WARN_VIOLATION,
-      printf_string("HTML Violation: %s may not occur inside %s", name_of(e), name_of(s)));
+  parser_warning(p, PAGRIX_WARN_VIOLATION, "HTML Violation: %s may not occur inside %s", name_of(e),
+                 name_of(s));
 }
 
 void unknown_element(Parser *p) {
-  if (p->bad_html_warnings == 0) return;
+  if (!(p->bad_html_warnings & PAGRIX_WARN_UNKNOWN_ELEMENT)) return;
   int start = p->cstart, end = p->cend;
   if (start < 0) start = 0;
   if (end > p->len) end = p->len;
@@ -285,7 +451,7 @@ void unknown_element(Parser *p) {
   std::string text = "<";
   if (end > start) text.append(p->source + start, (size_t)(end - start));
   text += ">: unknown HTML identifier.";
-  parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, text);
+  parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, "%s", text.c_str());
 }
 
 void debug_line(const char *fmt, ...) G_GNUC_PRINTF(1, 2);
@@ -297,13 +463,6 @@ void debug_line(const char *fmt, ...) {
   va_end(args);
   __wzl_fprintf("%s", s);
   g_free(s);
-}
-
-char *copy_span(const char *start, size_t len) {
-  char *block = static_cast<char *>(__wzl_malloc(len + 1, __FILE__, __LINE__));
-  memcpy(block, start, len);
-  block[len] = '\0';
-  return block;
 }
 
 // The first "<" followed by "/script" or "/style", ignoring case, at or
@@ -341,20 +500,78 @@ const char *find_slash(Parser *p, const char *from) {
 
 /* ---------------------------------------------- element table and stack */
 
-int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
-  vorla_return_val_if_fail(token != NULL, -1);
-  lookups++;
+namespace {
+
+// strcmp's order, bytes as unsigned, written out: the names are a few
+// bytes long, shorter than a call to the library takes.
+inline int compare_names(const char *a, const char *b) {
+  while (*a != '\0' && *a == *b) {
+    a++;
+    b++;
+  }
+  return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
+// The binary search over the element names, counting its comparisons in
+// *steps: the id of token, or -1.
+int search_names(const char *token, int *steps) {
   int lo = 0, hi = PAGRIX_TAG_TEXT - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    search_steps++;
-    int c = strcmp(token, HTML_TOKENS[mid]);
+    ++*steps;
+    int c = compare_names(token, HTML_TOKENS[mid]);
     if (c == 0) return mid;
     if (c < 0)
       hi = mid - 1;
     else
       lo = mid + 1;
   }
+  return -1;
+}
+
+// The element names by their first byte, with the comparisons that the
+// binary search makes to find each: a known name is found through its
+// first byte, and the statistics count what the search would have made.
+struct NameIndex {
+  static const int kMaxPerByte = 16;
+  signed char ids[256][kMaxPerByte];
+  unsigned char count[256] = {};
+  int steps[PAGRIX_TAG_TEXT];
+
+  NameIndex() {
+    for (int id = 0; id < PAGRIX_TAG_TEXT; id++) {
+      unsigned char first = static_cast<unsigned char>(HTML_TOKENS[id][0]);
+      ids[first][count[first]++] = static_cast<signed char>(id);
+      steps[id] = 0;
+      search_names(HTML_TOKENS[id], &steps[id]);
+    }
+  }
+
+  int find(const char *token) const {
+    unsigned char first = static_cast<unsigned char>(token[0]);
+    for (int i = 0; i < count[first]; i++)
+      if (compare_names(token, HTML_TOKENS[ids[first][i]]) == 0) return ids[first][i];
+    return -1;
+  }
+};
+
+const NameIndex &name_index() {
+  static const NameIndex index;
+  return index;
+}
+
+}  // namespace
+
+int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
+  vorla_return_val_if_fail(token != NULL, -1);
+  lookups++;
+  const NameIndex &index = name_index();
+  int id = index.find(token);
+  if (id >= 0) {
+    search_steps += index.steps[id];
+    return id;
+  }
+  search_names(token, &search_steps);
   if (warn && parser && parser->bad_html_warnings) unknown_element(parser);
   return -1;
 }
@@ -365,8 +582,7 @@ gboolean _ParserIsBodyElement(int id) { return valid_id(id) && !in_group(id, G_H
 
 void _ParserPushState(Parser *parser, int id) {
   vorla_return_if_fail(parser != NULL);
-  PagrixParserState *entry =
-      static_cast<PagrixParserState *>(__wzl_malloc(sizeof(PagrixParserState), __FILE__, __LINE__));
+  PagrixParserState *entry = priv(parser)->states.take();
   entry->id = id;
   entry->next = parser->state_stack;
   parser->state_stack = entry;
@@ -380,7 +596,7 @@ int _ParserPopState(Parser *parser) {
   int id = entry->id;
   parser->state_stack = entry->next;
   if (valid_id(id)) priv(parser)->open_count[id]--;
-  free(entry);
+  priv(parser)->states.give_back(entry);
   return id;
 }
 
@@ -571,15 +787,7 @@ gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
 
 PagrixObject *_ParserNewObject(Parser *parser, int id, char *element, char *attributes,
                                gboolean is_end, gboolean terminated) {
-  PagrixObject *obj =
-      static_cast<PagrixObject *>(__wzl_calloc(1, sizeof(PagrixObject), __FILE__, __LINE__));
-  obj->id = id;
-  obj->element = element;
-  obj->attributes = attributes;
-  obj->is_end = is_end ? 1 : 0;
-  obj->terminated = terminated ? 1 : 0;
-  obj->line = parser ? parser->line : 1;
-  return obj;
+  return set_object(parser, lone_object(element), id, element, attributes, is_end, terminated);
 }
 
 void _PagrixParserSettingsInit(PagrixParserSettings *settings) {
@@ -596,13 +804,16 @@ Parser *_ParserCreate(const PagrixParserSettings *settings) {
   parser->state_base.id = 0;
   parser->state_base.next = NULL;
   parser->state_stack = &parser->state_base;
-  parser->head = _ParserNewObject(NULL, PAGRIX_TAG_TEXT, NULL, NULL, FALSE, FALSE);
+  parser->priv = new Priv();
+  // The sentinel shares the first block of the parse's objects.
+  char *no_text;
+  parser->head = set_object(NULL, parse_object(parser, 0, &no_text), PAGRIX_TAG_TEXT, NULL, NULL,
+                            false, false);
   parser->current = parser->head;
   parser->line = 1;
   parser->num_elements = 1;
   parser->conforming = 1;
   parser->settings = settings;
-  parser->priv = new Priv();
   if (settings) {
     parser->widget = settings->widget;
     parser->bad_html_warnings = settings->bad_html_warnings;
@@ -619,17 +830,17 @@ void _ParserDelete(Parser *parser) {
   if (parser->current != NULL && parser->current != parser->head && parser->head->next != NULL)
     _PagrixFreeObjects(parser->head->next);
   _ParserClearStack(parser);
+  release_block(priv(parser)->block);
   delete priv(parser);
   free(parser->source);
-  free(parser->head);
+  free_object(parser->head);
   free(parser);
 }
 
 void _PagrixFreeObjects(PagrixObject *objects) {
   while (objects) {
     PagrixObject *next = objects->next;
-    free(objects->element);
-    free(objects);
+    free_object(objects);
     objects = next;
   }
 }
@@ -638,8 +849,7 @@ void _PagrixFreeObjects(PagrixObject *objects) {
 
 void _ParserInsertElement(Parser *parser, const char *element, int new_id, gboolean is_end) {
   vorla_return_if_fail(parser != NULL && element != NULL);
-  PagrixObject *obj = _ParserNewObject(parser, new_id, __wzl_strdup(element, __FILE__, __LINE__),
-                                       NULL, is_end, TRUE);
+  PagrixObject *obj = text_object(parser, new_id, element, strlen(element), is_end, TRUE);
   append_object(parser, obj);
   inserted_elements++;
   debug_line("parse.c: _ParserInsertElement, inserted %s%s (line %i)\n", is_end ? "/" : "", element,
@@ -650,7 +860,8 @@ void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
   vorla_return_if_fail(parser != NULL && src != NULL);
   size_t name_len = src->element ? strlen(src->element) : 0;
   size_t attr_len = src->attributes ? strlen(src->attributes) : 0;
-  char *block = static_cast<char *>(__wzl_malloc(name_len + attr_len + 2, __FILE__, __LINE__));
+  char *block;
+  PagrixObject *obj = parse_object(parser, name_len + attr_len + 2, &block);
   if (name_len) memcpy(block, src->element, name_len);
   block[name_len] = '\0';
   char *attributes = NULL;
@@ -658,22 +869,23 @@ void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
     attributes = block + name_len + 1;
     memcpy(attributes, src->attributes, attr_len + 1);
   }
-  PagrixObject *obj = _ParserNewObject(parser, src->id, block, attributes, is_end, src->terminated);
+  set_object(parser, obj, src->id, block, attributes, is_end, src->terminated);
   append_object(parser, obj);
 }
 
 void _ParserStoreTextElement(Parser *parser, char *start, char *end) {
   vorla_return_if_fail(parser != NULL);
   if (start == NULL || end == NULL || end <= start) return;
-  char *text = copy_span(start, (size_t)(end - start));
-  append_object(parser, _ParserNewObject(parser, PAGRIX_TAG_TEXT, text, NULL, FALSE, FALSE));
+  append_object(parser,
+                text_object(parser, PAGRIX_TAG_TEXT, start, (size_t)(end - start), false, false));
 }
 
 void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
   vorla_return_if_fail(parser != NULL);
   if (start == NULL || end == NULL || end <= start) return;
   size_t len = (size_t)(end - start);
-  char *text = static_cast<char *>(__wzl_malloc(len + 1, __FILE__, __LINE__));
+  char *text;
+  PagrixObject *obj = parse_object(parser, len + 1, &text);
   char *out = text + len;
   *out = '\0';
   const char *no_semicolon_from = nullptr;  // no ";" lies at or after here
@@ -708,7 +920,7 @@ void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
     }
     *--out = ch;
   }
-  append_object(parser, _ParserNewObject(parser, PAGRIX_TAG_TEXT, text, NULL, FALSE, FALSE));
+  append_object(parser, set_object(parser, obj, PAGRIX_TAG_TEXT, text, NULL, false, false));
 }
 
 gboolean _ParserTerminateElement(Parser *parser, const char *element, int current, int expect) {
@@ -736,17 +948,17 @@ void close_open(Parser *p, int s, int e) {
 int give_up(Parser *p, int e) {
   if (nothing_open(p)) _ParserPushState(p, PAGRIX_TAG_HTML);
   if (top_id(p) == PAGRIX_TAG_HTML) _ParserPushState(p, PAGRIX_TAG_BODY);
-  parser_warning(p, PAGRIX_WARN_TERRIBLE,
-                 printf_string("Terrible HTML! element %s completely out of balance", name_of(e)));
+  parser_warning(p, PAGRIX_WARN_TERRIBLE, "Terrible HTML! element %s completely out of balance",
+                 name_of(e));
   removed_elements++;
   return kDropped;
 }
 
 void never_opened(Parser *p, int e) {
   parser_warning(p, PAGRIX_WARN_NEVER_OPENED,
-                 printf_string("A closing block level element (%s) was encountered while it "
-                               "was\n    never opened.",
-                               name_of(e)));
+                 "A closing block level element (%s) was encountered while it "
+                 "was\n    never opened.",
+                 name_of(e));
   removed_elements++;
 }
 
@@ -772,7 +984,7 @@ int verify_start(Parser *p, int e) {
   if (e == s && !in_group(e, G_SELF_NEST)) {
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED,
-                     printf_string("Improperly nested element: %s may not be nested", name_of(e)));
+                     "Improperly nested element: %s may not be nested", name_of(e));
     _ParserInsertElement(p, HTML_TOKENS[s], s, TRUE);
     return kStoredTerminated;
   }
@@ -796,9 +1008,9 @@ int verify_start(Parser *p, int e) {
     }
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_NEW_BLOCK,
-                     printf_string("A new block level element (%s) was encountered while %s is "
-                                   "still open.",
-                                   name_of(e), name_of(s)));
+                     "A new block level element (%s) was encountered while %s is "
+                     "still open.",
+                     name_of(e), name_of(s));
     close_open(p, s, e);
     s = top_id(p);
   }
@@ -854,8 +1066,7 @@ int verify_end(Parser *p, int e) {
         continue;
       }
       parser_warning(p, PAGRIX_WARN_UNBALANCED_TERMINATOR,
-                     printf_string("Unbalanced terminator: got %s while %s is required.",
-                                   name_of(e), name_of(s)));
+                     "Unbalanced terminator: got %s while %s is required.", name_of(e), name_of(s));
       if (_ParserTerminateElement(p, HTML_TOKENS[s], e, s)) return kStoredTerminated;
       removed_elements++;
       return kDropped;
@@ -934,13 +1145,24 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
     attr_start = c + 1;
     attr_len = (size_t)(end - attr_start);
   }
-  char *block = static_cast<char *>(__wzl_malloc(name_len + attr_len + 2, __FILE__, __LINE__));
-  memcpy(block, name_start, name_len);
-  block[name_len] = '\0';
-  my_locase(block);
-  piece.id = _ParserTokenToId(p, block, TRUE);
+  // The name is looked up lower-cased in a copy of its own, on the stack
+  // unless it is longer than any element's.
+  char small[16];
+  std::string large;
+  char *name = small;
+  if (name_len < sizeof small) {
+    // my_locase's translation, done while copying.
+    for (size_t i = 0; i < name_len; i++)
+      small[i] =
+          static_cast<char>(__my_translation_table[static_cast<unsigned char>(name_start[i])]);
+    small[name_len] = '\0';
+  } else {
+    large.assign(name_start, name_len);
+    name = &large[0];
+    my_locase(name);
+  }
+  piece.id = _ParserTokenToId(p, name, TRUE);
   if (piece.id < 0) {
-    free(block);
     piece.dropped = true;
     removed_elements++;
     return piece;
@@ -961,19 +1183,21 @@ Piece store_piece(Parser *p, char *start, char *end, bool repair) {
     verdict = _ParserIsElementTerminated(piece.id) ? kStoredTerminated : kStoredEmpty;
   }
   if (verdict == kDropped) {
-    free(block);
     p->conforming = 0;
     piece.dropped = true;
     return piece;
   }
+  char *block;
+  PagrixObject *obj = parse_object(p, name_len + attr_len + 2, &block);
+  memcpy(block, name, name_len + 1);
   char *attributes = NULL;
   if (attr_start) {
     attributes = block + name_len + 1;
     memcpy(attributes, attr_start, attr_len);
     attributes[attr_len] = '\0';
   }
-  append_object(p, _ParserNewObject(p, piece.id, block, attributes, piece.is_end,
-                                    verdict == kStoredTerminated));
+  append_object(p, set_object(p, obj, piece.id, block, attributes, piece.is_end,
+                              verdict == kStoredTerminated));
   return piece;
 }
 
@@ -1131,6 +1355,14 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
   return const_cast<char *>(second) + 1;
 }
 
+// The characters that the scan of a tag stops at: the end of the text, a
+// quote, a slash and the end of the tag.
+struct TagStops {
+  bool at[256] = {};
+  TagStops() { at[0] = at['"'] = at['/'] = at['>'] = true; }
+};
+const TagStops tag_stops;
+
 void parse_html_mode(Parser *p) {
   const PagrixParserSettings *settings = p->settings;
   TextStore store_text = text_store(settings);
@@ -1154,6 +1386,8 @@ void parse_html_mode(Parser *p) {
     char *next = nullptr;
     char *q = tag;
     while (*q) {
+      while (!tag_stops.at[static_cast<unsigned char>(*q)]) q++;
+      if (*q == '\0') break;
       if (*q == '"') {
         char *r = strpbrk(q + 1, "\">");
         if (r == nullptr) break;
@@ -1189,6 +1423,7 @@ void parse_html_mode(Parser *p) {
   if (!nothing_open(p)) {
     p->unbalanced = 1;
     p->conforming = 0;
+    priv(p)->input_ended = true;
     char *end = p->source + p->len;
     sync_line(p, end);
     if (text_start && end > text_start) store_text(p, text_start, end);
@@ -1279,19 +1514,23 @@ struct PassResult {
   bool conforming = true;
 };
 
-PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const char *text) {
+// One pass over text, which is len bytes long.
+PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const char *text,
+                      size_t len) {
   // The image mode wraps the location in a small document, sized to fit.
   std::string wrapped;
   if (mode == Mode::Image) {
     wrapped = std::string("<html><body><img src=\"") + text + "\"></body></html>";
     text = wrapped.c_str();
+    len = wrapped.size();
     mode = Mode::Html;
   }
   Parser *p = _ParserCreate(settings);
   p->allow_stray_rules = 1;
   lookups = search_steps = inserted_elements = removed_elements = 0;
-  p->len = (int)strlen(text);
-  p->source = __wzl_strdup(text, __FILE__, __LINE__);
+  p->len = (int)len;
+  p->source = static_cast<char *>(__wzl_malloc(len + 1, __FILE__, __LINE__));
+  memcpy(p->source, text, len + 1);
   priv(p)->line_pos = p->source;
   switch (mode) {
     case Mode::Html: parse_html_mode(p); break;
@@ -1323,7 +1562,8 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
   if (old_list) _PagrixFreeObjects(old_list);
   if (text == NULL || *text == '\0') return NULL;
   // Source offsets are ints: a text of 2 GB or more cannot be parsed.
-  if (strlen(text) > MAX_SOURCE) return NULL;
+  size_t text_len = strlen(text);
+  if (text_len > MAX_SOURCE) return NULL;
   PagrixParserSettings defaults;
   if (settings == NULL) {
     _PagrixParserSettingsInit(&defaults);
@@ -1339,9 +1579,10 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
   PagrixObject *objects = NULL;
   char *regenerated = NULL;
   const char *current = text;
+  size_t current_len = text_len;
   for (int pass = 0;; pass++) {
     if (objects) _PagrixFreeObjects(objects);
-    PassResult result = parse_once(settings, mode, current);
+    PassResult result = parse_once(settings, mode, current, current_len);
     free(regenerated);
     regenerated = NULL;
     objects = result.objects;
@@ -1368,12 +1609,14 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
     if (!redo) return objects;
     if (rereads_original) {
       current = text;
+      current_len = text_len;
     } else {
       regenerated = _PagrixTextGetString(objects);
       current = regenerated;
+      current_len = strlen(regenerated);
       // Inserted tags may have grown the text beyond what a pass can
       // read; the list of this pass is then the result.
-      if (strlen(regenerated) > MAX_SOURCE) {
+      if (current_len > MAX_SOURCE) {
         free(regenerated);
         return objects;
       }

@@ -82,6 +82,11 @@ struct _VtTerminalState {
   void (*ring_bell)(void *user_data);
   void (*change_title)(void *user_data, int kind, const char *text);
   void *user_data;
+
+  /* The emulator's own index of the lines of `lines` by row, so that a row
+   * is found without walking the list. Only the primitives below relink
+   * `lines`, and they keep it. */
+  struct _VtRowIndex *rows;
 };
 
 /* One entry of the dispatch table: the control function, or NULL, and

@@ -23,10 +23,6 @@ gboolean binding_equal(gconstpointer a, gconstpointer b) {
          0;
 }
 
-void check_name(const CosNaming::Name &n) {
-  if (n.length() == 0) throw NotFound(CosNaming::NamingContext::missing_node, CosNaming::Name());
-}
-
 }  // namespace
 
 void naming_limit_outgoing_calls() {
@@ -102,17 +98,17 @@ NameBinding *NamingContextServant::lookup_live(const CosNaming::NameComponent &c
   return binding;
 }
 
-CORBA::Object_ptr NamingContextServant::next_context(const CosNaming::Name &n) const {
+CORBA::Object_ptr NamingContextServant::next_context(const NamePart &n) const {
   NameBinding *binding = lookup(n[0]);
-  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
+  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n.copy());
   if (binding->binding_type != NAME_BINDING_CONTEXT)
-    throw NotFound(CosNaming::NamingContext::not_context, n);
+    throw NotFound(CosNaming::NamingContext::not_context, n.copy());
   return binding->object;
 }
 
 template <typename Call>
-bool NamingContextServant::passed_on(const CosNaming::Name &n, Call call) const {
-  check_name(n);
+bool NamingContextServant::passed_on(const NamePart &n, Call call) const {
+  if (n.length() == 0) throw NotFound(CosNaming::NamingContext::missing_node, CosNaming::Name());
   if (n.length() == 1) return false;
   CORBA::Object_ptr next = next_context(n);
   // A context of this process is called directly, in this thread, as the
@@ -120,58 +116,76 @@ bool NamingContextServant::passed_on(const CosNaming::Name &n, Call call) const 
   try {
     PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
     if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
-      call(local, name_copy_from(n, 1));
+      call(local, n.rest());
       return true;
     }
   } catch (const PortableServer::POA::ObjectNotActive &) {
   } catch (const PortableServer::POA::WrongAdapter &) {
   }
   CosNaming::NamingContext_var remote = CosNaming::NamingContext::_unchecked_narrow(next);
-  call(remote.in(), name_copy_from(n, 1));
+  call(remote.in(), n.rest().copy());
   return true;
 }
 
 void NamingContextServant::bind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
-  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->bind(rest, obj); })) return;
+  bind(NamePart{n, 0}, obj);
+}
+
+void NamingContextServant::bind(const NamePart &n, CORBA::Object_ptr obj) {
+  if (passed_on(n, [&](auto next, const auto &rest) { next->bind(rest, obj); })) return;
   if (lookup_live(n[0])) throw AlreadyBound();
   insert(n[0], obj, NAME_BINDING_OBJECT);
 }
 
 void NamingContextServant::rebind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
-  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->rebind(rest, obj); }))
-    return;
+  rebind(NamePart{n, 0}, obj);
+}
+
+void NamingContextServant::rebind(const NamePart &n, CORBA::Object_ptr obj) {
+  if (passed_on(n, [&](auto next, const auto &rest) { next->rebind(rest, obj); })) return;
   if (NameBinding *old = lookup(n[0])) remove(old);
   insert(n[0], obj, NAME_BINDING_OBJECT);
 }
 
 void NamingContextServant::bind_context(const CosNaming::Name &n, CosNaming::NamingContext_ptr nc) {
-  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->bind_context(rest, nc); }))
-    return;
+  bind_context(NamePart{n, 0}, nc);
+}
+
+void NamingContextServant::bind_context(const NamePart &n, CosNaming::NamingContext_ptr nc) {
+  if (passed_on(n, [&](auto next, const auto &rest) { next->bind_context(rest, nc); })) return;
   if (lookup_live(n[0])) throw AlreadyBound();
   insert(n[0], nc, NAME_BINDING_CONTEXT);
 }
 
 void NamingContextServant::rebind_context(const CosNaming::Name &n,
                                           CosNaming::NamingContext_ptr nc) {
-  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->rebind_context(rest, nc); }))
-    return;
+  rebind_context(NamePart{n, 0}, nc);
+}
+
+void NamingContextServant::rebind_context(const NamePart &n, CosNaming::NamingContext_ptr nc) {
+  if (passed_on(n, [&](auto next, const auto &rest) { next->rebind_context(rest, nc); })) return;
   if (NameBinding *old = lookup(n[0])) remove(old);
   insert(n[0], nc, NAME_BINDING_CONTEXT);
 }
 
 CORBA::Object_ptr NamingContextServant::resolve(const CosNaming::Name &n) {
+  return resolve(NamePart{n, 0});
+}
+
+CORBA::Object_ptr NamingContextServant::resolve(const NamePart &n) {
   CORBA::Object_ptr found = CORBA::Object::_nil();
-  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { found = next->resolve(rest); }))
-    return found;
+  if (passed_on(n, [&](auto next, const auto &rest) { found = next->resolve(rest); })) return found;
   NameBinding *binding = lookup_live(n[0]);
-  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
+  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n.copy());
   return CORBA::Object::_duplicate(binding->object);
 }
 
-void NamingContextServant::unbind(const CosNaming::Name &n) {
-  if (passed_on(n, [&](auto next, const CosNaming::Name &rest) { next->unbind(rest); })) return;
+void NamingContextServant::unbind(const CosNaming::Name &n) { unbind(NamePart{n, 0}); }
+
+void NamingContextServant::unbind(const NamePart &n) {
+  if (passed_on(n, [&](auto next, const auto &rest) { next->unbind(rest); })) return;
   NameBinding *binding = lookup(n[0]);
-  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n);
+  if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n.copy());
   remove(binding);
 }
 
@@ -180,9 +194,12 @@ CosNaming::NamingContext_ptr NamingContextServant::new_context() {
 }
 
 CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const CosNaming::Name &n) {
+  return bind_new_context(NamePart{n, 0});
+}
+
+CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const NamePart &n) {
   CosNaming::NamingContext_ptr made = CosNaming::NamingContext::_nil();
-  if (passed_on(
-          n, [&](auto next, const CosNaming::Name &rest) { made = next->bind_new_context(rest); }))
+  if (passed_on(n, [&](auto next, const auto &rest) { made = next->bind_new_context(rest); }))
     return made;
   if (lookup_live(n[0])) throw AlreadyBound();
   CosNaming::NamingContext_ptr context = new_context();

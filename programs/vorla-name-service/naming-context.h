@@ -30,6 +30,9 @@ void naming_limit_outgoing_calls();
 // binding's cache of the object's address (see ObjectLiveness).
 bool object_is_alive(CORBA::Object_ptr object, std::string *endpoint);
 
+// name_copy_from: the components of the name from first on.
+CosNaming::Name name_copy_from(const CosNaming::Name &n, CORBA::ULong first);
+
 class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoopServant {
  public:
   // naming_context_new: a new, empty context active in the adapter; its
@@ -50,8 +53,30 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
             CosNaming::BindingIterator_out bi) override;
 
  private:
+  // The part of a name from one component on: what a context is given when
+  // a compound name is passed on to a context of this process, so that a
+  // name of n components is not copied n times on its way down.
+  struct NamePart {
+    const CosNaming::Name &name;
+    CORBA::ULong first;
+    CORBA::ULong length() const { return name.length() - first; }
+    const CosNaming::NameComponent &operator[](CORBA::ULong i) const { return name[first + i]; }
+    NamePart rest() const { return {name, first + 1}; }
+    CosNaming::Name copy() const { return name_copy_from(name, first); }
+  };
+
   NamingContextServant(PortableServer::POA_ptr adapter, BindingIteratorRegistry *registry);
   ~NamingContextServant() override;
+
+  // The operations on a part of a name, called by the operations above and
+  // by a context of this process passing a compound name on.
+  void bind(const NamePart &n, CORBA::Object_ptr obj);
+  void rebind(const NamePart &n, CORBA::Object_ptr obj);
+  void bind_context(const NamePart &n, CosNaming::NamingContext_ptr nc);
+  void rebind_context(const NamePart &n, CosNaming::NamingContext_ptr nc);
+  CORBA::Object_ptr resolve(const NamePart &n);
+  void unbind(const NamePart &n);
+  CosNaming::NamingContext_ptr bind_new_context(const NamePart &n);
 
   NameBinding *lookup(const CosNaming::NameComponent &component) const;
   void insert(const CosNaming::NameComponent &component, CORBA::Object_ptr object,
@@ -62,12 +87,12 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
   NameBinding *lookup_live(const CosNaming::NameComponent &component);
   // For a name of several components: the context its first component is
   // bound to (the binding's reference, not duplicated).
-  CORBA::Object_ptr next_context(const CosNaming::Name &n) const;
+  CORBA::Object_ptr next_context(const NamePart &n) const;
   // Checks the name; a name of several components goes to call with the
-  // next context (a servant of this process, or a reference) and the rest
-  // of the name, and the result is true.
+  // next context and the rest of the name (a servant of this process with
+  // a NamePart, or a reference with a copy), and the result is true.
   template <typename Call>
-  bool passed_on(const CosNaming::Name &n, Call call) const;
+  bool passed_on(const NamePart &n, Call call) const;
   void drop_bindings();
 
   PortableServer::POA_var adapter_;
@@ -76,8 +101,5 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
   GHashTable *bindings_;  // key and value: the same NameBinding, by id
   CosNaming::NamingContext_var own_reference_;
 };
-
-// name_copy_from: the components of the name from first on.
-CosNaming::Name name_copy_from(const CosNaming::Name &n, CORBA::ULong first);
 
 #endif

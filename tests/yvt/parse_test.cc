@@ -353,6 +353,8 @@ TEST(Parser, DispatchTableRoles) {
   };
   for (const auto &r : rows) EXPECT_EQ(VTJUMPS[r.code].modes, r.modes) << r.code;
   for (int c = 0; c < 128; c++) {
+    // Every byte from 32 up is printable on the ground state, none below.
+    EXPECT_EQ((VTJUMPS[c].modes & VT_PRINTABLE) != 0, c >= 32) << c;
     if (VTJUMPS[c].modes &
         (VT_CONTROL | VT_PARAMETER | VT_ESCAPE_O | VT_SINGLE | VT_INTERMEDIATE)) {
       EXPECT_NE(VTJUMPS[c].process, nullptr) << c;

@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "term-fixture.h"
@@ -197,6 +199,64 @@ TEST(ScreenModel, WidthChangeFillsWithLastCellAndKeepsScrollbackWidth) {
   vt_resize(t.vt(), 2, 2, 16, 32);
   EXPECT_EQ(t.row(1), "wx");
   EXPECT_EQ(t.vt()->cursor_x, 1);
+}
+
+// A line that a huge count blanked and that was written since is blanked
+// again by the next one, whatever wrote it.
+TEST(ScreenModel, HugeLineCountsBlankWhatWasWrittenSinceTheLastBlank) {
+  const struct {
+    const char *name, *bytes;
+  } writes[] = {
+      {"text", "x"},
+      {"a tab", "\t"},
+      {"ECH in blue", "\033[44m\033[4X"},
+      {"EL in blue", "\033[44m\033[K"},
+      {"ICH in blue", "\033[44m\033[2@"},
+      {"ED in blue", "\033[44m\033[J"},
+  };
+  const char *const finals = "LMST";
+  for (const auto &w : writes)
+    for (const char *f = finals; *f; f++) {
+      std::string huge = std::string("\033[999") + *f;
+      Term t(10, 4);
+      t.feed("abc" + huge + "\033[2;1H" + w.bytes + "\033[0m\033[H" + huge);
+      for (int r = 0; r < 4; r++)
+        for (int x = 0; x < 10; x++)
+          ASSERT_EQ(t.cell(x, r), 0x02110000u)
+              << w.name << ", then ESC [ 999 " << *f << ": row " << r << " column " << x;
+    }
+}
+
+// Seconds for a stream of a huge count at a size, the screen brought up to
+// date after every 4096 bytes as the widget does; the best of three.
+double seconds_for_huge_counts(int cols, int rows, const std::string &seq) {
+  std::string bytes;
+  while (bytes.size() < 100 * 1000) bytes += seq;
+  double best = 1e30;
+  for (int run = 0; run < 3; run++) {
+    Term t(cols, rows);
+    auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < bytes.size(); i += 4096) {
+      t.feed(bytes.substr(i, 4096));
+      vt_update(t.vx(), 0);
+    }
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// Inserting, deleting or scrolling a huge number of lines costs what the
+// rows cost: a 300x300 screen has 28 times the cells of a 132x24 one and
+// takes far less than 60 times as long, where a cost in the square of the
+// rows would take hundreds of times as long.
+TEST(ScreenModel, HugeLineCountsCostGrowsWithTheRowsNotTheirSquare) {
+  for (const char *seq : {"\033[999L", "\033[999M", "\033[999S", "\033[999T"}) {
+    double small = seconds_for_huge_counts(132, 24, seq);
+    double large = seconds_for_huge_counts(300, 300, seq);
+    EXPECT_LT(large, 60 * small + 0.05)
+        << seq + 1 << ": " << small << " s against " << large << " s";
+  }
 }
 
 TEST(ScreenModel, ResizeRefusesEmptySize) {

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench-spread.h"
 #include "yvt-subshell.h"
 #include "yvt-term.h"
 
@@ -282,16 +283,6 @@ Round run_xterm(const std::string &file, const std::string &reply, const std::st
   return r;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void print_ratio(const char *what, const std::vector<double> &v) {
-  printf("  %-28s median %6.2f  min %6.2f  max %6.2f\n", what, median(v),
-         *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -368,10 +359,10 @@ int main(int argc, char **argv) {
           in.name, i, a.wall, a.cpu, a.server_cpu, b.wall, b.cpu, b.server_cpu);
     }
     printf("%s: widget median %.2f s, xterm median %.2f s; xterm / widget:\n", in.name,
-           median(ours_s), median(theirs_s));
-    print_ratio("wall time", wall);
-    print_ratio("terminal CPU", cpu);
-    if (server) print_ratio("X server CPU", server_cpu);
+           vorla_test::spread_of(ours_s).median, vorla_test::spread_of(theirs_s).median);
+    vorla_test::print_spread("wall time", wall);
+    vorla_test::print_spread("terminal CPU", cpu);
+    if (server) vorla_test::print_spread("X server CPU", server_cpu);
     if (failed) break;
   }
   printf("widget heap: %zu KB before, at most %zu KB with a full scrollback\n", heap_before >> 10,

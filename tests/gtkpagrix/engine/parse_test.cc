@@ -521,6 +521,31 @@ TEST(Parser, PreviousListIsFreed) {
   EXPECT_EQ(nullptr, _PagrixParseWithSettings(&s, nullptr, nullptr));
 }
 
+// The objects of a list share their storage: freeing the rest of a list
+// keeps its start, and texts of any size keep every byte.
+TEST(Parser, FreeingTheRestOfAListKeepsItsStart) {
+  std::string big(300 * 1000, 'x');
+  std::string doc;
+  for (int i = 0; i < 20000; i++) doc += "<p>para " + std::to_string(i) + "</p>";
+  doc += "<pre>" + big + "</pre><p>last</p>";
+  PagrixParserSettings s = settings_for("text/html");
+  PagrixObject *list = _PagrixParseWithSettings(&s, nullptr, doc.c_str());
+  ASSERT_NE(nullptr, list);
+  PagrixObject *cut = list;
+  for (int i = 0; i < 10; i++) cut = cut->next;
+  PagrixObject *rest = cut->next;
+  cut->next = nullptr;
+  rest->prev = nullptr;
+  const PagrixObject *pre_text = nullptr;
+  for (PagrixObject *obj = rest; obj; obj = obj->next)
+    if (obj->id == PAGRIX_TAG_TEXT && strlen(obj->element) == big.size()) pre_text = obj;
+  ASSERT_NE(nullptr, pre_text);
+  EXPECT_EQ(big, pre_text->element);
+  _PagrixFreeObjects(rest);
+  Objects start(list);
+  EXPECT_EQ("<body><p>para 0</p><p>para 1</p><p>para 2</p><p>", regenerate(start.list));
+}
+
 /* ------------------------------------------------------ property test */
 
 // Generates a properly nested document from the element families the

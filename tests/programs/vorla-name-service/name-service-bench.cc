@@ -5,7 +5,9 @@
 // results are checked against the other's; the program fails when they
 // differ. Prints the median, minimum and maximum of each ratio
 // (omniNames' time over ours: above 1 means ours is faster), for the wall
-// time the client waited and for the CPU time the server spent.
+// time the client waited and for the CPU time the server spent, then the
+// percentiles of each side's single resolves (a round's time is their sum,
+// so a few long waits weigh as much as the common case).
 //
 //   vorla-name-service-bench [rounds] [resolves per round]
 
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench-spread.h"
 #include "naming-names.h"
 #include "orb-peers.h"
 #include "orbitgtk.h"
@@ -73,6 +76,7 @@ struct Side {
   const char *name;
   pid_t server;
   CosNaming::NamingContext_var root;
+  std::vector<gint64> resolve_us;  // each resolve's wall time
 };
 
 void populate(Side &side, CORBA::Object_ptr leaf) {
@@ -87,7 +91,9 @@ void populate(Side &side, CORBA::Object_ptr leaf) {
 void resolve_round(Side &side, CORBA::Object_ptr leaf, int count) {
   const CosNaming::Name name = parse_name("a/b/c");
   for (int i = 0; i < count; ++i) {
+    gint64 t0 = g_get_monotonic_time();
     CORBA::Object_var found = side.root->resolve(name);
+    side.resolve_us.push_back(g_get_monotonic_time() - t0);
     if (i == 0 && !found->_is_equivalent(leaf))
       fail(std::string(side.name) + " resolved a/b/c to another object");
   }
@@ -127,10 +133,12 @@ Timing timed(Side &side, const std::function<void()> &work) {
   return {double(t1 - t0) / 1e6, cpu_seconds(side.server) - cpu0};
 }
 
-void report(const char *what, std::vector<double> ratios) {
-  std::sort(ratios.begin(), ratios.end());
-  printf("  %-34s median %.2f  min %.2f  max %.2f\n", what, ratios[ratios.size() / 2],
-         ratios.front(), ratios.back());
+void report_latencies(Side &side) {
+  std::vector<gint64> &t = side.resolve_us;
+  std::sort(t.begin(), t.end());
+  auto at = [&t](double p) { return long(t[size_t(p * double(t.size() - 1))]); };
+  printf("  %-18s resolve in us: median %ld  90%% %ld  99%% %ld  99.9%% %ld  max %ld\n", side.name,
+         at(0.5), at(0.9), at(0.99), at(0.999), long(t.back()));
 }
 
 }  // namespace
@@ -210,10 +218,12 @@ int main(int argc, char **argv) {
   printf("%d rounds; resolve of a/b/c x %d, list of %d bindings in batches of %u\n", rounds,
          resolves, kBigContext, kBatch);
   printf("ratios omniNames / vorla-name-service (above 1: ours is faster)\n");
-  report("resolve, client wall time", resolve_wall);
-  report("resolve, server CPU time", resolve_cpu);
-  report("list, client wall time", list_wall);
-  report("list, server CPU time", list_cpu);
+  vorla_test::print_spread("resolve, client wall time", resolve_wall);
+  vorla_test::print_spread("resolve, server CPU time", resolve_cpu);
+  vorla_test::print_spread("list, client wall time", list_wall);
+  vorla_test::print_spread("list, server CPU time", list_cpu);
+  report_latencies(ours);
+  report_latencies(theirs);
   printf("ours: %.1f us a resolve, %.1f ms a list\n", ours_resolve_total / rounds / resolves * 1e6,
          ours_list_total / rounds * 1e3);
   XCloseDisplay(display);
