@@ -28,6 +28,7 @@
 #include "pagrix-frames.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
+#include "pagrix-plc.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"

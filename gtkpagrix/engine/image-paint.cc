@@ -101,9 +101,13 @@ void DrawImageAnchor(GtkPagrix *html, PagrixObjectElement *el) {
 
 gboolean TimerCB(gpointer data);
 
+// The clock the frame timers run on: GLib's main loop, or a test's.
+guint (*clock_add)(guint, GSourceFunc, gpointer) = g_timeout_add;
+gboolean (*clock_remove)(guint) = g_source_remove;
+
 void arm_timer(PagrixWidgetImage *image, int delay) {
-  if (image->timer) g_source_remove(image->timer);
-  image->timer = g_timeout_add(guint(delay > 0 ? delay : 1), TimerCB, image);
+  pagrix_remove_animation_timer(image);
+  image->timer = clock_add(guint(delay > 0 ? delay : 1), TimerCB, image);
 }
 
 // Fills a rectangle of the state pixmap with what the document shows
@@ -134,7 +138,14 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
   bool due = (image->options & WIMG_REDRAW_FRAME) != 0;
   GdkWindow *win = window_of(html);
   if (!(image->options & WIMG_STATE_PIXMAP)) {
-    copy_through(win, gc, cur->pixmap, cur->clip, 0, 0, x, y, cur->width, cur->height);
+    // Between two frames the current one is the next to show: an exposure
+    // repaints the one on show.
+    PagrixAnimationFrame *shown = cur;
+    if (!due) {
+      int last = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
+      if (image->frames[last].pixmap) shown = &image->frames[last];
+    }
+    copy_through(win, gc, shown->pixmap, shown->clip, 0, 0, x, y, shown->width, shown->height);
     if (!due) return;
   } else {
     if (!due) {
@@ -177,8 +188,7 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
       if (image->current_loop >= image->loop_count) {
         // The animation is over: from now on the image is a still one.
         image->options &= ~guint32(WIMG_ANIMATED);
-        if (image->timer) g_source_remove(image->timer);
-        image->timer = 0;
+        pagrix_remove_animation_timer(image);
         return;
       }
     }
@@ -209,8 +219,7 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if ((image->options & WIMG_REDRAW_FRAME) && (sx + image->width < 0 || sx > html->work_width ||
                                                sy + image->height < 0 || sy > html->work_height)) {
     // Out of view: the animation waits with its frame due.
-    if (image->timer) g_source_remove(image->timer);
-    image->timer = 0;
+    pagrix_remove_animation_timer(image);
     return;
   }
   bool anchored = el->anchor != nullptr;
@@ -233,6 +242,18 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if ((!html->allow_images || pending) && !anchored)
     draw_word_text(html, html->gc, w, html->body_fg, sx + image->width + 4,
                    sy + image->height / 2 + 4);
+  if (image->map_type == 3 && html->imagemap_draw) _PagrixDrawImagemapSelection(html, image);
+}
+
+void pagrix_remove_animation_timer(PagrixWidgetImage *image) {
+  if (image->timer) clock_remove(image->timer);
+  image->timer = 0;
+}
+
+void pagrix_set_animation_clock(guint (*add)(guint, GSourceFunc, gpointer),
+                                gboolean (*remove)(guint)) {
+  clock_add = add ? add : g_timeout_add;
+  clock_remove = remove ? remove : g_source_remove;
 }
 
 void _PagrixRestartAnimations(GtkPagrix *html) {

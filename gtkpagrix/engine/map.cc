@@ -1,14 +1,93 @@
-// Image maps as the formatter reaches them: a map is made for every named
-// MAP element and dropped at its end, as no image uses maps yet.
+// Client-side image maps: the formatter makes a map for each named MAP
+// element and adds its AREA elements; an image that names a map with
+// USEMAP finds the anchor of the area under the pointer. Maps a document
+// names but does not hold are asked of the application through the
+// "imagemap" signal, and the outlines of a map can be drawn over its image.
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "gtk-pagrix.h"
+#include "images-private.h"
 #include "pagrix-debug.h"
+#include "pagrix-format.h"
+#include "pagrix-images.h"
 #include "pagrix-modules.h"
+#include "pagrix-private.h"
+#include "pagrix-stringutil.h"
+
+namespace {
+
+enum { kDefault = 1, kRect = 2, kCircle = 3, kPoly = 4 };
+
+struct MapArea {
+  char *href;
+  char *alt;
+  guint8 nohref;
+  int shape;
+  int ncoords;
+  int *coords;
+  Region region;
+  PagrixAnchor *anchor;
+  MapArea *next;
+};
+
+void warn(GtkPagrix *html, const char *fmt, int n) {
+  __PagrixWarning(html ? GTK_WIDGET(html) : nullptr, __FILE__, __LINE__, "_PagrixAddAreaToMap", fmt,
+                  n);
+}
+
+// The numbers of a COORDS value: the pieces between commas, each read as
+// a decimal number (0 for text that is none); empty pieces are none.
+std::vector<int> getCoordinates(const char *attributes) {
+  std::vector<int> out;
+  char *value = _PagrixTagGetValue(attributes, "coords");
+  if (!value) return out;
+  const char *p = value;
+  while (*p) {
+    const char *end = strchr(p, ',');
+    std::string piece(p, end ? size_t(end - p) : strlen(p));
+    if (piece.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(atoi(piece.c_str()));
+    if (!end) break;
+    p = end + 1;
+  }
+  free(value);
+  return out;
+}
+
+void free_area(MapArea *a) {
+  free(a->href);
+  free(a->alt);
+  free(a->coords);
+  if (a->region) XDestroyRegion(a->region);
+  free(a);
+}
+
+bool contains(const MapArea *a, int x, int y) {
+  const int *c = a->coords;
+  switch (a->shape) {
+    case kRect: return c[0] <= x && x <= c[2] && c[1] <= y && y <= c[3];
+    case kCircle: {
+      long dx = x - c[0], dy = y - c[1];
+      return dx * dx + dy * dy <= long(c[2]) * c[2];
+    }
+    case kPoly: return a->region && XPointInRegion(a->region, x, y);
+    default: return false;
+  }
+}
+
+}  // namespace
 
 struct _PagrixImageMap {
   char *name;
+  int nareas;
+  MapArea *areas;
+  struct _PagrixImageMap *next;
 };
 
 struct _PagrixImageMap *_PagrixCreateImagemap(const char *name) {
@@ -18,14 +97,171 @@ struct _PagrixImageMap *_PagrixCreateImagemap(const char *name) {
   return map;
 }
 
-void _PagrixAddAreaToMap(GtkPagrix *, struct _PagrixImageMap *, PagrixObject *) {}
-
-void _PagrixStoreImagemap(GtkPagrix *, struct _PagrixImageMap *map) {
-  if (map == NULL) return;
-  free(map->name);
-  free(map);
+void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObject *object) {
+  if (!map || !object || !object->attributes) return;
+  const char *attrs = object->attributes;
+  auto *area = static_cast<MapArea *>(__wzl_calloc(1, sizeof(MapArea), __FILE__, __LINE__));
+  area->href = _PagrixTagGetValue(attrs, "href");
+  area->alt = _PagrixTagGetValue(attrs, "alt");
+  area->nohref = _PagrixTagCheck(attrs, "nohref") ? 1 : 0;
+  std::vector<int> coords = getCoordinates(attrs);
+  char *shape = _PagrixTagGetValue(attrs, "shape");
+  int n = int(coords.size());
+  if (shape) {
+    char c = char(g_ascii_tolower(shape[0]));
+    area->shape = c == 'p' ? kPoly : c == 'c' ? kCircle : c == 'r' ? kRect : kDefault;
+    free(shape);
+  } else {
+    area->shape = n == 0 ? kDefault : n == 3 ? kCircle : n == 4 ? kRect : kPoly;
+  }
+  if (area->shape == kRect && n != 4) {
+    warn(html, "Imagemap shape = RECT but I have %i coordinates instead of 4. Area ignored.", n);
+    free_area(area);
+    return;
+  }
+  if (area->shape == kCircle && n != 3) {
+    warn(html, "Imagemap shape = CIRCLE but I have %i coordinates instead of 3. Area ignored.", n);
+    free_area(area);
+    return;
+  }
+  if (area->shape == kPoly && n == 0) {
+    warn(html, "Imagemap shape = POLY but I have no coordinates!. Area ignored.", n);
+    free_area(area);
+    return;
+  }
+  if (area->shape == kPoly && n % 2) {
+    warn(html,
+         "Imagemap shape = POLY but I have oddsized polygon coordinates (%i found).\n    "
+         "Skipping last coordinate.",
+         n);
+    coords.pop_back();
+    n--;
+  }
+  area->ncoords = n;
+  area->coords = static_cast<int *>(__wzl_calloc(size_t(n) + 1, sizeof(int), __FILE__, __LINE__));
+  for (int i = 0; i < n; i++) area->coords[i] = coords[size_t(i)];
+  if (area->shape == kPoly) {
+    // X points are 16-bit.
+    auto s16 = [](int v) { return short(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+    std::vector<XPoint> points;
+    for (int i = 0; i + 1 < n; i += 2)
+      points.push_back(XPoint{s16(coords[size_t(i)]), s16(coords[size_t(i) + 1])});
+    if (points.empty()) {
+      area->region = XCreateRegion();
+    } else {
+      points.push_back(points.front());
+      area->region = XPolygonRegion(points.data(), int(points.size()), WindingRule);
+    }
+  }
+  if (!area->nohref && html) area->anchor = _PagrixNewAnchor(html, object);
+  MapArea **tail = &map->areas;
+  while (*tail) tail = &(*tail)->next;
+  *tail = area;
+  map->nareas++;
 }
 
-void _PagrixFreeImagemaps(GtkPagrix *html) { html->image_maps = NULL; }
+void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map) {
+  if (!map) return;
+  _PagrixImageMap **tail = &html->image_maps;
+  while (*tail) tail = &(*tail)->next;
+  *tail = map;
+  map->next = NULL;
+}
 
-void _PagrixCheckImagemaps(GtkPagrix *) {}
+struct _PagrixImageMap *_PagrixGetImageMap(GtkPagrix *html, const char *name) {
+  if (!name || !*name) return NULL;
+  for (_PagrixImageMap *map = html->image_maps; map; map = map->next)
+    if (map->name && g_ascii_strcasecmp(map->name, name + 1) == 0) return map;
+  return NULL;
+}
+
+PagrixAnchor *_PagrixGetAnchorFromMap(GtkPagrix *html, int x, int y, PagrixWidgetImage *image,
+                                      struct _PagrixImageMap *map) {
+  PagrixLayoutWord *word = pagrix_image_word(image);
+  if (!map || !word) return NULL;
+  int rx = x + html->scroll_x - word->x, ry = y + html->scroll_y - word->y;
+  const MapArea *fallback = NULL;
+  for (const MapArea *a = map->areas; a; a = a->next) {
+    if (a->shape == kDefault) {
+      fallback = a;
+      continue;
+    }
+    if (contains(a, rx, ry)) return a->anchor;
+  }
+  return fallback ? fallback->anchor : NULL;
+}
+
+struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y) {
+  int X = x + html->scroll_x, Y = y + html->scroll_y;
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) {
+    if (img->map_type != 3) continue;
+    PagrixLayoutWord *w = pagrix_image_word(img);
+    if (!w || X < w->x || X > w->x + w->width || Y < w->y || Y > w->y + w->height) continue;
+    return _PagrixGetAnchorFromMap(html, x, y, img, _PagrixGetImageMap(html, img->map_name));
+  }
+  return NULL;
+}
+
+void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) {
+  _PagrixImageMap *map = _PagrixGetImageMap(html, image->map_name);
+  PagrixLayoutWord *word = pagrix_image_word(image);
+  if (!map || !word || !html->gc || !html->work_area || !html->work_area->window) return;
+  GdkWindow *win = html->work_area->window;
+  GdkColor fg = {html->imagemap_fg, 0, 0, 0};
+  gdk_gc_set_foreground(html->gc, &fg);
+  int ox = word->x - html->scroll_x, oy = word->y - html->scroll_y;
+  for (const MapArea *a = map->areas; a; a = a->next) {
+    const int *c = a->coords;
+    switch (a->shape) {
+      case kRect:
+        gdk_draw_rectangle(win, html->gc, FALSE, ox + c[0], oy + c[1], c[2] - c[0], c[3] - c[1]);
+        break;
+      case kCircle:
+        gdk_draw_arc(win, html->gc, FALSE, ox + c[0] - c[2], oy + c[1] - c[2], 2 * c[2], 2 * c[2],
+                     0, 23040);
+        break;
+      case kPoly: {
+        std::vector<GdkPoint> pts;
+        for (int i = 0; i + 1 < a->ncoords; i += 2)
+          pts.push_back(GdkPoint{ox + c[i], oy + c[i + 1]});
+        if (pts.size() > 1) gdk_draw_polygon(win, html->gc, FALSE, pts.data(), int(pts.size()));
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void _PagrixCheckImagemaps(GtkPagrix *html) {
+  if (!html->images || !_PagrixHasHandler(html, GTK_PAGRIX_IMAGEMAP)) return;
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) {
+    if (!img->map_name || _PagrixGetImageMap(html, img->map_name)) continue;
+    PagrixImagemapCallbackInfo cb;
+    memset(&cb, 0, sizeof cb);
+    cb.reason = PAGRIX_CR_IMAGEMAP;
+    cb.image_location = img->info && !(img->options & WIMG_INFO_GONE) ? img->info->url : NULL;
+    cb.map_name = img->map_name;
+    gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_IMAGEMAP], &cb);
+    if (cb.map) {
+      char *text = __wzl_strdup(cb.map, __FILE__, __LINE__);
+      PagrixImageAddImageMap(GTK_WIDGET(html), text);
+      free(text);
+    }
+  }
+}
+
+void _PagrixFreeImagemaps(GtkPagrix *html) {
+  _PagrixImageMap *map = html->image_maps;
+  while (map) {
+    _PagrixImageMap *next = map->next;
+    for (MapArea *a = map->areas; a;) {
+      MapArea *n = a->next;
+      free_area(a);
+      a = n;
+    }
+    free(map->name);
+    free(map);
+    map = next;
+  }
+  html->image_maps = NULL;
+}

@@ -33,14 +33,12 @@ gboolean _PagrixImageTile(struct _PagrixWidgetImage *image, GdkPixmap **pixmap, 
 gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map,
                              struct _PagrixImageInfo **image, int *line);
 /* The image-map anchor under a work-area point among the document's
- * images, or NULL (no image maps yet). */
+ * images, or NULL. */
 struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y);
 
-/* Progressive loading: no loaders yet, both do nothing. */
-void _PagrixKillPLCCycler(GtkPagrix *html);
-void _PagrixPLCCycler(GtkPagrix *html);
+/* Progressive loading: pagrix-plc.h. */
 
-/* Image maps: a map is made and dropped again at its end. */
+/* Image maps (the lookups are in pagrix-images.h). */
 struct _PagrixImageMap *_PagrixCreateImagemap(const char *name);
 void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObject *object);
 void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map);

@@ -228,7 +228,8 @@ PagrixRawImage *readImage(GtkWidget *widget, PagrixImageBuffer *ib) {
     case PagrixIMAGE_TYPE_GZF_ANIM_LOOP: return _PagrixReadGIF(widget, ib);
     case PagrixIMAGE_TYPE_JPEG: return _PagrixreadJPEG(widget, ib);
     case PagrixIMAGE_TYPE_PNG: return _PagrixReadPNG(widget, ib);
-    default: return nullptr;  // XBM and FLG have no reader yet
+    case PagrixIMAGE_TYPE_XBM: return _PagrixReadBitmap(widget, ib);
+    default: return nullptr;
   }
 }
 
@@ -372,7 +373,9 @@ PagrixImageInfo *delayedImageInfo(GtkWidget *, PagrixRawImage *raw, PagrixImageB
   info->transparent_index = -1;
   info->transparency = 2;
   info->color_class = raw->color_class;
-  info->options = PagrixIMAGE_SCALABLE | PagrixIMAGE_DELAYED_CREATION;
+  // Like every info the built-in loader makes, it goes with the document.
+  info->options =
+      PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_SCALABLE | PagrixIMAGE_DELAYED_CREATION;
   info->gamma = raw->gamma;
   info->alpha_data = raw->data;
   raw->data = nullptr;
@@ -431,11 +434,17 @@ PagrixImageInfo *PagrixImageDefaultProc(GtkWidget *widget, char *file, unsigned 
   PagrixImageInfo *info = nullptr;
   switch (ib->type) {
     case 0:
-    case PagrixIMAGE_TYPE_UNKNOWN:
-    case PagrixIMAGE_TYPE_FLG:  // no FLG reader yet
-      break;
+    case PagrixIMAGE_TYPE_UNKNOWN: break;
+    case PagrixIMAGE_TYPE_FLG:
+      // Its frames are ready-made: handed over as they stand.
+      info = _PagrixReadFLG(widget, ib);
+      _PagrixFreeImageBuffer(ib);
+      return info;
+    case PagrixIMAGE_TYPE_GIF_ANIM:
+    case PagrixIMAGE_TYPE_GIF_ANIM_LOOP:
+    case PagrixIMAGE_TYPE_GZF_ANIM:
+    case PagrixIMAGE_TYPE_GZF_ANIM_LOOP: info = readGifAnimation(widget, ib); break;
     default: {
-      // Animations show their first frame until frames are built.
       PagrixRawImage *raw = readImage(widget, ib);
       if (!raw) break;
       info = raw->delayed ? delayedImageInfo(widget, raw, ib) : imageDefaultProc(widget, raw, file);

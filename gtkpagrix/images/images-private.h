@@ -7,6 +7,7 @@
 #include <stddef.h>
 
 #include "gtk-pagrix.h"
+#include "pagrix-format.h"
 #include "pagrix-images.h"
 
 struct _VorlaColorContext;
@@ -20,5 +21,29 @@ inline bool pagrix_image_size_ok(long width, long height) {
   return width > 0 && height > 0 && width <= kPagrixMaxImageSide && height <= kPagrixMaxImageSide &&
          size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
 }
+
+// The width x height indices of the GIF raster at the buffer's position
+// (its code size byte), expanded through the LZW stream; NULL on failure.
+guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
+
+// The first word of the image's owner element, when that word shows the
+// image; NULL otherwise.
+inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
+  PagrixObjectElement *el = image->owner;
+  if (!el || el->n_words <= 0 || el->words[0].image != image) return nullptr;
+  return &el->words[0];
+}
+
+// The document's body image becomes a tile over the background colour
+// (or stops being the body image when it cannot be one).
+void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int width, int height);
+
+struct jpeg_decompress_struct;
+// The text a JPEG colour space is named by in messages.
+const char *pagrix_jpeg_colorspace_name(int space);
+// libjpeg's colour table as the readers keep it (components 0 to 255):
+// RGB from a three-component table, grey from the first row otherwise.
+GdkColor *pagrix_jpeg_colormap(struct jpeg_decompress_struct *cinfo, int *size,
+                               guint8 *color_class);
 
 #endif

@@ -22,6 +22,7 @@
 #include "pagrix-format.h"
 #include "pagrix-images.h"
 #include "pagrix-modules.h"
+#include "pagrix-plc.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-guard.h"
@@ -164,13 +165,8 @@ PagrixWidgetImage *new_record() {
   return image;
 }
 
-PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
-  PagrixWidgetImage *copy = new_record();
-  copy->url = image->url;
-  copy->width = image->width;
-  copy->height = image->height;
-  copy->spec_width = image->spec_width;
-  copy->spec_height = image->spec_height;
+// A copy shows what its image shows.
+void take_state(PagrixWidgetImage *copy, const PagrixWidgetImage *image) {
   copy->pixmap = image->pixmap;
   copy->clip = image->clip;
   copy->frames = image->frames;
@@ -180,6 +176,16 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
   copy->loop_count = image->loop_count;
   copy->options = image->options | WIMG_COPY;
   copy->info = image->info;
+  copy->width = image->width;
+  copy->height = image->height;
+  copy->spec_width = image->spec_width;
+  copy->spec_height = image->spec_height;
+}
+
+PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
+  PagrixWidgetImage *copy = new_record();
+  copy->url = image->url;
+  take_state(copy, image);
   copy->xcc = image->xcc;
   readImageAttributes(copy, attrs);
   return copy;
@@ -200,6 +206,8 @@ PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, cons
   *chain = copy;
   return copy;
 }
+
+}  // namespace
 
 // The body image becomes a plain tile over the background colour.
 void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
@@ -234,6 +242,8 @@ void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
   image->pixmap = flat;
   image->clip = nullptr;
 }
+
+namespace {
 
 // The suspended icon's picture in a record the application will fill.
 void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
@@ -288,7 +298,9 @@ void _PagrixFreeImageInfo(GtkWidget *widget, PagrixImageInfo *info) {
       free(info->data);
       if (info->options & PagrixIMAGE_HAS_CLIP) free(info->clip);
       free_colors(info);
-      if (info->options & PagrixIMAGE_DELAYED_CREATION) free(info->alpha_data);
+      // The FLG reader reads alpha data of its own into its frames.
+      if ((info->options & PagrixIMAGE_DELAYED_CREATION) || info->type == PagrixIMAGE_TYPE_FLG)
+        free(info->alpha_data);
       free(info);
     }
     info = next;
@@ -374,7 +386,6 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   image->info = info;
   image->url = src;
   if (builtin) image->options |= WIMG_BUILTIN;
-  // Animations are shown by their first frame until frames are built.
   if (info->options & PagrixIMAGE_DELAYED_CREATION) image->options |= WIMG_AWAITS_CREATION;
   image->width = info->width;
   image->height = info->height;
@@ -401,6 +412,8 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   image->xcc = html->xcc;
   if (info->options & PagrixIMAGE_PROGRESSIVE) {
     if (!(image->options & WIMG_SIZE_GIVEN)) *width = *height = kProgressiveSize;
+  } else if (info->frame_count > 1 && !(image->options & WIMG_AWAITS_CREATION) && info->data) {
+    _PagrixMakeAnimation(html, image, *width, *height);
   } else if (!(image->options & WIMG_AWAITS_CREATION) && info->data) {
     GdkBitmap *clip = nullptr;
     image->pixmap = _PagrixInfoToPixmap(html, image, info, *width, *height, nullptr, &clip);
@@ -414,6 +427,10 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   }
   readImageAttributes(image, attributes);
   appendImage(html, image);
+  if (info->options & PagrixIMAGE_PROGRESSIVE) {
+    PLC *plc = _PagrixPLCCreate(html, info, src, 0);
+    plc->user_data = info->user_data;
+  }
   if (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) {
     _PagrixFreeImageInfo(widget, info);
     image->info = nullptr;
@@ -421,6 +438,18 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   return image;
 } catch (...) {
   return vorla::caught(__func__, static_cast<PagrixWidgetImage *>(nullptr));
+}
+
+void _PagrixImageUpdateChilds(PagrixWidgetImage *image) {
+  for (PagrixWidgetImage *copy = image->child; copy; copy = copy->child) {
+    take_state(copy, image);
+    copy->widget = image->widget;
+    PagrixObjectElement *el = copy->owner;
+    if (el && el->n_words > 0 && el->words[0].image == copy) {
+      el->words[0].width = pagrix_clamp16(copy->width);
+      el->words[0].height = pagrix_clamp16(copy->height);
+    }
+  }
 }
 
 void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) try {
@@ -442,10 +471,7 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
                     "Attempt made to free a non-existing image!");
     return;
   }
-  if (image->timer) {
-    g_source_remove(image->timer);
-    image->timer = 0;
-  }
+  pagrix_remove_animation_timer(image);
   // The url and the pixmaps are the image's own even when the application
   // has freed the info they were made from: only the info is not freed
   // twice.
@@ -551,10 +577,6 @@ void _PagrixMarkDelayedImages(GtkPagrix *html) {
     }
 }
 
-// Images with an alpha channel wait for the blending against what lies
-// behind them; until it is built they keep their place without a picture.
-void _PagrixImageCheckDelayedCreation(GtkPagrix *html) { html->delayed_creation = 0; }
-
 gboolean _PagrixImagesNeedColors(GtkPagrix *html, int count, int old_limit) {
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
     if (img->options & WIMG_INFO_GONE) {
@@ -610,11 +632,3 @@ gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map, Pagr
   }
   return FALSE;
 }
-
-struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *, int, int) {
-  return nullptr;
-}
-
-void _PagrixKillPLCCycler(GtkPagrix *) {}
-
-void _PagrixPLCCycler(GtkPagrix *) {}

@@ -218,29 +218,6 @@ guint8 *InflateGZFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size)
   return out;
 }
 
-guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size) {
-  *size = 0;
-  LZWStream *lzw = LZWStreamCreate(ib, current_command);
-  lzw->read_ok = read_ok_proc;
-  lzw->get_data = get_data_proc;
-  lzw->result_limit = expected + 1;
-  if (LZWStreamInit(lzw) <= 0) {
-    __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFInternal", "%s",
-                    lzw->error ? lzw->error : "");
-    LZWStreamDestroy(lzw);
-    return nullptr;
-  }
-  LZWStreamConvert(lzw);
-  int n = 0;
-  guint8 *data = LZWStreamUncompress(lzw, &n);
-  if (!data)
-    __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFInternal", "%s",
-                    lzw->error ? lzw->error : "");
-  LZWStreamDestroy(lzw);
-  *size = size_t(n);
-  return data;
-}
-
 guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size_t expected,
                            size_t *size) {
   *size = 0;
@@ -336,6 +313,32 @@ PagrixRawImage *fail(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage *r
 }
 
 }  // namespace
+
+// The LZW codes at the buffer's position (its code size byte) expanded by
+// the uncompress command the last raster decode chose ("compress -d"
+// before any).
+guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size) {
+  *size = 0;
+  LZWStream *lzw = LZWStreamCreate(ib, current_command);
+  lzw->read_ok = read_ok_proc;
+  lzw->get_data = get_data_proc;
+  lzw->result_limit = expected + 1;
+  if (LZWStreamInit(lzw) <= 0) {
+    __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFInternal", "%s",
+                    lzw->error ? lzw->error : "");
+    LZWStreamDestroy(lzw);
+    return nullptr;
+  }
+  LZWStreamConvert(lzw);
+  int n = 0;
+  guint8 *data = LZWStreamUncompress(lzw, &n);
+  if (!data)
+    __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFInternal", "%s",
+                    lzw->error ? lzw->error : "");
+  LZWStreamDestroy(lzw);
+  *size = size_t(n);
+  return data;
+}
 
 /* ------------------------------------------------------------ public */
 

@@ -79,15 +79,6 @@ void jpegBufferSource(j_decompress_ptr cinfo, const guint8 *data, size_t size) {
   src->size = size;
 }
 
-const char *colorspace_name(int space) {
-  switch (space) {
-    case JCS_UNKNOWN: return "unspecified";
-    case JCS_YCbCr: return "YCbCr (also known as YUV)";
-    case JCS_CMYK: return "CMYK";
-    default: return "YCCK";
-  }
-}
-
 void apply_settings(j_decompress_ptr cinfo, GtkWidget *widget) {
   int colors;
   cinfo->quantize_colors = TRUE;
@@ -118,7 +109,7 @@ PagrixRawImage *read_jpeg(j_decompress_ptr cinfo, GtkWidget *widget, PagrixImage
     // Colour tables of four-component data have no meaning as colours.
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixreadJPEG",
                     "Unsupported JPEG colorspace %s on image\n    %s. Skipping.",
-                    colorspace_name(cinfo->jpeg_color_space),
+                    pagrix_jpeg_colorspace_name(cinfo->jpeg_color_space),
                     ib->file ? ib->file : "<unknown image>");
     return nullptr;
   }
@@ -140,18 +131,7 @@ PagrixRawImage *read_jpeg(j_decompress_ptr cinfo, GtkWidget *widget, PagrixImage
   building->width = int(cinfo->output_width);
   building->height = int(cinfo->output_height);
   ib->depth = cinfo->data_precision;
-  int n = cinfo->actual_number_of_colors;
-  building->cmap = pagrix_new_cmap(n);
-  building->cmap_size = n;
-  int shift = 16 - cinfo->data_precision;
-  bool color = cinfo->out_color_components == 3;
-  for (int i = 0; i < n; i++) {
-    auto value = [&](int row) { return guint16(((cinfo->colormap[row][i] << shift) >> 8) & 0xFF); };
-    building->cmap[i].red = value(0);
-    building->cmap[i].green = value(color ? 1 : 0);
-    building->cmap[i].blue = value(color ? 2 : 0);
-  }
-  building->color_class = color ? 3 : 1;
+  building->cmap = pagrix_jpeg_colormap(cinfo, &building->cmap_size, &building->color_class);
   jpeg_finish_decompress(cinfo);
   PagrixRawImage *raw = building;
   building = nullptr;
@@ -159,6 +139,32 @@ PagrixRawImage *read_jpeg(j_decompress_ptr cinfo, GtkWidget *widget, PagrixImage
 }
 
 }  // namespace
+
+const char *pagrix_jpeg_colorspace_name(int space) {
+  switch (space) {
+    case JCS_UNKNOWN: return "unspecified";
+    case JCS_YCbCr: return "YCbCr (also known as YUV)";
+    case JCS_CMYK: return "CMYK";
+    default: return "YCCK";
+  }
+}
+
+GdkColor *pagrix_jpeg_colormap(struct jpeg_decompress_struct *cinfo, int *size,
+                               guint8 *color_class) {
+  int n = cinfo->actual_number_of_colors;
+  GdkColor *cmap = pagrix_new_cmap(n);
+  *size = n;
+  int shift = 16 - cinfo->data_precision;
+  bool color = cinfo->out_color_components == 3;
+  for (int i = 0; i < n; i++) {
+    auto value = [&](int row) { return guint16(((cinfo->colormap[row][i] << shift) >> 8) & 0xFF); };
+    cmap[i].red = value(0);
+    cmap[i].green = value(color ? 1 : 0);
+    cmap[i].blue = value(color ? 2 : 0);
+  }
+  *color_class = color ? 3 : 1;
+  return cmap;
+}
 
 PagrixRawImage *_PagrixreadJPEG(GtkWidget *widget, PagrixImageBuffer *ib) {
   building = nullptr;

@@ -15,6 +15,7 @@
 #define PAGRIX_IMAGES_H
 
 #include <gtk/gtk.h>
+#include <stdio.h>
 
 #include "gtk-pagrix.h"
 #include "pagrix-export.h"
@@ -245,8 +246,20 @@ PAGRIX_EXPORT PagrixRawImage *_PagrixReReadPNG(GtkWidget *widget, PagrixRawImage
 PAGRIX_EXPORT PagrixRawImage *_PagrixReadXPM(GtkWidget *widget, PagrixImageBuffer *ib);
 PAGRIX_EXPORT PagrixRawImage *_PagrixCreateXpmFromData(GtkWidget *widget, char **data,
                                                        const char *url);
+/* An XBM file: indices 0 (set bits, the widget's foreground) and 1. */
+PAGRIX_EXPORT PagrixRawImage *_PagrixReadBitmap(GtkWidget *widget, PagrixImageBuffer *ib);
+/* An FLG file's frames as they stand, or NULL for a bad or cut file. */
+PAGRIX_EXPORT PagrixImageInfo *_PagrixReadFLG(GtkWidget *widget, PagrixImageBuffer *ib);
 /* Frees a raw image with its data and colour table. */
 PAGRIX_EXPORT void _PagrixFreeRawImage(PagrixRawImage *raw);
+
+/* ------------------------------------------------------ GIF to GZF */
+
+/* Converts the GIF file infile (size 0) or the size bytes at buffer into
+ * the GZF file outfile; 1 when it was written. A failed conversion leaves
+ * no file under outfile; outfile may not be the input file. */
+PAGRIX_EXPORT int PagrixGIFtoGZF(const char *infile, unsigned char *buffer, int size,
+                                 const char *outfile);
 
 /* ---------------------------------------------------- colour reduction */
 
@@ -282,12 +295,79 @@ PAGRIX_EXPORT void _PagrixLoadBodyImage(GtkPagrix *html, const char *url);
 PAGRIX_EXPORT void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void PagrixImageFreeAllImages(GtkWidget *widget);
+/* Pushes an image's pixmaps, frames, size and info into all its copies. */
+PAGRIX_EXPORT void _PagrixImageUpdateChilds(PagrixWidgetImage *image);
+
+/* ------------------------------------------- animations, alpha images */
+
+/* The frames of a GIF or GZF animation, or NULL when its start is bad. */
+PAGRIX_EXPORT PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib);
+/* One frame's info: its colours numbered in the global table (global,
+ * *global_count) unless it has a table of its own; frame->data moves to
+ * the info. */
+PAGRIX_EXPORT PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame,
+                                               PagrixRawImage *screen, int global[256],
+                                               int *global_count, gboolean first, const char *url);
+/* The frames of a document image from its info chain, at width x height. */
+PAGRIX_EXPORT void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width,
+                                        int height);
+/* What alpha-channel images are blended against: the background colour
+ * (always, when use_background) or the body image's colours. */
+PAGRIX_EXPORT void initAlphaChannels(GtkPagrix *html, gboolean use_background);
+PAGRIX_EXPORT void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image);
+
+/* ------------------------------------------------- update and replace */
+
+/* What PagrixImageUpdate and PagrixImageReplace answer. */
+enum {
+  PAGRIX_IMAGE_STATUS_ERROR = 0,    /* the pixmap could not be made */
+  PAGRIX_IMAGE_STATUS_BAD = 1,      /* a NULL argument */
+  PAGRIX_IMAGE_STATUS_UNKNOWN = 2,  /* no image of the widget shows the info */
+  PAGRIX_IMAGE_STATUS_RELAYOUT = 3, /* updated; the document must be laid out again */
+  PAGRIX_IMAGE_STATUS_DONE = 4      /* updated in place */
+};
+
+/* The image's data changed (a pending info delivered, for example). */
+PAGRIX_EXPORT int PagrixImageUpdate(GtkWidget *widget, PagrixImageInfo *info);
+/* The image that shows info shows new_info from now on. */
+PAGRIX_EXPORT int PagrixImageReplace(GtkWidget *widget, PagrixImageInfo *info,
+                                     PagrixImageInfo *new_info);
+PAGRIX_EXPORT int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info,
+                                              PagrixImageInfo *new_info,
+                                              struct _PagrixObjectElement **element);
+/* Adds the client-side maps of an HTML text (MAP elements with their
+ * AREA elements). */
+PAGRIX_EXPORT void PagrixImageAddImageMap(GtkWidget *widget, char *map_text);
+
+/* ----------------------------------------------------------- image maps */
+
+/* The "imagemap" record: the handler sets map to the HTML text of the map
+ * named map_name (it keeps its text). */
+typedef struct {
+  int reason; /* 0x4007 */
+  GdkEvent *event;
+  int reserved1, reserved2;
+  char *image_location;
+  char *map_name;
+  char *map;
+  gpointer reserved3;
+} PagrixImagemapCallbackInfo;
+
+/* The stored map a USEMAP value ("#name", any letter case) names. */
+PAGRIX_EXPORT struct _PagrixImageMap *_PagrixGetImageMap(GtkPagrix *html, const char *name);
+/* The anchor of the map's area under a work-area point, or NULL. */
+PAGRIX_EXPORT struct _PagrixAnchor *_PagrixGetAnchorFromMap(GtkPagrix *html, int x, int y,
+                                                            PagrixWidgetImage *image,
+                                                            struct _PagrixImageMap *map);
+PAGRIX_EXPORT void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image);
 
 /* ----------------------------------------------------------- painting */
 
 PAGRIX_EXPORT void _PagrixDrawImage(GtkPagrix *html, struct _PagrixObjectElement *element,
                                     int row_offset, gboolean from_timer);
 PAGRIX_EXPORT void _PagrixRestartAnimations(GtkPagrix *html);
+/* Cancels the frame timer of an animated image. */
+PAGRIX_EXPORT void pagrix_remove_animation_timer(PagrixWidgetImage *image);
 
 /* ------------------------------------ the library's own steps */
 /* Exported for the library's tests; applications have no use for them. */
@@ -309,6 +389,10 @@ PAGRIX_EXPORT PagrixImageInfo *defaultImage(GtkWidget *widget, const char *url, 
 PAGRIX_EXPORT int getMaxColors(GtkWidget *widget, int requested);
 PAGRIX_EXPORT void _PagrixFreeImageBuffer(PagrixImageBuffer *ib);
 
+/* The clock animation frames are timed by (NULL: GLib's main loop). */
+PAGRIX_EXPORT void pagrix_set_animation_clock(guint (*add)(guint, GSourceFunc, gpointer),
+                                              gboolean (*remove)(guint));
+
 /* Pixmaps. */
 PAGRIX_EXPORT unsigned long *allocImagePixels(GtkPagrix *html, PagrixWidgetImage *image,
                                               PagrixImageInfo *info);
@@ -320,6 +404,13 @@ PAGRIX_EXPORT void freePixmaps(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel,
                                       int msb_first, int depth, int width, const guint8 *indices,
                                       const unsigned long *pixels, int from, int to);
+
+/* The readers. */
+PAGRIX_EXPORT char *XbmReadLine(char *line, int size, PagrixImageBuffer *ib);
+PAGRIX_EXPORT PagrixImageInfo *ReadFLGFrames(PagrixImageBuffer *ib);
+PAGRIX_EXPORT int GifToGzf(PagrixImageBuffer *ib, const char *outfile);
+PAGRIX_EXPORT void writeImage(guint8 *indices, FILE *out, int count, int code_size);
+PAGRIX_EXPORT void CopyColormap(PagrixImageBuffer *ib, FILE *out, int n);
 
 /* Colour reduction. Entry i of the 3-3-2 cube, components 0 to 255. */
 PAGRIX_EXPORT void pagrix_cube_color(int i, int *red, int *green, int *blue);

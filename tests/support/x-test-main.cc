@@ -9,9 +9,17 @@
 
 namespace vorla_test {
 
+// Handling an event may send requests whose answers (a reply, crossing
+// events after a grab ends, a grab's end that GDK only notes on a round
+// trip) come back later: after each round the server is waited for, and
+// the loop ends only when that brought nothing new.
 void process_events() {
-  gdk_flush();
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  GdkDisplay *display = gdk_display_get_default();
+  for (;;) {
+    gdk_display_sync(display);
+    if (!gtk_events_pending()) return;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
 }
 
 bool run_until(bool (*condition)(void *), void *data, int timeout_ms) {

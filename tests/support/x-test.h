@@ -10,7 +10,8 @@
 
 namespace vorla_test {
 
-// Runs the main loop until nothing is pending.
+// Runs the main loop until nothing is pending, the server's answers to
+// the requests sent meanwhile included.
 void process_events();
 // Runs the main loop until the condition holds or the time runs out;
 // returns the condition's last value.

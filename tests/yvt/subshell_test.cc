@@ -325,8 +325,15 @@ void other_children_reach_the_previous_handler() {
   sigaction(SIGCHLD, nullptr, &now);
   if (!(now.sa_flags & SA_RESTART)) exit(11);
 
+  // SIGCHLD waits until app_child holds the pid: a child that ends before
+  // fork returns in the parent would reach the handler as no known child.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &block, &old);
   app_child = fork();
   if (app_child == 0) _exit(0);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   for (int i = 0; i < 500 && !app_reaped; i++) g_usleep(10000);
   if (!app_reaped) exit(12);
   // The terminal's child is still there and still ours.

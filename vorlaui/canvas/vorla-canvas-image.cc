@@ -2,7 +2,8 @@
 //
 // Plain mode renders the image through the image layer at the item's pixel
 // size, lazily: an update only marks the rendering stale, and the next draw
-// or hit test makes it. Anti-aliased mode keeps a libart pixel buffer of the
+// or hit test makes it (again only when the image or its size in pixels
+// changed). Anti-aliased mode keeps a libart pixel buffer of the
 // image at its own size and lets the image affine do the scaling.
 
 #include "vorla-canvas-image.h"
@@ -39,9 +40,28 @@ ArtDRect item_box(const VorlaCanvasImage *image) {
   return {x, y, x + image->width, y + image->height};
 }
 
+// The mask's bits read back from the X server, kept beside the rendering
+// for hit tests: reading them again for every pick cost a round trip each.
+GQuark mask_bits_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-image-mask-bits");
+  return quark;
+}
+
 void release_rendering(VorlaCanvasImage *image) {
+  g_object_set_qdata(reinterpret_cast<GObject *>(image), mask_bits_quark(), nullptr);
   vorla::clear(image->pixmap, gdk_imlib_free_pixmap);
   vorla::clear(image->mask, gdk_imlib_free_bitmap);
+}
+
+// The bits of the whole mask, read once per rendering; NULL when they
+// cannot be read.
+GdkImage *mask_bits(VorlaCanvasImage *image) {
+  auto *object = reinterpret_cast<GObject *>(image);
+  auto *bits = static_cast<GdkImage *>(g_object_get_qdata(object, mask_bits_quark()));
+  if (bits) return bits;
+  bits = gdk_drawable_get_image(image->mask, 0, 0, image->pixel_width, image->pixel_height);
+  if (bits) g_object_set_qdata_full(object, mask_bits_quark(), bits, g_object_unref);
+  return bits;
 }
 
 // ---------------------------------------------------------------------------
@@ -102,6 +122,11 @@ void ensure_rendering(VorlaCanvasImage *image) {
   item->y1 = out.y0 - 1;
   item->x2 = out.x1 + 1;
   item->y2 = out.y1 + 1;
+  // A rendering the update kept is still of the image at this size.
+  if (image->pixmap) {
+    image->geometry_stale = FALSE;
+    return;
+  }
   release_rendering(image);
   if (image->image && image->pixel_width > 0 && image->pixel_height > 0 &&
       gdk_imlib_render(image->image, image->pixel_width, image->pixel_height)) {
@@ -122,15 +147,14 @@ double mask_distance(VorlaCanvasImage *image, int px, int py, int t) {
   int x0 = std::max(px - t, 0), y0 = std::max(py - t, 0);
   int x1 = std::min(px + t + 1, image->pixel_width), y1 = std::min(py + t + 1, image->pixel_height);
   if (x0 >= x1 || y0 >= y1) return best;
-  GdkImage *bits = gdk_drawable_get_image(image->mask, x0, y0, x1 - x0, y1 - y0);
+  GdkImage *bits = mask_bits(image);
   if (!bits) return best;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      if (gdk_image_get_pixel(bits, x - x0, y - y0)) {
+      if (gdk_image_get_pixel(bits, x, y)) {
         double dx = x - px, dy = y - py;
         best = std::min(best, sqrt(dx * dx + dy * dy));
       }
-  g_object_unref(bits);
   return best;
 }
 
@@ -183,9 +207,15 @@ void vorla_canvas_image_destroy(GtkObject *object) {
 void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasImage *image = VORLA_CANVAS_IMAGE(item);
-  release_rendering(image);
-  image->pixel_width = static_cast<int>(image->width * affine[0] + 0.5);
-  image->pixel_height = static_cast<int>(image->height * affine[3] + 0.5);
+  int pixel_width = static_cast<int>(image->width * affine[0] + 0.5);
+  int pixel_height = static_cast<int>(image->height * affine[3] + 0.5);
+  // The rendering stays while only the image's place changes: a change of
+  // the item's own or of its size in pixels makes it again.
+  if ((flags & VORLA_CANVAS_UPDATE_SELF) || pixel_width != image->pixel_width ||
+      pixel_height != image->pixel_height)
+    release_rendering(image);
+  image->pixel_width = pixel_width;
+  image->pixel_height = pixel_height;
   if (image->image) image->geometry_stale = TRUE;
   ArtDRect box = item_box(image), out;
   art_drect_affine_transform(&out, &box, affine);

@@ -331,6 +331,10 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
   VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
   reconfigure_arrows(line);
   if (item->canvas->antialiased) {
+    if (vorla_canvas::moved_paths(
+            item, affine, clip_path, flags,
+            {&line->fill_path, &line->first_arrow_path, &line->last_arrow_path}))
+      return;
     vorla_canvas_item_reset_bounds(item);
     if (line->num_points > 0) {
       ArtVpath *vpath = vorla_canvas::vpath_from_points(line->coords, line->num_points, affine);
@@ -345,12 +349,18 @@ void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int f
                       line->first_arrow_polygon, affine, clip_path);
     update_arrow_path(item, &line->last_arrow_path, line->last_arrowhead, line->last_arrow_polygon,
                       affine, clip_path);
+    vorla_canvas::remember_affine(item, affine);
     return;
   }
-  vorla_canvas::sync_gc(stroke_of(line));
-  set_line_gc(line);
+  // The miters cost trigonometry at every join: a line that only moved
+  // keeps its bounds, and its context as it was set up.
   double x1, y1, x2, y2;
-  item_bounds(line, &x1, &y1, &x2, &y2);
+  if (!vorla_canvas::known_bounds(item, flags, &x1, &y1, &x2, &y2)) {
+    vorla_canvas::sync_gc(stroke_of(line));
+    set_line_gc(line);
+    item_bounds(line, &x1, &y1, &x2, &y2);
+    vorla_canvas::remember_bounds(item, x1, y1, x2, y2);
+  }
   vorla_canvas::update_plain_bbox(item, affine, line->num_points == 0, x1, y1, x2, y2);
 }
 

@@ -194,6 +194,9 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
   polygon_parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
   if (item->canvas->antialiased) {
+    if (vorla_canvas::moved_paths(item, affine, clip_path, flags,
+                                  {&poly->fill_path, &poly->outline_path}))
+      return;
     vorla_canvas_item_reset_bounds(item);
     ArtVpath *vpath = poly->num_points > 0
                           ? vorla_canvas::vpath_from_points(poly->coords, poly->num_points, affine)
@@ -206,13 +209,18 @@ void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
           vpath, poly->width_pixels ? poly->width : poly->width * item->canvas->pixels_per_unit);
     vorla_canvas_item_update_svp_clip(item, &poly->outline_path, outline, clip_path);
     if (vpath) art_free(vpath);
+    vorla_canvas::remember_affine(item, affine);
     return;
   }
-  set_outline_gc(poly);
-  vorla_canvas::sync_gc(fill_of(poly));
-  vorla_canvas::sync_gc(outline_of(poly));
+  // A polygon that only moved keeps its bounds and its contexts.
   double x1, y1, x2, y2;
-  item_bounds(poly, &x1, &y1, &x2, &y2);
+  if (!vorla_canvas::known_bounds(item, flags, &x1, &y1, &x2, &y2)) {
+    set_outline_gc(poly);
+    vorla_canvas::sync_gc(fill_of(poly));
+    vorla_canvas::sync_gc(outline_of(poly));
+    item_bounds(poly, &x1, &y1, &x2, &y2);
+    vorla_canvas::remember_bounds(item, x1, y1, x2, y2);
+  }
   vorla_canvas::update_plain_bbox(item, affine, poly->num_points == 0, x1, y1, x2, y2);
 }
 

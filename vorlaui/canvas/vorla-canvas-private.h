@@ -4,18 +4,31 @@
 #ifndef VORLA_CANVAS_PRIVATE_H
 #define VORLA_CANVAS_PRIVATE_H
 
+#include <stdint.h>
+
 #include "vorla-canvas.h"
 
 namespace vorla_canvas {
 
-// An item's flags: GTK's object flags with the canvas's own bits.
-inline guint32 &flags_of(VorlaCanvasItem *item) { return GTK_OBJECT_FLAGS(item); }
+// An item's flags: GTK's object flags with the canvas's own bits. Read
+// straight from the record rather than through GTK_OBJECT_FLAGS's checked
+// cast: repaints and picks read them for many children.
+inline guint32 &flags_of(VorlaCanvasItem *item) { return item->object.flags; }
 inline bool has_flag(VorlaCanvasItem *item, guint32 flag) { return (flags_of(item) & flag) != 0; }
 inline bool is_visible(VorlaCanvasItem *item) { return has_flag(item, VORLA_CANVAS_ITEM_VISIBLE); }
 
+// The item's class, also without a checked cast.
 inline VorlaCanvasItemClass *item_class(VorlaCanvasItem *item) {
-  return VORLA_CANVAS_ITEM_GET_CLASS(item);
+  return reinterpret_cast<VorlaCanvasItemClass *>(reinterpret_cast<GTypeInstance *>(item)->g_class);
 }
+
+// A count of the changes that may have moved or restacked items: updates,
+// box changes, redraw requests (every item that changes its box outside
+// an update asks for the repaint of both boxes) and changes of a group's
+// children. A group reads its children's boxes into its index again when
+// the count has moved since it last did.
+inline uint64_t box_generation = 0;
+inline void note_boxes_changed() { ++box_generation; }
 
 // TRUE when the item is the ancestor or lies below it.
 inline bool is_descendant(VorlaCanvasItem *item, VorlaCanvasItem *ancestor) {

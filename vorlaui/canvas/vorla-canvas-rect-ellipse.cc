@@ -328,6 +328,9 @@ void update_shape(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
     update_plain_box(re);
     return;
   }
+  if (vorla_canvas::moved_paths(item, affine, clip_path, flags,
+                                {&re->fill_shape, &re->outline_shape}))
+    return;
   vorla_canvas_item_reset_bounds(item);
   double x1, y1, x2, y2;
   sorted_corners(re, &x1, &y1, &x2, &y2);
@@ -358,6 +361,7 @@ void update_shape(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
   } else {
     install_shape(item, &re->outline_shape, nullptr, affine, clip_path);
   }
+  vorla_canvas::remember_affine(item, affine);
 }
 
 void rect_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) try {

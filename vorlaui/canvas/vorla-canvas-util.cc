@@ -13,7 +13,9 @@
 #include <libart_lgpl/art_uta_rect.h>
 #include <libart_lgpl/art_uta_svp.h>
 #include <math.h>
+#include <string.h>
 
+#include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-check.h"
 
@@ -147,20 +149,49 @@ void vorla_canvas_buf_ensure_buf(VorlaCanvasBuf *buf) {
   buf->is_buf = 1;
 }
 
+namespace {
+
+// The part of the tile the path can touch: the path's box in whole pixels,
+// or nothing. No pixel outside it takes any of the path's colour, and
+// libart computes each row's coverage from the path's own segments, so
+// rendering only this part leaves every pixel as rendering the whole tile
+// would; rows and columns the path misses cost nothing.
+bool path_area(const VorlaCanvasBuf *buf, const ArtSVP *svp, ArtIRect *area) {
+  ArtDRect box;
+  art_drect_svp(&box, svp);
+  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
+                   static_cast<int>(ceil(box.x1)), static_cast<int>(ceil(box.y1))};
+  ArtIRect tile = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
+  art_irect_intersect(area, &ibox, &tile);
+  return !art_irect_empty(area);
+}
+
+art_u8 *pixel_at(const VorlaCanvasBuf *buf, int x, int y) {
+  return buf->buf + (y - buf->rect.y0) * buf->buf_rowstride + (x - buf->rect.x0) * 3;
+}
+
+}  // namespace
+
 void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
+  ArtIRect area;
+  bool touches = path_area(buf, svp, &area);
   // An opaque colour on untouched background can be painted over the
   // background directly; a translucent one must blend with it, as it does
   // on a tile that is already painted, or tile edges show.
   if (buf->is_bg && (rgba & 0xff) == 0xff) {
-    art_rgb_svp_aa(svp, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1, rgba >> 8,
-                   buf->bg_color, buf->buf, buf->buf_rowstride, nullptr);
+    // The rest of the tile is background, as libart would have painted it.
+    vorla_canvas_buf_ensure_buf(buf);
+    if (touches)
+      art_rgb_svp_aa(svp, area.x0, area.y0, area.x1, area.y1, rgba >> 8, buf->bg_color,
+                     pixel_at(buf, area.x0, area.y0), buf->buf_rowstride, nullptr);
     buf->is_bg = 0;
     buf->is_buf = 1;
     return;
   }
   vorla_canvas_buf_ensure_buf(buf);
-  art_rgb_svp_alpha(svp, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1, rgba, buf->buf,
-                    buf->buf_rowstride, nullptr);
+  if (touches)
+    art_rgb_svp_alpha(svp, area.x0, area.y0, area.x1, area.y1, rgba,
+                      pixel_at(buf, area.x0, area.y0), buf->buf_rowstride, nullptr);
   buf->is_bg = 0;
 }
 
@@ -201,6 +232,7 @@ void grow_to_svp(VorlaCanvasItem *item, const ArtSVP *svp) {
   item->y1 = box.y0;
   item->x2 = box.x1;
   item->y2 = box.y1;
+  vorla_canvas::note_boxes_changed();
 }
 
 ArtSVP *clipped(ArtSVP *svp, ArtSVP *clip_svp) {
@@ -228,6 +260,7 @@ void vorla_canvas_update_svp_clip(VorlaCanvas *canvas, ArtSVP **p_svp, ArtSVP *n
 
 void vorla_canvas_item_reset_bounds(VorlaCanvasItem *item) {
   item->x1 = item->y1 = item->x2 = item->y2 = 0.0;
+  vorla_canvas::note_boxes_changed();
 }
 
 void vorla_canvas_item_update_svp(VorlaCanvasItem *item, ArtSVP **p_svp, ArtSVP *new_svp) {
@@ -304,6 +337,97 @@ void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, doub
   item->x2 = cx2 + 1;
   item->y2 = cy2 + 1;
   if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
+}
+
+namespace {
+
+GQuark paths_affine_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-paths-affine");
+  return quark;
+}
+
+void translate_svp(ArtSVP *svp, double dx, double dy) {
+  for (int i = 0; i < svp->n_segs; ++i) {
+    ArtSVPSeg &seg = svp->segs[i];
+    for (int k = 0; k < seg.n_points; ++k) {
+      seg.points[k].x += dx;
+      seg.points[k].y += dy;
+    }
+    seg.bbox.x0 += dx;
+    seg.bbox.x1 += dx;
+    seg.bbox.y0 += dy;
+    seg.bbox.y1 += dy;
+  }
+}
+
+}  // namespace
+
+bool moved_paths(VorlaCanvasItem *item, const double affine[6], const ArtSVP *clip_path, int flags,
+                 std::initializer_list<ArtSVP **> paths) {
+  if (clip_path || (flags & (VORLA_CANVAS_UPDATE_SELF | VORLA_CANVAS_UPDATE_CLIP))) return false;
+  auto *made = static_cast<const double *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(item), paths_affine_quark()));
+  if (!made || made[0] != affine[0] || made[1] != affine[1] || made[2] != affine[2] ||
+      made[3] != affine[3])
+    return false;
+  double dx = affine[4] - made[4], dy = affine[5] - made[5];
+  vorla_canvas_item_reset_bounds(item);
+  for (ArtSVP **path : paths) {
+    if (!*path) continue;
+    request_redraw_svp_area(item->canvas, *path);
+    translate_svp(*path, dx, dy);
+    request_redraw_svp_area(item->canvas, *path);
+    grow_to_svp(item, *path);
+  }
+  remember_affine(item, affine);
+  return true;
+}
+
+void remember_affine(VorlaCanvasItem *item, const double affine[6]) {
+  auto *object = reinterpret_cast<GObject *>(item);
+  auto *made = static_cast<double *>(g_object_get_qdata(object, paths_affine_quark()));
+  if (!made) {
+    made = g_new(double, 6);
+    g_object_set_qdata_full(object, paths_affine_quark(), made, g_free);
+  }
+  memcpy(made, affine, 6 * sizeof(double));
+}
+
+namespace {
+
+// The bounds of a plain item as an update last found them, and the zoom
+// they were found at (a width in pixels is a zoom-dependent width in
+// units).
+struct KnownBounds {
+  double pixels_per_unit, x1, y1, x2, y2;
+};
+
+GQuark known_bounds_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-known-bounds");
+  return quark;
+}
+
+}  // namespace
+
+bool known_bounds(VorlaCanvasItem *item, int flags, double *x1, double *y1, double *x2,
+                  double *y2) {
+  auto *known = static_cast<const KnownBounds *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(item), known_bounds_quark()));
+  if (!known || (flags & VORLA_CANVAS_UPDATE_SELF) ||
+      known->pixels_per_unit != item->canvas->pixels_per_unit)
+    return false;
+  *x1 = known->x1, *y1 = known->y1, *x2 = known->x2, *y2 = known->y2;
+  return true;
+}
+
+void remember_bounds(VorlaCanvasItem *item, double x1, double y1, double x2, double y2) {
+  auto *object = reinterpret_cast<GObject *>(item);
+  auto *known = static_cast<KnownBounds *>(g_object_get_qdata(object, known_bounds_quark()));
+  if (!known) {
+    known = g_new(KnownBounds, 1);
+    g_object_set_qdata_full(object, known_bounds_quark(), known, g_free);
+  }
+  *known = {item->canvas->pixels_per_unit, x1, y1, x2, y2};
 }
 
 }  // namespace vorla_canvas

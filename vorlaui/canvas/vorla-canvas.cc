@@ -11,6 +11,7 @@
 #include <libart_lgpl/art_affine.h>
 #include <libart_lgpl/art_misc.h>
 #include <libart_lgpl/art_rect.h>
+#include <libart_lgpl/art_rgb.h>
 #include <libart_lgpl/art_rect_uta.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_uta.h>
@@ -21,6 +22,8 @@
 
 #include <vector>
 
+#include "canvas/canvas-index.h"
+#include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-check.h"
@@ -54,11 +57,21 @@ using vorla_canvas::invoke_point;
 using vorla_canvas::is_descendant;
 using vorla_canvas::is_visible;
 using vorla_canvas::item_class;
+using vorla_canvas::note_boxes_changed;
 using vorla_canvas::within_tolerance;
 
 ArtIRect visible_rect(VorlaCanvas *canvas) { return vorla_canvas::visible_area(canvas); }
 
+// The pieces of the tile being painted, for the groups: a child under none
+// of them is left out, as nothing of it goes to the window.
+struct PaintedTile {
+  const VorlaCanvas *canvas;
+  const std::vector<ArtIRect> *pieces;
+};
+const PaintedTile *painted_tile;
+
 void request_update_pass(VorlaCanvas *canvas);
+void item_to_canvas(VorlaCanvasItem *item, double affine[6]);
 void queue_item_redraw(VorlaCanvasItem *item);
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item);
 void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item);
@@ -170,8 +183,6 @@ void item_init(VorlaCanvasItem *item) { flags_of(item) |= VORLA_CANVAS_ITEM_VISI
 void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   int child_flags = flags;
   if (!is_visible(item)) child_flags &= ~VORLA_CANVAS_UPDATE_SHOWN;
-  double i2c[6];
-  vorla_canvas_item_i2c_affine(item, i2c);
   child_flags &= ~VORLA_CANVAS_UPDATE_SELF;
   if (has_flag(item, VORLA_CANVAS_ITEM_UPDATE_PENDING)) child_flags |= VORLA_CANVAS_UPDATE_SELF;
   if (has_flag(item, VORLA_CANVAS_ITEM_AFFINE_PENDING))
@@ -179,10 +190,21 @@ void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   if (has_flag(item, VORLA_CANVAS_ITEM_CLIP_PENDING)) child_flags |= VORLA_CANVAS_UPDATE_CLIP;
   if (has_flag(item, VORLA_CANVAS_ITEM_VISIBILITY_PENDING))
     child_flags |= VORLA_CANVAS_UPDATE_VISIBILITY;
-  if ((child_flags & 0xF) && item_class(item)->update)
+  // Most children of a large group have nothing to do: their affine is
+  // computed only for an update that runs. The change is counted before
+  // the update runs, so that a group's update can mark its index in step
+  // with the boxes its walk has read.
+  if ((child_flags & 0xF) && item_class(item)->update) {
+    double i2c[6];
+    item_to_canvas(item, i2c);
+    note_boxes_changed();
     item_class(item)->update(item, i2c, clip_path, child_flags);
-  flags_of(item) &= ~(VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
-                      VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING);
+  }
+  // Written only when set: most children of a large group have nothing
+  // pending, and a write to each would dirty every item's memory.
+  const guint32 pending = VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
+                          VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING;
+  if (flags_of(item) & pending) flags_of(item) &= ~pending;
 }
 
 bool is_translation(const double affine[6]) {
@@ -214,6 +236,7 @@ void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
   VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item->parent);
   group->item_list = vorla::list_move_after(group->item_list, link, after);
   group->item_list_end = g_list_last(group->item_list);
+  note_boxes_changed();
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
 }
@@ -222,7 +245,7 @@ void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
 
 double vorla_canvas::invoke_point(VorlaCanvasItem *item, int cx, int cy, VorlaCanvasItem **hit) {
   double i2c[6], c2i[6];
-  vorla_canvas_item_i2c_affine(item, i2c);
+  item_to_canvas(item, i2c);
   art_affine_invert(c2i, i2c);
   ArtPoint c = {static_cast<double>(cx), static_cast<double>(cy)}, p;
   art_affine_point(&p, &c, c2i);
@@ -252,6 +275,7 @@ void finish_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent, bool coll
     list.apply(G_OBJECT(item));
   else
     warn_not_collected("vorla_canvas_item_construct", error);
+  note_boxes_changed();
   group_add(parent, item);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
@@ -326,6 +350,7 @@ namespace {
 void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
   queue_item_redraw(item);
   list.apply(G_OBJECT(item));
+  note_boxes_changed();
   queue_item_redraw(item);
   if (item->canvas) item->canvas->repick_pending = TRUE;
 }
@@ -502,10 +527,9 @@ void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
   gdk_pointer_ungrab(etime);
 }
 
-void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
-  vorla_return_if_fail(item != NULL);
-  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
-  vorla_return_if_fail(affine != NULL);
+namespace {
+
+void item_to_world(VorlaCanvasItem *item, double affine[6]) {
   art_affine_identity(affine);
   for (; item; item = item->parent) {
     if (!item->xform) continue;
@@ -518,11 +542,28 @@ void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
   }
 }
 
-void vorla_canvas_item_i2c_affine(VorlaCanvasItem *item, double affine[6]) {
-  double i2w[6], w2c[6];
-  vorla_canvas_item_i2w_affine(item, i2w);
-  vorla_canvas_w2c_affine(item->canvas, w2c);
+// The item-to-canvas affine without the public calls' checks: the update
+// and the pick compute it for every item they reach.
+void item_to_canvas(VorlaCanvasItem *item, double affine[6]) {
+  double i2w[6];
+  item_to_world(item, i2w);
+  const VorlaCanvas *canvas = item->canvas;
+  double z = canvas->pixels_per_unit;
+  const double w2c[6] = {z, 0, 0, z, -canvas->region_x1 * z, -canvas->region_y1 * z};
   art_affine_multiply(affine, i2w, w2c);
+}
+
+}  // namespace
+
+void vorla_canvas_item_i2w_affine(VorlaCanvasItem *item, double affine[6]) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
+  vorla_return_if_fail(affine != NULL);
+  item_to_world(item, affine);
+}
+
+void vorla_canvas_item_i2c_affine(VorlaCanvasItem *item, double affine[6]) {
+  item_to_canvas(item, affine);
 }
 
 void vorla_canvas_item_i2w(VorlaCanvasItem *item, double *x, double *y) {
@@ -617,6 +658,11 @@ void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
 
 namespace {
 
+// The group record without a checked cast, for the traversals.
+VorlaCanvasGroup *group_of(VorlaCanvasItem *item) {
+  return reinterpret_cast<VorlaCanvasGroup *>(item);
+}
+
 void group_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   if (arg_id != GROUP_ARG_X && arg_id != GROUP_ARG_Y) return;
@@ -659,26 +705,10 @@ void group_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(group_parent_class), object);
 }
 
-void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
-  VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(item);
-  if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
-  ArtDRect box = {0, 0, 0, 0};
-  for (GList *l = group->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    invoke_update(child, clip_path, flags);
-    ArtDRect child_box = {child->x1, child->y1, child->x2, child->y2};
-    art_drect_union(&box, &box, &child_box);
-  }
-  item->x1 = box.x0;
-  item->y1 = box.y0;
-  item->x2 = box.x1;
-  item->y2 = box.y1;
-}
-
 // Runs the operation on each child whose flag is as given (realize the
 // unrealized ones, unmap the mapped ones, ...).
 void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
+  for (GList *l = group_of(item)->item_list; l; l = l->next) {
     auto *child = static_cast<VorlaCanvasItem *>(l->data);
     if (has_flag(child, flag) == set) op(child);
   }
@@ -704,50 +734,241 @@ void group_unmap(VorlaCanvasItem *item) {
   group_parent_class->unmap(item);
 }
 
-bool always_draw_overlaps(VorlaCanvasItem *child) {
-  VorlaCanvas *c = child->canvas;
-  return has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
-         child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 && child->y2 > c->repaint_y1;
+// The group's children indexed by their boxes, in step with its list.
+struct GroupIndex {
+  vorla_canvas::BoxIndex boxes;
+  std::vector<VorlaCanvasItem *> children;  // in the list's order
+  uint64_t generation = 0;
+  bool valid = false;
+};
+
+GQuark group_index_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-group-index");
+  return quark;
+}
+
+vorla_canvas::IndexBox box_of(const VorlaCanvasItem *item) {
+  return {item->x1, item->y1, item->x2, item->y2};
+}
+
+// The group's index, read again from its list and its children's boxes
+// when anything may have changed them since its last use.
+GroupIndex &synced_index(VorlaCanvasGroup *group) {
+  auto *object = reinterpret_cast<GObject *>(group);
+  auto *index = static_cast<GroupIndex *>(g_object_get_qdata(object, group_index_quark()));
+  if (!index) {
+    index = new GroupIndex;
+    g_object_set_qdata_full(object, group_index_quark(), index,
+                            [](gpointer data) { delete static_cast<GroupIndex *>(data); });
+  }
+  if (index->valid && index->generation == vorla_canvas::box_generation) return *index;
+  // The children still in the same order keep their places and move to
+  // their new boxes; any other change of the list indexes it afresh.
+  size_t i = 0;
+  GList *l = group->item_list;
+  for (; l && i < index->children.size() && index->children[i] == l->data; l = l->next, ++i) {
+    vorla_canvas::IndexBox box = box_of(index->children[i]);
+    if (box != index->boxes.box(i)) index->boxes.update(i, box);
+  }
+  if (!index->valid || l || i != index->children.size()) {
+    index->children.clear();
+    std::vector<vorla_canvas::IndexBox> boxes;
+    for (l = group->item_list; l; l = l->next) {
+      auto *child = static_cast<VorlaCanvasItem *>(l->data);
+      index->children.push_back(child);
+      boxes.push_back(box_of(child));
+    }
+    index->boxes.rebuild(std::move(boxes));
+  }
+  index->generation = vorla_canvas::box_generation;
+  index->valid = true;
+  return *index;
+}
+
+// The union of a box and a child's, exactly as art_drect_union makes it
+// (an empty box takes the child's, even an empty one; an empty child's
+// leaves the box as it is), without a call for every child.
+inline void join_box(ArtDRect *box, const VorlaCanvasItem *child) {
+  if (box->x1 <= box->x0 || box->y1 <= box->y0) {
+    *box = {child->x1, child->y1, child->x2, child->y2};
+    return;
+  }
+  if (child->x2 <= child->x1 || child->y2 <= child->y1) return;
+  box->x0 = MIN(box->x0, child->x1);
+  box->y0 = MIN(box->y0, child->y1);
+  box->x1 = MAX(box->x1, child->x2);
+  box->y1 = MAX(box->y1, child->y2);
+}
+
+// Updates the children in the list's order and makes the group's box the
+// union of theirs. The walk reads every child's box anyway: it also moves
+// the children whose boxes changed in the group's index, which is then in
+// step with the boxes and needs no walk of its own before the repaint and
+// the pick (an item's box changes in its own update, which comes before
+// the walk reads it; any later change is counted and read again on use).
+void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+  VorlaCanvasGroup *group = group_of(item);
+  if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
+  GroupIndex *index = static_cast<GroupIndex *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(group), group_index_quark()));
+  bool in_step = index && index->valid;
+  size_t i = 0;
+  ArtDRect box = {0, 0, 0, 0};
+  for (GList *l = group->item_list; l; l = l->next, ++i) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    // The walk waits on memory more than it computes: the next child's
+    // record is fetched while this one updates.
+    if (l->next) __builtin_prefetch(l->next->data);
+    invoke_update(child, clip_path, flags);
+    join_box(&box, child);
+    if (!in_step) continue;
+    if (i >= index->children.size() || index->children[i] != child) {
+      in_step = false;
+      continue;
+    }
+    vorla_canvas::IndexBox indexed = box_of(child);
+    if (indexed != index->boxes.box(i)) index->boxes.update(i, indexed);
+  }
+  item->x1 = box.x0;
+  item->y1 = box.y0;
+  item->x2 = box.x1;
+  item->y2 = box.y1;
+  if (in_step && i == index->children.size()) index->generation = vorla_canvas::box_generation;
+}
+
+// The children whose boxes may meet the closed canvas-pixel rectangle,
+// bottom first. A copy: drawing and picking call out to the items.
+std::vector<VorlaCanvasItem *> children_near(VorlaCanvasItem *item, double x1, double y1, double x2,
+                                             double y2) {
+  GroupIndex &index = synced_index(group_of(item));
+  std::vector<uint32_t> found;
+  index.boxes.query(x1, y1, x2, y2, &found);
+  std::vector<VorlaCanvasItem *> children(found.size());
+  for (size_t i = 0; i < found.size(); ++i) children[i] = index.children[found[i]];
+  return children;
+}
+
+// Whether the child's box overlaps a piece of the tile being painted (any
+// box does outside a repaint).
+bool under_a_piece(const VorlaCanvasItem *child) {
+  if (!painted_tile || painted_tile->canvas != child->canvas) return true;
+  for (const ArtIRect &p : *painted_tile->pieces)
+    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0) return true;
+  return false;
+}
+
+// The children to draw or render into the area (x1, y1) to (x2, y2): the
+// visible ones whose boxes overlap it strictly, and those always drawn
+// whose boxes overlap the canvas's repaint rectangle strictly, bottom
+// first.
+std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, int y1, int x2,
+                                                 int y2) {
+  const VorlaCanvas *c = item->canvas;
+  std::vector<VorlaCanvasItem *> children =
+      children_near(item, MIN(x1, c->repaint_x1), MIN(y1, c->repaint_y1), MAX(x2, c->repaint_x2),
+                    MAX(y2, c->repaint_y2));
+  auto painted = [&](VorlaCanvasItem *child) {
+    bool overlaps =
+        is_visible(child) && child->x1 < x2 && child->y1 < y2 && child->x2 > x1 && child->y2 > y1;
+    bool always = has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
+                  child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 &&
+                  child->y2 > c->repaint_y1;
+    return (overlaps || always) && under_a_piece(child);
+  };
+  children.erase(std::remove_if(children.begin(), children.end(),
+                                [&](VorlaCanvasItem *child) { return !painted(child); }),
+                 children.end());
+  return children;
 }
 
 void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width, int height) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    bool overlaps = is_visible(child) && child->x1 < x + width && child->y1 < y + height &&
-                    child->x2 > x && child->y2 > y;
-    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->draw)
-      item_class(child)->draw(child, drawable, x, y, width, height);
+  for (VorlaCanvasItem *child : children_to_paint(item, x, y, x + width, y + height))
+    if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
+}
+
+// The part of the tile a child is rendered into: the bounding box of the
+// pieces of the tile its box overlaps, within the buffer's rectangle; the
+// whole rectangle outside a repaint. Pixels of the tile outside the pieces
+// never reach the window, and no child paints outside its box.
+ArtIRect part_for(const VorlaCanvasItem *child, const VorlaCanvasBuf *buf) {
+  ArtIRect whole = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
+  if (!painted_tile || painted_tile->canvas != child->canvas) return whole;
+  ArtIRect part = {0, 0, 0, 0};
+  for (const ArtIRect &p : *painted_tile->pieces)
+    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0)
+      art_irect_union(&part, &part, &p);
+  art_irect_intersect(&part, &part, &whole);
+  return part;
+}
+
+// Fills the buffer's rectangle outside the part with the background.
+void fill_outside(VorlaCanvasBuf *buf, const ArtIRect &part) {
+  auto r = static_cast<art_u8>(buf->bg_color >> 16), g = static_cast<art_u8>(buf->bg_color >> 8),
+       b = static_cast<art_u8>(buf->bg_color);
+  int width = buf->rect.x1 - buf->rect.x0;
+  for (int y = buf->rect.y0; y < buf->rect.y1; ++y) {
+    art_u8 *row = buf->buf + (y - buf->rect.y0) * buf->buf_rowstride;
+    if (y < part.y0 || y >= part.y1) {
+      art_rgb_fill_run(row, r, g, b, width);
+      continue;
+    }
+    art_rgb_fill_run(row, r, g, b, part.x0 - buf->rect.x0);
+    art_rgb_fill_run(row + (part.x1 - buf->rect.x0) * 3, r, g, b, buf->rect.x1 - part.x1);
   }
+}
+
+// Renders the child into its part of the tile only, through a view of the
+// tile's buffer, so that a child under one small piece of a tile costs the
+// rows of that piece. The first child to make the buffer valid makes the
+// rest of the tile background too, as a render over the whole tile would.
+void render_child(VorlaCanvasItem *child, VorlaCanvasBuf *buf) {
+  ArtIRect part = part_for(child, buf);
+  if (art_irect_empty(&part)) return;
+  if (part.x0 == buf->rect.x0 && part.y0 == buf->rect.y0 && part.x1 == buf->rect.x1 &&
+      part.y1 == buf->rect.y1) {
+    item_class(child)->render(child, buf);
+    return;
+  }
+  VorlaCanvasBuf view = *buf;
+  view.buf =
+      buf->buf + (part.y0 - buf->rect.y0) * buf->buf_rowstride + (part.x0 - buf->rect.x0) * 3;
+  view.rect.x0 = part.x0;
+  view.rect.y0 = part.y0;
+  view.rect.x1 = part.x1;
+  view.rect.y1 = part.y1;
+  item_class(child)->render(child, &view);
+  if (view.is_buf && !buf->is_buf) fill_outside(buf, part);
+  buf->is_bg = view.is_bg;
+  buf->is_buf = view.is_buf;
 }
 
 void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    bool overlaps = is_visible(child) && child->x1 < buf->rect.x1 && child->y1 < buf->rect.y1 &&
-                    child->x2 > buf->rect.x0 && child->y2 > buf->rect.y0;
-    if ((overlaps || always_draw_overlaps(child)) && item_class(child)->render)
-      item_class(child)->render(child, buf);
-  }
+  for (VorlaCanvasItem *child :
+       children_to_paint(item, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1))
+    if (item_class(child)->render) render_child(child, buf);
 }
 
+// The topmost child whose box reaches the square around the point and
+// whose shape lies within the tolerance wins: the children are tried from
+// the top, and the first such one ends the search.
 double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaCanvasItem **hit) {
   VorlaCanvas *canvas = item->canvas;
   int t = canvas->pick_tolerance;
   *hit = nullptr;
-  double best = 0.0;
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+  std::vector<VorlaCanvasItem *> children = children_near(item, cx - t, cy - t, cx + t, cy + t);
+  for (size_t k = children.size(); k-- > 0;) {
+    VorlaCanvasItem *child = children[k];
     if (!(child->x1 <= cx + t && child->y1 <= cy + t && child->x2 >= cx - t && child->y2 >= cy - t))
       continue;
     if (!is_visible(child) || !item_class(child)->point) continue;
     VorlaCanvasItem *point_hit = nullptr;
     double d = invoke_point(child, cx, cy, &point_hit);
     if (point_hit && within_tolerance(d, canvas->pixels_per_unit, t)) {
-      best = d;
       *hit = point_hit;
+      return d;
     }
   }
-  return best;
+  return 0.0;
 }
 
 void group_translate(VorlaCanvasItem *, double, double) {}
@@ -796,8 +1017,17 @@ void group_class_init(VorlaCanvasGroupClass *klass) {
 
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   g_object_ref_sink(item);
-  group->item_list = g_list_append(group->item_list, item);
-  group->item_list_end = g_list_last(group->item_list);
+  // Appended after the last link the group keeps: a group of many items
+  // is built without walking its list for each.
+  GList *link = g_list_alloc();
+  link->data = item;
+  link->prev = group->item_list_end;
+  if (group->item_list_end)
+    group->item_list_end->next = link;
+  else
+    group->item_list = link;
+  group->item_list_end = link;
+  note_boxes_changed();
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
   if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
   if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
@@ -815,6 +1045,7 @@ void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   item->parent = nullptr;
   if (link == group->item_list_end) group->item_list_end = link->prev;
   group->item_list = g_list_delete_link(group->item_list, link);
+  note_boxes_changed();
   g_object_unref(item);
 }
 
@@ -827,6 +1058,7 @@ void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *i
   vorla_return_if_fail(group != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
   vorla_return_if_fail(!item || VORLA_IS_CANVAS_ITEM (item));
+  note_boxes_changed();
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
   if (item) {
     for (; g && item; item = g, g = g->parent) {
@@ -1015,51 +1247,92 @@ guint32 style_background(GtkWidget *widget) {
   return ((bg.red >> 8) << 16) | ((bg.green >> 8) << 8) | (bg.blue >> 8);
 }
 
-void paint_rect(VorlaCanvas *canvas, const ArtIRect &rect, std::vector<guchar> &buffer) {
-  GtkWidget *widget = GTK_WIDGET(canvas);
-  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
-  canvas->repaint_x1 = rect.x0;
-  canvas->repaint_y1 = rect.y0;
-  canvas->repaint_x2 = rect.x1;
-  canvas->repaint_y2 = rect.y1;
-  ArtIRect visible = visible_rect(canvas), r;
-  art_irect_intersect(&r, &rect, &visible);
-  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
-  canvas->draw_x_offset = r.x0;
-  canvas->draw_y_offset = r.y0;
-  int wx = r.x0 + canvas->center_x_offset, wy = r.y0 + canvas->center_y_offset;
-  int w = r.x1 - r.x0, h = r.y1 - r.y0;
-  VorlaCanvasItem *root = canvas->root;
+// Where the repaint sends a tile: its bounding box drawn once, off screen,
+// and only its pieces copied to the window.
+class TilePainter {
+ public:
+  explicit TilePainter(VorlaCanvas *canvas)
+      : canvas_(canvas), bin_(GTK_LAYOUT(canvas)->bin_window) {
+    if (canvas->antialiased) buffer_.resize(kAaRowstride * kAaTileHeight);
+  }
+  TilePainter(const TilePainter &) = delete;
+  TilePainter &operator=(const TilePainter &) = delete;
+  ~TilePainter() {
+    if (pixmap_) g_object_unref(pixmap_);
+  }
 
-  if (canvas->antialiased) {
+  void paint(const vorla_canvas::RepaintTile &tile) {
+    const ArtIRect &r = tile.bbox;
+    canvas_->repaint_x1 = r.x0;
+    canvas_->repaint_y1 = r.y0;
+    canvas_->repaint_x2 = r.x1;
+    canvas_->repaint_y2 = r.y1;
+    canvas_->draw_x_offset = r.x0;
+    canvas_->draw_y_offset = r.y0;
+    PaintedTile painted = {canvas_, &tile.pieces};
+    const PaintedTile *outer = painted_tile;
+    painted_tile = &painted;
+    if (canvas_->antialiased)
+      render(tile);
+    else
+      draw(tile);
+    painted_tile = outer;
+  }
+
+ private:
+  int window_x(int x) const { return x + canvas_->center_x_offset; }
+  int window_y(int y) const { return y + canvas_->center_y_offset; }
+
+  void render(const vorla_canvas::RepaintTile &tile) {
+    const ArtIRect &r = tile.bbox;
     VorlaCanvasBuf buf;
-    buf.buf = buffer.data();
+    buf.buf = buffer_.data();
     buf.buf_rowstride = kAaRowstride;
     buf.rect.x0 = r.x0;
     buf.rect.y0 = r.y0;
     buf.rect.x1 = r.x1;
     buf.rect.y1 = r.y1;
-    buf.bg_color = style_background(widget);
+    buf.bg_color = style_background(GTK_WIDGET(canvas_));
     buf.is_bg = 1;
     buf.is_buf = 0;
+    VorlaCanvasItem *root = canvas_->root;
     if (is_visible(root) && item_class(root)->render) item_class(root)->render(root, &buf);
-    if (buf.is_bg) {
-      gdk_rgb_gc_set_foreground(canvas->paint_gc, buf.bg_color);
-      gdk_draw_rectangle(bin, canvas->paint_gc, TRUE, wx, wy, w, h);
-    } else {
-      gdk_draw_rgb_image(bin, canvas->paint_gc, wx, wy, w, h, GDK_RGB_DITHER_NONE, buf.buf,
-                         kAaRowstride);
+    if (buf.is_bg) gdk_rgb_gc_set_foreground(canvas_->paint_gc, buf.bg_color);
+    for (const ArtIRect &p : tile.pieces) {
+      int w = p.x1 - p.x0, h = p.y1 - p.y0;
+      if (buf.is_bg) {
+        gdk_draw_rectangle(bin_, canvas_->paint_gc, TRUE, window_x(p.x0), window_y(p.y0), w, h);
+      } else {
+        guchar *start = buf.buf + (p.y0 - r.y0) * kAaRowstride + (p.x0 - r.x0) * 3;
+        gdk_draw_rgb_image(bin_, canvas_->paint_gc, window_x(p.x0), window_y(p.y0), w, h,
+                           GDK_RGB_DITHER_NONE, start, kAaRowstride);
+      }
     }
-  } else {
-    GdkPixmap *pixmap = gdk_pixmap_new(bin, w, h, gtk_widget_get_visual(widget)->depth);
-    gdk_gc_set_foreground(canvas->paint_gc, &widget->style->bg[GTK_STATE_NORMAL]);
-    gdk_draw_rectangle(pixmap, canvas->paint_gc, TRUE, 0, 0, w, h);
-    if (is_visible(root) && item_class(root)->draw)
-      item_class(root)->draw(root, pixmap, r.x0, r.y0, w, h);
-    gdk_draw_drawable(bin, canvas->paint_gc, pixmap, 0, 0, wx, wy, w, h);
-    g_object_unref(pixmap);
   }
-}
+
+  void draw(const vorla_canvas::RepaintTile &tile) {
+    GtkWidget *widget = GTK_WIDGET(canvas_);
+    const ArtIRect &r = tile.bbox;
+    int w = r.x1 - r.x0, h = r.y1 - r.y0;
+    // One pixmap of the largest tile serves every tile of the repaint.
+    if (!pixmap_)
+      pixmap_ = gdk_pixmap_new(bin_, kPlainTileSize, kPlainTileSize,
+                               gtk_widget_get_visual(widget)->depth);
+    gdk_gc_set_foreground(canvas_->paint_gc, &widget->style->bg[GTK_STATE_NORMAL]);
+    gdk_draw_rectangle(pixmap_, canvas_->paint_gc, TRUE, 0, 0, w, h);
+    VorlaCanvasItem *root = canvas_->root;
+    if (is_visible(root) && item_class(root)->draw)
+      item_class(root)->draw(root, pixmap_, r.x0, r.y0, w, h);
+    for (const ArtIRect &p : tile.pieces)
+      gdk_draw_drawable(bin_, canvas_->paint_gc, pixmap_, p.x0 - r.x0, p.y0 - r.y0, window_x(p.x0),
+                        window_y(p.y0), p.x1 - p.x0, p.y1 - p.y0);
+  }
+
+  VorlaCanvas *canvas_;
+  GdkWindow *bin_;
+  std::vector<guchar> buffer_;
+  GdkPixmap *pixmap_ = nullptr;
+};
 
 void repaint(VorlaCanvas *canvas) {
   if (canvas->update_pending) {
@@ -1073,9 +1346,11 @@ void repaint(VorlaCanvas *canvas) {
   ArtIRect *rects = art_rect_list_from_uta(canvas->pending_area, max_w, max_h, &n_rects);
   art_uta_free(canvas->pending_area);
   canvas->pending_area = nullptr;
-  std::vector<guchar> buffer(canvas->antialiased ? kAaRowstride * kAaTileHeight : 0);
-  for (int i = 0; i < n_rects; ++i) paint_rect(canvas, rects[i], buffer);
+  std::vector<vorla_canvas::RepaintTile> tiles =
+      vorla_canvas::repaint_tiles(rects, n_rects, visible_rect(canvas), max_w, max_h);
   art_free(rects);
+  TilePainter painter(canvas);
+  for (const vorla_canvas::RepaintTile &tile : tiles) painter.paint(tile);
   canvas->redraw_pending = FALSE;
 }
 
@@ -1255,10 +1530,45 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla::caught(__func__);
 }
 
+namespace {
+
+// Adds the microtiles of the area to the pending area in place, as
+// art_uta_union would join them, when the pending area spans them: once
+// the pending area spans the window, as it soon does while many items
+// move, each request costs its own tiles only.
+bool merge_into(ArtUta *pending, const ArtUta *area) {
+  if (area->x0 < pending->x0 || area->y0 < pending->y0 ||
+      area->x0 + area->width > pending->x0 + pending->width ||
+      area->y0 + area->height > pending->y0 + pending->height)
+    return false;
+  for (int y = 0; y < area->height; ++y) {
+    const ArtUtaBbox *from = area->utiles + y * area->width;
+    ArtUtaBbox *to =
+        pending->utiles + (y + area->y0 - pending->y0) * pending->width + (area->x0 - pending->x0);
+    for (int x = 0; x < area->width; ++x) {
+      ArtUtaBbox a = from[x], b = to[x];
+      if (a == 0) continue;
+      if (b == 0) {
+        to[x] = a;
+        continue;
+      }
+      to[x] = ART_UTA_BBOX_CONS(
+          MIN(ART_UTA_BBOX_X0(a), ART_UTA_BBOX_X0(b)), MIN(ART_UTA_BBOX_Y0(a), ART_UTA_BBOX_Y0(b)),
+          MAX(ART_UTA_BBOX_X1(a), ART_UTA_BBOX_X1(b)), MAX(ART_UTA_BBOX_Y1(a), ART_UTA_BBOX_Y1(b)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
-  if (canvas->redraw_pending) {
+  note_boxes_changed();
+  if (canvas->redraw_pending && merge_into(canvas->pending_area, uta)) {
+    art_uta_free(uta);
+  } else if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
     art_uta_free(canvas->pending_area);
     art_uta_free(uta);
@@ -1273,6 +1583,7 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
 void vorla_canvas_request_redraw(VorlaCanvas *canvas, int x1, int y1, int x2, int y2) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
+  note_boxes_changed();
   if (!GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas)) || x1 == x2 || y1 == y2) return;
   ArtIRect bbox = {x1, y1, x2, y2}, visible = visible_rect(canvas), clip;
   art_irect_intersect(&clip, &bbox, &visible);

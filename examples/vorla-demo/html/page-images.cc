@@ -1,14 +1,19 @@
 // The HTML images page: a GtkPagrix showing a document with a GIF, a
 // JPEG, a PNG and an XPM image, one of them scaled by its attributes and
-// one inside a link. The pictures are drawn when the page opens: the GIF
-// is written code by code, the PNG and JPEG through GdkPixbuf, the XPM as
+// one inside a link; an animated GIF; a JPEG that arrives from a slow
+// source and appears row by row; and an image map whose areas
+// are links. The pictures are drawn when the page opens: the GIFs are
+// written code by code, the PNG and JPEG through GdkPixbuf, the XPM as
 // text; the application's image procedure hands each to the built-in
-// loader from memory. The GIF's raster is undone by the widget's
-// uncompress command ("gzip -d").
+// loader from memory, or, for the slow one, to the progressive loader,
+// whose read procedure hands over a few hundred bytes at a time. The
+// GIFs' rasters are undone by the widget's uncompress command ("gzip -d").
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "demo.h"
 #include "gtk-pagrix.h"
 #include "pagrix-images.h"
+#include "pagrix-plc.h"
 
 namespace {
 
@@ -33,6 +39,15 @@ const char document[] =
     "alt=\"Seed packet\"></a></p>\n"
     "<p>An image that cannot be found shows the built-in icon: <img src=\"missing.png\" "
     "alt=\"missing\"></p>\n"
+    "<p>An animated GIF of three frames, each with its own delay and disposal: "
+    "<img src=\"spinner.gif\" alt=\"Spinner\"></p>\n"
+    "<p>A photograph that arrives slowly and appears row by row: "
+    "<img src=\"slow-sunset.jpg\" alt=\"Slow sunset\"></p>\n"
+    "<p>An image map: the left half and the round right part are links (the pointer shows "
+    "them in the status line of a browser): <img src=\"tiles.png\" usemap=\"#halves\" "
+    "width=96 height=64 border=0></p>\n"
+    "<map name=\"halves\"><area shape=rect coords=\"0,0,47,63\" href=\"#left\">"
+    "<area shape=circle coords=\"72,32,20\" href=\"#round\"></map>\n"
     "</body></html>\n";
 
 std::string pixbuf_file(GdkPixbuf *pixbuf, const char *type) {
@@ -77,36 +92,20 @@ GdkPixbuf *tiles() {
   return p;
 }
 
-// A GIF of 32 x 32 pixels of four colours, colour 0 transparent, its
-// raster written as literal codes (a clear code every two of them keeps
-// the codes three bits wide).
-std::string flower_gif() {
-  const int size = 32;
-  std::string out = "GIF89a";
-  out += {char(size), 0, char(size), 0, char(0x81), 0, 0};
-  const unsigned char table[12] = {255, 255, 255, 230, 60, 120, 250, 220, 40, 40, 140, 40};
-  out.append(reinterpret_cast<const char *>(table), 12);
-  out += std::string("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);  // colour 0 transparent
-  out += {',', 0, 0, 0, 0, char(size), 0, char(size), 0, 0};
+// Literal 3-bit codes (a clear code every two of them keeps them three
+// bits wide) for pixels of colours 0 to 3, in sub-blocks after the code
+// size byte.
+std::string literal_raster(const std::vector<int> &pixels) {
   std::vector<int> codes = {4};
   int run = 0;
-  for (int y = 0; y < size; y++)
-    for (int x = 0; x < size; x++) {
-      double dx = x - 15.5, dy = y - 11.5, r = hypot(dx, dy), a = atan2(dy, dx);
-      int v = 0;
-      if (r < 4)
-        v = 2;
-      else if (r < 10 + 3 * cos(5 * a))
-        v = 1;
-      else if (x >= 15 && x <= 16 && y > 18)
-        v = 3;
-      if (run == 2) {
-        codes.push_back(4);
-        run = 0;
-      }
-      codes.push_back(v);
-      run++;
+  for (int v : pixels) {
+    if (run == 2) {
+      codes.push_back(4);
+      run = 0;
     }
+    codes.push_back(v);
+    run++;
+  }
   codes.push_back(5);
   std::string bytes;
   unsigned acc = 0;
@@ -121,13 +120,68 @@ std::string flower_gif() {
     }
   }
   if (bits) bytes += char(acc);
-  out += char(2);
+  std::string out(1, char(2));
   for (size_t i = 0; i < bytes.size(); i += 255) {
     size_t n = std::min<size_t>(255, bytes.size() - i);
     out += char(n);
     out += bytes.substr(i, n);
   }
   out += '\0';
+  return out;
+}
+
+// A GIF of 32 x 32 pixels of four colours, colour 0 transparent.
+std::string flower_gif() {
+  const int size = 32;
+  std::string out = "GIF89a";
+  out += {char(size), 0, char(size), 0, char(0x81), 0, 0};
+  const unsigned char table[12] = {255, 255, 255, 230, 60, 120, 250, 220, 40, 40, 140, 40};
+  out.append(reinterpret_cast<const char *>(table), 12);
+  out += std::string("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);  // colour 0 transparent
+  out += {',', 0, 0, 0, 0, char(size), 0, char(size), 0, 0};
+  std::vector<int> px;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      double dx = x - 15.5, dy = y - 11.5, r = hypot(dx, dy), a = atan2(dy, dx);
+      int v = 0;
+      if (r < 4)
+        v = 2;
+      else if (r < 10 + 3 * cos(5 * a))
+        v = 1;
+      else if (x >= 15 && x <= 16 && y > 18)
+        v = 3;
+      px.push_back(v);
+    }
+  out += literal_raster(px);
+  out += ';';
+  return out;
+}
+
+// A looping GIF of 24 x 24 pixels in three frames: a grey disc left in
+// place, a red quarter restored to the background after it, and a blue
+// quarter restored to what it covered; 30, 20 and 10 hundredths of a
+// second.
+std::string spinner_gif() {
+  const int size = 24;
+  std::string out = "GIF89a";
+  out += {char(size), 0, char(size), 0, char(0x81), 0, 0};
+  const unsigned char table[12] = {255, 255, 240, 150, 150, 150, 220, 40, 40, 40, 60, 220};
+  out.append(reinterpret_cast<const char *>(table), 12);
+  out += std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  struct {
+    int x, y, w, colour, delay, dispose;
+  } frames[] = {{0, 0, size, 1, 30, 1}, {12, 0, 12, 2, 20, 2}, {0, 12, 12, 3, 10, 3}};
+  for (auto &f : frames) {
+    out += {'!', char(0xF9), 4, char(f.dispose << 2), char(f.delay), 0, 0, 0};
+    out += {',', char(f.x), 0, char(f.y), 0, char(f.w), 0, char(f.w), 0, 0};
+    std::vector<int> px;
+    for (int y = 0; y < f.w; y++)
+      for (int x = 0; x < f.w; x++) {
+        double dx = f.x + x - 11.5, dy = f.y + y - 11.5;
+        px.push_back(hypot(dx, dy) < 11 ? f.colour : 0);
+      }
+    out += literal_raster(px);
+  }
   out += ';';
   return out;
 }
@@ -176,15 +230,71 @@ std::map<std::string, std::string> &pictures() {
     files["tiles.png"] = pixbuf_file(t, "png");
     g_object_unref(t);
     files["flower.gif"] = flower_gif();
+    files["spinner.gif"] = spinner_gif();
+    // Handed over a few hundred bytes at a time.
+    GdkPixbuf *slow = sunset(200, 130);
+    gchar *buffer = nullptr;
+    gsize size = 0;
+    if (gdk_pixbuf_save_to_buffer(slow, &buffer, &size, "jpeg", nullptr, "quality", "85", NULL))
+      files["slow-sunset.jpg"].assign(buffer, size);
+    g_free(buffer);
+    g_object_unref(slow);
     files["seed.xpm"] = seed_xpm;
   }
   return files;
 }
 
-// The application's image procedure: the pictures come from memory.
+// The slow source: each read hands over at most 400 bytes, and every
+// other read has nothing yet; the loader asks again after its delay.
+struct SlowSource {
+  const std::string *data;
+  int reads;
+  PagrixImageInfo *info;
+};
+
+int slow_read(PagrixProgressStream *stream, unsigned char *buffer) {
+  auto *src = static_cast<SlowSource *>(stream->user_data);
+  if (++src->reads % 2 == 0) return PAGRIX_PLC_NO_DATA;
+  if (stream->received >= src->data->size()) return PAGRIX_PLC_END;
+  size_t n =
+      std::min({size_t(400), size_t(stream->max_bytes), src->data->size() - stream->received});
+  memcpy(buffer, src->data->data() + stream->received, n);
+  return int(n);
+}
+
+void slow_end(PagrixProgressStream *, gpointer, int, guint8) {}
+
+// The slow images' records go with the widget.
+void free_slow(gpointer data, GObject *) {
+  auto *sources = static_cast<std::vector<SlowSource *> *>(data);
+  for (SlowSource *src : *sources) {
+    _PagrixFreeImageInfo(nullptr, src->info);
+    delete src;
+  }
+  delete sources;
+}
+
+// The application's image procedure: the pictures come from memory, the
+// slow one piece by piece.
 PagrixImageInfo *load_picture(GtkWidget *widget, char *url, gpointer) {
   auto it = pictures().find(url);
   if (it == pictures().end()) return nullptr;
+  if (strncmp(url, "slow-", 5) == 0) {
+    auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+    info->url = strdup(url);
+    info->options = PagrixIMAGE_PROGRESSIVE | PagrixIMAGE_SCALABLE;
+    auto *src = new SlowSource{&it->second, 0, info};
+    info->user_data = src;
+    auto *sources =
+        static_cast<std::vector<SlowSource *> *>(g_object_get_data(G_OBJECT(widget), "slow"));
+    if (!sources) {
+      sources = new std::vector<SlowSource *>;
+      g_object_set_data(G_OBJECT(widget), "slow", sources);
+      g_object_weak_ref(G_OBJECT(widget), free_slow, sources);
+    }
+    sources->push_back(src);
+    return info;
+  }
   return PagrixImageDefaultProc(widget, url, reinterpret_cast<unsigned char *>(&it->second[0]),
                                 int(it->second.size()));
 }
@@ -194,7 +304,9 @@ PagrixImageInfo *load_picture(GtkWidget *widget, char *url, gpointer) {
 GtkWidget *demo_page_html_images(void) {
   GtkWidget *html = gtk_pagrix_new();
   gtk_widget_set_size_request(html, 420, 300);
-  gtk_pagrix_set_image_procs(GTK_PAGRIX(html), load_picture, nullptr, nullptr, nullptr);
+  gtk_pagrix_set_image_procs(GTK_PAGRIX(html), load_picture, nullptr, slow_read, slow_end);
+  // Steps of the slow image every 40 ms at first (10 to 200 as it adapts).
+  gtk_pagrix_set_plc_intervals(GTK_PAGRIX(html), 10, 200, 40);
   gtk_pagrix_source(GTK_PAGRIX(html), document);
   GtkWidget *box = gtk_vbox_new(FALSE, 4);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);

@@ -94,6 +94,27 @@ class Shown {
     EXPECT_EQ(width, widget->allocation.width);
     EXPECT_EQ(height, widget->allocation.height);
   }
+  // The colour (0xRRGGBB) the work area shows at a point.
+  guint32 colour_at(int x, int y) {
+    GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(
+        nullptr, html->work_area->window, gtk_widget_get_colormap(widget), x, y, 0, 0, 1, 1);
+    if (!pic) return 0xFFFFFFFFu;
+    guchar *p = gdk_pixbuf_get_pixels(pic);
+    guint32 c = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+    g_object_unref(pic);
+    return c;
+  }
+  // Waits (up to two seconds) until the work area shows colour at a point
+  // the document draws: on a loaded machine the first exposure of a new
+  // window can come late (the server fills the background by itself).
+  bool wait_drawn(int x, int y, guint32 colour) {
+    for (int i = 0; i < 200; i++) {
+      settle();
+      if (colour_at(x, y) == colour) return true;
+      g_usleep(10000);
+    }
+    return false;
+  }
   // The work area's picture; caller unrefs.
   GdkPixbuf *picture() {
     settle();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-images.h"
 #include "pagrix-lzw.h"
@@ -22,16 +23,7 @@ using pagrix_test::GifFrame;
 using pagrix_test::Rgb;
 using pagrix_test::TempDir;
 
-// A buffer over a string the test keeps.
-PagrixImageBuffer buffer_of(std::string &data, const char *name = "test.gif") {
-  PagrixImageBuffer ib;
-  memset(&ib, 0, sizeof ib);
-  ib.file = const_cast<char *>(name);
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&data[0]);
-  ib.size = guint32(data.size());
-  ib.depth = 8;
-  return ib;
-}
+using pagrix_test::buffer_of;
 
 // The stream over a raster (code size byte and sub-blocks).
 struct Stream {

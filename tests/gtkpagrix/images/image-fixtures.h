@@ -253,7 +253,8 @@ inline std::string make_png(const PngSpec &s) {
 
 // components 1 grey, 3 RGB, 4 CMYK.
 inline std::string make_jpeg(int width, int height, int components,
-                             const std::vector<uint8_t> &samples, int quality = 90) {
+                             const std::vector<uint8_t> &samples, int quality = 90,
+                             bool progressive = false) {
   struct jpeg_compress_struct c;
   struct jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -267,6 +268,7 @@ inline std::string make_jpeg(int width, int height, int components,
   c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data()) +
@@ -307,6 +309,62 @@ inline std::string make_xpm(int width, int height, const std::vector<std::string
   }
   out << "};\n";
   return out.str();
+}
+
+/* ---------------------------------------------------------------- FLG */
+
+inline void le32(std::string &s, uint32_t v, int n) {
+  for (int i = 0; i < n; i++) s += char((v >> (8 * i)) & 0xFF);
+}
+
+// One frame record of an FLG file (colors: the count field, colours - 1).
+struct FlgFrame {
+  int width, height, x = 0, y = 0, timeout = 100, dispose = 1, transparent = -1, transparency = 0,
+                     colors = 1;
+};
+
+inline std::string flg_payload(const std::vector<FlgFrame> &frames, int loop) {
+  std::string s(9, 'h');
+  le32(s, uint32_t(frames.size()), 4);
+  le32(s, uint32_t(loop), 4);
+  for (const FlgFrame &f : frames) {
+    le32(s, uint32_t(f.width), 2);
+    le32(s, uint32_t(f.height), 2);
+    le32(s, uint32_t(f.x), 4);
+    le32(s, uint32_t(f.y), 4);
+    le32(s, uint32_t(f.timeout), 4);
+    le32(s, uint32_t(f.dispose), 1);
+    le32(s, 8, 1);
+    le32(s, uint32_t(f.transparent), 4);
+    le32(s, uint32_t(f.transparency), 1);
+    le32(s, 2, 1);
+    le32(s, uint32_t(f.colors), 4);
+    if (f.colors)
+      for (int i = 0; i < 3 * (f.colors + 1); i++) le32(s, uint32_t(i), 2);
+    for (int i = 0; i < f.width * f.height; i++) s += char(i % (f.colors + 1));
+    if (f.transparent != -1 && f.transparency == 1)
+      s += std::string(size_t((f.width + 7) / 8 * f.height), '\xff');
+    if (f.transparency == 2) {
+      le32(s, 45455, 4);
+      s += std::string(size_t(f.width * f.height), '\x80');
+    }
+    s += '\0';
+  }
+  return s;
+}
+
+inline std::string flg_file(const std::string &payload, int compression, int declared_extra = 0) {
+  std::string out = "eX!flg";
+  out += '\0';
+  out += char(compression);
+  if (compression != 1) return out + payload.substr(8);
+  le32(out, uint32_t(payload.size() + size_t(declared_extra)), 4);
+  uLongf n = compressBound(uLong(payload.size()));
+  std::string z(n, '\0');
+  ::compress(reinterpret_cast<Bytef *>(&z[0]), &n, reinterpret_cast<const Bytef *>(payload.data()),
+             uLong(payload.size()));
+  z.resize(n);
+  return out + z;
 }
 
 /* ------------------------------------------------------------- files */

@@ -4,7 +4,8 @@
 // edits) and handed to the built-in loader, so that mutations reach deep
 // into the headers, tables and data instead of stopping at the magic.
 // GIF rasters go to a decoding procedure in this file, GZF rasters to
-// zlib: no outside command runs per input.
+// zlib: no outside command runs per input. The progressive targets feed the
+// changed file to their decoder in pieces the input chooses.
 
 #include <stdint.h>
 #include <string.h>
@@ -14,6 +15,7 @@
 
 #include "image-fixtures.h"
 #include "pagrix-images.h"
+#include "plc-feeder.h"
 
 #if PAGRIX_FUZZ_FORMAT == 4  // XPM
 // libXpm (3.5.12) leaks the per-character index tables of a pixel section
@@ -45,7 +47,7 @@ using pagrix_test::Rgb;
 
 std::vector<std::string> seeds() {
   std::vector<std::string> out;
-#if PAGRIX_FUZZ_FORMAT == 1  // GIF and GZF
+#if PAGRIX_FUZZ_FORMAT == 1 || PAGRIX_FUZZ_FORMAT == 5  // GIF and GZF
   std::vector<Rgb> pal;
   for (int i = 0; i < 16; i++) pal.push_back(Rgb{uint8_t(i * 16), uint8_t(i), uint8_t(255 - i)});
   GifFrame a;
@@ -63,7 +65,7 @@ std::vector<std::string> seeds() {
   out.push_back(pagrix_test::make_gif(10, 8, pal, {a, b}, 2));
   out.push_back(pagrix_test::make_gif(10, 8, pal, {a, b}, -1, true));
   out.push_back(pagrix_test::make_gif(8, 6, pal, {b}, -1, true));
-#elif PAGRIX_FUZZ_FORMAT == 2  // PNG
+#elif PAGRIX_FUZZ_FORMAT == 2                             // PNG
   PngSpec s;
   s.width = 9;
   s.height = 5;
@@ -90,10 +92,27 @@ std::vector<std::string> seeds() {
   rgb.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
   rgb.samples = ramp(144, 256);
   out.push_back(pagrix_test::make_png(rgb));
-#elif PAGRIX_FUZZ_FORMAT == 3  // JPEG
+#elif PAGRIX_FUZZ_FORMAT == 3 || PAGRIX_FUZZ_FORMAT == 6  // JPEG
   out.push_back(pagrix_test::make_jpeg(16, 16, 3, ramp(16 * 16 * 3, 256)));
   out.push_back(pagrix_test::make_jpeg(9, 17, 1, ramp(9 * 17, 256), 50));
-#else                          // XPM
+  out.push_back(pagrix_test::make_jpeg(24, 16, 3, ramp(24 * 16 * 3, 256), 80, true));
+#elif PAGRIX_FUZZ_FORMAT == 7                             // XBM
+  out.push_back(
+      "#define f_width 11\n#define f_height 3\n#define f_x_hot 2\nstatic char f_bits[] = {\n"
+      "0x01, 0x02, 0x40, 0xff,\n0x1f, 0x07};\n");
+  out.push_back(
+      "/* a comment */\n#define g_width 8\n#define g_height 2\nstatic char g_bits[] = {"
+      "0xaa, 0x55};\n");
+#elif PAGRIX_FUZZ_FORMAT == 8                             // FLG
+  pagrix_test::FlgFrame a{5, 3}, b{4, 4}, c{3, 2};
+  b.transparent = 2;
+  b.transparency = 1;
+  c.transparency = 2;
+  c.colors = 0;
+  std::string payload = pagrix_test::flg_payload({a, b, c}, 2);
+  out.push_back(pagrix_test::flg_file(payload, 0));
+  out.push_back(pagrix_test::flg_file(payload, 1));
+#else                                                     // XPM
   out.push_back(pagrix_test::make_xpm(5, 3, {"None", "red", "#00ff00", "gray40", "#123"},
                                       {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 0, 0, 1, 1, 2}));
   std::vector<std::string> many;
@@ -130,6 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (file.empty()) return 0;
   PAGRIXIMAGEGIFPROC_PLUGIN = copying_decoder;
+#if PAGRIX_FUZZ_FORMAT >= 5 && PAGRIX_FUZZ_FORMAT <= 7
+  pagrix_test::decode(
+      file, data[0] & 1 ? pagrix_test::Pieces::Random : pagrix_test::Pieces::OneByte, data[0]);
+#endif
   PagrixImageInfo *info =
       PagrixImageDefaultProc(nullptr, const_cast<char *>("fuzz"),
                              reinterpret_cast<unsigned char *>(&file[0]), int(file.size()));

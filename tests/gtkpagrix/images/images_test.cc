@@ -229,13 +229,21 @@ void shown_at_its_attribute_size(int depth) {
   EXPECT_EQ(20, img->height);
   const PagrixLayoutWord &word = img->owner->words[0];
   EXPECT_EQ(40, word.width);
-  GdkPixbuf *pic = s.picture();
-  ASSERT_NE(nullptr, pic);
   auto near = [](guint32 c, guint32 want) {
     for (int shift : {0, 8, 16})
       if (abs(int((c >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 40) return false;
     return true;
   };
+  // On a loaded machine the first exposure can come late.
+  for (int i = 0;
+       i < 200 &&
+       !near(s.colour_at(word.x - s.html->scroll_x + 2, word.y - s.html->scroll_y + 10), 0xFF0000);
+       i++) {
+    g_usleep(10000);
+    Shown::settle();
+  }
+  GdkPixbuf *pic = s.picture();
+  ASSERT_NE(nullptr, pic);
   for (int y : {1, 10, 18}) {
     EXPECT_TRUE(near(colour_at(s, pic, word.x + 2, word.y + y), 0xFF0000))
         << std::hex << colour_at(s, pic, word.x + 2, word.y + y);
@@ -265,6 +273,8 @@ TEST(ImagePainting, ClipMaskAndAlternativeText) {
     ASSERT_NE(nullptr, img);
     ASSERT_NE(nullptr, img->owner);
     const PagrixLayoutWord &word = img->owner->words[0];
+    // On a loaded machine the first exposure can come late.
+    s.wait_drawn(word.x - s.html->scroll_x + 5, word.y - s.html->scroll_y + 10, 0xFFFFFF);
     GdkPixbuf *pic = s.picture();
     ASSERT_NE(nullptr, pic);
     int dark = 0;

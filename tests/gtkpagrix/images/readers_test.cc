@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-images.h"
 
@@ -16,15 +17,7 @@ namespace {
 using pagrix_test::PngSpec;
 using pagrix_test::Rgb;
 
-PagrixImageBuffer buffer_of(std::string &data, const char *name) {
-  PagrixImageBuffer ib;
-  memset(&ib, 0, sizeof ib);
-  ib.file = const_cast<char *>(name);
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&data[0]);
-  ib.size = guint32(data.size());
-  ib.depth = 8;
-  return ib;
-}
+using pagrix_test::buffer_of;
 
 TEST(ReadPNG, TwoBitGreyGivesFourGreys) {
   PngSpec s;

@@ -210,6 +210,40 @@ TEST(CanvasImage, HitTestsThroughTheMaskWithinTheTolerance) {
   EXPECT_EQ(distance_at(image, 40, 60), 10.0);
 }
 
+// Hit tests follow the mask of the image now shown: after a move, and
+// after another image or size is given, not the mask of the first one
+// picked through.
+TEST(CanvasImage, HitTestsFollowANewImageOrSize) {
+  Image first(solid_image(20, 20, 0xff00ff, 2, 2, 0x000000));
+  Image second(solid_image(20, 20, 0xff00ff, 17, 17, 0x000000));
+  set_shape(first, 255, 0, 255);
+  set_shape(second, 255, 0, 255);
+  CanvasWindow w(false);
+  VorlaCanvasImage *image = new_image(w, first, 50, 50, 20, 20);
+  w.canvas()->pick_tolerance = 0;
+  w.paint();
+  EXPECT_EQ(distance_at(image, 52, 52), 0.0);
+  EXPECT_NE(distance_at(image, 67, 67), 0.0);
+  // A move keeps the rendering, and the mask goes with it.
+  GdkPixmap *rendered = image->pixmap;
+  vorla_canvas_item_move(VORLA_CANVAS_ITEM(image), 30, 0);
+  w.paint();
+  EXPECT_EQ(image->pixmap, rendered);
+  EXPECT_EQ(distance_at(image, 82, 52), 0.0);
+  EXPECT_NE(distance_at(image, 52, 52), 0.0);
+  EXPECT_EQ(w.at(82, 52), 0x000000u);
+  vorla_canvas_item_move(VORLA_CANVAS_ITEM(image), -30, 0);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(image), "image", (GdkImlibImage *)second, NULL);
+  w.paint();
+  EXPECT_NE(distance_at(image, 52, 52), 0.0);
+  EXPECT_EQ(distance_at(image, 67, 67), 0.0);
+  // At twice the size the opaque pixel covers (84, 84) to (85, 85).
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(image), "width", 40.0, "height", 40.0, NULL);
+  w.paint();
+  EXPECT_EQ(distance_at(image, 85, 85), 0.0);
+  EXPECT_NE(distance_at(image, 67, 67), 0.0);
+}
+
 TEST(CanvasImage, WithoutMaskItIsHitAnywhereInItsBox) {
   Image im(solid_image(20, 20, 0x808080));
   CanvasWindow w(false);

@@ -148,6 +148,30 @@ TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
   EXPECT_EQ(w.at(100, 70), w.background());
 }
 
+// A line that moved keeps its stroke; a zoom after the move widens a
+// width in units, a new colour shows at once.
+TEST_P(LinePaint, AMovedLineKeepsItsStrokeThroughZoomsAndNewColours) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *line = new_line(w, {20, 50, 200, 50});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_units", 4.0, NULL);
+  w.paint();
+  vorla_canvas_item_move(line, 0, 10);
+  w.paint();
+  EXPECT_EQ(w.at(100, 61), 0x000000u);
+  EXPECT_EQ(w.at(100, 64), w.background());
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  w.paint();
+  // 8 pixels wide about y 120.
+  EXPECT_EQ(w.at(200, 123), 0x000000u);
+  EXPECT_EQ(w.at(200, 126), w.background());
+  vorla_canvas_item_move(line, 0, -10);
+  vorla_canvas_item_set(line, "fill_color", "white", NULL);
+  w.paint();
+  EXPECT_EQ(w.at(200, 103), 0xffffffu);
+  EXPECT_EQ(w.at(200, 123), w.background());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, LinePaint, ::testing::Values(false, true));
 
 }  // namespace
@@ -178,6 +202,36 @@ TEST(CanvasLine, LongLinesAtHighZoomRepaintOnlyWhatShows) {
   w.paint();
   EXPECT_EQ(w.at(50, 50), 0x000000u);
   EXPECT_EQ(w.at(50, 70), w.background());
+}
+
+// A plain line's box in canvas pixels follows its moves, a zoom (its
+// width in pixels is fewer units) and changes of its own, each made after
+// the line was last updated.
+TEST(CanvasLine, ThePlainBoxFollowsMovesZoomsAndChangesOfItsOwn) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = new_line(w, {10, 10, 40, 10, 40, 30});
+  vorla_canvas_item_set(line, "width_pixels", 4u, "join_style", GDK_JOIN_MITER, NULL);
+  w.paint();
+  auto box = [&] { return std::vector<double>{line->x1, line->y1, line->x2, line->y2}; };
+  std::vector<double> first = box();
+  vorla_canvas_item_move(line, 5, 7);
+  w.paint();
+  EXPECT_EQ(box(), (std::vector<double>{first[0] + 5, first[1] + 7, first[2] + 5, first[3] + 7}));
+  vorla_canvas_item_move(line, -5, -7);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  w.paint();
+  // The bounds grow by the width, 4 units at the first zoom and 2 at twice
+  // it (4 pixels still), and the box by a pixel more.
+  EXPECT_EQ(first, (std::vector<double>{5, 5, 45, 35}));
+  EXPECT_EQ(box(), (std::vector<double>{2 * 8 - 1, 2 * 8 - 1, 2 * 42 + 1, 2 * 32 + 1}));
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 1.0);
+  w.paint();
+  EXPECT_EQ(box(), first);
+  vorla_canvas_item_set(line, "width_pixels", 10u, NULL);
+  vorla_canvas_item_move(line, 1, 0);
+  w.paint();
+  EXPECT_LT(line->x1, first[0]);
+  EXPECT_GT(line->y2, first[3]);
 }
 
 }  // namespace

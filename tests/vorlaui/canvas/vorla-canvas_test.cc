@@ -10,7 +10,10 @@
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas-fixture.h"
@@ -404,6 +407,224 @@ TEST(CanvasWidget, ZoomKeepsCentreAndUpdatesEachItemOnce) {
   centre(&after_x, &after_y);
   EXPECT_NEAR(after_x, before_x, 0.5);
   EXPECT_NEAR(after_y, before_y, 0.5);
+}
+
+// ---------------------------------------------------------------------------
+// Repaints by tiles and the group's index
+
+// An item of a colour of its own, by its RGB.
+VorlaCanvasItem *shape(VorlaCanvasGroup *group, bool ellipse, double x1, double y1, double x2,
+                       double y2, guint32 rgb) {
+  return vorla_canvas_item_new(
+      group, ellipse ? vorla_canvas_ellipse_get_type() : vorla_canvas_rect_get_type(), "x1", x1,
+      "y1", y1, "x2", x2, "y2", y2, "fill_color_rgba", (rgb << 8) | 0xff, NULL);
+}
+
+// The largest difference of a colour component between the last paint and
+// a full repaint of the whole window.
+int difference_from_full_repaint(CanvasWindow &w) {
+  GdkPixbuf *painted = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+  int width = w.widget()->allocation.width, height = w.widget()->allocation.height;
+  vorla_canvas_request_redraw(w.canvas(), -10000, -10000, 10000, 10000);
+  w.paint();
+  int worst = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const guchar *p = gdk_pixbuf_get_pixels(painted) + y * gdk_pixbuf_get_rowstride(painted) +
+                        x * gdk_pixbuf_get_n_channels(painted);
+      guint32 q = w.at(x, y);
+      worst = std::max({worst, abs(p[0] - int(q >> 16)), abs(p[1] - int((q >> 8) & 0xff)),
+                        abs(p[2] - int(q & 0xff))});
+    }
+  g_object_unref(painted);
+  return worst;
+}
+
+class CanvasRepaint : public ::testing::TestWithParam<bool> {};
+
+// The tiles are 256 x 64 pixels anti-aliased and 512 x 512 plain: the
+// squares start across the edges at x 256 and 512, y 64, and move across
+// them again.
+TEST_P(CanvasRepaint, AnItemMovedAcrossTileEdgesRepaintsBothPlaces) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  VorlaCanvasItem *a = shape(w.root(), false, 246, 54, 266, 74, 0xff0000);
+  VorlaCanvasItem *b = shape(w.root(), false, 502, 54, 522, 74, 0x00ff00);
+  VorlaCanvasItem *c = shape(w.root(), false, 10, 10, 30, 30, 0x0000ff);
+  w.paint();
+  EXPECT_EQ(w.at(256, 64), 0xff0000u);
+  EXPECT_EQ(w.at(512, 64), 0x00ff00u);
+  vorla_canvas_item_move(a, 30, 30);
+  vorla_canvas_item_move(b, -30, 40);
+  vorla_canvas_item_move(c, 540, 150);  // to the other end of the window
+  w.paint();
+  for (auto [x, y] : {std::pair{250, 58}, {262, 70}, {506, 58}, {518, 70}, {20, 20}})
+    EXPECT_EQ(w.at(x, y), w.background()) << "old place " << x << "," << y;
+  EXPECT_EQ(w.at(286, 94), 0xff0000u);
+  EXPECT_EQ(w.at(482, 104), 0x00ff00u);
+  EXPECT_EQ(w.at(560, 170), 0x0000ffu);
+  EXPECT_EQ(difference_from_full_repaint(w), 0);
+}
+
+// Many overlapping items of both kinds move, big steps and small, and
+// change places in the stacking order: each incremental repaint shows what
+// a full one does (anti-aliased edges may come out a level apart where
+// libart cuts a tile differently).
+TEST_P(CanvasRepaint, IncrementalRepaintsShowWhatAFullRepaintShows) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> x(-20, 600), y(-20, 200), size(2, 60), step(-90, 90);
+  std::vector<VorlaCanvasItem *> items;
+  for (int i = 0; i < 300; ++i) {
+    double x1 = x(rng), y1 = y(rng);
+    if (!aa) x1 = floor(x1), y1 = floor(y1);
+    items.push_back(shape(w.root(), i % 3 == 0, x1, y1, x1 + floor(size(rng)),
+                          y1 + floor(size(rng)), rng() & 0xffffff));
+  }
+  w.paint();
+  std::uniform_int_distribution<size_t> pick(0, items.size() - 1);
+  for (int round = 0; round < 6; ++round) {
+    for (int k = 0; k < 40; ++k) {
+      VorlaCanvasItem *item = items[pick(rng)];
+      double dx = round % 2 ? floor(step(rng)) : 1, dy = round % 2 ? floor(step(rng)) : -1;
+      vorla_canvas_item_move(item, dx, dy);
+    }
+    if (round % 3 == 2) {
+      vorla_canvas_item_raise_to_top(items[pick(rng)]);
+      vorla_canvas_item_lower_to_bottom(items[pick(rng)]);
+      vorla_canvas_item_hide(items[pick(rng)]);
+    }
+    w.paint();
+    EXPECT_LE(difference_from_full_repaint(w), aa ? 2 : 0) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, CanvasRepaint, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "AntiAliased" : "Plain";
+                         });
+
+// An anti-aliased item that only moves keeps its shape: the moved paths
+// show what paths made afresh at the new place show.
+TEST(CanvasRepaint, MovedPathsShowWhatNewPathsShow) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvasItem *e = shape(w.root(), true, 20.3, 30.6, 95.1, 88.8, 0x3050a0);
+  w.paint();
+  vorla_canvas_item_move(e, 37, 21);
+  w.paint();
+  GdkPixbuf *moved = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+  // Setting a corner again makes the item's paths afresh.
+  vorla_canvas_item_set(e, "x1", 20.3, NULL);
+  w.paint();
+  int worst = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const guchar *p = gdk_pixbuf_get_pixels(moved) + y * gdk_pixbuf_get_rowstride(moved) + x * 3;
+      guint32 q = w.at(x, y);
+      worst = std::max({worst, abs(p[0] - int(q >> 16)), abs(p[1] - int((q >> 8) & 0xff)),
+                        abs(p[2] - int(q & 0xff))});
+    }
+  g_object_unref(moved);
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(w.at(95, 80), 0x3050a0u);
+}
+
+// A rectangle given its fill colour after its first update shows it once
+// it moves: a change of the item's own makes its paths afresh, however it
+// moves too.
+TEST(CanvasRepaint, AFillGivenLaterShowsAfterAMove) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvasItem *r = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 10.0,
+                                             "y1", 10.0, "x2", 40.0, "y2", 40.0, NULL);
+  w.paint();
+  vorla_canvas_item_set(r, "fill_color_rgba", 0x00ff00ffu, NULL);
+  vorla_canvas_item_move(r, 100, 50);
+  w.paint();
+  EXPECT_EQ(w.at(125, 75), 0x00ff00u);
+  EXPECT_EQ(w.at(25, 25), w.background());
+}
+
+// The item the canvas picks by the rules of the group: walking the
+// children from the bottom, the last one whose box reaches the square of
+// the tolerance around the point and whose shape lies within the
+// tolerance wins.
+VorlaCanvasItem *picked_by_walk(VorlaCanvas *canvas, int cx, int cy) {
+  int t = canvas->pick_tolerance;
+  VorlaCanvasItem *found = nullptr;
+  for (GList *l = VORLA_CANVAS_GROUP(canvas->root)->item_list; l; l = l->next) {
+    auto *child = static_cast<VorlaCanvasItem *>(l->data);
+    if (!(child->x1 <= cx + t && child->y1 <= cy + t && child->x2 >= cx - t && child->y2 >= cy - t))
+      continue;
+    if (!(GTK_OBJECT_FLAGS(child) & VORLA_CANVAS_ITEM_VISIBLE)) continue;
+    double x = cx, y = cy;
+    vorla_canvas_item_w2i(child, &x, &y);
+    VorlaCanvasItem *hit = nullptr;
+    double d = VORLA_CANVAS_ITEM_GET_CLASS(child)->point(child, x, y, cx, cy, &hit);
+    if (hit && static_cast<int>(d + 0.5) <= t) found = hit;
+  }
+  return found;
+}
+
+TEST(CanvasPick, TheTopItemWinsAsTheItemsMoveAndRestack) {
+  CanvasWindow w(false, 600, 200);
+  w.canvas()->pick_tolerance = 2;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> x(0, 600), y(0, 200), size(3, 50), step(-60, 60);
+  std::vector<VorlaCanvasItem *> items;
+  for (int i = 0; i < 400; ++i) {
+    double x1 = floor(x(rng)), y1 = floor(y(rng));
+    items.push_back(shape(w.root(), i % 2 == 0, x1, y1, x1 + floor(size(rng)),
+                          y1 + floor(size(rng)), 0x804020));
+  }
+  std::uniform_int_distribution<size_t> which(0, items.size() - 1);
+  std::uniform_int_distribution<int> px(-5, 605), py(-5, 205);
+  for (int round = 0; round < 5; ++round) {
+    // Moves alone, then changes of the order and of visibility too.
+    for (int k = 0; k < 50; ++k) vorla_canvas_item_move(items[which(rng)], step(rng), step(rng));
+    if (round % 2) {
+      vorla_canvas_item_raise(items[which(rng)], 7);
+      vorla_canvas_item_lower(items[which(rng)], 3);
+      vorla_canvas_item_hide(items[which(rng)]);
+      vorla_canvas_item_show(items[which(rng)]);
+    }
+    w.paint();
+    for (int k = 0; k < 300; ++k) {
+      int cx = px(rng), cy = py(rng);
+      ASSERT_EQ(vorla_canvas_get_item_at(w.canvas(), cx, cy), picked_by_walk(w.canvas(), cx, cy))
+          << "round " << round << " at " << cx << "," << cy;
+    }
+  }
+}
+
+TEST(CanvasPick, AHigherItemWithinTheToleranceWinsOverALowerOneUnderThePoint) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *lower = rect(w.root(), 10, 10, 50, 50);
+  VorlaCanvasItem *upper = rect(w.root(), 53, 10, 90, 50);
+  w.paint();
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 49, 30), lower);
+  w.canvas()->pick_tolerance = 5;
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 49, 30), upper);
+  vorla_canvas_item_lower_to_bottom(upper);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 49, 30), lower);
+}
+
+// A group on top whose box holds the point, but none of whose children is
+// hit there, lets the pick go on to the items below it.
+TEST(CanvasPick, AGroupThatMissesLetsTheItemsBelowItBePicked) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *below = rect(w.root(), 10, 10, 50, 50);
+  VorlaCanvasGroup *g = group(w.root());
+  rect(g, 100, 100, 140, 140);
+  VorlaCanvasItem *hidden = rect(g, 20, 20, 40, 40);
+  vorla_canvas_item_hide(hidden);
+  w.paint();
+  ASSERT_LE(VORLA_CANVAS_ITEM(g)->x1, 30.0);  // the update box holds the hidden child
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 30, 30), below);
+  vorla_canvas_item_show(hidden);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 30, 30), hidden);
+  gtk_object_destroy(GTK_OBJECT(hidden));
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 30, 30), below);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The icon caption item: its box, its colours, and editing in place
 // through the off-screen entry, driven by button, key and focus events
-// handed to the canvas.
+// handed to the canvas. The tests run on the pointer's server, where no
+// other test runs beside them: an edit starts with the caption's text
+// selected, which takes the display's PRIMARY selection, and a test
+// taking it meanwhile would clear that selection, so that typed keys no
+// longer replace the text.
 
 #include "vorla-icon-item.h"
 
@@ -12,7 +16,7 @@
 #include "canvas-events.h"
 #include "canvas-fixture.h"
 #include "test-support.h"
-#include "x-test.h"
+#include "x-pointer.h"
 
 namespace {
 

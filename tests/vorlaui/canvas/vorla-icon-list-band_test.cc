@@ -1,13 +1,17 @@
 // What the icon list does with the pointer held down, driven by real
 // pointer events (XTEST): the rubber band on empty space, its automatic
-// scrolling when the pointer leaves the window, and the mouse selection
-// of a caption's text while it is edited.
+// scrolling when the pointer leaves the window, the mouse selection of a
+// caption's text while it is edited, and the list's say in what an edit
+// leaves. Editing selects the caption's text, which takes the display's
+// PRIMARY selection: on this server no other test takes it meanwhile.
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
+#include "canvas-events.h"
 #include "icon-list-fixture.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-icon-list.h"
@@ -15,6 +19,7 @@
 
 namespace {
 
+using vorla_test::click;
 using vorla_test::ListWindow;
 using vorla_test::process_events;
 using vorla_test::XTest;
@@ -207,6 +212,33 @@ TEST_F(CaptionSelection, DraggingOverTheEditedTextSelectsPartOfIt) {
   EXPECT_GT(end, 1);
   EXPECT_LT(end, 6);  // of "icon 1"
   EXPECT_TRUE(caption->editing);
+}
+
+gboolean keep_old(VorlaIconList *, gint num, const char *text, gpointer seen) {
+  *static_cast<std::string *>(seen) = std::to_string(num) + ":" + text;
+  return FALSE;
+}
+
+TEST(IconList, EditedCaptionsAskTheListsHandler) {
+  ListWindow w(VORLA_ICON_LIST_IS_EDITABLE);
+  w.add(3);
+  VorlaIconTextItem *caption = w.icon(2)->caption;
+  vorla_icon_list_select_icon(w.gil(), 2);
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(caption);
+  click(VORLA_CANVAS(w.gil()), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
+  ASSERT_TRUE(caption->editing);
+  vorla_test::type_text(w.widget(), "renamed");
+  std::string seen;
+  gulong id = g_signal_connect(w.gil(), "text_changed", G_CALLBACK(keep_old), &seen);
+  vorla_icon_text_item_stop_editing(caption, TRUE);
+  EXPECT_EQ(seen, "2:renamed");
+  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "icon 2");
+  g_signal_handler_disconnect(w.gil(), id);
+  click(VORLA_CANVAS(w.gil()), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
+  ASSERT_TRUE(caption->editing);
+  vorla_test::type_text(w.widget(), "renamed");
+  vorla_test::send_key(w.widget(), GDK_Return);
+  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "renamed");  // no handler: taken
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The icon list: its layout in lines, freezing, scrolling, icons and their
 // data, and selection by call and by clicks on icons in every mode. The
-// rubber band, which needs the pointer, is in vorla-icon-list-band_test.
+// rubber band, which needs the pointer, and the edits of captions, which
+// need the display's selection to themselves, are in
+// vorla-icon-list-band_test.
 
 #include "vorla-icon-list.h"
 
@@ -516,33 +518,6 @@ TEST(IconList, FirstClickSelectsTheCaptionSecondEditsIt) {
   click(VORLA_CANVAS(w.gil()), x, y);
   EXPECT_TRUE(w.icon(1)->caption->editing);
   EXPECT_EQ(w.selected(), Set({1}));
-}
-
-gboolean keep_old(VorlaIconList *, gint num, const char *text, gpointer seen) {
-  *static_cast<std::string *>(seen) = std::to_string(num) + ":" + text;
-  return FALSE;
-}
-
-TEST(IconList, EditedCaptionsAskTheListsHandler) {
-  ListWindow w(VORLA_ICON_LIST_IS_EDITABLE);
-  w.add(3);
-  VorlaIconTextItem *caption = w.icon(2)->caption;
-  vorla_icon_list_select_icon(w.gil(), 2);
-  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(caption);
-  click(VORLA_CANVAS(w.gil()), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
-  ASSERT_TRUE(caption->editing);
-  vorla_test::type_text(w.widget(), "renamed");
-  std::string seen;
-  gulong id = g_signal_connect(w.gil(), "text_changed", G_CALLBACK(keep_old), &seen);
-  vorla_icon_text_item_stop_editing(caption, TRUE);
-  EXPECT_EQ(seen, "2:renamed");
-  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "icon 2");
-  g_signal_handler_disconnect(w.gil(), id);
-  click(VORLA_CANVAS(w.gil()), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
-  ASSERT_TRUE(caption->editing);
-  vorla_test::type_text(w.widget(), "renamed");
-  vorla_test::send_key(w.widget(), GDK_Return);
-  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "renamed");  // no handler: taken
 }
 
 TEST(IconList, PressOnEmptySpaceInSingleModeStartsNoBand) {

@@ -30,8 +30,13 @@ class PickersScreenshotTest : public vorla_test::WidgetTest {
     process_events();
     WidgetTest::TearDown();
   }
-  // The widgets in a row, in a window on show.
+  // The widgets in a row, in a window on show. The pointer is put in the
+  // screen's corner first, away from the window: left inside it by an
+  // earlier test, it would light up the widget under it and, with the
+  // focus following the pointer on this server, give the window the focus
+  // and its first widget a focus frame.
   GtkWidget *show_row(std::initializer_list<GtkWidget *> widgets) {
+    vorla_test::XTest().move(0, 0);
     GtkWidget *row = gtk_hbox_new(FALSE, 8);
     gtk_container_set_border_width(GTK_CONTAINER(row), 8);
     for (GtkWidget *w : widgets) gtk_box_pack_start(GTK_BOX(row), w, FALSE, FALSE, 0);

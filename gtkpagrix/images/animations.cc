@@ -1,0 +1,457 @@
+// Animations and alpha-channel images. An animated GIF or GZF is read frame
+// by frame into a chain of infos that share the first frame's colour table
+// where they can; a document image of it gets one pixmap per frame, scaled
+// to the size the document asks for, and the painter shows them in turn.
+// A PNG with an alpha channel keeps its full-colour data until layout has
+// placed it; then it is blended against the background colour or the body
+// image behind it and becomes an indexed picture.
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "images-private.h"
+#include "pagrix-colors.h"
+#include "pagrix-debug.h"
+#include "pagrix-format.h"
+#include "pagrix-images.h"
+#include "pagrix-modules.h"
+#include "pagrix-private.h"
+#include "vorla-color-context.h"
+
+namespace {
+
+constexpr int kDefaultTimeout = 50;
+
+// Numbers the indices of a frame in order of first use from `from` on,
+// keeping the numbers table already has; returns how many the frame uses.
+int census(const PagrixRawImage *f, int table[256], int *next) {
+  bool seen[256] = {false};
+  int distinct = 0;
+  size_t n = size_t(f->width) * size_t(f->height);
+  for (size_t i = 0; i < n; i++) {
+    int index = f->data[i];
+    if (!seen[index]) seen[index] = true, distinct++;
+    if (!table[index]) table[index] = ++*next;
+  }
+  return distinct;
+}
+
+void colour_limit(GtkWidget *widget, int *limit, bool *dither) {
+  if (widget && GTK_IS_PAGRIX(widget)) {
+    *limit = GTK_PAGRIX(widget)->max_image_colors;
+    *dither = GTK_PAGRIX(widget)->dithering != 4;
+  } else {
+    *limit = 0;
+    *dither = false;
+  }
+}
+
+void set_colors(PagrixImageInfo *info, int n, const GdkColor *cmap, int cmap_size,
+                const int table[256]) {
+  free(info->reds);
+  auto *block =
+      static_cast<guint16 *>(__wzl_calloc(size_t(3 * n + 1), sizeof(guint16), __FILE__, __LINE__));
+  info->reds = block;
+  info->greens = block + n;
+  info->blues = block + 2 * n;
+  for (int i = 0; i < 256 && i < cmap_size; i++) {
+    int k = table[i];
+    if (!k || k > n) continue;
+    info->reds[k - 1] = cmap[i].red & 0xFF;
+    info->greens[k - 1] = cmap[i].green & 0xFF;
+    info->blues[k - 1] = cmap[i].blue & 0xFF;
+  }
+  info->color_count = guint32(n);
+}
+
+GdkDrawable *drawable_of(GtkPagrix *html) {
+  return html->gc && html->work_area && html->work_area->window ? html->work_area->window
+                                                                : gdk_get_default_root_window();
+}
+
+}  // namespace
+
+/* ------------------------------------------------------ reading frames */
+
+PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, PagrixRawImage *screen,
+                                 int global[256], int *global_count, gboolean first,
+                                 const char *url) {
+  int limit;
+  bool dither;
+  colour_limit(widget, &limit, &dither);
+  bool own = frame->cmap_size != 0;
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  info->url = url ? __wzl_strdup(url, __FILE__, __LINE__) : nullptr;
+  info->width = info->orig_width = guint16(frame->width);
+  info->height = info->orig_height = guint16(frame->height);
+  info->transparent_index = frame->transparent_index;
+  info->color_class = frame->color_class ? frame->color_class : 2;
+  info->transparency = frame->transparent_index >= 0 ? 1 : 0;
+  info->options =
+      PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_ONE_COLOR_BLOCK | PagrixIMAGE_SCALABLE;
+  size_t row = size_t((frame->width + 7) / 8);
+  if (frame->transparent_index >= 0) {
+    info->clip =
+        static_cast<guint8 *>(__wzl_calloc(row * size_t(frame->height) + 1, 1, __FILE__, __LINE__));
+    info->options |= PagrixIMAGE_HAS_CLIP;
+  }
+  // The colours the frame uses: its own numbering, or the global one.
+  int table[256] = {0};
+  int n = 0, distinct;
+  if (own || first) {
+    distinct = census(frame, table, &n);
+  } else {
+    memcpy(table, global, sizeof table);
+    n = *global_count;
+    distinct = census(frame, table, &n);
+  }
+  const GdkColor *cmap = own ? frame->cmap : screen->cmap;
+  int cmap_size = own ? frame->cmap_size : screen->cmap_size;
+  if (info->clip) {
+    const guint8 *p = frame->data;
+    for (int y = 0; y < frame->height; y++)
+      for (int x = 0; x < frame->width; x++, p++)
+        if (*p != frame->transparent_index)
+          info->clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
+  }
+  if (dither || (limit > 0 && distinct > limit)) {
+    // Reduced frames carry colours of their own.
+    if (!own) {
+      frame->cmap = pagrix_new_cmap(screen->cmap_size);
+      memcpy(frame->cmap, screen->cmap, size_t(screen->cmap_size) * sizeof(GdkColor));
+      frame->cmap_size = screen->cmap_size;
+      own = true;
+    }
+    if (dither)
+      _PagrixDitherImage(GTK_PAGRIX(widget), frame);
+    else
+      _PagrixQuantizeImage(frame, limit);
+    memset(table, 0, sizeof table);
+    n = 0;
+    distinct = census(frame, table, &n);
+    cmap = frame->cmap;
+    cmap_size = frame->cmap_size;
+  }
+  if (own) {
+    if (n > cmap_size) n = cmap_size > 0 ? cmap_size : 1;
+    set_colors(info, n, cmap, cmap_size, table);
+    info->orig_color_count = guint32(n);
+    if (first) {
+      memcpy(global, table, sizeof table);
+      *global_count = n;
+    }
+  } else if (first || n > *global_count) {
+    set_colors(info, n, cmap, cmap_size, table);
+    info->orig_color_count = guint32(first ? distinct : n);
+    memcpy(global, table, sizeof table);
+    *global_count = n;
+  } else {
+    // Drawn with the animation's global colours.
+    info->color_count = 0;
+    info->orig_color_count = 0;
+  }
+  size_t count = size_t(frame->width) * size_t(frame->height);
+  for (size_t i = 0; i < count; i++)
+    frame->data[i] = guint8(table[frame->data[i]] ? table[frame->data[i]] - 1 : 0);
+  if (info->transparent_index >= 0 && info->transparent_index < 256)
+    info->transparent_index =
+        table[info->transparent_index] ? table[info->transparent_index] - 1 : -1;
+  info->data = frame->data;
+  frame->data = nullptr;
+  free(frame->cmap);
+  frame->cmap = nullptr;
+  frame->cmap_size = 0;
+  return info;
+}
+
+PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib) {
+  PagrixRawImage screen, frame;
+  int loop = _PagrixGifAnimInit(widget, ib, &screen);
+  if (loop < 0) {
+    free(screen.cmap);
+    return nullptr;
+  }
+  if (PAGRIX_DEBUG_LEVELS_DEFINED[6]) loop = 0;
+  int global[256] = {0}, global_count = 0;
+  int dispose = 1, timeout = kDefaultTimeout, frames = 0;
+  PagrixImageInfo *first = nullptr, *last = nullptr;
+  int x, y, t, d;
+  // Frames are bounded by the file: each takes at least its descriptor.
+  while (_PagrixGifAnimNextFrame(ib, &frame, &x, &y, &t, &d)) {
+    int before = global_count;
+    PagrixImageInfo *info = animDefaultProc(widget, &frame, &screen, global, &global_count, !first,
+                                            first ? nullptr : ib->file);
+    if (!first) {
+      first = last = info;
+    } else {
+      last->next_frame = info;
+      last = info;
+      if (global_count > before && info->color_count == info->orig_color_count &&
+          info->color_count && info->reds) {
+        // The complete global table moves to the first frame.
+        free(first->reds);
+        first->reds = info->reds;
+        first->greens = info->greens;
+        first->blues = info->blues;
+        first->color_count = first->orig_color_count = info->color_count;
+        info->reds = info->greens = info->blues = nullptr;
+        info->color_count = info->orig_color_count = 0;
+      }
+    }
+    if (d) dispose = d;
+    if (t) timeout = t;
+    info->depth = guint8(ib->depth);
+    info->x = x;
+    info->y = y;
+    info->dispose = guint8(dispose);
+    info->timeout = timeout;
+    if (x == 0 && y == 0 && info->width == screen.width && info->height == screen.height &&
+        screen.transparent_index == -1)
+      info->dispose = 1;
+    int w = info->width, h = info->height;
+    if (x + w > screen.width) w = screen.width - x;
+    if (y + h > screen.height) h = screen.height - y;
+    if (w != info->width || h != info->height) {
+      if (x < screen.width && y < screen.height && w > 0 && h > 0)
+        clipImage(info, w, h);
+      else
+        info->options |= PagrixIMAGE_SKIP_FRAME;
+    }
+    frames++;
+  }
+  free(screen.cmap);
+  _PagrixGifAnimTerminate(ib);
+  if (first) {
+    first->loop_count = loop;
+    first->frame_count = frames;
+  }
+  return first;
+}
+
+/* ------------------------------------------------------- the frames */
+
+void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, int height) {
+  PagrixImageInfo *info = image->info;
+  image->options |= WIMG_ANIMATED;
+  image->frame_total = info->frame_count;
+  image->frames = static_cast<PagrixAnimationFrame *>(
+      __wzl_calloc(size_t(image->frame_total > 0 ? image->frame_total : 1),
+                   sizeof(PagrixAnimationFrame), __FILE__, __LINE__));
+  image->widget = html;
+  image->current_frame = 0;
+  float sx = info->width ? float(width) / float(info->width) : 1.0f;
+  float sy = info->height ? float(height) / float(info->height) : 1.0f;
+  if (!image->xcc) {
+    _PagrixCheckXCC(html);
+    image->xcc = html->xcc;
+  }
+  unsigned long *global = allocImagePixels(html, image, info);
+  int i = 0;
+  for (PagrixImageInfo *f = info; f && i < image->frame_total; f = f->next_frame, i++) {
+    PagrixAnimationFrame &fr = image->frames[i];
+    int w = int(sx * float(f->width)), h = int(sy * float(f->height));
+    if (!(f->options & PagrixIMAGE_SKIP_FRAME)) {
+      if (w != width || h != height || f->dispose != 1) image->options |= WIMG_STATE_PIXMAP;
+      GdkBitmap *clip = nullptr;
+      unsigned long *pixels = i == 0 || f->color_count == 0 ? global : nullptr;
+      fr.pixmap = _PagrixInfoToPixmap(html, image, f, w, h, pixels, &clip);
+      if (!fr.pixmap) {
+        info->frame_count = i;
+        image->frame_total = i;
+        break;
+      }
+      fr.clip = clip;
+    }
+    fr.x = int(sx * float(f->x));
+    fr.y = int(sy * float(f->y));
+    fr.width = w;
+    fr.height = h;
+    fr.dispose = f->dispose;
+    fr.timeout = f->timeout ? f->timeout : kDefaultTimeout;
+    image->pixel_count = 0;
+  }
+  free(global);
+  image->width = width;
+  image->height = height;
+  if (image->frame_total > 0 && (image->options & WIMG_STATE_PIXMAP)) {
+    GdkPixmap *state = gdk_pixmap_new(drawable_of(html), width, height, image->xcc->visual->depth);
+    GdkGC *gc = html->gc ? html->gc : gdk_gc_new(state);
+    if (!html->gc) {
+      GdkColor bg = {html->body_bg, 0, 0, 0};
+      gdk_gc_set_foreground(gc, &bg);
+    }
+    GdkColor bg = {html->body_bg, 0, 0, 0};
+    gdk_gc_set_foreground(gc, &bg);
+    gdk_draw_rectangle(state, gc, TRUE, 0, 0, width, height);
+    if (image->frames[0].pixmap) {
+      PagrixAnimationFrame &f0 = image->frames[0];
+      if (f0.clip) {
+        gdk_gc_set_clip_mask(gc, f0.clip);
+        gdk_gc_set_clip_origin(gc, f0.x, f0.y);
+      }
+      gdk_draw_drawable(state, gc, f0.pixmap, 0, 0, f0.x, f0.y, f0.width, f0.height);
+      gdk_gc_set_clip_mask(gc, nullptr);
+      gdk_gc_set_clip_origin(gc, 0, 0);
+    }
+    GdkColor fg = {html->body_fg, 0, 0, 0};
+    gdk_gc_set_foreground(gc, &fg);
+    if (gc != html->gc) g_object_unref(gc);
+    image->pixmap = state;
+    image->clip = nullptr;
+  } else if (image->frame_total > 0) {
+    image->pixmap = image->frames[0].pixmap;
+    image->clip = image->frames[0].clip;
+  }
+  image->loop_count = info->loop_count;
+  image->current_loop = 0;
+  image->current_frame = 0;
+  image->options |= WIMG_REDRAW_FRAME;
+}
+
+/* ---------------------------------------------------- alpha channels */
+
+void initAlphaChannels(GtkPagrix *html, gboolean use_background) {
+  if (!html->alpha_info)
+    html->alpha_info = static_cast<PagrixAlphaChannelInfo *>(
+        __wzl_calloc(1, sizeof(PagrixAlphaChannelInfo), __FILE__, __LINE__));
+  PagrixAlphaChannelInfo *alpha = html->alpha_info;
+  free(alpha->bg_cmap);
+  alpha->bg_cmap = nullptr;
+  alpha->bg_color_count = 0;
+  PagrixWidgetImage *body = html->body_image;
+  GdkColormap *colormap = gtk_widget_get_colormap(GTK_WIDGET(html));
+  if (!body || !body->info || (body->options & WIMG_INFO_GONE) || use_background ||
+      !body->info->data) {
+    GdkColor bg = {html->body_bg, 0, 0, 0};
+    my_x_query_colors(colormap, &bg, 1);
+    alpha->background_red = bg.red >> 8;
+    alpha->background_green = bg.green >> 8;
+    alpha->background_blue = bg.blue >> 8;
+    return;
+  }
+  // The body image's own colours: what its pixmap was made of.
+  PagrixImageInfo *info = body->info;
+  int n = int(info->color_count);
+  if (n <= 0 || !info->reds) return;
+  alpha->bg_cmap =
+      static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+  for (int i = 0; i < n; i++) {
+    alpha->bg_cmap[i].red = info->reds[i] & 0xFF;
+    alpha->bg_cmap[i].green = info->greens[i] & 0xFF;
+    alpha->bg_cmap[i].blue = info->blues[i] & 0xFF;
+  }
+  alpha->bg_color_count = n;
+}
+
+void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  const char *url = image->url ? image->url : "<unknown image>";
+  PagrixImageInfo *info = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
+  const char *problem = nullptr;
+  if (!info)
+    problem =
+        "Alpha channel processing failed for image\n    %s:\n    No PagrixImageInfo attached.";
+  else if (info->type != PagrixIMAGE_TYPE_PNG)
+    problem = "Alpha channel processing failed for image\n    %s:\n    Image is not PNG (id = %i).";
+  else if (!(info->options & PagrixIMAGE_DELAYED_CREATION))
+    problem =
+        "Alpha channel processing failed for image\n    %s:\n    "
+        "PagrixIMAGE_DELAYED_CREATION bit not set.";
+  if (problem) {
+    __PagrixWarning(widget, __FILE__, __LINE__, "doAlphaChannel", problem, url,
+                    info ? int(info->type) : 0);
+    image->options &= ~guint32(WIMG_AWAITS_CREATION);
+    return;
+  }
+  if (_PagrixHasHandler(html, GTK_PAGRIX_ANCHOR_TRACK)) {
+    char *text = g_strdup_printf("%s: processing alpha channel", url);
+    PagrixAnchorCallbackInfo cb;
+    memset(&cb, 0, sizeof cb);
+    cb.reason = PAGRIX_CR_ANCHOR_TRACK;
+    cb.url_type = 3;
+    cb.href = text;
+    gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_TRACK], &cb);
+    g_free(text);
+    gdk_flush();
+  }
+  PagrixRawImage rgba;
+  memset(&rgba, 0, sizeof rgba);
+  rgba.data = info->alpha_data;
+  rgba.width = info->orig_width;
+  rgba.height = info->orig_height;
+  rgba.transparent_index = -1;
+  rgba.type = info->type;
+  rgba.color_class = info->color_class;
+  rgba.gamma = info->gamma;
+  rgba.delayed = 1;
+  int x = 0, y = 0;
+  bool body = !image->owner;
+  if (image->owner && image->owner->n_words > 0) {
+    x = image->owner->words[0].x;
+    y = image->owner->words[0].y;
+  }
+  PagrixRawImage *blended = _PagrixReReadPNG(widget, &rgba, x, y, body);
+  PagrixImageInfo *fresh = nullptr;
+  if (blended) {
+    blended->type = PagrixIMAGE_TYPE_PNG;
+    fresh = imageDefaultProc(widget, blended, url);
+    _PagrixFreeRawImage(blended);
+  }
+  if (!fresh) {
+    image->options &= ~guint32(WIMG_AWAITS_CREATION);
+    return;
+  }
+  if (!(info->options & PagrixIMAGE_SHARED)) {
+    free(info->data);
+    free(info->clip);
+    free(info->reds);
+  }
+  info->data = fresh->data;
+  info->clip = fresh->clip;
+  info->reds = fresh->reds;
+  info->greens = fresh->greens;
+  info->blues = fresh->blues;
+  info->color_count = fresh->color_count;
+  info->depth = 8;
+  if (!info->orig_color_count) info->orig_color_count = fresh->color_count;
+  guint32 keep = info->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_SHARED);
+  keep |= (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT)
+              ? guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)
+              : (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP);
+  info->options = keep | PagrixIMAGE_DELAYED_CREATION | PagrixIMAGE_ONE_COLOR_BLOCK |
+                  (info->clip ? PagrixIMAGE_HAS_CLIP : 0);
+  info->transparency = 2;
+  info->width = fresh->width;
+  info->height = fresh->height;
+  free(fresh->url);
+  free(fresh);
+  freePixmaps(html, image);
+  GdkBitmap *clip = nullptr;
+  image->pixmap =
+      _PagrixInfoToPixmap(html, image, info, image->width, image->height, nullptr, &clip);
+  image->clip = clip;
+  if ((image->options & WIMG_BODY) || !html->body_image)
+    image->options &= ~guint32(WIMG_AWAITS_CREATION);
+  _PagrixImageUpdateChilds(image);
+}
+
+void _PagrixImageCheckDelayedCreation(GtkPagrix *html) {
+  PagrixWidgetImage *body = html->body_image;
+  if (body && !(body->options & WIMG_AWAITS_CREATION) && body->info &&
+      !(body->options & WIMG_INFO_GONE) &&
+      (body->info->options & (PagrixIMAGE_PENDING | PagrixIMAGE_PROGRESSIVE)))
+    return;
+  bool first = body && (body->options & WIMG_AWAITS_CREATION);
+  initAlphaChannels(html, first);
+  if (first) {
+    doAlphaChannel(html, body);
+    initAlphaChannels(html, FALSE);
+  }
+  for (PagrixWidgetImage *img = html->images; img; img = img->next)
+    if (img != body && (img->options & WIMG_AWAITS_CREATION) && !(img->options & WIMG_COPY))
+      doAlphaChannel(html, img);
+  if (!html->body_image) html->delayed_creation = 0;
+}

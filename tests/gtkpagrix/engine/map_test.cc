@@ -1,0 +1,225 @@
+// Client-side image maps with real pointer events: rectangle, circle and
+// polygon areas, a default area listed first, a map asked of the
+// application, the warnings for malformed areas, and the outlines drawn
+// with imagemap_draw, read back from the window.
+
+#include <gtest/gtest.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "gtk-pagrix.h"
+#include "pagrix-fixture.h"
+#include "pagrix-format.h"
+#include "pagrix-images.h"
+#include "x-pointer.h"
+
+namespace {
+
+// A red XPM of width x height.
+std::string red_xpm_file(const std::string &dir, int width, int height) {
+  std::string text = "/* XPM */\nstatic char *red[] = {\n\"" + std::to_string(width) + " " +
+                     std::to_string(height) + " 1 1\",\n\"r c #ff0000\",\n";
+  for (int y = 0; y < height; y++)
+    text += "\"" + std::string(size_t(width), 'r') + "\"" + (y + 1 < height ? ",\n" : "\n");
+  text += "};\n";
+  std::string path = dir + "/red.xpm";
+  FILE *f = fopen(path.c_str(), "w");
+  fputs(text.c_str(), f);
+  fclose(f);
+  return path;
+}
+
+struct Seen {
+  std::vector<std::string> tracks, activations, asked;
+  const char *answer = nullptr;
+};
+
+class ImageMaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = g_dir_make_tmp("pagrix-map-XXXXXX", nullptr);
+    xpm = red_xpm_file(dir, 100, 80);
+  }
+  void TearDown() override {
+    if (window) gtk_widget_destroy(window);
+    remove(xpm.c_str());
+    g_rmdir(dir);
+    g_free(dir);
+  }
+  void show(const std::string &body) {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *widget = gtk_pagrix_new();
+    html = GTK_PAGRIX(widget);
+    gtk_widget_set_size_request(widget, 300, 200);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    gtk_signal_connect(
+        GTK_OBJECT(html), "anchor_track",
+        GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          static_cast<Seen *>(d)->tracks.push_back(info->href ? info->href : "-");
+        }),
+        &seen);
+    gtk_signal_connect(
+        GTK_OBJECT(html), "activate",
+        GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          static_cast<Seen *>(d)->activations.push_back(info->href);
+        }),
+        &seen);
+    gtk_signal_connect(
+        GTK_OBJECT(html), "imagemap",
+        GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixImagemapCallbackInfo *info, gpointer d) {
+          auto *s = static_cast<Seen *>(d);
+          EXPECT_EQ(PAGRIX_CR_IMAGEMAP, info->reason);
+          s->asked.push_back(info->map_name);
+          info->map = const_cast<char *>(s->answer);
+        }),
+        &seen);
+    std::string text = "<body bgcolor=white>" + body + "</body>";
+    text.replace(text.find("IMG"), 3, "<img src=\"" + xpm + "\" border=0");
+    gtk_pagrix_source(html, text.c_str());
+    vorla_test::show_and_wait(window);
+    pagrix_test::Shown::settle();
+    image = nullptr;
+    for (PagrixWidgetImage *i = html->images; i; i = i->next)
+      if (i->owner) image = i;
+    ASSERT_NE(nullptr, image);
+    gdk_window_get_origin(html->work_area->window, &ox, &oy);
+    const PagrixLayoutWord &w = image->owner->words[0];
+    ox += w.x - html->scroll_x;
+    oy += w.y - html->scroll_y;
+  }
+  // The href "anchor_track" names with the pointer at (x, y) of the image.
+  std::string at(int x, int y) {
+    xt.move(ox + x, oy + 100);  // off the image first: every point is entered anew
+    seen.tracks.clear();
+    xt.move(ox + x, oy + y);
+    return seen.tracks.empty() ? "(none)" : seen.tracks.back();
+  }
+  void click(int x, int y) {
+    xt.move(ox + x, oy + y);
+    xt.button(1, true);
+    xt.button(1, false);
+  }
+
+  gchar *dir;
+  std::string xpm;
+  GtkWidget *window = nullptr;
+  GtkPagrix *html = nullptr;
+  PagrixWidgetImage *image = nullptr;
+  int ox = 0, oy = 0;
+  Seen seen;
+  vorla_test::XTest xt;
+};
+
+const char *const kMap =
+    "IMG usemap=\"#Nav\"><map name=\"nav\"><area href=\"default\">"
+    "<area shape=rect coords=\"0,0,29,29\" href=\"rect\">"
+    "<area shape=circle coords=\"60,20,10\" href=\"circle\">"
+    "<area coords=\"10,50,40,50,25,75\" href=\"poly\">"
+    "<area shape=rect coords=\"70,50,99,79\" nohref></map>";
+
+TEST_F(ImageMaps, AreasBecomeAnchorsUnderThePointer) {
+  show(kMap);
+  struct {
+    int x, y;
+    const char *href;
+  } points[] = {
+      {5, 5, "rect"},     {29, 29, "rect"},    // the right and bottom edges are inside
+      {60, 20, "circle"}, {60, 30, "circle"},  // the rim is inside
+      {25, 60, "poly"},   {45, 5, "default"},  // the default answers last
+      {85, 65, "(none)"},                      // no anchor: a nohref area masks the default
+  };
+  for (auto &p : points) EXPECT_EQ(p.href, at(p.x, p.y)) << p.x << "," << p.y;
+  click(25, 60);
+  ASSERT_EQ(1u, seen.activations.size());
+  EXPECT_EQ("poly", seen.activations[0]);
+}
+
+TEST_F(ImageMaps, MissingMapIsAskedOfTheApplication) {
+  seen.answer = "<map name=\"Given\"><area shape=rect coords=\"0,0,50,50\" href=\"given\"></map>";
+  show("IMG usemap=\"#given\">");
+  // Asked once a format while missing (the USEMAP value as given).
+  ASSERT_FALSE(seen.asked.empty());
+  for (const std::string &name : seen.asked) EXPECT_EQ("#given", name);
+  EXPECT_EQ("given", at(10, 10));
+  EXPECT_NE("given", at(80, 70));
+}
+
+TEST_F(ImageMaps, MalformedAreasWarnAndAreLeftOut) {
+  // The class points the debug output at standard output when it starts.
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  pagrix_test::DebugFile log;
+  show(
+      "IMG usemap=\"#m\"><map name=m>"
+      "<area shape=circle coords=\"1,2,3,4\" href=\"c\">"
+      "<area coords=\"1,2,3,4\" href=\"r\">"
+      "<area shape=poly coords=\"0,0,60,0,0,60,9\" href=\"p\">"
+      "<area shape=poly coords=\"5\" href=\"one\"></map>");
+  std::string text = log.text();
+  EXPECT_NE(
+      std::string::npos,
+      text.find("Imagemap shape = CIRCLE but I have 4 coordinates instead of 3. Area ignored."));
+  EXPECT_NE(std::string::npos,
+            text.find("Imagemap shape = POLY but I have oddsized polygon coordinates (7 found).\n"
+                      "    Skipping last coordinate."));
+  EXPECT_NE(std::string::npos,
+            text.find("Imagemap shape = POLY but I have oddsized polygon coordinates (1 found)."));
+  EXPECT_EQ("r", at(2, 3)) << "four numbers without a shape make a rectangle";
+  EXPECT_EQ("p", at(10, 10));
+  pagrix_test::DebugFile log2;
+  PagrixImageAddImageMap(GTK_WIDGET(html),
+                         const_cast<char *>("\n<area href=x>\n<map name=late></map>"));
+  EXPECT_NE(std::string::npos,
+            log2.text().find("<AREA> element outside <MAP>, ignored (line 2 in input)."));
+  PagrixImageAddImageMap(nullptr, const_cast<char *>("<map name=a></map>"));
+  PagrixImageAddImageMap(GTK_WIDGET(html), nullptr);
+  EXPECT_NE(std::string::npos, log2.text().find("NULL parent passed to PagrixImageAddImageMap."));
+  EXPECT_NE(std::string::npos, log2.text().find("NULL imagemap passed to PagrixImageAddImageMap."));
+  EXPECT_NE(nullptr, _PagrixGetImageMap(html, "#LATE"));
+}
+
+guint32 pixel(GdkPixbuf *pic, int x, int y) {
+  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
+              x * gdk_pixbuf_get_n_channels(pic);
+  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+}
+
+TEST_F(ImageMaps, OutlinesAreDrawnWhenAsked) {
+  show(kMap);
+  int wx = ox, wy = oy;
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  wx -= ox;
+  wy -= oy;
+  auto picture = [&] {
+    gtk_widget_queue_draw(html->work_area);
+    pagrix_test::Shown::settle();
+    int w, h;
+    gdk_drawable_get_size(html->work_area->window, &w, &h);
+    return gdk_pixbuf_get_from_drawable(nullptr, html->work_area->window,
+                                        gtk_widget_get_colormap(GTK_WIDGET(html)), 0, 0, 0, 0, w,
+                                        h);
+  };
+  GdkPixbuf *plain = picture();
+  for (int i = 0; i < 200 && pixel(plain, wx + 50, wy + 40) != 0xFF0000u; i++) {
+    // A late first exposure: the image is not drawn yet.
+    g_object_unref(plain);
+    g_usleep(10000);
+    plain = picture();
+  }
+  EXPECT_EQ(0xFF0000u, pixel(plain, wx + 15, wy)) << "no outline";
+  g_object_unref(plain);
+  gtk_pagrix_set_imagemap_draw(html, 1);
+  GdkPixbuf *drawn = picture();
+  EXPECT_EQ(0xFFFFFFu, pixel(drawn, wx + 15, wy)) << "the rectangle's top edge";
+  EXPECT_EQ(0xFFFFFFu, pixel(drawn, wx + 60, wy + 10)) << "the circle's top";
+  EXPECT_EQ(0xFF0000u, pixel(drawn, wx + 60, wy + 20)) << "inside the circle";
+  g_object_unref(drawn);
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  ox += wx;
+  oy += wy;
+}
+
+}  // namespace

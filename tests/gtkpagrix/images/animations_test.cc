@@ -1,0 +1,321 @@
+// Animations and alpha-channel images in a real widget: a three-frame GIF
+// with delays 10, 20 and 30 ms and each disposal method, played on a test
+// clock and read back from the window; loop counts and freezing; an alpha
+// PNG over the body colour and over a body image.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "image-fixtures.h"
+#include "pagrix-fixture.h"
+#include "pagrix-images.h"
+#include "x-test.h"
+
+namespace {
+
+using pagrix_test::GifFrame;
+using pagrix_test::PngSpec;
+using pagrix_test::Rgb;
+using pagrix_test::Shown;
+using pagrix_test::TempDir;
+
+// A clock the test advances: each armed timer waits in a list with its
+// delay, and firing the next one runs it as GLib would.
+struct Timer {
+  guint id;
+  guint delay;
+  GSourceFunc fn;
+  gpointer data;
+};
+std::vector<Timer> timers;
+guint next_id = 1;
+
+guint fake_add(guint delay, GSourceFunc fn, gpointer data) {
+  timers.push_back({next_id, delay, fn, data});
+  return next_id++;
+}
+
+gboolean fake_remove(guint id) {
+  for (size_t i = 0; i < timers.size(); i++)
+    if (timers[i].id == id) {
+      timers.erase(timers.begin() + long(i));
+      return TRUE;
+    }
+  return FALSE;
+}
+
+// Runs the one pending timer; its delay, or 0 when none was pending.
+guint fire() {
+  if (timers.empty()) return 0;
+  Timer t = timers.front();
+  timers.erase(timers.begin());
+  t.fn(t.data);
+  return t.delay;
+}
+
+class Animations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    timers.clear();
+    pagrix_set_animation_clock(fake_add, fake_remove);
+  }
+  void TearDown() override { pagrix_set_animation_clock(nullptr, nullptr); }
+  TempDir dir;
+};
+
+const std::vector<Rgb> kPalette = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+
+GifFrame square(int x, int y, int size, uint8_t colour, int delay, int dispose) {
+  GifFrame f;
+  f.x = x;
+  f.y = y;
+  f.width = f.height = size;
+  f.pixels.assign(size_t(size * size), colour);
+  f.delay = delay;
+  f.dispose = dispose;
+  return f;
+}
+
+guint32 at(GdkPixbuf *pic, int x, int y) {
+  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
+              x * gdk_pixbuf_get_n_channels(pic);
+  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+}
+
+struct Look {
+  guint32 centre, corner, edge;  // (10,10), (2,2), (18,18) of the image
+};
+
+Look look(Shown &s, PagrixWidgetImage *img) {
+  GdkPixbuf *pic = s.picture();
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+  Look l = {at(pic, x + 10, y + 10), at(pic, x + 2, y + 2), at(pic, x + 18, y + 18)};
+  g_object_unref(pic);
+  return l;
+}
+
+// What the image shows once the server has drawn it (a loaded machine may
+// deliver an exposure late): the expected look, or the last one seen.
+Look look_for(Shown &s, PagrixWidgetImage *img, const Look &want) {
+  Look l = look(s, img);
+  for (int i = 0;
+       i < 100 && (l.centre != want.centre || l.corner != want.corner || l.edge != want.edge);
+       i++) {
+    g_usleep(10000);
+    l = look(s, img);
+  }
+  return l;
+}
+
+TEST_F(Animations, FramesPlayWithTheirDelaysAndDisposals) {
+  // Red all over, left in place; a green square, restored to the
+  // background; a blue corner, restored to what it covered.
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(5, 5, 10, 2, 2, 2), square(0, 0, 6, 3, 3, 3)}, 2);
+  std::string path = dir.file("anim.gif", gif);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + path + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 10, word.y - s.html->scroll_y + 10, 0xFF0000));
+  ASSERT_TRUE(img->options & WIMG_ANIMATED);
+  ASSERT_EQ(3, img->frame_total);
+  EXPECT_EQ(2, img->loop_count);
+  EXPECT_TRUE(img->options & WIMG_STATE_PIXMAP);
+  ASSERT_EQ(1u, timers.size()) << "the first frame was shown and the next one armed";
+  Look first = look_for(s, img, {0xFF0000, 0xFF0000, 0xFF0000});
+  EXPECT_EQ(0xFF0000u, first.centre);
+  EXPECT_EQ(0xFF0000u, first.corner);
+  struct {
+    guint delay;  // the delay of the frame shown before this one
+    Look seen;
+  } steps[] = {
+      {10, {0x00FF00, 0xFF0000, 0xFF0000}},  // the green square over red
+      {20, {0xFFFFFF, 0x0000FF, 0xFF0000}},  // square gone to the background, blue corner
+      {30, {0xFF0000, 0xFF0000, 0xFF0000}},  // corner restored, red again
+      {10, {0x00FF00, 0xFF0000, 0xFF0000}},  // the second loop
+      {20, {0xFFFFFF, 0x0000FF, 0xFF0000}},
+  };
+  for (auto &step : steps) {
+    SCOPED_TRACE(step.delay);
+    EXPECT_EQ(step.delay, fire());
+    Look l = look_for(s, img, step.seen);
+    EXPECT_EQ(step.seen.centre, l.centre);
+    EXPECT_EQ(step.seen.corner, l.corner);
+    EXPECT_EQ(step.seen.edge, l.edge);
+  }
+  // The second loop has shown its last frame: no timer is left, and the
+  // image stays as it was composed last.
+  EXPECT_EQ(0u, fire());
+  EXPECT_FALSE(img->options & WIMG_ANIMATED);
+  EXPECT_TRUE(timers.empty());
+  EXPECT_EQ(2, img->current_loop);
+  gtk_widget_queue_draw(s.widget);
+  Look still = look_for(s, img, {0xFFFFFF, 0x0000FF, 0xFF0000});
+  EXPECT_EQ(0xFFFFFFu, still.centre);
+  EXPECT_EQ(0x0000FFu, still.corner);
+}
+
+TEST_F(Animations, FreezingStopsAndThawingGoesOn) {
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("a.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 10, word.y - s.html->scroll_y + 10, 0xFF0000));
+  ASSERT_TRUE(img->options & WIMG_ANIMATED);
+  EXPECT_EQ(0, img->loop_count) << "loops forever";
+  EXPECT_FALSE(img->options & WIMG_STATE_PIXMAP) << "full frames left in place need no state";
+  gtk_pagrix_set_freeze_animations(s.html, 1);
+  int frame = img->current_frame;
+  fire();
+  EXPECT_EQ(frame, img->current_frame);
+  EXPECT_TRUE(timers.empty());
+  EXPECT_EQ(0u, img->timer);
+  gtk_pagrix_set_freeze_animations(s.html, 0);
+  EXPECT_EQ(1u, timers.size());
+  EXPECT_NE(frame, img->current_frame) << "the due frame was shown on thawing";
+  for (int i = 0; i < 10; i++) fire();
+  EXPECT_TRUE(img->options & WIMG_ANIMATED);
+  EXPECT_EQ(1u, timers.size());
+}
+
+// Between two frames the current one is the next to show; an exposure
+// repaints the frame on show, not the next one ahead of its time.
+TEST_F(Animations, ExposureBetweenFramesShowsTheFrameOnShow) {
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 5, 1), square(0, 0, 20, 2, 5, 1)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("b.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s.html->scroll_x + 10, y = word.y - s.html->scroll_y + 10;
+  ASSERT_TRUE(s.wait_drawn(x, y, 0xFF0000));
+  EXPECT_EQ(50u, fire());
+  ASSERT_TRUE(s.wait_drawn(x, y, 0x00FF00));
+  for (int i = 0; i < 3; i++) {
+    gdk_window_invalidate_rect(s.html->work_area->window, nullptr, FALSE);
+    Shown::settle();
+    EXPECT_EQ(0x00FF00u, s.colour_at(x, y)) << "exposure " << i;
+  }
+}
+
+TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
+  std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
+                                  square(30, 0, 4, 3, 7, 1)};
+  PagrixImageBuffer ib;
+  memset(&ib, 0, sizeof ib);
+  std::string gif = pagrix_test::make_gif(20, 20, kPalette, frames, 1, true);
+  ib.file = const_cast<char *>("cut.gzf");
+  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&gif[0]);
+  ib.size = guint32(gif.size());
+  ib.type = PagrixIMAGE_TYPE_GZF_ANIM_LOOP;
+  PagrixImageInfo *info = readGifAnimation(nullptr, &ib);
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(3, info->frame_count);
+  PagrixImageInfo *cut = info->next_frame, *skipped = cut->next_frame;
+  EXPECT_EQ(8, cut->width);
+  EXPECT_EQ(8, cut->height);
+  EXPECT_TRUE(skipped->options & PagrixIMAGE_SKIP_FRAME);
+  EXPECT_EQ(70, skipped->timeout);
+  EXPECT_EQ(50, info->timeout) << "no delay: 50 ms";
+  // Later frames draw with the first frame's global colours.
+  EXPECT_EQ(0u, cut->color_count);
+  EXPECT_EQ(3u, info->color_count);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+/* ------------------------------------------------------------- alpha */
+
+std::string alpha_png(const TempDir &dir) {
+  PngSpec s;
+  s.width = s.height = 20;
+  s.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 20; x++) {
+      int a = x < 5 ? 0 : x < 15 ? 128 : 255;
+      s.samples.insert(s.samples.end(), {255, 0, 0, uint8_t(a)});
+    }
+  return dir.file("alpha.png", pagrix_test::make_png(s));
+}
+
+bool near(guint32 c, int r, int g, int b) {
+  return abs(int(c >> 16) - r) < 24 && abs(int((c >> 8) & 0xFF) - g) < 24 &&
+         abs(int(c & 0xFF) - b) < 24;
+}
+
+// Waits (up to two seconds) until the point shows a colour the test takes.
+template <class Ok>
+bool wait_until(Shown &s, int x, int y, Ok ok) {
+  for (int i = 0; i < 200; i++) {
+    Shown::settle();
+    if (ok(s.colour_at(x, y))) return true;
+    g_usleep(10000);
+  }
+  return false;
+}
+
+// Half the image's red over a background of one other primary: both well
+// present (the blend is made with the image's gamma), nothing of the third.
+bool half(guint32 c, int other_shift, int none_shift) {
+  int red = int(c >> 16), other = int((c >> other_shift) & 0xFF),
+      none = int((c >> none_shift) & 0xFF);
+  return red > 100 && red < 220 && other > 100 && other < 220 && none < 24;
+}
+
+TEST(AlphaImages, BlendWithTheBodyColour) {
+  TempDir dir;
+  std::string png = alpha_png(dir);
+  Shown s(200, 100, "<body bgcolor=\"#0000ff\"><img src=\"" + png + "\" border=0></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
+  ASSERT_NE(nullptr, img->pixmap);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
+  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
+  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x0000FF));
+  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 0, 8); }));
+  GdkPixbuf *pic = s.picture();
+  EXPECT_TRUE(half(at(pic, x + 10, y), 0, 8)) << std::hex << at(pic, x + 10, y);
+  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
+  g_object_unref(pic);
+}
+
+TEST(AlphaImages, BlendWithTheBodyImage) {
+  TempDir dir;
+  std::string png = alpha_png(dir);
+  PngSpec tile;
+  tile.width = tile.height = 8;
+  tile.color_type = PNG_COLOR_TYPE_RGB;
+  for (int i = 0; i < 64; i++) tile.samples.insert(tile.samples.end(), {0, 255, 0});
+  std::string bg = dir.file("tile.png", pagrix_test::make_png(tile));
+  Shown s(200, 100,
+          "<body bgcolor=\"#0000ff\" background=\"" + bg + "\"><img src=\"" + png +
+              "\" border=0></body>");
+  PagrixWidgetImage *img = nullptr;
+  for (PagrixWidgetImage *i = s.html->images; i; i = i->next)
+    if (i->owner) img = i;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, s.html->body_image);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
+  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
+  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x00FF00));
+  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 8, 0); }));
+  GdkPixbuf *pic = s.picture();
+  EXPECT_TRUE(half(at(pic, x + 10, y), 8, 0)) << std::hex << at(pic, x + 10, y);
+  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
+  g_object_unref(pic);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The image update and replace calls on a shown document: a replacement
+// of the same size is repainted in place, one of another size asks for a
+// new layout, an image with both size attributes keeps them, a pending
+// image takes the application's data, and the errors answer as they
+// should.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+
+#include "debug-file.h"
+#include "image-fixtures.h"
+#include "pagrix-fixture.h"
+#include "pagrix-images.h"
+#include "x-test.h"
+
+namespace {
+
+using pagrix_test::Shown;
+
+PagrixImageInfo *xpm_info(GtkWidget *widget, int width, int height, const char *colour) {
+  std::vector<int> px(size_t(width * height), 0);
+  std::string text = pagrix_test::make_xpm(width, height, {colour}, px);
+  return PagrixImageDefaultProc(widget, const_cast<char *>("made.xpm"),
+                                reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+}
+
+std::map<std::string, PagrixImageInfo *> served;
+
+PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
+  std::string u = url;
+  if (u == "pending") {
+    auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+    info->url = strdup(url);
+    info->options = PagrixIMAGE_PENDING;
+    served[u] = info;
+    return info;
+  }
+  PagrixImageInfo *info = xpm_info(widget, 30, 20, "red");
+  served[u] = info;
+  return info;
+}
+
+class ImageUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override { served.clear(); }
+  std::unique_ptr<Shown> show(const std::string &body) {
+    auto s = std::make_unique<Shown>(300, 150);
+    gtk_pagrix_set_image_procs(s->html, serve, nullptr, nullptr, nullptr);
+    gtk_pagrix_source(s->html, ("<body bgcolor=white>" + body + "</body>").c_str());
+    Shown::settle();
+    return s;
+  }
+  static PagrixWidgetImage *shown(GtkPagrix *html) {
+    for (PagrixWidgetImage *i = html->images; i; i = i->next)
+      if (i->owner) return i;
+    return nullptr;
+  }
+  // Whether the image shows colour (waiting for a late exposure).
+  static bool shows(Shown &s, PagrixWidgetImage *img, guint32 colour) {
+    const PagrixLayoutWord &w = img->owner->words[0];
+    return s.wait_drawn(w.x - s.html->scroll_x + 5, w.y - s.html->scroll_y + 5, colour);
+  }
+};
+
+TEST_F(ImageUpdate, SameSizeReplacementIsRepaintedInPlace) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  ASSERT_TRUE(shows(*s, img, 0xFF0000));
+  PagrixImageInfo *blue = xpm_info(s->widget, 30, 20, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], blue));
+  EXPECT_EQ(blue, img->info);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+TEST_F(ImageUpdate, OtherSizeAsksForALayout) {
+  auto s = show("<img src=\"a\">");
+  PagrixImageInfo *big = xpm_info(s->widget, 50, 40, "green");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], big));
+  PagrixWidgetImage *img = shown(s->html);
+  EXPECT_EQ(50, img->width);
+  EXPECT_EQ(50, img->owner->words[0].width);
+}
+
+TEST_F(ImageUpdate, SizeAttributesAreKept) {
+  auto s = show("<img src=\"a\" width=40 height=30 border=0>");
+  PagrixImageInfo *big = xpm_info(s->widget, 50, 10, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], big));
+  PagrixWidgetImage *img = shown(s->html);
+  EXPECT_EQ(40, img->width);
+  EXPECT_EQ(30, img->height);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
+  auto s = show("<img src=\"pending\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  EXPECT_TRUE(img->options & WIMG_BUILTIN) << "the suspended icon stands in";
+  PagrixImageInfo *info = served["pending"];
+  PagrixImageInfo *data = xpm_info(s->widget, 70, 45, "blue");
+  // The application fills the record it handed over.
+  info->data = data->data;
+  info->reds = data->reds;
+  info->greens = data->greens;
+  info->blues = data->blues;
+  info->color_count = data->color_count;
+  info->width = data->width;
+  info->height = data->height;
+  info->options = data->options;
+  free(data->url);
+  free(data);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_FALSE(img->options & WIMG_BUILTIN);
+  EXPECT_FALSE(info->options & PagrixIMAGE_PENDING);
+  EXPECT_EQ(70, img->width);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
+  auto s = show("<img src=\"a\">");
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  pagrix_test::DebugFile log;
+  PagrixImageInfo *stranger = xpm_info(s->widget, 5, 5, "red");
+  free(stranger->url);
+  stranger->url = strdup("stranger.xpm");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, stranger));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Can't update image stranger.xpm.\n    Provided PagrixImageInfo not "
+                            "bound to any image."));
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_BAD, PagrixImageUpdate(s->widget, nullptr));
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_BAD, PagrixImageReplace(s->widget, served["a"], nullptr));
+  EXPECT_NE(std::string::npos,
+            log.text().find("PagrixImageReplace called with a NULL new_image argument"));
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_ERROR, PagrixImageUpdate(nullptr, stranger));
+  _PagrixFreeImageInfo(nullptr, stranger);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// The progressive loading contexts: the delay table, the buffer requests
+// and their answers, the ring with suspend, continue and kill, the end
+// procedure's calls; and images that arrive from a slow source shown row
+// by row in a real widget, read back from the window.
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debug-file.h"
+#include "image-fixtures.h"
+#include "pagrix-debug.h"
+#include "pagrix-fixture.h"
+#include "pagrix-images.h"
+#include "pagrix-plc.h"
+#include "x-test.h"
+
+namespace {
+
+using pagrix_test::GifFrame;
+using pagrix_test::Rgb;
+using pagrix_test::Shown;
+
+TEST(PLCDelay, FollowsTheShareOfActiveContexts) {
+  struct {
+    int current, active, count, expected;
+  } rows[] = {
+      {200, 1, 4, 250},   // p = 25: longer
+      {200, 4, 4, 100},   // all active: halved
+      {200, 0, 4, 300},   // none active: half again
+      {200, 2, 4, 200},   // half: unchanged
+      {8, 4, 4, 5},       // never below the minimum
+      {900, 0, 3, 1000},  // nor above the maximum
+  };
+  for (auto &r : rows)
+    EXPECT_EQ(r.expected, pagrix_plc_next_delay(r.current, r.active, r.count, 5, 1000))
+        << r.current << " " << r.active << "/" << r.count;
+}
+
+/* ------------------------------------------------ requests, no widget */
+
+struct Script {
+  std::vector<int> answers;  // byte counts, or the negative answers
+  std::vector<guint32> received, min_bytes, max_bytes;
+  size_t next = 0;
+  guint32 resize_to = 4096;
+};
+
+int scripted(PagrixProgressStream *s, unsigned char *buffer) {
+  auto *sc = static_cast<Script *>(s->user_data);
+  sc->received.push_back(s->received);
+  sc->min_bytes.push_back(s->min_bytes);
+  sc->max_bytes.push_back(s->max_bytes);
+  int a = sc->next < sc->answers.size() ? sc->answers[sc->next++] : 0;
+  if (a == PAGRIX_PLC_RESIZE) s->max_bytes = sc->resize_to;
+  if (a > 0) memset(buffer, 'x', size_t(a < int(s->max_bytes) ? a : int(s->max_bytes)));
+  return a;
+}
+
+PLC *scripted_context(Script *sc) {
+  PLC *plc = pagrix_plc_new(nullptr, nullptr, "scripted", scripted, nullptr);
+  plc->user_data = sc;
+  plc->object_ready = 1;  // past the header: consumed bytes are dropped
+  return plc;
+}
+
+TEST(PLCRequests, ResizeAnswerShrinksTheBuffersAndAsksAgain) {
+  Script sc;
+  sc.answers = {100, PAGRIX_PLC_RESIZE, 50};
+  PLC *plc = scripted_context(&sc);
+  ASSERT_EQ(1, _PLCDataRequest(plc));
+  guint8 sink[30];
+  ASSERT_EQ(30u, _PLCReadOK(plc, sink, 30));
+  EXPECT_EQ(70u, plc->unread);
+  ASSERT_EQ(1, _PLCDataRequest(plc));
+  EXPECT_EQ(4096, plc->request_size);
+  EXPECT_EQ(4096u, plc->buffer_size);
+  // The 70 unread bytes are asked for again, at once.
+  ASSERT_EQ(3u, sc.received.size());
+  EXPECT_EQ(100u, sc.received[1]);
+  EXPECT_EQ(30u, sc.received[2]);
+  EXPECT_EQ(80u, plc->received);
+  EXPECT_EQ(50u, plc->unread);
+  pagrix_plc_free(plc);
+}
+
+TEST(PLCRequests, ZeroResizeAndExcessDeliveryWarn) {
+  pagrix_test::DebugFile log;
+  Script sc;
+  sc.answers = {PAGRIX_PLC_RESIZE, 5000};
+  sc.resize_to = 0;
+  PLC *plc = scripted_context(&sc);
+  EXPECT_EQ(0, _PLCDataRequest(plc));
+  EXPECT_NE(std::string::npos,
+            log.text().find("It requested me to crash\n    myself by resizing my "
+                            "PLC buffers to zero!"));
+  EXPECT_EQ(2048, plc->request_size);
+  EXPECT_EQ(1, _PLCDataRequest(plc));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Received 5000 bytes while 2048 is maximally allowed. Excess  data "
+                            "ignored."));
+  EXPECT_EQ(2048u, plc->unread);
+  pagrix_plc_free(plc);
+}
+
+TEST(PLCRequests, AnswersSetTheStatus) {
+  struct {
+    int answer, status, data_status;
+  } rows[] = {{PAGRIX_PLC_NO_DATA, PLC_SUSPEND, -1},
+              {PAGRIX_PLC_END, PLC_COMPLETE, 0},
+              {-2, PLC_ABORT, -2},
+              {-7, PLC_ABORT, -2}};
+  for (auto &r : rows) {
+    Script sc;
+    sc.answers = {r.answer};
+    PLC *plc = scripted_context(&sc);
+    EXPECT_EQ(0, _PLCDataRequest(plc));
+    EXPECT_EQ(r.status, plc->status) << r.answer;
+    EXPECT_EQ(r.data_status, plc->data_status) << r.answer;
+    pagrix_plc_free(plc);
+  }
+}
+
+// A read needing more than the buffers hold after a small resize grows
+// them rather than asking for zero bytes without end.
+TEST(PLCRequests, ReadLargerThanTheBuffersStillCompletes) {
+  Script sc;
+  sc.answers = {PAGRIX_PLC_RESIZE, 100, 100, 100};
+  sc.resize_to = 100;
+  PLC *plc = scripted_context(&sc);
+  guint8 block[255];
+  EXPECT_EQ(255u, _PLCReadOK(plc, block, 255));
+  for (guint32 m : sc.max_bytes) EXPECT_GT(m, 0u);
+  pagrix_plc_free(plc);
+}
+
+/* ------------------------------------------------------ in a widget */
+
+// A slow source: each read hands over at most `piece` bytes, and every
+// other read has nothing yet.
+struct Source {
+  std::string data;
+  size_t piece = 200;
+  bool gaps = true;  // every other read has nothing yet
+  int reads = 0;
+  std::vector<std::pair<gpointer, int>> ends;  // (data, finished), kind 2 as (NULL, -1)
+  PagrixImageInfo *info = nullptr;             // the latest of infos
+  std::vector<PagrixImageInfo *> infos;
+};
+
+Source *source = nullptr;
+
+PagrixImageInfo *progressive_proc(GtkWidget *, char *, gpointer) {
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  info->options = PagrixIMAGE_PROGRESSIVE | PagrixIMAGE_SCALABLE;
+  info->user_data = source;
+  source->info = info;
+  source->infos.push_back(info);
+  return info;
+}
+
+int slow_read(PagrixProgressStream *s, unsigned char *buffer) {
+  auto *src = static_cast<Source *>(s->user_data);
+  if (++src->reads % 2 == 0 && src->gaps) return PAGRIX_PLC_NO_DATA;
+  if (s->received >= src->data.size()) return PAGRIX_PLC_END;
+  size_t n = std::min({src->piece, size_t(s->max_bytes), src->data.size() - s->received});
+  memcpy(buffer, src->data.data() + s->received, n);
+  return int(n);
+}
+
+void slow_end(PagrixProgressStream *s, gpointer data, int kind, guint8 finished) {
+  if (kind == 2) {
+    EXPECT_EQ(nullptr, s);
+    source->ends.push_back({data, -1});
+    return;
+  }
+  source->ends.push_back({data, finished});
+}
+
+class Progressive : public ::testing::Test {
+ protected:
+  void SetUp() override { source = &src; }
+  void TearDown() override {
+    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
+    source = nullptr;
+  }
+  // A shown widget whose images come from the slow source; the cycler's
+  // timer is kept from firing so the test runs each step itself.
+  std::unique_ptr<Shown> show(int width, int height, const std::string &body) {
+    auto s = std::make_unique<Shown>(width, height);
+    gtk_pagrix_set_image_procs(s->html, progressive_proc, nullptr, slow_read, slow_end);
+    gtk_pagrix_set_plc_intervals(s->html, 100000, 200000, 100000);
+    gtk_pagrix_source(s->html, body.c_str());
+    Shown::settle();
+    return s;
+  }
+  static void run_steps(GtkPagrix *html, int n) {
+    for (int i = 0; i < n && html->plc_ring; i++) _PagrixPLCCycler(html);
+  }
+  Source src;
+};
+
+// Six entries of a 256-colour table, two each of red, green and blue, in
+// bands of rows; the entry of a pixel is random, so that the zlib stream
+// takes several sub-blocks.
+std::string banded_gzf(int w, int h, std::vector<uint8_t> *pixels) {
+  std::vector<Rgb> pal(256, Rgb{0, 0, 0});
+  pal[7] = pal[8] = {255, 0, 0};
+  pal[9] = pal[10] = {0, 255, 0};
+  pal[200] = pal[201] = {0, 0, 255};
+  pixels->clear();
+  guint32 r = 1;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      r = r * 1103515245u + 12345u;
+      int band = y * 3 / h, pick = (r >> 16) & 1;
+      pixels->push_back(uint8_t((band == 0 ? 7 : band == 1 ? 9 : 200) + pick));
+    }
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  f.pixels = *pixels;
+  return pagrix_test::make_gif(w, h, pal, {f}, -1, true);
+}
+
+guint32 pixel_at(GdkPixbuf *pic, int x, int y) {
+  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
+              x * gdk_pixbuf_get_n_channels(pic);
+  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+}
+
+TEST_F(Progressive, ImageAppearsRowByRowAndEndsWithItsColours) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(60, 90, &px);
+  src.piece = 40;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"slow.gzf\"></body>");
+  ASSERT_EQ(1, s->html->num_plcs);
+  PagrixWidgetImage *img = s->html->images;
+  ASSERT_NE(nullptr, img);
+  // Until the header is in, the image is only its place.
+  int shown_rows = 0;
+  for (int i = 0; i < 400 && s->html->plc_ring; i++) {
+    _PagrixPLCCycler(s->html);
+    PLC *plc = s->html->plc_ring;
+    if (plc && plc->object->data_pos > 0 && plc->object->data_pos < plc->object->data_size) {
+      shown_rows = plc->object->prev_pos / 60;
+      break;
+    }
+  }
+  ASSERT_GT(shown_rows, 0);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  EXPECT_EQ(60, word.width);
+  EXPECT_EQ(90, word.height);
+  int x = word.x - s->html->scroll_x + 5, y = word.y - s->html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF0000)) << "the first rows are shown";
+  GdkPixbuf *pic = s->picture();
+  EXPECT_EQ(0xFFFFFFu, pixel_at(pic, x, y + 88)) << "the last rows are not yet";
+  g_object_unref(pic);
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  EXPECT_TRUE(s->wait_drawn(x, y + 88, 0x0000FF));
+  EXPECT_TRUE(s->wait_drawn(x, y + 45, 0x00FF00));
+  EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF0000));
+  // The finished info has the colours that occur, in order of first use.
+  PagrixImageInfo *info = src.info;
+  EXPECT_FALSE(info->options & PagrixIMAGE_PROGRESSIVE);
+  EXPECT_EQ(6u, info->color_count);
+  EXPECT_EQ(6u, info->orig_color_count);
+  EXPECT_EQ(255, info->reds[0]);
+  EXPECT_EQ(255, info->reds[1]);
+  EXPECT_EQ(255, info->greens[2]);
+  EXPECT_EQ(255, info->blues[5]);
+  EXPECT_EQ(PagrixIMAGE_TYPE_GZF, info->type);
+  ASSERT_NE(nullptr, info->data);
+  EXPECT_EQ(0, info->data[0]);
+  EXPECT_GE(info->data[60 * 89], 4);
+  // One end call for the image (finished), one for the emptied ring.
+  ASSERT_EQ(2u, src.ends.size());
+  EXPECT_EQ(gpointer(info), src.ends[0].first);
+  EXPECT_EQ(1, src.ends[0].second);
+  EXPECT_EQ(-1, src.ends[1].second);
+  EXPECT_EQ(0, s->html->num_plcs);
+  EXPECT_TRUE(s->html->plc_suspended);
+  EXPECT_EQ(s->html->plc_delay, s->html->plc_current_delay);
+}
+
+TEST_F(Progressive, ScaledImageKeepsTheTagSize) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(30, 30, &px);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"slow.gzf\" width=60 height=15></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixWidgetImage *img = s->html->images;
+  EXPECT_EQ(60, img->width);
+  EXPECT_EQ(15, img->height);
+  EXPECT_EQ(30, src.info->width);
+  EXPECT_EQ(30, src.info->height);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
+  // The finished image is drawn by a whole redraw, which may come late.
+  EXPECT_TRUE(s->wait_drawn(x + 50, y + 1, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x + 50, y + 14, 0x0000FF));
+}
+
+TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
+  src.data = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  // The class points the debug output at standard output when it starts.
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  pagrix_test::DebugFile log;
+  auto s = show(200, 100, "<img src=\"slow.png\">");
+  run_steps(s->html, 50);
+  EXPECT_EQ(nullptr, s->html->plc_ring);
+  EXPECT_NE(std::string::npos, log.text().find("slow.png: unsupported by PLC/unknown image type!"));
+  ASSERT_EQ(2u, src.ends.size());
+  EXPECT_EQ(nullptr, src.ends[0].first);
+  EXPECT_EQ(0, src.ends[0].second);
+  EXPECT_EQ(-1, src.ends[1].second);
+}
+
+// Ended before its first row: a consistent empty picture.
+TEST_F(Progressive, EndedBeforeTheFirstRowHandsOverNoColours) {
+  std::vector<uint8_t> px;
+  std::string gzf = banded_gzf(20, 20, &px);
+  src.data = gzf.substr(0, 6 + 7 + 768 + 10);
+  auto s = show(200, 100, "<img src=\"cut.gzf\">");
+  run_steps(s->html, 200);
+  EXPECT_EQ(nullptr, s->html->plc_ring);
+  EXPECT_EQ(0u, src.info->color_count);
+  EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE);
+}
+
+TEST_F(Progressive, SuspendContinueAndKill) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(40, 40, &px);
+  src.piece = 20;
+  src.gaps = false;
+  auto s = show(300, 200, "<img src=\"a.gzf\"><img src=\"b.gzf\" width=10 height=10>");
+  GtkPagrix *html = s->html;
+  ASSERT_EQ(2, html->num_plcs);
+  run_steps(html, 4);
+  PagrixImageProgressiveSuspend(GTK_WIDGET(html));
+  EXPECT_TRUE(html->plc_suspended);
+  EXPECT_EQ(0, html->plc_timer);
+  PLC *p = html->plc_ring;
+  for (int i = 0; i < 2; i++, p = p->next) EXPECT_NE(PLC_ACTIVE, p->status);
+  int reads = src.reads;
+  EXPECT_EQ(0, _PagrixPLCCycler(html));
+  EXPECT_EQ(reads, src.reads) << "nothing runs while suspended";
+  PagrixImageProgressiveContinue(GTK_WIDGET(html));
+  EXPECT_FALSE(html->plc_suspended);
+  EXPECT_GT(src.reads, reads);
+  p = html->plc_ring;
+  for (int i = 0; i < html->num_plcs; i++, p = p->next) EXPECT_NE(PLC_SUSPEND, p->status);
+  PagrixImageProgressiveKill(GTK_WIDGET(html));
+  EXPECT_EQ(nullptr, html->plc_ring);
+  EXPECT_EQ(0, html->num_plcs);
+  EXPECT_EQ(nullptr, html->plc_gc);
+  // Each context ended once, unfinished, and the ring once.
+  ASSERT_EQ(3u, src.ends.size());
+  EXPECT_EQ(0, src.ends[0].second);
+  EXPECT_EQ(0, src.ends[1].second);
+  EXPECT_EQ(-1, src.ends[2].second);
+  pagrix_test::DebugFile log;
+  PagrixImageProgressiveSuspend(nullptr);
+  PagrixImageProgressiveKill(gtk_label_new("x"));
+  EXPECT_NE(std::string::npos,
+            log.text().find("NULL parent passed to PagrixImageProgressiveSuspend."));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
+}
+
+// The timer belongs to the widget: a new document or the widget's end
+// stops it, and it never reaches a destroyed widget.
+TEST_F(Progressive, TimerStopsWithTheDocumentAndTheWidget) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(40, 40, &px);
+  src.piece = 10;
+  auto s = std::make_unique<Shown>(200, 100);
+  gtk_pagrix_set_image_procs(s->html, progressive_proc, nullptr, slow_read, slow_end);
+  gtk_pagrix_set_plc_intervals(s->html, 5, 10, 5);
+  gtk_pagrix_source(s->html, "<img src=\"a.gzf\">");
+  Shown::settle();
+  ASSERT_NE(0, s->html->plc_timer);
+  gtk_pagrix_source(s->html, "<p>no images</p>");
+  Shown::settle();
+  EXPECT_EQ(0, s->html->plc_timer);
+  EXPECT_EQ(nullptr, s->html->plc_ring);
+  gtk_pagrix_source(s->html, "<img src=\"b.gzf\">");
+  Shown::settle();
+  ASSERT_NE(0, s->html->plc_timer);
+  s.reset();
+  gint64 end = g_get_monotonic_time() + 100000;
+  while (g_get_monotonic_time() < end) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(2000);
+  }
+  EXPECT_EQ(-1, src.ends.back().second);
+}
+
+}  // namespace

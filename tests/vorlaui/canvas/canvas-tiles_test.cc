@@ -1,0 +1,85 @@
+// The cut of a repaint's rectangles into tiles: pure code, no display.
+
+#include "canvas/canvas-tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using vorla_canvas::repaint_tiles;
+using vorla_canvas::RepaintTile;
+
+bool inside(int x, int y, const ArtIRect &r) {
+  return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+}
+
+// Every pixel of the rectangles inside the visible rectangle lies in
+// exactly one piece, and no other pixel in any; each piece lies in one
+// tile of the grid and in its tile's box, which is no larger than needed.
+void expect_cut(const std::vector<ArtIRect> &rects, const ArtIRect &visible, int tw, int th) {
+  std::vector<RepaintTile> tiles =
+      repaint_tiles(rects.data(), static_cast<int>(rects.size()), visible, tw, th);
+  for (const RepaintTile &tile : tiles) {
+    ASSERT_FALSE(tile.pieces.empty());
+    ArtIRect bbox = tile.pieces[0];
+    for (const ArtIRect &p : tile.pieces) {
+      EXPECT_LT(p.x0, p.x1);
+      EXPECT_LT(p.y0, p.y1);
+      int tx = vorla_canvas::floor_div(p.x0, tw), ty = vorla_canvas::floor_div(p.y0, th);
+      EXPECT_EQ(vorla_canvas::floor_div(p.x1 - 1, tw), tx);
+      EXPECT_EQ(vorla_canvas::floor_div(p.y1 - 1, th), ty);
+      EXPECT_EQ(vorla_canvas::floor_div(tile.bbox.x0, tw), tx);
+      EXPECT_EQ(vorla_canvas::floor_div(tile.bbox.y0, th), ty);
+      art_irect_union(&bbox, &bbox, &p);
+    }
+    EXPECT_EQ(bbox.x0, tile.bbox.x0);
+    EXPECT_EQ(bbox.y0, tile.bbox.y0);
+    EXPECT_EQ(bbox.x1, tile.bbox.x1);
+    EXPECT_EQ(bbox.y1, tile.bbox.y1);
+  }
+  for (int y = visible.y0 - 3; y < visible.y1 + 3; ++y)
+    for (int x = visible.x0 - 3; x < visible.x1 + 3; ++x) {
+      int wanted = 0, found = 0;
+      for (const ArtIRect &r : rects) wanted |= inside(x, y, r) && inside(x, y, visible);
+      for (const RepaintTile &tile : tiles)
+        for (const ArtIRect &p : tile.pieces) found += inside(x, y, p);
+      ASSERT_EQ(found, wanted) << x << "," << y;
+    }
+}
+
+TEST(RepaintTiles, PiecesCoverTheVisibleRectanglesOnceEach) {
+  // Across tile edges, off the window's edges, and left of and above the
+  // canvas's origin (a centred small region shows negative pixels).
+  expect_cut({{250, 60, 270, 70}, {500, 0, 700, 300}, {-40, -10, 20, 5}}, {-30, -20, 600, 200}, 256,
+             64);
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> pos(-100, 700), size(1, 200);
+  std::vector<ArtIRect> rects;
+  // Rectangles that do not overlap: one per cell of a coarse grid.
+  for (int gy = 0; gy < 4; ++gy)
+    for (int gx = 0; gx < 4; ++gx) {
+      int x0 = -100 + gx * 200 + size(rng) % 50, y0 = -100 + gy * 100 + size(rng) % 30;
+      rects.push_back({x0, y0, x0 + 1 + size(rng) % 140, y0 + 1 + size(rng) % 60});
+    }
+  expect_cut(rects, {-50, -40, 610, 250}, 256, 64);
+  expect_cut(rects, {0, 0, 600, 450}, 512, 512);
+}
+
+TEST(RepaintTiles, TilesComeInRowsFromTheTopLeft) {
+  ArtIRect rects[] = {{300, 100, 310, 110}, {10, 100, 20, 110}, {10, 10, 20, 20}};
+  std::vector<RepaintTile> tiles = repaint_tiles(rects, 3, {0, 0, 600, 200}, 256, 64);
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_EQ(tiles[0].bbox.y0, 10);
+  EXPECT_EQ(tiles[1].bbox.x0, 10);
+  EXPECT_EQ(tiles[2].bbox.x0, 300);
+}
+
+TEST(RepaintTiles, NothingVisibleGivesNoTile) {
+  ArtIRect rects[] = {{700, 10, 720, 20}, {5, 5, 5, 9}};
+  EXPECT_TRUE(repaint_tiles(rects, 2, {0, 0, 600, 200}, 256, 64).empty());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The tiles of a repaint: the rectangles of the area waiting for repaint,
+// clipped to the visible part of the canvas and cut along a fixed grid of
+// tiles, so that each tile is painted once over the bounding box of its
+// pieces and only the pieces go to the window. An item under several
+// pieces of a tile is then drawn once for the tile, not once for each.
+//
+// Pure code over libart's integer rectangles: no GDK call, no display.
+#ifndef VORLA_CANVAS_TILES_H
+#define VORLA_CANVAS_TILES_H
+
+#include <libart_lgpl/art_rect.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace vorla_canvas {
+
+struct RepaintTile {
+  ArtIRect bbox;                 // the smallest rectangle holding the pieces
+  std::vector<ArtIRect> pieces;  // inside the tile, not overlapping each other
+};
+
+inline int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The tiles (tile_w x tile_h, the grid's lines at multiples of the sizes)
+// that the rectangles reach inside the visible rectangle, in rows from the
+// top, each row from the left. Rectangles given must not overlap each other
+// (as those made from a microtile array do not); their pieces then do not
+// either.
+inline std::vector<RepaintTile> repaint_tiles(const ArtIRect *rects, int n_rects,
+                                              const ArtIRect &visible, int tile_w, int tile_h) {
+  std::map<std::pair<int, int>, RepaintTile> tiles;  // by (row, column)
+  for (int i = 0; i < n_rects; ++i) {
+    ArtIRect r;
+    art_irect_intersect(&r, &rects[i], &visible);
+    if (art_irect_empty(&r)) continue;
+    for (int ty = floor_div(r.y0, tile_h); ty * tile_h < r.y1; ++ty)
+      for (int tx = floor_div(r.x0, tile_w); tx * tile_w < r.x1; ++tx) {
+        ArtIRect cell = {tx * tile_w, ty * tile_h, (tx + 1) * tile_w, (ty + 1) * tile_h}, piece;
+        art_irect_intersect(&piece, &r, &cell);
+        if (art_irect_empty(&piece)) continue;
+        RepaintTile &tile = tiles[{ty, tx}];
+        if (tile.pieces.empty())
+          tile.bbox = piece;
+        else
+          art_irect_union(&tile.bbox, &tile.bbox, &piece);
+        tile.pieces.push_back(piece);
+      }
+  }
+  std::vector<RepaintTile> result;
+  result.reserve(tiles.size());
+  for (auto &entry : tiles) result.push_back(std::move(entry.second));
+  return result;
+}
+
+}  // namespace vorla_canvas
+
+#endif
