@@ -806,7 +806,7 @@ inline void join_box(ArtDRect *box, const VorlaCanvasItem *child) {
 // step with the boxes and needs no walk of its own before the repaint and
 // the pick (an item's box changes in its own update, which comes before
 // the walk reads it; any later change is counted and read again on use).
-void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) try {
   VorlaCanvasGroup *group = group_of(item);
   if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
   GroupIndex *index = static_cast<GroupIndex *>(
@@ -834,6 +834,8 @@ void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
   item->x2 = box.x1;
   item->y2 = box.y1;
   if (in_step && i == index->children.size()) index->generation = vorla_canvas::box_generation;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The children whose boxes may meet the closed canvas-pixel rectangle,
@@ -881,9 +883,12 @@ std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, 
   return children;
 }
 
-void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width, int height) {
+void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width,
+                int height) try {
   for (VorlaCanvasItem *child : children_to_paint(item, x, y, x + width, y + height))
     if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The part of the tile a child is rendered into: the bounding box of the
@@ -942,16 +947,19 @@ void render_child(VorlaCanvasItem *child, VorlaCanvasBuf *buf) {
   buf->is_buf = view.is_buf;
 }
 
-void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
   for (VorlaCanvasItem *child :
        children_to_paint(item, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1))
     if (item_class(child)->render) render_child(child, buf);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The topmost child whose box reaches the square around the point and
 // whose shape lies within the tolerance wins: the children are tried from
 // the top, and the first such one ends the search.
-double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaCanvasItem **hit) {
+double group_point(VorlaCanvasItem *item, double, double, int cx, int cy,
+                   VorlaCanvasItem **hit) try {
   VorlaCanvas *canvas = item->canvas;
   int t = canvas->pick_tolerance;
   *hit = nullptr;
@@ -969,6 +977,8 @@ double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaC
     }
   }
   return 0.0;
+} catch (...) {
+  return vorla::caught(__func__, 0.0);
 }
 
 void group_translate(VorlaCanvasItem *, double, double) {}
