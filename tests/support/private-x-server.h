@@ -1,9 +1,13 @@
 // A private Xvfb for tests that depend on what the server is: its depth and
 // visual class, its resolution, and its font path (pinned to the Debian
 // X core font folders, so font names and metrics do not depend on the
-// machine). A test asks for a server with use_x_server(); the first one
-// starts GTK on it, later ones are opened with GDK and become GDK's
-// default display. The servers run until the test program exits.
+// machine). A test asks for a server with use_x_server(): the first one
+// becomes the program's DISPLAY and GTK starts on it, unless the program's
+// main started GTK on the shared test server (x-test.h). Every other
+// server, and then the first one too, is opened with GDK and becomes
+// GDK's default display: the test's windows never meet those of the tests
+// running beside it on the shared server. The servers run until the test
+// program exits.
 #ifndef VORLA_PRIVATE_X_SERVER_H
 #define VORLA_PRIVATE_X_SERVER_H
 
@@ -49,14 +53,13 @@ class PrivateXServers {
     if (it == displays_.end()) {
       std::string name = start(spec);
       GdkDisplay *display = nullptr;
-      if (!gtk_started_) {
-        setenv("DISPLAY", name.c_str(), 1);
+      if (displays_.empty()) setenv("DISPLAY", name.c_str(), 1);
+      if (!gdk_display_get_default()) {
         int argc = 1;
         char arg0[] = "test";
         char *args[] = {arg0, nullptr};
         char **argv = args;
         gtk_init(&argc, &argv);
-        gtk_started_ = true;
         display = gdk_display_get_default();
       } else {
         display = gdk_display_open(name.c_str());
@@ -130,7 +133,6 @@ class PrivateXServers {
 
   std::map<XServerSpec, GdkDisplay *> displays_;
   std::vector<pid_t> pids_;
-  bool gtk_started_ = false;
 };
 
 inline GdkDisplay *use_x_server(int dpi = 100, int depth = 24, int visual_class = -1) {
