@@ -20,13 +20,37 @@ find_package(JPEG)
 set(VORLA_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-declarations
     -Wno-missing-field-initializers -Wno-cast-function-type)
 
+# The sanitizers of the sanitizer build and of the fuzz targets: a fault
+# found stops the program.
+set(VORLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # GLib and GTK call every handler and class slot through a pointer of a
+  # generic type, and their marshallers are written so: clang's check of
+  # the called function's type would stop at each of them. And C callers
+  # may pass any int for an enumeration, which the C functions check
+  # themselves ("orientation == GTK_ORIENTATION_HORIZONTAL || ..."): clang's
+  # check of enumeration values would stop at the check.
+  list(APPEND VORLA_SANITIZER_FLAGS -fno-sanitize=function,enum)
+endif()
+
 if(VORLA_SANITIZE)
-  # The sanitizers' instrumentation makes GCC 12 see uninitialised values in
-  # the standard library's own templates (std::regex) that are not there.
-  list(APPEND VORLA_WARNINGS -Wno-maybe-uninitialized)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+  add_compile_options(${VORLA_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang links its sanitizer runtime statically into programs only, so
+    # the shared libraries (linked with --no-undefined) would find no
+    # runtime: every target links the runtime's shared form instead, found
+    # where clang keeps it.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE _asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(_asan_runtime_dir ${_asan_runtime} DIRECTORY)
+    add_link_options(-shared-libasan -Wl,-rpath,${_asan_runtime_dir})
+  else()
+    # The sanitizers' instrumentation makes GCC 12 see uninitialised values
+    # in the standard library's own templates (std::regex) that are not there.
+    list(APPEND VORLA_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # Source positions in log messages name files relative to the source tree.
@@ -233,20 +257,27 @@ function(vorla_add_fuzz_target name)
     endforeach()
     get_target_property(_links ${A_LIBRARY} LINK_LIBRARIES)
     target_link_libraries(${name} PRIVATE ${_links})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${VORLA_SANITIZER_FLAGS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
     file(MAKE_DIRECTORY ${_work})
     add_test(NAME ${name}
       COMMAND ${name} -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048
               -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${_work} ${A_CORPUS})
+    # One target builds them all, and one label runs them (scripts/test.sh).
+    if(NOT TARGET vorla-fuzz)
+      add_custom_target(vorla-fuzz)
+    endif()
+    add_dependencies(vorla-fuzz ${name})
+    set(_label fuzz)
   else()
     add_executable(${name} ${A_DRIVER} ${A_SOURCES})
     target_compile_options(${name} PRIVATE ${VORLA_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_LIBRARY})
     add_test(NAME ${name} COMMAND ${name} ${A_DRIVER_ARGS})
+    set(_label nox)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS "nox" TIMEOUT 120
+  set_tests_properties(${name} PROPERTIES LABELS "${_label}" TIMEOUT 120
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()

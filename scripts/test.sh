@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # README command 2: set up, build and run the whole test suite, once in the
-# normal build and once in the sanitizer build, against private X servers.
+# normal build and once in the sanitizer build, against private X servers;
+# then the fuzz targets, built with clang's libFuzzer and the sanitizers,
+# each for the time its test gives it (about 30 seconds).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$top/scripts/setup.sh" "$top/build"
 "$top/scripts/setup.sh" "$top/build-sanitize" -DVORLA_SANITIZE=ON
+# Only the fuzz targets are built there (the libraries' sources in them).
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORLA_FUZZ=ON > "$top/build-fuzz.cmake.log" 2>&1 || { cat "$top/build-fuzz.cmake.log"; exit 1; }
+cmake --build "$top/build-fuzz" -j "$jobs" --target vorla-fuzz
 
 source "$top/scripts/xserver.sh"
 vorla_start_x --with-wm
@@ -19,4 +25,6 @@ echo "== test suite"
 echo "== test suite, sanitizer build"
 source "$top/scripts/sanitizer-env.sh"
 (cd "$top/build-sanitize" && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
+echo "== fuzz targets, clang with the sanitizers"
+(cd "$top/build-fuzz" && ctest -j "$jobs" -L fuzz --output-on-failure) || status=1
 exit $status

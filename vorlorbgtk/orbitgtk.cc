@@ -20,6 +20,7 @@
 #include "main-loop-dispatch.h"
 #include "omniorb-internals.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int _vorlorb_request_validate(CORBA::ULong request_id, const CORBA::Octet *princ
 // A copy of the cookie (caller frees with g_free), or NULL. With setme, the
 // file is rewritten with it; without, the file's cookie is read, or a new one
 // is made when there is no file.
-char *_vorlorb_get_cookie_reliably(const char *setme) {
+char *_vorlorb_get_cookie_reliably(const char *setme) try {
   const char *tmp = g_getenv("TMP");
   struct passwd *pwent = getpwuid(getuid());
   vorla_assert(pwent);
@@ -75,23 +76,20 @@ char *_vorlorb_get_cookie_reliably(const char *setme) {
   // An empty cookie would lock the user's later processes out: refused
   // before the file is touched.
   if (setme && !*setme) return nullptr;
-  int dirfd = vorlorb::cookie_dir_open(dir, getuid());
-  if (dirfd < 0) return nullptr;
-  char *result = nullptr;
-  if (setme) {
-    if (vorlorb::cookie_file_write(dirfd, getuid(), setme)) result = g_strdup(setme);
-  } else {
-    std::optional<std::string> cookie = vorlorb::cookie_file_create_or_read(dirfd, getuid());
-    if (cookie) result = g_strdup(cookie->c_str());
-  }
-  close(dirfd);
-  return result;
+  vorlorb::Fd dirfd(vorlorb::cookie_dir_open(dir, getuid()));
+  if (dirfd.get() < 0) return nullptr;
+  if (setme)
+    return vorlorb::cookie_file_write(dirfd.get(), getuid(), setme) ? g_strdup(setme) : nullptr;
+  std::optional<std::string> cookie = vorlorb::cookie_file_create_or_read(dirfd.get(), getuid());
+  return cookie ? g_strdup(cookie->c_str()) : nullptr;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<char *>(nullptr));
 }
 
 // Makes the cookie the principal of the process, both for the requests it
 // sends and for those it admits. The cookie stays for the life of the
 // process.
-const char *_vorlorb_cookie_setup(const char *setme) {
+const char *_vorlorb_cookie_setup(const char *setme) try {
   char *cookie = _vorlorb_get_cookie_reliably(setme);
   {
     std::lock_guard<std::mutex> guard(cookie_lock);
@@ -102,6 +100,8 @@ const char *_vorlorb_cookie_setup(const char *setme) {
   if (!CORBA::is_nil(the_orb)) vorlorb::install_request_validator(_vorlorb_request_validate);
   vorlorb::set_default_principal(_vorlorb_request_cookie._buffer, _vorlorb_request_cookie._length);
   return cookie;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<const char *>(nullptr));
 }
 
 // 2 when the principal is the cookie with its NUL, byte for byte; 0 for
@@ -115,7 +115,8 @@ int _vorlorb_request_validate(CORBA::ULong, const CORBA::Octet *principal,
   return memcmp(principal, c._buffer, principal_length) == 0 ? 2 : 0;
 }
 
-CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags, CORBA::Environment_ptr ev) {
+CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
+                                  CORBA::Environment_ptr ev) try {
   vorlorb::main_loop_dispatch_install();
   std::vector<std::pair<const char *, const char *>> defaults = default_orb_options(*argc, argv);
   std::vector<std::array<const char *, 2>> options;
@@ -132,6 +133,8 @@ CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags, CORBA::Envi
   the_orb = orb;
   if (!(flags & VORLORB_INIT_NO_FILE_COOKIE)) _vorlorb_cookie_setup(nullptr);
   return the_orb;
+} catch (...) {
+  return vorla::caught(__func__, CORBA::ORB::_nil());
 }
 
 CORBA::ORB_ptr vorla_CORBA_ORB(void) { return the_orb; }
@@ -152,10 +155,12 @@ void _vorla_vorlorb_cookie_setup(Display *display, Window root_window) {
   if (type == XA_STRING) {
     _vorlorb_cookie_setup(value ? reinterpret_cast<const char *>(value) : "");
   } else {
+    // NULL only when the set-up failed and said so: nothing to publish.
     const char *cookie = _vorlorb_cookie_setup(nullptr);
-    XChangeProperty(display, root_window, cookie_atom, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(cookie),
-                    static_cast<int>(strlen(cookie)));
+    if (cookie)
+      XChangeProperty(display, root_window, cookie_atom, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char *>(cookie),
+                      static_cast<int>(strlen(cookie)));
     if (type == None) XUngrabServer(display);
     XFlush(display);
   }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ int n_read(int fd, void *buffer, int length) {
   return done;
 }
 
-int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) {
+int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) try {
   vorla_return_val_if_fail(vt != NULL, -1);
   vorla_return_val_if_fail(pty_name != NULL, -1);
   (void)log;
@@ -356,6 +357,8 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) {
   vt->msg_fd = death[0];
   vt->child_fd = vt->key_fd = master;
   return pid;
+} catch (...) {
+  return vorla::caught(__func__, -1);
 }
 
 int yvt_shutdown_subshell(VtTerminalState *vt) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 #include "vt-internal.h"
 
 namespace {
@@ -339,7 +340,7 @@ void vtx_destroy(VtxState *vx) {
   g_free(vx);
 }
 
-void vt_update(VtxState *vx, int update_type) {
+void vt_update(VtxState *vx, int update_type) try {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
   int cursor = vt_cursor_state(vt->user_data, 0);
@@ -374,9 +375,11 @@ void vt_update(VtxState *vx, int update_type) {
 
   vt->scrollback_old = vt->scrollback_offset;
   vt_cursor_state(vt->user_data, cursor);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
+void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) try {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
   std::vector<VtScreenLine *> view = visible_lines(vt);
@@ -393,6 +396,8 @@ void vt_update_rect(VtxState *vx, int sx, int sy, int ex, int ey) {
     if (!whole_width) l->modcount = modcount;
     l->line = r;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 uint32_t vt_get_attr_at(VtxState *vx, int col, int row) {
@@ -471,7 +476,7 @@ void vt_fix_selection(VtxState *vx) {
   vx->selendy = e.y;
 }
 
-void vt_draw_selection(VtxState *vx) {
+void vt_draw_selection(VtxState *vx) try {
   vorla_return_if_fail(vx != NULL);
   VtTerminalState *vt = &vx->vt;
   std::vector<VtScreenLine *> view = visible_lines(vt);
@@ -494,6 +499,8 @@ void vt_draw_selection(VtxState *vx) {
   vx->selstartyold = vx->selstarty;
   vx->selendxold = vx->selendx;
   vx->selendyold = vx->selendy;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // Appends the text of columns [from, to) of a line: the text ends one
@@ -528,7 +535,7 @@ static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
   if (newline) out += '\n';
 }
 
-char *vt_get_selection(VtxState *vx, int *len) {
+char *vt_get_selection(VtxState *vx, int *len) try {
   if (len) *len = 0;
   vorla_return_val_if_fail(vx != NULL, NULL);
   VtTerminalState *vt = &vx->vt;
@@ -571,6 +578,8 @@ char *vt_get_selection(VtxState *vx, int *len) {
   vx->selection_size = static_cast<int>(text.size());
   if (len) *len = vx->selection_size;
   return data;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vt_clear_selection(VtxState *vx) {

@@ -59,8 +59,10 @@ VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
   return vt_rows(vt)[r];
 }
 
-// Builds the row index from the list, after the list was rebuilt.
-static void index_rows(VtTerminalState *vt) {
+// Builds the row index from the list, after the list was rebuilt. Without
+// its index the screen cannot be used at all: memory that cannot be had
+// for it ends the process, as it does for the screen's lines (g_malloc).
+static void index_rows(VtTerminalState *vt) try {
   if (vt->rows == NULL) vt->rows = new _VtRowIndex();
   // Room for the window to slide by a screen either way before it has to
   // move back to the middle.
@@ -72,6 +74,8 @@ static void index_rows(VtTerminalState *vt) {
   for (VtScreenLine *l = vt->lines.head; l->next != NULL && row < vt->height; l = l->next)
     rows[row++] = l;
   if (row < vt->height) vorla_fatal("could not find line %d\n", row);
+} catch (...) {
+  vorla_fatal("could not index %d rows\n", vt->height);
 }
 
 // The rows [first, last] that a primitive moves lines in; rows that are

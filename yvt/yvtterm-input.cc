@@ -16,6 +16,7 @@
 #include <string>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
 
@@ -137,7 +138,7 @@ void send(YvtTerm *term, const std::string &bytes) {
 
 }  // namespace
 
-gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) {
+gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
   CHECK_WIDGET_AND_EVENT();
   YvtTerm *term = YVT_TERM(widget);
   yvt_term_hide_pointer(term);
@@ -214,6 +215,8 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) {
     if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
   }
   return handled;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
@@ -380,7 +383,7 @@ void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, gu
       vx->selection_size);
 }
 
-void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) {
+void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) try {
   CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
   YvtTerm *term = YVT_TERM(widget);
@@ -397,6 +400,8 @@ void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guin
   std::replace(text.begin(), text.end(), '\n', '\r');
   if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
   send(term, text);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void yvt_term_request_paste(YvtTerm *term) {

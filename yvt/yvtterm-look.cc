@@ -19,6 +19,7 @@
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-core-font.h"
+#include "vorla-guard.h"
 #include "yvtterm-private.h"
 
 namespace {
@@ -280,7 +281,7 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
   if (term->transparent) draw_desktop(term, x, y, width, height);
 }
 
-void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu) {
+void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu) try {
   CHECK_TERM();
   vorla_return_if_fail(red != NULL);
   vorla_return_if_fail(grn != NULL);
@@ -297,6 +298,8 @@ void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushor
   gdk_window_set_background(GTK_WIDGET(term)->window, &back);
   gdk_window_clear(GTK_WIDGET(term)->window);
   term->fore_last = term->back_last = -1;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void yvt_term_set_default_color_scheme(YvtTerm *term) {
@@ -316,10 +319,12 @@ void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
   yvt_term_install_fonts(term, font, font_bold);
 }
 
-void yvt_term_set_font_name(YvtTerm *term, const char *name) {
+void yvt_term_set_font_name(YvtTerm *term, const char *name) try {
   CHECK_TERM();
   vorla_return_if_fail(name != NULL);
   yvt_term_load_font_name(term, name, nullptr);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void yvt_term_set_blink(YvtTerm *term, int on) {

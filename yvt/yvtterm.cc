@@ -18,6 +18,7 @@
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "yvt-subshell.h"
@@ -57,9 +58,11 @@ bool drawable(YvtTerm *term) { return GTK_WIDGET_DRAWABLE(GTK_WIDGET(term)); }
 
 // GTK 2 wants the title in UTF-8; the child sends its title in its own
 // encoding, taken for the locale's or Latin-1 when it is not UTF-8.
-void change_title(void *user_data, int kind, const char *text) {
+void change_title(void *user_data, int kind, const char *text) try {
   std::string title = vorla::utf8_text(text);
   gtk_signal_emit(GTK_OBJECT(user_data), klass_signals[TITLE_CHANGED], kind, title.c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void remove_source(int *id) {
@@ -224,7 +227,7 @@ void yvt_term_class_init(YvtTermClass *klass) {
   klass->title_changed = default_title_changed;
 }
 
-void yvt_term_init(YvtTerm *term) {
+void yvt_term_init(YvtTerm *term) try {
   GtkWidget *widget = GTK_WIDGET(term);
   GTK_WIDGET_SET_FLAGS(widget, GTK_CAN_FOCUS);
   gtk_widget_set_double_buffered(widget, FALSE);
@@ -276,6 +279,8 @@ void yvt_term_init(YvtTerm *term) {
   priv->scrolltimer_id = -1;
   priv->scrolldir = 0;
   gtk_object_set_data(GTK_OBJECT(term), kPrivateKey, priv);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // Destroy runs again on an emptied widget (GTK 2 runs it twice): the child
@@ -331,7 +336,7 @@ GdkRectangle text_area(GtkWidget *widget) {
   return r;
 }
 
-void yvt_term_realize(GtkWidget *widget) {
+void yvt_term_realize(GtkWidget *widget) try {
   YvtTerm *term = YVT_TERM(widget);
   GTK_WIDGET_SET_FLAGS(widget, GTK_REALIZED);
 
@@ -393,6 +398,8 @@ void yvt_term_realize(GtkWidget *widget) {
       g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "Can't create input context.");
   }
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, term->term_window);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void yvt_term_unrealize(GtkWidget *widget) {

@@ -1,7 +1,8 @@
 // vorla-demo: shows what the vorla libraries can do, one tab per subsystem
 // with one tab per area inside. With --screenshot FILE it saves the window
 // as a PNG once it has been drawn and exits; --page NAME opens that page
-// first; every other option is the library's (--help lists them).
+// first; every other option is the library's (--help lists them all, the
+// page names with --page).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,13 +20,15 @@
 
 namespace {
 
-const char *screenshot_file = nullptr;
+char *screenshot_file = nullptr;
 char *first_page = nullptr;
 int exit_status = 0;
 
-const struct poptOption demo_options[] = {
-    {"page", '\0', POPT_ARG_STRING, &first_page, 0,
-     "The page to open first: SUBSYSTEM/AREA, the area or the subsystem alone", "NAME"},
+// The description of --page, with the page names, is made at start.
+struct poptOption demo_options[] = {
+    {"page", '\0', POPT_ARG_STRING, &first_page, 0, nullptr, "NAME"},
+    {"screenshot", '\0', POPT_ARG_STRING, &screenshot_file, 0,
+     "Save the window as a PNG picture once it is drawn, and exit", "FILE"},
     POPT_TABLEEND};
 
 gboolean take_screenshot(gpointer data) {
@@ -85,6 +88,10 @@ VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO, nullptr, nullptr, nullp
 
 constexpr int kPageCount = sizeof demo_pages / sizeof demo_pages[0];
 
+// The Back and Forward items of the Go menu and of the toolbar.
+GtkWidget *back_items[2] = {nullptr, nullptr};
+GtkWidget *forward_items[2] = {nullptr, nullptr};
+
 // The subsystems' notebook; each of its pages is the notebook of one
 // subsystem's areas.
 GtkNotebook *subsystems = nullptr;
@@ -140,10 +147,24 @@ void about(GtkWidget *, gpointer app) {
                            GTK_WINDOW(app));
 }
 
-// Runs after either notebook has switched, when both show the new page.
+// Runs after either notebook has switched, when both show the new page:
+// the status bar names it, and Back and Forward go only where there is a
+// page to go to.
 void show_page_name(GtkNotebook *, gpointer, guint, gpointer app) {
-  std::string text = "Page: " + full_name(demo_pages[current_page()]);
+  int page = current_page();
+  std::string text = "Page: " + full_name(demo_pages[page]);
   vorla_appbar_set_default(VORLA_APPBAR(VORLA_APP(app)->statusbar), text.c_str());
+  for (GtkWidget *w : back_items)
+    if (w) gtk_widget_set_sensitive(w, page > 0);
+  for (GtkWidget *w : forward_items)
+    if (w) gtk_widget_set_sensitive(w, page < kPageCount - 1);
+}
+
+// Every page's name, for --help and for a name that is none of them.
+std::string page_names() {
+  std::string names;
+  for (int i = 0; i < kPageCount; ++i) names += (i ? ", " : "") + full_name(demo_pages[i]);
+  return names;
 }
 
 // The subsystems' notebook with every page in the notebook of its
@@ -188,9 +209,37 @@ void build_menus_and_toolbar(GtkWidget *window) {
       entry(VORLA_APP_UI_ITEM, "Quit", "Leave the demo", cb(quit), "Quit"), end()};
   vorla_app_create_menus_with_data(app, menus, window);
   vorla_app_create_toolbar_with_data(app, tools, window);
+  back_items[0] = go[0].widget;
+  forward_items[0] = go[1].widget;
+  back_items[1] = tools[0].widget;
+  forward_items[1] = tools[1].widget;
   GtkWidget *bar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_USER);
   vorla_app_set_statusbar(app, bar);
   vorla_app_install_menu_hints(app, menus);
+}
+
+}  // namespace
+
+namespace {
+
+// The value column wraps its text at the width the list leaves it, so
+// that no value is cut off at the right edge.
+void wrap_values(GtkWidget *view, GtkAllocation *allocation, gpointer renderer) {
+  GtkTreeViewColumn *names = gtk_tree_view_get_column(GTK_TREE_VIEW(view), 0);
+  constexpr int kMargin = 12;
+  int width = MAX(allocation->width - gtk_tree_view_column_get_width(names) - kMargin, 40);
+  int old = 0;
+  g_object_get(renderer, "wrap-width", &old, NULL);
+  if (old == width) return;
+  g_object_set(renderer, "wrap-width", width, NULL);
+  // The rows keep the heights of the old width until they are measured anew.
+  gtk_tree_model_foreach(
+      gtk_tree_view_get_model(GTK_TREE_VIEW(view)),
+      [](GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, gpointer) -> gboolean {
+        gtk_tree_model_row_changed(model, path, iter);
+        return FALSE;
+      },
+      nullptr);
 }
 
 }  // namespace
@@ -227,13 +276,20 @@ GtkWidget *demo_list(const char *const titles[2]) {
   GtkListStore *store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
+  GtkCellRenderer *values = nullptr;
   for (int i = 0; i < 2; ++i) {
-    GtkTreeViewColumn *col = gtk_tree_view_column_new_with_attributes(
-        titles[i], gtk_cell_renderer_text_new(), "text", i, NULL);
+    GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
+    GtkTreeViewColumn *col =
+        gtk_tree_view_column_new_with_attributes(titles[i], renderer, "text", i, NULL);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), col);
+    values = renderer;
   }
+  // Until the list has its width, a narrow one, so that the list asks for
+  // no more than the window gives it.
+  g_object_set(values, "wrap-mode", PANGO_WRAP_WORD, "wrap-width", 200, NULL);
+  g_signal_connect(view, "size-allocate", G_CALLBACK(wrap_values), values);
   GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_AUTOMATIC,
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
                                  GTK_POLICY_AUTOMATIC);
   gtk_container_add(GTK_CONTAINER(scroll), view);
   g_object_set_data(G_OBJECT(scroll), "demo-store", store);
@@ -248,18 +304,22 @@ void demo_list_add(GtkWidget *list, const char *name, const char *value) {
 }
 
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      screenshot_file = argv[i + 1];
-      memmove(&argv[i], &argv[i + 2], sizeof(char *) * (argc - i - 1));
-      argc -= 2;
-      break;
-    }
-  }
+  const std::string page_help =
+      "The page to open first: SUBSYSTEM/AREA, the area or the subsystem alone. The pages: " +
+      page_names();
+  demo_options[0].descrip = page_help.c_str();
 
   // Starts GTK, reads the preferences and, when SESSION_MANAGER is set,
   // joins the session.
   vorla_init_with_popt_table("vorla-demo", "1.0", argc, argv, demo_options, 0, nullptr);
+  int first = first_page ? -1 : 0;
+  for (int i = 0; first_page && i < kPageCount && first < 0; ++i)
+    if (page_named(i, first_page)) first = i;
+  if (first < 0) {
+    fprintf(stderr, "vorla-demo: there is no page %s; the pages are %s\n", first_page,
+            page_names().c_str());
+    return 2;
+  }
 
   GtkWidget *window = vorla_app_new("vorla-demo", "vorla demo");
   gtk_window_set_default_size(GTK_WINDOW(window), 720, 560);
@@ -268,15 +328,11 @@ int main(int argc, char **argv) {
   g_signal_connect_after(window, "expose-event", G_CALLBACK(on_expose), nullptr);
 
   GtkWidget *pages = build_pages(window);
-  int first = 0;
-  for (int i = 0; first_page && i < kPageCount; ++i)
-    if (page_named(i, first_page)) {
-      first = i;
-      break;
-    }
   vorla_app_set_contents(VORLA_APP(window), pages);
   gtk_widget_show_all(window);
   show_page(first);
+  // The first page, already on show, emits no switch.
+  show_page_name(nullptr, nullptr, 0, window);
   gtk_main();
   return exit_status;
 }

@@ -17,6 +17,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-private.h"
 #include "vorla-color-context.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -68,17 +69,19 @@ std::string compose(GtkWidget *widget, const char *class_text, const char *file,
 }  // namespace
 
 void __PagrixWarning(GtkWidget *widget, const char *file, int line, const char *func,
-                     const char *fmt, ...) {
+                     const char *fmt, ...) try {
   if (widget && DEBUG_DISABLE_WARNINGS) return;
   va_list args;
   va_start(args, fmt);
   std::string text = compose(widget, "Dunno", file, line, func, fmt, args);
   va_end(args);
   emit(text);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void __PagrixError(GtkWidget *widget, const char *file, int line, const char *func, const char *fmt,
-                   ...) {
+                   ...) try {
   if (widget && DEBUG_DISABLE_WARNINGS) return;
   va_list args;
   va_start(args, fmt);
@@ -87,15 +90,23 @@ void __PagrixError(GtkWidget *widget, const char *file, int line, const char *fu
   text += "    Please report this error to the vorla developers.\n";
   emit(text);
   exit(1);
+} catch (...) {
+  // The error ends the process whether or not its text could be made.
+  vorla::caught(__func__);
+  exit(1);
 }
 
 void _PagrixAllocError(GtkWidget *widget, const char *file, const char *func, const char *what,
-                       int size) {
+                       int size) try {
   std::string text;
   if (widget) text = widget_header(widget, "dunno");
   text += format("cannot continue: %s failed for %i bytes.\n    (%s, %s)\n", text_or_null(what),
                  size, text_or_null(file), text_or_null(func));
   emit(text);
+  exit(1);
+} catch (...) {
+  // The error ends the process whether or not its text could be made.
+  vorla::caught(__func__);
   exit(1);
 }
 
@@ -108,7 +119,7 @@ void __PagrixBadParent(GtkWidget *widget, const char *file, int line, const char
 
 /* ------------------------------------------------ colour-context glue */
 
-void _PagrixCheckXCC(GtkPagrix *html) {
+void _PagrixCheckXCC(GtkPagrix *html) try {
   CheckGC(html);
   if (html->xcc) return;
   GtkWidget *widget = GTK_WIDGET(html);
@@ -118,11 +129,13 @@ void _PagrixCheckXCC(GtkPagrix *html) {
     exit(1);
   }
   html->xcc = vorla_color_context_new(visual, gtk_widget_get_colormap(widget));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void wrap_gdk_cc_get_pixels(int incremental, VorlaColorContext *cc, guint16 *reds, guint16 *greens,
                             guint16 *blues, int count, guint8 *used, unsigned long *pixels,
-                            int *allocated) {
+                            int *allocated) try {
   if (count <= 0) {
     if (allocated) *allocated = 0;
     return;
@@ -143,9 +156,11 @@ void wrap_gdk_cc_get_pixels(int incremental, VorlaColorContext *cc, guint16 *red
     vorla_color_context_get_pixels(cc, r.data(), g.data(), b.data(), count, out.data(), &got);
   for (int i = 0; i < count; i++) pixels[i] = out[(size_t)i];
   if (allocated) *allocated = got;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void my_x_query_colors(GdkColormap *colormap, GdkColor *colors, int count) {
+void my_x_query_colors(GdkColormap *colormap, GdkColor *colors, int count) try {
   if (count <= 0) return;
   std::vector<XColor> xcolors((size_t)count);
   for (int i = 0; i < count; i++) xcolors[(size_t)i].pixel = colors[i].pixel;
@@ -156,6 +171,8 @@ void my_x_query_colors(GdkColormap *colormap, GdkColor *colors, int count) {
     colors[i].green = xcolors[(size_t)i].green;
     colors[i].blue = xcolors[(size_t)i].blue;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void toolkit_draw_shadows(GtkWidget *widget, GdkGC *, GdkGC *, int x, int y, int width, int height,

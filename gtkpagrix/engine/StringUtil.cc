@@ -12,6 +12,7 @@
 
 #include "pagrix-debug.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void escape_warning(const char *format, const char *amp) {
 
 }  // namespace
 
-void _PagrixExpandEscapes(char *string, int warn) {
+void _PagrixExpandEscapes(char *string, int warn) try {
   if (string == NULL) return;
   char *in = string, *out = string;
   while (*in) {
@@ -239,6 +240,8 @@ void _PagrixExpandEscapes(char *string, int warn) {
     *out++ = *in++;
   }
   *out = '\0';
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 /* ---------------------------------------------------------- list numbers */
@@ -301,17 +304,21 @@ char *ToAsciiUpper(int val) {
   return buf;
 }
 
-char *ToRomanLower(int val) {
+char *ToRomanLower(int val) try {
   static char buf[ROMAN_BUF];
   to_roman(val, buf);
   return buf;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-char *ToRomanUpper(int val) {
+char *ToRomanUpper(int val) try {
   static char buf[ROMAN_BUF];
   to_roman(val, buf);
   my_upcase(buf);
   return buf;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 /* ---------------------------------------------------- attribute getters */

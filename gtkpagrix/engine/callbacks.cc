@@ -15,6 +15,7 @@
 #include "pagrix-layout.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void _PagrixActivateCallback(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anc
   ScrollToElement(html, target);
 }
 
-void _PagrixLinkCallback(GtkPagrix *html) {
+void _PagrixLinkCallback(GtkPagrix *html) try {
   int count = 0;
   PagrixObject *first = nullptr;
   for (PagrixObject *o = html->elements; o && o->id != PAGRIX_TAG_BODY; o = o->next)
@@ -228,11 +229,13 @@ void _PagrixLinkCallback(GtkPagrix *html) {
   gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_LINK], &info);
   // The handler copies what it keeps.
   for (PagrixLinkInfo &l : links) free_link(&l);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 /* ------------------------------------------------------------ the head */
 
-gboolean PagrixGetHeadAttributes(GtkWidget *widget, PagrixHeadAttributes *head, guint8 mask) {
+gboolean PagrixGetHeadAttributes(GtkWidget *widget, PagrixHeadAttributes *head, guint8 mask) try {
   if (head == nullptr) {
     __PagrixWarning(widget, __FILE__, __LINE__, "PagrixGetHeadAttributes",
                     "NULL structure passed to %s!", "PagrixGetHeadAttributes");
@@ -314,4 +317,6 @@ gboolean PagrixGetHeadAttributes(GtkWidget *widget, PagrixHeadAttributes *head, 
     head->link = to_array(links);
   }
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }

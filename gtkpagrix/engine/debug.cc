@@ -14,6 +14,8 @@
 
 #include "pagrix-debug.h"
 
+#include "vorla-guard.h"
+
 FILE *__WZL_DEBUG_FILE = NULL;
 int DEBUG_DISABLE_WARNINGS = 0;
 int PAGRIX_DEBUG_FULL = 0;
@@ -95,7 +97,7 @@ void __wzl_initDebug(int level) {
     set_levels(1, PAGRIX_MAX_DEBUG_LEVELS - 1);
 }
 
-int __wzl_selectDebugLevels(const char *levels) {
+int __wzl_selectDebugLevels(const char *levels) try {
   if (levels == NULL) return 0;
   if (strncmp(levels, "-d", 2) == 0) levels += 2;
   std::string text = levels;
@@ -133,9 +135,11 @@ int __wzl_selectDebugLevels(const char *levels) {
     pos = comma + 1;
   }
   return understood;
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
-void __wzl_setDebugLevels(int *argc, char **argv) {
+void __wzl_setDebugLevels(int *argc, char **argv) try {
   clear_levels();
   if (argc == NULL || argv == NULL) return;
   int i = 1;
@@ -159,4 +163,6 @@ void __wzl_setDebugLevels(int *argc, char **argv) {
     for (int j = i; j < *argc; j++) argv[j] = argv[j + 1];
     (*argc)--;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }

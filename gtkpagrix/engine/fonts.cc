@@ -21,6 +21,7 @@
 #include "pagrix-fonts.h"
 #include "pagrix-parse.h"
 #include "pagrix-private.h"
+#include "vorla-guard.h"
 
 int PAGRIX_FN_SIZES[8];
 int PAGRIX_FN_FIXED_SIZES[2];
@@ -337,7 +338,7 @@ int basefont_size(int size) {
 
 }  // namespace
 
-PagrixFont *_PagrixSelectFontCache(GtkPagrix *html, gboolean reset) {
+PagrixFont *_PagrixSelectFontCache(GtkPagrix *html, gboolean reset) try {
   GdkDisplay *display = display_of(html);
   FontCache *cache = find_cache(display);
   GtkWidget *widget = GTK_WIDGET(html);
@@ -363,14 +364,18 @@ PagrixFont *_PagrixSelectFontCache(GtkPagrix *html, gboolean reset) {
   }
   html->default_font = cache->default_font;
   return html->default_font;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 PagrixFont *_PagrixloadQueryFont(GtkPagrix *html, const char *family, const char *face, int size,
-                                 guint8 style, gboolean *loaded) {
+                                 guint8 style, gboolean *loaded) try {
   FontCache *cache = cache_of(html);
   if (!cache) return nullptr;
   gboolean dummy = FALSE;
   return query_font(html, cache, family, face, size, style, loaded ? loaded : &dummy);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 PagrixFont *_PagrixLoadFont(GtkPagrix *html, int id, int size, PagrixFont *current) {
@@ -434,7 +439,7 @@ PagrixFont *_PagrixLoadFont(GtkPagrix *html, int id, int size, PagrixFont *curre
 }
 
 PagrixFont *_PagrixLoadFontWithFace(GtkPagrix *html, int size, const char *face,
-                                    PagrixFont *current) {
+                                    PagrixFont *current) try {
   if (!current) current = html->default_font;
   guint8 style = current ? (current->style & (kInherited | PAGRIX_FONT_FIXED)) : 0;
   const char *family = (style & PAGRIX_FONT_FIXED) ? html->font_family_fixed : html->font_family;
@@ -472,10 +477,12 @@ PagrixFont *_PagrixLoadFontWithFace(GtkPagrix *html, int size, const char *face,
       }
   }
   return font ? font : html->default_font;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void _PagrixAddFontMapping(GtkPagrix *html, const char *family, const char *face, int size,
-                           guint8 style, PagrixFont *font) {
+                           guint8 style, PagrixFont *font) try {
   FontCache *cache = cache_of(html);
   if (!cache || !font) return;
   std::string spec;
@@ -484,6 +491,8 @@ void _PagrixAddFontMapping(GtkPagrix *html, const char *family, const char *face
                                   (style & PAGRIX_FONT_ITALIC) ? "i" : "r", size,
                                   html->font_charset ? html->font_charset : "iso8859-1", &spec);
   insert_mapping(cache, name, style, font);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixUnloadFonts(GtkPagrix *html) {

@@ -27,6 +27,7 @@
 #include "pagrix-parse.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -511,7 +512,8 @@ void close_list(Formatter &f, PagrixObject *obj, int *nesting) {
 
 void list_item(Formatter &f, PagrixObject *obj, Pending &e) {
   ListLevel &lv = f.levels[f.current_level];
-  lv.number++;
+  // A list started at the largest number stays there instead of wrapping.
+  if (lv.number < INT_MAX) lv.number++;
   const char *attrs = obj->attributes;
   if (attrs) {
     char *type = _PagrixTagGetValue(attrs, "type");
@@ -1714,7 +1716,7 @@ PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
 
 unsigned PagrixFormatRuns = 0;
 
-PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
+PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   PagrixFormatRuns++;
   if (old) {
     free_elements(old->formatted);
@@ -1790,4 +1792,6 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) {
   html->named_anchors = static_cast<PagrixObjectElement *>(__wzl_calloc(
       size_t(f.num_named_anchors) + 1, sizeof(PagrixObjectElement), __FILE__, __LINE__));
   return f.head;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }

@@ -22,6 +22,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 #include "work-area-child.h"
 
 namespace {
@@ -311,7 +312,7 @@ int _PagrixCheckForFrames(GtkPagrix *html, PagrixObject *objects) {
   return count;
 }
 
-gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html) {
+gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html) try {
   // The count the document cycle found; old may be html itself.
   int counted = html ? html->nframes : 0;
   if (old && old->frames) _PagrixDestroyFrames(old, old->nframes);
@@ -385,9 +386,11 @@ gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html) {
   }
   if (html->gc) gdk_flush();
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-void _PagrixReconfigureFrames(GtkPagrix *html) {
+void _PagrixReconfigureFrames(GtkPagrix *html) try {
   if (!html || !html->frames) return;
   adjust_constraints(html);
   FrameData *d = data_of(html);
@@ -397,6 +400,8 @@ void _PagrixReconfigureFrames(GtkPagrix *html) {
     WorkAreaAttach(html, f->child);
     place(f->child, f->x, f->y, f->width, f->height);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixDestroyFrames(GtkPagrix *html, int) {
@@ -445,7 +450,7 @@ GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {
   return child;
 }
 
-void _PagrixFrameDestroyCallback(GtkPagrix *html, PagrixFrame *frame) {
+void _PagrixFrameDestroyCallback(GtkPagrix *html, PagrixFrame *frame) try {
   if (!frame) return;
   // Without a handler nobody can keep the child, but it still goes with
   // its frame.
@@ -463,6 +468,8 @@ void _PagrixFrameDestroyCallback(GtkPagrix *html, PagrixFrame *frame) {
   free(frame->src);
   free(frame->name);
   free(frame);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 GtkWidget *PagrixFrameGetChild(GtkWidget *widget, const char *name) {
@@ -485,7 +492,8 @@ GtkWidget *PagrixFrameGetChild(GtkWidget *widget, const char *name) {
 
 /* ----------------------------------------------------- for the widget */
 
-void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data) {
+void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer),
+                       gpointer data) try {
   auto *d = static_cast<FrameData *>(g_object_get_data(G_OBJECT(html), kDataKey));
   if (!d) return;
   // The array's own length: after a new parse nframes already counts the
@@ -495,6 +503,8 @@ void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer),
     if (html->frames[i]->child) children.push_back(html->frames[i]->child);
   children.insert(children.end(), d->kept.begin(), d->kept.end());
   for (GtkWidget *w : children) callback(w, data);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void ReleaseKeptFrames(GtkPagrix *html) {

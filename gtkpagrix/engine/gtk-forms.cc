@@ -23,6 +23,7 @@
 #include "pagrix-forms.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 #include "vorla-utf8-text.h"
 
 namespace {
@@ -427,7 +428,7 @@ void _PagrixEndForm(GtkPagrix *) {
   last_component = nullptr;
 }
 
-PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes) {
+PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes) try {
   if (!attributes) return nullptr;
   if (!current_form) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixFormAddInput",
@@ -452,6 +453,8 @@ PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes
   finish(c, true);
   trace("input", c->name);
   return c;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<PagrixFormComponent *>(nullptr));
 }
 
 PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attributes) {
@@ -492,7 +495,7 @@ PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attribute
 }
 
 void _PagrixFormSelectAddOption(GtkPagrix *, PagrixFormComponent *select, const char *attributes,
-                                const char *label) {
+                                const char *label) try {
   if (!select) return;
   PagrixFormComponent *o = new_component(nullptr, PAGRIX_FORM_OPTION);
   o->value = _PagrixTagGetValue(attributes, "value");
@@ -529,6 +532,8 @@ void _PagrixFormSelectAddOption(GtkPagrix *, PagrixFormComponent *select, const 
     select->options = o;
   if (select == open_select) last_option = o;
   select->maxlength++;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixFormSelectClose(GtkPagrix *, PagrixFormComponent *select) {
@@ -551,7 +556,7 @@ void _PagrixFormSelectClose(GtkPagrix *, PagrixFormComponent *select) {
 }
 
 PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attributes,
-                                            const char *text) {
+                                            const char *text) try {
   if (!attributes) return nullptr;
   GtkWidget *widget = GTK_WIDGET(html);
   if (!current_form) {
@@ -586,11 +591,13 @@ PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attribu
   finish(c, true);
   trace("textarea", c->name);
   return c;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<PagrixFormComponent *>(nullptr));
 }
 
 /* -------------------------------------------------- activation, reset */
 
-void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *activator) {
+void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *activator) try {
   if (!html || !activator || !activator->form) return;
   if (!_PagrixHasHandler(html, GTK_PAGRIX_FORM)) return;
   PagrixFormInfo *form = activator->form;
@@ -661,9 +668,11 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
   free(entries);
   free(info.action);
   free(info.enctype);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) {
+void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) try {
   if (!component || !component->form) return;
   for (PagrixFormComponent *c = component->form->components; c; c = c->next) {
     switch (c->type) {
@@ -703,6 +712,8 @@ void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) {
       default: break;
     }
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixFreeForm(GtkPagrix *, PagrixFormInfo *forms) {
@@ -724,10 +735,13 @@ void _PagrixFreeForm(GtkPagrix *, PagrixFormInfo *forms) {
 
 /* ----------------------------------------------------- for the widget */
 
-void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data) {
+void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer),
+                        gpointer data) try {
   std::vector<GtkWidget *> boxes;
   for (PagrixFormInfo *form = html->forms; form; form = form->next)
     for (PagrixFormComponent *c = form->components; c; c = c->next)
       if (GtkWidget *box = FormControlWindowOf(c->child)) boxes.push_back(box);
   for (GtkWidget *box : boxes) callback(box, data);
+} catch (...) {
+  vorla::caught(__func__);
 }

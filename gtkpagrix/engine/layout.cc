@@ -18,6 +18,7 @@
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 
 namespace pagrix_layout {
 
@@ -695,7 +696,7 @@ Measured WalkElements(Box &box, PagrixObjectElement *start, PagrixObjectElement 
 
 using namespace pagrix_layout;
 
-void _PagrixComputeLayout(GtkPagrix *html) {
+void _PagrixComputeLayout(GtkPagrix *html) try {
   State &st = state();
   st = State();
   st.html = html;
@@ -726,4 +727,6 @@ void _PagrixComputeLayout(GtkPagrix *html) {
   html->formatted_width = st.max_x;
   html->nlines = st.line;
   if (html->delayed_creation) _PagrixImageCheckDelayedCreation(html);
+} catch (...) {
+  vorla::caught(__func__);
 }

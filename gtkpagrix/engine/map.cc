@@ -20,6 +20,7 @@
 #include "pagrix-modules.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ struct _PagrixImageMap *_PagrixCreateImagemap(const char *name) {
   return map;
 }
 
-void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObject *object) {
+void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObject *object) try {
   if (!map || !object || !object->attributes) return;
   const char *attrs = object->attributes;
   auto *area = static_cast<MapArea *>(__wzl_calloc(1, sizeof(MapArea), __FILE__, __LINE__));
@@ -158,6 +159,8 @@ void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObj
   while (*tail) tail = &(*tail)->next;
   *tail = area;
   map->nareas++;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map) {
@@ -202,7 +205,7 @@ struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y) {
   return NULL;
 }
 
-void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) {
+void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) try {
   _PagrixImageMap *map = _PagrixGetImageMap(html, image->map_name);
   PagrixLayoutWord *word = pagrix_image_word(image);
   if (!map || !word || !html->gc || !html->work_area || !html->work_area->window) return;
@@ -230,6 +233,8 @@ void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) {
       default: break;
     }
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixCheckImagemaps(GtkPagrix *html) {

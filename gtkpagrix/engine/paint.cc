@@ -17,6 +17,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
+#include "vorla-guard.h"
 
 using pagrix_layout::font_ascent;
 using pagrix_layout::font_line_height;
@@ -326,7 +327,9 @@ PagrixObjectElement *PaintElements(GtkPagrix *html, PagrixObjectElement *start,
 
 }  // namespace pagrix_paint
 
-void _PagrixPaint(GtkPagrix *html, PagrixObjectElement *start, PagrixObjectElement *end) {
+void _PagrixPaint(GtkPagrix *html, PagrixObjectElement *start, PagrixObjectElement *end) try {
   if (!html->gc || !html->work_area || !html->work_area->window) return;
   pagrix_paint::PaintElements(html, start, end, false);
+} catch (...) {
+  vorla::caught(__func__);
 }

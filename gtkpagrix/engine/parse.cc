@@ -31,6 +31,7 @@
 #include "parse-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 const char *const HTML_TOKENS[PAGRIX_NUM_TOKENS] = {
     "!doctype",  "a",          "address",  "applet", "area",    "b",      "base",     "basefont",
@@ -422,9 +423,12 @@ const char *name_of(int id) { return valid_id(id) ? HTML_TOKENS[id] : "(none)"; 
 
 // The warnings of the repair rules. Every kind but the unknown element
 // clears the conforming flag; nothing is reported with an empty mask, and
-// the message is only made when its kind is reported.
-void parser_warning(Parser *p, unsigned kind, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
-void parser_warning(Parser *p, unsigned kind, const char *fmt, ...) {
+// the message is only made when its kind is reported. The position names
+// the parser's routine and the line of the report itself (source_line), so
+// that each kind points at the code that found it.
+void parser_warning(Parser *p, unsigned kind, int source_line, const char *fmt, ...)
+    G_GNUC_PRINTF(4, 5);
+void parser_warning(Parser *p, unsigned kind, int source_line, const char *fmt, ...) {
   if (p == nullptr || p->bad_html_warnings == 0) return;
   if (kind != PAGRIX_WARN_UNKNOWN_ELEMENT) p->conforming = 0;
   if (!(p->bad_html_warnings & kind)) return;
@@ -432,14 +436,14 @@ void parser_warning(Parser *p, unsigned kind, const char *fmt, ...) {
   va_start(args, fmt);
   char *message = g_strdup_vprintf(fmt, args);
   va_end(args);
-  __PagrixWarning(p->widget, __FILE__, __LINE__, "_ParserVerify", "%s\n    (line %i in input)",
+  __PagrixWarning(p->widget, __FILE__, source_line, "_ParserVerify", "%s\n    (line %i in input)",
                   message, p->line);
   g_free(message);
 }
 
 void violation(Parser *p, int e, int s) {
-  parser_warning(p, PAGRIX_WARN_VIOLATION, "HTML Violation: %s may not occur inside %s", name_of(e),
-                 name_of(s));
+  parser_warning(p, PAGRIX_WARN_VIOLATION, __LINE__, "HTML Violation: %s may not occur inside %s",
+                 name_of(e), name_of(s));
 }
 
 void unknown_element(Parser *p) {
@@ -451,7 +455,7 @@ void unknown_element(Parser *p) {
   std::string text = "<";
   if (end > start) text.append(p->source + start, (size_t)(end - start));
   text += ">: unknown HTML identifier.";
-  parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, "%s", text.c_str());
+  parser_warning(p, PAGRIX_WARN_UNKNOWN_ELEMENT, __LINE__, "%s", text.c_str());
 }
 
 void debug_line(const char *fmt, ...) G_GNUC_PRINTF(1, 2);
@@ -562,7 +566,7 @@ const NameIndex &name_index() {
 
 }  // namespace
 
-int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
+int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) try {
   vorla_return_val_if_fail(token != NULL, -1);
   lookups++;
   const NameIndex &index = name_index();
@@ -574,6 +578,8 @@ int _ParserTokenToId(Parser *parser, const char *token, gboolean warn) {
   search_names(token, &search_steps);
   if (warn && parser && parser->bad_html_warnings) unknown_element(parser);
   return -1;
+} catch (...) {
+  return vorla::caught(__func__, -1);
 }
 
 gboolean _ParserIsElementTerminated(int id) { return valid_id(id) && !in_group(id, G_EMPTY); }
@@ -613,7 +619,7 @@ void _ParserClearStack(Parser *parser) {
   parser->state_base.next = NULL;
 }
 
-int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
+int _ParserCheckElementOccurance(Parser *parser, int current, int state) try {
   vorla_return_val_if_fail(parser != NULL, kRefused);
   const int *count = priv(parser)->open_count;
   switch (current) {
@@ -693,9 +699,11 @@ int _ParserCheckElementOccurance(Parser *parser, int current, int state) {
     return kRefused;
   }
   return kAllowed;
+} catch (...) {
+  return vorla::caught(__func__, kRefused);
 }
 
-gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
+gboolean _ParserCheckElementContent(Parser *parser, int current, int state) try {
   vorla_return_val_if_fail(parser != NULL, FALSE);
   if (current == PAGRIX_TAG_TEXT) return TRUE;
   // Nothing open (the stack bottom): anything goes.
@@ -781,6 +789,8 @@ gboolean _ParserCheckElementContent(Parser *parser, int current, int state) {
     return TRUE;
   }
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 /* ------------------------------------------------ objects and records */
@@ -799,7 +809,7 @@ void _PagrixParserSettingsInit(PagrixParserSettings *settings) {
   settings->is_html = 1;
 }
 
-Parser *_ParserCreate(const PagrixParserSettings *settings) {
+Parser *_ParserCreate(const PagrixParserSettings *settings) try {
   Parser *parser = static_cast<Parser *>(__wzl_calloc(1, sizeof(Parser), __FILE__, __LINE__));
   parser->state_base.id = 0;
   parser->state_base.next = NULL;
@@ -822,6 +832,8 @@ Parser *_ParserCreate(const PagrixParserSettings *settings) {
     parser->bad_html_warnings = 1;
   }
   return parser;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void _ParserDelete(Parser *parser) {
@@ -847,16 +859,18 @@ void _PagrixFreeObjects(PagrixObject *objects) {
 
 /* ------------------------------------------------- storing and repair */
 
-void _ParserInsertElement(Parser *parser, const char *element, int new_id, gboolean is_end) {
+void _ParserInsertElement(Parser *parser, const char *element, int new_id, gboolean is_end) try {
   vorla_return_if_fail(parser != NULL && element != NULL);
   PagrixObject *obj = text_object(parser, new_id, element, strlen(element), is_end, TRUE);
   append_object(parser, obj);
   inserted_elements++;
   debug_line("parse.c: _ParserInsertElement, inserted %s%s (line %i)\n", is_end ? "/" : "", element,
              parser->line);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
+void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) try {
   vorla_return_if_fail(parser != NULL && src != NULL);
   size_t name_len = src->element ? strlen(src->element) : 0;
   size_t attr_len = src->attributes ? strlen(src->attributes) : 0;
@@ -871,16 +885,20 @@ void _ParserCopyElement(Parser *parser, PagrixObject *src, gboolean is_end) {
   }
   set_object(parser, obj, src->id, block, attributes, is_end, src->terminated);
   append_object(parser, obj);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _ParserStoreTextElement(Parser *parser, char *start, char *end) {
+void _ParserStoreTextElement(Parser *parser, char *start, char *end) try {
   vorla_return_if_fail(parser != NULL);
   if (start == NULL || end == NULL || end <= start) return;
   append_object(parser,
                 text_object(parser, PAGRIX_TAG_TEXT, start, (size_t)(end - start), false, false));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
+void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) try {
   vorla_return_if_fail(parser != NULL);
   if (start == NULL || end == NULL || end <= start) return;
   size_t len = (size_t)(end - start);
@@ -921,6 +939,8 @@ void _ParserStoreTextElementRtoL(Parser *parser, char *start, char *end) {
     *--out = ch;
   }
   append_object(parser, set_object(parser, obj, PAGRIX_TAG_TEXT, text, NULL, false, false));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gboolean _ParserTerminateElement(Parser *parser, const char *element, int current, int expect) {
@@ -948,14 +968,14 @@ void close_open(Parser *p, int s, int e) {
 int give_up(Parser *p, int e) {
   if (nothing_open(p)) _ParserPushState(p, PAGRIX_TAG_HTML);
   if (top_id(p) == PAGRIX_TAG_HTML) _ParserPushState(p, PAGRIX_TAG_BODY);
-  parser_warning(p, PAGRIX_WARN_TERRIBLE, "Terrible HTML! element %s completely out of balance",
-                 name_of(e));
+  parser_warning(p, PAGRIX_WARN_TERRIBLE, __LINE__,
+                 "Terrible HTML! element %s completely out of balance", name_of(e));
   removed_elements++;
   return kDropped;
 }
 
 void never_opened(Parser *p, int e) {
-  parser_warning(p, PAGRIX_WARN_NEVER_OPENED,
+  parser_warning(p, PAGRIX_WARN_NEVER_OPENED, __LINE__,
                  "A closing block level element (%s) was encountered while it "
                  "was\n    never opened.",
                  name_of(e));
@@ -983,7 +1003,7 @@ int verify_start(Parser *p, int e) {
   }
   if (e == s && !in_group(e, G_SELF_NEST)) {
     if (!in_group(s, G_OPTIONAL_END))
-      parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED,
+      parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED, __LINE__,
                      "Improperly nested element: %s may not be nested", name_of(e));
     _ParserInsertElement(p, HTML_TOKENS[s], s, TRUE);
     return kStoredTerminated;
@@ -1007,7 +1027,7 @@ int verify_start(Parser *p, int e) {
       return kStoredTerminated;
     }
     if (!in_group(s, G_OPTIONAL_END))
-      parser_warning(p, PAGRIX_WARN_NEW_BLOCK,
+      parser_warning(p, PAGRIX_WARN_NEW_BLOCK, __LINE__,
                      "A new block level element (%s) was encountered while %s is "
                      "still open.",
                      name_of(e), name_of(s));
@@ -1065,7 +1085,7 @@ int verify_end(Parser *p, int e) {
         close_open(p, s, e);
         continue;
       }
-      parser_warning(p, PAGRIX_WARN_UNBALANCED_TERMINATOR,
+      parser_warning(p, PAGRIX_WARN_UNBALANCED_TERMINATOR, __LINE__,
                      "Unbalanced terminator: got %s while %s is required.", name_of(e), name_of(s));
       if (_ParserTerminateElement(p, HTML_TOKENS[s], e, s)) return kStoredTerminated;
       removed_elements++;
@@ -1076,10 +1096,12 @@ int verify_end(Parser *p, int e) {
 
 }  // namespace
 
-int _ParserVerify(Parser *parser, int id, gboolean is_end) {
+int _ParserVerify(Parser *parser, int id, gboolean is_end) try {
   vorla_return_val_if_fail(parser != NULL, kDropped);
   vorla_return_val_if_fail(id >= 0 && id < PAGRIX_TAG_TEXT, kDropped);
   return is_end ? verify_end(parser, id) : verify_start(parser, id);
+} catch (...) {
+  return vorla::caught(__func__, kDropped);
 }
 
 namespace {
@@ -1217,7 +1239,7 @@ bool is_script(const Piece &piece) {
 
 }  // namespace
 
-char *_ParserStoreElement(Parser *parser, char *start, char *end) {
+char *_ParserStoreElement(Parser *parser, char *start, char *end) try {
   vorla_return_val_if_fail(parser != NULL, end);
   if (start == NULL || end == NULL || *end == '\0') return end;
   if (end == start) {
@@ -1239,6 +1261,8 @@ char *_ParserStoreElement(Parser *parser, char *start, char *end) {
   }
   if (script) return take_script_content(parser, end + 1);
   return end + 1;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 char *_ParserCutComment(Parser *parser, char *start) {
@@ -1286,7 +1310,7 @@ char *_ParserCutComment(Parser *parser, char *start) {
   return next;
 }
 
-PagrixObject *_ParserVerifyVerification(PagrixObject *objects) {
+PagrixObject *_ParserVerifyVerification(PagrixObject *objects) try {
   PagrixObject *obj = objects;
   while (obj && !obj->terminated) obj = obj->next;
   if (obj == NULL) return NULL;
@@ -1308,6 +1332,8 @@ PagrixObject *_ParserVerifyVerification(PagrixObject *objects) {
     }
   }
   return NULL;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 /* ---------------------------------------------------------- the modes */
@@ -1359,7 +1385,9 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
 // quote, a slash and the end of the tag.
 struct TagStops {
   bool at[256] = {};
-  TagStops() { at[0] = at['"'] = at['/'] = at['>'] = true; }
+  TagStops() {
+    for (unsigned char c : {'\0', '"', '/', '>'}) at[c] = true;
+  }
 };
 const TagStops tag_stops;
 
@@ -1558,7 +1586,7 @@ PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const cha
 }  // namespace
 
 PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObject *old_list,
-                                       const char *text) {
+                                       const char *text) try {
   if (old_list) _PagrixFreeObjects(old_list);
   if (text == NULL || *text == '\0') return NULL;
   // Source offsets are ints: a text of 2 GB or more cannot be parsed.
@@ -1622,6 +1650,8 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
       }
     }
   }
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 /* ------------------------------------------ regeneration and measure */

@@ -28,6 +28,7 @@
 
 #include "pagrix-debug.h"
 #include "pagrix-lzw.h"
+#include "vorla-guard.h"
 
 int LZW_DEBUG = 0;
 
@@ -251,22 +252,24 @@ bool run_command(LZWStream *lzw) {
 
 /* ------------------------------------------------------------ public */
 
-LZWStream *LZWStreamCreate(gpointer user_data, const char *command) {
-  auto *lzw = static_cast<LZWStream *>(__wzl_calloc(1, sizeof(LZWStream), __FILE__, __LINE__));
-  lzw->user_data = user_data;
+LZWStream *LZWStreamCreate(gpointer user_data, const char *command) try {
   const char *cmd = command ? command : kDefaultCommand;
-  // Split once like a shell would, but the words are never run by one: a
-  // setting that cannot be split leaves no program, and running fails.
-  if (!g_shell_parse_argv(cmd, nullptr, &lzw->argv, nullptr)) lzw->argv = nullptr;
   // The command line as messages show it; the file name follows the two
   // blanks once the stream has a file.
   std::string line = std::string(cmd) + "  ";
+  auto *lzw = static_cast<LZWStream *>(__wzl_calloc(1, sizeof(LZWStream), __FILE__, __LINE__));
+  lzw->user_data = user_data;
+  // Split once like a shell would, but the words are never run by one: a
+  // setting that cannot be split leaves no program, and running fails.
+  if (!g_shell_parse_argv(cmd, nullptr, &lzw->argv, nullptr)) lzw->argv = nullptr;
   lzw->command = __wzl_strdup(line.c_str(), __FILE__, __LINE__);
   lzw->z_name = lzw->command + line.size();
   return lzw;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<LZWStream *>(nullptr));
 }
 
-int LZWStreamInit(LZWStream *lzw) {
+int LZWStreamInit(LZWStream *lzw) try {
   lzw->error = nullptr;
   if (!lzw->read_ok || !lzw->get_data) {
     lzw->error = error_text;
@@ -296,8 +299,8 @@ int LZWStreamInit(LZWStream *lzw) {
   }
   std::string line(lzw->command, size_t(lzw->z_name - lzw->command));
   size_t at = line.size();
-  free(lzw->command);
   line += z_path(lzw);
+  free(lzw->command);
   lzw->command = __wzl_strdup(line.c_str(), __FILE__, __LINE__);
   lzw->z_name = lzw->command + at;
 
@@ -321,9 +324,11 @@ int LZWStreamInit(LZWStream *lzw) {
   lzw->free_entry = kFirst;
   write_bytes(lzw, kHeader, sizeof kHeader);
   return 1;
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
-void LZWStreamConvert(LZWStream *lzw) {
+void LZWStreamConvert(LZWStream *lzw) try {
   if (!lzw->z_file) return;
   lzw->first_or_failed = 1;  // the conversion begins with a silent clear
   int offset = 255 - lzw->clear_code;
@@ -362,9 +367,11 @@ void LZWStreamConvert(LZWStream *lzw) {
   output(lzw, -1);
   fclose(lzw->z_file);
   lzw->z_file = nullptr;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-guint8 *LZWStreamUncompress(LZWStream *lzw, int *size) {
+guint8 *LZWStreamUncompress(LZWStream *lzw, int *size) try {
   *size = 0;
   if (lzw->first_or_failed) return nullptr;
   if (!lzw->ready && !run_command(lzw)) return nullptr;
@@ -388,6 +395,8 @@ guint8 *LZWStreamUncompress(LZWStream *lzw, int *size) {
   lzw->result_file = nullptr;
   *size = int(got);
   return data;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<guint8 *>(nullptr));
 }
 
 int LZWStreamFillBuffer(LZWStream *lzw, guint8 *data, int size) {

@@ -17,6 +17,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "vorla-color-context.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ void _PagrixFreeColors(GtkPagrix *) {
   if (freed == last_color) last_color = 0;
 }
 
-guint32 PagrixAllocColor(GtkWidget *widget, const char *color, guint32 def_pixel) {
+guint32 PagrixAllocColor(GtkWidget *widget, const char *color, guint32 def_pixel) try {
   if (widget == nullptr || color == nullptr || *color == '\0') {
     __PagrixWarning(nullptr, __FILE__, __LINE__, "PagrixAllocColor",
                     "%s passed to PagrixAllocColor.", widget ? "NULL color name" : "NULL parent");
@@ -371,6 +372,8 @@ guint32 PagrixAllocColor(GtkWidget *widget, const char *color, guint32 def_pixel
   __PagrixWarning(widget, __FILE__, __LINE__, "PagrixAllocColor",
                   "PagrixAllocColor failed for color %s", color);
   return def_pixel;
+} catch (...) {
+  return vorla::caught(__func__, def_pixel);
 }
 
 void PagrixFreeColor(GtkWidget *widget, guint32 pixel) {
@@ -399,7 +402,7 @@ void _PagrixRecomputeHighlightColor(GtkPagrix *html, guint32 pixel) {
   set_gc_pixel(html->highlight_gc, html->highlight_pixel);
 }
 
-gboolean _PagrixAddPalette(GtkPagrix *html) {
+gboolean _PagrixAddPalette(GtkPagrix *html) try {
   _PagrixCheckXCC(html);
   std::vector<GdkColor> palette;
   int n;
@@ -420,4 +423,6 @@ gboolean _PagrixAddPalette(GtkPagrix *html) {
   vorla_color_context_add_palette(html->xcc, palette.data(), n);
   if (html->dithering == 1 || html->dithering == 2) vorla_color_context_init_dither(html->xcc);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }

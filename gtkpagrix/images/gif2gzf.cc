@@ -24,6 +24,7 @@
 #include "images-private.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void writeImage(guint8 *indices, FILE *out, int count, int code_size) {
   free(dest);
 }
 
-int GifToGzf(PagrixImageBuffer *ib, const char *outfile) {
+int GifToGzf(PagrixImageBuffer *ib, const char *outfile) try {
   std::string temp;
   FILE *out = open_temp(outfile, &temp);
   if (!out) {
@@ -199,6 +200,8 @@ int GifToGzf(PagrixImageBuffer *ib, const char *outfile) {
     return 0;
   }
   return 1;
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
 int PagrixGIFtoGZF(const char *infile, unsigned char *buf, int size, const char *outfile) {

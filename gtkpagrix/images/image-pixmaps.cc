@@ -17,6 +17,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "vorla-guard.h"
 #include "vorla-color-context.h"
 
 namespace {
@@ -165,7 +166,7 @@ void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, 
 
 /* ------------------------------------------------- scaling, cropping */
 
-void scaleImage(PagrixImageInfo *info, int width, int height) {
+void scaleImage(PagrixImageInfo *info, int width, int height) try {
   if (width <= 0 || height <= 0) return;
   int ow = info->width, oh = info->height;
   auto *data =
@@ -192,6 +193,8 @@ void scaleImage(PagrixImageInfo *info, int width, int height) {
   }
   info->width = guint16(width);
   info->height = guint16(height);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void clipImage(PagrixImageInfo *info, int width, int height) {

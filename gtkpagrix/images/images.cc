@@ -25,6 +25,7 @@
 #include "pagrix-plc.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-guard.h"
 #include "vorla-color-context.h"
 
 PagrixImageConfig *_PAGRIXIMAGE_CFG = nullptr;
@@ -326,7 +327,7 @@ int PagrixImageGZFSupported(void) { return 1; }
 /* --------------------------------------------------- document images */
 
 PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guint16 *width,
-                                   guint16 *height) {
+                                   guint16 *height) try {
   GtkWidget *widget = GTK_WIDGET(html);
   _PAGRIXIMAGE_CFG = nullptr;
   char *src = _PagrixTagGetValue(attributes, "src");
@@ -435,6 +436,8 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
     image->info = nullptr;
   }
   return image;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<PagrixWidgetImage *>(nullptr));
 }
 
 void _PagrixImageUpdateChilds(PagrixWidgetImage *image) {
@@ -449,7 +452,7 @@ void _PagrixImageUpdateChilds(PagrixWidgetImage *image) {
   }
 }
 
-void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) {
+void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) try {
   if (!url) {
     html->body_image = nullptr;
     return;
@@ -458,6 +461,8 @@ void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) {
   guint16 width = 0, height = 0;
   PagrixWidgetImage *image = _PagrixNewImage(html, attrs.c_str(), &width, &height);
   if (image) processBodyImage(html, image, width, height);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
@@ -483,7 +488,7 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
   free(image);
 }
 
-void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) {
+void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) try {
   if (!image) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReleaseImage",
                     "Internal Error: attempt to release a non-existing image.");
@@ -503,6 +508,8 @@ void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) {
   __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReleaseImage",
                   "Internal Error: image %s not found in allocated image list.",
                   image->url ? image->url : "<unknown image>");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void PagrixImageFreeAllImages(GtkWidget *widget) {

@@ -18,6 +18,7 @@
 #include "images-private.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "vorla-guard.h"
 #include "vorla-color-context.h"
 
 namespace {
@@ -255,7 +256,7 @@ void pagrix_cube_color(int i, int *red, int *green, int *blue) {
   *blue = ((i & 3) * 16320 + 96) / 192;
 }
 
-gboolean QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) {
+gboolean QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) try {
   size_t limit = size_t(wanted_colors(max_colors));
   std::vector<guint32> list;
   list.reserve(limit);
@@ -290,9 +291,11 @@ gboolean QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) {
   }
   replace_cmap(raw, cmap, int(list.size()));
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-void QuickQuantize(const guint8 *rgb, PagrixRawImage *raw) {
+void QuickQuantize(const guint8 *rgb, PagrixRawImage *raw) try {
   GdkColor *cmap = pagrix_new_cmap(256);
   int cube[256][3];
   for (int i = 0; i < 256; i++) {
@@ -323,11 +326,13 @@ void QuickQuantize(const guint8 *rgb, PagrixRawImage *raw) {
     }
     cur.swap(next);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // rows, when given, holds one pointer to a block of all rows (width x 3
 // bytes each, top to bottom); it and its block are freed here.
-void ppm_quant(const guint8 *rgb, guint8 **rows, PagrixRawImage *raw, int wanted) {
+void ppm_quant(const guint8 *rgb, guint8 **rows, PagrixRawImage *raw, int wanted) try {
   size_t n = size_t(raw->width) * size_t(raw->height);
   guint8 *pix;
   if (rows) {
@@ -372,6 +377,8 @@ void ppm_quant(const guint8 *rgb, guint8 **rows, PagrixRawImage *raw, int wanted
     cmap[i].blue = guint16(colors[size_t(i)].b * 255 / maxval);
   }
   replace_cmap(raw, cmap, wanted);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixConvert24to8(guint8 *data, PagrixRawImage *raw, int max_colors, guint8 mode) {
@@ -398,7 +405,7 @@ void _PagrixQuantizeImage(PagrixRawImage *raw, int max_colors) {
   ppm_quant(nullptr, rows, raw, max_colors);
 }
 
-void _PagrixPixelizeRGB(guint8 *rgb, PagrixRawImage *raw) {
+void _PagrixPixelizeRGB(guint8 *rgb, PagrixRawImage *raw) try {
   size_t n = size_t(raw->width) * size_t(raw->height);
   if (!raw->data) raw->data = static_cast<guint8 *>(__wzl_calloc(n + 1, 1, __FILE__, __LINE__));
   std::vector<guint32> list;
@@ -419,9 +426,11 @@ void _PagrixPixelizeRGB(guint8 *rgb, PagrixRawImage *raw) {
     cmap[i].blue = guint16(list[i] & 0xFF);
   }
   replace_cmap(raw, cmap, int(list.size()));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void _PagrixDitherImage(GtkPagrix *html, PagrixRawImage *raw) {
+void _PagrixDitherImage(GtkPagrix *html, PagrixRawImage *raw) try {
   int mode = html->dithering;
   VorlaColorContext *cc = html->xcc;
   if (mode > 3 || !cc || !cc->palette || cc->num_palette <= 0) return;
@@ -490,4 +499,6 @@ void _PagrixDitherImage(GtkPagrix *html, PagrixRawImage *raw) {
     cmap[i].blue = cc->palette[i].blue;
   }
   replace_cmap(raw, cmap, cc->num_palette);
+} catch (...) {
+  vorla::caught(__func__);
 }

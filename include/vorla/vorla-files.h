@@ -1,8 +1,10 @@
 /* File and data-directory lookup.
  *
- * The data directory is the installation's share folder; the environment
- * variable VORLA_DATADIR points it elsewhere (the source tree's data folder
- * for tests and the demo). All strings returned are newly allocated; the
+ * The data directory is the share folder of the installation the library
+ * was loaded from (found beside its library folder, so an installation
+ * made at another prefix, or moved, finds its own); the environment
+ * variable VORLA_DATADIR points it elsewhere (the build's data folder for
+ * tests and the demo). All strings returned are newly allocated; the
  * caller frees them with g_free. */
 #ifndef VORLA_FILES_H
 #define VORLA_FILES_H

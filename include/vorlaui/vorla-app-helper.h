@@ -27,7 +27,7 @@ typedef enum {
   VORLA_APP_UI_RADIOITEMS = 3, /* moreinfo: array of items */
   VORLA_APP_UI_SUBTREE = 4,    /* moreinfo: array of entries */
   VORLA_APP_UI_SEPARATOR = 5,
-  VORLA_APP_UI_HELP = 6,              /* moreinfo: help application name */
+  VORLA_APP_UI_HELP = 6,              /* moreinfo: help application name (below) */
   VORLA_APP_UI_BUILDER_DATA = 7,      /* moreinfo: VorlaUIBuilderData * */
   VORLA_APP_UI_ITEM_CONFIGURABLE = 8, /* accelerator_key: the item number */
   VORLA_APP_UI_SUBTREE_STOCK = 9      /* like SUBTREE, label from the library's catalogue */
@@ -77,7 +77,21 @@ typedef enum {
   VORLA_APP_PIXMAP_FILENAME /* pixmap_info: file in the installed image folder */
 } VorlaUIPixmapType;
 
-/* One menu or toolbar entry; an array ends with an entry of type 0. */
+/* One menu or toolbar entry; an array ends with an entry of type 0.
+ *
+ * The callback (moreinfo) of an item, toggle item or radio item has the
+ * signature of a GTK signal handler,
+ *   void callback(GtkWidget *widget, gpointer data);
+ * widget is the menu item (its "activate") or the toolbar button (its
+ * "clicked", "toggled" for toggle and radio buttons), and data is the
+ * builder data's data when the _with_data builder or a builder-data entry
+ * gave one, user_data otherwise.
+ *
+ * A help entry's moreinfo names the application whose help topics it
+ * lists: the file "topic.dat" of its help folder, looked up with
+ * vorla_help_file_find_file (the data folder's vorla/help/<name>/<language>/
+ * for each language of the user's), one topic a line: the help file's
+ * name, blanks, the title shown in the menu. */
 typedef struct {
   VorlaUIInfoType type;
   const gchar *label; /* "_" before the mnemonic letter */

@@ -57,6 +57,11 @@ VORLA_EXPORT void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, cons
                                         VorlaDockItemBehavior behavior,
                                         VorlaDockPlacement placement, gint band_num,
                                         gint band_position, gint offset);
+/* Puts widget into a new dock item of that name and behaviour. The dock
+ * item is shown, the widget is not: show it yourself, for a
+ * gtk_widget_show_all on the window before it reached the window does not
+ * reach it. Before the window is first shown, the item waits in the
+ * pending layout, placed by the saved arrangement at the first show. */
 VORLA_EXPORT void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,
                                        VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
                                        gint band_num, gint band_position, gint offset);

@@ -47,6 +47,11 @@ struct _VorlaAppBarClass {
 };
 
 VORLA_EXPORT GtkType vorla_appbar_get_type(void);
+/* interactivity says whether the status area is an entry that can ask the
+ * user (prompts, questions, requests) or a label that only shows texts:
+ * VORLA_PREFERENCES_NEVER a label, VORLA_PREFERENCES_ALWAYS an entry,
+ * VORLA_PREFERENCES_USER as the user's preference "StatusBar_is_Interactive"
+ * says. A bar without status area has neither. */
 VORLA_EXPORT GtkWidget *vorla_appbar_new(gboolean has_progress, gboolean has_status,
                                          VorlaPreferencesType interactivity);
 VORLA_EXPORT void vorla_appbar_construct(VorlaAppBar *appbar, gboolean has_progress,

@@ -165,6 +165,17 @@ struct _VorlaCanvasClass {
 
 /* Items. */
 VORLA_EXPORT GtkType vorla_canvas_item_get_type(void);
+/* Every item has the signal "event", emitted with the pointer, button, key
+ * and crossing events meant for it:
+ *   gboolean handler(VorlaCanvasItem *item, GdkEvent *event, gpointer data);
+ * The event's coordinates are in world units, as vorla_canvas_window_to_world
+ * gives them; the event belongs to the canvas and lives for the emission
+ * only. A handler that returns TRUE ends the event; otherwise it goes on
+ * to the item's group, and up to the root. The item under the pointer
+ * gets the pointer events, the focused item the keys; while an item holds
+ * the grab (vorla_canvas_item_grab), pointer events go only as its event
+ * mask lets them. */
+
 /* A new item of the type inside the group, with the NULL-terminated
  * name/value argument pairs applied; the group owns it. */
 VORLA_EXPORT VorlaCanvasItem *vorla_canvas_item_new(VorlaCanvasGroup *parent, GtkType type,

@@ -4,7 +4,8 @@
  * Every record names a dock item and its placement: side, band, position
  * in the band and offset, or the screen position and orientation of its
  * floating window. Records and their item references belong to the
- * layout. None of these functions checks its arguments. */
+ * layout. A NULL or wrong-typed layout, item or dock fails the
+ * function's argument check. */
 #ifndef VORLA_DOCK_LAYOUT_H
 #define VORLA_DOCK_LAYOUT_H
 

@@ -12,6 +12,12 @@ namespace vorla {
 // vorla_lib_init.
 constexpr char kLibraryDomain[] = "vorla-libs";
 
+// Marks a text that is translated where it is used, not where it is
+// written (a table's, an option's), so that the build takes it into the
+// catalogue's template (po/vorla-libs.pot) with the texts passed to
+// translate directly.
+#define VORLA_N_(text) (text)
+
 // The text translated in the catalogue of the domain; NULL for the
 // program's own (textdomain's). NULL and the empty string come back as
 // they are: gettext would answer "" with the catalogue's header.

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct RelayClosure {
 };
 
 void relay_marshal(GClosure *closure, GValue *return_value, guint n_param_values,
-                   const GValue *param_values, gpointer, gpointer) {
+                   const GValue *param_values, gpointer, gpointer) try {
   auto *rc = reinterpret_cast<RelayClosure *>(closure);
   GtkObject *object = GTK_OBJECT(g_value_get_object(&param_values[0]));
   GtkArg ret =
@@ -26,6 +27,8 @@ void relay_marshal(GClosure *closure, GValue *return_value, guint n_param_values
                         return_value ? G_VALUE_TYPE(return_value) : G_TYPE_NONE);
   if (return_value && !vorla::arg_to_value(ret, return_value, false))
     g_value_set_pointer(return_value, ret.d.pointer_data);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The data comes as the notifier's own: GLib has cleared the closure's

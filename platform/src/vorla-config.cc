@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +29,7 @@
 
 #include "config-text.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 using vorla::config::Document;
 using vorla::config::Line;
@@ -42,28 +42,10 @@ namespace {
 constexpr size_t kMaxFileSize = size_t{64} << 20;
 constexpr const char *kMaxFileSizeText = "64 MB";
 
-// Runs the body of a public function. No C++ exception may reach a C
-// caller: one that comes (in practice std::bad_alloc) is logged and the
-// function returns its neutral value.
-template <typename T, typename Body>
-T guarded(const char *function, T neutral, Body &&body) noexcept {
-  try {
-    return body();
-  } catch (const std::exception &e) {
-    g_warning("%s failed: %s", function, e.what());
-  } catch (...) {
-    g_warning("%s failed", function);
-  }
-  return neutral;
-}
-
-template <typename Body>
-void guarded(const char *function, Body &&body) noexcept {
-  guarded(function, 0, [&] {
-    body();
-    return 0;
-  });
-}
+// Every public function runs its body guarded: the exception that comes
+// (in practice std::bad_alloc) is logged and the function returns its
+// neutral value.
+using vorla::guarded;
 
 // The changes made since the last sync, in the order a replay applies
 // them. A set refers to the entry of the cached document that it wrote and

@@ -11,6 +11,7 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void put_string(GKeyFile *file, const std::string &key, const char *value) {
 
 }  // namespace
 
-VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) {
+VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
   vorla_return_val_if_fail(path != NULL, NULL);
   GKeyFile *file = g_key_file_new();
   if (!g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr) ||
@@ -95,9 +96,11 @@ VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) {
   dentry->location = g_strdup(path);
   g_key_file_free(file);
   return dentry;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) {
+gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   vorla_return_val_if_fail(dentry != NULL, FALSE);
   vorla_return_val_if_fail(dentry->location != NULL, FALSE);
   GKeyFile *file = g_key_file_new();
@@ -126,6 +129,8 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) {
   }
   g_key_file_free(file);
   return written;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void vorla_desktop_entry_free(VorlaDesktopEntry *dentry) {

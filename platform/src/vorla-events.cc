@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "vorla-guard.h"
+
 namespace {
 
 VorlaEventListener listener = nullptr;
@@ -24,7 +26,7 @@ void vorla_event_notify_vector(const char *message, const char *level, const cha
   if (listener) listener(message, level, supinfo, listener_data);
 }
 
-void vorla_event_notify(const char *message, const char *level, ...) {
+void vorla_event_notify(const char *message, const char *level, ...) try {
   std::vector<const char *> words;
   va_list args;
   va_start(args, level);
@@ -33,4 +35,6 @@ void vorla_event_notify(const char *message, const char *level, ...) {
   va_end(args);
   words.push_back(nullptr);
   vorla_event_notify_vector(message, level, words.data());
+} catch (...) {
+  vorla::caught(__func__);
 }

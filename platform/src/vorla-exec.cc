@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
-int vorla_execute_async(const char *dir, int argc, char *const argv[]) {
+int vorla_execute_async(const char *dir, int argc, char *const argv[]) try {
   vorla_return_val_if_fail(argc > 0, -1);
   vorla_return_val_if_fail(argv != NULL && argv[0] != NULL, -1);
   std::vector<gchar *> words(argv, argv + argc);
@@ -25,4 +26,6 @@ int vorla_execute_async(const char *dir, int argc, char *const argv[]) {
     return -1;
   }
   return int(pid);
+} catch (...) {
+  return vorla::caught(__func__, -1);
 }

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "install-location.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -36,10 +38,15 @@ gboolean vorla_file_exists(const char *filename) {
   return g_file_test(filename, G_FILE_TEST_EXISTS);
 }
 
-const char *vorla_datadir(void) {
+const char *vorla_datadir(void) try {
   const char *env = g_getenv("VORLA_DATADIR");
-  datadir_storage() = env && *env ? env : VORLA_INSTALL_DATADIR;
+  // Where the installation lies does not change while the process runs.
+  static const std::string installed =
+      vorla::installed_folder(VORLA_DATADIR_FROM_LIBDIR, VORLA_INSTALL_DATADIR);
+  datadir_storage() = env && *env ? env : installed;
   return datadir_storage().c_str();
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 char *vorla_datadir_path(const char *filename) {

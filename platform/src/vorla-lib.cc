@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "install-location.h"
 #include "vorla-check.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 
 char *vorla_app_id = NULL;
 char *vorla_app_version = NULL;
@@ -50,7 +52,7 @@ void ensure_dir(const char *dir) {
 
 }  // namespace
 
-void vorla_lib_init(const char *app_id, const char *app_version) {
+void vorla_lib_init(const char *app_id, const char *app_version) try {
   vorla_return_if_fail(app_id != NULL);
   replace(&vorla_app_id, app_id);
   replace(&vorla_app_version, app_version);
@@ -66,16 +68,21 @@ void vorla_lib_init(const char *app_id, const char *app_version) {
     ensure_dir(vorla_user_accels_dir);
   }
 
-  bindtextdomain("vorla-libs", VORLA_LOCALEDIR);
+  bindtextdomain("vorla-libs",
+                 vorla::installed_folder(VORLA_LOCALEDIR_FROM_LIBDIR, VORLA_LOCALEDIR).c_str());
   bind_textdomain_codeset("vorla-libs", "UTF-8");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_lib_register_options(const struct poptOption *options, const char *title) {
+void vorla_lib_register_options(const struct poptOption *options, const char *title) try {
   vorla_return_if_fail(options != NULL);
   tables().push_back(RegisteredTable{options, g_strdup(title)});
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) {
+poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) try {
   vorla_return_val_if_fail(argc >= 0, NULL);
   vorla_return_val_if_fail(argc == 0 || argv != NULL, NULL);
 
@@ -108,4 +115,6 @@ poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) {
     exit(1);
   }
   return ctx;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }

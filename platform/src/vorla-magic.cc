@@ -18,6 +18,7 @@
 #include "magic-rules.h"
 #include "vorla-check.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ InstalledRules &installed_rules() {
 
 }  // namespace
 
-VorlaMagicEntry *vorla_magic_parse(const char *filename, int *nents) {
+VorlaMagicEntry *vorla_magic_parse(const char *filename, int *nents) try {
   vorla_return_val_if_fail(nents != NULL, NULL);
   *nents = 0;
   vorla_return_val_if_fail(filename != NULL, NULL);
@@ -116,6 +117,8 @@ VorlaMagicEntry *vorla_magic_parse(const char *filename, int *nents) {
   memcpy(out, entries.data(), entries.size() * sizeof *out);
   *nents = int(entries.size());
   return out;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 const char *vorla_magic_match(const VorlaMagicEntry *entries, int nents, const guint8 *data,
@@ -127,7 +130,7 @@ const char *vorla_magic_match(const VorlaMagicEntry *entries, int nents, const g
   return NULL;
 }
 
-const char *vorla_mime_type_from_magic(const char *filename) {
+const char *vorla_mime_type_from_magic(const char *filename) try {
   vorla_return_val_if_fail(filename != NULL, NULL);
   InstalledRules &rules = installed_rules();
   if (rules.entries.empty()) return NULL;
@@ -137,4 +140,6 @@ const char *vorla_mime_type_from_magic(const char *filename) {
   size_t got = fread(head.data(), 1, head.size(), f);
   fclose(f);
   return vorla_magic_match(rules.entries.data(), int(rules.entries.size()), head.data(), got);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 struct _VorlaPaper {
   const char *name;
@@ -121,13 +122,15 @@ GList *vorla_paper_name_list(void) {
   return names;
 }
 
-const gchar *vorla_paper_default_name(void) {
+const gchar *vorla_paper_default_name(void) try {
   const VorlaPaper *paper = paper_of_variable("PAPERCONF", false);
   if (!paper) paper = paper_of_variable("PAPERSIZE", true);
   for (const char *file : kSystemPaperFiles)
     if (!paper) paper = paper_in_file(file);
   if (!paper) paper = vorla_paper_find_by_name(kBuiltinPaper);
   return paper ? paper->name : nullptr;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 const VorlaPaper *vorla_paper_find_by_name(const gchar *name) {

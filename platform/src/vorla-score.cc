@@ -9,6 +9,7 @@
 
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string value_of(const std::string &section, const std::string &key) {
 }  // namespace
 
 gint vorla_score_get_table(const gchar *app_name, const gchar *level, gchar ***names,
-                           gfloat **scores, time_t **scoretimes) {
+                           gfloat **scores, time_t **scoretimes) try {
   vorla_return_val_if_fail(names != NULL && scores != NULL && scoretimes != NULL, 0);
   *names = nullptr;
   *scores = nullptr;
@@ -68,4 +69,6 @@ gint vorla_score_get_table(const gchar *app_name, const gchar *level, gchar ***n
     (*scoretimes)[i] = when[i];
   }
   return gint(who.size());
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }

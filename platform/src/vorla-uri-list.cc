@@ -8,6 +8,7 @@
 #include <string>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ gchar *local_file_name(const std::string &uri) {
 
 }  // namespace
 
-GList *vorla_uri_list_extract_filenames(const gchar *uri_list) {
+GList *vorla_uri_list_extract_filenames(const gchar *uri_list) try {
   vorla_return_val_if_fail(uri_list != NULL, NULL);
   GList *names = nullptr;
   const char *p = uri_list;
@@ -53,6 +54,8 @@ GList *vorla_uri_list_extract_filenames(const gchar *uri_list) {
     if (gchar *name = local_file_name(line)) names = g_list_prepend(names, name);
   }
   return g_list_reverse(names);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_uri_list_free_strings(GList *list) {

@@ -14,6 +14,7 @@
 #include "orbitgtk.h"
 #include "vorla-check.h"
 #include "vorla-factory.hh"
+#include "vorla-guard.h"
 #include "vorlorb-plugin.h"
 #include "vorlorb-private.h"
 #include "vorlorb.h"
@@ -26,7 +27,7 @@ void limit_calls(CORBA::Object_ptr object) {
 
 }  // namespace vorlorb
 
-void vorlorb_server_name(const char *server_id, CosNaming::Name *name) {
+void vorlorb_server_name(const char *server_id, CosNaming::Name *name) try {
   vorla_return_if_fail(server_id != NULL && name != NULL);
   name->length(3);
   (*name)[0].id = CORBA::string_dup("VORLA");
@@ -35,6 +36,8 @@ void vorlorb_server_name(const char *server_id, CosNaming::Name *name) {
   (*name)[1].kind = CORBA::string_dup("subcontext");
   (*name)[2].id = CORBA::string_dup(server_id);
   (*name)[2].kind = CORBA::string_dup("server");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 namespace {
@@ -240,7 +243,7 @@ CORBA::Object_ptr vorlorb_server_activate(const VoadServerEntry *entry, int flag
   try {
     return activate(entry, flags, params, 0);
   } catch (...) {
-    return nil();
+    return vorla::caught(__func__, nil());
   }
 }
 
@@ -254,7 +257,7 @@ CORBA::Object_ptr vorlorb_server_activate_with_id(const VoadServerList *list, co
     if (CORBA::is_nil(made)) g_warning("no server %s could be activated", server_id);
     return made;
   } catch (...) {
-    return nil();
+    return vorla::caught(__func__, nil());
   }
 }
 
@@ -271,6 +274,6 @@ CORBA::Object_ptr vorlorb_server_activate_with_repo_id(const VoadServerList *lis
     if (CORBA::is_nil(made)) g_warning("no server of %s could be activated", repo_id);
     return made;
   } catch (...) {
-    return nil();
+    return vorla::caught(__func__, nil());
   }
 }

@@ -14,6 +14,7 @@
 #include "gdk_imlib.h"
 #include "orbitgtk.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 #include "vorla-lib.h"
 
 namespace {
@@ -40,7 +41,7 @@ CORBA::ORB_ptr vorlorb_corba_init_with_options(const char *app_id, const char *a
                                                int *argc, char **argv,
                                                const struct poptOption *options, int popt_flags,
                                                poptContext *return_ctx, int flags,
-                                               CORBA::Environment_ptr ev) {
+                                               CORBA::Environment_ptr ev) try {
   vorla_return_val_if_fail(app_id != NULL, CORBA::ORB::_nil());
   vorla_return_val_if_fail(argc != NULL && argv != NULL, CORBA::ORB::_nil());
   vorla_lib_init(app_id, app_version);
@@ -79,4 +80,6 @@ CORBA::ORB_ptr vorlorb_corba_init_with_options(const char *app_id, const char *a
     }
   }
   return orb;
+} catch (...) {
+  return vorla::caught(__func__, CORBA::ORB::_nil());
 }

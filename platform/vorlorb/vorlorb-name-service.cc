@@ -8,6 +8,7 @@
 #include <string>
 
 #include "orbitgtk.h"
+#include "vorla-guard.h"
 #include "vorlorb-private.h"
 #include "vorlorb.h"
 
@@ -68,7 +69,7 @@ std::string published_ior() {
 
 }  // namespace
 
-CosNaming::NamingContext_ptr vorlorb_name_service_get(void) {
+CosNaming::NamingContext_ptr vorlorb_name_service_get(void) try {
   CORBA::ORB_ptr orb = vorla_CORBA_ORB();
   if (CORBA::is_nil(orb)) return CosNaming::NamingContext::_nil();
   std::string ior = published_ior();
@@ -82,4 +83,6 @@ CosNaming::NamingContext_ptr vorlorb_name_service_get(void) {
   } catch (const CORBA::Exception &) {
     return CosNaming::NamingContext::_nil();
   }
+} catch (...) {
+  return vorla::caught(__func__, CosNaming::NamingContext::_nil());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorlorb.h"
 
 namespace {
@@ -66,13 +67,15 @@ void read_descriptions(const std::string &file, std::set<std::string> *seen,
 
 }  // namespace
 
-VoadServerList *vorlorb_server_list_get(void) {
+VoadServerList *vorlorb_server_list_get(void) try {
   std::vector<VoadServerEntry> entries;
   std::set<std::string> seen;
   gchar *user_dir = g_build_filename(g_get_home_dir(), ".vorla", "servers", NULL);
   gchar *installed_dir = vorla_datadir_path("vorla/servers");
   for (const gchar *dir : {user_dir, installed_dir})
-    for (const std::string &file : description_files(dir)) read_descriptions(file, &seen, &entries);
+    if (dir)
+      for (const std::string &file : description_files(dir))
+        read_descriptions(file, &seen, &entries);
   g_free(user_dir);
   g_free(installed_dir);
 
@@ -81,6 +84,8 @@ VoadServerList *vorlorb_server_list_get(void) {
   list->list = g_new0(VoadServerEntry, entries.size() + 1);
   std::copy(entries.begin(), entries.end(), list->list);
   return list;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<VoadServerList *>(NULL));
 }
 
 void vorlorb_server_list_free(VoadServerList *list) {

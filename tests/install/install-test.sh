@@ -6,7 +6,8 @@
 # installs, relative to the include folder):
 #   programs  every header compiles on its own, and PROGRAMS-DIR/<library>.c
 #             builds and runs with `pkg-config --cflags --libs <library>`
-#             alone;
+#             alone, finding the data installed at the scratch prefix (on
+#             the X display, for the libraries that open one);
 #   exports   the shared library exports only names of its installed
 #             headers (no C++ names), and every name those headers
 #             declare with an export macro is defined in it.
@@ -22,6 +23,9 @@ cmake --install "$build" --prefix "$prefix" > "$prefix/install.log"
 pcfile=$(find "$prefix" -name vorla.pc | head -1)
 [ -n "$pcfile" ] || { echo "vorla.pc was not installed"; exit 1; }
 pcdir=$(dirname "$pcfile") libdir=$(dirname "$(dirname "$pcfile")")
+icon=$(find "$prefix" -name vorla-info.png | head -1)
+[ -n "$icon" ] || { echo "the data folder was not installed"; exit 1; }
+datadir=$(dirname "$(dirname "$icon")")
 export PKG_CONFIG_PATH="$pcdir"
 failed=0
 fail() { echo "$*"; failed=1; }
@@ -45,9 +49,12 @@ check_programs() {
   # shellcheck disable=SC2086
   "$compiler" $std -Wall -Wextra -Werror -Wno-deprecated-declarations -o "$prefix/$lib-app" \
     "$source" $cflags $libs || { fail "$lib: $(basename "$source") does not build"; return; }
+  # The installation at the scratch prefix finds its own data folder; the
+  # build's (VORLA_DATADIR, set for the tests) must not stand in for it.
   local out
-  out=$(HOME="$prefix" LD_LIBRARY_PATH="$libdir" "$prefix/$lib-app") ||
-    { fail "$lib: $(basename "$source") exits with status $?"; return; }
+  out=$(env -u VORLA_DATADIR HOME="$prefix" LD_LIBRARY_PATH="$libdir" \
+        INSTALLED_DATADIR="$datadir" "$prefix/$lib-app") ||
+    { local status=$?; fail "$lib: $(basename "$source") exits with status $status"; return; }
   [ "$out" = ok ] || fail "$lib: $(basename "$source") printed '$out'"
 }
 

@@ -80,7 +80,7 @@ int run_in_child(const std::function<int()> &body, unsigned seconds, long extra_
   pid_t kid = fork();
   if (kid == 0) {
     alarm(seconds);
-#ifndef __SANITIZE_ADDRESS__
+#ifndef VORLA_TEST_ADDRESS_SANITIZER
     long pages = 0;
     if (FILE *f = fopen("/proc/self/statm", "r")) {
       if (fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -236,10 +236,28 @@ TEST_F(ConfigTest, DefaultsAndTheDefaultFlag) {
   EXPECT_FALSE(def);
   g_free(s);
 
-  // A stored text that is not a number is no number: the default serves.
-  vorla_config_set_string("/App/Group/Count", "many");
-  EXPECT_EQ(vorla_config_get_int_with_default("/App/Group/Count=3", &def), 3);
-  EXPECT_TRUE(def);
+  // A stored text that is not a number, as a whole, is no number: the
+  // default serves. Blanks around the number are a hand edit's and count
+  // for nothing.
+  const struct {
+    const char *stored;
+    gint value;  // 3: the default
+  } numbers[] = {{"many", 3},
+                 {"12abc", 3},
+                 {" 12", 12},
+                 {"12 \t", 12},
+                 {"+5", 5},
+                 {"-0", 0},
+                 {"", 3},
+                 {"0x10", 3},
+                 {"1 2", 3},
+                 {"2147483648", 3},
+                 {"-2147483648", G_MININT}};
+  for (const auto &n : numbers) {
+    vorla_config_set_string("/App/Group/Count", n.stored);
+    EXPECT_EQ(vorla_config_get_int_with_default("/App/Group/Count=3", &def), n.value) << n.stored;
+    EXPECT_EQ(def, n.value == 3) << n.stored;
+  }
 }
 
 TEST_F(ConfigTest, BooleanWords) {
@@ -280,6 +298,14 @@ TEST_F(ConfigTest, SectionsCanBeTestedCleanedAndListed) {
   EXPECT_TRUE(vorla_config_has_section("/App/Second"));
   EXPECT_TRUE(vorla_config_has_section("/App/Second/"));
   EXPECT_FALSE(vorla_config_has_section("/App/Fourth"));
+  // Names are whole: a section or key is not found by the start of its
+  // name, nor by a longer name that starts like it.
+  for (const char *near : {"/App/Sec", "/App/Seconds", "/Ap/Second"})
+    EXPECT_FALSE(vorla_config_has_section(near)) << near;
+  for (const char *near : {"/App/Second/bb", "/App/Second/b2", "/App/Secon/b"})
+    EXPECT_EQ(get(near), "<null>") << near;
+  vorla_config_clean_section("/App/Sec");
+  EXPECT_EQ(get("/App/Second/b"), "2");
   vorla_config_clean_section("/App/Second");
   EXPECT_FALSE(vorla_config_has_section("/App/Second"));
   EXPECT_EQ(get("/App/Second/b"), "<null>");
@@ -720,7 +746,7 @@ TEST_F(ConfigTest, StoreFilesThatAreNoRegularFilesAreRefusedAtOnce) {
 // Running out of memory inside the store fails the call with a warning; no
 // C++ exception reaches the caller.
 TEST_F(ConfigTest, OutOfMemoryInsideTheStoreFailsTheCallOnly) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VORLA_TEST_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs the address space this test limits";
 #endif
   vorla_config_set_string("/Mem/S/k", "old");

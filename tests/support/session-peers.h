@@ -10,6 +10,7 @@
 #include <glib.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,15 +184,42 @@ inline std::vector<std::string> split_values(const std::string &line) {
 
 // The test session manager (its path comes from the build, which builds it
 // before every test that includes this header); address() is its local
-// ICE address.
+// ICE address. It accepts only the clients that show the cookie of its
+// own ICE authority: while it runs, ICEAUTHORITY names that authority for
+// this process and the programs it starts. When it is gone, so are the
+// authority and its folder, even after a SIGKILL.
 class TestSessionManager : public Peer {
  public:
   explicit TestSessionManager(std::function<void()> pump = nullptr)
       : Peer({VORLA_TEST_SESSION_MANAGER}, {"ICEAUTHORITY"}, pump) {
+    const char *old = getenv("ICEAUTHORITY");
+    if (old) old_authority_ = old;
+    had_authority_ = old != nullptr;
     std::string ready = expect("ready ");
-    if (!ready.empty()) address_ = ready.substr(6);
+    size_t blank = ready.find(' ', 6);
+    if (blank == std::string::npos) return;
+    address_ = ready.substr(6, blank - 6);
+    authority_ = ready.substr(blank + 1);
+    setenv("ICEAUTHORITY", authority_.c_str(), 1);
+  }
+  ~TestSessionManager() {
+    close_input();
+    if (wait_exit(2000) == kStillRunning) {
+      signal(SIGKILL);
+      wait_exit(2000);
+    }
+    if (had_authority_)
+      setenv("ICEAUTHORITY", old_authority_.c_str(), 1);
+    else
+      unsetenv("ICEAUTHORITY");
+    if (!authority_.empty()) {
+      unlink(authority_.c_str());
+      rmdir(authority_.substr(0, authority_.rfind('/')).c_str());
+    }
   }
   const std::string &address() const { return address_; }
+  // The ICE authority file with the manager's cookie.
+  const std::string &authority() const { return authority_; }
   // The properties the client that registered last has set, as "NAME TYPE"
   // followed by its values.
   std::vector<std::vector<std::string>> properties() {
@@ -208,7 +236,8 @@ class TestSessionManager : public Peer {
   }
 
  private:
-  std::string address_;
+  std::string address_, authority_, old_authority_;
+  bool had_authority_ = false;
 };
 
 }  // namespace vorla_test

@@ -1,9 +1,15 @@
 // A small session manager for the tests, on libSM's manager side. It
-// listens on a local ICE address only, accepts local connections without
-// a cookie (host-based) and is scripted over its standard input; what its
-// clients do is reported on its standard output, one line per event.
+// listens on a local ICE address only and accepts the clients that show
+// the cookie it wrote into an ICE authority of its own (MIT-MAGIC-COOKIE-1,
+// in a folder only its user can enter); it is scripted over its standard
+// input, and what its clients do is reported on its standard output, one
+// line per event. At its end it removes the authority and its folder; it
+// leaves no socket file in /tmp/.ICE-unix (the address it hands out is an
+// abstract one, and the socket files of its other listeners are removed
+// as soon as they are made).
 //
-// Output: "ready ADDRESS" once listening, then "register PREVIOUS-ID|-",
+// Output: "ready ADDRESS AUTHORITY" once listening (AUTHORITY: the file a
+// client's ICEAUTHORITY names), then "register PREVIOUS-ID|-",
 // "registered ID", "set NAME", "delete NAME", "save-done 1|0",
 // "phase2-request", "interact-request TYPE", "interact-done 1|0",
 // "save-request TYPE SHUTDOWN INTERACT FAST GLOBAL", "close",
@@ -16,11 +22,19 @@
 // SHUTDOWN and FAST 0|1), "phase2", "interact", "cancel", "complete",
 // "die", "props", "quit".
 
+// SMlib.h first: ICEutil.h uses the Status type it brings.
 #include <X11/SM/SMlib.h>
+#include <X11/ICE/ICEutil.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -47,7 +61,66 @@ void say(const std::string &line) {
   fflush(stdout);
 }
 
-Bool local_only(char *hostname) { return hostname && strncmp(hostname, "local/", 6) == 0; }
+// The authority the clients read, and the folder it is in.
+std::string authority_folder, authority_file;
+
+constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
+constexpr int kCookieLength = 16;
+
+// One cookie for the address, for the connection (protocol "ICE") and for
+// the session protocol ("XSMP"): held by the manager and written for the
+// clients into a new authority file only this user can read.
+bool set_up_authority(const std::string &address) {
+  gchar *folder = g_build_filename(g_get_tmp_dir(), "vorla-test-sm-XXXXXX", NULL);
+  if (!g_mkdtemp_full(folder, 0700)) {
+    fprintf(stderr, "cannot make a folder for the ICE authority: %s\n", strerror(errno));
+    g_free(folder);
+    return false;
+  }
+  authority_folder = folder;
+  g_free(folder);
+  authority_file = authority_folder + "/ICEauthority";
+  int fd = open(authority_file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!out) {
+    fprintf(stderr, "cannot write %s: %s\n", authority_file.c_str(), strerror(errno));
+    return false;
+  }
+  char *cookie = IceGenerateMagicCookie(kCookieLength);
+  static IceAuthDataEntry held[2];
+  bool written = true;
+  for (int i = 0; i < 2; ++i) {
+    char *protocol = const_cast<char *>(i == 0 ? "ICE" : "XSMP");
+    held[i] = {protocol, strdup(address.c_str()), const_cast<char *>(kCookieName), kCookieLength,
+               cookie};
+    IceAuthFileEntry entry = {
+        protocol,      0,     const_cast<char *>(""), held[i].network_id, held[i].auth_name,
+        kCookieLength, cookie};
+    written = written && IceWriteAuthFileEntry(out, &entry);
+  }
+  IceSetPaAuthData(2, held);
+  if (fclose(out) != 0 || !written) {
+    fprintf(stderr, "cannot write %s\n", authority_file.c_str());
+    return false;
+  }
+  return true;
+}
+
+void remove_authority() {
+  if (!authority_file.empty()) g_unlink(authority_file.c_str());
+  if (!authority_folder.empty()) g_rmdir(authority_folder.c_str());
+}
+
+// A listener the manager does not hand out takes no connection: a Unix
+// socket file is removed at once (so none is left in /tmp/.ICE-unix, whose
+// sockets are made for anyone to write to), and the socket is shut.
+void close_listener(IceListenObj listener, const char *id) {
+  if (strncmp(id, "unix/", 5) == 0) {
+    const char *path = strchr(id, ':');
+    if (path && path[1] == '/') unlink(path + 1);
+  }
+  shutdown(IceGetListenConnectionNumber(listener), SHUT_RDWR);
+}
 
 void forget(Client *c) {
   for (auto it = clients.begin(); it != clients.end(); ++it)
@@ -284,12 +357,17 @@ gboolean command_input(GIOChannel *ch, GIOCondition, gpointer) {
 
 int main() {
   char error[256] = "";
+  // No host-based acceptance: a client shows the cookie or is refused.
   if (!SmsInitialize(const_cast<char *>("vorla-test"), const_cast<char *>("1.0"), new_client,
-                     nullptr, local_only, sizeof error, error)) {
+                     nullptr, nullptr, sizeof error, error)) {
     fprintf(stderr, "SmsInitialize: %s\n", error);
     return 1;
   }
   IceAddConnectionWatch(connection_watch, nullptr);
+  // libICE's own handler ends the process when a connection breaks, as
+  // one that was refused its cookie does; the broken connection is closed
+  // where its messages are read instead.
+  IceSetIOErrorHandler([](IceConn) {});
   int count = 0;
   IceListenObj *listeners = nullptr;
   if (!IceListenForConnections(&count, &listeners, sizeof error, error)) {
@@ -299,15 +377,15 @@ int main() {
   std::string address;
   for (int i = 0; i < count; ++i) {
     char *id = IceGetListenConnectionString(listeners[i]);
-    if (strncmp(id, "local/", 6) == 0) {
-      // Only the local address is handed out and accepted.
-      IceSetHostBasedAuthProc(listeners[i], local_only);
+    IceSetHostBasedAuthProc(listeners[i], nullptr);
+    if (strncmp(id, "local/", 6) == 0 && address.empty()) {
+      // Only one local address is handed out and accepted.
       GIOChannel *ch = g_io_channel_unix_new(IceGetListenConnectionNumber(listeners[i]));
       g_io_add_watch(ch, G_IO_IN, accept_connection, listeners[i]);
       g_io_channel_unref(ch);
-      if (address.empty()) address = id;
+      address = id;
     } else {
-      IceSetHostBasedAuthProc(listeners[i], [](char *) -> Bool { return False; });
+      close_listener(listeners[i], id);
     }
     free(id);
   }
@@ -315,13 +393,18 @@ int main() {
     fprintf(stderr, "no local ICE address\n");
     return 1;
   }
+  if (!set_up_authority(address)) {
+    remove_authority();
+    return 1;
+  }
   loop = g_main_loop_new(nullptr, FALSE);
   GIOChannel *in = g_io_channel_unix_new(0);
   g_io_add_watch(in, GIOCondition(G_IO_IN | G_IO_HUP), command_input, nullptr);
-  say("ready " + address);
+  say("ready " + address + " " + authority_file);
   g_main_loop_run(loop);
   for (Client *c : std::vector<Client *>(clients)) drop_connection(c);
   IceFreeListenObjs(count, listeners);
+  remove_authority();
   g_io_channel_unref(in);
   g_main_loop_unref(loop);
   return 0;

@@ -8,6 +8,16 @@
 #include <stdlib.h>
 #include <time.h>
 
+// Defined in a build with the address sanitizer, which GCC and clang each
+// announce in their own way.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLA_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLA_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #include <string>
 #include <vector>
 

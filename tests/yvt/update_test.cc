@@ -257,6 +257,10 @@ TEST_F(Update, SelectionShowsInvertedAndConcealedStaysHidden) {
   EXPECT_TRUE(concealed & VTATTR_REVERSE);
   EXPECT_EQ((concealed & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB,
             (concealed & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB);
+  // Exactly the cells from the start up to the end, which is not one of them.
+  EXPECT_TRUE(w_.at(3, 0) & VTATTR_REVERSE);
+  EXPECT_EQ(w_.at(4, 0) & VTATTR_REVERSE, 0u);
+  EXPECT_EQ(w_.at(1, 1) & VTATTR_REVERSE, 0u);
   // Removing the highlight: the old points become the new before the
   // final redraw.
   t_.vx()->selected = 0;

@@ -34,7 +34,7 @@ TEST(ScreenModel, InitialState) {
   EXPECT_EQ(vt->scrollback_max, 50);
   EXPECT_EQ(vt->g0, nullptr);
   ASSERT_NE(vt->g1, nullptr);
-  EXPECT_EQ(vt->g1['a'], 2);
+  EXPECT_EQ(vt->g1[int('a')], 2);
   EXPECT_EQ(vt->g1[0xE0], 0xE0);
   EXPECT_EQ(vt->this_line, vt->lines.head);
   int row = 0;

@@ -14,6 +14,7 @@
 #include "canvas/canvas-paint.h"
 #include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
@@ -380,7 +381,7 @@ void line_unrealize(VorlaCanvasItem *item) {
   line_parent_class->unrealize(item);
 }
 
-void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) {
+void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
   VorlaCanvasLine *line = line_of(item);
   if (line->num_points == 0) return;
   double i2c[6];
@@ -400,6 +401,8 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
     if (gp.size() >= 3)
       gdk_draw_polygon(drawable, line->gc, TRUE, gp.data(), static_cast<gint>(gp.size()));
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void line_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {

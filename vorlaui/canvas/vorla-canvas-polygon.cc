@@ -12,6 +12,7 @@
 #include "canvas/canvas-paint.h"
 #include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
@@ -244,7 +245,7 @@ void polygon_unrealize(VorlaCanvasItem *item) {
   polygon_parent_class->unrealize(item);
 }
 
-void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) {
+void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
   VorlaCanvasPolygon *poly = poly_of(item);
   if (poly->num_points == 0) return;
   double i2c[6];
@@ -261,6 +262,8 @@ void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, in
     vorla_canvas::align_stipple(item->canvas, outline_of(poly));
     gdk_draw_polygon(drawable, poly->outline_gc, FALSE, gp.data(), n);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void polygon_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {

@@ -15,6 +15,7 @@
 #include "canvas/canvas-paint.h"
 #include "canvas/canvas-paths.h"
 #include "canvas/vorla-canvas-util-private.h"
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 #include "vorla-canvas-util.h"
@@ -363,12 +364,16 @@ void update_shape(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
   vorla_canvas::remember_affine(item, affine);
 }
 
-void rect_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+void rect_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) try {
   update_shape(item, affine, clip_path, flags, false);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void ellipse_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+void ellipse_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) try {
   update_shape(item, affine, clip_path, flags, true);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The item's corners in whole canvas pixels, in order.
@@ -427,7 +432,7 @@ void guarded_ellipse(GdkDrawable *d, GdkGC *gc, bool filled, int x, int y, int w
   if (gp.size() >= 3) gdk_draw_polygon(d, gc, filled, gp.data(), static_cast<gint>(gp.size()));
 }
 
-void ellipse_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) {
+void ellipse_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   int cx1, cy1, cx2, cy2;
   canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
@@ -439,6 +444,8 @@ void ellipse_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, in
     vorla_canvas::align_stipple(item->canvas, outline_of(re));
     guarded_ellipse(drawable, re->outline_gc, false, cx1 - x, cy1 - y, cx2 - cx1, cy2 - cy1);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 double rect_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanvasItem **hit) {

@@ -22,6 +22,7 @@
 #include "vorla-check.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 
@@ -281,7 +282,7 @@ void set_color_name(VorlaCanvasText *text, const char *name) {
 // ---------------------------------------------------------------------------
 // Class
 
-void vorla_canvas_text_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
+void vorla_canvas_text_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) try {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(object);
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   switch (arg_id) {
@@ -357,6 +358,8 @@ void vorla_canvas_text_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       break;
     default: break;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
@@ -434,7 +437,7 @@ void unrealize(VorlaCanvasItem *item) {
   parent_class->unrealize(item);
 }
 
-void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) {
+void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) try {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!text->text || !text->gc) return;
   if (text->clip) {
@@ -453,9 +456,11 @@ void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int
     baseline += line_height(text);
   }
   if (text->clip) gdk_gc_set_clip_rectangle(text->gc, nullptr);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   const VorlaCanvasTextFontBitmap *bm = text->glyphs;
   if (!text->text || !bm) return;
@@ -503,6 +508,8 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
     y += line_height(text);
   }
   buf->is_bg = 0;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 double point(VorlaCanvasItem *item, double, double, int px, int py, VorlaCanvasItem **hit) {

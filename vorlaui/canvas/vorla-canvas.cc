@@ -29,6 +29,7 @@
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-list.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
@@ -311,7 +312,7 @@ VorlaCanvasItem *vorla_canvas_item_newv(VorlaCanvasGroup *parent, GtkType type, 
 }
 
 void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent,
-                                 const gchar *first_arg_name, va_list args) {
+                                 const gchar *first_arg_name, va_list args) try {
   vorla_return_if_fail(parent != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (parent));
   start_construct(item, parent);
@@ -319,10 +320,12 @@ void vorla_canvas_item_construct(VorlaCanvasItem *item, VorlaCanvasGroup *parent
   char *error = nullptr;
   bool ok = vorla::collect_args(G_OBJECT(item), first_arg_name, args, &list, &error);
   finish_construct(item, parent, ok, list, error);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *parent, guint nargs,
-                                  GtkArg *args) {
+                                  GtkArg *args) try {
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(parent != NULL);
@@ -332,6 +335,8 @@ void vorla_canvas_item_constructv(VorlaCanvasItem *item, VorlaCanvasGroup *paren
   char *error = nullptr;
   bool ok = vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error);
   finish_construct(item, parent, ok, list, error);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_item_set(VorlaCanvasItem *item, const gchar *first_arg_name, ...) {
@@ -352,7 +357,7 @@ void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
 }  // namespace
 
 void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_name,
-                                  va_list args) {
+                                  va_list args) try {
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla::ArgList list;
@@ -362,9 +367,11 @@ void vorla_canvas_item_set_valist(VorlaCanvasItem *item, const gchar *first_arg_
     return;
   }
   if (!list.empty()) apply_with_redraws(item, list);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) {
+void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) try {
   vorla::ArgList list;
   char *error = nullptr;
   if (!vorla::collect_arg_array(G_OBJECT(item), nargs, args, &list, &error)) {
@@ -372,6 +379,8 @@ void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) {
     return;
   }
   apply_with_redraws(item, list);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_canvas_item_affine_relative(VorlaCanvasItem *item, const double affine[6]) {
@@ -797,7 +806,7 @@ inline void join_box(ArtDRect *box, const VorlaCanvasItem *child) {
 // step with the boxes and needs no walk of its own before the repaint and
 // the pick (an item's box changes in its own update, which comes before
 // the walk reads it; any later change is counted and read again on use).
-void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
+void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) try {
   VorlaCanvasGroup *group = group_of(item);
   if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
   GroupIndex *index = static_cast<GroupIndex *>(
@@ -825,6 +834,8 @@ void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
   item->x2 = box.x1;
   item->y2 = box.y1;
   if (in_step && i == index->children.size()) index->generation = vorla_canvas::box_generation;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The children whose boxes may meet the closed canvas-pixel rectangle,
@@ -872,9 +883,12 @@ std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, 
   return children;
 }
 
-void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width, int height) {
+void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width,
+                int height) try {
   for (VorlaCanvasItem *child : children_to_paint(item, x, y, x + width, y + height))
     if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The part of the tile a child is rendered into: the bounding box of the
@@ -933,16 +947,19 @@ void render_child(VorlaCanvasItem *child, VorlaCanvasBuf *buf) {
   buf->is_buf = view.is_buf;
 }
 
-void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+void group_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
   for (VorlaCanvasItem *child :
        children_to_paint(item, buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1))
     if (item_class(child)->render) render_child(child, buf);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The topmost child whose box reaches the square around the point and
 // whose shape lies within the tolerance wins: the children are tried from
 // the top, and the first such one ends the search.
-double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaCanvasItem **hit) {
+double group_point(VorlaCanvasItem *item, double, double, int cx, int cy,
+                   VorlaCanvasItem **hit) try {
   VorlaCanvas *canvas = item->canvas;
   int t = canvas->pick_tolerance;
   *hit = nullptr;
@@ -960,6 +977,8 @@ double group_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaC
     }
   }
   return 0.0;
+} catch (...) {
+  return vorla::caught(__func__, 0.0);
 }
 
 void group_translate(VorlaCanvasItem *, double, double) {}
@@ -1364,11 +1383,13 @@ void do_update(VorlaCanvas *canvas) {
 
 // Runs from the main loop with GDK's lock held when the application
 // initialised threads (gdk_threads_add_idle_full takes it).
-gboolean idle_handler(gpointer data) {
+gboolean idle_handler(gpointer data) try {
   VorlaCanvas *canvas = VORLA_CANVAS(data);
   canvas->idle_tag = 0;
   do_update(canvas);
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void add_idle(VorlaCanvas *canvas) {
@@ -1395,7 +1416,7 @@ void canvas_class_init(VorlaCanvasClass *klass) {
   vorla_canvas::install_event_slots(widget_class);
 }
 
-void canvas_init(VorlaCanvas *canvas) {
+void canvas_init(VorlaCanvas *canvas) try {
   GtkWidget *widget = GTK_WIDGET(canvas);
   GtkLayout *layout = GTK_LAYOUT(canvas);
   GTK_WIDGET_SET_FLAGS(widget, GTK_CAN_FOCUS);
@@ -1417,6 +1438,8 @@ void canvas_init(VorlaCanvas *canvas) {
   canvas->root_destroy_handler =
       g_signal_connect(canvas->root, "destroy", G_CALLBACK(root_destroyed), canvas);
   canvas->repick_pending = TRUE;
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace
@@ -1505,7 +1528,7 @@ void vorla_canvas_get_scroll_offsets(VorlaCanvas *canvas, int *cx, int *cy) {
   if (cy) *cy = static_cast<int>(GTK_LAYOUT(canvas)->vadjustment->value);
 }
 
-void vorla_canvas_update_now(VorlaCanvas *canvas) {
+void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (!(canvas->update_pending || canvas->redraw_pending)) return;
@@ -1513,6 +1536,8 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) {
   canvas->idle_tag = 0;
   do_update(canvas);
   gdk_flush();
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 namespace {
@@ -1635,7 +1660,7 @@ void vorla_canvas_world_to_window(VorlaCanvas *canvas, double worldx, double wor
   if (winy) *winy = (worldy - canvas->region_y1) * z + canvas->center_y_offset;
 }
 
-int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color) {
+int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor *color) try {
   vorla_return_val_if_fail(canvas != NULL, 0);
   vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), 0);
   vorla_return_val_if_fail(color != NULL, 0);
@@ -1654,6 +1679,8 @@ int vorla_canvas_get_color(VorlaCanvas *canvas, const char *color_name, GdkColor
   color->pixel =
       vorla_color_context_get_pixel(canvas->color_context, color->red, color->green, color->blue);
   return 1;
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
 void vorla_canvas_set_stipple_origin(VorlaCanvas *canvas, GdkGC *gc) {

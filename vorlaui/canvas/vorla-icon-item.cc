@@ -17,6 +17,7 @@
 #include "vorla-check.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -353,7 +354,7 @@ void iti_unrealize(VorlaCanvasItem *item) {
   parent_class->unrealize(item);
 }
 
-void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) {
+void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) try {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
   VorlaIconTextInfo *ti = iti->layout;
   if (!ti) return;
@@ -384,6 +385,8 @@ void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int,
     first += row_chars(row);
     baseline += ti->baseline_skip;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 double iti_point(VorlaCanvasItem *item, double, double, int cx, int cy, VorlaCanvasItem **hit) {
@@ -412,7 +415,7 @@ void iti_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, doubl
   *y2 = by2;
 }
 
-gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) {
+gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) try {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
   switch (event->type) {
     case GDK_BUTTON_PRESS:
@@ -448,6 +451,8 @@ gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) {
       return TRUE;
     default: return FALSE;
   }
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 guint new_signal(GtkObjectClass *klass, const char *name, GSignalFlags run, glong offset,

@@ -15,6 +15,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-icon-list.h"
 #include "vorla-mime.h"
@@ -143,7 +144,7 @@ void vorla_icon_selection_add_directory(VorlaIconSelection *gis, const gchar *di
   closedir(d);
 }
 
-void vorla_icon_selection_show_icons(VorlaIconSelection *gis) {
+void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {
   vorla_return_if_fail(gis != NULL);
   if (!gis->file_list) return;
   GtkWidget *label = gtk_label_new(vorla::translate(vorla::kLibraryDomain, "Loading Icons..."));
@@ -174,6 +175,8 @@ void vorla_icon_selection_show_icons(VorlaIconSelection *gis) {
   vorla_icon_list_thaw(list_of(gis));
   gtk_widget_destroy(progress);
   gtk_widget_destroy(label);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_icon_selection_stop_loading(VorlaIconSelection *gis) {

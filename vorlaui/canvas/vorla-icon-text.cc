@@ -8,6 +8,7 @@
 #include "canvas/icon-text-layout.h"
 #include "vorla-check.h"
 #include "vorla-core-font.h"
+#include "vorla-guard.h"
 #include "vorla-utf8-text.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr char kDefaultSeparators[] = " ";
 }  // namespace
 
 VorlaIconTextInfo *vorla_icon_layout_text(GdkFont *font, const gchar *text, const gchar *separators,
-                                          gint max_width, gboolean confine) {
+                                          gint max_width, gboolean confine) try {
   vorla_return_val_if_fail(font != NULL, NULL);
   vorla_return_val_if_fail(text != NULL, NULL);
   auto *ti = g_new0(VorlaIconTextInfo, 1);
@@ -40,6 +41,8 @@ VorlaIconTextInfo *vorla_icon_layout_text(GdkFont *font, const gchar *text, cons
   ti->width = layout.width;
   ti->height = layout.height;
   return ti;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_icon_text_info_free(VorlaIconTextInfo *ti) {
@@ -55,7 +58,7 @@ void vorla_icon_text_info_free(VorlaIconTextInfo *ti) {
 }
 
 void vorla_icon_paint_text(VorlaIconTextInfo *ti, GdkDrawable *drawable, GdkGC *gc, gint x, gint y,
-                           GtkJustification just) {
+                           GtkJustification just) try {
   vorla_return_if_fail(ti != NULL);
   vorla_return_if_fail(drawable != NULL);
   vorla_return_if_fail(gc != NULL);
@@ -80,4 +83,6 @@ void vorla_icon_paint_text(VorlaIconTextInfo *ti, GdkDrawable *drawable, GdkGC *
     vorla::core_font_draw_text(drawable, ti->font, gc, x + offset, baseline, row->text);
     baseline += ti->baseline_skip;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }

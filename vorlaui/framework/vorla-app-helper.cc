@@ -14,6 +14,7 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-help.h"
 #include "vorla-lib.h"
@@ -304,40 +305,49 @@ constexpr GdkModifierType kCtrl = GDK_CONTROL_MASK;
 
 const Configurable kConfigurables[] = {
     {"new", nullptr, nullptr, "Menu_New", 0, kNone},
-    {"open", "_Open...", "Open a file", "Menu_Open", GDK_F3, kNone},
-    {"save", "_Save", "Save the current file", "Menu_Save", GDK_S, kCtrl},
-    {"save-as", "Save _As...", "Save the current file with a different name", "Menu_Save As", 0,
+    {"open", VORLA_N_("_Open..."), VORLA_N_("Open a file"), "Menu_Open", GDK_F3, kNone},
+    {"save", VORLA_N_("_Save"), VORLA_N_("Save the current file"), "Menu_Save", GDK_S, kCtrl},
+    {"save-as", VORLA_N_("Save _As..."), VORLA_N_("Save the current file with a different name"),
+     "Menu_Save As", 0, kNone},
+    {"revert", VORLA_N_("_Revert"), VORLA_N_("Revert to a saved version of the file"),
+     "Menu_Revert", 0, kNone},
+    {"print", VORLA_N_("_Print"), VORLA_N_("Print the current file"), "Menu_Print", 0, kNone},
+    {"print-setup", VORLA_N_("Print S_etup..."),
+     VORLA_N_("Setup the page settings for your current printer"), "Menu_Print", 0, kNone},
+    {"close", VORLA_N_("_Close"), VORLA_N_("Close the current file"), "Menu_Close", GDK_W, kCtrl},
+    {"exit", VORLA_N_("E_xit"), VORLA_N_("Exit the program"), "Menu_Quit", GDK_Q, kCtrl},
+    {"cut", VORLA_N_("C_ut"), VORLA_N_("Cut the selection"), "Menu_Cut", GDK_X, kCtrl},
+    {"copy", VORLA_N_("_Copy"), VORLA_N_("Copy the selection"), "Menu_Copy", GDK_C, kCtrl},
+    {"paste", VORLA_N_("_Paste"), VORLA_N_("Paste the clipboard"), "Menu_Paste", GDK_V, kCtrl},
+    {"clear", VORLA_N_("C_lear"), VORLA_N_("Clear the selection"), "Menu_", 0, kNone},
+    {"undo", VORLA_N_("_Undo"), VORLA_N_("Undo the last action"), "Menu_Undo", GDK_Z, kCtrl},
+    {"redo", VORLA_N_("_Redo"), VORLA_N_("Redo the undone action"), "Menu_Redo", GDK_R, kCtrl},
+    {"find", VORLA_N_("_Find..."), VORLA_N_("Search for a string"), "Menu_Search", GDK_F6, kNone},
+    {"find-again", VORLA_N_("Find _Again"), VORLA_N_("Search again for the same string"),
+     "Menu_Search", GDK_F6, GDK_SHIFT_MASK},
+    {"replace", VORLA_N_("_Replace..."), VORLA_N_("Replace a string"), "Menu_Search/Replace",
+     GDK_F7, kNone},
+    {"properties", VORLA_N_("_Properties..."), VORLA_N_("Modify the file's properties"),
+     "Menu_Properties", 0, kNone},
+    {"preferences", VORLA_N_("_Preferences..."), VORLA_N_("Configure the application"),
+     "Menu_Preferences", 0, kNone},
+    {"about", VORLA_N_("_About..."), VORLA_N_("About this application"), "Menu_About", 0, kNone},
+    {"select-all", VORLA_N_("_Select All"), VORLA_N_("Select everything"), "Menu_", 0, kNone},
+    {"new-window", VORLA_N_("Create _New Window"), VORLA_N_("Create a new window"), "Menu_", 0,
      kNone},
-    {"revert", "_Revert", "Revert to a saved version of the file", "Menu_Revert", 0, kNone},
-    {"print", "_Print", "Print the current file", "Menu_Print", 0, kNone},
-    {"print-setup", "Print S_etup...", "Setup the page settings for your current printer",
-     "Menu_Print", 0, kNone},
-    {"close", "_Close", "Close the current file", "Menu_Close", GDK_W, kCtrl},
-    {"exit", "E_xit", "Exit the program", "Menu_Quit", GDK_Q, kCtrl},
-    {"cut", "C_ut", "Cut the selection", "Menu_Cut", GDK_X, kCtrl},
-    {"copy", "_Copy", "Copy the selection", "Menu_Copy", GDK_C, kCtrl},
-    {"paste", "_Paste", "Paste the clipboard", "Menu_Paste", GDK_V, kCtrl},
-    {"clear", "C_lear", "Clear the selection", "Menu_", 0, kNone},
-    {"undo", "_Undo", "Undo the last action", "Menu_Undo", GDK_Z, kCtrl},
-    {"redo", "_Redo", "Redo the undone action", "Menu_Redo", GDK_R, kCtrl},
-    {"find", "_Find...", "Search for a string", "Menu_Search", GDK_F6, kNone},
-    {"find-again", "Find _Again", "Search again for the same string", "Menu_Search", GDK_F6,
-     GDK_SHIFT_MASK},
-    {"replace", "_Replace...", "Replace a string", "Menu_Search/Replace", GDK_F7, kNone},
-    {"properties", "_Properties...", "Modify the file's properties", "Menu_Properties", 0, kNone},
-    {"preferences", "_Preferences...", "Configure the application", "Menu_Preferences", 0, kNone},
-    {"about", "_About...", "About this application", "Menu_About", 0, kNone},
-    {"select-all", "_Select All", "Select everything", "Menu_", 0, kNone},
-    {"new-window", "Create _New Window", "Create a new window", "Menu_", 0, kNone},
-    {"close-window", "_Close This Window", "Close the current window", "Menu_", 0, kNone},
-    {"new-game", "_New game", "Start a new game", "Menu_", GDK_N, kCtrl},
-    {"pause-game", "_Pause game", "Pause the game", "Menu_Timer Stopped", 0, kNone},
-    {"restart-game", "_Restart game", "Restart the game", "Menu_", 0, kNone},
-    {"undo-move", "_Undo move", "Undo the last move", "Menu_Undo", GDK_Z, kCtrl},
-    {"redo-move", "_Redo move", "Redo the undone move", "Menu_Redo", GDK_R, kCtrl},
-    {"hint", "_Hint", "Get a hint for your next move", "Menu_", 0, kNone},
-    {"scores", "_Scores...", "View the scores", "Menu_Scores", 0, kNone},
-    {"end-game", "_End game", "End the current game", "Menu_", 0, kNone},
+    {"close-window", VORLA_N_("_Close This Window"), VORLA_N_("Close the current window"), "Menu_",
+     0, kNone},
+    {"new-game", VORLA_N_("_New game"), VORLA_N_("Start a new game"), "Menu_", GDK_N, kCtrl},
+    {"pause-game", VORLA_N_("_Pause game"), VORLA_N_("Pause the game"), "Menu_Timer Stopped", 0,
+     kNone},
+    {"restart-game", VORLA_N_("_Restart game"), VORLA_N_("Restart the game"), "Menu_", 0, kNone},
+    {"undo-move", VORLA_N_("_Undo move"), VORLA_N_("Undo the last move"), "Menu_Undo", GDK_Z,
+     kCtrl},
+    {"redo-move", VORLA_N_("_Redo move"), VORLA_N_("Redo the undone move"), "Menu_Redo", GDK_R,
+     kCtrl},
+    {"hint", VORLA_N_("_Hint"), VORLA_N_("Get a hint for your next move"), "Menu_", 0, kNone},
+    {"scores", VORLA_N_("_Scores..."), VORLA_N_("View the scores"), "Menu_Scores", 0, kNone},
+    {"end-game", VORLA_N_("_End game"), VORLA_N_("End the current game"), "Menu_", 0, kNone},
 };
 
 // --- Help-topic menus ----------------------------------------------------
@@ -551,7 +561,7 @@ void vorla_app_fill_menu_with_data(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo
 
 void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                                 VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
-                                gboolean uline_accels, gint pos) {
+                                gboolean uline_accels, gint pos) try {
   CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
@@ -602,6 +612,8 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   if (!vorla_preferences_get_menubar_relief() && GTK_IS_MENU_BAR(menu_shell))
     vorla::set_style_property(GTK_WIDGET(menu_shell), "GtkMenuBar", "shadow-type",
                               "GTK_SHADOW_NONE");
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_create_menus(VorlaApp *app, VorlaUIInfo *uiinfo) {
@@ -625,7 +637,7 @@ void vorla_app_create_menus_with_data(VorlaApp *app, VorlaUIInfo *uiinfo, gpoint
 }
 
 void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
-                                   VorlaUIBuilderData *uibdata) {
+                                   VorlaUIBuilderData *uibdata) try {
   CHECK_APP_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   GtkWidget *menubar = gtk_menu_bar_new();
@@ -635,6 +647,8 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
     const gchar *title = gtk_window_get_title(GTK_WINDOW(app));
     set_tearoff_titles(uiinfo, title ? title : (app->name ? app->name : ""));
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_fill_toolbar(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group) {
@@ -651,7 +665,7 @@ void vorla_app_fill_toolbar_with_data(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
-                                   VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) {
+                                   VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group) try {
   CHECK_TOOLBAR_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
@@ -684,6 +698,8 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
   }
   uiinfo->widget = GTK_WIDGET(toolbar);
   vorla::apply_toolbar_preferences(toolbar);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_create_toolbar(VorlaApp *app, VorlaUIInfo *uiinfo) {
@@ -718,6 +734,7 @@ void vorla_app_create_toolbar_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
 }
 
 void vorla_app_ui_configure_configurable(VorlaUIInfo *uiinfo) {
+  vorla_return_if_fail(uiinfo != NULL);
   if (uiinfo->type != VORLA_APP_UI_ITEM_CONFIGURABLE) return;
   guint n = uiinfo->accelerator_key;
   vorla_return_if_fail(n < G_N_ELEMENTS(kConfigurables));
@@ -751,21 +768,25 @@ void vorla_app_install_menu_hints(VorlaApp *app, VorlaUIInfo *uiinfo) {
     vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(app->statusbar), uiinfo);
 }
 
-void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiinfo) {
+void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiinfo) try {
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(uiinfo != NULL);
   vorla_return_if_fail(GTK_IS_STATUSBAR (bar));
   install_hints(uiinfo, GTK_WIDGET(bar), false);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinfo) {
+void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinfo) try {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(uiinfo != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (appbar));
   install_hints(uiinfo, GTK_WIDGET(appbar), true);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *pos) {
+GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *pos) try {
   vorla_return_val_if_fail(parent != NULL, NULL);
   vorla_return_val_if_fail(path != NULL, NULL);
   vorla_return_val_if_fail(pos != NULL, NULL);
@@ -807,6 +828,8 @@ GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *p
     parent = submenu;
     path = slash + 1;
   }
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_app_insert_menus_custom(VorlaApp *app, const gchar *path, VorlaUIInfo *menuinfo,

@@ -8,6 +8,7 @@
 #include "vorla-appbar.h"
 #include "vorla-check.h"
 #include "vorla-dialog.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
 
@@ -37,9 +38,12 @@ bool bar_has_progress(VorlaApp *app) {
   VorlaAppBar *bar = appbar_of(app);
   return bar && bar->progress;
 }
+// The preferences alone do not make a bar interactive: one made never to
+// be has a label and cannot take an answer, so what would be asked in it
+// goes to a dialog instead of being lost.
 bool interactive_bar_in_use(VorlaApp *app) {
-  return bar_has_status(app) && vorla_preferences_get_statusbar_dialog() &&
-         vorla_preferences_get_statusbar_interactive();
+  return bar_has_status(app) && appbar_of(app)->interactive &&
+         vorla_preferences_get_statusbar_dialog() && vorla_preferences_get_statusbar_interactive();
 }
 
 // Timeout work holds GDK's lock; the calls do nothing unless the
@@ -174,8 +178,9 @@ GtkWidget *question_dialog(VorlaApp *app, const gchar *question, bool ok_cancel,
 GtkWidget *ask(VorlaApp *app, const gchar *question, bool ok_cancel, bool modal,
                VorlaReplyCallback callback, gpointer data) {
   if (interactive_bar_in_use(app)) {
-    bar_question(app, question, ok_cancel ? "  - OK? (yes or no)" : " (yes or no)", modal, callback,
-                 data);
+    bar_question(app, question,
+                 ok_cancel ? VORLA_N_("  - OK? (yes or no)") : VORLA_N_(" (yes or no)"), modal,
+                 callback, data);
     return nullptr;
   }
   return question_dialog(app, question, ok_cancel, modal, callback, data);
@@ -262,7 +267,7 @@ VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, gui
 
 }  // namespace
 
-GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) {
+GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   if (vorla_preferences_get_statusbar_dialog() && interactive_bar_in_use(app)) {
@@ -270,9 +275,11 @@ GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) {
     return nullptr;
   }
   return vorla_ok_dialog_parented(message, GTK_WINDOW(app));
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) {
+GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   vorla_return_val_if_fail(error != NULL, NULL);
@@ -284,6 +291,8 @@ GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) {
     return nullptr;
   }
   return vorla_error_dialog_parented(error, GTK_WINDOW(app));
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
@@ -300,7 +309,7 @@ GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
   return vorla_warning_dialog_parented(warning, GTK_WINDOW(app));
 }
 
-void vorla_app_flash(VorlaApp *app, const gchar *flash) {
+void vorla_app_flash(VorlaApp *app, const gchar *flash) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(flash != NULL);
@@ -310,34 +319,44 @@ void vorla_app_flash(VorlaApp *app, const gchar *flash) {
   auto *f = new Flash{app, 0, 0};
   f->timeout_id = gtk_timeout_add(kFlashMs, flash_over, f);
   f->destroy_id = g_signal_connect(app, "destroy", G_CALLBACK(flash_window_destroyed), f);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 GtkWidget *vorla_app_question(VorlaApp *app, const gchar *question, VorlaReplyCallback callback,
-                              gpointer data) {
+                              gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(question);
   return ask(app, question, false, false, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_question_modal(VorlaApp *app, const gchar *question,
-                                    VorlaReplyCallback callback, gpointer data) {
+                                    VorlaReplyCallback callback, gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(question);
   return ask(app, question, false, true, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_ok_cancel(VorlaApp *app, const gchar *message, VorlaReplyCallback callback,
-                               gpointer data) {
+                               gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(message);
   return ask(app, message, true, false, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_ok_cancel_modal(VorlaApp *app, const gchar *message,
-                                     VorlaReplyCallback callback, gpointer data) {
+                                     VorlaReplyCallback callback, gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(message);
   return ask(app, message, true, true, callback, data);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
-                                    VorlaStringCallback callback, gpointer data) {
+                                    VorlaStringCallback callback, gpointer data) try {
   CHECK_APP_TEXT_AND_CALLBACK(prompt);
   if (interactive_bar_in_use(app)) {
     VorlaAppBar *bar = appbar_of(app);
@@ -351,6 +370,8 @@ GtkWidget *vorla_app_request_string(VorlaApp *app, const gchar *prompt,
   // The request dialog itself, not its deprecated wrapper, which would
   // announce its deprecation at every request.
   return vorla_request_dialog(FALSE, prompt, nullptr, 0, callback, data, GTK_WINDOW(app));
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_app_request_password(VorlaApp *app, const gchar *prompt,

@@ -8,6 +8,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 #include "vorla-preferences.h"
 #include "vorla-style-props.h"
 #include "vorla-type-register.h"
@@ -129,6 +130,8 @@ GtkWidget *vorla_app_new(const gchar *appname, const gchar *title) {
 }
 
 void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(appname != NULL);
   g_free(app->name);
   g_free(app->prefix);
@@ -142,12 +145,14 @@ void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(app->dock != NULL);
   vorla_return_if_fail(app->contents == NULL);
+  vorla_return_if_fail(contents != NULL);
+  vorla_return_if_fail(GTK_IS_WIDGET(contents));
   vorla_dock_set_client_area(VORLA_DOCK(app->dock), contents);
   gtk_widget_show(contents);
   app->contents = contents;
 }
 
-void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) {
+void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(app->menubar == NULL);
@@ -172,6 +177,8 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) {
   gtk_widget_show(GTK_WIDGET(menubar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_set_statusbar(VorlaApp *app, GtkWidget *statusbar) {
@@ -201,10 +208,11 @@ void vorla_app_set_statusbar_custom(VorlaApp *app, GtkWidget *container, GtkWidg
 
 void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name,
                            VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
-                           gint band_num, gint band_position, gint offset) {
+                           gint band_num, gint band_position, gint offset) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(toolbar != NULL);
+  vorla_return_if_fail(GTK_IS_TOOLBAR(toolbar));
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
@@ -217,9 +225,15 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   gtk_widget_show(GTK_WIDGET(toolbar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_set_toolbar(VorlaApp *app, GtkToolbar *toolbar) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(toolbar != NULL);
+  vorla_return_if_fail(GTK_IS_TOOLBAR(toolbar));
   int behavior = VORLA_DOCK_ITEM_BEH_EXCLUSIVE;
   if (!vorla_preferences_get_toolbar_detachable()) behavior |= VORLA_DOCK_ITEM_BEH_LOCKED;
   vorla_app_add_toolbar(app, toolbar, "Toolbar", static_cast<VorlaDockItemBehavior>(behavior),
@@ -228,6 +242,10 @@ void vorla_app_set_toolbar(VorlaApp *app, GtkToolbar *toolbar) {
 
 void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement,
                              gint band_num, gint band_position, gint offset) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
   if (app->layout) {
     vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
   } else {
@@ -240,18 +258,30 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
 void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,
                           VorlaDockItemBehavior behavior, VorlaDockPlacement placement,
                           gint band_num, gint band_position, gint offset) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
+  vorla_return_if_fail(widget != NULL);
+  vorla_return_if_fail(GTK_IS_WIDGET(widget));
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_add(GTK_CONTAINER(item), widget);
   vorla_app_add_dock_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset);
 }
 
 void vorla_app_enable_layout_config(VorlaApp *app, gboolean enable) {
+  vorla_return_if_fail(app != NULL);
+  vorla_return_if_fail(VORLA_IS_APP(app));
   app->enable_layout_config = enable & 1;
 }
 
-VorlaDock *vorla_app_get_dock(VorlaApp *app) { return VORLA_DOCK(app->dock); }
+VorlaDock *vorla_app_get_dock(VorlaApp *app) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  return VORLA_DOCK(app->dock);
+}
 
 VorlaDockItem *vorla_app_get_dock_item_by_name(VorlaApp *app, const gchar *name) {
+  vorla_return_val_if_fail(app != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   VorlaDockItem *item =
       vorla_dock_get_item_by_name(VORLA_DOCK(app->dock), name, nullptr, nullptr, nullptr, nullptr);
   if (!item && app->layout) {

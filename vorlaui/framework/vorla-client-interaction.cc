@@ -15,6 +15,7 @@
 #include "client-private.h"
 #include "vorla-config.h"
 #include "vorla-events.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-messagebox.h"
 #include "vorla-winhints.h"
@@ -63,7 +64,7 @@ void call_marshal(VorlaInteractionKey *key) {
 
 // The granted key's function, run from the main loop. A key that its
 // client dropped before the turn came is only freed.
-gboolean run_granted_key(gpointer tag) {
+gboolean run_granted_key(gpointer tag) try {
   VorlaInteractionKey *key = find_key(GPOINTER_TO_INT(tag));
   if (!key) return FALSE;
   if (!key->client) {
@@ -75,6 +76,8 @@ gboolean run_granted_key(gpointer tag) {
   else
     key->function(key->client, key->tag, key->dialog_type, key->data);
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void interaction_granted(SmcConn connection, SmPointer data) {
@@ -213,20 +216,24 @@ void drop_interaction_keys(VorlaClient *client) {
 }  // namespace vorla::client
 
 void vorla_client_request_interaction(VorlaClient *client, VorlaDialogType dialog_type,
-                                      VorlaInteractFunction function, gpointer data) {
+                                      VorlaInteractFunction function, gpointer data) try {
   CHECK_CLIENT(client);
   request_interaction(client, dialog_type, FALSE, function, data, nullptr);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_client_request_interaction_interp(VorlaClient *client, VorlaDialogType dialog_type,
                                              GtkCallbackMarshal function, gpointer data,
-                                             GtkDestroyNotify destroy) {
+                                             GtkDestroyNotify destroy) try {
   CHECK_CLIENT(client);
   request_interaction(client, dialog_type, TRUE, reinterpret_cast<VorlaInteractFunction>(function),
                       data, destroy);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_interaction_key_return(gint tag, gboolean cancel_shutdown) {
+void vorla_interaction_key_return(gint tag, gboolean cancel_shutdown) try {
   VorlaInteractionKey *key = find_key(tag);
   vorla_return_if_fail(key);
   VorlaClient *client = key->client;
@@ -235,22 +242,28 @@ void vorla_interaction_key_return(gint tag, gboolean cancel_shutdown) {
   client->interaction_keys = g_list_remove(client->interaction_keys, key);
   if (client->smc_conn) SmcInteractDone(client->smc_conn, cancel_shutdown && client->shutdown);
   vorla::client::finish_save(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_save_any_dialog(VorlaClient *client, VorlaDialog *dialog) {
+void vorla_client_save_any_dialog(VorlaClient *client, VorlaDialog *dialog) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG (dialog));
   if (client->interact_style == VORLA_INTERACT_ANY)
     request_save_dialog(client, VORLA_DIALOG_NORMAL, dialog);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_save_error_dialog(VorlaClient *client, VorlaDialog *dialog) {
+void vorla_client_save_error_dialog(VorlaClient *client, VorlaDialog *dialog) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG (dialog));
   if (client->interact_style != VORLA_INTERACT_NONE)
     request_save_dialog(client, VORLA_DIALOG_ERROR, dialog);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, gboolean shutdown,

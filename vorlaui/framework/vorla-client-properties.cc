@@ -10,6 +10,7 @@
 
 #include "client-private.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ void send_environment(VorlaClient *client) {
 }
 
 // The discard, resign and shutdown commands share their rules: (0, NULL)
-// clears the command and removes the property.
+// clears the command and removes the property; the setter has refused a
+// NULL command with a count.
 void set_optional_command(VorlaClient *client, gchar ***slot, const char *property, gint argc,
                           gchar **argv) {
   if (argv == NULL) {
-    vorla_return_if_fail(argc == 0);
     g_strfreev(*slot);
     *slot = NULL;
     delete_property(client, property);
@@ -145,7 +146,12 @@ void send_all_properties(VorlaClient *client) {
 
 }  // namespace vorla::client
 
-void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) {
+// The check of the discard, resign and shutdown setters, made in each so
+// that the message names the setter called.
+#define CHECK_OPTIONAL_COMMAND(argc, argv) \
+  if (argv == NULL) vorla_return_if_fail(argc == 0)
+
+void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) try {
   CHECK_CLIENT(client);
   g_free(client->current_directory);
   if (dir) {
@@ -155,33 +161,46 @@ void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) {
     client->current_directory = NULL;
     delete_property(client, SmCurrentDirectory);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_discard_command(VorlaClient *client, gint argc, gchar *argv[]) {
+void vorla_client_set_discard_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
+  CHECK_OPTIONAL_COMMAND(argc, argv);
   set_optional_command(client, &client->discard_command, SmDiscardCommand, argc, argv);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_resign_command(VorlaClient *client, gint argc, gchar *argv[]) {
+void vorla_client_set_resign_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
+  CHECK_OPTIONAL_COMMAND(argc, argv);
   set_optional_command(client, &client->resign_command, SmResignCommand, argc, argv);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_shutdown_command(VorlaClient *client, gint argc, gchar *argv[]) {
+void vorla_client_set_shutdown_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
+  CHECK_OPTIONAL_COMMAND(argc, argv);
   set_optional_command(client, &client->shutdown_command, SmShutdownCommand, argc, argv);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *argv[]) {
+void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(argc != 0);
   vorla_return_if_fail(argv != NULL);
   g_strfreev(client->restart_command);
   client->restart_command = copy_vector(argc, argv);
   vorla::client::send_restart_command(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_clone_command(VorlaClient *client, gint argc, gchar *argv[]) {
+void vorla_client_set_clone_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
   g_strfreev(client->clone_command);
   if (argv) {
@@ -191,9 +210,11 @@ void vorla_client_set_clone_command(VorlaClient *client, gint argc, gchar *argv[
     client->clone_command = NULL;
   }
   vorla::client::send_clone_command(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_environment(VorlaClient *client, const gchar *name, const gchar *value) {
+void vorla_client_set_environment(VorlaClient *client, const gchar *name, const gchar *value) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(name != NULL);
   gpointer old_name = NULL, old_value = NULL;
@@ -211,17 +232,21 @@ void vorla_client_set_environment(VorlaClient *client, const gchar *name, const 
     g_hash_table_insert(client->environment, g_strdup(name), g_strdup(value));
   }
   send_environment(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_process_id(VorlaClient *client, pid_t pid) {
+void vorla_client_set_process_id(VorlaClient *client, pid_t pid) try {
   CHECK_CLIENT(client);
   client->process_id = pid;
   gchar *text = g_strdup_printf("%d", client->process_id);
   send_string(client, SmProcessID, text);
   g_free(text);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_program(VorlaClient *client, const gchar *program) {
+void vorla_client_set_program(VorlaClient *client, const gchar *program) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(program != NULL);
   g_free(client->program);
@@ -232,9 +257,11 @@ void vorla_client_set_program(VorlaClient *client, const gchar *program) {
   g_free(client->global_config_prefix);
   client->global_config_prefix = NULL;
   send_string(client, SmProgram, client->program);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_restart_style(VorlaClient *client, VorlaRestartStyle style) {
+void vorla_client_set_restart_style(VorlaClient *client, VorlaRestartStyle style) try {
   CHECK_CLIENT(client);
   int value = vorla::client::enum_bits(style);
   switch (value) {
@@ -247,20 +274,26 @@ void vorla_client_set_restart_style(VorlaClient *client, VorlaRestartStyle style
       break;
     default: vorla_assert_not_reached();
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_priority(VorlaClient *client, guint priority) {
+void vorla_client_set_priority(VorlaClient *client, guint priority) try {
   CHECK_CLIENT(client);
   if (priority > 99) priority = 99;
   send_card8(client, "_VSM_Priority", static_cast<unsigned char>(priority));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_client_set_user_id(VorlaClient *client, const gchar *id) {
+void vorla_client_set_user_id(VorlaClient *client, const gchar *id) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(id != NULL);
   g_free(client->user_id);
   client->user_id = g_strdup(id);
   send_string(client, SmUserID, client->user_id);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_client_add_static_arg(VorlaClient *client, ...) {

@@ -17,6 +17,7 @@
 #include "ice-clients.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "vorla-ice.h"
@@ -150,7 +151,7 @@ gboolean end_grab_wait(gpointer data) {
 }
 
 void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool shutdown,
-                                   int interact_style, Bool fast) {
+                                   int interact_style, Bool fast) try {
   VorlaClient *client = static_cast<VorlaClient *>(data);
   if (!save_grab_holder) save_grab_holder = gtk_invisible_new();
 
@@ -200,6 +201,8 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
   if (!client->save_yourself_emitted) client->save_successful = FALSE;
   finish_save(client);
   g_object_unref(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void client_die_callback(SmcConn, SmPointer data) {
@@ -268,12 +271,12 @@ const struct poptOption session_options[] = {
     {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(session_option_callback), 0, NULL, NULL},
-    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID, "Specify session management ID",
-     "ID"},
+    {"sm-client-id", '\0', POPT_ARG_STRING, NULL, ARG_SM_CLIENT_ID,
+     VORLA_N_("Specify session management ID"), VORLA_N_("ID")},
     {"sm-config-prefix", '\0', POPT_ARG_STRING, NULL, ARG_SM_CONFIG_PREFIX,
-     "Specify prefix of saved configuration", "PREFIX"},
+     VORLA_N_("Specify prefix of saved configuration"), VORLA_N_("PREFIX")},
     {"sm-disable", '\0', POPT_ARG_NONE, NULL, ARG_SM_DISABLE,
-     "Disable connection to session manager", NULL},
+     VORLA_N_("Disable connection to session manager"), NULL},
     POPT_TABLEEND};
 
 void record_current_directory(VorlaClient *client) {
@@ -290,11 +293,13 @@ void record_current_directory(VorlaClient *client) {
 
 // Default handlers.
 
-void client_real_connect(VorlaClient *client, gboolean) {
+void client_real_connect(VorlaClient *client, gboolean) try {
   vorla::client::send_all_properties(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void client_real_disconnect(VorlaClient *client) {
+void client_real_disconnect(VorlaClient *client) try {
   if (client->smc_conn) {
     vorla::ice::remove_client_connection(SmcGetIceConnection(client->smc_conn));
     SmcCloseConnection(client->smc_conn, 0, NULL);
@@ -302,17 +307,21 @@ void client_real_disconnect(VorlaClient *client) {
   }
   client->state = VORLA_CLIENT_DISCONNECTED;
   vorla::client::drop_interaction_keys(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void client_real_save_complete(VorlaClient *client) { client->state = VORLA_CLIENT_IDLE; }
 
-void client_real_shutdown_cancelled(VorlaClient *client) {
+void client_real_shutdown_cancelled(VorlaClient *client) try {
   if (client->smc_conn && (client->state == VORLA_CLIENT_SAVING_PHASE_1 ||
                            client->state == VORLA_CLIENT_WAITING_FOR_PHASE_2 ||
                            client->state == VORLA_CLIENT_SAVING_PHASE_2))
     SmcSaveYourselfDone(client->smc_conn, False);
   client->state = VORLA_CLIENT_IDLE;
   vorla::client::drop_interaction_keys(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void free_environment_entry(gpointer name, gpointer value, gpointer) {
@@ -388,11 +397,13 @@ void client_init(VorlaClient *client) {
 }
 
 // The manager grants the second phase.
-void client_save_phase_2_callback(SmcConn, SmPointer data) {
+void client_save_phase_2_callback(SmcConn, SmPointer data) try {
   VorlaClient *client = static_cast<VorlaClient *>(data);
   client->state = VORLA_CLIENT_SAVING_PHASE_2;
   emit_save_yourself(client, 2);
   finish_save(client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace
@@ -400,7 +411,7 @@ void client_save_phase_2_callback(SmcConn, SmPointer data) {
 VORLA_DEFINE_TYPE(vorla_client_get_type, VorlaClient, VorlaClientClass, GTK_TYPE_OBJECT,
                   client_class_init, client_init)
 
-void vorla_client_init(void) {
+void vorla_client_init(void) try {
   vorla_return_if_fail(master_client == NULL);
   g_type_init();
   master_client = vorla_client_new_without_connection();
@@ -413,8 +424,10 @@ void vorla_client_init(void) {
   gtk_signal_connect(GTK_OBJECT(master_client), "disconnect",
                      GTK_SIGNAL_FUNC(master_client_disconnected), NULL);
 
-  vorla_lib_register_options(session_options, "Session management options");
+  vorla_lib_register_options(session_options, VORLA_N_("Session management options"));
   record_current_directory(master_client);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 VorlaClient *vorla_master_client(void) { return master_client; }
@@ -442,7 +455,7 @@ VorlaClient *vorla_client_new_without_connection(void) {
   return client;
 }
 
-void vorla_client_connect(VorlaClient *client) {
+void vorla_client_connect(VorlaClient *client) try {
   CHECK_CLIENT(client);
   if (VORLA_CLIENT_CONNECTED(client)) return;
   if (!g_getenv("SESSION_MANAGER")) return;
@@ -478,6 +491,8 @@ void vorla_client_connect(VorlaClient *client) {
                        strcmp(client->previous_id, client->client_id) == 0;
   client->state = restarted ? VORLA_CLIENT_IDLE : VORLA_CLIENT_REGISTERING;
   gtk_signal_emit(GTK_OBJECT(client), klass_signals[CONNECT], restarted);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_client_disconnect(VorlaClient *client) {

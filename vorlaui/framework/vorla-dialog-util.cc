@@ -10,6 +10,7 @@
 
 #include "vorla-check.h"
 #include "vorla-dialog.h"
+#include "vorla-guard.h"
 #include "vorla-messagebox.h"
 
 namespace {
@@ -103,47 +104,65 @@ GtkWidget *vorla_warning_dialog_parented(const gchar *warning, GtkWindow *parent
   return message(warning, "warning", parent);
 }
 
-GtkWidget *vorla_question_dialog(const gchar *text, VorlaReplyCallback callback, gpointer data) {
+GtkWidget *vorla_question_dialog(const gchar *text, VorlaReplyCallback callback,
+                                 gpointer data) try {
   return question(text, "Button_Yes", "Button_No", callback, data, false, nullptr);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_question_dialog_parented(const gchar *text, VorlaReplyCallback callback,
-                                          gpointer data, GtkWindow *parent) {
+                                          gpointer data, GtkWindow *parent) try {
   return question(text, "Button_Yes", "Button_No", callback, data, false, parent);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_question_dialog_modal(const gchar *text, VorlaReplyCallback callback,
-                                       gpointer data) {
+                                       gpointer data) try {
   return question(text, "Button_Yes", "Button_No", callback, data, true, nullptr);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_question_dialog_modal_parented(const gchar *text, VorlaReplyCallback callback,
-                                                gpointer data, GtkWindow *parent) {
+                                                gpointer data, GtkWindow *parent) try {
   return question(text, "Button_Yes", "Button_No", callback, data, true, parent);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GtkWidget *vorla_ok_cancel_dialog(const gchar *text, VorlaReplyCallback callback, gpointer data) {
+GtkWidget *vorla_ok_cancel_dialog(const gchar *text, VorlaReplyCallback callback,
+                                  gpointer data) try {
   return question(text, "Button_Ok", "Button_Cancel", callback, data, false, nullptr);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_ok_cancel_dialog_parented(const gchar *text, VorlaReplyCallback callback,
-                                           gpointer data, GtkWindow *parent) {
+                                           gpointer data, GtkWindow *parent) try {
   return question(text, "Button_Ok", "Button_Cancel", callback, data, false, parent);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_ok_cancel_dialog_modal(const gchar *text, VorlaReplyCallback callback,
-                                        gpointer data) {
+                                        gpointer data) try {
   return question(text, "Button_Ok", "Button_Cancel", callback, data, true, nullptr);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_ok_cancel_dialog_modal_parented(const gchar *text, VorlaReplyCallback callback,
-                                                 gpointer data, GtkWindow *parent) {
+                                                 gpointer data, GtkWindow *parent) try {
   return question(text, "Button_Ok", "Button_Cancel", callback, data, true, parent);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_request_dialog(gboolean password, const gchar *prompt, const gchar *default_text,
                                 const guint16 max_length, VorlaStringCallback callback,
-                                gpointer data, GtkWindow *parent) {
+                                gpointer data, GtkWindow *parent) try {
   vorla_return_val_if_fail(callback != NULL, NULL);
   GtkWidget *box = vorla_message_box_new(prompt, "question", "Button_Ok", "Button_Cancel", NULL);
   VorlaDialog *dialog = VORLA_DIALOG(box);
@@ -163,6 +182,8 @@ GtkWidget *vorla_request_dialog(gboolean password, const gchar *prompt, const gc
   gtk_widget_show(entry);
   gtk_widget_show(box);
   return box;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_request_string_dialog(const gchar *prompt, VorlaStringCallback callback,

@@ -239,7 +239,16 @@ void vorla_dialog_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// GTK 2 gives a window shown without a focus widget the first focusable
+// one, and Enter presses a focused button rather than the default: the
+// first button would answer Enter and take the default frame. The default
+// button takes the focus instead, unless the application chose one.
 void vorla_dialog_show(GtkWidget *widget) {
+  GtkWindow *window = GTK_WINDOW(widget);
+  GtkWidget *default_button = window->default_widget;
+  if (!window->focus_widget && default_button && GTK_WIDGET_CAN_FOCUS(default_button) &&
+      GTK_WIDGET_IS_SENSITIVE(default_button))
+    gtk_widget_grab_focus(default_button);
   if (GTK_WIDGET_CLASS(parent_class)->show) GTK_WIDGET_CLASS(parent_class)->show(widget);
 }
 
@@ -282,12 +291,16 @@ GtkWidget *vorla_dialog_newv(const gchar *title, const gchar **buttons) {
 }
 
 void vorla_dialog_construct(VorlaDialog *dialog, const gchar *title, va_list ap) {
+  vorla_return_if_fail(dialog != NULL);
+  vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), title);
   for (const gchar *name = va_arg(ap, const gchar *); name; name = va_arg(ap, const gchar *))
     vorla_dialog_append_button(dialog, name);
 }
 
 void vorla_dialog_constructv(VorlaDialog *dialog, const gchar *title, const gchar **buttons) {
+  vorla_return_if_fail(dialog != NULL);
+  vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), title);
   if (buttons) vorla_dialog_append_buttonsv(dialog, buttons);
 }

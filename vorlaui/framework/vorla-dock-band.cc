@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 #include "vorla-list.h"
 #include "vorla-type-register.h"
 
@@ -230,7 +231,7 @@ void vorla_dock_band_size_request(GtkWidget *widget, GtkRequisition *requisition
   }
 }
 
-void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
+void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation) try {
   vorla_return_if_fail(widget != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_BAND(widget));
   VorlaDockBand *band = VORLA_DOCK_BAND(widget);
@@ -322,6 +323,8 @@ void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
       value += c->real_offset;
     }
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gint vorla_dock_band_expose(GtkWidget *widget, GdkEventExpose *event) {
@@ -462,15 +465,25 @@ GtkWidget *vorla_dock_band_new(void) {
 }
 
 void vorla_dock_band_set_orientation(VorlaDockBand *band, GtkOrientation orientation) {
+  vorla_return_if_fail(band != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
   vorla_return_if_fail(orientation == GTK_ORIENTATION_HORIZONTAL ||
                        orientation == GTK_ORIENTATION_VERTICAL);
   band->orientation = orientation;
 }
 
-GtkOrientation vorla_dock_band_get_orientation(VorlaDockBand *band) { return band->orientation; }
+GtkOrientation vorla_dock_band_get_orientation(VorlaDockBand *band) {
+  vorla_return_val_if_fail(band != NULL, GTK_ORIENTATION_HORIZONTAL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), GTK_ORIENTATION_HORIZONTAL);
+  return band->orientation;
+}
 
 gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *child, guint offset,
                                 gint position) {
+  vorla_return_val_if_fail(band != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), FALSE);
+  vorla_return_val_if_fail(child != NULL, FALSE);
+  vorla_return_val_if_fail(GTK_IS_WIDGET(child), FALSE);
   if (VORLA_IS_DOCK_ITEM(child)) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(child);
     if (!admits(band, item)) return FALSE;
@@ -492,14 +505,21 @@ gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *child, guint off
 }
 
 gboolean vorla_dock_band_prepend(VorlaDockBand *band, GtkWidget *child, guint offset) {
+  vorla_return_val_if_fail(band != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), FALSE);
   return vorla_dock_band_insert(band, child, offset, 0);
 }
 
 gboolean vorla_dock_band_append(VorlaDockBand *band, GtkWidget *child, guint offset) {
+  vorla_return_val_if_fail(band != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), FALSE);
   return vorla_dock_band_insert(band, child, offset, -1);
 }
 
 void vorla_dock_band_move_child(VorlaDockBand *band, GList *old_child, guint new_num) {
+  vorla_return_if_fail(band != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
+  vorla_return_if_fail(old_child != NULL);
   band->children = g_list_remove_link(band->children, old_child);
   auto *c = child_of(old_child);
   g_list_free_1(old_child);
@@ -509,6 +529,8 @@ void vorla_dock_band_move_child(VorlaDockBand *band, GList *old_child, guint new
 }
 
 void vorla_dock_band_set_child_offset(VorlaDockBand *band, GtkWidget *child, guint offset) {
+  vorla_return_if_fail(band != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
   GList *l = find_child(band, child);
   if (!l) return;
   child_of(l)->offset = offset;
@@ -516,13 +538,23 @@ void vorla_dock_band_set_child_offset(VorlaDockBand *band, GtkWidget *child, gui
 }
 
 guint vorla_dock_band_get_child_offset(VorlaDockBand *band, GtkWidget *child) {
+  vorla_return_val_if_fail(band != NULL, 0);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), 0);
   GList *l = find_child(band, child);
   return l ? child_of(l)->offset : 0;
 }
 
-guint vorla_dock_band_get_num_children(VorlaDockBand *band) { return band->num_children; }
+guint vorla_dock_band_get_num_children(VorlaDockBand *band) {
+  vorla_return_val_if_fail(band != NULL, 0);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), 0);
+  return band->num_children;
+}
 
 void vorla_dock_band_drag_begin(VorlaDockBand *band, VorlaDockItem *item) {
+  vorla_return_if_fail(band != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
   GtkWidget *dragged = GTK_WIDGET(item);
   guint carry = 0;
   for (GList *l = band->children; l; l = l->next) {
@@ -548,6 +580,10 @@ void vorla_dock_band_drag_begin(VorlaDockBand *band, VorlaDockItem *item) {
 }
 
 gboolean vorla_dock_band_drag_to(VorlaDockBand *band, VorlaDockItem *item, gint x, gint y) {
+  vorla_return_val_if_fail(band != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), FALSE);
+  vorla_return_val_if_fail(item != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM(item), FALSE);
   vorla_return_val_if_fail(band->doing_drag, FALSE);
   const GtkAllocation &ba = GTK_WIDGET(band)->allocation;
   int band_start = start_of(band, ba);
@@ -593,6 +629,8 @@ gboolean vorla_dock_band_drag_to(VorlaDockBand *band, VorlaDockItem *item, gint 
 }
 
 void vorla_dock_band_drag_end(VorlaDockBand *band, VorlaDockItem *item) {
+  vorla_return_if_fail(band != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
   vorla_return_if_fail(band->doing_drag);
   if (band->floating_child) {
     VorlaDockBandChild *f = child_of(band->floating_child);
@@ -606,6 +644,8 @@ void vorla_dock_band_drag_end(VorlaDockBand *band, VorlaDockItem *item) {
 
 VorlaDockItem *vorla_dock_band_get_item_by_name(VorlaDockBand *band, const gchar *name,
                                                 guint *position_return, guint *offset_return) {
+  vorla_return_val_if_fail(band != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), NULL);
   guint pos = 0;
   for (GList *l = band->children; l; l = l->next, ++pos) {
     VorlaDockBandChild *c = child_of(l);
@@ -622,6 +662,10 @@ VorlaDockItem *vorla_dock_band_get_item_by_name(VorlaDockBand *band, const gchar
 
 void vorla_dock_band_layout_add(VorlaDockBand *band, VorlaDockLayout *layout,
                                 VorlaDockPlacement placement, guint band_num) {
+  vorla_return_if_fail(band != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
+  vorla_return_if_fail(layout != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_LAYOUT(layout));
   gint pos = 0;
   for (GList *l = band->children; l; l = l->next, ++pos) {
     VorlaDockBandChild *c = child_of(l);

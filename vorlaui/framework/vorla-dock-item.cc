@@ -559,9 +559,17 @@ GtkWidget *vorla_dock_item_new(const gchar *name, VorlaDockItemBehavior behavior
   return GTK_WIDGET(item);
 }
 
-GtkWidget *vorla_dock_item_get_child(VorlaDockItem *item) { return GTK_BIN(item)->child; }
+GtkWidget *vorla_dock_item_get_child(VorlaDockItem *dock_item) {
+  vorla_return_val_if_fail(dock_item != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (dock_item), NULL);
+  return GTK_BIN(dock_item)->child;
+}
 
-gchar *vorla_dock_item_get_name(VorlaDockItem *item) { return g_strdup(item->name); }
+gchar *vorla_dock_item_get_name(VorlaDockItem *dock_item) {
+  vorla_return_val_if_fail(dock_item != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (dock_item), NULL);
+  return g_strdup(dock_item->name);
+}
 
 void vorla_dock_item_set_shadow_type(VorlaDockItem *dock_item, GtkShadowType type) {
   vorla_return_if_fail(dock_item != NULL);
@@ -609,6 +617,8 @@ VorlaDockItemBehavior vorla_dock_item_get_behavior(VorlaDockItem *dock_item) {
 }
 
 void vorla_dock_item_grab_pointer(VorlaDockItem *item) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
   if (!item->bin_window) return;
   // Called while a drag goes on in a new parent; the motion handler ends
   // the drag if the grab could not be had back.
@@ -616,6 +626,8 @@ void vorla_dock_item_grab_pointer(VorlaDockItem *item) {
 }
 
 gboolean vorla_dock_item_detach(VorlaDockItem *item, gint x, gint y) {
+  vorla_return_val_if_fail(item != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (item), FALSE);
   if (item->behavior & VORLA_DOCK_ITEM_BEH_NEVER_FLOATING) return FALSE;
   item->float_x = x;
   item->float_y = y;
@@ -641,6 +653,10 @@ gboolean vorla_dock_item_detach(VorlaDockItem *item, gint x, gint y) {
 }
 
 void vorla_dock_item_attach(VorlaDockItem *item, GtkWidget *parent, gint, gint) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
+  vorla_return_if_fail(parent != NULL);
+  vorla_return_if_fail(GTK_IS_CONTAINER (parent));
   GtkWidget *widget = GTK_WIDGET(item);
   if (widget->parent == parent) return;
   bool realized = GTK_WIDGET_REALIZED(widget);
@@ -658,6 +674,8 @@ void vorla_dock_item_attach(VorlaDockItem *item, GtkWidget *parent, gint, gint) 
 }
 
 void vorla_dock_item_drag_floating(VorlaDockItem *item, gint x, gint y) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
   if (!item->is_floating) return;
   if (item->float_window) {
     gdk_window_move(item->float_window, x, y);
@@ -668,6 +686,9 @@ void vorla_dock_item_drag_floating(VorlaDockItem *item, gint x, gint y) {
 }
 
 void vorla_dock_item_handle_size_request(VorlaDockItem *item, GtkRequisition *requisition) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
+  vorla_return_if_fail(requisition != NULL);
   GtkWidget *child = GTK_BIN(item)->child;
   if (child) gtk_widget_size_request(child, requisition);
   if (horizontal(item))
@@ -680,6 +701,10 @@ void vorla_dock_item_handle_size_request(VorlaDockItem *item, GtkRequisition *re
 }
 
 void vorla_dock_item_get_floating_position(VorlaDockItem *item, gint *x, gint *y) {
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
+  vorla_return_if_fail(x != NULL);
+  vorla_return_if_fail(y != NULL);
   if (GTK_WIDGET_REALIZED(item) && item->is_floating)
     gdk_window_get_position(item->float_window, x, y);
   else {

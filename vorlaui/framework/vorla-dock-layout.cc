@@ -14,6 +14,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 #include "vorla-dock.h"
 
@@ -89,8 +90,8 @@ bool read_numbers(const std::string &field, LayoutNumbers *n) {
 
 // Reads the layout string. held tells whether a record holds a name;
 // store writes the numbers read for it. FALSE for a name without numbers,
-// numbers that do not read, or a placement out of range; the pairs before
-// the fault have been stored.
+// numbers that do not read, a placement or a floating orientation out of
+// range; the pairs before the fault have been stored.
 bool parse_layout_text(
     const char *text, const std::function<bool(const std::string &)> &held,
     const std::function<void(const std::string &, const LayoutNumbers &)> &store) {
@@ -102,6 +103,10 @@ bool parse_layout_text(
     LayoutNumbers n;
     if (!read_numbers(fields[i + 1], &n)) return false;
     if (n.placement < VORLA_DOCK_TOP || n.placement > VORLA_DOCK_FLOATING) return false;
+    // A floating record's last number becomes a GtkOrientation.
+    if (n.placement == VORLA_DOCK_FLOATING && n.c != GTK_ORIENTATION_HORIZONTAL &&
+        n.c != GTK_ORIENTATION_VERTICAL)
+      return false;
     store(fields[i], n);
   }
   return true;
@@ -208,36 +213,56 @@ VorlaDockLayout *vorla_dock_layout_new(void) {
 gboolean vorla_dock_layout_add_item(VorlaDockLayout *layout, VorlaDockItem *item,
                                     VorlaDockPlacement placement, gint band_num, gint band_position,
                                     gint offset) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
+  vorla_return_val_if_fail(item != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM(item), FALSE);
   add_record(layout, item, {static_cast<int>(placement), band_num, band_position, offset});
   return TRUE;
 }
 
 gboolean vorla_dock_layout_add_floating_item(VorlaDockLayout *layout, VorlaDockItem *item, gint x,
                                              gint y, GtkOrientation orientation) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
+  vorla_return_val_if_fail(item != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM(item), FALSE);
   add_record(layout, item, {VORLA_DOCK_FLOATING, x, y, static_cast<int>(orientation)});
   return TRUE;
 }
 
 VorlaDockLayoutItem *vorla_dock_layout_get_item(VorlaDockLayout *layout, VorlaDockItem *item) {
+  vorla_return_val_if_fail(layout != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   GList *l = find_link(layout, item);
   return l ? static_cast<VorlaDockLayoutItem *>(l->data) : nullptr;
 }
 
 VorlaDockLayoutItem *vorla_dock_layout_get_item_by_name(VorlaDockLayout *layout,
                                                         const gchar *name) {
+  vorla_return_val_if_fail(layout != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   GList *l = find_link_by_name(layout, name);
   return l ? static_cast<VorlaDockLayoutItem *>(l->data) : nullptr;
 }
 
 gboolean vorla_dock_layout_remove_item(VorlaDockLayout *layout, VorlaDockItem *item) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   return remove_link(layout, find_link(layout, item));
 }
 
 gboolean vorla_dock_layout_remove_item_by_name(VorlaDockLayout *layout, const gchar *name) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   return remove_link(layout, find_link_by_name(layout, name));
 }
 
 gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock) {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
+  vorla_return_val_if_fail(dock != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK(dock), FALSE);
   if (!layout->items) return FALSE;
   layout->items = g_list_sort(layout->items, compare_records);
 
@@ -263,7 +288,9 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
   return TRUE;
 }
 
-gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) {
+gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) try {
+  vorla_return_val_if_fail(layout != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), NULL);
   if (!layout->items) return nullptr;
   std::vector<std::string> groups;
   for (GList *l = layout->items; l; l = l->next) {
@@ -271,9 +298,13 @@ gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) {
     groups.push_back(format_group(r->item->name, numbers_of(r)));
   }
   return g_strdup(join_groups(groups).c_str());
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *string) {
+gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *string) try {
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   auto held = [layout](const std::string &name) {
     return vorla_dock_layout_get_item_by_name(layout, name.c_str()) != nullptr;
   };
@@ -281,4 +312,6 @@ gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *st
     set_numbers(vorla_dock_layout_get_item_by_name(layout, name.c_str()), n);
   };
   return parse_layout_text(string, held, store);
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }

@@ -475,11 +475,17 @@ void vorla_dock_forall(GtkContainer *container, gboolean, GtkCallback callback, 
 GtkWidget *vorla_dock_new(void) { return GTK_WIDGET(gtk_type_new(vorla_dock_get_type())); }
 
 void vorla_dock_allow_floating_items(VorlaDock *dock, gboolean enable) {
+  vorla_return_if_fail(dock != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(dock));
   dock->floating_items_allowed = enable & 1;
 }
 
 void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacement placement,
                          guint band_num, gint position, guint offset, gboolean in_new_band) {
+  vorla_return_if_fail(dock != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(dock));
+  vorla_return_if_fail(item != NULL);
+  vorla_return_if_fail(GTK_IS_WIDGET(item));
   if (placement == VORLA_DOCK_FLOATING) {
     g_warning("Floating dock items not supported by `vorla_dock_add_item'.");
     return;
@@ -505,6 +511,8 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
 
 void vorla_dock_add_floating_item(VorlaDock *dock, VorlaDockItem *item, gint x, gint y,
                                   GtkOrientation orientation) {
+  vorla_return_if_fail(dock != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(dock));
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
   vorla_dock_item_set_orientation(item, orientation);
   gtk_object_ref(GTK_OBJECT(item));
@@ -521,6 +529,8 @@ void vorla_dock_add_floating_item(VorlaDock *dock, VorlaDockItem *item, gint x, 
 
 void vorla_dock_set_client_area(VorlaDock *dock, GtkWidget *widget) {
   vorla_return_if_fail(dock != NULL);
+  vorla_return_if_fail(VORLA_IS_DOCK(dock));
+  vorla_return_if_fail(widget == NULL || GTK_IS_WIDGET(widget));
   if (widget) gtk_widget_ref(widget);
   if (dock->client_area) gtk_widget_unparent(dock->client_area);
   if (!widget) {
@@ -540,12 +550,18 @@ void vorla_dock_set_client_area(VorlaDock *dock, GtkWidget *widget) {
   gtk_widget_unref(widget);
 }
 
-GtkWidget *vorla_dock_get_client_area(VorlaDock *dock) { return dock->client_area; }
+GtkWidget *vorla_dock_get_client_area(VorlaDock *dock) {
+  vorla_return_val_if_fail(dock != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK(dock), NULL);
+  return dock->client_area;
+}
 
 VorlaDockItem *vorla_dock_get_item_by_name(VorlaDock *dock, const gchar *name,
                                            VorlaDockPlacement *placement_return,
                                            guint *num_band_return, guint *band_position_return,
                                            guint *offset_return) {
+  vorla_return_val_if_fail(dock != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK(dock), NULL);
   VorlaDockItem *found = nullptr;
   for_each_numbered_band(dock, [&](VorlaDockBand *band, VorlaDockPlacement placement, guint num) {
     guint pos, off;
@@ -570,6 +586,8 @@ VorlaDockItem *vorla_dock_get_item_by_name(VorlaDock *dock, const gchar *name,
 }
 
 VorlaDockLayout *vorla_dock_get_layout(VorlaDock *dock) {
+  vorla_return_val_if_fail(dock != NULL, NULL);
+  vorla_return_val_if_fail(VORLA_IS_DOCK(dock), NULL);
   VorlaDockLayout *layout = vorla_dock_layout_new();
   for_each_numbered_band(dock,
                          [layout](VorlaDockBand *band, VorlaDockPlacement placement, guint num) {
@@ -585,5 +603,9 @@ VorlaDockLayout *vorla_dock_get_layout(VorlaDock *dock) {
 }
 
 gboolean vorla_dock_add_from_layout(VorlaDock *dock, VorlaDockLayout *layout) {
+  vorla_return_val_if_fail(dock != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK(dock), FALSE);
+  vorla_return_val_if_fail(layout != NULL, FALSE);
+  vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   return vorla_dock_layout_add_to_dock(layout, dock);
 }

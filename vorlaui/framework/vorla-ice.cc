@@ -9,6 +9,7 @@
 
 #include "ice-clients.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void io_error_handler(IceConn connection) {
   if (previous_io_error_handler) previous_io_error_handler(connection);
 }
 
-gboolean process_messages(GIOChannel *, GIOCondition, gpointer data) {
+gboolean process_messages(GIOChannel *, GIOCondition, gpointer data) try {
   IceConn connection = static_cast<IceConn>(data);
   IceProcessMessagesStatus status = IceProcessMessages(connection, NULL, NULL);
   if (status == IceProcessMessagesIOError) {
@@ -44,9 +45,11 @@ gboolean process_messages(GIOChannel *, GIOCondition, gpointer data) {
     }
   }
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-void connection_watch(IceConn connection, IcePointer, Bool opening, IcePointer *watch_data) {
+void connection_watch(IceConn connection, IcePointer, Bool opening, IcePointer *watch_data) try {
   if (opening) {
     int fd = IceConnectionNumber(connection);
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD, 0) | FD_CLOEXEC);
@@ -69,6 +72,8 @@ void connection_watch(IceConn connection, IcePointer, Bool opening, IcePointer *
     g_source_remove(GPOINTER_TO_UINT(*watch_data));
     client_connections().erase(connection);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace

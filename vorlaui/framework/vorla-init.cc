@@ -18,6 +18,7 @@
 #include "vorla-client.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
@@ -127,7 +128,7 @@ void gtk_option_callback(poptContext ctx, enum poptCallbackReason reason,
 enum { GUI_ARG_VERSION = -1 };
 
 void gui_option_callback(poptContext, enum poptCallbackReason reason, const struct poptOption *opt,
-                         const char *, const void *) {
+                         const char *, const void *) try {
   if (vorla_initialized) return;
   switch (reason) {
     case POPT_CALLBACK_REASON_PRE:
@@ -150,6 +151,8 @@ void gui_option_callback(poptContext, enum poptCallbackReason reason, const stru
       vorla_initialized = TRUE;
       break;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 #define GTK_OPTION(name, kind, description, label) \
@@ -159,21 +162,28 @@ const struct poptOption gtk_options[] = {
     {NULL, '\0', POPT_ARG_INTL_DOMAIN, const_cast<char *>(vorla::kLibraryDomain), 0, NULL, NULL},
     {NULL, '\0', POPT_ARG_CALLBACK | POPT_CBFLAG_PRE | POPT_CBFLAG_POST,
      reinterpret_cast<void *>(gtk_option_callback), 0, NULL, NULL},
-    GTK_OPTION("gdk-debug", POPT_ARG_STRING, "Gdk debugging flags to set", "FLAGS"),
-    GTK_OPTION("gdk-no-debug", POPT_ARG_STRING, "Gdk debugging flags to unset", "FLAGS"),
-    GTK_OPTION("display", POPT_ARG_STRING, "X display to use", "DISPLAY"),
-    GTK_OPTION("sync", POPT_ARG_NONE, "Make X calls synchronous", NULL),
-    GTK_OPTION("no-xshm", POPT_ARG_NONE, "Don't use X shared memory extension", NULL),
-    GTK_OPTION("name", POPT_ARG_STRING, "Program name as used by the window manager", "NAME"),
-    GTK_OPTION("class", POPT_ARG_STRING, "Program class as used by the window manager", "CLASS"),
-    GTK_OPTION("gxid_host", POPT_ARG_STRING, NULL, "HOST"),
-    GTK_OPTION("gxid_port", POPT_ARG_STRING, NULL, "PORT"),
-    GTK_OPTION("xim-preedit", POPT_ARG_STRING, NULL, "STYLE"),
-    GTK_OPTION("xim-status", POPT_ARG_STRING, NULL, "STYLE"),
-    GTK_OPTION("gtk-debug", POPT_ARG_STRING, "Gtk+ debugging flags to set", "FLAGS"),
-    GTK_OPTION("gtk-no-debug", POPT_ARG_STRING, "Gtk+ debugging flags to unset", "FLAGS"),
-    GTK_OPTION("g-fatal-warnings", POPT_ARG_NONE, "Make all warnings fatal", NULL),
-    GTK_OPTION("gtk-module", POPT_ARG_STRING, "Load an additional Gtk module", "MODULE"),
+    GTK_OPTION("gdk-debug", POPT_ARG_STRING, VORLA_N_("Gdk debugging flags to set"),
+               VORLA_N_("FLAGS")),
+    GTK_OPTION("gdk-no-debug", POPT_ARG_STRING, VORLA_N_("Gdk debugging flags to unset"),
+               VORLA_N_("FLAGS")),
+    GTK_OPTION("display", POPT_ARG_STRING, VORLA_N_("X display to use"), VORLA_N_("DISPLAY")),
+    GTK_OPTION("sync", POPT_ARG_NONE, VORLA_N_("Make X calls synchronous"), NULL),
+    GTK_OPTION("no-xshm", POPT_ARG_NONE, VORLA_N_("Don't use X shared memory extension"), NULL),
+    GTK_OPTION("name", POPT_ARG_STRING, VORLA_N_("Program name as used by the window manager"),
+               VORLA_N_("NAME")),
+    GTK_OPTION("class", POPT_ARG_STRING, VORLA_N_("Program class as used by the window manager"),
+               VORLA_N_("CLASS")),
+    GTK_OPTION("gxid_host", POPT_ARG_STRING, NULL, VORLA_N_("HOST")),
+    GTK_OPTION("gxid_port", POPT_ARG_STRING, NULL, VORLA_N_("PORT")),
+    GTK_OPTION("xim-preedit", POPT_ARG_STRING, NULL, VORLA_N_("STYLE")),
+    GTK_OPTION("xim-status", POPT_ARG_STRING, NULL, VORLA_N_("STYLE")),
+    GTK_OPTION("gtk-debug", POPT_ARG_STRING, VORLA_N_("Gtk+ debugging flags to set"),
+               VORLA_N_("FLAGS")),
+    GTK_OPTION("gtk-no-debug", POPT_ARG_STRING, VORLA_N_("Gtk+ debugging flags to unset"),
+               VORLA_N_("FLAGS")),
+    GTK_OPTION("g-fatal-warnings", POPT_ARG_NONE, VORLA_N_("Make all warnings fatal"), NULL),
+    GTK_OPTION("gtk-module", POPT_ARG_STRING, VORLA_N_("Load an additional Gtk module"),
+               VORLA_N_("MODULE")),
     POPT_TABLEEND};
 
 const struct poptOption gui_options[] = {
@@ -191,7 +201,7 @@ int vorla_init_with_popt_table(const char *app_id, const char *app_version, int 
   vorla_return_val_if_fail(vorla_initialized == FALSE, -1);
 
   vorla_lib_init(app_id, app_version);
-  vorla_lib_register_options(gtk_options, "GTK options");
+  vorla_lib_register_options(gtk_options, VORLA_N_("GTK options"));
   vorla_lib_register_options(gui_options, "VORLA GUI options");
 
   // Only the variable's presence counts. GTK 2 has no object debugging:

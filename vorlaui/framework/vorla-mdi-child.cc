@@ -5,6 +5,7 @@
 
 #include "mdi-private.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -75,7 +76,7 @@ void vorla_mdi_child_remove_view(VorlaMDIChild *child, GtkWidget *view) {
   g_object_unref(view);
 }
 
-void vorla_mdi_child_set_name(VorlaMDIChild *child, const gchar *name) {
+void vorla_mdi_child_set_name(VorlaMDIChild *child, const gchar *name) try {
   VorlaMDI *mdi = child->parent ? VORLA_MDI(child->parent) : nullptr;
   if (mdi) vorla::mdi::child_list_remove(mdi, child);
   gchar *old = child->name;
@@ -85,6 +86,8 @@ void vorla_mdi_child_set_name(VorlaMDIChild *child, const gchar *name) {
     vorla::mdi::child_list_insert(mdi, child);
     vorla_mdi_update_child(mdi, child);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_mdi_child_set_menu_template(VorlaMDIChild *child, VorlaUIInfo *menu_tmpl) {

@@ -9,6 +9,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-relay-closure.h"
 #include "vorla-type-register.h"
 
@@ -93,7 +94,7 @@ GtkArg call_marshal(const Operation &op, const Params &params, GType return_type
   return vorla::call_relay(*op.marshal, nullptr, *op.data, params.n, params.values, return_type);
 }
 
-GtkWidget *generic_create_view(VorlaMDIChild *child, gpointer) {
+GtkWidget *generic_create_view(VorlaMDIChild *child, gpointer) try {
   auto *generic = VORLA_MDI_GENERIC_CHILD(child);
   Operation op = create_view_op(generic);
   if (generic->create_view_marshal) {
@@ -103,9 +104,11 @@ GtkWidget *generic_create_view(VorlaMDIChild *child, gpointer) {
   }
   if (generic->create_view) return generic->create_view(child, generic->create_view_data);
   vorla_fatal("VorlaMDIGenericChild: No method for creating views was provided!");
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GList *generic_create_menus(VorlaMDIChild *child, GtkWidget *view, gpointer) {
+GList *generic_create_menus(VorlaMDIChild *child, GtkWidget *view, gpointer) try {
   auto *generic = VORLA_MDI_GENERIC_CHILD(child);
   Operation op = create_menus_op(generic);
   if (generic->create_menus_marshal) {
@@ -116,9 +119,11 @@ GList *generic_create_menus(VorlaMDIChild *child, GtkWidget *view, gpointer) {
   }
   if (generic->create_menus) return generic->create_menus(child, view, generic->create_menus_data);
   return nullptr;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-gchar *generic_get_config_string(VorlaMDIChild *child, gpointer) {
+gchar *generic_get_config_string(VorlaMDIChild *child, gpointer) try {
   auto *generic = VORLA_MDI_GENERIC_CHILD(child);
   Operation op = config_op(generic);
   if (generic->get_config_string_marshal) {
@@ -129,9 +134,11 @@ gchar *generic_get_config_string(VorlaMDIChild *child, gpointer) {
   if (generic->get_config_string)
     return generic->get_config_string(child, generic->get_config_string_data);
   return nullptr;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GtkWidget *generic_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointer) {
+GtkWidget *generic_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointer) try {
   auto *generic = VORLA_MDI_GENERIC_CHILD(child);
   Operation op = label_op(generic);
   if (generic->set_label_marshal) {
@@ -142,6 +149,8 @@ GtkWidget *generic_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointe
   }
   if (generic->set_label) return generic->set_label(child, old_label, generic->set_label_data);
   return parent_class->set_label(child, old_label, nullptr);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 // GTK 2 destroys an object twice: each notifier is cleared once called,

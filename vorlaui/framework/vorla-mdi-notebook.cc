@@ -4,6 +4,8 @@
 
 #include "mdi-private.h"
 
+#include "vorla-guard.h"
+
 namespace {
 
 using namespace vorla::mdi;
@@ -32,7 +34,7 @@ VorlaApp *window_of(GtkWidget *notebook) {
   return VORLA_IS_APP(top) ? VORLA_APP(top) : nullptr;
 }
 
-void notebook_switch_page(GtkNotebook *notebook, gpointer, guint page_num, VorlaMDI *mdi) {
+void notebook_switch_page(GtkNotebook *notebook, gpointer, guint page_num, VorlaMDI *mdi) try {
   VorlaApp *app = window_of(GTK_WIDGET(notebook));
   if (!app) return;
   GtkWidget *view = gtk_notebook_get_nth_page(notebook, static_cast<gint>(page_num));
@@ -40,6 +42,8 @@ void notebook_switch_page(GtkNotebook *notebook, gpointer, guint page_num, Vorla
     window_show_view(mdi, app, nullptr);
   else if (view != mdi->active_view)
     window_show_view(mdi, app, view);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gint notebook_motion(GtkWidget *notebook, GdkEventMotion *event, VorlaMDI *mdi) {

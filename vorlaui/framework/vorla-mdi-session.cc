@@ -15,6 +15,7 @@
 #include "mdi-id-list.h"
 #include "vorla-config.h"
 #include "vorla-dock-layout.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void discard(VorlaMDIChild *child) {
 
 }  // namespace
 
-void vorla_mdi_save_state(VorlaMDI *mdi, const gchar *section) {
+void vorla_mdi_save_state(VorlaMDI *mdi, const gchar *section) try {
   vorla_config_clean_section(section);
   vorla_config_set_int(key(section, "mdi_mode").c_str(), mdi->mode);
 
@@ -136,10 +137,12 @@ void vorla_mdi_save_state(VorlaMDI *mdi, const gchar *section) {
                id_text(id_of(vorla_mdi_get_view_from_window(mdi, app))));
     set_string(key(section, "mdi_window_layout", id_of(app)), layout_of(app));
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
-                                 VorlaMDIChildCreator create_child_func) {
+                                 VorlaMDIChildCreator create_child_func) try {
   gint mode = vorla_config_get_int((key(section, "mdi_mode") + "=-1").c_str());
   if (mode == -1) return FALSE;
   vorla_mdi_set_mode(mdi, static_cast<VorlaMDIMode>(mode));
@@ -200,4 +203,6 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
     if (GtkWidget *view = vorla_mdi_get_view_from_window(mdi, app->second))
       vorla_mdi_set_active_view(mdi, view);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }

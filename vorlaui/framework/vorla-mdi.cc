@@ -11,6 +11,7 @@
 #include "mdi-private.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -186,7 +187,7 @@ std::vector<GtkWidget *> pages_of(GtkNotebook *notebook) {
 
 // The closer of notebook mode: the documents that live only in this
 // window must all agree to go before any page goes.
-gint notebook_closer(GtkWidget *widget, GdkEventAny *, VorlaMDI *mdi) {
+gint notebook_closer(GtkWidget *widget, GdkEventAny *, VorlaMDI *mdi) try {
   VorlaApp *app = VORLA_APP(widget);
   if (last_window(mdi)) return close_last_window(mdi, app);
   if (!app->contents || !GTK_IS_NOTEBOOK(app->contents)) return FALSE;
@@ -206,6 +207,8 @@ gint notebook_closer(GtkWidget *widget, GdkEventAny *, VorlaMDI *mdi) {
   }
   g_object_unref(notebook);
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void connect_delete_handler(VorlaMDI *mdi, VorlaApp *app) {
@@ -300,8 +303,10 @@ void take_child_out(VorlaMDI *mdi, VorlaMDIChild *child) {
 
 // A child that the application destroys while the interface holds it
 // leaves the interface first, so that nothing keeps a pointer to it.
-void child_destroyed(GtkObject *object, VorlaMDI *mdi) {
+void child_destroyed(GtkObject *object, VorlaMDI *mdi) try {
   take_child_out(mdi, VORLA_MDI_CHILD(object));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The interface's windows stay when it goes, but no longer report to it.
@@ -467,7 +472,7 @@ GtkObject *vorla_mdi_new(const gchar *appname, const gchar *title) {
   return GTK_OBJECT(mdi);
 }
 
-void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) {
+void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) try {
   CHECK_MDI_VOID();
   const bool had_windows = mdi->windows != nullptr;
   if (mode == VORLA_MDI_DEFAULT_MODE) mode = vorla_preferences_get_mdi_mode();
@@ -531,6 +536,8 @@ void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) {
   if (was_active && was_active->parent) vorla_mdi_set_active_view(mdi, was_active);
 
   if (had_windows && !mdi->active_window) vorla_mdi_open_toplevel(mdi);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_mdi_set_menubar_template(VorlaMDI *mdi, VorlaUIInfo *menu_tmpl) {
@@ -571,7 +578,7 @@ gint vorla_mdi_add_child(VorlaMDI *mdi, VorlaMDIChild *child) {
   return TRUE;
 }
 
-gint vorla_mdi_remove_child(VorlaMDI *mdi, VorlaMDIChild *child, gint force) {
+gint vorla_mdi_remove_child(VorlaMDI *mdi, VorlaMDIChild *child, gint force) try {
   CHECK_MDI(FALSE);
   CHECK_CHILD(FALSE);
   // Only the interface's own reference may be dropped.
@@ -579,30 +586,38 @@ gint vorla_mdi_remove_child(VorlaMDI *mdi, VorlaMDIChild *child, gint force) {
   if (!force && !ask(mdi, REMOVE_CHILD, child)) return FALSE;
   take_child_out(mdi, child);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_mdi_remove_all(VorlaMDI *mdi, gint force) {
+gint vorla_mdi_remove_all(VorlaMDI *mdi, gint force) try {
   CHECK_MDI(FALSE);
   if (!force)
     for (GList *l = mdi->children; l; l = l->next)
       if (!ask(mdi, REMOVE_CHILD, l->data)) return FALSE;
   while (mdi->children) take_child_out(mdi, VORLA_MDI_CHILD(mdi->children->data));
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_mdi_add_view(VorlaMDI *mdi, VorlaMDIChild *child) {
+gint vorla_mdi_add_view(VorlaMDI *mdi, VorlaMDIChild *child) try {
   CHECK_MDI(FALSE);
   CHECK_CHILD(FALSE);
   return add_view(mdi, child, false);
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_mdi_add_toplevel_view(VorlaMDI *mdi, VorlaMDIChild *child) {
+gint vorla_mdi_add_toplevel_view(VorlaMDI *mdi, VorlaMDIChild *child) try {
   CHECK_MDI(FALSE);
   CHECK_CHILD(FALSE);
   return add_view(mdi, child, true);
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) {
+gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
   CHECK_MDI(FALSE);
   CHECK_VIEW(FALSE);
   if (!force && !ask(mdi, REMOVE_VIEW, view)) return FALSE;
@@ -630,6 +645,8 @@ gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) {
   }
   if (mdi->mode != VORLA_MDI_MODAL && child) vorla_mdi_child_remove_view(child, view);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 GtkWidget *vorla_mdi_get_active_view(VorlaMDI *mdi) {
@@ -637,7 +654,7 @@ GtkWidget *vorla_mdi_get_active_view(VorlaMDI *mdi) {
   return mdi->active_view;
 }
 
-void vorla_mdi_set_active_view(VorlaMDI *mdi, GtkWidget *view) {
+void vorla_mdi_set_active_view(VorlaMDI *mdi, GtkWidget *view) try {
   CHECK_MDI_VOID();
   CHECK_VIEW_VOID();
   if (mdi->mode == VORLA_MDI_NOTEBOOK && view->parent && GTK_IS_NOTEBOOK(view->parent)) {
@@ -659,6 +676,8 @@ void vorla_mdi_set_active_view(VorlaMDI *mdi, GtkWidget *view) {
   VorlaApp *window = vorla_mdi_get_app_from_view(view);
   if (window && GTK_WIDGET(window)->window) gdk_window_raise(GTK_WIDGET(window)->window);
   activate_view(mdi, view);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 VorlaMDIChild *vorla_mdi_get_active_child(VorlaMDI *mdi) {

@@ -20,10 +20,10 @@ struct TypeRow {
   const char *icon;
 };
 
-const TypeRow kTypes[] = {{"info", "Information", "vorla-info.png"},
-                          {"warning", "Warning", "vorla-warning.png"},
-                          {"error", "Error", "vorla-error.png"},
-                          {"question", "Question", "vorla-question.png"}};
+const TypeRow kTypes[] = {{"info", VORLA_N_("Information"), "vorla-info.png"},
+                          {"warning", VORLA_N_("Warning"), "vorla-warning.png"},
+                          {"error", VORLA_N_("Error"), "vorla-error.png"},
+                          {"question", VORLA_N_("Question"), "vorla-question.png"}};
 
 const TypeRow *type_row(const char *type) {
   if (!type) return nullptr;
@@ -64,8 +64,8 @@ GtkWidget *build(const Flavour &flavour, const gchar *message, const gchar *type
   vorla_event_notify_vector(message, type, nullptr);
 
   const TypeRow *row = type_row(type);
-  gtk_window_set_title(GTK_WINDOW(box),
-                       vorla::translate(vorla::kLibraryDomain, row ? row->title : "Message"));
+  gtk_window_set_title(GTK_WINDOW(box), vorla::translate(vorla::kLibraryDomain,
+                                                         row ? row->title : VORLA_N_("Message")));
   GtkWidget *icon = row ? icon_from(flavour, row->icon) : nullptr;
 
   GtkWidget *hbox = gtk_hbox_new(FALSE, 0);

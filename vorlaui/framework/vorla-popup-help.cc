@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "popup-help-layout.h"
+#include "vorla-guard.h"
 #include "vorla-utf8-text.h"
 #include "vorla-check.h"
 #include "vorla-popup-menu.h"
@@ -153,7 +154,7 @@ void help_window_destroyed(GtkWidget *, GtkObject *popup) {
   gtk_object_remove_no_notify(popup, kWindowKey);
 }
 
-void show_help_cb(GtkWidget *item, gpointer) {
+void show_help_cb(GtkWidget *item, gpointer) try {
   GtkObject *popup = GTK_OBJECT(popup_of(item));
   auto *text = static_cast<const gchar *>(gtk_object_get_data(popup, kTextKey));
   auto *window = static_cast<GtkWidget *>(gtk_object_get_data(popup, kWindowKey));
@@ -190,12 +191,14 @@ void show_help_cb(GtkWidget *item, gpointer) {
     gdk_flush();
   }
   gdk_pointer_grab(area->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr, GDK_CURRENT_TIME);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace
 
 void vorla_widget_add_help_with_uidata(GtkWidget *widget, const gchar *help, VorlaUIInfo *menuinfo,
-                                       gpointer user_data) {
+                                       gpointer user_data) try {
   vorla_return_if_fail(widget != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET (widget));
   bool editable = GTK_IS_EDITABLE(widget);
@@ -224,4 +227,6 @@ void vorla_widget_add_help_with_uidata(GtkWidget *widget, const gchar *help, Vor
   if (help)
     gtk_object_set_data_full(GTK_OBJECT(popup), kTextKey, g_strdup(vorla::utf8_text(help).c_str()),
                              g_free);
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -7,6 +7,7 @@
 
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void vorla_preferences_load_custom(VorlaPreferences *settings) {
   vorla_config_pop_prefix();
 }
 
-void vorla_preferences_save_custom(VorlaPreferences *settings) {
+void vorla_preferences_save_custom(VorlaPreferences *settings) try {
   vorla_return_if_fail(settings != NULL);
   vorla_config_push_prefix(kDialogs);
   save_words(settings, dialog_words);
@@ -214,6 +215,8 @@ void vorla_preferences_save_custom(VorlaPreferences *settings) {
   vorla_config_pop_prefix();
 
   vorla_config_sync();
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_preferences_load(void) { vorla_preferences_load_custom(&prefs); }

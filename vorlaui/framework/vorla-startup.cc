@@ -13,6 +13,8 @@
 gboolean vorla_startup_acquire_token(const gchar *property_name, const gchar *sm_id) {
   vorla_return_val_if_fail(property_name != NULL, FALSE);
   vorla_return_val_if_fail(sm_id != NULL, FALSE);
+  // The server takes an atom's name with a 16-bit length.
+  vorla_return_val_if_fail(strlen(property_name) <= G_MAXUINT16, FALSE);
 
   Display *display = GDK_DISPLAY();
   Window root = GDK_ROOT_WINDOW();

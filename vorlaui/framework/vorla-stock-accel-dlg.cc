@@ -10,6 +10,7 @@
 
 #include "framework/vorla-stock-logic.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-messagebox.h"
 #include "vorla-propertybox.h"
@@ -53,9 +54,11 @@ void apply_key_edit(GtkWidget *editor) {
   gtk_clist_set_text(clist, row, 1, text.c_str());
 }
 
-void key_edit_ok(GtkWidget *, GtkWidget *editor) {
+void key_edit_ok(GtkWidget *, GtkWidget *editor) try {
   apply_key_edit(editor);
   gtk_widget_destroy(editor);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 GtkWidget *attach_check(GtkWidget *editor, GtkTable *table, const char *label, const char *key,
@@ -67,7 +70,7 @@ GtkWidget *attach_check(GtkWidget *editor, GtkTable *table, const char *label, c
   return check;
 }
 
-void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointer) {
+void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointer) try {
   gtk_clist_unselect_row(clist, row, column);
   GtkWidget *box = GTK_WIDGET(gtk_object_get_data(GTK_OBJECT(clist), "box"));
   const char *current = row_text(clist, row, 1);
@@ -99,9 +102,9 @@ void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointe
   gtk_entry_set_text(GTK_ENTRY(entry), plus ? plus + 1 : current);
   gtk_table_attach_defaults(table, entry, 1, 2, 1, 2);
   gtk_object_set_data(GTK_OBJECT(editor), "key", entry);
-  attach_check(editor, table, "Control", "control", 2, mods & logic::kControl);
-  attach_check(editor, table, "Shift", "shift", 3, mods & logic::kShift);
-  attach_check(editor, table, "Alt", "alt", 4, mods & logic::kAlt);
+  attach_check(editor, table, VORLA_N_("Control"), "control", 2, mods & logic::kControl);
+  attach_check(editor, table, VORLA_N_("Shift"), "shift", 3, mods & logic::kShift);
+  attach_check(editor, table, VORLA_N_("Alt"), "alt", 4, mods & logic::kAlt);
   gtk_box_pack_start(GTK_BOX(GTK_DIALOG(editor)->vbox), GTK_WIDGET(table), TRUE, TRUE, 0);
 
   GtkWidget *area = GTK_DIALOG(editor)->action_area;
@@ -113,9 +116,11 @@ void open_key_editor(GtkCList *clist, gint row, gint column, GdkEvent *, gpointe
   gtk_signal_connect(GTK_OBJECT(ok), "clicked", GTK_SIGNAL_FUNC(key_edit_ok), editor);
   gtk_box_pack_end(GTK_BOX(area), ok, FALSE, FALSE, 0);
   gtk_widget_show_all(editor);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void save_accels(VorlaPropertyBox *box, gint page, gpointer) {
+void save_accels(VorlaPropertyBox *box, gint page, gpointer) try {
   if (page != 0) return;
   GtkCList *clist = GTK_CLIST(gtk_object_get_data(GTK_OBJECT(box), "clist"));
   const char *section = static_cast<const char *>(gtk_object_get_data(GTK_OBJECT(box), "section"));
@@ -124,6 +129,8 @@ void save_accels(VorlaPropertyBox *box, gint page, gpointer) {
     vorla_config_set_string(path.c_str(), row_text(clist, row, 1));
   }
   vorla_config_sync();
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void show_accel_help(VorlaPropertyBox *, gint, gpointer) {
@@ -133,7 +140,7 @@ void show_accel_help(VorlaPropertyBox *, gint, gpointer) {
 
 }  // namespace
 
-void vorla_stock_menu_accel_dlg(const char *section) {
+void vorla_stock_menu_accel_dlg(const char *section) try {
   GtkWidget *box = vorla_property_box_new();
   gtk_window_set_title(GTK_WINDOW(box), translate(kLibraryDomain, "Menu Accelerator Keys"));
 
@@ -172,4 +179,6 @@ void vorla_stock_menu_accel_dlg(const char *section) {
   gtk_signal_connect(GTK_OBJECT(box), "apply", GTK_SIGNAL_FUNC(save_accels), nullptr);
   gtk_signal_connect(GTK_OBJECT(box), "help", GTK_SIGNAL_FUNC(show_accel_help), nullptr);
   gtk_widget_show(box);
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -10,6 +10,7 @@
 #include "framework/vorla-stock-logic.h"
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 
 namespace {
@@ -143,7 +144,7 @@ GtkWidget *vorla_stock_menu_item(const char *type, const char *text) {
   return item;
 }
 
-gboolean vorla_stock_menu_accel(const char *type, guchar *key, guint8 *mods) {
+gboolean vorla_stock_menu_accel(const char *type, guchar *key, guint8 *mods) try {
   vorla_return_val_if_fail(type != NULL, FALSE);
   vorla_return_val_if_fail(key != NULL, FALSE);
   vorla_return_val_if_fail(mods != NULL, FALSE);
@@ -157,9 +158,11 @@ gboolean vorla_stock_menu_accel(const char *type, guchar *key, guint8 *mods) {
   *key = v->key;
   *mods = v->mods;
   return v->key != 0;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-void vorla_stock_menu_accel_parse(const char *section) {
+void vorla_stock_menu_accel_parse(const char *section) try {
   vorla_return_if_fail(section != NULL);
   if (!accel_table) {
     ensure_accel_table();
@@ -168,4 +171,6 @@ void vorla_stock_menu_accel_parse(const char *section) {
   for (const logic::AccelDefault &d : logic::kAccelDefaults)
     read_accel(section, d.name,
                static_cast<AccelValue *>(g_hash_table_lookup(accel_table, d.name)));
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -19,6 +19,8 @@
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
+#include "vorla-i18n.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -40,55 +42,56 @@ struct BuiltinRow {
 };
 
 // Toolbar icons shown at their own size, in table order.
-const char *const kToolbarIcons[] = {"New",           "Save",          "Save As",
-                                     "Revert",        "Cut",           "Help",
-                                     "Print",         "Search",        "Search/Replace",
-                                     "Back",          "Forward",       "First",
-                                     "Last",          "Home",          "Stop",
-                                     "Refresh",       "Undelete",      "Open",
-                                     "Close",         "Copy",          "Paste",
-                                     "Properties",    "Preferences",   "Scores",
-                                     "Undo",          "Redo",          "Timer",
-                                     "Timer Stopped", "Mail",          "Receive Mail",
-                                     "Send Mail",     "Reply to Mail", "Forward Mail",
-                                     "New Mail",      "Trash",         "Trash Full",
-                                     "Spellchecker",  "Microphone",    "Volume",
-                                     "Midi",          "Line In",       "Cdrom",
-                                     "Book Red",      "Book Green",    "Book Blue",
-                                     "Book Yellow",   "Book Open",     "Not",
-                                     "Convert",       "Jump To",       "Multiple",
-                                     "Quit",          "About",         "Up",
-                                     "Down",          "Top",           "Bottom",
-                                     "Attach",        "Font",          "Index",
-                                     "Exec",          "Left",          "Right",
-                                     "Center",        "Justify",       "Bold",
-                                     "Italic",        "Underline",     "Strikeout"};
+const char *const kToolbarIcons[] = {
+    VORLA_N_("New"),           VORLA_N_("Save"),          VORLA_N_("Save As"),
+    VORLA_N_("Revert"),        VORLA_N_("Cut"),           VORLA_N_("Help"),
+    VORLA_N_("Print"),         VORLA_N_("Search"),        VORLA_N_("Search/Replace"),
+    VORLA_N_("Back"),          VORLA_N_("Forward"),       VORLA_N_("First"),
+    VORLA_N_("Last"),          VORLA_N_("Home"),          VORLA_N_("Stop"),
+    VORLA_N_("Refresh"),       VORLA_N_("Undelete"),      VORLA_N_("Open"),
+    VORLA_N_("Close"),         VORLA_N_("Copy"),          VORLA_N_("Paste"),
+    VORLA_N_("Properties"),    VORLA_N_("Preferences"),   VORLA_N_("Scores"),
+    VORLA_N_("Undo"),          VORLA_N_("Redo"),          VORLA_N_("Timer"),
+    VORLA_N_("Timer Stopped"), VORLA_N_("Mail"),          VORLA_N_("Receive Mail"),
+    VORLA_N_("Send Mail"),     VORLA_N_("Reply to Mail"), VORLA_N_("Forward Mail"),
+    VORLA_N_("New Mail"),      VORLA_N_("Trash"),         VORLA_N_("Trash Full"),
+    VORLA_N_("Spellchecker"),  VORLA_N_("Microphone"),    VORLA_N_("Volume"),
+    VORLA_N_("Midi"),          VORLA_N_("Line In"),       VORLA_N_("Cdrom"),
+    VORLA_N_("Book Red"),      VORLA_N_("Book Green"),    VORLA_N_("Book Blue"),
+    VORLA_N_("Book Yellow"),   VORLA_N_("Book Open"),     VORLA_N_("Not"),
+    VORLA_N_("Convert"),       VORLA_N_("Jump To"),       VORLA_N_("Multiple"),
+    VORLA_N_("Quit"),          VORLA_N_("About"),         VORLA_N_("Up"),
+    VORLA_N_("Down"),          VORLA_N_("Top"),           VORLA_N_("Bottom"),
+    VORLA_N_("Attach"),        VORLA_N_("Font"),          VORLA_N_("Index"),
+    VORLA_N_("Exec"),          VORLA_N_("Left"),          VORLA_N_("Right"),
+    VORLA_N_("Center"),        VORLA_N_("Justify"),       VORLA_N_("Bold"),
+    VORLA_N_("Italic"),        VORLA_N_("Underline"),     VORLA_N_("Strikeout")};
 
 // Labelled toolbar icons, drawn at 24 and shown at 20.
-const char *const kLabelledIcons[][2] = {{"Add", "Add"},
-                                         {"Clear", "Clear"},
-                                         {"Color Select", "Select Color"},
-                                         {"Remove", "Remove"},
-                                         {"Table Borders", "Table Borders"},
-                                         {"Table Fill", "Table Fill"},
-                                         {"Text Bulleted List", "Bulleted List"},
-                                         {"Text Numbered List", "Numbered List"},
-                                         {"Text Indent", "Indent"},
-                                         {"Text Unindent", "Un-Indent"}};
+const char *const kLabelledIcons[][2] = {{"Add", VORLA_N_("Add")},
+                                         {"Clear", VORLA_N_("Clear")},
+                                         {"Color Select", VORLA_N_("Select Color")},
+                                         {"Remove", VORLA_N_("Remove")},
+                                         {"Table Borders", VORLA_N_("Table Borders")},
+                                         {"Table Fill", VORLA_N_("Table Fill")},
+                                         {"Text Bulleted List", VORLA_N_("Bulleted List")},
+                                         {"Text Numbered List", VORLA_N_("Numbered List")},
+                                         {"Text Indent", VORLA_N_("Indent")},
+                                         {"Text Unindent", VORLA_N_("Un-Indent")}};
 
 // Button images, shown at 20: name, label, image.
-const char *const kButtons[][3] = {{"Button_Ok", "OK", "Button_Ok"},
-                                   {"Button_Apply", "Apply", "Button_Apply"},
-                                   {"Button_Cancel", "Cancel", "Button_Cancel"},
-                                   {"Button_Close", "Close", "Button_Close"},
-                                   {"Button_Yes", "Yes", "Button_Yes"},
-                                   {"Button_No", "No", "Button_No"},
-                                   {"Button_Help", "Help", "Help"},
-                                   {"Button_Next", "Next", "Forward"},
-                                   {"Button_Prev", "Prev", "Back"},
-                                   {"Button_Up", "Up", "Up"},
-                                   {"Button_Down", "Down", "Down"},
-                                   {"Button_Font", "Font", "Font"}};
+const char *const kButtons[][3] = {{"Button_Ok", VORLA_N_("OK"), "Button_Ok"},
+                                   {"Button_Apply", VORLA_N_("Apply"), "Button_Apply"},
+                                   {"Button_Cancel", VORLA_N_("Cancel"), "Button_Cancel"},
+                                   {"Button_Close", VORLA_N_("Close"), "Button_Close"},
+                                   {"Button_Yes", VORLA_N_("Yes"), "Button_Yes"},
+                                   {"Button_No", VORLA_N_("No"), "Button_No"},
+                                   {"Button_Help", VORLA_N_("Help"), "Help"},
+                                   {"Button_Next", VORLA_N_("Next"), "Forward"},
+                                   {"Button_Prev", VORLA_N_("Prev"), "Back"},
+                                   {"Button_Up", VORLA_N_("Up"), "Up"},
+                                   {"Button_Down", VORLA_N_("Down"), "Down"},
+                                   {"Button_Font", VORLA_N_("Font"), "Font"}};
 
 // Menu images, shown at 16, each sharing the toolbar icon after "Menu_".
 const char *const kMenuIcons[] = {"New",
@@ -487,17 +490,21 @@ void vorla_stock_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-void vorla_stock_state_changed(GtkWidget *widget, GtkStateType) {
+void vorla_stock_state_changed(GtkWidget *widget, GtkStateType) try {
   select_variant(VORLA_STOCK(widget));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // GTK 2 has no draw slot: the variant is brought up to date before each
 // expose instead.
-gint vorla_stock_expose(GtkWidget *widget, GdkEventExpose *event) {
+gint vorla_stock_expose(GtkWidget *widget, GdkEventExpose *event) try {
   vorla_return_val_if_fail(widget != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_STOCK(widget), FALSE);
   select_variant(VORLA_STOCK(widget));
   return GTK_WIDGET_CLASS(parent_class)->expose_event(widget, event);
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void vorla_stock_class_init(VorlaStockClass *klass) {
@@ -535,7 +542,7 @@ GtkWidget *vorla_stock_new_with_icon(const char *icon) {
   return w;
 }
 
-gboolean vorla_stock_set_icon(VorlaStock *stock, const char *icon) {
+gboolean vorla_stock_set_icon(VorlaStock *stock, const char *icon) try {
   vorla_return_val_if_fail(stock != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_STOCK(stock), FALSE);
   vorla_return_val_if_fail(icon != NULL, FALSE);
@@ -549,13 +556,15 @@ gboolean vorla_stock_set_icon(VorlaStock *stock, const char *icon) {
   release_variant(&stock->focused);
   select_variant(stock);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 GtkWidget *vorla_stock_pixmap_widget_new(GtkWidget *, const char *icon) {
   return vorla_stock_new_with_icon(icon);
 }
 
-GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) {
+GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   if (vorla_stock_pixmap_checkfor(icon, VORLA_STOCK_PIXMAP_REGULAR))
     return vorla_stock_new_with_icon(icon);
@@ -566,10 +575,12 @@ GtkWidget *vorla_stock_pixmap_widget(GtkWidget *, const char *icon) {
   entry->path.filename = path;
   vorla_stock_pixmap_register(icon, VORLA_STOCK_PIXMAP_REGULAR, entry);
   return vorla_stock_new_with_icon(icon);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guint width,
-                                             guint height) {
+                                             guint height) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   // An empty or oversized image could never be shown; refused before a
   // name is registered for it.
@@ -609,6 +620,8 @@ GtkWidget *vorla_stock_pixmap_widget_at_size(GtkWidget *, const char *icon, guin
   }
   vorla_stock_pixmap_register(sized, VORLA_STOCK_PIXMAP_REGULAR, entry);
   return vorla_stock_new_with_icon(sized);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_stock_pixmap_widget_set_icon(GtkWidget *widget, const char *icon) {
@@ -618,22 +631,27 @@ void vorla_stock_pixmap_widget_set_icon(GtkWidget *widget, const char *icon) {
       "\t\tPlease use vorla_stock_set_icon instead.");
 }
 
-GtkWidget *vorla_stock_pixmap(GtkWidget *window, const char *icon, const char *subtype) {
+GtkWidget *vorla_stock_pixmap(GtkWidget *window, const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   GtkStateType state = window ? GtkStateType(gtk_widget_get_state(window)) : GTK_STATE_NORMAL;
   return build_pixmap(window, state, icon, subtype);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 gint vorla_stock_pixmap_register(const char *icon, const char *subtype,
-                                 VorlaStockIconRecord *entry) {
+                                 VorlaStockIconRecord *entry) try {
   vorla_return_val_if_fail(icon != NULL, FALSE);
   vorla_return_val_if_fail(NULL == lookup(icon, subtype, 0), FALSE);
   vorla_return_val_if_fail(entry != NULL, FALSE);
   insert(key_of(icon, subtype), entry);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_stock_pixmap_change(const char *icon, const char *subtype, VorlaStockIconRecord *entry) {
+gint vorla_stock_pixmap_change(const char *icon, const char *subtype,
+                               VorlaStockIconRecord *entry) try {
   vorla_return_val_if_fail(icon != NULL, FALSE);
   vorla_return_val_if_fail(NULL != lookup(icon, subtype, 0), FALSE);
   vorla_return_val_if_fail(entry != NULL, FALSE);
@@ -642,14 +660,18 @@ gint vorla_stock_pixmap_change(const char *icon, const char *subtype, VorlaStock
   // The key string stays; only its entry changes.
   g_hash_table_insert(registry, key, entry);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
-VorlaStockIconRecord *vorla_stock_pixmap_checkfor(const char *icon, const char *subtype) {
+VorlaStockIconRecord *vorla_stock_pixmap_checkfor(const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   return lookup(icon, subtype, 0);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype) {
+GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
   VorlaStockIconRecord *entry = lookup(icon, subtype, 1);
   if (!entry) return nullptr;
@@ -669,10 +691,12 @@ GtkWidget *vorla_stock_transparent_window(const char *icon, const char *subtype)
   }
   gdk_imlib_destroy_image(im);
   return window;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_stock_pixmap_gdk(const char *icon, const char *subtype, GdkPixmap **pixmap,
-                            GdkBitmap **mask) {
+                            GdkBitmap **mask) try {
   vorla_return_if_fail(icon != NULL);
   vorla_return_if_fail(pixmap != NULL);
   vorla_return_if_fail(mask != NULL);
@@ -689,4 +713,6 @@ void vorla_stock_pixmap_gdk(const char *icon, const char *subtype, GdkPixmap **p
     *mask = gdk_imlib_move_mask(im);
   }
   gdk_imlib_destroy_image(im);
+} catch (...) {
+  vorla::caught(__func__);
 }

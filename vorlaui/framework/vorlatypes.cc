@@ -11,6 +11,7 @@
 
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 GtkType GTK_TYPE_VORLA_ANIMATOR_STATUS = 0;
 GtkType GTK_TYPE_VORLA_ANIMATOR_LOOP_TYPE = 0;
@@ -339,7 +340,7 @@ GtkType register_one(const BuiltinType &t) {
 
 }  // namespace
 
-void vorla_type_init(void) {
+void vorla_type_init(void) try {
   // The type system refuses a second registration of a name, so a second
   // call keeps the ids of the first.
   static bool registered = false;
@@ -355,4 +356,6 @@ void vorla_type_init(void) {
     vorla_assert(type_id != GTK_TYPE_INVALID);
     *builtin_info[i].type_id = type_id;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -19,6 +19,7 @@
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 #include "widgets/ted-layout.h"
 
@@ -236,9 +237,11 @@ EditState *edit_state(GtkTed *ted) {
   return state;
 }
 
-void forget_window(GtkWidget *window, GtkTed *ted) {
+void forget_window(GtkWidget *window, GtkTed *ted) try {
   auto &w = edit_state(ted)->windows;
   w.erase(std::remove(w.begin(), w.end(), window), w.end());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void keep_window(GtkTed *ted, GtkWidget *window) {
@@ -289,14 +292,18 @@ gchar *ask(const char *question) {
 
 void draw_grid(GtkTed *ted);
 
-void add_column(GtkWidget *, GtkTed *ted) {
+void add_column(GtkWidget *, GtkTed *ted) try {
   ++ted->cols;
   draw_grid(ted);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void add_row(GtkWidget *, GtkTed *ted) {
+void add_row(GtkWidget *, GtkTed *ted) try {
   ++ted->rows;
   draw_grid(ted);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void lower_window(GtkWidget *widget) {
@@ -379,7 +386,7 @@ void drop_at(GtkTed *ted, GtkWidget *alignment, int col, int row) {
   }
 }
 
-gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) {
+gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   vorla_return_val_if_fail(GTK_IS_ALIGNMENT (w->parent), FALSE);
   if (event->button != 1) return FALSE;
   GtkWidget *alignment = w->parent;
@@ -400,6 +407,8 @@ gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) {
                    GdkEventMask(GDK_BUTTON1_MOTION_MASK | GDK_BUTTON_RELEASE_MASK), nullptr,
                    nullptr, event->time);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 gboolean move_me(GtkWidget *w, GdkEventMotion *event, GtkTed *) {
@@ -410,7 +419,7 @@ gboolean move_me(GtkWidget *w, GdkEventMotion *event, GtkTed *) {
   return TRUE;
 }
 
-gboolean drop_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) {
+gboolean drop_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   auto *drag = static_cast<Drag *>(gtk_object_get_data(GTK_OBJECT(w), kPopupKey));
   if (!drag) return FALSE;
   gdk_pointer_ungrab(event->time);
@@ -429,6 +438,8 @@ gboolean drop_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) {
   drop_at(ted, alignment, (k - 1) / 2, (m - 1) / 2);
   gtk_widget_destroy(popup);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void make_draggable(GtkTed *ted, TedWidgetInfo *info) {
@@ -481,22 +492,26 @@ void reattach(OptionsTarget *t) {
 
 constexpr char kStepKey[] = "vorla-ted-step";
 
-void span_step(GtkWidget *button, OptionsTarget *t) {
+void span_step(GtkWidget *button, OptionsTarget *t) try {
   int step = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(button), kStepKey));
   int *span = abs(step) == 1 ? &t->info->xspan : &t->info->yspan;
   *span = MAX(1, *span + (step > 0 ? 1 : -1));
   reattach(t);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 constexpr char kFlagKey[] = "vorla-ted-flag";
 
-void flag_toggled(GtkWidget *button, OptionsTarget *t) {
+void flag_toggled(GtkWidget *button, OptionsTarget *t) try {
   int bit = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(button), kFlagKey));
   if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)))
     t->info->flags |= bit;
   else
     t->info->flags &= ~bit;
   reattach(t);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // "-", the span, "+": step 1 is the column span, 2 the row span.
@@ -515,7 +530,7 @@ GtkWidget *span_frame(const char *title, int step, GtkWidget **label, OptionsTar
   return frame;
 }
 
-void open_options(GtkWidget *, OptionsTarget *t) {
+void open_options(GtkWidget *, OptionsTarget *t) try {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), t->info->name);
   GtkWidget *box = gtk_vbox_new(FALSE, 2);
@@ -545,6 +560,8 @@ void open_options(GtkWidget *, OptionsTarget *t) {
                    t->info);
   keep_window(t->ted, window);
   gtk_widget_show_all(window);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The widget's entry in the editor window: its name and "Options...".
@@ -597,23 +614,31 @@ void add_decoration(GtkTed *ted, int kind, const std::string &text) {
   edit_widget(ted, info);
 }
 
-void new_frame(GtkWidget *, GtkTed *ted) {
+void new_frame(GtkWidget *, GtkTed *ted) try {
   if (gchar *title = ask("Type in frame title:")) {
     add_decoration(ted, vorla_ted::kFrame, title);
     g_free(title);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void new_label(GtkWidget *, GtkTed *ted) {
+void new_label(GtkWidget *, GtkTed *ted) try {
   if (gchar *text = ask("Type in label text:")) {
     add_decoration(ted, vorla_ted::kLabel, text);
     g_free(text);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void new_separator(GtkWidget *, GtkTed *ted) { add_decoration(ted, vorla_ted::kSeparator, ""); }
+void new_separator(GtkWidget *, GtkTed *ted) try {
+  add_decoration(ted, vorla_ted::kSeparator, "");
+} catch (...) {
+  vorla::caught(__func__);
+}
 
-void save_layout(GtkWidget *, GtkTed *ted) {
+void save_layout(GtkWidget *, GtkTed *ted) try {
   gchar *path = ask("Output file name (use 'layout' for quickly load/save testing)");
   if (!path) return;
   LayoutFile file(path);
@@ -644,6 +669,8 @@ void save_layout(GtkWidget *, GtkTed *ted) {
   g_list_free(children);
   if (!file.save()) g_warning("could not write the layout file %s", path);
   g_free(path);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void build_editor(GtkTed *ted) {
@@ -698,7 +725,7 @@ void gtk_ted_init(GtkTed *ted) {
 }
 
 // The edit mode's windows go with the table.
-void gtk_ted_destroy(GtkObject *object) {
+void gtk_ted_destroy(GtkObject *object) try {
   GtkTed *ted = GTK_TED(object);
   if (gtk_object_get_data(object, kEditKey)) {
     std::vector<GtkWidget *> windows = edit_state(ted)->windows;
@@ -707,6 +734,10 @@ void gtk_ted_destroy(GtkObject *object) {
   ted->editor_table = nullptr;
   vorla::clear(ted->widgets, g_hash_table_destroy);
   vorla::clear(ted->dialog_name, g_free);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+} catch (...) {
+  vorla::caught(__func__);
+  // The widget is destroyed all the same.
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
@@ -719,16 +750,18 @@ void gtk_ted_set_app_name(const char *name) {
 
 GtkWidget *gtk_ted_new(const char *dialog_name) { return gtk_ted_new_layout(dialog_name, nullptr); }
 
-GtkWidget *gtk_ted_new_layout(const char *dialog_name, const char *layout_file) {
+GtkWidget *gtk_ted_new_layout(const char *dialog_name, const char *layout_file) try {
   auto *ted = GTK_TED(gtk_type_new(gtk_ted_get_type()));
   ted->dialog_name = g_strdup(dialog_name ? dialog_name : "");
   if (layout_file) g_object_set_data_full(G_OBJECT(ted), kLayoutKey, g_strdup(layout_file), g_free);
   load_layout(ted);
   gtk_container_set_border_width(GTK_CONTAINER(ted), kBorder);
   return GTK_WIDGET(ted);
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-void gtk_ted_add(GtkTed *ted, GtkWidget *widget, const char *name) {
+void gtk_ted_add(GtkTed *ted, GtkWidget *widget, const char *name) try {
   std::string key = vorla_ted::widget_name(name);
   auto *info = static_cast<TedWidgetInfo *>(g_hash_table_lookup(ted->widgets, key.c_str()));
   bool known = info != nullptr;
@@ -744,9 +777,11 @@ void gtk_ted_add(GtkTed *ted, GtkWidget *widget, const char *name) {
     attach(ted, info);
     edit_widget(ted, info);
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void gtk_ted_prepare(GtkTed *ted) {
+void gtk_ted_prepare(GtkTed *ted) try {
   const char *tedit = g_getenv("TEDIT");
   if (tedit && strcmp(tedit, ted->dialog_name) == 0) ted->need_edit = TRUE;
   std::vector<TedWidgetInfo *> placed;
@@ -789,4 +824,6 @@ void gtk_ted_prepare(GtkTed *ted) {
   }
   for (TedWidgetInfo *info : placed) edit_widget(ted, info);
   draw_grid(ted);
+} catch (...) {
+  vorla::caught(__func__);
 }

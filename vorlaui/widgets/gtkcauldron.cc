@@ -16,6 +16,7 @@
 #include "vorla-check.h"
 #include "vorla-entry.h"
 #include "vorla-file-entry.h"
+#include "vorla-guard.h"
 #include "vorla-number-entry.h"
 #include "vorla-stock.h"
 #include "widgets/cauldron-format.h"
@@ -647,7 +648,7 @@ void Builder::build() {
 }  // namespace
 
 gchar *gtk_dialog_cauldron_parse(const gchar *title, glong options, const gchar *format,
-                                 GtkCauldronNextArgCallback next_arg, gpointer fetch_data) {
+                                 GtkCauldronNextArgCallback next_arg, gpointer fetch_data) try {
   vorla_return_val_if_fail(format != NULL, NULL);
   vorla_return_val_if_fail(next_arg != NULL, NULL);
   Builder b;
@@ -678,6 +679,8 @@ gchar *gtk_dialog_cauldron_parse(const gchar *title, glong options, const gchar 
   }
   g_object_unref(b.accel);
   return b.result;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "gdk_imlib.h"
 #include "vorla-check.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "widgets/about-layout.h"
@@ -140,7 +141,7 @@ void compute_size(GtkWidget *area, AboutInfo *info) {
   info->height = s.height;
 }
 
-gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) {
+gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
   auto *info = static_cast<AboutInfo *>(g_object_get_data(G_OBJECT(box), kInfoKey));
   if (!info || !area->window) return FALSE;
   if (!about_gc) about_gc = gdk_gc_new(area->window);
@@ -201,6 +202,8 @@ gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) {
     y += 4;
   }
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 // GTK 2 may emit destroy twice; the record goes with the first.
@@ -225,7 +228,7 @@ GtkWidget *vorla_about_new(const gchar *title, const gchar *version, const gchar
 
 void vorla_about_construct(VorlaAbout *about, const gchar *title, const gchar *version,
                            const gchar *copyright, const gchar **authors, const gchar *comments,
-                           const gchar *logo) {
+                           const gchar *logo) try {
   vorla_return_if_fail(about != NULL);
   vorla_return_if_fail(VORLA_IS_ABOUT(about));
   VorlaDialog *dialog = VORLA_DIALOG(about);
@@ -273,4 +276,6 @@ void vorla_about_construct(VorlaAbout *about, const gchar *title, const gchar *v
 
   vorla_dialog_append_button(dialog, "Button_Ok");
   vorla_dialog_set_close(dialog, TRUE);
+} catch (...) {
+  vorla::caught(__func__);
 }

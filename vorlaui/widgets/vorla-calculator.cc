@@ -494,7 +494,7 @@ void key_constant(VorlaCalculator *gc, const Key *k) {
   set_value(gc, k->constant);
 }
 
-const char *const kModeLabels[] = {"DEG", "RAD", "GRAD"};
+const char *const kModeLabels[] = {VORLA_N_("DEG"), VORLA_N_("RAD"), VORLA_N_("GRAD")};
 
 // Steps the angle mode; with INV the number on top is converted too.
 void key_angle_mode(VorlaCalculator *gc, const Key *, GtkWidget *button) {
@@ -533,7 +533,7 @@ constexpr Key constant(const char *label, gdouble value) {
   return {label, key_constant, nullptr, nullptr, nullptr, nullptr, nullptr, value, false, 0, 0};
 }
 constexpr Key negate() {
-  return {"+/-", key_negate, c_neg, nullptr, nullptr, nullptr, nullptr, 0, false, 0, 0};
+  return {VORLA_N_("+/-"), key_negate, c_neg, nullptr, nullptr, nullptr, nullptr, 0, false, 0, 0};
 }
 constexpr Key none() { return act(nullptr, nullptr); }
 

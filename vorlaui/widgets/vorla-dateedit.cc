@@ -8,6 +8,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "widgets/dateedit-text.h"
@@ -126,7 +127,9 @@ void build_time_menu(VorlaDateEdit *gde) {
   gtk_option_menu_set_menu(GTK_OPTION_MENU(gde->time_popup), menu);
 }
 
-void editor_realized(GtkWidget *, VorlaDateEdit *gde) { build_time_menu(gde); }
+void editor_realized(GtkWidget *, VorlaDateEdit *gde) try { build_time_menu(gde); } catch (...) {
+  vorla::caught(__func__);
+}
 
 // --- The calendar popup ----------------------------------------------------
 
@@ -343,13 +346,15 @@ GtkWidget *vorla_date_edit_new_flags(time_t the_time, VorlaDateEditFlags flags) 
   return GTK_WIDGET(gde);
 }
 
-void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) {
+void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   vorla_return_if_fail(gde != NULL);
   if (the_time == 0) the_time = time(nullptr);
   gde->initial_time = the_time;
   struct tm tm = local(the_time);
   set_date_text(gde, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + vorla_dateedit::kFirstFullYear);
   gtk_entry_set_text(GTK_ENTRY(gde->time_entry), formatted(time_format(gde), tm).c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_date_edit_set_popup_range(VorlaDateEdit *gde, gint low_hour, gint up_hour) {
@@ -358,7 +363,7 @@ void vorla_date_edit_set_popup_range(VorlaDateEdit *gde, gint low_hour, gint up_
   gde->upper_hour = up_hour;
 }
 
-time_t vorla_date_edit_get_date(VorlaDateEdit *gde) {
+time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   vorla_assert(gde != NULL);
   vorla_assert(VORLA_IS_DATE_EDIT(gde));
   vorla_dateedit::Date d =
@@ -376,9 +381,11 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) {
   tm.tm_sec = 0;
   tm.tm_isdst = -1;
   return mktime(&tm);
+} catch (...) {
+  return vorla::caught(__func__, static_cast<time_t>(-1));
 }
 
-void vorla_date_edit_set_flags(VorlaDateEdit *gde, VorlaDateEditFlags flags) {
+void vorla_date_edit_set_flags(VorlaDateEdit *gde, VorlaDateEditFlags flags) try {
   CHECK_GDE(gde);
   int changed = gde->flags ^ flags;
   gde->flags = flags;
@@ -390,6 +397,8 @@ void vorla_date_edit_set_flags(VorlaDateEdit *gde, VorlaDateEditFlags flags) {
     if (flags & VORLA_DATE_EDIT_WEEK_STARTS_ON_MONDAY) options |= GTK_CALENDAR_WEEK_START_MONDAY;
     gtk_calendar_set_display_options(calendar, GtkCalendarDisplayOptions(options));
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 int vorla_date_edit_get_flags(VorlaDateEdit *gde) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ void answer_arrived(int index, guint32 ip_addr) {
   serve_queue(index);
 }
 
-gboolean answer_ready(GIOChannel *, GIOCondition, gpointer data) {
+gboolean answer_ready(GIOChannel *, GIOCondition, gpointer data) try {
   int index = GPOINTER_TO_INT(data);
   Server &s = state().servers[index];
   ssize_t n = read(s.read_fd, s.answer + s.have, size_t(kAnswerSize - s.have));
@@ -345,6 +346,8 @@ gboolean answer_ready(GIOChannel *, GIOCondition, gpointer data) {
   s.in_use = FALSE;
   answer_arrived(index, ip_addr);
   return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 // GLib reaps the helper. One that ends while idle is replaced now; one
@@ -394,7 +397,7 @@ guint32 start_lookup(const std::string &name, VorlaDnsCallbackFunc callback, gpo
 
 }  // namespace
 
-void vorla_dns_init(gint server_count) {
+void vorla_dns_init(gint server_count) try {
   State &st = state();
   for (int i = 0; i < st.num_servers; ++i) close_server(st.servers[i]);
   st.num_servers = 0;
@@ -409,10 +412,12 @@ void vorla_dns_init(gint server_count) {
       vorla_fatal("Unable to fork: %s", why);
     }
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 guint32 vorla_dns_lookup(const char *hostname, VorlaDnsCallbackFunc callback,
-                         gpointer callback_data) {
+                         gpointer callback_data) try {
   vorla_return_val_if_fail(hostname != NULL, 0);
   vorla_return_val_if_fail(callback != NULL, 0);
   std::string name = hostname;
@@ -424,8 +429,12 @@ guint32 vorla_dns_lookup(const char *hostname, VorlaDnsCallbackFunc callback,
   if (e && e->server != kFailed) return add_request(name, e->server, callback, callback_data);
   if (!e) state().cache.push_back({name, kFailed, 0});
   return start_lookup(name, callback, callback_data);
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
-void vorla_dns_abort(guint32 tag) {
+void vorla_dns_abort(guint32 tag) try {
   if (!take_request(tag, nullptr)) g_warning("vorla_dns_abort: aborting a nonexistent tag\n");
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -8,6 +8,7 @@
 
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-guard.h"
 #include "vorla-lib.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
@@ -107,7 +108,7 @@ void rebuild_list(VorlaEntry *gentry) {
 void entry_changed(GtkWidget *, VorlaEntry *gentry) { gentry->changed = TRUE; }
 
 // Enter: an edited, non-empty text joins the head of the history.
-void entry_activated(GtkWidget *, VorlaEntry *gentry) {
+void entry_activated(GtkWidget *, VorlaEntry *gentry) try {
   const gchar *text = gtk_entry_get_text(inner_entry(gentry));
   if (gentry->changed && *text) {
     std::string copy = text;
@@ -115,6 +116,8 @@ void entry_activated(GtkWidget *, VorlaEntry *gentry) {
   } else {
     gentry->changed = FALSE;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_entry_class_init(VorlaEntryClass *klass);
@@ -189,19 +192,23 @@ void vorla_entry_set_max_saved(VorlaEntry *gentry, guint max_saved) {
   gentry->max_saved = max_saved;
 }
 
-void vorla_entry_prepend_history(VorlaEntry *gentry, gint save, const gchar *text) {
+void vorla_entry_prepend_history(VorlaEntry *gentry, gint save, const gchar *text) try {
   CHECK_GENTRY(gentry);
   vorla_return_if_fail(text != NULL);
   add_history(gentry, save, text, false);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_entry_append_history(VorlaEntry *gentry, gint save, const gchar *text) {
+void vorla_entry_append_history(VorlaEntry *gentry, gint save, const gchar *text) try {
   CHECK_GENTRY(gentry);
   vorla_return_if_fail(text != NULL);
   add_history(gentry, save, text, true);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_entry_load_history(VorlaEntry *gentry) {
+void vorla_entry_load_history(VorlaEntry *gentry) try {
   CHECK_GENTRY(gentry);
   if (!has_store(gentry)) return;
   free_items(gentry);
@@ -220,9 +227,11 @@ void vorla_entry_load_history(VorlaEntry *gentry) {
   gentry->items = g_list_reverse(gentry->items);
   rebuild_list(gentry);
   vorla_config_pop_prefix();
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_entry_save_history(VorlaEntry *gentry) {
+void vorla_entry_save_history(VorlaEntry *gentry) try {
   CHECK_GENTRY(gentry);
   if (!has_store(gentry)) return;
   std::string section = history_section(gentry);
@@ -242,4 +251,6 @@ void vorla_entry_save_history(VorlaEntry *gentry) {
   }
   vorla_config_pop_prefix();
   vorla_config_sync_file((std::string("/") + vorla_app_id).c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -12,6 +12,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
@@ -64,7 +65,7 @@ bool is_directory(const gchar *path) { return g_file_test(path, G_FILE_TEST_IS_D
 
 // A drop of "text/uri-list": the first local file named becomes the text.
 void drop_received(GtkWidget *widget, GdkDragContext *context, gint, gint,
-                   GtkSelectionData *selection, guint, guint time, VorlaFileEntry *fentry) {
+                   GtkSelectionData *selection, guint, guint time, VorlaFileEntry *fentry) try {
   // The entry's own handler takes only text and would report this drop
   // to the source a second time, as failed.
   g_signal_stop_emission_by_name(widget, "drag_data_received");
@@ -72,6 +73,8 @@ void drop_received(GtkWidget *widget, GdkDragContext *context, gint, gint,
   if (!name) return;
   gtk_entry_set_text(inner_entry(fentry), name);
   g_free(name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void emit_browse_clicked(GtkWidget *, VorlaFileEntry *fentry) {
@@ -254,7 +257,7 @@ void vorla_file_entry_set_default_path(VorlaFileEntry *fentry, const gchar *path
   fentry->default_path = copy;
 }
 
-gchar *vorla_file_entry_get_full_path(VorlaFileEntry *fentry, gboolean file_must_exist) {
+gchar *vorla_file_entry_get_full_path(VorlaFileEntry *fentry, gboolean file_must_exist) try {
   CHECK_FENTRY_VAL(fentry, NULL);
   const gchar *text = gtk_entry_get_text(inner_entry(fentry));
   if (!text || !*text) return nullptr;
@@ -271,6 +274,8 @@ gchar *vorla_file_entry_get_full_path(VorlaFileEntry *fentry, gboolean file_must
   if (vorla_file_exists(path)) return path;
   g_free(path);
   return nullptr;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 void vorla_file_entry_set_modal(VorlaFileEntry *fentry, gboolean is_modal) {

@@ -13,6 +13,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-core-font.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
@@ -103,11 +104,13 @@ void put_back(VorlaFontPicker *gfp) {
   vorla_font_picker_set_preview_text(gfp, gfp->preview_text);
 }
 
-void dialog_ok(GtkWidget *, VorlaFontPicker *gfp) {
+void dialog_ok(GtkWidget *, VorlaFontPicker *gfp) try {
   gtk_widget_hide(gfp->font_dialog);
   read_back(gfp, gfp->font_dialog);
   if (gfp->mode == VORLA_FONT_PICKER_MODE_FONT_INFO) vorla_font_picker_update_font_info(gfp);
   gtk_signal_emit(GTK_OBJECT(gfp), klass_signals[FONT_SET], gfp->font_name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void dialog_cancel(GtkWidget *, VorlaFontPicker *gfp) {
@@ -220,7 +223,7 @@ void vorla_font_picker_set_mode(VorlaFontPicker *gfp, VorlaFontPickerMode mode) 
 }
 
 void vorla_font_picker_fi_set_use_font_in_label(VorlaFontPicker *gfp, gboolean use_font_in_label,
-                                                gint size) {
+                                                gint size) try {
   CHECK_GFP(gfp);
   if (gfp->mode != VORLA_FONT_PICKER_MODE_FONT_INFO) return;
   if (gfp->use_font_in_label == use_font_in_label && gfp->use_font_in_label_size == size) return;
@@ -230,6 +233,8 @@ void vorla_font_picker_fi_set_use_font_in_label(VorlaFontPicker *gfp, gboolean u
     vorla_font_picker_label_use_font_in_label(gfp);
   else if (gfp->font_label)
     vorla::widget_use_core_font(gfp->font_label, nullptr);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_font_picker_fi_set_show_size(VorlaFontPicker *gfp, gboolean show_size) {
@@ -247,7 +252,7 @@ void vorla_font_picker_uw_set_widget(VorlaFontPicker *gfp, GtkWidget *widget) {
   if (widget) gtk_container_add(GTK_CONTAINER(gfp), widget);
 }
 
-const gchar *vorla_font_picker_get_font_name(VorlaFontPicker *gfp) {
+const gchar *vorla_font_picker_get_font_name(VorlaFontPicker *gfp) try {
   CHECK_GFP_VAL(gfp, NULL);
   if (gfp->font_dialog) {
     if (gchar *xlfd = vorla::font_selection_get_xlfd(dialog_of(gfp))) {
@@ -256,14 +261,18 @@ const gchar *vorla_font_picker_get_font_name(VorlaFontPicker *gfp) {
     }
   }
   return gfp->font_name;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-GdkFont *vorla_font_picker_get_font(VorlaFontPicker *gfp) {
+GdkFont *vorla_font_picker_get_font(VorlaFontPicker *gfp) try {
   CHECK_GFP_VAL(gfp, NULL);
   return gfp->font_dialog ? vorla::font_selection_get_font(dialog_of(gfp)) : nullptr;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
-void vorla_font_picker_set_font_name(VorlaFontPicker *gfp, const gchar *fontname) {
+void vorla_font_picker_set_font_name(VorlaFontPicker *gfp, const gchar *fontname) try {
   CHECK_GFP(gfp);
   vorla_return_if_fail(fontname != NULL);
   if (fontname != gfp->font_name) {
@@ -272,6 +281,8 @@ void vorla_font_picker_set_font_name(VorlaFontPicker *gfp, const gchar *fontname
     gfp->font_name = copy;
   }
   if (gfp->font_dialog) vorla::font_selection_set_xlfd(dialog_of(gfp), gfp->font_name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 const gchar *vorla_font_picker_get_preview_text(VorlaFontPicker *gfp) {
@@ -324,7 +335,7 @@ GtkWidget *vorla_font_picker_create_inside(VorlaFontPicker *gfp) {
   }
 }
 
-void vorla_font_picker_update_font_info(VorlaFontPicker *gfp) {
+void vorla_font_picker_update_font_info(VorlaFontPicker *gfp) try {
   if (!gfp->font_name) return;
   std::string family = field_of(gfp->font_name, kFamilyField);
   if (!family.empty() && g_ascii_islower(family[0])) family[0] = g_ascii_toupper(family[0]);
@@ -333,10 +344,12 @@ void vorla_font_picker_update_font_info(VorlaFontPicker *gfp) {
     gtk_label_set_text(GTK_LABEL(gfp->size_label),
                        field_of(gfp->font_name, kPixelSizeField).c_str());
   if (gfp->use_font_in_label) vorla_font_picker_label_use_font_in_label(gfp);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // A font that does not load at that size leaves the label as it was.
-void vorla_font_picker_label_use_font_in_label(VorlaFontPicker *gfp) {
+void vorla_font_picker_label_use_font_in_label(VorlaFontPicker *gfp) try {
   if (!gfp->font_label || !gfp->font_name) return;
   gchar *name = g_strdup(gfp->font_name);
   gchar size[21];
@@ -344,6 +357,8 @@ void vorla_font_picker_label_use_font_in_label(VorlaFontPicker *gfp) {
   vorla_font_picker_font_set_attr(&name, size, kPixelSizeField);
   vorla::widget_use_core_font(gfp->font_label, name);
   g_free(name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_font_picker_font_extract_attr(const gchar *font, gchar *buf, gint n) {
@@ -362,7 +377,7 @@ void vorla_font_picker_font_extract_attr(const gchar *font, gchar *buf, gint n) 
   buf[len] = '\0';
 }
 
-void vorla_font_picker_font_set_attr(gchar **font, const gchar *attr, gint n) {
+void vorla_font_picker_font_set_attr(gchar **font, const gchar *attr, gint n) try {
   const gchar *p = *font;
   for (gint i = 0; i < n; ++i) {
     p = strchr(p, '-');
@@ -373,9 +388,13 @@ void vorla_font_picker_font_set_attr(gchar **font, const gchar *attr, gint n) {
   std::string replaced = std::string(*font, p - *font) + attr + rest;
   g_free(*font);
   *font = g_strdup(replaced.c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_font_picker_dialog_destroy(GtkWidget *widget, VorlaFontPicker *gfp) {
+void vorla_font_picker_dialog_destroy(GtkWidget *widget, VorlaFontPicker *gfp) try {
   read_back(gfp, widget);
   gfp->font_dialog = nullptr;
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -16,6 +16,7 @@
 #include "vorla-app-helper.h"
 #include "vorla-destroy.h"
 #include "vorla-core-font.h"
+#include "vorla-guard.h"
 #include "vorla-type-register.h"
 #include "widgets/font-selector-table.h"
 
@@ -223,20 +224,32 @@ VorlaFontSelector *selector_of(GtkObject *widget) {
   return VORLA_FONT_SELECTOR(gtk_object_get_data(widget, kSelectorKey));
 }
 
-void family_selected(GtkWidget *item, gpointer index) {
+void family_selected(GtkWidget *item, gpointer index) try {
   if (GTK_WIDGET_STATE(item) != GTK_STATE_SELECTED) return;
   choose_family(selector_of(GTK_OBJECT(item)), GPOINTER_TO_INT(index));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 constexpr char kAttributeKey[] = "vorla-font-selector-attribute";
 
-void attribute_activated(GtkWidget *item, gpointer index) {
+void attribute_activated(GtkWidget *item, gpointer index) try {
   int a = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(item), kAttributeKey));
   choose_attribute(selector_of(GTK_OBJECT(item)), a, GPOINTER_TO_INT(index));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void pixels_chosen(GtkWidget *, VorlaFontSelector *fs) { choose_unit(fs, kPixels); }
-void points_chosen(GtkWidget *, VorlaFontSelector *fs) { choose_unit(fs, kPoints); }
+void pixels_chosen(GtkWidget *, VorlaFontSelector *fs) try {
+  choose_unit(fs, kPixels);
+} catch (...) {
+  vorla::caught(__func__);
+}
+void points_chosen(GtkWidget *, VorlaFontSelector *fs) try {
+  choose_unit(fs, kPoints);
+} catch (...) {
+  vorla::caught(__func__);
+}
 
 // Only the labels are shown; the built items are written back here, so
 // they name the items of the last selector built.
@@ -251,7 +264,7 @@ VorlaUIInfo unit_items[] = {
      nullptr, 0, GdkModifierType(0), nullptr},
 };
 
-gboolean size_key_pressed(GtkWidget *entry, GdkEventKey *event, VorlaFontSelector *fs) {
+gboolean size_key_pressed(GtkWidget *entry, GdkEventKey *event, VorlaFontSelector *fs) try {
   if (event->keyval != GDK_Return) return FALSE;
   g_signal_stop_emission_by_name(entry, "key_press_event");
   int size = atoi(gtk_entry_get_text(GTK_ENTRY(entry)));
@@ -261,6 +274,8 @@ gboolean size_key_pressed(GtkWidget *entry, GdkEventKey *event, VorlaFontSelecto
     g_free(text);
   }
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 void hide_dialog(GtkWidget *, VorlaFontSelector *fs) {
@@ -414,13 +429,15 @@ namespace {
 
 void vorla_font_selector_destroy(GtkObject *object);
 
-void vorla_font_selector_class_init(VorlaFontSelectorClass *klass) {
+void vorla_font_selector_class_init(VorlaFontSelectorClass *klass) try {
   parent_class = static_cast<GtkDialogClass *>(gtk_type_class(GTK_TYPE_DIALOG));
   GTK_OBJECT_CLASS(klass)->destroy = vorla_font_selector_destroy;
   build_font_table(klass);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_font_selector_init(VorlaFontSelector *fs) {
+void vorla_font_selector_init(VorlaFontSelector *fs) try {
   fs->font = nullptr;
   fs->font_index = 0;
   fs->size_type = kPixels;
@@ -462,6 +479,8 @@ void vorla_font_selector_init(VorlaFontSelector *fs) {
   VorlaFontSelectorClass *k = class_of(fs);
   set_sensitivities(fs, k->family_count > 0 ? k->families[0] : nullptr);
   if (k->family_count > 0) load_font(fs);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_font_selector_destroy(GtkObject *object) {
@@ -477,14 +496,16 @@ GtkWidget *vorla_font_selector_new(void) {
   return GTK_WIDGET(gtk_type_new(vorla_font_selector_get_type()));
 }
 
-gchar *vorla_font_selector_get_selected(VorlaFontSelector *fsel) {
+gchar *vorla_font_selector_get_selected(VorlaFontSelector *fsel) try {
   std::string name = selected_name(fsel);
   return name.empty() ? nullptr : g_strdup(name.c_str());
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }
 
 gchar *vorla_font_select(void) { return vorla_font_select_with_default(nullptr); }
 
-gchar *vorla_font_select_with_default(const gchar *default_font) {
+gchar *vorla_font_select_with_default(const gchar *default_font) try {
   auto *fs = VORLA_FONT_SELECTOR(vorla_font_selector_new());
   if (default_font) apply_default(fs, default_font);
   gtk_signal_connect(GTK_OBJECT(fs->ok_button), "clicked", GTK_SIGNAL_FUNC(end_selection_clicked),
@@ -502,4 +523,6 @@ gchar *vorla_font_select_with_default(const gchar *default_font) {
                       : nullptr;
   gtk_widget_destroy(GTK_WIDGET(fs));
   return result;
+} catch (...) {
+  return vorla::caught(__func__, nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-help.h"
 #include "vorla-type-register.h"
 
@@ -100,7 +101,7 @@ gchar *vorla_href_get_label(VorlaHRef *self) {
   return const_cast<gchar *>(gtk_label_get_text(GTK_LABEL(self->label)));
 }
 
-void vorla_href_set_label(VorlaHRef *self, const gchar *label) {
+void vorla_href_set_label(VorlaHRef *self, const gchar *label) try {
   vorla_return_if_fail(self != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(self));
   vorla_return_if_fail(label != NULL);
@@ -108,4 +109,6 @@ void vorla_href_set_label(VorlaHRef *self, const gchar *label) {
   // One "_" for each byte of the text underlines all of it.
   std::string pattern(strlen(label), '_');
   gtk_label_set_pattern(GTK_LABEL(self->label), pattern.c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }

@@ -14,6 +14,7 @@
 #include "vorla-destroy.h"
 #include "vorla-dialog.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-icon-list.h"
 #include "vorla-icon-sel.h"
@@ -84,12 +85,14 @@ void refresh(VorlaIconEntry *ientry) {
 }
 
 void drop_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectionData *selection,
-                   guint, guint time, VorlaIconEntry *ientry) {
+                   guint, guint time, VorlaIconEntry *ientry) try {
   CHECK_IENTRY(ientry);
   gchar *name = vorla_preview::dropped_file(context, selection, time);
   if (!name) return;
   vorla_icon_entry_set_icon(ientry, name);
   g_free(name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The pick dialog's icon selection, once there is one.
@@ -220,7 +223,7 @@ void open_pick_dialog(VorlaIconEntry *ientry, const std::string &dir) {
 
 // The pick dialog: made for the directory, or shown again when it shows
 // that directory already.
-void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) {
+void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) try {
   vorla_return_if_fail(b != NULL);
   vorla_return_if_fail(GTK_IS_BUTTON (b));
   CHECK_IENTRY(ientry);
@@ -241,6 +244,8 @@ void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) {
   g_free(ientry->pick_dialog_dir);
   ientry->pick_dialog_dir = g_strdup(dir.c_str());
   open_pick_dialog(ientry, dir);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // After the file entry has opened its selector.

@@ -13,6 +13,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
@@ -96,7 +97,7 @@ void refresh(VorlaPixmapEntry *pentry) {
   }
 }
 
-gboolean refresh_tick(gpointer) {
+gboolean refresh_tick(gpointer) try {
   std::vector<VorlaPixmapEntry *> entries;
   entries.swap(waiting());
   if (entries.empty()) {
@@ -105,10 +106,12 @@ gboolean refresh_tick(gpointer) {
   }
   for (VorlaPixmapEntry *pentry : entries) refresh(pentry);
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 // At once when no timeout runs; else at the next tick, once.
-void text_changed(GtkWidget *, VorlaPixmapEntry *pentry) {
+void text_changed(GtkWidget *, VorlaPixmapEntry *pentry) try {
   if (refresh_timeout == -1) {
     refresh(pentry);
     // GDK's lock is held around each tick when the application uses threads.
@@ -117,14 +120,18 @@ void text_changed(GtkWidget *, VorlaPixmapEntry *pentry) {
   }
   auto &list = waiting();
   if (std::find(list.begin(), list.end(), pentry) == list.end()) list.push_back(pentry);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void drop_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectionData *selection,
-                   guint, guint time, VorlaPixmapEntry *pentry) {
+                   guint, guint time, VorlaPixmapEntry *pentry) try {
   gchar *name = vorla_preview::dropped_file(context, selection, time);
   if (!name) return;
   gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(file_entry(pentry))), name);
   g_free(name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // After the file entry has opened (or shown) its selector.
@@ -132,11 +139,13 @@ void browse_clicked(VorlaFileEntry *fentry, VorlaPixmapEntry *) {
   if (fentry->fsw) vorla_preview::add_selector_preview(fentry->fsw);
 }
 
-void cleanup(GtkWidget *, VorlaPixmapEntry *pentry) {
+void cleanup(GtkWidget *, VorlaPixmapEntry *pentry) try {
   pentry->preview = nullptr;
   vorla::clear(pentry->last_preview, g_free);
   auto &list = waiting();
   list.erase(std::remove(list.begin(), list.end(), pentry), list.end());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_pixmap_entry_class_init(VorlaPixmapEntryClass *klass);

@@ -10,6 +10,7 @@
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-core-font.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 
 namespace {
@@ -107,7 +108,7 @@ FontEntry *record_of(GtkWidget *dialog) {
   return static_cast<FontEntry *>(gtk_object_get_data(GTK_OBJECT(dialog), kDialogRecordKey));
 }
 
-void font_dialog_accept(GtkWidget *, GtkWidget *dialog) {
+void font_dialog_accept(GtkWidget *, GtkWidget *dialog) try {
   FontEntry *fe = record_of(dialog);
   gchar *name = vorla::font_selection_get_xlfd(GTK_FONT_SELECTION_DIALOG(dialog));
   if (!name) {
@@ -125,13 +126,15 @@ void font_dialog_accept(GtkWidget *, GtkWidget *dialog) {
   g_free(name);
   vorla_property_object_changed(fe->object->parent);
   gtk_widget_destroy(dialog);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void font_dialog_gone(GtkWidget *dialog, FontEntry *fe) {
   if (fe->dialog == dialog) fe->dialog = nullptr;
 }
 
-void open_font_dialog(GtkWidget *, FontEntry *fe) {
+void open_font_dialog(GtkWidget *, FontEntry *fe) try {
   GtkWidget *dialog = gtk_font_selection_dialog_new(tr(fe->title));
   GtkFontSelectionDialog *fsd = GTK_FONT_SELECTION_DIALOG(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -146,6 +149,8 @@ void open_font_dialog(GtkWidget *, FontEntry *fe) {
   if (fe->dialog) gtk_widget_destroy(fe->dialog);
   fe->dialog = dialog;
   gtk_widget_show(dialog);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 // The record goes with its entry, and an open dialog with it.

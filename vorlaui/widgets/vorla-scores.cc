@@ -9,6 +9,7 @@
 
 #include "vorla-check.h"
 #include "vorla-core-font.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-score.h"
@@ -154,7 +155,7 @@ void vorla_scores_set_logo_label_title(VorlaScores *scores, const gchar *txt) {
 }
 
 void vorla_scores_set_logo_label(VorlaScores *scores, const gchar *txt, const gchar *font,
-                                 GdkColor *color) {
+                                 GdkColor *color) try {
   vorla_return_if_fail(scores != NULL);
   vorla_return_if_fail(VORLA_IS_SCORES(scores));
   if (!may_set_logo(scores)) return;
@@ -172,6 +173,8 @@ void vorla_scores_set_logo_label(VorlaScores *scores, const gchar *txt, const gc
     gdk_font_unref(loaded);
   }
   place_logo(scores, label, true);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_scores_set_logo_widget(VorlaScores *scores, GtkWidget *w) {

@@ -23,6 +23,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
 #include "widgets/spell-answer.h"
@@ -301,7 +302,7 @@ void free_lines(std::vector<gchar *> *lines) {
 
 // Runs in the main loop when a checker this process started has ended:
 // its widget, if it still has one, forgets it when it is still current.
-void child_exited(GPid pid, gint, gpointer) {
+void child_exited(GPid pid, gint, gpointer) try {
   g_spawn_close_pid(pid);
   auto &list = registrations();
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -317,6 +318,8 @@ void child_exited(GPid pid, gint, gpointer) {
     }
     return;
   }
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void drop_registrations(VorlaSpell *spell) {
@@ -447,7 +450,7 @@ void replace_with_entry(VorlaSpell *spell, const std::string &text) {
   }
 }
 
-void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) {
+void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
   const gchar *word = gtk_entry_get_text(spell->word_entry);
   vorla_return_if_fail(word != NULL);
   std::string text = word;
@@ -463,15 +466,19 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) {
   }
   clear_spell_page(spell);
   finish_current(spell);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void word_entered(GtkWidget *, VorlaSpell *spell) {
+void word_entered(GtkWidget *, VorlaSpell *spell) try {
   std::string text = gtk_entry_get_text(spell->word_entry);
   if (check_word(spell, text.c_str()) != 1 || !head(spell)) return;
   replace_with_entry(spell, text);
   drop_current(spell);
   clear_spell_page(spell);
   if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void alternative_selected(GtkList *, GtkWidget *item, VorlaSpell *spell) {
@@ -697,7 +704,7 @@ void vorla_spell_init(VorlaSpell *spell) {
 
 // GTK 2 runs destroy again when the last reference goes; every step finds
 // its part released by then.
-void vorla_spell_destroy(GtkObject *object) {
+void vorla_spell_destroy(GtkObject *object) try {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_SPELL (object));
   VorlaSpell *spell = VORLA_SPELL(object);
@@ -714,13 +721,17 @@ void vorla_spell_destroy(GtkObject *object) {
   if (dictionary_selector) gtk_widget_destroy(dictionary_selector);
   free_words(spell);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+} catch (...) {
+  vorla::caught(__func__);
+  // The widget is destroyed all the same.
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 }  // namespace
 
 GtkWidget *vorla_spell_new(void) { return GTK_WIDGET(gtk_type_new(vorla_spell_get_type())); }
 
-gint vorla_spell_check(VorlaSpell *spell, const gchar *str) {
+gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   vorla_return_val_if_fail(spell != NULL, 0);
   vorla_return_val_if_fail(str != NULL, 0);
   vorla_return_val_if_fail(*str != '\0', 0);
@@ -743,9 +754,11 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) {
   if (!head(spell)) return 0;
   emit_info(spell, FOUND_WORD, head(spell));
   return 1;
+} catch (...) {
+  return vorla::caught(__func__, -1);
 }
 
-void vorla_spell_accept(VorlaSpell *spell, const gchar *word) {
+void vorla_spell_accept(VorlaSpell *spell, const gchar *word) try {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(word != NULL);
   CHECK_SPELL_TYPE(spell);
@@ -753,9 +766,11 @@ void vorla_spell_accept(VorlaSpell *spell, const gchar *word) {
   std::string line = std::string("@") + word + "\n";
   send(spell, line.c_str());
   spell->accepted_words = g_slist_prepend(spell->accepted_words, g_strdup(word));
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) {
+void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) try {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(word != NULL);
   CHECK_SPELL_TYPE(spell);
@@ -764,6 +779,8 @@ void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) {
   if (lowercase)
     for (char &c : copy) c = char(tolower(guchar(c)));
   send(spell, ("*" + copy + "\n").c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 gint vorla_spell_next(VorlaSpell *spell) {
@@ -775,7 +792,7 @@ gint vorla_spell_next(VorlaSpell *spell) {
 // SIGTERM ends ispell without saving its personal dictionary, so it is
 // told to save first, and the empty line it answers to "^" shows that it
 // has.
-void vorla_spell_kill(VorlaSpell *spell) {
+void vorla_spell_kill(VorlaSpell *spell) try {
   vorla_return_if_fail(spell != NULL);
   CHECK_SPELL_TYPE(spell);
   if (!running(spell)) return;
@@ -785,4 +802,6 @@ void vorla_spell_kill(VorlaSpell *spell) {
     free_lines(&answers);
   }
   end_checker(spell);
+} catch (...) {
+  vorla::caught(__func__);
 }

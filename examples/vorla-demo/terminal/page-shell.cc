@@ -13,9 +13,11 @@ namespace {
 
 constexpr int kScrollbackLines = 500;
 
+// Lines that fit the first 80 columns, as the widget has them before its
+// first resize: they break where the text says, not inside a word.
 const char greeting[] =
-    "\033[1mTerminal widget\033[0m: \033[32mthe shell runs on a pseudo-terminal\033[0m; "
-    "\033[4mselect\033[0m with the mouse, paste with the middle button, "
+    "\033[1mTerminal widget\033[0m: \033[32mthe shell runs on a pseudo-terminal\033[0m.\r\n"
+    "\033[4mSelect\033[0m with the mouse, paste with the middle button, "
     "Shift+PageUp scrolls back.\r\n\r\n";
 
 struct TerminalPage {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ void gdk_imlib_changed_image(GdkImlibImage *im) {
   drop_rendering(im);
 }
 
-gint gdk_imlib_render(GdkImlibImage *im, gint width, gint height) {
+gint gdk_imlib_render(GdkImlibImage *im, gint width, gint height) try {
   vorla_return_val_if_fail(im != NULL, 0);
   drop_rendering(im);
   if (!size_fits(width, height)) return 0;
@@ -422,6 +423,8 @@ gint gdk_imlib_render(GdkImlibImage *im, gint width, gint height) {
   im->width = width;
   im->height = height;
   return 1;
+} catch (...) {
+  return vorla::caught(__func__, 0);
 }
 
 GdkPixmap *gdk_imlib_copy_image(GdkImlibImage *im) {

@@ -1,12 +1,16 @@
 // The demo's --page option: every page has a full name "subsystem/area",
 // and the names the pages had before they were grouped by subsystem still
-// open the same page. Which page opened is read from the demo's own
+// open the same page; --help names the pages, and a name that is none of
+// them is an error. Which page opened is read from the demo's own
 // screenshot, so the demo runs on the server where no other test's
-// windows come and go.
+// windows come and go; on the first page Back cannot be pressed, on the
+// last Forward.
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,13 +21,17 @@ namespace {
 
 class DemoPages : public ::testing::Test {
  protected:
-  // The demo's picture with --page name (no option for an empty name).
-  std::string shot(const std::string &name) {
+  // The demo's picture with --page name (no option for an empty name);
+  // the file name is given as a word of its own or joined with "=".
+  std::string shot(const std::string &name, bool joined = false) {
     auto known = shots_.find(name);
-    if (known != shots_.end()) return known->second;
+    if (known != shots_.end() && !joined) return known->second;
     std::string file = home_.path() + "/shot-" + std::to_string(shots_.size()) + ".png";
-    std::vector<std::string> argv = {VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo",
-                                     "--screenshot", file};
+    std::vector<std::string> argv = {VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo"};
+    if (joined)
+      argv.push_back("--screenshot=" + file);
+    else
+      argv.insert(argv.end(), {"--screenshot", file});
     if (!name.empty()) argv.insert(argv.end(), {"--page", name});
     vorla_test::Peer demo(argv, {"SESSION_MANAGER",
                                  "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp"});
@@ -34,9 +42,85 @@ class DemoPages : public ::testing::Test {
     return shots_[name] = picture;
   }
 
+  // The pixels of a rectangle of a picture, as RGB bytes.
+  static std::string pixels(const std::string &png, int x, int y, int w, int h) {
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(png.data()), png.size(),
+                            nullptr);
+    gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf *picture = gdk_pixbuf_loader_get_pixbuf(loader);
+    std::string out;
+    for (int row = y; picture && row < y + h; ++row) {
+      const guchar *p = gdk_pixbuf_get_pixels(picture) + row * gdk_pixbuf_get_rowstride(picture) +
+                        x * gdk_pixbuf_get_n_channels(picture);
+      for (int col = 0; col < w; ++col, p += gdk_pixbuf_get_n_channels(picture))
+        out.append(reinterpret_cast<const char *>(p), 3);
+    }
+    g_object_unref(loader);
+    return out;
+  }
+
   vorla_test::ScratchHome home_;
   std::map<std::string, std::string> shots_;
 };
+
+// The demo run to its end without a display of its own: its exit status,
+// what it printed and what it complained of.
+struct DemoRun {
+  int status = -1;
+  std::string out, err;
+};
+
+DemoRun run_demo(const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char *> av;
+  for (auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
+  av.push_back(nullptr);
+  std::vector<std::string> env = vorla_test::environment_with(
+      {"SESSION_MANAGER", "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp"});
+  std::vector<char *> ev;
+  for (auto &e : env) ev.push_back(const_cast<char *>(e.c_str()));
+  ev.push_back(nullptr);
+  DemoRun run;
+  gchar *out = nullptr, *err = nullptr;
+  gint status = 0;
+  EXPECT_TRUE(g_spawn_sync(nullptr, av.data(), ev.data(), G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                           &err, &status, nullptr));
+  run.out = out ? out : "";
+  run.err = err ? err : "";
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  g_free(out);
+  g_free(err);
+  return run;
+}
+
+// The full names of the demo's pages, from the table the build made.
+std::vector<std::string> page_names() {
+  std::string table = vorla_test::read_file(VORLA_BINARY_DIR "/examples/vorla-demo/demo-pages.h");
+  static const std::regex row("\\{\"([^\"]+)\", \"[^\"]*\", \"([^\"]+)\",");
+  std::vector<std::string> names;
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
+       it != std::sregex_iterator(); ++it)
+    names.push_back((*it)[1].str() + "/" + (*it)[2].str());
+  return names;
+}
+
+TEST(DemoOptions, HelpListsTheScreenshotThePageAndEveryPageName) {
+  DemoRun help = run_demo({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--screenshot=FILE"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--page=NAME"), std::string::npos) << help.out;
+  std::vector<std::string> names = page_names();
+  ASSERT_GT(names.size(), 10u);
+  for (const std::string &name : names) EXPECT_NE(help.out.find(name), std::string::npos) << name;
+}
+
+TEST(DemoOptions, UnknownPageIsAnError) {
+  DemoRun run = run_demo({"--page", "no-such-page"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("there is no page no-such-page"), std::string::npos) << run.err;
+}
 
 TEST_F(DemoPages, EarlierNamesOpenTheSamePageAsFullNames) {
   const struct {
@@ -54,6 +138,21 @@ TEST_F(DemoPages, PageOptionPicksThePage) {
   EXPECT_TRUE(shot("") == shot("framework/app"));
   EXPECT_FALSE(shot("") == shot("framework/dock"));
   EXPECT_FALSE(shot("framework/dock") == shot("canvas/shapes"));
+  // --screenshot=FILE takes the file as --screenshot FILE does.
+  EXPECT_TRUE(shot("framework/dock", true) == shot("framework/dock"));
+}
+
+// The toolbar's Back and Forward buttons, as the pictures show them.
+TEST_F(DemoPages, BackAndForwardCannotBePressedAtTheEnds) {
+  const std::vector<std::string> names = page_names();
+  const std::string first = shot(names.front()), middle = shot("framework/dock"),
+                    last = shot(names.back());
+  auto back = [](const std::string &png) { return pixels(png, 10, 30, 60, 50); };
+  auto forward = [](const std::string &png) { return pixels(png, 80, 30, 60, 50); };
+  ASSERT_FALSE(back(middle).empty());
+  // Insensitive, a button is drawn greyed out.
+  EXPECT_FALSE(back(first) == back(middle));
+  EXPECT_FALSE(forward(last) == forward(middle));
 }
 
 TEST_F(DemoPages, ThePickersAndEditorsPagesOpen) {

@@ -172,6 +172,8 @@ TEST(Format, ListMarkersAndNumbers) {
       {"<body><ol type=A start=3><li>x<li>y</ol></body>", {"C.", "D."}},
       {"<body><ol><li>a<li>b<ol><li>c</ol><li>d</ol></body>", {"1.", "2.", "a.", "3."}},
       {"<body><ol type=i><li>a<li value=9>b<li>c</ol></body>", {"i.", "ix.", "x."}},
+      // A number that cannot grow stays at its largest.
+      {"<body><ol start=4000000000><li>a<li>b</ol></body>", {"2147483647.", "2147483647."}},
       {"<body><ol><li>a<li>b<ol isindex type=1><li>c<li>d</ol></ol></body>",
        {"1.", "2.", "2.1.", "2.2."}},
       {"<body><ol><li>a<li>b<ol isindex><li>c</ol></ol></body>", {"1.", "2.", "2.a."}},

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,10 @@ TEST(ElementTable, TokenToIdFindsLowerCaseNamesOnly) {
   EXPECT_EQ(-1, _ParserTokenToId(p, "P", FALSE));
   EXPECT_EQ(-1, _ParserTokenToId(p, "plain text", FALSE));
   EXPECT_EQ(-1, _ParserTokenToId(p, "blink", FALSE));
+  // A name is the whole name: neither the start of a longer one nor
+  // a longer one that starts like it.
+  for (const char *near : {"ta", "tabl", "tables", "b ", "bod", "bodyx", "h", "h7", "!doc"})
+    EXPECT_EQ(-1, _ParserTokenToId(p, near, FALSE)) << near;
   for (int id = 0; id < PAGRIX_TAG_TEXT; id++)
     EXPECT_EQ(id, _ParserTokenToId(p, HTML_TOKENS[id], FALSE)) << HTML_TOKENS[id];
   _ParserDelete(p);
@@ -459,6 +465,34 @@ TEST(ParserWarnings, MessageNamesLineAndRoutine) {
                              "in input)\n    ("))
       << file.text();
   EXPECT_NE(std::string::npos, file.text().find(", _ParserVerify, line ")) << file.text();
+}
+
+// Each kind of repair is reported from the code that found it, so the
+// source lines the reports name differ from kind to kind.
+TEST(ParserWarnings, EachKindNamesTheLineOfItsOwnReport) {
+  const struct {
+    const char *input, *message;
+  } kinds[] = {{"<p></br>", "unknown HTML identifier."},
+               {"<b><i>x</b>", "Unbalanced terminator"},
+               {"<p>x</ul>", "was encountered while it was\n    never opened."},
+               {"<td>x", "HTML Violation"},
+               {"<b><table>", "A new block level element"},
+               {"<a href=x>a<a href=y>b", "Improperly nested element"},
+               {"<tr>x", "Terrible HTML!"}};
+  std::set<std::string> lines;
+  for (const auto &kind : kinds) {
+    WarningFile file;
+    parse_to_html(kind.input, "text/html", 0x7f);
+    std::string text = file.text();
+    size_t at = text.find(kind.message);
+    ASSERT_NE(at, std::string::npos) << kind.input << "\n" << text;
+    static const std::regex position(", _ParserVerify, line (\\d+)\\)");
+    std::smatch m;
+    std::string rest = text.substr(at);
+    ASSERT_TRUE(std::regex_search(rest, m, position)) << kind.input << "\n" << text;
+    lines.insert(m[1]);
+  }
+  EXPECT_EQ(lines.size(), sizeof kinds / sizeof kinds[0]);
 }
 
 TEST(ParserWarnings, UnknownElementTextIsCut) {

@@ -17,6 +17,22 @@
 #include "pagrix-images.h"
 #include "plc-feeder.h"
 
+#if PAGRIX_FUZZ_FORMAT == 4  // XPM
+// libXpm (3.5.12) leaks the per-character index tables of a pixel section
+// with two characters per pixel when the section breaks off, inside its
+// own parser (under xpmParseData, in a function of its own without a
+// name); the XPM target makes such sections. Only this program leaves
+// them out of its leak check: the reader's tests still check the
+// reader's own frees. libXpm has no frame pointers, so the stacks of its
+// allocations are taken the slow way, to reach the named function.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:xpmParseData\n";
+}
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+#endif
+
 namespace {
 
 using pagrix_test::GifFrame;

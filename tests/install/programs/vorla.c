@@ -1,5 +1,7 @@
 /* A C application of the core library, built with vorla.pc alone: it
- * stores a value in the configuration store and reads it back. */
+ * stores a value in the configuration store and reads it back, and finds
+ * the installation's data folder, wherever the installation was made
+ * (INSTALLED_DATADIR names it), unless VORLA_DATADIR points elsewhere. */
 #include <stdio.h>
 #include <string.h>
 
@@ -13,6 +15,15 @@ int main(void) {
   char *path = vorla_concat_dir_and_file("/a", "b");
   if (strcmp(path, "/a/b") != 0) return 3;
   g_free(path);
+
+  const char *installed = g_getenv("INSTALLED_DATADIR");
+  if (!installed || g_getenv("VORLA_DATADIR")) return 4;
+  if (strcmp(vorla_datadir(), installed) != 0) return 5;
+  char *icon = vorla_pixmap_file("vorla-info.png");
+  if (!icon) return 6;
+  g_free(icon);
+  g_setenv("VORLA_DATADIR", "/elsewhere", TRUE);
+  if (strcmp(vorla_datadir(), "/elsewhere") != 0) return 7;
   printf("ok\n");
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <tuple>
+
 #include "canvas-fixture.h"
 #include "x-test.h"
 
@@ -47,6 +49,16 @@ TEST_P(ShapePaint, RectFillsInteriorExactlyAndLeavesExteriorAlone) {
   EXPECT_EQ(w.at(5, 5), w.background());
   EXPECT_EQ(w.at(60, 25), w.background());
   EXPECT_EQ(w.at(30, 45), w.background());
+  // The exact extent: GDK mode fills the corners' pixels both ends
+  // included, anti-aliased mode the area between the corners.
+  const int last = GetParam() ? 49 : 50, last_y = GetParam() ? 39 : 40;
+  for (auto [x, y, inside] : {std::tuple{10, 10, true},
+                              {last, last_y, true},
+                              {last + 1, 25, false},
+                              {30, last_y + 1, false},
+                              {9, 25, false},
+                              {30, 9, false}})
+    EXPECT_EQ(w.at(x, y), inside ? 0xff0000u : w.background()) << x << "," << y;
 }
 
 TEST_P(ShapePaint, EllipseFillsItsInsideOnly) {

@@ -112,10 +112,11 @@ TEST(CanvasWidgetItem, IsHitInsideItsPixelBox) {
 }
 
 TEST(CanvasWidgetItem, ReplacingTheWidgetTakesTheOldOneOutWithoutDestroyingIt) {
+  // Counted still when the window, going, destroys the item.
+  int first_destroyed = 0, item_destroyed = 0;
   CanvasWindow w(false);
   GtkWidget *first = gtk_button_new(), *second = gtk_label_new("second");
   g_object_ref_sink(first);
-  int first_destroyed = 0, item_destroyed = 0;
   g_signal_connect(first, "destroy", G_CALLBACK(count), &first_destroyed);
   VorlaCanvasWidget *item = new_widget_item(w, first, 10, 10, 40, 20);
   g_signal_connect(item, "destroy", G_CALLBACK(count), &item_destroyed);

@@ -226,6 +226,28 @@ TEST(CanvasWidget, SmallRegionIsCentred) {
   EXPECT_EQ(w.at(105, 5), 0x0000ffu);
   EXPECT_EQ(w.at(95, 5), w.background());
   EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 5, 5), r);
+  // Window and world coordinates take the centring into account, both
+  // ways, across and down (a region lower than the window is centred too).
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 100);
+  w.paint();
+  const struct {
+    double world_x, world_y, window_x, window_y;
+  } points[] = {{5, 5, 5, 55}, {0, 0, 0, 50}, {0, 100, 0, 150}};
+  for (const auto &p : points) {
+    double x, y;
+    vorla_canvas_world_to_window(w.canvas(), p.world_x, p.world_y, &x, &y);
+    EXPECT_DOUBLE_EQ(x, p.window_x) << p.world_x << "," << p.world_y;
+    EXPECT_DOUBLE_EQ(y, p.window_y) << p.world_x << "," << p.world_y;
+    vorla_canvas_window_to_world(w.canvas(), p.window_x, p.window_y, &x, &y);
+    EXPECT_DOUBLE_EQ(x, p.world_x) << p.window_x << "," << p.window_y;
+    EXPECT_DOUBLE_EQ(y, p.world_y) << p.window_x << "," << p.window_y;
+  }
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 100, 1000);
+  w.paint();
+  double x, y;
+  vorla_canvas_window_to_world(w.canvas(), 105, 5, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 5);
+  EXPECT_DOUBLE_EQ(y, 5);
 }
 
 TEST(CanvasWidget, ScrollingIsClamped) {

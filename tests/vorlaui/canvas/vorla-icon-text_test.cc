@@ -100,10 +100,11 @@ class Painted {
     g_object_unref(pm);
   }
   ~Painted() { g_object_unref(pixbuf_); }
-  // The leftmost and rightmost inked column of the pixel rows [y0, y1).
+  // The leftmost and rightmost inked column of the pixel rows [y0, y1)
+  // that the picture has.
   std::pair<int, int> ink_columns(int y0, int y1) const {
     int left = w_, right = -1;
-    for (int y = y0; y < y1; ++y)
+    for (int y = std::max(y0, 0); y < std::min(y1, h_); ++y)
       for (int x = 0; x < w_; ++x) {
         const guchar *p =
             gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) + 3 * x;

@@ -535,6 +535,11 @@ TEST_F(MenuPathTest, PathsNameShellsAndPositions) {
         {"file", nullptr, 0},
         {"File/Quit", nullptr, 0},
         {"Edit/Paste", nullptr, 0},
+        // A label matches as a whole, not as the start of a longer one.
+        {"Fil", nullptr, 0},
+        {"Editor", nullptr, 0},
+        {"File/Op", nullptr, 0},
+        {"File/Close_Window", nullptr, 0},
     };
     for (const auto &row : rows) {
       gint pos = -7;

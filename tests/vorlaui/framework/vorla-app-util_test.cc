@@ -207,25 +207,43 @@ TEST_F(AppUtilTest, ProgressInTheBar) {
   vorla_app_progress_done(key);
 }
 
-TEST_F(AppUtilTest, WithoutStatusBarPreferenceEveryCallOpensADialogButFlashUsesTheBar) {
-  vorla_preferences_set_statusbar_dialog(FALSE);
-  VorlaApp *app = new_app();
-  GtkWidget *boxes[] = {
-      keep(vorla_app_message(app, "m")),
-      keep(vorla_app_error(app, "e")),
-      keep(vorla_app_warning(app, "w")),
-      keep(vorla_app_question(app, "q", on_reply, nullptr)),
-      keep(vorla_app_ok_cancel(app, "o", on_reply, nullptr)),
-      keep(vorla_app_request_string(app, "r", on_string, nullptr)),
-      keep(vorla_app_request_password(app, "p", on_string, nullptr)),
-  };
-  for (GtkWidget *b : boxes) {
-    ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(GTK_WIDGET_VISIBLE(b));
-    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(b)), GTK_WINDOW(app));
+// A bar that cannot take an answer (made non-interactive whatever the
+// preferences say) must not swallow a question: it goes to a dialog.
+TEST_F(AppUtilTest, EveryCallOpensADialogWhenTheBarIsNotToAskButFlashUsesTheBar) {
+  struct {
+    const char *what;
+    gboolean statusbar_dialog;
+    VorlaPreferencesType interactivity;
+    bool warning_flashes;  // a warning needs only the status, not an answer
+  } cases[] = {{"preference off", FALSE, VORLA_PREFERENCES_USER, false},
+               {"bar never interactive", TRUE, VORLA_PREFERENCES_NEVER, true}};
+  for (const auto &c : cases) {
+    vorla_preferences_set_statusbar_dialog(c.statusbar_dialog);
+    VorlaApp *app = new_app(c.interactivity);
+    LogCapture logs;
+    GtkWidget *boxes[] = {
+        keep(vorla_app_message(app, "m")),
+        keep(vorla_app_error(app, "e")),
+        keep(vorla_app_question(app, "q", on_reply, nullptr)),
+        keep(vorla_app_question_modal(app, "qm", on_reply, nullptr)),
+        keep(vorla_app_ok_cancel(app, "o", on_reply, nullptr)),
+        keep(vorla_app_ok_cancel_modal(app, "om", on_reply, nullptr)),
+        keep(vorla_app_request_string(app, "r", on_string, nullptr)),
+        keep(vorla_app_request_password(app, "p", on_string, nullptr)),
+    };
+    for (GtkWidget *b : boxes) {
+      ASSERT_NE(b, nullptr) << c.what;
+      EXPECT_TRUE(GTK_WIDGET_VISIBLE(b)) << c.what;
+      EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(b)), GTK_WINDOW(app)) << c.what;
+    }
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u) << c.what;
+    GtkWidget *warning = keep(vorla_app_warning(app, "w"));
+    EXPECT_EQ(warning == nullptr, c.warning_flashes) << c.what;
+    vorla_app_flash(app, "flashed");
+    EXPECT_EQ(shown(), "flashed") << c.what;
+    vorla_test::destroy(app_);
+    app_ = nullptr;
   }
-  vorla_app_flash(app, "flashed");
-  EXPECT_EQ(shown(), "flashed");
 }
 
 TEST_F(AppUtilTest, PasswordRequestAlwaysOpensADialog) {

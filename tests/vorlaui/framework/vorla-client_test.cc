@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <regex>
@@ -322,11 +323,20 @@ TEST_F(SessionClient, PropertySettersSendWhileConnected) {
   vorla_client_set_discard_command(c, 0, nullptr);
   EXPECT_EQ(sm().expect("delete "), "delete DiscardCommand");
   EXPECT_EQ(c->discard_command, nullptr);
-  {
+  // A NULL command with a count is refused by the setter called, which
+  // the message names, and the command stays.
+  vorla_client_set_resign_command(c, 1, discard);
+  const struct {
+    const char *name;
+    void (*set)(VorlaClient *, gint, gchar **);
+  } setters[] = {{"vorla_client_set_discard_command", vorla_client_set_discard_command},
+                 {"vorla_client_set_resign_command", vorla_client_set_resign_command},
+                 {"vorla_client_set_shutdown_command", vorla_client_set_shutdown_command}};
+  for (const auto &setter : setters) {
     LogCapture log;
-    vorla_client_set_resign_command(c, 1, discard);
-    vorla_client_set_resign_command(c, 2, nullptr);
-    EXPECT_TRUE(log.contains("assertion `argc == 0' failed"));
+    setter.set(c, 2, nullptr);
+    EXPECT_TRUE(log.contains(std::string("(") + setter.name + "): assertion `argc == 0' failed."))
+        << setter.name;
   }
   EXPECT_STREQ(c->resign_command[0], "rm");
 
@@ -417,6 +427,62 @@ TEST(SessionClientAlone, UnreachableManagerLeavesTheClientDisconnected) {
   unsetenv("SESSION_MANAGER");
   gtk_object_destroy(GTK_OBJECT(c));
   g_object_unref(c);
+}
+
+// The test session manager takes only clients with the cookie of its own
+// ICE authority, which only its user can read, makes no socket file anyone
+// may write to, and leaves nothing behind, not even when it is killed.
+TEST(SessionClientAlone, TestManagerWantsItsCookieAndLeavesNothingBehind) {
+  ScratchHome home;
+  unsetenv("ICEAUTHORITY");
+  vorla_ice_init();
+  auto pump = [] {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  };
+  for (bool killed : {false, true}) {
+    std::string socket_file, authority, folder;
+    {
+      TestSessionManager sm(pump);
+      ASSERT_FALSE(sm.address().empty());
+      socket_file = "/tmp/.ICE-unix/" + std::to_string(sm.pid());
+      authority = sm.authority();
+      folder = authority.substr(0, authority.rfind('/'));
+      struct stat st;
+      EXPECT_NE(stat(socket_file.c_str(), &st), 0) << socket_file;
+      ASSERT_EQ(stat(authority.c_str(), &st), 0) << authority;
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      ASSERT_EQ(stat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_EQ(getenv("ICEAUTHORITY"), authority);
+
+      setenv("SESSION_MANAGER", sm.address().c_str(), 1);
+      {
+        // Without the cookie the manager turns the client away.
+        setenv("ICEAUTHORITY", (home.path() + "/no-authority").c_str(), 1);
+        VorlaClient *stranger = vorla_client_new_without_connection();
+        LogCapture log;
+        vorla_client_connect(stranger);
+        EXPECT_EQ(stranger->smc_conn, nullptr);
+        EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+        gtk_object_destroy(GTK_OBJECT(stranger));
+        g_object_unref(stranger);
+      }
+      setenv("ICEAUTHORITY", authority.c_str(), 1);
+      VorlaClient *c = vorla_client_new_without_connection();
+      vorla_client_connect(c);
+      EXPECT_NE(c->smc_conn, nullptr);
+      EXPECT_FALSE(sm.expect("registered ").empty());
+      if (killed) sm.signal(SIGKILL);
+      gtk_object_destroy(GTK_OBJECT(c));
+      g_object_unref(c);
+      unsetenv("SESSION_MANAGER");
+    }
+    struct stat st;
+    EXPECT_NE(stat(socket_file.c_str(), &st), 0) << socket_file << " killed " << killed;
+    EXPECT_NE(stat(authority.c_str(), &st), 0) << authority << " killed " << killed;
+    EXPECT_NE(stat(folder.c_str(), &st), 0) << folder << " killed " << killed;
+    EXPECT_EQ(getenv("ICEAUTHORITY"), nullptr);
+  }
 }
 
 TEST(SessionClientAlone, ConfigPrefixesFollowTheProgram) {

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "vorla-dialog-util.h"
+#include "vorla-messagebox.h"
 #include "vorla-pixmap.h"
 #include "vorla-preferences.h"
+#include "vorla-propertybox.h"
 #include "x-pointer.h"
 
 using vorla_test::children;
@@ -79,6 +82,62 @@ TEST_F(DialogTest, LastAppendedButtonIsTheDefault) {
   vorla_dialog_set_default(VORLA_DIALOG(dialog), 2);
   vorla_dialog_set_default(VORLA_DIALOG(dialog), -1);
   EXPECT_EQ(GTK_WINDOW(dialog)->default_widget, nth_button(dialog, 0));
+}
+
+// GTK 2 focuses the first button of a window on show, and Enter presses
+// the focused button: the default must hold the focus for Enter to reach it.
+TEST_F(DialogTest, EnterPressesTheDefaultButtonOfEveryKindOfDialog) {
+  struct {
+    const char *what;
+    GtkWidget *(*make)();
+    int expected;  // the button Enter presses
+  } cases[] = {
+      {"dialog",
+       [] {
+         const gchar *names[] = {"Button_Ok", "Button_Cancel", nullptr};
+         return vorla_dialog_newv("Choose", names);
+       },
+       1},
+      {"message box",
+       [] { return vorla_message_box_new("Sure?", "question", "Button_Yes", "Button_No", NULL); },
+       1},
+      // Shown by the call itself, as the one-call dialogs are.
+      {"question dialog", [] { return vorla_question_dialog("Quit?", nullptr, nullptr); }, 1},
+      {"property box",
+       [] {
+         GtkWidget *box = vorla_property_box_new();
+         GtkWidget *page = gtk_label_new("page");
+         gtk_widget_show(page);
+         vorla_property_box_append_page(VORLA_PROPERTY_BOX(box), page, gtk_label_new("Page"));
+         return box;
+       },
+       -1},
+      {"dialog whose application focused a button",
+       [] {
+         const gchar *names[] = {"Button_Ok", "Button_Cancel", nullptr};
+         GtkWidget *dialog = vorla_dialog_newv("Choose", names);
+         gtk_widget_grab_focus(nth_button(dialog, 0));
+         return dialog;
+       },
+       0},
+  };
+  for (const auto &c : cases) {
+    GtkWidget *dialog = watch(c.make());
+    // Message boxes close on a click; hidden, they stay to be looked at.
+    vorla_dialog_close_hides(VORLA_DIALOG(dialog), TRUE);
+    gint buttons = gint(g_list_length(VORLA_DIALOG(dialog)->buttons));
+    gint index = c.expected < 0 ? buttons - 1 : c.expected;
+    GtkWidget *expected = nth_button(dialog, index);
+    std::vector<gint> clicked;
+    g_signal_connect(dialog, "clicked", G_CALLBACK(+[](GtkWidget *, gint b, gpointer p) {
+                       static_cast<std::vector<gint> *>(p)->push_back(b);
+                     }),
+                     &clicked);
+    vorla_test::show_and_wait(dialog);
+    EXPECT_TRUE(gtk_widget_has_default(expected)) << c.what;
+    press_key(dialog, GDK_Return);
+    EXPECT_EQ(clicked, std::vector<gint>{index}) << c.what;
+  }
 }
 
 TEST_F(DialogTest, RunReturnsThePressedButtonOrMinusOneForEscape) {

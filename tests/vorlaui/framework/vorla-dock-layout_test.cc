@@ -86,6 +86,19 @@ TEST_F(LayoutTest, ParseUpdatesOnlyHeldNamesAndRefusesMalformedText) {
       {"Menubar\\0;1;2;3", FALSE, start},
       {"Menubar\\1,2,3,4,5", TRUE, {1, 2, 3, 4}},
       {"menubar\\1,2,3,4", TRUE, start},
+      // A name is held only when it is the whole name.
+      {"Menu\\1,2,3,4", TRUE, start},
+      {"Menubars\\1,2,3,4", TRUE, start},
+      // A floating record's last number is its orientation: 0 or 1 only.
+      {"Menubar\\4,10,10,1", TRUE, {4, 10, 10, 1}},
+      {"Menubar\\4,10,10,0", TRUE, {4, 10, 10, 0}},
+      {"Menubar\\4,10,10,99", FALSE, start},
+      {"Menubar\\4,10,10,-1", FALSE, start},
+      {"Menubar\\4,10,10,2", FALSE, start},
+      // Blanks and a sign before a number are read, as %d reads them; a
+      // blank before a comma is not.
+      {"Menubar\\ 1, 2,\t3,+4", TRUE, {1, 2, 3, 4}},
+      {"Menubar\\1 ,2,3,4", FALSE, start},
   };
   VorlaDockItem *menubar = item("Menubar");
   vorla_dock_layout_add_item(layout, menubar, VORLA_DOCK_TOP, 3, 4, 5);

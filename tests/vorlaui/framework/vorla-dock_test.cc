@@ -634,6 +634,10 @@ TEST_F(DockTest, LookupByNameReportsSideBandPositionAndOffset) {
   EXPECT_EQ(offset, 6u);
   EXPECT_EQ(vorla_dock_get_item_by_name(dock, "Right", nullptr, nullptr, nullptr, nullptr), r);
   EXPECT_EQ(vorla_dock_get_item_by_name(dock, "None", nullptr, nullptr, nullptr, nullptr), nullptr);
+  // Only the whole name finds the item.
+  for (const char *near : {"Righ", "Rights", "right"})
+    EXPECT_EQ(vorla_dock_get_item_by_name(dock, near, nullptr, nullptr, nullptr, nullptr), nullptr)
+        << near;
 
   VorlaDockItem *f = new_item("Float");
   vorla_dock_add_floating_item(dock, f, 10, 20, GTK_ORIENTATION_HORIZONTAL);

@@ -34,6 +34,11 @@ const Case cases[] = {
     {"640x480+10", true, 640, 480, 10, -1},
     {"640x480+10*5", false, 640, 480, 10, -1},
     {"640x480+1+2junk", true, 640, 480, 1, 2},
+    // Blanks are no part of the syntax: reading stops at the first one.
+    {" 640x480", false, -1, -1, -1, -1},
+    {"640 x480", false, 640, -1, -1, -1},
+    {"640x480 +10+20", false, 640, 480, -1, -1},
+    {"640x480+10 +20", false, 640, 480, 10, -1},
     {"=", false, -1, -1, -1, -1},
     {"", false, -1, -1, -1, -1},
     {"abc", false, -1, -1, -1, -1},

@@ -74,6 +74,26 @@ TEST_F(StartupToken, PropertyOnlyGrows) {
   XFree(data);
 }
 
+// X carries an atom's name length in 16 bits; a longer name would end the
+// process with the server's BadLength.
+TEST_F(StartupToken, NameLongerThanXCarriesFailsItsCheck) {
+  const struct {
+    size_t length;
+    bool refused;
+  } rows[] = {{65535, false}, {65536, true}, {100000, true}};
+  for (const auto &row : rows) {
+    std::string name = fresh_property("long");
+    name.resize(row.length, 'x');
+    if (!row.refused) names_.push_back(name);
+    vorla_test::LogCapture log;
+    EXPECT_EQ(vorla_startup_acquire_token(name.c_str(), "client"), !row.refused) << row.length;
+    EXPECT_EQ(log.contains("(vorla_startup_acquire_token): assertion `strlen(property_name) <= "
+                           "G_MAXUINT16' failed."),
+              row.refused)
+        << row.length;
+  }
+}
+
 TEST(GeometryString, DescribesSizeAndFramePosition) {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 210, 130);

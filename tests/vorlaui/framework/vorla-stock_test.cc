@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "stock-names.h"
 #include "widget-test.h"
 #include "x-test.h"
 
@@ -208,6 +210,22 @@ TEST_F(StockTest, EveryBuiltinNameBuildsInAllThreeLooks) {
     g_object_unref(pixmap);
   }
   destroy(button);
+}
+
+// The header's name macros are the table: each names a built-in image
+// and none is missing.
+TEST_F(StockTest, HeaderNamesEveryBuiltinImage) {
+  std::vector<std::string> listed = vorla_test::stock_names(), builtin;
+  for (const Name &n : builtin_names()) builtin.push_back(n.icon);
+  std::sort(listed.begin(), listed.end());
+  std::sort(builtin.begin(), builtin.end());
+  EXPECT_EQ(listed, builtin);
+  EXPECT_STREQ(VORLA_STOCK_BUTTON_OK, "Button_Ok");
+  EXPECT_STREQ(VORLA_STOCK_PIXMAP_SEARCH_REPLACE, "Search/Replace");
+  EXPECT_STREQ(VORLA_STOCK_MENU_BLANK, "Menu_");
+  // Only whole names are in the table.
+  for (const char *near : {"Menu_Ope", "Menu_Opens", "Sav", "Save Asx", "Button_O", "button_ok"})
+    EXPECT_EQ(vorla_stock_pixmap_checkfor(near, nullptr), nullptr) << near;
 }
 
 TEST_F(StockTest, ButtonEntriesCarryTheirLabels) {
