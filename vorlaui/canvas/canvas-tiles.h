@@ -9,6 +9,7 @@
 #define VORLA_CANVAS_TILES_H
 
 #include <libart_lgpl/art_rect.h>
+#include <libart_lgpl/art_uta.h>
 
 #include <algorithm>
 #include <map>
@@ -53,6 +54,36 @@ inline std::vector<RepaintTile> repaint_tiles(const ArtIRect *rects, int n_rects
   result.reserve(tiles.size());
   for (auto &entry : tiles) result.push_back(std::move(entry.second));
   return result;
+}
+
+// Adds the rectangle (not empty) to the microtile array in place, as the
+// union of the array and art_uta_from_irect's array of the rectangle would
+// hold it, when the array spans the rectangle's microtiles; false, and
+// nothing changed, when it does not. A moved item asks for two rectangles:
+// this spares each of them an array of its own.
+inline bool add_irect_to_uta(ArtUta *uta, const ArtIRect &r) {
+  const int tx0 = r.x0 >> ART_UTILE_SHIFT, ty0 = r.y0 >> ART_UTILE_SHIFT;
+  const int tx1 = (r.x1 + ART_UTILE_SIZE - 1) >> ART_UTILE_SHIFT;
+  const int ty1 = (r.y1 + ART_UTILE_SIZE - 1) >> ART_UTILE_SHIFT;
+  if (tx0 < uta->x0 || ty0 < uta->y0 || tx1 > uta->x0 + uta->width || ty1 > uta->y0 + uta->height)
+    return false;
+  constexpr int kMask = ART_UTILE_SIZE - 1;
+  for (int ty = ty0; ty < ty1; ++ty) {
+    int y0 = ty == ty0 ? r.y0 & kMask : 0;
+    int y1 = ty == ty1 - 1 ? ((r.y1 - 1) & kMask) + 1 : ART_UTILE_SIZE;
+    ArtUtaBbox *row = uta->utiles + (ty - uta->y0) * uta->width - uta->x0;
+    for (int tx = tx0; tx < tx1; ++tx) {
+      int x0 = tx == tx0 ? r.x0 & kMask : 0;
+      int x1 = tx == tx1 - 1 ? ((r.x1 - 1) & kMask) + 1 : ART_UTILE_SIZE;
+      ArtUtaBbox b = row[tx];
+      row[tx] = b == 0 ? ART_UTA_BBOX_CONS(x0, y0, x1, y1)
+                       : ART_UTA_BBOX_CONS(std::min<int>(x0, ART_UTA_BBOX_X0(b)),
+                                           std::min<int>(y0, ART_UTA_BBOX_Y0(b)),
+                                           std::max<int>(x1, ART_UTA_BBOX_X1(b)),
+                                           std::max<int>(y1, ART_UTA_BBOX_Y1(b)));
+    }
+  }
+  return true;
 }
 
 }  // namespace vorla_canvas

@@ -27,6 +27,13 @@ namespace {
 using vorla_canvas::DPoint;
 using vorla_canvas::Paint;
 
+// The record without a checked cast, for the update, the repaint and the
+// pick: they reach many items, and the class's slots are called for
+// lines only.
+VorlaCanvasLine *line_of(VorlaCanvasItem *item) {
+  return reinterpret_cast<VorlaCanvasLine *>(item);
+}
+
 constexpr int kArrowPoints = 6;
 constexpr int kSplineSteps = 12;
 
@@ -328,7 +335,7 @@ void update_arrow_path(VorlaCanvasItem *item, ArtSVP **path, bool on, const doub
 
 void line_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   line_parent_class->update(item, affine, clip_path, flags);
-  VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
+  VorlaCanvasLine *line = line_of(item);
   reconfigure_arrows(line);
   if (item->canvas->antialiased) {
     if (vorla_canvas::moved_paths(
@@ -375,7 +382,7 @@ void line_unrealize(VorlaCanvasItem *item) {
 }
 
 void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
-  VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
+  VorlaCanvasLine *line = line_of(item);
   if (line->num_points == 0) return;
   double i2c[6];
   vorla_canvas_item_i2c_affine(item, i2c);
@@ -399,7 +406,7 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
 }
 
 void line_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
-  VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
+  VorlaCanvasLine *line = line_of(item);
   vorla_canvas::render(buf, stroke_of(line));
   if (line->first_arrow_path) vorla_canvas_render_svp(buf, line->first_arrow_path, line->fill_rgba);
   if (line->last_arrow_path) vorla_canvas_render_svp(buf, line->last_arrow_path, line->fill_rgba);
@@ -410,7 +417,7 @@ double point_distance(const double *p, double x, double y) {
 }
 
 double line_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanvasItem **hit) {
-  VorlaCanvasLine *line = VORLA_CANVAS_LINE(item);
+  VorlaCanvasLine *line = line_of(item);
   *hit = item;
   double best = 1.0e36;
   double w = effective_width(line);

@@ -24,6 +24,13 @@ namespace {
 
 using vorla_canvas::Paint;
 
+// The record without a checked cast, for the update, the repaint and the
+// pick: they reach many items, and the class's slots are called for
+// polygons only.
+VorlaCanvasPolygon *poly_of(VorlaCanvasItem *item) {
+  return reinterpret_cast<VorlaCanvasPolygon *>(item);
+}
+
 enum {
   ARG_0,
   ARG_POINTS,
@@ -192,7 +199,7 @@ void polygon_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, d
 
 void polygon_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   polygon_parent_class->update(item, affine, clip_path, flags);
-  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  VorlaCanvasPolygon *poly = poly_of(item);
   if (item->canvas->antialiased) {
     if (vorla_canvas::moved_paths(item, affine, clip_path, flags,
                                   {&poly->fill_path, &poly->outline_path}))
@@ -239,7 +246,7 @@ void polygon_unrealize(VorlaCanvasItem *item) {
 }
 
 void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
-  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  VorlaCanvasPolygon *poly = poly_of(item);
   if (poly->num_points == 0) return;
   double i2c[6];
   vorla_canvas_item_i2c_affine(item, i2c);
@@ -260,13 +267,13 @@ void polygon_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, in
 }
 
 void polygon_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
-  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  VorlaCanvasPolygon *poly = poly_of(item);
   vorla_canvas::render(buf, fill_of(poly));
   vorla_canvas::render(buf, outline_of(poly));
 }
 
 double polygon_point(VorlaCanvasItem *item, double x, double y, int, int, VorlaCanvasItem **hit) {
-  VorlaCanvasPolygon *poly = VORLA_CANVAS_POLYGON(item);
+  VorlaCanvasPolygon *poly = poly_of(item);
   *hit = item;
   double d = vorla_canvas_polygon_to_point(poly->coords, poly->num_points, x, y);
   if (poly->outline_set) {

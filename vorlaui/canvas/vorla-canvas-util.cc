@@ -201,7 +201,7 @@ namespace {
 // a high zoom a path may be far larger than the window, and the microtile
 // array of all of it would be huge.
 void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
-  GtkWidget *widget = GTK_WIDGET(canvas);
+  GtkWidget *widget = &canvas->layout.container.widget;
   if (!GTK_WIDGET_DRAWABLE(widget) || svp->n_segs == 0) return;
   ArtDRect box;
   art_drect_svp(&box, svp);
@@ -293,9 +293,11 @@ void vorla_canvas_update_bbox(VorlaCanvasItem *item, int x1, int y1, int x2, int
 
 namespace vorla_canvas {
 
+// The canvas's records reached as members, not through checked casts: every
+// redraw request reads them.
 ArtIRect visible_area(VorlaCanvas *canvas) {
-  GtkLayout *layout = GTK_LAYOUT(canvas);
-  GtkWidget *widget = GTK_WIDGET(canvas);
+  GtkLayout *layout = &canvas->layout;
+  GtkWidget *widget = &canvas->layout.container.widget;
   ArtIRect r;
   r.x0 = static_cast<int>(layout->hadjustment->value) - canvas->center_x_offset;
   r.y0 = static_cast<int>(layout->vadjustment->value) - canvas->center_y_offset;

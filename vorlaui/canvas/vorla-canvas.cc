@@ -1594,10 +1594,13 @@ void vorla_canvas_request_redraw(VorlaCanvas *canvas, int x1, int y1, int x2, in
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   note_boxes_changed();
-  if (!GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas)) || x1 == x2 || y1 == y2) return;
+  if (!GTK_WIDGET_DRAWABLE(&canvas->layout.container.widget) || x1 == x2 || y1 == y2) return;
   ArtIRect bbox = {x1, y1, x2, y2}, visible = visible_rect(canvas), clip;
   art_irect_intersect(&clip, &bbox, &visible);
   if (art_irect_empty(&clip)) return;
+  // Once the pending area spans the rectangle, as it soon does while many
+  // items move, the rectangle goes straight into it.
+  if (canvas->redraw_pending && vorla_canvas::add_irect_to_uta(canvas->pending_area, clip)) return;
   vorla_canvas_request_redraw_uta(canvas, art_uta_from_irect(&clip));
 }
 

@@ -3,6 +3,8 @@
 #include "canvas/canvas-tiles.h"
 
 #include <gtest/gtest.h>
+#include <libart_lgpl/art_uta_ops.h>
+#include <libart_lgpl/art_uta_rect.h>
 
 #include <random>
 #include <vector>
@@ -80,6 +82,44 @@ TEST(RepaintTiles, TilesComeInRowsFromTheTopLeft) {
 TEST(RepaintTiles, NothingVisibleGivesNoTile) {
   ArtIRect rects[] = {{700, 10, 720, 20}, {5, 5, 5, 9}};
   EXPECT_TRUE(repaint_tiles(rects, 2, {0, 0, 600, 200}, 256, 64).empty());
+}
+
+// The in-place addition of a rectangle leaves the array as libart's union
+// with the rectangle's own array does, at the edges of microtiles, across
+// them, over negative coordinates and over tiles already marked; a
+// rectangle reaching beyond the array is refused and changes nothing.
+TEST(PendingArea, RectangleAddedInPlaceAsLibartJoinsIt) {
+  const ArtIRect span = {-70, -40, 600, 450};
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> px(-70, 590), py(-40, 440), size(1, 100);
+  for (int round = 0; round < 200; ++round) {
+    ArtUta *pending = art_uta_from_irect(const_cast<ArtIRect *>(&span));
+    std::fill(pending->utiles, pending->utiles + pending->width * pending->height, 0);
+    for (int k = 0; k < 6; ++k) {
+      int x0 = px(rng), y0 = py(rng);
+      ArtIRect r = {x0, y0, std::min(x0 + size(rng), span.x1), std::min(y0 + size(rng), span.y1)};
+      if (round == 0 && k == 0) r = {32, 64, 64, 96};  // exactly one microtile
+      ArtUta *own = art_uta_from_irect(&r);
+      ArtUta *joined = art_uta_union(pending, own);
+      ASSERT_TRUE(vorla_canvas::add_irect_to_uta(pending, r));
+      for (int y = span.y0 >> 5; y < (span.y1 + 31) >> 5; ++y)
+        for (int x = span.x0 >> 5; x < (span.x1 + 31) >> 5; ++x) {
+          auto at = [&](const ArtUta *u) -> ArtUtaBbox {
+            bool in = x >= u->x0 && x < u->x0 + u->width && y >= u->y0 && y < u->y0 + u->height;
+            return in ? u->utiles[(y - u->y0) * u->width + (x - u->x0)] : 0;
+          };
+          ASSERT_EQ(at(pending), at(joined))
+              << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1 << " tile " << x << "," << y;
+        }
+      art_uta_free(own);
+      art_uta_free(joined);
+    }
+    ArtUtaBbox before = pending->utiles[0];
+    ArtIRect beyond = {span.x1 - 10, 0, span.x1 + 40, 20};
+    EXPECT_FALSE(vorla_canvas::add_irect_to_uta(pending, beyond));
+    EXPECT_EQ(pending->utiles[0], before);
+    art_uta_free(pending);
+  }
 }
 
 }  // namespace
