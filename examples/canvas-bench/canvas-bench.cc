@@ -75,14 +75,14 @@ constexpr int kPicks = 500;
 
 enum class Kind { kShapes, kText, kImages };
 
-struct SceneSpec {
+struct SceneSetup {
   const char *name;
   Kind kind;
   // Scrolled: the items lie over a kRegion square; in view: in the window.
   bool in_view;
 };
 
-const SceneSpec kScenes[] = {
+const SceneSetup kScenes[] = {
     {"shapes", Kind::kShapes, false},
     {"in-view", Kind::kShapes, true},
     {"text", Kind::kText, false},
@@ -155,20 +155,20 @@ std::vector<Picture> make_pictures() {
 
 const char *const kWords[] = {"canvas", "item", "text", "label", "x", "caption", "bench", "cairo"};
 
-Scene make_scene(const SceneSpec &spec, int count, bool whole) {
+Scene make_scene(const SceneSetup &setup, int count, bool whole) {
   std::mt19937 rng(12345);
-  double w = spec.in_view ? kWidth : kRegion, h = spec.in_view ? kHeight : kRegion;
+  double w = setup.in_view ? kWidth : kRegion, h = setup.in_view ? kHeight : kRegion;
   // Shapes of up to 80 pixels across over the region, 30 in the window.
-  double reach = spec.in_view ? 15 : 40;
+  double reach = setup.in_view ? 15 : 40;
   std::uniform_real_distribution<double> pos_x(0, w), pos_y(0, h), off(-reach, reach);
   std::uniform_int_distribution<int> npoints(4, 6), word(0, 7), number(0, 999), image(0, 3);
-  Scene scene{spec.kind, spec.in_view, w, h, std::vector<Item>(count)};
+  Scene scene{setup.kind, setup.in_view, w, h, std::vector<Item>(count)};
   for (int i = 0; i < count; ++i) {
     Item &s = scene.items[i];
     s.x = std::floor(pos_x(rng));
     s.y = std::floor(pos_y(rng));
     s.rgba = (static_cast<guint32>(rng()) & 0xffffff00u) | 0xff;
-    switch (spec.kind) {
+    switch (setup.kind) {
       case Kind::kShapes: {
         s.polygon = i % 2 == 1;
         int n = npoints(rng);
@@ -716,18 +716,18 @@ void print_row(const char *scene, const char *mode, const Row &row) {
          spread(row.cpu).c_str(), spread(row.x_cpu).c_str(), row.target);
 }
 
-bool fail(const SceneSpec &spec, const char *mode, const std::string &what) {
-  fprintf(stderr, "canvas-bench: %s %s: %s\n", spec.name, mode, what.c_str());
+bool fail(const SceneSetup &setup, const char *mode, const std::string &what) {
+  fprintf(stderr, "canvas-bench: %s %s: %s\n", setup.name, mode, what.c_str());
   return false;
 }
 
-bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames,
+bool run_scene(const SceneSetup &setup, bool aa, int count, int rounds, int frames,
                const std::vector<Picture> &pictures) {
   const char *mode = aa ? "aa" : "plain";
-  Scene scene = make_scene(spec, count, !aa);
+  Scene scene = make_scene(setup, count, !aa);
   CanvasSide canvas(scene, pictures, aa);
   CairoSide cairo(scene, pictures, aa);
-  bool shapes = spec.kind == Kind::kShapes;
+  bool shapes = setup.kind == Kind::kShapes;
 
   canvas.repaint();
   cairo.repaint_window();
@@ -736,15 +736,15 @@ bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames
     cairo.repaint_image();
     difference = compare_pictures(scene, canvas, cairo.widget(), aa);
   }
-  if (!difference.empty()) return fail(spec, mode, "the two sides differ: " + difference);
+  if (!difference.empty()) return fail(setup, mode, "the two sides differ: " + difference);
 
   // Picks where both sides know the same shapes: images are the same boxes
   // and pixels on both sides; shapes may differ at points within a hair of
   // an edge, and at the sharp folds of lines, whose pick area the canvas
   // takes from the corner points of its joins. Where all items are in
   // view, more points lie near some edge.
-  bool picks = spec.kind != Kind::kText;
-  double needed = spec.kind == Kind::kImages ? 1.0 : spec.in_view ? 0.97 : 0.99;
+  bool picks = setup.kind != Kind::kText;
+  double needed = setup.kind == Kind::kImages ? 1.0 : setup.in_view ? 0.97 : 0.99;
   std::vector<std::pair<double, double>> points = pick_points();
   std::vector<int> canvas_picks(points.size()), cairo_picks(points.size());
 
@@ -755,7 +755,7 @@ bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames
     move.target = "<= 0.5";
     move_own.target = "<= 1.0";
     pick.target = "<= 0.5";
-    if (spec.in_view) repaint_image.target = "<= 0.6";
+    if (setup.in_view) repaint_image.target = "<= 0.6";
   }
   for (int r = 0; r < rounds; ++r) {
     Timing own = timed(frames, [&](int) { canvas.repaint(); });
@@ -780,14 +780,14 @@ bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames
       if (share < needed) {
         char what[80];
         snprintf(what, sizeof what, "picks differ at %.1f%% of the points", 100 * (1 - share));
-        return fail(spec, mode, what);
+        return fail(setup, mode, what);
       }
     }
   }
   // Both sides have made the same moves: they must show the same, and the
   // canvas what a full repaint of it shows.
   difference = compare_pictures(scene, canvas, cairo.widget(), aa);
-  if (!difference.empty()) return fail(spec, mode, "after the moves: " + difference);
+  if (!difference.empty()) return fail(setup, mode, "after the moves: " + difference);
   GdkPixbuf *moved = read_back(canvas.widget());
   canvas.repaint();
   GdkPixbuf *repainted = read_back(canvas.widget());
@@ -802,14 +802,14 @@ bool run_scene(const SceneSpec &spec, bool aa, int count, int rounds, int frames
   g_object_unref(moved);
   g_object_unref(repainted);
   if (stale > 0)
-    return fail(spec, mode,
+    return fail(setup, mode,
                 "the moves left " + std::to_string(stale * 100) + "% of the pixels unrepainted");
 
-  print_row(spec.name, mode, repaint);
-  if (aa) print_row(spec.name, mode, repaint_image);
-  print_row(spec.name, mode, move);
-  print_row(spec.name, mode, move_own);
-  if (picks) print_row(spec.name, mode, pick);
+  print_row(setup.name, mode, repaint);
+  if (aa) print_row(setup.name, mode, repaint_image);
+  print_row(setup.name, mode, move);
+  print_row(setup.name, mode, move_own);
+  if (picks) print_row(setup.name, mode, pick);
   fflush(stdout);
   return true;
 }
@@ -837,12 +837,12 @@ int main(int argc, char **argv) {
   printf("%-8s %-5s %-24s %9s %9s  %-20s  %-20s  %-20s  %s\n", "scene", "mode", "row", "canvas",
          "peer", "wall ratio", "cpu ratio", "X server cpu ratio", "target");
   bool ok = true, any = false;
-  for (const SceneSpec &spec : kScenes) {
-    if (only && strcmp(only, spec.name) != 0) continue;
+  for (const SceneSetup &setup : kScenes) {
+    if (only && strcmp(only, setup.name) != 0) continue;
     any = true;
     for (bool aa : {false, true})
       if (!mode || strcmp(mode, aa ? "aa" : "plain") == 0)
-        ok = run_scene(spec, aa, count, rounds, frames, pictures) && ok;
+        ok = run_scene(setup, aa, count, rounds, frames, pictures) && ok;
   }
   for (Picture &p : pictures) {
     gdk_imlib_destroy_image(p.imlib);
