@@ -77,6 +77,7 @@ void queue_item_redraw(VorlaCanvasItem *item);
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item);
 void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item);
 void note_pending_child(VorlaCanvasItem *item);
+void forget_all_pending(VorlaCanvasGroup *group);
 void note_list_changed(VorlaCanvasGroup *group);
 
 // The flags of an item that ask for its update at the next pass.
@@ -705,6 +706,7 @@ void group_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
 
 void group_destroy(GtkObject *object) {
   VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(object);
+  forget_all_pending(group);
   while (group->item_list) {
     auto *child = static_cast<VorlaCanvasItem *>(group->item_list->data);
     gtk_object_destroy(GTK_OBJECT(child));
@@ -758,11 +760,9 @@ struct GroupIndex {
   ArtDRect joined = {0, 0, 0, 0};
   bool joined_valid = false;
   // Every child with a pending flag, maybe more than once, and maybe
-  // children whose update has run since or that have left the group
-  // without a pending flag: the update of a group with nothing handed down
-  // to all its children visits only these. Entries are only looked up in
-  // `places`, never followed: one that is no longer a child is passed
-  // over, and a child that does not wait does nothing in its update.
+  // children whose update has run since (which do nothing in an update):
+  // the update of a group with nothing handed down to all its children
+  // visits only these. A child leaving the group takes its entries along.
   std::vector<VorlaCanvasItem *> pending;
   // Counts the changes of the group's list.
   uint64_t list_changes = 0;
@@ -793,12 +793,10 @@ void note_pending_child(VorlaCanvasItem *item) {
   if (item->parent) index_for(group_of(item->parent)).pending.push_back(item);
 }
 
-// A child with a pending flag leaving the group leaves no entry behind
-// (entries of a group's children are found near the start: a group that
-// goes removes its children from the front).
+// A child leaving the group leaves no entry behind.
 void forget_pending(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   GroupIndex *index = index_of(group);
-  if (!index || !(flags_of(item) & kPendingFlags)) return;
+  if (!index) return;
   std::vector<VorlaCanvasItem *> &pending = index->pending;
   for (size_t i = 0; i < pending.size();) {
     if (pending[i] == item) {
@@ -808,6 +806,12 @@ void forget_pending(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
       ++i;
     }
   }
+}
+
+// Before all the children go: none needs to be looked for among the
+// waiting one by one.
+void forget_all_pending(VorlaCanvasGroup *group) {
+  if (GroupIndex *index = index_of(group)) index->pending.clear();
 }
 
 void note_list_changed(VorlaCanvasGroup *group) {
