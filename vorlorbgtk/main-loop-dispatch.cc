@@ -25,6 +25,14 @@ namespace {
 // thread sleeping, and an idle process spins at most this long.
 constexpr gint64 kWatchMicroseconds = 200;
 
+// Before yielding, the watch spins this many times without leaving the
+// processor (about ten microseconds): an answer that comes that soon is seen at
+// once instead of after a system call.
+constexpr int kPauseSpins = 300;
+
+// The longest time the main loop serves calls before it goes round.
+constexpr gint64 kServeSliceMicroseconds = 4000;
+
 // The states of a call, in the word its waiting thread sleeps on.
 enum : int { kCallPending = 0, kCallAnswered = 1, kCallWaiterAsleep = 2 };
 
@@ -67,11 +75,25 @@ void futex_wake(std::atomic<int> *word) {
   syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-// Watches for ready() for kWatchMicroseconds; true when it came. It yields
-// the processor meanwhile: on a busy machine the thread it waits for may
-// need this very processor.
+// Tells the processor that this is a spin: it slows the loop a little and
+// leaves more of the core to a sibling thread.
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Watches for ready() for kWatchMicroseconds; true when it came. After the
+// first kPauseSpins looks it yields the processor between looks: on a busy
+// machine the thread it waits for may need this very processor.
 template <typename Ready>
 bool watch(Ready ready) {
+  for (int i = 0; i < kPauseSpins; ++i) {
+    if (ready()) return true;
+    cpu_relax();
+  }
   gint64 end = g_get_monotonic_time() + kWatchMicroseconds;
   do {
     for (int i = 0; i < 16; ++i) {
@@ -144,8 +166,13 @@ gboolean call_source_check(GSource *source) {
 
 // Runs the waiting calls one at a time; a call that runs a nested loop lets
 // the calls behind it run in that loop.
+//
+// Calls that keep coming are served for at most kServeSliceMicroseconds at
+// a time: the loop then goes round, so its other sources (the display's
+// events, timers) are not starved by a client that calls without pause.
 gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
   CallQueue *q = reinterpret_cast<CallSource *>(source)->queue;
+  gint64 slice_end = g_get_monotonic_time() + kServeSliceMicroseconds;
   for (;;) {
     PendingCall *call = take_call(q);
     if (!call) {
@@ -158,6 +185,7 @@ gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
       call->error = std::current_exception();
     }
     answer(call);
+    if (g_get_monotonic_time() >= slice_end) break;
   }
   return G_SOURCE_CONTINUE;
 }
