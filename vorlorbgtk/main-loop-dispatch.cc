@@ -33,6 +33,11 @@ constexpr int kPauseSpins = 300;
 // The longest time the main loop serves calls before it goes round.
 constexpr gint64 kServeSliceMicroseconds = 4000;
 
+// After serving, the main loop stays awake this long (going round without
+// sleeping), so the next call of a stream, or the rest of a stream cut by
+// the slice, finds it awake.
+constexpr gint64 kAwakeMicroseconds = 1000;
+
 // The states of a call, in the word its waiting thread sleeps on.
 enum : int { kCallPending = 0, kCallAnswered = 1, kCallWaiterAsleep = 2 };
 
@@ -56,6 +61,9 @@ struct CallQueue {
   // The main loop is watching waiting: a thread that queues a call meanwhile
   // need not wake the main context.
   std::atomic<bool> watching{false};
+  // Until then the main loop goes round without sleeping in poll: a call
+  // that comes meanwhile needs no wake-up (main loop only).
+  gint64 awake_until = 0;
 };
 
 struct CallSource {
@@ -126,14 +134,12 @@ PendingCall *take_call(CallQueue *q) {
 }
 
 // The main loop's watch between calls. A thread that queues a call sets
-// waiting, then looks at watching; the watch clears watching, then looks
-// at waiting: either the watch sees the call or the thread wakes the main
-// context.
+// waiting, then looks at watching; the main loop clears watching (only
+// in prepare, once awake_until has passed), then looks at waiting: either
+// the main loop sees the call or the thread wakes the main context.
 bool watch_for_call(CallQueue *q) {
   q->watching.store(true, std::memory_order_seq_cst);
-  bool seen = watch([q] { return q->waiting.load(std::memory_order_acquire); });
-  q->watching.store(false, std::memory_order_seq_cst);
-  return seen || q->waiting.load(std::memory_order_seq_cst);
+  return watch([q] { return q->waiting.load(std::memory_order_acquire); });
 }
 
 void answer(PendingCall *call) {
@@ -156,8 +162,17 @@ void wait_for_answer(PendingCall *call) {
 }
 
 gboolean call_source_prepare(GSource *source, gint *timeout) {
+  CallQueue *q = reinterpret_cast<CallSource *>(source)->queue;
   *timeout = -1;
-  return reinterpret_cast<CallSource *>(source)->queue->waiting.load(std::memory_order_acquire);
+  if (q->waiting.load(std::memory_order_acquire)) return TRUE;
+  if (!q->awake_until) return FALSE;
+  if (g_get_monotonic_time() < q->awake_until) {
+    *timeout = 0;
+    return FALSE;
+  }
+  q->awake_until = 0;
+  q->watching.store(false, std::memory_order_seq_cst);
+  return q->waiting.load(std::memory_order_seq_cst);
 }
 
 gboolean call_source_check(GSource *source) {
@@ -187,6 +202,8 @@ gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
     answer(call);
     if (g_get_monotonic_time() >= slice_end) break;
   }
+  q->watching.store(true, std::memory_order_seq_cst);
+  q->awake_until = g_get_monotonic_time() + kAwakeMicroseconds;
   return G_SOURCE_CONTINUE;
 }
 
