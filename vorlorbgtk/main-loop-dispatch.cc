@@ -25,6 +25,19 @@ namespace {
 // thread sleeping, and an idle process spins at most this long.
 constexpr gint64 kWatchMicroseconds = 200;
 
+// Before yielding, the watch spins this many times without leaving the
+// processor (about ten microseconds): an answer that comes that soon is seen at
+// once instead of after a system call.
+constexpr int kPauseSpins = 300;
+
+// The longest time the main loop serves calls before it goes round.
+constexpr gint64 kServeSliceMicroseconds = 4000;
+
+// After serving, the main loop stays awake this long (going round without
+// sleeping), so the next call of a stream, or the rest of a stream cut by
+// the slice, finds it awake.
+constexpr gint64 kAwakeMicroseconds = 1000;
+
 // The states of a call, in the word its waiting thread sleeps on.
 enum : int { kCallPending = 0, kCallAnswered = 1, kCallWaiterAsleep = 2 };
 
@@ -48,6 +61,9 @@ struct CallQueue {
   // The main loop is watching waiting: a thread that queues a call meanwhile
   // need not wake the main context.
   std::atomic<bool> watching{false};
+  // Until then the main loop goes round without sleeping in poll: a call
+  // that comes meanwhile needs no wake-up (main loop only).
+  gint64 awake_until = 0;
 };
 
 struct CallSource {
@@ -67,11 +83,25 @@ void futex_wake(std::atomic<int> *word) {
   syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-// Watches for ready() for kWatchMicroseconds; true when it came. It yields
-// the processor meanwhile: on a busy machine the thread it waits for may
-// need this very processor.
+// Tells the processor that this is a spin: it slows the loop a little and
+// leaves more of the core to a sibling thread.
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Watches for ready() for kWatchMicroseconds; true when it came. After the
+// first kPauseSpins looks it yields the processor between looks: on a busy
+// machine the thread it waits for may need this very processor.
 template <typename Ready>
 bool watch(Ready ready) {
+  for (int i = 0; i < kPauseSpins; ++i) {
+    if (ready()) return true;
+    cpu_relax();
+  }
   gint64 end = g_get_monotonic_time() + kWatchMicroseconds;
   do {
     for (int i = 0; i < 16; ++i) {
@@ -104,14 +134,12 @@ PendingCall *take_call(CallQueue *q) {
 }
 
 // The main loop's watch between calls. A thread that queues a call sets
-// waiting, then looks at watching; the watch clears watching, then looks
-// at waiting: either the watch sees the call or the thread wakes the main
-// context.
+// waiting, then looks at watching; the main loop clears watching (only
+// in prepare, once awake_until has passed), then looks at waiting: either
+// the main loop sees the call or the thread wakes the main context.
 bool watch_for_call(CallQueue *q) {
   q->watching.store(true, std::memory_order_seq_cst);
-  bool seen = watch([q] { return q->waiting.load(std::memory_order_acquire); });
-  q->watching.store(false, std::memory_order_seq_cst);
-  return seen || q->waiting.load(std::memory_order_seq_cst);
+  return watch([q] { return q->waiting.load(std::memory_order_acquire); });
 }
 
 void answer(PendingCall *call) {
@@ -134,8 +162,17 @@ void wait_for_answer(PendingCall *call) {
 }
 
 gboolean call_source_prepare(GSource *source, gint *timeout) {
+  CallQueue *q = reinterpret_cast<CallSource *>(source)->queue;
   *timeout = -1;
-  return reinterpret_cast<CallSource *>(source)->queue->waiting.load(std::memory_order_acquire);
+  if (q->waiting.load(std::memory_order_acquire)) return TRUE;
+  if (!q->awake_until) return FALSE;
+  if (g_get_monotonic_time() < q->awake_until) {
+    *timeout = 0;
+    return FALSE;
+  }
+  q->awake_until = 0;
+  q->watching.store(false, std::memory_order_seq_cst);
+  return q->waiting.load(std::memory_order_seq_cst);
 }
 
 gboolean call_source_check(GSource *source) {
@@ -144,8 +181,13 @@ gboolean call_source_check(GSource *source) {
 
 // Runs the waiting calls one at a time; a call that runs a nested loop lets
 // the calls behind it run in that loop.
+//
+// Calls that keep coming are served for at most kServeSliceMicroseconds at
+// a time: the loop then goes round, so its other sources (the display's
+// events, timers) are not starved by a client that calls without pause.
 gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
   CallQueue *q = reinterpret_cast<CallSource *>(source)->queue;
+  gint64 slice_end = g_get_monotonic_time() + kServeSliceMicroseconds;
   for (;;) {
     PendingCall *call = take_call(q);
     if (!call) {
@@ -158,7 +200,10 @@ gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
       call->error = std::current_exception();
     }
     answer(call);
+    if (g_get_monotonic_time() >= slice_end) break;
   }
+  q->watching.store(true, std::memory_order_seq_cst);
+  q->awake_until = g_get_monotonic_time() + kAwakeMicroseconds;
   return G_SOURCE_CONTINUE;
 }
 

@@ -7,12 +7,16 @@
 //     runs; supports("main-thread") answers whether the call runs in the
 //     main-loop thread, supports("loop-running") whether the loop had
 //     started, supports("nest") runs a nested main loop until a
-//     supports("release") arrives; create_object("self", ["a", "b"]) returns
+//     supports("release") arrives, supports("timer-ran") whether a 5 ms
+//     timer of the main loop fired since the last such call;
+//     create_object("self", ["a", "b"]) returns
 //     the factory, other kinds or parameters raise CannotActivate.
-//   vorlorbgtk-test-peer call [--no-cookie] [--raw-principal TEXT] IOR
-//                             supports|create|dii-supports KIND
+//   vorlorbgtk-test-peer call [--no-cookie] [--raw-principal TEXT]
+//                             [--repeat-ms N] IOR supports|create|dii-supports KIND
 //     --raw-principal sends exactly the bytes of TEXT ("\0" stands for a NUL)
 //     as the principal, through omniORB's own principal record;
+//     --repeat-ms makes supports calls back to back for N ms after a first
+//     one and prints "T of N", how many of them answered true;
 //     prints "true", "false", "object <type id>" or "exception <repository id>".
 //   vorlorbgtk-test-peer init [--uid N] [ORB options]
 //     starts the ORB with the file cookie and prints "started".
@@ -40,6 +44,12 @@ namespace {
 pthread_t main_thread;
 bool loop_running = false;
 bool released = false;
+bool timer_ran = false;
+
+gboolean note_timer(gpointer) {
+  timer_ran = true;
+  return G_SOURCE_CONTINUE;
+}
 
 class TestFactory : public POA_VORLA::GenericFactory {
  public:
@@ -47,6 +57,11 @@ class TestFactory : public POA_VORLA::GenericFactory {
     std::string k = kind;
     if (k == "main-thread") return pthread_equal(pthread_self(), main_thread);
     if (k == "loop-running") return loop_running;
+    if (k == "timer-ran") {
+      bool ran = timer_ran;
+      timer_ran = false;
+      return ran;
+    }
     if (k == "release") {
       released = true;
       return true;
@@ -108,13 +123,14 @@ int serve(int argc, char **argv) {
   if (hold_ms) g_usleep(gulong(hold_ms) * 1000);
   loop_running = true;
   g_idle_add(announce_loop, nullptr);
+  g_timeout_add(5, note_timer, nullptr);
   GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(loop);
   return 0;
 }
 
 int call(int argc, char **argv) {
-  int flags = 0;
+  int flags = 0, repeat_ms = 0;
   const char *raw_principal = nullptr;
   std::vector<char *> rest = {argv[0]};
   std::vector<std::string> words;
@@ -123,6 +139,8 @@ int call(int argc, char **argv) {
       flags = VORLORB_INIT_NO_FILE_COOKIE;
     else if (strcmp(argv[i], "--raw-principal") == 0 && i + 1 < argc)
       raw_principal = argv[++i];
+    else if (strcmp(argv[i], "--repeat-ms") == 0 && i + 1 < argc)
+      repeat_ms = atoi(argv[++i]);
     else if (g_str_has_prefix(argv[i], "-ORB") && i + 1 < argc) {
       rest.push_back(argv[i]);
       rest.push_back(argv[++i]);
@@ -144,7 +162,13 @@ int call(int argc, char **argv) {
     CORBA::Object_var obj = orb->string_to_object(words[0].c_str());
     VORLA::GenericFactory_var factory = VORLA::GenericFactory::_unchecked_narrow(obj);
     const std::string &op = words[1], &kind = words[2];
-    if (op == "supports") {
+    if (op == "supports" && repeat_ms) {
+      factory->supports(kind.c_str());
+      int calls = 0, trues = 0;
+      gint64 end = g_get_monotonic_time() + gint64(repeat_ms) * 1000;
+      for (; g_get_monotonic_time() < end; ++calls) trues += factory->supports(kind.c_str());
+      printf("%d of %d\n", trues, calls);
+    } else if (op == "supports") {
       printf("%s\n", factory->supports(kind.c_str()) ? "true" : "false");
     } else if (op == "dii-supports") {
       // The request is made by operation name, as a foreign client would.

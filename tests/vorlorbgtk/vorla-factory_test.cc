@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,16 @@ TEST_F(FactoryTest, RequestsAreServedInNestedLoops) {
   EXPECT_TRUE(nesting.still_running_after(300));
   EXPECT_EQ(call("supports", "release"), "true");
   EXPECT_EQ(nesting.read_line_or_empty(), "true");
+}
+
+TEST_F(FactoryTest, CallsBackToBackLeaveTheLoopToItsOtherSources) {
+  start();
+  // For 600 ms the client calls as fast as it can; the server's 5 ms timer
+  // must go on firing (at most 120 times), not only when the calls pause.
+  std::string answer = call("supports", "timer-ran", home_, {"--repeat-ms", "600"});
+  int fired = 0, calls = 0;
+  ASSERT_EQ(sscanf(answer.c_str(), "%d of %d", &fired, &calls), 2) << answer;
+  EXPECT_GE(fired, 40) << answer;
 }
 
 TEST_F(FactoryTest, OperationsAnswerAsDeclared) {
