@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <libart_lgpl/art_affine.h>
+#include <libart_lgpl/art_rgb_svp.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_svp_wind.h>
+#include <libart_lgpl/art_uta.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
@@ -346,6 +349,72 @@ TEST(CanvasPaths, ReplacingAPathQueuesBothAreas) {
   EXPECT_EQ(path, nullptr);
   EXPECT_TRUE(c->redraw_pending);  // the old area
   vorla_canvas_update_now(c);
+}
+
+// Whether the queued area holds every pixel the path inks.
+bool queued_area_holds_ink(VorlaCanvas *c, const ArtSVP *svp, int w, int h) {
+  std::vector<art_u8> buf(3 * w * h, 255);
+  art_rgb_svp_alpha(svp, 0, 0, w, h, 0x000000ff, buf.data(), 3 * w, nullptr);
+  const ArtUta *uta = c->pending_area;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (buf[3 * (y * w + x)] == 255) continue;
+      int tx = (x >> ART_UTILE_SHIFT) - uta->x0, ty = (y >> ART_UTILE_SHIFT) - uta->y0;
+      ArtUtaBbox b = tx >= 0 && ty >= 0 && tx < uta->width && ty < uta->height
+                         ? uta->utiles[ty * uta->width + tx]
+                         : 0;
+      int ux = x & (ART_UTILE_SIZE - 1), uy = y & (ART_UTILE_SIZE - 1);
+      if (!b || ux < int(ART_UTA_BBOX_X0(b)) || ux >= int(ART_UTA_BBOX_X1(b)) ||
+          uy < int(ART_UTA_BBOX_Y0(b)) || uy >= int(ART_UTA_BBOX_Y1(b))) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is inked and not queued";
+        return false;
+      }
+    }
+  return true;
+}
+
+// The area queued for a path holds every pixel its anti-aliased edges
+// touch, also where two edges cross one microtile (libart's microtile
+// array of this pentagon leaves out most of the long edge's run through
+// the microtile at 352, 96), so that a moved path leaves no trail.
+TEST(CanvasPaths, TheQueuedAreaHoldsEveryPixelThePathInks) {
+  CanvasWindow w(true, 600, 450);
+  VorlaCanvas *c = w.canvas();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> at(40, 560), off(-40, 40);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<ArtVpath> vpath;
+    if (round == 0) {
+      const double pentagon[][2] = {{357.382, 97.331},
+                                    {384.150, 102.603},
+                                    {391.580, 141.317},
+                                    {392.619, 76.002},
+                                    {420.772, 125.506}};
+      for (const auto &p : pentagon) vpath.push_back({ART_LINETO, p[0], p[1]});
+    } else {
+      double x = at(rng), y = std::min(at(rng), 410.0);
+      for (int k = 0; k < 5; ++k) vpath.push_back({ART_LINETO, x + off(rng), y + off(rng)});
+    }
+    vpath.front().code = ART_MOVETO;
+    vpath.push_back({ART_LINETO, vpath.front().x, vpath.front().y});
+    vpath.push_back({ART_END, 0, 0});
+    ArtSVP *raw = art_svp_from_vpath(vpath.data());
+    ArtSVP *uncrossed = art_svp_uncross(raw);
+    ArtSVP *svp = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
+    art_svp_free(raw);
+    art_svp_free(uncrossed);
+    vorla_canvas_update_now(c);
+    ArtSVP *path = nullptr;
+    vorla_canvas_update_svp(c, &path, svp);
+    ASSERT_TRUE(c->redraw_pending);
+    bool held = queued_area_holds_ink(c, path, 600, 450);
+    vorla_canvas_update_svp(c, &path, nullptr);
+    vorla_canvas_update_now(c);
+    if (!held) {
+      ADD_FAILURE() << "round " << round;
+      break;
+    }
+  }
 }
 
 TEST(CanvasWidget, CoordinateConversions) {
