@@ -15,6 +15,10 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
 #include "vorla-check.h"
@@ -197,6 +201,42 @@ void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
 
 namespace {
 
+// Adds the pixels each edge of the path passes through to the microtile
+// array, a microtile at a time. libart's array of a path can leave out
+// part of an edge where another edge crosses the same microtile, and the
+// anti-aliased edge then leaves a trail when the path moves. The pixels
+// that fall outside the array are queued on their own.
+void add_edges(VorlaCanvas *canvas, ArtUta *uta, const ArtSVP *svp) {
+  std::vector<double> cuts;
+  for (int i = 0; i < svp->n_segs; ++i) {
+    const ArtSVPSeg &seg = svp->segs[i];
+    for (int k = 0; k + 1 < seg.n_points; ++k) {
+      const ArtPoint a = seg.points[k], b = seg.points[k + 1];
+      // Where the edge crosses the microtiles' lines, as fractions of it.
+      cuts.assign({0.0, 1.0});
+      for (int axis = 0; axis < 2; ++axis) {
+        double from = axis ? a.y : a.x, to = axis ? b.y : b.x;
+        if (from == to) continue;
+        double lo = std::min(from, to), hi = std::max(from, to);
+        for (double m = (floor(lo / ART_UTILE_SIZE) + 1) * ART_UTILE_SIZE; m < hi;
+             m += ART_UTILE_SIZE)
+          cuts.push_back((m - from) / (to - from));
+      }
+      std::sort(cuts.begin(), cuts.end());
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        double px = a.x + (b.x - a.x) * cuts[c], py = a.y + (b.y - a.y) * cuts[c];
+        double qx = a.x + (b.x - a.x) * cuts[c + 1], qy = a.y + (b.y - a.y) * cuts[c + 1];
+        ArtIRect r = {static_cast<int>(floor(std::min(px, qx))),
+                      static_cast<int>(floor(std::min(py, qy))),
+                      static_cast<int>(floor(std::max(px, qx))) + 1,
+                      static_cast<int>(floor(std::max(py, qy))) + 1};
+        if (!vorla_canvas::add_irect_to_uta(uta, r))
+          vorla_canvas_request_redraw(canvas, r.x0, r.y0, r.x1, r.y1);
+      }
+    }
+  }
+}
+
 // Queues the repaint of the path's area. Only the visible part counts: at
 // a high zoom a path may be far larger than the window, and the microtile
 // array of all of it would be huge.
@@ -210,7 +250,9 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
                    static_cast<int>(ceil(box.x1)) + 1, static_cast<int>(ceil(box.y1)) + 1};
   if (ibox.x0 >= visible.x0 && ibox.y0 >= visible.y0 && ibox.x1 <= visible.x1 &&
       ibox.y1 <= visible.y1) {
-    vorla_canvas_request_redraw_uta(canvas, art_uta_from_svp(svp));
+    ArtUta *uta = art_uta_from_svp(svp);
+    add_edges(canvas, uta, svp);
+    vorla_canvas_request_redraw_uta(canvas, uta);
     return;
   }
   ArtIRect clip;

@@ -20,6 +20,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/canvas-index.h"
@@ -75,6 +76,14 @@ void item_to_canvas(VorlaCanvasItem *item, double affine[6]);
 void queue_item_redraw(VorlaCanvasItem *item);
 void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item);
 void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item);
+void note_pending_child(VorlaCanvasItem *item);
+void forget_all_pending(VorlaCanvasGroup *group);
+void note_list_changed(VorlaCanvasGroup *group);
+
+// The flags of an item that ask for its update at the next pass.
+constexpr guint32 kPendingFlags =
+    VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
+    VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING;
 
 }  // namespace
 
@@ -202,9 +211,7 @@ void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   }
   // Written only when set: most children of a large group have nothing
   // pending, and a write to each would dirty every item's memory.
-  const guint32 pending = VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
-                          VORLA_CANVAS_ITEM_CLIP_PENDING | VORLA_CANVAS_ITEM_VISIBILITY_PENDING;
-  if (flags_of(item) & pending) flags_of(item) &= ~pending;
+  if (flags_of(item) & kPendingFlags) flags_of(item) &= ~kPendingFlags;
 }
 
 bool is_translation(const double affine[6]) {
@@ -217,6 +224,7 @@ bool is_translation(const double affine[6]) {
 void transform_changed(VorlaCanvasItem *item) {
   if (!has_flag(item, VORLA_CANVAS_ITEM_AFFINE_PENDING)) {
     flags_of(item) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
+    note_pending_child(item);
     if (item->parent)
       vorla_canvas_item_request_update(item->parent);
     else if (item->canvas)
@@ -237,6 +245,7 @@ void put_after(VorlaCanvasItem *item, GList *link, GList *after) {
   group->item_list = vorla::list_move_after(group->item_list, link, after);
   group->item_list_end = g_list_last(group->item_list);
   note_boxes_changed();
+  note_list_changed(group);
   queue_item_redraw(item);
   item->canvas->repick_pending = TRUE;
 }
@@ -649,6 +658,7 @@ void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
   for (; item; item = item->parent) {
     if (has_flag(item, VORLA_CANVAS_ITEM_UPDATE_PENDING)) return;
     flags_of(item) |= VORLA_CANVAS_ITEM_UPDATE_PENDING;
+    note_pending_child(item);
     if (!item->parent && item->canvas) request_update_pass(item->canvas);
   }
 }
@@ -696,6 +706,7 @@ void group_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
 
 void group_destroy(GtkObject *object) {
   VorlaCanvasGroup *group = VORLA_CANVAS_GROUP(object);
+  forget_all_pending(group);
   while (group->item_list) {
     auto *child = static_cast<VorlaCanvasItem *>(group->item_list->data);
     gtk_object_destroy(GTK_OBJECT(child));
@@ -734,17 +745,80 @@ void group_unmap(VorlaCanvasItem *item) {
   group_parent_class->unmap(item);
 }
 
-// The group's children indexed by their boxes, in step with its list.
+// The group's children indexed by their boxes, in step with its list, and
+// the children waiting for an update.
 struct GroupIndex {
   vorla_canvas::BoxIndex boxes;
   std::vector<VorlaCanvasItem *> children;  // in the list's order
   uint64_t generation = 0;
   bool valid = false;
+  // Each child's place in `children`, made when first needed after the
+  // list last changed.
+  std::unordered_map<const VorlaCanvasItem *, uint32_t> places;
+  // The union of the children's boxes as the last update made it, while
+  // `joined_valid`: the index has not read other boxes since.
+  ArtDRect joined = {0, 0, 0, 0};
+  bool joined_valid = false;
+  // Every child with a pending flag, maybe more than once, and maybe
+  // children whose update has run since (which do nothing in an update):
+  // the update of a group with nothing handed down to all its children
+  // visits only these. A child leaving the group takes its entries along.
+  std::vector<VorlaCanvasItem *> pending;
+  // Counts the changes of the group's list.
+  uint64_t list_changes = 0;
 };
 
 GQuark group_index_quark() {
   static const GQuark quark = g_quark_from_static_string("vorla-canvas-group-index");
   return quark;
+}
+
+GroupIndex *index_of(VorlaCanvasGroup *group) {
+  return static_cast<GroupIndex *>(
+      g_object_get_qdata(reinterpret_cast<GObject *>(group), group_index_quark()));
+}
+
+GroupIndex &index_for(VorlaCanvasGroup *group) {
+  GroupIndex *index = index_of(group);
+  if (!index) {
+    index = new GroupIndex;
+    g_object_set_qdata_full(reinterpret_cast<GObject *>(group), group_index_quark(), index,
+                            [](gpointer data) { delete static_cast<GroupIndex *>(data); });
+  }
+  return *index;
+}
+
+// After a pending flag of the item was set: its group's update visits it.
+void note_pending_child(VorlaCanvasItem *item) {
+  if (item->parent) index_for(group_of(item->parent)).pending.push_back(item);
+}
+
+// A child leaving the group leaves no entry behind.
+void forget_pending(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
+  GroupIndex *index = index_of(group);
+  if (!index) return;
+  std::vector<VorlaCanvasItem *> &pending = index->pending;
+  for (size_t i = 0; i < pending.size();) {
+    if (pending[i] == item) {
+      pending[i] = pending.back();
+      pending.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Before all the children go: none needs to be looked for among the
+// waiting one by one.
+void forget_all_pending(VorlaCanvasGroup *group) {
+  if (GroupIndex *index = index_of(group)) index->pending.clear();
+}
+
+void note_list_changed(VorlaCanvasGroup *group) {
+  if (GroupIndex *index = index_of(group)) {
+    ++index->list_changes;
+    index->places.clear();
+  }
 }
 
 vorla_canvas::IndexBox box_of(const VorlaCanvasItem *item) {
@@ -754,13 +828,7 @@ vorla_canvas::IndexBox box_of(const VorlaCanvasItem *item) {
 // The group's index, read again from its list and its children's boxes
 // when anything may have changed them since its last use.
 GroupIndex &synced_index(VorlaCanvasGroup *group) {
-  auto *object = reinterpret_cast<GObject *>(group);
-  auto *index = static_cast<GroupIndex *>(g_object_get_qdata(object, group_index_quark()));
-  if (!index) {
-    index = new GroupIndex;
-    g_object_set_qdata_full(object, group_index_quark(), index,
-                            [](gpointer data) { delete static_cast<GroupIndex *>(data); });
-  }
+  GroupIndex *index = &index_for(group);
   if (index->valid && index->generation == vorla_canvas::box_generation) return *index;
   // The children still in the same order keep their places and move to
   // their new boxes; any other change of the list indexes it afresh.
@@ -768,7 +836,9 @@ GroupIndex &synced_index(VorlaCanvasGroup *group) {
   GList *l = group->item_list;
   for (; l && i < index->children.size() && index->children[i] == l->data; l = l->next, ++i) {
     vorla_canvas::IndexBox box = box_of(index->children[i]);
-    if (box != index->boxes.box(i)) index->boxes.update(i, box);
+    if (box == index->boxes.box(i)) continue;
+    index->boxes.update(i, box);
+    index->joined_valid = false;
   }
   if (!index->valid || l || i != index->children.size()) {
     index->children.clear();
@@ -779,6 +849,8 @@ GroupIndex &synced_index(VorlaCanvasGroup *group) {
       boxes.push_back(box_of(child));
     }
     index->boxes.rebuild(std::move(boxes));
+    index->places.clear();
+    index->joined_valid = false;
   }
   index->generation = vorla_canvas::box_generation;
   index->valid = true;
@@ -788,16 +860,112 @@ GroupIndex &synced_index(VorlaCanvasGroup *group) {
 // The union of a box and a child's, exactly as art_drect_union makes it
 // (an empty box takes the child's, even an empty one; an empty child's
 // leaves the box as it is), without a call for every child.
-inline void join_box(ArtDRect *box, const VorlaCanvasItem *child) {
+inline void join_box(ArtDRect *box, const vorla_canvas::IndexBox &child) {
   if (box->x1 <= box->x0 || box->y1 <= box->y0) {
-    *box = {child->x1, child->y1, child->x2, child->y2};
+    *box = {child.x1, child.y1, child.x2, child.y2};
     return;
   }
-  if (child->x2 <= child->x1 || child->y2 <= child->y1) return;
-  box->x0 = MIN(box->x0, child->x1);
-  box->y0 = MIN(box->y0, child->y1);
-  box->x1 = MAX(box->x1, child->x2);
-  box->y1 = MAX(box->y1, child->y2);
+  if (child.x2 <= child.x1 || child.y2 <= child.y1) return;
+  box->x0 = MIN(box->x0, child.x1);
+  box->y0 = MIN(box->y0, child.y1);
+  box->x1 = MAX(box->x1, child.x2);
+  box->y1 = MAX(box->y1, child.y2);
+}
+
+bool has_nan(const vorla_canvas::IndexBox &b) {
+  return isnan(b.x1) || isnan(b.y1) || isnan(b.x2) || isnan(b.y2);
+}
+
+// Whether the union of a group's children stays `joined` (not empty) when
+// one child's box `before` leaves it: the box is empty, or lies strictly
+// inside, so that other boxes reach every edge.
+bool leaves_union(const ArtDRect &joined, const vorla_canvas::IndexBox &before) {
+  if (has_nan(before)) return false;
+  if (before.x2 <= before.x1 || before.y2 <= before.y1) return true;
+  return before.x1 > joined.x0 && before.y1 > joined.y0 && before.x2 < joined.x1 &&
+         before.y2 < joined.y1;
+}
+
+// The positions of the children in `pending` after `after` (all of them
+// for -1) go into `order` in increasing order, once each; those at or
+// before it, into `earlier`; children no longer listed are dropped.
+void take_pending(GroupIndex &index, int64_t after, std::vector<uint32_t> *order, size_t from,
+                  std::vector<VorlaCanvasItem *> *earlier) {
+  if (index.places.size() != index.children.size()) {
+    index.places.clear();
+    for (size_t i = 0; i < index.children.size(); ++i)
+      index.places.emplace(index.children[i], static_cast<uint32_t>(i));
+  }
+  size_t old_end = order->size();
+  for (VorlaCanvasItem *child : index.pending) {
+    auto found = index.places.find(child);
+    if (found == index.places.end()) continue;
+    if (static_cast<int64_t>(found->second) > after)
+      order->push_back(found->second);
+    else
+      earlier->push_back(child);
+  }
+  index.pending.clear();
+  if (order->size() == old_end) return;
+  auto start = order->begin() + static_cast<std::ptrdiff_t>(from);
+  std::sort(start, order->end());
+  order->erase(std::unique(start, order->end()), order->end());
+}
+
+// The update of the children when nothing handed down asks all of them to
+// update and the index holds every child's box: only the pending children
+// are visited, in the list's order, which is what the walk over the whole
+// list does (a child with nothing pending does nothing in its update).
+// Children whose flags are set by an update on the way are visited too
+// when they come later in the list, and wait for the next pass otherwise,
+// as in the walk. False, with nothing done, where the walk is needed; also
+// false after an update that changed the list, the rest then left to the
+// walk.
+bool update_pending_children(VorlaCanvasItem *item, GroupIndex &index, ArtSVP *clip_path,
+                             int flags) {
+  constexpr int kHandedDown =
+      VORLA_CANVAS_UPDATE_TRANSFORM | VORLA_CANVAS_UPDATE_CLIP | VORLA_CANVAS_UPDATE_VISIBILITY;
+  // The group's own update counted one change just before it called this:
+  // any other since the index was last in step may have moved any box.
+  if ((flags & kHandedDown) || !index.valid || !index.joined_valid ||
+      index.generation + 1 != vorla_canvas::box_generation)
+    return false;
+  const uint64_t list_changes = index.list_changes;
+  std::vector<uint32_t> order;
+  std::vector<VorlaCanvasItem *> earlier;
+  take_pending(index, -1, &order, 0, &earlier);
+  ArtDRect joined = index.joined;
+  // The union only grows while no box leaves an edge of it.
+  bool grown = joined.x1 > joined.x0 && joined.y1 > joined.y0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const uint32_t p = order[k];
+    VorlaCanvasItem *child = index.children[p];
+    const vorla_canvas::IndexBox before = index.boxes.box(p);
+    invoke_update(child, clip_path, flags);
+    if (index.list_changes != list_changes) {
+      index.pending.insert(index.pending.end(), earlier.begin(), earlier.end());
+      return false;
+    }
+    const vorla_canvas::IndexBox after = box_of(child);
+    if (after != before) {
+      index.boxes.update(p, after);
+      grown = grown && leaves_union(joined, before) && !has_nan(after);
+      if (grown) join_box(&joined, after);
+    }
+    if (!index.pending.empty()) take_pending(index, p, &order, k + 1, &earlier);
+  }
+  if (!grown) {
+    joined = {0, 0, 0, 0};
+    for (size_t i = 0; i < index.boxes.size(); ++i) join_box(&joined, index.boxes.box(i));
+  }
+  index.pending.insert(index.pending.end(), earlier.begin(), earlier.end());
+  item->x1 = joined.x0;
+  item->y1 = joined.y0;
+  item->x2 = joined.x1;
+  item->y2 = joined.y1;
+  index.joined = joined;
+  index.generation = vorla_canvas::box_generation;
+  return true;
 }
 
 // Updates the children in the list's order and makes the group's box the
@@ -809,8 +977,11 @@ inline void join_box(ArtDRect *box, const VorlaCanvasItem *child) {
 void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) try {
   VorlaCanvasGroup *group = group_of(item);
   if (group_parent_class->update) group_parent_class->update(item, affine, clip_path, flags);
-  GroupIndex *index = static_cast<GroupIndex *>(
-      g_object_get_qdata(reinterpret_cast<GObject *>(group), group_index_quark()));
+  GroupIndex *index = index_of(group);
+  if (index && update_pending_children(item, *index, clip_path, flags)) return;
+  // The walk visits every child: none stays pending but by an update on
+  // the way.
+  if (index) index->pending.clear();
   bool in_step = index && index->valid;
   size_t i = 0;
   ArtDRect box = {0, 0, 0, 0};
@@ -820,20 +991,24 @@ void group_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int 
     // record is fetched while this one updates.
     if (l->next) __builtin_prefetch(l->next->data);
     invoke_update(child, clip_path, flags);
-    join_box(&box, child);
+    vorla_canvas::IndexBox indexed = box_of(child);
+    join_box(&box, indexed);
     if (!in_step) continue;
     if (i >= index->children.size() || index->children[i] != child) {
       in_step = false;
       continue;
     }
-    vorla_canvas::IndexBox indexed = box_of(child);
     if (indexed != index->boxes.box(i)) index->boxes.update(i, indexed);
   }
   item->x1 = box.x0;
   item->y1 = box.y0;
   item->x2 = box.x1;
   item->y2 = box.y1;
-  if (in_step && i == index->children.size()) index->generation = vorla_canvas::box_generation;
+  if (in_step && i == index->children.size()) {
+    index->generation = vorla_canvas::box_generation;
+    index->joined = box;
+    index->joined_valid = true;
+  }
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -1038,6 +1213,8 @@ void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
     group->item_list = link;
   group->item_list_end = link;
   note_boxes_changed();
+  note_list_changed(group);
+  if (flags_of(item) & kPendingFlags) index_for(group).pending.push_back(item);
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
   if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
   if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
@@ -1048,6 +1225,7 @@ void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   vorla_return_if_fail(group != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_GROUP (group));
   vorla_return_if_fail(item != NULL);
+  forget_pending(group, item);
   GList *link = g_list_find(group->item_list, item);
   if (!link) return;
   if (has_flag(item, VORLA_CANVAS_ITEM_MAPPED)) unmap_item(item);
@@ -1056,6 +1234,7 @@ void group_remove(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   if (link == group->item_list_end) group->item_list_end = link->prev;
   group->item_list = g_list_delete_link(group->item_list, link);
   note_boxes_changed();
+  note_list_changed(group);
   g_object_unref(item);
 }
 

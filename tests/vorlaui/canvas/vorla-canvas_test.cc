@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <libart_lgpl/art_affine.h>
+#include <libart_lgpl/art_rgb_svp.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_svp_wind.h>
+#include <libart_lgpl/art_uta.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
@@ -348,6 +351,72 @@ TEST(CanvasPaths, ReplacingAPathQueuesBothAreas) {
   vorla_canvas_update_now(c);
 }
 
+// Whether the queued area holds every pixel the path inks.
+bool queued_area_holds_ink(VorlaCanvas *c, const ArtSVP *svp, int w, int h) {
+  std::vector<art_u8> buf(3 * w * h, 255);
+  art_rgb_svp_alpha(svp, 0, 0, w, h, 0x000000ff, buf.data(), 3 * w, nullptr);
+  const ArtUta *uta = c->pending_area;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (buf[3 * (y * w + x)] == 255) continue;
+      int tx = (x >> ART_UTILE_SHIFT) - uta->x0, ty = (y >> ART_UTILE_SHIFT) - uta->y0;
+      ArtUtaBbox b = tx >= 0 && ty >= 0 && tx < uta->width && ty < uta->height
+                         ? uta->utiles[ty * uta->width + tx]
+                         : 0;
+      int ux = x & (ART_UTILE_SIZE - 1), uy = y & (ART_UTILE_SIZE - 1);
+      if (!b || ux < int(ART_UTA_BBOX_X0(b)) || ux >= int(ART_UTA_BBOX_X1(b)) ||
+          uy < int(ART_UTA_BBOX_Y0(b)) || uy >= int(ART_UTA_BBOX_Y1(b))) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is inked and not queued";
+        return false;
+      }
+    }
+  return true;
+}
+
+// The area queued for a path holds every pixel its anti-aliased edges
+// touch, also where two edges cross one microtile (libart's microtile
+// array of this pentagon leaves out most of the long edge's run through
+// the microtile at 352, 96), so that a moved path leaves no trail.
+TEST(CanvasPaths, TheQueuedAreaHoldsEveryPixelThePathInks) {
+  CanvasWindow w(true, 600, 450);
+  VorlaCanvas *c = w.canvas();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> at(40, 560), off(-40, 40);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<ArtVpath> vpath;
+    if (round == 0) {
+      const double pentagon[][2] = {{357.382, 97.331},
+                                    {384.150, 102.603},
+                                    {391.580, 141.317},
+                                    {392.619, 76.002},
+                                    {420.772, 125.506}};
+      for (const auto &p : pentagon) vpath.push_back({ART_LINETO, p[0], p[1]});
+    } else {
+      double x = at(rng), y = std::min(at(rng), 410.0);
+      for (int k = 0; k < 5; ++k) vpath.push_back({ART_LINETO, x + off(rng), y + off(rng)});
+    }
+    vpath.front().code = ART_MOVETO;
+    vpath.push_back({ART_LINETO, vpath.front().x, vpath.front().y});
+    vpath.push_back({ART_END, 0, 0});
+    ArtSVP *raw = art_svp_from_vpath(vpath.data());
+    ArtSVP *uncrossed = art_svp_uncross(raw);
+    ArtSVP *svp = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
+    art_svp_free(raw);
+    art_svp_free(uncrossed);
+    vorla_canvas_update_now(c);
+    ArtSVP *path = nullptr;
+    vorla_canvas_update_svp(c, &path, svp);
+    ASSERT_TRUE(c->redraw_pending);
+    bool held = queued_area_holds_ink(c, path, 600, 450);
+    vorla_canvas_update_svp(c, &path, nullptr);
+    vorla_canvas_update_now(c);
+    if (!held) {
+      ADD_FAILURE() << "round " << round;
+      break;
+    }
+  }
+}
+
 TEST(CanvasWidget, CoordinateConversions) {
   CanvasWindow w(false, 300, 200);
   int cx, cy;
@@ -625,6 +694,214 @@ TEST(CanvasPick, AGroupThatMissesLetsTheItemsBelowItBePicked) {
   EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 30, 30), hidden);
   gtk_object_destroy(GTK_OBJECT(hidden));
   EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 30, 30), below);
+}
+
+// ---------------------------------------------------------------------------
+// Updates of the children waiting for one
+
+// The rectangles' updates in the order they run, while recorded.
+std::vector<VorlaCanvasItem *> *updated = nullptr;
+void (*real_update)(VorlaCanvasItem *, double *, ArtSVP *, int);
+void (*on_update)(VorlaCanvasItem *) = nullptr;
+void recording_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip, int flags) {
+  if (updated) updated->push_back(item);
+  if (on_update) on_update(item);
+  real_update(item, affine, clip, flags);
+}
+
+class RecordedUpdates {
+ public:
+  RecordedUpdates() {
+    klass_ = static_cast<VorlaCanvasItemClass *>(g_type_class_ref(vorla_canvas_rect_get_type()));
+    real_update = klass_->update;
+    klass_->update = recording_update;
+    updated = &items_;
+  }
+  ~RecordedUpdates() {
+    updated = nullptr;
+    on_update = nullptr;
+    klass_->update = real_update;
+    g_type_class_unref(klass_);
+  }
+  // The updates of the next paint.
+  std::vector<VorlaCanvasItem *> of_paint(CanvasWindow &w) {
+    items_.clear();
+    w.paint();
+    return items_;
+  }
+
+ private:
+  VorlaCanvasItemClass *klass_;
+  std::vector<VorlaCanvasItem *> items_;
+};
+
+// The union of the children's boxes, as a group's update makes it.
+void children_union(VorlaCanvasGroup *g, double *x1, double *y1, double *x2, double *y2) {
+  bool any = false;
+  for (VorlaCanvasItem *c : children(g)) {
+    if (c->x2 <= c->x1 || c->y2 <= c->y1) continue;
+    *x1 = any ? std::min(*x1, c->x1) : c->x1;
+    *y1 = any ? std::min(*y1, c->y1) : c->y1;
+    *x2 = any ? std::max(*x2, c->x2) : c->x2;
+    *y2 = any ? std::max(*y2, c->y2) : c->y2;
+    any = true;
+  }
+}
+
+// Whichever call asked for it, an update runs for just the children that
+// wait for one, in the list's order, and every child of a group that
+// moves; the group's box stays the union of its children's as they move
+// away from its edges and past them.
+TEST(CanvasGroup, EachWayOfAskingUpdatesTheChildrenWaitingInTheListsOrder) {
+  CanvasWindow w(false, 300, 200);
+  std::vector<VorlaCanvasItem *> items;
+  for (int i = 0; i < 20; ++i)
+    items.push_back(rect(w.root(), i * 10, i * 5, i * 10 + 8, i * 5 + 8));
+  VorlaCanvasGroup *inner = group(w.root());
+  VorlaCanvasItem *a = rect(inner, 10, 150, 20, 160), *b = rect(inner, 30, 150, 40, 160);
+  RecordedUpdates record;
+  // Two passes with moves make the groups' indexes current.
+  for (int i = 0; i < 2; ++i) {
+    vorla_canvas_item_move(items[3], 1, 1);
+    w.paint();
+  }
+  const double shift[6] = {1, 0, 0, 1, 2, 3};
+  const double place[6] = {1, 0, 0, 1, 5, 5};
+  struct Case {
+    const char *what;
+    void (*ask)(const std::vector<VorlaCanvasItem *> &, VorlaCanvasItem *, VorlaCanvasItem *,
+                const double *, const double *);
+    std::vector<int> expected;  // positions in items; 100, 101: a and b
+  };
+  const Case cases[] = {
+      {"request",
+       [](auto &v, auto, auto, auto, auto) { vorla_canvas_item_request_update(v[7]); },
+       {7}},
+      {"moves, later one first",
+       [](auto &v, auto, auto, auto, auto) {
+         vorla_canvas_item_move(v[12], 1, 0);
+         vorla_canvas_item_move(v[2], 0, 1);
+       },
+       {2, 12}},
+      {"relative affine",
+       [](auto &v, auto, auto, const double *s, auto) {
+         vorla_canvas_item_affine_relative(v[5], s);
+       },
+       {5}},
+      {"absolute affine",
+       [](auto &v, auto, auto, auto, const double *p) {
+         vorla_canvas_item_affine_absolute(v[9], p);
+       },
+       {9}},
+      {"nested child",
+       [](auto &, auto, auto b, auto, auto) { vorla_canvas_item_move(b, 1, 1); },
+       {101}},
+      {"the group moves",
+       [](auto &, auto a, auto, auto, auto) { vorla_canvas_item_move(a->parent, 1, 1); },
+       {100, 101}},
+      {"the edge item moves in",
+       [](auto &v, auto, auto, auto, auto) { vorla_canvas_item_move(v[19], -100, -40); },
+       {19}},
+      {"the edge item moves out",
+       [](auto &v, auto, auto, auto, auto) { vorla_canvas_item_move(v[0], -5, -5); },
+       {0}},
+  };
+  for (const Case &c : cases) {
+    c.ask(items, a, b, shift, place);
+    std::vector<VorlaCanvasItem *> expected;
+    for (int i : c.expected) expected.push_back(i == 100 ? a : i == 101 ? b : items[i]);
+    EXPECT_EQ(record.of_paint(w), expected) << c.what;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    children_union(w.root(), &x1, &y1, &x2, &y2);
+    VorlaCanvasItem *root = VORLA_CANVAS_ITEM(w.root());
+    EXPECT_EQ(root->x1, x1) << c.what;
+    EXPECT_EQ(root->y1, y1) << c.what;
+    EXPECT_EQ(root->x2, x2) << c.what;
+    EXPECT_EQ(root->y2, y2) << c.what;
+  }
+  EXPECT_LE(difference_from_full_repaint(w), 0);
+}
+
+// A child asked to update by a sibling's update runs in the same pass when
+// it comes later in the list and waits for the next pass when it comes
+// earlier, as in a walk over the whole list.
+TEST(CanvasGroup, AChildAskedDuringThePassRunsIfItComesLater) {
+  CanvasWindow w(false, 300, 200);
+  static std::vector<VorlaCanvasItem *> items;
+  items.clear();
+  for (int i = 0; i < 10; ++i) items.push_back(rect(w.root(), i * 10, 0, i * 10 + 8, 8));
+  RecordedUpdates record;
+  for (int i = 0; i < 2; ++i) {
+    vorla_canvas_item_move(items[3], 1, 1);
+    w.paint();
+  }
+  on_update = [](VorlaCanvasItem *item) {
+    if (item != items[5]) return;
+    vorla_canvas_item_move(items[8], 1, 0);
+    vorla_canvas_item_move(items[1], 1, 0);
+    on_update = nullptr;
+  };
+  vorla_canvas_item_request_update(items[5]);
+  EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[5], items[8]}));
+  vorla_canvas_item_request_update(items[6]);
+  EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[1], items[6]}));
+}
+
+// Children that wait for an update and leave their group, or are
+// destroyed, or whose group is destroyed, leave nothing behind: the next
+// passes update the others, and a child moved to another group updates
+// there. So does a child asked to update during a pass that then updates
+// it, and destroyed afterwards.
+TEST(CanvasGroup, WaitingChildrenThatLeaveTheirGroupLeaveNothingBehind) {
+  CanvasWindow w(false, 300, 200);
+  std::vector<VorlaCanvasItem *> items;
+  for (int i = 0; i < 10; ++i) items.push_back(rect(w.root(), i * 10, 0, i * 10 + 8, 8));
+  VorlaCanvasGroup *doomed = group(w.root());
+  static std::vector<VorlaCanvasItem *> in_doomed;
+  in_doomed.clear();
+  for (int i = 0; i < 50; ++i) in_doomed.push_back(rect(doomed, i, 50, i + 5, 55));
+  VorlaCanvasGroup *other = group(w.root());
+  RecordedUpdates record;
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) {
+      vorla_canvas_item_move(items[3], 1, 1);
+      vorla_canvas_item_move(in_doomed[0], 0, 1);
+      EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[3], in_doomed[0]}));
+    }
+  };
+  w.paint();
+  settle();
+  // The group's move updates all its children; the first asks the last to
+  // update again on the way.
+  on_update = [](VorlaCanvasItem *item) {
+    if (item != in_doomed[0]) return;
+    vorla_canvas_item_move(in_doomed[49], 0, 1);
+    on_update = nullptr;
+  };
+  vorla_canvas_item_move(VORLA_CANVAS_ITEM(doomed), 1, 0);
+  EXPECT_EQ(record.of_paint(w), in_doomed);
+  gtk_object_destroy(GTK_OBJECT(in_doomed[49]));
+  in_doomed.pop_back();
+  settle();
+
+  for (VorlaCanvasItem *item : items) vorla_canvas_item_move(item, 1, 0);
+  for (VorlaCanvasItem *c : in_doomed) vorla_canvas_item_move(c, 0, 1);
+  gtk_object_destroy(GTK_OBJECT(items[2]));
+  vorla_canvas_item_reparent(items[4], other);
+  vorla_canvas_item_request_update(VORLA_CANVAS_ITEM(other));
+  gtk_object_destroy(GTK_OBJECT(doomed));
+  std::vector<VorlaCanvasItem *> expected = {items[0], items[1], items[3], items[5], items[6],
+                                             items[7], items[8], items[9], items[4]};
+  EXPECT_EQ(record.of_paint(w), expected);
+  // A new item may take a destroyed one's memory: it updates once, as new.
+  VorlaCanvasItem *fresh = rect(w.root(), 0, 100, 10, 110);
+  vorla_canvas_item_move(items[7], 1, 0);
+  EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[7], fresh}));
+  for (int i = 0; i < 3; ++i) {
+    vorla_canvas_item_move(items[8], 1, 0);
+    EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[8]}));
+  }
+  EXPECT_LE(difference_from_full_repaint(w), 0);
 }
 
 }  // namespace
