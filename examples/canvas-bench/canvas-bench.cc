@@ -192,7 +192,8 @@ Scene make_scene(const SceneSetup &setup, int count, bool whole) {
 }
 
 // Frame f of a move: a tenth of the items, a different tenth each frame,
-// one pixel down and right on even frames and back on odd ones.
+// one pixel down and right on even frames, up and left on odd ones (so an
+// item drifts by a pixel each round; both sides make the same moves).
 template <typename F>
 void for_moved(size_t n, int f, F move) {
   double d = (f % 2) ? -1.0 : 1.0;
