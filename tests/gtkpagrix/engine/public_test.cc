@@ -42,6 +42,28 @@ const char *const kHead =
     "<script language=\"tcl\">puts 1</script><style type=\"text/css\">p {}</style>"
     "</head><body>text</body></html>";
 
+// An isindex element belongs to the head like meta or title: it neither
+// opens the body nor leaves the head, so the head reports it.
+TEST(PublicCalls, IsindexInTheHeadIsReported) {
+  const struct {
+    const char *doc;
+    int is_index;
+  } cases[] = {
+      {"<html><head><title>t</title><isindex></head><body>text</body></html>", 1},
+      {"<head><meta name=a><isindex></head>text", 1},
+      {"<isindex prompt=x><p>text", 1},
+      {"<head><title>t</title></head><body>text</body>", 0},
+  };
+  for (const auto &c : cases) {
+    Shown s(200, 100, c.doc);
+    PagrixHeadAttributes head;
+    memset(&head, 0, sizeof head);
+    ASSERT_TRUE(PagrixGetHeadAttributes(s.widget, &head, PAGRIX_HEAD_ALL)) << c.doc;
+    EXPECT_EQ(c.is_index, head.is_index) << c.doc;
+    PagrixGetHeadAttributes(s.widget, &head, 0);
+  }
+}
+
 TEST(PublicCalls, HeadAttributes) {
   Shown s(200, 100, kHead);
   PagrixHeadAttributes head;
