@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vorla-fd.h"
+
 namespace vorlorb {
 
 namespace {
@@ -38,7 +40,7 @@ bool file_is_trusted(int fd, uid_t uid) {
 
 int open_cookie(int dirfd, const char *name, int flags, uid_t uid) {
   // O_NONBLOCK: a FIFO planted under the name must not hang the open.
-  Fd fd(openat(dirfd, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode));
+  vorla::Fd fd(openat(dirfd, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode));
   if (fd.get() < 0) return -1;
   if (!file_is_trusted(fd.get(), uid)) {
     g_warning("cookie file %s is not a plain file of its own user; not used", name);
@@ -93,7 +95,7 @@ int cookie_dir_open(const std::string &dir, uid_t uid) {
     errno = saved;
     return -1;
   }
-  Fd fd(raw);
+  vorla::Fd fd(raw);
   struct stat st;
   if (fstat(fd.get(), &st) < 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) {
     g_warning("cookie folder %s does not belong to its user; refused", dir.c_str());
@@ -112,14 +114,14 @@ int cookie_dir_open(const std::string &dir, uid_t uid) {
 bool cookie_file_write(int dirfd, uid_t uid, const std::string &cookie) {
   // Not truncated at the open: a file that is not the user's own is left
   // untouched.
-  Fd fd(open_cookie(dirfd, kCookieName, O_WRONLY | O_CREAT, uid));
+  vorla::Fd fd(open_cookie(dirfd, kCookieName, O_WRONLY | O_CREAT, uid));
   if (fd.get() < 0) return false;
   if (ftruncate(fd.get(), 0) < 0) return false;
   return write_all(fd.get(), cookie.data(), cookie.size());
 }
 
 std::optional<std::string> cookie_file_read(int dirfd, uid_t uid) {
-  Fd fd(open_cookie(dirfd, kCookieName, O_RDONLY, uid));
+  vorla::Fd fd(open_cookie(dirfd, kCookieName, O_RDONLY, uid));
   if (fd.get() < 0) return std::nullopt;
   char buf[kCookieLength];
   size_t got = 0;
@@ -140,7 +142,7 @@ std::optional<std::string> cookie_file_create_or_read(int dirfd, uid_t uid) {
     // name: the link fails when another process made the file first.
     std::string tmp = std::string(kCookieName) + ".new-" + std::to_string(getpid()) + "-" +
                       std::to_string(g_random_int());
-    Fd fd(open_cookie(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, uid));
+    vorla::Fd fd(open_cookie(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, uid));
     if (fd.get() >= 0) {
       bool written = write_all(fd.get(), cookie.data(), cookie.size());
       bool linked = written && linkat(dirfd, tmp.c_str(), dirfd, kCookieName, 0) == 0;

@@ -12,32 +12,11 @@
 #define VORLORBGTK_COOKIE_FILE_H
 
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
 
 namespace vorlorb {
-
-// Closes a descriptor when the scope ends.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // A cookie made here has this many characters, each from '!' to '}'.
 constexpr size_t kCookieLength = 63;

@@ -20,6 +20,7 @@
 #include "main-loop-dispatch.h"
 #include "omniorb-internals.h"
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-guard.h"
 
 namespace {
@@ -76,7 +77,7 @@ char *_vorlorb_get_cookie_reliably(const char *setme) try {
   // An empty cookie would lock the user's later processes out: refused
   // before the file is touched.
   if (setme && !*setme) return nullptr;
-  vorlorb::Fd dirfd(vorlorb::cookie_dir_open(dir, getuid()));
+  vorla::Fd dirfd(vorlorb::cookie_dir_open(dir, getuid()));
   if (dirfd.get() < 0) return nullptr;
   if (setme)
     return vorlorb::cookie_file_write(dirfd.get(), getuid(), setme) ? g_strdup(setme) : nullptr;

@@ -51,6 +51,14 @@ static void blank_line(VtScreenLine *l, VtCell fill) {
   vt_blank_mark(l) = fill;
 }
 
+// Fills the n cells of a line from column from (none when n is not
+// positive); the line no longer holds one fill throughout.
+static void fill_part(VtScreenLine *l, int from, int n, VtCell fill) {
+  if (n <= 0) return;
+  vt_fill_cells(&l->cells[from], n, fill);
+  vt_touch_line(l);
+}
+
 VtScreenLine *vt_line_at(VtTerminalState *vt, int row) {
   int r = row < 0 ? row + vt->height : row;
   if (vt->rows == NULL || r < 0 || r >= vt->height) {
@@ -299,8 +307,7 @@ void vt_insert_chars(VtTerminalState *vt, int count) {
   if (count <= 0) return;
   memmove(&l->cells[x + count], &l->cells[x],
           sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
-  vt_fill_cells(&l->cells[x], count, blank_fill(vt));
-  vt_touch_line(l);
+  fill_part(l, x, count, blank_fill(vt));
   l->modcount += count;
 }
 
@@ -313,8 +320,7 @@ void vt_delete_chars(VtTerminalState *vt, int count) {
   VtCell fill = l->cells[l->width - 1] & (VTATTR_CLEARMASK & VTATTR_MASK);
   memmove(&l->cells[x], &l->cells[x + count],
           sizeof(VtCell) * static_cast<size_t>(l->width - x - count));
-  vt_fill_cells(&l->cells[l->width - count], count, fill);
-  vt_touch_line(l);
+  fill_part(l, l->width - count, count, fill);
   l->modcount += count;
 }
 
@@ -324,10 +330,7 @@ void vt_erase_chars(VtTerminalState *vt, int count) {
   int x = vt->cursor_x;
   int end = x + std::min(count, l->width);
   end = std::min(end, l->width);
-  if (end > x) {
-    vt_fill_cells(&l->cells[x], end - x, blank_fill(vt));
-    vt_touch_line(l);
-  }
+  fill_part(l, x, end - x, blank_fill(vt));
   // The count can be far larger than the line; only whether it is zero
   // matters, so it stops short of overflowing.
   l->modcount = static_cast<int>(
@@ -366,10 +369,7 @@ void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col) {
   VtScreenLine *l = vt->this_line;
   int from = std::max(0, std::min(l->width, start_col));
   int to = std::min(l->width, end_col);
-  if (to > from) {
-    vt_fill_cells(&l->cells[from], to - from, blank_fill(vt));
-    vt_touch_line(l);
-  }
+  fill_part(l, from, to - from, blank_fill(vt));
   // The count only has to be non-zero when cells changed: from the
   // pending-wrap column the part right of the cursor is empty.
   l->modcount += std::max(l->width - vt->cursor_x, std::max(to - from, 0));

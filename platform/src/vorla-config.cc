@@ -29,6 +29,7 @@
 
 #include "config-text.h"
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-guard.h"
 
 using vorla::config::Document;
@@ -343,20 +344,6 @@ std::string file_path(std::string_view file) {
   return config_dir() + "/" + std::string(file);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 enum class ReadResult { kOk, kSame, kMissing, kError };
 
 // Reads a store file whole. Only a regular file is read: what stands in its
@@ -377,7 +364,7 @@ ReadResult read_file(const std::string &path, std::string *out, std::string *why
     *why = "not a regular file";
     return ReadResult::kError;
   }
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  vorla::Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return ReadResult::kMissing;
     *why = g_strerror(errno);
@@ -599,7 +586,7 @@ void remove_stale_temporaries(const std::string &folder, const std::string &base
 
 // Makes a rename in folder survive a power cut.
 bool sync_folder(const std::string &folder, int *err) {
-  FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  vorla::Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0 || fsync(fd.get()) != 0) {
     *err = errno;
     // A file system that cannot sync a folder has nothing to sync there.

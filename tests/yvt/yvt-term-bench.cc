@@ -36,6 +36,8 @@
 #include "yvt-subshell.h"
 #include "yvt-term.h"
 
+using vorla_test::wall_seconds;
+
 namespace {
 
 constexpr int kCols = 80;
@@ -44,8 +46,6 @@ constexpr int kScrollback = 1000;
 constexpr const char *kLastLine = "END-OF-THE-BENCHMARK-FILE";
 // xterm's text starts inside its internal border.
 constexpr int kXtermBorder = 2;
-
-double now() { return g_get_monotonic_time() / 1e6; }
 
 double cpu_seconds(int who) {
   struct rusage u;
@@ -170,7 +170,7 @@ void on_title(YvtTerm *, int, const char *title, gpointer done) {
 Round run_widget(const std::string &file, const std::string &reply, pid_t server,
                  size_t *heap_after) {
   Round r;
-  double t0 = now(), c0 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
+  double t0 = wall_seconds(), c0 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
   double s0 = process_cpu(server);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget *term = yvt_term_new_with_size(kCols, kRows);
@@ -191,7 +191,7 @@ Round run_widget(const std::string &file, const std::string &reply, pid_t server
   while (!done) gtk_main_iteration();
   // Counted until the server has drawn what the widget sent.
   gdk_display_sync(gdk_display_get_default());
-  r.wall = now() - t0;
+  r.wall = wall_seconds() - t0;
   r.cpu = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN) - c0;
   r.server_cpu = process_cpu(server) - s0;
 
@@ -231,7 +231,7 @@ Round run_xterm(const std::string &file, const std::string &reply, const std::st
   Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
   g_remove(id_file.c_str());
   std::string command = "echo $WINDOWID > '" + id_file + "'; " + command_for(file, reply);
-  double t0 = now(), c0 = cpu_seconds(RUSAGE_CHILDREN);
+  double t0 = wall_seconds(), c0 = cpu_seconds(RUSAGE_CHILDREN);
   double s0 = process_cpu(server);
   pid_t pid = fork();
   if (pid == 0) {
@@ -263,7 +263,7 @@ Round run_xterm(const std::string &file, const std::string &reply, const std::st
     }
     g_usleep(2000);
   }
-  r.wall = now() - t0;
+  r.wall = wall_seconds() - t0;
   r.server_cpu = process_cpu(server) - s0;
   XSync(d, False);
   GdkWindow *foreign = gdk_window_foreign_new(text);
