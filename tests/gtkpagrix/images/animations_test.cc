@@ -272,6 +272,23 @@ bool half(guint32 c, int other_shift, int none_shift) {
   return red > 100 && red < 220 && other > 100 && other < 220 && none < 24;
 }
 
+// Along the middle row of the shown alpha PNG: the background (of the
+// colour given) where it is clear, half red over it where it is half
+// clear, and red where it is opaque.
+void expect_blend(Shown &s, PagrixWidgetImage *img, guint32 background, int other_shift,
+                  int none_shift) {
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
+  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
+  EXPECT_TRUE(s.wait_drawn(x + 2, y, background));
+  auto blended = [&](guint32 c) { return half(c, other_shift, none_shift); };
+  EXPECT_TRUE(wait_until(s, x + 10, y, blended));
+  GdkPixbuf *pic = s.picture();
+  EXPECT_TRUE(blended(at(pic, x + 10, y))) << std::hex << at(pic, x + 10, y);
+  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
+  g_object_unref(pic);
+}
+
 TEST(AlphaImages, BlendWithTheBodyColour) {
   TempDir dir;
   std::string png = alpha_png(dir);
@@ -280,15 +297,7 @@ TEST(AlphaImages, BlendWithTheBodyColour) {
   ASSERT_NE(nullptr, img);
   EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
   ASSERT_NE(nullptr, img->pixmap);
-  const PagrixLayoutWord &w = img->owner->words[0];
-  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
-  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
-  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x0000FF));
-  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 0, 8); }));
-  GdkPixbuf *pic = s.picture();
-  EXPECT_TRUE(half(at(pic, x + 10, y), 0, 8)) << std::hex << at(pic, x + 10, y);
-  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
-  g_object_unref(pic);
+  expect_blend(s, img, 0x0000FF, 0, 8);
 }
 
 TEST(AlphaImages, BlendWithTheBodyImage) {
@@ -307,15 +316,7 @@ TEST(AlphaImages, BlendWithTheBodyImage) {
     if (i->owner) img = i;
   ASSERT_NE(nullptr, img);
   ASSERT_NE(nullptr, s.html->body_image);
-  const PagrixLayoutWord &w = img->owner->words[0];
-  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
-  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
-  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x00FF00));
-  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 8, 0); }));
-  GdkPixbuf *pic = s.picture();
-  EXPECT_TRUE(half(at(pic, x + 10, y), 8, 0)) << std::hex << at(pic, x + 10, y);
-  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
-  g_object_unref(pic);
+  expect_blend(s, img, 0x00FF00, 8, 0);
 }
 
 }  // namespace
