@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
@@ -212,12 +213,8 @@ TEST_F(Animations, ExposureBetweenFramesShowsTheFrameOnShow) {
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};
-  PagrixImageBuffer ib;
-  memset(&ib, 0, sizeof ib);
   std::string gif = pagrix_test::make_gif(20, 20, kPalette, frames, 1, true);
-  ib.file = const_cast<char *>("cut.gzf");
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&gif[0]);
-  ib.size = guint32(gif.size());
+  PagrixImageBuffer ib = pagrix_test::buffer_of(gif, "cut.gzf");
   ib.type = PagrixIMAGE_TYPE_GZF_ANIM_LOOP;
   PagrixImageInfo *info = readGifAnimation(nullptr, &ib);
   ASSERT_NE(nullptr, info);

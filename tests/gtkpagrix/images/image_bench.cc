@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "images-private.h"
 #include "pagrix-images.h"
@@ -85,11 +86,7 @@ Indexed indexed(const Pixels &rgb, int width, int height) {
 
 Pixels ours(const std::string &file, const char *name) {
   std::string data = file;
-  PagrixImageBuffer ib = {};
-  ib.file = const_cast<char *>(name);
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&data[0]);
-  ib.size = guint32(data.size());
-  ib.depth = 8;
+  PagrixImageBuffer ib = pagrix_test::buffer_of(data, name);
   ib.type = _PagrixGetImageType(&ib);
   PagrixRawImage *raw = nullptr;
   switch (ib.type) {
