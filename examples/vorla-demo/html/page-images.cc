@@ -50,11 +50,14 @@ const char document[] =
     "<area shape=circle coords=\"72,32,20\" href=\"#round\"></map>\n"
     "</body></html>\n";
 
-std::string pixbuf_file(GdkPixbuf *pixbuf, const char *type) {
+// The picture as a file of the type given; a JPEG at the quality given,
+// or at GdkPixbuf's own when none is.
+std::string pixbuf_file(GdkPixbuf *pixbuf, const char *type, const char *quality = nullptr) {
   gchar *buffer = nullptr;
   gsize size = 0;
   std::string out;
-  if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr, NULL))
+  if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr,
+                                quality ? "quality" : nullptr, quality, NULL))
     out.assign(buffer, size);
   g_free(buffer);
   return out;
@@ -233,11 +236,7 @@ std::map<std::string, std::string> &pictures() {
     files["spinner.gif"] = spinner_gif();
     // Handed over a few hundred bytes at a time.
     GdkPixbuf *slow = sunset(200, 130);
-    gchar *buffer = nullptr;
-    gsize size = 0;
-    if (gdk_pixbuf_save_to_buffer(slow, &buffer, &size, "jpeg", nullptr, "quality", "85", NULL))
-      files["slow-sunset.jpg"].assign(buffer, size);
-    g_free(buffer);
+    files["slow-sunset.jpg"] = pixbuf_file(slow, "jpeg", "85");
     g_object_unref(slow);
     files["seed.xpm"] = seed_xpm;
   }
