@@ -104,16 +104,21 @@ class Shown {
     g_object_unref(pic);
     return c;
   }
-  // Waits (up to two seconds) until the work area shows colour at a point
-  // the document draws: on a loaded machine the first exposure of a new
+  // Waits (up to two seconds) until the colour the work area shows at a
+  // point passes ok: on a loaded machine the first exposure of a new
   // window can come late (the server fills the background by itself).
-  bool wait_drawn(int x, int y, guint32 colour) {
+  template <class Ok>
+  bool wait_until(int x, int y, Ok ok) {
     for (int i = 0; i < 200; i++) {
       settle();
-      if (colour_at(x, y) == colour) return true;
+      if (ok(colour_at(x, y))) return true;
       g_usleep(10000);
     }
     return false;
+  }
+  // Waits until the work area shows colour at a point the document draws.
+  bool wait_drawn(int x, int y, guint32 colour) {
+    return wait_until(x, y, [colour](guint32 c) { return c == colour; });
   }
   // The work area's picture; caller unrefs.
   GdkPixbuf *picture() {

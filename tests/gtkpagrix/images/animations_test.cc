@@ -250,17 +250,6 @@ bool near(guint32 c, int r, int g, int b) {
          abs(int(c & 0xFF) - b) < 24;
 }
 
-// Waits (up to two seconds) until the point shows a colour the test takes.
-template <class Ok>
-bool wait_until(Shown &s, int x, int y, Ok ok) {
-  for (int i = 0; i < 200; i++) {
-    Shown::settle();
-    if (ok(s.colour_at(x, y))) return true;
-    g_usleep(10000);
-  }
-  return false;
-}
-
 // Half the image's red over a background of one other primary: both well
 // present (the blend is made with the image's gamma), nothing of the third.
 bool half(guint32 c, int other_shift, int none_shift) {
@@ -279,7 +268,7 @@ void expect_blend(Shown &s, PagrixWidgetImage *img, guint32 background, int othe
   ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
   EXPECT_TRUE(s.wait_drawn(x + 2, y, background));
   auto blended = [&](guint32 c) { return half(c, other_shift, none_shift); };
-  EXPECT_TRUE(wait_until(s, x + 10, y, blended));
+  EXPECT_TRUE(s.wait_until(x + 10, y, blended));
   GdkPixbuf *pic = s.picture();
   EXPECT_TRUE(blended(at(pic, x + 10, y))) << std::hex << at(pic, x + 10, y);
   EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
