@@ -56,6 +56,13 @@ class Widget {
   GtkWidget *widget_;
 };
 
+// The colour (0xRRGGBB) of a picture at a point.
+inline guint32 pixel_at(GdkPixbuf *pic, int x, int y) {
+  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
+              x * gdk_pixbuf_get_n_channels(pic);
+  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+}
+
 // A GtkPagrix of a given size in a window of its own on the server of the
 // given depth, shown, with its first update and first paint done.
 class Shown {
@@ -99,8 +106,7 @@ class Shown {
     GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(
         nullptr, html->work_area->window, gtk_widget_get_colormap(widget), x, y, 0, 0, 1, 1);
     if (!pic) return 0xFFFFFFFFu;
-    guchar *p = gdk_pixbuf_get_pixels(pic);
-    guint32 c = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+    guint32 c = pixel_at(pic, 0, 0);
     g_object_unref(pic);
     return c;
   }

@@ -18,6 +18,7 @@
 namespace {
 
 using pagrix_test::GifFrame;
+using pagrix_test::pixel_at;
 using pagrix_test::PngSpec;
 using pagrix_test::Rgb;
 using pagrix_test::Shown;
@@ -80,12 +81,6 @@ GifFrame square(int x, int y, int size, uint8_t colour, int delay, int dispose) 
   return f;
 }
 
-guint32 at(GdkPixbuf *pic, int x, int y) {
-  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
-              x * gdk_pixbuf_get_n_channels(pic);
-  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
-}
-
 struct Look {
   guint32 centre, corner, edge;  // (10,10), (2,2), (18,18) of the image
 };
@@ -94,7 +89,8 @@ Look look(Shown &s, PagrixWidgetImage *img) {
   GdkPixbuf *pic = s.picture();
   const PagrixLayoutWord &w = img->owner->words[0];
   int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
-  Look l = {at(pic, x + 10, y + 10), at(pic, x + 2, y + 2), at(pic, x + 18, y + 18)};
+  Look l = {pixel_at(pic, x + 10, y + 10), pixel_at(pic, x + 2, y + 2),
+            pixel_at(pic, x + 18, y + 18)};
   g_object_unref(pic);
   return l;
 }
@@ -270,8 +266,8 @@ void expect_blend(Shown &s, PagrixWidgetImage *img, guint32 background, int othe
   auto blended = [&](guint32 c) { return half(c, other_shift, none_shift); };
   EXPECT_TRUE(s.wait_until(x + 10, y, blended));
   GdkPixbuf *pic = s.picture();
-  EXPECT_TRUE(blended(at(pic, x + 10, y))) << std::hex << at(pic, x + 10, y);
-  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
+  EXPECT_TRUE(blended(pixel_at(pic, x + 10, y))) << std::hex << pixel_at(pic, x + 10, y);
+  EXPECT_TRUE(near(pixel_at(pic, x + 18, y), 255, 0, 0)) << std::hex << pixel_at(pic, x + 18, y);
   g_object_unref(pic);
 }
 
