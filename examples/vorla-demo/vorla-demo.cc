@@ -218,10 +218,6 @@ void build_menus_and_toolbar(GtkWidget *window) {
   vorla_app_install_menu_hints(app, menus);
 }
 
-}  // namespace
-
-namespace {
-
 // The value column wraps its text at the width the list leaves it, so
 // that no value is cut off at the right edge.
 void wrap_values(GtkWidget *view, GtkAllocation *allocation, gpointer renderer) {

@@ -50,11 +50,14 @@ const char document[] =
     "<area shape=circle coords=\"72,32,20\" href=\"#round\"></map>\n"
     "</body></html>\n";
 
-std::string pixbuf_file(GdkPixbuf *pixbuf, const char *type) {
+// The picture as a file of the type given; a JPEG at the quality given,
+// or at GdkPixbuf's own when none is.
+std::string pixbuf_file(GdkPixbuf *pixbuf, const char *type, const char *quality = nullptr) {
   gchar *buffer = nullptr;
   gsize size = 0;
   std::string out;
-  if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr, NULL))
+  if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr,
+                                quality ? "quality" : nullptr, quality, NULL))
     out.assign(buffer, size);
   g_free(buffer);
   return out;
@@ -130,13 +133,19 @@ std::string literal_raster(const std::vector<int> &pixels) {
   return out;
 }
 
+// The start of a GIF89a file of size x size pixels with a global table
+// of four colours (red, green, blue for each).
+std::string gif_header(int size, const unsigned char (&table)[12]) {
+  std::string out = "GIF89a";
+  out += {char(size), 0, char(size), 0, char(0x81), 0, 0};
+  out.append(reinterpret_cast<const char *>(table), 12);
+  return out;
+}
+
 // A GIF of 32 x 32 pixels of four colours, colour 0 transparent.
 std::string flower_gif() {
   const int size = 32;
-  std::string out = "GIF89a";
-  out += {char(size), 0, char(size), 0, char(0x81), 0, 0};
-  const unsigned char table[12] = {255, 255, 255, 230, 60, 120, 250, 220, 40, 40, 140, 40};
-  out.append(reinterpret_cast<const char *>(table), 12);
+  std::string out = gif_header(size, {255, 255, 255, 230, 60, 120, 250, 220, 40, 40, 140, 40});
   out += std::string("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);  // colour 0 transparent
   out += {',', 0, 0, 0, 0, char(size), 0, char(size), 0, 0};
   std::vector<int> px;
@@ -163,10 +172,7 @@ std::string flower_gif() {
 // second.
 std::string spinner_gif() {
   const int size = 24;
-  std::string out = "GIF89a";
-  out += {char(size), 0, char(size), 0, char(0x81), 0, 0};
-  const unsigned char table[12] = {255, 255, 240, 150, 150, 150, 220, 40, 40, 40, 60, 220};
-  out.append(reinterpret_cast<const char *>(table), 12);
+  std::string out = gif_header(size, {255, 255, 240, 150, 150, 150, 220, 40, 40, 40, 60, 220});
   out += std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
   struct {
     int x, y, w, colour, delay, dispose;
@@ -233,11 +239,7 @@ std::map<std::string, std::string> &pictures() {
     files["spinner.gif"] = spinner_gif();
     // Handed over a few hundred bytes at a time.
     GdkPixbuf *slow = sunset(200, 130);
-    gchar *buffer = nullptr;
-    gsize size = 0;
-    if (gdk_pixbuf_save_to_buffer(slow, &buffer, &size, "jpeg", nullptr, "quality", "85", NULL))
-      files["slow-sunset.jpg"].assign(buffer, size);
-    g_free(buffer);
+    files["slow-sunset.jpg"] = pixbuf_file(slow, "jpeg", "85");
     g_object_unref(slow);
     files["seed.xpm"] = seed_xpm;
   }

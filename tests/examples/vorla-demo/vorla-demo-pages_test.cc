@@ -14,10 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "orb-peers.h"
 #include "session-peers.h"
 #include "x-pointer.h"
 
 namespace {
+
+// The demo, and what it runs with: no session to join, and the leak
+// checker's suppressions of the test programs.
+const char kDemo[] = VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo";
+const std::vector<std::string> kDemoEnv = {
+    "SESSION_MANAGER", "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp"};
 
 class DemoPages : public ::testing::Test {
  protected:
@@ -27,14 +34,13 @@ class DemoPages : public ::testing::Test {
     auto known = shots_.find(name);
     if (known != shots_.end() && !joined) return known->second;
     std::string file = home_.path() + "/shot-" + std::to_string(shots_.size()) + ".png";
-    std::vector<std::string> argv = {VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo"};
+    std::vector<std::string> argv = {kDemo};
     if (joined)
       argv.push_back("--screenshot=" + file);
     else
       argv.insert(argv.end(), {"--screenshot", file});
     if (!name.empty()) argv.insert(argv.end(), {"--page", name});
-    vorla_test::Peer demo(argv, {"SESSION_MANAGER",
-                                 "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp"});
+    vorla_test::Peer demo(argv, kDemoEnv);
     EXPECT_TRUE(demo.started()) << demo.spawn_error();
     EXPECT_EQ(demo.wait_exit(20000), 0) << "--page " << name;
     std::string picture = vorla_test::read_file(file);
@@ -64,35 +70,12 @@ class DemoPages : public ::testing::Test {
   std::map<std::string, std::string> shots_;
 };
 
-// The demo run to its end without a display of its own: its exit status,
+// The demo run to its end without a display of its own: its wait status,
 // what it printed and what it complained of.
-struct DemoRun {
-  int status = -1;
-  std::string out, err;
-};
-
-DemoRun run_demo(const std::vector<std::string> &args) {
-  std::vector<std::string> argv = {VORLA_BINARY_DIR "/examples/vorla-demo/vorla-demo"};
+vorla_test::RunResult run_demo(const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {kDemo};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char *> av;
-  for (auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
-  av.push_back(nullptr);
-  std::vector<std::string> env = vorla_test::environment_with(
-      {"SESSION_MANAGER", "LSAN_OPTIONS=suppressions=" VORLA_SOURCE_DIR "/tests/lsan.supp"});
-  std::vector<char *> ev;
-  for (auto &e : env) ev.push_back(const_cast<char *>(e.c_str()));
-  ev.push_back(nullptr);
-  DemoRun run;
-  gchar *out = nullptr, *err = nullptr;
-  gint status = 0;
-  EXPECT_TRUE(g_spawn_sync(nullptr, av.data(), ev.data(), G_SPAWN_DEFAULT, nullptr, nullptr, &out,
-                           &err, &status, nullptr));
-  run.out = out ? out : "";
-  run.err = err ? err : "";
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  g_free(out);
-  g_free(err);
-  return run;
+  return vorla_test::run(argv, kDemoEnv);
 }
 
 // The full names of the demo's pages, from the table the build made.
@@ -107,8 +90,8 @@ std::vector<std::string> page_names() {
 }
 
 TEST(DemoOptions, HelpListsTheScreenshotThePageAndEveryPageName) {
-  DemoRun help = run_demo({"--help"});
-  EXPECT_EQ(help.status, 0);
+  vorla_test::RunResult help = run_demo({"--help"});
+  EXPECT_TRUE(vorla_test::exited_with(help.status, 0)) << help.err;
   EXPECT_NE(help.out.find("--screenshot=FILE"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("--page=NAME"), std::string::npos) << help.out;
   std::vector<std::string> names = page_names();
@@ -117,8 +100,8 @@ TEST(DemoOptions, HelpListsTheScreenshotThePageAndEveryPageName) {
 }
 
 TEST(DemoOptions, UnknownPageIsAnError) {
-  DemoRun run = run_demo({"--page", "no-such-page"});
-  EXPECT_EQ(run.status, 2);
+  vorla_test::RunResult run = run_demo({"--page", "no-such-page"});
+  EXPECT_TRUE(vorla_test::exited_with(run.status, 2)) << run.err;
   EXPECT_NE(run.err.find("there is no page no-such-page"), std::string::npos) << run.err;
 }
 

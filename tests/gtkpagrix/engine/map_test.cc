@@ -19,6 +19,8 @@
 
 namespace {
 
+using pagrix_test::pixel_at;
+
 // A red XPM of width x height.
 std::string red_xpm_file(const std::string &dir, int width, int height) {
   std::string text = "/* XPM */\nstatic char *red[] = {\n\"" + std::to_string(width) + " " +
@@ -181,12 +183,6 @@ TEST_F(ImageMaps, MalformedAreasWarnAndAreLeftOut) {
   EXPECT_NE(nullptr, _PagrixGetImageMap(html, "#LATE"));
 }
 
-guint32 pixel(GdkPixbuf *pic, int x, int y) {
-  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
-              x * gdk_pixbuf_get_n_channels(pic);
-  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
-}
-
 TEST_F(ImageMaps, OutlinesAreDrawnWhenAsked) {
   show(kMap);
   int wx = ox, wy = oy;
@@ -203,19 +199,19 @@ TEST_F(ImageMaps, OutlinesAreDrawnWhenAsked) {
                                         h);
   };
   GdkPixbuf *plain = picture();
-  for (int i = 0; i < 200 && pixel(plain, wx + 50, wy + 40) != 0xFF0000u; i++) {
+  for (int i = 0; i < 200 && pixel_at(plain, wx + 50, wy + 40) != 0xFF0000u; i++) {
     // A late first exposure: the image is not drawn yet.
     g_object_unref(plain);
     g_usleep(10000);
     plain = picture();
   }
-  EXPECT_EQ(0xFF0000u, pixel(plain, wx + 15, wy)) << "no outline";
+  EXPECT_EQ(0xFF0000u, pixel_at(plain, wx + 15, wy)) << "no outline";
   g_object_unref(plain);
   gtk_pagrix_set_imagemap_draw(html, 1);
   GdkPixbuf *drawn = picture();
-  EXPECT_EQ(0xFFFFFFu, pixel(drawn, wx + 15, wy)) << "the rectangle's top edge";
-  EXPECT_EQ(0xFFFFFFu, pixel(drawn, wx + 60, wy + 10)) << "the circle's top";
-  EXPECT_EQ(0xFF0000u, pixel(drawn, wx + 60, wy + 20)) << "inside the circle";
+  EXPECT_EQ(0xFFFFFFu, pixel_at(drawn, wx + 15, wy)) << "the rectangle's top edge";
+  EXPECT_EQ(0xFFFFFFu, pixel_at(drawn, wx + 60, wy + 10)) << "the circle's top";
+  EXPECT_EQ(0xFF0000u, pixel_at(drawn, wx + 60, wy + 20)) << "inside the circle";
   g_object_unref(drawn);
   gdk_window_get_origin(html->work_area->window, &ox, &oy);
   ox += wx;

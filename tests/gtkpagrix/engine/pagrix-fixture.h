@@ -56,6 +56,13 @@ class Widget {
   GtkWidget *widget_;
 };
 
+// The colour (0xRRGGBB) of a picture at a point.
+inline guint32 pixel_at(GdkPixbuf *pic, int x, int y) {
+  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
+              x * gdk_pixbuf_get_n_channels(pic);
+  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+}
+
 // A GtkPagrix of a given size in a window of its own on the server of the
 // given depth, shown, with its first update and first paint done.
 class Shown {
@@ -99,21 +106,25 @@ class Shown {
     GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(
         nullptr, html->work_area->window, gtk_widget_get_colormap(widget), x, y, 0, 0, 1, 1);
     if (!pic) return 0xFFFFFFFFu;
-    guchar *p = gdk_pixbuf_get_pixels(pic);
-    guint32 c = guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+    guint32 c = pixel_at(pic, 0, 0);
     g_object_unref(pic);
     return c;
   }
-  // Waits (up to two seconds) until the work area shows colour at a point
-  // the document draws: on a loaded machine the first exposure of a new
+  // Waits (up to two seconds) until the colour the work area shows at a
+  // point passes ok: on a loaded machine the first exposure of a new
   // window can come late (the server fills the background by itself).
-  bool wait_drawn(int x, int y, guint32 colour) {
+  template <class Ok>
+  bool wait_until(int x, int y, Ok ok) {
     for (int i = 0; i < 200; i++) {
       settle();
-      if (colour_at(x, y) == colour) return true;
+      if (ok(colour_at(x, y))) return true;
       g_usleep(10000);
     }
     return false;
+  }
+  // Waits until the work area shows colour at a point the document draws.
+  bool wait_drawn(int x, int y, guint32 colour) {
+    return wait_until(x, y, [colour](guint32 c) { return c == colour; });
   }
   // The work area's picture; caller unrefs.
   GdkPixbuf *picture() {

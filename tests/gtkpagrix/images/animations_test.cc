@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using pagrix_test::GifFrame;
+using pagrix_test::pixel_at;
 using pagrix_test::PngSpec;
 using pagrix_test::Rgb;
 using pagrix_test::Shown;
@@ -79,12 +81,6 @@ GifFrame square(int x, int y, int size, uint8_t colour, int delay, int dispose) 
   return f;
 }
 
-guint32 at(GdkPixbuf *pic, int x, int y) {
-  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
-              x * gdk_pixbuf_get_n_channels(pic);
-  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
-}
-
 struct Look {
   guint32 centre, corner, edge;  // (10,10), (2,2), (18,18) of the image
 };
@@ -93,7 +89,8 @@ Look look(Shown &s, PagrixWidgetImage *img) {
   GdkPixbuf *pic = s.picture();
   const PagrixLayoutWord &w = img->owner->words[0];
   int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
-  Look l = {at(pic, x + 10, y + 10), at(pic, x + 2, y + 2), at(pic, x + 18, y + 18)};
+  Look l = {pixel_at(pic, x + 10, y + 10), pixel_at(pic, x + 2, y + 2),
+            pixel_at(pic, x + 18, y + 18)};
   g_object_unref(pic);
   return l;
 }
@@ -212,12 +209,8 @@ TEST_F(Animations, ExposureBetweenFramesShowsTheFrameOnShow) {
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};
-  PagrixImageBuffer ib;
-  memset(&ib, 0, sizeof ib);
   std::string gif = pagrix_test::make_gif(20, 20, kPalette, frames, 1, true);
-  ib.file = const_cast<char *>("cut.gzf");
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&gif[0]);
-  ib.size = guint32(gif.size());
+  PagrixImageBuffer ib = pagrix_test::buffer_of(gif, "cut.gzf");
   ib.type = PagrixIMAGE_TYPE_GZF_ANIM_LOOP;
   PagrixImageInfo *info = readGifAnimation(nullptr, &ib);
   ASSERT_NE(nullptr, info);
@@ -253,23 +246,29 @@ bool near(guint32 c, int r, int g, int b) {
          abs(int(c & 0xFF) - b) < 24;
 }
 
-// Waits (up to two seconds) until the point shows a colour the test takes.
-template <class Ok>
-bool wait_until(Shown &s, int x, int y, Ok ok) {
-  for (int i = 0; i < 200; i++) {
-    Shown::settle();
-    if (ok(s.colour_at(x, y))) return true;
-    g_usleep(10000);
-  }
-  return false;
-}
-
 // Half the image's red over a background of one other primary: both well
 // present (the blend is made with the image's gamma), nothing of the third.
 bool half(guint32 c, int other_shift, int none_shift) {
   int red = int(c >> 16), other = int((c >> other_shift) & 0xFF),
       none = int((c >> none_shift) & 0xFF);
   return red > 100 && red < 220 && other > 100 && other < 220 && none < 24;
+}
+
+// Along the middle row of the shown alpha PNG: the background (of the
+// colour given) where it is clear, half red over it where it is half
+// clear, and red where it is opaque.
+void expect_blend(Shown &s, PagrixWidgetImage *img, guint32 background, int other_shift,
+                  int none_shift) {
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
+  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
+  EXPECT_TRUE(s.wait_drawn(x + 2, y, background));
+  auto blended = [&](guint32 c) { return half(c, other_shift, none_shift); };
+  EXPECT_TRUE(s.wait_until(x + 10, y, blended));
+  GdkPixbuf *pic = s.picture();
+  EXPECT_TRUE(blended(pixel_at(pic, x + 10, y))) << std::hex << pixel_at(pic, x + 10, y);
+  EXPECT_TRUE(near(pixel_at(pic, x + 18, y), 255, 0, 0)) << std::hex << pixel_at(pic, x + 18, y);
+  g_object_unref(pic);
 }
 
 TEST(AlphaImages, BlendWithTheBodyColour) {
@@ -280,15 +279,7 @@ TEST(AlphaImages, BlendWithTheBodyColour) {
   ASSERT_NE(nullptr, img);
   EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
   ASSERT_NE(nullptr, img->pixmap);
-  const PagrixLayoutWord &w = img->owner->words[0];
-  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
-  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
-  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x0000FF));
-  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 0, 8); }));
-  GdkPixbuf *pic = s.picture();
-  EXPECT_TRUE(half(at(pic, x + 10, y), 0, 8)) << std::hex << at(pic, x + 10, y);
-  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
-  g_object_unref(pic);
+  expect_blend(s, img, 0x0000FF, 0, 8);
 }
 
 TEST(AlphaImages, BlendWithTheBodyImage) {
@@ -307,15 +298,7 @@ TEST(AlphaImages, BlendWithTheBodyImage) {
     if (i->owner) img = i;
   ASSERT_NE(nullptr, img);
   ASSERT_NE(nullptr, s.html->body_image);
-  const PagrixLayoutWord &w = img->owner->words[0];
-  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y + 10;
-  ASSERT_TRUE(s.wait_drawn(x + 18, y, 0xFF0000));
-  EXPECT_TRUE(s.wait_drawn(x + 2, y, 0x00FF00));
-  EXPECT_TRUE(wait_until(s, x + 10, y, [](guint32 c) { return half(c, 8, 0); }));
-  GdkPixbuf *pic = s.picture();
-  EXPECT_TRUE(half(at(pic, x + 10, y), 8, 0)) << std::hex << at(pic, x + 10, y);
-  EXPECT_TRUE(near(at(pic, x + 18, y), 255, 0, 0)) << std::hex << at(pic, x + 18, y);
-  g_object_unref(pic);
+  expect_blend(s, img, 0x00FF00, 8, 0);
 }
 
 }  // namespace

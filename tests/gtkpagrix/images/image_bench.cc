@@ -13,13 +13,14 @@
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench-spread.h"
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "images-private.h"
 #include "pagrix-images.h"
@@ -29,12 +30,6 @@ namespace {
 using pagrix_test::GifFrame;
 using pagrix_test::PngSpec;
 using pagrix_test::Rgb;
-
-double now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 // RGB pixels, row after row.
 using Pixels = std::vector<guint8>;
@@ -85,11 +80,7 @@ Indexed indexed(const Pixels &rgb, int width, int height) {
 
 Pixels ours(const std::string &file, const char *name) {
   std::string data = file;
-  PagrixImageBuffer ib = {};
-  ib.file = const_cast<char *>(name);
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&data[0]);
-  ib.size = guint32(data.size());
-  ib.depth = 8;
+  PagrixImageBuffer ib = pagrix_test::buffer_of(data, name);
   ib.type = _PagrixGetImageType(&ib);
   PagrixRawImage *raw = nullptr;
   switch (ib.type) {
@@ -203,21 +194,16 @@ struct Case {
   int repeats;  // decodes per timed side and round
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 bool run(const Case &c, int rounds) {
   std::vector<double> ratios;
   double ours_total = 0, peer_total = 0;
   for (int r = 0; r < rounds; r++) {
     Pixels a, b;
-    double t0 = now();
+    double t0 = vorla_test::wall_seconds();
     for (int i = 0; i < c.repeats; i++) a = ours(c.file, c.name);
-    double t1 = now();
+    double t1 = vorla_test::wall_seconds();
     for (int i = 0; i < c.repeats; i++) b = c.peer(c.file);
-    double t2 = now();
+    double t2 = vorla_test::wall_seconds();
     if (a.empty() || a != b) {
       fprintf(stderr, "%s: the decoded pixels differ (%zu and %zu bytes)\n", c.name, a.size(),
               b.size());
@@ -227,10 +213,10 @@ bool run(const Case &c, int rounds) {
     ours_total += t1 - t0;
     peer_total += t2 - t1;
   }
+  vorla_test::Spread ratio = vorla_test::spread_of(ratios);
   printf("%-28s ours %8.3f ms  peer %8.3f ms  ratio median %.3f  min %.3f  max %.3f\n", c.name,
-         ours_total * 1e3 / rounds / c.repeats, peer_total * 1e3 / rounds / c.repeats,
-         median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-         *std::max_element(ratios.begin(), ratios.end()));
+         ours_total * 1e3 / rounds / c.repeats, peer_total * 1e3 / rounds / c.repeats, ratio.median,
+         ratio.min, ratio.max);
   return true;
 }
 
@@ -281,14 +267,14 @@ int main(int argc, char **argv) {
   for (int r = 0; r < rounds; r++) {
     PagrixRawImage *raw = pagrix_new_raw_image(big, big);
     Pixels copy = big_photo;
-    double t0 = now();
+    double t0 = vorla_test::wall_seconds();
     _PagrixConvert24to8(copy.data(), raw, 256, 1);
-    times.push_back(now() - t0);
+    times.push_back(vorla_test::wall_seconds() - t0);
     ok = ok && raw->cmap_size == 256;
     _PagrixFreeRawImage(raw);
   }
+  vorla_test::Spread time = vorla_test::spread_of(times);
   printf("%-28s median %.1f ms  min %.1f ms  max %.1f ms\n", "reduce 2048x2048 to 256",
-         median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3,
-         *std::max_element(times.begin(), times.end()) * 1e3);
+         time.median * 1e3, time.min * 1e3, time.max * 1e3);
   return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-images.h"
 #include "plc-feeder.h"
@@ -159,10 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (info) _PagrixFreeImageInfo(nullptr, info);
 #if PAGRIX_FUZZ_FORMAT == 1
   // The frame reader the animations are built with.
-  PagrixImageBuffer ib = {};
-  ib.file = const_cast<char *>("fuzz");
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&file[0]);
-  ib.size = guint32(file.size());
+  PagrixImageBuffer ib = pagrix_test::buffer_of(file, "fuzz");
   ib.type = file.compare(0, 3, "GZF") == 0 ? PagrixIMAGE_TYPE_GZF_ANIM : PagrixIMAGE_TYPE_GIF_ANIM;
   PagrixRawImage screen, frame;
   if (_PagrixGifAnimInit(nullptr, &ib, &screen) >= 0) {

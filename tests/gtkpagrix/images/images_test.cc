@@ -211,9 +211,7 @@ TEST(DocumentImages, FreeingAShownInfoMarksItsImages) {
 
 // The work area's colour at a point of the document.
 guint32 colour_at(Shown &s, GdkPixbuf *pic, int x, int y) {
-  guchar *p = gdk_pixbuf_get_pixels(pic) + (y - s.html->scroll_y) * gdk_pixbuf_get_rowstride(pic) +
-              (x - s.html->scroll_x) * gdk_pixbuf_get_n_channels(pic);
-  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
+  return pagrix_test::pixel_at(pic, x - s.html->scroll_x, y - s.html->scroll_y);
 }
 
 void shown_at_its_attribute_size(int depth) {

@@ -22,6 +22,7 @@
 namespace {
 
 using pagrix_test::GifFrame;
+using pagrix_test::pixel_at;
 using pagrix_test::Rgb;
 using pagrix_test::Shown;
 
@@ -226,12 +227,6 @@ std::string banded_gzf(int w, int h, std::vector<uint8_t> *pixels) {
   f.height = h;
   f.pixels = *pixels;
   return pagrix_test::make_gif(w, h, pal, {f}, -1, true);
-}
-
-guint32 pixel_at(GdkPixbuf *pic, int x, int y) {
-  guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
-              x * gdk_pixbuf_get_n_channels(pic);
-  return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2];
 }
 
 TEST_F(Progressive, ImageAppearsRowByRowAndEndsWithItsColours) {

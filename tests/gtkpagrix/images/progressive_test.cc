@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
@@ -377,10 +378,7 @@ TEST_F(Progressive, LongXbmHeaderStillCompletes) {
 TEST(ReadXBM, PlainReaderMatchesAndRefuses) {
   std::vector<uint8_t> bits;
   std::string text = xbm(10, 3, &bits);
-  PagrixImageBuffer ib;
-  memset(&ib, 0, sizeof ib);
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&text[0]);
-  ib.size = guint32(text.size());
+  PagrixImageBuffer ib = pagrix_test::buffer_of(text, nullptr);
   PagrixRawImage *raw = _PagrixReadBitmap(nullptr, &ib);
   ASSERT_NE(nullptr, raw);
   EXPECT_EQ(2, ib.depth);
@@ -396,17 +394,13 @@ TEST(ReadXBM, PlainReaderMatchesAndRefuses) {
   };
   for (const char *r : refused) {
     std::string t = r;
-    ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&t[0]);
-    ib.size = guint32(t.size());
-    ib.next = 0;
+    ib = pagrix_test::buffer_of(t, nullptr);
     EXPECT_EQ(nullptr, _PagrixReadBitmap(nullptr, &ib)) << r;
   }
   // An unsigned char array never starts: all foreground.
   std::string u =
       "#define a_width 16\n#define a_height 8\nstatic unsigned char a_bits[] = {\n0xff};\n";
-  ib.buffer = ib.curr_pos = reinterpret_cast<guint8 *>(&u[0]);
-  ib.size = guint32(u.size());
-  ib.next = 0;
+  ib = pagrix_test::buffer_of(u, nullptr);
   raw = _PagrixReadBitmap(nullptr, &ib);
   ASSERT_NE(nullptr, raw);
   EXPECT_EQ(16, raw->width);
