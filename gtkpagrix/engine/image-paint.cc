@@ -61,20 +61,13 @@ void DrawImageAnchor(GtkPagrix *html, PagrixObjectElement *el) {
   GdkGC *gc = html->gc;
   if (image->border) {
     bool fill_under = !html->body_image && image->clip;
-    if (html->anchor_buttons && html->highlight_on_enter) {
-      if (fill_under) {
+    if (html->anchor_buttons) {
+      if (html->highlight_on_enter && fill_under) {
         if (state == 0)
           fill_box(html, gc, html->body_bg, x, y, width, height);
         else if (html->highlight_gc)
           pagrix_paint::fill_rectangle(window_of(html), html->highlight_gc, x, y, width, height);
       }
-      if (state == 2)
-        pagrix_paint::DrawAnchorShadows(html, x, y, width, height, html->bottom_shadow_gc,
-                                        html->top_shadow_gc);
-      else
-        pagrix_paint::DrawAnchorShadows(html, x, y, width, height, html->top_shadow_gc,
-                                        html->bottom_shadow_gc);
-    } else if (html->anchor_buttons) {
       if (state == 2)
         pagrix_paint::DrawAnchorShadows(html, x, y, width, height, html->bottom_shadow_gc,
                                         html->top_shadow_gc);
