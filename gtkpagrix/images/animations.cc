@@ -279,10 +279,6 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
   if (image->frame_total > 0 && (image->options & WIMG_STATE_PIXMAP)) {
     GdkPixmap *state = gdk_pixmap_new(drawable_of(html), width, height, image->xcc->visual->depth);
     GdkGC *gc = html->gc ? html->gc : gdk_gc_new(state);
-    if (!html->gc) {
-      GdkColor bg = {html->body_bg, 0, 0, 0};
-      gdk_gc_set_foreground(gc, &bg);
-    }
     GdkColor bg = {html->body_bg, 0, 0, 0};
     gdk_gc_set_foreground(gc, &bg);
     gdk_draw_rectangle(state, gc, TRUE, 0, 0, width, height);
