@@ -556,25 +556,29 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
 
 /* ------------------------------------ what the widget's modules ask */
 
+namespace {
+
+// An image whose info asks for delayed creation awaits it again.
+void mark_if_delayed(GtkPagrix *html, PagrixWidgetImage *img) {
+  if (!(img->options & WIMG_INFO_GONE) && img->info &&
+      (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
+    img->options |= WIMG_AWAITS_CREATION;
+    html->delayed_creation = 1;
+  }
+}
+
+}  // namespace
+
 void _PagrixDetachImages(GtkPagrix *html) {
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
     img->owner = nullptr;
     img->options |= WIMG_DETACHED;
-    if (!(img->options & WIMG_INFO_GONE) && img->info &&
-        (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
-      img->options |= WIMG_AWAITS_CREATION;
-      html->delayed_creation = 1;
-    }
+    mark_if_delayed(html, img);
   }
 }
 
 void _PagrixMarkDelayedImages(GtkPagrix *html) {
-  for (PagrixWidgetImage *img = html->images; img; img = img->next)
-    if (!(img->options & WIMG_INFO_GONE) && img->info &&
-        (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
-      img->options |= WIMG_AWAITS_CREATION;
-      html->delayed_creation = 1;
-    }
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) mark_if_delayed(html, img);
 }
 
 gboolean _PagrixImagesNeedColors(GtkPagrix *html, int count, int old_limit) {
