@@ -337,22 +337,18 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   guint16 asked_width = *width, asked_height = *height;
   PagrixImageInfo *info = nullptr;
   bool builtin = false;
+  // An equal image is copied; while images are off only a built-in one is.
+  PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
+  if (found && (html->allow_images || (found->options & WIMG_BUILTIN))) {
+    free(src);
+    return copyHTMLImage(html, found, attributes);
+  }
   if (!html->allow_images) {
-    PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
-    if (found && (found->options & WIMG_BUILTIN)) {
-      free(src);
-      return copyHTMLImage(html, found, attributes);
-    }
     *width = asked_width;
     *height = asked_height;
     info = defaultImage(widget, src, 1);
     builtin = true;
   } else {
-    PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
-    if (found) {
-      free(src);
-      return copyHTMLImage(html, found, attributes);
-    }
     if (html->image_proc) {
       info = html->image_proc(widget, src, html->client_data);
       if (info && (info->options & PagrixIMAGE_PROGRESSIVE)) {
