@@ -31,14 +31,12 @@ constexpr guint32 kMaxKeptBytes = guint32(16) << 20;
 constexpr int kMaxResizes = 16;
 int resize_depth = 0;
 
-void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
-  GtkWidget *widget =
-      plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-  __PagrixWarning(widget, __FILE__, __LINE__, func, fmt, url);
-}
-
 GtkWidget *widget_of(PLC *plc) {
   return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
+}
+
+void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
+  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, fmt, url);
 }
 
 void grow(guint8 **block, guint32 *size, guint32 wanted) {
