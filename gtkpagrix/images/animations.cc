@@ -110,13 +110,9 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   }
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;
-  if (info->clip) {
-    const guint8 *p = frame->data;
-    for (int y = 0; y < frame->height; y++)
-      for (int x = 0; x < frame->width; x++, p++)
-        if (*p != frame->transparent_index)
-          info->clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
-  }
+  if (info->clip)
+    pagrix_set_clip_bits(info->clip, frame->data, frame->width, frame->height,
+                         frame->transparent_index);
   if (dither || (limit > 0 && distinct > limit)) {
     // Reduced frames carry colours of their own.
     if (!own) {

@@ -26,6 +26,11 @@ inline bool pagrix_image_size_ok(long width, long height) {
 // (its code size byte), expanded through the LZW stream; NULL on failure.
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
 
+// Sets in clip (rows of (width + 7) / 8 bytes) the bit of every pixel of
+// the width x height indices at data that is not transparent; the other
+// bits are left as they are.
+void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int height, int transparent);
+
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.
 inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
