@@ -128,16 +128,14 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
   if (!image->frames || image->frame_total <= 0) return;
   if (image->current_frame >= image->frame_total) image->current_frame = 0;
   PagrixAnimationFrame *cur = &image->frames[image->current_frame];
+  int prev_index = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
+  PagrixAnimationFrame *prev = &image->frames[prev_index];
   bool due = (image->options & WIMG_REDRAW_FRAME) != 0;
   GdkWindow *win = window_of(html);
   if (!(image->options & WIMG_STATE_PIXMAP)) {
     // Between two frames the current one is the next to show: an exposure
     // repaints the one on show.
-    PagrixAnimationFrame *shown = cur;
-    if (!due) {
-      int last = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
-      if (image->frames[last].pixmap) shown = &image->frames[last];
-    }
+    PagrixAnimationFrame *shown = !due && prev->pixmap ? prev : cur;
     copy_through(win, gc, shown->pixmap, shown->clip, 0, 0, x, y, shown->width, shown->height);
     if (!due) return;
   } else {
@@ -145,8 +143,6 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
       gdk_draw_drawable(win, gc, image->pixmap, 0, 0, x, y, image->width, image->height);
       return;
     }
-    int prev_index = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
-    PagrixAnimationFrame *prev = &image->frames[prev_index];
     if (prev->pixmap) {
       if (prev->dispose == 2) {
         restore_background(html, image, *prev);
