@@ -224,11 +224,8 @@ void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
   }
   html->body_image = image;
   if (!image->clip || (image->options & WIMG_AWAITS_CREATION) || !image->pixmap) return;
-  GtkWidget *widget = GTK_WIDGET(html);
-  GdkDrawable *drawable = GTK_WIDGET_REALIZED(widget) && html->work_area->window
-                              ? html->work_area->window
-                              : gdk_get_default_root_window();
-  GdkPixmap *flat = gdk_pixmap_new(drawable, image->width, image->height, html->xcc->visual->depth);
+  GdkPixmap *flat = gdk_pixmap_new(pagrix_image_drawable(html), image->width, image->height,
+                                   html->xcc->visual->depth);
   GdkGC *gc = gdk_gc_new(flat);
   GdkColor bg = {html->body_bg, 0, 0, 0};
   gdk_gc_set_foreground(gc, &bg);

@@ -33,16 +33,10 @@ void abort_with(PLC *plc, const char *fmt) {
   plc->status = PLC_ABORT;
 }
 
-GdkDrawable *drawable_of(GtkPagrix *html) {
-  return GTK_WIDGET_REALIZED(GTK_WIDGET(html)) && html->work_area && html->work_area->window
-             ? html->work_area->window
-             : gdk_get_default_root_window();
-}
-
 void make_clip_mask(PLCObject *obj, GtkPagrix *html, int width, int height) {
   if (obj->clip_mask) g_object_unref(obj->clip_mask);
   obj->clip_mask = gdk_bitmap_create_from_data(
-      drawable_of(html), reinterpret_cast<const gchar *>(obj->clip_bits), width, height);
+      pagrix_image_drawable(html), reinterpret_cast<const gchar *>(obj->clip_bits), width, height);
   obj->image->clip = obj->clip_mask;
 }
 
@@ -98,7 +92,8 @@ bool first_transfer(PLC *plc) {
   }
   _PagrixCheckXCC(html);
   if (!image->xcc) image->xcc = html->xcc;
-  GdkPixmap *pixmap = gdk_pixmap_new(drawable_of(html), width, height, html->xcc->visual->depth);
+  GdkPixmap *pixmap =
+      gdk_pixmap_new(pagrix_image_drawable(html), width, height, html->xcc->visual->depth);
   if (!pixmap) {
     abort_with(plc, "%s: failed to create pixmap.");
     return false;

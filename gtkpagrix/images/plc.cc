@@ -376,12 +376,8 @@ void pagrix_plc_free(PLC *plc) {
 
 PLC *_PagrixPLCCreate(GtkPagrix *html, gpointer private_data, const char *url, guint8 kind) {
   PLC *plc = new_context(html, private_data, url);
-  GtkWidget *widget = GTK_WIDGET(html);
   if (!html->plc_gc) {
-    GdkWindow *window = GTK_WIDGET_REALIZED(widget) && html->work_area && html->work_area->window
-                            ? html->work_area->window
-                            : gdk_get_default_root_window();
-    html->plc_gc = gdk_gc_new(window);
+    html->plc_gc = gdk_gc_new(pagrix_image_drawable(html));
     gdk_gc_set_function(html->plc_gc, GDK_COPY);
   }
   plc->read_proc = html->progressive_read_proc;
