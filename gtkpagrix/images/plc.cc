@@ -96,7 +96,7 @@ void schedule(GtkPagrix *html) {
 gboolean cycler_timeout(gpointer data) {
   auto *html = static_cast<GtkPagrix *>(data);
   html->plc_timer = 0;
-  if (_PagrixPLCCycler(html)) schedule(html);
+  _PagrixPLCCycler(html);  // arms the next timeout while contexts remain
   return FALSE;
 }
 
