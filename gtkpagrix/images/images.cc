@@ -34,11 +34,10 @@ namespace {
 
 constexpr int kProgressiveSize = 64;
 
+// One colour block starts at reds and holds all three arrays.
 void free_colors(PagrixImageInfo *frame) {
-  if (frame->options & PagrixIMAGE_ONE_COLOR_BLOCK) {
-    free(frame->reds);
-  } else {
-    free(frame->reds);
+  free(frame->reds);
+  if (!(frame->options & PagrixIMAGE_ONE_COLOR_BLOCK)) {
     free(frame->greens);
     free(frame->blues);
   }
