@@ -100,14 +100,12 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   }
   // The colours the frame uses: its own numbering, or the global one.
   int table[256] = {0};
-  int n = 0, distinct;
-  if (own || first) {
-    distinct = census(frame, table, &n);
-  } else {
+  int n = 0;
+  if (!own && !first) {
     memcpy(table, global, sizeof table);
     n = *global_count;
-    distinct = census(frame, table, &n);
   }
+  int distinct = census(frame, table, &n);
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;
   if (info->clip)
