@@ -205,8 +205,9 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if (!image) return;
   GdkGC *gc = (image->options & WIMG_PROGRESSIVE) && html->plc_gc ? html->plc_gc : html->gc;
   int sx = w->x - html->scroll_x, sy = w->y - html->scroll_y;
-  if ((image->options & WIMG_REDRAW_FRAME) && (sx + image->width < 0 || sx > html->work_width ||
-                                               sy + image->height < 0 || sy > html->work_height)) {
+  bool in_view = sx + image->width >= 0 && sx <= html->work_width && sy + image->height >= 0 &&
+                 sy <= html->work_height;
+  if ((image->options & WIMG_REDRAW_FRAME) && !in_view) {
     // Out of view: the animation waits with its frame due.
     pagrix_remove_animation_timer(image);
     return;
@@ -216,9 +217,7 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
     if (!anchored &&
         !pagrix_paint::meets_paint_region(html, w->x, w->y, image->width, image->height))
       return;
-    if (anchored && sx + image->width >= 0 && sx <= html->work_width && sy + image->height >= 0 &&
-        sy <= html->work_height)
-      DrawImageAnchor(html, el);
+    if (anchored && in_view) DrawImageAnchor(html, el);
   }
   if (image->options & WIMG_ANIMATED) {
     DrawFrame(html, image, sx, sy);
