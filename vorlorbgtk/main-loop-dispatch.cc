@@ -134,12 +134,16 @@ PendingCall *take_call(CallQueue *q) {
 }
 
 // The main loop's watch between calls. A thread that queues a call sets
-// waiting, then looks at watching; the main loop clears watching (only
-// in prepare, once awake_until has passed), then looks at waiting: either
-// the main loop sees the call or the thread wakes the main context.
+// waiting, then looks at watching; the main loop clears watching, then
+// looks at waiting: either the main loop sees the call or the thread wakes
+// the main context. Watching is set only while this watch runs and while
+// the loop stays awake after serving (awake_until set): a call served
+// after the watch may run a nested loop that sleeps, and must be woken.
 bool watch_for_call(CallQueue *q) {
   q->watching.store(true, std::memory_order_seq_cst);
-  return watch([q] { return q->waiting.load(std::memory_order_acquire); });
+  bool seen = watch([q] { return q->waiting.load(std::memory_order_acquire); });
+  q->watching.store(false, std::memory_order_seq_cst);
+  return seen || q->waiting.load(std::memory_order_seq_cst);
 }
 
 void answer(PendingCall *call) {

@@ -2,13 +2,14 @@
 // one, or a process that only starts the ORB or exchanges the cookie with a
 // display.
 //
-//   vorlorbgtk-test-peer serve [--no-cookie] [--hold-ms N] [ORB options]
+//   vorlorbgtk-test-peer serve [--no-cookie] [--hold-ms N] [--timer] [ORB options]
 //     prints the factory's reference, then "serving" when the main loop
 //     runs; supports("main-thread") answers whether the call runs in the
 //     main-loop thread, supports("loop-running") whether the loop had
 //     started, supports("nest") runs a nested main loop until a
-//     supports("release") arrives, supports("timer-ran") whether a 5 ms
-//     timer of the main loop fired since the last such call;
+//     supports("release") arrives, supports("timer-ran") whether the 5 ms
+//     timer that --timer adds to the main loop fired since the last such
+//     call;
 //     create_object("self", ["a", "b"]) returns
 //     the factory, other kinds or parameters raise CannotActivate.
 //   vorlorbgtk-test-peer call [--no-cookie] [--raw-principal TEXT]
@@ -16,7 +17,9 @@
 //     --raw-principal sends exactly the bytes of TEXT ("\0" stands for a NUL)
 //     as the principal, through omniORB's own principal record;
 //     --repeat-ms makes supports calls back to back for N ms after a first
-//     one and prints "T of N", how many of them answered true;
+//     one and prints "T of N", how many of them answered true; a KIND of
+//     words joined by commas makes one supports call for each in turn and
+//     prints the last answer;
 //     prints "true", "false", "object <type id>" or "exception <repository id>".
 //   vorlorbgtk-test-peer init [--uid N] [ORB options]
 //     starts the ORB with the file cookie and prints "started".
@@ -98,12 +101,15 @@ CORBA::ORB_ptr start_orb(int *argc, char **argv, int flags) {
 
 int serve(int argc, char **argv) {
   int flags = 0, hold_ms = 0;
+  bool timer = false;
   std::vector<char *> rest = {argv[0]};
   for (int i = 2; i < argc; ++i) {
     if (strcmp(argv[i], "--no-cookie") == 0)
       flags = VORLORB_INIT_NO_FILE_COOKIE;
     else if (strcmp(argv[i], "--hold-ms") == 0 && i + 1 < argc)
       hold_ms = atoi(argv[++i]);
+    else if (strcmp(argv[i], "--timer") == 0)
+      timer = true;
     else
       rest.push_back(argv[i]);
   }
@@ -123,7 +129,7 @@ int serve(int argc, char **argv) {
   if (hold_ms) g_usleep(gulong(hold_ms) * 1000);
   loop_running = true;
   g_idle_add(announce_loop, nullptr);
-  g_timeout_add(5, note_timer, nullptr);
+  if (timer) g_timeout_add(5, note_timer, nullptr);
   GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(loop);
   return 0;
@@ -169,7 +175,11 @@ int call(int argc, char **argv) {
       for (; g_get_monotonic_time() < end; ++calls) trues += factory->supports(kind.c_str());
       printf("%d of %d\n", trues, calls);
     } else if (op == "supports") {
-      printf("%s\n", factory->supports(kind.c_str()) ? "true" : "false");
+      bool answer = false;
+      gchar **kinds = g_strsplit(kind.c_str(), ",", -1);
+      for (gchar **k = kinds; *k; ++k) answer = factory->supports(*k);
+      g_strfreev(kinds);
+      printf("%s\n", answer ? "true" : "false");
     } else if (op == "dii-supports") {
       // The request is made by operation name, as a foreign client would.
       CORBA::Request_var req = obj->_request("supports");

@@ -144,8 +144,20 @@ TEST_F(FactoryTest, RequestsAreServedInNestedLoops) {
   EXPECT_EQ(nesting.read_line_or_empty(), "true");
 }
 
-TEST_F(FactoryTest, CallsBackToBackLeaveTheLoopToItsOtherSources) {
+TEST_F(FactoryTest, ANestedLoopInACallThatFollowsAnotherIsWokenByTheNextCall) {
   start();
+  // The nesting call comes right after another one, while the main loop
+  // still watches for calls; the loop it runs must still be woken when the
+  // release arrives (the server has nothing else to wake it).
+  Child nesting({VORLA_ORB_PEER, "call", ior_, "supports", "yes,nest"}, {home_.env()});
+  EXPECT_TRUE(nesting.still_running_after(300));
+  Child release({VORLA_ORB_PEER, "call", ior_, "supports", "release"}, {home_.env()});
+  EXPECT_EQ(release.read_line_or_empty(5000), "true");
+  EXPECT_EQ(nesting.read_line_or_empty(5000), "true");
+}
+
+TEST_F(FactoryTest, CallsBackToBackLeaveTheLoopToItsOtherSources) {
+  start({"--timer"});
   // For 600 ms the client calls as fast as it can; the server's 5 ms timer
   // must go on firing (at most 120 times), not only when the calls pause.
   std::string answer = call("supports", "timer-ran", home_, {"--repeat-ms", "600"});
