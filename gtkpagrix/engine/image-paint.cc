@@ -61,20 +61,13 @@ void DrawImageAnchor(GtkPagrix *html, PagrixObjectElement *el) {
   GdkGC *gc = html->gc;
   if (image->border) {
     bool fill_under = !html->body_image && image->clip;
-    if (html->anchor_buttons && html->highlight_on_enter) {
-      if (fill_under) {
+    if (html->anchor_buttons) {
+      if (html->highlight_on_enter && fill_under) {
         if (state == 0)
           fill_box(html, gc, html->body_bg, x, y, width, height);
         else if (html->highlight_gc)
           pagrix_paint::fill_rectangle(window_of(html), html->highlight_gc, x, y, width, height);
       }
-      if (state == 2)
-        pagrix_paint::DrawAnchorShadows(html, x, y, width, height, html->bottom_shadow_gc,
-                                        html->top_shadow_gc);
-      else
-        pagrix_paint::DrawAnchorShadows(html, x, y, width, height, html->top_shadow_gc,
-                                        html->bottom_shadow_gc);
-    } else if (html->anchor_buttons) {
       if (state == 2)
         pagrix_paint::DrawAnchorShadows(html, x, y, width, height, html->bottom_shadow_gc,
                                         html->top_shadow_gc);
@@ -135,16 +128,14 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
   if (!image->frames || image->frame_total <= 0) return;
   if (image->current_frame >= image->frame_total) image->current_frame = 0;
   PagrixAnimationFrame *cur = &image->frames[image->current_frame];
+  int prev_index = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
+  PagrixAnimationFrame *prev = &image->frames[prev_index];
   bool due = (image->options & WIMG_REDRAW_FRAME) != 0;
   GdkWindow *win = window_of(html);
   if (!(image->options & WIMG_STATE_PIXMAP)) {
     // Between two frames the current one is the next to show: an exposure
     // repaints the one on show.
-    PagrixAnimationFrame *shown = cur;
-    if (!due) {
-      int last = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
-      if (image->frames[last].pixmap) shown = &image->frames[last];
-    }
+    PagrixAnimationFrame *shown = !due && prev->pixmap ? prev : cur;
     copy_through(win, gc, shown->pixmap, shown->clip, 0, 0, x, y, shown->width, shown->height);
     if (!due) return;
   } else {
@@ -152,8 +143,6 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
       gdk_draw_drawable(win, gc, image->pixmap, 0, 0, x, y, image->width, image->height);
       return;
     }
-    int prev_index = image->current_frame ? image->current_frame - 1 : image->frame_total - 1;
-    PagrixAnimationFrame *prev = &image->frames[prev_index];
     if (prev->pixmap) {
       if (prev->dispose == 2) {
         restore_background(html, image, *prev);
@@ -216,8 +205,9 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if (!image) return;
   GdkGC *gc = (image->options & WIMG_PROGRESSIVE) && html->plc_gc ? html->plc_gc : html->gc;
   int sx = w->x - html->scroll_x, sy = w->y - html->scroll_y;
-  if ((image->options & WIMG_REDRAW_FRAME) && (sx + image->width < 0 || sx > html->work_width ||
-                                               sy + image->height < 0 || sy > html->work_height)) {
+  bool in_view = sx + image->width >= 0 && sx <= html->work_width && sy + image->height >= 0 &&
+                 sy <= html->work_height;
+  if ((image->options & WIMG_REDRAW_FRAME) && !in_view) {
     // Out of view: the animation waits with its frame due.
     pagrix_remove_animation_timer(image);
     return;
@@ -227,9 +217,7 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
     if (!anchored &&
         !pagrix_paint::meets_paint_region(html, w->x, w->y, image->width, image->height))
       return;
-    if (anchored && sx + image->width >= 0 && sx <= html->work_width && sy + image->height >= 0 &&
-        sy <= html->work_height)
-      DrawImageAnchor(html, el);
+    if (anchored && in_view) DrawImageAnchor(html, el);
   }
   if (image->options & WIMG_ANIMATED) {
     DrawFrame(html, image, sx, sy);

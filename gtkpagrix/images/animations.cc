@@ -100,23 +100,17 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   }
   // The colours the frame uses: its own numbering, or the global one.
   int table[256] = {0};
-  int n = 0, distinct;
-  if (own || first) {
-    distinct = census(frame, table, &n);
-  } else {
+  int n = 0;
+  if (!own && !first) {
     memcpy(table, global, sizeof table);
     n = *global_count;
-    distinct = census(frame, table, &n);
   }
+  int distinct = census(frame, table, &n);
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;
-  if (info->clip) {
-    const guint8 *p = frame->data;
-    for (int y = 0; y < frame->height; y++)
-      for (int x = 0; x < frame->width; x++, p++)
-        if (*p != frame->transparent_index)
-          info->clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
-  }
+  if (info->clip)
+    pagrix_set_clip_bits(info->clip, frame->data, frame->width, frame->height,
+                         frame->transparent_index);
   if (dither || (limit > 0 && distinct > limit)) {
     // Reduced frames carry colours of their own.
     if (!own) {
@@ -279,10 +273,6 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
   if (image->frame_total > 0 && (image->options & WIMG_STATE_PIXMAP)) {
     GdkPixmap *state = gdk_pixmap_new(drawable_of(html), width, height, image->xcc->visual->depth);
     GdkGC *gc = html->gc ? html->gc : gdk_gc_new(state);
-    if (!html->gc) {
-      GdkColor bg = {html->body_bg, 0, 0, 0};
-      gdk_gc_set_foreground(gc, &bg);
-    }
     GdkColor bg = {html->body_bg, 0, 0, 0};
     gdk_gc_set_foreground(gc, &bg);
     gdk_draw_rectangle(state, gc, TRUE, 0, 0, width, height);

@@ -166,6 +166,14 @@ void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, 
 
 /* ------------------------------------------------- scaling, cropping */
 
+void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int height,
+                          int transparent) {
+  size_t row = size_t(width + 7) / 8;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++, data++)
+      if (*data != transparent) clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
+}
+
 void scaleImage(PagrixImageInfo *info, int width, int height) try {
   if (width <= 0 || height <= 0) return;
   int ow = info->width, oh = info->height;
@@ -185,11 +193,7 @@ void scaleImage(PagrixImageInfo *info, int width, int height) try {
     free(info->clip);
     info->clip =
         static_cast<guint8 *>(__wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
-    const guint8 *p = data;
-    for (int y = 0; y < height; y++)
-      for (int x = 0; x < width; x++, p++)
-        if (*p != info->transparent_index)
-          info->clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
+    pagrix_set_clip_bits(info->clip, data, width, height, info->transparent_index);
   }
   info->width = guint16(width);
   info->height = guint16(height);

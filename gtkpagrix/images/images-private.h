@@ -26,6 +26,19 @@ inline bool pagrix_image_size_ok(long width, long height) {
 // (its code size byte), expanded through the LZW stream; NULL on failure.
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
 
+// Sets in clip (rows of (width + 7) / 8 bytes) the bit of every pixel of
+// the width x height indices at data that is not transparent; the other
+// bits are left as they are.
+void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int height, int transparent);
+
+// The drawable the widget's image pixmaps and GCs are made for: the work
+// area's window once the widget is realized, the root window before.
+inline GdkDrawable *pagrix_image_drawable(GtkPagrix *html) {
+  return GTK_WIDGET_REALIZED(GTK_WIDGET(html)) && html->work_area && html->work_area->window
+             ? html->work_area->window
+             : gdk_get_default_root_window();
+}
+
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.
 inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {

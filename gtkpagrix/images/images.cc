@@ -34,11 +34,10 @@ namespace {
 
 constexpr int kProgressiveSize = 64;
 
+// One colour block starts at reds and holds all three arrays.
 void free_colors(PagrixImageInfo *frame) {
-  if (frame->options & PagrixIMAGE_ONE_COLOR_BLOCK) {
-    free(frame->reds);
-  } else {
-    free(frame->reds);
+  free(frame->reds);
+  if (!(frame->options & PagrixIMAGE_ONE_COLOR_BLOCK)) {
     free(frame->greens);
     free(frame->blues);
   }
@@ -224,11 +223,8 @@ void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int, int) {
   }
   html->body_image = image;
   if (!image->clip || (image->options & WIMG_AWAITS_CREATION) || !image->pixmap) return;
-  GtkWidget *widget = GTK_WIDGET(html);
-  GdkDrawable *drawable = GTK_WIDGET_REALIZED(widget) && html->work_area->window
-                              ? html->work_area->window
-                              : gdk_get_default_root_window();
-  GdkPixmap *flat = gdk_pixmap_new(drawable, image->width, image->height, html->xcc->visual->depth);
+  GdkPixmap *flat = gdk_pixmap_new(pagrix_image_drawable(html), image->width, image->height,
+                                   html->xcc->visual->depth);
   GdkGC *gc = gdk_gc_new(flat);
   GdkColor bg = {html->body_bg, 0, 0, 0};
   gdk_gc_set_foreground(gc, &bg);
@@ -337,22 +333,18 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   guint16 asked_width = *width, asked_height = *height;
   PagrixImageInfo *info = nullptr;
   bool builtin = false;
+  // An equal image is copied; while images are off only a built-in one is.
+  PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
+  if (found && (html->allow_images || (found->options & WIMG_BUILTIN))) {
+    free(src);
+    return copyHTMLImage(html, found, attributes);
+  }
   if (!html->allow_images) {
-    PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
-    if (found && (found->options & WIMG_BUILTIN)) {
-      free(src);
-      return copyHTMLImage(html, found, attributes);
-    }
     *width = asked_width;
     *height = asked_height;
     info = defaultImage(widget, src, 1);
     builtin = true;
   } else {
-    PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
-    if (found) {
-      free(src);
-      return copyHTMLImage(html, found, attributes);
-    }
     if (html->image_proc) {
       info = html->image_proc(widget, src, html->client_data);
       if (info && (info->options & PagrixIMAGE_PROGRESSIVE)) {
@@ -556,25 +548,29 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
 
 /* ------------------------------------ what the widget's modules ask */
 
+namespace {
+
+// An image whose info asks for delayed creation awaits it again.
+void mark_if_delayed(GtkPagrix *html, PagrixWidgetImage *img) {
+  if (!(img->options & WIMG_INFO_GONE) && img->info &&
+      (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
+    img->options |= WIMG_AWAITS_CREATION;
+    html->delayed_creation = 1;
+  }
+}
+
+}  // namespace
+
 void _PagrixDetachImages(GtkPagrix *html) {
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
     img->owner = nullptr;
     img->options |= WIMG_DETACHED;
-    if (!(img->options & WIMG_INFO_GONE) && img->info &&
-        (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
-      img->options |= WIMG_AWAITS_CREATION;
-      html->delayed_creation = 1;
-    }
+    mark_if_delayed(html, img);
   }
 }
 
 void _PagrixMarkDelayedImages(GtkPagrix *html) {
-  for (PagrixWidgetImage *img = html->images; img; img = img->next)
-    if (!(img->options & WIMG_INFO_GONE) && img->info &&
-        (img->info->options & PagrixIMAGE_DELAYED_CREATION)) {
-      img->options |= WIMG_AWAITS_CREATION;
-      html->delayed_creation = 1;
-    }
+  for (PagrixWidgetImage *img = html->images; img; img = img->next) mark_if_delayed(html, img);
 }
 
 gboolean _PagrixImagesNeedColors(GtkPagrix *html, int count, int old_limit) {

@@ -19,6 +19,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
+#include "pagrix-modules.h"
 #include "pagrix-plc.h"
 #include "pagrix-private.h"
 #include "vorla-color-context.h"
@@ -32,22 +33,10 @@ void abort_with(PLC *plc, const char *fmt) {
   plc->status = PLC_ABORT;
 }
 
-GdkDrawable *drawable_of(GtkPagrix *html) {
-  return GTK_WIDGET_REALIZED(GTK_WIDGET(html)) && html->work_area && html->work_area->window
-             ? html->work_area->window
-             : gdk_get_default_root_window();
-}
-
-bool body_image_usable(GtkPagrix *html) {
-  PagrixWidgetImage *body = html->body_image;
-  if (!body || !body->pixmap || (body->options & WIMG_AWAITS_CREATION)) return false;
-  return !body->info || !(body->info->options & (PagrixIMAGE_PENDING | PagrixIMAGE_PROGRESSIVE));
-}
-
 void make_clip_mask(PLCObject *obj, GtkPagrix *html, int width, int height) {
   if (obj->clip_mask) g_object_unref(obj->clip_mask);
   obj->clip_mask = gdk_bitmap_create_from_data(
-      drawable_of(html), reinterpret_cast<const gchar *>(obj->clip_bits), width, height);
+      pagrix_image_drawable(html), reinterpret_cast<const gchar *>(obj->clip_bits), width, height);
   obj->image->clip = obj->clip_mask;
 }
 
@@ -103,17 +92,18 @@ bool first_transfer(PLC *plc) {
   }
   _PagrixCheckXCC(html);
   if (!image->xcc) image->xcc = html->xcc;
-  GdkPixmap *pixmap = gdk_pixmap_new(drawable_of(html), width, height, html->xcc->visual->depth);
+  GdkPixmap *pixmap =
+      gdk_pixmap_new(pagrix_image_drawable(html), width, height, html->xcc->visual->depth);
   if (!pixmap) {
     abort_with(plc, "%s: failed to create pixmap.");
     return false;
   }
   int wx = word ? word->x : 0, wy = word ? word->y : 0;
-  if (body_image_usable(html) && html->body_gc && html->body_image->width > 0 &&
-      html->body_image->height > 0) {
-    int tw = html->body_image->width, th = html->body_image->height;
+  GdkPixmap *tile = nullptr;
+  int tw = 0, th = 0;
+  if (_PagrixImageTile(html->body_image, &tile, &tw, &th) && html->body_gc && tw > 0 && th > 0) {
     gdk_gc_set_fill(html->body_gc, GDK_TILED);
-    gdk_gc_set_tile(html->body_gc, html->body_image->pixmap);
+    gdk_gc_set_tile(html->body_gc, tile);
     // The tiles line up with those of the document around the image.
     gdk_gc_set_ts_origin(html->body_gc, -(wx % tw), -(wy % th));
     gdk_draw_rectangle(pixmap, html->body_gc, TRUE, 0, 0, width, height);

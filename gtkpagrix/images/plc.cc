@@ -31,14 +31,12 @@ constexpr guint32 kMaxKeptBytes = guint32(16) << 20;
 constexpr int kMaxResizes = 16;
 int resize_depth = 0;
 
-void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
-  GtkWidget *widget =
-      plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-  __PagrixWarning(widget, __FILE__, __LINE__, func, fmt, url);
-}
-
 GtkWidget *widget_of(PLC *plc) {
   return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
+}
+
+void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
+  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, fmt, url);
 }
 
 void grow(guint8 **block, guint32 *size, guint32 wanted) {
@@ -98,7 +96,7 @@ void schedule(GtkPagrix *html) {
 gboolean cycler_timeout(gpointer data) {
   auto *html = static_cast<GtkPagrix *>(data);
   html->plc_timer = 0;
-  if (_PagrixPLCCycler(html)) schedule(html);
+  _PagrixPLCCycler(html);  // arms the next timeout while contexts remain
   return FALSE;
 }
 
@@ -378,12 +376,8 @@ void pagrix_plc_free(PLC *plc) {
 
 PLC *_PagrixPLCCreate(GtkPagrix *html, gpointer private_data, const char *url, guint8 kind) {
   PLC *plc = new_context(html, private_data, url);
-  GtkWidget *widget = GTK_WIDGET(html);
   if (!html->plc_gc) {
-    GdkWindow *window = GTK_WIDGET_REALIZED(widget) && html->work_area && html->work_area->window
-                            ? html->work_area->window
-                            : gdk_get_default_root_window();
-    html->plc_gc = gdk_gc_new(window);
+    html->plc_gc = gdk_gc_new(pagrix_image_drawable(html));
     gdk_gc_set_function(html->plc_gc, GDK_COPY);
   }
   plc->read_proc = html->progressive_read_proc;
