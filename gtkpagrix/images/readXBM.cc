@@ -61,6 +61,14 @@ struct Bits {
   bool ended;    // the closing brace was seen
 };
 
+// The decoding state at the start of a width x height bitmap's values.
+Bits start_bits(guint8 *data, int width, int height) {
+  int row_bytes = (width + 7) / 8;
+  return Bits{
+      data, width, size_t(width) * size_t(height), 0, 0, row_bytes * 8, 0, row_bytes * height,
+      false};
+}
+
 // Decodes the values of one data line: false for a value that does not
 // scan.
 bool data_line(const char *line, Bits *b) {
@@ -207,8 +215,7 @@ PagrixRawImage *_PagrixReadBitmap(GtkWidget *widget, PagrixImageBuffer *ib) {
   raw->cmap_size = 2;
   bitmap_colors(widget, raw->cmap);
   raw->color_class = 1;
-  Bits b = {raw->data,           width, size_t(width) * size_t(height), 0,    0,
-            (width + 7) / 8 * 8, 0,     (width + 7) / 8 * height,       false};
+  Bits b = start_bits(raw->data, width, height);
   while (started && !b.ended && b.lines < b.bytes) {
     size_t n = next_line(ib->buffer, ib->size, pos, true, false, line);
     if (!n) break;
@@ -303,8 +310,7 @@ void _PLC_XBM_Init(PLC *plc) {
   memmove(obj->raw, obj->raw + pos, obj->raw_count - pos);
   obj->raw_count -= guint32(pos);
   dec->data_start = 0;
-  dec->bits =
-      Bits{obj->data, width, pixels, 0, 0, (width + 7) / 8 * 8, 0, (width + 7) / 8 * height, false};
+  dec->bits = start_bits(obj->data, width, height);
   plc->object_ready = 1;
   plc->current_proc = 0;
 }
