@@ -154,8 +154,8 @@ void trace(const char *text) {
 
 /* --------------------------------------------------------- progressive */
 
+// The text buffer holds only what follows the last decoded line.
 struct XbmDecoder {
-  guint32 data_start;  // text offset of the first data line not decoded
   Bits bits;
 };
 
@@ -309,7 +309,6 @@ void _PLC_XBM_Init(PLC *plc) {
   // The header's text is done with: the buffer keeps the data's text.
   memmove(obj->raw, obj->raw + pos, obj->raw_count - pos);
   obj->raw_count -= guint32(pos);
-  dec->data_start = 0;
   dec->bits = start_bits(obj->data, width, height);
   plc->object_ready = 1;
   plc->current_proc = 0;
@@ -323,7 +322,7 @@ void _PLC_XBM_ScanlineProc(PLC *plc) {
   if (!take_text(plc) && plc->data_status != 0) return;
   bool complete = plc->data_status == 0;
   char line[kLineSize];
-  size_t pos = dec->data_start;
+  size_t pos = 0;
   while (!b->ended && b->lines < b->bytes && b->pos < b->size) {
     size_t n = next_line(obj->raw, obj->raw_count, pos, complete, true, line);
     if (!n) break;
@@ -338,7 +337,6 @@ void _PLC_XBM_ScanlineProc(PLC *plc) {
   // Only the text of a line still to come stays.
   memmove(obj->raw, obj->raw + pos, obj->raw_count - pos);
   obj->raw_count -= guint32(pos);
-  dec->data_start = 0;
   bool done = b->ended || b->lines >= b->bytes || b->pos >= b->size || complete;
   // Whole rows are shown; the last row once the image is done.
   obj->data_pos = done ? obj->data_size : gint32(b->pos / size_t(obj->width) * size_t(obj->width));
