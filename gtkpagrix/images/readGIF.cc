@@ -397,9 +397,7 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
   raw->width = screen.width;
   raw->height = screen.height;
   raw->cmap_size = screen.colors;
-  raw->cmap = static_cast<GdkColor *>(
-      __wzl_calloc(size_t(raw->cmap_size), sizeof(GdkColor), __FILE__, __LINE__));
-  for (int i = 0; i < raw->cmap_size; i++) raw->cmap[i].pixel = gulong(i);
+  raw->cmap = pagrix_new_cmap(raw->cmap_size);
   int grey = 0;
   if (screen.flags & 0x80) {
     if (!GifReadColormap(ib, screen.colors, global_red, global_green, global_blue, &grey))
@@ -441,8 +439,7 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
       if (n != raw->cmap_size) {
         free(raw->cmap);
         raw->cmap_size = n;
-        raw->cmap =
-            static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+        raw->cmap = pagrix_new_cmap(n);
       }
       FillColormap(raw->cmap, n, r, g, b);
     } else {
@@ -490,8 +487,7 @@ int _PagrixGifAnimInit(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage 
     return -1;
   }
   gifscreen->cmap_size = screen.colors;
-  gifscreen->cmap = static_cast<GdkColor *>(
-      __wzl_calloc(size_t(screen.colors), sizeof(GdkColor), __FILE__, __LINE__));
+  gifscreen->cmap = pagrix_new_cmap(screen.colors);
   FillColormap(gifscreen->cmap, screen.colors, global_red, global_green, global_blue);
   guint32 mark = ib->next;
   bool loop = false;
@@ -542,8 +538,7 @@ int _PagrixGifAnimNextFrame(PagrixImageBuffer *ib, PagrixRawImage *frame, int *x
                 memcmp(g, global_green, 256) == 0 && memcmp(b, global_blue, 256) == 0;
     if (!same) {
       frame->cmap_size = n;
-      frame->cmap =
-          static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+      frame->cmap = pagrix_new_cmap(n);
       FillColormap(frame->cmap, n, r, g, b);
     }
   }
