@@ -26,6 +26,11 @@ inline bool pagrix_image_size_ok(long width, long height) {
 // (its code size byte), expanded through the LZW stream; NULL on failure.
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
 
+struct _LZWStream;
+// Has the LZW stream read its codes from the image buffer it was created
+// over.
+void pagrix_lzw_read_buffer(struct _LZWStream *lzw);
+
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.
 inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {

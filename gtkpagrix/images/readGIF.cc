@@ -314,14 +314,18 @@ PagrixRawImage *fail(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage *r
 
 }  // namespace
 
+void pagrix_lzw_read_buffer(LZWStream *lzw) {
+  lzw->read_ok = read_ok_proc;
+  lzw->get_data = get_data_proc;
+}
+
 // The LZW codes at the buffer's position (its code size byte) expanded by
 // the uncompress command the last raster decode chose ("compress -d"
 // before any).
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size) {
   *size = 0;
   LZWStream *lzw = LZWStreamCreate(ib, current_command);
-  lzw->read_ok = read_ok_proc;
-  lzw->get_data = get_data_proc;
+  pagrix_lzw_read_buffer(lzw);
   lzw->result_limit = expected + 1;
   if (LZWStreamInit(lzw) <= 0) {
     __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFInternal", "%s",

@@ -323,14 +323,6 @@ void collect(PLCObject *obj, const guint8 *bytes, guint32 n) {
   obj->raw_count += n;
 }
 
-size_t lzw_read(gpointer ib, guint8 *dest, int n) {
-  return _PagrixGifReadOK(static_cast<PagrixImageBuffer *>(ib), dest, n);
-}
-
-size_t lzw_block(gpointer ib, guint8 *dest) {
-  return _PagrixGifGetDataBlock(static_cast<PagrixImageBuffer *>(ib), dest);
-}
-
 // The whole raster has been collected: expand it and place its rows.
 void expand_collected(PLC *plc, GifDecoder *dec) {
   PLCObject *obj = plc->object;
@@ -341,8 +333,7 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
   const char *command = html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN;
   if (!dec->lzw) dec->lzw = LZWStreamCreate(&dec->ib, command);
   LZWStream *lzw = dec->lzw;
-  lzw->read_ok = lzw_read;
-  lzw->get_data = lzw_block;
+  pagrix_lzw_read_buffer(lzw);
   lzw->result_limit = size_t(obj->data_size) + 1;
   if (LZWStreamInit(lzw) <= 0) {
     __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
