@@ -9,6 +9,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
+#include "pagrix-plc.h"
 
 struct _VorlaColorContext;
 
@@ -30,6 +31,12 @@ struct _LZWStream;
 // Has the LZW stream read its codes from the image buffer it was created
 // over.
 void pagrix_lzw_read_buffer(struct _LZWStream *lzw);
+
+// The widget a loading context decodes for, as its warnings take it; NULL
+// when it decodes without one.
+inline GtkWidget *pagrix_plc_widget(PLC *plc) {
+  return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
+}
 
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.

@@ -39,12 +39,8 @@ struct GifDecoder {
 
 enum { kPasses, kPass, kRow, kStep };
 
-GtkWidget *widget_of(PLC *plc) {
-  return plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-}
-
 void abort_with(PLC *plc, const char *func, const char *fmt) {
-  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, fmt, plc->url);
+  __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, fmt, plc->url);
   plc->status = PLC_ABORT;
 }
 
@@ -293,7 +289,7 @@ void start_external(PLC *plc, GifDecoder *dec) {
   gs->progressive = 1;
   if (dec->proc(gs) != 2) {
     if (gs->message)
-      __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_Init",
+      __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_Init",
                       "PagrixNdecodeGIFProc initalization failed for image\n    %s:\n    %s",
                       plc->url, gs->message);
     plc->status = PLC_ABORT;
@@ -336,7 +332,7 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
   pagrix_lzw_read_buffer(lzw);
   lzw->result_limit = size_t(obj->data_size) + 1;
   if (LZWStreamInit(lzw) <= 0) {
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
                     lzw->error ? lzw->error : "");
     plc->status = PLC_ABORT;
     return;
@@ -345,9 +341,9 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
   int size = 0;
   guint8 *indices = LZWStreamUncompress(lzw, &size);
   if (!indices) {
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
                     lzw->error ? lzw->error : "");
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc",
                     "LZWStreamUncompress failed for image %s", plc->url);
     plc->status = PLC_ABORT;
     return;
@@ -474,7 +470,7 @@ void _PLC_GZF_Init(PLC *plc) {
   if (!dec->z_ready) {
     memset(&dec->z, 0, sizeof dec->z);
     if (inflateInit(&dec->z) != Z_OK) {
-      __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GZF_Init",
+      __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GZF_Init",
                       "inflateInit failed: %s\n", dec->z.msg ? dec->z.msg : "(unknown zlib error)");
       plc->status = PLC_ABORT;
       return;

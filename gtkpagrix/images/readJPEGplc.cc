@@ -65,19 +65,15 @@ JpegDecoder *jpeg_of(PLC *plc) {
   return static_cast<JpegDecoder *>(plc->object->decoder);
 }
 
-GtkWidget *widget_of(PLC *plc) {
-  return plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-}
-
 void warn(PLC *plc, const char *func, const char *fmt) {
-  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, "%s", fmt);
+  __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, "%s", fmt);
 }
 
 void _PLC_JPEG_ErrorExit(j_common_ptr cinfo) {
   auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
   char message[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200];
   (*cinfo->err->format_message)(cinfo, message);
-  __PagrixWarning(widget_of(err->plc), __FILE__, __LINE__, "_PLC_JPEG_ErrorExit",
+  __PagrixWarning(pagrix_plc_widget(err->plc), __FILE__, __LINE__, "_PLC_JPEG_ErrorExit",
                   "libjpeg error on image %s:\n    %s", err->plc->url, message);
   longjmp(err->jump, 1);
 }
@@ -146,7 +142,7 @@ boolean _PLC_JPEG_FillInputBuffer(j_decompress_ptr cinfo) {
   if (plc->unread == 0) return FALSE;
   size_t n = plc->unread;
   if (!make_room(src, held, n)) {
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_JPEG_FillInputBuffer",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_JPEG_FillInputBuffer",
                     "Read error while filling jpeg input buffer: _PLCReadOK failed for %i\n    "
                     "bytes. Skipping this image.",
                     int(n));

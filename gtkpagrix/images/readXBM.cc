@@ -270,8 +270,8 @@ void _PLC_XBM_Init(PLC *plc) {
         return;
       }
       if (obj->raw_count > kMaxHeaderText) {
-        __PagrixWarning(obj->widget ? GTK_WIDGET(obj->widget) : nullptr, __FILE__, __LINE__,
-                        "_PLC_XBM_Init", "%s: bad image\n    XBM header too long.", plc->url);
+        __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_XBM_Init",
+                        "%s: bad image\n    XBM header too long.", plc->url);
         plc->status = PLC_ABORT;
         return;
       }
@@ -297,7 +297,7 @@ void _PLC_XBM_Init(PLC *plc) {
   free(obj->cmap);
   obj->cmap = pagrix_new_cmap(2);
   obj->cmap_size = obj->orig_color_count = 2;
-  bitmap_colors(obj->widget ? GTK_WIDGET(obj->widget) : nullptr, obj->cmap);
+  bitmap_colors(pagrix_plc_widget(plc), obj->cmap);
   obj->width = width;
   obj->height = height;
   obj->depth = 1;
