@@ -53,6 +53,9 @@ void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int width, int 
 struct jpeg_decompress_struct;
 // The text a JPEG colour space is named by in messages.
 const char *pagrix_jpeg_colorspace_name(int space);
+// The colour count libjpeg is asked for under a colour limit (0 or less
+// for none): 8 to 256.
+int pagrix_jpeg_colors(int limit);
 // libjpeg's colour table as the readers keep it (components 0 to 255):
 // RGB from a three-component table, grey from the first row otherwise.
 GdkColor *pagrix_jpeg_colormap(struct jpeg_decompress_struct *cinfo, int *size,

@@ -27,8 +27,6 @@
 
 namespace {
 
-// libjpeg's quantizers work with 8 to 256 colours.
-constexpr int kMinColors = 8;
 // What the source may hold for libjpeg to back up over.
 constexpr size_t kMaxHeld = size_t(16) << 20;
 
@@ -195,11 +193,9 @@ void _PLC_JPEG_SetSource(j_decompress_ptr cinfo, PLC *plc) {
 
 void settings(PLC *plc, int *colors, double *gamma, int *perfect) {
   GtkPagrix *html = plc->object->widget;
-  *colors = html ? html->max_image_colors : 256;
+  *colors = pagrix_jpeg_colors(html ? html->max_image_colors : 256);
   *gamma = html && html->screen_gamma > 0 ? html->screen_gamma : 2.2;
   *perfect = html ? html->perfect_colors : 0;
-  if (*colors <= 0 || *colors > 256) *colors = 256;
-  if (*colors < kMinColors) *colors = kMinColors;
 }
 
 void ReadJPEGColormap(PLCObject *obj, j_decompress_ptr cinfo) {
