@@ -26,6 +26,9 @@ namespace {
 // The collected raw data of a GIF may outgrow width x height (codes are
 // up to 12 bits wide, plus the count bytes), but not by more than this.
 constexpr size_t kRawSlack = 4096;
+// The bytes both GIF paths hand on after the last data sub-block of a
+// raster, ending with the trailer.
+const guint8 kRasterEnd[3] = {0x00, 0x01, 0x3B};
 
 struct GifDecoder {
   guint8 block[256];
@@ -356,7 +359,6 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
 
 void scan_collecting(PLC *plc, GifDecoder *dec) {
   PLCObject *obj = plc->object;
-  static const guint8 kEnd[3] = {0x00, 0x01, 0x3B};
   guint32 received = plc->received;
   for (;;) {
     guint32 n = 0;
@@ -374,7 +376,7 @@ void scan_collecting(PLC *plc, GifDecoder *dec) {
       continue;
     }
     // The empty block, or the end of the data: what was collected is all.
-    collect(obj, kEnd, 3);
+    collect(obj, kRasterEnd, sizeof kRasterEnd);
     expand_collected(plc, dec);
     return;
   }
@@ -389,10 +391,8 @@ void scan_external(PLC *plc, GifDecoder *dec) {
     bool got = get_block(plc, dec->block, &n);
     if (!got && (plc->status == PLC_SUSPEND || plc->status == PLC_ABORT)) return;
     if (!got || n == 0) {
-      dec->block[0] = 0x00;
-      dec->block[1] = 0x01;
-      dec->block[2] = 0x3B;
-      n = 3;
+      memcpy(dec->block, kRasterEnd, sizeof kRasterEnd);
+      n = sizeof kRasterEnd;
       gs->state = -2;
     }
     gs->input = dec->block;
