@@ -425,7 +425,6 @@ PagrixImageInfo *PagrixImageDefaultProc(GtkWidget *widget, char *file, unsigned 
   if (!ib) return nullptr;
   ib->depth = 8;
   ib->type = _PagrixGetImageType(ib);
-  rewind_buffer(ib);
   PagrixImageInfo *info = nullptr;
   switch (ib->type) {
     case 0:
