@@ -469,7 +469,6 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
 
 int _PagrixGifAnimInit(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage *gifscreen) {
   frame_counter = 0;
-  seek(ib, 0);
   memset(gifscreen, 0, sizeof *gifscreen);
   gifscreen->transparent_index = -1;
   reset_control(true);
