@@ -27,6 +27,13 @@ inline bool pagrix_image_size_ok(long width, long height) {
 // (its code size byte), expanded through the LZW stream; NULL on failure.
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
 
+// An application GIF decoder's stream set up for its initializing call
+// (state -1) over the output buffer.
+void pagrix_gif_stream_begin(PagrixGIFStream *gs, int code_size, guint8 *output,
+                             guint32 output_left, guint8 progressive);
+// The decoder's finishing call (state 1), with no input or output.
+void pagrix_gif_stream_finish(PagrixDecodeGIFProc proc, PagrixGIFStream *gs);
+
 struct _LZWStream;
 // Has the LZW stream read its codes from the image buffer it was created
 // over.

@@ -225,12 +225,7 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
   if (!read_byte(ib, &c)) return nullptr;
   auto *out = static_cast<guint8 *>(__wzl_calloc(expected + 1, 1, __FILE__, __LINE__));
   PagrixGIFStream gstream;
-  memset(&gstream, 0, sizeof gstream);
-  gstream.state = -1;
-  gstream.code_size = c;
-  gstream.output = out;
-  gstream.output_left = guint32(expected + 1);
-  gstream.progressive = 0;
+  pagrix_gif_stream_begin(&gstream, c, out, guint32(expected + 1), 0);
   if (proc(&gstream) != 2) {
     if (gstream.message)
       __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFExternal",
@@ -262,10 +257,7 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
   }
   *size = gstream.output_total > expected ? expected + 1 : gstream.output_total;
   skip_blocks(ib);
-  gstream.state = 1;
-  gstream.input = gstream.output = nullptr;
-  gstream.input_left = gstream.output_left = 0;
-  proc(&gstream);
+  pagrix_gif_stream_finish(proc, &gstream);
   return out;
 }
 
@@ -342,6 +334,23 @@ guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size)
   LZWStreamDestroy(lzw);
   *size = size_t(n);
   return data;
+}
+
+void pagrix_gif_stream_begin(PagrixGIFStream *gs, int code_size, guint8 *output,
+                             guint32 output_left, guint8 progressive) {
+  memset(gs, 0, sizeof *gs);
+  gs->state = -1;
+  gs->code_size = code_size;
+  gs->output = output;
+  gs->output_left = output_left;
+  gs->progressive = progressive;
+}
+
+void pagrix_gif_stream_finish(PagrixDecodeGIFProc proc, PagrixGIFStream *gs) {
+  gs->state = 1;
+  gs->input = gs->output = nullptr;
+  gs->input_left = gs->output_left = 0;
+  proc(gs);
 }
 
 /* ------------------------------------------------------------ public */

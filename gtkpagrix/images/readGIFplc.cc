@@ -284,12 +284,7 @@ void start_external(PLC *plc, GifDecoder *dec) {
     dec->gstream = static_cast<PagrixGIFStream *>(
         __wzl_calloc(1, sizeof(PagrixGIFStream), __FILE__, __LINE__));
   PagrixGIFStream *gs = dec->gstream;
-  memset(gs, 0, sizeof *gs);
-  gs->state = -1;
-  gs->code_size = obj->depth;
-  gs->output = obj->raw;
-  gs->output_left = obj->raw_size + 1;
-  gs->progressive = 1;
+  pagrix_gif_stream_begin(gs, obj->depth, obj->raw, obj->raw_size + 1, 1);
   if (dec->proc(gs) != 2) {
     if (gs->message)
       __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_Init",
@@ -447,12 +442,8 @@ void _PLC_GIF_Destructor(PLC *plc) {
   auto *dec = static_cast<GifDecoder *>(plc->object->decoder);
   if (!dec) return;
   if (dec->gstream) {
-    PagrixGIFStream *gs = dec->gstream;
-    gs->state = 1;
-    gs->input = gs->output = nullptr;
-    gs->input_left = gs->output_left = 0;
-    dec->proc(gs);
-    free(gs);
+    pagrix_gif_stream_finish(dec->proc, dec->gstream);
+    free(dec->gstream);
   }
   LZWStreamDestroy(dec->lzw);
   free(dec);
