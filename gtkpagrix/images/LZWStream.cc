@@ -49,14 +49,13 @@ constexpr size_t kDefaultLimit = size_t(65535) * 65535 + 1;
 // One error text for all streams, as callers read it right after a call.
 char error_text[1024];
 
-int set_error(LZWStream *lzw, const char *fmt, ...) G_GNUC_PRINTF(2, 3);
-int set_error(LZWStream *lzw, const char *fmt, ...) {
+void set_error(LZWStream *lzw, const char *fmt, ...) G_GNUC_PRINTF(2, 3);
+void set_error(LZWStream *lzw, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   g_vsnprintf(error_text, sizeof error_text, fmt, ap);
   va_end(ap);
   lzw->error = error_text;
-  return 0;
 }
 
 std::string z_path(const LZWStream *lzw) { return std::string(lzw->temp_dir) + "/" + kFileName; }
@@ -272,8 +271,7 @@ LZWStream *LZWStreamCreate(gpointer user_data, const char *command) try {
 int LZWStreamInit(LZWStream *lzw) try {
   lzw->error = nullptr;
   if (!lzw->read_ok || !lzw->get_data) {
-    lzw->error = error_text;
-    g_strlcpy(error_text, "LZWStream Error: no read functions attached!", sizeof error_text);
+    set_error(lzw, "LZWStream Error: no read functions attached!");
     return -2;
   }
   lzw->cur_bit = lzw->last_bit = lzw->done = 0;
@@ -306,8 +304,7 @@ int LZWStreamInit(LZWStream *lzw) try {
 
   guint8 c;
   if (lzw->read_ok(lzw->user_data, &c, 1) != 1) {
-    lzw->error = error_text;
-    g_strlcpy(error_text, "LZWStream Error: couldn't read GIF codesize.", sizeof error_text);
+    set_error(lzw, "LZWStream Error: couldn't read GIF codesize.");
     return 0;
   }
   lzw->code_size = c;
@@ -377,8 +374,7 @@ guint8 *LZWStreamUncompress(LZWStream *lzw, int *size) try {
   if (!lzw->ready && !run_command(lzw)) return nullptr;
   struct stat st;
   if (fstat(fileno(lzw->result_file), &st) != 0 || st.st_size <= 0) {
-    lzw->error = error_text;
-    g_strlcpy(error_text, "LZWStream Error: zero-length data file.", sizeof error_text);
+    set_error(lzw, "LZWStream Error: zero-length data file.");
     return nullptr;
   }
   size_t limit = lzw->result_limit ? lzw->result_limit : kDefaultLimit;

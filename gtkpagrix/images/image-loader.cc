@@ -43,6 +43,19 @@ void rewind_buffer(PagrixImageBuffer *ib) {
   ib->curr_pos = ib->buffer;
 }
 
+// The image of file: the size bytes at buffer when there are any (in
+// local, which _PagrixFreeImageBuffer leaves alone), else the file read
+// whole; NULL when it cannot be read.
+PagrixImageBuffer *open_buffer(char *file, unsigned char *buffer, int size,
+                               PagrixImageBuffer *local) {
+  if (!buffer || size <= 0) return _PagrixImageFileToBuffer(file);
+  memset(local, 0, sizeof *local);
+  local->file = file;
+  local->buffer = local->curr_pos = buffer;
+  local->size = guint32(size);
+  return local;
+}
+
 // Colour limit and dithering for a conversion.
 void reduction_settings(GtkWidget *widget, int *limit, bool *dither) {
   if (widget && GTK_IS_PAGRIX(widget)) {
@@ -183,17 +196,8 @@ guint8 _PagrixGetImageType(PagrixImageBuffer *ib) {
 int PagrixImageGetType(char *file, unsigned char *buffer, int size) {
   if (!file) return 0;
   PagrixImageBuffer local;
-  PagrixImageBuffer *ib;
-  if (buffer && size > 0) {
-    memset(&local, 0, sizeof local);
-    local.file = file;
-    local.buffer = local.curr_pos = buffer;
-    local.size = guint32(size);
-    ib = &local;
-  } else {
-    ib = _PagrixImageFileToBuffer(file);
-    if (!ib) return 0;
-  }
+  PagrixImageBuffer *ib = open_buffer(file, buffer, size, &local);
+  if (!ib) return 0;
   int type = _PagrixGetImageType(ib);
   _PagrixFreeImageBuffer(ib);
   return type;
@@ -417,20 +421,10 @@ PagrixImageInfo *PagrixImageDefaultProc(GtkWidget *widget, char *file, unsigned 
                                         int size) {
   if (!file) return nullptr;
   PagrixImageBuffer local;
-  PagrixImageBuffer *ib;
-  if (size > 0 && buffer) {
-    memset(&local, 0, sizeof local);
-    local.file = file;
-    local.buffer = local.curr_pos = buffer;
-    local.size = guint32(size);
-    ib = &local;
-  } else {
-    ib = _PagrixImageFileToBuffer(file);
-    if (!ib) return nullptr;
-  }
+  PagrixImageBuffer *ib = open_buffer(file, buffer, size, &local);
+  if (!ib) return nullptr;
   ib->depth = 8;
   ib->type = _PagrixGetImageType(ib);
-  rewind_buffer(ib);
   PagrixImageInfo *info = nullptr;
   switch (ib->type) {
     case 0:

@@ -9,6 +9,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
+#include "pagrix-plc.h"
 
 struct _VorlaColorContext;
 
@@ -39,6 +40,24 @@ inline GdkDrawable *pagrix_image_drawable(GtkPagrix *html) {
              : gdk_get_default_root_window();
 }
 
+// An application GIF decoder's stream set up for its initializing call
+// (state -1) over the output buffer.
+void pagrix_gif_stream_begin(PagrixGIFStream *gs, int code_size, guint8 *output,
+                             guint32 output_left, guint8 progressive);
+// The decoder's finishing call (state 1), with no input or output.
+void pagrix_gif_stream_finish(PagrixDecodeGIFProc proc, PagrixGIFStream *gs);
+
+struct _LZWStream;
+// Has the LZW stream read its codes from the image buffer it was created
+// over.
+void pagrix_lzw_read_buffer(struct _LZWStream *lzw);
+
+// The widget a loading context decodes for, as its warnings take it; NULL
+// when it decodes without one.
+inline GtkWidget *pagrix_plc_widget(PLC *plc) {
+  return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
+}
+
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.
 inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
@@ -54,6 +73,9 @@ void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int width, int 
 struct jpeg_decompress_struct;
 // The text a JPEG colour space is named by in messages.
 const char *pagrix_jpeg_colorspace_name(int space);
+// The colour count libjpeg is asked for under a colour limit (0 or less
+// for none): 8 to 256.
+int pagrix_jpeg_colors(int limit);
 // libjpeg's colour table as the readers keep it (components 0 to 255):
 // RGB from a three-component table, grey from the first row otherwise.
 GdkColor *pagrix_jpeg_colormap(struct jpeg_decompress_struct *cinfo, int *size,

@@ -35,6 +35,17 @@ void replace_cmap(PagrixRawImage *raw, GdkColor *cmap, int n) {
 
 guint32 rgb_at(const guint8 *p) { return guint32(p[0]) << 16 | guint32(p[1]) << 8 | p[2]; }
 
+// The colour table of a list of packed colours, in the list's order.
+void replace_cmap_by_list(PagrixRawImage *raw, const std::vector<guint32> &list) {
+  GdkColor *cmap = pagrix_new_cmap(int(list.size()));
+  for (size_t i = 0; i < list.size(); i++) {
+    cmap[i].red = guint16(list[i] >> 16);
+    cmap[i].green = guint16((list[i] >> 8) & 0xFF);
+    cmap[i].blue = guint16(list[i] & 0xFF);
+  }
+  replace_cmap(raw, cmap, int(list.size()));
+}
+
 // An open-addressing table from 24-bit colours to a value; the table
 // doubles before it is half full.
 class ColorTable {
@@ -283,13 +294,7 @@ gboolean QuickRGB(const guint8 *rgb, PagrixRawImage *raw, int max_colors) try {
     }
     raw->data[i] = index;
   }
-  GdkColor *cmap = pagrix_new_cmap(int(list.size()));
-  for (size_t i = 0; i < list.size(); i++) {
-    cmap[i].red = guint16(list[i] >> 16);
-    cmap[i].green = guint16((list[i] >> 8) & 0xFF);
-    cmap[i].blue = guint16(list[i] & 0xFF);
-  }
-  replace_cmap(raw, cmap, int(list.size()));
+  replace_cmap_by_list(raw, list);
   return TRUE;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
@@ -419,13 +424,7 @@ void _PagrixPixelizeRGB(guint8 *rgb, PagrixRawImage *raw) try {
   p = rgb;
   for (size_t i = 0; i < n; i++, p += 3)
     raw->data[i] = guint8(std::lower_bound(list.begin(), list.end(), rgb_at(p)) - list.begin());
-  GdkColor *cmap = pagrix_new_cmap(int(list.size()));
-  for (size_t i = 0; i < list.size(); i++) {
-    cmap[i].red = guint16(list[i] >> 16);
-    cmap[i].green = guint16((list[i] >> 8) & 0xFF);
-    cmap[i].blue = guint16(list[i] & 0xFF);
-  }
-  replace_cmap(raw, cmap, int(list.size()));
+  replace_cmap_by_list(raw, list);
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -55,19 +55,6 @@ struct Cursor {
 constexpr guint32 kMinFrameBytes = 25;
 constexpr guint32 kMaxPayload = guint32(256) << 20;
 
-void free_frames(PagrixImageInfo *first) {
-  while (first) {
-    PagrixImageInfo *next = first->next_frame;
-    free(first->url);
-    free(first->data);
-    free(first->clip);
-    free(first->reds);
-    free(first->alpha_data);
-    free(first);
-    first = next;
-  }
-}
-
 PagrixImageInfo *read_frame(Cursor *c, int index) {
   auto *f =
       static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
@@ -110,7 +97,7 @@ PagrixImageInfo *read_frame(Cursor *c, int index) {
   guint8 separator = 1;
   c->take(&separator, 1);
   if (!c->ok) {
-    free_frames(f);
+    _PagrixFreeImageInfo(nullptr, f);
     return nullptr;
   }
   if (separator != 0) fprintf(stderr, "readFLG: missing separator bit on frame %i!\n", index);
@@ -130,7 +117,7 @@ PagrixImageInfo *ReadFLGFrames(PagrixImageBuffer *ib) {
   for (guint32 i = 0; i < count; i++) {
     PagrixImageInfo *f = read_frame(&c, int(i));
     if (!f) {
-      free_frames(first);
+      _PagrixFreeImageInfo(nullptr, first);
       return nullptr;
     }
     f->loop_count = loop;

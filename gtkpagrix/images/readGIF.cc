@@ -225,12 +225,7 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
   if (!read_byte(ib, &c)) return nullptr;
   auto *out = static_cast<guint8 *>(__wzl_calloc(expected + 1, 1, __FILE__, __LINE__));
   PagrixGIFStream gstream;
-  memset(&gstream, 0, sizeof gstream);
-  gstream.state = -1;
-  gstream.code_size = c;
-  gstream.output = out;
-  gstream.output_left = guint32(expected + 1);
-  gstream.progressive = 0;
+  pagrix_gif_stream_begin(&gstream, c, out, guint32(expected + 1), 0);
   if (proc(&gstream) != 2) {
     if (gstream.message)
       __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFExternal",
@@ -262,10 +257,7 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
   }
   *size = gstream.output_total > expected ? expected + 1 : gstream.output_total;
   skip_blocks(ib);
-  gstream.state = 1;
-  gstream.input = gstream.output = nullptr;
-  gstream.input_left = gstream.output_left = 0;
-  proc(&gstream);
+  pagrix_gif_stream_finish(proc, &gstream);
   return out;
 }
 
@@ -314,14 +306,18 @@ PagrixRawImage *fail(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage *r
 
 }  // namespace
 
+void pagrix_lzw_read_buffer(LZWStream *lzw) {
+  lzw->read_ok = read_ok_proc;
+  lzw->get_data = get_data_proc;
+}
+
 // The LZW codes at the buffer's position (its code size byte) expanded by
 // the uncompress command the last raster decode chose ("compress -d"
 // before any).
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size) {
   *size = 0;
   LZWStream *lzw = LZWStreamCreate(ib, current_command);
-  lzw->read_ok = read_ok_proc;
-  lzw->get_data = get_data_proc;
+  pagrix_lzw_read_buffer(lzw);
   lzw->result_limit = expected + 1;
   if (LZWStreamInit(lzw) <= 0) {
     __PagrixWarning(nullptr, __FILE__, __LINE__, "InflateGIFInternal", "%s",
@@ -338,6 +334,23 @@ guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size)
   LZWStreamDestroy(lzw);
   *size = size_t(n);
   return data;
+}
+
+void pagrix_gif_stream_begin(PagrixGIFStream *gs, int code_size, guint8 *output,
+                             guint32 output_left, guint8 progressive) {
+  memset(gs, 0, sizeof *gs);
+  gs->state = -1;
+  gs->code_size = code_size;
+  gs->output = output;
+  gs->output_left = output_left;
+  gs->progressive = progressive;
+}
+
+void pagrix_gif_stream_finish(PagrixDecodeGIFProc proc, PagrixGIFStream *gs) {
+  gs->state = 1;
+  gs->input = gs->output = nullptr;
+  gs->input_left = gs->output_left = 0;
+  proc(gs);
 }
 
 /* ------------------------------------------------------------ public */
@@ -397,9 +410,7 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
   raw->width = screen.width;
   raw->height = screen.height;
   raw->cmap_size = screen.colors;
-  raw->cmap = static_cast<GdkColor *>(
-      __wzl_calloc(size_t(raw->cmap_size), sizeof(GdkColor), __FILE__, __LINE__));
-  for (int i = 0; i < raw->cmap_size; i++) raw->cmap[i].pixel = gulong(i);
+  raw->cmap = pagrix_new_cmap(raw->cmap_size);
   int grey = 0;
   if (screen.flags & 0x80) {
     if (!GifReadColormap(ib, screen.colors, global_red, global_green, global_blue, &grey))
@@ -441,8 +452,7 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
       if (n != raw->cmap_size) {
         free(raw->cmap);
         raw->cmap_size = n;
-        raw->cmap =
-            static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+        raw->cmap = pagrix_new_cmap(n);
       }
       FillColormap(raw->cmap, n, r, g, b);
     } else {
@@ -468,7 +478,6 @@ PagrixRawImage *_PagrixReadGIF(GtkWidget *widget, PagrixImageBuffer *ib) {
 
 int _PagrixGifAnimInit(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage *gifscreen) {
   frame_counter = 0;
-  seek(ib, 0);
   memset(gifscreen, 0, sizeof *gifscreen);
   gifscreen->transparent_index = -1;
   reset_control(true);
@@ -490,8 +499,7 @@ int _PagrixGifAnimInit(GtkWidget *widget, PagrixImageBuffer *ib, PagrixRawImage 
     return -1;
   }
   gifscreen->cmap_size = screen.colors;
-  gifscreen->cmap = static_cast<GdkColor *>(
-      __wzl_calloc(size_t(screen.colors), sizeof(GdkColor), __FILE__, __LINE__));
+  gifscreen->cmap = pagrix_new_cmap(screen.colors);
   FillColormap(gifscreen->cmap, screen.colors, global_red, global_green, global_blue);
   guint32 mark = ib->next;
   bool loop = false;
@@ -542,8 +550,7 @@ int _PagrixGifAnimNextFrame(PagrixImageBuffer *ib, PagrixRawImage *frame, int *x
                 memcmp(g, global_green, 256) == 0 && memcmp(b, global_blue, 256) == 0;
     if (!same) {
       frame->cmap_size = n;
-      frame->cmap =
-          static_cast<GdkColor *>(__wzl_calloc(size_t(n), sizeof(GdkColor), __FILE__, __LINE__));
+      frame->cmap = pagrix_new_cmap(n);
       FillColormap(frame->cmap, n, r, g, b);
     }
   }

@@ -26,6 +26,9 @@ namespace {
 // The collected raw data of a GIF may outgrow width x height (codes are
 // up to 12 bits wide, plus the count bytes), but not by more than this.
 constexpr size_t kRawSlack = 4096;
+// The bytes both GIF paths hand on after the last data sub-block of a
+// raster, ending with the trailer.
+const guint8 kRasterEnd[3] = {0x00, 0x01, 0x3B};
 
 struct GifDecoder {
   guint8 block[256];
@@ -39,12 +42,8 @@ struct GifDecoder {
 
 enum { kPasses, kPass, kRow, kStep };
 
-GtkWidget *widget_of(PLC *plc) {
-  return plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-}
-
 void abort_with(PLC *plc, const char *func, const char *fmt) {
-  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, fmt, plc->url);
+  __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, fmt, plc->url);
   plc->status = PLC_ABORT;
 }
 
@@ -285,15 +284,10 @@ void start_external(PLC *plc, GifDecoder *dec) {
     dec->gstream = static_cast<PagrixGIFStream *>(
         __wzl_calloc(1, sizeof(PagrixGIFStream), __FILE__, __LINE__));
   PagrixGIFStream *gs = dec->gstream;
-  memset(gs, 0, sizeof *gs);
-  gs->state = -1;
-  gs->code_size = obj->depth;
-  gs->output = obj->raw;
-  gs->output_left = obj->raw_size + 1;
-  gs->progressive = 1;
+  pagrix_gif_stream_begin(gs, obj->depth, obj->raw, obj->raw_size + 1, 1);
   if (dec->proc(gs) != 2) {
     if (gs->message)
-      __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_Init",
+      __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_Init",
                       "PagrixNdecodeGIFProc initalization failed for image\n    %s:\n    %s",
                       plc->url, gs->message);
     plc->status = PLC_ABORT;
@@ -323,14 +317,6 @@ void collect(PLCObject *obj, const guint8 *bytes, guint32 n) {
   obj->raw_count += n;
 }
 
-size_t lzw_read(gpointer ib, guint8 *dest, int n) {
-  return _PagrixGifReadOK(static_cast<PagrixImageBuffer *>(ib), dest, n);
-}
-
-size_t lzw_block(gpointer ib, guint8 *dest) {
-  return _PagrixGifGetDataBlock(static_cast<PagrixImageBuffer *>(ib), dest);
-}
-
 // The whole raster has been collected: expand it and place its rows.
 void expand_collected(PLC *plc, GifDecoder *dec) {
   PLCObject *obj = plc->object;
@@ -341,11 +327,10 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
   const char *command = html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN;
   if (!dec->lzw) dec->lzw = LZWStreamCreate(&dec->ib, command);
   LZWStream *lzw = dec->lzw;
-  lzw->read_ok = lzw_read;
-  lzw->get_data = lzw_block;
+  pagrix_lzw_read_buffer(lzw);
   lzw->result_limit = size_t(obj->data_size) + 1;
   if (LZWStreamInit(lzw) <= 0) {
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
                     lzw->error ? lzw->error : "");
     plc->status = PLC_ABORT;
     return;
@@ -354,9 +339,9 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
   int size = 0;
   guint8 *indices = LZWStreamUncompress(lzw, &size);
   if (!indices) {
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc", "%s",
                     lzw->error ? lzw->error : "");
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GIF_ScanlineProc",
                     "LZWStreamUncompress failed for image %s", plc->url);
     plc->status = PLC_ABORT;
     return;
@@ -369,7 +354,6 @@ void expand_collected(PLC *plc, GifDecoder *dec) {
 
 void scan_collecting(PLC *plc, GifDecoder *dec) {
   PLCObject *obj = plc->object;
-  static const guint8 kEnd[3] = {0x00, 0x01, 0x3B};
   guint32 received = plc->received;
   for (;;) {
     guint32 n = 0;
@@ -387,7 +371,7 @@ void scan_collecting(PLC *plc, GifDecoder *dec) {
       continue;
     }
     // The empty block, or the end of the data: what was collected is all.
-    collect(obj, kEnd, 3);
+    collect(obj, kRasterEnd, sizeof kRasterEnd);
     expand_collected(plc, dec);
     return;
   }
@@ -402,10 +386,8 @@ void scan_external(PLC *plc, GifDecoder *dec) {
     bool got = get_block(plc, dec->block, &n);
     if (!got && (plc->status == PLC_SUSPEND || plc->status == PLC_ABORT)) return;
     if (!got || n == 0) {
-      dec->block[0] = 0x00;
-      dec->block[1] = 0x01;
-      dec->block[2] = 0x3B;
-      n = 3;
+      memcpy(dec->block, kRasterEnd, sizeof kRasterEnd);
+      n = sizeof kRasterEnd;
       gs->state = -2;
     }
     gs->input = dec->block;
@@ -460,12 +442,8 @@ void _PLC_GIF_Destructor(PLC *plc) {
   auto *dec = static_cast<GifDecoder *>(plc->object->decoder);
   if (!dec) return;
   if (dec->gstream) {
-    PagrixGIFStream *gs = dec->gstream;
-    gs->state = 1;
-    gs->input = gs->output = nullptr;
-    gs->input_left = gs->output_left = 0;
-    dec->proc(gs);
-    free(gs);
+    pagrix_gif_stream_finish(dec->proc, dec->gstream);
+    free(dec->gstream);
   }
   LZWStreamDestroy(dec->lzw);
   free(dec);
@@ -483,7 +461,7 @@ void _PLC_GZF_Init(PLC *plc) {
   if (!dec->z_ready) {
     memset(&dec->z, 0, sizeof dec->z);
     if (inflateInit(&dec->z) != Z_OK) {
-      __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_GZF_Init",
+      __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_GZF_Init",
                       "inflateInit failed: %s\n", dec->z.msg ? dec->z.msg : "(unknown zlib error)");
       plc->status = PLC_ABORT;
       return;

@@ -37,8 +37,6 @@ struct MemorySource {
 const JOCTET end_marker[2] = {0xFF, JPEG_EOI};
 PagrixRawImage *building = nullptr;
 
-constexpr int kMinQuantizedColors = 8;
-
 void jpegErrorExit(j_common_ptr cinfo) {
   longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
 }
@@ -95,10 +93,7 @@ void apply_settings(j_decompress_ptr cinfo, GtkWidget *widget) {
     cinfo->output_gamma = cfg && (cfg->flags & 0x800) ? cfg->gamma : 2.2;
     cinfo->dither_mode = cfg && (cfg->flags & 0x02) ? JDITHER_FS : JDITHER_ORDERED;
   }
-  // libjpeg's quantizers work with 8 to 256 colours.
-  if (colors <= 0 || colors > 256) colors = 256;
-  if (colors < kMinQuantizedColors) colors = kMinQuantizedColors;
-  cinfo->desired_number_of_colors = colors;
+  cinfo->desired_number_of_colors = pagrix_jpeg_colors(colors);
 }
 
 // Decodes after the jump point is set; NULL for a refused image.
@@ -147,6 +142,13 @@ const char *pagrix_jpeg_colorspace_name(int space) {
     case JCS_CMYK: return "CMYK";
     default: return "YCCK";
   }
+}
+
+int pagrix_jpeg_colors(int limit) {
+  // libjpeg's quantizers work with 8 to 256 colours.
+  constexpr int kMinQuantizedColors = 8;
+  if (limit <= 0 || limit > 256) return 256;
+  return limit < kMinQuantizedColors ? kMinQuantizedColors : limit;
 }
 
 GdkColor *pagrix_jpeg_colormap(struct jpeg_decompress_struct *cinfo, int *size,

@@ -27,8 +27,6 @@
 
 namespace {
 
-// libjpeg's quantizers work with 8 to 256 colours.
-constexpr int kMinColors = 8;
 // What the source may hold for libjpeg to back up over.
 constexpr size_t kMaxHeld = size_t(16) << 20;
 
@@ -65,19 +63,15 @@ JpegDecoder *jpeg_of(PLC *plc) {
   return static_cast<JpegDecoder *>(plc->object->decoder);
 }
 
-GtkWidget *widget_of(PLC *plc) {
-  return plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-}
-
 void warn(PLC *plc, const char *func, const char *fmt) {
-  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, "%s", fmt);
+  __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, "%s", fmt);
 }
 
 void _PLC_JPEG_ErrorExit(j_common_ptr cinfo) {
   auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
   char message[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200];
   (*cinfo->err->format_message)(cinfo, message);
-  __PagrixWarning(widget_of(err->plc), __FILE__, __LINE__, "_PLC_JPEG_ErrorExit",
+  __PagrixWarning(pagrix_plc_widget(err->plc), __FILE__, __LINE__, "_PLC_JPEG_ErrorExit",
                   "libjpeg error on image %s:\n    %s", err->plc->url, message);
   longjmp(err->jump, 1);
 }
@@ -146,7 +140,7 @@ boolean _PLC_JPEG_FillInputBuffer(j_decompress_ptr cinfo) {
   if (plc->unread == 0) return FALSE;
   size_t n = plc->unread;
   if (!make_room(src, held, n)) {
-    __PagrixWarning(widget_of(plc), __FILE__, __LINE__, "_PLC_JPEG_FillInputBuffer",
+    __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_JPEG_FillInputBuffer",
                     "Read error while filling jpeg input buffer: _PLCReadOK failed for %i\n    "
                     "bytes. Skipping this image.",
                     int(n));
@@ -199,11 +193,9 @@ void _PLC_JPEG_SetSource(j_decompress_ptr cinfo, PLC *plc) {
 
 void settings(PLC *plc, int *colors, double *gamma, int *perfect) {
   GtkPagrix *html = plc->object->widget;
-  *colors = html ? html->max_image_colors : 256;
+  *colors = pagrix_jpeg_colors(html ? html->max_image_colors : 256);
   *gamma = html && html->screen_gamma > 0 ? html->screen_gamma : 2.2;
   *perfect = html ? html->perfect_colors : 0;
-  if (*colors <= 0 || *colors > 256) *colors = 256;
-  if (*colors < kMinColors) *colors = kMinColors;
 }
 
 void ReadJPEGColormap(PLCObject *obj, j_decompress_ptr cinfo) {

@@ -61,6 +61,14 @@ struct Bits {
   bool ended;    // the closing brace was seen
 };
 
+// The decoding state at the start of a width x height bitmap's values.
+Bits start_bits(guint8 *data, int width, int height) {
+  int row_bytes = (width + 7) / 8;
+  return Bits{
+      data, width, size_t(width) * size_t(height), 0, 0, row_bytes * 8, 0, row_bytes * height,
+      false};
+}
+
 // Decodes the values of one data line: false for a value that does not
 // scan.
 bool data_line(const char *line, Bits *b) {
@@ -146,8 +154,8 @@ void trace(const char *text) {
 
 /* --------------------------------------------------------- progressive */
 
+// The text buffer holds only what follows the last decoded line.
 struct XbmDecoder {
-  guint32 data_start;  // text offset of the first data line not decoded
   Bits bits;
 };
 
@@ -207,8 +215,7 @@ PagrixRawImage *_PagrixReadBitmap(GtkWidget *widget, PagrixImageBuffer *ib) {
   raw->cmap_size = 2;
   bitmap_colors(widget, raw->cmap);
   raw->color_class = 1;
-  Bits b = {raw->data,           width, size_t(width) * size_t(height), 0,    0,
-            (width + 7) / 8 * 8, 0,     (width + 7) / 8 * height,       false};
+  Bits b = start_bits(raw->data, width, height);
   while (started && !b.ended && b.lines < b.bytes) {
     size_t n = next_line(ib->buffer, ib->size, pos, true, false, line);
     if (!n) break;
@@ -263,8 +270,8 @@ void _PLC_XBM_Init(PLC *plc) {
         return;
       }
       if (obj->raw_count > kMaxHeaderText) {
-        __PagrixWarning(obj->widget ? GTK_WIDGET(obj->widget) : nullptr, __FILE__, __LINE__,
-                        "_PLC_XBM_Init", "%s: bad image\n    XBM header too long.", plc->url);
+        __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, "_PLC_XBM_Init",
+                        "%s: bad image\n    XBM header too long.", plc->url);
         plc->status = PLC_ABORT;
         return;
       }
@@ -290,7 +297,7 @@ void _PLC_XBM_Init(PLC *plc) {
   free(obj->cmap);
   obj->cmap = pagrix_new_cmap(2);
   obj->cmap_size = obj->orig_color_count = 2;
-  bitmap_colors(obj->widget ? GTK_WIDGET(obj->widget) : nullptr, obj->cmap);
+  bitmap_colors(pagrix_plc_widget(plc), obj->cmap);
   obj->width = width;
   obj->height = height;
   obj->depth = 1;
@@ -302,9 +309,7 @@ void _PLC_XBM_Init(PLC *plc) {
   // The header's text is done with: the buffer keeps the data's text.
   memmove(obj->raw, obj->raw + pos, obj->raw_count - pos);
   obj->raw_count -= guint32(pos);
-  dec->data_start = 0;
-  dec->bits =
-      Bits{obj->data, width, pixels, 0, 0, (width + 7) / 8 * 8, 0, (width + 7) / 8 * height, false};
+  dec->bits = start_bits(obj->data, width, height);
   plc->object_ready = 1;
   plc->current_proc = 0;
 }
@@ -317,7 +322,7 @@ void _PLC_XBM_ScanlineProc(PLC *plc) {
   if (!take_text(plc) && plc->data_status != 0) return;
   bool complete = plc->data_status == 0;
   char line[kLineSize];
-  size_t pos = dec->data_start;
+  size_t pos = 0;
   while (!b->ended && b->lines < b->bytes && b->pos < b->size) {
     size_t n = next_line(obj->raw, obj->raw_count, pos, complete, true, line);
     if (!n) break;
@@ -332,7 +337,6 @@ void _PLC_XBM_ScanlineProc(PLC *plc) {
   // Only the text of a line still to come stays.
   memmove(obj->raw, obj->raw + pos, obj->raw_count - pos);
   obj->raw_count -= guint32(pos);
-  dec->data_start = 0;
   bool done = b->ended || b->lines >= b->bytes || b->pos >= b->size || complete;
   // Whole rows are shown; the last row once the image is done.
   obj->data_pos = done ? obj->data_size : gint32(b->pos / size_t(obj->width) * size_t(obj->width));

@@ -78,23 +78,19 @@ PagrixRawImage *xpmToRawImage(GtkWidget *widget, PagrixImageBuffer *ib, XpmImage
   return raw;
 }
 
-}  // namespace
-
-PagrixRawImage *_PagrixReadXPM(GtkWidget *widget, PagrixImageBuffer *ib) {
-  // libXpm reads up to a NUL: the text handed over is exactly the buffer.
-  char *text = static_cast<char *>(__wzl_malloc(size_t(ib->size) + 1, __FILE__, __LINE__));
-  memcpy(text, ib->buffer, ib->size);
-  text[ib->size] = '\0';
+// The raw image of what libXpm's create call made of the XPM text, or
+// NULL with the warning of func when it failed.
+template <typename Create>
+PagrixRawImage *parse(GtkWidget *widget, PagrixImageBuffer *ib, const char *func, const char *name,
+                      Create create) {
   XpmImage xpm;
   XpmInfo info;
   memset(&xpm, 0, sizeof xpm);
   memset(&info, 0, sizeof info);
-  int status = XpmCreateXpmImageFromBuffer(text, &xpm, &info);
-  free(text);
+  int status = create(&xpm, &info);
   if (status != XpmSuccess) {
-    __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixReadXPM",
-                    "libXpm failed on image %s:\n    %s", ib->file ? ib->file : "<unknown image>",
-                    XpmGetErrorString(status));
+    __PagrixWarning(widget, __FILE__, __LINE__, func, "libXpm failed on image %s:\n    %s",
+                    name ? name : "<unknown image>", XpmGetErrorString(status));
     XpmFreeXpmInfo(&info);
     XpmFreeXpmImage(&xpm);
     return nullptr;
@@ -103,20 +99,22 @@ PagrixRawImage *_PagrixReadXPM(GtkWidget *widget, PagrixImageBuffer *ib) {
   return xpmToRawImage(widget, ib, &xpm);
 }
 
+}  // namespace
+
+PagrixRawImage *_PagrixReadXPM(GtkWidget *widget, PagrixImageBuffer *ib) {
+  // libXpm reads up to a NUL: the text handed over is exactly the buffer.
+  char *text = static_cast<char *>(__wzl_malloc(size_t(ib->size) + 1, __FILE__, __LINE__));
+  memcpy(text, ib->buffer, ib->size);
+  text[ib->size] = '\0';
+  PagrixRawImage *raw = parse(
+      widget, ib, "_PagrixReadXPM", ib->file,
+      [&](XpmImage *xpm, XpmInfo *info) { return XpmCreateXpmImageFromBuffer(text, xpm, info); });
+  free(text);
+  return raw;
+}
+
 PagrixRawImage *_PagrixCreateXpmFromData(GtkWidget *widget, char **data, const char *url) {
-  XpmImage xpm;
-  XpmInfo info;
-  memset(&xpm, 0, sizeof xpm);
-  memset(&info, 0, sizeof info);
-  int status = XpmCreateXpmImageFromData(data, &xpm, &info);
-  if (status != XpmSuccess) {
-    __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixCreateXpmFromData",
-                    "libXpm failed on image %s:\n    %s", url ? url : "<unknown image>",
-                    XpmGetErrorString(status));
-    XpmFreeXpmInfo(&info);
-    XpmFreeXpmImage(&xpm);
-    return nullptr;
-  }
-  XpmFreeXpmInfo(&info);
-  return xpmToRawImage(widget, nullptr, &xpm);
+  return parse(widget, nullptr, "_PagrixCreateXpmFromData", url, [&](XpmImage *xpm, XpmInfo *info) {
+    return XpmCreateXpmImageFromData(data, xpm, info);
+  });
 }
