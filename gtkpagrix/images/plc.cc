@@ -31,12 +31,8 @@ constexpr guint32 kMaxKeptBytes = guint32(16) << 20;
 constexpr int kMaxResizes = 16;
 int resize_depth = 0;
 
-GtkWidget *widget_of(PLC *plc) {
-  return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
-}
-
 void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
-  __PagrixWarning(widget_of(plc), __FILE__, __LINE__, func, fmt, url);
+  __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, fmt, url);
 }
 
 void grow(guint8 **block, guint32 *size, guint32 wanted) {
@@ -222,7 +218,7 @@ guint8 _PLCDataRequest(PLC *plc) {
 
   PagrixProgressStream stream = {plc->received, plc->min_request, plc->max_request, plc->user_data};
   int n = plc->read_proc ? plc->read_proc(&stream, plc->request_buffer) : 0;
-  GtkWidget *widget = widget_of(plc);
+  GtkWidget *widget = pagrix_plc_widget(plc);
   if (n > 0) {
     if (guint32(n) < plc->min_request)
       __PagrixWarning(widget, __FILE__, __LINE__, "_PLCDataRequest",
