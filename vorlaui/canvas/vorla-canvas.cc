@@ -872,15 +872,11 @@ inline void join_box(ArtDRect *box, const vorla_canvas::IndexBox &child) {
   box->y1 = MAX(box->y1, child.y2);
 }
 
-bool has_nan(const vorla_canvas::IndexBox &b) {
-  return isnan(b.x1) || isnan(b.y1) || isnan(b.x2) || isnan(b.y2);
-}
-
 // Whether the union of a group's children stays `joined` (not empty) when
 // one child's box `before` leaves it: the box is empty, or lies strictly
 // inside, so that other boxes reach every edge.
 bool leaves_union(const ArtDRect &joined, const vorla_canvas::IndexBox &before) {
-  if (has_nan(before)) return false;
+  if (vorla_canvas::has_nan(before)) return false;
   if (before.x2 <= before.x1 || before.y2 <= before.y1) return true;
   return before.x1 > joined.x0 && before.y1 > joined.y0 && before.x2 < joined.x1 &&
          before.y2 < joined.y1;
@@ -949,7 +945,7 @@ bool update_pending_children(VorlaCanvasItem *item, GroupIndex &index, ArtSVP *c
     const vorla_canvas::IndexBox after = box_of(child);
     if (after != before) {
       index.boxes.update(p, after);
-      grown = grown && leaves_union(joined, before) && !has_nan(after);
+      grown = grown && leaves_union(joined, before) && !vorla_canvas::has_nan(after);
       if (grown) join_box(&joined, after);
     }
     if (!index.pending.empty()) take_pending(index, p, &order, k + 1, &earlier);
