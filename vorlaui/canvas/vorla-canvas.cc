@@ -1715,43 +1715,11 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla::caught(__func__);
 }
 
-namespace {
-
-// Adds the microtiles of the area to the pending area in place, as
-// art_uta_union would join them, when the pending area spans them: once
-// the pending area spans the window, as it soon does while many items
-// move, each request costs its own tiles only.
-bool merge_into(ArtUta *pending, const ArtUta *area) {
-  if (area->x0 < pending->x0 || area->y0 < pending->y0 ||
-      area->x0 + area->width > pending->x0 + pending->width ||
-      area->y0 + area->height > pending->y0 + pending->height)
-    return false;
-  for (int y = 0; y < area->height; ++y) {
-    const ArtUtaBbox *from = area->utiles + y * area->width;
-    ArtUtaBbox *to =
-        pending->utiles + (y + area->y0 - pending->y0) * pending->width + (area->x0 - pending->x0);
-    for (int x = 0; x < area->width; ++x) {
-      ArtUtaBbox a = from[x], b = to[x];
-      if (a == 0) continue;
-      if (b == 0) {
-        to[x] = a;
-        continue;
-      }
-      to[x] = ART_UTA_BBOX_CONS(
-          MIN(ART_UTA_BBOX_X0(a), ART_UTA_BBOX_X0(b)), MIN(ART_UTA_BBOX_Y0(a), ART_UTA_BBOX_Y0(b)),
-          MAX(ART_UTA_BBOX_X1(a), ART_UTA_BBOX_X1(b)), MAX(ART_UTA_BBOX_Y1(a), ART_UTA_BBOX_Y1(b)));
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   note_boxes_changed();
-  if (canvas->redraw_pending && merge_into(canvas->pending_area, uta)) {
+  if (canvas->redraw_pending && vorla_canvas::add_uta_to_uta(canvas->pending_area, uta)) {
     art_uta_free(uta);
   } else if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
