@@ -1021,32 +1021,36 @@ std::vector<VorlaCanvasItem *> children_near(VorlaCanvasItem *item, double x1, d
   return children;
 }
 
+// Whether the child's box overlaps the rectangle strictly.
+bool overlaps(const VorlaCanvasItem *child, const ArtIRect &r) {
+  return child->x1 < r.x1 && child->y1 < r.y1 && child->x2 > r.x0 && child->y2 > r.y0;
+}
+
 // Whether the child's box overlaps a piece of the tile being painted (any
 // box does outside a repaint).
 bool under_a_piece(const VorlaCanvasItem *child) {
   if (!painted_tile || painted_tile->canvas != child->canvas) return true;
   for (const ArtIRect &p : *painted_tile->pieces)
-    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0) return true;
+    if (overlaps(child, p)) return true;
   return false;
 }
 
 // The children to draw or render into the area (x1, y1) to (x2, y2): the
 // visible ones whose boxes overlap it strictly, and those always drawn
 // whose boxes overlap the canvas's repaint rectangle strictly, bottom
-// first.
+// first. Whether they lie under a piece of the tile is left to the caller:
+// the render finds it out on its way.
 std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, int y1, int x2,
                                                  int y2) {
   const VorlaCanvas *c = item->canvas;
   std::vector<VorlaCanvasItem *> children =
       children_near(item, MIN(x1, c->repaint_x1), MIN(y1, c->repaint_y1), MAX(x2, c->repaint_x2),
                     MAX(y2, c->repaint_y2));
+  const ArtIRect area = {x1, y1, x2, y2};
+  const ArtIRect repaint = {c->repaint_x1, c->repaint_y1, c->repaint_x2, c->repaint_y2};
   auto painted = [&](VorlaCanvasItem *child) {
-    bool overlaps =
-        is_visible(child) && child->x1 < x2 && child->y1 < y2 && child->x2 > x1 && child->y2 > y1;
-    bool always = has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
-                  child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 &&
-                  child->y2 > c->repaint_y1;
-    return (overlaps || always) && under_a_piece(child);
+    return (is_visible(child) && overlaps(child, area)) ||
+           (has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && overlaps(child, repaint));
   };
   children.erase(std::remove_if(children.begin(), children.end(),
                                 [&](VorlaCanvasItem *child) { return !painted(child); }),
@@ -1057,7 +1061,8 @@ std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, 
 void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width,
                 int height) try {
   for (VorlaCanvasItem *child : children_to_paint(item, x, y, x + width, y + height))
-    if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
+    if (item_class(child)->draw && under_a_piece(child))
+      item_class(child)->draw(child, drawable, x, y, width, height);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -1065,14 +1070,14 @@ void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int 
 // The part of the tile a child is rendered into: the bounding box of the
 // pieces of the tile its box overlaps, within the buffer's rectangle; the
 // whole rectangle outside a repaint. Pixels of the tile outside the pieces
-// never reach the window, and no child paints outside its box.
+// never reach the window, and no child paints outside its box. Empty for a
+// child under no piece.
 ArtIRect part_for(const VorlaCanvasItem *child, const VorlaCanvasBuf *buf) {
   ArtIRect whole = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
   if (!painted_tile || painted_tile->canvas != child->canvas) return whole;
   ArtIRect part = {0, 0, 0, 0};
   for (const ArtIRect &p : *painted_tile->pieces)
-    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0)
-      art_irect_union(&part, &part, &p);
+    if (overlaps(child, p)) art_irect_union(&part, &part, &p);
   art_irect_intersect(&part, &part, &whole);
   return part;
 }
