@@ -27,6 +27,11 @@ struct IndexBox {
   bool operator!=(const IndexBox &o) const { return !(*this == o); }
 };
 
+// A box with a NaN corner, which meets nothing.
+inline bool has_nan(const IndexBox &b) {
+  return isnan(b.x1) || isnan(b.y1) || isnan(b.x2) || isnan(b.y2);
+}
+
 class BoxIndex {
  public:
   // Forgets everything and indexes boxes[i] as position i. The cells are
@@ -180,10 +185,6 @@ class BoxIndex {
   // by less than a pixel between updates (rounding it differently) stays
   // in its cells.
   static constexpr double kPad = 1.0;
-
-  static bool has_nan(const IndexBox &b) {
-    return isnan(b.x1) || isnan(b.y1) || isnan(b.x2) || isnan(b.y2);
-  }
 
   // Whether the box, padded, meets the area; false for a NaN.
   static bool meets(const IndexBox &b, const IndexBox &area) {

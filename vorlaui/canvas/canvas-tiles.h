@@ -56,6 +56,24 @@ inline std::vector<RepaintTile> repaint_tiles(const ArtIRect *rects, int n_rects
   return result;
 }
 
+// The union of two microtiles' boxes, as art_uta_union joins them: an
+// empty one (0) takes the other's.
+inline ArtUtaBbox join_utiles(ArtUtaBbox a, ArtUtaBbox b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  return ART_UTA_BBOX_CONS(std::min(ART_UTA_BBOX_X0(a), ART_UTA_BBOX_X0(b)),
+                           std::min(ART_UTA_BBOX_Y0(a), ART_UTA_BBOX_Y0(b)),
+                           std::max(ART_UTA_BBOX_X1(a), ART_UTA_BBOX_X1(b)),
+                           std::max(ART_UTA_BBOX_Y1(a), ART_UTA_BBOX_Y1(b)));
+}
+
+// Whether the array holds the microtiles from (tx0, ty0) up to, not
+// including, (tx1, ty1).
+inline bool uta_spans(const ArtUta *uta, int tx0, int ty0, int tx1, int ty1) {
+  return tx0 >= uta->x0 && ty0 >= uta->y0 && tx1 <= uta->x0 + uta->width &&
+         ty1 <= uta->y0 + uta->height;
+}
+
 // Adds the rectangle (not empty) to the microtile array in place, as the
 // union of the array and art_uta_from_irect's array of the rectangle would
 // hold it, when the array spans the rectangle's microtiles; false, and
@@ -65,8 +83,7 @@ inline bool add_irect_to_uta(ArtUta *uta, const ArtIRect &r) {
   const int tx0 = r.x0 >> ART_UTILE_SHIFT, ty0 = r.y0 >> ART_UTILE_SHIFT;
   const int tx1 = (r.x1 + ART_UTILE_SIZE - 1) >> ART_UTILE_SHIFT;
   const int ty1 = (r.y1 + ART_UTILE_SIZE - 1) >> ART_UTILE_SHIFT;
-  if (tx0 < uta->x0 || ty0 < uta->y0 || tx1 > uta->x0 + uta->width || ty1 > uta->y0 + uta->height)
-    return false;
+  if (!uta_spans(uta, tx0, ty0, tx1, ty1)) return false;
   constexpr int kMask = ART_UTILE_SIZE - 1;
   for (int ty = ty0; ty < ty1; ++ty) {
     int y0 = ty == ty0 ? r.y0 & kMask : 0;
@@ -75,13 +92,23 @@ inline bool add_irect_to_uta(ArtUta *uta, const ArtIRect &r) {
     for (int tx = tx0; tx < tx1; ++tx) {
       int x0 = tx == tx0 ? r.x0 & kMask : 0;
       int x1 = tx == tx1 - 1 ? ((r.x1 - 1) & kMask) + 1 : ART_UTILE_SIZE;
-      ArtUtaBbox b = row[tx];
-      row[tx] = b == 0 ? ART_UTA_BBOX_CONS(x0, y0, x1, y1)
-                       : ART_UTA_BBOX_CONS(std::min<int>(x0, ART_UTA_BBOX_X0(b)),
-                                           std::min<int>(y0, ART_UTA_BBOX_Y0(b)),
-                                           std::max<int>(x1, ART_UTA_BBOX_X1(b)),
-                                           std::max<int>(y1, ART_UTA_BBOX_Y1(b)));
+      row[tx] = join_utiles(row[tx], ART_UTA_BBOX_CONS(x0, y0, x1, y1));
     }
+  }
+  return true;
+}
+
+// Adds the microtiles of `area` to `uta` in place, as art_uta_union would
+// join them, when `uta` spans them; false, and nothing changed, when it
+// does not. Once the area waiting for repaint spans the window, as it soon
+// does while many items move, each request costs its own microtiles only.
+inline bool add_uta_to_uta(ArtUta *uta, const ArtUta *area) {
+  if (!uta_spans(uta, area->x0, area->y0, area->x0 + area->width, area->y0 + area->height))
+    return false;
+  for (int y = 0; y < area->height; ++y) {
+    const ArtUtaBbox *from = area->utiles + y * area->width;
+    ArtUtaBbox *to = uta->utiles + (y + area->y0 - uta->y0) * uta->width + (area->x0 - uta->x0);
+    for (int x = 0; x < area->width; ++x) to[x] = join_utiles(to[x], from[x]);
   }
   return true;
 }

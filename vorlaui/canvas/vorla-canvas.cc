@@ -872,15 +872,11 @@ inline void join_box(ArtDRect *box, const vorla_canvas::IndexBox &child) {
   box->y1 = MAX(box->y1, child.y2);
 }
 
-bool has_nan(const vorla_canvas::IndexBox &b) {
-  return isnan(b.x1) || isnan(b.y1) || isnan(b.x2) || isnan(b.y2);
-}
-
 // Whether the union of a group's children stays `joined` (not empty) when
 // one child's box `before` leaves it: the box is empty, or lies strictly
 // inside, so that other boxes reach every edge.
 bool leaves_union(const ArtDRect &joined, const vorla_canvas::IndexBox &before) {
-  if (has_nan(before)) return false;
+  if (vorla_canvas::has_nan(before)) return false;
   if (before.x2 <= before.x1 || before.y2 <= before.y1) return true;
   return before.x1 > joined.x0 && before.y1 > joined.y0 && before.x2 < joined.x1 &&
          before.y2 < joined.y1;
@@ -949,7 +945,7 @@ bool update_pending_children(VorlaCanvasItem *item, GroupIndex &index, ArtSVP *c
     const vorla_canvas::IndexBox after = box_of(child);
     if (after != before) {
       index.boxes.update(p, after);
-      grown = grown && leaves_union(joined, before) && !has_nan(after);
+      grown = grown && leaves_union(joined, before) && !vorla_canvas::has_nan(after);
       if (grown) join_box(&joined, after);
     }
     if (!index.pending.empty()) take_pending(index, p, &order, k + 1, &earlier);
@@ -1025,32 +1021,36 @@ std::vector<VorlaCanvasItem *> children_near(VorlaCanvasItem *item, double x1, d
   return children;
 }
 
+// Whether the child's box overlaps the rectangle strictly.
+bool overlaps(const VorlaCanvasItem *child, const ArtIRect &r) {
+  return child->x1 < r.x1 && child->y1 < r.y1 && child->x2 > r.x0 && child->y2 > r.y0;
+}
+
 // Whether the child's box overlaps a piece of the tile being painted (any
 // box does outside a repaint).
 bool under_a_piece(const VorlaCanvasItem *child) {
   if (!painted_tile || painted_tile->canvas != child->canvas) return true;
   for (const ArtIRect &p : *painted_tile->pieces)
-    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0) return true;
+    if (overlaps(child, p)) return true;
   return false;
 }
 
 // The children to draw or render into the area (x1, y1) to (x2, y2): the
 // visible ones whose boxes overlap it strictly, and those always drawn
 // whose boxes overlap the canvas's repaint rectangle strictly, bottom
-// first.
+// first. Whether they lie under a piece of the tile is left to the caller:
+// the render finds it out on its way.
 std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, int y1, int x2,
                                                  int y2) {
   const VorlaCanvas *c = item->canvas;
   std::vector<VorlaCanvasItem *> children =
       children_near(item, MIN(x1, c->repaint_x1), MIN(y1, c->repaint_y1), MAX(x2, c->repaint_x2),
                     MAX(y2, c->repaint_y2));
+  const ArtIRect area = {x1, y1, x2, y2};
+  const ArtIRect repaint = {c->repaint_x1, c->repaint_y1, c->repaint_x2, c->repaint_y2};
   auto painted = [&](VorlaCanvasItem *child) {
-    bool overlaps =
-        is_visible(child) && child->x1 < x2 && child->y1 < y2 && child->x2 > x1 && child->y2 > y1;
-    bool always = has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && child->x1 < c->repaint_x2 &&
-                  child->y1 < c->repaint_y2 && child->x2 > c->repaint_x1 &&
-                  child->y2 > c->repaint_y1;
-    return (overlaps || always) && under_a_piece(child);
+    return (is_visible(child) && overlaps(child, area)) ||
+           (has_flag(child, VORLA_CANVAS_ITEM_ALWAYS_DRAW) && overlaps(child, repaint));
   };
   children.erase(std::remove_if(children.begin(), children.end(),
                                 [&](VorlaCanvasItem *child) { return !painted(child); }),
@@ -1061,7 +1061,8 @@ std::vector<VorlaCanvasItem *> children_to_paint(VorlaCanvasItem *item, int x1, 
 void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int width,
                 int height) try {
   for (VorlaCanvasItem *child : children_to_paint(item, x, y, x + width, y + height))
-    if (item_class(child)->draw) item_class(child)->draw(child, drawable, x, y, width, height);
+    if (item_class(child)->draw && under_a_piece(child))
+      item_class(child)->draw(child, drawable, x, y, width, height);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -1069,14 +1070,14 @@ void group_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int 
 // The part of the tile a child is rendered into: the bounding box of the
 // pieces of the tile its box overlaps, within the buffer's rectangle; the
 // whole rectangle outside a repaint. Pixels of the tile outside the pieces
-// never reach the window, and no child paints outside its box.
+// never reach the window, and no child paints outside its box. Empty for a
+// child under no piece.
 ArtIRect part_for(const VorlaCanvasItem *child, const VorlaCanvasBuf *buf) {
   ArtIRect whole = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
   if (!painted_tile || painted_tile->canvas != child->canvas) return whole;
   ArtIRect part = {0, 0, 0, 0};
   for (const ArtIRect &p : *painted_tile->pieces)
-    if (child->x1 < p.x1 && child->y1 < p.y1 && child->x2 > p.x0 && child->y2 > p.y0)
-      art_irect_union(&part, &part, &p);
+    if (overlaps(child, p)) art_irect_union(&part, &part, &p);
   art_irect_intersect(&part, &part, &whole);
   return part;
 }
@@ -1719,43 +1720,11 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla::caught(__func__);
 }
 
-namespace {
-
-// Adds the microtiles of the area to the pending area in place, as
-// art_uta_union would join them, when the pending area spans them: once
-// the pending area spans the window, as it soon does while many items
-// move, each request costs its own tiles only.
-bool merge_into(ArtUta *pending, const ArtUta *area) {
-  if (area->x0 < pending->x0 || area->y0 < pending->y0 ||
-      area->x0 + area->width > pending->x0 + pending->width ||
-      area->y0 + area->height > pending->y0 + pending->height)
-    return false;
-  for (int y = 0; y < area->height; ++y) {
-    const ArtUtaBbox *from = area->utiles + y * area->width;
-    ArtUtaBbox *to =
-        pending->utiles + (y + area->y0 - pending->y0) * pending->width + (area->x0 - pending->x0);
-    for (int x = 0; x < area->width; ++x) {
-      ArtUtaBbox a = from[x], b = to[x];
-      if (a == 0) continue;
-      if (b == 0) {
-        to[x] = a;
-        continue;
-      }
-      to[x] = ART_UTA_BBOX_CONS(
-          MIN(ART_UTA_BBOX_X0(a), ART_UTA_BBOX_X0(b)), MIN(ART_UTA_BBOX_Y0(a), ART_UTA_BBOX_Y0(b)),
-          MAX(ART_UTA_BBOX_X1(a), ART_UTA_BBOX_X1(b)), MAX(ART_UTA_BBOX_Y1(a), ART_UTA_BBOX_Y1(b)));
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   note_boxes_changed();
-  if (canvas->redraw_pending && merge_into(canvas->pending_area, uta)) {
+  if (canvas->redraw_pending && vorla_canvas::add_uta_to_uta(canvas->pending_area, uta)) {
     art_uta_free(uta);
   } else if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);

@@ -84,10 +84,11 @@ TEST(RepaintTiles, NothingVisibleGivesNoTile) {
   EXPECT_TRUE(repaint_tiles(rects, 2, {0, 0, 600, 200}, 256, 64).empty());
 }
 
-// The in-place addition of a rectangle leaves the array as libart's union
-// with the rectangle's own array does, at the edges of microtiles, across
-// them, over negative coordinates and over tiles already marked; a
-// rectangle reaching beyond the array is refused and changes nothing.
+// The in-place addition of a rectangle, or of the rectangle's own array,
+// leaves the array as libart's union with the rectangle's array does, at
+// the edges of microtiles, across them, over negative coordinates and over
+// tiles already marked; a rectangle reaching beyond the array is refused
+// and changes nothing.
 TEST(PendingArea, RectangleAddedInPlaceAsLibartJoinsIt) {
   const ArtIRect span = {-70, -40, 600, 450};
   std::mt19937 rng(3);
@@ -95,6 +96,8 @@ TEST(PendingArea, RectangleAddedInPlaceAsLibartJoinsIt) {
   for (int round = 0; round < 200; ++round) {
     ArtUta *pending = art_uta_from_irect(const_cast<ArtIRect *>(&span));
     std::fill(pending->utiles, pending->utiles + pending->width * pending->height, 0);
+    ArtUta *by_array = art_uta_from_irect(const_cast<ArtIRect *>(&span));
+    std::fill(by_array->utiles, by_array->utiles + by_array->width * by_array->height, 0);
     for (int k = 0; k < 6; ++k) {
       int x0 = px(rng), y0 = py(rng);
       ArtIRect r = {x0, y0, std::min(x0 + size(rng), span.x1), std::min(y0 + size(rng), span.y1)};
@@ -102,6 +105,7 @@ TEST(PendingArea, RectangleAddedInPlaceAsLibartJoinsIt) {
       ArtUta *own = art_uta_from_irect(&r);
       ArtUta *joined = art_uta_union(pending, own);
       ASSERT_TRUE(vorla_canvas::add_irect_to_uta(pending, r));
+      ASSERT_TRUE(vorla_canvas::add_uta_to_uta(by_array, own));
       for (int y = span.y0 >> 5; y < (span.y1 + 31) >> 5; ++y)
         for (int x = span.x0 >> 5; x < (span.x1 + 31) >> 5; ++x) {
           auto at = [&](const ArtUta *u) -> ArtUtaBbox {
@@ -109,6 +113,8 @@ TEST(PendingArea, RectangleAddedInPlaceAsLibartJoinsIt) {
             return in ? u->utiles[(y - u->y0) * u->width + (x - u->x0)] : 0;
           };
           ASSERT_EQ(at(pending), at(joined))
+              << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1 << " tile " << x << "," << y;
+          ASSERT_EQ(at(by_array), at(joined))
               << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1 << " tile " << x << "," << y;
         }
       art_uta_free(own);
@@ -118,6 +124,12 @@ TEST(PendingArea, RectangleAddedInPlaceAsLibartJoinsIt) {
     ArtIRect beyond = {span.x1 - 10, 0, span.x1 + 40, 20};
     EXPECT_FALSE(vorla_canvas::add_irect_to_uta(pending, beyond));
     EXPECT_EQ(pending->utiles[0], before);
+    ArtUta *beyond_array = art_uta_from_irect(&beyond);
+    before = by_array->utiles[0];
+    EXPECT_FALSE(vorla_canvas::add_uta_to_uta(by_array, beyond_array));
+    EXPECT_EQ(by_array->utiles[0], before);
+    art_uta_free(beyond_array);
+    art_uta_free(by_array);
     art_uta_free(pending);
   }
 }
