@@ -176,9 +176,11 @@ int call(int argc, char **argv) {
       printf("%d of %d\n", trues, calls);
     } else if (op == "supports") {
       bool answer = false;
-      gchar **kinds = g_strsplit(kind.c_str(), ",", -1);
-      for (gchar **k = kinds; *k; ++k) answer = factory->supports(*k);
-      g_strfreev(kinds);
+      for (size_t start = 0, comma; start <= kind.size(); start = comma + 1) {
+        comma = kind.find(',', start);
+        if (comma == std::string::npos) comma = kind.size();
+        answer = factory->supports(kind.substr(start, comma - start).c_str());
+      }
       printf("%s\n", answer ? "true" : "false");
     } else if (op == "dii-supports") {
       // The request is made by operation name, as a foreign client would.
