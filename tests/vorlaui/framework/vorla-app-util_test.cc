@@ -144,6 +144,66 @@ TEST_F(AppUtilTest, BarTextsCarryTheirSuffixes) {
   EXPECT_EQ(shown(), "Ready");
 }
 
+// An answer's callback may put the next question or request in the bar at
+// once: the answered prompt must not take the new one with it.
+TEST_F(AppUtilTest, AnswerCallbackMayAskTheNextQuestionInTheBar) {
+  VorlaApp *app = new_app();
+  vorla_app_question(
+      app, "Save?",
+      [](gint reply, gpointer a) {
+        replies->push_back(reply);
+        vorla_app_request_string(VORLA_APP(a), "File:", on_string, nullptr);
+      },
+      app);
+  answer("y");
+  EXPECT_EQ(replies_, (std::vector<gint>{0}));
+  ASSERT_EQ(shown(), "File:  ");
+  vorla_app_request_string(
+      app, "Name:",
+      [](gchar *s, gpointer a) {
+        on_string(s, nullptr);
+        vorla_app_question(VORLA_APP(a), "Again?", on_reply, nullptr);
+      },
+      app);
+  answer("Ada");
+  EXPECT_EQ(strings_, (std::vector<std::string>{"Ada"}));
+  ASSERT_EQ(shown(), "Again? (yes or no)  ");
+  answer("n");
+  EXPECT_EQ(replies_, (std::vector<gint>{0, 1}));
+  EXPECT_EQ(shown(), "Ready");
+}
+
+// "Quit? yes" closing the window from the callback: the bar is gone when the
+// callback returns, so nothing more may be done to it, and the question's
+// record is freed with it (the sanitizer build's leak check sees that).
+TEST_F(AppUtilTest, AnswerCallbackMayDestroyTheWindow) {
+  VorlaApp *app = new_app();
+  GtkWidget *entry = bar()->status;
+  g_object_ref(entry);
+  LogCapture logs;
+  vorla_app_question(
+      app, "Quit?",
+      [](gint reply, gpointer a) {
+        replies->push_back(reply);
+        gtk_widget_destroy(GTK_WIDGET(a));
+      },
+      app);
+  app_ = nullptr;
+  type_text(entry, "yes");
+  send_key(entry, GDK_Return);
+  EXPECT_EQ(replies_, (std::vector<gint>{0}));
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
+  g_object_unref(entry);
+
+  // A question still waiting when its window goes is freed too.
+  app = new_app();
+  vorla_app_question(app, "Quit?", on_reply, nullptr);
+  vorla_test::destroy(app_);
+  app_ = nullptr;
+  EXPECT_EQ(replies_.size(), 1u);  // dropped unanswered
+}
+
 TEST_F(AppUtilTest, WarningFlashesForThreeSecondsEvenOnAPlainBar) {
   vorla_preferences_set_statusbar_interactive(FALSE);
   VorlaApp *app = new_app(VORLA_PREFERENCES_NEVER);
