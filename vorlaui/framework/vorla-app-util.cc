@@ -222,6 +222,8 @@ struct _VorlaAppProgressKey {
   VorlaAppProgressCancelFunc cancel_cb;
   gpointer data;
   gulong dialog_destroy_id;  // on the dialog's "destroy"
+  bool in_cancel;            // the cancel callback is running
+  bool ended;                // the display was ended while it ran
 };
 
 namespace {
@@ -246,7 +248,15 @@ void progress_dialog_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
 }
 
 void progress_cancelled(GtkWidget *, gint, VorlaAppProgressKey *key) {
+  // The callback may end the display itself, most often by destroying the
+  // window; the key is then freed here, once the callback is done with it.
+  key->in_cancel = true;
   if (key->cancel_cb) key->cancel_cb(key->data);
+  key->in_cancel = false;
+  if (key->ended) {
+    g_free(key);
+    return;
+  }
   // The dialog closes itself after the click.
   if (key->widget && key->dialog_destroy_id)
     g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
@@ -443,6 +453,10 @@ void vorla_app_progress_done(VorlaAppProgressKey *key) {
   } else if (key->widget) {
     g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
     vorla_dialog_close(VORLA_DIALOG(key->widget));
+  }
+  if (key->in_cancel) {
+    key->ended = true;  // freed when the cancel callback returns
+    return;
   }
   g_free(key);
 }

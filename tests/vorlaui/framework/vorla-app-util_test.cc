@@ -30,6 +30,20 @@ void on_string(gchar *s, gpointer) {
   g_free(s);
 }
 
+// Lets the main loop run, timeouts and all, for the time given.
+void run_main_loop_for(guint ms) {
+  GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(
+      ms,
+      [](gpointer l) {
+        g_main_loop_quit(static_cast<GMainLoop *>(l));
+        return FALSE;
+      },
+      loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
 class AppUtilTest : public vorla_test::WidgetTest {
  public:
   std::string shown() {
@@ -234,16 +248,7 @@ TEST_F(AppUtilTest, DestroyingTheWindowCancelsFlashAndProgress) {
   int after = asked;
   // Neither timeout reaches the destroyed window (the sanitizer build
   // would see it), and the key was freed (its leak check would see that).
-  GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
-  g_timeout_add(
-      3200,
-      [](gpointer l) {
-        g_main_loop_quit(static_cast<GMainLoop *>(l));
-        return FALSE;
-      },
-      loop);
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
+  run_main_loop_for(3200);
   EXPECT_EQ(asked, after);
 }
 
@@ -342,6 +347,29 @@ TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
   vorla_test::destroy(app_);
   app_ = nullptr;
   EXPECT_EQ(cancelled, 1);
+}
+
+// Cancel may close the window the work was for, from the cancel callback:
+// the window's going ends the display, and the click must not end it a
+// second time (the sanitizer build sees a key used or freed twice).
+TEST_F(AppUtilTest, CancelCallbackMayDestroyTheWindow) {
+  vorla_preferences_set_statusbar_dialog(FALSE);
+  VorlaApp *app = new_app();
+  vorla_app_progress_timeout(
+      app, "Loading", 10, [](gpointer) { return 0.5; },
+      [](gpointer a) { gtk_widget_destroy(GTK_WIDGET(a)); }, app);
+  app_ = nullptr;
+  GtkWidget *dialog = shown_dialog();
+  ASSERT_NE(dialog, nullptr);
+  gpointer watch = dialog;
+  g_object_add_weak_pointer(G_OBJECT(dialog), &watch);
+  LogCapture logs;
+  vorla_test::click_button(GTK_WIDGET(VORLA_DIALOG(dialog)->buttons->data));
+  EXPECT_EQ(watch, nullptr);
+  // The update timeout went with the key.
+  run_main_loop_for(100);
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
 }
 
 TEST_F(AppUtilTest, ProgressDialogClosedByTheWindowManagerLeavesTheKeyUsable) {
