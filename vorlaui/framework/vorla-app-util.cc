@@ -222,16 +222,32 @@ struct _VorlaAppProgressKey {
   VorlaAppProgressCancelFunc cancel_cb;
   gpointer data;
   gulong dialog_destroy_id;  // on the dialog's "destroy"
-  bool in_cancel;            // the cancel callback is running
-  bool ended;                // the display was ended while it ran
+  int in_callbacks;          // the caller's callbacks running on the key
+  bool ended;                // the display was ended while one ran
 };
 
 namespace {
 
+// Runs one of the caller's callbacks on the key. The callback may end the
+// display: a finished task does so from its percentage callback, and a
+// cancel callback by destroying the window. The key is then freed here,
+// once no callback uses it any more; returns false in that case.
+template <typename Call>
+bool call_back(VorlaAppProgressKey *key, Call call) {
+  ++key->in_callbacks;
+  call();
+  --key->in_callbacks;
+  if (!key->ended) return true;
+  if (key->in_callbacks == 0) g_free(key);
+  return false;
+}
+
 gboolean progress_update(gpointer p) {
   GdkLock lock;
   auto *key = static_cast<VorlaAppProgressKey *>(p);
-  vorla_app_set_progress(key, key->percentage_cb(key->data));
+  gdouble done = 0.0;
+  if (call_back(key, [key, &done] { done = key->percentage_cb(key->data); }))
+    vorla_app_set_progress(key, done);
   return TRUE;
 }
 
@@ -248,15 +264,7 @@ void progress_dialog_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
 }
 
 void progress_cancelled(GtkWidget *, gint, VorlaAppProgressKey *key) {
-  // The callback may end the display itself, most often by destroying the
-  // window; the key is then freed here, once the callback is done with it.
-  key->in_cancel = true;
-  if (key->cancel_cb) key->cancel_cb(key->data);
-  key->in_cancel = false;
-  if (key->ended) {
-    g_free(key);
-    return;
-  }
+  if (key->cancel_cb && !call_back(key, [key] { key->cancel_cb(key->data); })) return;
   // The dialog closes itself after the click.
   if (key->widget && key->dialog_destroy_id)
     g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
@@ -443,6 +451,7 @@ void vorla_app_set_progress(VorlaAppProgressKey *key, gdouble percent) {
 
 void vorla_app_progress_done(VorlaAppProgressKey *key) {
   vorla_return_if_fail(key != NULL);
+  if (key->ended) return;  // already ended by a callback that is still running
   if (key->timeout_id) {
     g_source_remove(key->timeout_id);
     key->timeout_id = 0;
@@ -454,8 +463,8 @@ void vorla_app_progress_done(VorlaAppProgressKey *key) {
     g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
     vorla_dialog_close(VORLA_DIALOG(key->widget));
   }
-  if (key->in_cancel) {
-    key->ended = true;  // freed when the cancel callback returns
+  if (key->in_callbacks > 0) {
+    key->ended = true;  // freed when the callback returns
     return;
   }
   g_free(key);

@@ -328,6 +328,39 @@ GtkWidget *shown_dialog() {
   return dialog;
 }
 
+// The percentage callback is where a timed task finds out that it is
+// finished, so it may end the display there, in the bar or in the dialog.
+TEST_F(AppUtilTest, PercentageCallbackMayEndTheDisplay) {
+  for (gboolean in_bar : {gboolean(TRUE), gboolean(FALSE)}) {
+    vorla_preferences_set_statusbar_dialog(in_bar);
+    VorlaApp *app = new_app();
+    struct Task {
+      VorlaAppProgressKey *key = nullptr;
+      int asked = 0;
+    } task;
+    task.key = vorla_app_progress_timeout(
+        app, "Copying", 10,
+        [](gpointer p) {
+          auto *t = static_cast<Task *>(p);
+          ++t->asked;
+          vorla_app_progress_done(t->key);
+          return 1.0;
+        },
+        nullptr, &task);
+    LogCapture logs;
+    ASSERT_TRUE(
+        vorla_test::run_until([](void *p) { return static_cast<Task *>(p)->asked > 0; }, &task));
+    run_main_loop_for(100);
+    EXPECT_EQ(task.asked, 1) << in_bar;
+    EXPECT_EQ(shown_dialog(), nullptr) << in_bar;
+    EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+              0u)
+        << in_bar;
+    vorla_test::destroy(app_);
+    app_ = nullptr;
+  }
+}
+
 void count_cancel(gpointer p) { ++*static_cast<int *>(p); }
 
 TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
