@@ -390,6 +390,11 @@ void apply_default(VorlaFontSelector *fs, const gchar *name) {
     if (family == k->families[i]->family) {
       choose_family(fs, i);
       gtk_list_select_item(GTK_LIST(fs->font_list), i);
+      // The list selects the family that takes the focus when the dialog
+      // is shown: that is this one, not the first.
+      gtk_container_set_focus_child(
+          GTK_CONTAINER(fs->font_list),
+          GTK_WIDGET(g_list_nth_data(GTK_LIST(fs->font_list)->children, guint(i))));
       break;
     }
   for (int a = 0; a < kAttributes; ++a) {

@@ -173,6 +173,18 @@ TEST_F(FontSelectorTest, OkGivesTheChosenName) {
   g_free(name);
 }
 
+// Showing the dialog moves the focus into the family list, which in its
+// browse mode selects the focused family: that is the default's.
+TEST_F(FontSelectorTest, TheDefaultFamilyOutlivesTheDialogsFocus) {
+  OnShow ok("Font Selector",
+            [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });
+  gchar *name = vorla_font_select_with_default("-*-courier-*-*-*-*-20-*-*-*-*-*-*-*");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(field(name, 2), "courier");
+  EXPECT_EQ(field(name, 7), "20");
+  g_free(name);
+}
+
 TEST_F(FontSelectorTest, CancelAndClosingGiveNothing) {
   {
     OnShow cancel("Font Selector",
