@@ -685,7 +685,10 @@ void ResetState(GtkPagrix *html, bool free_images) {
 
 void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   if (text && text == html->value) return;
-  if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0)
+  // Nothing changes only when the copy would be the current text: the
+  // start of the current text alone is a new, shorter document.
+  if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0 &&
+      strnlen(html->source, size_t(length) + 1) <= size_t(length))
     return;
   _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);

@@ -106,6 +106,32 @@ TEST(DocumentCycle, ReplacementRunsAtOnceEvenFrozen) {
   gtk_pagrix_thaw(h);
 }
 
+// Only a text whose copy would equal the current one changes nothing: the
+// start of the current text is a new, shorter document.
+TEST(DocumentCycle, ReplacementByTheStartOfTheCurrentTextTakesIt) {
+  const std::string current = "<body><p>one</p><p>two</p></body>";
+  const struct {
+    std::string text;
+    int length;
+    const char *source;
+  } rows[] = {
+      {"<body><p>one</p>", 16, "<body><p>one</p>"},
+      {current, 16, "<body><p>one</p>"},
+  };
+  for (const auto &row : rows) {
+    Shown s(300, 200, current);
+    std::string text = row.text;
+    PagrixTextSetStringWithLength(s.widget, &text[0], row.length);
+    EXPECT_STREQ(row.source, s.html->source) << row.text;
+  }
+  // The current text again, with a length past its end, stays as it is.
+  Shown s(300, 200, current);
+  Counters n(s.html);
+  std::string again = current;
+  PagrixTextSetStringWithLength(s.widget, &again[0], int(current.size()) + 10);
+  EXPECT_EQ(0, n.parses);
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;
