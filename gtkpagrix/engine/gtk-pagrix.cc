@@ -695,10 +695,12 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   clear_work_area(html);
+  // The new text may be a part of the widget's own (PagrixTextGetSource):
+  // it is copied before the old one goes.
+  char *new_source = text && length > 0 ? my_strndup(text, size_t(length)) : nullptr;
   if (html->value != html->source) vorla::clear(html->value, free);
   vorla::clear(html->source, free);
-  html->value = nullptr;
-  if (text && length > 0) html->source = html->value = my_strndup(text, size_t(length));
+  html->source = html->value = new_source;
   if (html->frames) _PagrixDestroyFrames(html, html->nframes);
   FreeExpendable(html, true);
   ResetState(html, true);

@@ -132,6 +132,18 @@ TEST(DocumentCycle, ReplacementByTheStartOfTheCurrentTextTakesIt) {
   EXPECT_EQ(0, n.parses);
 }
 
+// The widget's own text, which PagrixTextGetSource hands out, may give the
+// new document: a part of it is copied before the old text goes.
+TEST(DocumentCycle, ReplacementByAPartOfTheWidgetsOwnText) {
+  Shown s(300, 200, "<html><body><p>kept</p></body></html>");
+  char *own = PagrixTextGetSource(s.widget);
+  ASSERT_NE(nullptr, own);
+  PagrixTextSetString(s.widget, own + 6);
+  EXPECT_STREQ("<body><p>kept</p></body></html>", s.html->source);
+  PagrixTextSetStringWithLength(s.widget, PagrixTextGetSource(s.widget) + 6, 5);
+  EXPECT_STREQ("<p>ke", s.html->source);
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;
