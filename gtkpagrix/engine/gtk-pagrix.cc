@@ -410,9 +410,11 @@ void set_underline(GtkPagrix *html, int type, guint8 *type_field, guint8 *line_f
   update(html);
 }
 
+// The value may be the field's own text: it is copied before that goes.
 void replace_text(char **field, const char *value) {
+  char *copy = g_strdup(value);
   g_free(*field);
-  *field = g_strdup(value);
+  *field = copy;
 }
 
 void font_step(GtkPagrix *html) {
