@@ -1375,7 +1375,10 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
   const char *second = find_slash(p, slash + 1);
   if (second == nullptr) return nullptr;
   sync_line(p, slash);
-  _ParserStoreElement(p, tag, slash);
+  // A script or style start tag has taken the text up to its end tag as
+  // its content: scanning goes on from there, so the text is stored once.
+  char *next = _ParserStoreElement(p, tag, slash);
+  if (next != nullptr && next != slash + 1) return next;
   sync_line(p, second);
   store_text(p, slash + 1, const_cast<char *>(second));
   close_last_element(p);
