@@ -144,6 +144,30 @@ TEST(DocumentCycle, ReplacementByAPartOfTheWidgetsOwnText) {
   EXPECT_STREQ("<p>ke", s.html->source);
 }
 
+// A "document" handler may give up on a document and load another one in
+// its place: the replacement's objects are the widget's, and the list of
+// the pass it was told about is not handed out again.
+TEST(DocumentCycle, ADocumentHandlerMayReplaceTheDocument) {
+  Shown s(300, 200, kOneAnchor);
+  static char replacement[] = "<body><p>replacement</p></body>";
+  static bool replaced;
+  replaced = false;
+  gtk_signal_connect(GTK_OBJECT(s.html), "document",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *h, gpointer, gpointer) {
+                       if (replaced) return;
+                       replaced = true;
+                       PagrixTextSetString(GTK_WIDGET(h), replacement);
+                     }),
+                     nullptr);
+  char text[] = "<body><p>given</p></body>";
+  PagrixTextSetString(s.widget, text);
+  EXPECT_TRUE(replaced);
+  EXPECT_STREQ(replacement, s.html->source);
+  char *rebuilt = PagrixTextGetString(s.widget);
+  EXPECT_STREQ("<html><body><p>replacement</p></body></html>", rebuilt);
+  free(rebuilt);
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;
