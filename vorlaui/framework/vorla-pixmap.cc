@@ -302,8 +302,10 @@ GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
   vorla_return_val_if_fail(VORLA_IS_PIXMAP(gpixmap_old), NULL);
   GtkWidget *w = new_pixmap();
   VorlaPixmap *copy = VORLA_PIXMAP(w);
+  // The source's own image size: a size request set on the source would
+  // otherwise ask for more than its pixmap holds.
   GtkRequisition req = {0, 0};
-  gtk_widget_size_request(GTK_WIDGET(gpixmap_old), &req);
+  image_size(gpixmap_old, &req.width, &req.height);
   // A source without an image gives an empty copy.
   if (!gpixmap_old->pixmap || req.width <= 0 || req.height <= 0) return w;
   GdkWindow *win = GTK_WIDGET(gpixmap_old)->window;

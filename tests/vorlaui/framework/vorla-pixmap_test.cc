@@ -182,6 +182,30 @@ TEST_F(PixmapTest, CopyHasItsOwnImageAndMaskOnlyWhenShaped) {
   destroy(empty);
 }
 
+// A source that asks for more room than its image (a size request set on
+// it) is still copied at the size of its image: nothing of the copy lies
+// outside what the source holds.
+TEST_F(PixmapTest, CopyTakesTheImageSizeWhateverRoomTheSourceAsksFor) {
+  std::vector<guchar> rgb = test_image(true);
+  GdkImlibColor shape = magenta();
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape);
+  gtk_widget_set_size_request(w, 30, 20);
+  GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(VORLA_PIXMAP(w));
+  ASSERT_NE(VORLA_PIXMAP(copy)->pixmap, nullptr);
+  ASSERT_NE(VORLA_PIXMAP(copy)->mask, nullptr);
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(VORLA_PIXMAP(copy)->pixmap, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  gdk_drawable_get_size(VORLA_PIXMAP(copy)->mask, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  EXPECT_EQ(size_of(copy).width, 16);
+  EXPECT_EQ(size_of(copy).height, 16);
+  destroy(copy);
+  destroy(w);
+}
+
 // A window with a fixed container holding the image at (20, 20).
 class PixmapWindowTest : public PixmapTest {
  protected:
