@@ -39,6 +39,9 @@ gint centre(gint space, gint size) { return (space - size) / 2; }
 void release_window(GtkWidget *widget) {
   if (!widget->window) return;
   if (gtk_widget_get_has_window(widget)) {
+    // The style was attached to this window; the next one attaches it
+    // again, and unrealizing detaches it only once.
+    gtk_style_detach(widget->style);
     gdk_window_set_user_data(widget->window, nullptr);
     gdk_window_destroy(widget->window);
   } else {

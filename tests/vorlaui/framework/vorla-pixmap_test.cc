@@ -298,14 +298,20 @@ GdkVisual *other_visual() {
   return found;
 }
 
-TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
-  GdkVisual *visual = other_visual();
-  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
-  std::vector<guchar> rgb = test_image(false);
+// An image widget of rgb (16 x 16) on a colour map of the visual.
+GtkWidget *image_on(GdkVisual *visual, std::vector<guchar> &rgb) {
   GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
   GdkColormap *cmap = gdk_colormap_new(visual, FALSE);
   gtk_widget_set_colormap(w, cmap);
   g_object_unref(cmap);
+  return w;
+}
+
+TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = image_on(visual, rgb);
   GdkPixbuf *pb = show(w, 30, 20);
   ASSERT_TRUE(gtk_widget_get_has_window(w));
   ASSERT_NE(w->window, nullptr);
@@ -331,6 +337,25 @@ TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
   gdk_window_get_position(w->window, &x, &y);
   EXPECT_EQ(x, 20 + (30 - 8) / 2);
   EXPECT_EQ(y, 20 + (20 - 8) / 2);
+}
+
+// Each new image gives the own window a successor; the style is attached
+// to the window in use only, so unrealizing lets go of it as often as
+// realizing took it.
+TEST_F(PixmapWindowTest, NewImagesInAnOwnWindowKeepTheStyleAttachedOnce) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = image_on(visual, rgb);
+  g_object_unref(show(w));
+  ASSERT_TRUE(gtk_widget_get_has_window(w));
+  GtkStyle *style = w->style;
+  const gint attached = style->attach_count;
+  for (int i = 0; i < 3; ++i) vorla_pixmap_load_rgb_d(VORLA_PIXMAP(w), rgb.data(), nullptr, 16, 16);
+  ASSERT_EQ(w->style, style);
+  EXPECT_EQ(style->attach_count, attached);
+  gtk_widget_unrealize(w);
+  EXPECT_EQ(style->attach_count, attached - 1);
 }
 
 }  // namespace
