@@ -105,6 +105,10 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
     memcpy(table, global, sizeof table);
     n = *global_count;
   }
+  // A frame's own table may be smaller than the indices it uses: those
+  // beyond it take its first colour, so that every index keeps to the
+  // colours the frame is drawn with.
+  if (own) pagrix_clamp_indices(frame);
   int distinct = census(frame, table, &n);
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;
@@ -123,6 +127,7 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
       _PagrixDitherImage(GTK_PAGRIX(widget), frame);
     else
       _PagrixQuantizeImage(frame, limit);
+    pagrix_clamp_indices(frame);
     memset(table, 0, sizeof table);
     n = 0;
     distinct = census(frame, table, &n);

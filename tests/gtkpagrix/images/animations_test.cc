@@ -227,6 +227,33 @@ TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   _PagrixFreeImageInfo(nullptr, info);
 }
 
+// Frames whose own two-colour table is smaller than the indices they use:
+// every index stays inside the colours the frame is drawn with (its own,
+// or the first frame's global ones), so no pixel value is read past them.
+TEST_F(Animations, IndicesBeyondAFramesOwnTableStayInsideItsColours) {
+  GifFrame first = square(0, 0, 4, 0, 1, 1), second = square(0, 0, 4, 0, 1, 1);
+  first.local = second.local = {{255, 0, 0}, {0, 0, 255}};
+  for (int i = 0; i < 16; i++) {
+    first.pixels[size_t(i)] = uint8_t(i % 6);
+    second.pixels[size_t(i)] = uint8_t(15 - i);
+  }
+  GifFrame third = square(0, 0, 4, 2, 1, 1);  // global colours
+  std::string gif = pagrix_test::make_gif(4, 4, kPalette, {first, second, third}, -1, true);
+  PagrixImageBuffer ib = pagrix_test::buffer_of(gif, "small-tables.gzf");
+  ib.type = PagrixIMAGE_TYPE_GZF_ANIM;
+  PagrixImageInfo *info = readGifAnimation(nullptr, &ib);
+  ASSERT_NE(nullptr, info);
+  ASSERT_EQ(3, info->frame_count);
+  int i = 0;
+  for (PagrixImageInfo *f = info; f; f = f->next_frame, i++) {
+    guint32 colours = f->color_count ? f->color_count : info->color_count;
+    ASSERT_GT(colours, 0u) << "frame " << i;
+    for (int p = 0; p < f->width * f->height; p++)
+      ASSERT_LT(guint32(f->data[p]), colours) << "frame " << i << " pixel " << p;
+  }
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
 /* ------------------------------------------------------------- alpha */
 
 std::string alpha_png(const TempDir &dir) {
