@@ -121,6 +121,33 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// A replacement whose pixmap cannot be made (it has no data) fails; the
+// copies of the image then show what the image shows (nothing), not the
+// pixmap that was released or the info that was freed.
+TEST_F(ImageUpdate, FailedReplacementLeavesTheCopiesNothingFreed) {
+  auto s = show("<img src=\"a\" border=0> <img src=\"a\" border=0>");
+  PagrixWidgetImage *img = s->html->images;
+  ASSERT_NE(nullptr, img);
+  PagrixWidgetImage *copy = img->child;
+  ASSERT_NE(nullptr, copy);
+  ASSERT_EQ(img->pixmap, copy->pixmap);
+  ASSERT_NE(nullptr, img->pixmap);
+  auto *empty = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+  empty->url = strdup("empty");
+  empty->width = 30;
+  empty->height = 20;
+  empty->options = PagrixIMAGE_FREE_WITH_DOCUMENT;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_ERROR, PagrixImageReplace(s->widget, served["a"], empty));
+  EXPECT_EQ(empty, img->info);
+  EXPECT_EQ(nullptr, img->pixmap);
+  EXPECT_EQ(empty, copy->info);
+  EXPECT_EQ(nullptr, copy->pixmap);
+  EXPECT_EQ(nullptr, copy->clip);
+  // The document still paints.
+  gdk_window_invalidate_rect(s->html->work_area->window, nullptr, FALSE);
+  Shown::settle();
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
