@@ -148,6 +148,23 @@ TEST_F(ImageUpdate, FailedReplacementLeavesTheCopiesNothingFreed) {
   Shown::settle();
 }
 
+// The same at a size the document gives: the replacement would be scaled
+// to it, but there is nothing to scale.
+TEST_F(ImageUpdate, ReplacementWithoutDataIsNotScaled) {
+  auto s = show("<img src=\"a\" width=40 height=30 border=0>");
+  auto *empty = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+  empty->url = strdup("empty");
+  empty->width = 30;
+  empty->height = 20;
+  empty->options = PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_SCALABLE;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_ERROR, PagrixImageReplace(s->widget, served["a"], empty));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(nullptr, img->pixmap);
+  EXPECT_EQ(nullptr, empty->data);
+  EXPECT_EQ(30, empty->width);
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
