@@ -78,6 +78,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     same_size = sized->width == image->width && sized->height == image->height;
     image->width = image->spec_width = sized->width;
     image->height = image->spec_height = sized->height;
+    pagrix_image_resized(html, image);
   }
   if (image->options & WIMG_BODY) {
     html->body_image = image;

@@ -70,6 +70,10 @@ inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
   return &el->words[0];
 }
 
+// The image's spec_width or spec_height changed: later lookups of its
+// location match it by its new size.
+void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
+
 // The document's body image becomes a tile over the background colour
 // (or stops being the body image when it cannot be one).
 void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int width, int height);

@@ -74,6 +74,7 @@ bool first_transfer(PLC *plc) {
     if (!(image->options & WIMG_SIZE_GIVEN)) {
       image->spec_width = obj->width;
       image->spec_height = obj->height;
+      pagrix_image_resized(html, image);
     }
   }
   info->width = guint16(image->width);

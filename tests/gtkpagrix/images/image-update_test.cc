@@ -165,6 +165,29 @@ TEST_F(ImageUpdate, ReplacementWithoutDataIsNotScaled) {
   EXPECT_EQ(30, empty->width);
 }
 
+// An image found again for a later tag is matched by its size as it is
+// now: after a replacement of another size, a tag asking the old size
+// gets an image of that size, not a copy of the resized one; a tag
+// asking the new size gets the copy.
+TEST_F(ImageUpdate, AnImageIsFoundAgainByItsNewSize) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixImageInfo *big = xpm_info(s->widget, 50, 40, "blue");
+  ASSERT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], big));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  guint16 w = 30, h = 20;
+  PagrixWidgetImage *old_size = _PagrixNewImage(s->html, "src=\"a\" width=30 height=20", &w, &h);
+  ASSERT_NE(nullptr, old_size);
+  EXPECT_FALSE(old_size->options & WIMG_COPY);
+  EXPECT_EQ(30, old_size->width);
+  EXPECT_EQ(20, old_size->height);
+  w = 50, h = 40;
+  PagrixWidgetImage *new_size = _PagrixNewImage(s->html, "src=\"a\" width=50 height=40", &w, &h);
+  ASSERT_NE(nullptr, new_size);
+  EXPECT_TRUE(new_size->options & WIMG_COPY);
+  EXPECT_EQ(img->pixmap, new_size->pixmap);
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));

@@ -308,6 +308,23 @@ TEST_F(Progressive, IndicesBeyondTheTableEndBlack) {
   for (int i = 0; i < 40; i++) EXPECT_EQ(i % 10, info->data[i]) << i;
 }
 
+// Its size known once it arrived, the image is found again by that size.
+TEST_F(Progressive, FinishedImageIsFoundAgainByItsSize) {
+  GifFrame f;
+  f.width = f.height = 30;
+  f.pixels.assign(900, 1);
+  src.data = pagrix_test::make_gif(30, 30, std::vector<Rgb>(2, Rgb{0, 0, 255}), {f}, -1, true);
+  auto s = show(300, 200, "<img src=\"whole.gzf\">");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  guint16 w = 30, h = 30;
+  PagrixWidgetImage *again =
+      _PagrixNewImage(s->html, "src=\"whole.gzf\" width=30 height=30", &w, &h);
+  ASSERT_NE(nullptr, again);
+  EXPECT_TRUE(again->options & WIMG_COPY);
+  EXPECT_EQ(1u, src.infos.size()) << "not loaded again";
+}
+
 TEST_F(Progressive, ScaledImageKeepsTheTagSize) {
   std::vector<uint8_t> px;
   src.data = banded_gzf(30, 30, &px);
