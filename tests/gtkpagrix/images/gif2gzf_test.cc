@@ -86,6 +86,22 @@ TEST_F(GifToGzf, ConvertedFileReadsBackAsTheGif) {
   EXPECT_EQ(gzf, pagrix_test::read_file(again));
 }
 
+// Data sub-blocks after an image's end code are part of its raster: the
+// next image is converted after them.
+TEST_F(GifToGzf, SubBlocksAfterTheEndCodeStayWithTheirImage) {
+  GifFrame a = pagrix_test::frame_with_block_after_end({0, 1, 1, 0}), b;
+  b.width = b.height = 2;
+  b.pixels = {1, 0, 0, 1};
+  std::string gif = pagrix_test::make_gif(2, 2, {{0, 0, 0}, {255, 0, 0}}, {a, b}, -1, false, true);
+  std::string out = dir.path() + "/two.gzf";
+  choose_command();
+  ASSERT_EQ(1, PagrixGIFtoGZF(nullptr, reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()),
+                              out.c_str()));
+  std::string gzf = pagrix_test::read_file(out);
+  PagrixImageBuffer ib = buffer_of(gzf, "two.gzf");
+  EXPECT_EQ(PagrixIMAGE_TYPE_GZF_ANIM, _PagrixGetImageType(&ib));
+}
+
 TEST_F(GifToGzf, SingleColourImageIsOneSubBlock) {
   std::string gif = small_gif(), out = dir.path() + "/one.gzf";
   choose_command();
