@@ -697,6 +697,15 @@ void build_editor(GtkTed *ted) {
   gtk_widget_show_all(window);
 }
 
+// An empty box of 5 by 5 pixels in the cell, neither expanding nor filling.
+void add_spacer(GtkTed *ted, int col, int row) {
+  GtkWidget *spacer = gtk_hbox_new(FALSE, 0);
+  gtk_widget_set_size_request(spacer, kSpacerSize, kSpacerSize);
+  gtk_table_attach(GTK_TABLE(ted), spacer, col, col + 1, row, row + 1, GtkAttachOptions(0),
+                   GtkAttachOptions(0), 0, 0);
+  gtk_widget_show(spacer);
+}
+
 void gtk_ted_class_init(GtkTedClass *klass);
 void gtk_ted_init(GtkTed *ted);
 
@@ -798,19 +807,10 @@ void gtk_ted_prepare(GtkTed *ted) try {
       attach(ted, info);
       grow_to_cover(ted, info);
     }
-    // Empty cells keep a size of their own.
-    for (int c = 0; c < ted->cols; ++c) {
-      GtkWidget *spacer = gtk_hbox_new(FALSE, 0);
-      gtk_widget_set_size_request(spacer, kSpacerSize, kSpacerSize);
-      gtk_table_attach(GTK_TABLE(ted), spacer, c, c + 1, 0, 1, GtkAttachOptions(0),
-                       GtkAttachOptions(0), 0, 0);
-    }
-    for (int r = 0; r < ted->rows; ++r) {
-      GtkWidget *spacer = gtk_hbox_new(FALSE, 0);
-      gtk_widget_set_size_request(spacer, kSpacerSize, kSpacerSize);
-      gtk_table_attach(GTK_TABLE(ted), spacer, 0, 1, r, r + 1, GtkAttachOptions(0),
-                       GtkAttachOptions(0), 0, 0);
-    }
+    // Empty cells keep a size of their own: the spacers are shown like
+    // the widgets, since a table sizes only its visible children.
+    for (int c = 0; c < ted->cols; ++c) add_spacer(ted, c, 0);
+    for (int r = 0; r < ted->rows; ++r) add_spacer(ted, 0, r);
     gtk_table_set_row_spacings(GTK_TABLE(ted), kSpacing);
     gtk_table_set_col_spacings(GTK_TABLE(ted), kSpacing);
     return;

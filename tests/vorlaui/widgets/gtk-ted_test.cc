@@ -144,6 +144,26 @@ TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
   EXPECT_EQ(gtk_table_get_default_row_spacing(GTK_TABLE(ted_)), 5u);
 }
 
+// An application that shows the table alone, as it shows any other
+// widget: a column the layout leaves empty still keeps its 5 pixels.
+TEST_F(TedTest, AnEmptyColumnKeepsItsSizeWhenTheTableIsShownAlone) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Widget-left]\ngeometry=0,0,1,1\n"
+                         "[prefs-Widget-right]\ngeometry=2,0,1,1\n");
+  make(layout_.c_str());
+  add("left");
+  add("right");
+  gtk_ted_prepare(ted_);
+  ASSERT_FALSE(ted_->in_edit);
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(ted_));
+  gtk_widget_show(GTK_WIDGET(ted_));
+  GtkRequisition req;
+  gtk_widget_size_request(GTK_WIDGET(ted_), &req);
+  ASSERT_EQ(GTK_TABLE(ted_)->ncols, 3u);
+  EXPECT_EQ(GTK_TABLE(ted_)->cols[1].requisition, 5u);
+}
+
 TEST_F(TedTest, AWidgetTheLayoutDoesNotKnowStartsEditMode) {
   make((home_.path() + "/missing.layout").c_str());
   add("name");
