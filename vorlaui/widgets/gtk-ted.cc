@@ -390,19 +390,27 @@ gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   vorla_return_val_if_fail(GTK_IS_ALIGNMENT (w->parent), FALSE);
   if (event->button != 1) return FALSE;
   GtkWidget *alignment = w->parent;
-  auto *drag = new Drag;
-  drag->popup = gtk_window_new(GTK_WINDOW_POPUP);
-  drag->dx = gint(event->x);
-  drag->dy = gint(event->y);
-  gtk_window_move(GTK_WINDOW(drag->popup), gint(event->x_root) - drag->dx,
-                  gint(event->y_root) - drag->dy);
-  g_object_ref(alignment);
-  gtk_container_remove(GTK_CONTAINER(ted), alignment);
-  gtk_container_add(GTK_CONTAINER(drag->popup), alignment);
-  g_object_unref(alignment);
-  g_object_set_data_full(G_OBJECT(w), kPopupKey, drag,
-                         [](gpointer p) { delete static_cast<Drag *>(p); });
-  gtk_widget_show(drag->popup);
+  // A widget dropped outside the cells is still lifted: it is picked up
+  // again in its pop-up window.
+  auto *drag = static_cast<Drag *>(gtk_object_get_data(GTK_OBJECT(w), kPopupKey));
+  if (drag) {
+    drag->dx = gint(event->x);
+    drag->dy = gint(event->y);
+  } else {
+    drag = new Drag;
+    drag->popup = gtk_window_new(GTK_WINDOW_POPUP);
+    drag->dx = gint(event->x);
+    drag->dy = gint(event->y);
+    gtk_window_move(GTK_WINDOW(drag->popup), gint(event->x_root) - drag->dx,
+                    gint(event->y_root) - drag->dy);
+    g_object_ref(alignment);
+    gtk_container_remove(GTK_CONTAINER(ted), alignment);
+    gtk_container_add(GTK_CONTAINER(drag->popup), alignment);
+    g_object_unref(alignment);
+    g_object_set_data_full(G_OBJECT(w), kPopupKey, drag,
+                           [](gpointer p) { delete static_cast<Drag *>(p); });
+    gtk_widget_show(drag->popup);
+  }
   gdk_pointer_grab(w->window, FALSE,
                    GdkEventMask(GDK_BUTTON1_MOTION_MASK | GDK_BUTTON_RELEASE_MASK), nullptr,
                    nullptr, event->time);

@@ -97,6 +97,27 @@ class TedTest : public vorla_test::WidgetTest {
     vorla_test::show_and_wait(window_);
   }
   GtkWidget *editor() { return gtk_widget_get_toplevel(GTK_WIDGET(ted_->editor_table)); }
+  // Drags the widget of the record, by its box, with the pointer to the
+  // middle of the table's column k and row m.
+  void drag_to(TedWidgetInfo *info, int k, int m) {
+    GtkWidget *box = GTK_BIN(info->widget)->child;
+    gint bx, by;
+    gdk_window_get_origin(box->window, &bx, &by);
+    GtkWidget *table = GTK_WIDGET(ted_);
+    gint tx, ty;
+    gdk_window_get_origin(table->window, &tx, &ty);
+    tx += table->allocation.x + GTK_CONTAINER(ted_)->border_width;
+    ty += table->allocation.y + GTK_CONTAINER(ted_)->border_width;
+    auto middle_of = [](const GtkTableRowCol *parts, int i) {
+      int pos = 0;
+      for (int j = 0; j < i; ++j) pos += parts[j].allocation + parts[j].spacing;
+      return pos + parts[i].allocation / 2;
+    };
+    vorla_test::XTest pointer;
+    pointer.drag(bx + 3, by + 3, tx + middle_of(GTK_TABLE(ted_)->cols, k),
+                 ty + middle_of(GTK_TABLE(ted_)->rows, m), 10);
+    process_events();
+  }
 
   gchar *old_dir_ = nullptr;
   std::string layout_;
@@ -275,6 +296,38 @@ TEST_F(TedTest, SavingKeepsTheRestOfTheFileAndTextsExactly) {
   vorla_test::destroy(again);
 }
 
+// A widget dropped on the headings stays lifted in its pop-up window; the
+// developer picks it up there again and drops it on a cell, and no
+// pop-up window is left behind.
+TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  TedWidgetInfo *info = record(ted_, "name");
+  auto popups = [] {
+    int n = 0;
+    GList *all = gtk_window_list_toplevels();
+    for (GList *l = all; l; l = l->next)
+      if (GTK_WINDOW(l->data)->type == GTK_WINDOW_POPUP && GTK_WIDGET_VISIBLE(l->data)) ++n;
+    g_list_free(all);
+    return n;
+  };
+  const int popups_before = popups();
+  drag_to(info, 3, 0);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "dropped on a heading, it stays lifted";
+  EXPECT_EQ(popups(), popups_before + 1);
+
+  // The table has laid itself out again without the widget.
+  gdk_window_process_all_updates();
+  drag_to(info, 3, 3);
+  EXPECT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  EXPECT_EQ(info->col, 1);
+  EXPECT_EQ(info->row, 1);
+  EXPECT_EQ(popups(), popups_before);
+}
+
 // The layout made with the pointer and the edit windows, as a developer
 // makes one.
 TEST_F(TedTest, ALayoutMadeInEditModeIsReadBackByAFreshProcess) {
@@ -287,22 +340,7 @@ TEST_F(TedTest, ALayoutMadeInEditModeIsReadBackByAFreshProcess) {
 
   // Drag the widget on top (both start in cell 0,0) to cell 2,1 of the
   // grid.
-  GtkTable *table = GTK_TABLE(ted_);
-  GtkWidget *box = GTK_BIN(record(ted_, "value")->widget)->child;
-  gint bx, by;
-  gdk_window_get_origin(box->window, &bx, &by);
-  gint tx, ty;
-  gdk_window_get_origin(GTK_WIDGET(ted_)->window, &tx, &ty);
-  tx += GTK_WIDGET(ted_)->allocation.x + GTK_CONTAINER(ted_)->border_width;
-  ty += GTK_WIDGET(ted_)->allocation.y + GTK_CONTAINER(ted_)->border_width;
-  auto start_of = [](const GtkTableRowCol *parts, int k) {
-    int pos = 0;
-    for (int i = 0; i < k; ++i) pos += parts[i].allocation + parts[i].spacing;
-    return pos + parts[k].allocation / 2;
-  };
-  vorla_test::XTest pointer;
-  pointer.drag(bx + 3, by + 3, tx + start_of(table->cols, 5), ty + start_of(table->rows, 3), 10);
-  process_events();
+  drag_to(record(ted_, "value"), 5, 3);
   const char *moved = record(ted_, "value")->col == 2 ? "value" : "name";
   const char *stayed = strcmp(moved, "value") == 0 ? "name" : "value";
   TedWidgetInfo *info = record(ted_, moved);
