@@ -409,6 +409,9 @@ gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
     g_object_unref(alignment);
     g_object_set_data_full(G_OBJECT(w), kPopupKey, drag,
                            [](gpointer p) { delete static_cast<Drag *>(p); });
+    // The pop-up goes with the table, like the other windows of the edit
+    // mode, should the table go while the widget is lifted.
+    keep_window(ted, drag->popup);
     gtk_widget_show(drag->popup);
   }
   gdk_pointer_grab(w->window, FALSE,

@@ -56,6 +56,16 @@ GtkWidget *find(GtkWidget *container, GType type, const char *label = nullptr) {
   return nullptr;
 }
 
+// The pop-up windows on the screen.
+int shown_popups() {
+  int n = 0;
+  GList *all = gtk_window_list_toplevels();
+  for (GList *l = all; l; l = l->next)
+    if (GTK_WINDOW(l->data)->type == GTK_WINDOW_POPUP && GTK_WIDGET_VISIBLE(l->data)) ++n;
+  g_list_free(all);
+  return n;
+}
+
 // Answers the edit mode's question with the text and Enter.
 vorla_test::OnShow *answer(const char *question, const std::string &text) {
   return new vorla_test::OnShow(question, [text](GtkWidget *window) {
@@ -306,18 +316,10 @@ TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
   ASSERT_TRUE(ted_->in_edit);
   show();
   TedWidgetInfo *info = record(ted_, "name");
-  auto popups = [] {
-    int n = 0;
-    GList *all = gtk_window_list_toplevels();
-    for (GList *l = all; l; l = l->next)
-      if (GTK_WINDOW(l->data)->type == GTK_WINDOW_POPUP && GTK_WIDGET_VISIBLE(l->data)) ++n;
-    g_list_free(all);
-    return n;
-  };
-  const int popups_before = popups();
+  const int popups_before = shown_popups();
   drag_to(info, 3, 0);
   ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "dropped on a heading, it stays lifted";
-  EXPECT_EQ(popups(), popups_before + 1);
+  EXPECT_EQ(shown_popups(), popups_before + 1);
 
   // The table has laid itself out again without the widget.
   gdk_window_process_all_updates();
@@ -325,7 +327,21 @@ TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
   EXPECT_EQ(info->widget->parent, GTK_WIDGET(ted_));
   EXPECT_EQ(info->col, 1);
   EXPECT_EQ(info->row, 1);
-  EXPECT_EQ(popups(), popups_before);
+  EXPECT_EQ(shown_popups(), popups_before);
+}
+
+TEST_F(TedTest, ALiftedWidgetsPopUpGoesWithTheTable) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  const int popups_before = shown_popups();
+  drag_to(record(ted_, "name"), 3, 0);
+  ASSERT_EQ(shown_popups(), popups_before + 1);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  EXPECT_EQ(shown_popups(), popups_before);
 }
 
 // The layout made with the pointer and the edit windows, as a developer
