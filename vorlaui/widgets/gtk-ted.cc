@@ -487,9 +487,14 @@ struct OptionsTarget {
 };
 
 void reattach(OptionsTarget *t) {
-  detach(t->ted, t->info);
-  attach(t->ted, t->info);
-  g_object_unref(t->info->widget);
+  if (t->info->widget->parent == GTK_WIDGET(t->ted)) {
+    detach(t->ted, t->info);
+    attach(t->ted, t->info);
+    g_object_unref(t->info->widget);
+  } else {
+    // Lifted in its pop-up window: the drop attaches it with the new span.
+    anchor(t->info);
+  }
   if (t->info->x_span_label)
     gtk_label_set_text(GTK_LABEL(t->info->x_span_label), std::to_string(t->info->xspan).c_str());
   if (t->info->y_span_label)

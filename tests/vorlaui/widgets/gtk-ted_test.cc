@@ -330,6 +330,37 @@ TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
   EXPECT_EQ(shown_popups(), popups_before);
 }
 
+// The options of a lifted widget change its record; it takes them to the
+// cell it is dropped on.
+TEST_F(TedTest, OptionsOfALiftedWidgetWaitForTheDrop) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  TedWidgetInfo *info = record(ted_, "name");
+  drag_to(info, 3, 0);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Options...")));
+  GtkWidget *options = vorla_test::toplevel_titled("name");
+  ASSERT_NE(options, nullptr);
+  {
+    vorla_test::LogCapture log;
+    gtk_button_clicked(
+        GTK_BUTTON(find(find(options, GTK_TYPE_FRAME, "span x"), GTK_TYPE_BUTTON, "+")));
+    gtk_button_clicked(GTK_BUTTON(find(options, GTK_TYPE_CHECK_BUTTON, "North")));
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0u);
+  }
+  EXPECT_EQ(info->xspan, 2);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(info->x_span_label)), "2");
+  EXPECT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "still lifted";
+  gdk_window_process_all_updates();
+  drag_to(info, 3, 3);
+  ASSERT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  Cell c = cell_of(GTK_WIDGET(ted_), info->widget);
+  EXPECT_EQ(std::vector<guint>({c.left, c.right}), std::vector<guint>({3, 6}));
+  EXPECT_EQ(GTK_ALIGNMENT(info->widget)->yalign, 0.0f);
+}
+
 TEST_F(TedTest, ALiftedWidgetsPopUpGoesWithTheTable) {
   make((home_.path() + "/missing.layout").c_str());
   add("name");
