@@ -569,9 +569,11 @@ void open_options(GtkWidget *, OptionsTarget *t) try {
     gtk_signal_connect(GTK_OBJECT(check), "toggled", GTK_SIGNAL_FUNC(flag_toggled), t);
     gtk_box_pack_start(GTK_BOX(box), check, FALSE, FALSE, 0);
   }
-  // The labels go with the window.
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget *, TedWidgetInfo *info) {
-                     info->x_span_label = info->y_span_label = nullptr;
+  // The labels go with the window, unless a later options window of the
+  // same widget shows them now.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget *w, TedWidgetInfo *info) {
+                     if (info->x_span_label && gtk_widget_get_toplevel(info->x_span_label) == w)
+                       info->x_span_label = info->y_span_label = nullptr;
                    }),
                    t->info);
   keep_window(t->ted, window);

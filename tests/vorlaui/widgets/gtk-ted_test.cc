@@ -256,6 +256,39 @@ TEST_F(TedTest, SpansDoNotGoBelowOne) {
   EXPECT_EQ(info->xspan, 1);
 }
 
+// A second options window for the same widget: closing the first leaves
+// the second showing the spans it changes.
+TEST_F(TedTest, ClosingOneOptionsWindowKeepsTheOthersSpans) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  GtkWidget *open = find(editor(), GTK_TYPE_BUTTON, "Options...");
+  gtk_button_clicked(GTK_BUTTON(open));
+  GtkWidget *first = vorla_test::toplevel_titled("name");
+  ASSERT_NE(first, nullptr);
+  gtk_button_clicked(GTK_BUTTON(open));
+  GtkWidget *second = nullptr;
+  GList *all = gtk_window_list_toplevels();
+  for (GList *l = all; l; l = l->next) {
+    const gchar *title = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (l->data != first && title && strcmp(title, "name") == 0) second = GTK_WIDGET(l->data);
+  }
+  g_list_free(all);
+  ASSERT_NE(second, nullptr);
+  gtk_widget_destroy(first);
+  GtkWidget *span_x = find(second, GTK_TYPE_FRAME, "span x");
+  gtk_button_clicked(GTK_BUTTON(find(span_x, GTK_TYPE_BUTTON, "+")));
+  EXPECT_EQ(record(ted_, "name")->xspan, 2);
+  // "-", the span, "+".
+  GtkWidget *shown = vorla_test::children(GTK_BIN(span_x)->child)[1];
+  ASSERT_TRUE(GTK_IS_LABEL(shown));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(shown)), "2");
+  gtk_widget_destroy(second);
+  EXPECT_EQ(record(ted_, "name")->x_span_label, nullptr);
+  EXPECT_EQ(record(ted_, "name")->y_span_label, nullptr);
+}
+
 // A layout file may be shared with other dialogs and edited by hand: a
 // save changes only this dialog's entries, texts come back exactly as they
 // were typed, and a name the file cannot hold is refused, not mangled.
