@@ -487,6 +487,26 @@ TEST_F(BandTest, RefusalsLeaveTheBandUnchanged) {
   }
 }
 
+// A widget that another band holds stays there: the second band keeps no
+// record of it, which would list it as a child of both.
+TEST_F(BandTest, WidgetOfAnotherBandIsRefused) {
+  VorlaDockItem *item = new_item("A");
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(item), 3));
+  auto *other = VORLA_DOCK_BAND(vorla_dock_band_new());
+  g_object_ref_sink(other);
+  {
+    LogCapture logs;
+    EXPECT_FALSE(vorla_dock_band_insert(other, GTK_WIDGET(item), 0, 0));
+    EXPECT_TRUE(logs.contains("child->parent == NULL"));
+  }
+  EXPECT_EQ(other->num_children, 0u);
+  EXPECT_EQ(other->children, nullptr);
+  EXPECT_EQ(GTK_WIDGET(item)->parent, GTK_WIDGET(band));
+  EXPECT_EQ(band->num_children, 1u);
+  gtk_widget_destroy(GTK_WIDGET(other));
+  g_object_unref(other);
+}
+
 TEST_F(BandTest, OffsetsAndLookupsByName) {
   VorlaDockItem *a = new_item("A"), *b = new_item("B");
   ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(a), 4));
