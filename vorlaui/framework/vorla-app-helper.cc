@@ -642,6 +642,14 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
   vorla_return_if_fail(uibdata != NULL);
   GtkWidget *menubar = gtk_menu_bar_new();
   vorla_app_set_menus(app, GTK_MENU_BAR(menubar));
+  if (app->menubar != menubar) {
+    // The window has its menu bar already and refused this one (its check
+    // said so): nothing is built for a bar no window would show or free.
+    g_object_ref_sink(menubar);
+    gtk_widget_destroy(menubar);
+    g_object_unref(menubar);
+    return;
+  }
   vorla_app_fill_menu_custom(GTK_MENU_SHELL(menubar), uiinfo, uibdata, app->accel_group, TRUE, 0);
   if (vorla_preferences_get_menus_have_tearoff()) {
     const gchar *title = gtk_window_get_title(GTK_WINDOW(app));

@@ -62,7 +62,9 @@ void focus_prompt(VorlaApp *app) {
 
 // --- Prompts in the bar --------------------------------------------------
 
-// One prompt's handlers on the bar; goes when the prompt is cleared.
+// One prompt's handlers on the bar. It goes with its "clear_prompt"
+// handler: when the prompt is cleared, or when the bar is destroyed with the
+// prompt still shown.
 struct Prompt {
   VorlaAppBar *bar;
   gulong response_id;
@@ -70,20 +72,41 @@ struct Prompt {
   VorlaReplyCallback reply;
   VorlaStringCallback string;
   gpointer data;
+  bool *gone;  // set while an answer's callback runs; told when the record goes
 };
+
+void free_prompt(gpointer data, GClosure *) {
+  auto *p = static_cast<Prompt *>(data);
+  if (p->gone) *p->gone = true;
+  delete p;
+}
 
 void prompt_cleared(VorlaAppBar *bar, Prompt *p) {
   g_signal_handler_disconnect(bar, p->response_id);
-  g_signal_handler_disconnect(bar, p->clear_id);
-  delete p;
+  g_signal_handler_disconnect(bar, p->clear_id);  // frees p
 }
 
 Prompt *connect_prompt(VorlaAppBar *bar, GCallback on_response, Prompt init) {
   auto *p = new Prompt(init);
   p->bar = bar;
+  p->gone = nullptr;
   p->response_id = g_signal_connect(bar, "user_response", on_response, p);
-  p->clear_id = g_signal_connect(bar, "clear_prompt", G_CALLBACK(prompt_cleared), p);
+  p->clear_id = g_signal_connect_data(bar, "clear_prompt", G_CALLBACK(prompt_cleared), p,
+                                      free_prompt, static_cast<GConnectFlags>(0));
   return p;
+}
+
+// Hands the answer to the caller's callback, then clears the prompt, unless
+// the callback has already put up a new prompt (which cleared this one) or
+// destroyed the window with the bar.
+template <typename Call>
+void answer_then_clear(VorlaAppBar *bar, Prompt *p, Call call) {
+  bool gone = false;
+  p->gone = &gone;
+  call();
+  if (gone) return;
+  p->gone = nullptr;
+  vorla_appbar_clear_prompt(bar);  // frees p
 }
 
 void message_answered(VorlaAppBar *bar, Prompt *) { vorla_appbar_clear_prompt(bar); }
@@ -120,8 +143,7 @@ void question_answered(VorlaAppBar *bar, Prompt *p) {
     gdk_beep();  // the question stays for another try
     return;
   }
-  p->reply(reply, p->data);
-  vorla_appbar_clear_prompt(bar);  // frees p
+  answer_then_clear(bar, p, [p, reply] { p->reply(reply, p->data); });
 }
 
 void bar_question(VorlaApp *app, const gchar *question, const gchar *suffix, gboolean modal,
@@ -138,8 +160,8 @@ void bar_question(VorlaApp *app, const gchar *question, const gchar *suffix, gbo
 }
 
 void request_answered(VorlaAppBar *bar, Prompt *p) {
-  p->string(vorla_appbar_get_response(bar), p->data);
-  vorla_appbar_clear_prompt(bar);
+  gchar *answer = vorla_appbar_get_response(bar);
+  answer_then_clear(bar, p, [p, answer] { p->string(answer, p->data); });
 }
 
 // --- Flash ---------------------------------------------------------------
@@ -200,14 +222,32 @@ struct _VorlaAppProgressKey {
   VorlaAppProgressCancelFunc cancel_cb;
   gpointer data;
   gulong dialog_destroy_id;  // on the dialog's "destroy"
+  int in_callbacks;          // the caller's callbacks running on the key
+  bool ended;                // the display was ended while one ran
 };
 
 namespace {
 
+// Runs one of the caller's callbacks on the key. The callback may end the
+// display: a finished task does so from its percentage callback, and a
+// cancel callback by destroying the window. The key is then freed here,
+// once no callback uses it any more; returns false in that case.
+template <typename Call>
+bool call_back(VorlaAppProgressKey *key, Call call) {
+  ++key->in_callbacks;
+  call();
+  --key->in_callbacks;
+  if (!key->ended) return true;
+  if (key->in_callbacks == 0) g_free(key);
+  return false;
+}
+
 gboolean progress_update(gpointer p) {
   GdkLock lock;
   auto *key = static_cast<VorlaAppProgressKey *>(p);
-  vorla_app_set_progress(key, key->percentage_cb(key->data));
+  gdouble done = 0.0;
+  if (call_back(key, [key, &done] { done = key->percentage_cb(key->data); }))
+    vorla_app_set_progress(key, done);
   return TRUE;
 }
 
@@ -224,7 +264,7 @@ void progress_dialog_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
 }
 
 void progress_cancelled(GtkWidget *, gint, VorlaAppProgressKey *key) {
-  if (key->cancel_cb) key->cancel_cb(key->data);
+  if (key->cancel_cb && !call_back(key, [key] { key->cancel_cb(key->data); })) return;
   // The dialog closes itself after the click.
   if (key->widget && key->dialog_destroy_id)
     g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
@@ -411,6 +451,7 @@ void vorla_app_set_progress(VorlaAppProgressKey *key, gdouble percent) {
 
 void vorla_app_progress_done(VorlaAppProgressKey *key) {
   vorla_return_if_fail(key != NULL);
+  if (key->ended) return;  // already ended by a callback that is still running
   if (key->timeout_id) {
     g_source_remove(key->timeout_id);
     key->timeout_id = 0;
@@ -421,6 +462,10 @@ void vorla_app_progress_done(VorlaAppProgressKey *key) {
   } else if (key->widget) {
     g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
     vorla_dialog_close(VORLA_DIALOG(key->widget));
+  }
+  if (key->in_callbacks > 0) {
+    key->ended = true;  // freed when the callback returns
+    return;
   }
   g_free(key);
 }

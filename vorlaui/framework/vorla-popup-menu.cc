@@ -108,6 +108,9 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
                                      gpointer pos_data, GdkEventButton *event, gpointer user_data) {
   vorla_return_val_if_fail(popup != NULL, -1);
   vorla_return_val_if_fail(GTK_IS_WIDGET (popup), -1);
+  // A chosen item may destroy the popup (with the widget it is attached
+  // to); it is kept until the wait is over.
+  g_object_ref(popup);
   gtk_object_set_data(GTK_OBJECT(popup), kPopupDataKey, user_data);
   gulong id = g_signal_connect(popup, "deactivate", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_object_set_data(GTK_OBJECT(popup), kActiveItemKey, nullptr);
@@ -120,8 +123,13 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
     gtk_main();
     gtk_grab_remove(popup);
   }
-  g_signal_handler_disconnect(popup, id);
-  auto *active = static_cast<GtkWidget *>(gtk_object_get_data(GTK_OBJECT(popup), kActiveItemKey));
-  if (!active) return -1;
-  return g_list_index(GTK_MENU_SHELL(popup)->children, active);
+  // Destroying the popup took its handlers with its data and children.
+  gint chosen = -1;
+  if (g_signal_handler_is_connected(popup, id)) {
+    g_signal_handler_disconnect(popup, id);
+    auto *active = static_cast<GtkWidget *>(gtk_object_get_data(GTK_OBJECT(popup), kActiveItemKey));
+    if (active) chosen = g_list_index(GTK_MENU_SHELL(popup)->children, active);
+  }
+  g_object_unref(popup);
+  return chosen;
 }

@@ -584,6 +584,23 @@ TEST_F(MenuPathTest, InsertAndRemoveByPath) {
   EXPECT_EQ(more[0].widget, nullptr);
 }
 
+// A window takes one menu bar: a second vorla_app_create_menus is refused
+// by the window and builds nothing, so the array is not pointed at widgets
+// that no window shows (and that would never be freed).
+TEST_F(AppHelperTest, SecondMenuBarIsRefusedAndBuildsNothing) {
+  VorlaApp *app = new_app();
+  VorlaUIInfo first[] = {item("_File", nullptr, nullptr), end()};
+  vorla_app_create_menus(app, first);
+  GtkWidget *menubar = app->menubar;
+  VorlaUIInfo second[] = {item("_Edit", record, nullptr), end()};
+  LogCapture logs;
+  vorla_app_create_menus(app, second);
+  EXPECT_TRUE(logs.contains("app->menubar == NULL"));
+  EXPECT_EQ(app->menubar, menubar);
+  EXPECT_EQ(second[0].widget, nullptr);
+  EXPECT_EQ(second[1].widget, nullptr);
+}
+
 TEST_F(AppHelperTest, BadArgumentsAreRefusedWithTheirChecks) {
   VorlaUIInfo items[] = {end()};
   GtkWidget *label = gtk_label_new("x");

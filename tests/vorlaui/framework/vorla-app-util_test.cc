@@ -30,6 +30,20 @@ void on_string(gchar *s, gpointer) {
   g_free(s);
 }
 
+// Lets the main loop run, timeouts and all, for the time given.
+void run_main_loop_for(guint ms) {
+  GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(
+      ms,
+      [](gpointer l) {
+        g_main_loop_quit(static_cast<GMainLoop *>(l));
+        return FALSE;
+      },
+      loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
 class AppUtilTest : public vorla_test::WidgetTest {
  public:
   std::string shown() {
@@ -144,6 +158,66 @@ TEST_F(AppUtilTest, BarTextsCarryTheirSuffixes) {
   EXPECT_EQ(shown(), "Ready");
 }
 
+// An answer's callback may put the next question or request in the bar at
+// once: the answered prompt must not take the new one with it.
+TEST_F(AppUtilTest, AnswerCallbackMayAskTheNextQuestionInTheBar) {
+  VorlaApp *app = new_app();
+  vorla_app_question(
+      app, "Save?",
+      [](gint reply, gpointer a) {
+        replies->push_back(reply);
+        vorla_app_request_string(VORLA_APP(a), "File:", on_string, nullptr);
+      },
+      app);
+  answer("y");
+  EXPECT_EQ(replies_, (std::vector<gint>{0}));
+  ASSERT_EQ(shown(), "File:  ");
+  vorla_app_request_string(
+      app, "Name:",
+      [](gchar *s, gpointer a) {
+        on_string(s, nullptr);
+        vorla_app_question(VORLA_APP(a), "Again?", on_reply, nullptr);
+      },
+      app);
+  answer("Ada");
+  EXPECT_EQ(strings_, (std::vector<std::string>{"Ada"}));
+  ASSERT_EQ(shown(), "Again? (yes or no)  ");
+  answer("n");
+  EXPECT_EQ(replies_, (std::vector<gint>{0, 1}));
+  EXPECT_EQ(shown(), "Ready");
+}
+
+// "Quit? yes" closing the window from the callback: the bar is gone when the
+// callback returns, so nothing more may be done to it, and the question's
+// record is freed with it (the sanitizer build's leak check sees that).
+TEST_F(AppUtilTest, AnswerCallbackMayDestroyTheWindow) {
+  VorlaApp *app = new_app();
+  GtkWidget *entry = bar()->status;
+  g_object_ref(entry);
+  LogCapture logs;
+  vorla_app_question(
+      app, "Quit?",
+      [](gint reply, gpointer a) {
+        replies->push_back(reply);
+        gtk_widget_destroy(GTK_WIDGET(a));
+      },
+      app);
+  app_ = nullptr;
+  type_text(entry, "yes");
+  send_key(entry, GDK_Return);
+  EXPECT_EQ(replies_, (std::vector<gint>{0}));
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
+  g_object_unref(entry);
+
+  // A question still waiting when its window goes is freed too.
+  app = new_app();
+  vorla_app_question(app, "Quit?", on_reply, nullptr);
+  vorla_test::destroy(app_);
+  app_ = nullptr;
+  EXPECT_EQ(replies_.size(), 1u);  // dropped unanswered
+}
+
 TEST_F(AppUtilTest, WarningFlashesForThreeSecondsEvenOnAPlainBar) {
   vorla_preferences_set_statusbar_interactive(FALSE);
   VorlaApp *app = new_app(VORLA_PREFERENCES_NEVER);
@@ -174,16 +248,7 @@ TEST_F(AppUtilTest, DestroyingTheWindowCancelsFlashAndProgress) {
   int after = asked;
   // Neither timeout reaches the destroyed window (the sanitizer build
   // would see it), and the key was freed (its leak check would see that).
-  GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
-  g_timeout_add(
-      3200,
-      [](gpointer l) {
-        g_main_loop_quit(static_cast<GMainLoop *>(l));
-        return FALSE;
-      },
-      loop);
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
+  run_main_loop_for(3200);
   EXPECT_EQ(asked, after);
 }
 
@@ -263,6 +328,39 @@ GtkWidget *shown_dialog() {
   return dialog;
 }
 
+// The percentage callback is where a timed task finds out that it is
+// finished, so it may end the display there, in the bar or in the dialog.
+TEST_F(AppUtilTest, PercentageCallbackMayEndTheDisplay) {
+  for (gboolean in_bar : {gboolean(TRUE), gboolean(FALSE)}) {
+    vorla_preferences_set_statusbar_dialog(in_bar);
+    VorlaApp *app = new_app();
+    struct Task {
+      VorlaAppProgressKey *key = nullptr;
+      int asked = 0;
+    } task;
+    task.key = vorla_app_progress_timeout(
+        app, "Copying", 10,
+        [](gpointer p) {
+          auto *t = static_cast<Task *>(p);
+          ++t->asked;
+          vorla_app_progress_done(t->key);
+          return 1.0;
+        },
+        nullptr, &task);
+    LogCapture logs;
+    ASSERT_TRUE(
+        vorla_test::run_until([](void *p) { return static_cast<Task *>(p)->asked > 0; }, &task));
+    run_main_loop_for(100);
+    EXPECT_EQ(task.asked, 1) << in_bar;
+    EXPECT_EQ(shown_dialog(), nullptr) << in_bar;
+    EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+              0u)
+        << in_bar;
+    vorla_test::destroy(app_);
+    app_ = nullptr;
+  }
+}
+
 void count_cancel(gpointer p) { ++*static_cast<int *>(p); }
 
 TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
@@ -282,6 +380,29 @@ TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
   vorla_test::destroy(app_);
   app_ = nullptr;
   EXPECT_EQ(cancelled, 1);
+}
+
+// Cancel may close the window the work was for, from the cancel callback:
+// the window's going ends the display, and the click must not end it a
+// second time (the sanitizer build sees a key used or freed twice).
+TEST_F(AppUtilTest, CancelCallbackMayDestroyTheWindow) {
+  vorla_preferences_set_statusbar_dialog(FALSE);
+  VorlaApp *app = new_app();
+  vorla_app_progress_timeout(
+      app, "Loading", 10, [](gpointer) { return 0.5; },
+      [](gpointer a) { gtk_widget_destroy(GTK_WIDGET(a)); }, app);
+  app_ = nullptr;
+  GtkWidget *dialog = shown_dialog();
+  ASSERT_NE(dialog, nullptr);
+  gpointer watch = dialog;
+  g_object_add_weak_pointer(G_OBJECT(dialog), &watch);
+  LogCapture logs;
+  vorla_test::click_button(GTK_WIDGET(VORLA_DIALOG(dialog)->buttons->data));
+  EXPECT_EQ(watch, nullptr);
+  // The update timeout went with the key.
+  run_main_loop_for(100);
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
 }
 
 TEST_F(AppUtilTest, ProgressDialogClosedByTheWindowManagerLeavesTheKeyUsable) {

@@ -105,6 +105,32 @@ TEST_F(PopupMenuTest, SubmenuChoiceRunsItsCallbackButReturnsMinusOne) {
   EXPECT_EQ(seen_[0].second, &given_);
 }
 
+GtkWidget *doomed = nullptr;
+void destroy_doomed(GtkWidget *, gpointer) { gtk_widget_destroy(doomed); }
+
+// A context menu's "Delete" may destroy the widget that the menu is
+// attached to, and the popup with it, while the modal popup waits: the wait
+// must end without touching the popup again.
+TEST_F(PopupMenuTest, ModalChoiceMayDestroyThePopup) {
+  VorlaUIInfo items[] = {item("_Delete"), entry(VORLA_APP_UI_ENDOFINFO)};
+  items[0].moreinfo = reinterpret_cast<gpointer>(destroy_doomed);
+  menu_ = vorla_popup_menu_new(items);
+  doomed = gtk_label_new("doomed");
+  g_object_ref_sink(doomed);
+  vorla_popup_menu_attach(menu_, doomed, nullptr);
+  gpointer watch = menu_;
+  g_object_add_weak_pointer(G_OBJECT(menu_), &watch);
+  LogCapture logs;
+  gint chosen = run_modal({GDK_Down, GDK_Return}, nullptr);
+  menu_ = nullptr;  // it went with the widget
+  EXPECT_EQ(watch, nullptr);
+  EXPECT_EQ(chosen, -1);  // nothing is left to count it among
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
+  g_object_unref(doomed);
+  doomed = nullptr;
+}
+
 TEST_F(PopupMenuTest, EscapeReturnsMinusOneAndForgetsTheEarlierChoice) {
   menu_ = vorla_popup_menu_new(items_);
   EXPECT_EQ(run_modal({GDK_Down, GDK_Return}, nullptr), 0);
