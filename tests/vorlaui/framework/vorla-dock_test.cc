@@ -627,6 +627,30 @@ TEST_F(DockTest, BandsStackAroundTheClientArea) {
   EXPECT_EQ(vorla_dock_get_client_area(dock), nullptr);
 }
 
+// A widget that another container holds does not become the client
+// area; the current client area stays, and setting it again keeps it.
+TEST_F(DockTest, ClientAreaHeldElsewhereIsRefused) {
+  GtkWidget *area = box(50, 50);
+  vorla_dock_set_client_area(dock, area);
+  vorla_dock_set_client_area(dock, area);
+  EXPECT_EQ(vorla_dock_get_client_area(dock), area);
+  EXPECT_EQ(area->parent, GTK_WIDGET(dock));
+  GtkWidget *holder = gtk_hbox_new(FALSE, 0);
+  g_object_ref_sink(holder);
+  GtkWidget *held = box(20, 20);
+  gtk_container_add(GTK_CONTAINER(holder), held);
+  {
+    LogCapture logs;
+    vorla_dock_set_client_area(dock, held);
+    EXPECT_TRUE(logs.contains("widget->parent == NULL"));
+  }
+  EXPECT_EQ(vorla_dock_get_client_area(dock), area);
+  EXPECT_EQ(area->parent, GTK_WIDGET(dock));
+  EXPECT_EQ(held->parent, holder);
+  gtk_widget_destroy(holder);
+  g_object_unref(holder);
+}
+
 TEST_F(DockTest, ContainerAddOpensANewOutermostTopBand) {
   VorlaDockItem *a = add("A", VORLA_DOCK_TOP, 0, nullptr);
   VorlaDockItem *b = new_item("B");
