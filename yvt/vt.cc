@@ -376,7 +376,8 @@ void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col) {
 }
 
 // Exchanges the nodes of the two screens and marks every line of the new
-// one for a redraw in place.
+// one for a redraw in place: at the window row it is shown on, which is
+// below its screen row while the view is scrolled back.
 void vt_set_screen(VtTerminalState *vt, int alternate) {
   bool shown = (vt->mode & VTMODE_ALTSCREEN) != 0;
   if (shown == (alternate != 0)) return;
@@ -387,7 +388,7 @@ void vt_set_screen(VtTerminalState *vt, int alternate) {
   while (VtScreenLine *l = vt_list_remhead(&tmp)) vt_list_addtail(&vt->lines_alt, l);
   int row = 0;
   for (VtScreenLine *l = vt->lines.head; l->next != NULL; l = l->next, row++) {
-    l->line = row;
+    l->line = row - vt->scrollback_offset;
     l->modcount = l->width;
   }
   index_rows(vt);

@@ -172,6 +172,24 @@ TEST_F(Update, ScrollingViewBackBlitsDownAndDrawsNewTopRow) {
   EXPECT_TRUE(window_matches_model());
 }
 
+// Switching screens marks every line for a redraw where it is shown; with
+// the view scrolled back that is below its screen row, and a scroll made
+// from the screen row would blank the scrollback line above it.
+TEST_F(Update, ScreenSwitchWhileScrolledBackRedrawsInPlace) {
+  for (int i = 0; i < 12; i++) t_.feed(std::to_string(i) + "\r\n");
+  update();
+  t_.vt()->scrollback_offset = -2;
+  update(2);
+  ASSERT_TRUE(window_matches_model());
+  for (const char *seq : {"\033[?47hALT", "\033[?47l"}) {
+    w_.clear_log();
+    t_.feed(seq);
+    update();
+    EXPECT_TRUE(w_.scrolls.empty()) << seq;
+    EXPECT_TRUE(window_matches_model()) << seq;
+  }
+}
+
 TEST_F(Update, FullRedrawDrawsEveryRow) {
   t_.feed("x");
   update();
