@@ -372,6 +372,10 @@ void vt_update(VtxState *vx, int update_type) try {
       line_update(vx, l, back_at(back, r), r, update_type, 0, vt->width);
     l->line = r;
   }
+  // The screen lines below a scrolled-back view are on no window row; a
+  // row they were drawn at earlier shows other text now.
+  for (int r = std::max(0, vt->height + vt->scrollback_offset); r < vt->height; r++)
+    vt_rows(vt)[r]->line = -1;
 
   vt->scrollback_old = vt->scrollback_offset;
   vt_cursor_state(vt->user_data, cursor);

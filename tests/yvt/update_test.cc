@@ -190,6 +190,25 @@ TEST_F(Update, ScreenSwitchWhileScrolledBackRedrawsInPlace) {
   }
 }
 
+// Screen lines below a scrolled-back view are not on the window; when
+// output scrolls them into view they are drawn, not taken for lines that
+// are in place already.
+TEST_F(Update, LinesBelowScrolledBackViewAreDrawnWhenTheyComeIntoView) {
+  for (int i = 0; i < 12; i++) t_.feed(std::to_string(i) + "\r\n");
+  t_.feed("\033[?47h\033[H\033[2Ja\r\nb\r\nc\r\nd\r\ne");
+  update();
+  t_.vt()->scrollback_offset = -2;
+  update(2);
+  ASSERT_TRUE(window_matches_model());
+  // The alternate screen adds no scrollback: the view keeps its offset
+  // while the screen's lines move up under it.
+  for (int i = 0; i < 3; i++) {
+    t_.feed("\033D");
+    update();
+    EXPECT_TRUE(window_matches_model()) << i;
+  }
+}
+
 TEST_F(Update, FullRedrawDrawsEveryRow) {
   t_.feed("x");
   update();
