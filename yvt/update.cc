@@ -280,7 +280,10 @@ void scroll_update(Rows &back, VtxState *vx, VtScreenLine *top_line, int first, 
   // The lines that wrapped round: after the moved rows when they went up,
   // before them when they went down.
   int moved_from = offset > 0 ? first + count : low;
-  VtCell fill = top_line->width > 0 ? (top_line->cells[0] & VTATTR_MASK) : VTATTR_DEFAULT;
+  // The window fills them with plain blanks in the background colour
+  // alone: no reverse or underline, which would show on a blank.
+  const VtCell colours = VTATTR_FORECOLOURM | VTATTR_BACKCOLOURM;
+  VtCell fill = top_line->width > 0 ? (top_line->cells[0] & colours) : VTATTR_DEFAULT;
   for (int r = moved_from; r < moved_from + moves; r++) {
     VtScreenLine *l = back[static_cast<size_t>(r)];
     vt_fill_cells(l->cells, l->width, fill);

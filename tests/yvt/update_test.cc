@@ -209,6 +209,25 @@ TEST_F(Update, LinesBelowScrolledBackViewAreDrawnWhenTheyComeIntoView) {
   }
 }
 
+// A blit fills the rows it uncovers with plain blanks in one background
+// colour; the back buffer must hold what the window shows there, or a
+// reverse or underlined blank shown on such a row is taken as drawn.
+TEST_F(Update, RowsUncoveredByABlitAreBlankInTheBackgroundOnly) {
+  vt_resize(t_.vt(), 10, 5, 0, 0);
+  for (int i = 0; i < 12; i++) t_.feed("\033[7m0123456789\033[m\r\n");
+  t_.feed("\033[7m0123456789\033[m");
+  // Widened, the reverse lines end in reverse blanks.
+  vt_resize(t_.vt(), 20, 5, 0, 0);
+  update(3);
+  vt_update_rect(t_.vx(), 0, 0, 20, 4);
+  t_.vt()->scrollback_offset = -4;
+  update(2);
+  ASSERT_FALSE(w_.scrolls.empty());
+  EXPECT_TRUE(window_matches_model());
+  for (int r = 0; r < 5; r++)
+    EXPECT_TRUE(w_.at(15, r) & VTATTR_REVERSE) << "row " << r << std::hex << " " << w_.at(15, r);
+}
+
 TEST_F(Update, FullRedrawDrawsEveryRow) {
   t_.feed("x");
   update();
