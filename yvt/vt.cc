@@ -244,9 +244,10 @@ void vt_scroll_up(VtTerminalState *vt, int count) {
   VtCell fill = blank_fill(vt);
   bool to_scrollback = vt->scroll_top == 0 && !(vt->mode & VTMODE_ALTSCREEN);
   // Beyond a full turn of the region (and of the scrollback) more turns
-  // only move blank lines.
-  int limit = vt->scroll_bottom - vt->scroll_top + 1 + (to_scrollback ? vt->scrollback_max : 0);
-  count = std::min(count, limit);
+  // only move blank lines. The sum is taken wide: the limit may be as
+  // large as an int goes.
+  long limit = vt->scroll_bottom - vt->scroll_top + 1L + (to_scrollback ? vt->scrollback_max : 0);
+  count = static_cast<int>(std::min<long>(count, limit));
   if (count > 0) {
     int top = vt->scroll_top, bottom = vt->scroll_bottom;
     check_rows(vt, top, bottom);
