@@ -498,6 +498,9 @@ void vt_draw_selection(VtxState *vx) try {
   };
   mark(vx->selstartyold, vx->selstarty);
   mark(vx->selendyold, vx->selendy);
+  // A highlight being removed leaves every row it covered, not only the
+  // rows of its ends.
+  if (!vx->selected) mark(vx->selstarty, vx->selendy);
   for (size_t r = 0; r < view.size(); r++)
     if (redraw[r])
       line_update(vx, view[r], back_at(back, static_cast<int>(r)), static_cast<int>(r), 1, 0,

@@ -324,6 +324,25 @@ TEST_F(Update, SelectionShowsInvertedAndConcealedStaysHidden) {
   EXPECT_EQ(w_.at(1, 0), VTATTR_DEFAULT | 'b');
 }
 
+// Removing the highlight (the points made equal to their old places,
+// then drawn) clears every row of the selection, the middle ones too.
+TEST_F(Update, RemovedHighlightLeavesNoRowInverted) {
+  t_.feed("one\r\ntwo\r\nthree\r\nfour\r\nfive");
+  update();
+  VtxState *vx = t_.vx();
+  vx->selected = 1;
+  vx->selstartxold = vx->selendxold = 0;
+  vx->selstartyold = vx->selendyold = 0;
+  select(1, 0, 2, 3, VT_SELTYPE_CHAR);
+  vt_draw_selection(vx);
+  ASSERT_TRUE(w_.at(0, 2) & VTATTR_REVERSE);
+  // The draw made the old points the new ones, as a removal wants them.
+  vx->selected = 0;
+  vt_draw_selection(vx);
+  update();
+  EXPECT_TRUE(window_matches_model());
+}
+
 TEST_F(Update, DoubleClickSelectsWords) {
   t_.feed("  foo-bar baz");
   select(3, 0, 3, 0, VT_SELTYPE_WORD);
