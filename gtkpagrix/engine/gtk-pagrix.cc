@@ -410,9 +410,11 @@ void set_underline(GtkPagrix *html, int type, guint8 *type_field, guint8 *line_f
   update(html);
 }
 
+// The value may be the field's own text: it is copied before that goes.
 void replace_text(char **field, const char *value) {
+  char *copy = g_strdup(value);
   g_free(*field);
-  *field = g_strdup(value);
+  *field = copy;
 }
 
 void font_step(GtkPagrix *html) {
@@ -685,17 +687,22 @@ void ResetState(GtkPagrix *html, bool free_images) {
 
 void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   if (text && text == html->value) return;
-  if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0)
+  // Nothing changes only when the copy would be the current text: the
+  // start of the current text alone is a new, shorter document.
+  if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0 &&
+      strnlen(html->source, size_t(length) + 1) <= size_t(length))
     return;
   _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   clear_work_area(html);
+  // The new text may be a part of the widget's own (PagrixTextGetSource):
+  // it is copied before the old one goes.
+  char *new_source = text && length > 0 ? my_strndup(text, size_t(length)) : nullptr;
   if (html->value != html->source) vorla::clear(html->value, free);
   vorla::clear(html->source, free);
-  html->value = nullptr;
-  if (text && length > 0) html->source = html->value = my_strndup(text, size_t(length));
+  html->source = html->value = new_source;
   if (html->frames) _PagrixDestroyFrames(html, html->nframes);
   FreeExpendable(html, true);
   ResetState(html, true);

@@ -246,7 +246,11 @@ void _PagrixCheckImagemaps(GtkPagrix *html) {
     cb.reason = PAGRIX_CR_IMAGEMAP;
     cb.image_location = img->info && !(img->options & WIMG_INFO_GONE) ? img->info->url : NULL;
     cb.map_name = img->map_name;
+    unsigned runs = PagrixFormatRuns;
     gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_IMAGEMAP], &cb);
+    // A handler that loaded or reformatted a document has freed these
+    // images; the new document asked for its own maps.
+    if (runs != PagrixFormatRuns) return;
     if (cb.map) {
       char *text = __wzl_strdup(cb.map, __FILE__, __LINE__);
       PagrixImageAddImageMap(GTK_WIDGET(html), text);

@@ -1375,7 +1375,10 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
   const char *second = find_slash(p, slash + 1);
   if (second == nullptr) return nullptr;
   sync_line(p, slash);
-  _ParserStoreElement(p, tag, slash);
+  // A script or style start tag has taken the text up to its end tag as
+  // its content: scanning goes on from there, so the text is stored once.
+  char *next = _ParserStoreElement(p, tag, slash);
+  if (next != nullptr && next != slash + 1) return next;
   sync_line(p, second);
   store_text(p, slash + 1, const_cast<char *>(second));
   close_last_element(p);
@@ -1724,17 +1727,24 @@ guint16 _PagrixObjectsMaxLineLength(PagrixObject *objects, int screen_width) {
 namespace {
 
 struct DocumentTarget {
-  GtkPagrix *html;  // the widget the parse is for: it emits "document"
-  GtkPagrix *dest;  // the widget that will show the list
+  GtkPagrix *html;        // the widget the parse is for: it emits "document"
+  GtkPagrix *dest;        // the widget that will show the list
+  bool replaced = false;  // a handler gave the destination another document
 };
 
 // After every pass: the pass's list becomes the destination's objects
-// while the widget's "document" handlers look at it.
+// while the widget's "document" handlers look at it. A handler that
+// loads another document frees that list as the previous one: the parse
+// then ends, and the new document's objects stay the destination's.
 void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpointer data) {
   auto *target = static_cast<DocumentTarget *>(data);
   target->dest->elements = objects;
   info->redo = _PagrixDocumentCallback(target->html, info->conforming, info->verified,
                                        info->balanced, info->terminated, info->pass_level);
+  if (target->dest->elements != objects) {
+    target->replaced = true;
+    info->redo = 0;
+  }
 }
 
 }  // namespace
@@ -1749,13 +1759,14 @@ PagrixObject *_PagrixparseHTML(GtkPagrix *html, PagrixObject *previous, const ch
   settings.string_direction = html->string_direction;
   settings.is_html = html->is_html;
   settings.widget = GTK_WIDGET(html);
-  DocumentTarget target = {html, dest};
+  DocumentTarget target = {html, dest, false};
   if (dest && _PagrixHasHandler(html, GTK_PAGRIX_DOCUMENT)) {
     settings.document_proc = emit_document;
     settings.document_data = &target;
   }
   if (dest) dest->in_layout = 1;
   PagrixObject *objects = _PagrixParseWithSettings(&settings, previous, text);
+  if (target.replaced) objects = dest->elements;
   html->is_html = settings.is_html;
   if (dest) {
     dest->in_layout = 1;

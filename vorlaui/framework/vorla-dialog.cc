@@ -441,6 +441,11 @@ void vorla_dialog_close(VorlaDialog *dialog) {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   gint kept = FALSE;
+  // A "close" handler may destroy the dialog itself and still let the
+  // close go on: the dialog is held until the close is done, and one that
+  // is gone already is neither hidden nor destroyed again.
+  g_object_ref(dialog);
   gtk_signal_emit(GTK_OBJECT(dialog), klass_signals[CLOSE], &kept);
-  if (!kept) close_real(dialog);
+  if (!kept && !vorla::destroyed(GTK_OBJECT(dialog))) close_real(dialog);
+  g_object_unref(dialog);
 }

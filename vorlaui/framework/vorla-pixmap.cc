@@ -39,6 +39,9 @@ gint centre(gint space, gint size) { return (space - size) / 2; }
 void release_window(GtkWidget *widget) {
   if (!widget->window) return;
   if (gtk_widget_get_has_window(widget)) {
+    // The style was attached to this window; the next one attaches it
+    // again, and unrealizing detaches it only once.
+    gtk_style_detach(widget->style);
     gdk_window_set_user_data(widget->window, nullptr);
     gdk_window_destroy(widget->window);
   } else {
@@ -302,8 +305,10 @@ GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
   vorla_return_val_if_fail(VORLA_IS_PIXMAP(gpixmap_old), NULL);
   GtkWidget *w = new_pixmap();
   VorlaPixmap *copy = VORLA_PIXMAP(w);
+  // The source's own image size: a size request set on the source would
+  // otherwise ask for more than its pixmap holds.
   GtkRequisition req = {0, 0};
-  gtk_widget_size_request(GTK_WIDGET(gpixmap_old), &req);
+  image_size(gpixmap_old, &req.width, &req.height);
   // A source without an image gives an empty copy.
   if (!gpixmap_old->pixmap || req.width <= 0 || req.height <= 0) return w;
   GdkWindow *win = GTK_WIDGET(gpixmap_old)->window;

@@ -98,6 +98,10 @@ GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) {
     }
     gtk_widget_show(pixmap);
     gtk_box_pack_start(GTK_BOX(inner), pixmap, FALSE, FALSE, 0);
+  } else if (pixmap) {
+    // The button takes the image as a container would, and has no place
+    // for it: a floating image goes, one the caller holds stays.
+    g_object_unref(g_object_ref_sink(pixmap));
   }
   return button;
 }

@@ -170,6 +170,28 @@ TEST_F(AnchorTracking, ASlowClickOrAReleaseElsewhereActivatesNothing) {
   EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
 }
 
+// An "activate" handler that loads another document (as a browser does)
+// frees the activated anchor: what the handler answered applies to
+// nothing any more, and the anchor is not read again.
+TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
+  gtk_signal_connect(GTK_OBJECT(html), "activate",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *, gpointer) {
+                       gtk_pagrix_source(h, document().c_str());
+                     }),
+                     nullptr);
+  // An unchanged text is not loaded again: the replacement differs.
+  gtk_pagrix_source(html, (document() + " ").c_str());
+  move_off();
+  move_to_anchor(0);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#target view"}, seen.activations);
+  // The new document neither jumped nor took the visited look.
+  EXPECT_EQ(0, html->scroll_y);
+  ASSERT_GT(html->num_anchors, 0);
+  EXPECT_NE(html->anchor_visited_fg, element_of(0)->fg);
+}
+
 TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
   move_to_anchor(0);
   unsigned before = html->press_time;

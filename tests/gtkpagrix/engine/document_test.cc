@@ -106,6 +106,68 @@ TEST(DocumentCycle, ReplacementRunsAtOnceEvenFrozen) {
   gtk_pagrix_thaw(h);
 }
 
+// Only a text whose copy would equal the current one changes nothing: the
+// start of the current text is a new, shorter document.
+TEST(DocumentCycle, ReplacementByTheStartOfTheCurrentTextTakesIt) {
+  const std::string current = "<body><p>one</p><p>two</p></body>";
+  const struct {
+    std::string text;
+    int length;
+    const char *source;
+  } rows[] = {
+      {"<body><p>one</p>", 16, "<body><p>one</p>"},
+      {current, 16, "<body><p>one</p>"},
+  };
+  for (const auto &row : rows) {
+    Shown s(300, 200, current);
+    std::string text = row.text;
+    PagrixTextSetStringWithLength(s.widget, &text[0], row.length);
+    EXPECT_STREQ(row.source, s.html->source) << row.text;
+  }
+  // The current text again, with a length past its end, stays as it is.
+  Shown s(300, 200, current);
+  Counters n(s.html);
+  std::string again = current;
+  PagrixTextSetStringWithLength(s.widget, &again[0], int(current.size()) + 10);
+  EXPECT_EQ(0, n.parses);
+}
+
+// The widget's own text, which PagrixTextGetSource hands out, may give the
+// new document: a part of it is copied before the old text goes.
+TEST(DocumentCycle, ReplacementByAPartOfTheWidgetsOwnText) {
+  Shown s(300, 200, "<html><body><p>kept</p></body></html>");
+  char *own = PagrixTextGetSource(s.widget);
+  ASSERT_NE(nullptr, own);
+  PagrixTextSetString(s.widget, own + 6);
+  EXPECT_STREQ("<body><p>kept</p></body></html>", s.html->source);
+  PagrixTextSetStringWithLength(s.widget, PagrixTextGetSource(s.widget) + 6, 5);
+  EXPECT_STREQ("<p>ke", s.html->source);
+}
+
+// A "document" handler may give up on a document and load another one in
+// its place: the replacement's objects are the widget's, and the list of
+// the pass it was told about is not handed out again.
+TEST(DocumentCycle, ADocumentHandlerMayReplaceTheDocument) {
+  Shown s(300, 200, kOneAnchor);
+  static char replacement[] = "<body><p>replacement</p></body>";
+  static bool replaced;
+  replaced = false;
+  gtk_signal_connect(GTK_OBJECT(s.html), "document",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *h, gpointer, gpointer) {
+                       if (replaced) return;
+                       replaced = true;
+                       PagrixTextSetString(GTK_WIDGET(h), replacement);
+                     }),
+                     nullptr);
+  char text[] = "<body><p>given</p></body>";
+  PagrixTextSetString(s.widget, text);
+  EXPECT_TRUE(replaced);
+  EXPECT_STREQ(replacement, s.html->source);
+  char *rebuilt = PagrixTextGetString(s.widget);
+  EXPECT_STREQ("<html><body><p>replacement</p></body></html>", rebuilt);
+  free(rebuilt);
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;

@@ -38,6 +38,7 @@ std::string red_xpm_file(const std::string &dir, int width, int height) {
 struct Seen {
   std::vector<std::string> tracks, activations, asked;
   const char *answer = nullptr;
+  const char *replacement = nullptr;  // a document the "imagemap" handler loads once
 };
 
 class ImageMaps : public ::testing::Test {
@@ -148,6 +149,35 @@ TEST_F(ImageMaps, MissingMapIsAskedOfTheApplication) {
   for (const std::string &name : seen.asked) EXPECT_EQ("#given", name);
   EXPECT_EQ("given", at(10, 10));
   EXPECT_NE("given", at(80, 70));
+}
+
+// A handler may load another document while it is asked: the images of
+// the document that asked are gone, and no more of them are asked for.
+TEST_F(ImageMaps, TheHandlerMayReplaceTheDocument) {
+  seen.replacement = "<body>another document</body>";
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = gtk_pagrix_new();
+  html = GTK_PAGRIX(widget);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_signal_connect(
+      GTK_OBJECT(html), "imagemap",
+      GTK_SIGNAL_FUNC(+[](GtkPagrix *h, PagrixImagemapCallbackInfo *info, gpointer d) {
+        auto *s = static_cast<Seen *>(d);
+        s->asked.push_back(info->map_name);
+        if (const char *text = s->replacement) {
+          s->replacement = nullptr;
+          gtk_pagrix_source(h, text);
+        }
+      }),
+      &seen);
+  std::string text = "<body>";
+  for (int i = 0; i < 3; i++)
+    text += "<img src=\"" + xpm + "\" usemap=\"#m" + std::to_string(i) + "\">";
+  gtk_pagrix_source(html, (text + "</body>").c_str());
+  vorla_test::show_and_wait(window);
+  EXPECT_EQ(std::vector<std::string>{"#m0"}, seen.asked);
+  EXPECT_STREQ("<body>another document</body>", html->source);
+  EXPECT_EQ(nullptr, html->images);
 }
 
 TEST_F(ImageMaps, MalformedAreasWarnAndAreLeftOut) {

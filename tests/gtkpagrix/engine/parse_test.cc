@@ -266,6 +266,8 @@ TEST(Parser, RepairsToProperlyNestedHtml) {
       // opened without placement checks.
       {"<script>a<b</script><p>", "<head><script>a<b</script><body><p></p></body></head>"},
       {"<p>a<style>b</STYLE>", "<body><p>a<head><style>b</style></head></p></body>"},
+      // A script written as a null-end tag keeps its content once.
+      {"<p>a<script/xy/b</script>c", "<body><p>a<head><script>xy/b</script>c</head></p></body>"},
       {"<p>x<a <b>y", "<body><p>x<a><b>y</b></a></p></body>"},
   };
   for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;

@@ -91,6 +91,25 @@ TEST(PagrixSettings, EachSetterAsksForItsStages) {
   EXPECT_STREQ("x", h->mime_type);
 }
 
+// A text setting may be given the widget's own text, as when only the
+// family changes and the sizes stay: the copy is made before the old
+// text goes.
+TEST(PagrixSettings, TextSettingsTakeTheWidgetsOwnTexts) {
+  Widget w;
+  GtkPagrix *h = w.html;
+  const std::string sizes = h->font_sizes, fixed_sizes = h->font_sizes_fixed;
+  char family[] = "adobe-helvetica-normal-*", fixed[] = "adobe-courier-normal-*";
+  gtk_pagrix_set_font_familty(h, family, h->font_sizes);
+  EXPECT_STREQ(sizes.c_str(), h->font_sizes);
+  gtk_pagrix_set_font_familty_fixed(h, fixed, h->font_sizes_fixed);
+  EXPECT_STREQ(fixed_sizes.c_str(), h->font_sizes_fixed);
+  const std::string charset = h->font_charset, type = h->mime_type;
+  gtk_pagrix_set_font_charset(h, h->font_charset);
+  EXPECT_STREQ(charset.c_str(), h->font_charset);
+  gtk_pagrix_set_mime_type(h, h->mime_type);
+  EXPECT_STREQ(type.c_str(), h->mime_type);
+}
+
 TEST(PagrixSettings, UnderlineTypesStoreTheirLineCodes) {
   struct {
     int type, stored, code;

@@ -251,6 +251,24 @@ TEST_F(DialogTest, WindowManagerDeleteGoesThroughClose) {
   EXPECT_TRUE(gone(0));
 }
 
+gint destroy_and_go_on(GtkWidget *dialog, gpointer) {
+  gtk_widget_destroy(dialog);
+  return FALSE;
+}
+
+// A "close" handler may do the closing itself and let the close go on:
+// the close then finds the dialog gone and leaves it alone.
+TEST_F(DialogTest, CloseHandlerThatDestroysTheDialogEndsTheClose) {
+  LogCapture log;
+  GtkWidget *dialog = ok_cancel();
+  g_signal_connect(dialog, "close", G_CALLBACK(destroy_and_go_on), nullptr);
+  vorla_test::show_and_wait(dialog);
+  vorla_dialog_close(VORLA_DIALOG(dialog));
+  EXPECT_TRUE(gone(0));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 TEST_F(DialogTest, DestroyedWhileRunningReturnsMinusOne) {
   LogCapture log;
   GtkWidget *dialog = ok_cancel();

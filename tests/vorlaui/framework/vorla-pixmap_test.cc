@@ -182,6 +182,30 @@ TEST_F(PixmapTest, CopyHasItsOwnImageAndMaskOnlyWhenShaped) {
   destroy(empty);
 }
 
+// A source that asks for more room than its image (a size request set on
+// it) is still copied at the size of its image: nothing of the copy lies
+// outside what the source holds.
+TEST_F(PixmapTest, CopyTakesTheImageSizeWhateverRoomTheSourceAsksFor) {
+  std::vector<guchar> rgb = test_image(true);
+  GdkImlibColor shape = magenta();
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape);
+  gtk_widget_set_size_request(w, 30, 20);
+  GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(VORLA_PIXMAP(w));
+  ASSERT_NE(VORLA_PIXMAP(copy)->pixmap, nullptr);
+  ASSERT_NE(VORLA_PIXMAP(copy)->mask, nullptr);
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(VORLA_PIXMAP(copy)->pixmap, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  gdk_drawable_get_size(VORLA_PIXMAP(copy)->mask, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  EXPECT_EQ(size_of(copy).width, 16);
+  EXPECT_EQ(size_of(copy).height, 16);
+  destroy(copy);
+  destroy(w);
+}
+
 // A window with a fixed container holding the image at (20, 20).
 class PixmapWindowTest : public PixmapTest {
  protected:
@@ -274,14 +298,20 @@ GdkVisual *other_visual() {
   return found;
 }
 
-TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
-  GdkVisual *visual = other_visual();
-  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
-  std::vector<guchar> rgb = test_image(false);
+// An image widget of rgb (16 x 16) on a colour map of the visual.
+GtkWidget *image_on(GdkVisual *visual, std::vector<guchar> &rgb) {
   GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
   GdkColormap *cmap = gdk_colormap_new(visual, FALSE);
   gtk_widget_set_colormap(w, cmap);
   g_object_unref(cmap);
+  return w;
+}
+
+TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = image_on(visual, rgb);
   GdkPixbuf *pb = show(w, 30, 20);
   ASSERT_TRUE(gtk_widget_get_has_window(w));
   ASSERT_NE(w->window, nullptr);
@@ -307,6 +337,25 @@ TEST_F(PixmapWindowTest, OwnWindowTakesTheImageSizeAndTheCentre) {
   gdk_window_get_position(w->window, &x, &y);
   EXPECT_EQ(x, 20 + (30 - 8) / 2);
   EXPECT_EQ(y, 20 + (20 - 8) / 2);
+}
+
+// Each new image gives the own window a successor; the style is attached
+// to the window in use only, so unrealizing lets go of it as often as
+// realizing took it.
+TEST_F(PixmapWindowTest, NewImagesInAnOwnWindowKeepTheStyleAttachedOnce) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = image_on(visual, rgb);
+  g_object_unref(show(w));
+  ASSERT_TRUE(gtk_widget_get_has_window(w));
+  GtkStyle *style = w->style;
+  const gint attached = style->attach_count;
+  for (int i = 0; i < 3; ++i) vorla_pixmap_load_rgb_d(VORLA_PIXMAP(w), rgb.data(), nullptr, 16, 16);
+  ASSERT_EQ(w->style, style);
+  EXPECT_EQ(style->attach_count, attached);
+  gtk_widget_unrealize(w);
+  EXPECT_EQ(style->attach_count, attached - 1);
 }
 
 }  // namespace

@@ -81,6 +81,27 @@ TEST_F(StockButtonTest, ImageComesFirstAndLabelAfter) {
   destroy(b);
 }
 
+// With images switched off a button has no place for the image it is
+// given: the image is let go of, not left behind, and one that the caller
+// holds stays the caller's.
+TEST_F(StockButtonTest, ButtonWithoutImagesLetsGoOfTheImage) {
+  vorla_config_set_bool("/Vorla/Icons/ButtonUseIcons", FALSE);
+  GtkWidget *image = vorla_stock_new_with_icon("Button_Ok");
+  g_object_add_weak_pointer(G_OBJECT(image), reinterpret_cast<gpointer *>(&image));
+  GtkWidget *b = vorla_pixmap_button(image, "OK");
+  EXPECT_EQ(count_labels(button_parts(b), "OK"), 1);
+  EXPECT_EQ(image, nullptr);
+  destroy(b);
+  if (image) g_object_remove_weak_pointer(G_OBJECT(image), reinterpret_cast<gpointer *>(&image));
+
+  GtkWidget *held = GTK_WIDGET(g_object_ref_sink(vorla_stock_new_with_icon("Button_Ok")));
+  destroy(vorla_pixmap_button(held, "OK"));
+  EXPECT_TRUE(VORLA_IS_STOCK(held));
+  EXPECT_NE(VORLA_PIXMAP(held)->pixmap, nullptr);
+  g_object_unref(held);
+  vorla_config_set_bool("/Vorla/Icons/ButtonUseIcons", TRUE);
+}
+
 TEST_F(StockButtonTest, UnregisteredNamesGiveLabelButtons) {
   GtkWidget *b = vorla_stock_button("Not A Stock Name");
   std::vector<GtkWidget *> parts = button_parts(b);
