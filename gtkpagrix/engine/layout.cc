@@ -273,6 +273,13 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
       if (i == line_start) {
         place_float(w);
         line_start = i + 1;
+        // The image stands beside the lines, not in them: the line it
+        // starts is as high as its own words.
+        if (base == w && i + 1 < n) {
+          base = words[i + 1];
+          line_height = base->height;
+          tallest = base->font;
+        }
       }
       continue;
     }
