@@ -356,8 +356,15 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   }
 
   if (floating && !float_placed) {
+    // No line feed came to place it: it stands in the last line, with the
+    // space any other word would have before it.
+    const PagrixLayoutWord *last = words[n - 1] != floating ? words[n - 1]
+                                   : n > 1                  ? words[n - 2]
+                                                            : nullptr;
+    bool spaced =
+        last && ((last->spacing & PAGRIX_SPACE_AFTER) || (floating->spacing & PAGRIX_SPACE_BEFORE));
     bool unused = false;
-    place_word(floating, x, y, &unused);
+    place_word(floating, x != left && spaced ? x + space : x, y, &unused);
     x = word_advance(floating);
   } else if (floating && float_covered < floating->height) {
     y += floating->height - float_covered;

@@ -261,6 +261,19 @@ TEST(TextLayout, LinesFlowBesideAFloatingImage) {
   }
 }
 
+// A floating image met on the last line of its paragraph finds no line
+// feed to be placed on: it stands in the line, a space after the text.
+TEST(TextLayout, AFloatingImageOnTheLastLineStandsInIt) {
+  Laid l;
+  l.lay("aa <img src=none.gif width=50 height=40 align=left alt=\"\"> bb");
+  PagrixLayoutWord *img = nullptr, *bb = l.word("bb");
+  for (PagrixLayoutWord *w : l.words())
+    if (w->type == PAGRIX_WORD_IMAGE) img = w;
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(bb->line, img->line);
+  EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x);
+}
+
 TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
   struct {
     const char *doc;
