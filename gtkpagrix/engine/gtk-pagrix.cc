@@ -577,7 +577,11 @@ void gtk_pagrix_remove(GtkContainer *container, GtkWidget *widget) {
 void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkCallback callback,
                        gpointer data) {
   vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(GTK_IS_PAGRIX(container));
+  // The check's text as the widget's users know it.
+  if (!GTK_IS_PAGRIX(container)) {
+    vorla_check_failed("GTK_IS_PAGRIX (container)");
+    return;
+  }
   vorla_return_if_fail(callback != NULL);
   GtkPagrix *html = GTK_PAGRIX(container);
   if (include_internals) {

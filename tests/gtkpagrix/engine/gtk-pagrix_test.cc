@@ -303,6 +303,21 @@ TEST(PagrixContainer, GeometryIsClampedNotWrapped) {
   gtk_widget_unparent(child);
 }
 
+TEST(PagrixContainer, ForallChecksItsArguments) {
+  Widget w;
+  vorla_test::LogCapture log;
+  GtkContainerClass *klass = GTK_CONTAINER_CLASS(g_type_class_peek(GTK_TYPE_PAGRIX));
+  GtkWidget *box = gtk_hbox_new(FALSE, 0);
+  g_object_ref_sink(box);
+  std::vector<GtkWidget *> seen;
+  klass->forall(GTK_CONTAINER(box), TRUE, count_child, &seen);
+  klass->forall(GTK_CONTAINER(w.html), TRUE, nullptr, nullptr);
+  EXPECT_TRUE(seen.empty());
+  g_object_unref(box);
+  EXPECT_TRUE(log.contains("(gtk_pagrix_forall): assertion `GTK_IS_PAGRIX (container)' failed."));
+  EXPECT_TRUE(log.contains("(gtk_pagrix_forall): assertion `callback != NULL' failed."));
+}
+
 TEST(PagrixContainer, ManageChecksItsArguments) {
   Widget w;
   vorla_test::LogCapture log;
