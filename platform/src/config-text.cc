@@ -204,6 +204,17 @@ class Parser {
       }
       return;
     }
+    if (!line.empty() && line[0] == '[' && find_separator(line) == std::string_view::npos) {
+      // A header that cannot be read: the lines under it belong to no
+      // section until the next header.
+      doc_->had_unreadable = true;
+      current_ = &doc_->unreadable_section(line);
+      return;
+    }
+    if (current_ && !current_->readable) {
+      keep_raw(line, false);
+      return;
+    }
     size_t first = 0;
     while (first < line.size() && is_blank(line[first])) ++first;
     if (first == line.size() || line[first] == '#' || line[first] == ';') {
@@ -309,6 +320,14 @@ Section &Document::section(std::string_view name) {
     throw;
   }
   return *node;
+}
+
+Section &Document::unreadable_section(std::string_view header) {
+  sections_.emplace_back();
+  Section &s = sections_.back();
+  s.readable = false;
+  s.header_raw.assign(header);
+  return s;
 }
 
 const std::string *Document::get(std::string_view section, std::string_view key) const {

@@ -513,6 +513,29 @@ TEST_F(ConfigTest, UnreadableLinesAreKeptAndCostNothing) {
   EXPECT_NE(text.find("new=3\n"), std::string::npos);
 }
 
+// The lines under a header that cannot be read belong to no section: they
+// are not keys of the section before them, and cleaning that section, as a
+// history save does, keeps them.
+TEST_F(ConfigTest, LinesUnderAnUnreadableHeaderStayOutOfTheSectionBefore) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string unreadable = "[Other] ; a person's note\nkeep=me\n";
+  vorla_test::write_file(home.config_file("Notes"),
+                         "[History]\n0=old\n" + unreadable + "[Last]\nk=1\n");
+  {
+    LogCapture log;
+    EXPECT_EQ(get("/Notes/History/keep"), "<null>");
+    EXPECT_TRUE(log.contains("kept as they are"));
+  }
+  EXPECT_EQ(get("/Notes/Last/k"), "1");
+  EXPECT_EQ(section_names("/Notes"), (std::vector<std::string>{"History", "Last"}));
+  vorla_config_clean_section("/Notes/History");
+  vorla_config_set_string("/Notes/History/0", "new");
+  ASSERT_TRUE(vorla_config_sync());
+  std::string text = vorla_test::read_file(home.config_file("Notes"));
+  EXPECT_NE(text.find(unreadable + "[Last]\nk=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[History]\n0=new\n"), std::string::npos) << text;
+}
+
 // A sync rewrites only what changed: every other line of a hand-edited
 // file, its blanks, comments and escapes, comes back as it was.
 TEST_F(ConfigTest, HandEditedFilesKeepTheirShape) {
