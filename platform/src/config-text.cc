@@ -135,14 +135,12 @@ size_t find_separator(std::string_view line) {
   return std::string_view::npos;
 }
 
-// A section header is "[name]" with the name escaped; returns false for
-// anything else.
+// A section header is "[name]" with the name escaped, between blanks of a
+// person's layout; returns false for anything else.
 bool parse_header(std::string_view line, std::string *name) {
-  if (line.size() < 2 || line[0] != '[') return false;
-  size_t end = line.size();
-  while (end > 0 && is_blank(line[end - 1])) --end;
-  if (end < 2 || line[end - 1] != ']') return false;
-  std::string_view inner = line.substr(1, end - 2);
+  const std::string_view text = trim_blanks(line);
+  if (text.size() < 2 || text[0] != '[' || text.back() != ']') return false;
+  std::string_view inner = text.substr(1, text.size() - 2);
   // An unescaped ']' inside means this is not a header we wrote.
   for (size_t i = 0; i < inner.size(); ++i) {
     if (inner[i] == '\\') {
@@ -204,7 +202,8 @@ class Parser {
       }
       return;
     }
-    if (!line.empty() && line[0] == '[' && find_separator(line) == std::string_view::npos) {
+    const std::string_view text = trim_blanks(line);
+    if (!text.empty() && text[0] == '[' && find_separator(line) == std::string_view::npos) {
       // A header that cannot be read: the lines under it belong to no
       // section until the next header.
       doc_->had_unreadable = true;

@@ -536,6 +536,21 @@ TEST_F(ConfigTest, LinesUnderAnUnreadableHeaderStayOutOfTheSectionBefore) {
   EXPECT_NE(text.find("[History]\n0=new\n"), std::string::npos) << text;
 }
 
+// Blanks before a header are a person's layout, as they are before a key.
+TEST_F(ConfigTest, IndentedHeadersAreRead) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string original = "[First]\na=1\n  [Second]\n  b=2\n\t[Third]  \nc=3\n";
+  vorla_test::write_file(home.config_file("Indented"), original);
+  EXPECT_EQ(get("/Indented/Second/b"), "2");
+  EXPECT_EQ(get("/Indented/Third/c"), "3");
+  EXPECT_EQ(get("/Indented/First/b"), "<null>");
+  EXPECT_EQ(section_names("/Indented"), (std::vector<std::string>{"First", "Second", "Third"}));
+  vorla_config_set_string("/Indented/Second/b", "changed");
+  ASSERT_TRUE(vorla_config_sync());
+  EXPECT_EQ(vorla_test::read_file(home.config_file("Indented")),
+            "[First]\na=1\n  [Second]\nb=changed\n\t[Third]  \nc=3\n");
+}
+
 // A sync rewrites only what changed: every other line of a hand-edited
 // file, its blanks, comments and escapes, comes back as it was.
 TEST_F(ConfigTest, HandEditedFilesKeepTheirShape) {
