@@ -565,6 +565,7 @@ TEST_F(ConfigTest, HandEditedFilesKeepTheirShape) {
        "aqbx4"},
       {"[S]\nk=v", "S/new", "1", "[S]\nk=v\nnew=1\n", "S/k", "v"},
       {"[S]\nk=v\n", "New/a", "1", "[S]\nk=v\n\n[New]\na=1\n", "S/k", "v"},
+      {"[S]\r\nk=v\r\nw = x \r\n", "S/new", "1", "[S]\r\nk=v\r\nw = x \r\nnew=1\n", "S/w", "x"},
       {"top=1\n\n[S]\n = no key\nk=\\x41\\x4g\n", "S/n", "\xe9",
        "top=1\n\n[S]\n = no key\nk=\\x41\\x4g\nn=\\xE9\n", "S/k", "Ax4g"},
   };
