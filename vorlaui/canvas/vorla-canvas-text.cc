@@ -416,6 +416,9 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
   // An item that kept the font of its creation gets the font's picture on
   // its first anti-aliased update.
   if (!text->glyphs) text->glyphs = build_glyphs(text->font);
+  // The hit test reads the block's place in canvas pixels: a move of the
+  // group, a scroll or a zoom changes it without a change of the item's own.
+  layout_pixels(text);
   memcpy(text->affine, affine, sizeof text->affine);
   double left, top;
   Box box = layout_units(text, &left, &top);

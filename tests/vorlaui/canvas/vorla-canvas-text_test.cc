@@ -268,6 +268,25 @@ TEST(CanvasText, HitsTheLinesAndNotTheGapsBesideShortOnes) {
   EXPECT_DOUBLE_EQ(distance_at(t, 46, 47), 5.0);  // 4 left and 3 above the corner
 }
 
+// The hit test follows the item when its group moves, in both modes.
+TEST(CanvasText, HitsWhereTheTextIsAfterItsGroupMoves) {
+  for (bool aa : {false, true}) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasWindow w(aa);
+    VorlaCanvasItem *group =
+        vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), "x", 0.0, "y", 0.0, NULL);
+    VorlaCanvasText *t = VORLA_CANVAS_TEXT(
+        vorla_canvas_item_new(VORLA_CANVAS_GROUP(group), vorla_canvas_text_get_type(), "text",
+                              "abc", "x", 100.0, "y", 50.0, "anchor", GTK_ANCHOR_NORTH_WEST, NULL));
+    w.paint();
+    EXPECT_EQ(distance_at(t, 101, 51), 0.0);
+    vorla_canvas_item_move(group, 60.0, 0.0);
+    w.paint();
+    EXPECT_EQ(distance_at(t, 161, 51), 0.0);
+    EXPECT_GT(distance_at(t, 101, 51), 0.0);
+  }
+}
+
 TEST(CanvasText, DestroyChecksItsObject) {
   CanvasWindow w(false);
   VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);
