@@ -548,6 +548,17 @@ void translate(VorlaCanvasItem *item, double dx, double dy) {
 
 void bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  if (item->canvas->antialiased) {
+    // The text scales with the item: its pixel metrics are item units, and
+    // the box is the one the update maps to the canvas.
+    double left, top;
+    Box box = layout_units(text, &left, &top);
+    *x1 = box.x1;
+    *y1 = box.y1;
+    *x2 = box.x2;
+    *y2 = box.y2;
+    return;
+  }
   double ppu = item->canvas->pixels_per_unit;
   double w = text->clip ? text->clip_width : text->max_width / ppu;
   double h = text->clip ? text->clip_height : text->height / ppu;

@@ -176,6 +176,24 @@ TEST(CanvasText, SizeInUnitsFollowsTheZoom) {
   EXPECT_EQ(height2, height / 2);
 }
 
+// Anti-aliased text scales with the item: its bounds in item units cover
+// what it paints at every zoom, as the box it repaints does.
+TEST(CanvasText, AntiAliasedBoundsCoverTheTextAtEveryZoom) {
+  CanvasWindow w(true);
+  VorlaCanvasText *t = new_text(w, "abcd\nef", 10, 10);
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+  vorla_canvas_item_set(item, "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  w.paint();
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(item, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 10.0);
+  EXPECT_EQ(y1, 10.0);
+  EXPECT_EQ(x2, 10.0 + t->max_width);
+  EXPECT_EQ(y2, 10.0 + 2 * line_height(t));
+  EXPECT_NEAR((x2 - x1) * 2.0, item->x2 - item->x1, 1.0);
+}
+
 TEST(CanvasText, EmptyClipRectangleShowsAndHitsNothing) {
   CanvasWindow w(false);
   VorlaCanvasText *t = new_text(w, "clipped away", 100, 50);
