@@ -225,7 +225,7 @@ void vorla_preferences_save(void) { vorla_preferences_save_custom(&prefs); }
 GtkButtonBoxStyle vorla_preferences_get_button_layout(void) { return prefs.button_layout; }
 
 void vorla_preferences_set_button_layout(GtkButtonBoxStyle style) {
-  vorla_return_if_fail(style <= GTK_BUTTONBOX_END);
+  vorla_return_if_fail((style <= GTK_BUTTONBOX_END));
   prefs.button_layout = style;
 }
 

@@ -130,7 +130,7 @@ TEST_F(PreferencesTest, ButtonLayoutSetterRefusesStylesPastEnd) {
   ASSERT_EQ(log.records().size(), 1u);
   EXPECT_EQ(log.records()[0].level, G_LOG_LEVEL_CRITICAL);
   EXPECT_NE(log.records()[0].message.find(
-                "(vorla_preferences_set_button_layout): assertion `style <= GTK_BUTTONBOX_END' "
+                "(vorla_preferences_set_button_layout): assertion `(style <= GTK_BUTTONBOX_END)' "
                 "failed."),
             std::string::npos)
       << log.records()[0].message;
