@@ -170,4 +170,40 @@ TEST_F(DumpMetadata, ReadErrorIsReportedAfterTheRecordsBefore) {
   for (const auto &l : lines) EXPECT_EQ(l.rfind("key", 0), 0u) << l;
 }
 
+// A damaged page whose item offsets make a record's size wrap around: the
+// library hands out a size far beyond the file, which the lister refuses as
+// a read error instead of reading past the page.
+TEST_F(DumpMetadata, RecordLongerThanTheFileIsAReadError) {
+  const std::string key = S("typelist\0x\0", 11);
+  std::string good = write_db("good.db", {{key, S("a\0b\0", 4)}});
+  std::string bytes = read_file(good);
+  // The page that holds the record: its item count, then the offsets of the
+  // key and of the value (little-endian), each item ending where the one
+  // before begins.
+  size_t at = bytes.find(key);
+  ASSERT_NE(at, std::string::npos);
+  size_t page = at & ~size_t(4095);
+  auto offset = [&](size_t i) {
+    return unsigned(guchar(bytes[page + 2 * i])) | unsigned(guchar(bytes[page + 2 * i + 1])) << 8;
+  };
+  ASSERT_EQ(offset(0), 2u);
+  ASSERT_EQ(offset(1), at - page);
+  struct {
+    const char *what;
+    size_t index;  // of the offset replaced
+  } rows[] = {{"key offset past the page", 1}, {"value offset past the page", 2}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string damaged = bytes;
+    damaged[page + 2 * r.index] = '\xf0';
+    damaged[page + 2 * r.index + 1] = '\xff';
+    std::string path = dir_.path() + "/damaged" + std::to_string(r.index) + ".db";
+    vorla_test::write_file(path, damaged);
+    auto result = run({path});
+    EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error reading database: Invalid argument\n");
+  }
+}
+
 }  // namespace
