@@ -206,4 +206,18 @@ TEST_F(DumpMetadata, RecordLongerThanTheFileIsAReadError) {
   }
 }
 
+// A listing that cannot be written out (here to a full device) is a
+// failure, not a success.
+TEST_F(DumpMetadata, OutputThatCannotBeWrittenIsReported) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 50; ++i)
+    entries.push_back({"typelist" + S("\0", 1) + std::to_string(i), "a"});
+  std::string path = write_db("full.db", entries);
+  auto r =
+      vorla_test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", VORLA_DUMP_METADATA, path},
+                      {"HOME=" + dir_.path()});
+  EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
+  EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
+}
+
 }  // namespace
