@@ -50,6 +50,7 @@ int main(int argc, char **argv) {
   vorla_lib_init("config-access", "1.0.7");
   poptContext ctx = vorla_lib_parse_args(argc, argv, 0);
   poptFreeContext(ctx);
-  vorla_config_sync();
-  return 0;
+  // A value that was not stored is a failure for the script that set it;
+  // the store has said why.
+  return vorla_config_sync() ? 0 : 1;
 }
