@@ -118,4 +118,13 @@ TEST_F(Cfgprobe, SetThatCannotBeWrittenGivesStatusOne) {
   EXPECT_TRUE(exited_with(run({"-g", "/App/Group/key=x"}).status, 0));
 }
 
+// A value read that cannot be written out is no success either.
+TEST_F(Cfgprobe, GetThatCannotBeWrittenOutGivesStatusOne) {
+  auto r = vorla_test::run(
+      {"/bin/sh", "-c", "exec \"$0\" -g /App/Group/key=x >/dev/full", VORLA_CFGPROBE},
+      {"HOME=" + home_.path()});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
+}
+
 }  // namespace
