@@ -89,10 +89,13 @@ int main(int argc, char **argv) {
     switch (db->step(first, &record)) {
       case db185::Step::kRecord: print_record(record); break;
       case db185::Step::kEnd: return finish_output();
-      case db185::Step::kError:
+      case db185::Step::kError: {
+        // The cursor's error, not that of flushing what was printed.
+        int error = errno;
         fflush(stdout);
-        fprintf(stderr, "Error reading database: %s\n", g_strerror(errno));
+        fprintf(stderr, "Error reading database: %s\n", g_strerror(error));
         return 1;
+      }
     }
   }
 }

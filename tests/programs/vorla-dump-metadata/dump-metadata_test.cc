@@ -168,6 +168,11 @@ TEST_F(DumpMetadata, ReadErrorIsReportedAfterTheRecordsBefore) {
   std::vector<std::string> lines = vorla_test::split_lines(r.out);
   EXPECT_GT(lines.size(), 100u);
   for (const auto &l : lines) EXPECT_EQ(l.rfind("key", 0), 0u) << l;
+  // The read error keeps its own text when the output failed as well.
+  r = vorla_test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", VORLA_DUMP_METADATA, path},
+                      {"HOME=" + dir_.path()});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Error reading database: Invalid argument\n");
 }
 
 // A damaged page whose item offsets make a record's size wrap around: the
