@@ -66,6 +66,33 @@ void set_colors(PagrixImageInfo *info, int n, const GdkColor *cmap, int cmap_siz
   info->color_count = guint32(n);
 }
 
+// The frame gets a colour table of its own: a copy of the screen's.
+void copy_screen_colors(PagrixRawImage *frame, const PagrixRawImage *screen) {
+  frame->cmap = pagrix_new_cmap(screen->cmap_size);
+  memcpy(frame->cmap, screen->cmap, size_t(screen->cmap_size) * sizeof(GdkColor));
+  frame->cmap_size = screen->cmap_size;
+}
+
+// Whether the first frame's colours are the screen's under the global
+// numbering, so that later frames without colour tables may share them.
+bool shares_screen_colors(const PagrixImageInfo *first, const PagrixRawImage *screen,
+                          const int global[256]) {
+  for (int i = 0; i < 256; i++) {
+    int k = global[i];
+    if (!k) continue;
+    if (guint32(k) > first->color_count || !first->reds) return false;
+    int r = 0, g = 0, b = 0;
+    if (i < screen->cmap_size) {
+      r = screen->cmap[i].red & 0xFF;
+      g = screen->cmap[i].green & 0xFF;
+      b = screen->cmap[i].blue & 0xFF;
+    }
+    if (first->reds[k - 1] != r || first->greens[k - 1] != g || first->blues[k - 1] != b)
+      return false;
+  }
+  return true;
+}
+
 GdkDrawable *drawable_of(GtkPagrix *html) {
   return html->gc && html->work_area && html->work_area->window ? html->work_area->window
                                                                 : gdk_get_default_root_window();
@@ -105,6 +132,10 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
     memcpy(table, global, sizeof table);
     n = *global_count;
   }
+  // A frame's own table may be smaller than the indices it uses: those
+  // beyond it take its first colour, so that every index keeps to the
+  // colours the frame is drawn with.
+  if (own) pagrix_clamp_indices(frame);
   int distinct = census(frame, table, &n);
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;
@@ -114,15 +145,14 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   if (dither || (limit > 0 && distinct > limit)) {
     // Reduced frames carry colours of their own.
     if (!own) {
-      frame->cmap = pagrix_new_cmap(screen->cmap_size);
-      memcpy(frame->cmap, screen->cmap, size_t(screen->cmap_size) * sizeof(GdkColor));
-      frame->cmap_size = screen->cmap_size;
+      copy_screen_colors(frame, screen);
       own = true;
     }
     if (dither)
       _PagrixDitherImage(GTK_PAGRIX(widget), frame);
     else
       _PagrixQuantizeImage(frame, limit);
+    pagrix_clamp_indices(frame);
     memset(table, 0, sizeof table);
     n = 0;
     distinct = census(frame, table, &n);
@@ -173,13 +203,19 @@ PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib) {
   int dispose = 1, timeout = kDefaultTimeout, frames = 0;
   PagrixImageInfo *first = nullptr, *last = nullptr;
   int x, y, t, d;
+  bool share = true;
   // Frames are bounded by the file: each takes at least its descriptor.
   while (_PagrixGifAnimNextFrame(ib, &frame, &x, &y, &t, &d)) {
     int before = global_count;
+    // A first frame drawn with colours of its own (its local table, or
+    // reduced ones) leaves nothing to share: a later frame without a
+    // table is then coloured from a copy of the screen's.
+    if (first && !share && frame.cmap_size == 0) copy_screen_colors(&frame, &screen);
     PagrixImageInfo *info = animDefaultProc(widget, &frame, &screen, global, &global_count, !first,
                                             first ? nullptr : ib->file);
     if (!first) {
       first = last = info;
+      share = shares_screen_colors(first, &screen, global);
     } else {
       last->next_frame = info;
       last = info;

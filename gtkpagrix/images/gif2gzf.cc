@@ -171,14 +171,9 @@ int GifToGzf(PagrixImageBuffer *ib, const char *outfile) try {
         corrupt = true;
         break;
       }
+      // The expansion took the raster up to its empty sub-block.
       writeImage(indices, out, int(size), code_size);
       free(indices);
-      // The expansion stops at the end code; the raster's empty sub-block
-      // after it belongs to the image just written.
-      if (ib->next < ib->size && ib->buffer[ib->next] == 0) {
-        ib->next++;
-        ib->curr_pos++;
-      }
     }
   }
   if (corrupt) {

@@ -91,8 +91,9 @@ int census(const PagrixRawImage *raw, int map[256], guint8 *clip, bool *transpar
   return count;
 }
 
-// Indices beyond the colour table become 0; TRUE when one was found.
-bool clamp_indices(PagrixRawImage *raw) {
+}  // namespace
+
+bool pagrix_clamp_indices(PagrixRawImage *raw) {
   if (raw->cmap_size >= 256) return false;
   bool found = false;
   size_t n = size_t(raw->width) * size_t(raw->height);
@@ -108,8 +109,6 @@ bool clamp_indices(PagrixRawImage *raw) {
   }
   return found;
 }
-
-}  // namespace
 
 /* ---------------------------------------------------- reading files */
 
@@ -285,7 +284,7 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
                     "Detected %i colors in image while %i have been specified! Recovering.", count,
                     raw->cmap_size);
   // The pixels of colours the table does not have take its first colour.
-  if (clamp_indices(raw)) {
+  if (pagrix_clamp_indices(raw)) {
     if (clip) memset(clip, 0, clip_size);
     count = census(raw, map, clip, &seen);
   }
@@ -308,7 +307,7 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
     reduced = true;
   }
   if (reduced) {
-    clamp_indices(raw);
+    pagrix_clamp_indices(raw);
     bool unused;
     int old_ti = raw->transparent_index;
     raw->transparent_index = -1;

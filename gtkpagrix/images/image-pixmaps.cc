@@ -252,6 +252,9 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
                     "%s: failed to create Pixmap.", name_for(image));
     return nullptr;
   }
+  // An info without indices (an application's record not filled yet)
+  // makes no pixmap, and has nothing to scale.
+  if (!info->data) return nullptr;
   if (scale) {
     scaleImage(info, width, height);
     image->width = width;
@@ -262,7 +265,7 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
     _PagrixCheckXCC(html);
     image->xcc = html->xcc;
   }
-  if (!image->xcc || !info->data) return nullptr;
+  if (!image->xcc) return nullptr;
   unsigned long *own = pixels ? nullptr : allocImagePixels(html, image, info);
   GdkImage *ximage = _PagrixCreateXImage(html, image->xcc, info->width, info->height, image->url);
   if (ximage)

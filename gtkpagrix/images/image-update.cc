@@ -78,6 +78,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     same_size = sized->width == image->width && sized->height == image->height;
     image->width = image->spec_width = sized->width;
     image->height = image->spec_height = sized->height;
+    pagrix_image_resized(html, image);
   }
   if (image->options & WIMG_BODY) {
     html->body_image = image;
@@ -109,7 +110,12 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
       GdkBitmap *clip = nullptr;
       image->pixmap =
           _PagrixInfoToPixmap(html, image, shown, image->width, image->height, nullptr, &clip);
-      if (!image->pixmap) return PAGRIX_IMAGE_STATUS_ERROR;
+      if (!image->pixmap) {
+        // The copies showed the pixmaps just released (and maybe the info
+        // just freed): they take the image's state, without a pixmap.
+        _PagrixImageUpdateChilds(image);
+        return PAGRIX_IMAGE_STATUS_ERROR;
+      }
       image->clip = clip;
       if (image->options & WIMG_BODY) processBodyImage(html, image, image->width, image->height);
     } else if (same_size || (image->options & WIMG_BODY)) {

@@ -23,6 +23,10 @@ inline bool pagrix_image_size_ok(long width, long height) {
          size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
 }
 
+// Indices of the raw image beyond its colour table become 0 (a table of
+// none gets one black colour for them); TRUE when one was found.
+bool pagrix_clamp_indices(PagrixRawImage *raw);
+
 // The width x height indices of the GIF raster at the buffer's position
 // (its code size byte), expanded through the LZW stream; NULL on failure.
 guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size);
@@ -65,6 +69,10 @@ inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
   if (!el || el->n_words <= 0 || el->words[0].image != image) return nullptr;
   return &el->words[0];
 }
+
+// The image's spec_width or spec_height changed: later lookups of its
+// location match it by its new size.
+void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
 // The document's body image becomes a tile over the background colour
 // (or stops being the body image when it cannot be one).

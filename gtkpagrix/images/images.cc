@@ -96,18 +96,23 @@ void appendImage(GtkPagrix *html, PagrixWidgetImage *image) {
   if (!(image->options & WIMG_COPY) && image->url) index->by_url[image->url].add(image);
 }
 
-void unindex(GtkPagrix *html, PagrixWidgetImage *image, PagrixWidgetImage *before) {
-  ImageIndex *index = index_of(html);
-  if (index->tail == image) index->tail = before;
-  if (!image->url) return;
-  auto it = index->by_url.find(image->url);
+// Makes the lookups of a location again from its images as they are now,
+// without `leaving` (NULL: all stay).
+void reindex(ImageIndex *index, const char *url, const PagrixWidgetImage *leaving) {
+  auto it = index->by_url.find(url);
   if (it == index->by_url.end()) return;
   std::vector<PagrixWidgetImage *> rest;
   for (PagrixWidgetImage *img : it->second.images)
-    if (img != image) rest.push_back(img);
+    if (img != leaving) rest.push_back(img);
   it->second = SameLocation();
   for (PagrixWidgetImage *img : rest) it->second.add(img);
   if (rest.empty()) index->by_url.erase(it);
+}
+
+void unindex(GtkPagrix *html, PagrixWidgetImage *image, PagrixWidgetImage *before) {
+  ImageIndex *index = index_of(html);
+  if (index->tail == image) index->tail = before;
+  if (image->url) reindex(index, image->url, image);
 }
 
 template <typename Map, typename Key>
@@ -442,6 +447,12 @@ void _PagrixImageUpdateChilds(PagrixWidgetImage *image) {
       el->words[0].height = pagrix_clamp16(copy->height);
     }
   }
+}
+
+void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image) try {
+  if (!(image->options & WIMG_COPY) && image->url) reindex(index_of(html), image->url, nullptr);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void _PagrixLoadBodyImage(GtkPagrix *html, const char *url) try {

@@ -74,6 +74,7 @@ bool first_transfer(PLC *plc) {
     if (!(image->options & WIMG_SIZE_GIVEN)) {
       image->spec_width = obj->width;
       image->spec_height = obj->height;
+      pagrix_image_resized(html, image);
     }
   }
   info->width = guint16(image->width);
@@ -322,9 +323,13 @@ void _PLC_IMG_Finalize(PLC *plc) {
     if (count && info->reds && obj->cmap_size != int(count)) {
       auto *block =
           static_cast<guint16 *>(__wzl_calloc(3 * count, sizeof(guint16), __FILE__, __LINE__));
-      memcpy(block, info->reds, count * sizeof(guint16));
-      memcpy(block + count, info->greens, count * sizeof(guint16));
-      memcpy(block + 2 * count, info->blues, count * sizeof(guint16));
+      // The arrays hold the table's colours; slots past them stay black,
+      // as their pixels were drawn.
+      guint32 held = guint32(obj->cmap_size > 0 ? obj->cmap_size : 1);
+      size_t kept = (count < held ? count : held) * sizeof(guint16);
+      memcpy(block, info->reds, kept);
+      memcpy(block + count, info->greens, kept);
+      memcpy(block + 2 * count, info->blues, kept);
       free(info->reds);
       info->reds = block;
       info->greens = block + count;

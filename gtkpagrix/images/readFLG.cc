@@ -104,6 +104,16 @@ PagrixImageInfo *read_frame(Cursor *c, int index) {
   return f;
 }
 
+// The frame's indices beyond the colours it is drawn with (count, at
+// least the one pixel value every pixmap has) take the first colour.
+void keep_to_colors(PagrixImageInfo *f, guint32 count) {
+  if (count >= 256) return;
+  if (count == 0) count = 1;
+  size_t pixels = size_t(f->width) * size_t(f->height);
+  for (size_t i = 0; i < pixels; i++)
+    if (f->data[i] >= count) f->data[i] = 0;
+}
+
 }  // namespace
 
 PagrixImageInfo *ReadFLGFrames(PagrixImageBuffer *ib) {
@@ -120,6 +130,8 @@ PagrixImageInfo *ReadFLGFrames(PagrixImageBuffer *ib) {
       _PagrixFreeImageInfo(nullptr, first);
       return nullptr;
     }
+    // A frame without colours of its own is drawn with the first frame's.
+    keep_to_colors(f, f->color_count ? f->color_count : first ? first->color_count : 0);
     f->loop_count = loop;
     f->frame_count = gint32(count - i);
     *tail = f;

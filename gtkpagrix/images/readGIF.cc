@@ -326,6 +326,9 @@ guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size)
     return nullptr;
   }
   LZWStreamConvert(lzw);
+  // The codes end at the end code; sub-blocks after it (and the empty one
+  // that ends the raster) still belong to this image.
+  if (!lzw->done) skip_blocks(ib);
   int n = 0;
   guint8 *data = LZWStreamUncompress(lzw, &n);
   if (!data)

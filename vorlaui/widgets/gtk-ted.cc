@@ -390,19 +390,30 @@ gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   vorla_return_val_if_fail(GTK_IS_ALIGNMENT (w->parent), FALSE);
   if (event->button != 1) return FALSE;
   GtkWidget *alignment = w->parent;
-  auto *drag = new Drag;
-  drag->popup = gtk_window_new(GTK_WINDOW_POPUP);
-  drag->dx = gint(event->x);
-  drag->dy = gint(event->y);
-  gtk_window_move(GTK_WINDOW(drag->popup), gint(event->x_root) - drag->dx,
-                  gint(event->y_root) - drag->dy);
-  g_object_ref(alignment);
-  gtk_container_remove(GTK_CONTAINER(ted), alignment);
-  gtk_container_add(GTK_CONTAINER(drag->popup), alignment);
-  g_object_unref(alignment);
-  g_object_set_data_full(G_OBJECT(w), kPopupKey, drag,
-                         [](gpointer p) { delete static_cast<Drag *>(p); });
-  gtk_widget_show(drag->popup);
+  // A widget dropped outside the cells is still lifted: it is picked up
+  // again in its pop-up window.
+  auto *drag = static_cast<Drag *>(gtk_object_get_data(GTK_OBJECT(w), kPopupKey));
+  if (drag) {
+    drag->dx = gint(event->x);
+    drag->dy = gint(event->y);
+  } else {
+    drag = new Drag;
+    drag->popup = gtk_window_new(GTK_WINDOW_POPUP);
+    drag->dx = gint(event->x);
+    drag->dy = gint(event->y);
+    gtk_window_move(GTK_WINDOW(drag->popup), gint(event->x_root) - drag->dx,
+                    gint(event->y_root) - drag->dy);
+    g_object_ref(alignment);
+    gtk_container_remove(GTK_CONTAINER(ted), alignment);
+    gtk_container_add(GTK_CONTAINER(drag->popup), alignment);
+    g_object_unref(alignment);
+    g_object_set_data_full(G_OBJECT(w), kPopupKey, drag,
+                           [](gpointer p) { delete static_cast<Drag *>(p); });
+    // The pop-up goes with the table, like the other windows of the edit
+    // mode, should the table go while the widget is lifted.
+    keep_window(ted, drag->popup);
+    gtk_widget_show(drag->popup);
+  }
   gdk_pointer_grab(w->window, FALSE,
                    GdkEventMask(GDK_BUTTON1_MOTION_MASK | GDK_BUTTON_RELEASE_MASK), nullptr,
                    nullptr, event->time);
@@ -476,9 +487,14 @@ struct OptionsTarget {
 };
 
 void reattach(OptionsTarget *t) {
-  detach(t->ted, t->info);
-  attach(t->ted, t->info);
-  g_object_unref(t->info->widget);
+  if (t->info->widget->parent == GTK_WIDGET(t->ted)) {
+    detach(t->ted, t->info);
+    attach(t->ted, t->info);
+    g_object_unref(t->info->widget);
+  } else {
+    // Lifted in its pop-up window: the drop attaches it with the new span.
+    anchor(t->info);
+  }
   if (t->info->x_span_label)
     gtk_label_set_text(GTK_LABEL(t->info->x_span_label), std::to_string(t->info->xspan).c_str());
   if (t->info->y_span_label)
@@ -553,9 +569,11 @@ void open_options(GtkWidget *, OptionsTarget *t) try {
     gtk_signal_connect(GTK_OBJECT(check), "toggled", GTK_SIGNAL_FUNC(flag_toggled), t);
     gtk_box_pack_start(GTK_BOX(box), check, FALSE, FALSE, 0);
   }
-  // The labels go with the window.
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget *, TedWidgetInfo *info) {
-                     info->x_span_label = info->y_span_label = nullptr;
+  // The labels go with the window, unless a later options window of the
+  // same widget shows them now.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget *w, TedWidgetInfo *info) {
+                     if (info->x_span_label && gtk_widget_get_toplevel(info->x_span_label) == w)
+                       info->x_span_label = info->y_span_label = nullptr;
                    }),
                    t->info);
   keep_window(t->ted, window);
@@ -697,6 +715,15 @@ void build_editor(GtkTed *ted) {
   gtk_widget_show_all(window);
 }
 
+// An empty box of 5 by 5 pixels in the cell, neither expanding nor filling.
+void add_spacer(GtkTed *ted, int col, int row) {
+  GtkWidget *spacer = gtk_hbox_new(FALSE, 0);
+  gtk_widget_set_size_request(spacer, kSpacerSize, kSpacerSize);
+  gtk_table_attach(GTK_TABLE(ted), spacer, col, col + 1, row, row + 1, GtkAttachOptions(0),
+                   GtkAttachOptions(0), 0, 0);
+  gtk_widget_show(spacer);
+}
+
 void gtk_ted_class_init(GtkTedClass *klass);
 void gtk_ted_init(GtkTed *ted);
 
@@ -798,19 +825,10 @@ void gtk_ted_prepare(GtkTed *ted) try {
       attach(ted, info);
       grow_to_cover(ted, info);
     }
-    // Empty cells keep a size of their own.
-    for (int c = 0; c < ted->cols; ++c) {
-      GtkWidget *spacer = gtk_hbox_new(FALSE, 0);
-      gtk_widget_set_size_request(spacer, kSpacerSize, kSpacerSize);
-      gtk_table_attach(GTK_TABLE(ted), spacer, c, c + 1, 0, 1, GtkAttachOptions(0),
-                       GtkAttachOptions(0), 0, 0);
-    }
-    for (int r = 0; r < ted->rows; ++r) {
-      GtkWidget *spacer = gtk_hbox_new(FALSE, 0);
-      gtk_widget_set_size_request(spacer, kSpacerSize, kSpacerSize);
-      gtk_table_attach(GTK_TABLE(ted), spacer, 0, 1, r, r + 1, GtkAttachOptions(0),
-                       GtkAttachOptions(0), 0, 0);
-    }
+    // Empty cells keep a size of their own: the spacers are shown like
+    // the widgets, since a table sizes only its visible children.
+    for (int c = 0; c < ted->cols; ++c) add_spacer(ted, c, 0);
+    for (int r = 0; r < ted->rows; ++r) add_spacer(ted, 0, r);
     gtk_table_set_row_spacings(GTK_TABLE(ted), kSpacing);
     gtk_table_set_col_spacings(GTK_TABLE(ted), kSpacing);
     return;

@@ -330,7 +330,9 @@ void set_shadow(GtkWidget *widget, const Options &o) {
 // With d a plain container add; into a box as the letters say (a
 // notebook always expands and fills); into anything else a container add.
 void Builder::add(GtkWidget *widget, const Options &o, GtkWidget *shadowed) {
-  set_shadow(shadowed ? shadowed : widget, o);
+  // The container's own add takes none of the packing letters, "s" among
+  // them.
+  if (!o.plain_add) set_shadow(shadowed ? shadowed : widget, o);
   GtkWidget *group = top();
   if (o.plain_add || !GTK_IS_BOX(group)) {
     gtk_container_add(GTK_CONTAINER(group), widget);

@@ -152,9 +152,14 @@ void adjustment_value_changed(GtkAdjustment *adj, GtkDial *dial) {
   dial->last_value = gfloat(adj->value);
 }
 
+// Only the dial's own handlers go: an application's handler on the same
+// adjustment may carry the dial as its data too.
 void release_adjustment(GtkDial *dial) {
   if (!dial->adjustment) return;
-  gtk_signal_disconnect_by_data(GTK_OBJECT(dial->adjustment), dial);
+  g_signal_handlers_disconnect_by_func(dial->adjustment,
+                                       reinterpret_cast<gpointer>(adjustment_changed), dial);
+  g_signal_handlers_disconnect_by_func(dial->adjustment,
+                                       reinterpret_cast<gpointer>(adjustment_value_changed), dial);
   gtk_object_unref(GTK_OBJECT(dial->adjustment));
   dial->adjustment = nullptr;
 }

@@ -314,6 +314,9 @@ void vorla_date_edit_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DATE_EDIT (object));
   VorlaDateEdit *gde = VORLA_DATE_EDIT(object);
+  // An open calendar gives its grabs back first: GDK keeps the pointer
+  // grab of a window destroyed under it on its books.
+  if (gde->cal_popup && GTK_WIDGET_VISIBLE(gde->cal_popup)) close_calendar(gde);
   vorla::clear(gde->cal_popup, gtk_widget_destroy);
   gtk_container_forall(GTK_CONTAINER(object), reinterpret_cast<GtkCallback>(gtk_widget_destroy),
                        nullptr);

@@ -151,6 +151,36 @@ void close_server(Server &s) {
 
 void child_exited(GPid pid, gint status, gpointer data);
 
+// The system's text for why GLib could not start the helper: its spawn
+// error codes stand for the errno values of the failed exec. Other
+// failures keep GLib's own text.
+const gchar *spawn_reason(const GError *error) {
+  static const struct {
+    int code, err;
+  } kReasons[] = {
+      {G_SPAWN_ERROR_ACCES, EACCES},
+      {G_SPAWN_ERROR_PERM, EPERM},
+      {G_SPAWN_ERROR_TOO_BIG, E2BIG},
+      {G_SPAWN_ERROR_NOEXEC, ENOEXEC},
+      {G_SPAWN_ERROR_NAMETOOLONG, ENAMETOOLONG},
+      {G_SPAWN_ERROR_NOENT, ENOENT},
+      {G_SPAWN_ERROR_NOMEM, ENOMEM},
+      {G_SPAWN_ERROR_NOTDIR, ENOTDIR},
+      {G_SPAWN_ERROR_LOOP, ELOOP},
+      {G_SPAWN_ERROR_TXTBUSY, ETXTBSY},
+      {G_SPAWN_ERROR_IO, EIO},
+      {G_SPAWN_ERROR_NFILE, ENFILE},
+      {G_SPAWN_ERROR_MFILE, EMFILE},
+      {G_SPAWN_ERROR_INVAL, EINVAL},
+      {G_SPAWN_ERROR_ISDIR, EISDIR},
+      {G_SPAWN_ERROR_LIBBAD, ELIBBAD},
+  };
+  if (error->domain == G_SPAWN_ERROR)
+    for (const auto &r : kReasons)
+      if (error->code == r.code) return g_strerror(r.err);
+  return error->message;
+}
+
 // Starts a helper in the first free slot; its index, or -1 with the reason
 // in *why (caller frees).
 int start_server(gchar **why) {
@@ -191,8 +221,9 @@ int start_server(gchar **why) {
   if (!started) {
     close(requests[1]);
     close(answers[0]);
-    fprintf(stderr, "spawn(dns-helper): %s\n", error->message);
-    *why = g_strdup(error->message);
+    const gchar *reason = spawn_reason(error);
+    fprintf(stderr, "spawn(dns-helper): %s\n", reason);
+    *why = g_strdup(reason);
     g_error_free(error);
     return -1;
   }

@@ -247,6 +247,8 @@ void vorla_font_picker_fi_set_show_size(VorlaFontPicker *gfp, gboolean show_size
 void vorla_font_picker_uw_set_widget(VorlaFontPicker *gfp, GtkWidget *widget) {
   CHECK_GFP(gfp);
   if (gfp->mode != VORLA_FONT_PICKER_MODE_USER_WIDGET) return;
+  // Removing the child on show would destroy the very widget to be added.
+  if (widget && widget == gfp->inside) return;
   remove_inside(gfp);
   gfp->inside = widget;
   if (widget) gtk_container_add(GTK_CONTAINER(gfp), widget);

@@ -186,19 +186,25 @@ void fit_others(VorlaFontSelector *fs, int a) {
     if (other != a && (reset & (1u << other))) show_attribute(fs, other);
 }
 
+// What the new family does not offer goes back to "*" before its font is
+// loaded: with a value it lacks, no font of the family would load and the
+// family could not be chosen at all. A failed load puts everything back.
 bool choose_family(VorlaFontSelector *fs, gint index) {
   gint previous = fs->font_index;
+  Choice before = current_choice(fs);
   fs->font_index = index;
+  VorlaFontFamily *family = chosen_family(fs);
+  if (family)
+    for (int a = 0; a < kAttributes; ++a)
+      if (fs->attr_index[a] != 0 && !offered_of(family, a)[fs->attr_index[a]])
+        fs->attr_index[a] = 0;
   if (!load_font(fs)) {
     fs->font_index = previous;
+    std::copy(before.begin(), before.end(), fs->attr_index);
     return false;
   }
-  VorlaFontFamily *family = chosen_family(fs);
   for (int a = 0; a < kAttributes; ++a)
-    if (fs->attr_index[a] != 0 && !offered_of(family, a)[fs->attr_index[a]]) {
-      fs->attr_index[a] = 0;
-      show_attribute(fs, a);
-    }
+    if (fs->attr_index[a] != before[a]) show_attribute(fs, a);
   set_sensitivities(fs, family);
   return true;
 }
@@ -390,6 +396,11 @@ void apply_default(VorlaFontSelector *fs, const gchar *name) {
     if (family == k->families[i]->family) {
       choose_family(fs, i);
       gtk_list_select_item(GTK_LIST(fs->font_list), i);
+      // The list selects the family that takes the focus when the dialog
+      // is shown: that is this one, not the first.
+      gtk_container_set_focus_child(
+          GTK_CONTAINER(fs->font_list),
+          GTK_WIDGET(g_list_nth_data(GTK_LIST(fs->font_list)->children, guint(i))));
       break;
     }
   for (int a = 0; a < kAttributes; ++a) {

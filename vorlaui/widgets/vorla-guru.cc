@@ -227,6 +227,9 @@ void vorla_guru_construct(VorlaGuru *guru, const gchar *name, GtkWidget *graphic
       gtk_box_pack_start(GTK_BOX(line), gtk_label_new(name), FALSE, FALSE, 4);
       gtk_box_pack_end(GTK_BOX(line), separator, TRUE, TRUE, 4);
       gtk_box_pack_end(GTK_BOX(guru), line, FALSE, FALSE, 4);
+      // Shown like the rest the guru builds, not only by a show_all of the
+      // window around it.
+      gtk_widget_show_all(line);
     } else {
       gtk_box_pack_end(GTK_BOX(guru), separator, FALSE, FALSE, 4);
     }

@@ -91,8 +91,10 @@ void vorla_href_set_url(VorlaHRef *self, const gchar *url) {
   vorla_return_if_fail(self != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(self));
   vorla_return_if_fail(url != NULL);
+  // The copy comes first: url may be the button's own string.
+  gchar *copy = g_strdup(url);
   g_free(self->url);
-  self->url = g_strdup(url);
+  self->url = copy;
 }
 
 gchar *vorla_href_get_label(VorlaHRef *self) {
@@ -105,9 +107,11 @@ void vorla_href_set_label(VorlaHRef *self, const gchar *label) try {
   vorla_return_if_fail(self != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(self));
   vorla_return_if_fail(label != NULL);
-  gtk_label_set_text(GTK_LABEL(self->label), label);
+  // The label may be the button's own text, which setting it frees.
+  std::string text = label;
+  gtk_label_set_text(GTK_LABEL(self->label), text.c_str());
   // One "_" for each byte of the text underlines all of it.
-  std::string pattern(strlen(label), '_');
+  std::string pattern(text.size(), '_');
   gtk_label_set_pattern(GTK_LABEL(self->label), pattern.c_str());
 } catch (...) {
   vorla::caught(__func__);

@@ -5,6 +5,7 @@
 #include "vorla-paper-selector.h"
 
 #include <float.h>
+#include <math.h>
 #include <stdlib.h>
 
 #include "vorla-paper.h"
@@ -39,9 +40,16 @@ const VorlaUnit *current_unit(VorlaPaperSelector *ps) {
 }
 
 // What the spin button shows, also while the user is still typing (its
-// adjustment follows the text only when the text is confirmed).
+// adjustment follows the text only when the text is confirmed). While
+// the text is the adjustment's value rounded to the shown digits, the
+// value itself counts, so that a paper shown in a coarse unit reads back
+// at its own size.
 gdouble shown_value(GtkWidget *spin) {
-  return g_strtod(gtk_entry_get_text(GTK_ENTRY(spin)), nullptr);
+  GtkSpinButton *button = GTK_SPIN_BUTTON(spin);
+  gdouble typed = g_strtod(gtk_entry_get_text(GTK_ENTRY(spin)), nullptr);
+  gdouble value = gtk_adjustment_get_value(gtk_spin_button_get_adjustment(button));
+  gdouble scale = pow(10.0, gtk_spin_button_get_digits(button));
+  return fabs(typed - round(value * scale) / scale) < 0.5 / scale / 1000 ? value : typed;
 }
 
 gdouble to_points(const VorlaUnit *unit, gdouble value) {

@@ -65,8 +65,11 @@ void font_load_temp(VorlaPropertyObject *object) {
   if (temp->font) gdk_font_ref(temp->font);
 }
 
+// Without a temporary copy nothing was edited: the application keeps its
+// font and name.
 gboolean font_save_temp(VorlaPropertyObject *object) {
   FontData *app = font_data(object), *temp = temp_font(object);
+  if (!temp) return FALSE;
   g_free(*app->font_name_ptr);
   if (*app->font_ptr) gdk_font_unref(*app->font_ptr);
   *app->font_name_ptr = g_strdup(temp->font_name);

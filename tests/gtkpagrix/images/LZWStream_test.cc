@@ -422,3 +422,34 @@ TEST(ReadGIF, AnimationFramesTheirTablesAndTimeouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame whose raster has a data sub-block after its end code (holding
+// the bytes of an image and an extension introducer): the sub-block
+// belongs to that frame, and the next frame is read after it.
+TEST(ReadGIF, SubBlocksAfterTheEndCodeBelongToTheirFrame) {
+  GifFrame a = pagrix_test::frame_with_block_after_end({0, 1, 1, 0}), b;
+  b.width = b.height = 2;
+  b.pixels = {3, 2, 2, 3};
+  std::string gif = pagrix_test::make_gif(2, 2, palette(4), {a, b}, -1, false, true);
+  PagrixImageBuffer ib = buffer_of(gif);
+  ib.type = PagrixIMAGE_TYPE_GIF_ANIM;
+  PAGRIXIMAGEGIFZCMD_PLUGIN = const_cast<char *>("gzip -d");
+  PagrixRawImage screen, frame;
+  EXPECT_EQ(1, _PagrixGifAnimInit(nullptr, &ib, &screen));
+  int x, y, timeout, dispose;
+  for (const GifFrame *f : {&a, &b}) {
+    ASSERT_EQ(1, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose));
+    EXPECT_EQ(2, frame.width);
+    EXPECT_EQ(0, memcmp(f->pixels.data(), frame.data, 4));
+    free(frame.data);
+    free(frame.cmap);
+  }
+  EXPECT_EQ(0, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose));
+  PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
+  _PagrixGifAnimTerminate(&ib);
+  free(screen.cmap);
+}
+
+}  // namespace

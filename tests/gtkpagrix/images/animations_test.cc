@@ -227,6 +227,71 @@ TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   _PagrixFreeImageInfo(nullptr, info);
 }
 
+// The frames of a GZF animation, read as the built-in loader reads them.
+PagrixImageInfo *read_animation(std::string gif, const char *name) {
+  PagrixImageBuffer ib = pagrix_test::buffer_of(gif, name);
+  ib.type = PagrixIMAGE_TYPE_GZF_ANIM;
+  return readGifAnimation(nullptr, &ib);
+}
+
+// Frames whose own two-colour table is smaller than the indices they use:
+// every index stays inside the colours the frame is drawn with (its own,
+// or the first frame's global ones), so no pixel value is read past them.
+TEST_F(Animations, IndicesBeyondAFramesOwnTableStayInsideItsColours) {
+  GifFrame first = square(0, 0, 4, 0, 1, 1), second = square(0, 0, 4, 0, 1, 1);
+  first.local = second.local = {{255, 0, 0}, {0, 0, 255}};
+  for (int i = 0; i < 16; i++) {
+    first.pixels[size_t(i)] = uint8_t(i % 6);
+    second.pixels[size_t(i)] = uint8_t(15 - i);
+  }
+  GifFrame third = square(0, 0, 4, 2, 1, 1);  // global colours
+  PagrixImageInfo *info = read_animation(
+      pagrix_test::make_gif(4, 4, kPalette, {first, second, third}, -1, true), "small.gzf");
+  ASSERT_NE(nullptr, info);
+  ASSERT_EQ(3, info->frame_count);
+  int i = 0;
+  for (PagrixImageInfo *f = info; f; f = f->next_frame, i++) {
+    guint32 colours = f->color_count ? f->color_count : info->color_count;
+    ASSERT_GT(colours, 0u) << "frame " << i;
+    for (int p = 0; p < f->width * f->height; p++)
+      ASSERT_LT(guint32(f->data[p]), colours) << "frame " << i << " pixel " << p;
+  }
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+// The colour a frame's pixel is drawn with: the frame's own colours, or
+// the first frame's for a frame without.
+Rgb drawn(const PagrixImageInfo *first, const PagrixImageInfo *f, int p) {
+  const PagrixImageInfo *c = f->color_count ? f : first;
+  int k = f->data[p];
+  return Rgb{uint8_t(c->reds[k]), uint8_t(c->greens[k]), uint8_t(c->blues[k])};
+}
+
+// A first frame with colours of its own, then frames with the global
+// ones (the same indices, and one more): the later frames show the
+// global colours, the first its own.
+TEST_F(Animations, LaterFramesKeepTheGlobalColoursAfterAnOwnColouredFirst) {
+  GifFrame first = square(0, 0, 4, 0, 1, 1), second = square(0, 0, 4, 0, 1, 1),
+           third = square(0, 0, 4, 0, 1, 1);
+  first.local = {{255, 0, 0}, {0, 255, 0}};
+  first.pixels[1] = 1;
+  second.pixels[1] = 1;  // white and red of the global table
+  third.pixels[1] = 3;   // white and blue
+  PagrixImageInfo *info = read_animation(
+      pagrix_test::make_gif(4, 4, kPalette, {first, second, third}, -1, true), "own.gzf");
+  ASSERT_NE(nullptr, info);
+  ASSERT_EQ(3, info->frame_count);
+  PagrixImageInfo *f2 = info->next_frame, *f3 = f2->next_frame;
+  auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  EXPECT_TRUE(same(Rgb{255, 0, 0}, drawn(info, info, 0)));
+  EXPECT_TRUE(same(Rgb{0, 255, 0}, drawn(info, info, 1)));
+  EXPECT_TRUE(same(Rgb{255, 255, 255}, drawn(info, f2, 0)));
+  EXPECT_TRUE(same(Rgb{255, 0, 0}, drawn(info, f2, 1)));
+  EXPECT_TRUE(same(Rgb{255, 255, 255}, drawn(info, f3, 0)));
+  EXPECT_TRUE(same(Rgb{0, 0, 255}, drawn(info, f3, 1)));
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
 /* ------------------------------------------------------------- alpha */
 
 std::string alpha_png(const TempDir &dir) {

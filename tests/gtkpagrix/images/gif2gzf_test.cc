@@ -86,6 +86,22 @@ TEST_F(GifToGzf, ConvertedFileReadsBackAsTheGif) {
   EXPECT_EQ(gzf, pagrix_test::read_file(again));
 }
 
+// Data sub-blocks after an image's end code are part of its raster: the
+// next image is converted after them.
+TEST_F(GifToGzf, SubBlocksAfterTheEndCodeStayWithTheirImage) {
+  GifFrame a = pagrix_test::frame_with_block_after_end({0, 1, 1, 0}), b;
+  b.width = b.height = 2;
+  b.pixels = {1, 0, 0, 1};
+  std::string gif = pagrix_test::make_gif(2, 2, {{0, 0, 0}, {255, 0, 0}}, {a, b}, -1, false, true);
+  std::string out = dir.path() + "/two.gzf";
+  choose_command();
+  ASSERT_EQ(1, PagrixGIFtoGZF(nullptr, reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()),
+                              out.c_str()));
+  std::string gzf = pagrix_test::read_file(out);
+  PagrixImageBuffer ib = buffer_of(gzf, "two.gzf");
+  EXPECT_EQ(PagrixIMAGE_TYPE_GZF_ANIM, _PagrixGetImageType(&ib));
+}
+
 TEST_F(GifToGzf, SingleColourImageIsOneSubBlock) {
   std::string gif = small_gif(), out = dir.path() + "/one.gzf";
   choose_command();
@@ -204,6 +220,35 @@ TEST(ReadFLG, FramesAsTheyStand) {
     EXPECT_EQ(PagrixIMAGE_TYPE_FLG, third->type);
     _PagrixFreeImageInfo(nullptr, first);
   }
+}
+
+// The indices of a frame pick among the colours it is drawn with: its own
+// (two here), or the first frame's for a frame without colours. Indices
+// beyond them would pick pixel values past the allocated ones; they take
+// the first colour.
+TEST(ReadFLG, IndicesBeyondTheColoursTakeTheFirst) {
+  FlgFrame a{3, 2}, b{2, 2};
+  b.colors = 0;
+  std::string payload = flg_payload({a, b}, 0);
+  // The frames' indices: 17 bytes of file header, 28 of the first frame's
+  // header and its 2 x 3 x 2 bytes of colours; then its 6 indices, the
+  // separator, the second frame's header.
+  const size_t first_data = 17 + 28 + 12, second_data = first_data + 6 + 1 + 28;
+  const uint8_t first_indices[6] = {0, 1, 2, 200, 1, 255};
+  for (size_t i = 0; i < 6; i++) payload[first_data + i] = char(first_indices[i]);
+  payload[second_data + 1] = char(2);
+  payload[second_data + 2] = char(1);
+  payload[second_data + 3] = char(9);
+  PagrixImageInfo *first = read_flg(flg_file(payload, 1));
+  ASSERT_NE(nullptr, first);
+  PagrixImageInfo *second = first->next_frame;
+  ASSERT_NE(nullptr, second);
+  ASSERT_EQ(2u, first->color_count);
+  EXPECT_EQ(0u, second->color_count);
+  const uint8_t want_first[6] = {0, 1, 0, 0, 1, 0}, want_second[4] = {0, 0, 1, 0};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(want_first[i], first->data[i]) << i;
+  for (int i = 0; i < 4; i++) EXPECT_EQ(want_second[i], second->data[i]) << i;
+  _PagrixFreeImageInfo(nullptr, first);
 }
 
 TEST(ReadFLG, RefusesCutAndBadFiles) {

@@ -149,6 +149,18 @@ inline std::vector<uint8_t> interlaced(const std::vector<uint8_t> &pixels, int w
   return out;
 }
 
+// A 2 x 2 frame whose raster (LZW codes, code size 2) has, after its end
+// code, a data sub-block holding the bytes of an image and an extension
+// introducer.
+inline GifFrame frame_with_block_after_end(const std::vector<uint8_t> &pixels) {
+  GifFrame f;
+  f.width = f.height = 2;
+  f.pixels = pixels;
+  f.raster = gif_lzw_raster(2, pixels);
+  f.raster.insert(f.raster.size() - 1, std::string("\x03,!,", 4));
+  return f;
+}
+
 // A GIF (or GZF, whose rasters are zlib streams) file; loop >= 0 adds the
 // looping extension before the first frame.
 inline std::string make_gif(int width, int height, const std::vector<Rgb> &global,

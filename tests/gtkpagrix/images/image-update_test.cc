@@ -121,6 +121,73 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// A replacement whose pixmap cannot be made (it has no data) fails; the
+// copies of the image then show what the image shows (nothing), not the
+// pixmap that was released or the info that was freed.
+TEST_F(ImageUpdate, FailedReplacementLeavesTheCopiesNothingFreed) {
+  auto s = show("<img src=\"a\" border=0> <img src=\"a\" border=0>");
+  PagrixWidgetImage *img = s->html->images;
+  ASSERT_NE(nullptr, img);
+  PagrixWidgetImage *copy = img->child;
+  ASSERT_NE(nullptr, copy);
+  ASSERT_EQ(img->pixmap, copy->pixmap);
+  ASSERT_NE(nullptr, img->pixmap);
+  auto *empty = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+  empty->url = strdup("empty");
+  empty->width = 30;
+  empty->height = 20;
+  empty->options = PagrixIMAGE_FREE_WITH_DOCUMENT;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_ERROR, PagrixImageReplace(s->widget, served["a"], empty));
+  EXPECT_EQ(empty, img->info);
+  EXPECT_EQ(nullptr, img->pixmap);
+  EXPECT_EQ(empty, copy->info);
+  EXPECT_EQ(nullptr, copy->pixmap);
+  EXPECT_EQ(nullptr, copy->clip);
+  // The document still paints.
+  gdk_window_invalidate_rect(s->html->work_area->window, nullptr, FALSE);
+  Shown::settle();
+}
+
+// The same at a size the document gives: the replacement would be scaled
+// to it, but there is nothing to scale.
+TEST_F(ImageUpdate, ReplacementWithoutDataIsNotScaled) {
+  auto s = show("<img src=\"a\" width=40 height=30 border=0>");
+  auto *empty = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+  empty->url = strdup("empty");
+  empty->width = 30;
+  empty->height = 20;
+  empty->options = PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_SCALABLE;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_ERROR, PagrixImageReplace(s->widget, served["a"], empty));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(nullptr, img->pixmap);
+  EXPECT_EQ(nullptr, empty->data);
+  EXPECT_EQ(30, empty->width);
+}
+
+// An image found again for a later tag is matched by its size as it is
+// now: after a replacement of another size, a tag asking the old size
+// gets an image of that size, not a copy of the resized one; a tag
+// asking the new size gets the copy.
+TEST_F(ImageUpdate, AnImageIsFoundAgainByItsNewSize) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixImageInfo *big = xpm_info(s->widget, 50, 40, "blue");
+  ASSERT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], big));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  guint16 w = 30, h = 20;
+  PagrixWidgetImage *old_size = _PagrixNewImage(s->html, "src=\"a\" width=30 height=20", &w, &h);
+  ASSERT_NE(nullptr, old_size);
+  EXPECT_FALSE(old_size->options & WIMG_COPY);
+  EXPECT_EQ(30, old_size->width);
+  EXPECT_EQ(20, old_size->height);
+  w = 50, h = 40;
+  PagrixWidgetImage *new_size = _PagrixNewImage(s->html, "src=\"a\" width=50 height=40", &w, &h);
+  ASSERT_NE(nullptr, new_size);
+  EXPECT_TRUE(new_size->options & WIMG_COPY);
+  EXPECT_EQ(img->pixmap, new_size->pixmap);
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));

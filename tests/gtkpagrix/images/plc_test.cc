@@ -284,6 +284,47 @@ TEST_F(Progressive, ImageAppearsRowByRowAndEndsWithItsColours) {
   EXPECT_EQ(s->html->plc_delay, s->html->plc_current_delay);
 }
 
+// A file whose indices run past its four-entry colour table: the finished
+// info counts every index that occurs, and the colours past the table are
+// black (as their pixels were drawn), not bytes read past the table's.
+TEST_F(Progressive, IndicesBeyondTheTableEndBlack) {
+  GifFrame f;
+  f.width = 10;
+  f.height = 4;
+  for (int i = 0; i < 40; i++) f.pixels.push_back(uint8_t(i % 10));
+  src.data = pagrix_test::make_gif(10, 4, std::vector<Rgb>(4, Rgb{255, 255, 255}), {f}, -1, true);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"beyond.gzf\"></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  ASSERT_NE(nullptr, info->reds);
+  ASSERT_EQ(10u, info->color_count);
+  for (int i = 0; i < 10; i++) {
+    int want = i < 4 ? 255 : 0;
+    EXPECT_EQ(want, info->reds[i]) << i;
+    EXPECT_EQ(want, info->greens[i]) << i;
+    EXPECT_EQ(want, info->blues[i]) << i;
+  }
+  for (int i = 0; i < 40; i++) EXPECT_EQ(i % 10, info->data[i]) << i;
+}
+
+// Its size known once it arrived, the image is found again by that size.
+TEST_F(Progressive, FinishedImageIsFoundAgainByItsSize) {
+  GifFrame f;
+  f.width = f.height = 30;
+  f.pixels.assign(900, 1);
+  src.data = pagrix_test::make_gif(30, 30, std::vector<Rgb>(2, Rgb{0, 0, 255}), {f}, -1, true);
+  auto s = show(300, 200, "<img src=\"whole.gzf\">");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  guint16 w = 30, h = 30;
+  PagrixWidgetImage *again =
+      _PagrixNewImage(s->html, "src=\"whole.gzf\" width=30 height=30", &w, &h);
+  ASSERT_NE(nullptr, again);
+  EXPECT_TRUE(again->options & WIMG_COPY);
+  EXPECT_EQ(1u, src.infos.size()) << "not loaded again";
+}
+
 TEST_F(Progressive, ScaledImageKeepsTheTagSize) {
   std::vector<uint8_t> px;
   src.data = banded_gzf(30, 30, &px);

@@ -56,6 +56,16 @@ GtkWidget *find(GtkWidget *container, GType type, const char *label = nullptr) {
   return nullptr;
 }
 
+// The pop-up windows on the screen.
+int shown_popups() {
+  int n = 0;
+  GList *all = gtk_window_list_toplevels();
+  for (GList *l = all; l; l = l->next)
+    if (GTK_WINDOW(l->data)->type == GTK_WINDOW_POPUP && GTK_WIDGET_VISIBLE(l->data)) ++n;
+  g_list_free(all);
+  return n;
+}
+
 // Answers the edit mode's question with the text and Enter.
 vorla_test::OnShow *answer(const char *question, const std::string &text) {
   return new vorla_test::OnShow(question, [text](GtkWidget *window) {
@@ -97,6 +107,27 @@ class TedTest : public vorla_test::WidgetTest {
     vorla_test::show_and_wait(window_);
   }
   GtkWidget *editor() { return gtk_widget_get_toplevel(GTK_WIDGET(ted_->editor_table)); }
+  // Drags the widget of the record, by its box, with the pointer to the
+  // middle of the table's column k and row m.
+  void drag_to(TedWidgetInfo *info, int k, int m) {
+    GtkWidget *box = GTK_BIN(info->widget)->child;
+    gint bx, by;
+    gdk_window_get_origin(box->window, &bx, &by);
+    GtkWidget *table = GTK_WIDGET(ted_);
+    gint tx, ty;
+    gdk_window_get_origin(table->window, &tx, &ty);
+    tx += table->allocation.x + GTK_CONTAINER(ted_)->border_width;
+    ty += table->allocation.y + GTK_CONTAINER(ted_)->border_width;
+    auto middle_of = [](const GtkTableRowCol *parts, int i) {
+      int pos = 0;
+      for (int j = 0; j < i; ++j) pos += parts[j].allocation + parts[j].spacing;
+      return pos + parts[i].allocation / 2;
+    };
+    vorla_test::XTest pointer;
+    pointer.drag(bx + 3, by + 3, tx + middle_of(GTK_TABLE(ted_)->cols, k),
+                 ty + middle_of(GTK_TABLE(ted_)->rows, m), 10);
+    process_events();
+  }
 
   gchar *old_dir_ = nullptr;
   std::string layout_;
@@ -142,6 +173,26 @@ TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
   EXPECT_EQ(separator->xspan, 1);  // a geometry without spans has spans of 1
   EXPECT_EQ(record(ted_, "other"), nullptr);
   EXPECT_EQ(gtk_table_get_default_row_spacing(GTK_TABLE(ted_)), 5u);
+}
+
+// An application that shows the table alone, as it shows any other
+// widget: a column the layout leaves empty still keeps its 5 pixels.
+TEST_F(TedTest, AnEmptyColumnKeepsItsSizeWhenTheTableIsShownAlone) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Widget-left]\ngeometry=0,0,1,1\n"
+                         "[prefs-Widget-right]\ngeometry=2,0,1,1\n");
+  make(layout_.c_str());
+  add("left");
+  add("right");
+  gtk_ted_prepare(ted_);
+  ASSERT_FALSE(ted_->in_edit);
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(ted_));
+  gtk_widget_show(GTK_WIDGET(ted_));
+  GtkRequisition req;
+  gtk_widget_size_request(GTK_WIDGET(ted_), &req);
+  ASSERT_EQ(GTK_TABLE(ted_)->ncols, 3u);
+  EXPECT_EQ(GTK_TABLE(ted_)->cols[1].requisition, 5u);
 }
 
 TEST_F(TedTest, AWidgetTheLayoutDoesNotKnowStartsEditMode) {
@@ -205,6 +256,39 @@ TEST_F(TedTest, SpansDoNotGoBelowOne) {
   EXPECT_EQ(info->xspan, 1);
 }
 
+// A second options window for the same widget: closing the first leaves
+// the second showing the spans it changes.
+TEST_F(TedTest, ClosingOneOptionsWindowKeepsTheOthersSpans) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  GtkWidget *open = find(editor(), GTK_TYPE_BUTTON, "Options...");
+  gtk_button_clicked(GTK_BUTTON(open));
+  GtkWidget *first = vorla_test::toplevel_titled("name");
+  ASSERT_NE(first, nullptr);
+  gtk_button_clicked(GTK_BUTTON(open));
+  GtkWidget *second = nullptr;
+  GList *all = gtk_window_list_toplevels();
+  for (GList *l = all; l; l = l->next) {
+    const gchar *title = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (l->data != first && title && strcmp(title, "name") == 0) second = GTK_WIDGET(l->data);
+  }
+  g_list_free(all);
+  ASSERT_NE(second, nullptr);
+  gtk_widget_destroy(first);
+  GtkWidget *span_x = find(second, GTK_TYPE_FRAME, "span x");
+  gtk_button_clicked(GTK_BUTTON(find(span_x, GTK_TYPE_BUTTON, "+")));
+  EXPECT_EQ(record(ted_, "name")->xspan, 2);
+  // "-", the span, "+".
+  GtkWidget *shown = vorla_test::children(GTK_BIN(span_x)->child)[1];
+  ASSERT_TRUE(GTK_IS_LABEL(shown));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(shown)), "2");
+  gtk_widget_destroy(second);
+  EXPECT_EQ(record(ted_, "name")->x_span_label, nullptr);
+  EXPECT_EQ(record(ted_, "name")->y_span_label, nullptr);
+}
+
 // A layout file may be shared with other dialogs and edited by hand: a
 // save changes only this dialog's entries, texts come back exactly as they
 // were typed, and a name the file cannot hold is refused, not mangled.
@@ -255,6 +339,75 @@ TEST_F(TedTest, SavingKeepsTheRestOfTheFileAndTextsExactly) {
   vorla_test::destroy(again);
 }
 
+// A widget dropped on the headings stays lifted in its pop-up window; the
+// developer picks it up there again and drops it on a cell, and no
+// pop-up window is left behind.
+TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  TedWidgetInfo *info = record(ted_, "name");
+  const int popups_before = shown_popups();
+  drag_to(info, 3, 0);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "dropped on a heading, it stays lifted";
+  EXPECT_EQ(shown_popups(), popups_before + 1);
+
+  // The table has laid itself out again without the widget.
+  gdk_window_process_all_updates();
+  drag_to(info, 3, 3);
+  EXPECT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  EXPECT_EQ(info->col, 1);
+  EXPECT_EQ(info->row, 1);
+  EXPECT_EQ(shown_popups(), popups_before);
+}
+
+// The options of a lifted widget change its record; it takes them to the
+// cell it is dropped on.
+TEST_F(TedTest, OptionsOfALiftedWidgetWaitForTheDrop) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  TedWidgetInfo *info = record(ted_, "name");
+  drag_to(info, 3, 0);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Options...")));
+  GtkWidget *options = vorla_test::toplevel_titled("name");
+  ASSERT_NE(options, nullptr);
+  {
+    vorla_test::LogCapture log;
+    gtk_button_clicked(
+        GTK_BUTTON(find(find(options, GTK_TYPE_FRAME, "span x"), GTK_TYPE_BUTTON, "+")));
+    gtk_button_clicked(GTK_BUTTON(find(options, GTK_TYPE_CHECK_BUTTON, "North")));
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0u);
+  }
+  EXPECT_EQ(info->xspan, 2);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(info->x_span_label)), "2");
+  EXPECT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "still lifted";
+  gdk_window_process_all_updates();
+  drag_to(info, 3, 3);
+  ASSERT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  Cell c = cell_of(GTK_WIDGET(ted_), info->widget);
+  EXPECT_EQ(std::vector<guint>({c.left, c.right}), std::vector<guint>({3, 6}));
+  EXPECT_EQ(GTK_ALIGNMENT(info->widget)->yalign, 0.0f);
+}
+
+TEST_F(TedTest, ALiftedWidgetsPopUpGoesWithTheTable) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  const int popups_before = shown_popups();
+  drag_to(record(ted_, "name"), 3, 0);
+  ASSERT_EQ(shown_popups(), popups_before + 1);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  EXPECT_EQ(shown_popups(), popups_before);
+}
+
 // The layout made with the pointer and the edit windows, as a developer
 // makes one.
 TEST_F(TedTest, ALayoutMadeInEditModeIsReadBackByAFreshProcess) {
@@ -267,22 +420,7 @@ TEST_F(TedTest, ALayoutMadeInEditModeIsReadBackByAFreshProcess) {
 
   // Drag the widget on top (both start in cell 0,0) to cell 2,1 of the
   // grid.
-  GtkTable *table = GTK_TABLE(ted_);
-  GtkWidget *box = GTK_BIN(record(ted_, "value")->widget)->child;
-  gint bx, by;
-  gdk_window_get_origin(box->window, &bx, &by);
-  gint tx, ty;
-  gdk_window_get_origin(GTK_WIDGET(ted_)->window, &tx, &ty);
-  tx += GTK_WIDGET(ted_)->allocation.x + GTK_CONTAINER(ted_)->border_width;
-  ty += GTK_WIDGET(ted_)->allocation.y + GTK_CONTAINER(ted_)->border_width;
-  auto start_of = [](const GtkTableRowCol *parts, int k) {
-    int pos = 0;
-    for (int i = 0; i < k; ++i) pos += parts[i].allocation + parts[i].spacing;
-    return pos + parts[k].allocation / 2;
-  };
-  vorla_test::XTest pointer;
-  pointer.drag(bx + 3, by + 3, tx + start_of(table->cols, 5), ty + start_of(table->rows, 3), 10);
-  process_events();
+  drag_to(record(ted_, "value"), 5, 3);
   const char *moved = record(ted_, "value")->col == 2 ? "value" : "name";
   const char *stayed = strcmp(moved, "value") == 0 ? "name" : "value";
   TedWidgetInfo *info = record(ted_, moved);

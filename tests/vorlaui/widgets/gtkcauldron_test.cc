@@ -319,6 +319,21 @@ TEST_F(CauldronTest, ShadowOnAWidgetWithoutOneWarnsAndTakesTheLetter) {
   EXPECT_TRUE(log.contains("gtk_dialog_cauldron(): widget doesn't support setting of shadow type"));
 }
 
+// The container's own add takes none of the packing letters, the shadow
+// among them: a frame keeps its shadow and a label draws no warning.
+TEST_F(CauldronTest, APlainAddIgnoresTheShadow) {
+  LogCapture log;
+  OnShow on("Plain", [](GtkWidget *w) {
+    std::vector<GtkWidget *> frames = all(w, GTK_TYPE_FRAME);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(frames[0])), GTK_SHADOW_ETCHED_IN);
+    EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(frames[1])), GTK_SHADOW_OUT);
+    press(w, GDK_Escape);
+  });
+  gtk_dialog_cauldron("Plain", 0, "[%L]sid / [%Lsod]so", "a", "b");
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 TEST_F(CauldronTest, ACustomWidgetThatIsNotMadeWarns) {
   LogCapture log;
   OnShow on("Custom", [](GtkWidget *w) {

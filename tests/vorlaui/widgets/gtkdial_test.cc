@@ -170,4 +170,24 @@ TEST_F(DialTest, DestroyLetsGoOfTheAdjustment) {
   g_object_unref(adj);
 }
 
+// An application's own handler on the adjustment may carry the dial as
+// its data: the dial lets go of its own handlers only.
+TEST_F(DialTest, ReplacingTheAdjustmentKeepsTheApplicationsHandlers) {
+  GtkAdjustment *first = percent_adjustment(30);
+  g_object_ref_sink(first);
+  GtkDial *dial = shown_dial(first);
+  int heard = 0;
+  auto note = +[](GtkAdjustment *, GtkDial *d) {
+    ++*static_cast<int *>(g_object_get_data(G_OBJECT(d), "heard"));
+  };
+  g_object_set_data(G_OBJECT(dial), "heard", &heard);
+  g_signal_connect(first, "value_changed", G_CALLBACK(note), dial);
+  gtk_dial_set_adjustment(dial, percent_adjustment(50));
+  gtk_adjustment_set_value(first, 60);
+  EXPECT_EQ(heard, 1);
+  EXPECT_FLOAT_EQ(gtk_dial_get_value(dial), 50.0f);
+  g_signal_handlers_disconnect_by_func(first, reinterpret_cast<gpointer>(note), dial);
+  g_object_unref(first);
+}
+
 }  // namespace

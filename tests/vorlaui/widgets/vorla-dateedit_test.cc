@@ -238,6 +238,19 @@ TEST_F(DateEditPopupTest, AClickOutsideClosesThePopupAndOneInsideDoesNot) {
   EXPECT_FALSE(gdk_pointer_is_grabbed());
 }
 
+// The grabs of an open calendar go with the editor: GDK is not left
+// believing that the pointer is grabbed by the gone popup.
+TEST_F(DateEditPopupTest, DestroyingTheEditorEndsThePopupsGrabs) {
+  ASSERT_TRUE(gdk_pointer_is_grabbed());
+  ASSERT_EQ(gtk_grab_get_current(), gde_->cal_popup);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  gdk_display_sync(gdk_display_get_default());
+  process_events();
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
 TEST(DateEditChecks, GetDateEndsTheProcessOnABadEditor) {
   EXPECT_DEATH(vorla_date_edit_get_date(nullptr), "assertion failed: \\(gde != NULL\\)");
 }

@@ -343,6 +343,17 @@ TEST_F(DnsTest, LookupWithoutAnyHelperFailsAtOnce) {
   EXPECT_EQ(err.text().compare(0, 19, "spawn(dns-helper): "), 0);
 }
 
+// The reason is the system's text for the failed start, as for a pipe.
+TEST_F(DnsTest, FailedStartNamesTheSystemsReason) {
+  setenv("PATH", home_.path().c_str(), 1);
+  vorla_dns_init(0);
+  Answer a;
+  StderrCapture err(home_.path() + "/stderr");
+  vorla_dns_lookup("a.test", note_answer, &a);
+  EXPECT_EQ(err.text(), std::string("spawn(dns-helper): ") + g_strerror(ENOENT) + "\n");
+  EXPECT_DEATH(vorla_dns_init(1), std::string("Unable to fork: ") + g_strerror(ENOENT));
+}
+
 TEST_F(DnsTest, InitEndsTheApplicationWhenNoHelperStarts) {
   setenv("PATH", home_.path().c_str(), 1);
   EXPECT_DEATH(vorla_dns_init(1), "Unable to fork: ");

@@ -164,6 +164,19 @@ TEST_F(FontPickerTest, LeavingUserWidgetModeRemovesTheApplicationsWidget) {
   EXPECT_EQ(own, nullptr);
 }
 
+// The widget on show, given again, stays on show instead of going with
+// its removal.
+TEST_F(FontPickerTest, TheUserWidgetCanBeGivenAgain) {
+  vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_USER_WIDGET);
+  GtkWidget *own = gtk_label_new("Choose...");
+  g_object_add_weak_pointer(G_OBJECT(own), reinterpret_cast<gpointer *>(&own));
+  vorla_font_picker_uw_set_widget(gfp_, own);
+  vorla_font_picker_uw_set_widget(gfp_, own);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(GTK_BIN(gfp_)->child, own);
+  EXPECT_EQ(gfp_->inside, own);
+}
+
 TEST_F(FontPickerTest, FieldsAreReadAndReplacedByTheirNumber) {
   const char *font = "-adobe-times-medium-r-normal-*-14-*-*-*-p-*-iso8859-1";
   EXPECT_EQ(field(font, 1), "adobe");

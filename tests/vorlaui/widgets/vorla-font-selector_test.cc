@@ -128,6 +128,29 @@ TEST_F(FontSelectorTest, PickingAFamilyOffersOnlyItsValues) {
   EXPECT_EQ(field(selected(fs_), 3), "bold");
 }
 
+// A family that lacks the chosen foundry can still be picked: the
+// foundry goes back to "*" and the family's font loads.
+TEST_F(FontSelectorTest, PickingAFamilyResetsWhatItLacks) {
+  int from = -1, to = -1, foundry = -1;
+  for (int a = 0; a < klass_->family_count && to < 0; ++a)
+    for (int f = 1; f < klass_->foundry_count && to < 0; ++f) {
+      if (!klass_->families[a]->foundries[f]) continue;
+      for (int b = 0; b < klass_->family_count && to < 0; ++b)
+        if (!klass_->families[b]->foundries[f]) from = a, to = b, foundry = f;
+    }
+  ASSERT_GE(to, 0) << "every family of the test server has every foundry";
+  gtk_list_select_item(GTK_LIST(fs_->font_list), from);
+  gtk_menu_item_activate(GTK_MENU_ITEM(fs_->attr_items[0][foundry]));
+  ASSERT_EQ(fs_->font_index, from);
+  ASSERT_EQ(fs_->attr_index[0], foundry);
+  gtk_list_select_item(GTK_LIST(fs_->font_list), to);
+  EXPECT_EQ(fs_->font_index, to);
+  EXPECT_EQ(fs_->attr_index[0], 0);
+  EXPECT_EQ(gtk_option_menu_get_history(GTK_OPTION_MENU(fs_->attr_option_menus[0])), 0);
+  EXPECT_EQ(field(selected(fs_), 2), klass_->families[to]->family);
+  EXPECT_EQ(field(selected(fs_), 1), "*");
+}
+
 TEST_F(FontSelectorTest, UnitsAndSizesCompose) {
   GList *units = GTK_MENU_SHELL(fs_->unit_menu)->children;
   ASSERT_EQ(g_list_length(units), 2u);
@@ -170,6 +193,18 @@ TEST_F(FontSelectorTest, OkGivesTheChosenName) {
   GdkFont *font = gdk_font_load(name);
   EXPECT_NE(font, nullptr) << name;
   if (font) gdk_font_unref(font);
+  g_free(name);
+}
+
+// Showing the dialog moves the focus into the family list, which in its
+// browse mode selects the focused family: that is the default's.
+TEST_F(FontSelectorTest, TheDefaultFamilyOutlivesTheDialogsFocus) {
+  OnShow ok("Font Selector",
+            [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });
+  gchar *name = vorla_font_select_with_default("-*-courier-*-*-*-*-20-*-*-*-*-*-*-*");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(field(name, 2), "courier");
+  EXPECT_EQ(field(name, 7), "20");
   g_free(name);
 }
 

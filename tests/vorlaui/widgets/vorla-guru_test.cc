@@ -182,6 +182,22 @@ TEST_F(GuruTest, NameStandsAboveTheButtonRow) {
   EXPECT_FALSE(guru->has_dialog);
 }
 
+// The guru shows what it builds, as it shows its buttons and pages: a
+// caller that shows the guru alone sees the name too.
+TEST_F(GuruTest, TheNameLineShowsWithTheGuruAlone) {
+  VorlaGuru *guru = standalone("Printer set-up");
+  vorla_guru_append_page(guru, "First", page("one"));
+  gtk_widget_show(GTK_WIDGET(guru));
+  gtk_widget_show(window_);
+  GtkWidget *name = nullptr;
+  for (GtkWidget *c : children(GTK_WIDGET(guru)))
+    if (GTK_IS_HBOX(c) && has_label_text(c, "Printer set-up")) name = c;
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(name));
+  for (GtkWidget *c : children(name)) EXPECT_TRUE(GTK_WIDGET_VISIBLE(c));
+  EXPECT_TRUE(GTK_WIDGET_MAPPED(name));
+}
+
 TEST_F(GuruTest, GraphicStandsBesideThePages) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget *graphic = gtk_label_new("[picture]");

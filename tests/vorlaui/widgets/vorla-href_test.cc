@@ -100,6 +100,18 @@ TEST_F(HRefTest, ChangedUrlIsTheOneShown) {
   EXPECT_EQ(viewer.shown(), "http://example.invalid/new\n");
 }
 
+// The strings the getters return may be handed back to the setters.
+TEST_F(HRefTest, OwnUrlAndLabelCanBeSetAgain) {
+  const char *url = "http://example.invalid/a/rather/long/path/to/a/page";
+  const char *text = "A label long enough to span several words";
+  VorlaHRef *h = href(url, text);
+  vorla_href_set_url(h, vorla_href_get_url(h));
+  EXPECT_STREQ(vorla_href_get_url(h), url);
+  vorla_href_set_label(h, vorla_href_get_label(h));
+  EXPECT_STREQ(vorla_href_get_label(h), text);
+  EXPECT_EQ(underline_of(h), std::make_pair(0, int(strlen(text))));
+}
+
 TEST_F(HRefTest, ButtonWithoutUrlShowsNothing) {
   ScratchHome home;
   FakeViewer viewer(home);

@@ -121,9 +121,26 @@ TEST_F(PaperSelectorTest, AnotherUnitChangesTheNumbersNotTheName) {
   choose_unit("Points");
   EXPECT_EQ(shown(ps_->width_spin), "595.3");
   // The width in points whatever the unit.
-  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 595.3, 0.01);
+  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 210 * kMm, 0.01);
   choose_unit("Centimeters");
   EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 21.0 * 10 * kMm, 0.01);
+}
+
+// The spin buttons show one decimal; the sizes read back are the paper's,
+// not those of the rounded text.
+TEST_F(PaperSelectorTest, ShownSizesReadBackUnrounded) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  make();
+  choose_unit("Inches");
+  ASSERT_EQ(shown(ps_->width_spin), "8.3");
+  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 210 * kMm, 0.01);
+  EXPECT_NEAR(vorla_paper_selector_get_height(ps_), 297 * kMm, 0.01);
+  vorla_paper_selector_set_width(ps_, 612);
+  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 612, 0.01);
+  EXPECT_NEAR(vorla_paper_selector_get_height(ps_), 297 * kMm, 0.01);
+  // What the user types counts as typed.
+  type(ps_->width_spin, "8.5");
+  EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 8.5 * 72, 0.01);
 }
 
 TEST_F(PaperSelectorTest, ACustomSizeIsConvertedToTheNewUnit) {

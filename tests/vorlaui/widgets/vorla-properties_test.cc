@@ -395,6 +395,19 @@ TEST_F(FontEntryTest, EditingBeforeLoadTempMakesTheCopyFirst) {
   EXPECT_STREQ(font_name_, "fixed");
 }
 
+// An application that applies a page it never copied: the font entry has
+// nothing edited to hand back and keeps the application's font and name.
+TEST_F(FontEntryTest, SaveTempWithoutACopyKeepsTheApplicationsFont) {
+  ASSERT_EQ(sub()->temp_data, nullptr);
+  GdkFont *before = font_;
+  GList *list = g_list_append(nullptr, object_);
+  vorla_property_object_list_walk(list, VORLA_PROPERTY_ACTION_SAVE_TEMP);
+  g_list_free(list);
+  EXPECT_STREQ(font_name_, kFixed);
+  EXPECT_EQ(font_, before);
+  EXPECT_EQ(sub()->temp_data, nullptr);
+}
+
 TEST_F(FontEntryTest, AFontChosenInTheDialogLoads) {
   vorla_property_object_load_temp(sub());
   GtkWidget *dialog = open_dialog();
