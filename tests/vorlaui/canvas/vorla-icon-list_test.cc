@@ -330,6 +330,13 @@ TEST(IconList, BorderAndSeparatorsChangeNothingOnScreen) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(image_y(w, i) * 1000 + image_x(w, i), before[i]);
 }
 
+TEST(IconList, SeparatorsSetToTheirOwnValueStay) {
+  ListWindow w;
+  vorla_icon_list_set_separators(w.gil(), " -.[]#&");
+  vorla_icon_list_set_separators(w.gil(), w.gil()->separators);
+  EXPECT_STREQ(w.gil()->separators, " -.[]#&");
+}
+
 TEST(IconList, SpacingSettersLayOutAgain) {
   ListWindow w;
   w.add(7);
