@@ -364,7 +364,9 @@ int append_icon(VorlaIconList *gil, Icon *icon) {
 }
 
 void insert_icon(VorlaIconList *gil, int pos, Icon *icon) {
-  if (pos == gil->icons) {
+  // A place outside the list is its end, where the record would go anyway:
+  // no selected index moves.
+  if (pos < 0 || pos >= gil->icons) {
     append_icon(gil, icon);
     return;
   }

@@ -188,6 +188,16 @@ TEST(IconList, InsertShiftsTheSelectedIndices) {
   vorla_icon_list_insert_imlib(w.gil(), 1, images.make(10, 10), "new");
   EXPECT_EQ(w.selected(), Set({0, 3}));
   EXPECT_EQ(w.selection(), std::vector<int>({0, 3}));
+  // A place outside the list appends: no index moves.
+  for (int pos : {-1, 10}) {
+    SCOPED_TRACE(pos);
+    int icons = w.gil()->icons;
+    vorla_icon_list_insert_imlib(w.gil(), pos, images.make(10, 10), "outside");
+    EXPECT_EQ(w.gil()->icons, icons + 1);
+    EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(icons)->caption), "outside");
+    EXPECT_EQ(w.selected(), Set({0, 3}));
+    EXPECT_EQ(w.selection(), std::vector<int>({0, 3}));
+  }
 }
 
 TEST(IconList, RemovingKeepsTheSelectionInStep) {
