@@ -267,6 +267,9 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
         gil->range_anchor = i;
       } else if (state & kShift) {
         int from = std::min(gil->range_anchor, i), to = std::max(gil->range_anchor, i);
+        // The anchor may lie beyond icons removed since: the range ends at
+        // the last icon.
+        to = std::min(to, gil->icons - 1);
         for (int j = from; j <= to; ++j)
           if (!is_selected(icon_at(gil, j))) emit_icon_signal(gil, SELECT_ICON, j, event);
         gil->range_anchor = i;

@@ -483,6 +483,16 @@ TEST(IconList, ClicksSelectByMode) {
   }
 }
 
+TEST(IconList, ShiftClickAfterTheAnchorWasRemovedSelectsTheIconsLeft) {
+  ListWindow w;
+  w.add(10);
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  click_icon(w, {9, 1, 0, false});
+  for (int i = 9; i >= 5; --i) vorla_icon_list_remove(w.gil(), i);
+  click_icon(w, {2, 1, GDK_SHIFT_MASK, false});
+  EXPECT_EQ(w.selected(), Set({2, 3, 4}));
+}
+
 TEST(IconList, SelectByCallFollowsTheMode) {
   ListWindow w;
   w.add(4);
