@@ -152,6 +152,14 @@ void relayout(VorlaIconList *gil) {
   gil->layout_stale = FALSE;
 }
 
+// The world y at the top of the part of the list the widget shows.
+double shown_top(VorlaIconList *gil) {
+  double x, y, top;
+  shown_to_drawing(gil, 0, 0, &x, &y);
+  vorla_canvas_window_to_world(canvas_of(gil), x, y, nullptr, &top);
+  return top;
+}
+
 void update_scroll_range(VorlaIconList *gil) {
   GtkWidget *widget = widget_of(gil);
   if (!GTK_WIDGET_REALIZED(widget) || !gil->vadjustment) return;
@@ -159,9 +167,7 @@ void update_scroll_range(VorlaIconList *gil) {
   int total = height_of_lines(gil, gil->lines, nullptr);
   int step = gil->lines ? full_height(gil, static_cast<Line *>(gil->lines->data)) : kDefaultStep;
   gil->layout_height = std::max(total, h);
-  double x, y, top;
-  shown_to_drawing(gil, 0, 0, &x, &y);
-  vorla_canvas_window_to_world(canvas_of(gil), x, y, nullptr, &top);
+  double top = shown_top(gil);
   GtkAdjustment *adj = gil->vadjustment;
   adj->upper = total;
   adj->step_increment = step;
@@ -947,7 +953,9 @@ GtkVisibility vorla_icon_list_icon_is_visible(VorlaIconList *gil, int pos) {
   if (!line) return GTK_VISIBILITY_NONE;
   int y1 = height_of_lines(gil, gil->lines, line);
   int y2 = y1 + full_height(gil, static_cast<Line *>(line->data));
-  double v = gil->vadjustment->value;
+  // A list without its adjustment (taken out of a scrolled window) stays
+  // where it was scrolled to.
+  double v = gil->vadjustment ? gil->vadjustment->value : shown_top(gil);
   int h = widget_of(gil)->allocation.height;
   if (y2 < v || v + h < y1) return GTK_VISIBILITY_NONE;
   if (y2 <= v + h) return GTK_VISIBILITY_FULL;

@@ -287,6 +287,20 @@ TEST(IconList, VisibilityOfAnIconFollowsItsLine) {
   EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), k * 5), GTK_VISIBILITY_PARTIAL);
 }
 
+TEST(IconList, VisibilityWithoutAVerticalAdjustment) {
+  // A list taken out of a scrolled window loses its adjustments; it still
+  // tells which lines its window shows.
+  ListWindow w;
+  w.add(40);
+  GtkAdjustment *adj = w.gil()->vadjustment;
+  gtk_adjustment_set_value(adj, adj->upper - adj->page_size);  // to the end
+  w.paint();
+  vorla_icon_list_set_vadjustment(w.gil(), nullptr);
+  ASSERT_EQ(w.gil()->vadjustment, nullptr);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_NONE);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 39), GTK_VISIBILITY_FULL);
+}
+
 TEST(IconList, MoveToPutsTheLineAtTheTopOrTheBottom) {
   ListWindow w;
   LogCapture log;
