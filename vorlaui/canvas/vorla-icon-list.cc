@@ -69,7 +69,10 @@ int height_of_lines(VorlaIconList *gil, GList *from, GList *to) {
 }
 
 int items_per_line(VorlaIconList *gil) {
-  int n = widget_of(gil)->allocation.width / (gil->icon_width + gil->col_spacing);
+  // Cells of no width (or less) fit nowhere: one a line, as in a list
+  // narrower than a cell.
+  int cell = gil->icon_width + gil->col_spacing;
+  int n = cell > 0 ? widget_of(gil)->allocation.width / cell : 0;
   return n > 0 ? n : 1;
 }
 

@@ -67,6 +67,15 @@ TEST(IconList, NarrowerThanACellStillHoldsOneIconALine) {
   EXPECT_EQ(g_list_length(w.gil()->lines), 3u);
 }
 
+TEST(IconList, CellsOfNoWidthHoldOneIconALine) {
+  ListWindow w;
+  w.add(3);
+  vorla_icon_list_set_icon_width(w.gil(), 0);
+  vorla_icon_list_set_col_spacing(w.gil(), 0);
+  EXPECT_EQ(vorla_icon_list_get_items_per_line(w.gil()), 1);
+  EXPECT_EQ(g_list_length(w.gil()->lines), 3u);
+}
+
 TEST(IconList, LinesStackByTheirFullHeightsAndCentreShortImages) {
   ListWindow w;
   w.add(1, 20, 40);
