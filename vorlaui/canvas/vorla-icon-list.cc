@@ -457,10 +457,13 @@ void stop_auto_scroll(VorlaIconList *gil) {
 // Runs with GDK's lock held (gdk_threads_add_timeout takes it).
 gboolean auto_scroll(gpointer data) {
   auto *gil = VORLA_ICON_LIST(data);
-  GtkAdjustment *adj = gil->vadjustment;
-  int v = static_cast<int>(adj->value + gil->scroll_step);
-  if (v > adj->upper - adj->page_size) v = static_cast<int>(adj->upper - adj->page_size);
-  gtk_adjustment_set_value(adj, v);
+  // Without an adjustment (the list taken out of its scrolled window)
+  // nothing scrolls, and the band follows the pointer alone.
+  if (GtkAdjustment *adj = gil->vadjustment) {
+    int v = static_cast<int>(adj->value + gil->scroll_step);
+    if (v > adj->upper - adj->page_size) v = static_cast<int>(adj->upper - adj->page_size);
+    gtk_adjustment_set_value(adj, v);
+  }
   // The pointer stays where it was on screen while the list moves below it.
   double dx, dy, x, y;
   shown_to_drawing(gil, gil->band_pointer_x, gil->band_pointer_y, &dx, &dy);
