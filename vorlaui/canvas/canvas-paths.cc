@@ -4,10 +4,10 @@
 
 #include <libart_lgpl/art_affine.h>
 #include <libart_lgpl/art_misc.h>
+#include <libart_lgpl/art_svp_intersect.h>
 #include <libart_lgpl/art_svp_ops.h>
 #include <libart_lgpl/art_svp_vpath.h>
 #include <libart_lgpl/art_svp_vpath_stroke.h>
-#include <libart_lgpl/art_svp_wind.h>
 
 namespace vorla_canvas {
 
@@ -25,13 +25,15 @@ ArtVpath *vpath_from_points(const double *coords, int num_points, const double a
   return vpath;
 }
 
+// Uncrossed by libart's intersector, which also copes with outlines whose
+// points lie almost on one line (a thin arrowhead): art_svp_uncross loops
+// for ever on some of those.
 ArtSVP *fill_svp(ArtVpath *vpath) {
   ArtSVP *raw = art_svp_from_vpath(vpath);
-  ArtSVP *uncrossed = art_svp_uncross(raw);
+  ArtSvpWriter *writer = art_svp_writer_rewind_new(ART_WIND_RULE_ODDEVEN);
+  art_svp_intersector(raw, writer);
   art_svp_free(raw);
-  ArtSVP *rewound = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
-  art_svp_free(uncrossed);
-  return rewound;
+  return art_svp_writer_rewind_reap(writer);
 }
 
 ArtSVP *stroke_svp(ArtVpath *vpath, double width) {

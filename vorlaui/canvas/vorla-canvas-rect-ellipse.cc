@@ -66,12 +66,13 @@ void set_gc_line_width(VorlaCanvasRE *re) {
   gdk_gc_set_line_attributes(re->outline_gc, w, GDK_LINE_SOLID, GDK_CAP_PROJECTING, GDK_JOIN_MITER);
 }
 
-// The box in canvas pixels that the plain-mode drawing covers.
+// The box in canvas pixels that the plain-mode drawing covers. The drawing
+// spans the two corners as given, mapped to the canvas: under a rotation,
+// corners sorted first would map to the other diagonal's points.
 void pixel_bbox(VorlaCanvasRE *re, int *bx1, int *by1, int *bx2, int *by2) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(re);
   double hw = half_width(re);
-  double x1, y1, x2, y2;
-  sorted_corners(re, &x1, &y1, &x2, &y2);
+  double x1 = re->x1, y1 = re->y1, x2 = re->x2, y2 = re->y2;
   vorla_canvas_item_i2w(item, &x1, &y1);
   vorla_canvas_item_i2w(item, &x2, &y2);
   vorla_canvas_w2c(item->canvas, MIN(x1, x2) - hw, MIN(y1, y2) - hw, bx1, by1);

@@ -1361,6 +1361,14 @@ void canvas_unrealize(GtkWidget *widget) {
   GTK_WIDGET_CLASS(canvas_parent_class)->unrealize(widget);
 }
 
+// After a change of what maps the items to the canvas (or to the drawing
+// window): every item updates at the next pass.
+void root_transform_changed(VorlaCanvas *canvas) {
+  if (has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) return;
+  flags_of(canvas->root) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
+  request_update_pass(canvas);
+}
+
 // Scrolls so that canvas pixel (cx, cy) is at the window's top-left,
 // clamped to the region, and centres a region smaller than the window.
 void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
@@ -1401,10 +1409,13 @@ void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
     gtk_adjustment_value_changed(layout->vadjustment);
   }
   // A new centring offset shifts everything the window shows; moving the
-  // drawing window does not, so the whole visible area is repainted.
+  // drawing window does not, so the whole visible area is repainted, and
+  // every item updates, so that embedded widgets, placed in the drawing
+  // window's pixels, move along.
   if (old_cx_offset != canvas->center_x_offset || old_cy_offset != canvas->center_y_offset) {
     ArtIRect r = visible_rect(canvas);
     vorla_canvas_request_redraw(canvas, r.x0, r.y0, r.x1, r.y1);
+    if (canvas->root) root_transform_changed(canvas);
   }
 }
 
@@ -1655,10 +1666,7 @@ void vorla_canvas_set_scroll_region(VorlaCanvas *canvas, double x1, double y1, d
   canvas->region_y2 = y2;
   // Every item's canvas geometry is relative to the region's origin: a new
   // origin makes them all update, as a new zoom does.
-  if (origin_changed && !has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) {
-    flags_of(canvas->root) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
-    request_update_pass(canvas);
-  }
+  if (origin_changed) root_transform_changed(canvas);
   int cx, cy;
   vorla_canvas_w2c(canvas, wx, wy, &cx, &cy);
   scroll_to(canvas, cx, cy);
@@ -1685,10 +1693,7 @@ void vorla_canvas_set_pixels_per_unit(VorlaCanvas *canvas, double n) {
   double cx, cy;
   vorla_canvas_c2w(canvas, visible.x0 + w / 2, visible.y0 + h / 2, &cx, &cy);
   canvas->pixels_per_unit = n;
-  if (!has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) {
-    flags_of(canvas->root) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
-    request_update_pass(canvas);
-  }
+  root_transform_changed(canvas);
   int x, y;
   vorla_canvas_w2c(canvas, cx - w / (2 * n), cy - h / (2 * n), &x, &y);
   scroll_to(canvas, x, y);

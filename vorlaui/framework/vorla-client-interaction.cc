@@ -92,10 +92,12 @@ void interaction_granted(SmcConn connection, SmPointer data) {
   gdk_threads_add_idle(run_granted_key, GINT_TO_POINTER(key->tag));
 }
 
-void request_interaction(VorlaClient *client, VorlaDialogType dialog_type, gboolean interp,
+// false when a check refused the request: no key was made, and data is
+// still the caller's.
+bool request_interaction(VorlaClient *client, VorlaDialogType dialog_type, gboolean interp,
                          VorlaInteractFunction function, gpointer data, GtkDestroyNotify destroy) {
-  vorla_return_if_fail((client->state == VORLA_CLIENT_SAVING_PHASE_1) || (client->state == VORLA_CLIENT_SAVING_PHASE_2));
-  vorla_return_if_fail((client->interact_style != VORLA_INTERACT_NONE) && ((client->interact_style == VORLA_INTERACT_ANY) || (dialog_type == VORLA_DIALOG_ERROR)));
+  vorla_return_val_if_fail((client->state == VORLA_CLIENT_SAVING_PHASE_1) || (client->state == VORLA_CLIENT_SAVING_PHASE_2), false);
+  vorla_return_val_if_fail((client->interact_style != VORLA_INTERACT_NONE) && ((client->interact_style == VORLA_INTERACT_ANY) || (dialog_type == VORLA_DIALOG_ERROR)), false);
   // The numbers are the protocol's own.
   if (!in_range(vorla::client::enum_bits(dialog_type), VORLA_DIALOG_ERROR, VORLA_DIALOG_NORMAL))
     vorla_assert_not_reached();
@@ -112,9 +114,10 @@ void request_interaction(VorlaClient *client, VorlaDialogType dialog_type, gbool
   if (!client->smc_conn ||
       !SmcInteractRequest(client->smc_conn, sm_dialog, interaction_granted, client)) {
     free_key(key);
-    return;
+    return true;
   }
   client->interaction_keys = g_list_append(client->interaction_keys, key);
+  return true;
 }
 
 // A save dialog's turn: it runs above the dock layer and, in a save
@@ -134,9 +137,12 @@ void run_save_dialog(VorlaClient *client, gint key, VorlaDialogType, gpointer da
   vorla_interaction_key_return(key, cancel_button >= 0 && pressed == cancel_button);
 }
 
-// The dialog waits for its turn: it is held until the key goes.
+// The dialog waits for its turn: it is held until the key goes, and not
+// at all when the request is refused.
 void request_save_dialog(VorlaClient *client, VorlaDialogType type, VorlaDialog *dialog) {
-  request_interaction(client, type, FALSE, run_save_dialog, g_object_ref(dialog), g_object_unref);
+  g_object_ref(dialog);
+  if (!request_interaction(client, type, FALSE, run_save_dialog, dialog, g_object_unref))
+    g_object_unref(dialog);
 }
 
 // The logout question and its check button: made at the first logout,

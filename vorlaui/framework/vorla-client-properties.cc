@@ -60,6 +60,14 @@ gchar **copy_vector(gint argc, gchar **argv) {
   return copy;
 }
 
+// The new vector is made before the old one goes: a caller may pass the
+// client's own.
+void replace_vector(gchar ***slot, gchar **copy) {
+  gchar **old = *slot;
+  *slot = copy;
+  g_strfreev(old);
+}
+
 void send_environment(VorlaClient *client) {
   Words words;
   g_hash_table_foreach(
@@ -84,8 +92,7 @@ void set_optional_command(VorlaClient *client, gchar ***slot, const char *proper
     delete_property(client, property);
     return;
   }
-  g_strfreev(*slot);
-  *slot = copy_vector(argc, argv);
+  replace_vector(slot, copy_vector(argc, argv));
   send_vector(client, property, *slot);
 }
 
@@ -153,14 +160,11 @@ void send_all_properties(VorlaClient *client) {
 
 void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) try {
   CHECK_CLIENT(client);
-  g_free(client->current_directory);
-  if (dir) {
-    client->current_directory = g_strdup(dir);
+  vorla::client::replace_string(&client->current_directory, dir);
+  if (dir)
     send_string(client, SmCurrentDirectory, client->current_directory);
-  } else {
-    client->current_directory = NULL;
+  else
     delete_property(client, SmCurrentDirectory);
-  }
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -193,8 +197,7 @@ void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *arg
   CHECK_CLIENT(client);
   vorla_return_if_fail(argc != 0);
   vorla_return_if_fail(argv != NULL);
-  g_strfreev(client->restart_command);
-  client->restart_command = copy_vector(argc, argv);
+  replace_vector(&client->restart_command, copy_vector(argc, argv));
   vorla::client::send_restart_command(client);
 } catch (...) {
   vorla::caught(__func__);
@@ -202,13 +205,8 @@ void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *arg
 
 void vorla_client_set_clone_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
-  g_strfreev(client->clone_command);
-  if (argv) {
-    client->clone_command = copy_vector(argc, argv);
-  } else {
-    if (argc != 0) vorla_check_failed("argc == 0");
-    client->clone_command = NULL;
-  }
+  if (!argv && argc != 0) vorla_check_failed("argc == 0");
+  replace_vector(&client->clone_command, argv ? copy_vector(argc, argv) : NULL);
   vorla::client::send_clone_command(client);
 } catch (...) {
   vorla::caught(__func__);
@@ -249,8 +247,7 @@ void vorla_client_set_process_id(VorlaClient *client, pid_t pid) try {
 void vorla_client_set_program(VorlaClient *client, const gchar *program) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(program != NULL);
-  g_free(client->program);
-  client->program = g_strdup(program);
+  vorla::client::replace_string(&client->program, program);
   // Both prefixes follow from the program's name: derive them again.
   g_free(client->config_prefix);
   client->config_prefix = NULL;
@@ -289,8 +286,7 @@ void vorla_client_set_priority(VorlaClient *client, guint priority) try {
 void vorla_client_set_user_id(VorlaClient *client, const gchar *id) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(id != NULL);
-  g_free(client->user_id);
-  client->user_id = g_strdup(id);
+  vorla::client::replace_string(&client->user_id, id);
   send_string(client, SmUserID, client->user_id);
 } catch (...) {
   vorla::caught(__func__);

@@ -522,8 +522,7 @@ void vorla_client_set_id(VorlaClient *client, const gchar *id) {
   CHECK_CLIENT(client);
   vorla_return_if_fail(!VORLA_CLIENT_CONNECTED (client));
   vorla_return_if_fail(id != NULL);
-  g_free(client->client_id);
-  client->client_id = g_strdup(id);
+  vorla::client::replace_string(&client->client_id, id);
 }
 
 gchar *vorla_client_get_id(VorlaClient *client) {
@@ -561,9 +560,8 @@ gchar *vorla_client_get_global_config_prefix(VorlaClient *client) {
 
 void vorla_client_set_global_config_prefix(VorlaClient *client, const gchar *prefix) {
   vorla_return_if_fail(client == NULL || VORLA_IS_CLIENT (client));
-  gchar **slot = client ? &client->global_config_prefix : &default_global_config_prefix;
-  g_free(*slot);
-  *slot = g_strdup(prefix);
+  vorla::client::replace_string(
+      client ? &client->global_config_prefix : &default_global_config_prefix, prefix);
 }
 
 void vorla_client_request_phase_2(VorlaClient *client) {

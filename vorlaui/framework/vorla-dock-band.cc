@@ -484,6 +484,9 @@ gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *child, guint off
   vorla_return_val_if_fail(VORLA_IS_DOCK_BAND(band), FALSE);
   vorla_return_val_if_fail(child != NULL, FALSE);
   vorla_return_val_if_fail(GTK_IS_WIDGET(child), FALSE);
+  // A widget has one parent: a record of a widget held elsewhere would
+  // list it in two containers.
+  vorla_return_val_if_fail(child->parent == NULL, FALSE);
   if (VORLA_IS_DOCK_ITEM(child)) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(child);
     if (!admits(band, item)) return FALSE;

@@ -531,6 +531,9 @@ void vorla_dock_set_client_area(VorlaDock *dock, GtkWidget *widget) {
   vorla_return_if_fail(dock != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK(dock));
   vorla_return_if_fail(widget == NULL || GTK_IS_WIDGET(widget));
+  // A widget that another container holds stays there, and the dock keeps
+  // its client area.
+  if (widget && widget != dock->client_area) vorla_return_if_fail(widget->parent == NULL);
   if (widget) gtk_widget_ref(widget);
   if (dock->client_area) gtk_widget_unparent(dock->client_area);
   if (!widget) {

@@ -69,7 +69,10 @@ GtkWidget *vorla_mdi_child_add_view(VorlaMDIChild *child) {
 }
 
 void vorla_mdi_child_remove_view(VorlaMDIChild *child, GtkWidget *view) {
-  child->views = g_list_remove(child->views, view);
+  // Only a view that the child lists holds the child's reference.
+  GList *link = g_list_find(child->views, view);
+  if (!link) return;
+  child->views = g_list_delete_link(child->views, link);
   // A view that never went into a window still holds the floating
   // reference it was made with: that one is the reference dropped.
   if (g_object_is_floating(view)) g_object_ref_sink(view);

@@ -145,7 +145,10 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
                                  VorlaMDIChildCreator create_child_func) try {
   gint mode = vorla_config_get_int((key(section, "mdi_mode") + "=-1").c_str());
   if (mode == -1) return FALSE;
-  vorla_mdi_set_mode(mdi, static_cast<VorlaMDIMode>(mode));
+  // The store is outside input: a mode that is none of the three would
+  // leave the views in no window at all, so the current mode stays.
+  if (mode == VORLA_MDI_NOTEBOOK || mode == VORLA_MDI_TOPLEVEL || mode == VORLA_MDI_MODAL)
+    vorla_mdi_set_mode(mdi, static_cast<VorlaMDIMode>(mode));
 
   std::vector<Id> windows = get_ids(key(section, "mdi_windows"));
   std::vector<Id> children = get_ids(key(section, "mdi_children"));

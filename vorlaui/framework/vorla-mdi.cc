@@ -297,6 +297,9 @@ void take_child_out(VorlaMDI *mdi, VorlaMDIChild *child) {
   mdi->children = g_list_remove(mdi->children, child);
   child_list_remove(mdi, child);
   if (mdi->active_child == child) mdi->active_child = nullptr;
+  // A view that had no window left (its window was destroyed under it)
+  // is still the child's and goes with it: it is no longer active.
+  if (mdi->active_view && g_list_find(child->views, mdi->active_view)) mdi->active_view = nullptr;
   child->parent = nullptr;
   g_object_unref(child);
 }

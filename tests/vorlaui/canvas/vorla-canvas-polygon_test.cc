@@ -3,6 +3,7 @@
 #include "vorla-canvas-polygon.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -60,6 +61,22 @@ TEST(CanvasPolygon, OutlineRgbaIsInert) {
   vorla_canvas_item_set(p, "outline_color_rgba", 0xff0000ffu, NULL);
   EXPECT_EQ(VORLA_CANVAS_POLYGON(p)->outline_set, 0u);
   EXPECT_EQ(VORLA_CANVAS_POLYGON(p)->outline_rgba, 0u);
+}
+
+// The points of a thin arrowhead lie almost on one line: the fill is made
+// and painted, in bounded time (the alarm ends a test that hangs).
+TEST(CanvasPolygon, AnAlmostFlatOutlineFillsWithoutHanging) {
+  CanvasWindow w(true, 300, 500);
+  VorlaCanvasItem *sliver =
+      new_polygon(w, {114.63624467022538, 402.67175014906536, 113.9707407674739, 403.63364082192464,
+                      108.64242699146692, 411.29289616533254, 120.63498773915154,
+                      394.05403057872587, 115.3066739631445, 401.71328592213405});
+  vorla_canvas_item_set(sliver, "fill_color", "red", NULL);
+  alarm(20);
+  w.paint();
+  alarm(0);
+  EXPECT_LT(sliver->x1, 109.0);
+  EXPECT_GT(sliver->x2, 120.0);
 }
 
 class PolygonPaint : public ::testing::TestWithParam<bool> {};

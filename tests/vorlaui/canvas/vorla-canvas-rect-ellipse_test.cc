@@ -4,6 +4,7 @@
 #include "vorla-canvas-rect-ellipse.h"
 
 #include <gtest/gtest.h>
+#include <libart_lgpl/art_affine.h>
 #include <math.h>
 
 #include <tuple>
@@ -242,6 +243,34 @@ TEST(ShapeBounds, IncludeHalfTheOutline) {
   EXPECT_EQ(y1, 18.0);
   EXPECT_EQ(x2, 32.0);
   EXPECT_EQ(y2, 42.0);
+}
+
+// In GDK mode a shape is drawn between its two corners as given, mapped to
+// the canvas; under a rotation, corners given out of order span another
+// box than the same corners sorted first. The item's box holds what it
+// draws, so hiding it leaves nothing behind.
+TEST(ShapePlain, ARotatedShapeWithCornersOutOfOrderLeavesNothingWhenHidden) {
+  for (GtkType type : {vorla_canvas_rect_get_type(), vorla_canvas_ellipse_get_type()}) {
+    CanvasWindow w(false);
+    VorlaCanvasGroup *g =
+        VORLA_CANVAS_GROUP(vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), NULL));
+    double rotate[6];
+    art_affine_rotate(rotate, 30);
+    vorla_canvas_item_affine_relative(VORLA_CANVAS_ITEM(g), rotate);
+    // Drawn from about (39, 87) to (111, 92); sorted first, the corners map
+    // to about (59, 57) and (91, 122): the box held x 57 to 93 only.
+    VorlaCanvasItem *s = vorla_canvas_item_new(g, type, "x1", 140.0, "y1", 20.0, "x2", 80.0, "y2",
+                                               60.0, "fill_color", "red", NULL);
+    w.paint();
+    // The whole window painted again, as after an exposure.
+    vorla_canvas_request_redraw(w.canvas(), 0, 0, 300, 200);
+    w.paint();
+    ASSERT_EQ(w.at(75, 90), 0xff0000u) << g_type_name(type);
+    vorla_canvas_item_hide(s);
+    w.paint();
+    for (int x = 30; x < 120; ++x)
+      EXPECT_EQ(w.at(x, 90), w.background()) << g_type_name(type) << " x = " << x;
+  }
 }
 
 }  // namespace

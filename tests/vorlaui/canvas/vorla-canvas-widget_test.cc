@@ -58,6 +58,25 @@ TEST(CanvasWidgetItem, FollowsTheCentringOfASmallRegion) {
   EXPECT_EQ(a.y, 70);
 }
 
+// A region that becomes narrower or shorter than the window later, as the
+// window grows, moves the widget with the rest of the canvas.
+TEST(CanvasWidgetItem, MovesWhenTheCentringChanges) {
+  CanvasWindow w(false, 300, 200);
+  GtkWidget *button = gtk_button_new();
+  new_widget_item(w, button, 10, 20, 50, 30);
+  GtkAllocation a = placed(w, button);
+  ASSERT_EQ(a.x, 10);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 100, 100);
+  ASSERT_EQ(w.canvas()->center_x_offset, 100);
+  a = placed(w, button);
+  EXPECT_EQ(a.x, 110);
+  EXPECT_EQ(a.y, 70);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 300, 200);
+  a = placed(w, button);
+  EXPECT_EQ(a.x, 10);
+  EXPECT_EQ(a.y, 20);
+}
+
 TEST(CanvasWidgetItem, AnchorsTheWidgetAtThePoint) {
   CanvasWindow w(false);
   GtkWidget *button = gtk_button_new();

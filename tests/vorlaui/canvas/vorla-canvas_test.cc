@@ -21,7 +21,10 @@
 
 #include "canvas-fixture.h"
 #include "x-pointer.h"
+#include "vorla-canvas-line.h"
+#include "vorla-canvas-polygon.h"
 #include "vorla-canvas-rect-ellipse.h"
+#include "vorla-canvas-text.h"
 #include "vorla-canvas-util.h"
 #include "x-test.h"
 
@@ -695,6 +698,150 @@ TEST(CanvasPick, AGroupThatMissesLetsTheItemsBelowItBePicked) {
   gtk_object_destroy(GTK_OBJECT(hidden));
   EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 30, 30), below);
 }
+
+// The item a group picks by its rules, walking its children from the
+// bottom and going into the groups among them the same way.
+VorlaCanvasItem *picked_in(VorlaCanvasItem *g, int cx, int cy, double *distance) {
+  VorlaCanvas *canvas = g->canvas;
+  int t = canvas->pick_tolerance;
+  VorlaCanvasItem *found = nullptr;
+  *distance = 0.0;
+  for (VorlaCanvasItem *child : children(VORLA_CANVAS_GROUP(g))) {
+    if (!(child->x1 <= cx + t && child->y1 <= cy + t && child->x2 >= cx - t && child->y2 >= cy - t))
+      continue;
+    if (!(GTK_OBJECT_FLAGS(child) & VORLA_CANVAS_ITEM_VISIBLE)) continue;
+    VorlaCanvasItem *hit = nullptr;
+    double d;
+    if (VORLA_IS_CANVAS_GROUP(child)) {
+      hit = picked_in(child, cx, cy, &d);
+    } else {
+      double i2c[6], c2i[6];
+      vorla_canvas_item_i2c_affine(child, i2c);
+      art_affine_invert(c2i, i2c);
+      ArtPoint c = {double(cx), double(cy)}, p;
+      art_affine_point(&p, &c, c2i);
+      d = VORLA_CANVAS_ITEM_GET_CLASS(child)->point(child, p.x, p.y, cx, cy, &hit);
+    }
+    if (hit && static_cast<int>(d * canvas->pixels_per_unit + 0.5) <= t) {
+      found = hit;
+      *distance = d;
+    }
+  }
+  return found;
+}
+
+VorlaCanvasItem *new_with_points(VorlaCanvasGroup *g, GtkType type, const std::vector<double> &c,
+                                 int width) {
+  VorlaCanvasPoints *p = vorla_canvas_points_new(static_cast<int>(c.size() / 2));
+  std::copy(c.begin(), c.end(), p->coords);
+  VorlaCanvasItem *item = vorla_canvas_item_new(g, type, "points", p, "fill_color", "red",
+                                                "width_pixels", guint(width), NULL);
+  vorla_canvas_points_free(p);
+  return item;
+}
+
+class NestedGroups : public ::testing::TestWithParam<bool> {};
+
+// Items of every kind in nested groups move, rotate, change groups, stack,
+// hide, change shape, come and go, and the groups move and turn too, as
+// the zoom and the region change: picks find what the walk finds, before
+// the update pass and after it, and each repaint shows what a full one
+// does. (Among the shapes are rotated rectangles given their corners out
+// of order, and thin arrowheads, whose fills once never finished.)
+TEST_P(NestedGroups, PickAndPaintAsTheWalkDoes) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  w.canvas()->pick_tolerance = 1;
+  std::mt19937 rng(aa ? 4 : 3);
+  std::uniform_real_distribution<double> x(0, 600), y(0, 200), size(3, 40), step(-50, 50);
+  std::vector<VorlaCanvasGroup *> groups = {w.root()};
+  for (int i = 0; i < 6; ++i) groups.push_back(group(groups[rng() % groups.size()]));
+  auto some_group = [&] { return groups[rng() % groups.size()]; };
+  std::vector<VorlaCanvasItem *> items;
+  auto add = [&](unsigned kind) {
+    double x1 = floor(x(rng)), y1 = floor(y(rng));
+    switch (kind) {
+      case 0:
+        items.push_back(vorla_canvas_item_new(some_group(), vorla_canvas_text_get_type(), "text",
+                                              "Hello\nworld", "font", "fixed", "x", x1, "y", y1,
+                                              "fill_color", "black", NULL));
+        break;
+      case 1:
+        items.push_back(new_with_points(some_group(), vorla_canvas_line_get_type(),
+                                        {x1, y1, x(rng), y(rng), x(rng), y(rng)}, 1 + rng() % 5));
+        break;
+      case 2:
+        items.push_back(new_with_points(some_group(), vorla_canvas_polygon_get_type(),
+                                        {x1, y1, x(rng), y(rng), x(rng), y(rng), x(rng), y(rng)},
+                                        1 + rng() % 5));
+        break;
+      default:
+        items.push_back(shape(some_group(), kind % 2, x1, y1, x1 + floor(size(rng)),
+                              y1 + floor(size(rng)), rng() & 0xffffff));
+    }
+  };
+  for (int i = 0; i < 200; ++i) add(3 + rng() % 2);
+  w.paint();
+  std::uniform_int_distribution<int> px(-5, 605), py(-5, 205);
+  auto check = [&](int round, const char *when) {
+    for (int k = 0; k < 200; ++k) {
+      int wx = px(rng), wy = py(rng), cx, cy;
+      vorla_canvas_w2c(w.canvas(), wx, wy, &cx, &cy);
+      double d;
+      ASSERT_EQ(vorla_canvas_get_item_at(w.canvas(), wx, wy),
+                picked_in(VORLA_CANVAS_ITEM(w.root()), cx, cy, &d))
+          << "round " << round << " " << when << " at " << wx << "," << wy;
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    for (int k = 0; k < 12; ++k) {
+      VorlaCanvasItem *item = items[rng() % items.size()];
+      VorlaCanvasItem *g = VORLA_CANVAS_ITEM(groups[1 + rng() % (groups.size() - 1)]);
+      VorlaCanvasItem *either = rng() % 2 ? item : g;
+      double turn[6];
+      switch (rng() % 16) {
+        case 0: vorla_canvas_item_move(item, step(rng), step(rng)); break;
+        case 1: vorla_canvas_item_move(g, floor(step(rng)), floor(step(rng))); break;
+        case 2: vorla_canvas_item_set(g, "x", floor(step(rng)), "y", floor(step(rng)), NULL); break;
+        case 3: vorla_canvas_item_raise(item, 1 + rng() % 5); break;
+        case 4: vorla_canvas_item_lower_to_bottom(either); break;
+        case 5: (rng() % 2 ? vorla_canvas_item_hide : vorla_canvas_item_show)(either); break;
+        case 6: vorla_canvas_item_reparent(item, some_group()); break;
+        case 7:
+          gtk_object_destroy(GTK_OBJECT(item));
+          items.erase(std::find(items.begin(), items.end(), item));
+          add(rng() % 5);
+          break;
+        case 8:
+          if (VORLA_IS_CANVAS_RE(item)) vorla_canvas_item_set(item, "x2", x(rng), NULL);
+          if (VORLA_IS_CANVAS_TEXT(item)) vorla_canvas_item_set(item, "x", x(rng), NULL);
+          if (VORLA_IS_CANVAS_LINE(item))
+            vorla_canvas_item_set(item, "last_arrowhead", TRUE, "width_pixels", 1 + rng() % 8,
+                                  NULL);
+          break;
+        case 9:
+          art_affine_rotate(turn, step(rng));
+          vorla_canvas_item_affine_relative(either, turn);
+          break;
+        case 10: vorla_canvas_set_pixels_per_unit(w.canvas(), 0.5 + (rng() % 6) / 2.0); break;
+        case 11:
+          vorla_canvas_set_scroll_region(w.canvas(), floor(step(rng)), floor(step(rng)), 800, 400);
+          break;
+        case 12: add(rng() % 5); break;
+        default: vorla_canvas_item_raise_to_top(g); break;
+      }
+    }
+    check(round, "before the update");
+    w.paint();
+    check(round, "after the update");
+    ASSERT_LE(difference_from_full_repaint(w), aa ? 2 : 0) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, NestedGroups, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "AntiAliased" : "Plain";
+                         });
 
 // ---------------------------------------------------------------------------
 // Updates of the children waiting for one

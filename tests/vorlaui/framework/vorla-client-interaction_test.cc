@@ -128,6 +128,28 @@ TEST_F(Interaction, RequestOutsideItsTurnFailsItsCheck) {
   EXPECT_TRUE(sm().remaining("interact-request").empty());
 }
 
+// A save dialog asked for after the save is over fails the check and is
+// not held: destroying it frees it.
+TEST_F(Interaction, RefusedSaveDialogIsNotHeld) {
+  VorlaClient *c = registered_client();
+  sm().send("save local 0 any 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  const gchar *ok[] = {"Button_Ok", nullptr};
+  GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+  // Object data goes when the object is freed, after every reference.
+  bool freed = false;
+  g_object_set_data_full(G_OBJECT(dialog), "test-freed", &freed,
+                         [](gpointer f) { *static_cast<bool *>(f) = true; });
+  {
+    LogCapture log;
+    vorla_client_save_any_dialog(c, VORLA_DIALOG(dialog));
+    EXPECT_TRUE(log.contains("(client->state == VORLA_CLIENT_SAVING_PHASE_1)"));
+  }
+  gtk_widget_destroy(dialog);
+  EXPECT_TRUE(freed);
+  if (!freed) g_object_steal_data(G_OBJECT(dialog), "test-freed");
+}
+
 TEST_F(Interaction, TwoRequestsAreGrantedInTurnAndTheSaveWaitsForBoth) {
   VorlaClient *c = registered_client();
   script_.requests = {VORLA_DIALOG_ERROR, VORLA_DIALOG_NORMAL};

@@ -400,6 +400,52 @@ TEST(SessionClientAlone, WithoutSessionManagerNothingConnects) {
   g_object_unref(c);
 }
 
+// A setter given the client's own value, as its getter or field hands it
+// out, keeps that value.
+TEST(SessionClientAlone, SettersTakeTheClientsOwnValue) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  const char *text = "a value long enough to be worth reusing";
+  struct StringCase {
+    const char *name;
+    gchar **field;
+    void (*set)(VorlaClient *, const gchar *);
+  } strings[] = {
+      {"id", &c->client_id, vorla_client_set_id},
+      {"directory", &c->current_directory, vorla_client_set_current_directory},
+      {"program", &c->program, vorla_client_set_program},
+      {"user", &c->user_id, vorla_client_set_user_id},
+      {"global prefix", &c->global_config_prefix, vorla_client_set_global_config_prefix},
+  };
+  for (const StringCase &sc : strings) {
+    sc.set(c, text);
+    sc.set(c, *sc.field);
+    EXPECT_STREQ(*sc.field, text) << sc.name;
+  }
+  char *words[] = {const_cast<char *>("/usr/bin/a-program-with-a-long-name"),
+                   const_cast<char *>("--an-option-long-enough-as-well"), nullptr};
+  struct VectorCase {
+    const char *name;
+    gchar ***field;
+    void (*set)(VorlaClient *, gint, gchar **);
+  } vectors[] = {
+      {"restart", &c->restart_command, vorla_client_set_restart_command},
+      {"clone", &c->clone_command, vorla_client_set_clone_command},
+      {"discard", &c->discard_command, vorla_client_set_discard_command},
+      {"resign", &c->resign_command, vorla_client_set_resign_command},
+      {"shutdown", &c->shutdown_command, vorla_client_set_shutdown_command},
+  };
+  for (const VectorCase &vc : vectors) {
+    vc.set(c, 2, words);
+    vc.set(c, 2, *vc.field);
+    ASSERT_NE(*vc.field, nullptr) << vc.name;
+    EXPECT_STREQ((*vc.field)[0], words[0]) << vc.name;
+    EXPECT_STREQ((*vc.field)[1], words[1]) << vc.name;
+    EXPECT_EQ((*vc.field)[2], nullptr) << vc.name;
+  }
+  gtk_object_destroy(GTK_OBJECT(c));
+  g_object_unref(c);
+}
+
 TEST(SessionClientAlone, ClonedClientIsGone) {
   LogCapture log;
   EXPECT_EQ(vorla_cloned_client(), nullptr);

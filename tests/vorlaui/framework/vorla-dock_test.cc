@@ -487,6 +487,26 @@ TEST_F(BandTest, RefusalsLeaveTheBandUnchanged) {
   }
 }
 
+// A widget that another band holds stays there: the second band keeps no
+// record of it, which would list it as a child of both.
+TEST_F(BandTest, WidgetOfAnotherBandIsRefused) {
+  VorlaDockItem *item = new_item("A");
+  ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(item), 3));
+  auto *other = VORLA_DOCK_BAND(vorla_dock_band_new());
+  g_object_ref_sink(other);
+  {
+    LogCapture logs;
+    EXPECT_FALSE(vorla_dock_band_insert(other, GTK_WIDGET(item), 0, 0));
+    EXPECT_TRUE(logs.contains("child->parent == NULL"));
+  }
+  EXPECT_EQ(other->num_children, 0u);
+  EXPECT_EQ(other->children, nullptr);
+  EXPECT_EQ(GTK_WIDGET(item)->parent, GTK_WIDGET(band));
+  EXPECT_EQ(band->num_children, 1u);
+  gtk_widget_destroy(GTK_WIDGET(other));
+  g_object_unref(other);
+}
+
 TEST_F(BandTest, OffsetsAndLookupsByName) {
   VorlaDockItem *a = new_item("A"), *b = new_item("B");
   ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(a), 4));
@@ -605,6 +625,30 @@ TEST_F(DockTest, BandsStackAroundTheClientArea) {
   EXPECT_EQ(vorla_dock_get_client_area(dock), client);
   vorla_dock_set_client_area(dock, nullptr);
   EXPECT_EQ(vorla_dock_get_client_area(dock), nullptr);
+}
+
+// A widget that another container holds does not become the client
+// area; the current client area stays, and setting it again keeps it.
+TEST_F(DockTest, ClientAreaHeldElsewhereIsRefused) {
+  GtkWidget *area = box(50, 50);
+  vorla_dock_set_client_area(dock, area);
+  vorla_dock_set_client_area(dock, area);
+  EXPECT_EQ(vorla_dock_get_client_area(dock), area);
+  EXPECT_EQ(area->parent, GTK_WIDGET(dock));
+  GtkWidget *holder = gtk_hbox_new(FALSE, 0);
+  g_object_ref_sink(holder);
+  GtkWidget *held = box(20, 20);
+  gtk_container_add(GTK_CONTAINER(holder), held);
+  {
+    LogCapture logs;
+    vorla_dock_set_client_area(dock, held);
+    EXPECT_TRUE(logs.contains("widget->parent == NULL"));
+  }
+  EXPECT_EQ(vorla_dock_get_client_area(dock), area);
+  EXPECT_EQ(area->parent, GTK_WIDGET(dock));
+  EXPECT_EQ(held->parent, holder);
+  gtk_widget_destroy(holder);
+  g_object_unref(holder);
 }
 
 TEST_F(DockTest, ContainerAddOpensANewOutermostTopBand) {

@@ -78,6 +78,22 @@ TEST_F(MdiChildTest, ViewsLinkBackToTheirChildAndGoWithIt) {
   EXPECT_EQ(child->views, nullptr);
 }
 
+// The child drops its reference on a view once: removing a view it no
+// longer lists leaves the references of others alone.
+TEST_F(MdiChildTest, RemovingAViewTwiceDropsOneReference) {
+  VorlaMDIChild *child = own(new_doc("Doc"));
+  GtkWidget *v = vorla_mdi_child_add_view(child);
+  ASSERT_NE(v, nullptr);
+  g_object_ref(v);  // the test's own
+  g_object_add_weak_pointer(G_OBJECT(v), reinterpret_cast<gpointer *>(&v));
+  vorla_mdi_child_remove_view(child, v);
+  vorla_mdi_child_remove_view(child, v);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(child->views, nullptr);
+  g_object_unref(v);
+  EXPECT_EQ(v, nullptr);
+}
+
 TEST_F(MdiChildTest, BaseClassMakesNoViewsButLabels) {
   VorlaMDIChild *child = own(VORLA_MDI_CHILD(gtk_type_new(bare_child_type())));
   EXPECT_EQ(vorla_mdi_child_add_view(child), nullptr);

@@ -77,6 +77,17 @@ TEST_F(MdiSessionTest, EmptyChildListRestoresTheModeAlone) {
   EXPECT_EQ(mdi->windows, nullptr);
 }
 
+// A saved mode that is none of the three (a damaged store) is not taken
+// over: the interface keeps its mode and restores the rest.
+TEST_F(MdiSessionTest, UnknownSavedModeKeepsTheCurrentMode) {
+  vorla_config_set_int("/mdisession/Odd/mdi_mode", 7);
+  vorla_config_set_string("/mdisession/Odd/mdi_children", "");
+  VorlaMDI *mdi = interface();
+  vorla_mdi_set_mode(mdi, VORLA_MDI_TOPLEVEL);
+  EXPECT_TRUE(vorla_mdi_restore_state(mdi, "/mdisession/Odd", mdi_test::doc_from_config));
+  EXPECT_EQ(mdi->mode, VORLA_MDI_TOPLEVEL);
+}
+
 // A child without a description is saved with its views, but cannot be
 // made again: it is left out, with its views.
 TEST_F(MdiSessionTest, SavedKeysLinkChildrenViewsAndWindows) {

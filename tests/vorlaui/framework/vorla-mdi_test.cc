@@ -519,6 +519,22 @@ TEST_F(MdiTest, DestroyedChildLeavesTheInterface) {
   EXPECT_EQ(windows(mdi_).size(), 1u);
 }
 
+// A window that the application destroys takes the active view out of
+// it; once the view's child goes, the view is freed, and the interface
+// no longer names it as active.
+TEST_F(MdiTest, ActiveViewGoesWithItsChildAfterItsWindow) {
+  VorlaMDIChild *a = add("A");
+  GtkWidget *v = view(a);
+  ASSERT_EQ(vorla_mdi_get_active_view(mdi_), v);
+  g_object_add_weak_pointer(G_OBJECT(v), reinterpret_cast<gpointer *>(&v));
+  gtk_widget_destroy(GTK_WIDGET(windows(mdi_)[0]));
+  process_events();
+  EXPECT_TRUE(vorla_mdi_remove_child(mdi_, a, TRUE));
+  EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(vorla_mdi_get_active_view(mdi_), nullptr);
+  EXPECT_EQ(vorla_mdi_get_active_child(mdi_), nullptr);
+}
+
 TEST_F(MdiTest, ViewsOutsideWindowsAndNoActiveView) {
   VorlaMDIChild *a = add("A");
   EXPECT_EQ(vorla_mdi_get_active_child(mdi_), nullptr);
