@@ -318,7 +318,8 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
   if (substitute) {
     if (reduced) {
       // The transparent colour becomes the colour the first transparent
-      // pixel was reduced to.
+      // pixel was reduced to. The table entry of the old transparent index
+      // now belongs to a colour of the reduced table, whose pixels keep it.
       size_t clip_row = size_t(raw->width + 7) / 8;
       int found = -1;
       for (int y = 0; y < raw->height && found < 0; y++)
@@ -327,8 +328,6 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
             found = raw->data[size_t(y) * size_t(raw->width) + size_t(x)];
             break;
           }
-      if (found > 0 && raw->transparent_index < raw->cmap_size && found < raw->cmap_size)
-        raw->cmap[raw->transparent_index] = raw->cmap[found];
       raw->transparent_index = info->transparent_index = found;
     } else {
       info->transparency = 0;

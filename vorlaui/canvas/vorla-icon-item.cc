@@ -516,11 +516,15 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   iti->y = y;
   iti->width = width - 4;
   iti->is_editable = is_editable != FALSE;
-  if (iti->owns_text) g_free(iti->text);
-  iti->text = keep_pointer ? const_cast<char *>(text) : g_strdup(text);
+  // The new values are taken before the old ones go: the caller may hand
+  // back the item's own text or font name.
+  char *new_text = keep_pointer ? const_cast<char *>(text) : g_strdup(text);
+  if (iti->owns_text && iti->text != new_text) g_free(iti->text);
+  iti->text = new_text;
   iti->owns_text = !keep_pointer;
+  char *new_fontname = g_strdup(fontname);
   g_free(iti->fontname);
-  iti->fontname = g_strdup(fontname);
+  iti->fontname = new_fontname;
   drop_font(iti);
   if (!realized(iti)) return;
   load_font(iti);

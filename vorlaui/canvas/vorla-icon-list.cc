@@ -69,7 +69,10 @@ int height_of_lines(VorlaIconList *gil, GList *from, GList *to) {
 }
 
 int items_per_line(VorlaIconList *gil) {
-  int n = widget_of(gil)->allocation.width / (gil->icon_width + gil->col_spacing);
+  // Cells of no width (or less) fit nowhere: one a line, as in a list
+  // narrower than a cell.
+  int cell = gil->icon_width + gil->col_spacing;
+  int n = cell > 0 ? widget_of(gil)->allocation.width / cell : 0;
   return n > 0 ? n : 1;
 }
 
@@ -152,6 +155,14 @@ void relayout(VorlaIconList *gil) {
   gil->layout_stale = FALSE;
 }
 
+// The world y at the top of the part of the list the widget shows.
+double shown_top(VorlaIconList *gil) {
+  double x, y, top;
+  shown_to_drawing(gil, 0, 0, &x, &y);
+  vorla_canvas_window_to_world(canvas_of(gil), x, y, nullptr, &top);
+  return top;
+}
+
 void update_scroll_range(VorlaIconList *gil) {
   GtkWidget *widget = widget_of(gil);
   if (!GTK_WIDGET_REALIZED(widget) || !gil->vadjustment) return;
@@ -159,9 +170,7 @@ void update_scroll_range(VorlaIconList *gil) {
   int total = height_of_lines(gil, gil->lines, nullptr);
   int step = gil->lines ? full_height(gil, static_cast<Line *>(gil->lines->data)) : kDefaultStep;
   gil->layout_height = std::max(total, h);
-  double x, y, top;
-  shown_to_drawing(gil, 0, 0, &x, &y);
-  vorla_canvas_window_to_world(canvas_of(gil), x, y, nullptr, &top);
+  double top = shown_top(gil);
   GtkAdjustment *adj = gil->vadjustment;
   adj->upper = total;
   adj->step_increment = step;
@@ -267,6 +276,9 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
         gil->range_anchor = i;
       } else if (state & kShift) {
         int from = std::min(gil->range_anchor, i), to = std::max(gil->range_anchor, i);
+        // The anchor may lie beyond icons removed since: the range ends at
+        // the last icon.
+        to = std::min(to, gil->icons - 1);
         for (int j = from; j <= to; ++j)
           if (!is_selected(icon_at(gil, j))) emit_icon_signal(gil, SELECT_ICON, j, event);
         gil->range_anchor = i;
@@ -364,7 +376,9 @@ int append_icon(VorlaIconList *gil, Icon *icon) {
 }
 
 void insert_icon(VorlaIconList *gil, int pos, Icon *icon) {
-  if (pos == gil->icons) {
+  // A place outside the list is its end, where the record would go anyway:
+  // no selected index moves.
+  if (pos < 0 || pos >= gil->icons) {
     append_icon(gil, icon);
     return;
   }
@@ -443,10 +457,13 @@ void stop_auto_scroll(VorlaIconList *gil) {
 // Runs with GDK's lock held (gdk_threads_add_timeout takes it).
 gboolean auto_scroll(gpointer data) {
   auto *gil = VORLA_ICON_LIST(data);
-  GtkAdjustment *adj = gil->vadjustment;
-  int v = static_cast<int>(adj->value + gil->scroll_step);
-  if (v > adj->upper - adj->page_size) v = static_cast<int>(adj->upper - adj->page_size);
-  gtk_adjustment_set_value(adj, v);
+  // Without an adjustment (the list taken out of its scrolled window)
+  // nothing scrolls, and the band follows the pointer alone.
+  if (GtkAdjustment *adj = gil->vadjustment) {
+    int v = static_cast<int>(adj->value + gil->scroll_step);
+    if (v > adj->upper - adj->page_size) v = static_cast<int>(adj->upper - adj->page_size);
+    gtk_adjustment_set_value(adj, v);
+  }
   // The pointer stays where it was on screen while the list moves below it.
   double dx, dy, x, y;
   shown_to_drawing(gil, gil->band_pointer_x, gil->band_pointer_y, &dx, &dy);
@@ -884,8 +901,10 @@ void vorla_icon_list_set_icon_border(VorlaIconList *gil, int pixels) {
 void vorla_icon_list_set_separators(VorlaIconList *gil, const char *sep) {
   CHECK_GIL();
   vorla_return_if_fail(sep != NULL);
+  // Copied first: sep may be the list's own separators.
+  char *copy = g_strdup(sep);
   g_free(gil->separators);
-  gil->separators = g_strdup(sep);
+  gil->separators = copy;
   layout_changed(gil);
 }
 
@@ -940,7 +959,9 @@ GtkVisibility vorla_icon_list_icon_is_visible(VorlaIconList *gil, int pos) {
   if (!line) return GTK_VISIBILITY_NONE;
   int y1 = height_of_lines(gil, gil->lines, line);
   int y2 = y1 + full_height(gil, static_cast<Line *>(line->data));
-  double v = gil->vadjustment->value;
+  // A list without its adjustment (taken out of a scrolled window) stays
+  // where it was scrolled to.
+  double v = gil->vadjustment ? gil->vadjustment->value : shown_top(gil);
   int h = widget_of(gil)->allocation.height;
   if (y2 < v || v + h < y1) return GTK_VISIBILITY_NONE;
   if (y2 <= v + h) return GTK_VISIBILITY_FULL;

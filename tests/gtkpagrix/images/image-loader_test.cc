@@ -178,6 +178,47 @@ TEST(ImageLoader, UnusedTransparentColourMakesAnOpaqueImage) {
   PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
 }
 
+// With background substitution, the transparent colour becomes the colour
+// its pixels were reduced to; the other pixels keep their reduced colours.
+TEST(ImageLoader, SubstitutedBackgroundKeepsTheOtherReducedColours) {
+  PAGRIXIMAGEGIFZCMD_PLUGIN = const_cast<char *>("gzip -d");
+  PagrixImageConfig cfg;
+  memset(&cfg, 0, sizeof cfg);
+  cfg.flags = 0x20;
+  cfg.color_count = 8;
+  _PAGRIXIMAGE_CFG = &cfg;
+  // Colour 3 is transparent and becomes black (no widget: no colormap to
+  // ask); the fifteen others are light greys.
+  std::vector<pagrix_test::Rgb> pal;
+  for (int i = 0; i < 16; i++) {
+    uint8_t v = uint8_t(i == 3 ? 0 : 100 + i * 10);
+    pal.push_back({v, v, v});
+  }
+  GifFrame f;
+  f.width = 16;
+  f.height = 4;
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 16; x++) f.pixels.push_back(uint8_t(x));
+  f.transparent = 3;
+  std::string gif = pagrix_test::make_gif(16, 4, pal, {f});
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("s.gif"),
+                             reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+  _PAGRIXIMAGE_CFG = nullptr;
+  PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
+  ASSERT_NE(nullptr, info);
+  ASSERT_LE(info->color_count, 8u);
+  EXPECT_EQ(nullptr, info->clip);
+  for (int x = 0; x < 16; x++) {
+    int shown = info->reds[info->data[x]];
+    if (x == 3)
+      EXPECT_EQ(info->transparent_index, info->data[x]);
+    else
+      EXPECT_GE(shown, 90) << "pixel " << x << " of grey " << 100 + x * 10;
+  }
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
 TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
   pagrix_test::DebugFile out;
   GifFrame f;

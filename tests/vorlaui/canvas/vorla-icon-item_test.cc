@@ -118,6 +118,16 @@ TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
   EXPECT_TRUE(iti_->owns_text);
 }
 
+TEST_F(Caption, TakesItsOwnTextAgain) {
+  // A caller that moves a caption and keeps its words hands back the text
+  // the item owns; it must survive the replacement of that text.
+  const std::string words = "a caption long enough to be worth keeping";
+  configure(words.c_str());
+  configure(vorla_icon_text_item_get_text(iti_));
+  EXPECT_EQ(text(), words);
+  EXPECT_EQ(shown(), words);
+}
+
 TEST_F(Caption, FirstClickOnAnUnselectedCaptionDoesNotEdit) {
   signals_.clear();
   click_caption();

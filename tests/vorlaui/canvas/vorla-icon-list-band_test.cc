@@ -182,6 +182,21 @@ TEST_F(AutoScroll, GoesNoFurtherThanTheEndAndStopsAtTheRelease) {
   EXPECT_EQ(w_.selected().count(37), 1u);
 }
 
+TEST_F(AutoScroll, WithoutAVerticalAdjustmentTheBandStillFollows) {
+  ASSERT_TRUE(empty_at(kGap, 100));
+  move(kGap, 100);
+  pointer_.button(1, true);
+  move(200, kHeight + 25);
+  ASSERT_NE(gil()->scroll_timer, -1);
+  // Taken out of its scrolled window, the list has nothing to scroll by.
+  vorla_icon_list_set_vadjustment(gil(), nullptr);
+  spin(100);
+  EXPECT_NE(gil()->band_rect, nullptr);
+  pointer_.button(1, false);
+  EXPECT_EQ(gil()->band_rect, nullptr);
+  EXPECT_EQ(gil()->scroll_timer, -1);
+}
+
 class CaptionSelection : public Band {
  protected:
   CaptionSelection() : Band(3, VORLA_ICON_LIST_IS_EDITABLE) {}

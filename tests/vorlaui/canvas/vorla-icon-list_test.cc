@@ -67,6 +67,15 @@ TEST(IconList, NarrowerThanACellStillHoldsOneIconALine) {
   EXPECT_EQ(g_list_length(w.gil()->lines), 3u);
 }
 
+TEST(IconList, CellsOfNoWidthHoldOneIconALine) {
+  ListWindow w;
+  w.add(3);
+  vorla_icon_list_set_icon_width(w.gil(), 0);
+  vorla_icon_list_set_col_spacing(w.gil(), 0);
+  EXPECT_EQ(vorla_icon_list_get_items_per_line(w.gil()), 1);
+  EXPECT_EQ(g_list_length(w.gil()->lines), 3u);
+}
+
 TEST(IconList, LinesStackByTheirFullHeightsAndCentreShortImages) {
   ListWindow w;
   w.add(1, 20, 40);
@@ -188,6 +197,16 @@ TEST(IconList, InsertShiftsTheSelectedIndices) {
   vorla_icon_list_insert_imlib(w.gil(), 1, images.make(10, 10), "new");
   EXPECT_EQ(w.selected(), Set({0, 3}));
   EXPECT_EQ(w.selection(), std::vector<int>({0, 3}));
+  // A place outside the list appends: no index moves.
+  for (int pos : {-1, 10}) {
+    SCOPED_TRACE(pos);
+    int icons = w.gil()->icons;
+    vorla_icon_list_insert_imlib(w.gil(), pos, images.make(10, 10), "outside");
+    EXPECT_EQ(w.gil()->icons, icons + 1);
+    EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(icons)->caption), "outside");
+    EXPECT_EQ(w.selected(), Set({0, 3}));
+    EXPECT_EQ(w.selection(), std::vector<int>({0, 3}));
+  }
 }
 
 TEST(IconList, RemovingKeepsTheSelectionInStep) {
@@ -277,6 +296,20 @@ TEST(IconList, VisibilityOfAnIconFollowsItsLine) {
   EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), k * 5), GTK_VISIBILITY_PARTIAL);
 }
 
+TEST(IconList, VisibilityWithoutAVerticalAdjustment) {
+  // A list taken out of a scrolled window loses its adjustments; it still
+  // tells which lines its window shows.
+  ListWindow w;
+  w.add(40);
+  GtkAdjustment *adj = w.gil()->vadjustment;
+  gtk_adjustment_set_value(adj, adj->upper - adj->page_size);  // to the end
+  w.paint();
+  vorla_icon_list_set_vadjustment(w.gil(), nullptr);
+  ASSERT_EQ(w.gil()->vadjustment, nullptr);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_NONE);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 39), GTK_VISIBILITY_FULL);
+}
+
 TEST(IconList, MoveToPutsTheLineAtTheTopOrTheBottom) {
   ListWindow w;
   LogCapture log;
@@ -328,6 +361,13 @@ TEST(IconList, BorderAndSeparatorsChangeNothingOnScreen) {
   vorla_icon_list_set_separators(w.gil(), "-");
   EXPECT_STREQ(w.gil()->separators, "-");
   for (int i = 0; i < 12; ++i) EXPECT_EQ(image_y(w, i) * 1000 + image_x(w, i), before[i]);
+}
+
+TEST(IconList, SeparatorsSetToTheirOwnValueStay) {
+  ListWindow w;
+  vorla_icon_list_set_separators(w.gil(), " -.[]#&");
+  vorla_icon_list_set_separators(w.gil(), w.gil()->separators);
+  EXPECT_STREQ(w.gil()->separators, " -.[]#&");
 }
 
 TEST(IconList, SpacingSettersLayOutAgain) {
@@ -464,6 +504,16 @@ TEST(IconList, ClicksSelectByMode) {
     std::vector<int> selection = w.selection();
     EXPECT_EQ(Set(selection.begin(), selection.end()), c.expected);
   }
+}
+
+TEST(IconList, ShiftClickAfterTheAnchorWasRemovedSelectsTheIconsLeft) {
+  ListWindow w;
+  w.add(10);
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  click_icon(w, {9, 1, 0, false});
+  for (int i = 9; i >= 5; --i) vorla_icon_list_remove(w.gil(), i);
+  click_icon(w, {2, 1, GDK_SHIFT_MASK, false});
+  EXPECT_EQ(w.selected(), Set({2, 3, 4}));
 }
 
 TEST(IconList, SelectByCallFollowsTheMode) {
