@@ -286,11 +286,22 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   pointer_cell(term, &col, &row);
   yvt_term_stop_selection_scroll(term);
   if (event->button == 4 || event->button == 5) return FALSE;
-  if (!(event->state & kShift) &&
-      vt_report_button(&vx->vt, 0, static_cast<int>(event->state), col, row))
+  bool drag_button = event->button == 1 || event->button == 3;
+  // A drag that this widget started ends with its button even when the
+  // release itself is reported or held by Control: otherwise the grabs
+  // would stay and the selection go on following the pointer.
+  bool ends_drag = drag_button && GTK_WIDGET_HAS_GRAB(widget);
+  bool taken = !(event->state & kShift) &&
+               vt_report_button(&vx->vt, 0, static_cast<int>(event->state), col, row);
+  if (taken || (event->state & kControl)) {
+    if (ends_drag) {
+      gtk_grab_remove(widget);
+      gdk_pointer_ungrab(event->time);
+      vx->selection_type = 0;
+    }
     return FALSE;
-  if (event->state & kControl) return FALSE;
-  if (event->button == 1 || event->button == 3) {
+  }
+  if (drag_button) {
     gtk_grab_remove(widget);
     gdk_pointer_ungrab(event->time);
   }

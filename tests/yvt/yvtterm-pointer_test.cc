@@ -96,6 +96,38 @@ TEST_F(PointerTerm, TripleClickClaimsTheLine) {
   EXPECT_EQ(primary_text(), "one two\n");
 }
 
+// A drag ends with its button even when the release is not the widget's
+// to handle (Control held, or mouse reports turned on meanwhile): the grabs
+// go and the selection stops following the pointer.
+TEST_F(PointerTerm, DragEndsWithItsButtonWhateverTheRelease) {
+  Display *display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const struct {
+    const char *name;
+    bool control;
+    const char *feed_between;
+  } cases[] = {{"control at release", true, ""}, {"reports turned on", false, "\033[?1000h"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    w_.feed("\033[?1000lhello world");
+    int x0, y0, x1, y1;
+    cell_on_screen(w_.term(), 0, 0, &x0, &y0);
+    cell_on_screen(w_.term(), 4, 0, &x1, &y1);
+    xtest_.move(x0, y0);
+    xtest_.button(1, true);
+    xtest_.move(x1, y1);
+    w_.feed(c.feed_between);
+    KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    if (c.control) XTestFakeKeyEvent(display, control, True, 0);
+    xtest_.button(1, false);
+    if (c.control) XTestFakeKeyEvent(display, control, False, 0);
+    vorla_test::process_events();
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(w_.term()->vx->selection_type, 0);
+    w_.sent();
+  }
+}
+
 TEST_F(PointerTerm, WheelScrollsTwelveLines) {
   for (int i = 0; i < 40; i++) w_.feed("x\r\n");
   int x, y;
