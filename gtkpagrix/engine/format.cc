@@ -1175,6 +1175,10 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         f.fonts.push({f.basefont, f.font});
         if (char *size = _PagrixTagGetValue(attrs, "size")) {
           long v = strtol(size, nullptr, 10);
+          // Bounded first: a relative size as large as strtol gives must
+          // still end at 7, not wrap when the basefont size is added.
+          if (v > 100) v = 100;
+          if (v < -100) v = -100;
           if (size[0] == '+' || size[0] == '-') v += f.basefont;
           f.basefont = v > 7 ? 7 : v < 1 ? 1 : int(v);
           free(size);

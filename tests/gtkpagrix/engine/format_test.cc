@@ -106,12 +106,14 @@ TEST(Format, FontSizesRelativeToTheBasefont) {
   Widget w;
   PagrixObjectElement *list = w.format(
       "<body>four <font size=+2>six</font> <font size=9>seven</font> "
-      "<basefont size=2><font size=+1>three</font> <font size=-5>one</font></body>");
+      "<basefont size=2><font size=+1>three</font> <font size=-5>one</font> "
+      "<font size=+99999999999999999999>huge</font></body>");
   EXPECT_EQ(140, point_size(list, "four"));
   EXPECT_EQ(180, point_size(list, "six"));    // size 6: heading 2
   EXPECT_EQ(240, point_size(list, "seven"));  // 9 is taken as 7
   EXPECT_EQ(100, point_size(list, "three"));  // basefont 2, +1: heading 5
   EXPECT_EQ(80, point_size(list, "one"));     // below 1 is 1
+  EXPECT_EQ(240, point_size(list, "huge"));   // bounded before it is added
 }
 
 TEST(Format, EndTagWithoutStartKeepsTheDefaultFont) {
