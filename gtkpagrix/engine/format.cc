@@ -291,6 +291,8 @@ struct Pending {
   bool make = false;
   bool in_anchor = false;               // counts as inside an anchor with a location
   PagrixFormComponent *form = nullptr;  // the control the element holds
+  guint32 fg = 0;                       // a colour of the element's own (rules)
+  bool own_fg = false;
 };
 
 // The object makes an element of this type, asking for this spacing.
@@ -872,7 +874,7 @@ PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
     if (e.n_words > 0) f.named_word_made = true;
   }
   el->text_data = text_data;
-  el->fg = f.fg;
+  el->fg = e.own_fg ? e.fg : f.fg;
   el->bg = f.bg;
   el->font = f.font;
   el->marker = f.levels[f.current_level].marker;
@@ -1350,6 +1352,15 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       int size = _PagrixTagGetNumber(attrs, "size", 2);
       e.height = pagrix_clamp16(size == 0 ? 2 : size);
       e.y_offset = _PagrixTagCheck(attrs, "noshade") ? 1 : 0;
+      // A rule's colour holds for the rule alone: taken for its element,
+      // then the colour before it returns.
+      if (html->allow_color_switching && !html->strict_checking) {
+        guint32 pixel;
+        if (attrs && attribute_color(f, attrs, "color", f.fg, &pixel)) {
+          e.fg = pixel;
+          e.own_fg = true;
+        }
+      }
       break;
     }
     case PAGRIX_TAG_TAB: {

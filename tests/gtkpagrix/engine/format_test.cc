@@ -227,6 +227,26 @@ TEST(Format, RulesKeepTheirAttributes) {
   EXPECT_EQ(2, rules[2]->height);
 }
 
+TEST(Format, RuleColourHoldsForTheRuleOnly) {
+  struct {
+    bool color_switching, strict, coloured;
+  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  for (auto &c : cases) {
+    Widget w;
+    w.html->allow_color_switching = c.color_switching;
+    w.html->strict_checking = c.strict;
+    PagrixObjectElement *list = w.format("<body><hr color=red>after</body>");
+    auto rules = elements_of(list, PAGRIX_OBJ_HRULE);
+    ASSERT_EQ(1u, rules.size());
+    EXPECT_EQ(c.coloured ? 0xff0000u : w.html->body_fg, rules[0]->fg)
+        << c.color_switching << c.strict;
+    // The colour is popped again after the rule.
+    auto t = texts(list);
+    ASSERT_EQ(1u, t.size());
+    EXPECT_EQ(w.html->body_fg, t[0]->fg);
+  }
+}
+
 TEST(Format, LineBreaksAfterText) {
   Widget w;
   PagrixObjectElement *list = w.format("<body>one<br><br>two</body>");
