@@ -691,8 +691,10 @@ PagrixTableProperties *table_properties(Formatter &f, const char *attrs,
   if (char *src = _PagrixTagGetValue(attrs, "background")) {
     std::string spec = std::string("src=\"") + src + "\"";
     guint16 w = 0, h = 0;
-    if (struct _PagrixWidgetImage *img = _PagrixNewImage(f.html, spec.c_str(), &w, &h))
-      p->bg_image = img;
+    // The stand-in icons of images that could not be had, and animations,
+    // are no background: the inherited image stays.
+    PagrixWidgetImage *img = _PagrixNewImage(f.html, spec.c_str(), &w, &h);
+    if (img && !(img->options & (WIMG_ANIMATED | WIMG_BUILTIN))) p->bg_image = img;
     free(src);
   }
   return p;

@@ -3,6 +3,7 @@
 // lists and their markers, rules, anchors and tables; the faults it must
 // survive; and its growth with the size of the document.
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
 #include "pagrix-forms.h"
+#include "pagrix-images.h"
 #include "pagrix-parse.h"
 #include "pagrix-stringutil.h"
 
@@ -372,6 +374,32 @@ TEST(Format, TableRecords) {
   EXPECT_EQ(PAGRIX_RULE_NONE, plain->properties->ruling);
   EXPECT_EQ(1, plain->rows[0].cells[0].header);
   EXPECT_EQ(nullptr, plain->next);
+}
+
+TEST(Format, TableBackgroundsOnlyFromImagesThatLoaded) {
+  gchar *dir = g_dir_make_tmp("pagrix-format-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string xbm = std::string(dir) + "/tile.xbm";
+  ASSERT_TRUE(g_file_set_contents(xbm.c_str(),
+                                  "#define t_width 8\n#define t_height 2\n"
+                                  "static unsigned char t_bits[] = {0x0f, 0xf0};\n",
+                                  -1, nullptr));
+  {
+    Widget w;
+    w.format("<body><table background=\"" + xbm + "\"><tr><td>a</table><table background=\"" + dir +
+             "/absent.gif\"><tr><td>b</table></body>");
+    PagrixTable *t = w.html->tables;
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, t->next);
+    ASSERT_NE(nullptr, t->properties->bg_image);
+    EXPECT_EQ(8, t->properties->bg_image->width);
+    // A file that cannot be read gives the built-in stand-in icon, which
+    // is no background.
+    EXPECT_EQ(nullptr, t->next->properties->bg_image);
+  }
+  g_unlink(xbm.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 TEST(Format, TableNumbersAreClamped) {
