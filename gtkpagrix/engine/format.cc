@@ -611,6 +611,8 @@ void end_anchor(Formatter &f) {
 
 /* ------------------------------------------------------------- tables */
 
+PagrixObject *skip_to_end(PagrixObject *obj);
+
 // One pass over the objects: rows, caption and nested tables of every
 // table, and the cells of every row, so that opening a table or a row
 // needs no scan of its content.
@@ -626,6 +628,14 @@ void count_tables(Formatter &f, PagrixObject *start) {
     if (!tables.empty()) f.table_counts[tables.back()].nested += nested + 1;
   };
   for (PagrixObject *o = start; o; o = o->next) {
+    // What the walk skips is not counted either: a tag inside a select,
+    // a textarea, a script or a style belongs to that element.
+    if (!o->is_end && (o->id == PAGRIX_TAG_SELECT || o->id == PAGRIX_TAG_TEXTAREA ||
+                       o->id == PAGRIX_TAG_SCRIPT || o->id == PAGRIX_TAG_STYLE)) {
+      o = skip_to_end(o);
+      if (!o) break;
+      continue;
+    }
     if (o->id == PAGRIX_TAG_TABLE) {
       if (!o->is_end) {
         f.table_counts[o];

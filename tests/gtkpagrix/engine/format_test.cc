@@ -430,6 +430,24 @@ TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
   EXPECT_EQ(1, w.html->tables->rows[0].ncells);
 }
 
+TEST(Format, TableCountsSkipTheContentOfControls) {
+  // Without repair, a table end tag inside a select is part of the
+  // select's content, which the walk skips: the table goes on after it.
+  Widget w;
+  g_free(w.html->mime_type);
+  w.html->mime_type = g_strdup("text/html-perfect");
+  PagrixObjectElement *list = w.format(
+      "<body><table><tr><td><form action=x><select name=s><option>a</td></tr></table></select>"
+      "<tr><td>q</td></tr></form></table>x</body>");
+  EXPECT_EQ((std::vector<std::string>{"s", "q", "x"}), words_of(list));
+  PagrixTable *t = w.html->tables;
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(nullptr, t->next);
+  ASSERT_EQ(2, t->nrows);
+  EXPECT_EQ(1, t->rows[1].ncells);
+  EXPECT_NE(nullptr, t->rows[1].cells[0].owner);
+}
+
 TEST(Format, SizesAreClampedNotWrapped) {
   Widget w;
   PagrixObjectElement *list = w.format(
