@@ -804,11 +804,47 @@ PagrixTableRow *current_row(Formatter &f) {
   return nullptr;
 }
 
+// Ends a table frame (caption, row or cell) at el: its content runs from
+// the element after its own to el, and the alignment and background it
+// pushed are popped.
+void end_frame(Formatter &f, PagrixObjectElement *owner, PagrixObjectElement **start,
+               PagrixObjectElement **end, PagrixObjectElement *el) {
+  *start = owner->next;
+  *end = el;
+  f.halign = f.aligns.pop();
+  f.bg = f.bgs.pop();
+}
+
+// Ends a row at el; a cell the document left open ends with it (only
+// without repair can a row or table end inside a cell).
+void end_row(Formatter &f, PagrixTableRow *row, PagrixObjectElement *el) {
+  if (row->lastcell > 0) {
+    PagrixTableCell &cell = row->cells[row->lastcell - 1];
+    if (cell.owner && !cell.end) {
+      if (cell.header) pop_font(f);
+      end_frame(f, cell.owner, &cell.start, &cell.end, el);
+    }
+  }
+  int span = 0;
+  for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
+  if (span > row->parent->ncols) row->parent->ncols = span;
+  end_frame(f, row->owner, &row->start, &row->end, el);
+}
+
 // Closes the current table; the record in the widget's list gets the
 // state of the walk's copy.
 void close_table(Formatter &f, PagrixObjectElement *end) {
   PagrixTable *t = f.table;
   if (!t) return;
+  // A caption or row the document left open ends with its table.
+  if (PagrixTableRow *caption = t->caption) {
+    if (caption->owner && !caption->end) {
+      caption->cells[0].start = caption->owner->next;
+      caption->cells[0].end = end;
+      end_frame(f, caption->owner, &caption->start, &caption->end, end);
+    }
+  }
+  if (PagrixTableRow *row = current_row(f)) end_row(f, row, end);
   t->end = end;
   for (int r = 0; r < t->nrows; r++)
     if (t->rows[r].ncells > t->ncols) t->ncols = t->rows[r].ncells;
@@ -1629,10 +1665,9 @@ void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el
         row->owner = el;
         row->cells[0].owner = el;
       } else {
-        row->start = row->cells[0].start = row->owner->next;
-        row->end = row->cells[0].end = el;
-        f.halign = f.aligns.pop();
-        f.bg = f.bgs.pop();
+        row->cells[0].start = row->owner->next;
+        row->cells[0].end = el;
+        end_frame(f, row->owner, &row->start, &row->end, el);
       }
       break;
     }
@@ -1642,15 +1677,7 @@ void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el
         t->rows[t->lastrow - 1].owner = el;
         break;
       }
-      PagrixTableRow *row = current_row(f);
-      if (!row) break;
-      row->start = row->owner->next;
-      row->end = el;
-      int span = 0;
-      for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
-      if (span > t->ncols) t->ncols = span;
-      f.halign = f.aligns.pop();
-      f.bg = f.bgs.pop();
+      if (PagrixTableRow *row = current_row(f)) end_row(f, row, el);
       break;
     }
     case PAGRIX_TAG_TD:
@@ -1661,10 +1688,7 @@ void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el
       if (!end) {
         cell.owner = el;
       } else {
-        cell.start = cell.owner->next;
-        cell.end = el;
-        f.halign = f.aligns.pop();
-        f.bg = f.bgs.pop();
+        end_frame(f, cell.owner, &cell.start, &cell.end, el);
       }
       break;
     }

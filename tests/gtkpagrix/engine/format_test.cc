@@ -448,6 +448,26 @@ TEST(Format, TableCountsSkipTheContentOfControls) {
   EXPECT_NE(nullptr, t->rows[1].cells[0].owner);
 }
 
+TEST(Format, TableEndClosesItsOpenRowAndCell) {
+  // Without repair, a table may end inside a header cell: the cell's bold
+  // font, its alignment and the row's end with the table.
+  Widget w;
+  g_free(w.html->mime_type);
+  w.html->mime_type = g_strdup("text/html-perfect");
+  PagrixObjectElement *list =
+      w.format("<body><center><table><tr><th align=right>h</table>after</center></body>");
+  auto t = texts(list);
+  ASSERT_EQ(2u, t.size());
+  EXPECT_EQ(w.html->default_font, t[1]->font);
+  EXPECT_EQ(PAGRIX_ALIGN_CENTER, t[1]->halign);
+  PagrixTable *table = w.html->tables;
+  ASSERT_NE(nullptr, table);
+  ASSERT_EQ(1, table->nrows);
+  EXPECT_EQ(table->end, table->rows[0].end);
+  EXPECT_EQ(table->end, table->rows[0].cells[0].end);
+  EXPECT_EQ(1, table->ncols);
+}
+
 TEST(Format, SizesAreClampedNotWrapped) {
   Widget w;
   PagrixObjectElement *list = w.format(
