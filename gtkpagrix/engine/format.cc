@@ -1098,6 +1098,9 @@ void form_word(Formatter &f, Pending &e, PagrixFormComponent *c) {
   e.height = c->height;
   e.text_data = PAGRIX_TEXT_FORM;
   e.form = c;
+  // A control that takes room on the line is like text: a line break
+  // after it breaks the line. A hidden one leaves the state as it is.
+  if (c->width > 0) spacing(f, SPACE_TEXT);
 }
 
 void input_word(Formatter &f, PagrixObject *obj, Pending &e) {

@@ -269,6 +269,25 @@ gint visited_handler(GtkPagrix *, char *href, gpointer client, gpointer data) {
   return strcmp(href, "seen.html") == 0;
 }
 
+TEST(Format, LineBreakAfterAFormControl) {
+  // In a cell, and at the start of the document, nothing has broken the
+  // line yet: the break after the first control still counts.
+  const char *docs[] = {"<body><form action=x><input name=a><br><input name=b></form></body>",
+                        "<body><form action=x><table><tr><td><input name=a><br><input name=b>"
+                        "</td></tr></table></form></body>"};
+  for (const char *doc : docs) {
+    Widget w;
+    PagrixObjectElement *list = w.format(doc);
+    std::vector<std::string> seen;
+    for (PagrixObjectElement *el = list; el; el = el->next)
+      if (el->text_data & PAGRIX_TEXT_BREAK)
+        seen.push_back("br");
+      else if (el->n_words == 1 && el->words[0].form)
+        seen.push_back(el->words[0].form->name);
+    EXPECT_EQ((std::vector<std::string>{"a", "br", "b"}), seen) << doc;
+  }
+}
+
 TEST(Format, AnchorsWithVisitedAndTargetStyles) {
   Widget w;
   int asked = 0;
