@@ -280,7 +280,10 @@ void scroll_update(Rows &back, VtxState *vx, VtScreenLine *top_line, int first, 
   // The lines that wrapped round: after the moved rows when they went up,
   // before them when they went down.
   int moved_from = offset > 0 ? first + count : low;
-  VtCell fill = top_line->width > 0 ? (top_line->cells[0] & VTATTR_MASK) : VTATTR_DEFAULT;
+  // The window fills them with plain blanks in the background colour
+  // alone: no reverse or underline, which would show on a blank.
+  const VtCell colours = VTATTR_FORECOLOURM | VTATTR_BACKCOLOURM;
+  VtCell fill = top_line->width > 0 ? (top_line->cells[0] & colours) : VTATTR_DEFAULT;
   for (int r = moved_from; r < moved_from + moves; r++) {
     VtScreenLine *l = back[static_cast<size_t>(r)];
     vt_fill_cells(l->cells, l->width, fill);
@@ -372,6 +375,10 @@ void vt_update(VtxState *vx, int update_type) try {
       line_update(vx, l, back_at(back, r), r, update_type, 0, vt->width);
     l->line = r;
   }
+  // The screen lines below a scrolled-back view are on no window row; a
+  // row they were drawn at earlier shows other text now.
+  for (int r = std::max(0, vt->height + vt->scrollback_offset); r < vt->height; r++)
+    vt_rows(vt)[r]->line = -1;
 
   vt->scrollback_old = vt->scrollback_offset;
   vt_cursor_state(vt->user_data, cursor);
@@ -491,6 +498,9 @@ void vt_draw_selection(VtxState *vx) try {
   };
   mark(vx->selstartyold, vx->selstarty);
   mark(vx->selendyold, vx->selendy);
+  // A highlight being removed leaves every row it covered, not only the
+  // rows of its ends.
+  if (!vx->selected) mark(vx->selstarty, vx->selendy);
   for (size_t r = 0; r < view.size(); r++)
     if (redraw[r])
       line_update(vx, view[r], back_at(back, static_cast<int>(r)), static_cast<int>(r), 1, 0,

@@ -244,9 +244,10 @@ void vt_scroll_up(VtTerminalState *vt, int count) {
   VtCell fill = blank_fill(vt);
   bool to_scrollback = vt->scroll_top == 0 && !(vt->mode & VTMODE_ALTSCREEN);
   // Beyond a full turn of the region (and of the scrollback) more turns
-  // only move blank lines.
-  int limit = vt->scroll_bottom - vt->scroll_top + 1 + (to_scrollback ? vt->scrollback_max : 0);
-  count = std::min(count, limit);
+  // only move blank lines. The sum is taken wide: the limit may be as
+  // large as an int goes.
+  long limit = vt->scroll_bottom - vt->scroll_top + 1L + (to_scrollback ? vt->scrollback_max : 0);
+  count = static_cast<int>(std::min<long>(count, limit));
   if (count > 0) {
     int top = vt->scroll_top, bottom = vt->scroll_bottom;
     check_rows(vt, top, bottom);
@@ -376,7 +377,8 @@ void vt_clear_line_portion(VtTerminalState *vt, int start_col, int end_col) {
 }
 
 // Exchanges the nodes of the two screens and marks every line of the new
-// one for a redraw in place.
+// one for a redraw in place: at the window row it is shown on, which is
+// below its screen row while the view is scrolled back.
 void vt_set_screen(VtTerminalState *vt, int alternate) {
   bool shown = (vt->mode & VTMODE_ALTSCREEN) != 0;
   if (shown == (alternate != 0)) return;
@@ -387,7 +389,7 @@ void vt_set_screen(VtTerminalState *vt, int alternate) {
   while (VtScreenLine *l = vt_list_remhead(&tmp)) vt_list_addtail(&vt->lines_alt, l);
   int row = 0;
   for (VtScreenLine *l = vt->lines.head; l->next != NULL; l = l->next, row++) {
-    l->line = row;
+    l->line = row - vt->scrollback_offset;
     l->modcount = l->width;
   }
   index_rows(vt);

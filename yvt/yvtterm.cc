@@ -686,7 +686,14 @@ void yvt_term_set_scroll_on_output(YvtTerm *term, int on) {
 
 void yvt_term_set_scrollback(YvtTerm *term, int lines) {
   CHECK_TERM();
-  vt_scrollback_set(&term->vx->vt, lines);
+  VtTerminalState *vt = &term->vx->vt;
+  vt_scrollback_set(vt, lines);
+  // A view scrolled back past the lines that are left stops at the
+  // oldest one, as the scrollbar shows it.
+  if (vt->scrollback_offset < -vt->scrollback_lines) {
+    vt->scrollback_offset = -vt->scrollback_lines;
+    vt_update(term->vx, 2);
+  }
   yvt_term_update_adjustment(term);
 }
 

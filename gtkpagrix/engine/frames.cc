@@ -56,6 +56,7 @@ struct FrameData {
   FrameSet *top = nullptr;
   int made = 0;                   // records in the widget's frames array
   std::vector<GtkWidget *> kept;  // children kept alive by a handler
+  int generation = 0;             // counts the sets of frames made
 };
 
 FrameData *data_of(GtkPagrix *html) {
@@ -374,18 +375,27 @@ gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html) try {
     html->frames = nullptr;
     return FALSE;
   }
+  // A handler may give the widget another document while it hears of
+  // these frames: the frames of that one are then made and announced
+  // already, and these are gone.
+  const int generation = ++d->generation;
+  auto still_ours = [&] { return d->generation == generation && html->frames; };
   adjust_constraints(html);
-  for (int i = 0; i < made; i++)
-    html->frames[i]->child = _PagrixFrameCreateCallback(html, html->frames[i]);
+  for (int i = 0; i < made && still_ours(); i++) {
+    PagrixFrame *f = html->frames[i];
+    GtkWidget *child = _PagrixFrameCreateCallback(html, f);
+    if (still_ours()) f->child = child;
+  }
+  if (!still_ours()) return html->frames != nullptr;
   _PagrixReconfigureFrames(html);
-  for (int i = 0; i < made && html->frames; i++) {
+  for (int i = 0; i < made && still_ours(); i++) {
     PagrixFrame *f = html->frames[i];
     gtk_widget_show(f->child);
     PagrixFrameCallbackInfo info = {PAGRIX_CR_FRAME, nullptr, f->src, f->name, f->child, 0};
     emit(html, &info);
   }
   if (html->gc) gdk_flush();
-  return TRUE;
+  return html->frames != nullptr;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
 }
@@ -423,7 +433,12 @@ void _PagrixDestroyFrames(GtkPagrix *html, int) {
 GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {
   PagrixFrameCallbackInfo info = {
       PAGRIX_CR_FRAME_CREATE, nullptr, frame->src, frame->name, nullptr, 1};
+  FrameData *d = data_of(html);
+  const int generation = d->generation;
   emit(html, &info);
+  // The handler gave the widget another document: this frame is gone, and
+  // a widget it supplied stays the handler's.
+  if (d->generation != generation || !html->frames) return nullptr;
   GtkWidget *child = nullptr;
   if (!info.doit && info.html) {
     if (GTK_IS_PAGRIX(info.html)) {

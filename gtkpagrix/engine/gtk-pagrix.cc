@@ -304,14 +304,16 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkStyle *style = work_area->style;
   html->style_bg = guint32(style->bg[GTK_STATE_NORMAL].pixel);
   html->style_fg = guint32(style->fg[GTK_STATE_NORMAL].pixel);
-  auto copy_gc = [&](GdkGC *from) {
-    GdkGC *gc = gdk_gc_new(work_area->window);
-    gdk_gc_copy(gc, from);
-    return gc;
+  // Realized again (the widget moved to another window), it replaces the
+  // contexts it made the last time.
+  auto copy_gc = [&](GdkGC **gc, GdkGC *from) {
+    vorla::clear(*gc, g_object_unref);
+    *gc = gdk_gc_new(work_area->window);
+    gdk_gc_copy(*gc, from);
   };
-  html->bottom_shadow_gc = copy_gc(style->dark_gc[GTK_STATE_NORMAL]);
-  html->top_shadow_gc = copy_gc(style->light_gc[GTK_STATE_NORMAL]);
-  html->highlight_gc = copy_gc(style->bg_gc[GTK_STATE_PRELIGHT]);
+  copy_gc(&html->bottom_shadow_gc, style->dark_gc[GTK_STATE_NORMAL]);
+  copy_gc(&html->top_shadow_gc, style->light_gc[GTK_STATE_NORMAL]);
+  copy_gc(&html->highlight_gc, style->bg_gc[GTK_STATE_PRELIGHT]);
   html->highlight_pixel = guint32(style->bg[GTK_STATE_PRELIGHT].pixel);
   gtk_pagrix_thaw(html);
 }
@@ -575,7 +577,11 @@ void gtk_pagrix_remove(GtkContainer *container, GtkWidget *widget) {
 void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkCallback callback,
                        gpointer data) {
   vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(GTK_IS_PAGRIX(container));
+  // The check's text as the widget's users know it.
+  if (!GTK_IS_PAGRIX(container)) {
+    vorla_check_failed("GTK_IS_PAGRIX (container)");
+    return;
+  }
   vorla_return_if_fail(callback != NULL);
   GtkPagrix *html = GTK_PAGRIX(container);
   if (include_internals) {

@@ -273,6 +273,13 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
       if (i == line_start) {
         place_float(w);
         line_start = i + 1;
+        // The image stands beside the lines, not in them: the line it
+        // starts is as high as its own words.
+        if (base == w && i + 1 < n) {
+          base = words[i + 1];
+          line_height = base->height;
+          tallest = base->font;
+        }
       }
       continue;
     }
@@ -349,8 +356,15 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   }
 
   if (floating && !float_placed) {
+    // No line feed came to place it: it stands in the last line, with the
+    // space any other word would have before it.
+    const PagrixLayoutWord *last = words[n - 1] != floating ? words[n - 1]
+                                   : n > 1                  ? words[n - 2]
+                                                            : nullptr;
+    bool spaced =
+        last && ((last->spacing & PAGRIX_SPACE_AFTER) || (floating->spacing & PAGRIX_SPACE_BEFORE));
     bool unused = false;
-    place_word(floating, x, y, &unused);
+    place_word(floating, x != left && spaced ? x + space : x, y, &unused);
     x = word_advance(floating);
   } else if (floating && float_covered < floating->height) {
     y += floating->height - float_covered;

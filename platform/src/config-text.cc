@@ -135,14 +135,12 @@ size_t find_separator(std::string_view line) {
   return std::string_view::npos;
 }
 
-// A section header is "[name]" with the name escaped; returns false for
-// anything else.
+// A section header is "[name]" with the name escaped, between blanks of a
+// person's layout; returns false for anything else.
 bool parse_header(std::string_view line, std::string *name) {
-  if (line.size() < 2 || line[0] != '[') return false;
-  size_t end = line.size();
-  while (end > 0 && is_blank(line[end - 1])) --end;
-  if (end < 2 || line[end - 1] != ']') return false;
-  std::string_view inner = line.substr(1, end - 2);
+  const std::string_view text = trim_blanks(line);
+  if (text.size() < 2 || text[0] != '[' || text.back() != ']') return false;
+  std::string_view inner = text.substr(1, text.size() - 2);
   // An unescaped ']' inside means this is not a header we wrote.
   for (size_t i = 0; i < inner.size(); ++i) {
     if (inner[i] == '\\') {
@@ -192,7 +190,11 @@ class Parser {
  public:
   explicit Parser(Document *doc) : doc_(doc) {}
 
-  void line(std::string_view line) {
+  void line(std::string_view raw) {
+    // A line ended by CR LF (a file edited elsewhere) is read without its
+    // CR and kept with it.
+    std::string_view line = raw;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string name;
     if (parse_header(line, &name)) {
       // A second header with the same name continues the first section, so
@@ -200,14 +202,26 @@ class Parser {
       current_ = doc_->find_section(name);
       if (!current_) {
         current_ = &doc_->section(name);
-        current_->header_raw.assign(line);
+        current_->header_raw.assign(raw);
       }
+      return;
+    }
+    const std::string_view text = trim_blanks(line);
+    if (!text.empty() && text[0] == '[' && find_separator(line) == std::string_view::npos) {
+      // A header that cannot be read: the lines under it belong to no
+      // section until the next header.
+      doc_->had_unreadable = true;
+      current_ = &doc_->unreadable_section(raw);
+      return;
+    }
+    if (current_ && !current_->readable) {
+      keep_raw(raw, false);
       return;
     }
     size_t first = 0;
     while (first < line.size() && is_blank(line[first])) ++first;
     if (first == line.size() || line[first] == '#' || line[first] == ';') {
-      keep_raw(line, false);
+      keep_raw(raw, false);
       return;
     }
     size_t eq = current_ ? find_separator(line) : std::string_view::npos;
@@ -216,7 +230,7 @@ class Parser {
     std::string_view key_text =
         eq == std::string_view::npos ? line : trim_blanks(line.substr(0, eq));
     if (eq == std::string_view::npos || key_text.empty()) {
-      keep_raw(line, true);
+      keep_raw(raw, true);
       return;
     }
     std::string key = unescape(key_text);
@@ -224,7 +238,7 @@ class Parser {
     if (current_->keys.find(key, hash)) {
       // A key that appears twice: the first one counts, the later one is
       // kept as it is.
-      keep_raw(line, false);
+      keep_raw(raw, false);
       return;
     }
     std::string_view value_text = trim_blanks(line.substr(eq + 1));
@@ -239,7 +253,7 @@ class Parser {
     entry.kind = Line::kEntry;
     entry.key = std::move(key);
     entry.value = unescape(value_text);
-    if (!written_as_read(line, key_text, value_text, entry)) entry.raw.assign(line);
+    if (!written_as_read(raw, key_text, value_text, entry)) entry.raw.assign(raw);
     current_->keys.insert(&entry, hash);
   }
 
@@ -309,6 +323,14 @@ Section &Document::section(std::string_view name) {
     throw;
   }
   return *node;
+}
+
+Section &Document::unreadable_section(std::string_view header) {
+  sections_.emplace_back();
+  Section &s = sections_.back();
+  s.readable = false;
+  s.header_raw.assign(header);
+  return s;
 }
 
 const std::string *Document::get(std::string_view section, std::string_view key) const {

@@ -39,6 +39,11 @@ struct KeyOf {
 struct Section {
   std::string name;        // unescaped; never changes once indexed
   std::string header_raw;  // the header line as read; empty for a new section
+  // False for the lines under a line that looks like a header but cannot be
+  // read as one ("[Name] ; a note"): they are kept as they are, in no
+  // section, so that they are neither read as keys of the section before
+  // them nor removed with it.
+  bool readable = true;
   // Entries and the raw lines among them. A deque, so that the index's
   // pointers to the entries stay valid as lines are added.
   std::deque<Line> lines;
@@ -63,11 +68,15 @@ class Document {
   std::vector<std::string> preamble;  // raw lines before the first section
   bool had_unreadable = false;        // some line was kept raw for want of sense
 
+  // Every section in file order, the unreadable ones among them.
   const std::list<Section> &sections() const { return sections_; }
   Section *find_section(std::string_view name);
   const Section *find_section(std::string_view name) const;
   // The section of that name, made (at the end of the file) if it is missing.
   Section &section(std::string_view name);
+  // A section that is not readable, headed by that line, at the end of the
+  // file; no lookup finds it.
+  Section &unreadable_section(std::string_view header);
   // The stored value, or nullptr.
   const std::string *get(std::string_view section, std::string_view key) const;
   void remove_section(std::string_view name);

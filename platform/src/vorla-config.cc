@@ -872,7 +872,8 @@ void *vorla_config_init_section_iterator(const char *path) {
     Path p;
     if (!parse_path(path, PathKind::kFile, &p)) return NULL;
     auto it = std::make_unique<SectionIterator>();
-    for (const auto &s : load(p.file).doc.sections()) it->names.push_back(s.name);
+    for (const auto &s : load(p.file).doc.sections())
+      if (s.readable) it->names.push_back(s.name);
     return it.release();
   });
 }

@@ -2,6 +2,7 @@
 // the configuration store, for scripts. All the work happens in the option
 // callback, so the options take effect in command-line order.
 
+#include <errno.h>
 #include <popt.h>
 #include <stdio.h>
 #include <string.h>
@@ -50,6 +51,14 @@ int main(int argc, char **argv) {
   vorla_lib_init("config-access", "1.0.7");
   poptContext ctx = vorla_lib_parse_args(argc, argv, 0);
   poptFreeContext(ctx);
-  vorla_config_sync();
-  return 0;
+  // A value that was not stored is a failure for the script that set it;
+  // the store has said why.
+  int status = vorla_config_sync() ? 0 : 1;
+  // So is a value read that did not reach the script (a full disk, say).
+  bool flushed = fflush(stdout) == 0;
+  if (!flushed || ferror(stdout)) {
+    fprintf(stderr, "Error writing output: %s\n", g_strerror(flushed ? EIO : errno));
+    status = 1;
+  }
+  return status;
 }

@@ -7,7 +7,12 @@
 
 #include "db185.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <db_185.h>
 #undef dbopen
@@ -21,6 +26,14 @@ DB *as_db(void *db) { return static_cast<DB *>(db); }
 
 // The mode a new file gets; reading never creates one.
 constexpr int kCreationMode = 0700;
+
+// The size of the file under the database (SIZE_MAX when it cannot be
+// told).
+size_t file_size(DB *db) {
+  struct stat st;
+  int fd = db->fd(db);
+  return fd >= 0 && fstat(fd, &st) == 0 ? size_t(st.st_size) : SIZE_MAX;
+}
 
 }  // namespace
 
@@ -38,6 +51,13 @@ Step HashFile::step(bool first, Record *record) {
   int rc = db->seq(db, &key, &value, first ? R_FIRST : R_NEXT);
   if (rc == 1) return Step::kEnd;
   if (rc != 0) return Step::kError;
+  // On a damaged page the library computes item sizes from offsets past
+  // the page, which can wrap around to sizes larger than the whole file:
+  // such a record cannot be real, and reading it would run past the page.
+  if (std::max(key.size, value.size) > file_size(db)) {
+    errno = EINVAL;
+    return Step::kError;
+  }
   record->key = static_cast<const char *>(key.data);
   record->key_length = key.size;
   record->value = static_cast<const char *>(value.data);

@@ -63,6 +63,15 @@ void print_record(const db185::Record &r) {
   }
 }
 
+// A listing that did not reach its reader (a full disk, say) is a
+// failure: 1 with the system's error text, 0 otherwise.
+int finish_output() {
+  bool flushed = fflush(stdout) == 0;
+  if (flushed && !ferror(stdout)) return 0;
+  fprintf(stderr, "Error writing output: %s\n", g_strerror(flushed ? EIO : errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -79,11 +88,14 @@ int main(int argc, char **argv) {
   for (bool first = true;; first = false) {
     switch (db->step(first, &record)) {
       case db185::Step::kRecord: print_record(record); break;
-      case db185::Step::kEnd: return 0;
-      case db185::Step::kError:
+      case db185::Step::kEnd: return finish_output();
+      case db185::Step::kError: {
+        // The cursor's error, not that of flushing what was printed.
+        int error = errno;
         fflush(stdout);
-        fprintf(stderr, "Error reading database: %s\n", g_strerror(errno));
+        fprintf(stderr, "Error reading database: %s\n", g_strerror(error));
         return 1;
+      }
     }
   }
 }

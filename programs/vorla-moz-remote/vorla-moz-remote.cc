@@ -568,7 +568,14 @@ int main(int argc, char **argv) {
     if (mozilla_remote_cmd(dpy, options.window, command, options.raise, options.local) == 0)
       exit(0);
     // No running browser took it: a new one is started with the URL as its
-    // one argument, no shell between.
+    // one argument, no shell between. A URL comes from documents, so one
+    // that the browser would read as an option (another display, another
+    // profile) starts nothing.
+    if (url[0] == '-') {
+      fprintf(stderr, "%s: not starting a browser with \"%s\": it would read it as an option\n",
+              kProgram, url);
+      exit(1);
+    }
     gchar *browser = vorla_config_get_string("/vorla-moz-remote/Mozilla/filename=netscape");
     char *browser_argv[] = {browser, const_cast<char *>(url), nullptr};
     int pid = vorla_execute_async(nullptr, 2, browser_argv);

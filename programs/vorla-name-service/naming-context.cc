@@ -107,103 +107,108 @@ CORBA::Object_ptr NamingContextServant::next_context(const NamePart &n) const {
 }
 
 template <typename Call>
-bool NamingContextServant::passed_on(const NamePart &n, Call call) const {
-  if (n.length() == 0) throw NotFound(CosNaming::NamingContext::missing_node, CosNaming::Name());
-  if (n.length() == 1) return false;
-  CORBA::Object_ptr next = next_context(n);
-  // A context of this process is called directly, in this thread, as the
-  // ORB would call it; others through the ORB.
-  try {
-    PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
-    if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
-      call(local, n.rest());
-      return true;
+NamingContextServant *NamingContextServant::walk(NamePart *n, PortableServer::ServantBase_var *hold,
+                                                 Call call) {
+  if (n->length() == 0) throw NotFound(CosNaming::NamingContext::missing_node, CosNaming::Name());
+  // The contexts of this process are walked down in a loop rather than
+  // called one from the other: a name may have as many components as a
+  // request holds (through a context bound in itself, say), more than the
+  // stack has frames for. The first context of another process gets the
+  // rest.
+  NamingContextServant *at = this;
+  while (n->length() > 1) {
+    CORBA::Object_ptr next = at->next_context(*n);
+    ++n->first;
+    try {
+      PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
+      if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
+        at = local;
+        *hold = servant._retn();
+        continue;
+      }
+    } catch (const PortableServer::POA::ObjectNotActive &) {
+    } catch (const PortableServer::POA::WrongAdapter &) {
     }
-  } catch (const PortableServer::POA::ObjectNotActive &) {
-  } catch (const PortableServer::POA::WrongAdapter &) {
+    CosNaming::NamingContext_var remote = CosNaming::NamingContext::_unchecked_narrow(next);
+    call(remote.in(), n->copy());
+    return nullptr;
   }
-  CosNaming::NamingContext_var remote = CosNaming::NamingContext::_unchecked_narrow(next);
-  call(remote.in(), n.rest().copy());
-  return true;
+  return at;
+}
+
+template <typename Call>
+void NamingContextServant::bind_as(const CosNaming::Name &name, CORBA::Object_ptr object,
+                                   unsigned char binding_type, bool replace, Call pass_on) {
+  NamePart n{name, 0};
+  PortableServer::ServantBase_var hold;
+  NamingContextServant *at = walk(&n, &hold, pass_on);
+  if (!at) return;
+  if (replace) {
+    if (NameBinding *old = at->lookup(n[0])) at->remove(old);
+  } else if (at->lookup_live(n[0])) {
+    throw AlreadyBound();
+  }
+  at->insert(n[0], object, binding_type);
 }
 
 void NamingContextServant::bind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
-  bind(NamePart{n, 0}, obj);
-}
-
-void NamingContextServant::bind(const NamePart &n, CORBA::Object_ptr obj) {
-  if (passed_on(n, [&](auto next, const auto &rest) { next->bind(rest, obj); })) return;
-  if (lookup_live(n[0])) throw AlreadyBound();
-  insert(n[0], obj, NAME_BINDING_OBJECT);
+  bind_as(n, obj, NAME_BINDING_OBJECT, false,
+          [&](auto next, const auto &rest) { next->bind(rest, obj); });
 }
 
 void NamingContextServant::rebind(const CosNaming::Name &n, CORBA::Object_ptr obj) {
-  rebind(NamePart{n, 0}, obj);
-}
-
-void NamingContextServant::rebind(const NamePart &n, CORBA::Object_ptr obj) {
-  if (passed_on(n, [&](auto next, const auto &rest) { next->rebind(rest, obj); })) return;
-  if (NameBinding *old = lookup(n[0])) remove(old);
-  insert(n[0], obj, NAME_BINDING_OBJECT);
+  bind_as(n, obj, NAME_BINDING_OBJECT, true,
+          [&](auto next, const auto &rest) { next->rebind(rest, obj); });
 }
 
 void NamingContextServant::bind_context(const CosNaming::Name &n, CosNaming::NamingContext_ptr nc) {
-  bind_context(NamePart{n, 0}, nc);
-}
-
-void NamingContextServant::bind_context(const NamePart &n, CosNaming::NamingContext_ptr nc) {
-  if (passed_on(n, [&](auto next, const auto &rest) { next->bind_context(rest, nc); })) return;
-  if (lookup_live(n[0])) throw AlreadyBound();
-  insert(n[0], nc, NAME_BINDING_CONTEXT);
+  bind_as(n, nc, NAME_BINDING_CONTEXT, false,
+          [&](auto next, const auto &rest) { next->bind_context(rest, nc); });
 }
 
 void NamingContextServant::rebind_context(const CosNaming::Name &n,
                                           CosNaming::NamingContext_ptr nc) {
-  rebind_context(NamePart{n, 0}, nc);
+  bind_as(n, nc, NAME_BINDING_CONTEXT, true,
+          [&](auto next, const auto &rest) { next->rebind_context(rest, nc); });
 }
 
-void NamingContextServant::rebind_context(const NamePart &n, CosNaming::NamingContext_ptr nc) {
-  if (passed_on(n, [&](auto next, const auto &rest) { next->rebind_context(rest, nc); })) return;
-  if (NameBinding *old = lookup(n[0])) remove(old);
-  insert(n[0], nc, NAME_BINDING_CONTEXT);
-}
-
-CORBA::Object_ptr NamingContextServant::resolve(const CosNaming::Name &n) {
-  return resolve(NamePart{n, 0});
-}
-
-CORBA::Object_ptr NamingContextServant::resolve(const NamePart &n) {
+CORBA::Object_ptr NamingContextServant::resolve(const CosNaming::Name &name) {
+  NamePart n{name, 0};
+  PortableServer::ServantBase_var hold;
   CORBA::Object_ptr found = CORBA::Object::_nil();
-  if (passed_on(n, [&](auto next, const auto &rest) { found = next->resolve(rest); })) return found;
-  NameBinding *binding = lookup_live(n[0]);
+  NamingContextServant *at =
+      walk(&n, &hold, [&](auto next, const auto &rest) { found = next->resolve(rest); });
+  if (!at) return found;
+  NameBinding *binding = at->lookup_live(n[0]);
   if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n.copy());
   return CORBA::Object::_duplicate(binding->object);
 }
 
-void NamingContextServant::unbind(const CosNaming::Name &n) { unbind(NamePart{n, 0}); }
-
-void NamingContextServant::unbind(const NamePart &n) {
-  if (passed_on(n, [&](auto next, const auto &rest) { next->unbind(rest); })) return;
-  NameBinding *binding = lookup(n[0]);
+void NamingContextServant::unbind(const CosNaming::Name &name) {
+  NamePart n{name, 0};
+  PortableServer::ServantBase_var hold;
+  NamingContextServant *at =
+      walk(&n, &hold, [&](auto next, const auto &rest) { next->unbind(rest); });
+  if (!at) return;
+  NameBinding *binding = at->lookup(n[0]);
   if (!binding) throw NotFound(CosNaming::NamingContext::missing_node, n.copy());
-  remove(binding);
+  at->remove(binding);
 }
 
 CosNaming::NamingContext_ptr NamingContextServant::new_context() {
   return create(adapter_, registry_);
 }
 
-CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const CosNaming::Name &n) {
-  return bind_new_context(NamePart{n, 0});
-}
-
-CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const NamePart &n) {
+CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const CosNaming::Name &name) {
+  NamePart n{name, 0};
+  PortableServer::ServantBase_var hold;
   CosNaming::NamingContext_ptr made = CosNaming::NamingContext::_nil();
-  if (passed_on(n, [&](auto next, const auto &rest) { made = next->bind_new_context(rest); }))
-    return made;
-  if (lookup_live(n[0])) throw AlreadyBound();
-  CosNaming::NamingContext_ptr context = new_context();
-  insert(n[0], context, NAME_BINDING_CONTEXT);
+  NamingContextServant *at =
+      walk(&n, &hold, [&](auto next, const auto &rest) { made = next->bind_new_context(rest); });
+  if (!at) return made;
+  if (at->lookup_live(n[0])) throw AlreadyBound();
+  CosNaming::NamingContext_ptr context = at->new_context();
+  at->insert(n[0], context, NAME_BINDING_CONTEXT);
   return context;
 }
 

@@ -53,30 +53,18 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
             CosNaming::BindingIterator_out bi) override;
 
  private:
-  // The part of a name from one component on: what a context is given when
-  // a compound name is passed on to a context of this process, so that a
-  // name of n components is not copied n times on its way down.
+  // The part of a name from one component on, as a name is walked down the
+  // contexts of this process without being copied at each level.
   struct NamePart {
     const CosNaming::Name &name;
     CORBA::ULong first;
     CORBA::ULong length() const { return name.length() - first; }
     const CosNaming::NameComponent &operator[](CORBA::ULong i) const { return name[first + i]; }
-    NamePart rest() const { return {name, first + 1}; }
     CosNaming::Name copy() const { return name_copy_from(name, first); }
   };
 
   NamingContextServant(PortableServer::POA_ptr adapter, BindingIteratorRegistry *registry);
   ~NamingContextServant() override;
-
-  // The operations on a part of a name, called by the operations above and
-  // by a context of this process passing a compound name on.
-  void bind(const NamePart &n, CORBA::Object_ptr obj);
-  void rebind(const NamePart &n, CORBA::Object_ptr obj);
-  void bind_context(const NamePart &n, CosNaming::NamingContext_ptr nc);
-  void rebind_context(const NamePart &n, CosNaming::NamingContext_ptr nc);
-  CORBA::Object_ptr resolve(const NamePart &n);
-  void unbind(const NamePart &n);
-  CosNaming::NamingContext_ptr bind_new_context(const NamePart &n);
 
   NameBinding *lookup(const CosNaming::NameComponent &component) const;
   void insert(const CosNaming::NameComponent &component, CORBA::Object_ptr object,
@@ -88,11 +76,19 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
   // For a name of several components: the context its first component is
   // bound to (the binding's reference, not duplicated).
   CORBA::Object_ptr next_context(const NamePart &n) const;
-  // Checks the name; a name of several components goes to call with the
-  // next context and the rest of the name (a servant of this process with
-  // a NamePart, or a reference with a copy), and the result is true.
+  // Checks the name and walks it down to the context of this process that
+  // holds its last component: returns that context (held in hold) with n
+  // at the last component. When the walk reaches a context of another
+  // process, call gets its reference and a copy of the rest of the name,
+  // and the result is null.
   template <typename Call>
-  bool passed_on(const NamePart &n, Call call) const;
+  NamingContextServant *walk(NamePart *n, PortableServer::ServantBase_var *hold, Call call);
+  // bind and bind_context (replace false: a live binding of the name
+  // raises AlreadyBound), rebind and rebind_context (replace true);
+  // pass_on makes the same call on a context of another process.
+  template <typename Call>
+  void bind_as(const CosNaming::Name &name, CORBA::Object_ptr object, unsigned char binding_type,
+               bool replace, Call pass_on);
   void drop_bindings();
 
   PortableServer::POA_var adapter_;

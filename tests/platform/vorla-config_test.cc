@@ -513,6 +513,44 @@ TEST_F(ConfigTest, UnreadableLinesAreKeptAndCostNothing) {
   EXPECT_NE(text.find("new=3\n"), std::string::npos);
 }
 
+// The lines under a header that cannot be read belong to no section: they
+// are not keys of the section before them, and cleaning that section, as a
+// history save does, keeps them.
+TEST_F(ConfigTest, LinesUnderAnUnreadableHeaderStayOutOfTheSectionBefore) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string unreadable = "[Other] ; a person's note\nkeep=me\n";
+  vorla_test::write_file(home.config_file("Notes"),
+                         "[History]\n0=old\n" + unreadable + "[Last]\nk=1\n");
+  {
+    LogCapture log;
+    EXPECT_EQ(get("/Notes/History/keep"), "<null>");
+    EXPECT_TRUE(log.contains("kept as they are"));
+  }
+  EXPECT_EQ(get("/Notes/Last/k"), "1");
+  EXPECT_EQ(section_names("/Notes"), (std::vector<std::string>{"History", "Last"}));
+  vorla_config_clean_section("/Notes/History");
+  vorla_config_set_string("/Notes/History/0", "new");
+  ASSERT_TRUE(vorla_config_sync());
+  std::string text = vorla_test::read_file(home.config_file("Notes"));
+  EXPECT_NE(text.find(unreadable + "[Last]\nk=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[History]\n0=new\n"), std::string::npos) << text;
+}
+
+// Blanks before a header are a person's layout, as they are before a key.
+TEST_F(ConfigTest, IndentedHeadersAreRead) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string original = "[First]\na=1\n  [Second]\n  b=2\n\t[Third]  \nc=3\n";
+  vorla_test::write_file(home.config_file("Indented"), original);
+  EXPECT_EQ(get("/Indented/Second/b"), "2");
+  EXPECT_EQ(get("/Indented/Third/c"), "3");
+  EXPECT_EQ(get("/Indented/First/b"), "<null>");
+  EXPECT_EQ(section_names("/Indented"), (std::vector<std::string>{"First", "Second", "Third"}));
+  vorla_config_set_string("/Indented/Second/b", "changed");
+  ASSERT_TRUE(vorla_config_sync());
+  EXPECT_EQ(vorla_test::read_file(home.config_file("Indented")),
+            "[First]\na=1\n  [Second]\nb=changed\n\t[Third]  \nc=3\n");
+}
+
 // A sync rewrites only what changed: every other line of a hand-edited
 // file, its blanks, comments and escapes, comes back as it was.
 TEST_F(ConfigTest, HandEditedFilesKeepTheirShape) {
@@ -527,6 +565,7 @@ TEST_F(ConfigTest, HandEditedFilesKeepTheirShape) {
        "aqbx4"},
       {"[S]\nk=v", "S/new", "1", "[S]\nk=v\nnew=1\n", "S/k", "v"},
       {"[S]\nk=v\n", "New/a", "1", "[S]\nk=v\n\n[New]\na=1\n", "S/k", "v"},
+      {"[S]\r\nk=v\r\nw = x \r\n", "S/new", "1", "[S]\r\nk=v\r\nw = x \r\nnew=1\n", "S/w", "x"},
       {"top=1\n\n[S]\n = no key\nk=\\x41\\x4g\n", "S/n", "\xe9",
        "top=1\n\n[S]\n = no key\nk=\\x41\\x4g\nn=\\xE9\n", "S/k", "Ax4g"},
   };

@@ -172,6 +172,62 @@ TEST_F(Update, ScrollingViewBackBlitsDownAndDrawsNewTopRow) {
   EXPECT_TRUE(window_matches_model());
 }
 
+// Switching screens marks every line for a redraw where it is shown; with
+// the view scrolled back that is below its screen row, and a scroll made
+// from the screen row would blank the scrollback line above it.
+TEST_F(Update, ScreenSwitchWhileScrolledBackRedrawsInPlace) {
+  for (int i = 0; i < 12; i++) t_.feed(std::to_string(i) + "\r\n");
+  update();
+  t_.vt()->scrollback_offset = -2;
+  update(2);
+  ASSERT_TRUE(window_matches_model());
+  for (const char *seq : {"\033[?47hALT", "\033[?47l"}) {
+    w_.clear_log();
+    t_.feed(seq);
+    update();
+    EXPECT_TRUE(w_.scrolls.empty()) << seq;
+    EXPECT_TRUE(window_matches_model()) << seq;
+  }
+}
+
+// Screen lines below a scrolled-back view are not on the window; when
+// output scrolls them into view they are drawn, not taken for lines that
+// are in place already.
+TEST_F(Update, LinesBelowScrolledBackViewAreDrawnWhenTheyComeIntoView) {
+  for (int i = 0; i < 12; i++) t_.feed(std::to_string(i) + "\r\n");
+  t_.feed("\033[?47h\033[H\033[2Ja\r\nb\r\nc\r\nd\r\ne");
+  update();
+  t_.vt()->scrollback_offset = -2;
+  update(2);
+  ASSERT_TRUE(window_matches_model());
+  // The alternate screen adds no scrollback: the view keeps its offset
+  // while the screen's lines move up under it.
+  for (int i = 0; i < 3; i++) {
+    t_.feed("\033D");
+    update();
+    EXPECT_TRUE(window_matches_model()) << i;
+  }
+}
+
+// A blit fills the rows it uncovers with plain blanks in one background
+// colour; the back buffer must hold what the window shows there, or a
+// reverse or underlined blank shown on such a row is taken as drawn.
+TEST_F(Update, RowsUncoveredByABlitAreBlankInTheBackgroundOnly) {
+  vt_resize(t_.vt(), 10, 5, 0, 0);
+  for (int i = 0; i < 12; i++) t_.feed("\033[7m0123456789\033[m\r\n");
+  t_.feed("\033[7m0123456789\033[m");
+  // Widened, the reverse lines end in reverse blanks.
+  vt_resize(t_.vt(), 20, 5, 0, 0);
+  update(3);
+  vt_update_rect(t_.vx(), 0, 0, 20, 4);
+  t_.vt()->scrollback_offset = -4;
+  update(2);
+  ASSERT_FALSE(w_.scrolls.empty());
+  EXPECT_TRUE(window_matches_model());
+  for (int r = 0; r < 5; r++)
+    EXPECT_TRUE(w_.at(15, r) & VTATTR_REVERSE) << "row " << r << std::hex << " " << w_.at(15, r);
+}
+
 TEST_F(Update, FullRedrawDrawsEveryRow) {
   t_.feed("x");
   update();
@@ -266,6 +322,25 @@ TEST_F(Update, SelectionShowsInvertedAndConcealedStaysHidden) {
   t_.vx()->selected = 0;
   vt_draw_selection(t_.vx());
   EXPECT_EQ(w_.at(1, 0), VTATTR_DEFAULT | 'b');
+}
+
+// Removing the highlight (the points made equal to their old places,
+// then drawn) clears every row of the selection, the middle ones too.
+TEST_F(Update, RemovedHighlightLeavesNoRowInverted) {
+  t_.feed("one\r\ntwo\r\nthree\r\nfour\r\nfive");
+  update();
+  VtxState *vx = t_.vx();
+  vx->selected = 1;
+  vx->selstartxold = vx->selendxold = 0;
+  vx->selstartyold = vx->selendyold = 0;
+  select(1, 0, 2, 3, VT_SELTYPE_CHAR);
+  vt_draw_selection(vx);
+  ASSERT_TRUE(w_.at(0, 2) & VTATTR_REVERSE);
+  // The draw made the old points the new ones, as a removal wants them.
+  vx->selected = 0;
+  vt_draw_selection(vx);
+  update();
+  EXPECT_TRUE(window_matches_model());
 }
 
 TEST_F(Update, DoubleClickSelectsWords) {

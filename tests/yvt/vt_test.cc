@@ -1,6 +1,7 @@
 // The screen model: scrollback, alternate screen, resets and resizes.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -86,6 +87,16 @@ TEST(ScreenModel, ScrollbackStopsAtItsLimit) {
   vt_scrollback_set(t.vt(), 1);
   EXPECT_EQ(t.vt()->scrollback_lines, 1);
   EXPECT_EQ(t.scrollback(0), "6");
+}
+
+// The largest limit, as for a scrollback without one, still takes lines.
+TEST(ScreenModel, LargestScrollbackLimitStillFills) {
+  Term t(20, 5);
+  vt_scrollback_set(t.vt(), INT_MAX);
+  t.feed(numbered(8) + "\033[2S");
+  EXPECT_EQ(t.vt()->scrollback_lines, 5);
+  EXPECT_EQ(t.scrollback(-1), "4");
+  EXPECT_EQ(t.row(0), "5");
 }
 
 TEST(ScreenModel, ScrolledBackViewKeepsItsText) {

@@ -265,6 +265,25 @@ TEST(YvtTermView, AdjustmentFollowsTheScrollback) {
   EXPECT_EQ(w.vt()->scrollback_offset, 0);
 }
 
+// A smaller scrollback drops the oldest lines; a view scrolled back into
+// them stops at the oldest line that is left.
+TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
+  TermWindow w;
+  yvt_term_set_scrollback(w.term(), 100);
+  for (int i = 0; i < 60; i++) w.feed(std::to_string(i) + "\r\n");
+  GtkAdjustment *adj = w.term()->adjustment;
+  ASSERT_EQ(w.vt()->scrollback_lines, 37);
+  gtk_adjustment_set_value(adj, 7);
+  ASSERT_EQ(w.vt()->scrollback_offset, -30);
+  yvt_term_set_scrollback(w.term(), 10);
+  EXPECT_EQ(w.vt()->scrollback_lines, 10);
+  EXPECT_EQ(w.vt()->scrollback_offset, -10);
+  EXPECT_EQ(adj->value, 0);
+  // The top row shows the oldest line left: 27 (lines 0 to 26 are gone).
+  EXPECT_EQ(yvt_test::line_text(vt_list_index(&w.vt()->scrollback, 0)), "27");
+  EXPECT_EQ(w.vt()->scrollback_old, -10);
+}
+
 TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {
   TermWindow w;
   w.feed("hello world\r\nsecond");

@@ -499,8 +499,9 @@ void line_translate(VorlaCanvasItem *item, double dx, double dy) {
     line->coords[2 * i] += dx;
     line->coords[2 * i + 1] += dy;
   }
-  double *arrows[2] = {line->first_arrowhead ? line->first_arrow_polygon : nullptr,
-                       line->last_arrowhead ? line->last_arrow_polygon : nullptr};
+  // Every polygon there is moves: one whose arrowhead was just turned off
+  // still holds the tip that the next update gives back to the line.
+  double *arrows[2] = {line->first_arrow_polygon, line->last_arrow_polygon};
   for (double *poly : arrows) {
     if (!poly) continue;
     for (int i = 0; i < kArrowPoints; ++i) {

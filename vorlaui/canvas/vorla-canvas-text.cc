@@ -79,6 +79,16 @@ int line_offset(const VorlaCanvasText *text, int width) {
   }
 }
 
+// Where a line of the width starts in item units (anti-aliased mode), the
+// block's left edge at `left`: centred lines are not rounded.
+double line_left_units(const VorlaCanvasText *text, double left, int width) {
+  switch (text->justification) {
+    case GTK_JUSTIFY_RIGHT: return left + (text->max_width - width);
+    case GTK_JUSTIFY_CENTER: return left + (text->max_width - width) * 0.5;
+    default: return left;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lines
 
@@ -481,12 +491,7 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
   for (int i = 0; i < text->line_count; ++i) {
     const VorlaCanvasTextLine &line = text->lines[i];
     if (line.length) {
-      double lx = left;
-      if (text->justification == GTK_JUSTIFY_RIGHT)
-        lx += text->max_width - line.width;
-      else if (text->justification == GTK_JUSTIFY_CENTER)
-        lx += (text->max_width - line.width) * 0.5;
-      ArtPoint start = {lx, y}, pen;
+      ArtPoint start = {line_left_units(text, left, line.width), y}, pen;
       art_affine_point(&pen, &start, a);
       std::string bytes = vorla::core_font_bytes(text->font, line.text, line.length);
       for (unsigned char c : bytes) {
@@ -512,9 +517,37 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
   vorla::caught(__func__);
 }
 
-double point(VorlaCanvasItem *item, double, double, int px, int py, VorlaCanvasItem **hit) {
+// The distance in item units from the item point (x, y) to the nearest
+// line as anti-aliased mode shows it: scaled with the item, its pixel
+// metrics taken as item units.
+double point_units(VorlaCanvasText *text, double x, double y) {
+  double left, top;
+  Box clip = layout_units(text, &left, &top);
+  double best = 1e36;
+  int lh = line_height(text);
+  for (int i = 0; i < text->line_count; ++i) {
+    const VorlaCanvasTextLine &line = text->lines[i];
+    double x1 = line_left_units(text, left, line.width), y1 = top + i * lh;
+    double x2 = x1 + line.width, y2 = y1 + lh;
+    if (text->clip) {
+      x1 = std::max(x1, clip.x1);
+      y1 = std::max(y1, clip.y1);
+      x2 = std::min(x2, clip.x2);
+      y2 = std::min(y2, clip.y2);
+      if (x1 >= x2 || y1 >= y2) continue;
+    }
+    double dx = x < x1 ? x1 - x : x > x2 ? x - x2 : 0.0;
+    double dy = y < y1 ? y1 - y : y > y2 ? y - y2 : 0.0;
+    if (dx == 0.0 && dy == 0.0) return 0.0;
+    best = std::min(best, sqrt(dx * dx + dy * dy));
+  }
+  return best;
+}
+
+double point(VorlaCanvasItem *item, double x, double y, int px, int py, VorlaCanvasItem **hit) {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   *hit = item;
+  if (item->canvas->antialiased) return point_units(text, x, y);
   double best = 1e36;
   int lh = line_height(text);
   for (int i = 0; i < text->line_count; ++i) {
@@ -545,6 +578,17 @@ void translate(VorlaCanvasItem *item, double dx, double dy) {
 
 void bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  if (item->canvas->antialiased) {
+    // The text scales with the item: its pixel metrics are item units, and
+    // the box is the one the update maps to the canvas.
+    double left, top;
+    Box box = layout_units(text, &left, &top);
+    *x1 = box.x1;
+    *y1 = box.y1;
+    *x2 = box.x2;
+    *y2 = box.y2;
+    return;
+  }
   double ppu = item->canvas->pixels_per_unit;
   double w = text->clip ? text->clip_width : text->max_width / ppu;
   double h = text->clip ? text->clip_height : text->height / ppu;

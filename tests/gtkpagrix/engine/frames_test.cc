@@ -309,3 +309,39 @@ TEST(FramePicture, TwoFramesLookAsTheirReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler that gives the parent a document of one frame when it hears
+// of the first frame of a larger set.
+struct Replacer {
+  GtkPagrix *parent;
+  int reason;  // the announcement that replaces the document
+  std::vector<std::string> announced;
+  static void run(GtkPagrix *, PagrixFrameCallbackInfo *info, Replacer *r) {
+    if (info->reason != r->reason) return;
+    r->announced.push_back(info->name);
+    if (r->announced.size() > 1) return;
+    gtk_pagrix_source(r->parent, "<html><frameset rows=\"*\"><frame name=only></frameset></html>");
+  }
+};
+
+TEST(FrameAnnouncements, AHandlerMayReplaceTheDocument) {
+  for (int reason : {PAGRIX_CR_FRAME, PAGRIX_CR_FRAME_CREATE}) {
+    SCOPED_TRACE(reason);
+    Shown s(400, 300);
+    Replacer r{s.html, reason, {}};
+    g_signal_connect(s.html, "frame", G_CALLBACK(Replacer::run), &r);
+    gtk_pagrix_source(s.html, kColumns);
+    Shown::settle();
+    ASSERT_EQ(1, s.html->nframes);
+    EXPECT_STREQ("only", s.html->frames[0]->name);
+    // The frames of the first document went before they were all told of.
+    EXPECT_EQ((std::vector<std::string>{"a", "only"}), r.announced);
+    GtkWidget *only = s.html->frames[0]->child;
+    ASSERT_NE(nullptr, only);
+    EXPECT_EQ(only, PagrixFrameGetChild(GTK_WIDGET(s.html), "only"));
+  }
+}
+
+}  // namespace

@@ -190,6 +190,34 @@ TEST(PagrixWidget, DestroyRunsTwiceSafely) {
   g_object_unref(s.widget);
 }
 
+void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
+
+// Moved to another window, the work area is realized again: it takes its
+// style's contexts anew and lets the old ones go; the document stays.
+TEST(PagrixWidget, RealizedAgainKeepsOneSetOfContexts) {
+  Shown s(300, 200, "<body>text</body>");
+  GtkPagrix *h = s.html;
+  int gone = 0;
+  for (GdkGC *gc : {h->bottom_shadow_gc, h->top_shadow_gc, h->highlight_gc}) {
+    ASSERT_NE(nullptr, gc);
+    g_object_weak_ref(G_OBJECT(gc), note_gone, &gone);
+  }
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(other);
+  g_object_ref(s.widget);
+  gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
+  gtk_container_add(GTK_CONTAINER(other), s.widget);
+  g_object_unref(s.widget);
+  gtk_widget_show(s.widget);
+  Shown::settle();
+  ASSERT_TRUE(GTK_WIDGET_REALIZED(h->work_area));
+  EXPECT_EQ(3, gone);
+  EXPECT_NE(nullptr, h->bottom_shadow_gc);
+  EXPECT_EQ(0, h->freeze_count);
+  EXPECT_EQ((std::vector<std::string>{"text"}), pagrix_test::words_of(h->formatted));
+  gtk_widget_destroy(other);
+}
+
 TEST(PagrixWidget, FrozenUntilRealized) {
   Widget w;
   gtk_pagrix_source(w.html, "<body>text</body>");
@@ -273,6 +301,21 @@ TEST(PagrixContainer, GeometryIsClampedNotWrapped) {
   EXPECT_EQ(65535, child->allocation.width);
   EXPECT_EQ(30, child->allocation.height);
   gtk_widget_unparent(child);
+}
+
+TEST(PagrixContainer, ForallChecksItsArguments) {
+  Widget w;
+  vorla_test::LogCapture log;
+  GtkContainerClass *klass = GTK_CONTAINER_CLASS(g_type_class_peek(GTK_TYPE_PAGRIX));
+  GtkWidget *box = gtk_hbox_new(FALSE, 0);
+  g_object_ref_sink(box);
+  std::vector<GtkWidget *> seen;
+  klass->forall(GTK_CONTAINER(box), TRUE, count_child, &seen);
+  klass->forall(GTK_CONTAINER(w.html), TRUE, nullptr, nullptr);
+  EXPECT_TRUE(seen.empty());
+  g_object_unref(box);
+  EXPECT_TRUE(log.contains("(gtk_pagrix_forall): assertion `GTK_IS_PAGRIX (container)' failed."));
+  EXPECT_TRUE(log.contains("(gtk_pagrix_forall): assertion `callback != NULL' failed."));
 }
 
 TEST(PagrixContainer, ManageChecksItsArguments) {

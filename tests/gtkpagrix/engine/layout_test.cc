@@ -221,6 +221,59 @@ TEST(TextLayout, AnImageSitsOnTheBaselineOfItsLine) {
   EXPECT_EQ(img, text->base);
 }
 
+// The lines beside a floating image start at its side until their
+// heights add up to the image's; the image is no part of their height.
+TEST(TextLayout, LinesFlowBesideAFloatingImage) {
+  for (const char *align : {"left", "right"}) {
+    Laid l(320);
+    l.lay(std::string("<img src=none.gif width=100 height=60 align=") + align + " alt=\"\">" +
+          numbered_words(40));
+    PagrixLayoutWord *img = nullptr;
+    std::vector<PagrixLayoutWord *> text;
+    for (PagrixLayoutWord *w : l.words()) {
+      if (w->type == PAGRIX_WORD_IMAGE)
+        img = w;
+      else
+        text.push_back(w);
+    }
+    ASSERT_NE(nullptr, img) << align;
+    const bool left = align[0] == 'l';
+    EXPECT_EQ(left ? kMargin : 320 - 100, img->x) << align;
+    const int space = text[0]->font->space_width, bottom = img->y + img->height;
+    int beside = 0, line_height = text[0]->height;
+    auto lines = lines_of(text);
+    for (auto &line : lines) {
+      const std::vector<PagrixLayoutWord *> &ws = line.second;
+      const int top = ws[0]->y - ws[0]->font->gdk_font->ascent;
+      if (top < bottom) {
+        beside++;
+        EXPECT_EQ(left ? img->x + img->width + space : kMargin, ws[0]->x) << align << line.first;
+        if (!left) {
+          EXPECT_LE(l.right_end(ws.back()), img->x) << align << line.first;
+        }
+      } else {
+        EXPECT_EQ(kMargin, ws[0]->x) << align << line.first;
+      }
+    }
+    // 60 pixels of image beside lines of 22.
+    EXPECT_EQ(3, beside) << align;
+    EXPECT_EQ(line_height, lines[1][0]->y - lines[0][0]->y) << align;
+  }
+}
+
+// A floating image met on the last line of its paragraph finds no line
+// feed to be placed on: it stands in the line, a space after the text.
+TEST(TextLayout, AFloatingImageOnTheLastLineStandsInIt) {
+  Laid l;
+  l.lay("aa <img src=none.gif width=50 height=40 align=left alt=\"\"> bb");
+  PagrixLayoutWord *img = nullptr, *bb = l.word("bb");
+  for (PagrixLayoutWord *w : l.words())
+    if (w->type == PAGRIX_WORD_IMAGE) img = w;
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(bb->line, img->line);
+  EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x);
+}
+
 TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
   struct {
     const char *doc;

@@ -107,4 +107,24 @@ TEST_F(Cfgprobe, PathsOutsideTheUserDirectoryAreRefused) {
   EXPECT_EQ(config("App"), "[..]\n..=inside\n");
 }
 
+// A value that cannot be stored, because the per-user directory cannot be
+// made, is a failure for the script that asked for it.
+TEST_F(Cfgprobe, SetThatCannotBeWrittenGivesStatusOne) {
+  vorla_test::write_file(home_.path() + "/.vorla", "not a directory\n");
+  auto r = run({"-s", "/App/Group/key,value"});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_NE(r.err.find("cannot create the configuration directory"), std::string::npos) << r.err;
+  // Nothing to write: nothing fails.
+  EXPECT_TRUE(exited_with(run({"-g", "/App/Group/key=x"}).status, 0));
+}
+
+// A value read that cannot be written out is no success either.
+TEST_F(Cfgprobe, GetThatCannotBeWrittenOutGivesStatusOne) {
+  auto r = vorla_test::run(
+      {"/bin/sh", "-c", "exec \"$0\" -g /App/Group/key=x >/dev/full", VORLA_CFGPROBE},
+      {"HOME=" + home_.path()});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
+}
+
 }  // namespace

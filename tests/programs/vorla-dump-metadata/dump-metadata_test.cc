@@ -168,6 +168,61 @@ TEST_F(DumpMetadata, ReadErrorIsReportedAfterTheRecordsBefore) {
   std::vector<std::string> lines = vorla_test::split_lines(r.out);
   EXPECT_GT(lines.size(), 100u);
   for (const auto &l : lines) EXPECT_EQ(l.rfind("key", 0), 0u) << l;
+  // The read error keeps its own text when the output failed as well.
+  r = vorla_test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", VORLA_DUMP_METADATA, path},
+                      {"HOME=" + dir_.path()});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Error reading database: Invalid argument\n");
+}
+
+// A damaged page whose item offsets make a record's size wrap around: the
+// library hands out a size far beyond the file, which the lister refuses as
+// a read error instead of reading past the page.
+TEST_F(DumpMetadata, RecordLongerThanTheFileIsAReadError) {
+  const std::string key = S("typelist\0x\0", 11);
+  std::string good = write_db("good.db", {{key, S("a\0b\0", 4)}});
+  std::string bytes = read_file(good);
+  // The page that holds the record: its item count, then the offsets of the
+  // key and of the value (little-endian), each item ending where the one
+  // before begins.
+  size_t at = bytes.find(key);
+  ASSERT_NE(at, std::string::npos);
+  size_t page = at & ~size_t(4095);
+  auto offset = [&](size_t i) {
+    return unsigned(guchar(bytes[page + 2 * i])) | unsigned(guchar(bytes[page + 2 * i + 1])) << 8;
+  };
+  ASSERT_EQ(offset(0), 2u);
+  ASSERT_EQ(offset(1), at - page);
+  struct {
+    const char *what;
+    size_t index;  // of the offset replaced
+  } rows[] = {{"key offset past the page", 1}, {"value offset past the page", 2}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string damaged = bytes;
+    damaged[page + 2 * r.index] = '\xf0';
+    damaged[page + 2 * r.index + 1] = '\xff';
+    std::string path = dir_.path() + "/damaged" + std::to_string(r.index) + ".db";
+    vorla_test::write_file(path, damaged);
+    auto result = run({path});
+    EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error reading database: Invalid argument\n");
+  }
+}
+
+// A listing that cannot be written out (here to a full device) is a
+// failure, not a success.
+TEST_F(DumpMetadata, OutputThatCannotBeWrittenIsReported) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 50; ++i)
+    entries.push_back({"typelist" + S("\0", 1) + std::to_string(i), "a"});
+  std::string path = write_db("full.db", entries);
+  auto r =
+      vorla_test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", VORLA_DUMP_METADATA, path},
+                      {"HOME=" + dir_.path()});
+  EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
+  EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
 }
 
 }  // namespace

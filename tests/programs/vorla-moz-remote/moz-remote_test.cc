@@ -405,7 +405,8 @@ TEST_F(MozRemote, VanishingWindowsGiveStatusSix) {
 }
 
 // No browser takes the URL: a new one is started with the URL as its one
-// argument, with no shell that could read the URL as commands.
+// argument, with no shell that could read the URL as commands, and never
+// with a URL that it would take for an option.
 TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
   std::string script = home_.path() + "/browser";
   std::string args = home_.path() + "/args";
@@ -430,6 +431,17 @@ TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
   for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
   EXPECT_EQ(got, "[http://w/]\n");
   end(b);
+
+  // A "URL" that the new browser would read as one of its options (one
+  // that sends it to another display, say) starts nothing: status 1.
+  unlink(args.c_str());
+  r = remote({"--", "--display=elsewhere:0"});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err,
+            "vorla-moz-remote: not starting a browser with \"--display=elsewhere:0\": it would "
+            "read it as an option\n");
+  g_usleep(200000);
+  EXPECT_NE(stat(args.c_str(), &st), 0);
 
   // A browser command that cannot be started: status 1.
   configure("vorla-moz-remote", "[Mozilla]\nfilename=" + home_.path() + "/no-such-browser\n");

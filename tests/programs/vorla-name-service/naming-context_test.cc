@@ -227,6 +227,28 @@ TEST_F(Naming, CompoundNamesGoThroughSubContexts) {
   EXPECT_EQ(list("VORLA.subcontext/Servers.subcontext"), "");
 }
 
+TEST_F(Naming, ContextBoundInItselfTakesAVeryLongName) {
+  // A client may send a name of as many components as a request holds:
+  // walking it down the contexts of the server must not exhaust its stack.
+  ObjectServer object;
+  root_->bind_context(parse_name("loop"), root_);
+  root_->bind(parse_name("leaf"), object.object());
+  const CORBA::ULong depth = 100000;
+  CosNaming::Name name;
+  name.length(depth + 1);
+  for (CORBA::ULong i = 0; i < depth; ++i) name[i].id = CORBA::string_dup("loop");
+  name[depth].id = CORBA::string_dup("leaf");
+  CORBA::Object_var found;
+  EXPECT_EQ(outcome([&] { found = root_->resolve(name); }), "ok");
+  if (!CORBA::is_nil(found)) {
+    EXPECT_TRUE(found->_is_equivalent(object.object()));
+  }
+  name[depth].id = CORBA::string_dup("none");
+  EXPECT_EQ(outcome([&] { CORBA::Object_var o = root_->resolve(name); }),
+            "NotFound missing_node none.");
+  EXPECT_EQ(list(), "leaf. object\nloop. context\n");
+}
+
 TEST_F(Naming, SubContextInAnotherProcessIsReachedThroughIt) {
   Child far({VORLA_NAMING_SERVER});
   std::string far_ior;

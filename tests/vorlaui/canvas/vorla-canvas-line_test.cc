@@ -42,12 +42,19 @@ TEST(CanvasLine, BoundsGrowByTheFullWidth) {
   EXPECT_EQ(y2, 10.0);
 }
 
-TEST(CanvasLine, FirstArrowheadMovesTheEndBackAndKeepsTheTip) {
-  CanvasWindow w(false);
-  VorlaCanvasItem *line = new_line(w, {0, 0, 100, 0});
-  vorla_canvas_item_set(line, "width_units", 2.0, "first_arrowhead", TRUE, "arrow_shape_a", 8.0,
+// A line 2 units wide with the arrowhead the argument names, of shape
+// a = 8, b = 10, c = 3, after its update.
+VorlaCanvasItem *arrowed_line(CanvasWindow &w, std::vector<double> coords, const char *arrowhead) {
+  VorlaCanvasItem *line = new_line(w, coords);
+  vorla_canvas_item_set(line, "width_units", 2.0, arrowhead, TRUE, "arrow_shape_a", 8.0,
                         "arrow_shape_b", 10.0, "arrow_shape_c", 3.0, NULL);
   w.paint();
+  return line;
+}
+
+TEST(CanvasLine, FirstArrowheadMovesTheEndBackAndKeepsTheTip) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = arrowed_line(w, {0, 0, 100, 0}, "first_arrowhead");
   VorlaCanvasPoints *read = nullptr;
   g_object_get(line, "points", &read, NULL);
   ASSERT_NE(read, nullptr);
@@ -69,6 +76,21 @@ TEST(CanvasLine, FirstArrowheadMovesTheEndBackAndKeepsTheTip) {
   w.paint();
   EXPECT_EQ(VORLA_CANVAS_LINE(line)->coords[0], 0.0);
   EXPECT_EQ(VORLA_CANVAS_LINE(line)->first_arrow_polygon, nullptr);
+}
+
+// A translation between turning an arrowhead off and the next update
+// moves the tip that the update gives back to the line.
+TEST(CanvasLine, MovedBeforeTheUpdateKeepsTheTipOfAnArrowTurnedOff) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *line = arrowed_line(w, {0, 10, 100, 10}, "last_arrowhead");
+  vorla_canvas_item_set(line, "last_arrowhead", FALSE, NULL);
+  VORLA_CANVAS_ITEM_GET_CLASS(line)->translate(line, 50.0, 5.0);
+  w.paint();
+  const double *c = VORLA_CANVAS_LINE(line)->coords;
+  EXPECT_EQ(c[0], 50.0);
+  EXPECT_EQ(c[1], 15.0);
+  EXPECT_EQ(c[2], 150.0);
+  EXPECT_EQ(c[3], 15.0);
 }
 
 TEST(CanvasLine, SmoothingIsInert) {

@@ -176,6 +176,43 @@ TEST(CanvasText, SizeInUnitsFollowsTheZoom) {
   EXPECT_EQ(height2, height / 2);
 }
 
+// Text anchored at its top left at (10, 10), shown at zoom 2.
+VorlaCanvasText *zoomed_text(CanvasWindow &w, const char *s) {
+  VorlaCanvasText *t = new_text(w, s, 10, 10);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  w.paint();
+  return t;
+}
+
+// Anti-aliased text scales with the item: its bounds in item units cover
+// what it paints at every zoom, as the box it repaints does.
+TEST(CanvasText, AntiAliasedBoundsCoverTheTextAtEveryZoom) {
+  CanvasWindow w(true);
+  VorlaCanvasText *t = zoomed_text(w, "abcd\nef");
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(item, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 10.0);
+  EXPECT_EQ(y1, 10.0);
+  EXPECT_EQ(x2, 10.0 + t->max_width);
+  EXPECT_EQ(y2, 10.0 + 2 * line_height(t));
+  EXPECT_NEAR((x2 - x1) * 2.0, item->x2 - item->x1, 1.0);
+}
+
+// Anti-aliased text is picked wherever it shows at the zoom, and not
+// beside it.
+TEST(CanvasText, AntiAliasedTextIsPickedWhereItShowsAtEveryZoom) {
+  CanvasWindow w(true);
+  VorlaCanvasText *t = zoomed_text(w, "abcd");
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+  double right = 10.0 + t->max_width;
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 11.0, 15.0), item);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), right - 1.0, 15.0), item);
+  EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), right + 10.0, 15.0), nullptr);
+  EXPECT_NEAR(vorla_test::distance(item, right + 3.0, 14.0), 3.0, 1e-9);
+}
+
 TEST(CanvasText, EmptyClipRectangleShowsAndHitsNothing) {
   CanvasWindow w(false);
   VorlaCanvasText *t = new_text(w, "clipped away", 100, 50);
@@ -266,6 +303,25 @@ TEST(CanvasText, HitsTheLinesAndNotTheGapsBesideShortOnes) {
   EXPECT_EQ(distance_at(t, end + 4, 50 + lh + 2), 3.0);
   EXPECT_EQ(distance_at(t, end + 4, 50 + lh + 8), 5.0);
   EXPECT_DOUBLE_EQ(distance_at(t, 46, 47), 5.0);  // 4 left and 3 above the corner
+}
+
+// The hit test follows the item when its group moves, in both modes.
+TEST(CanvasText, HitsWhereTheTextIsAfterItsGroupMoves) {
+  for (bool aa : {false, true}) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasWindow w(aa);
+    VorlaCanvasItem *group =
+        vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), "x", 0.0, "y", 0.0, NULL);
+    VorlaCanvasText *t = VORLA_CANVAS_TEXT(
+        vorla_canvas_item_new(VORLA_CANVAS_GROUP(group), vorla_canvas_text_get_type(), "text",
+                              "abc", "x", 100.0, "y", 50.0, "anchor", GTK_ANCHOR_NORTH_WEST, NULL));
+    w.paint();
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 101, 51), VORLA_CANVAS_ITEM(t));
+    vorla_canvas_item_move(group, 60.0, 0.0);
+    w.paint();
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 161, 51), VORLA_CANVAS_ITEM(t));
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 101, 51), nullptr);
+  }
 }
 
 TEST(CanvasText, DestroyChecksItsObject) {
