@@ -291,6 +291,8 @@ struct Pending {
   bool make = false;
   bool in_anchor = false;               // counts as inside an anchor with a location
   PagrixFormComponent *form = nullptr;  // the control the element holds
+  guint32 fg = 0;                       // a colour of the element's own (rules)
+  bool own_fg = false;
 };
 
 // The object makes an element of this type, asking for this spacing.
@@ -609,6 +611,8 @@ void end_anchor(Formatter &f) {
 
 /* ------------------------------------------------------------- tables */
 
+PagrixObject *skip_to_end(PagrixObject *obj);
+
 // One pass over the objects: rows, caption and nested tables of every
 // table, and the cells of every row, so that opening a table or a row
 // needs no scan of its content.
@@ -624,6 +628,14 @@ void count_tables(Formatter &f, PagrixObject *start) {
     if (!tables.empty()) f.table_counts[tables.back()].nested += nested + 1;
   };
   for (PagrixObject *o = start; o; o = o->next) {
+    // What the walk skips is not counted either: a tag inside a select,
+    // a textarea, a script or a style belongs to that element.
+    if (!o->is_end && (o->id == PAGRIX_TAG_SELECT || o->id == PAGRIX_TAG_TEXTAREA ||
+                       o->id == PAGRIX_TAG_SCRIPT || o->id == PAGRIX_TAG_STYLE)) {
+      o = skip_to_end(o);
+      if (!o) break;
+      continue;
+    }
     if (o->id == PAGRIX_TAG_TABLE) {
       if (!o->is_end) {
         f.table_counts[o];
@@ -689,8 +701,10 @@ PagrixTableProperties *table_properties(Formatter &f, const char *attrs,
   if (char *src = _PagrixTagGetValue(attrs, "background")) {
     std::string spec = std::string("src=\"") + src + "\"";
     guint16 w = 0, h = 0;
-    if (struct _PagrixWidgetImage *img = _PagrixNewImage(f.html, spec.c_str(), &w, &h))
-      p->bg_image = img;
+    // The stand-in icons of images that could not be had, and animations,
+    // are no background: the inherited image stays.
+    PagrixWidgetImage *img = _PagrixNewImage(f.html, spec.c_str(), &w, &h);
+    if (img && !(img->options & (WIMG_ANIMATED | WIMG_BUILTIN))) p->bg_image = img;
     free(src);
   }
   return p;
@@ -790,11 +804,47 @@ PagrixTableRow *current_row(Formatter &f) {
   return nullptr;
 }
 
+// Ends a table frame (caption, row or cell) at el: its content runs from
+// the element after its own to el, and the alignment and background it
+// pushed are popped.
+void end_frame(Formatter &f, PagrixObjectElement *owner, PagrixObjectElement **start,
+               PagrixObjectElement **end, PagrixObjectElement *el) {
+  *start = owner->next;
+  *end = el;
+  f.halign = f.aligns.pop();
+  f.bg = f.bgs.pop();
+}
+
+// Ends a row at el; a cell the document left open ends with it (only
+// without repair can a row or table end inside a cell).
+void end_row(Formatter &f, PagrixTableRow *row, PagrixObjectElement *el) {
+  if (row->lastcell > 0) {
+    PagrixTableCell &cell = row->cells[row->lastcell - 1];
+    if (cell.owner && !cell.end) {
+      if (cell.header) pop_font(f);
+      end_frame(f, cell.owner, &cell.start, &cell.end, el);
+    }
+  }
+  int span = 0;
+  for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
+  if (span > row->parent->ncols) row->parent->ncols = span;
+  end_frame(f, row->owner, &row->start, &row->end, el);
+}
+
 // Closes the current table; the record in the widget's list gets the
 // state of the walk's copy.
 void close_table(Formatter &f, PagrixObjectElement *end) {
   PagrixTable *t = f.table;
   if (!t) return;
+  // A caption or row the document left open ends with its table.
+  if (PagrixTableRow *caption = t->caption) {
+    if (caption->owner && !caption->end) {
+      caption->cells[0].start = caption->owner->next;
+      caption->cells[0].end = end;
+      end_frame(f, caption->owner, &caption->start, &caption->end, end);
+    }
+  }
+  if (PagrixTableRow *row = current_row(f)) end_row(f, row, end);
   t->end = end;
   for (int r = 0; r < t->nrows; r++)
     if (t->rows[r].ncells > t->ncols) t->ncols = t->rows[r].ncells;
@@ -872,7 +922,7 @@ PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
     if (e.n_words > 0) f.named_word_made = true;
   }
   el->text_data = text_data;
-  el->fg = f.fg;
+  el->fg = e.own_fg ? e.fg : f.fg;
   el->bg = f.bg;
   el->font = f.font;
   el->marker = f.levels[f.current_level].marker;
@@ -1048,6 +1098,9 @@ void form_word(Formatter &f, Pending &e, PagrixFormComponent *c) {
   e.height = c->height;
   e.text_data = PAGRIX_TEXT_FORM;
   e.form = c;
+  // A control that takes room on the line is like text: a line break
+  // after it breaks the line. A hidden one leaves the state as it is.
+  if (c->width > 0) spacing(f, SPACE_TEXT);
 }
 
 void input_word(Formatter &f, PagrixObject *obj, Pending &e) {
@@ -1175,6 +1228,10 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         f.fonts.push({f.basefont, f.font});
         if (char *size = _PagrixTagGetValue(attrs, "size")) {
           long v = strtol(size, nullptr, 10);
+          // Bounded first: a relative size as large as strtol gives must
+          // still end at 7, not wrap when the basefont size is added.
+          if (v > 100) v = 100;
+          if (v < -100) v = -100;
           if (size[0] == '+' || size[0] == '-') v += f.basefont;
           f.basefont = v > 7 ? 7 : v < 1 ? 1 : int(v);
           free(size);
@@ -1346,6 +1403,15 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       int size = _PagrixTagGetNumber(attrs, "size", 2);
       e.height = pagrix_clamp16(size == 0 ? 2 : size);
       e.y_offset = _PagrixTagCheck(attrs, "noshade") ? 1 : 0;
+      // A rule's colour holds for the rule alone: taken for its element,
+      // then the colour before it returns.
+      if (html->allow_color_switching && !html->strict_checking) {
+        guint32 pixel;
+        if (attrs && attribute_color(f, attrs, "color", f.fg, &pixel)) {
+          e.fg = pixel;
+          e.own_fg = true;
+        }
+      }
       break;
     }
     case PAGRIX_TAG_TAB: {
@@ -1602,10 +1668,9 @@ void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el
         row->owner = el;
         row->cells[0].owner = el;
       } else {
-        row->start = row->cells[0].start = row->owner->next;
-        row->end = row->cells[0].end = el;
-        f.halign = f.aligns.pop();
-        f.bg = f.bgs.pop();
+        row->cells[0].start = row->owner->next;
+        row->cells[0].end = el;
+        end_frame(f, row->owner, &row->start, &row->end, el);
       }
       break;
     }
@@ -1615,15 +1680,7 @@ void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el
         t->rows[t->lastrow - 1].owner = el;
         break;
       }
-      PagrixTableRow *row = current_row(f);
-      if (!row) break;
-      row->start = row->owner->next;
-      row->end = el;
-      int span = 0;
-      for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
-      if (span > t->ncols) t->ncols = span;
-      f.halign = f.aligns.pop();
-      f.bg = f.bgs.pop();
+      if (PagrixTableRow *row = current_row(f)) end_row(f, row, el);
       break;
     }
     case PAGRIX_TAG_TD:
@@ -1634,10 +1691,7 @@ void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el
       if (!end) {
         cell.owner = el;
       } else {
-        cell.start = cell.owner->next;
-        cell.end = el;
-        f.halign = f.aligns.pop();
-        f.bg = f.bgs.pop();
+        end_frame(f, cell.owner, &cell.start, &cell.end, el);
       }
       break;
     }

@@ -3,6 +3,7 @@
 // lists and their markers, rules, anchors and tables; the faults it must
 // survive; and its growth with the size of the document.
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
 #include "pagrix-forms.h"
+#include "pagrix-images.h"
 #include "pagrix-parse.h"
 #include "pagrix-stringutil.h"
 
@@ -106,12 +108,14 @@ TEST(Format, FontSizesRelativeToTheBasefont) {
   Widget w;
   PagrixObjectElement *list = w.format(
       "<body>four <font size=+2>six</font> <font size=9>seven</font> "
-      "<basefont size=2><font size=+1>three</font> <font size=-5>one</font></body>");
+      "<basefont size=2><font size=+1>three</font> <font size=-5>one</font> "
+      "<font size=+99999999999999999999>huge</font></body>");
   EXPECT_EQ(140, point_size(list, "four"));
   EXPECT_EQ(180, point_size(list, "six"));    // size 6: heading 2
   EXPECT_EQ(240, point_size(list, "seven"));  // 9 is taken as 7
   EXPECT_EQ(100, point_size(list, "three"));  // basefont 2, +1: heading 5
   EXPECT_EQ(80, point_size(list, "one"));     // below 1 is 1
+  EXPECT_EQ(240, point_size(list, "huge"));   // bounded before it is added
 }
 
 TEST(Format, EndTagWithoutStartKeepsTheDefaultFont) {
@@ -225,6 +229,26 @@ TEST(Format, RulesKeepTheirAttributes) {
   EXPECT_EQ(2, rules[2]->height);
 }
 
+TEST(Format, RuleColourHoldsForTheRuleOnly) {
+  struct {
+    bool color_switching, strict, coloured;
+  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  for (auto &c : cases) {
+    Widget w;
+    w.html->allow_color_switching = c.color_switching;
+    w.html->strict_checking = c.strict;
+    PagrixObjectElement *list = w.format("<body><hr color=red>after</body>");
+    auto rules = elements_of(list, PAGRIX_OBJ_HRULE);
+    ASSERT_EQ(1u, rules.size());
+    EXPECT_EQ(c.coloured ? 0xff0000u : w.html->body_fg, rules[0]->fg)
+        << c.color_switching << c.strict;
+    // The colour is popped again after the rule.
+    auto t = texts(list);
+    ASSERT_EQ(1u, t.size());
+    EXPECT_EQ(w.html->body_fg, t[0]->fg);
+  }
+}
+
 TEST(Format, LineBreaksAfterText) {
   Widget w;
   PagrixObjectElement *list = w.format("<body>one<br><br>two</body>");
@@ -243,6 +267,25 @@ gint visited_handler(GtkPagrix *, char *href, gpointer client, gpointer data) {
   EXPECT_EQ(reinterpret_cast<gpointer>(0x5150), client);
   *static_cast<int *>(data) += 1;
   return strcmp(href, "seen.html") == 0;
+}
+
+TEST(Format, LineBreakAfterAFormControl) {
+  // In a cell, and at the start of the document, nothing has broken the
+  // line yet: the break after the first control still counts.
+  const char *docs[] = {"<body><form action=x><input name=a><br><input name=b></form></body>",
+                        "<body><form action=x><table><tr><td><input name=a><br><input name=b>"
+                        "</td></tr></table></form></body>"};
+  for (const char *doc : docs) {
+    Widget w;
+    PagrixObjectElement *list = w.format(doc);
+    std::vector<std::string> seen;
+    for (PagrixObjectElement *el = list; el; el = el->next)
+      if (el->text_data & PAGRIX_TEXT_BREAK)
+        seen.push_back("br");
+      else if (el->n_words == 1 && el->words[0].form)
+        seen.push_back(el->words[0].form->name);
+    EXPECT_EQ((std::vector<std::string>{"a", "br", "b"}), seen) << doc;
+  }
 }
 
 TEST(Format, AnchorsWithVisitedAndTargetStyles) {
@@ -352,6 +395,32 @@ TEST(Format, TableRecords) {
   EXPECT_EQ(nullptr, plain->next);
 }
 
+TEST(Format, TableBackgroundsOnlyFromImagesThatLoaded) {
+  gchar *dir = g_dir_make_tmp("pagrix-format-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string xbm = std::string(dir) + "/tile.xbm";
+  ASSERT_TRUE(g_file_set_contents(xbm.c_str(),
+                                  "#define t_width 8\n#define t_height 2\n"
+                                  "static unsigned char t_bits[] = {0x0f, 0xf0};\n",
+                                  -1, nullptr));
+  {
+    Widget w;
+    w.format("<body><table background=\"" + xbm + "\"><tr><td>a</table><table background=\"" + dir +
+             "/absent.gif\"><tr><td>b</table></body>");
+    PagrixTable *t = w.html->tables;
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, t->next);
+    ASSERT_NE(nullptr, t->properties->bg_image);
+    EXPECT_EQ(8, t->properties->bg_image->width);
+    // A file that cannot be read gives the built-in stand-in icon, which
+    // is no background.
+    EXPECT_EQ(nullptr, t->next->properties->bg_image);
+  }
+  g_unlink(xbm.c_str());
+  g_rmdir(dir);
+  g_free(dir);
+}
+
 TEST(Format, TableNumbersAreClamped) {
   Widget w;
   w.format(
@@ -378,6 +447,44 @@ TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
   ASSERT_NE(nullptr, w.html->tables);
   EXPECT_EQ(1, w.html->tables->nrows);
   EXPECT_EQ(1, w.html->tables->rows[0].ncells);
+}
+
+TEST(Format, TableCountsSkipTheContentOfControls) {
+  // Without repair, a table end tag inside a select is part of the
+  // select's content, which the walk skips: the table goes on after it.
+  Widget w;
+  g_free(w.html->mime_type);
+  w.html->mime_type = g_strdup("text/html-perfect");
+  PagrixObjectElement *list = w.format(
+      "<body><table><tr><td><form action=x><select name=s><option>a</td></tr></table></select>"
+      "<tr><td>q</td></tr></form></table>x</body>");
+  EXPECT_EQ((std::vector<std::string>{"s", "q", "x"}), words_of(list));
+  PagrixTable *t = w.html->tables;
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(nullptr, t->next);
+  ASSERT_EQ(2, t->nrows);
+  EXPECT_EQ(1, t->rows[1].ncells);
+  EXPECT_NE(nullptr, t->rows[1].cells[0].owner);
+}
+
+TEST(Format, TableEndClosesItsOpenRowAndCell) {
+  // Without repair, a table may end inside a header cell: the cell's bold
+  // font, its alignment and the row's end with the table.
+  Widget w;
+  g_free(w.html->mime_type);
+  w.html->mime_type = g_strdup("text/html-perfect");
+  PagrixObjectElement *list =
+      w.format("<body><center><table><tr><th align=right>h</table>after</center></body>");
+  auto t = texts(list);
+  ASSERT_EQ(2u, t.size());
+  EXPECT_EQ(w.html->default_font, t[1]->font);
+  EXPECT_EQ(PAGRIX_ALIGN_CENTER, t[1]->halign);
+  PagrixTable *table = w.html->tables;
+  ASSERT_NE(nullptr, table);
+  ASSERT_EQ(1, table->nrows);
+  EXPECT_EQ(table->end, table->rows[0].end);
+  EXPECT_EQ(table->end, table->rows[0].cells[0].end);
+  EXPECT_EQ(1, table->ncols);
 }
 
 TEST(Format, SizesAreClampedNotWrapped) {
