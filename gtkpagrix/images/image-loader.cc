@@ -91,6 +91,17 @@ int census(const PagrixRawImage *raw, int map[256], guint8 *clip, bool *transpar
   return count;
 }
 
+// The colour index of the first pixel, in scan order, whose clip bit is
+// clear (a transparent one); -1 when there is none.
+int first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip) {
+  size_t clip_row = size_t(raw->width + 7) / 8;
+  for (int y = 0; y < raw->height; y++)
+    for (int x = 0; x < raw->width; x++)
+      if (!(clip[size_t(y) * clip_row + size_t(x >> 3)] & (1 << (x & 7))))
+        return raw->data[size_t(y) * size_t(raw->width) + size_t(x)];
+  return -1;
+}
+
 }  // namespace
 
 bool pagrix_clamp_indices(PagrixRawImage *raw) {
@@ -314,22 +325,16 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
     count = census(raw, map, nullptr, &unused);
     raw->transparent_index = old_ti;
     info->color_count = guint32(count);
+    // The transparent colour becomes the colour the first transparent
+    // pixel was reduced to: the old index numbered the colour table the
+    // reduction replaced. With a substituted background, the table entry
+    // of the old index now belongs to a colour of the reduced table, whose
+    // pixels keep it; with a clip bitmap, scaling rebuilds the bitmap from
+    // this index.
+    if (clip) raw->transparent_index = info->transparent_index = first_clear_pixel(raw, clip);
   }
   if (substitute) {
-    if (reduced) {
-      // The transparent colour becomes the colour the first transparent
-      // pixel was reduced to. The table entry of the old transparent index
-      // now belongs to a colour of the reduced table, whose pixels keep it.
-      size_t clip_row = size_t(raw->width + 7) / 8;
-      int found = -1;
-      for (int y = 0; y < raw->height && found < 0; y++)
-        for (int x = 0; x < raw->width; x++)
-          if (!(clip[size_t(y) * clip_row + size_t(x >> 3)] & (1 << (x & 7)))) {
-            found = raw->data[size_t(y) * size_t(raw->width) + size_t(x)];
-            break;
-          }
-      raw->transparent_index = info->transparent_index = found;
-    } else {
+    if (!reduced) {
       info->transparency = 0;
     }
     free(clip);

@@ -178,34 +178,45 @@ TEST(ImageLoader, UnusedTransparentColourMakesAnOpaqueImage) {
   PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
 }
 
-// With background substitution, the transparent colour becomes the colour
-// its pixels were reduced to; the other pixels keep their reduced colours.
-TEST(ImageLoader, SubstitutedBackgroundKeepsTheOtherReducedColours) {
+// Loads a GIF 16 pixels wide whose sixteen colours are light greys but for
+// the transparent one, black (no widget: no colormap to ask for a
+// substituted background either), under an image config of flags whose
+// colour limit forces a reduction.
+PagrixImageInfo *load_reduced_greys(guint32 flags, int limit, int transparent,
+                                    const std::vector<uint8_t> &pixels) {
   PAGRIXIMAGEGIFZCMD_PLUGIN = const_cast<char *>("gzip -d");
   PagrixImageConfig cfg;
   memset(&cfg, 0, sizeof cfg);
-  cfg.flags = 0x20;
-  cfg.color_count = 8;
+  cfg.flags = flags;
+  cfg.color_count = limit;
   _PAGRIXIMAGE_CFG = &cfg;
-  // Colour 3 is transparent and becomes black (no widget: no colormap to
-  // ask); the fifteen others are light greys.
   std::vector<pagrix_test::Rgb> pal;
   for (int i = 0; i < 16; i++) {
-    uint8_t v = uint8_t(i == 3 ? 0 : 100 + i * 10);
+    uint8_t v = uint8_t(i == transparent ? 0 : 100 + i * 10);
     pal.push_back({v, v, v});
   }
   GifFrame f;
   f.width = 16;
-  f.height = 4;
-  for (int y = 0; y < 4; y++)
-    for (int x = 0; x < 16; x++) f.pixels.push_back(uint8_t(x));
-  f.transparent = 3;
-  std::string gif = pagrix_test::make_gif(16, 4, pal, {f});
+  f.height = int(pixels.size() / 16);
+  f.pixels = pixels;
+  f.transparent = transparent;
+  std::string gif = pagrix_test::make_gif(f.width, f.height, pal, {f});
   PagrixImageInfo *info =
-      PagrixImageDefaultProc(nullptr, const_cast<char *>("s.gif"),
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("r.gif"),
                              reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
   _PAGRIXIMAGE_CFG = nullptr;
   PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
+  return info;
+}
+
+// With background substitution, the transparent colour becomes the colour
+// its pixels were reduced to; the other pixels keep their reduced colours.
+TEST(ImageLoader, SubstitutedBackgroundKeepsTheOtherReducedColours) {
+  // Four rows of the sixteen colours in order; colour 3 is transparent.
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 16; x++) pixels.push_back(uint8_t(x));
+  PagrixImageInfo *info = load_reduced_greys(0x20, 8, 3, pixels);
   ASSERT_NE(nullptr, info);
   ASSERT_LE(info->color_count, 8u);
   EXPECT_EQ(nullptr, info->clip);
@@ -216,6 +227,37 @@ TEST(ImageLoader, SubstitutedBackgroundKeepsTheOtherReducedColours) {
     else
       EXPECT_GE(shown, 90) << "pixel " << x << " of grey " << 100 + x * 10;
   }
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+// With a clip bitmap, reducing the colours keeps the transparent index on
+// the colour the transparent pixels were reduced to, so that scaling, which
+// rebuilds the clip bitmap from that index, still leaves them out.
+TEST(ImageLoader, ReducedTransparentImageKeepsItsClipWhenScaled) {
+  // Colour 15 is transparent, beyond the four colours left. Row 0 uses the
+  // colours in order; rows 1 and 2, most of the image, are transparent, so
+  // the reduction keeps black apart.
+  std::vector<uint8_t> pixels;
+  for (int x = 0; x < 16; x++) pixels.push_back(uint8_t(x));
+  pixels.resize(48, 15);
+  PagrixImageInfo *info = load_reduced_greys(0x10, 4, 15, pixels);
+  ASSERT_NE(nullptr, info);
+  ASSERT_LE(info->color_count, 4u);
+  ASSERT_NE(nullptr, info->clip);
+  ASSERT_GE(info->transparent_index, 0);
+  ASSERT_LT(info->transparent_index, int(info->color_count));
+  EXPECT_EQ(info->transparent_index, info->data[15]);
+  EXPECT_EQ(info->transparent_index, info->data[47]);
+  EXPECT_EQ(0, info->reds[info->transparent_index]);
+  // Twice the size: the transparent pixels are columns 30 and 31 of rows
+  // 0 and 1, and rows 2 to 5.
+  scaleImage(info, 32, 6);
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 32; x++) {
+      bool clear = y >= 2 || x >= 30;
+      bool set = info->clip[y * 4 + x / 8] & (1 << (x % 8));
+      EXPECT_EQ(!clear, set) << "pixel " << x << "," << y;
+    }
   _PagrixFreeImageInfo(nullptr, info);
 }
 
