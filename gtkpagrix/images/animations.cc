@@ -153,6 +153,12 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
     else
       _PagrixQuantizeImage(frame, limit);
     pagrix_clamp_indices(frame);
+    // The transparent colour becomes the colour the first transparent
+    // pixel was reduced to: the old index numbered the colour table the
+    // reduction replaced, and scaling rebuilds the clip bitmap from it.
+    if (info->clip)
+      frame->transparent_index = info->transparent_index =
+          pagrix_first_clear_pixel(frame, info->clip);
     memset(table, 0, sizeof table);
     n = 0;
     distinct = census(frame, table, &n);

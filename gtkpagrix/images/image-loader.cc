@@ -91,9 +91,9 @@ int census(const PagrixRawImage *raw, int map[256], guint8 *clip, bool *transpar
   return count;
 }
 
-// The colour index of the first pixel, in scan order, whose clip bit is
-// clear (a transparent one); -1 when there is none.
-int first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip) {
+}  // namespace
+
+int pagrix_first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip) {
   size_t clip_row = size_t(raw->width + 7) / 8;
   for (int y = 0; y < raw->height; y++)
     for (int x = 0; x < raw->width; x++)
@@ -101,8 +101,6 @@ int first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip) {
         return raw->data[size_t(y) * size_t(raw->width) + size_t(x)];
   return -1;
 }
-
-}  // namespace
 
 bool pagrix_clamp_indices(PagrixRawImage *raw) {
   if (raw->cmap_size >= 256) return false;
@@ -331,7 +329,8 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
     // of the old index now belongs to a colour of the reduced table, whose
     // pixels keep it; with a clip bitmap, scaling rebuilds the bitmap from
     // this index.
-    if (clip) raw->transparent_index = info->transparent_index = first_clear_pixel(raw, clip);
+    if (clip)
+      raw->transparent_index = info->transparent_index = pagrix_first_clear_pixel(raw, clip);
   }
   if (substitute) {
     if (!reduced) {

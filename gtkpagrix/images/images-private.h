@@ -36,6 +36,11 @@ guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size)
 // bits are left as they are.
 void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int height, int transparent);
 
+// The colour index of the first pixel of raw, in scan order, whose bit in
+// clip (rows of (width + 7) / 8 bytes) is clear, a transparent one; -1
+// when there is none.
+int pagrix_first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip);
+
 // The drawable the widget's image pixmaps and GCs are made for: the work
 // area's window once the widget is realized, the root window before.
 inline GdkDrawable *pagrix_image_drawable(GtkPagrix *html) {
