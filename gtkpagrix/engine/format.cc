@@ -699,11 +699,11 @@ PagrixTableProperties *table_properties(Formatter &f, const char *attrs,
     if (attribute_color(f, attrs, "bgcolor", p->bg, &pixel)) p->bg = pixel;
   }
   if (char *src = _PagrixTagGetValue(attrs, "background")) {
-    std::string spec = std::string("src=\"") + src + "\"";
+    std::string image_attrs = std::string("src=\"") + src + "\"";
     guint16 w = 0, h = 0;
     // The stand-in icons of images that could not be had, and animations,
     // are no background: the inherited image stays.
-    PagrixWidgetImage *img = _PagrixNewImage(f.html, spec.c_str(), &w, &h);
+    PagrixWidgetImage *img = _PagrixNewImage(f.html, image_attrs.c_str(), &w, &h);
     if (img && !(img->options & (WIMG_ANIMATED | WIMG_BUILTIN))) p->bg_image = img;
     free(src);
   }
