@@ -412,13 +412,6 @@ void set_underline(GtkPagrix *html, int type, guint8 *type_field, guint8 *line_f
   update(html);
 }
 
-// The value may be the field's own text: it is copied before that goes.
-void replace_text(char **field, const char *value) {
-  char *copy = g_strdup(value);
-  g_free(*field);
-  *field = copy;
-}
-
 void font_step(GtkPagrix *html) {
   html->default_font = _PagrixSelectFontCache(html, TRUE);
   html->reformat = 1;
@@ -973,19 +966,19 @@ void gtk_pagrix_set_outline(GtkPagrix *html, int outline) {
 }
 
 void gtk_pagrix_set_font_familty(GtkPagrix *html, char *family, char *sizes) {
-  replace_text(&html->font_family, family);
-  replace_text(&html->font_sizes, sizes);
+  vorla::replace_copy(html->font_family, family);
+  vorla::replace_copy(html->font_sizes, sizes);
   font_step(html);
 }
 
 void gtk_pagrix_set_font_familty_fixed(GtkPagrix *html, char *family, char *sizes) {
-  replace_text(&html->font_family_fixed, family);
-  replace_text(&html->font_sizes_fixed, sizes);
+  vorla::replace_copy(html->font_family_fixed, family);
+  vorla::replace_copy(html->font_sizes_fixed, sizes);
   font_step(html);
 }
 
 void gtk_pagrix_set_font_charset(GtkPagrix *html, char *charset) {
-  replace_text(&html->font_charset, charset);
+  vorla::replace_copy(html->font_charset, charset);
   font_step(html);
 }
 
@@ -1127,7 +1120,7 @@ void gtk_pagrix_set_perfect_colors(GtkPagrix *html, int perfect) {
 }
 
 void gtk_pagrix_set_uncompress_command(GtkPagrix *html, char *command) {
-  replace_text(&html->uncompress_command, command);
+  vorla::replace_copy(html->uncompress_command, command);
 }
 
 void gtk_pagrix_set_strict_checking(GtkPagrix *html, int strict) {
@@ -1144,7 +1137,9 @@ void gtk_pagrix_set_allow_form_coloring(GtkPagrix *html, int allow) {
 
 void gtk_pagrix_set_imagemap_draw(GtkPagrix *html, int draw) { html->imagemap_draw = guint8(draw); }
 
-void gtk_pagrix_set_mime_type(GtkPagrix *html, char *type) { replace_text(&html->mime_type, type); }
+void gtk_pagrix_set_mime_type(GtkPagrix *html, char *type) {
+  vorla::replace_copy(html->mime_type, type);
+}
 
 void gtk_pagrix_set_alpha_processing(GtkPagrix *html, int alpha) {
   html->alpha_processing = guint8(alpha);

@@ -23,6 +23,15 @@ inline void clear(T *&field, Free free_fn) {
   }
 }
 
+// Stores a copy of value (NULL stays NULL) in the field and frees the string
+// it held. The copy is made first, so value may be the field's own text or a
+// part of it.
+inline void replace_copy(gchar *&field, const gchar *value) {
+  gchar *copy = g_strdup(value);
+  g_free(field);
+  field = copy;
+}
+
 // TRUE the first time it is called for the object, FALSE ever after: the
 // object is marked as shut down until it is finalized.
 bool first_destroy(GtkObject *object);

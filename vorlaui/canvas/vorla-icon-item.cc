@@ -522,9 +522,7 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   if (iti->owns_text && iti->text != new_text) g_free(iti->text);
   iti->text = new_text;
   iti->owns_text = !keep_pointer;
-  char *new_fontname = g_strdup(fontname);
-  g_free(iti->fontname);
-  iti->fontname = new_fontname;
+  vorla::replace_copy(iti->fontname, fontname);
   drop_font(iti);
   if (!realized(iti)) return;
   load_font(iti);

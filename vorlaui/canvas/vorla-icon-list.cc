@@ -901,10 +901,8 @@ void vorla_icon_list_set_icon_border(VorlaIconList *gil, int pixels) {
 void vorla_icon_list_set_separators(VorlaIconList *gil, const char *sep) {
   CHECK_GIL();
   vorla_return_if_fail(sep != NULL);
-  // Copied first: sep may be the list's own separators.
-  char *copy = g_strdup(sep);
-  g_free(gil->separators);
-  gil->separators = copy;
+  // sep may be the list's own separators.
+  vorla::replace_copy(gil->separators, sep);
   layout_changed(gil);
 }
 

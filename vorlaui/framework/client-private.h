@@ -6,6 +6,7 @@
 
 #include "vorla-check.h"
 #include "vorla-client.h"
+#include "vorla-destroy.h"
 
 #define CHECK_CLIENT(client)            \
   vorla_return_if_fail(client != NULL); \
@@ -33,14 +34,6 @@ void set_enum_bits(E *e, int v) {
 }
 
 // Sends every property the client holds, as a new connection needs them.
-// Stores a copy of value in *slot, made before the old string goes: a
-// caller may pass the client's own value.
-inline void replace_string(gchar **slot, const gchar *value) {
-  gchar *old = *slot;
-  *slot = g_strdup(value);
-  g_free(old);
-}
-
 void send_all_properties(VorlaClient *client);
 // Sends the restart and the clone command built from the client's state.
 void send_restart_command(VorlaClient *client);

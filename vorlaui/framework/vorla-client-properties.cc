@@ -160,7 +160,7 @@ void send_all_properties(VorlaClient *client) {
 
 void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) try {
   CHECK_CLIENT(client);
-  vorla::client::replace_string(&client->current_directory, dir);
+  vorla::replace_copy(client->current_directory, dir);
   if (dir)
     send_string(client, SmCurrentDirectory, client->current_directory);
   else
@@ -247,7 +247,7 @@ void vorla_client_set_process_id(VorlaClient *client, pid_t pid) try {
 void vorla_client_set_program(VorlaClient *client, const gchar *program) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(program != NULL);
-  vorla::client::replace_string(&client->program, program);
+  vorla::replace_copy(client->program, program);
   // Both prefixes follow from the program's name: derive them again.
   g_free(client->config_prefix);
   client->config_prefix = NULL;
@@ -286,7 +286,7 @@ void vorla_client_set_priority(VorlaClient *client, guint priority) try {
 void vorla_client_set_user_id(VorlaClient *client, const gchar *id) try {
   CHECK_CLIENT(client);
   vorla_return_if_fail(id != NULL);
-  vorla::client::replace_string(&client->user_id, id);
+  vorla::replace_copy(client->user_id, id);
   send_string(client, SmUserID, client->user_id);
 } catch (...) {
   vorla::caught(__func__);

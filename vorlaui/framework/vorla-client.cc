@@ -522,7 +522,7 @@ void vorla_client_set_id(VorlaClient *client, const gchar *id) {
   CHECK_CLIENT(client);
   vorla_return_if_fail(!VORLA_CLIENT_CONNECTED (client));
   vorla_return_if_fail(id != NULL);
-  vorla::client::replace_string(&client->client_id, id);
+  vorla::replace_copy(client->client_id, id);
 }
 
 gchar *vorla_client_get_id(VorlaClient *client) {
@@ -560,8 +560,7 @@ gchar *vorla_client_get_global_config_prefix(VorlaClient *client) {
 
 void vorla_client_set_global_config_prefix(VorlaClient *client, const gchar *prefix) {
   vorla_return_if_fail(client == NULL || VORLA_IS_CLIENT (client));
-  vorla::client::replace_string(
-      client ? &client->global_config_prefix : &default_global_config_prefix, prefix);
+  vorla::replace_copy(client ? client->global_config_prefix : default_global_config_prefix, prefix);
 }
 
 void vorla_client_request_phase_2(VorlaClient *client) {

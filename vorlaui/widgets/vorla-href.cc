@@ -91,10 +91,8 @@ void vorla_href_set_url(VorlaHRef *self, const gchar *url) {
   vorla_return_if_fail(self != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(self));
   vorla_return_if_fail(url != NULL);
-  // The copy comes first: url may be the button's own string.
-  gchar *copy = g_strdup(url);
-  g_free(self->url);
-  self->url = copy;
+  // url may be the button's own string.
+  vorla::replace_copy(self->url, url);
 }
 
 gchar *vorla_href_get_label(VorlaHRef *self) {
