@@ -402,11 +402,10 @@ void iti_translate(VorlaCanvasItem *, double, double) {}
 
 void iti_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
-  // The box needs the layout: an item not yet laid out is laid out now.
-  if (!iti->layout && iti->text) {
-    load_font(iti);
-    relayout(iti);
-  }
+  // The box needs the layout: an item not yet realized is realized now
+  // (which lays it out), so that its unrealize at destroy lets go of the
+  // layout and the font even when the canvas never was realized.
+  if (!iti->layout && !realized(iti)) VORLA_CANVAS_ITEM_GET_CLASS(item)->realize(item);
   int bx1, by1, bx2, by2;
   caption_box(iti, &bx1, &by1, &bx2, &by2);
   *x1 = bx1;

@@ -246,4 +246,28 @@ TEST_F(Caption, FunctionsCheckTheirItem) {
   EXPECT_EQ(text(), "caption");  // the failed configure changed nothing
 }
 
+// An icon view asks its captions for their boxes before it is first shown;
+// the box needs the layout, and what the item made for it goes with the
+// item even when its canvas never was realized.
+TEST(CaptionUnshown, BoxOfACaptionNeverShownIsFreedWithTheItem) {
+  vorla_type_init();
+  GtkWidget *canvas = vorla_canvas_new();
+  g_object_ref_sink(canvas);
+  auto *iti = VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(vorla_canvas_root(VORLA_CANVAS(canvas)),
+                                                         vorla_icon_text_item_get_type(), NULL));
+  vorla_icon_text_item_configure(iti, kX, kY, kWidth, "fixed", "an unshown caption", FALSE, FALSE);
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(VORLA_CANVAS_ITEM(iti), &x1, &y1, &x2, &y2);
+  ASSERT_NE(iti->layout, nullptr);
+  EXPECT_EQ(y2 - y1, 4 + iti->layout->height);
+  EXPECT_GT(x2 - x1, 6);
+  g_object_ref(iti);
+  gtk_object_destroy(GTK_OBJECT(iti));
+  EXPECT_EQ(iti->layout, nullptr);
+  EXPECT_EQ(iti->font, nullptr);
+  g_object_unref(iti);
+  gtk_widget_destroy(canvas);
+  g_object_unref(canvas);
+}
+
 }  // namespace
