@@ -524,8 +524,11 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   vorla::replace_copy(iti->fontname, fontname);
   drop_font(iti);
   if (!realized(iti)) return;
+  // A shown caption is painted again where it was and where it is now.
+  request_redraw(iti);
   load_font(iti);
   relayout(iti);
+  request_redraw(iti);
 }
 
 void vorla_icon_text_item_setxy(VorlaIconTextItem *iti, int x, int y) {

@@ -109,6 +109,24 @@ TEST_F(Caption, WrappingIntoMoreRowsChangesHeightBeforeWidth) {
   EXPECT_TRUE(signals_.empty());
 }
 
+// The fixture configures its caption on a canvas already shown: what it
+// shows follows each configure without anything else asking for a redraw.
+TEST_F(Caption, ShowsTheTextOfEachConfigure) {
+  auto inked = [this] {
+    w_.paint();
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 140; ++x)
+        if (w_.at(x, y) != w_.background()) ++n;
+    return n;
+  };
+  EXPECT_GT(inked(), 0);
+  configure("");
+  EXPECT_EQ(inked(), 0);  // the old caption is gone
+  configure("a caption long enough to wrap into several rows");
+  EXPECT_GT(inked(), 0);
+}
+
 TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
   static const char text[] = "kept";
   vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr, text, TRUE, TRUE);
