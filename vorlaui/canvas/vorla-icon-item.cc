@@ -436,7 +436,7 @@ gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) try {
         stop_selecting(iti, event->button.time);
         return TRUE;
       }
-      if (!iti->editing && !iti->pressed_unselected && event->button.button == 1) {
+      if (iti->selected && !iti->editing && !iti->pressed_unselected && event->button.button == 1) {
         start_editing(iti);
         return TRUE;
       }

@@ -162,6 +162,20 @@ TEST_F(Caption, FirstClickOnAnUnselectedCaptionDoesNotEdit) {
   EXPECT_EQ(w_.canvas()->focus_item, item());
 }
 
+// Only a selected caption starts an edit: one unselected between the press
+// and the release of the click stays as it is.
+TEST_F(Caption, ReleaseOnACaptionUnselectedSinceThePressDoesNotEdit) {
+  vorla_icon_text_item_select(iti_, TRUE);
+  VorlaCanvasItem *i = item();
+  double x = (i->x1 + i->x2) / 2, y = (i->y1 + i->y2) / 2;
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, x, y);
+  EXPECT_FALSE(iti_->pressed_unselected);
+  vorla_icon_text_item_select(iti_, FALSE);
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, x, y, GDK_BUTTON1_MASK);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(iti_->entry, nullptr);
+}
+
 TEST_F(Caption, NotEditableCaptionIgnoresClicks) {
   configure("caption", FALSE);
   vorla_icon_text_item_select(iti_, TRUE);
