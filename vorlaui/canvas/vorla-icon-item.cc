@@ -160,8 +160,9 @@ void relayout(VorlaIconTextItem *iti) {
 // ---------------------------------------------------------------------------
 // Characters of the rows
 
-// The number of characters in the row's UTF-8 text.
-long row_chars(const VorlaIconTextInfoRow *row) { return row ? g_utf8_strlen(row->text, -1) : 0; }
+// The number of entry characters a row stands for: those of its UTF-8
+// text, or for a gap row the newline that made it.
+long row_chars(const VorlaIconTextInfoRow *row) { return row ? g_utf8_strlen(row->text, -1) : 1; }
 
 // The entry position under a world point (of an event).
 int index_at(VorlaIconTextItem *iti, double x, double y) {
@@ -375,6 +376,7 @@ void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int,
     auto *row = static_cast<VorlaIconTextInfoRow *>(l->data);
     if (!row) {
       baseline += ti->baseline_skip / 2;
+      first += row_chars(row);
       continue;
     }
     int x = dx + 2 + (iti->width - row->width) / 2;

@@ -197,6 +197,32 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
   EXPECT_EQ(signals_.back(), "editing_stopped");
 }
 
+// The entry holds a caption's newlines, one character each, where the
+// layout has its gap rows: positions in the rows below a gap count it.
+TEST_F(Caption, EditedPositionsBelowANewlineCountIt) {
+  configure("ab\ncd");
+  start_editing();
+  ASSERT_STREQ(gtk_entry_get_text(iti_->entry), "ab\ncd");
+  VorlaCanvasItem *i = item();
+  const int skip = iti_->layout->baseline_skip;
+  // A press right of the last row puts the cursor after its last character.
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, i->x2 - 2, i->y1 + 2 * skip + 1);
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, i->x2 - 2, i->y1 + 2 * skip + 1,
+                          GDK_BUTTON1_MASK);
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), 5);
+  // The end of the text is there, and so is the cursor drawn.
+  send_key(w_.widget(), GDK_End);
+  ASSERT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), 5);
+  w_.paint();
+  const int row_x = kX + 2 + (iti_->width - text_width("cd")) / 2;
+  const int baseline = kY + 2 + iti_->font->ascent + skip + skip / 2;
+  GtkStyle *style = w_.widget()->style;
+  const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
+  const guint32 cursor =
+      (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
+  EXPECT_EQ(w_.at(row_x + text_width("cd"), baseline - 1), cursor);
+}
+
 gboolean refuse(VorlaIconTextItem *, gpointer calls) {
   ++*static_cast<int *>(calls);
   return FALSE;
