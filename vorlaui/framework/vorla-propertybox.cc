@@ -83,6 +83,9 @@ void dialog_clicked_cb(VorlaDialog *dialog, gint button, gpointer) {
 void set_mark(VorlaPropertyBox *box, gboolean modified) {
   GtkNotebook *notebook = GTK_NOTEBOOK(box->notebook);
   gint current = gtk_notebook_get_current_page(notebook);
+  // The notebook names no current page until it shows one; until then the
+  // first page is the one the box will show.
+  if (current < 0 && gtk_notebook_get_n_pages(notebook) > 0) current = 0;
   // A box without pages has nothing to mark or apply.
   if (current < 0) return;
   GtkWidget *page = gtk_notebook_get_nth_page(notebook, current);

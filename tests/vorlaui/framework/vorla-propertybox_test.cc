@@ -153,6 +153,27 @@ TEST_F(PropertyBoxTest, WithoutApplyTheButtonsAreOkCancelHelp) {
   EXPECT_EQ(box_, nullptr);
 }
 
+// Pages are often filled and marked before anything is shown, and the box
+// is shown whole afterwards; the change made then is not lost.
+TEST_F(PropertyBoxTest, ChangeMadeBeforeTheBoxIsShownIsApplied) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  box_ = VORLA_PROPERTY_BOX(vorla_property_box_new());
+  g_object_add_weak_pointer(G_OBJECT(box_), reinterpret_cast<gpointer *>(&box_));
+  for (const char *name : {"General", "Colours"})
+    vorla_property_box_append_page(box_, gtk_label_new(name), gtk_label_new(name));
+  g_signal_connect(box_, "apply", G_CALLBACK(+[](GtkWidget *, gint page, gpointer p) {
+                     static_cast<std::vector<gint> *>(p)->push_back(page);
+                   }),
+                   &applied_);
+  vorla_property_box_changed(box_);
+  EXPECT_TRUE(dirty(0));
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(box_->apply_button));
+  gtk_widget_show_all(GTK_WIDGET(box_));
+  ASSERT_TRUE(wait_drawn(GTK_WIDGET(box_)));
+  click(box_->apply_button);
+  EXPECT_EQ(applied_, (std::vector<gint>{0, -1}));
+}
+
 TEST_F(PropertyBoxTest, BoxWithoutPagesHasNothingToApply) {
   VorlaPropertyBox *box = make(0);
   vorla_property_box_changed(box);
