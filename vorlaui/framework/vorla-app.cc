@@ -144,10 +144,11 @@ void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(appname != NULL);
-  g_free(app->name);
+  // appname may be the name the window already holds.
+  gchar *prefix = g_strconcat("/", appname, "/", nullptr);
+  vorla::replace_copy(app->name, appname);
   g_free(app->prefix);
-  app->name = g_strdup(appname);
-  app->prefix = g_strconcat("/", appname, "/", nullptr);
+  app->prefix = prefix;
   if (title) gtk_window_set_title(GTK_WINDOW(app), title);
 }
 

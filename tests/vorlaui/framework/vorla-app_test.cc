@@ -218,6 +218,10 @@ TEST_F(AppTest, ConstructionNeedsAName) {
   EXPECT_STREQ(VORLA_APP(w)->name, "editor");
   EXPECT_STREQ(VORLA_APP(w)->prefix, "/editor/");
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "Title");
+  // Constructed again with the name it holds, it keeps that name.
+  vorla_app_construct(VORLA_APP(w), VORLA_APP(w)->name, nullptr);
+  EXPECT_STREQ(VORLA_APP(w)->name, "editor");
+  EXPECT_STREQ(VORLA_APP(w)->prefix, "/editor/");
   vorla_test::destroy(w);
 }
 
