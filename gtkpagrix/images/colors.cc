@@ -149,9 +149,19 @@ void set_gc_pixel(GdkGC *gc, guint32 pixel) {
 
 /* ---------------------------------------------------- dither palette */
 
+// Whether the context works in black and white or grey. Once a palette
+// is added its mode is the palette's; the visual still tells.
+bool works_in_grey(const VorlaColorContext *cc) {
+  if (cc->mode == VORLA_CC_MODE_BW || cc->mode == VORLA_CC_MODE_MY_GRAY) return true;
+  if (cc->mode != VORLA_CC_MODE_PALETTE) return false;
+  const GdkVisual *v = cc->visual;
+  return v->type != GDK_VISUAL_TRUE_COLOR &&
+         (v->depth == 1 || v->type == GDK_VISUAL_STATIC_GRAY || v->type == GDK_VISUAL_GRAYSCALE);
+}
+
 int makeDitherCmap(GtkPagrix *html, std::vector<GdkColor> *palette) {
   VorlaColorContext *cc = html->xcc;
-  int channels = (cc->mode == VORLA_CC_MODE_BW || cc->mode == VORLA_CC_MODE_MY_GRAY) ? 1 : 3;
+  int channels = works_in_grey(cc) ? 1 : 3;
   int limit = html->max_image_colors < 8 ? 8 : html->max_image_colors;
   if (limit > kMaxColors) limit = kMaxColors;
   int c = 1;

@@ -226,6 +226,27 @@ TEST(DitherPalette, GreyDisplayGetsGreyLevels) {
   EXPECT_EQ("", out.text());
 }
 
+// A dithering mode chosen before the first update builds the palette, and
+// the first update builds it again on the same colour context: the second
+// palette is still grey.
+TEST(DitherPalette, GreyDisplayKeepsGreyLevelsWhenBuiltAgain) {
+  Widget w(100, 8, 1);
+  pagrix_test::DebugFile out;
+  w.html->max_image_colors = 20;
+  gtk_pagrix_set_dithering(w.html, 0);
+  ASSERT_EQ(20, w.html->xcc->num_palette);
+  _PagrixAddPalette(w.html);
+  VorlaColorContext *cc = w.html->xcc;
+  ASSERT_EQ(20, cc->num_palette);
+  EXPECT_EQ(20, w.html->max_image_colors);
+  for (int i = 0; i < 20; i++) {
+    EXPECT_EQ((i * 255 + 9) / 19, cc->palette[i].red) << i;
+    EXPECT_EQ(cc->palette[i].red, cc->palette[i].green) << i;
+    EXPECT_EQ(cc->palette[i].red, cc->palette[i].blue) << i;
+  }
+  EXPECT_EQ("", out.text());
+}
+
 TEST(DitherPalette, PseudoColorNearestIndexWithErrors) {
   Widget w(100, 8);
   w.html->max_image_colors = 8;
