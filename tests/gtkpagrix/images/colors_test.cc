@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
 #include "debug-file.h"
+#include "images-private.h"
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-fixture.h"
+#include "pagrix-images.h"
 #include "vorla-color-context.h"
 
 namespace {
@@ -267,6 +270,48 @@ TEST(DitherPalette, PseudoColorNearestIndexWithErrors) {
   my_x_query_colors(gtk_widget_get_colormap(GTK_WIDGET(w.html)), &c, 1);
   EXPECT_EQ(65535, c.red);
   EXPECT_EQ(0, c.green);
+}
+
+// A 2 x 2 image mapped onto the eight-colour cube in each dithering mode:
+// the two mid greys of its first row both go to white without error
+// diffusion; with it the error white leaves makes the second one black.
+TEST(DitherPalette, ImagesMapOntoThePaletteByMode) {
+  Widget w;
+  w.html->max_image_colors = 8;
+  struct {
+    int mode;
+    guint8 indices[4];
+    int cmap_size;
+  } cases[] = {{0, {7, 7, 4, 0}, 8},
+               {1, {7, 0, 4, 0}, 8},
+               {2, {7, 7, 4, 0}, 8},
+               {3, {7, 0, 4, 0}, 8},
+               {4, {2, 2, 0, 1}, 3}};
+  for (auto &c : cases) {
+    w.html->dithering = guint8(c.mode);
+    _PagrixAddPalette(w.html);
+    PagrixRawImage *raw = pagrix_new_raw_image(2, 2);
+    raw->cmap = pagrix_new_cmap(3);
+    raw->cmap_size = 3;
+    const guint16 colours[3][3] = {{200, 30, 40}, {10, 10, 10}, {128, 128, 128}};
+    for (int i = 0; i < 3; i++) {
+      raw->cmap[i].red = colours[i][0];
+      raw->cmap[i].green = colours[i][1];
+      raw->cmap[i].blue = colours[i][2];
+    }
+    const guint8 data[4] = {2, 2, 0, 1};  // the greys above
+    memcpy(raw->data, data, 4);
+    _PagrixDitherImage(w.html, raw);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(c.indices[i], raw->data[i]) << c.mode << " " << i;
+    ASSERT_EQ(c.cmap_size, raw->cmap_size) << c.mode;
+    if (c.mode == 4) {
+      EXPECT_EQ(200, raw->cmap[0].red);
+    } else {
+      EXPECT_EQ(255, raw->cmap[4].red);
+      EXPECT_EQ(0, raw->cmap[4].green);
+    }
+    _PagrixFreeRawImage(raw);
+  }
 }
 
 }  // namespace
