@@ -229,14 +229,18 @@ int read_palette_text(GtkPagrix *html, const char *text, std::vector<GdkColor> *
   };
   skip_space();
   while (*p && palette->size() < size_t(kMaxColors)) {
-    unsigned r, g, b;
-    if (sscanf(p, "%x %x %x", &r, &g, &b) == 3) {
-      auto clamp = [](unsigned v) { return guint16(v > 255 ? 255 : v); };
-      palette->push_back(GdkColor{0, clamp(r), clamp(g), clamp(b)});
-      for (int n = 0; n < 3 && *p; n++) {
+    unsigned value[3];
+    if (sscanf(p, "%x %x %x", &value[0], &value[1], &value[2]) == 3) {
+      // Each number is skipped with its sign; a negative one is 0.
+      guint16 rgb[3];
+      for (int n = 0; n < 3; n++) {
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') p++;
         while (*p && isalnum((unsigned char)*p)) p++;
         skip_space();
+        rgb[n] = negative ? 0 : guint16(value[n] > 255 ? 255 : value[n]);
       }
+      palette->push_back(GdkColor{0, rgb[0], rgb[1], rgb[2]});
     } else {
       __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixAddPalette",
                       "Bad color entry on line %i of palette.", line);

@@ -197,19 +197,42 @@ TEST(DitherPalette, ColourCubeForTheColourLimit) {
                             "exactly.\n    Using 27 colors out of 256 total."));
 }
 
+// The widget's palette made from a palette text, at an image colour limit
+// of 100.
+void palette_from_text(GtkPagrix *html, char *text) {
+  html->max_image_colors = 100;
+  html->dithering = 0;
+  html->palette = text;
+  _PagrixAddPalette(html);
+  html->palette = nullptr;
+}
+
 TEST(DitherPalette, PaletteTextWithABadLine) {
   Widget w;
   pagrix_test::DebugFile out;
-  w.html->max_image_colors = 100;
-  w.html->dithering = 0;
   char text[] = "0 0 0\nff 0 0\n0 ff 0\nxyz\n";
-  w.html->palette = text;
-  _PagrixAddPalette(w.html);
-  w.html->palette = nullptr;
+  palette_from_text(w.html, text);
   EXPECT_EQ(3, w.html->xcc->num_palette);
   EXPECT_EQ(3, w.html->max_image_colors);
   EXPECT_EQ(255, w.html->xcc->palette[1].red);
   EXPECT_NE(std::string::npos, out.text().find("Bad color entry on line 3 of palette."));
+}
+
+// A number with a sign is read like any other (a negative one clamped to
+// 0), and the entry after it is read next.
+TEST(DitherPalette, PaletteTextWithSignedNumbers) {
+  Widget w;
+  pagrix_test::DebugFile out;
+  char text[] = "+10 -1 0\n20 30 40\n";
+  palette_from_text(w.html, text);
+  VorlaColorContext *cc = w.html->xcc;
+  ASSERT_EQ(2, cc->num_palette);
+  EXPECT_EQ(2, w.html->max_image_colors);
+  EXPECT_EQ(16, cc->palette[0].red);
+  EXPECT_EQ(0, cc->palette[0].green);
+  EXPECT_EQ(0x20, cc->palette[1].red);
+  EXPECT_EQ(0x40, cc->palette[1].blue);
+  EXPECT_EQ("", out.text());
 }
 
 TEST(DitherPalette, GreyDisplayGetsGreyLevels) {
