@@ -168,6 +168,27 @@ TEST(PublicCalls, NamedAnchorsByNameAndId) {
   EXPECT_NE(std::string::npos, text.find("NULL parent passed to PagrixAnchorScrollToId."));
 }
 
+// Named anchors are numbered from 1 in document order: each number finds
+// its own anchor at once, and only a number that no anchor has is
+// reported as a misaligned store.
+TEST(PublicCalls, AnAnchorIdFindsItsAnchorWithoutAWarning) {
+  Shown s(300, 200, long_document());
+  char top[] = "#top", bottom[] = "#bottom";
+  int ids[] = {PagrixAnchorGetId(s.widget, top), PagrixAnchorGetId(s.widget, bottom)};
+  EXPECT_EQ(1, ids[0]);
+  EXPECT_EQ(2, ids[1]);
+  pagrix_test::DebugFile out;
+  for (int id : ids) {
+    PagrixObjectElement *el = _PagrixGetAnchorByValue(s.html, id);
+    ASSERT_NE(nullptr, el) << id;
+    EXPECT_EQ(id, el->named_anchor);
+  }
+  EXPECT_EQ(std::string::npos, out.text().find("Misaligned")) << out.text();
+  EXPECT_EQ(nullptr, _PagrixGetAnchorByValue(s.html, 7));
+  EXPECT_NE(std::string::npos,
+            out.text().find("Misaligned anchor stack (id=7), trying to recover."));
+}
+
 TEST(PublicCalls, AJumpDoesNothingWhileTheDocumentFits) {
   Shown s(300, 400, "<body>a<p><a name=\"there\">there</a></body>");
   ASSERT_FALSE(s.html->needs_vsb);
