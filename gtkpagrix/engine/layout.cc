@@ -536,7 +536,9 @@ void SetText(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, boo
   box.y = text.y;
   if (precompute) {
     if (text.width > box.width || box.width == -1) box.width = text.width;
-    if (text.min_width < box.min_width || box.min_width == -1) box.min_width = text.min_width;
+    // The widest glued group of any run bounds how narrow the box may be:
+    // a later run with a wider word raises it.
+    if (text.min_width > box.min_width || box.min_width == -1) box.min_width = text.min_width;
     return;
   }
   for (PagrixObjectElement *el : elements) {

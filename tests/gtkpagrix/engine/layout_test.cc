@@ -445,6 +445,22 @@ TEST(TableLayout, ANestedTableLiesInsideItsCell) {
   EXPECT_GT(tb.l.word("inner")->x, inner->x);
 }
 
+// A cell is never narrower than its widest word, whichever of its text
+// runs holds that word: squeezed, the next column starts after it.
+TEST(TableLayout, ACellIsAsWideAsTheWidestWordOfAnyRun) {
+  const std::string wide = "bbbbbbbbbbbbbbbbbbbb";
+  for (const char *cell :
+       {"<td>", "<td>a<br>", "<td>a<p>", "<td>a<ul><li>x</ul>", "<td width=30>a<p>"}) {
+    Table tb(std::string("<table border=1><tr>") + cell + wide + "</td><td>" +
+                 numbered_words(40, "c") + "</td></tr></table>",
+             300);
+    ASSERT_NE(nullptr, tb.t) << cell;
+    PagrixLayoutWord *w = tb.l.word(wide);
+    EXPECT_GE(tb.cell(0, 1)->x, w->x + w->width) << cell;
+    EXPECT_GE(tb.l.word("c0")->x, w->x + w->width) << cell;
+  }
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
