@@ -164,8 +164,14 @@ void CheckAlignment(PagrixLayoutWord **words, int from, int to, int space, int a
   while (b > a && words[b - 1] == floating) b--;
   if (a >= b) return;
   GtkPagrix *html = layout_state.html;
-  const PagrixLayoutWord *first = words[a], *end = words[b - 1];
-  int free_space = available - (end->x + end->width - first->x);
+  // The line ends at the right end of its rightmost word, which need not
+  // be its last one: a floating image that stayed in the line stands after
+  // the words that follow it.
+  const PagrixLayoutWord *first = words[a];
+  int right_end = first->x + first->width;
+  for (int k = a; k < b; k++)
+    if (words[k] != floating) right_end = std::max(right_end, words[k]->x + words[k]->width);
+  int free_space = available - (right_end - first->x);
   int shift = 0;
   int halign = first->owner ? first->owner->halign : PAGRIX_ALIGN_NONE;
   switch (halign) {
@@ -363,9 +369,15 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
                                                             : nullptr;
     bool spaced =
         last && ((last->spacing & PAGRIX_SPACE_AFTER) || (floating->spacing & PAGRIX_SPACE_BEFORE));
-    bool unused = false;
-    place_word(floating, x != left && spaced ? x + space : x, y, &unused);
+    place_word(floating, x != left && spaced ? x + space : x, y, &has_object);
     x = word_advance(floating);
+    // It is a word of the line now: the line is aligned with it and is
+    // at least as high as it.
+    if (floating->height > line_height) {
+      base = floating;
+      line_height = floating->height;
+    }
+    floating = nullptr;
   } else if (floating && float_covered < floating->height) {
     y += floating->height - float_covered;
   }

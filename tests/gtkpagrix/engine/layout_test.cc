@@ -274,6 +274,29 @@ TEST(TextLayout, AFloatingImageOnTheLastLineStandsInIt) {
   EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x);
 }
 
+// There it is a word of that line: aligned with it, and the line is as
+// high as the image, so what follows starts below it.
+TEST(TextLayout, AFloatingImageInTheLastLineIsAlignedAndHeldByIt) {
+  for (const char *align : {"left", "center", "right"}) {
+    Laid l;
+    l.lay(std::string("<div align=") + align +
+          ">aa <img src=none.gif width=50 height=40 align=left alt=\"\"> bb</div>after");
+    PagrixLayoutWord *img = nullptr, *aa = l.word("aa"), *bb = l.word("bb");
+    for (PagrixLayoutWord *w : l.words())
+      if (w->type == PAGRIX_WORD_IMAGE) img = w;
+    ASSERT_NE(nullptr, img) << align;
+    EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x) << align;
+    const int left_free = aa->x - kMargin, right_free = 620 - l.right_end(img);
+    switch (align[0]) {
+      case 'l': EXPECT_EQ(0, left_free); break;
+      case 'c': EXPECT_NEAR(left_free, right_free, 1); break;
+      default: EXPECT_EQ(0, right_free); break;
+    }
+    PagrixLayoutWord *after = l.word("after");
+    EXPECT_GE(after->y - after->font->gdk_font->ascent, img->y + img->height) << align;
+  }
+}
+
 TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
   struct {
     const char *doc;
