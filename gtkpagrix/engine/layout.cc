@@ -84,8 +84,9 @@ int align_baseline(PagrixLayoutWord **words, int from, int to, PagrixLayoutWord 
   if (base->type == PAGRIX_WORD_IMAGE) {
     int align = image_align(base);
     if (align == PAGRIX_ALIGN_MIDDLE) {
+      // The text moves down to the image's middle; the line stays as high
+      // as the image, so that the next line starts below it.
       offset = (line_height - ascent) / 2;
-      if (flag && base != words[to - 1]) height = offset;
     } else if (align == PAGRIX_ALIGN_BOTTOM || align == PAGRIX_ALIGN_BASELINE) {
       offset = line_height - ascent;
       height = line_height + ascent / 2;

@@ -221,6 +221,27 @@ TEST(TextLayout, AnImageSitsOnTheBaselineOfItsLine) {
   EXPECT_EQ(img, text->base);
 }
 
+// Whatever its vertical alignment, an image ends its line below itself:
+// the line after a break starts under the image, not over the line.
+TEST(TextLayout, TheLineAfterAnImageStartsBelowIt) {
+  for (const char *align : {"middle", "top", "bottom", "baseline"}) {
+    // After a break, or wrapped: the last word is wider than the line.
+    for (const char *end : {" bbb<br>", "<br>", " bbb "}) {
+      const std::string last(80, 'c');
+      Laid l;
+      l.lay(std::string("aaa <img src=none.gif width=30 height=60 align=") + align + " alt=\"\">" +
+            end + last);
+      PagrixLayoutWord *img = nullptr, *aaa = l.word("aaa"), *ccc = l.word(last);
+      for (PagrixLayoutWord *w : l.words())
+        if (w->type == PAGRIX_WORD_IMAGE) img = w;
+      ASSERT_NE(nullptr, img) << align;
+      EXPECT_EQ(aaa->line + 1, ccc->line) << align << end;
+      EXPECT_GE(ccc->y - ccc->font->gdk_font->ascent, img->y + img->height) << align << end;
+      EXPECT_GT(ccc->y, aaa->y) << align << end;
+    }
+  }
+}
+
 // The lines beside a floating image start at its side until their
 // heights add up to the image's; the image is no part of their height.
 TEST(TextLayout, LinesFlowBesideAFloatingImage) {
