@@ -251,6 +251,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   PagrixLayoutWord *floating = nullptr;
   bool float_placed = false;
   int float_covered = 0;
+  int float_line = -1;  // the line it was placed on
 
   auto place_float = [&](PagrixLayoutWord *img) {
     bool unused = false;
@@ -265,6 +266,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     available -= img->width + space;
     float_placed = true;
     float_covered = 0;
+    float_line = st.line;
   };
 
   for (int i = 0; i < n; i++) {
@@ -355,7 +357,10 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     // word and pushes the line down (not on the first line).
     for (int k = i; k < group_end; k++) {
       PagrixLayoutWord *g = words[k];
+      const int old_y = y;
       raise_line(words, line_start, k, first_line, &base, &line_height, &y, &moved);
+      // A floating image placed on this line keeps to its baseline.
+      if (y != old_y && floating && float_placed && float_line == st.line) floating->y += y - old_y;
       place_word(g, k == i ? x + pending : x, y, &has_object);
       x = word_advance(g);
     }

@@ -282,6 +282,26 @@ TEST(TextLayout, LinesFlowBesideAFloatingImage) {
   }
 }
 
+// A floating image placed on a line that a taller word pushes down moves
+// down with it, off the line above.
+TEST(TextLayout, AFloatingImageFollowsItsLineDown) {
+  for (const char *align : {"left", "right"}) {
+    Laid l(300);
+    // The feed comes before a tiny word glued to a tall one.
+    const std::string big = "BBBBBBBBBBBB";
+    l.lay(std::string("aaaa <img src=none.gif width=10 height=70 align=") + align +
+          " alt=\"\"> <font size=1>tt</font><font size=7>" + big + "</font> cc");
+    PagrixLayoutWord *img = nullptr, *aaaa = l.word("aaaa"), *tall = l.word(big);
+    for (PagrixLayoutWord *w : l.words())
+      if (w->type == PAGRIX_WORD_IMAGE) img = w;
+    ASSERT_NE(nullptr, img) << align;
+    ASSERT_EQ(aaaa->line + 1, tall->line) << align;
+    EXPECT_EQ(tall->line, img->line) << align;
+    EXPECT_EQ(tall->y, img->y + img->font->gdk_font->ascent) << align;
+    EXPECT_GE(img->y, aaaa->y + aaaa->font->gdk_font->descent) << align;
+  }
+}
+
 // A floating image met on the last line of its paragraph finds no line
 // feed to be placed on: it stands in the line, a space after the text.
 TEST(TextLayout, AFloatingImageOnTheLastLineStandsInIt) {
