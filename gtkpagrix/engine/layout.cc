@@ -420,6 +420,17 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
   PagrixFont *tallest = base->font;
   bool first_line = true, has_object = false, any_feed = false;
   int line_start = 0, widest_line = 0, moved = 0, advance = 0;
+  // Aligns the line [line_start, end); on an image or form control the
+  // line advances by the height its baseline alignment gives, else -1.
+  auto align_line = [&](int end, bool last) {
+    int height = -1;
+    if (base->type == PAGRIX_WORD_IMAGE || base->type == PAGRIX_WORD_FORM)
+      height = align_baseline(words, line_start, end, base, line_height, true, false, nullptr);
+    else
+      for (int k = line_start; k < end; k++) words[k]->base = base;
+    CheckAlignment(words, line_start, end, 0, box.width, last, nullptr, false);
+    return height;
+  };
   for (int i = 0; i < n; i++) {
     PagrixLayoutWord *w = words[i];
     raise_line(words, line_start, i, first_line, &base, &line_height, &y, &moved);
@@ -429,15 +440,9 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
     w->base = base;
     if (w->spacing == 0) continue;
     // The end of a line.
-    bool object_base = base->type == PAGRIX_WORD_IMAGE || base->type == PAGRIX_WORD_FORM;
-    int height = line_height;
-    if (object_base)
-      height = align_baseline(words, line_start, i + 1, base, line_height, true, false, nullptr);
-    else
-      for (int k = line_start; k <= i; k++) words[k]->base = base;
-    CheckAlignment(words, line_start, i + 1, 0, box.width, false, nullptr, false);
+    int height = align_line(i + 1, false);
     st.line++;
-    advance = object_base ? height : w->spacing * font_line_height(tallest);
+    advance = height >= 0 ? height : w->spacing * font_line_height(tallest);
     y += advance;
     moved += advance;
     any_feed = true;
@@ -453,9 +458,10 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
     line_start = i + 1;
   }
   if (line_start < n) {
-    for (int k = line_start; k < n; k++) words[k]->base = base;
-    CheckAlignment(words, line_start, n, 0, box.width, true, nullptr, false);
-    advance = font_line_height(tallest);
+    // The last line, with no line feed after it, is aligned like the
+    // others: on an image or form control it ends below the object.
+    int height = align_line(n, true);
+    advance = height >= 0 ? height : font_line_height(tallest);
   }
   widest_line = std::max(widest_line, x - box.left);
   if (!any_feed) st.line++;

@@ -50,6 +50,13 @@ struct Laid {
     static PagrixLayoutWord none;
     return &none;
   }
+  // The last image word of the document, or null.
+  PagrixLayoutWord *image() {
+    PagrixLayoutWord *img = nullptr;
+    for (PagrixLayoutWord *w : words())
+      if (w->type == PAGRIX_WORD_IMAGE) img = w;
+    return img;
+  }
   std::vector<PagrixObjectElement *> of_type(int type) {
     return pagrix_test::elements_of(html->formatted, type);
   }
@@ -171,6 +178,21 @@ TEST(TextLayout, PreformattedTextKeepsItsLines) {
   EXPECT_GE(l.html->formatted_width, l.right_end(wide));
 }
 
+// An image in a preformatted line holds its text on its bottom and
+// what follows below it, whether or not a line feed ends the line.
+TEST(TextLayout, APreformattedLineWithAnImageEndsBelowIt) {
+  for (const char *end : {"\n", ""}) {
+    Laid l;
+    l.lay(std::string("<pre>aa <img src=none.gif width=40 height=50 alt=\"\"> bb") + end +
+          "</pre>after");
+    PagrixLayoutWord *img = l.image(), *bb = l.word("bb"), *after = l.word("after");
+    ASSERT_NE(nullptr, img);
+    EXPECT_EQ(img->y + img->height, bb->y) << (*end ? "ended" : "last line");
+    EXPECT_GE(after->y - after->font->gdk_font->ascent, img->y + img->height)
+        << (*end ? "ended" : "last line");
+  }
+}
+
 TEST(TextLayout, AWordWiderThanTheLineStandsAlone) {
   std::string wide = "averyveryveryverylongwordthatoverflows";
   Laid l(150);
@@ -231,9 +253,7 @@ TEST(TextLayout, TheLineAfterAnImageStartsBelowIt) {
       Laid l;
       l.lay(std::string("aaa <img src=none.gif width=30 height=60 align=") + align + " alt=\"\">" +
             end + last);
-      PagrixLayoutWord *img = nullptr, *aaa = l.word("aaa"), *ccc = l.word(last);
-      for (PagrixLayoutWord *w : l.words())
-        if (w->type == PAGRIX_WORD_IMAGE) img = w;
+      PagrixLayoutWord *img = l.image(), *aaa = l.word("aaa"), *ccc = l.word(last);
       ASSERT_NE(nullptr, img) << align;
       EXPECT_EQ(aaa->line + 1, ccc->line) << align << end;
       EXPECT_GE(ccc->y - ccc->font->gdk_font->ascent, img->y + img->height) << align << end;
@@ -291,9 +311,7 @@ TEST(TextLayout, AFloatingImageFollowsItsLineDown) {
     const std::string big = "BBBBBBBBBBBB";
     l.lay(std::string("aaaa <img src=none.gif width=10 height=70 align=") + align +
           " alt=\"\"> <font size=1>tt</font><font size=7>" + big + "</font> cc");
-    PagrixLayoutWord *img = nullptr, *aaaa = l.word("aaaa"), *tall = l.word(big);
-    for (PagrixLayoutWord *w : l.words())
-      if (w->type == PAGRIX_WORD_IMAGE) img = w;
+    PagrixLayoutWord *img = l.image(), *aaaa = l.word("aaaa"), *tall = l.word(big);
     ASSERT_NE(nullptr, img) << align;
     ASSERT_EQ(aaaa->line + 1, tall->line) << align;
     EXPECT_EQ(tall->line, img->line) << align;
@@ -322,9 +340,7 @@ TEST(TextLayout, AFloatingImageInTheLastLineIsAlignedAndHeldByIt) {
     Laid l;
     l.lay(std::string("<div align=") + align +
           ">aa <img src=none.gif width=50 height=40 align=left alt=\"\"> bb</div>after");
-    PagrixLayoutWord *img = nullptr, *aa = l.word("aa"), *bb = l.word("bb");
-    for (PagrixLayoutWord *w : l.words())
-      if (w->type == PAGRIX_WORD_IMAGE) img = w;
+    PagrixLayoutWord *img = l.image(), *aa = l.word("aa"), *bb = l.word("bb");
     ASSERT_NE(nullptr, img) << align;
     EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x) << align;
     const int left_free = aa->x - kMargin, right_free = 620 - l.right_end(img);
