@@ -252,6 +252,8 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   bool float_placed = false;
   int float_covered = 0;
   int float_line = -1;  // the line it was placed on
+  // Room a floating image takes from the lines beside it.
+  int beside_min = 0;
 
   auto place_float = [&](PagrixLayoutWord *img) {
     bool unused = false;
@@ -279,6 +281,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     if (is_float(w) && !floating && w->width < available) {
       floating = w;
       float_placed = false;
+      beside_min = std::max(beside_min, w->width + space);
       if (i == line_start) {
         place_float(w);
         line_start = i + 1;
@@ -401,6 +404,9 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     box.height = std::max(line_height, base->font ? base->font->max_height : 0);
   else
     box.height = first_height + moved;
+  // A run with a floating image is never narrower than the image and the
+  // widest group of words beside it.
+  if (beside_min > 0) min_width += beside_min;
   int bearing = max_lbearing(base->font);
   box.width = std::max(widest_line, min_width) + bearing;
   box.min_width = min_width + bearing;

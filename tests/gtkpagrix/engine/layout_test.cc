@@ -541,6 +541,32 @@ TEST(TableLayout, ACellIsAsWideAsTheWidestWordOfAnyRun) {
   }
 }
 
+// Nor narrower than a floating image in it with a word beside it:
+// squeezed, neither the image nor that word reaches into the next cell.
+TEST(TableLayout, ACellHoldsItsFloatingImageAndTheWordsBesideIt) {
+  for (const char *align : {"left", "right"}) {
+    Table tb(std::string("<table border=1><tr><td><img src=none.gif width=100 height=30 align=") +
+                 align + " alt=\"\"> aaa bbb</td><td>" + numbered_words(40, "c") +
+                 "</td></tr></table>",
+             300);
+    ASSERT_NE(nullptr, tb.t) << align;
+    PagrixLayoutWord *img = tb.l.image();
+    ASSERT_NE(nullptr, img) << align;
+    const int next = tb.cell(0, 1)->x;
+    EXPECT_GE(next, tb.l.right_end(img)) << align;
+    for (const char *text : {"aaa", "bbb"}) {
+      PagrixLayoutWord *w = tb.l.word(text);
+      EXPECT_GE(next, tb.l.right_end(w)) << align << " " << text;
+      // Beside the image or below it, never over it.
+      bool beside = w->y - w->font->gdk_font->ascent < img->y + img->height;
+      if (beside) {
+        EXPECT_TRUE(w->x >= tb.l.right_end(img) || tb.l.right_end(w) <= img->x)
+            << align << " " << text;
+      }
+    }
+  }
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
