@@ -378,16 +378,34 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
                                                             : nullptr;
     bool spaced =
         last && ((last->spacing & PAGRIX_SPACE_AFTER) || (floating->spacing & PAGRIX_SPACE_BEFORE));
-    place_word(floating, x != left && spaced ? x + space : x, y, &has_object);
-    x = word_advance(floating);
-    // It is a word of the line now: the line is aligned with it and is
-    // at least as high as it.
-    if (floating->height > line_height) {
-      base = floating;
-      line_height = floating->height;
+    const int image_x = x != left && spaced ? x + space : x;
+    if (x != left && image_x + floating->width > right) {
+      // No room left in the line: the line ends here and the image stands
+      // at its side below it.
+      if (!any_feed) first_height = line_height;
+      any_feed = true;
+      int advance = align_baseline(words, line_start, n, base, line_height, true, true, nullptr);
+      CheckAlignment(words, line_start, n, space, available, true, floating, true);
+      y += advance;
+      moved += advance;
+      widest_line = std::max(widest_line, x - box.left);
+      x = left;
+      st.line++;
+      line_start = n;
+      place_float(floating);
+    } else {
+      place_word(floating, image_x, y, &has_object);
+      x = word_advance(floating);
+      // It is a word of the line now: the line is aligned with it and is
+      // at least as high as it.
+      if (floating->height > line_height) {
+        base = floating;
+        line_height = floating->height;
+      }
+      floating = nullptr;
     }
-    floating = nullptr;
-  } else if (floating && float_covered < floating->height) {
+  }
+  if (floating && float_covered < floating->height) {
     y += floating->height - float_covered;
   }
   line_height = align_baseline(words, line_start, n, base, line_height, true, true, nullptr);

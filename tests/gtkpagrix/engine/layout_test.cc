@@ -354,6 +354,24 @@ TEST(TextLayout, AFloatingImageInTheLastLineIsAlignedAndHeldByIt) {
   }
 }
 
+// With no room left in that line it goes below it instead, inside the
+// right edge and clear of the text.
+TEST(TextLayout, AFloatingImageWithNoRoomInTheLastLineGoesBelowIt) {
+  for (const char *align : {"left", "right"}) {
+    Laid l(300);
+    const std::string wide(25, 'z');
+    l.lay(std::string("aaaa <img src=none.gif width=60 height=40 align=") + align + " alt=\"\"> " +
+          wide + "<p>after");
+    PagrixLayoutWord *img = l.image(), *z = l.word(wide), *after = l.word("after");
+    ASSERT_NE(nullptr, img) << align;
+    ASSERT_EQ(l.word("aaaa")->line, z->line) << align;
+    EXPECT_LE(l.right_end(img), 300) << align;
+    EXPECT_GE(img->x, kMargin) << align;
+    EXPECT_GE(img->y, z->y + z->font->gdk_font->descent) << align;
+    EXPECT_GE(after->y - after->font->gdk_font->ascent, img->y + img->height) << align;
+  }
+}
+
 TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
   struct {
     const char *doc;
