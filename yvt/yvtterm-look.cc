@@ -19,6 +19,7 @@
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-core-font.h"
+#include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "yvtterm-private.h"
 
@@ -376,7 +377,6 @@ void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transpa
   release_background(term);
   term->transparent = transparent != 0;
   term->shaded = shaded != 0;
-  g_free(term->pixmap_file);
-  term->pixmap_file = g_strdup(pixmap_file);
+  vorla::replace_copy(term->pixmap_file, pixmap_file);
   gtk_widget_queue_draw(GTK_WIDGET(term));
 }

@@ -526,6 +526,21 @@ TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
   g_object_unref(shot);
 }
 
+TEST(YvtTermLook, BackgroundMayBeGivenTheFileNameItHolds) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no image background on this visual";
+  ImageFile image(0x3366CC);
+  yvt_term_set_background(term, image.path(), 0, 0);
+  // The caller hands back the widget's own text with only the shading
+  // changed: the name stays the same.
+  yvt_term_set_background(term, term->pixmap_file, 0, 1);
+  ASSERT_NE(term->pixmap_file, nullptr);
+  EXPECT_STREQ(term->pixmap_file, image.path());
+  EXPECT_TRUE(term->shaded);
+}
+
 // The desktop's background: a pixmap of one colour named on the root
 // window by _XROOTPMAP_ID, as desktop programs set it.
 class DesktopBackground {
