@@ -616,9 +616,11 @@ void vt_scroll_area(void *widget, int firstrow, int count, int offset, int fill)
 GtkWidget *yvt_term_new(void) { return yvt_term_new_with_size(kDefaultCols, kDefaultRows); }
 
 GtkWidget *yvt_term_new_with_size(int cols, int rows) {
-  vorla_return_val_if_fail(cols > 0 && rows > 0, nullptr);
+  vorla_return_val_if_fail(cols >= 0 && rows >= 0, nullptr);
   YvtTerm *term = YVT_TERM(gtk_type_new(yvt_term_get_type()));
-  vt_resize(&term->vx->vt, cols, rows, cols * kCellPixels, rows * kCellPixels);
+  // No cells asks for the smallest grid; the emulator starts at that size.
+  int ecols = cols == 0 ? kMinCols : cols, erows = rows == 0 ? kMinRows : rows;
+  vt_resize(&term->vx->vt, ecols, erows, ecols * kCellPixels, erows * kCellPixels);
   term->grid_width = cols;
   term->grid_height = rows;
   term->set_grid_size_pending = 1;

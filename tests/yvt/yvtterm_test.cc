@@ -358,6 +358,18 @@ TEST(YvtTermView, NewWithSizeAsksForItsCellsAndAFontChangeKeepsTheGrid) {
   EXPECT_EQ(req.height, 20 * term->charheight + 2 * style->ythickness);
 }
 
+TEST(YvtTermView, NoCellsGiveTheSmallestGrid) {
+  vorla_test::LogCapture log;
+  GtkWidget *widget = yvt_term_new_with_size(0, 0);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_FALSE(log.contains("failed"));
+  TermWindow w(widget);
+  YvtTerm *term = w.term();
+  GtkStyle *style = widget->style;
+  EXPECT_EQ(widget->requisition.width, 2 * style->xthickness + 8 * term->charwidth + 2);
+  EXPECT_EQ(widget->requisition.height, 2 * term->charheight + 2 * style->ythickness);
+}
+
 TEST(YvtTermLook, DefaultFontAndItsBoldForm) {
   TermWindow w;
   ASSERT_NE(w.term()->font, nullptr);
