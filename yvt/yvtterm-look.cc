@@ -264,11 +264,12 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
       }
     }
     if (term->background == nullptr) {
-      if (!term->transparent) {
-        g_free(term->pixmap_file);
-        term->pixmap_file = nullptr;
-        return;
-      }
+      // The image is given up, also when the desktop stands in for it:
+      // kept, it would be loaded again for every cell drawn, and the
+      // desktop's shaded copy would be tiled as if it were the image,
+      // wherever the window went.
+      vorla::clear(term->pixmap_file, g_free);
+      if (!term->transparent) return;
     } else {
       GdkGCValues values;
       gdk_gc_get_values(term->back_gc, &values);

@@ -557,29 +557,30 @@ TEST(YvtTermLook, BackgroundMayBeGivenTheFileNameItHolds) {
 // window by _XROOTPMAP_ID, as desktop programs set it.
 class DesktopBackground {
  public:
-  explicit DesktopBackground(guint32 rgb) {
+  explicit DesktopBackground(guint32 rgb) : DesktopBackground(rgb, rgb, None) {}
+  // The right half of the desktop may have a colour of its own, and the
+  // property may be set on another window than the root (one above the
+  // terminal, which is found first), so that tests running at the same
+  // time on the server do not meet.
+  DesktopBackground(guint32 rgb, guint32 right_rgb, Window on) {
     GdkWindow *root = gdk_get_default_root_window();
     int w = 0, h = 0;
     gdk_drawable_get_size(root, &w, &h);
     pixmap_ = gdk_pixmap_new(root, w, h, -1);
     GdkGC *gc = gdk_gc_new(pixmap_);
-    GdkColor c = {};
-    c.red = static_cast<guint16>(((rgb >> 16) & 0xFF) * 257);
-    c.green = static_cast<guint16>(((rgb >> 8) & 0xFF) * 257);
-    c.blue = static_cast<guint16>((rgb & 0xFF) * 257);
-    gdk_rgb_find_color(gdk_drawable_get_colormap(pixmap_), &c);
-    gdk_gc_set_foreground(gc, &c);
-    gdk_draw_rectangle(pixmap_, gc, TRUE, 0, 0, w, h);
+    fill(gc, rgb, 0, w / 2, h);
+    fill(gc, right_rgb, w / 2, w - w / 2, h);
     g_object_unref(gc);
     Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    window_ = on != None ? on : DefaultRootWindow(d);
     Pixmap id = GDK_PIXMAP_XID(pixmap_);
-    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+    XChangeProperty(d, window_, XInternAtom(d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
                     PropModeReplace, reinterpret_cast<unsigned char *>(&id), 1);
     XSync(d, False);
   }
   ~DesktopBackground() {
     Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False));
+    XDeleteProperty(d, window_, XInternAtom(d, "_XROOTPMAP_ID", False));
     XSync(d, False);
     g_object_unref(pixmap_);
   }
@@ -587,8 +588,41 @@ class DesktopBackground {
   DesktopBackground &operator=(const DesktopBackground &) = delete;
 
  private:
+  void fill(GdkGC *gc, guint32 rgb, int x, int width, int height) {
+    GdkColor c = {};
+    c.red = static_cast<guint16>(((rgb >> 16) & 0xFF) * 257);
+    c.green = static_cast<guint16>(((rgb >> 8) & 0xFF) * 257);
+    c.blue = static_cast<guint16>((rgb & 0xFF) * 257);
+    gdk_rgb_find_color(gdk_drawable_get_colormap(pixmap_), &c);
+    gdk_gc_set_foreground(gc, &c);
+    gdk_draw_rectangle(pixmap_, gc, TRUE, x, 0, width, height);
+  }
+
   GdkPixmap *pixmap_;
+  Window window_;
 };
+
+// Moves the terminal's toplevel so that its text window's left edge is at
+// least at root x, and redraws it there.
+void move_and_redraw(TermWindow &w, int x, int y) {
+  gtk_window_move(GTK_WINDOW(w.window()), x, y);
+  struct Target {
+    YvtTerm *term;
+    int x;
+  } target = {w.term(), x};
+  vorla_test::run_until(
+      [](void *d) {
+        auto *t = static_cast<Target *>(d);
+        int rx = 0, ry = 0;
+        gdk_window_get_origin(t->term->term_window, &rx, &ry);
+        return rx >= t->x && rx < t->x + 200;
+      },
+      &target);
+  gtk_widget_queue_draw(w.widget());
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+}
 
 TEST(YvtTermLook, TransparencyShowsTheDesktopAndShadingFollowsTheWindow) {
   TermWindow w;
@@ -625,6 +659,30 @@ TEST(YvtTermLook, TransparencyShowsTheDesktopAndShadingFollowsTheWindow) {
   gdk_window_process_all_updates();
   vorla_test::process_events();
   EXPECT_NE(term->root_x, x);
+}
+
+TEST(YvtTermLook, AnImageThatCannotBeLoadedFallsBackToTheDesktopWhereverTheWindowGoes) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0xC08040, 0x4080C0, GDK_WINDOW_XID(w.window()->window));
+  int half = gdk_screen_width() / 2;
+  move_and_redraw(w, 20, 20);
+  yvt_term_set_background(term, "/nonexistent/yvt-back.png", 1, 1);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
+
+  // Over the other half of the desktop the window shows that half.
+  move_and_redraw(w, half + 20, 20);
+  shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, shaded(0x4080C0)), 0);
+  EXPECT_EQ(count_in_cell(shot, term, 3, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
 }
 
 }  // namespace
