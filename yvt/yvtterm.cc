@@ -459,13 +459,13 @@ void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   if (!GTK_WIDGET_REALIZED(widget)) return;
   gdk_window_move_resize(widget->window, allocation->x, allocation->y, allocation->width,
                          allocation->height);
-  int w = allocation->width - 2 * widget->style->xthickness;
-  int h = allocation->height - 2 * widget->style->ythickness;
-  gdk_window_move_resize(term->term_window, widget->style->xthickness + kTextMargin,
-                         widget->style->ythickness, std::max(1, w), std::max(1, h));
-  int cols = std::max(1, w / std::max(1, term->charwidth));
-  int rows = std::max(1, h / std::max(1, term->charheight));
-  vt_resize(&term->vx->vt, cols, rows, w, h);
+  // The text window keeps inside the frame, as at realize: its margin
+  // on the left is not taken from the frame on the right.
+  GdkRectangle area = text_area(widget);
+  gdk_window_move_resize(term->term_window, area.x, area.y, area.width, area.height);
+  int cols = std::max(1, area.width / std::max(1, term->charwidth));
+  int rows = std::max(1, area.height / std::max(1, term->charheight));
+  vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
   vt_update(term->vx, 3);
   yvt_term_update_adjustment(term);
 }

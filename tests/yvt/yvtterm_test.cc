@@ -370,6 +370,28 @@ TEST(YvtTermView, NoCellsGiveTheSmallestGrid) {
   EXPECT_EQ(widget->requisition.height, 2 * term->charheight + 2 * style->ythickness);
 }
 
+TEST(YvtTermView, TheTextLeavesTheFrameAroundItShowing) {
+  TermWindow w;
+  yvt_term_set_shadow_type(w.term(), GTK_SHADOW_OUT);
+  vorla_test::process_events();
+  GtkAllocation a = w.widget()->allocation;
+  int xt = w.widget()->style->xthickness;
+  ASSERT_GT(xt, 0);
+  // The text window fits inside the frame, its margin on the left.
+  int x = 0, y = 0, tw = 0, th = 0;
+  gdk_window_get_position(w.term()->term_window, &x, &y);
+  gdk_drawable_get_size(w.term()->term_window, &tw, &th);
+  EXPECT_LE(x + tw, a.width - xt);
+  // The right side of the frame is drawn like the bottom side, not
+  // covered by the text's background.
+  GdkPixbuf *shot = vorla_test::snapshot(w.widget());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(yvt_test::pixel_at(shot, a.width - 1, a.height / 2),
+            yvt_test::pixel_at(shot, a.width / 2, a.height - 1));
+  EXPECT_NE(yvt_test::pixel_at(shot, a.width - 1, a.height / 2), 0xFFFFFFu);
+  g_object_unref(shot);
+}
+
 TEST(YvtTermLook, DefaultFontAndItsBoldForm) {
   TermWindow w;
   ASSERT_NE(w.term()->font, nullptr);
