@@ -103,7 +103,12 @@ bool read_child_output(YvtTerm *term, int max_chunks, bool *got) {
 void after_output(YvtTerm *term, bool update) {
   if (update) vt_update(term->vx, 0);
   vt_cursor_state(term, 1);
-  if (term->output_scroll) yvt_term_scroll_pages(term, 0);
+  if (term->output_scroll) {
+    // The bottom is where the adjustment says once it counts the lines
+    // this output pushed into the scrollback.
+    yvt_term_update_adjustment(term);
+    yvt_term_scroll_pages(term, 0);
+  }
   gdk_flush();
   yvt_term_update_adjustment(term);
 }

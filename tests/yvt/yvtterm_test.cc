@@ -265,6 +265,23 @@ TEST(YvtTermView, AdjustmentFollowsTheScrollback) {
   EXPECT_EQ(w.vt()->scrollback_offset, 0);
 }
 
+// With scrolling on output, output that pushes lines into the scrollback
+// while the view is scrolled back brings the view to the bottom all the
+// same.
+TEST(YvtTermView, ScrollOnOutputReachesTheBottomPastNewLines) {
+  TermWindow w;
+  yvt_term_set_scrollback(w.term(), 100);
+  for (int i = 0; i < 30; i++) w.feed("x\r\n");
+  yvt_term_set_scroll_on_output(w.term(), 1);
+  yvt_term_scroll_lines(w.term(), -3);
+  ASSERT_EQ(w.vt()->scrollback_offset, -3);
+  w.feed("1\r\n2\r\n3\r\n4\r\n5\r\n");
+  EXPECT_EQ(w.vt()->scrollback_offset, 0);
+  GtkAdjustment *adj = w.term()->adjustment;
+  EXPECT_EQ(adj->value, adj->upper - adj->page_size);
+  EXPECT_EQ(w.row(22), "5");
+}
+
 // A smaller scrollback drops the oldest lines; a view scrolled back into
 // them stops at the oldest line that is left.
 TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
