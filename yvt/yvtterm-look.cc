@@ -168,8 +168,13 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
     term->transparent = 0;
     return;
   }
-  GdkPixmap *desktop;
-  {
+  // A pixmap of this process (an application that sets the desktop
+  // itself) is known to GDK already: a second wrapper would take its
+  // place in GDK's table of ids and, let go, leave the pixmap unknown.
+  GdkPixmap *desktop = GDK_PIXMAP(gdk_pixmap_lookup(id));
+  if (desktop != nullptr) {
+    g_object_ref(desktop);
+  } else {
     XErrorTrap trap;
     desktop = gdk_pixmap_foreign_new(id);
   }

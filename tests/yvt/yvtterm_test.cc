@@ -724,4 +724,23 @@ TEST(YvtTermLook, AnImageThatCannotBeLoadedFallsBackToTheDesktopWhereverTheWindo
   g_object_unref(shot);
 }
 
+// The desktop's pixmap may be one the application made itself: the
+// terminal uses it as it is rather than wrapping the same pixmap again.
+TEST(YvtTermLook, DesktopPixmapOfTheProcessItselfIsShownAsItIs) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0x40C080, 0x40C080, GDK_WINDOW_XID(w.window()->window));
+  vorla_test::LogCapture log;
+  yvt_term_set_background(term, nullptr, 1, 0);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0x40C080), 0);
+  g_object_unref(shot);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
 }  // namespace
