@@ -13,6 +13,7 @@
 #include <gdk/gdkx.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gdk_imlib.h"
@@ -162,6 +163,37 @@ void release_background(YvtTerm *term) {
   }
 }
 
+// The shaded copy of the desktop under the whole text window, the window
+// at (rx, ry) on the root. Only the part over the desktop's pixmap can be
+// read from it (a window may reach past the screen's edge); the rest of
+// the copy is the default background. NULL when nothing could be read.
+GdkPixmap *shaded_copy(YvtTerm *term, GdkPixmap *desktop, int rx, int ry, int ww, int wh) {
+  int dw = 0, dh = 0;
+  gdk_drawable_get_size(desktop, &dw, &dh);
+  int cx = std::max(rx, 0), cy = std::max(ry, 0);
+  int cw = std::min(rx + ww, dw) - cx, ch = std::min(ry + wh, dh) - cy;
+  if (cw <= 0 || ch <= 0) return nullptr;
+  GdkImlibImage *im;
+  {
+    XErrorTrap trap;
+    im = gdk_imlib_create_image_from_drawable(desktop, nullptr, cx, cy, cw, ch);
+  }
+  if (im == nullptr) return nullptr;
+  GdkPixmap *part = render_image(im, true, cw, ch);
+  gdk_imlib_destroy_image(im);
+  if (part == nullptr || (cw == ww && ch == wh)) return part;
+  GdkPixmap *copy = gdk_pixmap_new(term->term_window, ww, wh, -1);
+  GdkGC *gc = gdk_gc_new(copy);
+  GdkColor back = {};
+  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
+  gdk_gc_set_foreground(gc, &back);
+  gdk_draw_rectangle(copy, gc, TRUE, 0, 0, ww, wh);
+  gdk_draw_drawable(copy, gc, part, 0, 0, cx - rx, cy - ry, cw, ch);
+  g_object_unref(gc);
+  g_object_unref(part);
+  return copy;
+}
+
 void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
   Pixmap id = desktop_pixmap(term);
   if (id == None) {
@@ -196,15 +228,7 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
     release_background(term);
     int ww = 0, wh = 0;
     gdk_drawable_get_size(term->term_window, &ww, &wh);
-    GdkImlibImage *im;
-    {
-      XErrorTrap trap;
-      im = gdk_imlib_create_image_from_drawable(desktop, nullptr, rx, ry, ww, wh);
-    }
-    if (im != nullptr) {
-      term->background = render_image(im, true, ww, wh);
-      gdk_imlib_destroy_image(im);
-    }
+    term->background = shaded_copy(term, desktop, rx, ry, ww, wh);
     term->root_x = rx;
     term->root_y = ry;
     term->root_width = ww;

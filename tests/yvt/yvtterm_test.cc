@@ -743,4 +743,29 @@ TEST(YvtTermLook, DesktopPixmapOfTheProcessItselfIsShownAsItIs) {
   for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
+// A window partly off the screen shows the shaded desktop where it is on
+// it, and nothing fails for the part beyond the desktop's edge.
+TEST(YvtTermLook, ShadedDesktopBehindAWindowPartlyOffTheScreen) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0xC08040, 0xC08040, GDK_WINDOW_XID(w.window()->window));
+  vorla_test::LogCapture log;
+  move_and_redraw(w, -100, 20);
+  yvt_term_set_background(term, nullptr, 1, 1);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  int rx = 0, ry = 0;
+  gdk_window_get_origin(term->term_window, &rx, &ry);
+  ASSERT_LT(rx, 0);
+  GdkPixbuf *shot = w.grab_text();
+  int col = (-rx) / term->charwidth + 3;
+  EXPECT_GT(count_in_cell(shot, term, col, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
+  EXPECT_EQ(log.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
 }  // namespace
