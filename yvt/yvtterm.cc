@@ -584,6 +584,10 @@ void vt_draw_text(void *widget, int col, int row, char *text, int len, uint32_t 
     else if (!term->exposing)
       yvt_term_draw_back_pixmap(term, x, y, width, term->charheight);
   }
+  // Concealed text takes its background as its colour, but bold would
+  // brighten that and a background image shows any colour: it is not
+  // drawn at all.
+  if (attr & VTATTR_CONCEALED) return;
   int baseline = y + term->font->ascent;
   gdk_draw_text(term->term_window, font, fgc, x, baseline, text, len);
   if (overstrike) gdk_draw_text(term->term_window, font, fgc, x + 1, baseline, text, len);

@@ -550,6 +550,44 @@ class ImageFile {
   std::string path_;
 };
 
+// Whether every pixel of a cell has the colour of its top left corner.
+bool cell_is_plain(GdkPixbuf *pb, YvtTerm *term, int col, int row) {
+  guint32 corner = yvt_test::pixel_at(pb, col * term->charwidth, row * term->charheight);
+  return count_in_cell(pb, term, col, row, corner) == term->charwidth * term->charheight;
+}
+
+// Concealed text stays hidden whatever else its cell asks for: bold, which
+// brightens the foreground the concealment took from the background,
+// reverse, and a background image behind it.
+TEST(YvtTermLook, ConcealedTextStaysHidden) {
+  const char *cases[] = {
+      "\033[1;8;41mXX",    // bold on a colour of the first eight
+      "\033[1;7;8;31mXX",  // bold and reversed
+      "\033[4;8;1;42mXX",  // underlined too
+  };
+  for (const char *text : cases) {
+    TermWindow w;
+    w.feed(std::string(text) + "\033[0m\r\n");
+    GdkPixbuf *shot = w.grab_text();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(cell_is_plain(shot, w.term(), 0, 0)) << text + 1;
+    g_object_unref(shot);
+  }
+
+  TermWindow w;
+  if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no image background on this visual";
+  ImageFile image(0x3366CC);
+  yvt_term_set_background(w.term(), image.path(), 0, 0);
+  w.feed("\033[4;8mXX\033[0m\r\n");
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(count_in_cell(shot, w.term(), 0, 0, 0x3366CC),
+            w.term()->charwidth * w.term()->charheight);
+  g_object_unref(shot);
+}
+
 TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
   TermWindow w;
   YvtTerm *term = w.term();
