@@ -538,7 +538,9 @@ static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
     } else if (c == 9) {
       out += '\t';
     } else if (c != 0) {
-      out += c;
+      // Glyph codes below 32 are spaces here too: no control code
+      // reaches the text.
+      out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
       tab = false;
     }
   }

@@ -427,6 +427,15 @@ TEST_F(Update, SelectionText) {
   }
 }
 
+// Line-drawing glyphs are held as codes below 32 (the "z" glyph as 27,
+// ESC): in the text they are spaces, after a tab as anywhere else, so a
+// paste cannot carry control codes the child never sent as text.
+TEST_F(Update, SelectionGivesGlyphCodesAsSpacesAlsoAfterATab) {
+  t_.feed("\033(0z\tz\033(B.");
+  select(0, 0, 0, 0, VT_SELTYPE_LINE);
+  EXPECT_EQ(selection(), " \t .\n");
+}
+
 TEST_F(Update, SelectionKeepsItsOrientation) {
   t_.feed("abcdef");
   select(4, 0, 1, 0, VT_SELTYPE_CHAR);
