@@ -341,6 +341,19 @@ GdkRectangle text_area(GtkWidget *widget) {
   return r;
 }
 
+// Places the text window in the allocation and gives the emulator as
+// many cells as it holds. The text window keeps inside the frame: its
+// margin on the left is not taken from the frame on the right.
+void fit_text_window(YvtTerm *term) {
+  GdkRectangle area = text_area(GTK_WIDGET(term));
+  gdk_window_move_resize(term->term_window, area.x, area.y, area.width, area.height);
+  int cols = std::max(1, area.width / std::max(1, term->charwidth));
+  int rows = std::max(1, area.height / std::max(1, term->charheight));
+  vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
+  vt_update(term->vx, 3);
+  yvt_term_update_adjustment(term);
+}
+
 void yvt_term_realize(GtkWidget *widget) try {
   YvtTerm *term = YVT_TERM(widget);
   GTK_WIDGET_SET_FLAGS(widget, GTK_REALIZED);
@@ -403,6 +416,12 @@ void yvt_term_realize(GtkWidget *widget) try {
       g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "Can't create input context.");
   }
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, term->term_window);
+
+  // GTK 2 allocates a widget before it realizes it, and that allocation
+  // found no window to fit. A widget realized before it was ever
+  // allocated (GTK's first allocation is -1, -1, 1 by 1) keeps its cells.
+  const GtkAllocation &a = widget->allocation;
+  if (!(a.x == -1 && a.y == -1 && a.width == 1 && a.height == 1)) fit_text_window(term);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -464,15 +483,7 @@ void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   if (!GTK_WIDGET_REALIZED(widget)) return;
   gdk_window_move_resize(widget->window, allocation->x, allocation->y, allocation->width,
                          allocation->height);
-  // The text window keeps inside the frame, as at realize: its margin
-  // on the left is not taken from the frame on the right.
-  GdkRectangle area = text_area(widget);
-  gdk_window_move_resize(term->term_window, area.x, area.y, area.width, area.height);
-  int cols = std::max(1, area.width / std::max(1, term->charwidth));
-  int rows = std::max(1, area.height / std::max(1, term->charheight));
-  vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
-  vt_update(term->vx, 3);
-  yvt_term_update_adjustment(term);
+  fit_text_window(term);
 }
 
 gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event) {

@@ -387,6 +387,30 @@ TEST(YvtTermView, NoCellsGiveTheSmallestGrid) {
   EXPECT_EQ(widget->requisition.height, 2 * term->charheight + 2 * style->ythickness);
 }
 
+// The first size allocation comes before the widget is realized: the
+// emulator takes the window's size all the same. Realized before it was
+// ever allocated (to set its colours), it keeps its cells until then.
+TEST(YvtTermView, TheFirstWindowSizeReachesTheEmulator) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = yvt_term_new();
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_window_set_default_size(GTK_WINDOW(window), 700, 500);
+  gtk_widget_realize(widget);
+  EXPECT_EQ(YVT_TERM(widget)->vx->vt.width, 80);
+  EXPECT_EQ(YVT_TERM(widget)->vx->vt.height, 24);
+  // Unrealized again, it meets its first allocation unrealized, as a
+  // widget shown at once does.
+  gtk_widget_unrealize(widget);
+  vorla_test::show_and_wait(window);
+  YvtTerm *term = YVT_TERM(widget);
+  int tw = 0, th = 0;
+  gdk_drawable_get_size(term->term_window, &tw, &th);
+  EXPECT_EQ(term->vx->vt.width, tw / term->charwidth);
+  EXPECT_EQ(term->vx->vt.height, th / term->charheight);
+  gtk_widget_destroy(window);
+  vorla_test::process_events();
+}
+
 TEST(YvtTermView, TheTextLeavesTheFrameAroundItShowing) {
   TermWindow w;
   yvt_term_set_shadow_type(w.term(), GTK_SHADOW_OUT);
