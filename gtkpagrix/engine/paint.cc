@@ -256,6 +256,14 @@ void DrawBullet(GtkPagrix *html, PagrixObjectElement *el) {
   }
 }
 
+// Whether el comes in the list from first up to, not including, last.
+bool lies_within(const PagrixObjectElement *first, const PagrixObjectElement *last,
+                 const PagrixObjectElement *el) {
+  for (const PagrixObjectElement *e = first; e && e != last; e = e->next)
+    if (e == el) return true;
+  return false;
+}
+
 }  // namespace
 
 /* --------------------------------------------------------- shared */
@@ -306,7 +314,11 @@ PagrixObjectElement *PaintElements(GtkPagrix *html, PagrixObjectElement *start,
         if (in_cell) break;
         [[fallthrough]];
       case PAGRIX_OBJ_TABLE: {
-        PagrixObjectElement *next = DrawTable(html, el, end);
+        // A nested table lies inside its cell, whose end element stands at
+        // the top of the row: painting goes on after the nested table up
+        // to the cell's end, unless the cell ended inside it.
+        PagrixObjectElement *next = DrawTable(html, el, in_cell ? nullptr : end);
+        if (in_cell && next && lies_within(el, next, end)) return end;
         if (next == end || !next) return end;
         // The element that ends the table; it has no picture.
         el = next != el ? next : el->next;

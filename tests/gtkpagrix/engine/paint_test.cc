@@ -2,9 +2,11 @@
 // pictures, on servers of depth 24 and 8: headings, paragraphs, a rule and
 // preformatted text; lists; links drawn as buttons and underlined, one of
 // them highlighted; and tables with borders, spans and a coloured cell.
+// Then single behaviours read back from the window.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gtk-pagrix.h"
@@ -80,5 +82,31 @@ TEST_P(Painted, DocumentsLookAsTheirReferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Painted, ::testing::Values(24, 8));
+
+// The dark pixels the work area shows in the box of every word of a text.
+int ink_of(pagrix_test::Shown &s, const std::string &text) {
+  GdkPixbuf *pic = s.picture();
+  int width = gdk_pixbuf_get_width(pic), height = gdk_pixbuf_get_height(pic), n = 0;
+  for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
+    for (int i = 0; i < el->n_words; i++) {
+      const PagrixLayoutWord &w = el->words[i];
+      if (pagrix_test::word_text(w) != text) continue;
+      int x0 = w.x - s.html->scroll_x, top = w.y - s.html->scroll_y - w.height;
+      for (int y = std::max(0, top); y < std::min(height, top + 2 * w.height); y++)
+        for (int x = std::max(0, x0); x < std::min(width, x0 + w.width); x++)
+          if ((pagrix_test::pixel_at(pic, x, y) & 0xff) < 100) n++;
+    }
+  g_object_unref(pic);
+  return n;
+}
+
+TEST(CellPainting, WhatFollowsANestedTableInItsCellIsPainted) {
+  pagrix_test::Shown s(
+      360, 260,
+      "<body><table border=1><tr><td>before<table border=1><tr><td>inner</td></tr></table>"
+      "after<p>below</td><td>beside</td></tr></table><p>under</body>");
+  for (const char *text : {"before", "inner", "after", "below", "beside", "under"})
+    EXPECT_GT(ink_of(s, text), 10) << text;
+}
 
 }  // namespace
