@@ -197,7 +197,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
       size_t c = size_t(p.col);
       colmin[c] = std::max(colmin[c], nowrap ? p.width : p.min_width);
       colmax[c] = std::max(colmax[c], p.width);
-      rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
+      // A cell spanning rows shares its height out over them below; in
+      // its first row alone it would make that row as tall as all of them.
+      if (p.rowspan == 1) rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
     } else {
       p.width = p.height = -1;
       spans = true;

@@ -420,15 +420,28 @@ TEST(TableLayout, ACaptionSpansAllColumns) {
 }
 
 TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
-  Table tb(
-      "<table><tr><td rowspan=2>aaa bbb<br>c<br>d<br>e</td><td>x</td></tr>"
-      "<tr><td>y</td></tr></table>");
-  int h = tb.l.word("x")->height;
-  // The spanning cell is measured again in its column (the width of
-  // "aaa"): five lines against two rows of one line.
-  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[0].owner->height);
-  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[1].owner->height);
-  EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+  struct {
+    const char *cell;
+    int lines;
+  } cases[] = {
+      // Measured again in its column (the width of "aaa"): five lines.
+      {"aaa bbb<br>c<br>d<br>e", 5},
+      // Lines that cannot be narrowed: the cell counts for its column at
+      // once, and is not measured again.
+      {"c<br>c<br>c<br>c", 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cell);
+    Table tb(std::string("<table><tr><td rowspan=2>") + c.cell +
+             "</td><td>x</td></tr><tr><td>y</td></tr></table>");
+    int h = tb.l.word("x")->height;
+    // The cell's lines against two rows of one line.
+    EXPECT_EQ(h + (c.lines * h - 2 * h) / 2, tb.t->rows[0].owner->height);
+    EXPECT_EQ(h + (c.lines * h - 2 * h) / 2, tb.t->rows[1].owner->height);
+    if (c.lines == 5) {
+      EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+    }
+  }
 }
 
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {
