@@ -419,6 +419,22 @@ TEST(TableLayout, ACaptionSpansAllColumns) {
   EXPECT_EQ(all, tb.t->caption->cells[0].owner->width);
 }
 
+TEST(TableLayout, AColumnSpanOfZeroSpansAllColumns) {
+  struct {
+    const char *colspan;
+    int columns;  // that the first cell spans, of three
+  } cases[] = {{"0", 3}, {"2", 2}, {"x", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.colspan);
+    Table tb(std::string("<table align=left><tr><td colspan=") + c.colspan +
+             ">wide</td></tr><tr><td>a</td><td>b</td><td>c</td></tr></table>");
+    ASSERT_EQ(3, tb.t->ncols);
+    int spanned = 0;
+    for (int col = 0; col < c.columns; col++) spanned += tb.cell(1, col)->width;
+    EXPECT_EQ(spanned, tb.cell(0, 0)->width);
+  }
+}
+
 TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
   struct {
     const char *cell;
