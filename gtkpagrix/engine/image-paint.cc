@@ -245,9 +245,13 @@ void pagrix_set_animation_clock(guint (*add)(guint, GSourceFunc, gpointer),
 }
 
 void _PagrixRestartAnimations(GtkPagrix *html) {
+  // A restart is no exposure: the paint region is what the last exposure
+  // left, and an image outside it would wait with its frame due and no
+  // timer. The due frame is drawn as the timer draws it, wherever the
+  // image lies in the work area.
   for (PagrixWidgetImage *img = html->images; img; img = img->next)
     if (img->options & WIMG_ANIMATED) {
       img->options |= WIMG_REDRAW_FRAME;
-      if (img->owner) _PagrixDrawImage(html, img->owner, 0, FALSE);
+      if (img->owner) _PagrixDrawImage(html, img->owner, 0, TRUE);
     }
 }

@@ -206,6 +206,33 @@ TEST_F(Animations, ExposureBetweenFramesShowsTheFrameOnShow) {
   }
 }
 
+// Thawing is no exposure: an animation in view goes on wherever the
+// last exposure was.
+TEST_F(Animations, ThawingGoesOnAfterAnExposureElsewhere) {
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)}, 0);
+  std::string doc = "<body bgcolor=white><img src=\"" + dir.file("c.gif", gif) + "\">";
+  for (int i = 0; i < 12; i++) doc += "<p>line " + std::to_string(i);
+  Shown s(200, 300, doc + "</body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 10, word.y - s.html->scroll_y + 10, 0xFF0000));
+  gtk_pagrix_set_freeze_animations(s.html, 1);
+  fire();
+  ASSERT_TRUE(timers.empty());
+  // A small exposure well below the image.
+  GdkRectangle below = {0, 260, 50, 20};
+  gdk_window_invalidate_rect(s.html->work_area->window, &below, FALSE);
+  Shown::settle();
+  ASSERT_GT(s.html->paint_y, word.y + img->height);
+  int frame = img->current_frame;
+  gtk_pagrix_set_freeze_animations(s.html, 0);
+  EXPECT_NE(frame, img->current_frame) << "the due frame was shown on thawing";
+  EXPECT_EQ(1u, timers.size());
+}
+
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};
