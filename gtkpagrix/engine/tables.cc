@@ -205,17 +205,23 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
       spans = true;
     }
   }
+  // With spans, a column still unknown takes the narrowest of the cells
+  // that start in it: the smallest positive minimum width, else the
+  // smallest positive width.
+  std::vector<int> smallest_min, smallest;
+  if (spans) {
+    smallest_min.assign(size_t(ncols), -1);
+    smallest.assign(size_t(ncols), -1);
+    for (const Placed &p : cells) {
+      int &least_min = smallest_min[size_t(p.col)], &least = smallest[size_t(p.col)];
+      if (p.min_width > 0 && (least_min < 0 || p.min_width < least_min)) least_min = p.min_width;
+      if (p.width > 0 && (least < 0 || p.width < least)) least = p.width;
+    }
+  }
   for (int c = 0; c < ncols; c++) {
     size_t ci = size_t(c);
     if (spans && (colmin[ci] == -1 || colmax[ci] == -1)) {
-      int smallest_min = -1, smallest = -1;
-      for (const Placed &p : cells) {
-        if (p.col != c) continue;
-        if (p.min_width > 0 && (smallest_min < 0 || p.min_width < smallest_min))
-          smallest_min = p.min_width;
-        if (p.width > 0 && (smallest < 0 || p.width < smallest)) smallest = p.width;
-      }
-      int v = smallest_min > 0 ? smallest_min : smallest > 0 ? smallest : 0;
+      int v = smallest_min[ci] > 0 ? smallest_min[ci] : smallest[ci] > 0 ? smallest[ci] : 0;
       if (colmin[ci] == -1) colmin[ci] = v;
       if (colmax[ci] == -1) colmax[ci] = v;
     }
@@ -303,11 +309,16 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
     for (const Placed &p : cells)
       if (p.rowspan == 1) rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
   }
-  // A cell taller than the rows it spans shares the difference out.
+  // A cell taller than the rows it spans shares the difference out: in
+  // each row the cell with the largest span that starts there, the
+  // leftmost on ties (the cells are in row order, left to right).
+  std::vector<const Placed *> spanning(size_t(nrows), nullptr);
+  for (const Placed &p : cells) {
+    const Placed *&tallest = spanning[size_t(p.row)];
+    if (p.rowspan > 1 && (!tallest || p.rowspan > tallest->rowspan)) tallest = &p;
+  }
   for (int r = 0; r < nrows; r++) {
-    const Placed *tallest = nullptr;
-    for (const Placed &p : cells)
-      if (p.row == r && p.rowspan > 1 && (!tallest || p.rowspan > tallest->rowspan)) tallest = &p;
+    const Placed *tallest = spanning[size_t(r)];
     if (!tallest) continue;
     int sum = 0;
     for (int i = r; i < r + tallest->rowspan; i++) sum += rowh[size_t(i)];

@@ -474,6 +474,29 @@ TEST(TableLayout, ANestedTableLiesInsideItsCell) {
   EXPECT_GT(tb.l.word("inner")->x, inner->x);
 }
 
+// Every resize lays the document out again: a long table, or one with
+// many wide spans, takes time by its cells and columns, not by their
+// product. A bound far above either, and far below their product.
+TEST(TableLayout, LayoutTimeGrowsWithTheCellsNotTheirSquare) {
+  std::string rows, spans;
+  for (int i = 0; i < 20000; i++) rows += "<tr><td>a</td><td>b</td><td>c</td></tr>";
+  for (int i = 0; i < 1000; i++) spans += "<td colspan=1000>aa bbbb</td>";
+  struct {
+    const char *what;
+    std::string body;
+    int ncols;
+  } cases[] = {{"20000 rows", "<table>" + rows + "</table>", 3},
+               {"1000 spans of 1000", "<table><tr>" + spans + "<tr><td>x</table>", 1000000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Table tb(c.body);
+    ASSERT_EQ(c.ncols, tb.t->ncols);
+    gint64 start = g_get_monotonic_time();
+    _PagrixComputeLayout(tb.l.html);
+    EXPECT_LT(g_get_monotonic_time() - start, 500000);
+  }
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
