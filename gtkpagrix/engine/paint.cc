@@ -136,7 +136,9 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
   std::vector<Segment> segments;
   for (int i = 0; i < int(words.size()); i++) {
     const PagrixLayoutWord *w = words[size_t(i)];
-    if (segments.empty() || words[size_t(segments.back().from)]->y != w->y)
+    // One segment per line: a raised or lowered word (its y moved off the
+    // baseline) stays in the segment of its line.
+    if (segments.empty() || words[size_t(segments.back().from)]->line != w->line)
       segments.push_back({i, i, w->x - sx - 2, 0});
     Segment &s = segments.back();
     s.to = i + 1;

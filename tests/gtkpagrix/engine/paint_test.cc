@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gtk-pagrix.h"
+#include "layout-private.h"
 #include "pagrix-fixture.h"
 #include "pagrix-layout.h"
 #include "screenshot.h"
@@ -110,3 +111,30 @@ TEST(CellPainting, WhatFollowsANestedTableInItsCellIsPainted) {
 }
 
 }  // namespace
+
+// An anchor's words on one line make one button, a raised word among them
+// included: nothing of a box of its own stands above the line's box.
+TEST(AnchorPainting, ARaisedWordStaysInsideItsLinesButton) {
+  pagrix_test::Shown s(360, 100,
+                       "<body bgcolor=white><p>x <a href=\"#a\">Emc<sup>2</sup> law</a> y</body>");
+  const PagrixLayoutWord *lead = nullptr, *raised = nullptr, *last = nullptr;
+  for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
+    for (int i = 0; i < el->n_words; i++) {
+      std::string text = pagrix_test::word_text(el->words[i]);
+      if (text == "Emc") lead = &el->words[i];
+      if (text == "2") raised = &el->words[i];
+      if (text == "law") last = &el->words[i];
+    }
+  ASSERT_TRUE(lead && raised && last);
+  ASSERT_LT(raised->y, lead->y);
+  ASSERT_EQ(lead->line, raised->line);
+  const PagrixFont *base = lead->base ? lead->base->font : lead->font;
+  int top = lead->y - pagrix_layout::font_ascent(base) - s.html->scroll_y;
+  GdkPixbuf *pic = s.picture();
+  int drawn = 0;
+  for (int y = top - 4; y < top; y++)
+    for (int x = lead->x; x < last->x + last->width; x++)
+      if (pagrix_test::pixel_at(pic, x - s.html->scroll_x, y) != 0xFFFFFF) drawn++;
+  g_object_unref(pic);
+  EXPECT_EQ(0, drawn);
+}
