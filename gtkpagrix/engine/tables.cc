@@ -84,7 +84,7 @@ Box measuring_box(int right) {
 
 }  // namespace
 
-PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
+PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring) {
   State &st = state();
   GtkPagrix *html = st.html;
   PagrixTable *table = el->table;
@@ -94,13 +94,18 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
   el->x = tx;
   el->y = box.y;
 
-  // The width to fit; -1 when it is not known.
-  int available = box.width;
+  // The width to fit; -1 when it is not known. In a cell being measured
+  // the box's width is what the contents before the table measured: the
+  // room for the table lies between the box's edges. A cell measured
+  // without wrapping gives unlimited room, in which a table takes its
+  // widest layout and a percentage has nothing to be a part of.
+  const bool unlimited = measuring && box.right >= kUnwrapped;
+  int available = measuring ? box.right - box.left : box.width;
   int twidth;
   if (t->width > 0)
     twidth = t->width;
   else if (t->width < 0)
-    twidth = int((long long)(-t->width) * available / 100);
+    twidth = unlimited ? -1 : int((long long)(-t->width) * available / 100);
   else if (t->children)
     twidth = available + el->indent - box.x;
   else
@@ -331,7 +336,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
   // Horizontal position: the table's alignment, else the widget's
   // alignment setting read as an alignment code.
   int align = props && props->halign ? props->halign : html->alignment;
-  if (align == PAGRIX_ALIGN_CENTER && full < twidth)
+  if (unlimited)
+    ;  // no edge to align to; only the size is measured
+  else if (align == PAGRIX_ALIGN_CENTER && full < twidth)
     tx += int((twidth - full) / 2);
   else if (align == PAGRIX_ALIGN_RIGHT && full < twidth)
     tx += int(twidth - full);
@@ -416,6 +423,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
   box.y += height;
   box.height = height;
   box.width = box.min_width = width;
+  // Measured, the table can still narrow to its columns' minimum widths
+  // when its cell does.
+  if (measuring) box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0));
   st.max_x = std::max(st.max_x, box.x + width);
   return t->end;
 }

@@ -497,6 +497,22 @@ TEST(TableLayout, LayoutTimeGrowsWithTheCellsNotTheirSquare) {
   }
 }
 
+// A nested table is measured in the room its cell gives: short text
+// stays on one line, long text still wraps within the widget.
+TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
+  Table short_text(
+      "<table border=1><tr><td><table border=1><tr><td>several words here</td></tr></table>"
+      "</td></tr></table>");
+  EXPECT_EQ(short_text.l.word("several")->line, short_text.l.word("here")->line);
+  EXPECT_EQ(short_text.l.word("several")->y, short_text.l.word("here")->y);
+  Table long_text("<table border=1><tr><td>x<table border=1><tr><td>" + numbered_words(80) +
+                  "</td></tr></table></td><td>beside</td></tr></table>");
+  EXPECT_LE(long_text.element()->x + long_text.element()->width, long_text.l.html->work_width);
+  EXPECT_LT(long_text.l.word("word0")->line, long_text.l.word("word79")->line);
+  // The inner words fill their lines: far fewer lines than words.
+  EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
