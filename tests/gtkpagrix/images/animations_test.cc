@@ -233,6 +233,43 @@ TEST_F(Animations, ThawingGoesOnAfterAnExposureElsewhere) {
   EXPECT_EQ(1u, timers.size());
 }
 
+// A frame restored to the background shows the body image as the page
+// around the image shows it: its tiles line up with the document's.
+TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
+  // Tiles of 8 by 8, red columns 0 to 3 and blue 4 to 7.
+  GifFrame stripes = square(0, 0, 8, 1, 0, 1);
+  for (int row = 0; row < 8; row++)
+    for (int col = 4; col < 8; col++) stripes.pixels[size_t(row * 8 + col)] = 3;
+  std::string tile = pagrix_test::make_gif(8, 8, kPalette, {stripes});
+  // Red all over; a green square restored to the background; a small
+  // white corner.
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(2, 2, 12, 2, 1, 2), square(16, 16, 4, 0, 1, 1)}, 0);
+  // Text before the image moves it off the tiles' grid.
+  Shown s(300, 100,
+          "<body bgcolor=white background=\"" + dir.file("tile.gif", tile) + "\">abc <img src=\"" +
+              dir.file("d.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  while (img && !(img->options & WIMG_ANIMATED)) img = img->next;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  ASSERT_TRUE(img->options & WIMG_STATE_PIXMAP);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s.html->scroll_x, y = word.y - s.html->scroll_y;
+  ASSERT_TRUE(s.wait_drawn(x + 10, y + 10, 0xFF0000));
+  EXPECT_EQ(10u, fire());
+  ASSERT_TRUE(s.wait_drawn(x + 10, y + 10, 0x00FF00));
+  EXPECT_EQ(10u, fire());
+  ASSERT_TRUE(s.wait_drawn(x + 18, y + 18, 0xFFFFFF));
+  // Along a row of the restored square: the tile's colour at each
+  // document column.
+  for (int dx = 2; dx < 14; dx++) {
+    guint32 want = (word.x + dx) % 8 < 4 ? 0xFF0000 : 0x0000FF;
+    EXPECT_EQ(want, s.colour_at(x + dx, y + 5)) << "column " << word.x + dx;
+  }
+}
+
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};
