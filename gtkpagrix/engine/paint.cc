@@ -156,7 +156,9 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
   for (const Segment &s : segments) {
     const PagrixLayoutWord *lead = words[size_t(s.from)];
     const PagrixFont *base = lead->base && lead->base->font ? lead->base->font : lead->font;
-    int baseline = lead->y - sy;
+    // The line's baseline: a raised or lowered first word has its y
+    // moved off it.
+    int baseline = lead->y - (lead->owner ? lead->owner->y_offset : 0) - sy;
     int top = baseline - font_ascent(base), height = font_line_height(base);
     switch (fill) {
       case Fill::Nothing: break;

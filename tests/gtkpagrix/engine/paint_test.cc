@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "gtk-pagrix.h"
@@ -115,26 +116,35 @@ TEST(CellPainting, WhatFollowsANestedTableInItsCellIsPainted) {
 // An anchor's words on one line make one button, a raised word among them
 // included: nothing of a box of its own stands above the line's box.
 TEST(AnchorPainting, ARaisedWordStaysInsideItsLinesButton) {
-  pagrix_test::Shown s(360, 100,
-                       "<body bgcolor=white><p>x <a href=\"#a\">Emc<sup>2</sup> law</a> y</body>");
-  const PagrixLayoutWord *lead = nullptr, *raised = nullptr, *last = nullptr;
-  for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
-    for (int i = 0; i < el->n_words; i++) {
-      std::string text = pagrix_test::word_text(el->words[i]);
-      if (text == "Emc") lead = &el->words[i];
-      if (text == "2") raised = &el->words[i];
-      if (text == "law") last = &el->words[i];
-    }
-  ASSERT_TRUE(lead && raised && last);
-  ASSERT_LT(raised->y, lead->y);
-  ASSERT_EQ(lead->line, raised->line);
-  const PagrixFont *base = lead->base ? lead->base->font : lead->font;
-  int top = lead->y - pagrix_layout::font_ascent(base) - s.html->scroll_y;
-  GdkPixbuf *pic = s.picture();
-  int drawn = 0;
-  for (int y = top - 4; y < top; y++)
-    for (int x = lead->x; x < last->x + last->width; x++)
-      if (pagrix_test::pixel_at(pic, x - s.html->scroll_x, y) != 0xFFFFFF) drawn++;
-  g_object_unref(pic);
-  EXPECT_EQ(0, drawn);
+  struct {
+    const char *anchor;
+    const char *first, *raised, *on_baseline, *last;
+  } cases[] = {
+      {"Emc<sup>2</sup> law", "Emc", "2", "Emc", "law"},
+      {"<sup>1</sup> first place", "1", "1", "first", "place"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.anchor);
+    pagrix_test::Shown s(
+        360, 100,
+        std::string("<body bgcolor=white><p>x <a href=\"#a\">") + c.anchor + "</a> y</body>");
+    std::map<std::string, const PagrixLayoutWord *> words;
+    for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
+      for (int i = 0; i < el->n_words; i++)
+        words[pagrix_test::word_text(el->words[i])] = &el->words[i];
+    const PagrixLayoutWord *first = words[c.first], *raised = words[c.raised],
+                           *on_baseline = words[c.on_baseline], *last = words[c.last];
+    ASSERT_TRUE(first && raised && on_baseline && last);
+    ASSERT_LT(raised->y, on_baseline->y);
+    ASSERT_EQ(on_baseline->line, raised->line);
+    const PagrixFont *base = on_baseline->base ? on_baseline->base->font : on_baseline->font;
+    int top = on_baseline->y - pagrix_layout::font_ascent(base) - s.html->scroll_y;
+    GdkPixbuf *pic = s.picture();
+    int drawn = 0;
+    for (int y = top - 4; y < top; y++)
+      for (int x = first->x - 2; x < last->x + last->width + 3; x++)
+        if (pagrix_test::pixel_at(pic, x - s.html->scroll_x, y) != 0xFFFFFF) drawn++;
+    g_object_unref(pic);
+    EXPECT_EQ(0, drawn);
+  }
 }
