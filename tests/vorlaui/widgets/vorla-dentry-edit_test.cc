@@ -203,4 +203,35 @@ TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
   EXPECT_TRUE(log.contains("assertion `notebook != NULL' failed."));
 }
 
+// An application that holds the editor may let it go while its pages stay
+// on show: editing them afterwards, and closing their window, must not
+// reach the editor that is gone.
+TEST(DEntryEditNotebook, PagesLeftBehindNoLongerReachTheEditor) {
+  vorla_test::ScratchHome home;
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *notebook = gtk_notebook_new();
+  gtk_container_add(GTK_CONTAINER(window), notebook);
+  GtkObject *object = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
+  g_object_ref_sink(object);
+  VorlaDEntryEdit *dee = VORLA_DENTRY_EDIT(object);
+  GtkWidget *name = dee->name_entry, *terminal = dee->terminal_button;
+  GtkWidget *icon_text = vorla_icon_entry_gtk_entry(VORLA_ICON_ENTRY(dee->icon_entry));
+  vorla_test::show_and_wait(window);
+  bool finalized = false;
+  g_object_weak_ref(
+      G_OBJECT(object), +[](gpointer f, GObject *) { *static_cast<bool *>(f) = true; }, &finalized);
+  gtk_object_destroy(object);
+  g_object_unref(object);
+  ASSERT_TRUE(finalized);
+
+  vorla_test::LogCapture log;
+  gtk_entry_set_text(GTK_ENTRY(name), "still editable");
+  gtk_button_clicked(GTK_BUTTON(terminal));
+  gtk_entry_set_text(GTK_ENTRY(icon_text), "/nowhere.png");
+  gtk_widget_destroy(window);
+  process_events();
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 }  // namespace
