@@ -289,4 +289,31 @@ TEST_F(PickDialogTest, TheDialogGoesWithTheEntry) {
   EXPECT_EQ(dialog, nullptr);
 }
 
+// The icons load while the main loop runs: the application may close the
+// entry's window then. The click still works on the entry after the
+// loading, so the entry must last until the click is done with it, not
+// go inside the loop that closed it.
+TEST_F(PickDialogTest, ClosingTheEntryWhileTheIconsLoadEndsTheClick) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  // Object data goes when the entry is finalized (weak references would
+  // tell of its destroy).
+  int depth_at_end = -1;
+  g_object_set_data_full(
+      G_OBJECT(ientry_), "test-depth", &depth_at_end,
+      +[](gpointer depth) { *static_cast<int *>(depth) = g_main_depth(); });
+  g_idle_add(
+      +[](gpointer window) {
+        gtk_widget_destroy(*static_cast<GtkWidget **>(window));
+        *static_cast<GtkWidget **>(window) = nullptr;
+        return FALSE;
+      },
+      &window_);
+  vorla_test::LogCapture log;
+  gtk_button_clicked(GTK_BUTTON(ientry_->pickbutton));
+  process_events();
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_EQ(depth_at_end, 0);  // gone after the click, outside the loop
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
 }  // namespace
