@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vorla-check.h"
+#include "vorla-command-words.h"
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-i18n.h"
@@ -235,9 +236,9 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
   vorla_return_if_fail(dentry != NULL);
   set_text(dee->name_entry, dentry->name);
   set_text(dee->comment_entry, dentry->comment);
-  gchar *command = dentry->exec ? g_strjoinv(" ", dentry->exec) : nullptr;
-  set_text(dee->exec_entry, command);
-  g_free(command);
+  // Written as the desktop file holds it, so that a word with blanks
+  // comes back as one word.
+  set_text(dee->exec_entry, vorla::joined_command(dentry->exec).c_str());
   set_text(dee->tryexec_entry, dentry->tryexec);
   vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee->icon_entry), dentry->icon);
   set_text(dee->doc_entry, dentry->docpath);

@@ -109,6 +109,23 @@ TEST_F(DEntryEditTest, ADesktopFileRoundTripsThroughThePages) {
   vorla_desktop_entry_free(edited);
 }
 
+// A word of the command may hold blanks (or backslashes), escaped in the
+// file: the command field shows it so, and reads back as the same words.
+TEST_F(DEntryEditTest, CommandWordsWithBlanksComeBackWhole) {
+  const std::string command = "player --dir My\\ Music C:\\\\Songs\\\ttab";
+  vorla_test::write_file(path_, "[Desktop Entry]\nName=Player\nExec=" + command + "\n");
+  VorlaDesktopEntry *loaded = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_EQ(words(loaded),
+            (std::vector<std::string>{"player", "--dir", "My Music", "C:\\Songs\ttab"}));
+  vorla_dentry_edit_set_dentry(dee_, loaded);
+  EXPECT_EQ(text_of(dee_->exec_entry), command);
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(words(edited), words(loaded));
+  EXPECT_EQ(edited->exec_length, 4);
+  vorla_desktop_entry_free(edited);
+  vorla_desktop_entry_free(loaded);
+}
+
 TEST_F(DEntryEditTest, EmptyTextsAreNoFields) {
   VorlaDesktopEntry *d = vorla_dentry_get_dentry(dee_);
   EXPECT_EQ(d->name, nullptr);
