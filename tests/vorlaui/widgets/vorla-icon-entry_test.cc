@@ -113,9 +113,11 @@ TEST_F(IconEntryTest, AFileDroppedOnTheButtonIsTheIcon) {
   g_free(uri);
   EXPECT_EQ(text(), dir_ + "/wide.png");
   EXPECT_TRUE(VORLA_IS_PIXMAP(child()));
-  // A list without local files leaves the icon.
+  EXPECT_TRUE(source.succeeded());
+  // A list without local files leaves the icon and fails the drop.
   ASSERT_TRUE(source.drag_to(ientry_->pickbutton, "http://example.invalid/y.png\r\n"));
   EXPECT_EQ(text(), dir_ + "/wide.png");
+  EXPECT_FALSE(source.succeeded());
 }
 
 TEST_F(IconEntryTest, TheButtonDragsTheIconsUri) {
