@@ -103,8 +103,10 @@ PagrixObjectElement *_PagrixGetAnchorByName(GtkPagrix *html, const char *name) {
 
 PagrixObjectElement *_PagrixGetAnchorByValue(GtkPagrix *html, int id) {
   if (!html->named_anchors) return nullptr;
-  if (id >= 0 && id < html->num_named_anchors && html->named_anchors[id].named_anchor == id)
-    return &html->named_anchors[id];
+  // Named anchors are numbered from 1 in the order of the store, so the
+  // anchor numbered id is the id-th entry.
+  if (id >= 1 && id <= html->num_named_anchors && html->named_anchors[id - 1].named_anchor == id)
+    return &html->named_anchors[id - 1];
   __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixGetAnchorByValue",
                   "Misaligned anchor stack (id=%i), trying to recover.", id);
   for (int i = 0; i < html->num_named_anchors; i++)

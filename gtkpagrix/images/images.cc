@@ -269,8 +269,13 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
   info->options |= icon->options;
 }
 
-bool holds(const PagrixObjectElement *el, int x, int y) {
-  return el && x >= el->x && x <= el->x + el->width && y >= el->y && y <= el->y + el->height;
+// Whether a document point lies on the image where it is drawn (edges
+// included). Its element takes the y and height of the line's tallest
+// word, which for an image smaller than the text beside it is the text's
+// baseline; the image's own word has its top edge and size.
+bool holds(PagrixWidgetImage *image, int x, int y) {
+  const PagrixLayoutWord *w = pagrix_image_word(image);
+  return w && x >= w->x && x <= w->x + w->width && y >= w->y && y <= w->y + w->height;
 }
 
 }  // namespace
@@ -614,7 +619,7 @@ gboolean _PagrixImageAtPoint(GtkPagrix *html, int x, int y, guint8 *is_map, Pagr
                              int *line) {
   static PagrixImageInfo point_info;
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
-    if (!holds(img->owner, x, y)) continue;
+    if (!holds(img, x, y)) continue;
     *is_map = img->map_type == 1 ? 0 : 1;
     *line = img->owner->line;
     *image = nullptr;

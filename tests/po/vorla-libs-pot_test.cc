@@ -29,6 +29,7 @@
 #include "vorla-lib.h"
 #include "vorla-messagebox.h"
 #include "vorla-number-entry.h"
+#include "vorla-popup-help.h"
 #include "vorla-preferences.h"
 #include "vorla-scores.h"
 #include "vorla-stock.h"
@@ -168,6 +169,10 @@ TEST_F(CatalogueTest, EveryTextLookedUpIsInTheTemplate) {
   vorla_preferences_load();
 
   vorla_stock_menu_accel_dlg("catalogue-test");
+  // The popup help's own items: help and the clipboard of an entry.
+  GtkWidget *entry = gtk_entry_new();
+  vorla_widget_add_help_with_uidata(entry, "help", nullptr, nullptr);
+  made.push_back(entry);
   made.push_back(vorla_calculator_new());
   made.push_back(vorla_file_entry_new(nullptr, nullptr));
   made.push_back(vorla_number_entry_new(nullptr, nullptr));

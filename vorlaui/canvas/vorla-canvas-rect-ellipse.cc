@@ -202,7 +202,7 @@ void re_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   }
 }
 
-void re_destroy(GtkObject *object) {
+void vorla_canvas_re_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_RE (object));
   VorlaCanvasRE *re = VORLA_CANVAS_RE(object);
@@ -517,7 +517,7 @@ void re_class_init(VorlaCanvasREClass *klass) {
   vorla::add_arg_types(G_OBJECT_CLASS(klass), args, G_N_ELEMENTS(args));
   object_class->set_arg = re_set_arg;
   object_class->get_arg = re_get_arg;
-  object_class->destroy = re_destroy;
+  object_class->destroy = vorla_canvas_re_destroy;
   item_class->realize = re_realize;
   item_class->unrealize = re_unrealize;
   item_class->render = re_render;

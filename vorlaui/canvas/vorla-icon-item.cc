@@ -160,8 +160,9 @@ void relayout(VorlaIconTextItem *iti) {
 // ---------------------------------------------------------------------------
 // Characters of the rows
 
-// The number of characters in the row's UTF-8 text.
-long row_chars(const VorlaIconTextInfoRow *row) { return row ? g_utf8_strlen(row->text, -1) : 0; }
+// The number of entry characters a row stands for: those of its UTF-8
+// text, or for a gap row the newline that made it.
+long row_chars(const VorlaIconTextInfoRow *row) { return row ? g_utf8_strlen(row->text, -1) : 1; }
 
 // The entry position under a world point (of an event).
 int index_at(VorlaIconTextItem *iti, double x, double y) {
@@ -375,6 +376,7 @@ void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int,
     auto *row = static_cast<VorlaIconTextInfoRow *>(l->data);
     if (!row) {
       baseline += ti->baseline_skip / 2;
+      first += row_chars(row);
       continue;
     }
     int x = dx + 2 + (iti->width - row->width) / 2;
@@ -402,11 +404,10 @@ void iti_translate(VorlaCanvasItem *, double, double) {}
 
 void iti_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
-  // The box needs the layout: an item not yet laid out is laid out now.
-  if (!iti->layout && iti->text) {
-    load_font(iti);
-    relayout(iti);
-  }
+  // The box needs the layout: an item not yet realized is realized now
+  // (which lays it out), so that its unrealize at destroy lets go of the
+  // layout and the font even when the canvas never was realized.
+  if (!iti->layout && !realized(iti)) VORLA_CANVAS_ITEM_GET_CLASS(item)->realize(item);
   int bx1, by1, bx2, by2;
   caption_box(iti, &bx1, &by1, &bx2, &by2);
   *x1 = bx1;
@@ -437,7 +438,7 @@ gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) try {
         stop_selecting(iti, event->button.time);
         return TRUE;
       }
-      if (!iti->editing && !iti->pressed_unselected && event->button.button == 1) {
+      if (iti->selected && !iti->editing && !iti->pressed_unselected && event->button.button == 1) {
         start_editing(iti);
         return TRUE;
       }
@@ -525,8 +526,11 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   vorla::replace_copy(iti->fontname, fontname);
   drop_font(iti);
   if (!realized(iti)) return;
+  // A shown caption is painted again where it was and where it is now.
+  request_redraw(iti);
   load_font(iti);
   relayout(iti);
+  request_redraw(iti);
 }
 
 void vorla_icon_text_item_setxy(VorlaIconTextItem *iti, int x, int y) {

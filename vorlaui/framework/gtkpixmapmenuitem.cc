@@ -14,7 +14,7 @@ GtkMenuItemClass *parent_class = nullptr;
 
 void gtk_pixmap_menu_item_map(GtkWidget *widget) {
   vorla_return_if_fail(widget != NULL);
-  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM(widget));
+  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM (widget));
   GTK_WIDGET_CLASS(parent_class)->map(widget);
   GtkWidget *pixmap = GTK_PIXMAP_MENU_ITEM(widget)->pixmap;
   if (pixmap && gtk_widget_get_visible(pixmap) && !gtk_widget_get_mapped(pixmap))
@@ -26,7 +26,7 @@ void gtk_pixmap_menu_item_map(GtkWidget *widget) {
 // expose.
 gint gtk_pixmap_menu_item_expose(GtkWidget *widget, GdkEventExpose *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(GTK_IS_PIXMAP_MENU_ITEM(widget), FALSE);
+  vorla_return_val_if_fail(GTK_IS_PIXMAP_MENU_ITEM (widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   if (GTK_WIDGET_CLASS(parent_class)->expose_event)
     GTK_WIDGET_CLASS(parent_class)->expose_event(widget, event);
@@ -35,7 +35,7 @@ gint gtk_pixmap_menu_item_expose(GtkWidget *widget, GdkEventExpose *event) {
 
 void gtk_pixmap_menu_item_size_request(GtkWidget *widget, GtkRequisition *requisition) {
   vorla_return_if_fail(widget != NULL);
-  vorla_return_if_fail(GTK_IS_MENU_ITEM(widget));
+  vorla_return_if_fail(GTK_IS_MENU_ITEM (widget));
   vorla_return_if_fail(requisition != NULL);
   GTK_WIDGET_CLASS(parent_class)->size_request(widget, requisition);
   GtkWidget *pixmap = GTK_PIXMAP_MENU_ITEM(widget)->pixmap;
@@ -49,7 +49,7 @@ void gtk_pixmap_menu_item_size_request(GtkWidget *widget, GtkRequisition *requis
 
 void gtk_pixmap_menu_item_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   vorla_return_if_fail(widget != NULL);
-  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM(widget));
+  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM (widget));
   vorla_return_if_fail(allocation != NULL);
   GtkWidget *pixmap = GTK_PIXMAP_MENU_ITEM(widget)->pixmap;
   if (pixmap) {
@@ -75,7 +75,7 @@ void gtk_pixmap_menu_item_toggle_size_request(GtkMenuItem *, gint *requisition) 
 void gtk_pixmap_menu_item_forall(GtkContainer *container, gboolean include_internals,
                                  GtkCallback callback, gpointer callback_data) {
   vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM(container));
+  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM (container));
   vorla_return_if_fail(callback != NULL);
   GtkWidget *pixmap = GTK_PIXMAP_MENU_ITEM(container)->pixmap;
   if (pixmap) callback(pixmap, callback_data);
@@ -84,9 +84,9 @@ void gtk_pixmap_menu_item_forall(GtkContainer *container, gboolean include_inter
 
 void gtk_pixmap_menu_item_remove(GtkContainer *container, GtkWidget *child) {
   vorla_return_if_fail(container != NULL);
-  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM(container));
+  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM (container));
   vorla_return_if_fail(child != NULL);
-  vorla_return_if_fail(GTK_IS_WIDGET(child));
+  vorla_return_if_fail(GTK_IS_WIDGET (child));
   GtkBin *bin = GTK_BIN(container);
   vorla_return_if_fail((bin->child == child || (GTK_PIXMAP_MENU_ITEM(container)->pixmap == child)));
   gboolean was_visible = gtk_widget_get_visible(child);
@@ -128,8 +128,8 @@ GtkWidget *gtk_pixmap_menu_item_new(void) {
 void gtk_pixmap_menu_item_set_pixmap(GtkPixmapMenuItem *menu_item, GtkWidget *pixmap) {
   vorla_return_if_fail(menu_item != NULL);
   vorla_return_if_fail(pixmap != NULL);
-  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM(menu_item));
-  vorla_return_if_fail(GTK_IS_WIDGET(pixmap));
+  vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM (menu_item));
+  vorla_return_if_fail(GTK_IS_WIDGET (pixmap));
   vorla_return_if_fail(menu_item->pixmap == NULL);
   GtkWidget *item = GTK_WIDGET(menu_item);
   gtk_widget_set_parent(pixmap, item);

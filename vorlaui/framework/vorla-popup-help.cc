@@ -10,6 +10,7 @@
 
 #include "popup-help-layout.h"
 #include "vorla-guard.h"
+#include "vorla-i18n.h"
 #include "vorla-utf8-text.h"
 #include "vorla-check.h"
 #include "vorla-popup-menu.h"
@@ -47,9 +48,9 @@ void paste_cb(GtkWidget *item, gpointer) { gtk_editable_paste_clipboard(editable
 void show_help_cb(GtkWidget *item, gpointer);
 
 VorlaUIInfo help_entries[] = {
-    {VORLA_APP_UI_ITEM, "_Help with this", nullptr, reinterpret_cast<gpointer>(show_help_cb),
-     nullptr, nullptr, VORLA_APP_PIXMAP_STOCK, "Menu_About", 0, static_cast<GdkModifierType>(0),
-     nullptr},
+    {VORLA_APP_UI_ITEM, VORLA_N_("_Help with this"), nullptr,
+     reinterpret_cast<gpointer>(show_help_cb), nullptr, nullptr, VORLA_APP_PIXMAP_STOCK,
+     "Menu_About", 0, static_cast<GdkModifierType>(0), nullptr},
     {VORLA_APP_UI_ENDOFINFO, nullptr, nullptr, nullptr, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
      nullptr, 0, static_cast<GdkModifierType>(0), nullptr}};
 
@@ -60,12 +61,12 @@ VorlaUIInfo separator_entries[] = {
      nullptr, 0, static_cast<GdkModifierType>(0), nullptr}};
 
 VorlaUIInfo clipboard_entries[] = {
-    {VORLA_APP_UI_ITEM, "Cu_t", nullptr, reinterpret_cast<gpointer>(cut_cb), nullptr, nullptr,
-     VORLA_APP_PIXMAP_STOCK, "Menu_Cut", 0, static_cast<GdkModifierType>(0), nullptr},
-    {VORLA_APP_UI_ITEM, "_Copy", nullptr, reinterpret_cast<gpointer>(copy_cb), nullptr, nullptr,
-     VORLA_APP_PIXMAP_STOCK, "Menu_Copy", 0, static_cast<GdkModifierType>(0), nullptr},
-    {VORLA_APP_UI_ITEM, "_Paste", nullptr, reinterpret_cast<gpointer>(paste_cb), nullptr, nullptr,
-     VORLA_APP_PIXMAP_STOCK, "Menu_Paste", 0, static_cast<GdkModifierType>(0), nullptr},
+    {VORLA_APP_UI_ITEM, VORLA_N_("Cu_t"), nullptr, reinterpret_cast<gpointer>(cut_cb), nullptr,
+     nullptr, VORLA_APP_PIXMAP_STOCK, "Menu_Cut", 0, static_cast<GdkModifierType>(0), nullptr},
+    {VORLA_APP_UI_ITEM, VORLA_N_("_Copy"), nullptr, reinterpret_cast<gpointer>(copy_cb), nullptr,
+     nullptr, VORLA_APP_PIXMAP_STOCK, "Menu_Copy", 0, static_cast<GdkModifierType>(0), nullptr},
+    {VORLA_APP_UI_ITEM, VORLA_N_("_Paste"), nullptr, reinterpret_cast<gpointer>(paste_cb), nullptr,
+     nullptr, VORLA_APP_PIXMAP_STOCK, "Menu_Paste", 0, static_cast<GdkModifierType>(0), nullptr},
     {VORLA_APP_UI_ENDOFINFO, nullptr, nullptr, nullptr, nullptr, nullptr, VORLA_APP_PIXMAP_NONE,
      nullptr, 0, static_cast<GdkModifierType>(0), nullptr}};
 

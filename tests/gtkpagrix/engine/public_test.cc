@@ -2,9 +2,11 @@
 // signal, on shown widgets; and what each call does with a widget that is
 // not a GtkPagrix.
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
+#include "pagrix-images.h"
 
 namespace {
 
@@ -168,6 +171,27 @@ TEST(PublicCalls, NamedAnchorsByNameAndId) {
   EXPECT_NE(std::string::npos, text.find("NULL parent passed to PagrixAnchorScrollToId."));
 }
 
+// Named anchors are numbered from 1 in document order: each number finds
+// its own anchor at once, and only a number that no anchor has is
+// reported as a misaligned store.
+TEST(PublicCalls, AnAnchorIdFindsItsAnchorWithoutAWarning) {
+  Shown s(300, 200, long_document());
+  char top[] = "#top", bottom[] = "#bottom";
+  int ids[] = {PagrixAnchorGetId(s.widget, top), PagrixAnchorGetId(s.widget, bottom)};
+  EXPECT_EQ(1, ids[0]);
+  EXPECT_EQ(2, ids[1]);
+  pagrix_test::DebugFile out;
+  for (int id : ids) {
+    PagrixObjectElement *el = _PagrixGetAnchorByValue(s.html, id);
+    ASSERT_NE(nullptr, el) << id;
+    EXPECT_EQ(id, el->named_anchor);
+  }
+  EXPECT_EQ(std::string::npos, out.text().find("Misaligned")) << out.text();
+  EXPECT_EQ(nullptr, _PagrixGetAnchorByValue(s.html, 7));
+  EXPECT_NE(std::string::npos,
+            out.text().find("Misaligned anchor stack (id=7), trying to recover."));
+}
+
 TEST(PublicCalls, AJumpDoesNothingWhileTheDocumentFits) {
   Shown s(300, 400, "<body>a<p><a name=\"there\">there</a></body>");
   ASSERT_FALSE(s.html->needs_vsb);
@@ -200,6 +224,49 @@ TEST(PublicCalls, WhatLiesUnderAPoint) {
   PagrixObjectElement *more = h->formatted;
   while (more->n_words == 0 || pagrix_test::word_text(more->words[0]) != "more") more = more->next;
   EXPECT_EQ(more->line, PagrixXYToInfo(w, 30, more->y + 2)->line);
+}
+
+// An image smaller than the text beside it: a point is over the image where
+// the image is drawn, not where the line's text reaches.
+TEST(PublicCalls, WhatLiesUnderAnImage) {
+  // An 8 by 2 bitmap in a file of its own, removed when the test ends.
+  struct ImageFile {
+    std::string path;
+    ~ImageFile() {
+      if (!path.empty()) g_unlink(path.c_str());
+    }
+  } file;
+  gchar *name = nullptr;
+  int fd = g_file_open_tmp("pagrix-xy-XXXXXX.xbm", &name, nullptr);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  file.path = name;
+  g_free(name);
+  const char xbm[] =
+      "#define i_width 8\n#define i_height 2\nstatic char i_bits[] = {0xff, 0xff};\n";
+  ASSERT_TRUE(g_file_set_contents(file.path.c_str(), xbm, -1, nullptr));
+  Shown s(300, 200,
+          "<body>Tall text <img src=\"" + file.path + "\" width=30 height=8> here</body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_EQ(8, word.height);
+  const struct {
+    int dy;  // from the image's top edge
+    bool on;
+  } cases[] = {{-3, false}, {0, true}, {4, true}, {8, true}, {11, false}};
+  for (const auto &c : cases) {
+    PagrixXYInfo *info = PagrixXYToInfo(s.widget, word.x + 10, word.y + c.dy);
+    if (!c.on) {
+      EXPECT_EQ(nullptr, info->image) << c.dy;
+      continue;
+    }
+    ASSERT_NE(nullptr, info->image) << c.dy;
+    EXPECT_EQ(file.path, info->image->url);
+    EXPECT_EQ(0, info->is_map);
+    EXPECT_EQ(img->owner->line, info->line);
+  }
 }
 
 TEST(PublicCalls, TextAndVersion) {

@@ -245,6 +245,19 @@ TEST(ShapeBounds, IncludeHalfTheOutline) {
   EXPECT_EQ(y2, 42.0);
 }
 
+TEST(ShapeArgs, DestroyChecksItsObject) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *group = vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), NULL);
+  GtkObjectClass *re_class = GTK_OBJECT_CLASS(gtk_type_class(vorla_canvas_re_get_type()));
+  LogCapture log;
+  re_class->destroy(GTK_OBJECT(group));
+  re_class->destroy(nullptr);
+  EXPECT_TRUE(log.contains("vorla-canvas-rect-ellipse.cc: line "));
+  EXPECT_TRUE(
+      log.contains("(vorla_canvas_re_destroy): assertion `VORLA_IS_CANVAS_RE (object)' failed."));
+  EXPECT_TRUE(log.contains("(vorla_canvas_re_destroy): assertion `object != NULL' failed."));
+}
+
 // In GDK mode a shape is drawn between its two corners as given, mapped to
 // the canvas; under a rotation, corners given out of order span another
 // box than the same corners sorted first. The item's box holds what it

@@ -109,6 +109,24 @@ TEST_F(Caption, WrappingIntoMoreRowsChangesHeightBeforeWidth) {
   EXPECT_TRUE(signals_.empty());
 }
 
+// The fixture configures its caption on a canvas already shown: what it
+// shows follows each configure without anything else asking for a redraw.
+TEST_F(Caption, ShowsTheTextOfEachConfigure) {
+  auto inked = [this] {
+    w_.paint();
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 140; ++x)
+        if (w_.at(x, y) != w_.background()) ++n;
+    return n;
+  };
+  EXPECT_GT(inked(), 0);
+  configure("");
+  EXPECT_EQ(inked(), 0);  // the old caption is gone
+  configure("a caption long enough to wrap into several rows");
+  EXPECT_GT(inked(), 0);
+}
+
 TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
   static const char text[] = "kept";
   vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr, text, TRUE, TRUE);
@@ -144,6 +162,20 @@ TEST_F(Caption, FirstClickOnAnUnselectedCaptionDoesNotEdit) {
   EXPECT_EQ(w_.canvas()->focus_item, item());
 }
 
+// Only a selected caption starts an edit: one unselected between the press
+// and the release of the click stays as it is.
+TEST_F(Caption, ReleaseOnACaptionUnselectedSinceThePressDoesNotEdit) {
+  vorla_icon_text_item_select(iti_, TRUE);
+  VorlaCanvasItem *i = item();
+  double x = (i->x1 + i->x2) / 2, y = (i->y1 + i->y2) / 2;
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, x, y);
+  EXPECT_FALSE(iti_->pressed_unselected);
+  vorla_icon_text_item_select(iti_, FALSE);
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, x, y, GDK_BUTTON1_MASK);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(iti_->entry, nullptr);
+}
+
 TEST_F(Caption, NotEditableCaptionIgnoresClicks) {
   configure("caption", FALSE);
   vorla_icon_text_item_select(iti_, TRUE);
@@ -163,6 +195,32 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
   EXPECT_EQ(text(), "n\xc3\xa9w");
   EXPECT_TRUE(iti_->owns_text);
   EXPECT_EQ(signals_.back(), "editing_stopped");
+}
+
+// The entry holds a caption's newlines, one character each, where the
+// layout has its gap rows: positions in the rows below a gap count it.
+TEST_F(Caption, EditedPositionsBelowANewlineCountIt) {
+  configure("ab\ncd");
+  start_editing();
+  ASSERT_STREQ(gtk_entry_get_text(iti_->entry), "ab\ncd");
+  VorlaCanvasItem *i = item();
+  const int skip = iti_->layout->baseline_skip;
+  // A press right of the last row puts the cursor after its last character.
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, i->x2 - 2, i->y1 + 2 * skip + 1);
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, i->x2 - 2, i->y1 + 2 * skip + 1,
+                          GDK_BUTTON1_MASK);
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), 5);
+  // The end of the text is there, and so is the cursor drawn.
+  send_key(w_.widget(), GDK_End);
+  ASSERT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), 5);
+  w_.paint();
+  const int row_x = kX + 2 + (iti_->width - text_width("cd")) / 2;
+  const int baseline = kY + 2 + iti_->font->ascent + skip + skip / 2;
+  GtkStyle *style = w_.widget()->style;
+  const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
+  const guint32 cursor =
+      (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
+  EXPECT_EQ(w_.at(row_x + text_width("cd"), baseline - 1), cursor);
 }
 
 gboolean refuse(VorlaIconTextItem *, gpointer calls) {
@@ -244,6 +302,30 @@ TEST_F(Caption, FunctionsCheckTheirItem) {
   EXPECT_TRUE(log.contains("assertion `text != NULL' failed."));
   EXPECT_EQ(vorla_icon_text_item_get_text(nullptr), nullptr);
   EXPECT_EQ(text(), "caption");  // the failed configure changed nothing
+}
+
+// An icon view asks its captions for their boxes before it is first shown;
+// the box needs the layout, and what the item made for it goes with the
+// item even when its canvas never was realized.
+TEST(CaptionUnshown, BoxOfACaptionNeverShownIsFreedWithTheItem) {
+  vorla_type_init();
+  GtkWidget *canvas = vorla_canvas_new();
+  g_object_ref_sink(canvas);
+  auto *iti = VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(vorla_canvas_root(VORLA_CANVAS(canvas)),
+                                                         vorla_icon_text_item_get_type(), NULL));
+  vorla_icon_text_item_configure(iti, kX, kY, kWidth, "fixed", "an unshown caption", FALSE, FALSE);
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(VORLA_CANVAS_ITEM(iti), &x1, &y1, &x2, &y2);
+  ASSERT_NE(iti->layout, nullptr);
+  EXPECT_EQ(y2 - y1, 4 + iti->layout->height);
+  EXPECT_GT(x2 - x1, 6);
+  g_object_ref(iti);
+  gtk_object_destroy(GTK_OBJECT(iti));
+  EXPECT_EQ(iti->layout, nullptr);
+  EXPECT_EQ(iti->font, nullptr);
+  g_object_unref(iti);
+  gtk_widget_destroy(canvas);
+  g_object_unref(canvas);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "widget-test.h"
@@ -135,6 +136,62 @@ TEST_F(PixmapMenuItemTest, RemovingAStrangerIsRefused) {
   EXPECT_EQ(GTK_BIN(item_)->child, label_);
   gtk_widget_destroy(stranger);
   g_object_unref(stranger);
+}
+
+// The objects a check row hands over: the item under test, a menu item of
+// the parent class, and a label and an adjustment as wrong arguments.
+struct Objects {
+  GtkWidget *item;
+  GtkWidget *plain;
+  GtkWidget *label;
+  GtkWidget *not_a_widget;
+  GtkWidgetClass *widget_slots() { return GTK_WIDGET_GET_CLASS(item); }
+  GtkContainerClass *container_slots() { return GTK_CONTAINER_GET_CLASS(item); }
+};
+
+// Each public call and class slot given a wrong object logs its own
+// check, with the expression's text as the item's interface gives it.
+TEST_F(PixmapMenuItemTest, WrongObjectsAreRefusedWithTheirChecks) {
+  Objects o = {item_, gtk_menu_item_new(), gtk_label_new("x"),
+               reinterpret_cast<GtkWidget *>(gtk_adjustment_new(0, 0, 1, 1, 1, 1))};
+  for (gpointer p : {o.plain, o.label, o.not_a_widget}) g_object_ref_sink(p);
+  struct {
+    const char *check;
+    void (*call)(Objects &);
+  } rows[] = {
+      {"GTK_IS_PIXMAP_MENU_ITEM (menu_item)",
+       [](Objects &o) {
+         gtk_pixmap_menu_item_set_pixmap(reinterpret_cast<GtkPixmapMenuItem *>(o.plain), o.label);
+       }},
+      {"GTK_IS_WIDGET (pixmap)",
+       [](Objects &o) {
+         gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(o.item), o.not_a_widget);
+       }},
+      {"GTK_IS_PIXMAP_MENU_ITEM (widget)",
+       [](Objects &o) {
+         GtkAllocation allocation = {0, 0, 20, 20};
+         o.widget_slots()->size_allocate(o.plain, &allocation);
+       }},
+      {"GTK_IS_MENU_ITEM (widget)",
+       [](Objects &o) {
+         GtkRequisition requisition;
+         o.widget_slots()->size_request(o.label, &requisition);
+       }},
+      {"GTK_IS_PIXMAP_MENU_ITEM (container)",
+       [](Objects &o) { o.container_slots()->remove(GTK_CONTAINER(o.plain), o.label); }},
+      {"GTK_IS_WIDGET (child)",
+       [](Objects &o) { o.container_slots()->remove(GTK_CONTAINER(o.item), o.not_a_widget); }},
+  };
+  for (const auto &row : rows) {
+    LogCapture log;
+    row.call(o);
+    EXPECT_TRUE(log.contains(std::string("assertion `") + row.check + "' failed")) << row.check;
+  }
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, nullptr);
+  EXPECT_EQ(GTK_BIN(item_)->child, label_);
+  gtk_widget_destroy(o.plain);
+  gtk_widget_destroy(o.label);
+  for (gpointer p : {o.plain, o.label, o.not_a_widget}) g_object_unref(p);
 }
 
 TEST_F(PixmapMenuItemTest, ImageIsDrawnInTheColumn) {
