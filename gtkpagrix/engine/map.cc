@@ -217,12 +217,17 @@ void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) try
     const int *c = a->coords;
     switch (a->shape) {
       case kRect:
-        gdk_draw_rectangle(win, html->gc, FALSE, ox + c[0], oy + c[1], c[2] - c[0], c[3] - c[1]);
+        // Corners the wrong way round contain no point; GDK would take a
+        // negative size for the whole window.
+        if (c[2] >= c[0] && c[3] >= c[1])
+          gdk_draw_rectangle(win, html->gc, FALSE, ox + c[0], oy + c[1], c[2] - c[0], c[3] - c[1]);
         break;
-      case kCircle:
-        gdk_draw_arc(win, html->gc, FALSE, ox + c[0] - c[2], oy + c[1] - c[2], 2 * c[2], 2 * c[2],
-                     0, 23040);
+      case kCircle: {
+        // A negative radius contains the points of its size.
+        int r = abs(c[2]);
+        gdk_draw_arc(win, html->gc, FALSE, ox + c[0] - r, oy + c[1] - r, 2 * r, 2 * r, 0, 23040);
         break;
+      }
       case kPoly: {
         std::vector<GdkPoint> pts;
         for (int i = 0; i + 1 < a->ncoords; i += 2)
