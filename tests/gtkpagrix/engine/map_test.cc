@@ -284,4 +284,21 @@ TEST_F(ImageMaps, OutlinesOfReversedAreas) {
   g_object_unref(drawn);
 }
 
+// Numbers at the ends of the int range neither wrap round in the hit test
+// nor overflow when the outlines are drawn.
+TEST_F(ImageMaps, CoordinatesAtTheEndsOfTheRange) {
+  show(
+      "IMG usemap=\"#m\"><map name=m>"
+      "<area shape=circle coords=\"-2147483648,0,2147483647\" href=\"far\">"
+      "<area shape=circle coords=\"2147483647,-2147483648,-2147483648\" href=\"far2\">"
+      "<area shape=rect coords=\"-2147483648,-2147483648,2147483647,10\" href=\"wide\">"
+      "<area coords=\"2147483647,0,-2147483648,0,0,2147483647\" href=\"poly\"></map>");
+  EXPECT_EQ("wide", at(50, 5));
+  EXPECT_EQ("poly", at(50, 40));
+  gtk_pagrix_set_imagemap_draw(html, 1);
+  gtk_widget_queue_draw(html->work_area);
+  pagrix_test::Shown::settle();
+  EXPECT_EQ("poly", at(95, 75)) << "outside both circles";
+}
+
 }  // namespace
