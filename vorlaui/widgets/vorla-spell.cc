@@ -430,9 +430,18 @@ int ask_to_proceed(const gchar *word) {
   return confirm_answer;
 }
 
+// The "^" line that has the checker check text: its first line only, as
+// a line break inside it would start a command line of its own and an
+// answer nobody reads.
+std::string check_request(const gchar *text) {
+  std::string line = std::string("^") + text + "\n";
+  line.resize(line.find('\n') + 1);
+  return line;
+}
+
 // 1 when the checker knows the word or the user wants it anyway.
 int check_word(VorlaSpell *spell, const gchar *word) {
-  std::string line = std::string("^") + word + "\n";
+  std::string line = check_request(word);
   if (!send(spell, line.c_str())) return 1;
   std::vector<gchar *> answers;
   read_answers(spell, &answers);
@@ -736,8 +745,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   vorla_return_val_if_fail(str != NULL, 0);
   vorla_return_val_if_fail(*str != '\0', 0);
   CHECK_SPELL_TYPE_VAL(spell, 0);
-  std::string line = std::string("^") + str + "\n";
-  line.resize(line.find('\n') + 1);
+  std::string line = check_request(str);
   if (!send(spell, line.c_str()) || !running(spell)) return -1;
   std::vector<gchar *> answers;
   if (!read_answers(spell, &answers)) {

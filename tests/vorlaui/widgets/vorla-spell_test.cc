@@ -299,6 +299,22 @@ TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
   EXPECT_EQ(word_shown(), "teh");
 }
 
+// A replacement pasted with a line break is checked by its first line
+// only: the rest would reach the checker as a line of its own, and its
+// answer would be taken for that of the next check.
+TEST_F(SpellTest, AReplacementWithALineBreakKeepsTheCheckerInStep) {
+  ASSERT_EQ(vorla_spell_check(spell_, "teh end"), 1);
+  gtk_entry_set_text(spell_->word_entry, "the\nend");
+  click(spell_->replace_button);
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(spell_->queue, nullptr);
+  EXPECT_EQ(vorla_spell_check(spell_, "a wrld"), 1);
+  ASSERT_NE(current(), nullptr);
+  EXPECT_STREQ(current()->word, "wrld");
+  vorla_spell_next(spell_);
+  EXPECT_EQ(vorla_spell_check(spell_, "a fine line"), 0);
+}
+
 // "Browse..." on the Configure page fills its entry from the one
 // dictionary selector, which it shows with a grab.
 TEST_F(SpellTest, BrowseFillsTheEntryItBelongsTo) {
