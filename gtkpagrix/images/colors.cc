@@ -149,9 +149,19 @@ void set_gc_pixel(GdkGC *gc, guint32 pixel) {
 
 /* ---------------------------------------------------- dither palette */
 
+// Whether the context works in black and white or grey. Once a palette
+// is added its mode is the palette's; the visual still tells.
+bool works_in_grey(const VorlaColorContext *cc) {
+  if (cc->mode == VORLA_CC_MODE_BW || cc->mode == VORLA_CC_MODE_MY_GRAY) return true;
+  if (cc->mode != VORLA_CC_MODE_PALETTE) return false;
+  const GdkVisual *v = cc->visual;
+  return v->type != GDK_VISUAL_TRUE_COLOR &&
+         (v->depth == 1 || v->type == GDK_VISUAL_STATIC_GRAY || v->type == GDK_VISUAL_GRAYSCALE);
+}
+
 int makeDitherCmap(GtkPagrix *html, std::vector<GdkColor> *palette) {
   VorlaColorContext *cc = html->xcc;
-  int channels = (cc->mode == VORLA_CC_MODE_BW || cc->mode == VORLA_CC_MODE_MY_GRAY) ? 1 : 3;
+  int channels = works_in_grey(cc) ? 1 : 3;
   int limit = html->max_image_colors < 8 ? 8 : html->max_image_colors;
   if (limit > kMaxColors) limit = kMaxColors;
   int c = 1;
@@ -219,14 +229,18 @@ int read_palette_text(GtkPagrix *html, const char *text, std::vector<GdkColor> *
   };
   skip_space();
   while (*p && palette->size() < size_t(kMaxColors)) {
-    unsigned r, g, b;
-    if (sscanf(p, "%x %x %x", &r, &g, &b) == 3) {
-      auto clamp = [](unsigned v) { return guint16(v > 255 ? 255 : v); };
-      palette->push_back(GdkColor{0, clamp(r), clamp(g), clamp(b)});
-      for (int n = 0; n < 3 && *p; n++) {
+    unsigned value[3];
+    if (sscanf(p, "%x %x %x", &value[0], &value[1], &value[2]) == 3) {
+      // Each number is skipped with its sign; a negative one is 0.
+      guint16 rgb[3];
+      for (int n = 0; n < 3; n++) {
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') p++;
         while (*p && isalnum((unsigned char)*p)) p++;
         skip_space();
+        rgb[n] = negative ? 0 : guint16(value[n] > 255 ? 255 : value[n]);
       }
+      palette->push_back(GdkColor{0, rgb[0], rgb[1], rgb[2]});
     } else {
       __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixAddPalette",
                       "Bad color entry on line %i of palette.", line);

@@ -40,8 +40,11 @@ const std::vector<GdkColor> &colormap_colors(VorlaColorContext *cc) {
     gint n = cc->visual->colormap_size;
     if (n > 256) n = 256;
     colors.resize(size_t(n > 0 ? n : 0));
-    for (gint i = 0; i < n; i++)
+    // The query fills in the components only: the pixel is set here.
+    for (gint i = 0; i < n; i++) {
       gdk_colormap_query_color(cc->colormap, gulong(i), &colors[size_t(i)]);
+      colors[size_t(i)].pixel = guint32(i);
+    }
   }
   return colors;
 }

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
 #include "debug-file.h"
+#include "images-private.h"
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-fixture.h"
+#include "pagrix-images.h"
 #include "vorla-color-context.h"
 
 namespace {
@@ -194,19 +197,42 @@ TEST(DitherPalette, ColourCubeForTheColourLimit) {
                             "exactly.\n    Using 27 colors out of 256 total."));
 }
 
+// The widget's palette made from a palette text, at an image colour limit
+// of 100.
+void palette_from_text(GtkPagrix *html, char *text) {
+  html->max_image_colors = 100;
+  html->dithering = 0;
+  html->palette = text;
+  _PagrixAddPalette(html);
+  html->palette = nullptr;
+}
+
 TEST(DitherPalette, PaletteTextWithABadLine) {
   Widget w;
   pagrix_test::DebugFile out;
-  w.html->max_image_colors = 100;
-  w.html->dithering = 0;
   char text[] = "0 0 0\nff 0 0\n0 ff 0\nxyz\n";
-  w.html->palette = text;
-  _PagrixAddPalette(w.html);
-  w.html->palette = nullptr;
+  palette_from_text(w.html, text);
   EXPECT_EQ(3, w.html->xcc->num_palette);
   EXPECT_EQ(3, w.html->max_image_colors);
   EXPECT_EQ(255, w.html->xcc->palette[1].red);
   EXPECT_NE(std::string::npos, out.text().find("Bad color entry on line 3 of palette."));
+}
+
+// A number with a sign is read like any other (a negative one clamped to
+// 0), and the entry after it is read next.
+TEST(DitherPalette, PaletteTextWithSignedNumbers) {
+  Widget w;
+  pagrix_test::DebugFile out;
+  char text[] = "+10 -1 0\n20 30 40\n";
+  palette_from_text(w.html, text);
+  VorlaColorContext *cc = w.html->xcc;
+  ASSERT_EQ(2, cc->num_palette);
+  EXPECT_EQ(2, w.html->max_image_colors);
+  EXPECT_EQ(16, cc->palette[0].red);
+  EXPECT_EQ(0, cc->palette[0].green);
+  EXPECT_EQ(0x20, cc->palette[1].red);
+  EXPECT_EQ(0x40, cc->palette[1].blue);
+  EXPECT_EQ("", out.text());
 }
 
 TEST(DitherPalette, GreyDisplayGetsGreyLevels) {
@@ -222,6 +248,27 @@ TEST(DitherPalette, GreyDisplayGetsGreyLevels) {
     EXPECT_EQ((i * 255 + 9) / 19, cc->palette[i].red);
     EXPECT_EQ(cc->palette[i].red, cc->palette[i].green);
     EXPECT_EQ(cc->palette[i].red, cc->palette[i].blue);
+  }
+  EXPECT_EQ("", out.text());
+}
+
+// A dithering mode chosen before the first update builds the palette, and
+// the first update builds it again on the same colour context: the second
+// palette is still grey.
+TEST(DitherPalette, GreyDisplayKeepsGreyLevelsWhenBuiltAgain) {
+  Widget w(100, 8, 1);
+  pagrix_test::DebugFile out;
+  w.html->max_image_colors = 20;
+  gtk_pagrix_set_dithering(w.html, 0);
+  ASSERT_EQ(20, w.html->xcc->num_palette);
+  _PagrixAddPalette(w.html);
+  VorlaColorContext *cc = w.html->xcc;
+  ASSERT_EQ(20, cc->num_palette);
+  EXPECT_EQ(20, w.html->max_image_colors);
+  for (int i = 0; i < 20; i++) {
+    EXPECT_EQ((i * 255 + 9) / 19, cc->palette[i].red) << i;
+    EXPECT_EQ(cc->palette[i].red, cc->palette[i].green) << i;
+    EXPECT_EQ(cc->palette[i].red, cc->palette[i].blue) << i;
   }
   EXPECT_EQ("", out.text());
 }
@@ -246,6 +293,48 @@ TEST(DitherPalette, PseudoColorNearestIndexWithErrors) {
   my_x_query_colors(gtk_widget_get_colormap(GTK_WIDGET(w.html)), &c, 1);
   EXPECT_EQ(65535, c.red);
   EXPECT_EQ(0, c.green);
+}
+
+// A 2 x 2 image mapped onto the eight-colour cube in each dithering mode:
+// the two mid greys of its first row both go to white without error
+// diffusion; with it the error white leaves makes the second one black.
+TEST(DitherPalette, ImagesMapOntoThePaletteByMode) {
+  Widget w;
+  w.html->max_image_colors = 8;
+  struct {
+    int mode;
+    guint8 indices[4];
+    int cmap_size;
+  } cases[] = {{0, {7, 7, 4, 0}, 8},
+               {1, {7, 0, 4, 0}, 8},
+               {2, {7, 7, 4, 0}, 8},
+               {3, {7, 0, 4, 0}, 8},
+               {4, {2, 2, 0, 1}, 3}};
+  for (auto &c : cases) {
+    w.html->dithering = guint8(c.mode);
+    _PagrixAddPalette(w.html);
+    PagrixRawImage *raw = pagrix_new_raw_image(2, 2);
+    raw->cmap = pagrix_new_cmap(3);
+    raw->cmap_size = 3;
+    const guint16 colours[3][3] = {{200, 30, 40}, {10, 10, 10}, {128, 128, 128}};
+    for (int i = 0; i < 3; i++) {
+      raw->cmap[i].red = colours[i][0];
+      raw->cmap[i].green = colours[i][1];
+      raw->cmap[i].blue = colours[i][2];
+    }
+    const guint8 data[4] = {2, 2, 0, 1};  // the greys above
+    memcpy(raw->data, data, 4);
+    _PagrixDitherImage(w.html, raw);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(c.indices[i], raw->data[i]) << c.mode << " " << i;
+    ASSERT_EQ(c.cmap_size, raw->cmap_size) << c.mode;
+    if (c.mode == 4) {
+      EXPECT_EQ(200, raw->cmap[0].red);
+    } else {
+      EXPECT_EQ(255, raw->cmap[4].red);
+      EXPECT_EQ(0, raw->cmap[4].green);
+    }
+    _PagrixFreeRawImage(raw);
+  }
 }
 
 }  // namespace

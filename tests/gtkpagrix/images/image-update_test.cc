@@ -188,6 +188,24 @@ TEST_F(ImageUpdate, AnImageIsFoundAgainByItsNewSize) {
   EXPECT_EQ(img->pixmap, new_size->pixmap);
 }
 
+// A dithering mode that needs another colour context replaces the
+// widget's: the images of the document shown are made again with the new
+// one, and a later replacement draws with it, not with the one freed.
+TEST_F(ImageUpdate, ImagesFollowANewColourContext) {
+  auto s = show("<img src=\"a\" border=0>");
+  ASSERT_NE(nullptr, shown(s->html));
+  gtk_pagrix_set_dithering(s->html, 0);
+  Shown::settle();
+  ASSERT_NE(nullptr, s->html->xcc);
+  for (PagrixWidgetImage *i = s->html->images; i; i = i->next)
+    EXPECT_EQ(s->html->xcc, i->xcc) << (i->url ? i->url : "(no url)");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *blue = xpm_info(s->widget, 30, 20, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], blue));
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "private-x-server.h"
 #include "vorla-color-context.h"
 
@@ -86,6 +88,25 @@ TEST(ColorContext, PseudoColorAllocatesOnceAndFallsBackToTheNearestColour) {
   EXPECT_EQ(400, allocated);
   EXPECT_LE(ctx.cc->num_allocated, 256);
   for (gulong p : pixels) EXPECT_LT(p, 256u);
+}
+
+// A colour the full map cannot take gets the pixel of the map's nearest
+// colour: here one allocated before the map was filled with colours far
+// from it.
+TEST(ColorContext, FullMapGivesThePixelOfTheNearestColour) {
+  Context ctx(vorla_test::use_x_server(100, 8));
+  ASSERT_EQ(GDK_VISUAL_PSEUDO_COLOR, ctx.cc->visual->type);
+  gulong near = vorla_color_context_get_pixel(ctx.cc, 0x2020, 0x3030, 0x4040);
+  std::vector<GdkColor> filled;
+  for (int i = 0; i < 1024; i++) {
+    GdkColor c = {0, gushort((128 + i % 128) * 257), gushort((i / 128) * 32 * 257), 0};
+    if (!gdk_colormap_alloc_color(ctx.cc->colormap, &c, FALSE, FALSE)) break;
+    filled.push_back(c);
+  }
+  gulong pixel = vorla_color_context_get_pixel(ctx.cc, 0x2121, 0x3131, 0x4141);
+  EXPECT_EQ(near, pixel);
+  expect_close(ctx.query(pixel), 0x2020, 0x3030, 0x4040);
+  gdk_colormap_free_colors(ctx.cc->colormap, filled.data(), gint(filled.size()));
 }
 
 TEST(ColorContext, PaletteGivesTheNearestIndexWithTheErrorComponents) {
