@@ -422,6 +422,9 @@ int ask_to_proceed(const gchar *word) {
   gchar text[kMaxLine + 1];
   g_snprintf(text, sizeof text, _("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
              word);
+  // The cut may fall inside a character: end the text before it.
+  const gchar *valid_end = nullptr;
+  if (!g_utf8_validate(text, -1, &valid_end)) text[valid_end - text] = '\0';
   gtk_label_set_text(GTK_LABEL(confirm_label), text);
   confirm_answer = -1;
   gtk_widget_show(confirm_dialog);

@@ -315,6 +315,24 @@ TEST_F(SpellTest, AReplacementWithALineBreakKeepsTheCheckerInStep) {
   EXPECT_EQ(vorla_spell_check(spell_, "a fine line"), 0);
 }
 
+// The question about a long word is cut to its room between characters,
+// never inside one, so the label still has a text to show.
+TEST_F(SpellTest, TheQuestionAboutALongWordIsCutBetweenCharacters) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld"), 1);
+  std::string word = "wrld";
+  for (int i = 0; i < 600; ++i) word += "\xc3\xa9";
+  gtk_entry_set_text(spell_->word_entry, word.c_str());
+  // The dialog is wider than the screen: it is closed, not clicked.
+  ConfirmAnswer closed(close_by_window_manager);
+  click(spell_->replace_button);
+  const std::string &question = closed.question();
+  ASSERT_FALSE(question.empty());
+  EXPECT_TRUE(g_utf8_validate(question.c_str(), -1, nullptr));
+  EXPECT_LE(question.size(), 1023u);
+  EXPECT_GE(question.size(), 1021u);
+  EXPECT_EQ(question.rfind("The word `wrld\xc3\xa9", 0), 0u);
+}
+
 // "Browse..." on the Configure page fills its entry from the one
 // dictionary selector, which it shows with a grab.
 TEST_F(SpellTest, BrowseFillsTheEntryItBelongsTo) {
