@@ -538,7 +538,9 @@ static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
     } else if (c == 9) {
       out += '\t';
     } else if (c != 0) {
-      out += c;
+      // Glyph codes below 32 are spaces here too: no control code
+      // reaches the text.
+      out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
       tab = false;
     }
   }
@@ -604,8 +606,14 @@ void vt_draw_cursor(VtxState *vx, int state) {
   VtTerminalState *vt = &vx->vt;
   if (vt->scrollback_old != 0 || vt->cursor_x >= vt->width) return;
   vx->blank_run = 0;
-  VtCell cell = vt->this_line->cells[vt->cursor_x];
-  uint32_t attr = cell & VTATTR_MASK;
+  // The cell as the window row holds it, the selection's highlight
+  // included; off, it is drawn the way the row draws it, so a concealed
+  // cell stays hidden.
+  VtScreenLine *bl = vt_list_index(&vt->lines_back, vt->cursor_y);
+  VtCell cell = bl != NULL && bl->next != NULL && vt->cursor_x < bl->width
+                    ? bl->cells[vt->cursor_x]
+                    : vt->this_line->cells[vt->cursor_x];
+  uint32_t attr = state ? (cell & VTATTR_MASK) : drawn_attr(cell);
   if (state) {
     uint32_t fg = (attr & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB;
     uint32_t bg = (attr & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB;

@@ -13,12 +13,14 @@
 #include <gdk/gdkx.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gdk_imlib.h"
 #include "vorla-check.h"
 #include "vorla-color-context.h"
 #include "vorla-core-font.h"
+#include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "yvtterm-private.h"
 
@@ -161,14 +163,50 @@ void release_background(YvtTerm *term) {
   }
 }
 
+// The shaded copy of the desktop under the whole text window, the window
+// at (rx, ry) on the root. Only the part over the desktop's pixmap can be
+// read from it (a window may reach past the screen's edge); the rest of
+// the copy is the default background. NULL when nothing could be read.
+GdkPixmap *shaded_copy(YvtTerm *term, GdkPixmap *desktop, int rx, int ry, int ww, int wh) {
+  int dw = 0, dh = 0;
+  gdk_drawable_get_size(desktop, &dw, &dh);
+  int cx = std::max(rx, 0), cy = std::max(ry, 0);
+  int cw = std::min(rx + ww, dw) - cx, ch = std::min(ry + wh, dh) - cy;
+  if (cw <= 0 || ch <= 0) return nullptr;
+  GdkImlibImage *im;
+  {
+    XErrorTrap trap;
+    im = gdk_imlib_create_image_from_drawable(desktop, nullptr, cx, cy, cw, ch);
+  }
+  if (im == nullptr) return nullptr;
+  GdkPixmap *part = render_image(im, true, cw, ch);
+  gdk_imlib_destroy_image(im);
+  if (part == nullptr || (cw == ww && ch == wh)) return part;
+  GdkPixmap *copy = gdk_pixmap_new(term->term_window, ww, wh, -1);
+  GdkGC *gc = gdk_gc_new(copy);
+  GdkColor back = {};
+  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
+  gdk_gc_set_foreground(gc, &back);
+  gdk_draw_rectangle(copy, gc, TRUE, 0, 0, ww, wh);
+  gdk_draw_drawable(copy, gc, part, 0, 0, cx - rx, cy - ry, cw, ch);
+  g_object_unref(gc);
+  g_object_unref(part);
+  return copy;
+}
+
 void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
   Pixmap id = desktop_pixmap(term);
   if (id == None) {
     term->transparent = 0;
     return;
   }
-  GdkPixmap *desktop;
-  {
+  // A pixmap of this process (an application that sets the desktop
+  // itself) is known to GDK already: a second wrapper would take its
+  // place in GDK's table of ids and, let go, leave the pixmap unknown.
+  GdkPixmap *desktop = GDK_PIXMAP(gdk_pixmap_lookup(id));
+  if (desktop != nullptr) {
+    g_object_ref(desktop);
+  } else {
     XErrorTrap trap;
     desktop = gdk_pixmap_foreign_new(id);
   }
@@ -190,15 +228,7 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
     release_background(term);
     int ww = 0, wh = 0;
     gdk_drawable_get_size(term->term_window, &ww, &wh);
-    GdkImlibImage *im;
-    {
-      XErrorTrap trap;
-      im = gdk_imlib_create_image_from_drawable(desktop, nullptr, rx, ry, ww, wh);
-    }
-    if (im != nullptr) {
-      term->background = render_image(im, true, ww, wh);
-      gdk_imlib_destroy_image(im);
-    }
+    term->background = shaded_copy(term, desktop, rx, ry, ww, wh);
     term->root_x = rx;
     term->root_y = ry;
     term->root_width = ww;
@@ -263,11 +293,12 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
       }
     }
     if (term->background == nullptr) {
-      if (!term->transparent) {
-        g_free(term->pixmap_file);
-        term->pixmap_file = nullptr;
-        return;
-      }
+      // The image is given up, also when the desktop stands in for it:
+      // kept, it would be loaded again for every cell drawn, and the
+      // desktop's shaded copy would be tiled as if it were the image,
+      // wherever the window went.
+      vorla::clear(term->pixmap_file, g_free);
+      if (!term->transparent) return;
     } else {
       GdkGCValues values;
       gdk_gc_get_values(term->back_gc, &values);
@@ -376,7 +407,6 @@ void yvt_term_set_background(YvtTerm *term, const char *pixmap_file, int transpa
   release_background(term);
   term->transparent = transparent != 0;
   term->shaded = shaded != 0;
-  g_free(term->pixmap_file);
-  term->pixmap_file = g_strdup(pixmap_file);
+  vorla::replace_copy(term->pixmap_file, pixmap_file);
   gtk_widget_queue_draw(GTK_WIDGET(term));
 }

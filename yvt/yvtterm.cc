@@ -103,7 +103,12 @@ bool read_child_output(YvtTerm *term, int max_chunks, bool *got) {
 void after_output(YvtTerm *term, bool update) {
   if (update) vt_update(term->vx, 0);
   vt_cursor_state(term, 1);
-  if (term->output_scroll) yvt_term_scroll_pages(term, 0);
+  if (term->output_scroll) {
+    // The bottom is where the adjustment says once it counts the lines
+    // this output pushed into the scrollback.
+    yvt_term_update_adjustment(term);
+    yvt_term_scroll_pages(term, 0);
+  }
   gdk_flush();
   yvt_term_update_adjustment(term);
 }
@@ -336,6 +341,19 @@ GdkRectangle text_area(GtkWidget *widget) {
   return r;
 }
 
+// Places the text window in the allocation and gives the emulator as
+// many cells as it holds. The text window keeps inside the frame: its
+// margin on the left is not taken from the frame on the right.
+void fit_text_window(YvtTerm *term) {
+  GdkRectangle area = text_area(GTK_WIDGET(term));
+  gdk_window_move_resize(term->term_window, area.x, area.y, area.width, area.height);
+  int cols = std::max(1, area.width / std::max(1, term->charwidth));
+  int rows = std::max(1, area.height / std::max(1, term->charheight));
+  vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
+  vt_update(term->vx, 3);
+  yvt_term_update_adjustment(term);
+}
+
 void yvt_term_realize(GtkWidget *widget) try {
   YvtTerm *term = YVT_TERM(widget);
   GTK_WIDGET_SET_FLAGS(widget, GTK_REALIZED);
@@ -398,6 +416,12 @@ void yvt_term_realize(GtkWidget *widget) try {
       g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "Can't create input context.");
   }
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, term->term_window);
+
+  // GTK 2 allocates a widget before it realizes it, and that allocation
+  // found no window to fit. A widget realized before it was ever
+  // allocated (GTK's first allocation is -1, -1, 1 by 1) keeps its cells.
+  const GtkAllocation &a = widget->allocation;
+  if (!(a.x == -1 && a.y == -1 && a.width == 1 && a.height == 1)) fit_text_window(term);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -459,15 +483,7 @@ void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   if (!GTK_WIDGET_REALIZED(widget)) return;
   gdk_window_move_resize(widget->window, allocation->x, allocation->y, allocation->width,
                          allocation->height);
-  int w = allocation->width - 2 * widget->style->xthickness;
-  int h = allocation->height - 2 * widget->style->ythickness;
-  gdk_window_move_resize(term->term_window, widget->style->xthickness + kTextMargin,
-                         widget->style->ythickness, std::max(1, w), std::max(1, h));
-  int cols = std::max(1, w / std::max(1, term->charwidth));
-  int rows = std::max(1, h / std::max(1, term->charheight));
-  vt_resize(&term->vx->vt, cols, rows, w, h);
-  vt_update(term->vx, 3);
-  yvt_term_update_adjustment(term);
+  fit_text_window(term);
 }
 
 gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event) {
@@ -579,6 +595,10 @@ void vt_draw_text(void *widget, int col, int row, char *text, int len, uint32_t 
     else if (!term->exposing)
       yvt_term_draw_back_pixmap(term, x, y, width, term->charheight);
   }
+  // Concealed text takes its background as its colour, but bold would
+  // brighten that and a background image shows any colour: it is not
+  // drawn at all.
+  if (attr & VTATTR_CONCEALED) return;
   int baseline = y + term->font->ascent;
   gdk_draw_text(term->term_window, font, fgc, x, baseline, text, len);
   if (overstrike) gdk_draw_text(term->term_window, font, fgc, x + 1, baseline, text, len);
@@ -616,9 +636,11 @@ void vt_scroll_area(void *widget, int firstrow, int count, int offset, int fill)
 GtkWidget *yvt_term_new(void) { return yvt_term_new_with_size(kDefaultCols, kDefaultRows); }
 
 GtkWidget *yvt_term_new_with_size(int cols, int rows) {
-  vorla_return_val_if_fail(cols > 0 && rows > 0, nullptr);
+  vorla_return_val_if_fail(cols >= 0 && rows >= 0, nullptr);
   YvtTerm *term = YVT_TERM(gtk_type_new(yvt_term_get_type()));
-  vt_resize(&term->vx->vt, cols, rows, cols * kCellPixels, rows * kCellPixels);
+  // No cells asks for the smallest grid; the emulator starts at that size.
+  int ecols = cols == 0 ? kMinCols : cols, erows = rows == 0 ? kMinRows : rows;
+  vt_resize(&term->vx->vt, ecols, erows, ecols * kCellPixels, erows * kCellPixels);
   term->grid_width = cols;
   term->grid_height = rows;
   term->set_grid_size_pending = 1;

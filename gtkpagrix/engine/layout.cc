@@ -84,8 +84,9 @@ int align_baseline(PagrixLayoutWord **words, int from, int to, PagrixLayoutWord 
   if (base->type == PAGRIX_WORD_IMAGE) {
     int align = image_align(base);
     if (align == PAGRIX_ALIGN_MIDDLE) {
+      // The text moves down to the image's middle; the line stays as high
+      // as the image, so that the next line starts below it.
       offset = (line_height - ascent) / 2;
-      if (flag && base != words[to - 1]) height = offset;
     } else if (align == PAGRIX_ALIGN_BOTTOM || align == PAGRIX_ALIGN_BASELINE) {
       offset = line_height - ascent;
       height = line_height + ascent / 2;
@@ -164,8 +165,14 @@ void CheckAlignment(PagrixLayoutWord **words, int from, int to, int space, int a
   while (b > a && words[b - 1] == floating) b--;
   if (a >= b) return;
   GtkPagrix *html = layout_state.html;
-  const PagrixLayoutWord *first = words[a], *end = words[b - 1];
-  int free_space = available - (end->x + end->width - first->x);
+  // The line ends at the right end of its rightmost word, which need not
+  // be its last one: a floating image that stayed in the line stands after
+  // the words that follow it.
+  const PagrixLayoutWord *first = words[a];
+  int right_end = first->x + first->width;
+  for (int k = a; k < b; k++)
+    if (words[k] != floating) right_end = std::max(right_end, words[k]->x + words[k]->width);
+  int free_space = available - (right_end - first->x);
   int shift = 0;
   int halign = first->owner ? first->owner->halign : PAGRIX_ALIGN_NONE;
   switch (halign) {
@@ -244,6 +251,9 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   PagrixLayoutWord *floating = nullptr;
   bool float_placed = false;
   int float_covered = 0;
+  int float_line = -1;  // the line it was placed on
+  // Room a floating image takes from the lines beside it.
+  int beside_min = 0;
 
   auto place_float = [&](PagrixLayoutWord *img) {
     bool unused = false;
@@ -258,6 +268,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     available -= img->width + space;
     float_placed = true;
     float_covered = 0;
+    float_line = st.line;
   };
 
   for (int i = 0; i < n; i++) {
@@ -270,6 +281,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     if (is_float(w) && !floating && w->width < available) {
       floating = w;
       float_placed = false;
+      beside_min = std::max(beside_min, w->width + space);
       if (i == line_start) {
         place_float(w);
         line_start = i + 1;
@@ -348,7 +360,10 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     // word and pushes the line down (not on the first line).
     for (int k = i; k < group_end; k++) {
       PagrixLayoutWord *g = words[k];
+      const int old_y = y;
       raise_line(words, line_start, k, first_line, &base, &line_height, &y, &moved);
+      // A floating image placed on this line keeps to its baseline.
+      if (y != old_y && floating && float_placed && float_line == st.line) floating->y += y - old_y;
       place_word(g, k == i ? x + pending : x, y, &has_object);
       x = word_advance(g);
     }
@@ -363,10 +378,34 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
                                                             : nullptr;
     bool spaced =
         last && ((last->spacing & PAGRIX_SPACE_AFTER) || (floating->spacing & PAGRIX_SPACE_BEFORE));
-    bool unused = false;
-    place_word(floating, x != left && spaced ? x + space : x, y, &unused);
-    x = word_advance(floating);
-  } else if (floating && float_covered < floating->height) {
+    const int image_x = x != left && spaced ? x + space : x;
+    if (x != left && image_x + floating->width > right) {
+      // No room left in the line: the line ends here and the image stands
+      // at its side below it.
+      if (!any_feed) first_height = line_height;
+      any_feed = true;
+      int advance = align_baseline(words, line_start, n, base, line_height, true, true, nullptr);
+      CheckAlignment(words, line_start, n, space, available, true, floating, true);
+      y += advance;
+      moved += advance;
+      widest_line = std::max(widest_line, x - box.left);
+      x = left;
+      st.line++;
+      line_start = n;
+      place_float(floating);
+    } else {
+      place_word(floating, image_x, y, &has_object);
+      x = word_advance(floating);
+      // It is a word of the line now: the line is aligned with it and is
+      // at least as high as it.
+      if (floating->height > line_height) {
+        base = floating;
+        line_height = floating->height;
+      }
+      floating = nullptr;
+    }
+  }
+  if (floating && float_covered < floating->height) {
     y += floating->height - float_covered;
   }
   line_height = align_baseline(words, line_start, n, base, line_height, true, true, nullptr);
@@ -383,6 +422,9 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     box.height = std::max(line_height, base->font ? base->font->max_height : 0);
   else
     box.height = first_height + moved;
+  // A run with a floating image is never narrower than the image and the
+  // widest group of words beside it.
+  if (beside_min > 0) min_width += beside_min;
   int bearing = max_lbearing(base->font);
   box.width = std::max(widest_line, min_width) + bearing;
   box.min_width = min_width + bearing;
@@ -402,6 +444,17 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
   PagrixFont *tallest = base->font;
   bool first_line = true, has_object = false, any_feed = false;
   int line_start = 0, widest_line = 0, moved = 0, advance = 0;
+  // Aligns the line [line_start, end); on an image or form control the
+  // line advances by the height its baseline alignment gives, else -1.
+  auto align_line = [&](int end, bool last) {
+    int height = -1;
+    if (base->type == PAGRIX_WORD_IMAGE || base->type == PAGRIX_WORD_FORM)
+      height = align_baseline(words, line_start, end, base, line_height, true, false, nullptr);
+    else
+      for (int k = line_start; k < end; k++) words[k]->base = base;
+    CheckAlignment(words, line_start, end, 0, box.width, last, nullptr, false);
+    return height;
+  };
   for (int i = 0; i < n; i++) {
     PagrixLayoutWord *w = words[i];
     raise_line(words, line_start, i, first_line, &base, &line_height, &y, &moved);
@@ -411,15 +464,9 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
     w->base = base;
     if (w->spacing == 0) continue;
     // The end of a line.
-    bool object_base = base->type == PAGRIX_WORD_IMAGE || base->type == PAGRIX_WORD_FORM;
-    int height = line_height;
-    if (object_base)
-      height = align_baseline(words, line_start, i + 1, base, line_height, true, false, nullptr);
-    else
-      for (int k = line_start; k <= i; k++) words[k]->base = base;
-    CheckAlignment(words, line_start, i + 1, 0, box.width, false, nullptr, false);
+    int height = align_line(i + 1, false);
     st.line++;
-    advance = object_base ? height : w->spacing * font_line_height(tallest);
+    advance = height >= 0 ? height : w->spacing * font_line_height(tallest);
     y += advance;
     moved += advance;
     any_feed = true;
@@ -435,9 +482,10 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
     line_start = i + 1;
   }
   if (line_start < n) {
-    for (int k = line_start; k < n; k++) words[k]->base = base;
-    CheckAlignment(words, line_start, n, 0, box.width, true, nullptr, false);
-    advance = font_line_height(tallest);
+    // The last line, with no line feed after it, is aligned like the
+    // others: on an image or form control it ends below the object.
+    int height = align_line(n, true);
+    advance = height >= 0 ? height : font_line_height(tallest);
   }
   widest_line = std::max(widest_line, x - box.left);
   if (!any_feed) st.line++;
@@ -536,7 +584,9 @@ void SetText(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, boo
   box.y = text.y;
   if (precompute) {
     if (text.width > box.width || box.width == -1) box.width = text.width;
-    if (text.min_width < box.min_width || box.min_width == -1) box.min_width = text.min_width;
+    // The widest glued group of any run bounds how narrow the box may be:
+    // a later run with a wider word raises it.
+    if (text.min_width > box.min_width || box.min_width == -1) box.min_width = text.min_width;
     return;
   }
   for (PagrixObjectElement *el : elements) {
@@ -672,7 +722,7 @@ Measured WalkElements(Box &box, PagrixObjectElement *start, PagrixObjectElement 
         int available = box.width;
         // A table after text on the same line starts below that line.
         if (box.x != box.left) PlaceBlock(box, el);
-        PagrixObjectElement *table_end = SetTable(box, el);
+        PagrixObjectElement *table_end = SetTable(box, el, mode == Walk::Measure);
         if (mode != Walk::Measure) box.width = available;
         if (mode == Walk::Document) StoreAnchors(el, table_end);
         // The element that ends the table is walked as an empty element.

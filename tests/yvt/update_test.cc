@@ -301,6 +301,35 @@ TEST_F(Update, CursorDrawnInverseAndNotWhileScrolledBack) {
   EXPECT_TRUE(w_.draws.empty());
 }
 
+// The cell under the cursor, once the cursor leaves it, shows as the rest
+// of its row does: still highlighted when selected, still hidden when
+// concealed.
+TEST_F(Update, CursorOffRestoresTheCellAsItsRowShowsIt) {
+  t_.feed("abc\033[8mx\033[D");
+  update();
+  VtxState *vx = t_.vx();
+  vx->selected = 1;
+  select(0, 0, 0, 0, VT_SELTYPE_LINE);
+  vt_draw_selection(vx);
+  ASSERT_TRUE(w_.at(3, 0) & VTATTR_REVERSE);
+  vt_draw_cursor(vx, 1);
+  vt_draw_cursor(vx, 0);
+  uint32_t cell = w_.at(3, 0);
+  EXPECT_TRUE(cell & VTATTR_REVERSE);
+  EXPECT_EQ((cell & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB,
+            (cell & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB);
+
+  // Not selected, the concealed cell is drawn hidden all the same.
+  vx->selected = 0;
+  vt_draw_selection(vx);
+  vt_draw_cursor(vx, 1);
+  vt_draw_cursor(vx, 0);
+  cell = w_.at(3, 0);
+  EXPECT_FALSE(cell & VTATTR_REVERSE);
+  EXPECT_EQ((cell & VTATTR_FORECOLOURM) >> VTATTR_FORECOLOURB,
+            (cell & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB);
+}
+
 TEST_F(Update, SelectionShowsInvertedAndConcealedStaysHidden) {
   t_.feed("ab\033[8mcd");
   update();
@@ -396,6 +425,15 @@ TEST_F(Update, SelectionText) {
     select(c.sx, c.sy, c.ex, c.ey, c.type);
     EXPECT_EQ(selection(), c.text) << c.sx << "," << c.sy << " " << c.ex << "," << c.ey;
   }
+}
+
+// Line-drawing glyphs are held as codes below 32 (the "z" glyph as 27,
+// ESC): in the text they are spaces, after a tab as anywhere else, so a
+// paste cannot carry control codes the child never sent as text.
+TEST_F(Update, SelectionGivesGlyphCodesAsSpacesAlsoAfterATab) {
+  t_.feed("\033(0z\tz\033(B.");
+  select(0, 0, 0, 0, VT_SELTYPE_LINE);
+  EXPECT_EQ(selection(), " \t .\n");
 }
 
 TEST_F(Update, SelectionKeepsItsOrientation) {

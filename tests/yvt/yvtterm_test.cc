@@ -265,6 +265,23 @@ TEST(YvtTermView, AdjustmentFollowsTheScrollback) {
   EXPECT_EQ(w.vt()->scrollback_offset, 0);
 }
 
+// With scrolling on output, output that pushes lines into the scrollback
+// while the view is scrolled back brings the view to the bottom all the
+// same.
+TEST(YvtTermView, ScrollOnOutputReachesTheBottomPastNewLines) {
+  TermWindow w;
+  yvt_term_set_scrollback(w.term(), 100);
+  for (int i = 0; i < 30; i++) w.feed("x\r\n");
+  yvt_term_set_scroll_on_output(w.term(), 1);
+  yvt_term_scroll_lines(w.term(), -3);
+  ASSERT_EQ(w.vt()->scrollback_offset, -3);
+  w.feed("1\r\n2\r\n3\r\n4\r\n5\r\n");
+  EXPECT_EQ(w.vt()->scrollback_offset, 0);
+  GtkAdjustment *adj = w.term()->adjustment;
+  EXPECT_EQ(adj->value, adj->upper - adj->page_size);
+  EXPECT_EQ(w.row(22), "5");
+}
+
 // A smaller scrollback drops the oldest lines; a view scrolled back into
 // them stops at the oldest line that is left.
 TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
@@ -356,6 +373,64 @@ TEST(YvtTermView, NewWithSizeAsksForItsCellsAndAFontChangeKeepsTheGrid) {
   gtk_widget_size_request(w.widget(), &req);
   EXPECT_EQ(req.width, 2 * style->xthickness + 60 * term->charwidth + 2);
   EXPECT_EQ(req.height, 20 * term->charheight + 2 * style->ythickness);
+}
+
+TEST(YvtTermView, NoCellsGiveTheSmallestGrid) {
+  vorla_test::LogCapture log;
+  GtkWidget *widget = yvt_term_new_with_size(0, 0);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_FALSE(log.contains("failed"));
+  TermWindow w(widget);
+  YvtTerm *term = w.term();
+  GtkStyle *style = widget->style;
+  EXPECT_EQ(widget->requisition.width, 2 * style->xthickness + 8 * term->charwidth + 2);
+  EXPECT_EQ(widget->requisition.height, 2 * term->charheight + 2 * style->ythickness);
+}
+
+// The first size allocation comes before the widget is realized: the
+// emulator takes the window's size all the same. Realized before it was
+// ever allocated (to set its colours), it keeps its cells until then.
+TEST(YvtTermView, TheFirstWindowSizeReachesTheEmulator) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = yvt_term_new();
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_window_set_default_size(GTK_WINDOW(window), 700, 500);
+  gtk_widget_realize(widget);
+  EXPECT_EQ(YVT_TERM(widget)->vx->vt.width, 80);
+  EXPECT_EQ(YVT_TERM(widget)->vx->vt.height, 24);
+  // Unrealized again, it meets its first allocation unrealized, as a
+  // widget shown at once does.
+  gtk_widget_unrealize(widget);
+  vorla_test::show_and_wait(window);
+  YvtTerm *term = YVT_TERM(widget);
+  int tw = 0, th = 0;
+  gdk_drawable_get_size(term->term_window, &tw, &th);
+  EXPECT_EQ(term->vx->vt.width, tw / term->charwidth);
+  EXPECT_EQ(term->vx->vt.height, th / term->charheight);
+  gtk_widget_destroy(window);
+  vorla_test::process_events();
+}
+
+TEST(YvtTermView, TheTextLeavesTheFrameAroundItShowing) {
+  TermWindow w;
+  yvt_term_set_shadow_type(w.term(), GTK_SHADOW_OUT);
+  vorla_test::process_events();
+  GtkAllocation a = w.widget()->allocation;
+  int xt = w.widget()->style->xthickness;
+  ASSERT_GT(xt, 0);
+  // The text window fits inside the frame, its margin on the left.
+  int x = 0, y = 0, tw = 0, th = 0;
+  gdk_window_get_position(w.term()->term_window, &x, &y);
+  gdk_drawable_get_size(w.term()->term_window, &tw, &th);
+  EXPECT_LE(x + tw, a.width - xt);
+  // The right side of the frame is drawn like the bottom side, not
+  // covered by the text's background.
+  GdkPixbuf *shot = vorla_test::snapshot(w.widget());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(yvt_test::pixel_at(shot, a.width - 1, a.height / 2),
+            yvt_test::pixel_at(shot, a.width / 2, a.height - 1));
+  EXPECT_NE(yvt_test::pixel_at(shot, a.width - 1, a.height / 2), 0xFFFFFFu);
+  g_object_unref(shot);
 }
 
 TEST(YvtTermLook, DefaultFontAndItsBoldForm) {
@@ -499,6 +574,44 @@ class ImageFile {
   std::string path_;
 };
 
+// Whether every pixel of a cell has the colour of its top left corner.
+bool cell_is_plain(GdkPixbuf *pb, YvtTerm *term, int col, int row) {
+  guint32 corner = yvt_test::pixel_at(pb, col * term->charwidth, row * term->charheight);
+  return count_in_cell(pb, term, col, row, corner) == term->charwidth * term->charheight;
+}
+
+// Concealed text stays hidden whatever else its cell asks for: bold, which
+// brightens the foreground the concealment took from the background,
+// reverse, and a background image behind it.
+TEST(YvtTermLook, ConcealedTextStaysHidden) {
+  const char *cases[] = {
+      "\033[1;8;41mXX",    // bold on a colour of the first eight
+      "\033[1;7;8;31mXX",  // bold and reversed
+      "\033[4;8;1;42mXX",  // underlined too
+  };
+  for (const char *text : cases) {
+    TermWindow w;
+    w.feed(std::string(text) + "\033[0m\r\n");
+    GdkPixbuf *shot = w.grab_text();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(cell_is_plain(shot, w.term(), 0, 0)) << text + 1;
+    g_object_unref(shot);
+  }
+
+  TermWindow w;
+  if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no image background on this visual";
+  ImageFile image(0x3366CC);
+  yvt_term_set_background(w.term(), image.path(), 0, 0);
+  w.feed("\033[4;8mXX\033[0m\r\n");
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(count_in_cell(shot, w.term(), 0, 0, 0x3366CC),
+            w.term()->charwidth * w.term()->charheight);
+  g_object_unref(shot);
+}
+
 TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
   TermWindow w;
   YvtTerm *term = w.term();
@@ -526,33 +639,49 @@ TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
   g_object_unref(shot);
 }
 
+TEST(YvtTermLook, BackgroundMayBeGivenTheFileNameItHolds) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no image background on this visual";
+  ImageFile image(0x3366CC);
+  yvt_term_set_background(term, image.path(), 0, 0);
+  // The caller hands back the widget's own text with only the shading
+  // changed: the name stays the same.
+  yvt_term_set_background(term, term->pixmap_file, 0, 1);
+  ASSERT_NE(term->pixmap_file, nullptr);
+  EXPECT_STREQ(term->pixmap_file, image.path());
+  EXPECT_TRUE(term->shaded);
+}
+
 // The desktop's background: a pixmap of one colour named on the root
 // window by _XROOTPMAP_ID, as desktop programs set it.
 class DesktopBackground {
  public:
-  explicit DesktopBackground(guint32 rgb) {
+  explicit DesktopBackground(guint32 rgb) : DesktopBackground(rgb, rgb, None) {}
+  // The right half of the desktop may have a colour of its own, and the
+  // property may be set on another window than the root (one above the
+  // terminal, which is found first), so that tests running at the same
+  // time on the server do not meet.
+  DesktopBackground(guint32 rgb, guint32 right_rgb, Window on) {
     GdkWindow *root = gdk_get_default_root_window();
     int w = 0, h = 0;
     gdk_drawable_get_size(root, &w, &h);
     pixmap_ = gdk_pixmap_new(root, w, h, -1);
     GdkGC *gc = gdk_gc_new(pixmap_);
-    GdkColor c = {};
-    c.red = static_cast<guint16>(((rgb >> 16) & 0xFF) * 257);
-    c.green = static_cast<guint16>(((rgb >> 8) & 0xFF) * 257);
-    c.blue = static_cast<guint16>((rgb & 0xFF) * 257);
-    gdk_rgb_find_color(gdk_drawable_get_colormap(pixmap_), &c);
-    gdk_gc_set_foreground(gc, &c);
-    gdk_draw_rectangle(pixmap_, gc, TRUE, 0, 0, w, h);
+    fill(gc, rgb, 0, w / 2, h);
+    fill(gc, right_rgb, w / 2, w - w / 2, h);
     g_object_unref(gc);
     Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    window_ = on != None ? on : DefaultRootWindow(d);
     Pixmap id = GDK_PIXMAP_XID(pixmap_);
-    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+    XChangeProperty(d, window_, XInternAtom(d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
                     PropModeReplace, reinterpret_cast<unsigned char *>(&id), 1);
     XSync(d, False);
   }
   ~DesktopBackground() {
     Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False));
+    XDeleteProperty(d, window_, XInternAtom(d, "_XROOTPMAP_ID", False));
     XSync(d, False);
     g_object_unref(pixmap_);
   }
@@ -560,8 +689,41 @@ class DesktopBackground {
   DesktopBackground &operator=(const DesktopBackground &) = delete;
 
  private:
+  void fill(GdkGC *gc, guint32 rgb, int x, int width, int height) {
+    GdkColor c = {};
+    c.red = static_cast<guint16>(((rgb >> 16) & 0xFF) * 257);
+    c.green = static_cast<guint16>(((rgb >> 8) & 0xFF) * 257);
+    c.blue = static_cast<guint16>((rgb & 0xFF) * 257);
+    gdk_rgb_find_color(gdk_drawable_get_colormap(pixmap_), &c);
+    gdk_gc_set_foreground(gc, &c);
+    gdk_draw_rectangle(pixmap_, gc, TRUE, x, 0, width, height);
+  }
+
   GdkPixmap *pixmap_;
+  Window window_;
 };
+
+// Moves the terminal's toplevel so that its text window's left edge is at
+// least at root x, and redraws it there.
+void move_and_redraw(TermWindow &w, int x, int y) {
+  gtk_window_move(GTK_WINDOW(w.window()), x, y);
+  struct Target {
+    YvtTerm *term;
+    int x;
+  } target = {w.term(), x};
+  vorla_test::run_until(
+      [](void *d) {
+        auto *t = static_cast<Target *>(d);
+        int rx = 0, ry = 0;
+        gdk_window_get_origin(t->term->term_window, &rx, &ry);
+        return rx >= t->x && rx < t->x + 200;
+      },
+      &target);
+  gtk_widget_queue_draw(w.widget());
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+}
 
 TEST(YvtTermLook, TransparencyShowsTheDesktopAndShadingFollowsTheWindow) {
   TermWindow w;
@@ -598,6 +760,74 @@ TEST(YvtTermLook, TransparencyShowsTheDesktopAndShadingFollowsTheWindow) {
   gdk_window_process_all_updates();
   vorla_test::process_events();
   EXPECT_NE(term->root_x, x);
+}
+
+TEST(YvtTermLook, AnImageThatCannotBeLoadedFallsBackToTheDesktopWhereverTheWindowGoes) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0xC08040, 0x4080C0, GDK_WINDOW_XID(w.window()->window));
+  int half = gdk_screen_width() / 2;
+  move_and_redraw(w, 20, 20);
+  yvt_term_set_background(term, "/nonexistent/yvt-back.png", 1, 1);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
+
+  // Over the other half of the desktop the window shows that half.
+  move_and_redraw(w, half + 20, 20);
+  shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, shaded(0x4080C0)), 0);
+  EXPECT_EQ(count_in_cell(shot, term, 3, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
+}
+
+// The desktop's pixmap may be one the application made itself: the
+// terminal uses it as it is rather than wrapping the same pixmap again.
+TEST(YvtTermLook, DesktopPixmapOfTheProcessItselfIsShownAsItIs) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0x40C080, 0x40C080, GDK_WINDOW_XID(w.window()->window));
+  vorla_test::LogCapture log;
+  yvt_term_set_background(term, nullptr, 1, 0);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0x40C080), 0);
+  g_object_unref(shot);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
+// A window partly off the screen shows the shaded desktop where it is on
+// it, and nothing fails for the part beyond the desktop's edge.
+TEST(YvtTermLook, ShadedDesktopBehindAWindowPartlyOffTheScreen) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopBackground desktop(0xC08040, 0xC08040, GDK_WINDOW_XID(w.window()->window));
+  vorla_test::LogCapture log;
+  move_and_redraw(w, -100, 20);
+  yvt_term_set_background(term, nullptr, 1, 1);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+  int rx = 0, ry = 0;
+  gdk_window_get_origin(term->term_window, &rx, &ry);
+  ASSERT_LT(rx, 0);
+  GdkPixbuf *shot = w.grab_text();
+  int col = (-rx) / term->charwidth + 3;
+  EXPECT_GT(count_in_cell(shot, term, col, 3, shaded(0xC08040)), 0);
+  g_object_unref(shot);
+  EXPECT_EQ(log.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
 }  // namespace

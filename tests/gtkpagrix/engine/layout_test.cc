@@ -50,6 +50,13 @@ struct Laid {
     static PagrixLayoutWord none;
     return &none;
   }
+  // The last image word of the document, or null.
+  PagrixLayoutWord *image() {
+    PagrixLayoutWord *img = nullptr;
+    for (PagrixLayoutWord *w : words())
+      if (w->type == PAGRIX_WORD_IMAGE) img = w;
+    return img;
+  }
   std::vector<PagrixObjectElement *> of_type(int type) {
     return pagrix_test::elements_of(html->formatted, type);
   }
@@ -171,6 +178,21 @@ TEST(TextLayout, PreformattedTextKeepsItsLines) {
   EXPECT_GE(l.html->formatted_width, l.right_end(wide));
 }
 
+// An image in a preformatted line holds its text on its bottom and
+// what follows below it, whether or not a line feed ends the line.
+TEST(TextLayout, APreformattedLineWithAnImageEndsBelowIt) {
+  for (const char *end : {"\n", ""}) {
+    Laid l;
+    l.lay(std::string("<pre>aa <img src=none.gif width=40 height=50 alt=\"\"> bb") + end +
+          "</pre>after");
+    PagrixLayoutWord *img = l.image(), *bb = l.word("bb"), *after = l.word("after");
+    ASSERT_NE(nullptr, img);
+    EXPECT_EQ(img->y + img->height, bb->y) << (*end ? "ended" : "last line");
+    EXPECT_GE(after->y - after->font->gdk_font->ascent, img->y + img->height)
+        << (*end ? "ended" : "last line");
+  }
+}
+
 TEST(TextLayout, AWordWiderThanTheLineStandsAlone) {
   std::string wide = "averyveryveryverylongwordthatoverflows";
   Laid l(150);
@@ -221,6 +243,25 @@ TEST(TextLayout, AnImageSitsOnTheBaselineOfItsLine) {
   EXPECT_EQ(img, text->base);
 }
 
+// Whatever its vertical alignment, an image ends its line below itself:
+// the line after a break starts under the image, not over the line.
+TEST(TextLayout, TheLineAfterAnImageStartsBelowIt) {
+  for (const char *align : {"middle", "top", "bottom", "baseline"}) {
+    // After a break, or wrapped: the last word is wider than the line.
+    for (const char *end : {" bbb<br>", "<br>", " bbb "}) {
+      const std::string last(80, 'c');
+      Laid l;
+      l.lay(std::string("aaa <img src=none.gif width=30 height=60 align=") + align + " alt=\"\">" +
+            end + last);
+      PagrixLayoutWord *img = l.image(), *aaa = l.word("aaa"), *ccc = l.word(last);
+      ASSERT_NE(nullptr, img) << align;
+      EXPECT_EQ(aaa->line + 1, ccc->line) << align << end;
+      EXPECT_GE(ccc->y - ccc->font->gdk_font->ascent, img->y + img->height) << align << end;
+      EXPECT_GT(ccc->y, aaa->y) << align << end;
+    }
+  }
+}
+
 // The lines beside a floating image start at its side until their
 // heights add up to the image's; the image is no part of their height.
 TEST(TextLayout, LinesFlowBesideAFloatingImage) {
@@ -261,6 +302,24 @@ TEST(TextLayout, LinesFlowBesideAFloatingImage) {
   }
 }
 
+// A floating image placed on a line that a taller word pushes down moves
+// down with it, off the line above.
+TEST(TextLayout, AFloatingImageFollowsItsLineDown) {
+  for (const char *align : {"left", "right"}) {
+    Laid l(300);
+    // The feed comes before a tiny word glued to a tall one.
+    const std::string big = "BBBBBBBBBBBB";
+    l.lay(std::string("aaaa <img src=none.gif width=10 height=70 align=") + align +
+          " alt=\"\"> <font size=1>tt</font><font size=7>" + big + "</font> cc");
+    PagrixLayoutWord *img = l.image(), *aaaa = l.word("aaaa"), *tall = l.word(big);
+    ASSERT_NE(nullptr, img) << align;
+    ASSERT_EQ(aaaa->line + 1, tall->line) << align;
+    EXPECT_EQ(tall->line, img->line) << align;
+    EXPECT_EQ(tall->y, img->y + img->font->gdk_font->ascent) << align;
+    EXPECT_GE(img->y, aaaa->y + aaaa->font->gdk_font->descent) << align;
+  }
+}
+
 // A floating image met on the last line of its paragraph finds no line
 // feed to be placed on: it stands in the line, a space after the text.
 TEST(TextLayout, AFloatingImageOnTheLastLineStandsInIt) {
@@ -272,6 +331,45 @@ TEST(TextLayout, AFloatingImageOnTheLastLineStandsInIt) {
   ASSERT_NE(nullptr, img);
   EXPECT_EQ(bb->line, img->line);
   EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x);
+}
+
+// There it is a word of that line: aligned with it, and the line is as
+// high as the image, so what follows starts below it.
+TEST(TextLayout, AFloatingImageInTheLastLineIsAlignedAndHeldByIt) {
+  for (const char *align : {"left", "center", "right"}) {
+    Laid l;
+    l.lay(std::string("<div align=") + align +
+          ">aa <img src=none.gif width=50 height=40 align=left alt=\"\"> bb</div>after");
+    PagrixLayoutWord *img = l.image(), *aa = l.word("aa"), *bb = l.word("bb");
+    ASSERT_NE(nullptr, img) << align;
+    EXPECT_EQ(l.right_end(bb) + bb->font->space_width, img->x) << align;
+    const int left_free = aa->x - kMargin, right_free = 620 - l.right_end(img);
+    switch (align[0]) {
+      case 'l': EXPECT_EQ(0, left_free); break;
+      case 'c': EXPECT_NEAR(left_free, right_free, 1); break;
+      default: EXPECT_EQ(0, right_free); break;
+    }
+    PagrixLayoutWord *after = l.word("after");
+    EXPECT_GE(after->y - after->font->gdk_font->ascent, img->y + img->height) << align;
+  }
+}
+
+// With no room left in that line it goes below it instead, inside the
+// right edge and clear of the text.
+TEST(TextLayout, AFloatingImageWithNoRoomInTheLastLineGoesBelowIt) {
+  for (const char *align : {"left", "right"}) {
+    Laid l(300);
+    const std::string wide(25, 'z');
+    l.lay(std::string("aaaa <img src=none.gif width=60 height=40 align=") + align + " alt=\"\"> " +
+          wide + "<p>after");
+    PagrixLayoutWord *img = l.image(), *z = l.word(wide), *after = l.word("after");
+    ASSERT_NE(nullptr, img) << align;
+    ASSERT_EQ(l.word("aaaa")->line, z->line) << align;
+    EXPECT_LE(l.right_end(img), 300) << align;
+    EXPECT_GE(img->x, kMargin) << align;
+    EXPECT_GE(img->y, z->y + z->font->gdk_font->descent) << align;
+    EXPECT_GE(after->y - after->font->gdk_font->ascent, img->y + img->height) << align;
+  }
 }
 
 TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
@@ -419,16 +517,45 @@ TEST(TableLayout, ACaptionSpansAllColumns) {
   EXPECT_EQ(all, tb.t->caption->cells[0].owner->width);
 }
 
+TEST(TableLayout, AColumnSpanOfZeroSpansAllColumns) {
+  struct {
+    const char *colspan;
+    int columns;  // that the first cell spans, of three
+  } cases[] = {{"0", 3}, {"2", 2}, {"x", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.colspan);
+    Table tb(std::string("<table align=left><tr><td colspan=") + c.colspan +
+             ">wide</td></tr><tr><td>a</td><td>b</td><td>c</td></tr></table>");
+    ASSERT_EQ(3, tb.t->ncols);
+    int spanned = 0;
+    for (int col = 0; col < c.columns; col++) spanned += tb.cell(1, col)->width;
+    EXPECT_EQ(spanned, tb.cell(0, 0)->width);
+  }
+}
+
 TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
-  Table tb(
-      "<table><tr><td rowspan=2>aaa bbb<br>c<br>d<br>e</td><td>x</td></tr>"
-      "<tr><td>y</td></tr></table>");
-  int h = tb.l.word("x")->height;
-  // The spanning cell is measured again in its column (the width of
-  // "aaa"): five lines against two rows of one line.
-  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[0].owner->height);
-  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[1].owner->height);
-  EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+  struct {
+    const char *cell;
+    int lines;
+  } cases[] = {
+      // Measured again in its column (the width of "aaa"): five lines.
+      {"aaa bbb<br>c<br>d<br>e", 5},
+      // Lines that cannot be narrowed: the cell counts for its column at
+      // once, and is not measured again.
+      {"c<br>c<br>c<br>c", 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cell);
+    Table tb(std::string("<table><tr><td rowspan=2>") + c.cell +
+             "</td><td>x</td></tr><tr><td>y</td></tr></table>");
+    int h = tb.l.word("x")->height;
+    // The cell's lines against two rows of one line.
+    EXPECT_EQ(h + (c.lines * h - 2 * h) / 2, tb.t->rows[0].owner->height);
+    EXPECT_EQ(h + (c.lines * h - 2 * h) / 2, tb.t->rows[1].owner->height);
+    if (c.lines == 5) {
+      EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+    }
+  }
 }
 
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {
@@ -443,6 +570,87 @@ TEST(TableLayout, ANestedTableLiesInsideItsCell) {
   // Below the text before it, not over it.
   EXPECT_GT(inner->y, tb.l.word("x")->y);
   EXPECT_GT(tb.l.word("inner")->x, inner->x);
+}
+
+// A cell is never narrower than its widest word, whichever of its text
+// runs holds that word: squeezed, the next column starts after it.
+TEST(TableLayout, ACellIsAsWideAsTheWidestWordOfAnyRun) {
+  const std::string wide = "bbbbbbbbbbbbbbbbbbbb";
+  for (const char *cell :
+       {"<td>", "<td>a<br>", "<td>a<p>", "<td>a<ul><li>x</ul>", "<td width=30>a<p>"}) {
+    Table tb(std::string("<table border=1><tr>") + cell + wide + "</td><td>" +
+                 numbered_words(40, "c") + "</td></tr></table>",
+             300);
+    ASSERT_NE(nullptr, tb.t) << cell;
+    PagrixLayoutWord *w = tb.l.word(wide);
+    EXPECT_GE(tb.cell(0, 1)->x, w->x + w->width) << cell;
+    EXPECT_GE(tb.l.word("c0")->x, w->x + w->width) << cell;
+  }
+}
+
+// Nor narrower than a floating image in it with a word beside it:
+// squeezed, neither the image nor that word reaches into the next cell.
+TEST(TableLayout, ACellHoldsItsFloatingImageAndTheWordsBesideIt) {
+  for (const char *align : {"left", "right"}) {
+    Table tb(std::string("<table border=1><tr><td><img src=none.gif width=100 height=30 align=") +
+                 align + " alt=\"\"> aaa bbb</td><td>" + numbered_words(40, "c") +
+                 "</td></tr></table>",
+             300);
+    ASSERT_NE(nullptr, tb.t) << align;
+    PagrixLayoutWord *img = tb.l.image();
+    ASSERT_NE(nullptr, img) << align;
+    const int next = tb.cell(0, 1)->x;
+    EXPECT_GE(next, tb.l.right_end(img)) << align;
+    for (const char *text : {"aaa", "bbb"}) {
+      PagrixLayoutWord *w = tb.l.word(text);
+      EXPECT_GE(next, tb.l.right_end(w)) << align << " " << text;
+      // Beside the image or below it, never over it.
+      bool beside = w->y - w->font->gdk_font->ascent < img->y + img->height;
+      if (beside) {
+        EXPECT_TRUE(w->x >= tb.l.right_end(img) || tb.l.right_end(w) <= img->x)
+            << align << " " << text;
+      }
+    }
+  }
+}
+
+// Every resize lays the document out again: a long table, or one with
+// many wide spans, takes time by its cells and columns, not by their
+// product. A bound far above either, and far below their product.
+TEST(TableLayout, LayoutTimeGrowsWithTheCellsNotTheirSquare) {
+  std::string rows, spans;
+  for (int i = 0; i < 20000; i++) rows += "<tr><td>a</td><td>b</td><td>c</td></tr>";
+  for (int i = 0; i < 1000; i++) spans += "<td colspan=1000>aa bbbb</td>";
+  struct {
+    const char *what;
+    std::string body;
+    int ncols;
+  } cases[] = {{"20000 rows", "<table>" + rows + "</table>", 3},
+               {"1000 spans of 1000", "<table><tr>" + spans + "<tr><td>x</table>", 1000000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Table tb(c.body);
+    ASSERT_EQ(c.ncols, tb.t->ncols);
+    gint64 start = g_get_monotonic_time();
+    _PagrixComputeLayout(tb.l.html);
+    EXPECT_LT(g_get_monotonic_time() - start, 500000);
+  }
+}
+
+// A nested table is measured in the room its cell gives: short text
+// stays on one line, long text still wraps within the widget.
+TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
+  Table short_text(
+      "<table border=1><tr><td><table border=1><tr><td>several words here</td></tr></table>"
+      "</td></tr></table>");
+  EXPECT_EQ(short_text.l.word("several")->line, short_text.l.word("here")->line);
+  EXPECT_EQ(short_text.l.word("several")->y, short_text.l.word("here")->y);
+  Table long_text("<table border=1><tr><td>x<table border=1><tr><td>" + numbered_words(80) +
+                  "</td></tr></table></td><td>beside</td></tr></table>");
+  EXPECT_LE(long_text.element()->x + long_text.element()->width, long_text.l.html->work_width);
+  EXPECT_LT(long_text.l.word("word0")->line, long_text.l.word("word79")->line);
+  // The inner words fill their lines: far fewer lines than words.
+  EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
 }
 
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
