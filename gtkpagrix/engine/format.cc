@@ -1621,7 +1621,12 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         int rows = row->parent->nrows;
         int rowspan = _PagrixTagGetNumber(attrs, "rowspan", 1);
         cell.rowspan = (rowspan <= 0 || rowspan > rows) ? rows : rowspan;
-        cell.colspan = clamp_span(_PagrixTagGetNumber(attrs, "colspan", 1), 1);
+        // A span of 0 runs to the last column, as the caption's does: the
+        // table layout widens it to all of them. A value that is no number
+        // stays a span of 1.
+        cell.colspan = _PagrixTagCheckValue(attrs, "colspan", "0")
+                           ? 0
+                           : clamp_span(_PagrixTagGetNumber(attrs, "colspan", 1), 1);
         cell.parent = row;
         f.aligns.push(f.halign);
         f.bgs.push(f.bg);

@@ -104,16 +104,19 @@ void arm_timer(PagrixWidgetImage *image, int delay) {
 }
 
 // Fills a rectangle of the state pixmap with what the document shows
-// behind it: the body image as a tile, else the background colour.
-void restore_background(GtkPagrix *html, PagrixWidgetImage *image, const PagrixAnimationFrame &f) {
+// behind it: the body image as a tile, else the background colour. The
+// image is shown at (x, y) of the work area: the tiles line up with the
+// document's at the image's own place in it.
+void restore_background(GtkPagrix *html, PagrixWidgetImage *image, const PagrixAnimationFrame &f,
+                        int x, int y) {
   GdkPixmap *tile = nullptr;
   int tw = 0, th = 0;
   if (html->body_image && html->body_gc && _PagrixImageTile(html->body_image, &tile, &tw, &th) &&
       tw > 0 && th > 0) {
     gdk_gc_set_fill(html->body_gc, GDK_TILED);
     gdk_gc_set_tile(html->body_gc, tile);
-    gdk_gc_set_ts_origin(html->body_gc, f.x - ((f.x + html->scroll_x) % tw),
-                         f.y - ((f.y + html->scroll_y) % th));
+    gdk_gc_set_ts_origin(html->body_gc, f.x - ((f.x + x + html->scroll_x) % tw),
+                         f.y - ((f.y + y + html->scroll_y) % th));
     pagrix_paint::fill_rectangle(image->pixmap, html->body_gc, f.x, f.y, f.width, f.height);
   } else {
     set_foreground(html->gc, html->body_bg);
@@ -145,9 +148,9 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
     }
     if (prev->pixmap) {
       if (prev->dispose == 2) {
-        restore_background(html, image, *prev);
+        restore_background(html, image, *prev, x, y);
       } else if (prev->dispose == 1 && prev_index == 0 && prev->clip) {
-        restore_background(html, image, *prev);
+        restore_background(html, image, *prev, x, y);
         copy_through(image->pixmap, gc, prev->pixmap, prev->clip, 0, 0, prev->x, prev->y,
                      prev->width, prev->height);
       } else if (prev->prev_state) {
@@ -245,9 +248,13 @@ void pagrix_set_animation_clock(guint (*add)(guint, GSourceFunc, gpointer),
 }
 
 void _PagrixRestartAnimations(GtkPagrix *html) {
+  // A restart is no exposure: the paint region is what the last exposure
+  // left, and an image outside it would wait with its frame due and no
+  // timer. The due frame is drawn as the timer draws it, wherever the
+  // image lies in the work area.
   for (PagrixWidgetImage *img = html->images; img; img = img->next)
     if (img->options & WIMG_ANIMATED) {
       img->options |= WIMG_REDRAW_FRAME;
-      if (img->owner) _PagrixDrawImage(html, img->owner, 0, FALSE);
+      if (img->owner) _PagrixDrawImage(html, img->owner, 0, TRUE);
     }
 }

@@ -56,7 +56,8 @@ void PlaceBullet(Box &box, PagrixObjectElement *el);
 void PlaceRule(Box &box, PagrixObjectElement *el);
 
 // The table of a table element at the box; the element that ends it.
-PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *table);
+// Measuring, the box only measures the contents of a cell.
+PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *table, bool measuring);
 
 // How a walk over elements treats them: the document itself (anchors are
 // stored, the paint end is found), a cell measured or a cell laid out.

@@ -722,7 +722,7 @@ Measured WalkElements(Box &box, PagrixObjectElement *start, PagrixObjectElement 
         int available = box.width;
         // A table after text on the same line starts below that line.
         if (box.x != box.left) PlaceBlock(box, el);
-        PagrixObjectElement *table_end = SetTable(box, el);
+        PagrixObjectElement *table_end = SetTable(box, el, mode == Walk::Measure);
         if (mode != Walk::Measure) box.width = available;
         if (mode == Walk::Document) StoreAnchors(el, table_end);
         // The element that ends the table is walked as an empty element.

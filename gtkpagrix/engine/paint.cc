@@ -136,7 +136,9 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
   std::vector<Segment> segments;
   for (int i = 0; i < int(words.size()); i++) {
     const PagrixLayoutWord *w = words[size_t(i)];
-    if (segments.empty() || words[size_t(segments.back().from)]->y != w->y)
+    // One segment per line: a raised or lowered word (its y moved off the
+    // baseline) stays in the segment of its line.
+    if (segments.empty() || words[size_t(segments.back().from)]->line != w->line)
       segments.push_back({i, i, w->x - sx - 2, 0});
     Segment &s = segments.back();
     s.to = i + 1;
@@ -154,7 +156,9 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
   for (const Segment &s : segments) {
     const PagrixLayoutWord *lead = words[size_t(s.from)];
     const PagrixFont *base = lead->base && lead->base->font ? lead->base->font : lead->font;
-    int baseline = lead->y - sy;
+    // The line's baseline: a raised or lowered first word has its y
+    // moved off it.
+    int baseline = lead->y - (lead->owner ? lead->owner->y_offset : 0) - sy;
     int top = baseline - font_ascent(base), height = font_line_height(base);
     switch (fill) {
       case Fill::Nothing: break;
@@ -256,6 +260,14 @@ void DrawBullet(GtkPagrix *html, PagrixObjectElement *el) {
   }
 }
 
+// Whether el comes in the list from first up to, not including, last.
+bool lies_within(const PagrixObjectElement *first, const PagrixObjectElement *last,
+                 const PagrixObjectElement *el) {
+  for (const PagrixObjectElement *e = first; e && e != last; e = e->next)
+    if (e == el) return true;
+  return false;
+}
+
 }  // namespace
 
 /* --------------------------------------------------------- shared */
@@ -306,7 +318,11 @@ PagrixObjectElement *PaintElements(GtkPagrix *html, PagrixObjectElement *start,
         if (in_cell) break;
         [[fallthrough]];
       case PAGRIX_OBJ_TABLE: {
-        PagrixObjectElement *next = DrawTable(html, el, end);
+        // A nested table lies inside its cell, whose end element stands at
+        // the top of the row: painting goes on after the nested table up
+        // to the cell's end, unless the cell ended inside it.
+        PagrixObjectElement *next = DrawTable(html, el, in_cell ? nullptr : end);
+        if (in_cell && next && lies_within(el, next, end)) return end;
         if (next == end || !next) return end;
         // The element that ends the table; it has no picture.
         el = next != el ? next : el->next;

@@ -84,7 +84,7 @@ Box measuring_box(int right) {
 
 }  // namespace
 
-PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
+PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring) {
   State &st = state();
   GtkPagrix *html = st.html;
   PagrixTable *table = el->table;
@@ -94,13 +94,18 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
   el->x = tx;
   el->y = box.y;
 
-  // The width to fit; -1 when it is not known.
-  int available = box.width;
+  // The width to fit; -1 when it is not known. In a cell being measured
+  // the box's width is what the contents before the table measured: the
+  // room for the table lies between the box's edges. A cell measured
+  // without wrapping gives unlimited room, in which a table takes its
+  // widest layout and a percentage has nothing to be a part of.
+  const bool unlimited = measuring && box.right >= kUnwrapped;
+  int available = measuring ? box.right - box.left : box.width;
   int twidth;
   if (t->width > 0)
     twidth = t->width;
   else if (t->width < 0)
-    twidth = int((long long)(-t->width) * available / 100);
+    twidth = unlimited ? -1 : int((long long)(-t->width) * available / 100);
   else if (t->children)
     twidth = available + el->indent - box.x;
   else
@@ -197,23 +202,31 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
       size_t c = size_t(p.col);
       colmin[c] = std::max(colmin[c], nowrap ? p.width : p.min_width);
       colmax[c] = std::max(colmax[c], p.width);
-      rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
+      // A cell spanning rows shares its height out over them below; in
+      // its first row alone it would make that row as tall as all of them.
+      if (p.rowspan == 1) rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
     } else {
       p.width = p.height = -1;
       spans = true;
     }
   }
+  // With spans, a column still unknown takes the narrowest of the cells
+  // that start in it: the smallest positive minimum width, else the
+  // smallest positive width.
+  std::vector<int> smallest_min, smallest;
+  if (spans) {
+    smallest_min.assign(size_t(ncols), -1);
+    smallest.assign(size_t(ncols), -1);
+    for (const Placed &p : cells) {
+      int &least_min = smallest_min[size_t(p.col)], &least = smallest[size_t(p.col)];
+      if (p.min_width > 0 && (least_min < 0 || p.min_width < least_min)) least_min = p.min_width;
+      if (p.width > 0 && (least < 0 || p.width < least)) least = p.width;
+    }
+  }
   for (int c = 0; c < ncols; c++) {
     size_t ci = size_t(c);
     if (spans && (colmin[ci] == -1 || colmax[ci] == -1)) {
-      int smallest_min = -1, smallest = -1;
-      for (const Placed &p : cells) {
-        if (p.col != c) continue;
-        if (p.min_width > 0 && (smallest_min < 0 || p.min_width < smallest_min))
-          smallest_min = p.min_width;
-        if (p.width > 0 && (smallest < 0 || p.width < smallest)) smallest = p.width;
-      }
-      int v = smallest_min > 0 ? smallest_min : smallest > 0 ? smallest : 0;
+      int v = smallest_min[ci] > 0 ? smallest_min[ci] : smallest[ci] > 0 ? smallest[ci] : 0;
       if (colmin[ci] == -1) colmin[ci] = v;
       if (colmax[ci] == -1) colmax[ci] = v;
     }
@@ -301,11 +314,16 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
     for (const Placed &p : cells)
       if (p.rowspan == 1) rowh[size_t(p.row)] = std::max(rowh[size_t(p.row)], p.height);
   }
-  // A cell taller than the rows it spans shares the difference out.
+  // A cell taller than the rows it spans shares the difference out: in
+  // each row the cell with the largest span that starts there, the
+  // leftmost on ties (the cells are in row order, left to right).
+  std::vector<const Placed *> spanning(size_t(nrows), nullptr);
+  for (const Placed &p : cells) {
+    const Placed *&tallest = spanning[size_t(p.row)];
+    if (p.rowspan > 1 && (!tallest || p.rowspan > tallest->rowspan)) tallest = &p;
+  }
   for (int r = 0; r < nrows; r++) {
-    const Placed *tallest = nullptr;
-    for (const Placed &p : cells)
-      if (p.row == r && p.rowspan > 1 && (!tallest || p.rowspan > tallest->rowspan)) tallest = &p;
+    const Placed *tallest = spanning[size_t(r)];
     if (!tallest) continue;
     int sum = 0;
     for (int i = r; i < r + tallest->rowspan; i++) sum += rowh[size_t(i)];
@@ -318,7 +336,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
   // Horizontal position: the table's alignment, else the widget's
   // alignment setting read as an alignment code.
   int align = props && props->halign ? props->halign : html->alignment;
-  if (align == PAGRIX_ALIGN_CENTER && full < twidth)
+  if (unlimited)
+    ;  // no edge to align to; only the size is measured
+  else if (align == PAGRIX_ALIGN_CENTER && full < twidth)
     tx += int((twidth - full) / 2);
   else if (align == PAGRIX_ALIGN_RIGHT && full < twidth)
     tx += int(twidth - full);
@@ -403,6 +423,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el) {
   box.y += height;
   box.height = height;
   box.width = box.min_width = width;
+  // Measured, the table can still narrow to its columns' minimum widths
+  // when its cell does.
+  if (measuring) box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0));
   st.max_x = std::max(st.max_x, box.x + width);
   return t->end;
 }

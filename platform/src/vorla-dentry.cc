@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vorla-check.h"
+#include "vorla-command-words.h"
 #include "vorla-config.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
@@ -43,20 +44,6 @@ char *resolved_icon(char *icon) {
   if (!installed) return icon;
   g_free(icon);
   return installed;
-}
-
-// The command written so that vorla_config_make_vector splits it back
-// into the same words.
-std::string joined_command(char **words) {
-  std::string command;
-  for (char **w = words; w && *w; ++w) {
-    if (!command.empty()) command += ' ';
-    for (const char *c = *w; *c; ++c) {
-      if (*c == ' ' || *c == '\t' || *c == '\\') command += '\\';
-      command += *c;
-    }
-  }
-  return command;
 }
 
 // Sets the key, or removes it when the value is NULL.
@@ -110,7 +97,7 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   put_string(file, localised_key(file, "Name"), dentry->name);
   put_string(file, localised_key(file, "Comment"), dentry->comment);
   if (dentry->exec && dentry->exec[0])
-    g_key_file_set_value(file, kGroup, "Exec", joined_command(dentry->exec).c_str());
+    g_key_file_set_value(file, kGroup, "Exec", vorla::joined_command(dentry->exec).c_str());
   else
     g_key_file_remove_key(file, kGroup, "Exec", nullptr);
   put_string(file, "TryExec", dentry->tryexec);

@@ -69,10 +69,13 @@ class UriSource {
   UriSource(const UriSource &) = delete;
   UriSource &operator=(const UriSource &) = delete;
   GtkWidget *widget() const { return widget_; }
+  // Whether the target reported the last drop as done, not failed.
+  bool succeeded() const { return succeeded_; }
   // Drags the list onto the widget; TRUE once the drag has ended.
   bool drag_to(GtkWidget *target, const std::string &uris) {
     uris_ = uris;
     ended_ = false;
+    succeeded_ = false;
     return drag_between(widget_, target, [this] { return ended_; });
   }
 
@@ -83,10 +86,13 @@ class UriSource {
                            reinterpret_cast<const guchar *>(self->uris_.data()),
                            gint(self->uris_.size()));
   }
-  static void ended(GtkWidget *, GdkDragContext *, UriSource *self) { self->ended_ = true; }
+  static void ended(GtkWidget *, GdkDragContext *context, UriSource *self) {
+    self->succeeded_ = gdk_drag_drop_succeeded(context);
+    self->ended_ = true;
+  }
   GtkWidget *widget_, *window_;
   std::string uris_;
-  bool ended_ = false;
+  bool ended_ = false, succeeded_ = false;
 };
 
 // A window at (x, y) with a drop area that keeps the URI list dropped on

@@ -68,6 +68,10 @@ gchar *dropped_file(GdkDragContext *context, GtkSelectionData *selection, guint 
   GList *names = vorla_uri_list_extract_filenames(text.c_str());
   if (!names) {
     gtk_drag_finish(context, FALSE, FALSE, time);
+    // The drop site's default handling finishes the drop once more after
+    // this handler, as done unless the data's length is negative; the
+    // source would take that last word, so the data says failed too.
+    selection->length = -1;
     return nullptr;
   }
   gchar *first = g_strdup(static_cast<const gchar *>(names->data));

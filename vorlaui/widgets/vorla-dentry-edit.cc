@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vorla-check.h"
+#include "vorla-command-words.h"
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-i18n.h"
@@ -52,6 +53,12 @@ void name_changed(GtkWidget *, VorlaDEntryEdit *dee) {
   emit(dee, NAME_CHANGED);
 }
 
+// The pages may outlive the editor (their container holds them), so each
+// of their connections to it goes when the editor is destroyed.
+void connect_page(GtkWidget *widget, const char *signal, GtkSignalFunc func, VorlaDEntryEdit *dee) {
+  gtk_signal_connect_while_alive(GTK_OBJECT(widget), signal, func, dee, GTK_OBJECT(dee));
+}
+
 GtkEntry *type_entry(VorlaDEntryEdit *dee) { return GTK_ENTRY(GTK_COMBO(dee->type_combo)->entry); }
 
 GtkWidget *icon_text(VorlaDEntryEdit *dee) {
@@ -80,14 +87,14 @@ void add_row(GtkTable *table, int row, const char *label, GtkWidget *field) {
 
 GtkWidget *text_field(VorlaDEntryEdit *dee, GtkWidget **field) {
   *field = gtk_entry_new();
-  gtk_signal_connect(GTK_OBJECT(*field), "changed", GTK_SIGNAL_FUNC(changed), dee);
+  connect_page(*field, "changed", GTK_SIGNAL_FUNC(changed), dee);
   return *field;
 }
 
 void build_basic(VorlaDEntryEdit *dee) {
   GtkTable *table = page(&dee->child1);
   dee->name_entry = gtk_entry_new();
-  gtk_signal_connect(GTK_OBJECT(dee->name_entry), "changed", GTK_SIGNAL_FUNC(name_changed), dee);
+  connect_page(dee->name_entry, "changed", GTK_SIGNAL_FUNC(name_changed), dee);
   add_row(table, 0, "Name:", dee->name_entry);
   add_row(table, 1, "Comment:", text_field(dee, &dee->comment_entry));
   add_row(table, 2, "Command:", text_field(dee, &dee->exec_entry));
@@ -97,16 +104,16 @@ void build_basic(VorlaDEntryEdit *dee) {
                                const_cast<char *>(tr("Application")));
   gtk_combo_set_popdown_strings(GTK_COMBO(dee->type_combo), types);
   g_list_free(types);
-  gtk_signal_connect(GTK_OBJECT(type_entry(dee)), "changed", GTK_SIGNAL_FUNC(changed), dee);
+  connect_page(GTK_WIDGET(type_entry(dee)), "changed", GTK_SIGNAL_FUNC(changed), dee);
   add_row(table, 3, "Type:", dee->type_combo);
 
   GtkWidget *row = gtk_hbox_new(FALSE, kIconRowSpacing);
   dee->icon_entry = vorla_icon_entry_new(kIconHistory, tr("Choose an icon"));
-  gtk_signal_connect(GTK_OBJECT(icon_text(dee)), "changed", GTK_SIGNAL_FUNC(icon_changed), dee);
+  connect_page(icon_text(dee), "changed", GTK_SIGNAL_FUNC(icon_changed), dee);
   gtk_box_pack_start(GTK_BOX(row), dee->icon_entry, FALSE, FALSE, 0);
   GtkWidget *alignment = gtk_alignment_new(0.0, 0.5, 0.0, 0.0);
   dee->terminal_button = gtk_check_button_new_with_label(tr("Run in Terminal"));
-  gtk_signal_connect(GTK_OBJECT(dee->terminal_button), "clicked", GTK_SIGNAL_FUNC(changed), dee);
+  connect_page(dee->terminal_button, "clicked", GTK_SIGNAL_FUNC(changed), dee);
   gtk_container_add(GTK_CONTAINER(alignment), dee->terminal_button);
   gtk_box_pack_start(GTK_BOX(row), alignment, FALSE, FALSE, 0);
   GtkWidget *l = gtk_label_new(tr("Icon:"));
@@ -198,8 +205,9 @@ GtkObject *vorla_dentry_edit_new_notebook(GtkNotebook *notebook) {
   VorlaDEntryEdit *dee = VORLA_DENTRY_EDIT(object);
   gtk_notebook_append_page(notebook, dee->child1, gtk_label_new(tr("Basic")));
   gtk_notebook_append_page(notebook, dee->child2, gtk_label_new(tr("Advanced")));
-  gtk_signal_connect_object(GTK_OBJECT(notebook), "destroy", GTK_SIGNAL_FUNC(gtk_object_destroy),
-                            object);
+  // Only while the editor lives: one destroyed before the notebook is gone.
+  gtk_signal_connect_object_while_alive(GTK_OBJECT(notebook), "destroy",
+                                        GTK_SIGNAL_FUNC(gtk_object_destroy), object);
   return object;
 }
 
@@ -228,9 +236,9 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
   vorla_return_if_fail(dentry != NULL);
   set_text(dee->name_entry, dentry->name);
   set_text(dee->comment_entry, dentry->comment);
-  gchar *command = dentry->exec ? g_strjoinv(" ", dentry->exec) : nullptr;
-  set_text(dee->exec_entry, command);
-  g_free(command);
+  // Written as the desktop file holds it, so that a word with blanks
+  // comes back as one word.
+  set_text(dee->exec_entry, vorla::joined_command(dentry->exec).c_str());
   set_text(dee->tryexec_entry, dentry->tryexec);
   vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee->icon_entry), dentry->icon);
   set_text(dee->doc_entry, dentry->docpath);

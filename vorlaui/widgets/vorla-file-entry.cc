@@ -96,10 +96,14 @@ void preset_file_name(VorlaFileEntry *fentry) {
 
 void selector_ok(GtkWidget *, VorlaFileEntry *fentry) {
   GtkFileSelection *fs = selector(fentry);
+  // What "activate" runs may destroy the entry, and the selector with it;
+  // the selector is held until it is destroyed here.
+  g_object_ref(fs);
   gtk_entry_set_text(inner_entry(fentry), gtk_file_selection_get_filename(fs));
   // The history entry records what was chosen.
   gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
   gtk_widget_destroy(GTK_WIDGET(fs));
+  g_object_unref(fs);
 }
 
 void selector_destroyed(GtkWidget *, VorlaFileEntry *fentry) { fentry->fsw = nullptr; }

@@ -243,7 +243,11 @@ void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) try {
   }
   g_free(ientry->pick_dialog_dir);
   ientry->pick_dialog_dir = g_strdup(dir.c_str());
+  // The icons load while the main loop runs, which may destroy the entry;
+  // it is held until the dialog is made.
+  g_object_ref(ientry);
   open_pick_dialog(ientry, dir);
+  g_object_unref(ientry);
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -517,16 +517,45 @@ TEST(TableLayout, ACaptionSpansAllColumns) {
   EXPECT_EQ(all, tb.t->caption->cells[0].owner->width);
 }
 
+TEST(TableLayout, AColumnSpanOfZeroSpansAllColumns) {
+  struct {
+    const char *colspan;
+    int columns;  // that the first cell spans, of three
+  } cases[] = {{"0", 3}, {"2", 2}, {"x", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.colspan);
+    Table tb(std::string("<table align=left><tr><td colspan=") + c.colspan +
+             ">wide</td></tr><tr><td>a</td><td>b</td><td>c</td></tr></table>");
+    ASSERT_EQ(3, tb.t->ncols);
+    int spanned = 0;
+    for (int col = 0; col < c.columns; col++) spanned += tb.cell(1, col)->width;
+    EXPECT_EQ(spanned, tb.cell(0, 0)->width);
+  }
+}
+
 TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
-  Table tb(
-      "<table><tr><td rowspan=2>aaa bbb<br>c<br>d<br>e</td><td>x</td></tr>"
-      "<tr><td>y</td></tr></table>");
-  int h = tb.l.word("x")->height;
-  // The spanning cell is measured again in its column (the width of
-  // "aaa"): five lines against two rows of one line.
-  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[0].owner->height);
-  EXPECT_EQ(h + (5 * h - 2 * h) / 2, tb.t->rows[1].owner->height);
-  EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+  struct {
+    const char *cell;
+    int lines;
+  } cases[] = {
+      // Measured again in its column (the width of "aaa"): five lines.
+      {"aaa bbb<br>c<br>d<br>e", 5},
+      // Lines that cannot be narrowed: the cell counts for its column at
+      // once, and is not measured again.
+      {"c<br>c<br>c<br>c", 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cell);
+    Table tb(std::string("<table><tr><td rowspan=2>") + c.cell +
+             "</td><td>x</td></tr><tr><td>y</td></tr></table>");
+    int h = tb.l.word("x")->height;
+    // The cell's lines against two rows of one line.
+    EXPECT_EQ(h + (c.lines * h - 2 * h) / 2, tb.t->rows[0].owner->height);
+    EXPECT_EQ(h + (c.lines * h - 2 * h) / 2, tb.t->rows[1].owner->height);
+    if (c.lines == 5) {
+      EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
+    }
+  }
 }
 
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {
@@ -583,6 +612,45 @@ TEST(TableLayout, ACellHoldsItsFloatingImageAndTheWordsBesideIt) {
       }
     }
   }
+}
+
+// Every resize lays the document out again: a long table, or one with
+// many wide spans, takes time by its cells and columns, not by their
+// product. A bound far above either, and far below their product.
+TEST(TableLayout, LayoutTimeGrowsWithTheCellsNotTheirSquare) {
+  std::string rows, spans;
+  for (int i = 0; i < 20000; i++) rows += "<tr><td>a</td><td>b</td><td>c</td></tr>";
+  for (int i = 0; i < 1000; i++) spans += "<td colspan=1000>aa bbbb</td>";
+  struct {
+    const char *what;
+    std::string body;
+    int ncols;
+  } cases[] = {{"20000 rows", "<table>" + rows + "</table>", 3},
+               {"1000 spans of 1000", "<table><tr>" + spans + "<tr><td>x</table>", 1000000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Table tb(c.body);
+    ASSERT_EQ(c.ncols, tb.t->ncols);
+    gint64 start = g_get_monotonic_time();
+    _PagrixComputeLayout(tb.l.html);
+    EXPECT_LT(g_get_monotonic_time() - start, 500000);
+  }
+}
+
+// A nested table is measured in the room its cell gives: short text
+// stays on one line, long text still wraps within the widget.
+TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
+  Table short_text(
+      "<table border=1><tr><td><table border=1><tr><td>several words here</td></tr></table>"
+      "</td></tr></table>");
+  EXPECT_EQ(short_text.l.word("several")->line, short_text.l.word("here")->line);
+  EXPECT_EQ(short_text.l.word("several")->y, short_text.l.word("here")->y);
+  Table long_text("<table border=1><tr><td>x<table border=1><tr><td>" + numbered_words(80) +
+                  "</td></tr></table></td><td>beside</td></tr></table>");
+  EXPECT_LE(long_text.element()->x + long_text.element()->width, long_text.l.html->work_width);
+  EXPECT_LT(long_text.l.word("word0")->line, long_text.l.word("word79")->line);
+  // The inner words fill their lines: far fewer lines than words.
+  EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
 }
 
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {

@@ -2,12 +2,16 @@
 // pictures, on servers of depth 24 and 8: headings, paragraphs, a rule and
 // preformatted text; lists; links drawn as buttons and underlined, one of
 // them highlighted; and tables with borders, spans and a coloured cell.
+// Then single behaviours read back from the window.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "gtk-pagrix.h"
+#include "layout-private.h"
 #include "pagrix-fixture.h"
 #include "pagrix-layout.h"
 #include "screenshot.h"
@@ -81,4 +85,66 @@ TEST_P(Painted, DocumentsLookAsTheirReferences) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, Painted, ::testing::Values(24, 8));
 
+// The dark pixels the work area shows in the box of every word of a text.
+int ink_of(pagrix_test::Shown &s, const std::string &text) {
+  GdkPixbuf *pic = s.picture();
+  int width = gdk_pixbuf_get_width(pic), height = gdk_pixbuf_get_height(pic), n = 0;
+  for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
+    for (int i = 0; i < el->n_words; i++) {
+      const PagrixLayoutWord &w = el->words[i];
+      if (pagrix_test::word_text(w) != text) continue;
+      int x0 = w.x - s.html->scroll_x, top = w.y - s.html->scroll_y - w.height;
+      for (int y = std::max(0, top); y < std::min(height, top + 2 * w.height); y++)
+        for (int x = std::max(0, x0); x < std::min(width, x0 + w.width); x++)
+          if ((pagrix_test::pixel_at(pic, x, y) & 0xff) < 100) n++;
+    }
+  g_object_unref(pic);
+  return n;
+}
+
+TEST(CellPainting, WhatFollowsANestedTableInItsCellIsPainted) {
+  pagrix_test::Shown s(
+      360, 260,
+      "<body><table border=1><tr><td>before<table border=1><tr><td>inner</td></tr></table>"
+      "after<p>below</td><td>beside</td></tr></table><p>under</body>");
+  for (const char *text : {"before", "inner", "after", "below", "beside", "under"})
+    EXPECT_GT(ink_of(s, text), 10) << text;
+}
+
 }  // namespace
+
+// An anchor's words on one line make one button, a raised word among them
+// included: nothing of a box of its own stands above the line's box.
+TEST(AnchorPainting, ARaisedWordStaysInsideItsLinesButton) {
+  struct {
+    const char *anchor;
+    const char *first, *raised, *on_baseline, *last;
+  } cases[] = {
+      {"Emc<sup>2</sup> law", "Emc", "2", "Emc", "law"},
+      {"<sup>1</sup> first place", "1", "1", "first", "place"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.anchor);
+    pagrix_test::Shown s(
+        360, 100,
+        std::string("<body bgcolor=white><p>x <a href=\"#a\">") + c.anchor + "</a> y</body>");
+    std::map<std::string, const PagrixLayoutWord *> words;
+    for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
+      for (int i = 0; i < el->n_words; i++)
+        words[pagrix_test::word_text(el->words[i])] = &el->words[i];
+    const PagrixLayoutWord *first = words[c.first], *raised = words[c.raised],
+                           *on_baseline = words[c.on_baseline], *last = words[c.last];
+    ASSERT_TRUE(first && raised && on_baseline && last);
+    ASSERT_LT(raised->y, on_baseline->y);
+    ASSERT_EQ(on_baseline->line, raised->line);
+    const PagrixFont *base = on_baseline->base ? on_baseline->base->font : on_baseline->font;
+    int top = on_baseline->y - pagrix_layout::font_ascent(base) - s.html->scroll_y;
+    GdkPixbuf *pic = s.picture();
+    int drawn = 0;
+    for (int y = top - 4; y < top; y++)
+      for (int x = first->x - 2; x < last->x + last->width + 3; x++)
+        if (pagrix_test::pixel_at(pic, x - s.html->scroll_x, y) != 0xFFFFFF) drawn++;
+    g_object_unref(pic);
+    EXPECT_EQ(0, drawn);
+  }
+}

@@ -206,6 +206,70 @@ TEST_F(Animations, ExposureBetweenFramesShowsTheFrameOnShow) {
   }
 }
 
+// Thawing is no exposure: an animation in view goes on wherever the
+// last exposure was.
+TEST_F(Animations, ThawingGoesOnAfterAnExposureElsewhere) {
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)}, 0);
+  std::string doc = "<body bgcolor=white><img src=\"" + dir.file("c.gif", gif) + "\">";
+  for (int i = 0; i < 12; i++) doc += "<p>line " + std::to_string(i);
+  Shown s(200, 300, doc + "</body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  ASSERT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 10, word.y - s.html->scroll_y + 10, 0xFF0000));
+  gtk_pagrix_set_freeze_animations(s.html, 1);
+  fire();
+  ASSERT_TRUE(timers.empty());
+  // A small exposure well below the image.
+  GdkRectangle below = {0, 260, 50, 20};
+  gdk_window_invalidate_rect(s.html->work_area->window, &below, FALSE);
+  Shown::settle();
+  ASSERT_GT(s.html->paint_y, word.y + img->height);
+  int frame = img->current_frame;
+  gtk_pagrix_set_freeze_animations(s.html, 0);
+  EXPECT_NE(frame, img->current_frame) << "the due frame was shown on thawing";
+  EXPECT_EQ(1u, timers.size());
+}
+
+// A frame restored to the background shows the body image as the page
+// around the image shows it: its tiles line up with the document's.
+TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
+  // Tiles of 8 by 8, red columns 0 to 3 and blue 4 to 7.
+  GifFrame stripes = square(0, 0, 8, 1, 0, 1);
+  for (int row = 0; row < 8; row++)
+    for (int col = 4; col < 8; col++) stripes.pixels[size_t(row * 8 + col)] = 3;
+  std::string tile = pagrix_test::make_gif(8, 8, kPalette, {stripes});
+  // Red all over; a green square restored to the background; a small
+  // white corner.
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(2, 2, 12, 2, 1, 2), square(16, 16, 4, 0, 1, 1)}, 0);
+  // Text before the image moves it off the tiles' grid.
+  Shown s(300, 100,
+          "<body bgcolor=white background=\"" + dir.file("tile.gif", tile) + "\">abc <img src=\"" +
+              dir.file("d.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  while (img && !(img->options & WIMG_ANIMATED)) img = img->next;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  ASSERT_TRUE(img->options & WIMG_STATE_PIXMAP);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s.html->scroll_x, y = word.y - s.html->scroll_y;
+  ASSERT_TRUE(s.wait_drawn(x + 10, y + 10, 0xFF0000));
+  EXPECT_EQ(10u, fire());
+  ASSERT_TRUE(s.wait_drawn(x + 10, y + 10, 0x00FF00));
+  EXPECT_EQ(10u, fire());
+  ASSERT_TRUE(s.wait_drawn(x + 18, y + 18, 0xFFFFFF));
+  // Along a row of the restored square: the tile's colour at each
+  // document column.
+  for (int dx = 2; dx < 14; dx++) {
+    guint32 want = (word.x + dx) % 8 < 4 ? 0xFF0000 : 0x0000FF;
+    EXPECT_EQ(want, s.colour_at(x + dx, y + 5)) << "column " << word.x + dx;
+  }
+}
+
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};

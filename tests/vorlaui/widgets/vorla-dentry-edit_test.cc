@@ -109,6 +109,23 @@ TEST_F(DEntryEditTest, ADesktopFileRoundTripsThroughThePages) {
   vorla_desktop_entry_free(edited);
 }
 
+// A word of the command may hold blanks (or backslashes), escaped in the
+// file: the command field shows it so, and reads back as the same words.
+TEST_F(DEntryEditTest, CommandWordsWithBlanksComeBackWhole) {
+  const std::string command = "player --dir My\\ Music C:\\\\Songs\\\ttab";
+  vorla_test::write_file(path_, "[Desktop Entry]\nName=Player\nExec=" + command + "\n");
+  VorlaDesktopEntry *loaded = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_EQ(words(loaded),
+            (std::vector<std::string>{"player", "--dir", "My Music", "C:\\Songs\ttab"}));
+  vorla_dentry_edit_set_dentry(dee_, loaded);
+  EXPECT_EQ(text_of(dee_->exec_entry), command);
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(words(edited), words(loaded));
+  EXPECT_EQ(edited->exec_length, 4);
+  vorla_desktop_entry_free(edited);
+  vorla_desktop_entry_free(loaded);
+}
+
 TEST_F(DEntryEditTest, EmptyTextsAreNoFields) {
   VorlaDesktopEntry *d = vorla_dentry_get_dentry(dee_);
   EXPECT_EQ(d->name, nullptr);
@@ -201,6 +218,37 @@ TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_dentry_edit_new_notebook(nullptr), nullptr);
   EXPECT_TRUE(log.contains("assertion `notebook != NULL' failed."));
+}
+
+// An application that holds the editor may let it go while its pages stay
+// on show: editing them afterwards, and closing their window, must not
+// reach the editor that is gone.
+TEST(DEntryEditNotebook, PagesLeftBehindNoLongerReachTheEditor) {
+  vorla_test::ScratchHome home;
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *notebook = gtk_notebook_new();
+  gtk_container_add(GTK_CONTAINER(window), notebook);
+  GtkObject *object = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
+  g_object_ref_sink(object);
+  VorlaDEntryEdit *dee = VORLA_DENTRY_EDIT(object);
+  GtkWidget *name = dee->name_entry, *terminal = dee->terminal_button;
+  GtkWidget *icon_text = vorla_icon_entry_gtk_entry(VORLA_ICON_ENTRY(dee->icon_entry));
+  vorla_test::show_and_wait(window);
+  bool finalized = false;
+  g_object_weak_ref(
+      G_OBJECT(object), +[](gpointer f, GObject *) { *static_cast<bool *>(f) = true; }, &finalized);
+  gtk_object_destroy(object);
+  g_object_unref(object);
+  ASSERT_TRUE(finalized);
+
+  vorla_test::LogCapture log;
+  gtk_entry_set_text(GTK_ENTRY(name), "still editable");
+  gtk_button_clicked(GTK_BUTTON(terminal));
+  gtk_entry_set_text(GTK_ENTRY(icon_text), "/nowhere.png");
+  gtk_widget_destroy(window);
+  process_events();
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
 }
 
 }  // namespace

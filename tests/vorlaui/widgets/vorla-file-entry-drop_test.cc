@@ -53,6 +53,7 @@ TEST_F(FileDropTest, DroppedFilesPutTheFirstNameInTheEntry) {
   drag_to_entry("file:///tmp/first%20file.txt\r\nfile:///tmp/second\r\n");
   EXPECT_EQ(drops_, 1);
   EXPECT_EQ(text(), "/tmp/first file.txt");
+  EXPECT_TRUE(source_.succeeded());
 }
 
 TEST_F(FileDropTest, ADropWithoutLocalFilesChangesNothing) {
@@ -60,6 +61,7 @@ TEST_F(FileDropTest, ADropWithoutLocalFilesChangesNothing) {
   drag_to_entry("http://example.invalid/page.html\r\n");
   EXPECT_EQ(drops_, 1);
   EXPECT_EQ(text(), "before");
+  EXPECT_FALSE(source_.succeeded());  // the source learns that nothing was taken
 }
 
 }  // namespace

@@ -187,6 +187,30 @@ TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {
   EXPECT_EQ(fs, nullptr);
 }
 
+// An application may close the entry's window when its text is confirmed
+// (Enter as "accept"); OK in the selector confirms the name, and the
+// selector goes with the entry then.
+TEST_F(FileEntryTest, OkMayCloseTheEntrysWindow) {
+  VorlaFileEntry *fentry = shown_entry();
+  g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), "activate",
+                           G_CALLBACK(+[](GtkWidget **window) {
+                             gtk_widget_destroy(*window);
+                             *window = nullptr;
+                           }),
+                           &window_);
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
+  g_object_add_weak_pointer(G_OBJECT(fs), reinterpret_cast<gpointer *>(&fs));
+  gtk_file_selection_set_filename(fs, (dir_ + "/notes.txt").c_str());
+  vorla_test::LogCapture log;
+  gtk_button_clicked(GTK_BUTTON(fs->ok_button));
+  process_events();
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_EQ(fs, nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
 TEST_F(FileEntryTest, FailedChecksNameTheArgument) {
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_file_entry_get_full_path(nullptr, FALSE), nullptr);

@@ -113,9 +113,11 @@ TEST_F(IconEntryTest, AFileDroppedOnTheButtonIsTheIcon) {
   g_free(uri);
   EXPECT_EQ(text(), dir_ + "/wide.png");
   EXPECT_TRUE(VORLA_IS_PIXMAP(child()));
-  // A list without local files leaves the icon.
+  EXPECT_TRUE(source.succeeded());
+  // A list without local files leaves the icon and fails the drop.
   ASSERT_TRUE(source.drag_to(ientry_->pickbutton, "http://example.invalid/y.png\r\n"));
   EXPECT_EQ(text(), dir_ + "/wide.png");
+  EXPECT_FALSE(source.succeeded());
 }
 
 TEST_F(IconEntryTest, TheButtonDragsTheIconsUri) {
@@ -287,6 +289,33 @@ TEST_F(PickDialogTest, TheDialogGoesWithTheEntry) {
   window_ = nullptr;
   process_events();
   EXPECT_EQ(dialog, nullptr);
+}
+
+// The icons load while the main loop runs: the application may close the
+// entry's window then. The click still works on the entry after the
+// loading, so the entry must last until the click is done with it, not
+// go inside the loop that closed it.
+TEST_F(PickDialogTest, ClosingTheEntryWhileTheIconsLoadEndsTheClick) {
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  // Object data goes when the entry is finalized (weak references would
+  // tell of its destroy).
+  int depth_at_end = -1;
+  g_object_set_data_full(
+      G_OBJECT(ientry_), "test-depth", &depth_at_end,
+      +[](gpointer depth) { *static_cast<int *>(depth) = g_main_depth(); });
+  g_idle_add(
+      +[](gpointer window) {
+        gtk_widget_destroy(*static_cast<GtkWidget **>(window));
+        *static_cast<GtkWidget **>(window) = nullptr;
+        return FALSE;
+      },
+      &window_);
+  vorla_test::LogCapture log;
+  gtk_button_clicked(GTK_BUTTON(ientry_->pickbutton));
+  process_events();
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_EQ(depth_at_end, 0);  // gone after the click, outside the loop
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
 }
 
 }  // namespace

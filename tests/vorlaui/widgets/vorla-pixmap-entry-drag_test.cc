@@ -47,6 +47,7 @@ TEST_F(PixmapEntryDragTest, AnImageDroppedOnThePreviewIsTaken) {
   ASSERT_TRUE(source.drag_to(pentry_->preview_sw, std::string(uri) + "\r\n"));
   g_free(uri);
   EXPECT_EQ(text(), image_);
+  EXPECT_TRUE(source.succeeded());
   ASSERT_TRUE(VORLA_IS_PIXMAP(pentry_->preview));
   EXPECT_EQ(vorla_test::size_of(pentry_->preview).width, 64);
 }
@@ -56,6 +57,7 @@ TEST_F(PixmapEntryDragTest, ADropWithoutLocalFilesChangesNothing) {
   gtk_entry_set_text(GTK_ENTRY(vorla_pixmap_entry_gtk_entry(pentry_)), "before");
   ASSERT_TRUE(source.drag_to(pentry_->preview_sw, "http://example.invalid/a.png\r\n"));
   EXPECT_EQ(text(), "before");
+  EXPECT_FALSE(source.succeeded());  // the source learns that nothing was taken
 }
 
 TEST_F(PixmapEntryDragTest, ThePreviewedFileDragsOutAsAnEscapedUri) {
