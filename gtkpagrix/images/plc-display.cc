@@ -184,8 +184,9 @@ void convert(PLCObject *obj, guint8 *bytes, int from, int to) {
 void _PLCDrawImageLines(GtkPagrix *html, PagrixWidgetImage *image, PagrixObjectElement *owner,
                         int first_row, int rows) {
   if (!owner) return;
+  // The element is drawn from first_row on for image->height rows.
   int height = image->height;
-  image->height = first_row + rows;
+  image->height = rows;
   _PagrixDrawImage(html, owner, first_row, FALSE);
   image->height = height;
 }

@@ -343,6 +343,35 @@ TEST_F(Progressive, ScaledImageKeepsTheTagSize) {
   EXPECT_TRUE(s->wait_drawn(x + 50, y + 14, 0x0000FF));
 }
 
+// Drawing some rows of an image puts exactly those rows on the screen:
+// what the window shows below them is left alone.
+TEST_F(Progressive, DrawingRowsTouchesOnlyThoseRows) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(60, 90, &px);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"rows.gzf\"></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixWidgetImage *img = s->html->images;
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s->html->scroll_x + 5, y = word.y - s->html->scroll_y;
+  ASSERT_TRUE(s->wait_drawn(x, y + 80, 0x0000FF));
+  GdkWindow *win = s->html->work_area->window;
+  GdkGC *gc = gdk_gc_new(win);
+  GdkColor magenta = {0, 0xFFFF, 0, 0xFFFF};
+  gdk_gc_set_rgb_fg_color(gc, &magenta);
+  gdk_draw_rectangle(win, gc, TRUE, x - 5, y + 40, 60, 50);
+  g_object_unref(gc);
+  gdk_display_sync(gdk_display_get_default());
+  _PLCDrawImageLines(s->html, img, img->owner, 60, 10);
+  gdk_display_sync(gdk_display_get_default());
+  EXPECT_EQ(0x0000FFu, s->colour_at(x, y + 60));
+  EXPECT_EQ(0x0000FFu, s->colour_at(x, y + 69));
+  EXPECT_EQ(0xFF00FFu, s->colour_at(x, y + 70)) << "the row below is not drawn";
+  EXPECT_EQ(0xFF00FFu, s->colour_at(x, y + 85));
+  EXPECT_EQ(0xFF00FFu, s->colour_at(x, y + 59)) << "the row above is not drawn";
+  EXPECT_EQ(90, img->height);
+}
+
 TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
   src.data = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   // The class points the debug output at standard output when it starts.
