@@ -372,6 +372,77 @@ TEST_F(Progressive, DrawingRowsTouchesOnlyThoseRows) {
   EXPECT_EQ(90, img->height);
 }
 
+// A transparent image: its clip mask exists from the first rows on, clear
+// where the transparent index is and over the rows not yet decoded; the
+// finished info keeps the bits and names the transparent colour's slot.
+TEST_F(Progressive, TransparentImageIsClippedAsItArrives) {
+  int w = 60, h = 40;
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  f.transparent = 0;
+  guint32 r = 5;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      r = r * 1103515245u + 12345u;
+      f.pixels.push_back(x < 4 ? 0 : uint8_t(1 + (r >> 16) % 255));
+    }
+  std::vector<Rgb> pal(256, Rgb{255, 0, 0});
+  src.data = pagrix_test::make_gif(w, h, pal, {f}, -1, true);
+  src.piece = 60;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"clear.gzf\"></body>");
+  PLC *plc = nullptr;
+  for (int i = 0; i < 400 && s->html->plc_ring; i++) {
+    _PagrixPLCCycler(s->html);
+    plc = s->html->plc_ring;
+    if (plc && plc->object->prev_pos > 0 && plc->object->data_pos < plc->object->data_size) break;
+  }
+  ASSERT_NE(nullptr, s->html->plc_ring);
+  PLCObject *obj = plc->object;
+  ASSERT_NE(nullptr, obj->clip_bits);
+  PagrixWidgetImage *img = s->html->images;
+  EXPECT_EQ(img->clip, obj->clip_mask);
+  ASSERT_NE(nullptr, img->clip);
+  int row_bytes = (w + 7) / 8, done = obj->prev_pos / w;
+  ASSERT_GT(done, 0);
+  ASSERT_LT(done, h);
+  EXPECT_EQ(0xF0, obj->clip_bits[0]) << "the first four pixels are clear";
+  EXPECT_EQ(0xFF, obj->clip_bits[1]);
+  EXPECT_EQ(0x0F, obj->clip_bits[row_bytes - 1]);
+  for (int b = 0; b < row_bytes; b++)
+    EXPECT_EQ(0, obj->clip_bits[(h - 1) * row_bytes + b]) << "the last row has not arrived";
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  EXPECT_TRUE(info->options & PagrixIMAGE_HAS_CLIP);
+  ASSERT_NE(nullptr, info->clip);
+  EXPECT_EQ(0xF0, info->clip[(h - 1) * row_bytes]);
+  EXPECT_EQ(0xFF, info->clip[(h - 1) * row_bytes + 1]);
+  ASSERT_NE(nullptr, info->data);
+  EXPECT_EQ(info->transparent_index, info->data[0]);
+  EXPECT_NE(info->transparent_index, info->data[10]);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x + 10, y + h - 1, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x + 1, y + h - 1, 0xFFFFFF));
+}
+
+// A progressive background shows over the whole work area once finished.
+TEST_F(Progressive, FinishedBodyImageTilesTheWorkArea) {
+  GifFrame f;
+  f.width = f.height = 16;
+  f.pixels.assign(256, 1);
+  src.data = pagrix_test::make_gif(16, 16, {Rgb{0, 0, 0}, Rgb{0, 255, 0}}, {f}, -1, true);
+  src.piece = 20;
+  auto s = show(300, 200, "<body bgcolor=white background=\"tile.gzf\">x</body>");
+  EXPECT_TRUE(s->wait_drawn(250, 150, 0xFFFFFF));
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  EXPECT_TRUE(s->html->body_image->options & WIMG_BODY);
+  EXPECT_TRUE(s->wait_drawn(250, 150, 0x00FF00));
+  EXPECT_TRUE(s->wait_drawn(3, 190, 0x00FF00));
+}
+
 TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
   src.data = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   // The class points the debug output at standard output when it starts.
