@@ -443,6 +443,39 @@ TEST_F(Progressive, FinishedBodyImageTilesTheWorkArea) {
   EXPECT_TRUE(s->wait_drawn(3, 190, 0x00FF00));
 }
 
+// An interlaced image is redrawn from the top after every piece: the
+// finished indices still name each pixel's own colour.
+TEST_F(Progressive, InterlacedImageEndsWithEveryPixelsColour) {
+  int w = 50, h = 37;
+  std::vector<Rgb> pal(256, Rgb{0, 0, 0});
+  for (int i = 0; i < 256; i++) pal[size_t(i)] = Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)};
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  f.interlace = true;
+  guint32 r = 9;
+  for (int i = 0; i < w * h; i++) {
+    r = r * 1103515245u + 12345u;
+    f.pixels.push_back(uint8_t(20 + (r >> 16) % 40));
+  }
+  src.data = pagrix_test::make_gif(w, h, pal, {f}, -1, true);
+  src.piece = 50;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"inter.gzf\"></body>");
+  run_steps(s->html, 4000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  ASSERT_NE(nullptr, info->data);
+  ASSERT_EQ(40u, info->color_count);
+  for (int i = 0; i < w * h; i++) {
+    int c = info->data[i];
+    ASSERT_LT(c, 40) << i;
+    const Rgb &want = pal[f.pixels[size_t(i)]];
+    ASSERT_EQ(want.r, info->reds[c]) << i;
+    ASSERT_EQ(want.g, info->greens[c]) << i;
+    ASSERT_EQ(want.b, info->blues[c]) << i;
+  }
+}
+
 TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
   src.data = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   // The class points the debug output at standard output when it starts.
