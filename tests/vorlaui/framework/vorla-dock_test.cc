@@ -1001,6 +1001,25 @@ TEST_F(DockTest, LockedItemCanFloatThroughALayout) {
   EXPECT_EQ(layout_string(), "Locked\\4,40,50,0");
 }
 
+// A floating item taken out of the dock and docked again is docked, not
+// floating over the band that holds its place.
+TEST_F(DockTest, FloatingItemTakenOutAndDockedAgainIsDocked) {
+  VorlaDockItem *item = new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 20));
+  vorla_dock_add_floating_item(dock, item, 40, 50, GTK_ORIENTATION_HORIZONTAL);
+  show(GTK_WIDGET(dock), 200, 100);
+  ASSERT_TRUE(gdk_window_is_viewable(item->float_window));
+  g_object_ref(item);
+  gtk_container_remove(GTK_CONTAINER(dock), GTK_WIDGET(item));
+  EXPECT_EQ(dock->floating_children, nullptr);
+  vorla_dock_add_item(dock, item, VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+  g_object_unref(item);
+  process_events();
+  EXPECT_FALSE(item->is_floating);
+  EXPECT_FALSE(gdk_window_is_visible(item->float_window));
+  EXPECT_TRUE(gdk_window_is_viewable(item->bin_window));
+  EXPECT_EQ(layout_string(), "Palette\\0,0,0,0");
+}
+
 TEST(DockBandChecks, OrientationOutsideTheTwoValuesIsRefused) {
   LogCapture logs;
   auto *band = VORLA_DOCK_BAND(vorla_dock_band_new());
