@@ -9,6 +9,7 @@
 // scroll events rather than presses of buttons 4 and 5.
 #include "yvt-term.h"
 
+#include <errno.h>
 #include <gdk/gdkkeysyms.h>
 #include <string.h>
 
@@ -132,8 +133,55 @@ gboolean selection_scroll_tick(gpointer data) {
   return TRUE;
 }
 
+// Writes what waits while the child takes it; the watch ends when all is
+// written or the child can take nothing more.
+gboolean write_pending(GIOChannel *, GIOCondition, gpointer data) {
+  YvtTerm *term = YVT_TERM(data);
+  YvtTermPrivate *priv = yvt_term_private(term);
+  GByteArray *pending = priv->pending;
+  while (pending->len > 0) {
+    int n = vt_writechild(&term->vx->vt, reinterpret_cast<const char *>(pending->data),
+                          static_cast<int>(std::min<guint>(pending->len, G_MAXINT)));
+    if (n > 0) {
+      g_byte_array_remove_range(pending, 0, static_cast<guint>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      return TRUE;
+    } else {
+      break;
+    }
+  }
+  priv->write_id = -1;
+  yvt_term_drop_pending(term);
+  return FALSE;
+}
+
+// Sends bytes to the child. The master does not block, so a long paste
+// may find the pty full: the rest waits, in order with later keys, until
+// the child has read enough, rather than being cut off.
 void send(YvtTerm *term, const std::string &bytes) {
-  if (!bytes.empty()) vt_writechild(&term->vx->vt, bytes.data(), static_cast<int>(bytes.size()));
+  if (bytes.empty()) return;
+  YvtTermPrivate *priv = yvt_term_private(term);
+  VtTerminalState *vt = &term->vx->vt;
+  if (priv->pending != nullptr) {
+    g_byte_array_append(priv->pending, reinterpret_cast<const guint8 *>(bytes.data()),
+                        static_cast<guint>(bytes.size()));
+    return;
+  }
+  int n;
+  do n = vt_writechild(vt, bytes.data(), static_cast<int>(bytes.size()));
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && errno != EAGAIN) return;
+  size_t done = n < 0 ? 0 : static_cast<size_t>(n);
+  if (done >= bytes.size()) return;
+  priv->pending = g_byte_array_new();
+  g_byte_array_append(priv->pending, reinterpret_cast<const guint8 *>(bytes.data()) + done,
+                      static_cast<guint>(bytes.size() - done));
+  GIOChannel *channel = g_io_channel_unix_new(vt->key_fd);
+  priv->write_id = static_cast<int>(g_io_add_watch(
+      channel, static_cast<GIOCondition>(G_IO_OUT | G_IO_ERR | G_IO_HUP), write_pending, term));
+  g_io_channel_unref(channel);
 }
 
 }  // namespace
@@ -420,6 +468,19 @@ void yvt_term_request_paste(YvtTerm *term) {
   if (string_atom == GDK_NONE)
     g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "WARNING: Could not get string atom\n");
   gtk_selection_convert(GTK_WIDGET(term), GDK_SELECTION_PRIMARY, string_atom, GDK_CURRENT_TIME);
+}
+
+void yvt_term_drop_pending(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr) return;
+  if (priv->write_id != -1) {
+    g_source_remove(static_cast<guint>(priv->write_id));
+    priv->write_id = -1;
+  }
+  if (priv->pending != nullptr) {
+    g_byte_array_free(priv->pending, TRUE);
+    priv->pending = nullptr;
+  }
 }
 
 void yvt_term_stop_selection_scroll(YvtTerm *term) {

@@ -26,10 +26,13 @@
 // clang-format on
 
 // The private data under "_yvtprivate": the selection-scroll timer while a
-// drag is beyond the window, and its direction in lines.
+// drag is beyond the window, and its direction in lines; what the child
+// could not take yet of the widget's writes, with the watch that sends it.
 struct YvtTermPrivate {
-  int scrolltimer_id;  // -1 when none
-  int scrolldir;       // -1 up, +1 down
+  int scrolltimer_id;   // -1 when none
+  int scrolldir;        // -1 up, +1 down
+  GByteArray *pending;  // NULL when nothing waits
+  int write_id;         // -1 when none
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);
@@ -51,6 +54,8 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event);
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint info, guint time);
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint time);
 void yvt_term_request_paste(YvtTerm *term);
+// Drops what still waits to be written to the child.
+void yvt_term_drop_pending(YvtTerm *term);
 void yvt_term_stop_selection_scroll(YvtTerm *term);
 // The view moved while the selection scrolls: the point that follows the
 // pointer goes to the edge of the view.

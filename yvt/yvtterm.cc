@@ -283,6 +283,7 @@ void yvt_term_init(YvtTerm *term) try {
   auto *priv = g_new0(YvtTermPrivate, 1);
   priv->scrolltimer_id = -1;
   priv->scrolldir = 0;
+  priv->write_id = -1;
   gtk_object_set_data(GTK_OBJECT(term), kPrivateKey, priv);
 } catch (...) {
   vorla::caught(__func__);
@@ -683,6 +684,7 @@ int yvt_term_closepty(YvtTerm *term) {
   CHECK_TERM_VAL(-1);
   remove_source(&term->input_id);
   remove_source(&term->msg_id);
+  yvt_term_drop_pending(term);
   return vt_closepty(&term->vx->vt);
 }
 

@@ -74,8 +74,13 @@ bool contains(const MapArea *a, int x, int y) {
   switch (a->shape) {
     case kRect: return c[0] <= x && x <= c[2] && c[1] <= y && y <= c[3];
     case kCircle: {
-      long dx = x - c[0], dy = y - c[1];
-      return dx * dx + dy * dy <= long(c[2]) * c[2];
+      // In 64 bits: numbers at the ends of the int range neither wrap
+      // round nor overflow.
+      long long dx = llabs((long long)x - c[0]), dy = llabs((long long)y - c[1]);
+      long long r = llabs((long long)c[2]);
+      if (dx > r || dy > r) return false;
+      return (unsigned long long)(dx * dx) + (unsigned long long)(dy * dy) <=
+             (unsigned long long)(r * r);
     }
     case kPoly: return a->region && XPointInRegion(a->region, x, y);
     default: return false;
@@ -212,21 +217,32 @@ void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) try
   GdkWindow *win = html->work_area->window;
   GdkColor fg = {html->imagemap_fg, 0, 0, 0};
   gdk_gc_set_foreground(html->gc, &fg);
-  int ox = word->x - html->scroll_x, oy = word->y - html->scroll_y;
+  long long ox = word->x - html->scroll_x, oy = word->y - html->scroll_y;
+  // Window positions, computed in 64 bits and kept to what X can draw.
+  auto pos = [](long long v) { return int(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
   for (const MapArea *a = map->areas; a; a = a->next) {
     const int *c = a->coords;
     switch (a->shape) {
-      case kRect:
-        gdk_draw_rectangle(win, html->gc, FALSE, ox + c[0], oy + c[1], c[2] - c[0], c[3] - c[1]);
+      case kRect: {
+        int x1 = pos(ox + c[0]), y1 = pos(oy + c[1]), x2 = pos(ox + c[2]), y2 = pos(oy + c[3]);
+        // Corners the wrong way round contain no point; GDK would take a
+        // negative size for the whole window.
+        if (c[2] >= c[0] && c[3] >= c[1])
+          gdk_draw_rectangle(win, html->gc, FALSE, x1, y1, x2 - x1, y2 - y1);
         break;
-      case kCircle:
-        gdk_draw_arc(win, html->gc, FALSE, ox + c[0] - c[2], oy + c[1] - c[2], 2 * c[2], 2 * c[2],
+      }
+      case kCircle: {
+        // A negative radius contains the points of its size.
+        long long r = llabs((long long)c[2]);
+        int x1 = pos(ox + c[0] - r), y1 = pos(oy + c[1] - r);
+        gdk_draw_arc(win, html->gc, FALSE, x1, y1, pos(ox + c[0] + r) - x1, pos(oy + c[1] + r) - y1,
                      0, 23040);
         break;
+      }
       case kPoly: {
         std::vector<GdkPoint> pts;
         for (int i = 0; i + 1 < a->ncoords; i += 2)
-          pts.push_back(GdkPoint{ox + c[i], oy + c[i + 1]});
+          pts.push_back(GdkPoint{pos(ox + c[i]), pos(oy + c[i + 1])});
         if (pts.size() > 1) gdk_draw_polygon(win, html->gc, FALSE, pts.data(), int(pts.size()));
         break;
       }

@@ -549,9 +549,9 @@ void _PLC_IMG_Init(PLC *plc) {
   } else if (is("/* XPM */", 9)) {
     // XPM text is not loaded progressively: its decoder object refuses it.
     kind = plcXPM, type = PagrixIMAGE_TYPE_XPM;
-    plc->object_init = [](PLC *p) { p->status = PLC_ABORT; };
-    plc->object_procs[0] = [](PLC *p) { p->status = PLC_ABORT; };
-    plc->object_destructor = [](PLC *p) { p->status = PLC_ABORT; };
+    plc->object_init = _PLC_XPM_Init;
+    plc->object_procs[0] = _PLC_XPM_ScanlineProc;
+    plc->object_destructor = _PLC_XPM_Destructor;
   } else if (is("#define", 7) || is("/*", 2)) {
     kind = plcXBM, type = PagrixIMAGE_TYPE_XBM;
     plc->object_init = _PLC_XBM_Init;

@@ -13,6 +13,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "pagrix-plc.h"
 
 namespace {
 
@@ -118,3 +119,11 @@ PagrixRawImage *_PagrixCreateXpmFromData(GtkWidget *widget, char **data, const c
     return XpmCreateXpmImageFromData(data, xpm, info);
   });
 }
+
+// XPM text is never loaded progressively: each step of its decoder object
+// refuses it.
+void _PLC_XPM_Init(PLC *plc) { plc->status = PLC_ABORT; }
+
+void _PLC_XPM_ScanlineProc(PLC *plc) { plc->status = PLC_ABORT; }
+
+void _PLC_XPM_Destructor(PLC *plc) { plc->status = PLC_ABORT; }

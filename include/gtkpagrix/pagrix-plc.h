@@ -177,6 +177,9 @@ PAGRIX_EXPORT void _PLC_JPEG_Init(PLC *plc);
 PAGRIX_EXPORT void _PLC_JPEG_ScanlineProc(PLC *plc);
 PAGRIX_EXPORT void _PLC_JPEG_FinalPass(PLC *plc);
 PAGRIX_EXPORT void _PLC_JPEG_Destructor(PLC *plc);
+PAGRIX_EXPORT void _PLC_XPM_Init(PLC *plc);
+PAGRIX_EXPORT void _PLC_XPM_ScanlineProc(PLC *plc);
+PAGRIX_EXPORT void _PLC_XPM_Destructor(PLC *plc);
 
 /* ------------------------------------ the library's own steps */
 /* Exported for the library's tests; applications have no use for them. */

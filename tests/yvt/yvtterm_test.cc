@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -240,6 +241,38 @@ TEST(YvtTermKeys, PastedLinesArriveSeparatedByCarriageReturns) {
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "a\nb", -1);
   EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
   EXPECT_EQ(w.sent_within(5000), "a\rb");
+}
+
+// A paste longer than the pty takes at once reaches a real child whole,
+// in order, while the child echoes and the widget keeps reading.
+TEST(YvtTermKeys, ALongPasteReachesTheChildWhole) {
+  char dir_template[] = "/tmp/yvt-paste-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string file = std::string(dir_template) + "/got";
+  std::string text;
+  for (int i = 0; text.size() < 300000; i++) text += "line " + std::to_string(i) + "\n";
+  std::string expected = text;
+  std::replace(expected.begin(), expected.end(), '\n', '\r');
+  {
+    TermWindow w;
+    // Raw mode keeps every byte as it is; the echo keeps output coming.
+    ASSERT_GT(
+        w.run("stty raw; echo ready; head -c " + std::to_string(expected.size()) + " >" + file), 0);
+    ASSERT_TRUE(w.wait_for_text(0, "ready"));
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), text.data(),
+                           static_cast<gint>(text.size()));
+    EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
+    EXPECT_TRUE(w.wait_for_death(1, 20000));
+    yvt_term_killchild(w.term(), SIGKILL);
+  }
+  gchar *got = nullptr;
+  gsize length = 0;
+  EXPECT_TRUE(g_file_get_contents(file.c_str(), &got, &length, nullptr));
+  EXPECT_EQ(length, expected.size());
+  EXPECT_TRUE(got != nullptr && std::string(got, length) == expected);
+  g_free(got);
+  g_unlink(file.c_str());
+  g_rmdir(dir_template);
 }
 
 TEST(YvtTermView, AdjustmentFollowsTheScrollback) {

@@ -95,7 +95,18 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::clear(app->name, g_free);
   vorla::clear(app->prefix, g_free);
   vorla::clear(app->accel_group, gtk_accel_group_unref);
-  // A window destroyed before it was shown still holds its pending layout.
+  // A window destroyed before it was shown still holds its pending layout,
+  // and the dock items waiting in it have no parent to destroy them: the
+  // window takes them with it.
+  if (app->layout) {
+    for (GList *l = app->layout->items; l; l = l->next) {
+      GtkWidget *item = GTK_WIDGET(static_cast<VorlaDockLayoutItem *>(l->data)->item);
+      if (item->parent) continue;
+      g_object_ref_sink(item);
+      gtk_widget_destroy(item);
+      g_object_unref(item);
+    }
+  }
   vorla::clear(app->layout, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
@@ -133,10 +144,11 @@ void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(appname != NULL);
-  g_free(app->name);
+  // appname may be the name the window already holds.
+  gchar *prefix = g_strconcat("/", appname, "/", nullptr);
+  vorla::replace_copy(app->name, appname);
   g_free(app->prefix);
-  app->name = g_strdup(appname);
-  app->prefix = g_strconcat("/", appname, "/", nullptr);
+  app->prefix = prefix;
   if (title) gtk_window_set_title(GTK_WINDOW(app), title);
 }
 

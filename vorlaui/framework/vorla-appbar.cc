@@ -159,8 +159,7 @@ void vorla_appbar_set_default(VorlaAppBar *appbar, const gchar *default_status) 
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(default_status != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
-  g_free(appbar->default_status);
-  appbar->default_status = g_strdup(default_status);
+  vorla::replace_copy(appbar->default_status, default_status);
   vorla_appbar_refresh(appbar);
 }
 
@@ -220,8 +219,10 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(prompt != NULL);
   vorla_return_if_fail(appbar->interactive);
+  // The caller's text may be the prompt that is cleared first.
+  gchar *text = g_strconcat(prompt, "  ", nullptr);
   if (appbar->prompt) vorla_appbar_clear_prompt(appbar);
-  appbar->prompt = g_strconcat(prompt, "  ", nullptr);
+  appbar->prompt = text;
   if (modal) gtk_grab_add(appbar->status);
   vorla_appbar_refresh(appbar);
 }

@@ -30,17 +30,22 @@ void global_apply(VorlaPropertyBox *box) {
     vorla_check_failed("GTK_NOTEBOOK(property_box->notebook)->children != NULL");
     return;
   }
-  // An "apply" handler may close the box.
+  // An "apply" handler may close or destroy the box; once it is destroyed
+  // its pages and buttons are gone, and applying stops.
   g_object_ref(box);
   g_object_ref(notebook);
-  for (gint i = 0; i < gtk_notebook_get_n_pages(notebook); ++i) {
+  bool gone = false;
+  for (gint i = 0; !gone && i < gtk_notebook_get_n_pages(notebook); ++i) {
     GtkWidget *page = gtk_notebook_get_nth_page(notebook, i);
     if (!g_object_get_data(G_OBJECT(page), kDirtyKey)) continue;
+    g_object_ref(page);
     gtk_signal_emit(GTK_OBJECT(box), klass_signals[APPLY], i);
     g_object_set_data(G_OBJECT(page), kDirtyKey, GINT_TO_POINTER(FALSE));
+    g_object_unref(page);
+    gone = vorla::destroyed(GTK_OBJECT(box));
   }
-  gtk_signal_emit(GTK_OBJECT(box), klass_signals[APPLY], -1);
-  set_buttons_sensitive(box, FALSE);
+  if (!gone) gtk_signal_emit(GTK_OBJECT(box), klass_signals[APPLY], -1);
+  if (!vorla::destroyed(GTK_OBJECT(box))) set_buttons_sensitive(box, FALSE);
   g_object_unref(notebook);
   g_object_unref(box);
 }
@@ -83,6 +88,9 @@ void dialog_clicked_cb(VorlaDialog *dialog, gint button, gpointer) {
 void set_mark(VorlaPropertyBox *box, gboolean modified) {
   GtkNotebook *notebook = GTK_NOTEBOOK(box->notebook);
   gint current = gtk_notebook_get_current_page(notebook);
+  // The notebook names no current page until it shows one; until then the
+  // first page is the one the box will show.
+  if (current < 0 && gtk_notebook_get_n_pages(notebook) > 0) current = 0;
   // A box without pages has nothing to mark or apply.
   if (current < 0) return;
   GtkWidget *page = gtk_notebook_get_nth_page(notebook, current);

@@ -398,7 +398,8 @@ gboolean vorla_animator_append_frame_from_imlib_at_size(VorlaAnimator *animator,
   vorla_return_val_if_fail(image != NULL, FALSE);
   gint w = width ? gint(width) : image->rgb_width;
   gint h = height ? gint(height) : image->rgb_height;
-  gdk_imlib_render(image, w, h);
+  // A picture the image library cannot render at that size is no frame.
+  if (!gdk_imlib_render(image, w, h)) return FALSE;
   GdkPixmap *pixmap = gdk_imlib_move_image(image);
   GdkBitmap *mask = gdk_imlib_move_mask(image);
   append(animator, new_frame(pixmap, mask, w, h, x_offset, y_offset, interval));
@@ -419,10 +420,10 @@ gboolean vorla_animator_append_frame_from_file_at_size(VorlaAnimator *animator, 
   vorla_return_val_if_fail(name != NULL, FALSE);
   GdkImlibImage *image = gdk_imlib_load_image(name);
   if (!image) return FALSE;
-  vorla_animator_append_frame_from_imlib_at_size(animator, image, x_offset, y_offset, interval,
-                                                 width, height);
+  gboolean done = vorla_animator_append_frame_from_imlib_at_size(animator, image, x_offset,
+                                                                 y_offset, interval, width, height);
   gdk_imlib_destroy_image(image);
-  return TRUE;
+  return done;
 }
 
 gboolean vorla_animator_append_frame_from_file(VorlaAnimator *animator, const gchar *name,

@@ -422,6 +422,9 @@ int ask_to_proceed(const gchar *word) {
   gchar text[kMaxLine + 1];
   g_snprintf(text, sizeof text, _("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
              word);
+  // The cut may fall inside a character: end the text before it.
+  const gchar *valid_end = nullptr;
+  if (!g_utf8_validate(text, -1, &valid_end)) text[valid_end - text] = '\0';
   gtk_label_set_text(GTK_LABEL(confirm_label), text);
   confirm_answer = -1;
   gtk_widget_show(confirm_dialog);
@@ -430,9 +433,18 @@ int ask_to_proceed(const gchar *word) {
   return confirm_answer;
 }
 
+// The "^" line that has the checker check text: its first line only, as
+// a line break inside it would start a command line of its own and an
+// answer nobody reads.
+std::string check_request(const gchar *text) {
+  std::string line = std::string("^") + text + "\n";
+  line.resize(line.find('\n') + 1);
+  return line;
+}
+
 // 1 when the checker knows the word or the user wants it anyway.
 int check_word(VorlaSpell *spell, const gchar *word) {
-  std::string line = std::string("^") + word + "\n";
+  std::string line = check_request(word);
   if (!send(spell, line.c_str())) return 1;
   std::vector<gchar *> answers;
   read_answers(spell, &answers);
@@ -736,8 +748,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   vorla_return_val_if_fail(str != NULL, 0);
   vorla_return_val_if_fail(*str != '\0', 0);
   CHECK_SPELL_TYPE_VAL(spell, 0);
-  std::string line = std::string("^") + str + "\n";
-  line.resize(line.find('\n') + 1);
+  std::string line = check_request(str);
   if (!send(spell, line.c_str()) || !running(spell)) return -1;
   std::vector<gchar *> answers;
   if (!read_answers(spell, &answers)) {

@@ -3,6 +3,8 @@
 // line routines, up to a document of 100,000 lines.
 
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -376,6 +378,46 @@ TEST(Scrolling, AnExposureBelowTheDocumentPaintsNothing) {
   gdk_window_invalidate_rect(h->work_area->window, &r, FALSE);
   Shown::settle();
   EXPECT_EQ(h->nlines, h->top_line);
+}
+
+// The background tiles stay fixed to the document: after a scroll by any
+// amount, moved or repainted, the tile colour under a document point is
+// the one it had before.
+TEST(Scrolling, TheBackgroundTilesMoveWithTheDocument) {
+  gchar *dir = g_dir_make_tmp("pagrix-tile-XXXXXX", nullptr);
+  std::string tile = std::string(dir) + "/tile.xpm";
+  // 16 x 16 in four quadrants: red, green / blue, black.
+  std::string xpm =
+      "/* XPM */\nstatic char *t[] = {\n\"16 16 4 1\",\n\"r c #ff0000\",\n"
+      "\"g c #00ff00\",\n\"b c #0000ff\",\n\"k c #000000\",\n";
+  for (int y = 0; y < 16; y++)
+    xpm += "\"" + std::string(8, y < 8 ? 'r' : 'b') + std::string(8, y < 8 ? 'g' : 'k') + "\"" +
+           (y < 15 ? ",\n" : "\n};\n");
+  ASSERT_TRUE(g_file_set_contents(tile.c_str(), xpm.c_str(), -1, nullptr));
+  auto expected = [](int dx, int dy) {
+    const guint32 quadrants[2][2] = {{0xFF0000u, 0x00FF00u}, {0x0000FFu, 0x000000u}};
+    return quadrants[dy % 16 >= 8][dx % 16 >= 8];
+  };
+  {
+    std::string text = lines(60);
+    text.replace(0, 6, "<body background=\"" + tile + "\">");
+    Shown s(300, 200, text);
+    GtkPagrix *h = s.html;
+    ASSERT_NE(nullptr, h->body_image);
+    for (int step : {0, 7, 13, 100, 250, 3}) {
+      _PagrixMoveToPos(h->vsb, h, step);
+      Shown::settle();
+      ASSERT_EQ(step, h->scroll_y);
+      // Right of the text, in the moved part and in the repainted strip.
+      for (int y : {2, 60, 120, 170, 185})
+        for (int x : {200, 205, 211})
+          EXPECT_EQ(expected(x + h->scroll_x, y + h->scroll_y), s.colour_at(x, y))
+              << "scrolled to " << step << ", at " << x << "," << y;
+    }
+  }
+  remove(tile.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 // Nothing wraps at 16 bits: the last of 100,000 lines can be scrolled to

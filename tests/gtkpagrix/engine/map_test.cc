@@ -248,4 +248,57 @@ TEST_F(ImageMaps, OutlinesAreDrawnWhenAsked) {
   oy += wy;
 }
 
+// An area whose corners are given the wrong way round contains no point
+// and is not outlined; a circle with a negative radius answers as the
+// circle of that size and is outlined as it.
+TEST_F(ImageMaps, OutlinesOfReversedAreas) {
+  show(
+      "IMG usemap=\"#m\"><map name=m>"
+      "<area shape=rect coords=\"90,70,10,10\" href=\"reversed\">"
+      "<area shape=circle coords=\"50,40,-5\" href=\"circle\"></map>");
+  EXPECT_EQ("(none)", at(50, 20));
+  EXPECT_EQ("circle", at(50, 42));
+  int wx = ox, wy = oy;
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  wx -= ox;
+  wy -= oy;
+  gtk_pagrix_set_imagemap_draw(html, 1);
+  GdkPixbuf *drawn = nullptr;
+  for (int i = 0; i < 200; i++) {
+    // A late first exposure: the image is not drawn yet.
+    if (drawn) g_object_unref(drawn);
+    g_usleep(i ? 10000 : 0);
+    gtk_widget_queue_draw(html->work_area);
+    pagrix_test::Shown::settle();
+    int w, h;
+    gdk_drawable_get_size(html->work_area->window, &w, &h);
+    drawn =
+        gdk_pixbuf_get_from_drawable(nullptr, html->work_area->window,
+                                     gtk_widget_get_colormap(GTK_WIDGET(html)), 0, 0, 0, 0, w, h);
+    if (pixel_at(drawn, wx + 20, wy + 20) == 0xFF0000u) break;
+  }
+  EXPECT_EQ(0xFF0000u, pixel_at(drawn, wx + 95, wy + 70)) << "no edge from the first corner";
+  EXPECT_EQ(0xFF0000u, pixel_at(drawn, wx + 90, wy + 75)) << "no edge from the first corner";
+  EXPECT_EQ(0xFFFFFFu, pixel_at(drawn, wx + 50, wy + 35)) << "the circle's top";
+  EXPECT_EQ(0xFF0000u, pixel_at(drawn, wx + 50, wy + 40)) << "inside the circle";
+  g_object_unref(drawn);
+}
+
+// Numbers at the ends of the int range neither wrap round in the hit test
+// nor overflow when the outlines are drawn.
+TEST_F(ImageMaps, CoordinatesAtTheEndsOfTheRange) {
+  show(
+      "IMG usemap=\"#m\"><map name=m>"
+      "<area shape=circle coords=\"-2147483648,0,2147483647\" href=\"far\">"
+      "<area shape=circle coords=\"2147483647,-2147483648,-2147483648\" href=\"far2\">"
+      "<area shape=rect coords=\"-2147483648,-2147483648,2147483647,10\" href=\"wide\">"
+      "<area coords=\"2147483647,0,-2147483648,0,0,2147483647\" href=\"poly\"></map>");
+  EXPECT_EQ("wide", at(50, 5));
+  EXPECT_EQ("poly", at(50, 40));
+  gtk_pagrix_set_imagemap_draw(html, 1);
+  gtk_widget_queue_draw(html->work_area);
+  pagrix_test::Shown::settle();
+  EXPECT_EQ("poly", at(95, 75)) << "outside both circles";
+}
+
 }  // namespace

@@ -373,6 +373,20 @@ TEST_F(Progressive, LongXbmHeaderStillCompletes) {
   EXPECT_EQ(bits, d.image);
 }
 
+// XPM text reaches a decoder object of its own, and each of its steps
+// refuses it.
+TEST_F(Progressive, XpmIsRefusedByItsDecoderObject) {
+  std::string xpm = "/* XPM */\nstatic char * a[] = {\n\"1 1 1 1\",\n\"a c #102030\",\n\"a\"};\n";
+  EXPECT_EQ(PLC_ABORT, pagrix_test::decode(xpm, Pieces::Whole).status);
+  PLC *plc = pagrix_plc_new(nullptr, nullptr, "icon.xpm", pagrix_test::feed_read, nullptr);
+  for (void (*step)(PLC *) : {_PLC_XPM_Init, _PLC_XPM_ScanlineProc, _PLC_XPM_Destructor}) {
+    plc->status = PLC_ACTIVE;
+    step(plc);
+    EXPECT_EQ(PLC_ABORT, plc->status);
+  }
+  pagrix_plc_free(plc);
+}
+
 // The plain reader and the progressive one agree; the plain one refuses
 // what is not an X11 bitmap.
 TEST(ReadXBM, PlainReaderMatchesAndRefuses) {

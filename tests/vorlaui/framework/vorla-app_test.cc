@@ -192,6 +192,24 @@ TEST_F(AppTest, AccelGroupLeftAsObjectDataIsAttachedOnce) {
   g_object_unref(group);
 }
 
+// The bars wait in the pending layout until the first show; a window
+// destroyed before that still takes them with it.
+TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
+  GtkWidget *window = vorla_app_new("editor", nullptr);
+  GtkWidget *menubar = gtk_menu_bar_new();
+  GtkWidget *toolbar = gtk_toolbar_new();
+  GtkWidget *palette = gtk_label_new("palette");
+  vorla_app_set_menus(VORLA_APP(window), GTK_MENU_BAR(menubar));
+  vorla_app_set_toolbar(VORLA_APP(window), GTK_TOOLBAR(toolbar));
+  vorla_app_add_docked(VORLA_APP(window), palette, "Palette", VORLA_DOCK_ITEM_BEH_NORMAL,
+                       VORLA_DOCK_BOTTOM, 0, 0, 0);
+  GtkWidget *items[] = {menubar->parent, toolbar->parent, palette->parent};
+  for (GtkWidget *&w : items)
+    g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer *>(&w));
+  vorla_test::destroy(window);
+  for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
+}
+
 TEST_F(AppTest, ConstructionNeedsAName) {
   LogCapture logs;
   EXPECT_EQ(vorla_app_new(nullptr, "x"), nullptr);
@@ -200,6 +218,10 @@ TEST_F(AppTest, ConstructionNeedsAName) {
   EXPECT_STREQ(VORLA_APP(w)->name, "editor");
   EXPECT_STREQ(VORLA_APP(w)->prefix, "/editor/");
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "Title");
+  // Constructed again with the name it holds, it keeps that name.
+  vorla_app_construct(VORLA_APP(w), VORLA_APP(w)->name, nullptr);
+  EXPECT_STREQ(VORLA_APP(w)->name, "editor");
+  EXPECT_STREQ(VORLA_APP(w)->prefix, "/editor/");
   vorla_test::destroy(w);
 }
 

@@ -129,6 +129,20 @@ TEST_F(AppBarTest, NewPromptClearsTheOldOneFirst) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Two  ");
 }
 
+// A caller may hand back the text the bar holds; it is copied before the
+// old one is freed.
+TEST_F(AppBarTest, TextsTheBarHoldsCanBeSetAgain) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_set_default(bar, "Ready");
+  vorla_appbar_set_default(bar, bar->default_status);
+  EXPECT_STREQ(bar->default_status, "Ready");
+  EXPECT_EQ(shown(bar), "Ready");
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_appbar_set_prompt(bar, bar->prompt, FALSE);
+  EXPECT_STREQ(bar->prompt, "Name:    ");
+  EXPECT_EQ(shown(bar), "Name:    ");
+}
+
 TEST_F(AppBarTest, ConstructionRefusesStatuslessInteractiveBar) {
   LogCapture logs;
   GtkWidget *bar = vorla_appbar_new(TRUE, FALSE, VORLA_PREFERENCES_USER);

@@ -153,6 +153,52 @@ TEST_F(PropertyBoxTest, WithoutApplyTheButtonsAreOkCancelHelp) {
   EXPECT_EQ(box_, nullptr);
 }
 
+// Pages are often filled and marked before anything is shown, and the box
+// is shown whole afterwards; the change made then is not lost.
+TEST_F(PropertyBoxTest, ChangeMadeBeforeTheBoxIsShownIsApplied) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  box_ = VORLA_PROPERTY_BOX(vorla_property_box_new());
+  g_object_add_weak_pointer(G_OBJECT(box_), reinterpret_cast<gpointer *>(&box_));
+  for (const char *name : {"General", "Colours"})
+    vorla_property_box_append_page(box_, gtk_label_new(name), gtk_label_new(name));
+  g_signal_connect(box_, "apply", G_CALLBACK(+[](GtkWidget *, gint page, gpointer p) {
+                     static_cast<std::vector<gint> *>(p)->push_back(page);
+                   }),
+                   &applied_);
+  vorla_property_box_changed(box_);
+  EXPECT_TRUE(dirty(0));
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(box_->apply_button));
+  gtk_widget_show_all(GTK_WIDGET(box_));
+  ASSERT_TRUE(wait_drawn(GTK_WIDGET(box_)));
+  click(box_->apply_button);
+  EXPECT_EQ(applied_, (std::vector<gint>{0, -1}));
+}
+
+// An "apply" handler may destroy the box, on a page or on the final -1;
+// applying then stops without touching the pages or buttons that went
+// with it.
+TEST_F(PropertyBoxTest, ApplyHandlerMayDestroyTheBox) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  for (gint last : {1, -1}) {
+    for (bool ok : {true, false}) {
+      VorlaPropertyBox *box = make(3);
+      change_page(2);
+      change_page(1);
+      g_signal_connect(box, "apply", G_CALLBACK(+[](GtkWidget *w, gint page, gpointer last) {
+                         if (page == GPOINTER_TO_INT(last)) gtk_widget_destroy(w);
+                       }),
+                       GINT_TO_POINTER(last));
+      applied_.clear();
+      LogCapture log;
+      click(ok ? box->ok_button : box->apply_button);
+      EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u)
+          << last << " " << ok;
+      EXPECT_EQ(box_, nullptr);
+      EXPECT_EQ(applied_.back(), last);
+    }
+  }
+}
+
 TEST_F(PropertyBoxTest, BoxWithoutPagesHasNothingToApply) {
   VorlaPropertyBox *box = make(0);
   vorla_property_box_changed(box);

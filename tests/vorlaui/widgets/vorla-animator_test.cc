@@ -3,6 +3,7 @@
 
 #include "vorla-animator.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -199,6 +200,32 @@ TEST_F(AnimatorTest, StripFramesShowTheirOwnBand) {
     vorla_animator_goto_frame(a, i);
     EXPECT_EQ(shown_colour(a), kColours[i]) << "frame " << i;
   }
+}
+
+// A size the image library cannot render gives no frame: a frame
+// without a picture could never be drawn.
+TEST_F(AnimatorTest, AFrameThatCannotBeRenderedIsRefused) {
+  VorlaAnimator *a = animator(0);
+  GdkImlibImage *im = bands(20, 20, 20, 1);
+  EXPECT_FALSE(vorla_animator_append_frame_from_imlib_at_size(a, im, 0, 0, 100, 50000, 50000));
+  gdk_imlib_destroy_image(im);
+
+  gchar *dir = g_dir_make_tmp("vorla-animator-XXXXXX", nullptr);
+  ASSERT_NE(dir, nullptr);
+  gchar *file = g_build_filename(dir, "frame.png", nullptr);
+  GdkPixbuf *picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 20, 20);
+  gdk_pixbuf_fill(picture, 0xff0000ff);
+  ASSERT_TRUE(gdk_pixbuf_save(picture, file, "png", nullptr, NULL));
+  g_object_unref(picture);
+  EXPECT_FALSE(vorla_animator_append_frame_from_file_at_size(a, file, 0, 0, 100, 50000, 50000));
+  EXPECT_EQ(a->num_frames, 0u);
+  // The same file at a size that renders is a frame.
+  EXPECT_TRUE(vorla_animator_append_frame_from_file_at_size(a, file, 0, 0, 100, 10, 10));
+  EXPECT_EQ(a->num_frames, 1u);
+  g_unlink(file);
+  g_rmdir(dir);
+  g_free(file);
+  g_free(dir);
 }
 
 TEST_F(AnimatorTest, StartWithoutFramesStaysStopped) {

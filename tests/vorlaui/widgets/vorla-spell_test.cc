@@ -299,6 +299,40 @@ TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
   EXPECT_EQ(word_shown(), "teh");
 }
 
+// A replacement pasted with a line break is checked by its first line
+// only: the rest would reach the checker as a line of its own, and its
+// answer would be taken for that of the next check.
+TEST_F(SpellTest, AReplacementWithALineBreakKeepsTheCheckerInStep) {
+  ASSERT_EQ(vorla_spell_check(spell_, "teh end"), 1);
+  gtk_entry_set_text(spell_->word_entry, "the\nend");
+  click(spell_->replace_button);
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(spell_->queue, nullptr);
+  EXPECT_EQ(vorla_spell_check(spell_, "a wrld"), 1);
+  ASSERT_NE(current(), nullptr);
+  EXPECT_STREQ(current()->word, "wrld");
+  vorla_spell_next(spell_);
+  EXPECT_EQ(vorla_spell_check(spell_, "a fine line"), 0);
+}
+
+// The question about a long word is cut to its room between characters,
+// never inside one, so the label still has a text to show.
+TEST_F(SpellTest, TheQuestionAboutALongWordIsCutBetweenCharacters) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld"), 1);
+  std::string word = "wrld";
+  for (int i = 0; i < 600; ++i) word += "\xc3\xa9";
+  gtk_entry_set_text(spell_->word_entry, word.c_str());
+  // The dialog is wider than the screen: it is closed, not clicked.
+  ConfirmAnswer closed(close_by_window_manager);
+  click(spell_->replace_button);
+  const std::string &question = closed.question();
+  ASSERT_FALSE(question.empty());
+  EXPECT_TRUE(g_utf8_validate(question.c_str(), -1, nullptr));
+  EXPECT_LE(question.size(), 1023u);
+  EXPECT_GE(question.size(), 1021u);
+  EXPECT_EQ(question.rfind("The word `wrld\xc3\xa9", 0), 0u);
+}
+
 // "Browse..." on the Configure page fills its entry from the one
 // dictionary selector, which it shows with a grab.
 TEST_F(SpellTest, BrowseFillsTheEntryItBelongsTo) {
