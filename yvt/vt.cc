@@ -480,9 +480,11 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         l->modcount = width;
         l->line = -1;
         g_free(back);
-        vt_list_addhead(&vt->lines, l);
+        // The line goes back to the normal screen, whichever list holds
+        // it; the alternate screen gets a blank line above its text.
+        vt_list_addhead(alt ? &vt->lines_alt : &vt->lines, l);
+        vt_list_addhead(alt ? &vt->lines : &vt->lines_alt, vt_newline(vt));
         vt_list_addhead(&vt->lines_back, vt_newline(vt));
-        vt_list_addhead(&vt->lines_alt, vt_newline(vt));
         vt->scrollback_lines--;
         if (vt->scrollback_lines < -vt->scrollback_offset) vt->scrollback_offset++;
         vt->cursor_y++;

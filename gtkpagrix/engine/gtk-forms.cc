@@ -369,12 +369,15 @@ void free_component(PagrixFormComponent *c) {
     gtk_widget_destroy(file_dialog);
   if (c == open_select) open_select = last_option = nullptr;
   if (c == last_component) last_component = nullptr;
-  if (GtkWidget *box = FormControlWindowOf(c->child)) DestroyManagedChild(box);
   // The option menu's menu is the select's own (it was made before the
-  // option menu took it).
-  if (c->type == PAGRIX_FORM_SELECT && c->inner && GTK_IS_MENU(c->inner)) {
-    gtk_widget_destroy(c->inner);
-    g_object_unref(c->inner);
+  // option menu took it). Told apart before the box goes: a list select's
+  // list is freed with the box.
+  GtkWidget *menu =
+      c->type == PAGRIX_FORM_SELECT && c->inner && GTK_IS_MENU(c->inner) ? c->inner : nullptr;
+  if (GtkWidget *box = FormControlWindowOf(c->child)) DestroyManagedChild(box);
+  if (menu) {
+    gtk_widget_destroy(menu);
+    g_object_unref(menu);
   }
   free_options(c->options);
   free(c->name);

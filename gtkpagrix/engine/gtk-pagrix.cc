@@ -864,8 +864,8 @@ void gtk_pagrix_manage(GtkContainer *container, GtkWidget *widget) {
 void gtk_pagrix_set_geometry(GtkWidget *widget, int x, int y, int width, int height) {
   // Within what the 16-bit fields of a GTK 1.2 allocation hold: clamped,
   // never wrapped.
-  auto position = [](int v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; };
-  GtkAllocation a = {position(x), position(y), pagrix_clamp16(width), pagrix_clamp16(height)};
+  GtkAllocation a = {pagrix_clamp_s16(x), pagrix_clamp_s16(y), pagrix_clamp16(width),
+                     pagrix_clamp16(height)};
   gtk_widget_size_allocate(widget, &a);
 }
 

@@ -110,13 +110,12 @@ void arm_timer(PagrixWidgetImage *image, int delay) {
 void restore_background(GtkPagrix *html, PagrixWidgetImage *image, const PagrixAnimationFrame &f,
                         int x, int y) {
   GdkPixmap *tile = nullptr;
-  int tw = 0, th = 0;
+  int tw = 0, th = 0, ox = 0, oy = 0;
   if (html->body_image && html->body_gc && _PagrixImageTile(html->body_image, &tile, &tw, &th) &&
-      tw > 0 && th > 0) {
+      pagrix_tile_origin(f.x, f.y, x + html->scroll_x, y + html->scroll_y, tw, th, &ox, &oy)) {
     gdk_gc_set_fill(html->body_gc, GDK_TILED);
     gdk_gc_set_tile(html->body_gc, tile);
-    gdk_gc_set_ts_origin(html->body_gc, f.x - ((f.x + x + html->scroll_x) % tw),
-                         f.y - ((f.y + y + html->scroll_y) % th));
+    gdk_gc_set_ts_origin(html->body_gc, ox, oy);
     pagrix_paint::fill_rectangle(image->pixmap, html->body_gc, f.x, f.y, f.width, f.height);
   } else {
     set_foreground(html->gc, html->body_bg);

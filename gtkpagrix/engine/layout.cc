@@ -271,6 +271,21 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     float_line = st.line;
   };
 
+  // Ends the line [line_start, end) and starts the next one at the left
+  // edge; the line's advance down.
+  auto feed_line = [&](int end, bool at_break, bool last, PagrixLayoutWord *next) {
+    if (!any_feed) first_height = line_height;
+    any_feed = true;
+    int advance = align_baseline(words, line_start, end, base, line_height, at_break, true, next);
+    CheckAlignment(words, line_start, end, space, available, last, floating, true);
+    y += advance;
+    moved += advance;
+    widest_line = std::max(widest_line, x - box.left);
+    x = left;
+    st.line++;
+    return advance;
+  };
+
   for (int i = 0; i < n; i++) {
     PagrixLayoutWord *w = words[i];
     if (is_break(w) && x == right) {
@@ -317,13 +332,8 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     // edge once the line holds something; never before a run's first word.
     bool feed = is_break(w) || (i > 0 && x != left && x + group + pending >= right);
     if (feed) {
-      if (!any_feed) first_height = line_height;
-      any_feed = true;
       if (!is_text(base) && tallest) base->font = tallest;
-      int advance = align_baseline(words, line_start, i, base, line_height, is_break(w), true, w);
-      CheckAlignment(words, line_start, i, space, available, false, floating, true);
-      y += advance;
-      moved += advance;
+      int advance = feed_line(i, is_break(w), false, w);
       if (is_break(w)) {
         int extra = w->line_data * font_line_height(base->font) - advance;
         if (extra > 0) {
@@ -332,9 +342,6 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
         }
         if (i + 1 < n) words[i + 1]->spacing &= guint8(~PAGRIX_SPACE_BEFORE);
       }
-      widest_line = std::max(widest_line, x - box.left);
-      x = left;
-      st.line++;
       if (floating && !float_placed) {
         place_float(floating);
       } else if (floating) {
@@ -382,15 +389,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     if (x != left && image_x + floating->width > right) {
       // No room left in the line: the line ends here and the image stands
       // at its side below it.
-      if (!any_feed) first_height = line_height;
-      any_feed = true;
-      int advance = align_baseline(words, line_start, n, base, line_height, true, true, nullptr);
-      CheckAlignment(words, line_start, n, space, available, true, floating, true);
-      y += advance;
-      moved += advance;
-      widest_line = std::max(widest_line, x - box.left);
-      x = left;
-      st.line++;
+      feed_line(n, true, true, nullptr);
       line_start = n;
       place_float(floating);
     } else {

@@ -148,10 +148,10 @@ void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObj
   for (int i = 0; i < n; i++) area->coords[i] = coords[size_t(i)];
   if (area->shape == kPoly) {
     // X points are 16-bit.
-    auto s16 = [](int v) { return short(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
     std::vector<XPoint> points;
     for (int i = 0; i + 1 < n; i += 2)
-      points.push_back(XPoint{s16(coords[size_t(i)]), s16(coords[size_t(i) + 1])});
+      points.push_back(
+          XPoint{pagrix_clamp_s16(coords[size_t(i)]), pagrix_clamp_s16(coords[size_t(i) + 1])});
     if (points.empty()) {
       area->region = XCreateRegion();
     } else {
@@ -217,14 +217,14 @@ void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) try
   GdkWindow *win = html->work_area->window;
   GdkColor fg = {html->imagemap_fg, 0, 0, 0};
   gdk_gc_set_foreground(html->gc, &fg);
+  // Window positions are computed in 64 bits and kept to what X can draw.
   long long ox = word->x - html->scroll_x, oy = word->y - html->scroll_y;
-  // Window positions, computed in 64 bits and kept to what X can draw.
-  auto pos = [](long long v) { return int(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
   for (const MapArea *a = map->areas; a; a = a->next) {
     const int *c = a->coords;
     switch (a->shape) {
       case kRect: {
-        int x1 = pos(ox + c[0]), y1 = pos(oy + c[1]), x2 = pos(ox + c[2]), y2 = pos(oy + c[3]);
+        int x1 = pagrix_clamp_s16(ox + c[0]), y1 = pagrix_clamp_s16(oy + c[1]),
+            x2 = pagrix_clamp_s16(ox + c[2]), y2 = pagrix_clamp_s16(oy + c[3]);
         // Corners the wrong way round contain no point; GDK would take a
         // negative size for the whole window.
         if (c[2] >= c[0] && c[3] >= c[1])
@@ -234,15 +234,15 @@ void _PagrixDrawImagemapSelection(GtkPagrix *html, PagrixWidgetImage *image) try
       case kCircle: {
         // A negative radius contains the points of its size.
         long long r = llabs((long long)c[2]);
-        int x1 = pos(ox + c[0] - r), y1 = pos(oy + c[1] - r);
-        gdk_draw_arc(win, html->gc, FALSE, x1, y1, pos(ox + c[0] + r) - x1, pos(oy + c[1] + r) - y1,
-                     0, 23040);
+        int x1 = pagrix_clamp_s16(ox + c[0] - r), y1 = pagrix_clamp_s16(oy + c[1] - r);
+        gdk_draw_arc(win, html->gc, FALSE, x1, y1, pagrix_clamp_s16(ox + c[0] + r) - x1,
+                     pagrix_clamp_s16(oy + c[1] + r) - y1, 0, 23040);
         break;
       }
       case kPoly: {
         std::vector<GdkPoint> pts;
         for (int i = 0; i + 1 < a->ncoords; i += 2)
-          pts.push_back(GdkPoint{pos(ox + c[i]), pos(oy + c[i + 1])});
+          pts.push_back(GdkPoint{pagrix_clamp_s16(ox + c[i]), pagrix_clamp_s16(oy + c[i + 1])});
         if (pts.size() > 1) gdk_draw_polygon(win, html->gc, FALSE, pts.data(), int(pts.size()));
         break;
       }

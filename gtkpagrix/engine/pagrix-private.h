@@ -102,6 +102,12 @@ inline guint16 pagrix_clamp16(long v) {
   return v < 0 ? 0 : v > 65535 ? 65535 : static_cast<guint16>(v);
 }
 
+// Positions in X's 16-bit coordinates (points, window positions, GTK 1.2
+// allocations) are clamped, never wrapped.
+inline gint16 pagrix_clamp_s16(long long v) {
+  return v < G_MININT16 ? G_MININT16 : v > G_MAXINT16 ? G_MAXINT16 : static_cast<gint16>(v);
+}
+
 // Sums of pixel sizes that must not overflow an int.
 inline int pagrix_clamp_int(long long v) {
   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);

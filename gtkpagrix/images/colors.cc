@@ -152,11 +152,9 @@ void set_gc_pixel(GdkGC *gc, guint32 pixel) {
 // Whether the context works in black and white or grey. Once a palette
 // is added its mode is the palette's; the visual still tells.
 bool works_in_grey(const VorlaColorContext *cc) {
-  if (cc->mode == VORLA_CC_MODE_BW || cc->mode == VORLA_CC_MODE_MY_GRAY) return true;
-  if (cc->mode != VORLA_CC_MODE_PALETTE) return false;
-  const GdkVisual *v = cc->visual;
-  return v->type != GDK_VISUAL_TRUE_COLOR &&
-         (v->depth == 1 || v->type == GDK_VISUAL_STATIC_GRAY || v->type == GDK_VISUAL_GRAYSCALE);
+  VorlaColorContextMode mode =
+      cc->mode == VORLA_CC_MODE_PALETTE ? vorla_color_context_visual_mode(cc->visual) : cc->mode;
+  return mode == VORLA_CC_MODE_BW || mode == VORLA_CC_MODE_MY_GRAY;
 }
 
 int makeDitherCmap(GtkPagrix *html, std::vector<GdkColor> *palette) {

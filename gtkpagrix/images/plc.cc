@@ -461,18 +461,13 @@ void _PagrixKillPLCCycler(GtkPagrix *html) {
     remove_timer(html);
   }
   html->plc_current_delay = html->plc_delay;
-  if (!html->plc_ring) {
-    html->num_plcs = 0;
-    html->plc_suspended = 1;
-    return;
-  }
   while (html->plc_ring) {
     html->plc_ring->status = PLC_ABORT;
     _PLCRemove(html, html->plc_ring);
   }
   html->num_plcs = 0;
   html->plc_suspended = 1;
-  html->plc_current_delay = html->plc_delay;
+  // Also when every load had finished already: the next load makes it anew.
   if (html->plc_gc) {
     g_object_unref(html->plc_gc);
     html->plc_gc = nullptr;

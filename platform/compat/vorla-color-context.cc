@@ -103,8 +103,12 @@ gint nearest_palette_index(const VorlaColorContext *cc, gint r, gint g, gint b) 
   return index;
 }
 
-// The mode a visual gives, before any palette.
-VorlaColorContextMode visual_mode(const GdkVisual *visual) {
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The record
+
+VorlaColorContextMode vorla_color_context_visual_mode(const GdkVisual *visual) {
   if (visual->type == GDK_VISUAL_TRUE_COLOR) return VORLA_CC_MODE_TRUE;
   if (visual->depth == 1) return VORLA_CC_MODE_BW;
   if (visual->type == GDK_VISUAL_STATIC_GRAY || visual->type == GDK_VISUAL_GRAYSCALE)
@@ -112,17 +116,12 @@ VorlaColorContextMode visual_mode(const GdkVisual *visual) {
   return VORLA_CC_MODE_UNDEFINED;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// The record
-
 VorlaColorContext *vorla_color_context_new(GdkVisual *visual, GdkColormap *colormap) {
   auto *cc = g_new0(VorlaColorContext, 1);
   cc->priv = new VorlaColorContextPrivate;
   cc->visual = visual;
   cc->colormap = GDK_COLORMAP(g_object_ref(colormap));
-  cc->mode = visual_mode(visual);
+  cc->mode = vorla_color_context_visual_mode(visual);
   if (cc->mode == VORLA_CC_MODE_TRUE)
     cc->num_colors = visual->depth >= 31 ? G_MAXINT : 1 << visual->depth;
   else
@@ -228,7 +227,7 @@ gint vorla_color_context_add_palette(VorlaColorContext *cc, const GdkColor *pale
   cc->palette = nullptr;
   cc->num_palette = 0;
   // The palette's own pixels are had in the mode the visual gives.
-  cc->mode = visual_mode(cc->visual);
+  cc->mode = vorla_color_context_visual_mode(cc->visual);
   if (count <= 0 || palette == nullptr) return 0;
   if (count > 256) count = 256;
   cc->palette = g_new0(GdkColor, count);

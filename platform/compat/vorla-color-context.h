@@ -61,6 +61,8 @@ typedef struct _VorlaColorContext {
 // pixels it allocated. Freeing NULL does nothing.
 VorlaColorContext *vorla_color_context_new(GdkVisual *visual, GdkColormap *colormap);
 void vorla_color_context_free(VorlaColorContext *cc);
+// The mode a visual gives a context before any palette is added.
+VorlaColorContextMode vorla_color_context_visual_mode(const GdkVisual *visual);
 // The pixel of the colour with these 16-bit components in the context's
 // mode; FALSE when no pixel could be had.
 gboolean vorla_color_context_try_pixel(VorlaColorContext *cc, gushort red, gushort green,

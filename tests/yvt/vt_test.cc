@@ -188,6 +188,21 @@ TEST(ScreenModel, GrowPullsScrollbackBack) {
   EXPECT_EQ(t.vt()->this_line, t.line(4));
 }
 
+// The lines that come back from the scrollback belong to the normal
+// screen, also while the alternate one is displayed; the alternate screen
+// gets blank lines above its text instead.
+TEST(ScreenModel, GrowOnAlternateScreenReturnsScrollbackToNormalScreen) {
+  Term t(20, 3);
+  t.feed(numbered(6) + "\033[?47h\033[Halt\033[3;1H");
+  vt_resize(t.vt(), 20, 5, 160, 80);
+  EXPECT_EQ(t.rows(5), (std::vector<std::string>{"", "", "alt", "", ""}));
+  EXPECT_EQ(t.vt()->cursor_y, 4);
+  EXPECT_EQ(t.vt()->this_line, t.line(4));
+  EXPECT_EQ(t.vt()->scrollback_lines, 1);
+  t.feed("\033[?47l");
+  EXPECT_EQ(t.rows(5), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
 TEST(ScreenModel, GrowWithEmptyScrollbackAppendsLines) {
   Term t(20, 3);
   t.feed("a");

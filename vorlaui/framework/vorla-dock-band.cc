@@ -421,7 +421,9 @@ gboolean drag_to_gap(VorlaDockBand *band, VorlaDockItem *item, GList *prev, int 
       vorla_dock_item_set_orientation(item, old_orientation);
       return FALSE;
     }
-    g = p - (start_of(band, P->widget->allocation) + alloc_length(band, P->widget));
+    // Measured from where P stood at drag begin, as the gaps are: its
+    // present allocation still shows where the last step put the item.
+    g = p - drag_end_of(band, P);
     if (g + L > static_cast<long>(P->drag_foll_space)) {
       long e = g + L - P->drag_foll_space;
       if (e < g) {

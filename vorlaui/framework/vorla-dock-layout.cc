@@ -126,12 +126,14 @@ void set_numbers(VorlaDockLayoutItem *r, const LayoutNumbers &n) {
 
 GtkObjectClass *parent_class = nullptr;
 
-// A new record at the front; it holds a reference on the item.
+// A new record at the front; it holds a reference on the item. A new item
+// (still floating) becomes the layout's, so that one never placed in a dock
+// goes with the layout.
 void add_record(VorlaDockLayout *layout, VorlaDockItem *item, const LayoutNumbers &n) {
   auto *r = g_new0(VorlaDockLayoutItem, 1);
   r->item = item;
   set_numbers(r, n);
-  gtk_object_ref(GTK_OBJECT(item));
+  g_object_ref_sink(item);
   layout->items = g_list_prepend(layout->items, r);
 }
 

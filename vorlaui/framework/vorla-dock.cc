@@ -442,6 +442,14 @@ void vorla_dock_remove(GtkContainer *container, GtkWidget *child) {
   if (GList *l = g_list_find(dock->floating_children, child)) {
     gtk_widget_unparent(child);
     dock->floating_children = g_list_delete_link(dock->floating_children, l);
+    // Taken out for good, its floating window went with its windows: the
+    // item is docked wherever it is added next. An item moved on with
+    // gtk_widget_reparent keeps its windows, and attaching ends its float.
+    if (!GTK_WIDGET_REALIZED(child)) {
+      VorlaDockItem *item = VORLA_DOCK_ITEM(child);
+      item->is_floating = 0;
+      item->float_window_mapped = 0;
+    }
     return;
   }
   for (GList **list :

@@ -754,6 +754,20 @@ void gtk_ted_init(GtkTed *ted) {
 // The edit mode's windows go with the table.
 void gtk_ted_destroy(GtkObject *object) try {
   GtkTed *ted = GTK_TED(object);
+  if (ted->widgets) {
+    // A wrapped widget not yet placed (the table goes before it was
+    // prepared) is held by its record alone.
+    GHashTableIter it;
+    gpointer key, value;
+    g_hash_table_iter_init(&it, ted->widgets);
+    while (g_hash_table_iter_next(&it, &key, &value)) {
+      GtkWidget *w = static_cast<TedWidgetInfo *>(value)->widget;
+      if (!w || w->parent) continue;
+      g_object_ref_sink(w);
+      gtk_widget_destroy(w);
+      g_object_unref(w);
+    }
+  }
   if (gtk_object_get_data(object, kEditKey)) {
     std::vector<GtkWidget *> windows = edit_state(ted)->windows;
     for (GtkWidget *window : windows) gtk_widget_destroy(window);

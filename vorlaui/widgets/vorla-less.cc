@@ -66,7 +66,9 @@ void vorla_less_init(VorlaLess *gl) {
   gl->text = GTK_TEXT(gtk_text_new(nullptr, nullptr));
   gl->font = nullptr;
 
-  gl->popup = GTK_MENU(gtk_menu_new());
+  // A new menu is floating again once its own window holds it: the viewer
+  // takes that reference, or the menu would outlive its destruction.
+  gl->popup = GTK_MENU(g_object_ref_sink(gtk_menu_new()));
   // Shown untranslated, like the rest of the pager's menu.
   GtkWidget *item = gtk_menu_item_new_with_label("Doesn't do anything yet");
   gtk_menu_append(gl->popup, item);
@@ -92,7 +94,10 @@ void vorla_less_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_LESS(object));
   VorlaLess *gl = VORLA_LESS(object);
   vorla::clear(gl->font, gdk_font_unref);
-  vorla::clear(gl->popup, [](GtkMenu *menu) { gtk_widget_destroy(GTK_WIDGET(menu)); });
+  vorla::clear(gl->popup, [](GtkMenu *menu) {
+    gtk_widget_destroy(GTK_WIDGET(menu));
+    g_object_unref(menu);
+  });
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 

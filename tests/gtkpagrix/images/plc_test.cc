@@ -536,7 +536,9 @@ TEST_F(Progressive, SuspendContinueAndKill) {
   EXPECT_EQ(-1, src.ends[2].second);
   pagrix_test::DebugFile log;
   PagrixImageProgressiveSuspend(nullptr);
-  PagrixImageProgressiveKill(gtk_label_new("x"));
+  GtkWidget *label = GTK_WIDGET(g_object_ref_sink(gtk_label_new("x")));
+  PagrixImageProgressiveKill(label);
+  g_object_unref(label);
   EXPECT_NE(std::string::npos,
             log.text().find("NULL parent passed to PagrixImageProgressiveSuspend."));
   EXPECT_NE(std::string::npos,

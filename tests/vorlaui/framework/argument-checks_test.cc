@@ -179,8 +179,11 @@ class ArgumentCheckTest : public vorla_test::WidgetTest {
     o_.label = GTK_WIDGET(g_object_ref_sink(gtk_label_new("not the right widget")));
   }
   void TearDown() override {
-    for (GtkWidget *w : {GTK_WIDGET(o_.dock), GTK_WIDGET(o_.item), GTK_WIDGET(o_.band), o_.label})
-      vorla_test::destroy(w);
+    // Each is held by the fixture since SetUp.
+    for (GtkWidget *w : {GTK_WIDGET(o_.dock), GTK_WIDGET(o_.item), GTK_WIDGET(o_.band), o_.label}) {
+      gtk_widget_destroy(w);
+      g_object_unref(w);
+    }
     g_object_unref(o_.layout);
     gtk_widget_destroy(GTK_WIDGET(o_.app));
     vorla_test::WidgetTest::TearDown();

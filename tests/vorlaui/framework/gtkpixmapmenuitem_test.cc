@@ -30,11 +30,15 @@ class PixmapMenuItemTest : public ::testing::Test {
     item_ = gtk_pixmap_menu_item_new();
     label_ = gtk_label_new("Open");
     gtk_container_add(GTK_CONTAINER(item_), label_);
-    menu_ = gtk_menu_new();
+    // Held here: a menu attached to nothing stays floating.
+    menu_ = GTK_WIDGET(g_object_ref_sink(gtk_menu_new()));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item_);
     gtk_widget_show_all(menu_);
   }
-  void TearDown() override { gtk_widget_destroy(menu_); }
+  void TearDown() override {
+    gtk_widget_destroy(menu_);
+    g_object_unref(menu_);
+  }
 
   // Pops the menu up. The popup's pointer grab fails while another test on
   // the same server holds one, so it is tried again until the menu shows.

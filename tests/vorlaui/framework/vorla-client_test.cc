@@ -371,7 +371,9 @@ TEST_F(SessionClient, ChecksRefuseCallsOutOfTurn) {
   EXPECT_FALSE(c->save_phase_2_requested);
   vorla_client_connect(nullptr);
   EXPECT_TRUE(log.contains("vorla_client_connect): assertion `client != NULL' failed"));
-  vorla_client_flush(reinterpret_cast<VorlaClient *>(gtk_adjustment_new(0, 0, 1, 1, 1, 1)));
+  GtkObject *stranger = GTK_OBJECT(g_object_ref_sink(gtk_adjustment_new(0, 0, 1, 1, 1, 1)));
+  vorla_client_flush(reinterpret_cast<VorlaClient *>(stranger));
+  g_object_unref(stranger);
   EXPECT_TRUE(log.contains("assertion `VORLA_IS_CLIENT (client)' failed"));
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 4u);
 }

@@ -924,6 +924,30 @@ TEST_F(DockDragTest, DragInsideABandMovesTheItemAndComingBackRestoresIt) {
   EXPECT_EQ(layout_string(), start);
 }
 
+// Every step of a drag starts from the arrangement at drag begin, so where
+// the item was at the step before does not move where it lands now.
+TEST_F(DockDragTest, ItemMovedIntoTheEndGapLandsUnderThePointerWhereverItCameFrom) {
+  build();
+  auto *band = VORLA_DOCK_BAND(GTK_WIDGET(menubar)->parent);
+  VorlaDockItem *extra = new_item("Extra", VORLA_DOCK_ITEM_BEH_NORMAL, box(40, 20));
+  vorla_dock_add_item(dock, extra, VORLA_DOCK_TOP, 0, -1, 10, FALSE);
+  process_events();
+  ASSERT_EQ(GTK_WIDGET(extra)->allocation.x, 140);
+  press_handle(extra);
+  ASSERT_TRUE(extra->in_drag);
+  // To the front of the band, before the menu bar, in two steps: GDK
+  // reports the pointer's arrival on the handle as a motion hint and drops
+  // the first motion after it.
+  for (int x : {4, 3}) xtest.move(ox + x, oy + 5);
+  ASSERT_EQ(static_cast<VorlaDockBandChild *>(band->children->data)->widget, GTK_WIDGET(extra));
+  ASSERT_EQ(GTK_WIDGET(extra)->allocation.x, 0);
+  xtest.move(ox + 200 + 3, oy + 5);  // into the room after the menu bar
+  xtest.button(1, false);
+  EXPECT_EQ(static_cast<VorlaDockBandChild *>(band->children->data)->widget, GTK_WIDGET(menubar));
+  EXPECT_EQ(vorla_dock_band_get_child_offset(band, GTK_WIDGET(extra)), 70u);
+  EXPECT_EQ(GTK_WIDGET(extra)->allocation.x, 200);
+}
+
 TEST_F(DockDragTest, DropIntoTheFullEndGapShortensTheGapsBeforeIt) {
   build();
   // Top band 1 holds the toolbar (offset 10, 160 long) and A (offset 20,
@@ -975,6 +999,25 @@ TEST_F(DockTest, LockedItemCanFloatThroughALayout) {
   show(GTK_WIDGET(dock), 100, 100);
   EXPECT_TRUE(gdk_window_is_viewable(locked->float_window));
   EXPECT_EQ(layout_string(), "Locked\\4,40,50,0");
+}
+
+// A floating item taken out of the dock and docked again is docked, not
+// floating over the band that holds its place.
+TEST_F(DockTest, FloatingItemTakenOutAndDockedAgainIsDocked) {
+  VorlaDockItem *item = new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 20));
+  vorla_dock_add_floating_item(dock, item, 40, 50, GTK_ORIENTATION_HORIZONTAL);
+  show(GTK_WIDGET(dock), 200, 100);
+  ASSERT_TRUE(gdk_window_is_viewable(item->float_window));
+  g_object_ref(item);
+  gtk_container_remove(GTK_CONTAINER(dock), GTK_WIDGET(item));
+  EXPECT_EQ(dock->floating_children, nullptr);
+  vorla_dock_add_item(dock, item, VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+  g_object_unref(item);
+  process_events();
+  EXPECT_FALSE(item->is_floating);
+  EXPECT_FALSE(gdk_window_is_visible(item->float_window));
+  EXPECT_TRUE(gdk_window_is_viewable(item->bin_window));
+  EXPECT_EQ(layout_string(), "Palette\\0,0,0,0");
 }
 
 TEST(DockBandChecks, OrientationOutsideTheTwoValuesIsRefused) {

@@ -72,7 +72,7 @@ TEST_F(StockScreenshotTest, MenuOfStockItems) {
   GdkPixbuf *shot = snapshot(GTK_MENU(menu)->toplevel);
   compare_with_reference(shot, VORLA_TEST_DATA_DIR, "stock-menu");
   if (shot) g_object_unref(shot);
-  gtk_widget_destroy(menu);
+  vorla_test::destroy(menu);  // attached to nothing, so still floating
 }
 
 }  // namespace

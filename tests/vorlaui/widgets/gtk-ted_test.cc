@@ -173,6 +173,8 @@ TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
   EXPECT_EQ(separator->xspan, 1);  // a geometry without spans has spans of 1
   EXPECT_EQ(record(ted_, "other"), nullptr);
   EXPECT_EQ(gtk_table_get_default_row_spacing(GTK_TABLE(ted_)), 5u);
+  vorla_test::destroy(GTK_WIDGET(ted_));  // never put in a window
+  ted_ = nullptr;
 }
 
 // An application that shows the table alone, as it shows any other

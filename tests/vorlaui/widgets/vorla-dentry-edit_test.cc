@@ -212,8 +212,14 @@ TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
   bool destroyed = false;
   g_signal_connect(dee, "destroy", G_CALLBACK(+[](GtkObject *, bool *d) { *d = true; }),
                    &destroyed);
+  // Nobody took the editor, so going with the notebook also frees it:
+  // data set on an object is let go only when the object is freed.
+  bool freed = false;
+  g_object_set_data_full(
+      G_OBJECT(dee), "test-freed", &freed, +[](gpointer f) { *static_cast<bool *>(f) = true; });
   gtk_widget_destroy(notebook);
   EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(freed);
   g_object_unref(notebook);
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_dentry_edit_new_notebook(nullptr), nullptr);

@@ -169,10 +169,12 @@ TEST_F(GuruTest, ShownWidgetIsRefusedAsAPage) {
   vorla_guru_append_page(guru, "Shown", shown);
   EXPECT_TRUE(log.contains("assertion `!GTK_WIDGET_VISIBLE(widget)' failed."));
   EXPECT_EQ(guru->pages, nullptr);
-  vorla_guru_append_page(guru, nullptr, page("x"));
+  GtkWidget *refused = GTK_WIDGET(g_object_ref_sink(page("x")));
+  vorla_guru_append_page(guru, nullptr, refused);
   EXPECT_TRUE(log.contains("assertion `name != NULL' failed."));
-  vorla_guru_append_page(nullptr, "x", page("x"));
+  vorla_guru_append_page(nullptr, "x", refused);
   EXPECT_TRUE(log.contains("assertion `guru != NULL' failed."));
+  g_object_unref(refused);
   g_object_unref(shown);
 }
 

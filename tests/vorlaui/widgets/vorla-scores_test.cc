@@ -129,7 +129,9 @@ TEST_F(ScoresTest, LogoIsSetOnlyOnce) {
   EXPECT_TRUE(GTK_WIDGET_VISIBLE(first));
   EXPECT_EQ(first->parent, VORLA_DIALOG(s)->vbox);
   vorla_scores_set_logo_pixmap(s, "/nonexistent.png");
-  vorla_scores_set_logo_widget(s, gtk_label_new("other"));
+  GtkWidget *other = GTK_WIDGET(g_object_ref_sink(gtk_label_new("other")));
+  vorla_scores_set_logo_widget(s, other);
+  g_object_unref(other);
   EXPECT_EQ(s->logo, first);
   EXPECT_EQ(printed,
             "Warning: vorla_scores_set_logo_* can be called only once\n"
