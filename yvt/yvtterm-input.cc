@@ -133,12 +133,11 @@ gboolean selection_scroll_tick(gpointer data) {
   return TRUE;
 }
 
-// Writes what waits while the child takes it; the watch ends when all is
-// written or the child can take nothing more.
-gboolean write_pending(GIOChannel *, GIOCondition, gpointer data) {
-  YvtTerm *term = YVT_TERM(data);
-  YvtTermPrivate *priv = yvt_term_private(term);
-  GByteArray *pending = priv->pending;
+// Writes what waits while the child takes it. TRUE while some is left
+// that the child cannot take yet; FALSE when all is written or the child
+// can take nothing more.
+bool write_some(YvtTerm *term) {
+  GByteArray *pending = yvt_term_private(term)->pending;
   while (pending->len > 0) {
     int n = vt_writechild(&term->vx->vt, reinterpret_cast<const char *>(pending->data),
                           static_cast<int>(std::min<guint>(pending->len, G_MAXINT)));
@@ -147,12 +146,20 @@ gboolean write_pending(GIOChannel *, GIOCondition, gpointer data) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      return TRUE;
+      return true;
     } else {
       break;
     }
   }
-  priv->write_id = -1;
+  return false;
+}
+
+// The watch that sends what waits as the child reads; it ends with the
+// wait.
+gboolean write_pending(GIOChannel *, GIOCondition, gpointer data) {
+  YvtTerm *term = YVT_TERM(data);
+  if (write_some(term)) return TRUE;
+  yvt_term_private(term)->write_id = -1;
   yvt_term_drop_pending(term);
   return FALSE;
 }
@@ -163,22 +170,16 @@ gboolean write_pending(GIOChannel *, GIOCondition, gpointer data) {
 void send(YvtTerm *term, const std::string &bytes) {
   if (bytes.empty()) return;
   YvtTermPrivate *priv = yvt_term_private(term);
-  VtTerminalState *vt = &term->vx->vt;
-  if (priv->pending != nullptr) {
-    g_byte_array_append(priv->pending, reinterpret_cast<const guint8 *>(bytes.data()),
-                        static_cast<guint>(bytes.size()));
+  const bool waiting = priv->pending != nullptr;
+  if (!waiting) priv->pending = g_byte_array_new();
+  g_byte_array_append(priv->pending, reinterpret_cast<const guint8 *>(bytes.data()),
+                      static_cast<guint>(bytes.size()));
+  if (waiting) return;
+  if (!write_some(term)) {
+    yvt_term_drop_pending(term);
     return;
   }
-  int n;
-  do n = vt_writechild(vt, bytes.data(), static_cast<int>(bytes.size()));
-  while (n < 0 && errno == EINTR);
-  if (n < 0 && errno != EAGAIN) return;
-  size_t done = n < 0 ? 0 : static_cast<size_t>(n);
-  if (done >= bytes.size()) return;
-  priv->pending = g_byte_array_new();
-  g_byte_array_append(priv->pending, reinterpret_cast<const guint8 *>(bytes.data()) + done,
-                      static_cast<guint>(bytes.size() - done));
-  GIOChannel *channel = g_io_channel_unix_new(vt->key_fd);
+  GIOChannel *channel = g_io_channel_unix_new(term->vx->vt.key_fd);
   priv->write_id = static_cast<int>(g_io_add_watch(
       channel, static_cast<GIOCondition>(G_IO_OUT | G_IO_ERR | G_IO_HUP), write_pending, term));
   g_io_channel_unref(channel);
