@@ -32,6 +32,14 @@ inline void replace_copy(gchar *&field, const gchar *value) {
   field = copy;
 }
 
+// Destroys an object nobody may have taken yet: one still floating is
+// freed with the destroy, one held elsewhere stays for its holder.
+inline void destroy_unowned(gpointer object) {
+  g_object_ref_sink(object);
+  gtk_object_destroy(GTK_OBJECT(object));
+  g_object_unref(object);
+}
+
 // TRUE the first time it is called for the object, FALSE ever after: the
 // object is marked as shut down until it is finalized.
 bool first_destroy(GtkObject *object);

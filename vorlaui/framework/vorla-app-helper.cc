@@ -13,6 +13,7 @@
 #include "vorla-app-private.h"
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-destroy.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
@@ -645,9 +646,7 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
   if (app->menubar != menubar) {
     // The window has its menu bar already and refused this one (its check
     // said so): nothing is built for a bar no window would show or free.
-    g_object_ref_sink(menubar);
-    gtk_widget_destroy(menubar);
-    g_object_unref(menubar);
+    vorla::destroy_unowned(menubar);
     return;
   }
   vorla_app_fill_menu_custom(GTK_MENU_SHELL(menubar), uiinfo, uibdata, app->accel_group, TRUE, 0);

@@ -102,9 +102,7 @@ void vorla_app_destroy(GtkObject *object) {
     for (GList *l = app->layout->items; l; l = l->next) {
       GtkWidget *item = GTK_WIDGET(static_cast<VorlaDockLayoutItem *>(l->data)->item);
       if (item->parent) continue;
-      g_object_ref_sink(item);
-      gtk_widget_destroy(item);
-      g_object_unref(item);
+      vorla::destroy_unowned(item);
     }
   }
   vorla::clear(app->layout, g_object_unref);

@@ -14,6 +14,7 @@
 
 #include "mdi-id-list.h"
 #include "vorla-config.h"
+#include "vorla-destroy.h"
 #include "vorla-dock-layout.h"
 #include "vorla-guard.h"
 
@@ -91,11 +92,7 @@ struct RestoredChild {
 
 // A child made from its description that the interface refused: nobody
 // else holds it.
-void discard(VorlaMDIChild *child) {
-  g_object_ref_sink(child);
-  gtk_object_destroy(GTK_OBJECT(child));
-  g_object_unref(child);
-}
+void discard(VorlaMDIChild *child) { vorla::destroy_unowned(child); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-events.h"
 #include "vorla-files.h"
 #include "vorla-i18n.h"
@@ -50,9 +51,7 @@ GtkWidget *icon_from(const Flavour &flavour, const char *name) {
   GtkWidget *icon = vorla_pixmap_new_from_file(path);
   g_free(path);
   if (icon && !VORLA_PIXMAP(icon)->pixmap) {
-    g_object_ref_sink(icon);
-    gtk_widget_destroy(icon);
-    g_object_unref(icon);
+    vorla::destroy_unowned(icon);
     icon = nullptr;
   }
   return icon;

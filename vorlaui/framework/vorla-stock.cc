@@ -534,9 +534,7 @@ GtkWidget *vorla_stock_new_with_icon(const char *icon) {
   vorla_return_val_if_fail(icon != NULL, NULL);
   GtkWidget *w = vorla_stock_new();
   if (!vorla_stock_set_icon(VORLA_STOCK(w), icon)) {
-    g_object_ref_sink(w);
-    gtk_widget_destroy(w);
-    g_object_unref(w);
+    vorla::destroy_unowned(w);
     return nullptr;
   }
   return w;

@@ -763,9 +763,7 @@ void gtk_ted_destroy(GtkObject *object) try {
     while (g_hash_table_iter_next(&it, &key, &value)) {
       GtkWidget *w = static_cast<TedWidgetInfo *>(value)->widget;
       if (!w || w->parent) continue;
-      g_object_ref_sink(w);
-      gtk_widget_destroy(w);
-      g_object_unref(w);
+      vorla::destroy_unowned(w);
     }
   }
   if (gtk_object_get_data(object, kEditKey)) {

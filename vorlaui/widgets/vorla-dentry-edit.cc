@@ -190,13 +190,6 @@ void vorla_dentry_edit_destroy(GtkObject *object) {
   vorla::chain_destroy(parent_class, object);
 }
 
-// The notebook's end takes the editor with it; an editor nobody took
-// (still floating) is also let go, or nothing would ever free it.
-void destroy_with_notebook(GtkObject *object) {
-  gtk_object_destroy(object);
-  if (GTK_OBJECT_FLOATING(object)) gtk_object_sink(object);
-}
-
 }  // namespace
 
 GtkObject *vorla_dentry_edit_new(void) {
@@ -213,8 +206,10 @@ GtkObject *vorla_dentry_edit_new_notebook(GtkNotebook *notebook) {
   gtk_notebook_append_page(notebook, dee->child1, gtk_label_new(tr("Basic")));
   gtk_notebook_append_page(notebook, dee->child2, gtk_label_new(tr("Advanced")));
   // Only while the editor lives: one destroyed before the notebook is gone.
+  // An editor nobody took (still floating) is freed with the notebook, or
+  // nothing ever would.
   gtk_signal_connect_object_while_alive(GTK_OBJECT(notebook), "destroy",
-                                        GTK_SIGNAL_FUNC(destroy_with_notebook), object);
+                                        GTK_SIGNAL_FUNC(vorla::destroy_unowned), object);
   return object;
 }
 
