@@ -237,11 +237,7 @@ void master_client_connected(VorlaClient *client, gboolean, gpointer) {
   }
 }
 
-void master_client_disconnected(VorlaClient *, gpointer) {
-  if (save_grab_holder && gtk_grab_get_current() == save_grab_holder)
-    gtk_grab_remove(save_grab_holder);
-  gdk_set_sm_client_id(NULL);
-}
+void master_client_disconnected(VorlaClient *, gpointer) { gdk_set_sm_client_id(NULL); }
 
 void session_option_callback(poptContext, enum poptCallbackReason reason,
                              const struct poptOption *opt, const char *arg, const void *) {
@@ -310,6 +306,10 @@ void client_real_disconnect(VorlaClient *client) try {
   }
   client->state = VORLA_CLIENT_DISCONNECTED;
   vorla::client::drop_interaction_keys(client);
+  // No manager will end the save now: a client that held the input for
+  // it, the master client or another, gives it back.
+  if (save_grab_holder && gtk_grab_get_current() == save_grab_holder)
+    gtk_grab_remove(save_grab_holder);
 } catch (...) {
   vorla::caught(__func__);
 }

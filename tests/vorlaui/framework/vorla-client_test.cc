@@ -313,6 +313,34 @@ TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
   EXPECT_EQ(rec_.events, Words({"disconnect"}));
 }
 
+// During a save the client holds GTK's grab until the manager says the
+// save is over; a connection that ends first gives the input back, for a
+// client made by the application as for the master client.
+TEST_F(SessionClient, LostManagerGivesTheInputBack) {
+  for (bool killed : {false, true}) {
+    if (killed) {
+      session_.reset();
+      session_ = std::make_unique<vorla_test::ManagedSession>();
+      ASSERT_TRUE(session_->started());
+    }
+    VorlaClient *c = registered_client();
+    ASSERT_EQ(gtk_grab_get_current(), nullptr);
+    sm().send("save local 0 none 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    EXPECT_NE(gtk_grab_get_current(), nullptr);
+    if (killed) {
+      sm().signal(SIGKILL);
+      sm().wait_exit(5000);
+      ASSERT_TRUE(vorla_test::run_until(
+          [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+          c));
+    } else {
+      vorla_client_disconnect(c);
+    }
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "killed " << killed;
+  }
+}
+
 TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
   VorlaClient *c = registered_client();
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
