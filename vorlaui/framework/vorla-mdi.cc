@@ -499,7 +499,12 @@ void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) try {
           if (VorlaApp *app = vorla_mdi_get_app_from_view(view)) app->contents = nullptr;
         gtk_container_remove(GTK_CONTAINER(view->parent), view);
       }
-      if (mode == VORLA_MDI_MODAL && view != was_active) vorla_mdi_child_remove_view(child, view);
+      if (mode == VORLA_MDI_MODAL && view != was_active) {
+        // A page that became current as others left its notebook is
+        // active now, and goes with its child's reference.
+        if (view == mdi->active_view) mdi->active_view = nullptr;
+        vorla_mdi_child_remove_view(child, view);
+      }
     }
   }
 

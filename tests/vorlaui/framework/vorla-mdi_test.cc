@@ -399,6 +399,32 @@ TEST_F(MdiTest, ChangingToModalKeepsOnlyTheActiveView) {
   EXPECT_EQ(mdi_->active_view, b1);
 }
 
+// With no view active, the change to modal mode drops every view; taking
+// the current page out of a notebook makes the next page active on the
+// way, and that view goes too: the interface must not keep naming it.
+TEST_F(MdiTest, ChangingToModalWithoutActiveViewKeepsNoDroppedView) {
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  VorlaMDIChild *c = add("C");
+  GtkWidget *a1 = view(a);
+  GtkWidget *b1 = view(b);
+  GtkWidget *c1 = view(c, true);
+  // The first window shows A, the second C; then C's window goes.
+  VorlaApp *first = vorla_mdi_get_app_from_view(a1);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(first->contents), 0);
+  vorla_mdi_set_active_view(mdi_, c1);
+  ASSERT_TRUE(vorla_mdi_remove_view(mdi_, c1, TRUE));
+  ASSERT_EQ(mdi_->active_view, nullptr);
+  g_object_add_weak_pointer(G_OBJECT(b1), reinterpret_cast<gpointer *>(&b1));
+
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_MODAL);
+  EXPECT_EQ(b1, nullptr);
+  EXPECT_EQ(a->views, nullptr);
+  EXPECT_EQ(b->views, nullptr);
+  EXPECT_EQ(vorla_mdi_get_active_view(mdi_), nullptr);
+  EXPECT_EQ(vorla_mdi_get_active_child(mdi_), nullptr);
+}
+
 TEST_F(MdiTest, ClosingTheLastWindowEndsTheInterfaceUnlessRefusedOrRegistered) {
   for (VorlaMDIMode mode : {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL}) {
     vorla_mdi_set_mode(mdi_, mode);
