@@ -479,8 +479,8 @@ void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) try {
   CHECK_MDI_VOID();
   const bool had_windows = mdi->windows != nullptr;
   if (mode == VORLA_MDI_DEFAULT_MODE) mode = vorla_preferences_get_mdi_mode();
-  // Taking pages out of notebooks makes others current, and so active:
-  // the view active at the start is the one that counts.
+  // Placing the views makes each active in turn: the view active at the
+  // start is the one that counts.
   GtkWidget *was_active = mdi->active_view;
   // A view that was never allocated has no size worth keeping.
   const bool keep_size =
@@ -494,17 +494,17 @@ void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) try {
     for (GList *v = child->views; v;) {
       GtkWidget *view = GTK_WIDGET(v->data);
       v = v->next;
-      if (view->parent) {
+      if (GtkWidget *parent = view->parent) {
         if (single_view_mode(mdi))
           if (VorlaApp *app = vorla_mdi_get_app_from_view(view)) app->contents = nullptr;
-        gtk_container_remove(GTK_CONTAINER(view->parent), view);
+        // A page that leaves its notebook makes the next one current; the
+        // interface does not follow it, so the active view, child and
+        // window stay as they were, and no view about to go becomes active.
+        g_signal_handlers_block_matched(parent, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, mdi);
+        gtk_container_remove(GTK_CONTAINER(parent), view);
+        g_signal_handlers_unblock_matched(parent, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, mdi);
       }
-      if (mode == VORLA_MDI_MODAL && view != was_active) {
-        // A page that became current as others left its notebook is
-        // active now, and goes with its child's reference.
-        if (view == mdi->active_view) mdi->active_view = nullptr;
-        vorla_mdi_child_remove_view(child, view);
-      }
+      if (mode == VORLA_MDI_MODAL && view != was_active) vorla_mdi_child_remove_view(child, view);
     }
   }
 

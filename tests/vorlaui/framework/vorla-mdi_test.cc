@@ -96,6 +96,15 @@ class MdiTest : public vorla_test::WidgetTest {
     return lists;
   }
 
+  // Counts the "add_view" emissions, allowing each.
+  void count_add_view(int *asked) {
+    g_signal_connect(mdi_, "add_view", G_CALLBACK(+[](VorlaMDI *, GtkWidget *, int *n) -> gboolean {
+                       ++*n;
+                       return TRUE;
+                     }),
+                     asked);
+  }
+
   VorlaMDI *mdi_ = nullptr;
   bool destroyed_ = false;
 };
@@ -360,11 +369,7 @@ TEST_F(MdiTest, ModalModeShowsOneViewAtATime) {
   Changes changes;
   g_signal_connect(mdi_, "view_changed", G_CALLBACK(Changes::view), &changes);
   int asked = 0;
-  g_signal_connect(mdi_, "add_view", G_CALLBACK(+[](VorlaMDI *, GtkWidget *, int *n) -> gboolean {
-                     ++*n;
-                     return TRUE;
-                   }),
-                   &asked);
+  count_add_view(&asked);
   // The active child's view is on show already: nothing happens.
   EXPECT_TRUE(vorla_mdi_add_view(mdi_, a));
   EXPECT_EQ(asked, 0);
@@ -397,6 +402,52 @@ TEST_F(MdiTest, ChangingToModalKeepsOnlyTheActiveView) {
   ASSERT_EQ(wins.size(), 1u);
   EXPECT_EQ(wins[0]->contents, b1);
   EXPECT_EQ(mdi_->active_view, b1);
+}
+
+// The active page leaves its notebook first, with another page behind
+// it: the active document is still the one whose view stays on show, and
+// asking again for a view of it changes nothing.
+TEST_F(MdiTest, ChangingToModalKeepsTheActiveChildOfTheView) {
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  GtkWidget *a1 = view(a);
+  view(b);
+  vorla_mdi_set_active_view(mdi_, a1);
+  ASSERT_EQ(mdi_->active_child, a);
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_MODAL);
+  ASSERT_EQ(mdi_->active_view, a1);
+  EXPECT_EQ(mdi_->active_child, a);
+
+  Changes changes;
+  g_signal_connect(mdi_, "child_changed", G_CALLBACK(Changes::child), &changes);
+  g_signal_connect(mdi_, "view_changed", G_CALLBACK(Changes::view), &changes);
+  int asked = 0;
+  count_add_view(&asked);
+  EXPECT_TRUE(vorla_mdi_add_view(mdi_, a));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(changes.children.empty());
+  EXPECT_TRUE(changes.views.empty());
+  EXPECT_EQ(vorla_mdi_get_active_window(mdi_)->contents, a1);
+}
+
+// The pages of the other window leave first, the current one with a page
+// behind it; the window that stays is still the active one.
+TEST_F(MdiTest, ChangingModesKeepsTheActiveWindow) {
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  VorlaMDIChild *c = add("C");
+  GtkWidget *a1 = view(a);
+  view(b);
+  GtkWidget *c1 = view(c, true);
+  VorlaApp *first = vorla_mdi_get_app_from_view(a1);
+  VorlaApp *second = vorla_mdi_get_app_from_view(c1);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(first->contents), 0);
+  vorla_mdi_set_active_view(mdi_, c1);
+  ASSERT_EQ(mdi_->active_window, second);
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_NOTEBOOK);
+  EXPECT_EQ(windows(mdi_), std::vector<VorlaApp *>({second}));
+  EXPECT_EQ(mdi_->active_view, c1);
+  EXPECT_EQ(mdi_->active_child, c);
 }
 
 // With no view active, the change to modal mode drops every view; taking
