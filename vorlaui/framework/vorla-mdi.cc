@@ -148,11 +148,12 @@ void window_destroyed(GtkObject *object, VorlaMDI *mdi) {
 }
 
 // Closing the last window: every child goes, unless a handler refuses,
-// then the window and, when nothing is registered, the interface.
+// then the window and, when nothing is registered, the interface: freed
+// when the application never took it, as its windows are.
 gint close_last_window(VorlaMDI *mdi, VorlaApp *app) {
   if (!vorla_mdi_remove_all(mdi, FALSE)) return TRUE;
   window_close(mdi, app);
-  if (!mdi->registered) gtk_object_destroy(GTK_OBJECT(mdi));
+  if (!mdi->registered) vorla::destroy_unowned(mdi);
   return FALSE;
 }
 

@@ -510,6 +510,27 @@ TEST_F(MdiTest, ClosingTheLastWindowEndsTheInterfaceUnlessRefusedOrRegistered) {
   EXPECT_EQ(mdi_->windows, nullptr);
 }
 
+// An application that never took a reference on its interface leaves it
+// to its windows: closing the last one ends the interface and frees it,
+// in every mode; one that holds a reference keeps the object (above).
+TEST_F(MdiTest, ClosingTheLastWindowFreesAnInterfaceNobodyHolds) {
+  for (VorlaMDIMode mode : {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL}) {
+    auto *mdi = VORLA_MDI(vorla_mdi_new("mditest", "Own"));
+    vorla_mdi_set_mode(mdi, mode);
+    // Object data goes when the object is freed (weak pointers would
+    // already hear of the destroy).
+    static int freed = 0;
+    freed = 0;
+    g_object_set_data_full(G_OBJECT(mdi), "test-freed", &freed,
+                           [](gpointer count) { ++*static_cast<int *>(count); });
+    VorlaMDIChild *child = new_doc("A");
+    ASSERT_TRUE(vorla_mdi_add_child(mdi, child));
+    ASSERT_TRUE(vorla_mdi_add_view(mdi, child));
+    send_delete(VORLA_APP(mdi->windows->data));
+    EXPECT_EQ(freed, 1) << mode;
+  }
+}
+
 // A "remove_view" handler that refuses keeps the window open and listed;
 // a window destroyed by anyone leaves the list.
 TEST_F(MdiTest, RefusedViewRemovalKeepsTheWindow) {
