@@ -262,7 +262,9 @@ gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
   if (mdi->mode == VORLA_MDI_MODAL && child->views) {
     view = GTK_WIDGET(child->views->data);
     reused = true;
-    if (child == mdi->active_child) return TRUE;
+    // Only a view on show makes its child active: the last child signalled
+    // stays named after its view has left the window.
+    if (child == vorla_mdi_get_active_child(mdi)) return TRUE;
   } else {
     view = vorla_mdi_child_add_view(child);
   }

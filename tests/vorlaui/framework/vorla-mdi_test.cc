@@ -388,6 +388,40 @@ TEST_F(MdiTest, ModalModeShowsOneViewAtATime) {
   EXPECT_EQ(mdi_->windows->next, nullptr);
 }
 
+// The view on show leaves the window, and its document stays the last
+// one signalled as active: asking for the document again, by call or from
+// the child list, shows it again.
+TEST_F(MdiTest, DocumentWhoseViewLeftTheWindowComesBackOnRequest) {
+  VorlaUIInfo docs[] = {end()};
+  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Documents", docs), end()};
+  vorla_mdi_set_menubar_template(mdi_, menus);
+  vorla_mdi_set_child_list_path(mdi_, "Documents/");
+  for (VorlaMDIMode mode : {VORLA_MDI_MODAL, VORLA_MDI_NOTEBOOK}) {
+    vorla_mdi_set_mode(mdi_, mode);
+    VorlaMDIChild *a = add("A");
+    GtkWidget *a1 = view(a);
+    VorlaApp *app = vorla_mdi_get_app_from_view(a1);
+    ASSERT_TRUE(vorla_mdi_remove_view(mdi_, a1, TRUE));
+    ASSERT_EQ(vorla_mdi_get_active_view(mdi_), nullptr);
+
+    if (mode == VORLA_MDI_MODAL) {
+      // The view waits, hidden, in its document.
+      ASSERT_EQ(g_list_length(a->views), 1u);
+      EXPECT_TRUE(vorla_mdi_add_view(mdi_, a));
+      EXPECT_EQ(app->contents, a1);
+      EXPECT_EQ(vorla_mdi_get_active_view(mdi_), a1);
+      vorla_mdi_remove_view(mdi_, a1, TRUE);
+    }
+    gint pos = 0;
+    GtkWidget *shell = vorla_app_find_menu_pos(app->menubar, "Documents/", &pos);
+    gtk_menu_item_activate(GTK_MENU_ITEM(vorla_test::children(shell)[pos]));
+    ASSERT_NE(a->views, nullptr) << mode;
+    EXPECT_EQ(vorla_mdi_get_active_view(mdi_), a->views->data) << mode;
+    EXPECT_EQ(vorla_mdi_get_view_from_window(mdi_, app), a->views->data) << mode;
+    vorla_mdi_remove_all(mdi_, TRUE);
+  }
+}
+
 TEST_F(MdiTest, ChangingToModalKeepsOnlyTheActiveView) {
   VorlaMDIChild *a = add("A");
   VorlaMDIChild *b = add("B");
