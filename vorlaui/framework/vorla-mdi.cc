@@ -270,7 +270,8 @@ gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
   }
   if (!view) return FALSE;
   if (!ask(mdi, ADD_VIEW, view)) {
-    vorla_mdi_child_remove_view(child, view);
+    // A new view goes again; one the child kept hidden stays its own.
+    if (!reused) vorla_mdi_child_remove_view(child, view);
     return FALSE;
   }
   if (in_new_window) {

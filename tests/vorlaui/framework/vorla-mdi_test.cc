@@ -422,6 +422,22 @@ TEST_F(MdiTest, DocumentWhoseViewLeftTheWindowComesBackOnRequest) {
   }
 }
 
+// A refused view of modal mode that was not new, but the one the
+// document keeps hidden, stays with its document.
+TEST_F(MdiTest, RefusingToShowAKeptViewKeepsIt) {
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_MODAL);
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  GtkWidget *a1 = view(a);
+  GtkWidget *b1 = view(b);
+  g_object_add_weak_pointer(G_OBJECT(a1), reinterpret_cast<gpointer *>(&a1));
+  g_signal_connect(mdi_, "add_view", G_CALLBACK(refuse), nullptr);
+  EXPECT_FALSE(vorla_mdi_add_view(mdi_, a));
+  ASSERT_NE(a1, nullptr);
+  EXPECT_EQ(a->views, g_list_find(a->views, a1));
+  EXPECT_EQ(vorla_mdi_get_active_window(mdi_)->contents, b1);
+}
+
 TEST_F(MdiTest, ChangingToModalKeepsOnlyTheActiveView) {
   VorlaMDIChild *a = add("A");
   VorlaMDIChild *b = add("B");
