@@ -216,18 +216,21 @@ void initialize(GtkPagrix *html) {
     widget->allocation.height =
         (html->default_font ? html->default_font->line_height : 0) + 2 * html->margin_height;
   CreateHTMLWidget(html);
+  // A replacement may have run before this first update (it ignores the
+  // freeze): the objects and the formatted list it made are released here,
+  // not dropped.
   if (html->source) {
     // The widget's own copy: value stays the text the caller handed over.
     html->source = __wzl_strdup(html->source, __FILE__, __LINE__);
-    html->elements = _PagrixparseHTML(html, nullptr, html->source, nullptr);
+    html->elements = _PagrixparseHTML(html, html->elements, html->source, nullptr);
     html->nframes = _PagrixCheckForFrames(html, html->elements);
     no_frames(html, nullptr);
     link_if_wanted(html);
     _PagrixFormatObjects(html, html);
     _PagrixCheckImagemaps(html);
   } else {
-    html->elements = nullptr;
-    html->formatted = nullptr;
+    html->elements = _PagrixparseHTML(html, html->elements, nullptr, nullptr);
+    _PagrixFormatObjects(html, html);
     html->nframes = 0;
   }
   CheckScrollBars(html);

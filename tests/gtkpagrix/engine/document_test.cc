@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "debug-file.h"
 #include "gtk-pagrix.h"
@@ -168,6 +169,35 @@ TEST(DocumentCycle, ADocumentHandlerMayReplaceTheDocument) {
   char *rebuilt = PagrixTextGetString(s.widget);
   EXPECT_STREQ("<html><body><p>replacement</p></body></html>", rebuilt);
   free(rebuilt);
+}
+
+// A document given before the widget is first shown replaces the text at
+// once, before the first update has run: that update shows it (or the
+// empty text given after it) and lets the objects the replacement made
+// go, as the leak checker of the sanitizer build sees.
+TEST(DocumentCycle, AReplacementBeforeTheFirstUpdate) {
+  const struct {
+    bool emptied;
+    std::vector<std::string> words;
+  } rows[] = {{false, {"early", "words"}}, {true, {}}};
+  for (const auto &row : rows) {
+    vorla_test::use_x_server(100, 24);
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *widget = gtk_pagrix_new();
+    GtkPagrix *h = GTK_PAGRIX(widget);
+    gtk_widget_set_size_request(widget, 300, 200);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    char text[] = "<body><p>early <a href=\"#x\">words</a></p></body>";
+    PagrixTextSetString(widget, text);
+    ASSERT_NE(nullptr, h->elements);
+    ASSERT_NE(nullptr, h->formatted);
+    if (row.emptied) gtk_pagrix_source(h, nullptr);
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(h->work_area); i++) Shown::settle();
+    EXPECT_EQ(1, h->initialized);
+    EXPECT_EQ(row.words, pagrix_test::words_of(h->formatted)) << row.emptied;
+    gtk_widget_destroy(window);
+  }
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
