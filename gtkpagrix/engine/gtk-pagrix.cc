@@ -688,7 +688,8 @@ void ResetState(GtkPagrix *html, bool free_images) {
 }
 
 void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
-  if (text && text == html->value) return;
+  // The same pointer, NULL included: an empty document emptied again.
+  if (text == html->value) return;
   // Nothing changes only when the copy would be the current text: the
   // start of the current text alone is a new, shorter document.
   if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0 &&

@@ -200,6 +200,26 @@ TEST(DocumentCycle, AReplacementBeforeTheFirstUpdate) {
   }
 }
 
+// Emptying a document that is empty already is handing the widget the
+// text it has: nothing happens, and "link" is not told of it again.
+TEST(DocumentCycle, EmptyingAnEmptyDocumentChangesNothing) {
+  Shown s(300, 200, kOneAnchor);
+  PagrixTextSetString(s.widget, nullptr);
+  ASSERT_EQ(nullptr, s.html->value);
+  int links = 0;
+  gtk_signal_connect(
+      GTK_OBJECT(s.html), "link",
+      GTK_SIGNAL_FUNC(+[](GtkPagrix *, gpointer, gpointer d) { ++*static_cast<int *>(d); }),
+      &links);
+  PagrixTextSetString(s.widget, nullptr);
+  PagrixTextSetStringWithLength(s.widget, nullptr, 5);
+  EXPECT_EQ(0, links);
+  // A text again is a new document.
+  PagrixTextSetString(s.widget, const_cast<char *>(kOneAnchor));
+  EXPECT_EQ(1, links);
+  EXPECT_NE(nullptr, s.html->formatted);
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;
