@@ -726,7 +726,8 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
 void CheckMaxColorSetting(GtkPagrix *html) {
   _PagrixCheckXCC(html);
   int limit = html->xcc->num_colors > 256 ? 256 : html->xcc->num_colors;
-  if (html->max_image_colors > limit) {
+  // Below 0 (written into the record) is as wrong as too many.
+  if (html->max_image_colors > limit || html->max_image_colors < 0) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "CheckMaxColorSetting",
                     "Bad value for PagrixNmaxImageColors: %i colors selected while display only\n"
                     "    supports %i colors. Reset to %i",
@@ -1051,11 +1052,13 @@ void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
 
 void gtk_pagrix_set_max_image_colors(GtkPagrix *html, unsigned int count) {
   int old = html->max_image_colors;
-  html->max_image_colors = int(count);
+  // A count an int cannot hold is more than any display shows.
+  int wanted = count > unsigned(G_MAXINT) ? G_MAXINT : int(count);
+  html->max_image_colors = wanted;
   CheckMaxColorSetting(html);
   // A reformat asked for by another setting stays asked for; images that
   // need their colours again add the release of the images.
-  if (html->reformat && (html->free_images || _PagrixImagesNeedColors(html, int(count), old)))
+  if (html->reformat && (html->free_images || _PagrixImagesNeedColors(html, wanted, old)))
     html->reformat = html->free_images = 1;
   update(html);
 }

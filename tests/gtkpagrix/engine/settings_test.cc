@@ -213,6 +213,23 @@ TEST(PagrixSettings, ColourLimitAtMostWhatTheDisplayShows) {
   EXPECT_EQ(length, out.text().size());  // silently
 }
 
+// A count past what an int holds is still more than the display shows,
+// and a limit written into the record below 0 is no limit: both become
+// the display's with the warning, never a negative number of colours.
+TEST(PagrixSettings, AColourLimitNeverBecomesNegative) {
+  Widget w(100, 8);
+  pagrix_test::DebugFile out;
+  gtk_pagrix_set_max_image_colors(w.html, 0xFFFFFFFFu);
+  EXPECT_EQ(256, w.html->max_image_colors);
+  EXPECT_NE(std::string::npos, out.text().find("colors selected while display only\n"
+                                               "    supports 256 colors. Reset to 256"));
+  w.html->max_image_colors = -5;
+  gtk_pagrix_thaw(w.html);  // the first update validates it
+  EXPECT_EQ(1, w.html->initialized);
+  EXPECT_EQ(256, w.html->max_image_colors);
+  EXPECT_NE(std::string::npos, out.text().find("PagrixNmaxImageColors: -5 colors selected"));
+}
+
 TEST(PagrixSettings, AColourLimitKeepsAReformatAskedForBefore) {
   Widget w;
   clear_marks(w.html);
