@@ -49,6 +49,12 @@ const char *const kEmptyDocument = "<body></body>";
 // The progressive loader's default delays in milliseconds.
 const int kInitialDelay = 250, kMinDelay = 5, kMaxDelay = 1000;
 
+// A multiple of a delay, at most the longest delay an int holds.
+int delay_times(int delay, int factor) {
+  gint64 v = gint64(delay) * factor;
+  return v > G_MAXINT ? G_MAXINT : int(v);
+}
+
 /* ------------------------------------------------------ the signals */
 
 // The "anchor_visited" marshaller: (widget, href, client data) -> int.
@@ -748,7 +754,7 @@ void CheckPLCIntervals(GtkPagrix *html) {
     min = kMinDelay;
   }
   if (initial < min) {
-    int fixed = min > 249 ? 50 * min : kInitialDelay;
+    int fixed = min > 249 ? delay_times(min, 50) : kInitialDelay;
     __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
                     "Invalid value for PagrixNprogressiveInitialDelay (%i).\n    Set to %i",
                     initial, fixed);
@@ -756,7 +762,7 @@ void CheckPLCIntervals(GtkPagrix *html) {
     corrected = true;
   }
   if (max <= min) {
-    int fixed = min > 1000 ? 100 * min : kMaxDelay;
+    int fixed = min > 1000 ? delay_times(min, 100) : kMaxDelay;
     __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
                     "PagrixNprogressiveMaximumDelay (%i) less than "
                     "PagrixNprogressiveMinimumDelay (%i).\n    Set to %i",
