@@ -311,6 +311,10 @@ void update(GtkPagrix *html) {
 void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
   GtkStyle *style = work_area->style;
+  // The contexts below exist from the first realization on: only that one
+  // ends the freeze the widget was made with, a later one would end the
+  // application's.
+  bool first = html->bottom_shadow_gc == nullptr;
   html->style_bg = guint32(style->bg[GTK_STATE_NORMAL].pixel);
   html->style_fg = guint32(style->fg[GTK_STATE_NORMAL].pixel);
   // Realized again (the widget moved to another window), it replaces the
@@ -324,7 +328,7 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   copy_gc(&html->top_shadow_gc, style->light_gc[GTK_STATE_NORMAL]);
   copy_gc(&html->highlight_gc, style->bg_gc[GTK_STATE_PRELIGHT]);
   html->highlight_pixel = guint32(style->bg[GTK_STATE_PRELIGHT].pixel);
-  gtk_pagrix_thaw(html);
+  if (first) gtk_pagrix_thaw(html);
 }
 
 // The exposed rectangle is repainted from the background up (GTK 2
