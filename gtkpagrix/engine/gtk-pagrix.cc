@@ -294,8 +294,42 @@ void redisplay(GtkPagrix *html) {
   gtk_widget_draw(GTK_WIDGET(html), nullptr);
 }
 
-void update(GtkPagrix *html) {
-  if (html->freeze_count != 0) return;
+// An update or a replacement in progress. It keeps the marks of the
+// updates asked for while it formatted the widget's document, which it
+// runs when its own stages are done.
+struct CycleRun;
+CycleRun *active_cycle = nullptr;
+
+struct CycleRun {
+  GtkPagrix *html;
+  CycleRun *outer;
+  bool asked = false;
+  int reparse = 0, reformat = 0, redisplay = 0, free_images = 0;
+
+  explicit CycleRun(GtkPagrix *h) : html(h), outer(active_cycle) { active_cycle = this; }
+  ~CycleRun() { active_cycle = outer; }
+  CycleRun(const CycleRun &) = delete;
+  CycleRun &operator=(const CycleRun &) = delete;
+
+  void keep() {
+    asked = true;
+    reparse |= html->reparse;
+    reformat |= html->reformat;
+    redisplay |= html->redisplay;
+    free_images |= html->free_images;
+  }
+  // Gives the widget back the kept marks; whether there were any.
+  bool take() {
+    if (!std::exchange(asked, false)) return false;
+    html->reparse |= std::exchange(reparse, 0);
+    html->reformat |= std::exchange(reformat, 0);
+    html->redisplay |= std::exchange(redisplay, 0);
+    html->free_images |= std::exchange(free_images, 0);
+    return true;
+  }
+};
+
+void run_stages(GtkPagrix *html) {
   if (!html->initialized) {
     html->initialized = 1;
     initialize(html);
@@ -304,6 +338,26 @@ void update(GtkPagrix *html) {
   if (html->reformat) reformat(html);
   if (html->redisplay) redisplay(html);
   html->reparse = html->reformat = html->redisplay = html->free_images = 0;
+}
+
+// A handler the formatter calls ("anchor_visited", the image procedure)
+// may change a setting. The run in hand still walks the objects a new
+// parse or format would free, so the update the setting asks for is kept
+// (frozen or not: the stages in hand clear the marks when they end) and
+// runs once the stages are done.
+void update(GtkPagrix *html) {
+  if (PagrixFormatting(html)) {
+    for (CycleRun *r = active_cycle; r; r = r->outer)
+      if (r->html == html) {
+        r->keep();
+        break;
+      }
+    return;
+  }
+  if (html->freeze_count != 0) return;
+  CycleRun run(html);
+  do run_stages(html);
+  while (run.take() && html->freeze_count == 0);
 }
 
 /* --------------------------------------------------- the child widgets */
@@ -705,6 +759,7 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0 &&
       strnlen(html->source, size_t(length) + 1) <= size_t(length))
     return;
+  CycleRun run(html);
   _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   _PagrixFreeForm(html, html->forms);
@@ -730,6 +785,8 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   if (html->gc) repaint_all(html);
   html->plc_suspended = 0;
   _PagrixPLCCycler(html);
+  // Settings a handler changed while the new document was formatted.
+  if (run.take()) update(html);
 }
 
 // The image colour limit: at most what the display shows, 256 at most.

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debug-file.h"
@@ -218,6 +219,62 @@ TEST(DocumentCycle, EmptyingAnEmptyDocumentChangesNothing) {
   PagrixTextSetString(s.widget, const_cast<char *>(kOneAnchor));
   EXPECT_EQ(1, links);
   EXPECT_NE(nullptr, s.html->formatted);
+}
+
+// A handler the formatter calls ("anchor_visited") may change a setting:
+// the update the setting asks for waits until the format in hand is done
+// (it still walks the objects a new parse or format frees), then runs.
+TEST(DocumentCycle, ASettingAHandlerChangesDuringAnUpdateWaitsForIt) {
+  Shown s(300, 200, kOneAnchor);
+  GtkPagrix *h = s.html;
+  static int visits;
+  visits = 0;
+  gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                       if (visits++ == 0) gtk_pagrix_set_anchor_underline_type(html, 2);
+                       return 0;
+                     }),
+                     nullptr);
+  gtk_pagrix_source(h, "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a> three</body>");
+  EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), pagrix_test::words_of(h->formatted));
+  // The document formatted again after the change: both anchors show it.
+  EXPECT_EQ(4, visits);
+  ASSERT_EQ(2, h->num_anchors);
+  for (int i = 0; i < h->num_anchors; i++) EXPECT_EQ(0x52, h->anchors[i].line_data) << i;
+  EXPECT_EQ(0, h->reparse + h->reformat + h->redisplay + h->free_images);
+  // A handler that also freezes the widget leaves the change to the thaw.
+  static bool freeze;
+  freeze = true;
+  gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                       if (std::exchange(freeze, false)) {
+                         gtk_pagrix_freeze(html);
+                         gtk_pagrix_set_anchor_underline_type(html, 4);
+                       }
+                       return 0;
+                     }),
+                     nullptr);
+  gtk_pagrix_set_allow_font_switching(h, 0);
+  EXPECT_EQ(1, h->freeze_count);
+  EXPECT_EQ(1, h->reformat);
+  gtk_pagrix_thaw(h);
+  for (int i = 0; i < h->num_anchors; i++) EXPECT_EQ(0x54, h->anchors[i].line_data) << i;
+  // The same during a replacement, which runs the update when it is done.
+  static bool plain;
+  plain = true;
+  gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                       if (std::exchange(plain, false))
+                         gtk_pagrix_set_anchor_underline_type(html, 0);
+                       return 0;
+                     }),
+                     nullptr);
+  PagrixTextSetString(s.widget, const_cast<char *>("<body><a href=\"#c\">new</a> <a "
+                                                   "href=\"#d\">ones</a></body>"));
+  EXPECT_EQ((std::vector<std::string>{"new", "ones"}), pagrix_test::words_of(h->formatted));
+  ASSERT_EQ(2, h->num_anchors);
+  for (int i = 0; i < h->num_anchors; i++) EXPECT_EQ(0x00, h->anchors[i].line_data) << i;
+  EXPECT_EQ(0, h->reparse + h->reformat + h->redisplay + h->free_images);
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
