@@ -509,7 +509,9 @@ void gtk_pagrix_class_init(GtkPagrixClass *klass) {
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   GtkContainerClass *container_class = GTK_CONTAINER_CLASS(klass);
 
-  __WZL_DEBUG_FILE = stdout;
+  // Standard output unless the application chose a debug file already
+  // (with -dfile: before its first widget): its choice stays.
+  if (__WZL_DEBUG_FILE == nullptr) __WZL_DEBUG_FILE = stdout;
   parent_class = GTK_CONTAINER_CLASS(gtk_type_class(GTK_TYPE_CONTAINER));
 
   GtkType type = GTK_CLASS_TYPE(object_class);
