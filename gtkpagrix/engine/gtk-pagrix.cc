@@ -306,8 +306,14 @@ struct CycleRun {
   bool asked = false;
   int reparse = 0, reformat = 0, redisplay = 0, free_images = 0;
 
+  bool replace = false;         // a replacement was asked for meanwhile
+  char *replacement = nullptr;  // its text, the widget's copy
+
   explicit CycleRun(GtkPagrix *h) : html(h), outer(active_cycle) { active_cycle = this; }
-  ~CycleRun() { active_cycle = outer; }
+  ~CycleRun() {
+    active_cycle = outer;
+    free(replacement);
+  }
   CycleRun(const CycleRun &) = delete;
   CycleRun &operator=(const CycleRun &) = delete;
 
@@ -329,6 +335,13 @@ struct CycleRun {
   }
 };
 
+// The innermost update or replacement in progress on the widget, or NULL.
+CycleRun *cycle_of(GtkPagrix *html) {
+  for (CycleRun *r = active_cycle; r; r = r->outer)
+    if (r->html == html) return r;
+  return nullptr;
+}
+
 void run_stages(GtkPagrix *html) {
   if (!html->initialized) {
     html->initialized = 1;
@@ -340,24 +353,61 @@ void run_stages(GtkPagrix *html) {
   html->reparse = html->reformat = html->redisplay = html->free_images = 0;
 }
 
+// Replacement: the document the widget has goes, the new text (the
+// widget's copy, or NULL) is parsed, formatted and laid out at once.
+void replace_now(GtkPagrix *html, char *new_source) {
+  _PagrixKillPLCCycler(html);
+  _PagrixFreeEventDatabase(html, html);
+  _PagrixFreeForm(html, html->forms);
+  html->forms = nullptr;
+  clear_work_area(html);
+  if (html->value != html->source) vorla::clear(html->value, free);
+  vorla::clear(html->source, free);
+  html->source = html->value = new_source;
+  if (html->frames) _PagrixDestroyFrames(html, html->nframes);
+  FreeExpendable(html, true);
+  ResetState(html, true);
+  parse_source(html);
+  link_if_wanted(html);
+  html->top_line = 0;
+  html->nframes = _PagrixCheckForFrames(html, html->elements);
+  set_work_area_background(html);
+  _PagrixRecomputeColors(html);
+  no_frames(html, nullptr);
+  format_and_lay_out(html);
+  if (html->gc) repaint_all(html);
+  html->plc_suspended = 0;
+  _PagrixPLCCycler(html);
+}
+
+// Runs what handlers asked for while the stages or the replacement in
+// hand formatted the document: the replacement, then the kept marks
+// (left to the thaw when the widget is frozen).
+void finish_cycle(CycleRun &run) {
+  GtkPagrix *html = run.html;
+  for (;;) {
+    while (std::exchange(run.replace, false))
+      replace_now(html, std::exchange(run.replacement, nullptr));
+    if (!run.take() || html->freeze_count != 0) return;
+    run_stages(html);
+  }
+}
+
 // A handler the formatter calls ("anchor_visited", the image procedure)
-// may change a setting. The run in hand still walks the objects a new
-// parse or format would free, so the update the setting asks for is kept
-// (frozen or not: the stages in hand clear the marks when they end) and
-// runs once the stages are done.
+// may change a setting or replace the document. The run in hand still
+// walks the objects a new parse or format would free, so the update the
+// setting asks for is kept (frozen or not: the stages in hand clear the
+// marks when they end) and runs, as the replacement does, once the
+// stages in hand are done.
 void update(GtkPagrix *html) {
   if (PagrixFormatting(html)) {
-    for (CycleRun *r = active_cycle; r; r = r->outer)
-      if (r->html == html) {
-        r->keep();
-        break;
-      }
+    if (CycleRun *r = cycle_of(html)) r->keep();
     return;
   }
   if (html->freeze_count != 0) return;
   CycleRun run(html);
-  do run_stages(html);
-  while (run.take() && html->freeze_count == 0);
+  run_stages(html);
+  finish_cycle(run);
 }
 
 /* --------------------------------------------------- the child widgets */
@@ -761,34 +811,21 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0 &&
       strnlen(html->source, size_t(length) + 1) <= size_t(length))
     return;
-  CycleRun run(html);
-  _PagrixKillPLCCycler(html);
-  _PagrixFreeEventDatabase(html, html);
-  _PagrixFreeForm(html, html->forms);
-  html->forms = nullptr;
-  clear_work_area(html);
   // The new text may be a part of the widget's own (PagrixTextGetSource):
   // it is copied before the old one goes.
   char *new_source = text && length > 0 ? my_strndup(text, size_t(length)) : nullptr;
-  if (html->value != html->source) vorla::clear(html->value, free);
-  vorla::clear(html->source, free);
-  html->source = html->value = new_source;
-  if (html->frames) _PagrixDestroyFrames(html, html->nframes);
-  FreeExpendable(html, true);
-  ResetState(html, true);
-  parse_source(html);
-  link_if_wanted(html);
-  html->top_line = 0;
-  html->nframes = _PagrixCheckForFrames(html, html->elements);
-  set_work_area_background(html);
-  _PagrixRecomputeColors(html);
-  no_frames(html, nullptr);
-  format_and_lay_out(html);
-  if (html->gc) repaint_all(html);
-  html->plc_suspended = 0;
-  _PagrixPLCCycler(html);
-  // Settings a handler changed while the new document was formatted.
-  if (run.take()) update(html);
+  // Asked for by a handler the formatter called: the replacement runs when
+  // the stages in hand are done.
+  CycleRun *formatting = PagrixFormatting(html) ? cycle_of(html) : nullptr;
+  if (formatting) {
+    free(formatting->replacement);
+    formatting->replacement = new_source;
+    formatting->replace = true;
+    return;
+  }
+  CycleRun run(html);
+  replace_now(html, new_source);
+  finish_cycle(run);
 }
 
 // The image colour limit: at most what the display shows, 256 at most.

@@ -277,6 +277,35 @@ TEST(DocumentCycle, ASettingAHandlerChangesDuringAnUpdateWaitsForIt) {
   EXPECT_EQ(0, h->reparse + h->reformat + h->redisplay + h->free_images);
 }
 
+// A handler the formatter calls may also give the widget another
+// document: it replaces the one being formatted once that format is done,
+// whether an update or a replacement formats it.
+TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
+  for (bool by_replacement : {false, true}) {
+    Shown s(300, 200, kOneAnchor);
+    static char other[] = "<body><p>other <a href=\"#o\">words</a></p></body>";
+    static int visits;
+    visits = 0;
+    gtk_signal_connect(GTK_OBJECT(s.html), "anchor_visited",
+                       GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                         if (visits++ == 0) PagrixTextSetString(GTK_WIDGET(html), other);
+                         return 0;
+                       }),
+                       nullptr);
+    char text[] = "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a> three</body>";
+    if (by_replacement)
+      PagrixTextSetString(s.widget, text);
+    else
+      gtk_pagrix_source(s.html, text);
+    EXPECT_STREQ(other, s.html->source) << by_replacement;
+    EXPECT_EQ((std::vector<std::string>{"other", "words"}),
+              pagrix_test::words_of(s.html->formatted))
+        << by_replacement;
+    EXPECT_EQ(1, s.html->num_anchors);
+    EXPECT_EQ(3, visits);  // one, two, then the other document's anchor
+  }
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;
