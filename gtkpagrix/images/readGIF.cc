@@ -237,8 +237,13 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
   gstream.state = 2;
   guint8 block[256];
   int exhausted_calls = 0;
+  // Once the empty sub-block has been read the raster is over: the bytes
+  // after it belong to the next block and are neither handed over nor
+  // skipped.
+  bool ended = false;
   for (;;) {
-    size_t n = _PagrixGifGetDataBlock(ib, block);
+    size_t n = ended ? 0 : _PagrixGifGetDataBlock(ib, block);
+    if (n == 0) ended = true;
     // A procedure that keeps answering "more" without input is stopped.
     if (n == 0 && ++exhausted_calls > kExhaustedCalls) break;
     gstream.input = n ? block : nullptr;
@@ -256,7 +261,7 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
     if (r == 1 || gstream.output_total >= expected) break;
   }
   *size = gstream.output_total > expected ? expected + 1 : gstream.output_total;
-  skip_blocks(ib);
+  if (!ended) skip_blocks(ib);
   pagrix_gif_stream_finish(proc, &gstream);
   return out;
 }

@@ -452,4 +452,64 @@ TEST(ReadGIF, SubBlocksAfterTheEndCodeBelongToTheirFrame) {
   free(screen.cmap);
 }
 
+// The data bytes of a raster (code size byte, sub-blocks, empty sub-block).
+size_t raster_bytes(const std::string &raster) {
+  size_t n = 0;
+  for (size_t at = 1; at < raster.size() && raster[at]; at += 1 + guint8(raster[at]))
+    n += guint8(raster[at]);
+  return n;
+}
+
+// A decoding procedure that takes the sub-blocks and writes index 5
+// everywhere once it is told the input has ended (or, stubborn, never).
+size_t bytes_taken = 0;
+bool finish_at_end = true;
+int decoder_at_end(PagrixGIFStream *s) {
+  if (s->state != 2) return 2;
+  bytes_taken += s->input_left;
+  if (s->input_left || !finish_at_end) return 2;
+  memset(s->output, 5, s->output_left);
+  s->output_total += s->output_left;
+  return 1;
+}
+
+// The decoder is handed its raster's sub-blocks up to the empty one and
+// never a byte of what follows: the next frame stays whole.
+TEST(ReadGIF, ApplicationDecoderGetsOnlyItsOwnRaster) {
+  pagrix_test::DebugFile out;
+  GifFrame a, b;
+  a.width = a.height = b.width = b.height = 3;
+  a.pixels.assign(9, 1);
+  b.pixels.assign(9, 2);
+  b.delay = 4;
+  std::string gif = pagrix_test::make_gif(3, 3, palette(4), {a, b});
+  size_t raster = raster_bytes(pagrix_test::gif_literal_raster(2, a.pixels));
+  PAGRIXIMAGEGIFPROC_PLUGIN = decoder_at_end;
+  for (bool finish : {true, false}) {
+    finish_at_end = finish;
+    bytes_taken = 0;
+    PagrixImageBuffer ib = buffer_of(gif);
+    ib.type = PagrixIMAGE_TYPE_GIF_ANIM;
+    PagrixRawImage screen, frame;
+    ASSERT_EQ(1, _PagrixGifAnimInit(nullptr, &ib, &screen));
+    int x, y, timeout, dispose;
+    if (finish) {
+      for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(1, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose)) << i;
+        EXPECT_EQ(std::string(9, '\5'), std::string(reinterpret_cast<char *>(frame.data), 9));
+        free(frame.data);
+        free(frame.cmap);
+      }
+      EXPECT_EQ(40, timeout) << "the second frame's own graphic control";
+      EXPECT_EQ(2 * raster, bytes_taken);
+    } else {
+      EXPECT_EQ(0, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose));
+      EXPECT_EQ(raster, bytes_taken) << "only the first frame's data";
+    }
+    _PagrixGifAnimTerminate(&ib);
+    free(screen.cmap);
+  }
+  PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
+}
+
 }  // namespace
