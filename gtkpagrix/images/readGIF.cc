@@ -115,6 +115,8 @@ int GifDoExtension(PagrixImageBuffer *ib, int label) {
   switch (label) {
     case 0xF9: {
       size_t n = _PagrixGifGetDataBlock(ib, b);
+      // The empty sub-block ends the extension: nothing is left to skip.
+      if (n == 0) return result;
       if (n >= 4) {
         gc_state.disposal = (b[0] >> 2) & 7;
         gc_state.input_flag = (b[0] >> 1) & 1;
@@ -125,6 +127,7 @@ int GifDoExtension(PagrixImageBuffer *ib, int label) {
     }
     case 0xFF: {
       size_t n = _PagrixGifGetDataBlock(ib, b);
+      if (n == 0) return result;
       if (n >= 11 && memcmp(b, "NETSCAPE2.0", 11) == 0) {
         result = 6;
         size_t m = _PagrixGifGetDataBlock(ib, b);

@@ -512,4 +512,23 @@ TEST(ReadGIF, ApplicationDecoderGetsOnlyItsOwnRaster) {
   PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
 }
 
+// An extension whose first sub-block is already the empty one ends there;
+// the blocks after it are read as blocks.
+TEST(ReadGIF, ExtensionWithOnlyItsEmptySubBlock) {
+  GifFrame f;
+  f.width = f.height = 2;
+  f.pixels = {0, 1, 1, 0};
+  for (const char *ext : {"!\xF9", "!\xFF"}) {
+    std::string gif = pagrix_test::make_gif(2, 2, palette(2), {f, f}, -1, true);
+    gif.insert(gif.find(','), std::string(ext) + std::string(1, '\0'));
+    PagrixImageBuffer ib = buffer_of(gif);
+    EXPECT_EQ(PagrixIMAGE_TYPE_GIF_ANIM, _PagrixIsGifAnimated(&ib)) << ext + 1;
+    ib.type = PagrixIMAGE_TYPE_GZF;
+    PagrixRawImage *raw = _PagrixReadGIF(nullptr, &ib);
+    ASSERT_NE(nullptr, raw) << ext + 1;
+    EXPECT_EQ(0, memcmp(f.pixels.data(), raw->data, 4));
+    _PagrixFreeRawImage(raw);
+  }
+}
+
 }  // namespace
