@@ -45,8 +45,9 @@ Screen screen;
 guint8 global_red[256], global_green[256], global_blue[256];
 GtkWidget *anim_widget = nullptr;
 int frame_counter = 0;
-// The uncompress command the last raster decode chose.
-const char *current_command = nullptr;
+// A copy of the uncompress command the last raster decode chose: the
+// setting it came from may be changed or freed before the converter runs.
+char *current_command = nullptr;
 // A decoding procedure that keeps asking for more after the input is
 // gone gets this many calls more.
 constexpr int kExhaustedCalls = 8;
@@ -282,7 +283,8 @@ guint8 *InflateRaster(GtkWidget *widget, PagrixImageBuffer *ib, int width, int h
     data = InflateGIFExternal(html && html->gif_proc ? html->gif_proc : PAGRIXIMAGEGIFPROC_PLUGIN,
                               ib, expected, &size);
   } else {
-    current_command = html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN;
+    g_free(current_command);
+    current_command = g_strdup(html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN);
     data = InflateGIFInternal(ib, expected, &size);
   }
   if (!data || size != expected) {
