@@ -88,14 +88,18 @@ int read_code(LZWStream *lzw) {
   }
   if (lzw->cur_bit + lzw->cur_size >= lzw->last_bit) {
     if (lzw->done) return -1;
-    lzw->code_buffer[0] = lzw->code_buffer[lzw->last_byte - 2];
-    lzw->code_buffer[1] = lzw->code_buffer[lzw->last_byte - 1];
-    size_t count = lzw->get_data(lzw->user_data, &lzw->code_buffer[2]);
-    if (count > 255) count = 255;
-    if (count == 0) lzw->done = 1;
-    lzw->last_byte = 2 + int(count);
-    lzw->cur_bit = lzw->cur_bit - lzw->last_bit + 16;
-    lzw->last_bit = (2 + int(count)) * 8;
+    // A code may go on over several short sub-blocks: the bits not read
+    // yet are fewer than a code's and always lie in the last two bytes.
+    do {
+      lzw->code_buffer[0] = lzw->code_buffer[lzw->last_byte - 2];
+      lzw->code_buffer[1] = lzw->code_buffer[lzw->last_byte - 1];
+      size_t count = lzw->get_data(lzw->user_data, &lzw->code_buffer[2]);
+      if (count > 255) count = 255;
+      if (count == 0) lzw->done = 1;
+      lzw->last_byte = 2 + int(count);
+      lzw->cur_bit = lzw->cur_bit - lzw->last_bit + 16;
+      lzw->last_bit = (2 + int(count)) * 8;
+    } while (lzw->cur_bit + lzw->cur_size > lzw->last_bit && !lzw->done);
     // A code the data does not hold: the raster ends here.
     if (lzw->cur_bit + lzw->cur_size > lzw->last_bit) return -1;
   }

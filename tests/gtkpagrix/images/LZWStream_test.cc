@@ -92,6 +92,53 @@ TEST(LZWStream, CodeSizeTwoWritesTableCodeSixAs257) {
   EXPECT_EQ((std::vector<int>{1, 1, 257}), compress_codes(z));
 }
 
+// The raster's data cut again into sub-blocks of the given sizes (the
+// last size repeats).
+std::string rechunk(const std::string &raster, const std::vector<size_t> &sizes) {
+  std::string data;
+  for (size_t at = 1; at < raster.size() && raster[at]; at += 1 + guint8(raster[at]))
+    data += raster.substr(at + 1, guint8(raster[at]));
+  std::string out(1, raster[0]);
+  for (size_t at = 0, i = 0; at < data.size(); i++) {
+    size_t n = std::min(sizes[std::min(i, sizes.size() - 1)], data.size() - at);
+    out += char(n);
+    out += data.substr(at, n);
+    at += n;
+  }
+  return out + '\0';
+}
+
+// A code may continue over more than one short sub-block: one byte holds
+// less than a code of 9 bits and more.
+TEST(LZWStream, CodesSpanningOneByteSubBlocks) {
+  std::vector<uint8_t> literal, grown;
+  for (int i = 0; i < 40; i++) literal.push_back(uint8_t(i * 37));
+  for (int i = 0; i < 6000; i++) grown.push_back(uint8_t((i * 7 + i / 13) % 251));
+  const struct {
+    std::string raster;
+    std::vector<uint8_t> pixels;
+    std::vector<size_t> cut;
+  } cases[] = {
+      {pagrix_test::gif_literal_raster(8, literal), literal, {1}},
+      {pagrix_test::gif_literal_raster(8, literal), literal, {9, 1, 255}},
+      {pagrix_test::gif_lzw_raster(8, grown), grown, {1}},
+      {pagrix_test::gif_lzw_raster(4, std::vector<uint8_t>(grown.size(), 3)), {}, {1}},
+  };
+  for (const auto &c : cases) {
+    Stream s(rechunk(c.raster, c.cut), "gzip -d");
+    ASSERT_EQ(1, LZWStreamInit(s.lzw));
+    LZWStreamConvert(s.lzw);
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    ASSERT_NE(nullptr, out) << s.lzw->error;
+    std::string want = c.pixels.empty() ? std::string(grown.size(), '\3')
+                                        : std::string(c.pixels.begin(), c.pixels.end());
+    EXPECT_EQ(want, std::string(reinterpret_cast<char *>(out), size_t(size)))
+        << c.raster.size() << " bytes cut by " << c.cut[0];
+    free(out);
+  }
+}
+
 TEST(LZWStream, RunsTheCommandWithoutAShell) {
   TempDir dir;
   std::string cmd = pagrix_test::fake_command(dir);
