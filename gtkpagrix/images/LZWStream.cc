@@ -218,6 +218,14 @@ bool run_program(const char *dir, char **argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Opens the expanded file for reading; FALSE with the error set.
+bool open_result(LZWStream *lzw) {
+  lzw->result_file = fopen(result_path(lzw).c_str(), "rb");
+  if (lzw->result_file) return true;
+  set_error(lzw, "LZWStream Error: Couldn't open uncompress file '%s'. Corrupt data?", lzw->z_name);
+  return false;
+}
+
 // Runs the command on the ".Z" file; FALSE with the error set when it
 // could not run or failed.
 bool run_command(LZWStream *lzw) {
@@ -239,10 +247,7 @@ bool run_command(LZWStream *lzw) {
   }
   size_t len = strlen(lzw->z_name);
   if (len >= 2 && strcmp(lzw->z_name + len - 2, ".Z") == 0) lzw->z_name[len - 2] = '\0';
-  lzw->result_file = fopen(result_path(lzw).c_str(), "rb");
-  if (!lzw->result_file) {
-    set_error(lzw, "LZWStream Error: Couldn't open uncompress file '%s'. Corrupt data?",
-              lzw->z_name);
+  if (!open_result(lzw)) {
     remove_files(lzw);
     lzw->first_or_failed = 1;
     return false;
@@ -376,6 +381,9 @@ guint8 *LZWStreamUncompress(LZWStream *lzw, int *size) try {
   *size = 0;
   if (lzw->first_or_failed) return nullptr;
   if (!lzw->ready && !run_command(lzw)) return nullptr;
+  // An earlier call read and closed the expanded file, which stays on
+  // disk until the stream goes.
+  if (!lzw->result_file && !open_result(lzw)) return nullptr;
   struct stat st;
   if (fstat(fileno(lzw->result_file), &st) != 0 || st.st_size <= 0) {
     set_error(lzw, "LZWStream Error: zero-length data file.");

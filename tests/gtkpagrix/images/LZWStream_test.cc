@@ -167,6 +167,21 @@ TEST(LZWStream, RunsTheCommandWithoutAShell) {
   EXPECT_NE(0, access(temp_dir.c_str(), F_OK)) << "the stream's folder stays";
 }
 
+// The expanded file stays until the stream goes: a second call reads it
+// again.
+TEST(LZWStream, UncompressingTwiceGivesTheDataTwice) {
+  Stream s(pagrix_test::gif_literal_raster(2, {3, 1, 2}), "gzip -d");
+  ASSERT_EQ(1, LZWStreamInit(s.lzw));
+  LZWStreamConvert(s.lzw);
+  for (int round = 0; round < 2; round++) {
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    ASSERT_NE(nullptr, out) << round << " " << (s.lzw->error ? s.lzw->error : "");
+    EXPECT_EQ(std::string("\3\1\2", 3), std::string(reinterpret_cast<char *>(out), size_t(size)));
+    free(out);
+  }
+}
+
 TEST(LZWStream, RefusesCodeSizeTwelve) {
   Stream s(pagrix_test::gif_raster(12, {{0, 13}}), nullptr);
   EXPECT_EQ(0, LZWStreamInit(s.lzw));
