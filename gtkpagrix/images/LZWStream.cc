@@ -175,6 +175,7 @@ void output(LZWStream *lzw, int code) {
       } else {
         lzw->n_bits++;
         lzw->max_entry = lzw->n_bits == kMaxBits ? kMaxMaxCode : (1 << lzw->n_bits) - 1;
+        if (LZW_DEBUG == 2) fprintf(stderr, "\nChange to %d bits\n", lzw->n_bits);
       }
     }
   } else {

@@ -3,6 +3,7 @@
 // failures with their texts, the application's decoding procedure and GZF
 // through zlib.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -137,6 +138,37 @@ TEST(LZWStream, CodesSpanningOneByteSubBlocks) {
         << c.raster.size() << " bytes cut by " << c.cut[0];
     free(out);
   }
+}
+
+// What a conversion traces to standard error with LZW_DEBUG at 2.
+std::string traced(const std::string &raster) {
+  TempDir dir;
+  std::string path = dir.path() + "/stderr";
+  fflush(stderr);
+  int saved = dup(2);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 2);
+  close(fd);
+  LZW_DEBUG = 2;
+  {
+    Stream s(raster, "gzip -d");
+    if (LZWStreamInit(s.lzw) == 1) LZWStreamConvert(s.lzw);
+  }
+  LZW_DEBUG = 0;
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  return pagrix_test::read_file(path);
+}
+
+TEST(LZWStream, DebugTracesCodesAndWidthChanges) {
+  EXPECT_EQ("    1     1   257 \n",
+            traced(pagrix_test::gif_raster(2, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 3}})));
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 6000; i++) pixels.push_back(uint8_t((i * 7 + i / 13) % 251));
+  std::string text = traced(pagrix_test::gif_lzw_raster(8, pixels));
+  EXPECT_NE(std::string::npos, text.find("\nChange to 10 bits\n")) << text.substr(0, 200);
+  EXPECT_NE(std::string::npos, text.find("\nChange to 11 bits\n"));
 }
 
 TEST(LZWStream, RunsTheCommandWithoutAShell) {
