@@ -174,6 +174,11 @@ TEST_F(FactoryTest, ServantRunsInTheMainLoopThread) {
   EXPECT_EQ(call("supports", "main-thread"), "true");
 }
 
+TEST_F(FactoryTest, AttributesAreReadAndWrittenInTheMainLoopThread) {
+  start();
+  EXPECT_EQ(call("probe", "probe"), "read true written true");
+}
+
 TEST_F(FactoryTest, NothingIsServedBeforeTheLoopRuns) {
   start({"--hold-ms", "1500"});
   // The request arrives while the server sleeps before its main loop.
