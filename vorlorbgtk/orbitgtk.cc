@@ -120,6 +120,8 @@ int _vorlorb_request_validate(CORBA::ULong, const CORBA::Octet *principal,
 
 CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
                                   CORBA::Environment_ptr ev) try {
+  vorla_return_val_if_fail(argc != NULL, CORBA::ORB::_nil());
+  vorla_return_val_if_fail(*argc == 0 || argv != NULL, CORBA::ORB::_nil());
   vorlorb::main_loop_dispatch_install();
   std::vector<std::pair<const char *, const char *>> defaults = default_orb_options(*argc, argv);
   std::vector<std::array<const char *, 2>> options;
@@ -143,6 +145,7 @@ CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
 CORBA::ORB_ptr vorla_CORBA_ORB(void) { return the_orb; }
 
 void _vorla_vorlorb_cookie_setup(Display *display, Window root_window) {
+  vorla_return_if_fail(display != NULL);
   Atom cookie_atom = XInternAtom(display, kCookieAtom, False);
   XGrabServer(display);
   Atom type = None;
