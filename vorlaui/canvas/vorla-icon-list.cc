@@ -581,6 +581,11 @@ void gil_destroy(GtkObject *object) {
   gil->frozen = 1;
   gil->layout_stale = 1;
   vorla_icon_list_clear(gil);
+  // A band still running goes with the list: its rectangle with the root
+  // group, the selection it keeps here.
+  g_list_free(gil->band_saved_selection);
+  gil->band_saved_selection = nullptr;
+  gil->band_rect = nullptr;
   stop_auto_scroll(gil);
   if (gil->vadjustment)
     g_signal_handlers_disconnect_by_func(gil->vadjustment,

@@ -577,6 +577,24 @@ TEST(IconList, PressOnEmptySpaceInSingleModeStartsNoBand) {
   EXPECT_EQ(w.gil()->band_rect, nullptr);
 }
 
+TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {
+  GtkWidget *list = nullptr;
+  {
+    ListWindow w;
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    vorla_icon_list_select_icon(w.gil(), 0);
+    // Shift keeps the selection through the band.
+    ASSERT_TRUE(send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190, GDK_SHIFT_MASK));
+    ASSERT_NE(w.gil()->band_rect, nullptr);
+    ASSERT_NE(w.gil()->band_saved_selection, nullptr);
+    list = GTK_WIDGET(g_object_ref(w.widget()));
+  }
+  EXPECT_EQ(VORLA_ICON_LIST(list)->band_saved_selection, nullptr);
+  EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
+  g_object_unref(list);
+}
+
 TEST(IconList, ChecksItsArguments) {
   ListWindow w;
   w.add(1);
