@@ -325,16 +325,26 @@ gboolean icon_event(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
 // ---------------------------------------------------------------------------
 // Icons
 
-// The list's "text_changed" for an edited caption: its answer, TRUE when no
-// handler gives one.
+// The list's "text_changed" for an edited caption: its answer, TRUE when
+// neither a handler nor the class gives one. The result is preset and
+// only what runs overwrites it, so a class slot of a derived list is asked
+// as well as the handlers.
 gboolean caption_text_changed(VorlaIconTextItem *caption, gpointer data) {
   auto *icon = static_cast<Icon *>(data);
   auto *gil = VORLA_ICON_LIST(VORLA_CANVAS_ITEM(caption)->canvas);
-  gboolean accepted = TRUE;
-  if (g_signal_has_handler_pending(gil, gil_signals[TEXT_CHANGED], 0, FALSE))
-    g_signal_emit(gil, gil_signals[TEXT_CHANGED], 0, index_of(gil, icon),
-                  vorla_icon_text_item_get_text(caption), &accepted);
-  return accepted;
+  GValue args[3] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  g_value_init(&args[0], G_TYPE_FROM_INSTANCE(gil));
+  g_value_set_object(&args[0], gil);
+  g_value_init(&args[1], G_TYPE_INT);
+  g_value_set_int(&args[1], index_of(gil, icon));
+  g_value_init(&args[2], G_TYPE_POINTER);
+  g_value_set_pointer(&args[2], vorla_icon_text_item_get_text(caption));
+  GValue accepted = G_VALUE_INIT;
+  g_value_init(&accepted, G_TYPE_BOOLEAN);
+  g_value_set_boolean(&accepted, TRUE);
+  g_signal_emitv(args, gil_signals[TEXT_CHANGED], 0, &accepted);
+  for (GValue &arg : args) g_value_unset(&arg);
+  return g_value_get_boolean(&accepted);
 }
 
 Icon *make_icon(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
