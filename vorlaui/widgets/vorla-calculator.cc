@@ -657,6 +657,9 @@ void vorla_calculator_init(VorlaCalculator *gc) {
   gc->mode = VORLA_CALCULATOR_DEG;
   gc->add_digit = gc->error = gc->invert = 0;
   gc->stack = nullptr;
+  // The 0 on show is the first operand, as after "AC": an operator
+  // pressed first works on it instead of finding no left operand.
+  push_item(gc, kNumber, 0);
   gc->accel = gtk_accel_group_new();
   gtk_signal_connect_after(GTK_OBJECT(gc), "realize", GTK_SIGNAL_FUNC(realized), nullptr);
   build_grid(gc);

@@ -206,6 +206,22 @@ TEST_F(CalculatorTest, ResultsAreAnnouncedButTypingIsNot) {
   EXPECT_EQ(shown(), " 5");
 }
 
+// A new calculator shows 0 and counts from it, as after "AC".
+TEST_F(CalculatorTest, AFreshCalculatorCountsFromTheZeroItShows) {
+  vorla_test::LogCapture log;
+  press("- 5 =");
+  EXPECT_EQ(shown(), "-5");
+  EXPECT_FALSE(log.contains("Corrupt VorlaCalculator stack!"));
+  GtkWidget *other = vorla_calculator_new();
+  g_object_ref_sink(other);
+  VorlaCalculator *fresh = VORLA_CALCULATOR(other);
+  EXPECT_STREQ(fresh->result_string, "0");
+  vorla_calculator_set(fresh, 3);  // replaces the 0 it shows
+  EXPECT_EQ(g_list_length(fresh->stack), 1u);
+  gtk_widget_destroy(other);
+  g_object_unref(other);
+}
+
 TEST_F(CalculatorTest, InverseModeLastsOneKey) {
   press("INV");
   EXPECT_TRUE(gc_->invert);
