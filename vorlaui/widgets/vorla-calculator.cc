@@ -355,6 +355,8 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
   leave_inverse(gc);
   char *text = gc->result_string;
   size_t len = strlen(text);
+  char before[sizeof gc->result_string];
+  g_strlcpy(before, text, sizeof before);
   if (strcmp(digit, "e+") == 0) {
     if (strchr(text, 'e') || len > 9) return;
     if (!len) strcpy(text, " 1");
@@ -366,8 +368,16 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
     if (!len) strcpy(text, " ");
   }
   g_strlcat(text, digit, sizeof gc->result_string);
+  // A digit that takes the number beyond the largest double is ignored
+  // like one beyond the display: the text always reads as a number.
+  gdouble typed = gc->result;
+  sscanf(text, "%lf", &typed);
+  if (!isfinite(typed)) {
+    g_strlcpy(text, before, sizeof gc->result_string);
+    return;
+  }
   draw_display(gc);
-  sscanf(text, "%lf", &gc->result);
+  gc->result = typed;
 }
 
 void key_operator(VorlaCalculator *gc, const Key *k) {

@@ -149,6 +149,10 @@ const Case kCases[] = {
     {"1 2 3 4 5 6 7 8 9 0 1 2 3", " 12345678901"},
     {"1 2 3 4 5 6 7 8 9 EE", " 123456789"},
     {"1 . 2 . 3", " 1.23"},
+    // A digit that would take the number beyond the largest one is ignored.
+    {"1 EE 3 0 8 9", " 1e+308"},
+    {"1 EE 9 9 9 =", " 1e+99"},
+    {"9 EE 3 0 8", " 9e+30"},
     {"5 +/- =", "-5"},
     // Errors stay until a clear.
     {"5 / 0 =", "e"},
