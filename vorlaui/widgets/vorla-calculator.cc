@@ -481,7 +481,18 @@ void key_sum(VorlaCalculator *gc, const Key *) {
   if (gc->error) return;
   LeavesInverse leaves(gc);
   push_input(gc);
-  gc->memory += gc->result;
+  // Like any other computation: a sum beyond the largest number is an
+  // error, and the memory keeps what it held.
+  gdouble sum;
+  {
+    FpeGuard guard;
+    sum = gc->memory + gc->result;
+  }
+  if (failed(sum)) {
+    set_error(gc);
+    return;
+  }
+  gc->memory = sum;
   draw_display(gc);
 }
 

@@ -173,6 +173,10 @@ const Case kCases[] = {
     {"3 SUM 4 SUM RCL", " 7"},
     {"5 STO 2 EXC", " 5"},
     {"5 STO 2 EXC RCL", " 2"},
+    // A sum beyond the largest number is an error and leaves the memory.
+    {"1 EE 3 0 8 SUM SUM", "e"},
+    {"1 EE 3 0 8 SUM SUM RCL", "e"},
+    {"1 EE 3 0 8 SUM SUM CE/C RCL", " 1e+308"},
     // A recalled value replaces the number being typed.
     {"2 STO CE/C 5 + 3 RCL =", " 7"},
     // The keys: digits, operators, keypad and Enter.
