@@ -278,6 +278,19 @@ void show_result(VorlaCalculator *gc) {
   gtk_signal_emit(GTK_OBJECT(gc), klass_signals[RESULT_CHANGED], gc->result);
 }
 
+// A computation of a memory sum or an angle: FALSE when it failed and the
+// error state was entered, else its value is stored.
+template <class Compute>
+bool computed(VorlaCalculator *gc, gdouble *value, Compute compute) {
+  {
+    FpeGuard guard;
+    *value = compute();
+  }
+  if (!failed(*value)) return true;
+  set_error(gc);
+  return false;
+}
+
 // One reduction: number, operator, number on top become their result.
 // FALSE when that computation failed and the error state was entered.
 bool reduce(VorlaCalculator *gc) {
@@ -481,17 +494,9 @@ void key_sum(VorlaCalculator *gc, const Key *) {
   if (gc->error) return;
   LeavesInverse leaves(gc);
   push_input(gc);
-  // Like any other computation: a sum beyond the largest number is an
-  // error, and the memory keeps what it held.
+  // A sum beyond the largest number leaves the memory as it was.
   gdouble sum;
-  {
-    FpeGuard guard;
-    sum = gc->memory + gc->result;
-  }
-  if (failed(sum)) {
-    set_error(gc);
-    return;
-  }
+  if (!computed(gc, &sum, [gc] { return gc->memory + gc->result; })) return;
   gc->memory = sum;
   draw_display(gc);
 }
@@ -528,7 +533,10 @@ void key_angle_mode(VorlaCalculator *gc, const Key *, GtkWidget *button) {
   if (!gc->invert) return;
   push_input(gc);
   if (!top_is(gc, kNumber)) return;
-  top_item(gc)->d.number = convert_angle(top_item(gc)->d.number, old, gc->mode);
+  gdouble converted;
+  auto convert = [gc, old] { return convert_angle(top_item(gc)->d.number, old, gc->mode); };
+  if (!computed(gc, &converted, convert)) return;
+  top_item(gc)->d.number = converted;
   show_result(gc);
 }
 

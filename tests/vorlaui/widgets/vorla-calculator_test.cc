@@ -139,6 +139,8 @@ const Case kCases[] = {
     {"DEG PI / 2 = sin", " 1"},
     {"DEG DEG 1 0 0 sin", " 1"},
     {"1 8 0 INV DEG", " 3.141592654"},
+    // A conversion beyond the largest number is an error.
+    {"DEG 1 EE 3 0 8 INV DEG", "e"},
     // Typing: the sign, the exponent and the length limits.
     {"5 +/-", "-5"},
     {"5 +/- +/-", " 5"},
