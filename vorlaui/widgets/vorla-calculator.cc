@@ -736,5 +736,11 @@ void vorla_calculator_clear(VorlaCalculator *gc, const gboolean reset) {
 void vorla_calculator_set(VorlaCalculator *gc, gdouble result) {
   vorla_return_if_fail(gc != NULL);
   vorla_return_if_fail(VORLA_IS_CALCULATOR (gc));
+  // The display cannot show infinity or "not a number": like the result
+  // of a failed computation, such a value is the error state.
+  if (!isfinite(result)) {
+    set_error(gc);
+    return;
+  }
   set_value(gc, result);
 }

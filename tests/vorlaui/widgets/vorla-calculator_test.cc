@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +231,21 @@ TEST_F(CalculatorTest, AFreshCalculatorCountsFromTheZeroItShows) {
   EXPECT_EQ(g_list_length(fresh->stack), 1u);
   gtk_widget_destroy(other);
   g_object_unref(other);
+}
+
+// The display has no glyphs for infinity or "not a number": such a value
+// shows the error state instead of a blank display and no result.
+TEST_F(CalculatorTest, SettingANumberItCannotShowIsAnError) {
+  for (gdouble value : {HUGE_VAL, -HUGE_VAL, gdouble(NAN)}) {
+    SCOPED_TRACE(value);
+    vorla_calculator_clear(gc_, TRUE);
+    results_.clear();
+    vorla_calculator_set(gc_, value);
+    EXPECT_EQ(shown(), "e");
+    EXPECT_TRUE(results_.empty());
+    press("CE/C 2 + 3 =");
+    EXPECT_EQ(shown(), " 5");
+  }
 }
 
 TEST_F(CalculatorTest, InverseModeLastsOneKey) {
