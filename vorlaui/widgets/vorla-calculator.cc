@@ -742,5 +742,7 @@ void vorla_calculator_set(VorlaCalculator *gc, gdouble result) {
     set_error(gc);
     return;
   }
+  // The number shown is one the keys can work on again.
+  gc->error = 0;
   set_value(gc, result);
 }

@@ -248,6 +248,17 @@ TEST_F(CalculatorTest, SettingANumberItCannotShowIsAnError) {
   }
 }
 
+// A value set from outside (the number entry's field) ends an error state:
+// the keys work on the number shown.
+TEST_F(CalculatorTest, SettingANumberEndsTheErrorState) {
+  press("5 / 0 =");
+  ASSERT_EQ(shown(), "e");
+  vorla_calculator_set(gc_, 4);
+  EXPECT_EQ(shown(), " 4");
+  press("+ 1 =");
+  EXPECT_EQ(shown(), " 5");
+}
+
 TEST_F(CalculatorTest, InverseModeLastsOneKey) {
   press("INV");
   EXPECT_TRUE(gc_->invert);
