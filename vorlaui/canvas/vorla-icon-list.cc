@@ -221,11 +221,14 @@ void caption_height_changed(VorlaIconTextItem *caption, gpointer data) {
 // ---------------------------------------------------------------------------
 // Selection
 
+// The selected indices, and those a running band keeps, follow their icons
+// when an icon comes in or goes at pos.
 void shift_selection(VorlaIconList *gil, int pos, int by) {
-  for (GList *l = gil->selection; l; l = l->next) {
-    int i = GPOINTER_TO_INT(l->data);
-    if (i >= pos) l->data = GINT_TO_POINTER(i + by);
-  }
+  for (GList *list : {gil->selection, gil->band_saved_selection})
+    for (GList *l = list; l; l = l->next) {
+      int i = GPOINTER_TO_INT(l->data);
+      if (i >= pos) l->data = GINT_TO_POINTER(i + by);
+    }
 }
 
 // Every selected icon but the one at pos gets "unselect_icon".
@@ -590,11 +593,9 @@ void gil_destroy(GtkObject *object) {
   vorla::clear(gil->separators, g_free);
   gil->frozen = 1;
   gil->layout_stale = 1;
+  // A band still running goes with the list: the selection it keeps with
+  // the icons, its rectangle with the root group.
   vorla_icon_list_clear(gil);
-  // A band still running goes with the list: its rectangle with the root
-  // group, the selection it keeps here.
-  g_list_free(gil->band_saved_selection);
-  gil->band_saved_selection = nullptr;
   gil->band_rect = nullptr;
   stop_auto_scroll(gil);
   if (gil->vadjustment)
@@ -835,6 +836,7 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   if (was_selected && gil->selection_mode != GTK_SELECTION_NONE)
     vorla_icon_list_unselect_icon(gil, pos);
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
+  gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
   gil->icons--;
   shift_selection(gil, pos, -1);
@@ -851,6 +853,9 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   gil->layout_height = 0;
   g_list_free(gil->selection);
   gil->selection = nullptr;
+  // A running band keeps none of the icons gone.
+  g_list_free(gil->band_saved_selection);
+  gil->band_saved_selection = nullptr;
   g_list_free(gil->icon_records);
   gil->icon_records = nullptr;
   gil->icons = 0;

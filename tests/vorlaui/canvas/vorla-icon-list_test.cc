@@ -23,6 +23,7 @@ using vorla_test::click;
 using vorla_test::ListWindow;
 using vorla_test::LogCapture;
 using vorla_test::send_button;
+using vorla_test::send_motion;
 using Set = std::set<int>;
 
 double image_x(ListWindow &w, int i) {
@@ -593,6 +594,23 @@ TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {
   EXPECT_EQ(VORLA_ICON_LIST(list)->band_saved_selection, nullptr);
   EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
   g_object_unref(list);
+}
+
+TEST(IconList, IconsKeptByABandFollowARemoval) {
+  ListWindow w;
+  w.add(7);
+  VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  vorla_icon_list_select_icon(w.gil(), 4);
+  // A band started with Shift keeps icon 4; the icon before it goes.
+  guint held = GDK_SHIFT_MASK | GDK_BUTTON1_MASK;
+  ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 240, 190, GDK_SHIFT_MASK));
+  vorla_icon_list_remove(w.gil(), 0);
+  ASSERT_EQ(w.selected(), Set({3}));
+  send_motion(canvas, 235, 185, held);  // the band touches no icon
+  send_button(canvas, GDK_BUTTON_RELEASE, 1, 235, 185, held);
+  EXPECT_EQ(w.selected(), Set({3}));
+  EXPECT_EQ(w.selection(), std::vector<int>({3}));
 }
 
 TEST(IconList, ChecksItsArguments) {
