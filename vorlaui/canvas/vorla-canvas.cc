@@ -1215,8 +1215,14 @@ void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   group->item_list_end = link;
   note_boxes_changed();
   note_list_changed(group);
-  if (flags_of(item) & kPendingFlags) index_for(group).pending.push_back(item);
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
+  // An item that waits for an update (one moved here from another group)
+  // asks its new group in turn: its own flag would stop the request of
+  // its realize before it reached the group.
+  if (flags_of(item) & kPendingFlags) {
+    index_for(group).pending.push_back(item);
+    vorla_canvas_item_request_update(g);
+  }
   if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
   if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
   vorla_canvas_group_child_bounds(group, item);

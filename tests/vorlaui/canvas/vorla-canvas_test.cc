@@ -184,6 +184,35 @@ TEST(CanvasItem, ReparentIntoDescendantIsRefused) {
   EXPECT_EQ(children(w.root()).size(), 1u);
 }
 
+// An item that waits for its update when it moves to another group gets
+// it there: the new group is asked to update in turn, and later changes of
+// the item reach the screen as well.
+TEST(CanvasItem, AnItemReparentedWhileWaitingForItsUpdateGetsItInItsNewGroup) {
+  CanvasWindow w(false);
+  VorlaCanvasGroup *other = group(w.root());
+  VorlaCanvasItem *changed = rect(w.root(), 100, 10, 120, 30);
+  w.paint();
+  struct Case {
+    const char *what;
+    VorlaCanvasItem *item;
+  };
+  // A new item waits for its first update; a changed one for its next.
+  const Case cases[] = {{"new", rect(w.root(), 10, 10, 30, 30)}, {"changed", changed}};
+  vorla_canvas_item_set(changed, "x2", 140.0, NULL);
+  for (const Case &c : cases) {
+    ASSERT_NE(GTK_OBJECT_FLAGS(c.item) & VORLA_CANVAS_ITEM_UPDATE_PENDING, 0u) << c.what;
+    vorla_canvas_item_reparent(c.item, other);
+  }
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(130, 20), 0x0000ffu);
+  for (const Case &c : cases)
+    EXPECT_EQ(GTK_OBJECT_FLAGS(c.item) & VORLA_CANVAS_ITEM_UPDATE_PENDING, 0u) << c.what;
+  vorla_canvas_item_set(cases[0].item, "x2", 60.0, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(50, 20), 0x0000ffu);
+}
+
 TEST(CanvasItem, HiddenChildrenLeaveGroupBoundsEmptyButNotUpdateBox) {
   CanvasWindow w(false);
   VorlaCanvasGroup *g = group(w.root());
