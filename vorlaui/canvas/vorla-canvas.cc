@@ -1294,9 +1294,11 @@ void shutdown_transients(VorlaCanvas *canvas) {
     if (canvas->pending_area) art_uta_free(canvas->pending_area);
     canvas->pending_area = nullptr;
     canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
-    if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
-    canvas->idle_tag = 0;
   }
+  // Any callback goes, also one scheduled with nothing left to do: it
+  // would reach the canvas after its end.
+  if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
+  canvas->idle_tag = 0;
   if (canvas->grab_item) {
     canvas->grab_item = nullptr;
     gdk_pointer_ungrab(GDK_CURRENT_TIME);
@@ -1576,6 +1578,12 @@ void do_update(VorlaCanvas *canvas) {
   if (canvas->pending_area) art_uta_free(canvas->pending_area);
   canvas->pending_area = nullptr;
   canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
+  // The pass's own requests (the first repaint its update queued) may have
+  // scheduled another callback, for work that is done now.
+  if (canvas->idle_tag && !canvas->update_pending) {
+    g_source_remove(canvas->idle_tag);
+    canvas->idle_tag = 0;
+  }
 }
 
 // Runs from the main loop with GDK's lock held when the application

@@ -353,6 +353,31 @@ TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
   EXPECT_EQ(c->idle_tag, 0u);
 }
 
+// An update pass that queues the first repaint paints it in the same run
+// and leaves no callback behind: a canvas destroyed afterwards has no
+// callback left to reach it.
+TEST(CanvasWidget, AnUpdatePassLeavesNoCallbackBehind) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvas *c = w.canvas();
+  VorlaCanvasItem *r = rect(w.root(), 10, 10, 30, 30);
+  w.paint();
+  vorla_canvas_item_request_update(r);
+  ASSERT_TRUE(c->update_pending);
+  ASSERT_FALSE(c->redraw_pending);
+  vorla_canvas_update_now(c);
+  EXPECT_FALSE(c->update_pending);
+  EXPECT_FALSE(c->redraw_pending);
+  EXPECT_EQ(c->idle_tag, 0u);
+  guint tag = c->idle_tag;
+  g_object_ref(c);
+  gtk_widget_destroy(w.widget());
+  EXPECT_EQ(c->idle_tag, 0u);
+  if (tag) {
+    EXPECT_EQ(g_main_context_find_source_by_id(nullptr, tag), nullptr);
+  }
+  g_object_unref(c);
+}
+
 TEST(CanvasWidget, UpdateLeftPendingAtUnmapRunsAfterMapping) {
   CanvasWindow w(false, 300, 200);
   VorlaCanvasItem *r = rect(w.root(), 10, 10, 30, 30);
