@@ -1555,12 +1555,15 @@ void repaint(VorlaCanvas *canvas) {
   ArtIRect *rects = art_rect_list_from_uta(canvas->pending_area, max_w, max_h, &n_rects);
   art_uta_free(canvas->pending_area);
   canvas->pending_area = nullptr;
+  // The area is taken: a repaint asked for while the tiles are painted (an
+  // item that animates asks from its draw) starts a new one, for the next
+  // pass.
+  canvas->redraw_pending = FALSE;
   std::vector<vorla_canvas::RepaintTile> tiles =
       vorla_canvas::repaint_tiles(rects, n_rects, visible_rect(canvas), max_w, max_h);
   art_free(rects);
   TilePainter painter(canvas);
   for (const vorla_canvas::RepaintTile &tile : tiles) painter.paint(tile);
-  canvas->redraw_pending = FALSE;
 }
 
 // The work of the idle callback: update, re-pick, repaint.
@@ -1573,14 +1576,18 @@ void do_update(VorlaCanvas *canvas) {
     canvas->repick_pending = FALSE;
     vorla_canvas::pick_current_item(canvas, &canvas->last_pointer_event);
   }
-  if (GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas))) repaint(canvas);
-  canvas->redraw_pending = FALSE;
-  if (canvas->pending_area) art_uta_free(canvas->pending_area);
-  canvas->pending_area = nullptr;
+  if (GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas))) {
+    repaint(canvas);
+  } else {
+    // Nothing shows: the exposures of the next map queue what it shows.
+    canvas->redraw_pending = FALSE;
+    if (canvas->pending_area) art_uta_free(canvas->pending_area);
+    canvas->pending_area = nullptr;
+  }
   canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
   // The pass's own requests (the first repaint its update queued) may have
   // scheduled another callback, for work that is done now.
-  if (canvas->idle_tag && !canvas->update_pending) {
+  if (canvas->idle_tag && !canvas->update_pending && !canvas->redraw_pending) {
     g_source_remove(canvas->idle_tag);
     canvas->idle_tag = 0;
   }

@@ -378,6 +378,53 @@ TEST(CanvasWidget, AnUpdatePassLeavesNoCallbackBehind) {
   g_object_unref(c);
 }
 
+// Rectangles that ask for a repaint from their draw or render, once
+// each time asked_while_painting is set, as an item that animates does.
+bool asked_while_painting = false;
+void (*real_draw)(VorlaCanvasItem *, GdkDrawable *, int, int, int, int);
+void (*real_render)(VorlaCanvasItem *, VorlaCanvasBuf *);
+void ask_while_painting(VorlaCanvasItem *item) {
+  if (!asked_while_painting) return;
+  asked_while_painting = false;
+  vorla_canvas_request_redraw(item->canvas, 0, 0, 40, 40);
+}
+void asking_draw(VorlaCanvasItem *item, GdkDrawable *d, int x, int y, int width, int height) {
+  ask_while_painting(item);
+  real_draw(item, d, x, y, width, height);
+}
+void asking_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+  ask_while_painting(item);
+  real_render(item, buf);
+}
+
+// A repaint asked for while the canvas paints is kept for the next pass.
+TEST(CanvasWidget, ARepaintAskedForWhilePaintingWaitsForTheNextPass) {
+  auto *klass = static_cast<VorlaCanvasItemClass *>(g_type_class_ref(vorla_canvas_rect_get_type()));
+  real_draw = klass->draw;
+  real_render = klass->render;
+  klass->draw = asking_draw;
+  klass->render = asking_render;
+  for (bool antialiased : {false, true}) {
+    CanvasWindow w(antialiased);
+    VorlaCanvas *c = w.canvas();
+    rect(w.root(), 10, 10, 30, 30);
+    w.paint();
+    asked_while_painting = true;
+    vorla_canvas_request_redraw(c, 0, 0, 50, 50);
+    vorla_canvas_update_now(c);
+    EXPECT_FALSE(asked_while_painting) << antialiased;
+    EXPECT_TRUE(c->redraw_pending) << antialiased;
+    EXPECT_NE(c->idle_tag, 0u) << antialiased;
+    w.paint();
+    EXPECT_FALSE(c->redraw_pending) << antialiased;
+    EXPECT_EQ(c->idle_tag, 0u) << antialiased;
+    EXPECT_EQ(w.at(20, 20), 0x0000ffu) << antialiased;
+  }
+  klass->draw = real_draw;
+  klass->render = real_render;
+  g_type_class_unref(klass);
+}
+
 TEST(CanvasWidget, UpdateLeftPendingAtUnmapRunsAfterMapping) {
   CanvasWindow w(false, 300, 200);
   VorlaCanvasItem *r = rect(w.root(), 10, 10, 30, 30);
