@@ -1543,6 +1543,36 @@ class TilePainter {
   GdkPixmap *pixmap_ = nullptr;
 };
 
+void expose_child(GtkWidget *child, gpointer data) {
+  auto *event = static_cast<GdkEventExpose *>(data);
+  gtk_container_propagate_expose(GTK_CONTAINER(child->parent), child, event);
+}
+
+// GTK 2's widgets without a window of their own (buttons, labels) draw
+// into their container's window when it hands them its exposures. The
+// canvas paints its drawing window itself, and after the tiles hands the
+// painted area to such children, which then show over the items as
+// children with windows do.
+void expose_children(VorlaCanvas *canvas, const std::vector<vorla_canvas::RepaintTile> &tiles) {
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  if (!layout->children || tiles.empty()) return;
+  GdkRegion *region = gdk_region_new();
+  for (const vorla_canvas::RepaintTile &tile : tiles)
+    for (const ArtIRect &p : tile.pieces) {
+      GdkRectangle r = {p.x0 + canvas->center_x_offset, p.y0 + canvas->center_y_offset, p.x1 - p.x0,
+                        p.y1 - p.y0};
+      gdk_region_union_with_rect(region, &r);
+    }
+  GdkEvent *event = gdk_event_new(GDK_EXPOSE);
+  event->expose.window = GDK_WINDOW(g_object_ref(layout->bin_window));
+  event->expose.send_event = TRUE;
+  event->expose.region = region;  // freed with the event
+  gdk_region_get_clipbox(region, &event->expose.area);
+  event->expose.count = 0;
+  gtk_container_forall(GTK_CONTAINER(canvas), expose_child, &event->expose);
+  gdk_event_free(event);
+}
+
 void repaint(VorlaCanvas *canvas) {
   if (canvas->update_pending) {
     invoke_update(canvas->root, nullptr, 0);
@@ -1564,6 +1594,7 @@ void repaint(VorlaCanvas *canvas) {
   art_free(rects);
   TilePainter painter(canvas);
   for (const vorla_canvas::RepaintTile &tile : tiles) painter.paint(tile);
+  expose_children(canvas, tiles);
 }
 
 // The work of the idle callback: update, re-pick, repaint.

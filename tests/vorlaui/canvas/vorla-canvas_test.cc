@@ -673,6 +673,32 @@ TEST_P(CanvasRepaint, IncrementalRepaintsShowWhatAFullRepaintShows) {
   }
 }
 
+// A widget without a window of its own (a button) placed on the canvas
+// shows over the items, after every repaint of its place.
+TEST_P(CanvasRepaint, AWidgetWithoutAWindowOfItsOwnShowsOverTheItems) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *under = shape(w.root(), false, 0, 0, 40, 40, 0x0000ff);
+  GtkWidget *button = gtk_button_new();
+  ASSERT_FALSE(gtk_widget_get_has_window(button));
+  const GdkColor red = {0, 0xffff, 0, 0};
+  gtk_widget_modify_bg(button, GTK_STATE_NORMAL, &red);
+  gtk_widget_set_size_request(button, 60, 40);
+  gtk_widget_show(button);
+  gtk_layout_put(GTK_LAYOUT(w.widget()), button, 20, 20);
+  // The share of the button's place that shows its face.
+  auto red_share = [&] {
+    w.paint();
+    int n = 0;
+    for (int y = 20; y < 60; ++y)
+      for (int x = 20; x < 80; ++x) n += w.at(x, y) == 0xff0000u;
+    return n / 2400.0;
+  };
+  EXPECT_GT(red_share(), 0.5);
+  vorla_canvas_item_move(under, 30, 10);
+  EXPECT_GT(red_share(), 0.5);
+  EXPECT_EQ(w.at(50, 15), 0x0000ffu);  // the item, beside the button
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, CanvasRepaint, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                            return info.param ? "AntiAliased" : "Plain";
