@@ -258,6 +258,8 @@ function(vorla_add_fuzz_target name)
     get_target_property(_links ${A_LIBRARY} LINK_LIBRARIES)
     target_link_libraries(${name} PRIVATE ${_links})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${VORLA_SANITIZER_FLAGS})
+    # The usual mark of a fuzzing build: code may lower its size limits.
+    target_compile_definitions(${name} PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
     file(MAKE_DIRECTORY ${_work})

@@ -16,7 +16,14 @@ struct _VorlaColorContext;
 // The records hold 16-bit sizes; beyond that, and beyond the pixel count
 // below, a reader refuses the image rather than allocate for it.
 constexpr int kPagrixMaxImageSide = 65535;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Under the fuzzer's instrumentation a 256M-pixel image takes seconds to
+// decode: a fuzzing build refuses images over 4M pixels, so that a file of
+// a few bytes cannot time the target out.
+constexpr size_t kPagrixMaxImagePixels = size_t(1) << 22;
+#else
 constexpr size_t kPagrixMaxImagePixels = size_t(1) << 28;
+#endif
 
 inline bool pagrix_image_size_ok(long width, long height) {
   return width > 0 && height > 0 && width <= kPagrixMaxImageSide && height <= kPagrixMaxImageSide &&

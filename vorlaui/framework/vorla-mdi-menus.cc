@@ -41,7 +41,9 @@ void set_child_menu_items(VorlaApp *app, gint n) {
 
 void child_list_activated(GtkWidget *item, VorlaMDI *mdi) {
   auto *child = static_cast<VorlaMDIChild *>(gtk_object_get_data(GTK_OBJECT(item), kChildKey));
-  if (!child || child == mdi->active_child) return;
+  // The child of the view on show, not the last one signalled, which
+  // stays after its view left the window.
+  if (!child || child == vorla_mdi_get_active_child(mdi)) return;
   if (child->views)
     vorla_mdi_set_active_view(mdi, GTK_WIDGET(child->views->data));
   else

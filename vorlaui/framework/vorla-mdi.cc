@@ -148,11 +148,12 @@ void window_destroyed(GtkObject *object, VorlaMDI *mdi) {
 }
 
 // Closing the last window: every child goes, unless a handler refuses,
-// then the window and, when nothing is registered, the interface.
+// then the window and, when nothing is registered, the interface: freed
+// when the application never took it, as its windows are.
 gint close_last_window(VorlaMDI *mdi, VorlaApp *app) {
   if (!vorla_mdi_remove_all(mdi, FALSE)) return TRUE;
   window_close(mdi, app);
-  if (!mdi->registered) gtk_object_destroy(GTK_OBJECT(mdi));
+  if (!mdi->registered) vorla::destroy_unowned(mdi);
   return FALSE;
 }
 
@@ -261,13 +262,16 @@ gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
   if (mdi->mode == VORLA_MDI_MODAL && child->views) {
     view = GTK_WIDGET(child->views->data);
     reused = true;
-    if (child == mdi->active_child) return TRUE;
+    // Only a view on show makes its child active: the last child signalled
+    // stays named after its view has left the window.
+    if (child == vorla_mdi_get_active_child(mdi)) return TRUE;
   } else {
     view = vorla_mdi_child_add_view(child);
   }
   if (!view) return FALSE;
   if (!ask(mdi, ADD_VIEW, view)) {
-    vorla_mdi_child_remove_view(child, view);
+    // A new view goes again; one the child kept hidden stays its own.
+    if (!reused) vorla_mdi_child_remove_view(child, view);
     return FALSE;
   }
   if (in_new_window) {
@@ -479,8 +483,8 @@ void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) try {
   CHECK_MDI_VOID();
   const bool had_windows = mdi->windows != nullptr;
   if (mode == VORLA_MDI_DEFAULT_MODE) mode = vorla_preferences_get_mdi_mode();
-  // Taking pages out of notebooks makes others current, and so active:
-  // the view active at the start is the one that counts.
+  // Placing the views makes each active in turn: the view active at the
+  // start is the one that counts.
   GtkWidget *was_active = mdi->active_view;
   // A view that was never allocated has no size worth keeping.
   const bool keep_size =
@@ -494,10 +498,15 @@ void vorla_mdi_set_mode(VorlaMDI *mdi, VorlaMDIMode mode) try {
     for (GList *v = child->views; v;) {
       GtkWidget *view = GTK_WIDGET(v->data);
       v = v->next;
-      if (view->parent) {
+      if (GtkWidget *parent = view->parent) {
         if (single_view_mode(mdi))
           if (VorlaApp *app = vorla_mdi_get_app_from_view(view)) app->contents = nullptr;
-        gtk_container_remove(GTK_CONTAINER(view->parent), view);
+        // A page that leaves its notebook makes the next one current; the
+        // interface does not follow it, so the active view, child and
+        // window stay as they were, and no view about to go becomes active.
+        g_signal_handlers_block_matched(parent, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, mdi);
+        gtk_container_remove(GTK_CONTAINER(parent), view);
+        g_signal_handlers_unblock_matched(parent, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, mdi);
       }
       if (mode == VORLA_MDI_MODAL && view != was_active) vorla_mdi_child_remove_view(child, view);
     }

@@ -96,6 +96,15 @@ class MdiTest : public vorla_test::WidgetTest {
     return lists;
   }
 
+  // Counts the "add_view" emissions, allowing each.
+  void count_add_view(int *asked) {
+    g_signal_connect(mdi_, "add_view", G_CALLBACK(+[](VorlaMDI *, GtkWidget *, int *n) -> gboolean {
+                       ++*n;
+                       return TRUE;
+                     }),
+                     asked);
+  }
+
   VorlaMDI *mdi_ = nullptr;
   bool destroyed_ = false;
 };
@@ -360,11 +369,7 @@ TEST_F(MdiTest, ModalModeShowsOneViewAtATime) {
   Changes changes;
   g_signal_connect(mdi_, "view_changed", G_CALLBACK(Changes::view), &changes);
   int asked = 0;
-  g_signal_connect(mdi_, "add_view", G_CALLBACK(+[](VorlaMDI *, GtkWidget *, int *n) -> gboolean {
-                     ++*n;
-                     return TRUE;
-                   }),
-                   &asked);
+  count_add_view(&asked);
   // The active child's view is on show already: nothing happens.
   EXPECT_TRUE(vorla_mdi_add_view(mdi_, a));
   EXPECT_EQ(asked, 0);
@@ -383,6 +388,56 @@ TEST_F(MdiTest, ModalModeShowsOneViewAtATime) {
   EXPECT_EQ(mdi_->windows->next, nullptr);
 }
 
+// The view on show leaves the window, and its document stays the last
+// one signalled as active: asking for the document again, by call or from
+// the child list, shows it again.
+TEST_F(MdiTest, DocumentWhoseViewLeftTheWindowComesBackOnRequest) {
+  VorlaUIInfo docs[] = {end()};
+  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Documents", docs), end()};
+  vorla_mdi_set_menubar_template(mdi_, menus);
+  vorla_mdi_set_child_list_path(mdi_, "Documents/");
+  for (VorlaMDIMode mode : {VORLA_MDI_MODAL, VORLA_MDI_NOTEBOOK}) {
+    vorla_mdi_set_mode(mdi_, mode);
+    VorlaMDIChild *a = add("A");
+    GtkWidget *a1 = view(a);
+    VorlaApp *app = vorla_mdi_get_app_from_view(a1);
+    ASSERT_TRUE(vorla_mdi_remove_view(mdi_, a1, TRUE));
+    ASSERT_EQ(vorla_mdi_get_active_view(mdi_), nullptr);
+
+    if (mode == VORLA_MDI_MODAL) {
+      // The view waits, hidden, in its document.
+      ASSERT_EQ(g_list_length(a->views), 1u);
+      EXPECT_TRUE(vorla_mdi_add_view(mdi_, a));
+      EXPECT_EQ(app->contents, a1);
+      EXPECT_EQ(vorla_mdi_get_active_view(mdi_), a1);
+      vorla_mdi_remove_view(mdi_, a1, TRUE);
+    }
+    gint pos = 0;
+    GtkWidget *shell = vorla_app_find_menu_pos(app->menubar, "Documents/", &pos);
+    gtk_menu_item_activate(GTK_MENU_ITEM(vorla_test::children(shell)[pos]));
+    ASSERT_NE(a->views, nullptr) << mode;
+    EXPECT_EQ(vorla_mdi_get_active_view(mdi_), a->views->data) << mode;
+    EXPECT_EQ(vorla_mdi_get_view_from_window(mdi_, app), a->views->data) << mode;
+    vorla_mdi_remove_all(mdi_, TRUE);
+  }
+}
+
+// A refused view of modal mode that was not new, but the one the
+// document keeps hidden, stays with its document.
+TEST_F(MdiTest, RefusingToShowAKeptViewKeepsIt) {
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_MODAL);
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  GtkWidget *a1 = view(a);
+  GtkWidget *b1 = view(b);
+  g_object_add_weak_pointer(G_OBJECT(a1), reinterpret_cast<gpointer *>(&a1));
+  g_signal_connect(mdi_, "add_view", G_CALLBACK(refuse), nullptr);
+  EXPECT_FALSE(vorla_mdi_add_view(mdi_, a));
+  ASSERT_NE(a1, nullptr);
+  EXPECT_EQ(a->views, g_list_find(a->views, a1));
+  EXPECT_EQ(vorla_mdi_get_active_window(mdi_)->contents, b1);
+}
+
 TEST_F(MdiTest, ChangingToModalKeepsOnlyTheActiveView) {
   VorlaMDIChild *a = add("A");
   VorlaMDIChild *b = add("B");
@@ -397,6 +452,78 @@ TEST_F(MdiTest, ChangingToModalKeepsOnlyTheActiveView) {
   ASSERT_EQ(wins.size(), 1u);
   EXPECT_EQ(wins[0]->contents, b1);
   EXPECT_EQ(mdi_->active_view, b1);
+}
+
+// The active page leaves its notebook first, with another page behind
+// it: the active document is still the one whose view stays on show, and
+// asking again for a view of it changes nothing.
+TEST_F(MdiTest, ChangingToModalKeepsTheActiveChildOfTheView) {
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  GtkWidget *a1 = view(a);
+  view(b);
+  vorla_mdi_set_active_view(mdi_, a1);
+  ASSERT_EQ(mdi_->active_child, a);
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_MODAL);
+  ASSERT_EQ(mdi_->active_view, a1);
+  EXPECT_EQ(mdi_->active_child, a);
+
+  Changes changes;
+  g_signal_connect(mdi_, "child_changed", G_CALLBACK(Changes::child), &changes);
+  g_signal_connect(mdi_, "view_changed", G_CALLBACK(Changes::view), &changes);
+  int asked = 0;
+  count_add_view(&asked);
+  EXPECT_TRUE(vorla_mdi_add_view(mdi_, a));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(changes.children.empty());
+  EXPECT_TRUE(changes.views.empty());
+  EXPECT_EQ(vorla_mdi_get_active_window(mdi_)->contents, a1);
+}
+
+// The pages of the other window leave first, the current one with a page
+// behind it; the window that stays is still the active one.
+TEST_F(MdiTest, ChangingModesKeepsTheActiveWindow) {
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  VorlaMDIChild *c = add("C");
+  GtkWidget *a1 = view(a);
+  view(b);
+  GtkWidget *c1 = view(c, true);
+  VorlaApp *first = vorla_mdi_get_app_from_view(a1);
+  VorlaApp *second = vorla_mdi_get_app_from_view(c1);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(first->contents), 0);
+  vorla_mdi_set_active_view(mdi_, c1);
+  ASSERT_EQ(mdi_->active_window, second);
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_NOTEBOOK);
+  EXPECT_EQ(windows(mdi_), std::vector<VorlaApp *>({second}));
+  EXPECT_EQ(mdi_->active_view, c1);
+  EXPECT_EQ(mdi_->active_child, c);
+}
+
+// With no view active, the change to modal mode drops every view; taking
+// the current page out of a notebook makes the next page active on the
+// way, and that view goes too: the interface must not keep naming it.
+TEST_F(MdiTest, ChangingToModalWithoutActiveViewKeepsNoDroppedView) {
+  VorlaMDIChild *a = add("A");
+  VorlaMDIChild *b = add("B");
+  VorlaMDIChild *c = add("C");
+  GtkWidget *a1 = view(a);
+  GtkWidget *b1 = view(b);
+  GtkWidget *c1 = view(c, true);
+  // The first window shows A, the second C; then C's window goes.
+  VorlaApp *first = vorla_mdi_get_app_from_view(a1);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(first->contents), 0);
+  vorla_mdi_set_active_view(mdi_, c1);
+  ASSERT_TRUE(vorla_mdi_remove_view(mdi_, c1, TRUE));
+  ASSERT_EQ(mdi_->active_view, nullptr);
+  g_object_add_weak_pointer(G_OBJECT(b1), reinterpret_cast<gpointer *>(&b1));
+
+  vorla_mdi_set_mode(mdi_, VORLA_MDI_MODAL);
+  EXPECT_EQ(b1, nullptr);
+  EXPECT_EQ(a->views, nullptr);
+  EXPECT_EQ(b->views, nullptr);
+  EXPECT_EQ(vorla_mdi_get_active_view(mdi_), nullptr);
+  EXPECT_EQ(vorla_mdi_get_active_child(mdi_), nullptr);
 }
 
 TEST_F(MdiTest, ClosingTheLastWindowEndsTheInterfaceUnlessRefusedOrRegistered) {
@@ -431,6 +558,27 @@ TEST_F(MdiTest, ClosingTheLastWindowEndsTheInterfaceUnlessRefusedOrRegistered) {
   send_delete(windows(mdi_)[0]);
   EXPECT_TRUE(destroyed_);
   EXPECT_EQ(mdi_->windows, nullptr);
+}
+
+// An application that never took a reference on its interface leaves it
+// to its windows: closing the last one ends the interface and frees it,
+// in every mode; one that holds a reference keeps the object (above).
+TEST_F(MdiTest, ClosingTheLastWindowFreesAnInterfaceNobodyHolds) {
+  for (VorlaMDIMode mode : {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL}) {
+    auto *mdi = VORLA_MDI(vorla_mdi_new("mditest", "Own"));
+    vorla_mdi_set_mode(mdi, mode);
+    // Object data goes when the object is freed (weak pointers would
+    // already hear of the destroy).
+    static int freed = 0;
+    freed = 0;
+    g_object_set_data_full(G_OBJECT(mdi), "test-freed", &freed,
+                           [](gpointer count) { ++*static_cast<int *>(count); });
+    VorlaMDIChild *child = new_doc("A");
+    ASSERT_TRUE(vorla_mdi_add_child(mdi, child));
+    ASSERT_TRUE(vorla_mdi_add_view(mdi, child));
+    send_delete(VORLA_APP(mdi->windows->data));
+    EXPECT_EQ(freed, 1) << mode;
+  }
 }
 
 // A "remove_view" handler that refuses keeps the window open and listed;
