@@ -6,6 +6,7 @@
 #include <omniORB4/callDescriptor.h>
 #include <pthread.h>
 #include <sched.h>
+#include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -214,12 +215,17 @@ gboolean call_source_dispatch(GSource *source, GSourceFunc, gpointer) {
 GSourceFuncs call_source_funcs = {
     call_source_prepare, call_source_check, call_source_dispatch, nullptr, nullptr, nullptr};
 
-// Operations whose names begin with an underscore (_is_a, _non_existent and
-// the like) and locate requests (no operation) are the ORB's own, not
-// servant code: they are answered at once, in the thread that read them.
+// The ORB's own operations (_is_a, _non_existent, _interface,
+// _implementation) and locate requests (no operation) are not servant code:
+// they are answered at once, in the thread that read them. Other names that
+// begin with an underscore are the servant's: an attribute is read and
+// written through "_get_" and "_set_" operations.
 bool is_orb_operation(const omniCallDescriptor *descriptor) {
   const char *op = descriptor->op();
-  return op == nullptr || op[0] == '_';
+  if (op == nullptr) return true;
+  for (const char *own : {"_is_a", "_non_existent", "_interface", "_implementation"})
+    if (strcmp(op, own) == 0) return true;
+  return false;
 }
 
 void dispatch_in_main_loop(omniCallDescriptor *descriptor, omniServant *servant) {

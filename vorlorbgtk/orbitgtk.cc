@@ -44,12 +44,14 @@ constexpr long kCookiePropertyLength = 9999;  // in 32-bit units
 
 // The ORB's own settings, unless the command line gives them: GIOP 1.1
 // carries the principal, and the loopback interface keeps the ORB off the
-// network.
+// network. Only -ORBendPoint replaces the loopback endpoint: the other
+// endpoint options (-ORBendPointNoListen, -ORBendPointPublish and the like)
+// add to it, and without it the ORB would listen on every interface.
 std::vector<std::pair<const char *, const char *>> default_orb_options(int argc, char **argv) {
   bool has_version = false, has_endpoint = false;
   for (int i = 1; i < argc && argv[i]; ++i) {
-    if (g_str_has_prefix(argv[i], "-ORBmaxGIOPVersion")) has_version = true;
-    if (g_str_has_prefix(argv[i], "-ORBendPoint")) has_endpoint = true;
+    if (strcmp(argv[i], "-ORBmaxGIOPVersion") == 0) has_version = true;
+    if (strcmp(argv[i], "-ORBendPoint") == 0) has_endpoint = true;
   }
   std::vector<std::pair<const char *, const char *>> options;
   if (!has_version) options.emplace_back("maxGIOPVersion", "1.1");
@@ -118,6 +120,8 @@ int _vorlorb_request_validate(CORBA::ULong, const CORBA::Octet *principal,
 
 CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
                                   CORBA::Environment_ptr ev) try {
+  vorla_return_val_if_fail(argc != NULL, CORBA::ORB::_nil());
+  vorla_return_val_if_fail(*argc == 0 || argv != NULL, CORBA::ORB::_nil());
   vorlorb::main_loop_dispatch_install();
   std::vector<std::pair<const char *, const char *>> defaults = default_orb_options(*argc, argv);
   std::vector<std::array<const char *, 2>> options;
@@ -141,6 +145,7 @@ CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
 CORBA::ORB_ptr vorla_CORBA_ORB(void) { return the_orb; }
 
 void _vorla_vorlorb_cookie_setup(Display *display, Window root_window) {
+  vorla_return_if_fail(display != NULL);
   Atom cookie_atom = XInternAtom(display, kCookieAtom, False);
   XGrabServer(display);
   Atom type = None;

@@ -137,6 +137,7 @@ struct Formatter {
   PagrixObjectElement *head = nullptr, *tail = nullptr;
   int num_anchor_words = 0, num_named_anchors = 0, num_anchor_elements = 0;
   int ignored = 0;
+  Formatter *outer = nullptr;  // the run this one started inside, if any
 
   std::unordered_map<const PagrixObject *, TableCounts> table_counts;
   std::unordered_map<const PagrixObject *, int> row_cells;
@@ -156,6 +157,18 @@ struct Formatter {
 // The formatting run in progress, whose anchor list tail _PagrixNewAnchor
 // appends at.
 Formatter *active_run = nullptr;
+
+// Makes a run the active one for its lifetime, however it ends.
+struct ActiveRun {
+  explicit ActiveRun(Formatter &f) : saved(active_run) {
+    f.outer = saved;
+    active_run = &f;
+  }
+  ~ActiveRun() { active_run = saved; }
+  ActiveRun(const ActiveRun &) = delete;
+  ActiveRun &operator=(const ActiveRun &) = delete;
+  Formatter *saved;
+};
 
 /* ------------------------------------------------------------- helpers */
 
@@ -1775,6 +1788,12 @@ PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
 
 unsigned PagrixFormatRuns = 0;
 
+bool PagrixFormatting(GtkPagrix *html) {
+  for (Formatter *r = active_run; r; r = r->outer)
+    if (r->html == html) return true;
+  return false;
+}
+
 PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   PagrixFormatRuns++;
   if (old) {
@@ -1801,8 +1820,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   read_body(html, start);
   Formatter f(html, default_font);
   _PagrixEndForm(html);  // no form is open when a run begins
-  Formatter *saved_run = active_run;
-  active_run = &f;
+  ActiveRun run(f);
   count_tables(f, start->next);
 
   Pending first;
@@ -1840,7 +1858,6 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   last.make = true;
   append(f, nullptr, last);
   finish(f);
-  active_run = saved_run;
 
   html->formatted = f.head;
   html->num_anchors = f.num_anchor_words;

@@ -49,6 +49,12 @@ const char *const kEmptyDocument = "<body></body>";
 // The progressive loader's default delays in milliseconds.
 const int kInitialDelay = 250, kMinDelay = 5, kMaxDelay = 1000;
 
+// A multiple of a delay, at most the longest delay an int holds.
+int delay_times(int delay, int factor) {
+  gint64 v = gint64(delay) * factor;
+  return v > G_MAXINT ? G_MAXINT : int(v);
+}
+
 /* ------------------------------------------------------ the signals */
 
 // The "anchor_visited" marshaller: (widget, href, client data) -> int.
@@ -216,18 +222,21 @@ void initialize(GtkPagrix *html) {
     widget->allocation.height =
         (html->default_font ? html->default_font->line_height : 0) + 2 * html->margin_height;
   CreateHTMLWidget(html);
+  // A replacement may have run before this first update (it ignores the
+  // freeze): the objects and the formatted list it made are released here,
+  // not dropped.
   if (html->source) {
     // The widget's own copy: value stays the text the caller handed over.
     html->source = __wzl_strdup(html->source, __FILE__, __LINE__);
-    html->elements = _PagrixparseHTML(html, nullptr, html->source, nullptr);
+    html->elements = _PagrixparseHTML(html, html->elements, html->source, nullptr);
     html->nframes = _PagrixCheckForFrames(html, html->elements);
     no_frames(html, nullptr);
     link_if_wanted(html);
     _PagrixFormatObjects(html, html);
     _PagrixCheckImagemaps(html);
   } else {
-    html->elements = nullptr;
-    html->formatted = nullptr;
+    html->elements = _PagrixparseHTML(html, html->elements, nullptr, nullptr);
+    _PagrixFormatObjects(html, html);
     html->nframes = 0;
   }
   CheckScrollBars(html);
@@ -285,8 +294,55 @@ void redisplay(GtkPagrix *html) {
   gtk_widget_draw(GTK_WIDGET(html), nullptr);
 }
 
-void update(GtkPagrix *html) {
-  if (html->freeze_count != 0) return;
+// An update or a replacement in progress. It keeps the marks of the
+// updates asked for while it formatted the widget's document, which it
+// runs when its own stages are done.
+struct CycleRun;
+CycleRun *active_cycle = nullptr;
+
+struct CycleRun {
+  GtkPagrix *html;
+  CycleRun *outer;
+  bool asked = false;
+  int reparse = 0, reformat = 0, redisplay = 0, free_images = 0;
+
+  bool replace = false;         // a replacement was asked for meanwhile
+  char *replacement = nullptr;  // its text, the widget's copy
+
+  explicit CycleRun(GtkPagrix *h) : html(h), outer(active_cycle) { active_cycle = this; }
+  ~CycleRun() {
+    active_cycle = outer;
+    free(replacement);
+  }
+  CycleRun(const CycleRun &) = delete;
+  CycleRun &operator=(const CycleRun &) = delete;
+
+  void keep() {
+    asked = true;
+    reparse |= html->reparse;
+    reformat |= html->reformat;
+    redisplay |= html->redisplay;
+    free_images |= html->free_images;
+  }
+  // Gives the widget back the kept marks; whether there were any.
+  bool take() {
+    if (!std::exchange(asked, false)) return false;
+    html->reparse |= std::exchange(reparse, 0);
+    html->reformat |= std::exchange(reformat, 0);
+    html->redisplay |= std::exchange(redisplay, 0);
+    html->free_images |= std::exchange(free_images, 0);
+    return true;
+  }
+};
+
+// The innermost update or replacement in progress on the widget, or NULL.
+CycleRun *cycle_of(GtkPagrix *html) {
+  for (CycleRun *r = active_cycle; r; r = r->outer)
+    if (r->html == html) return r;
+  return nullptr;
+}
+
+void run_stages(GtkPagrix *html) {
   if (!html->initialized) {
     html->initialized = 1;
     initialize(html);
@@ -297,11 +353,72 @@ void update(GtkPagrix *html) {
   html->reparse = html->reformat = html->redisplay = html->free_images = 0;
 }
 
+// Replacement: the document the widget has goes, the new text (the
+// widget's copy, or NULL) is parsed, formatted and laid out at once.
+void replace_now(GtkPagrix *html, char *new_source) {
+  _PagrixKillPLCCycler(html);
+  _PagrixFreeEventDatabase(html, html);
+  _PagrixFreeForm(html, html->forms);
+  html->forms = nullptr;
+  clear_work_area(html);
+  if (html->value != html->source) vorla::clear(html->value, free);
+  vorla::clear(html->source, free);
+  html->source = html->value = new_source;
+  if (html->frames) _PagrixDestroyFrames(html, html->nframes);
+  FreeExpendable(html, true);
+  ResetState(html, true);
+  parse_source(html);
+  link_if_wanted(html);
+  html->top_line = 0;
+  html->nframes = _PagrixCheckForFrames(html, html->elements);
+  set_work_area_background(html);
+  _PagrixRecomputeColors(html);
+  no_frames(html, nullptr);
+  format_and_lay_out(html);
+  if (html->gc) repaint_all(html);
+  html->plc_suspended = 0;
+  _PagrixPLCCycler(html);
+}
+
+// Runs what handlers asked for while the stages or the replacement in
+// hand formatted the document: the replacement, then the kept marks
+// (left to the thaw when the widget is frozen).
+void finish_cycle(CycleRun &run) {
+  GtkPagrix *html = run.html;
+  for (;;) {
+    while (std::exchange(run.replace, false))
+      replace_now(html, std::exchange(run.replacement, nullptr));
+    if (!run.take() || html->freeze_count != 0) return;
+    run_stages(html);
+  }
+}
+
+// A handler the formatter calls ("anchor_visited", the image procedure)
+// may change a setting or replace the document. The run in hand still
+// walks the objects a new parse or format would free, so the update the
+// setting asks for is kept (frozen or not: the stages in hand clear the
+// marks when they end) and runs, as the replacement does, once the
+// stages in hand are done.
+void update(GtkPagrix *html) {
+  if (PagrixFormatting(html)) {
+    if (CycleRun *r = cycle_of(html)) r->keep();
+    return;
+  }
+  if (html->freeze_count != 0) return;
+  CycleRun run(html);
+  run_stages(html);
+  finish_cycle(run);
+}
+
 /* --------------------------------------------------- the child widgets */
 
 void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
   GtkStyle *style = work_area->style;
+  // The contexts below exist from the first realization on: only that one
+  // ends the freeze the widget was made with, a later one would end the
+  // application's.
+  bool first = html->bottom_shadow_gc == nullptr;
   html->style_bg = guint32(style->bg[GTK_STATE_NORMAL].pixel);
   html->style_fg = guint32(style->fg[GTK_STATE_NORMAL].pixel);
   // Realized again (the widget moved to another window), it replaces the
@@ -315,7 +432,7 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   copy_gc(&html->top_shadow_gc, style->light_gc[GTK_STATE_NORMAL]);
   copy_gc(&html->highlight_gc, style->bg_gc[GTK_STATE_PRELIGHT]);
   html->highlight_pixel = guint32(style->bg[GTK_STATE_PRELIGHT].pixel);
-  gtk_pagrix_thaw(html);
+  if (first) gtk_pagrix_thaw(html);
 }
 
 // The exposed rectangle is repainted from the background up (GTK 2
@@ -442,7 +559,9 @@ void gtk_pagrix_class_init(GtkPagrixClass *klass) {
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   GtkContainerClass *container_class = GTK_CONTAINER_CLASS(klass);
 
-  __WZL_DEBUG_FILE = stdout;
+  // Standard output unless the application chose a debug file already
+  // (with -dfile: before its first widget): its choice stays.
+  if (__WZL_DEBUG_FILE == nullptr) __WZL_DEBUG_FILE = stdout;
   parent_class = GTK_CONTAINER_CLASS(gtk_type_class(GTK_TYPE_CONTAINER));
 
   GtkType type = GTK_CLASS_TYPE(object_class);
@@ -685,44 +804,36 @@ void ResetState(GtkPagrix *html, bool free_images) {
 }
 
 void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
-  if (text && text == html->value) return;
+  // The same pointer, NULL included: an empty document emptied again.
+  if (text == html->value) return;
   // Nothing changes only when the copy would be the current text: the
   // start of the current text alone is a new, shorter document.
   if (text && html->source && length > 0 && strncmp(html->source, text, size_t(length)) == 0 &&
       strnlen(html->source, size_t(length) + 1) <= size_t(length))
     return;
-  _PagrixKillPLCCycler(html);
-  _PagrixFreeEventDatabase(html, html);
-  _PagrixFreeForm(html, html->forms);
-  html->forms = nullptr;
-  clear_work_area(html);
   // The new text may be a part of the widget's own (PagrixTextGetSource):
   // it is copied before the old one goes.
   char *new_source = text && length > 0 ? my_strndup(text, size_t(length)) : nullptr;
-  if (html->value != html->source) vorla::clear(html->value, free);
-  vorla::clear(html->source, free);
-  html->source = html->value = new_source;
-  if (html->frames) _PagrixDestroyFrames(html, html->nframes);
-  FreeExpendable(html, true);
-  ResetState(html, true);
-  parse_source(html);
-  link_if_wanted(html);
-  html->top_line = 0;
-  html->nframes = _PagrixCheckForFrames(html, html->elements);
-  set_work_area_background(html);
-  _PagrixRecomputeColors(html);
-  no_frames(html, nullptr);
-  format_and_lay_out(html);
-  if (html->gc) repaint_all(html);
-  html->plc_suspended = 0;
-  _PagrixPLCCycler(html);
+  // Asked for by a handler the formatter called: the replacement runs when
+  // the stages in hand are done.
+  CycleRun *formatting = PagrixFormatting(html) ? cycle_of(html) : nullptr;
+  if (formatting) {
+    free(formatting->replacement);
+    formatting->replacement = new_source;
+    formatting->replace = true;
+    return;
+  }
+  CycleRun run(html);
+  replace_now(html, new_source);
+  finish_cycle(run);
 }
 
 // The image colour limit: at most what the display shows, 256 at most.
 void CheckMaxColorSetting(GtkPagrix *html) {
   _PagrixCheckXCC(html);
   int limit = html->xcc->num_colors > 256 ? 256 : html->xcc->num_colors;
-  if (html->max_image_colors > limit) {
+  // Below 0 (written into the record) is as wrong as too many.
+  if (html->max_image_colors > limit || html->max_image_colors < 0) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "CheckMaxColorSetting",
                     "Bad value for PagrixNmaxImageColors: %i colors selected while display only\n"
                     "    supports %i colors. Reset to %i",
@@ -743,7 +854,7 @@ void CheckPLCIntervals(GtkPagrix *html) {
     min = kMinDelay;
   }
   if (initial < min) {
-    int fixed = min > 249 ? 50 * min : kInitialDelay;
+    int fixed = min > 249 ? delay_times(min, 50) : kInitialDelay;
     __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
                     "Invalid value for PagrixNprogressiveInitialDelay (%i).\n    Set to %i",
                     initial, fixed);
@@ -751,7 +862,7 @@ void CheckPLCIntervals(GtkPagrix *html) {
     corrected = true;
   }
   if (max <= min) {
-    int fixed = min > 1000 ? 100 * min : kMaxDelay;
+    int fixed = min > 1000 ? delay_times(min, 100) : kMaxDelay;
     __PagrixWarning(widget, __FILE__, __LINE__, "CheckPLCIntervals",
                     "PagrixNprogressiveMaximumDelay (%i) less than "
                     "PagrixNprogressiveMinimumDelay (%i).\n    Set to %i",
@@ -1047,11 +1158,13 @@ void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
 
 void gtk_pagrix_set_max_image_colors(GtkPagrix *html, unsigned int count) {
   int old = html->max_image_colors;
-  html->max_image_colors = int(count);
+  // A count an int cannot hold is more than any display shows.
+  int wanted = count > unsigned(G_MAXINT) ? G_MAXINT : int(count);
+  html->max_image_colors = wanted;
   CheckMaxColorSetting(html);
   // A reformat asked for by another setting stays asked for; images that
   // need their colours again add the release of the images.
-  if (html->reformat && (html->free_images || _PagrixImagesNeedColors(html, int(count), old)))
+  if (html->reformat && (html->free_images || _PagrixImagesNeedColors(html, wanted, old)))
     html->reformat = html->free_images = 1;
   update(html);
 }

@@ -26,6 +26,9 @@ struct _PagrixElementEvents;
 // Counts the formatting runs of every widget: a handler that formatted a
 // document while it ran has left the previous document's records freed.
 extern unsigned PagrixFormatRuns;
+// Whether a formatting run of the widget is under way (a handler it
+// called is running).
+bool PagrixFormatting(GtkPagrix *html);
 
 /* Events, forms and frames. */
 // The database entry an element's event of the type refers to, or NULL.

@@ -88,14 +88,18 @@ int read_code(LZWStream *lzw) {
   }
   if (lzw->cur_bit + lzw->cur_size >= lzw->last_bit) {
     if (lzw->done) return -1;
-    lzw->code_buffer[0] = lzw->code_buffer[lzw->last_byte - 2];
-    lzw->code_buffer[1] = lzw->code_buffer[lzw->last_byte - 1];
-    size_t count = lzw->get_data(lzw->user_data, &lzw->code_buffer[2]);
-    if (count > 255) count = 255;
-    if (count == 0) lzw->done = 1;
-    lzw->last_byte = 2 + int(count);
-    lzw->cur_bit = lzw->cur_bit - lzw->last_bit + 16;
-    lzw->last_bit = (2 + int(count)) * 8;
+    // A code may go on over several short sub-blocks: the bits not read
+    // yet are fewer than a code's and always lie in the last two bytes.
+    do {
+      lzw->code_buffer[0] = lzw->code_buffer[lzw->last_byte - 2];
+      lzw->code_buffer[1] = lzw->code_buffer[lzw->last_byte - 1];
+      size_t count = lzw->get_data(lzw->user_data, &lzw->code_buffer[2]);
+      if (count > 255) count = 255;
+      if (count == 0) lzw->done = 1;
+      lzw->last_byte = 2 + int(count);
+      lzw->cur_bit = lzw->cur_bit - lzw->last_bit + 16;
+      lzw->last_bit = (2 + int(count)) * 8;
+    } while (lzw->cur_bit + lzw->cur_size > lzw->last_bit && !lzw->done);
     // A code the data does not hold: the raster ends here.
     if (lzw->cur_bit + lzw->cur_size > lzw->last_bit) return -1;
   }
@@ -171,6 +175,7 @@ void output(LZWStream *lzw, int code) {
       } else {
         lzw->n_bits++;
         lzw->max_entry = lzw->n_bits == kMaxBits ? kMaxMaxCode : (1 << lzw->n_bits) - 1;
+        if (LZW_DEBUG == 2) fprintf(stderr, "\nChange to %d bits\n", lzw->n_bits);
       }
     }
   } else {
@@ -214,6 +219,14 @@ bool run_program(const char *dir, char **argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Opens the expanded file for reading; FALSE with the error set.
+bool open_result(LZWStream *lzw) {
+  lzw->result_file = fopen(result_path(lzw).c_str(), "rb");
+  if (lzw->result_file) return true;
+  set_error(lzw, "LZWStream Error: Couldn't open uncompress file '%s'. Corrupt data?", lzw->z_name);
+  return false;
+}
+
 // Runs the command on the ".Z" file; FALSE with the error set when it
 // could not run or failed.
 bool run_command(LZWStream *lzw) {
@@ -235,10 +248,7 @@ bool run_command(LZWStream *lzw) {
   }
   size_t len = strlen(lzw->z_name);
   if (len >= 2 && strcmp(lzw->z_name + len - 2, ".Z") == 0) lzw->z_name[len - 2] = '\0';
-  lzw->result_file = fopen(result_path(lzw).c_str(), "rb");
-  if (!lzw->result_file) {
-    set_error(lzw, "LZWStream Error: Couldn't open uncompress file '%s'. Corrupt data?",
-              lzw->z_name);
+  if (!open_result(lzw)) {
     remove_files(lzw);
     lzw->first_or_failed = 1;
     return false;
@@ -372,6 +382,9 @@ guint8 *LZWStreamUncompress(LZWStream *lzw, int *size) try {
   *size = 0;
   if (lzw->first_or_failed) return nullptr;
   if (!lzw->ready && !run_command(lzw)) return nullptr;
+  // An earlier call read and closed the expanded file, which stays on
+  // disk until the stream goes.
+  if (!lzw->result_file && !open_result(lzw)) return nullptr;
   struct stat st;
   if (fstat(fileno(lzw->result_file), &st) != 0 || st.st_size <= 0) {
     set_error(lzw, "LZWStream Error: zero-length data file.");

@@ -45,8 +45,9 @@ Screen screen;
 guint8 global_red[256], global_green[256], global_blue[256];
 GtkWidget *anim_widget = nullptr;
 int frame_counter = 0;
-// The uncompress command the last raster decode chose.
-const char *current_command = nullptr;
+// A copy of the uncompress command the last raster decode chose: the
+// setting it came from may be changed or freed before the converter runs.
+char *current_command = nullptr;
 // A decoding procedure that keeps asking for more after the input is
 // gone gets this many calls more.
 constexpr int kExhaustedCalls = 8;
@@ -115,6 +116,8 @@ int GifDoExtension(PagrixImageBuffer *ib, int label) {
   switch (label) {
     case 0xF9: {
       size_t n = _PagrixGifGetDataBlock(ib, b);
+      // The empty sub-block ends the extension: nothing is left to skip.
+      if (n == 0) return result;
       if (n >= 4) {
         gc_state.disposal = (b[0] >> 2) & 7;
         gc_state.input_flag = (b[0] >> 1) & 1;
@@ -125,6 +128,7 @@ int GifDoExtension(PagrixImageBuffer *ib, int label) {
     }
     case 0xFF: {
       size_t n = _PagrixGifGetDataBlock(ib, b);
+      if (n == 0) return result;
       if (n >= 11 && memcmp(b, "NETSCAPE2.0", 11) == 0) {
         result = 6;
         size_t m = _PagrixGifGetDataBlock(ib, b);
@@ -237,8 +241,13 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
   gstream.state = 2;
   guint8 block[256];
   int exhausted_calls = 0;
+  // Once the empty sub-block has been read the raster is over: the bytes
+  // after it belong to the next block and are neither handed over nor
+  // skipped.
+  bool ended = false;
   for (;;) {
-    size_t n = _PagrixGifGetDataBlock(ib, block);
+    size_t n = ended ? 0 : _PagrixGifGetDataBlock(ib, block);
+    if (n == 0) ended = true;
     // A procedure that keeps answering "more" without input is stopped.
     if (n == 0 && ++exhausted_calls > kExhaustedCalls) break;
     gstream.input = n ? block : nullptr;
@@ -256,7 +265,7 @@ guint8 *InflateGIFExternal(PagrixDecodeGIFProc proc, PagrixImageBuffer *ib, size
     if (r == 1 || gstream.output_total >= expected) break;
   }
   *size = gstream.output_total > expected ? expected + 1 : gstream.output_total;
-  skip_blocks(ib);
+  if (!ended) skip_blocks(ib);
   pagrix_gif_stream_finish(proc, &gstream);
   return out;
 }
@@ -274,7 +283,8 @@ guint8 *InflateRaster(GtkWidget *widget, PagrixImageBuffer *ib, int width, int h
     data = InflateGIFExternal(html && html->gif_proc ? html->gif_proc : PAGRIXIMAGEGIFPROC_PLUGIN,
                               ib, expected, &size);
   } else {
-    current_command = html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN;
+    g_free(current_command);
+    current_command = g_strdup(html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN);
     data = InflateGIFInternal(ib, expected, &size);
   }
   if (!data || size != expected) {

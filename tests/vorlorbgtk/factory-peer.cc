@@ -11,16 +11,21 @@
 //     timer that --timer adds to the main loop fired since the last such
 //     call;
 //     create_object("self", ["a", "b"]) returns
-//     the factory, other kinds or parameters raise CannotActivate.
+//     the factory, create_object("probe", []) a ThreadProbe, other kinds or
+//     parameters raise CannotActivate.
 //   vorlorbgtk-test-peer call [--no-cookie] [--raw-principal TEXT]
-//                             [--repeat-ms N] IOR supports|create|dii-supports KIND
+//                             [--repeat-ms N] IOR supports|create|dii-supports|probe KIND
 //     --raw-principal sends exactly the bytes of TEXT ("\0" stands for a NUL)
 //     as the principal, through omniORB's own principal record;
 //     --repeat-ms makes supports calls back to back for N ms after a first
 //     one and prints "T of N", how many of them answered true; a KIND of
 //     words joined by commas makes one supports call for each in turn and
 //     prints the last answer;
-//     prints "true", "false", "object <type id>" or "exception <repository id>".
+//     probe writes and reads the attributes of the ThreadProbe that
+//     create_object(KIND, []) returns;
+//     prints "true", "false", "object <type id>", "read R written W" (each
+//     "true" when it ran in the main-loop thread) or
+//     "exception <repository id>".
 //   vorlorbgtk-test-peer init [--uid N] [ORB options]
 //     starts the ORB with the file cookie and prints "started".
 //   vorlorbgtk-test-peer exchange
@@ -40,6 +45,7 @@
 #include <vector>
 
 #include "orbitgtk.h"
+#include "thread-probe.hh"
 #include "vorla-factory.hh"
 
 namespace {
@@ -54,11 +60,25 @@ gboolean note_timer(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+bool in_main_thread() { return pthread_equal(pthread_self(), main_thread); }
+
+class TestProbe : public POA_ThreadProbe {
+ public:
+  CORBA::Boolean read_in_main_thread() override { return in_main_thread(); }
+  CORBA::Boolean written_in_main_thread() override { return written_in_main_thread_; }
+  void written_in_main_thread(CORBA::Boolean) override {
+    written_in_main_thread_ = in_main_thread();
+  }
+
+ private:
+  bool written_in_main_thread_ = false;
+};
+
 class TestFactory : public POA_VORLA::GenericFactory {
  public:
   CORBA::Boolean supports(const char *kind) override {
     std::string k = kind;
-    if (k == "main-thread") return pthread_equal(pthread_self(), main_thread);
+    if (k == "main-thread") return in_main_thread();
     if (k == "loop-running") return loop_running;
     if (k == "timer-ran") {
       bool ran = timer_ran;
@@ -79,8 +99,15 @@ class TestFactory : public POA_VORLA::GenericFactory {
     if (strcmp(kind, "self") == 0 && params.length() == 2 && strcmp(params[0], "a") == 0 &&
         strcmp(params[1], "b") == 0)
       return _this();
+    if (strcmp(kind, "probe") == 0 && params.length() == 0) {
+      if (!probe_) probe_ = new TestProbe;  // activated by its first _this()
+      return probe_->_this();
+    }
     throw VORLA::GenericFactory::CannotActivate();
   }
+
+ private:
+  TestProbe *probe_ = nullptr;
 };
 
 gboolean announce_loop(gpointer) {
@@ -200,6 +227,13 @@ int call(int argc, char **argv) {
       CORBA::Object_var made = factory->create_object(kind.c_str(), params);
       bool is_factory = !CORBA::is_nil(made) && made->_is_a("IDL:VORLA/GenericFactory:1.0");
       printf("object %s\n", is_factory ? "IDL:VORLA/GenericFactory:1.0" : "?");
+    } else if (op == "probe") {
+      CORBA::Object_var made = factory->create_object(kind.c_str(), VORLA::stringlist());
+      ThreadProbe_var probe = ThreadProbe::_narrow(made);
+      probe->written_in_main_thread(true);
+      bool written = probe->written_in_main_thread();
+      bool read = probe->read_in_main_thread();
+      printf("read %s written %s\n", read ? "true" : "false", written ? "true" : "false");
     } else {
       return 2;
     }

@@ -65,6 +65,24 @@ class OrbStartUp : public ::testing::Test {
 
 TEST(OrbAccessor, IsNilBeforeTheFirstStartUp) { EXPECT_TRUE(CORBA::is_nil(vorla_CORBA_ORB())); }
 
+TEST(OrbArguments, MissingOnesAreRefusedWithTheirCheck) {
+  vorla_test::LogCapture capture;
+  CORBA::Environment ev;
+  char *argv[] = {nullptr};
+  int argc = 1;
+  EXPECT_TRUE(CORBA::is_nil(vorlorb_CORBA_init(nullptr, argv, 0, &ev)));
+  EXPECT_TRUE(CORBA::is_nil(vorlorb_CORBA_init(&argc, nullptr, 0, &ev)));
+  _vorla_vorlorb_cookie_setup(nullptr, 0);
+  EXPECT_TRUE(capture.contains("(vorlorb_CORBA_init): assertion `argc != NULL' failed."));
+  EXPECT_TRUE(
+      capture.contains("(vorlorb_CORBA_init): assertion `*argc == 0 || argv != NULL' failed."));
+  EXPECT_TRUE(
+      capture.contains("(_vorla_vorlorb_cookie_setup): assertion `display != NULL' failed."));
+  EXPECT_EQ(capture.count(G_LOG_LEVEL_CRITICAL), 3u);
+  // Nothing was started.
+  EXPECT_TRUE(CORBA::is_nil(vorla_CORBA_ORB()));
+}
+
 TEST_F(OrbStartUp, MakesTheFileCookie) {
   auto r = init();
   ASSERT_TRUE(vorla_test::exited_with(r.status, 0)) << r.err;

@@ -5,12 +5,19 @@
 #include "vorla-factory.hh"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "orb-peers.h"
@@ -27,6 +34,46 @@ constexpr const char kNoPermission[] = "exception IDL:omg.org/CORBA/NO_PERMISSIO
 std::string login() {
   struct passwd *pw = getpwuid(getuid());
   return pw ? pw->pw_name : "";
+}
+
+// The local addresses ("127.0.0.1", "0.0.0.0", "::" ...) on which the
+// process listens for TCP connections, from the kernel's socket tables.
+std::set<std::string> listening_addresses(pid_t pid) {
+  std::set<std::string> inodes;
+  std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR *d = opendir(fd_dir.c_str())) {
+    while (struct dirent *e = readdir(d)) {
+      char target[64] = {};
+      std::string link = fd_dir + "/" + e->d_name;
+      if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+          strncmp(target, "socket:[", 8) == 0)
+        inodes.insert(std::string(target + 8, strlen(target) - 9));
+    }
+    closedir(d);
+  }
+  std::set<std::string> addresses;
+  for (const char *table : {"tcp", "tcp6"}) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/net/" + table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+          timeout >> inode;
+      if (state != "0A" || !inodes.count(inode)) continue;  // 0A: listening
+      std::string hex = local.substr(0, local.find(':'));
+      unsigned char bytes[16] = {};
+      for (size_t i = 0; i < hex.size() / 8; ++i) {
+        unsigned word = unsigned(std::stoul(hex.substr(i * 8, 8), nullptr, 16));
+        memcpy(bytes + i * 4, &word, 4);  // each word in the host's byte order
+      }
+      char text[INET6_ADDRSTRLEN] = {};
+      inet_ntop(hex.size() == 8 ? AF_INET : AF_INET6, bytes, text, sizeof text);
+      addresses.insert(text);
+    }
+  }
+  return addresses;
 }
 
 // A scratch TMP whose cookie file holds the given bytes.
@@ -127,6 +174,11 @@ TEST_F(FactoryTest, ServantRunsInTheMainLoopThread) {
   EXPECT_EQ(call("supports", "main-thread"), "true");
 }
 
+TEST_F(FactoryTest, AttributesAreReadAndWrittenInTheMainLoopThread) {
+  start();
+  EXPECT_EQ(call("probe", "probe"), "read true written true");
+}
+
 TEST_F(FactoryTest, NothingIsServedBeforeTheLoopRuns) {
   start({"--hold-ms", "1500"});
   // The request arrives while the server sleeps before its main loop.
@@ -183,6 +235,27 @@ TEST_F(FactoryTest, OperationsAnswerAsDeclared) {
   for (const auto &r : rows) {
     SCOPED_TRACE(std::string(r.op) + " " + r.kind);
     EXPECT_EQ(call(r.op, r.kind), r.answer);
+  }
+}
+
+TEST_F(FactoryTest, ListensOnLoopbackUnlessAListeningEndpointIsGiven) {
+  struct {
+    std::vector<std::string> options;
+    std::set<std::string> addresses;
+  } rows[] = {
+      {{}, {"127.0.0.1"}},
+      // Options that publish or add an address without listening on it keep
+      // the listening endpoint on the loopback interface.
+      {{"-ORBendPointNoListen", "giop:tcp:localhost:5555"}, {"127.0.0.1"}},
+      {{"-ORBendPointPublish", "giop:tcp:127.0.0.1:"}, {"127.0.0.1"}},
+      // An endpoint given to listen on replaces the loopback one.
+      {{"-ORBendPoint", "giop:tcp::"}, {"::"}},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.options.empty() ? "no option" : r.options[0]);
+    start(r.options);
+    EXPECT_EQ(listening_addresses(server_->pid()), r.addresses);
+    EXPECT_EQ(call("supports", "yes"), "true");
   }
 }
 

@@ -221,11 +221,14 @@ void caption_height_changed(VorlaIconTextItem *caption, gpointer data) {
 // ---------------------------------------------------------------------------
 // Selection
 
+// The selected indices, and those a running band keeps, follow their icons
+// when an icon comes in or goes at pos.
 void shift_selection(VorlaIconList *gil, int pos, int by) {
-  for (GList *l = gil->selection; l; l = l->next) {
-    int i = GPOINTER_TO_INT(l->data);
-    if (i >= pos) l->data = GINT_TO_POINTER(i + by);
-  }
+  for (GList *list : {gil->selection, gil->band_saved_selection})
+    for (GList *l = list; l; l = l->next) {
+      int i = GPOINTER_TO_INT(l->data);
+      if (i >= pos) l->data = GINT_TO_POINTER(i + by);
+    }
 }
 
 // Every selected icon but the one at pos gets "unselect_icon".
@@ -325,16 +328,26 @@ gboolean icon_event(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
 // ---------------------------------------------------------------------------
 // Icons
 
-// The list's "text_changed" for an edited caption: its answer, TRUE when no
-// handler gives one.
+// The list's "text_changed" for an edited caption: its answer, TRUE when
+// neither a handler nor the class gives one. The result is preset and
+// only what runs overwrites it, so a class slot of a derived list is asked
+// as well as the handlers.
 gboolean caption_text_changed(VorlaIconTextItem *caption, gpointer data) {
   auto *icon = static_cast<Icon *>(data);
   auto *gil = VORLA_ICON_LIST(VORLA_CANVAS_ITEM(caption)->canvas);
-  gboolean accepted = TRUE;
-  if (g_signal_has_handler_pending(gil, gil_signals[TEXT_CHANGED], 0, FALSE))
-    g_signal_emit(gil, gil_signals[TEXT_CHANGED], 0, index_of(gil, icon),
-                  vorla_icon_text_item_get_text(caption), &accepted);
-  return accepted;
+  GValue args[3] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  g_value_init(&args[0], G_TYPE_FROM_INSTANCE(gil));
+  g_value_set_object(&args[0], gil);
+  g_value_init(&args[1], G_TYPE_INT);
+  g_value_set_int(&args[1], index_of(gil, icon));
+  g_value_init(&args[2], G_TYPE_POINTER);
+  g_value_set_pointer(&args[2], vorla_icon_text_item_get_text(caption));
+  GValue accepted = G_VALUE_INIT;
+  g_value_init(&accepted, G_TYPE_BOOLEAN);
+  g_value_set_boolean(&accepted, TRUE);
+  g_signal_emitv(args, gil_signals[TEXT_CHANGED], 0, &accepted);
+  for (GValue &arg : args) g_value_unset(&arg);
+  return g_value_get_boolean(&accepted);
 }
 
 Icon *make_icon(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
@@ -580,7 +593,10 @@ void gil_destroy(GtkObject *object) {
   vorla::clear(gil->separators, g_free);
   gil->frozen = 1;
   gil->layout_stale = 1;
+  // A band still running goes with the list: the selection it keeps with
+  // the icons, its rectangle with the root group.
   vorla_icon_list_clear(gil);
+  gil->band_rect = nullptr;
   stop_auto_scroll(gil);
   if (gil->vadjustment)
     g_signal_handlers_disconnect_by_func(gil->vadjustment,
@@ -820,6 +836,7 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   if (was_selected && gil->selection_mode != GTK_SELECTION_NONE)
     vorla_icon_list_unselect_icon(gil, pos);
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
+  gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
   gil->icons--;
   shift_selection(gil, pos, -1);
@@ -836,6 +853,9 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   gil->layout_height = 0;
   g_list_free(gil->selection);
   gil->selection = nullptr;
+  // A running band keeps none of the icons gone.
+  g_list_free(gil->band_saved_selection);
+  gil->band_saved_selection = nullptr;
   g_list_free(gil->icon_records);
   gil->icon_records = nullptr;
   gil->icons = 0;

@@ -290,6 +290,10 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
     if (shutdown) vorla_event_notify("Session shutdown", nullptr, "vorla", "logout", nullptr);
     SmcRequestSaveYourself(client->smc_conn, save_style, shutdown, interact_style, fast, global);
   } else {
+    // The handlers' answers count for this save alone, as for one the
+    // manager asks for.
+    client->save_successful = TRUE;
+    client->save_yourself_emitted = FALSE;
     gboolean saved = FALSE;
     gtk_signal_emit_by_name(GTK_OBJECT(client), "save_yourself", 1, save_style, shutdown,
                             interact_style, fast, &saved);

@@ -64,8 +64,11 @@ void remove_save_grab() {
   if (save_grab_holder) gtk_grab_remove(save_grab_holder);
 }
 
-// The "save_yourself" marshaller: records each handler's answer in the
-// client, so that a save without any handler is known as failed.
+// The "save_yourself" marshaller: records in the client that a handler ran,
+// so that a save without any handler is known as failed, and what it
+// answered. A save succeeds only when every handler of every phase saved
+// its state: one answer of TRUE must not hide another handler's failure
+// from the manager.
 void marshal_save_yourself(GClosure *closure, GValue *return_value, guint,
                            const GValue *param_values, gpointer, gpointer marshal_data) {
   typedef gboolean (*SaveYourselfFunc)(gpointer, gint, gint, gboolean, gint, gboolean, gpointer);
@@ -84,7 +87,7 @@ void marshal_save_yourself(GClosure *closure, GValue *return_value, guint,
                g_value_get_boolean(param_values + 3), g_value_get_enum(param_values + 4),
                g_value_get_boolean(param_values + 5), data2);
   auto *client = static_cast<VorlaClient *>(g_value_peek_pointer(param_values + 0));
-  client->save_successful = saved;
+  client->save_successful = client->save_successful && saved;
   client->save_yourself_emitted = TRUE;
   if (return_value) g_value_set_boolean(return_value, saved);
 }
@@ -234,11 +237,7 @@ void master_client_connected(VorlaClient *client, gboolean, gpointer) {
   }
 }
 
-void master_client_disconnected(VorlaClient *, gpointer) {
-  if (save_grab_holder && gtk_grab_get_current() == save_grab_holder)
-    gtk_grab_remove(save_grab_holder);
-  gdk_set_sm_client_id(NULL);
-}
+void master_client_disconnected(VorlaClient *, gpointer) { gdk_set_sm_client_id(NULL); }
 
 void session_option_callback(poptContext, enum poptCallbackReason reason,
                              const struct poptOption *opt, const char *arg, const void *) {
@@ -307,6 +306,10 @@ void client_real_disconnect(VorlaClient *client) try {
   }
   client->state = VORLA_CLIENT_DISCONNECTED;
   vorla::client::drop_interaction_keys(client);
+  // No manager will end the save now: a client that held the input for
+  // it, the master client or another, gives it back.
+  if (save_grab_holder && gtk_grab_get_current() == save_grab_holder)
+    gtk_grab_remove(save_grab_holder);
 } catch (...) {
   vorla::caught(__func__);
 }

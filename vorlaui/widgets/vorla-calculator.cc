@@ -278,6 +278,19 @@ void show_result(VorlaCalculator *gc) {
   gtk_signal_emit(GTK_OBJECT(gc), klass_signals[RESULT_CHANGED], gc->result);
 }
 
+// A computation of a memory sum or an angle: FALSE when it failed and the
+// error state was entered, else its value is stored.
+template <class Compute>
+bool computed(VorlaCalculator *gc, gdouble *value, Compute compute) {
+  {
+    FpeGuard guard;
+    *value = compute();
+  }
+  if (!failed(*value)) return true;
+  set_error(gc);
+  return false;
+}
+
 // One reduction: number, operator, number on top become their result.
 // FALSE when that computation failed and the error state was entered.
 bool reduce(VorlaCalculator *gc) {
@@ -355,6 +368,8 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
   leave_inverse(gc);
   char *text = gc->result_string;
   size_t len = strlen(text);
+  char before[sizeof gc->result_string];
+  g_strlcpy(before, text, sizeof before);
   if (strcmp(digit, "e+") == 0) {
     if (strchr(text, 'e') || len > 9) return;
     if (!len) strcpy(text, " 1");
@@ -366,8 +381,16 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
     if (!len) strcpy(text, " ");
   }
   g_strlcat(text, digit, sizeof gc->result_string);
+  // A digit that takes the number beyond the largest double is ignored
+  // like one beyond the display: the text always reads as a number.
+  gdouble typed = gc->result;
+  sscanf(text, "%lf", &typed);
+  if (!isfinite(typed)) {
+    g_strlcpy(text, before, sizeof gc->result_string);
+    return;
+  }
   draw_display(gc);
-  sscanf(text, "%lf", &gc->result);
+  gc->result = typed;
 }
 
 void key_operator(VorlaCalculator *gc, const Key *k) {
@@ -471,7 +494,10 @@ void key_sum(VorlaCalculator *gc, const Key *) {
   if (gc->error) return;
   LeavesInverse leaves(gc);
   push_input(gc);
-  gc->memory += gc->result;
+  // A sum beyond the largest number leaves the memory as it was.
+  gdouble sum;
+  if (!computed(gc, &sum, [gc] { return gc->memory + gc->result; })) return;
+  gc->memory = sum;
   draw_display(gc);
 }
 
@@ -507,7 +533,10 @@ void key_angle_mode(VorlaCalculator *gc, const Key *, GtkWidget *button) {
   if (!gc->invert) return;
   push_input(gc);
   if (!top_is(gc, kNumber)) return;
-  top_item(gc)->d.number = convert_angle(top_item(gc)->d.number, old, gc->mode);
+  gdouble converted;
+  auto convert = [gc, old] { return convert_angle(top_item(gc)->d.number, old, gc->mode); };
+  if (!computed(gc, &converted, convert)) return;
+  top_item(gc)->d.number = converted;
   show_result(gc);
 }
 
@@ -657,6 +686,9 @@ void vorla_calculator_init(VorlaCalculator *gc) {
   gc->mode = VORLA_CALCULATOR_DEG;
   gc->add_digit = gc->error = gc->invert = 0;
   gc->stack = nullptr;
+  // The 0 on show is the first operand, as after "AC": an operator
+  // pressed first works on it instead of finding no left operand.
+  push_item(gc, kNumber, 0);
   gc->accel = gtk_accel_group_new();
   gtk_signal_connect_after(GTK_OBJECT(gc), "realize", GTK_SIGNAL_FUNC(realized), nullptr);
   build_grid(gc);
@@ -704,5 +736,13 @@ void vorla_calculator_clear(VorlaCalculator *gc, const gboolean reset) {
 void vorla_calculator_set(VorlaCalculator *gc, gdouble result) {
   vorla_return_if_fail(gc != NULL);
   vorla_return_if_fail(VORLA_IS_CALCULATOR (gc));
+  // The display cannot show infinity or "not a number": like the result
+  // of a failed computation, such a value is the error state.
+  if (!isfinite(result)) {
+    set_error(gc);
+    return;
+  }
+  // The number shown is one the keys can work on again.
+  gc->error = 0;
   set_value(gc, result);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "gtk-pagrix.h"
 #include "pagrix-debug.h"
 #include "test-support.h"
 
@@ -141,13 +142,19 @@ void choose_three_files(const std::string &dir) {
   _exit(0);
 }
 
-// Child process: a long warning into a chosen debug file.
-void warn_into_file(const std::string &dir) {
+// Child process: chooses the debug file of that name in dir.
+void choose_debug_file(const std::string &dir, const char *name) {
   if (chdir(dir.c_str()) != 0) _exit(3);
-  char prog[] = "prog", sw[] = "-dfile:log.out";
-  char *argv[] = {prog, sw, nullptr};
+  std::string sw = std::string("-dfile:") + name;
+  char prog[] = "prog";
+  char *argv[] = {prog, &sw[0], nullptr};
   int argc = 2;
   __wzl_setDebugLevels(&argc, argv);
+}
+
+// Child process: a long warning into a chosen debug file.
+void warn_into_file(const std::string &dir) {
+  choose_debug_file(dir, "log.out");
   __PagrixWarning(nullptr, "module.c", 12, "SomeCall", "long %s", std::string(5000, 'h').c_str());
   exit(0);  // the exit handler closes the file
 }
@@ -184,6 +191,24 @@ TEST(DebugFile, WarningGoesToTheChosenFile) {
   EXPECT_NE(std::string::npos,
             log.find("long " + std::string(5000, 'h') + "\n    (module.c, SomeCall, line 12)\n"))
       << log.size();
+}
+
+// Child process: the debug file is chosen at start, before the first
+// widget makes the widget class (whose initialiser sets up the debug
+// output), then a warning is printed.
+void choose_file_then_make_the_class(const std::string &dir) {
+  choose_debug_file(dir, "early.out");
+  gtk_type_class(gtk_pagrix_get_type());
+  __PagrixWarning(nullptr, "module.c", 7, "Early", "kept %d", 1);
+  exit(0);
+}
+
+TEST(DebugFile, AFileChosenBeforeTheFirstWidgetStaysChosen) {
+  TempDir dir;
+  EXPECT_EQ(0, run_in_child(dir.path() + "/stderr.txt",
+                            [&] { choose_file_then_make_the_class(dir.path()); }));
+  std::string log = vorla_test::read_file(dir.path() + "/early.out");
+  EXPECT_NE(std::string::npos, log.find("kept 1\n    (module.c, Early, line 7)\n")) << log;
 }
 
 TEST(Printers, NothingIsWrittenToStandardOutput) {

@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "debug-file.h"
 #include "gtk-pagrix.h"
@@ -168,6 +170,140 @@ TEST(DocumentCycle, ADocumentHandlerMayReplaceTheDocument) {
   char *rebuilt = PagrixTextGetString(s.widget);
   EXPECT_STREQ("<html><body><p>replacement</p></body></html>", rebuilt);
   free(rebuilt);
+}
+
+// A document given before the widget is first shown replaces the text at
+// once, before the first update has run: that update shows it (or the
+// empty text given after it) and lets the objects the replacement made
+// go, as the leak checker of the sanitizer build sees.
+TEST(DocumentCycle, AReplacementBeforeTheFirstUpdate) {
+  const struct {
+    bool emptied;
+    std::vector<std::string> words;
+  } rows[] = {{false, {"early", "words"}}, {true, {}}};
+  for (const auto &row : rows) {
+    vorla_test::use_x_server(100, 24);
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *widget = gtk_pagrix_new();
+    GtkPagrix *h = GTK_PAGRIX(widget);
+    gtk_widget_set_size_request(widget, 300, 200);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    char text[] = "<body><p>early <a href=\"#x\">words</a></p></body>";
+    PagrixTextSetString(widget, text);
+    ASSERT_NE(nullptr, h->elements);
+    ASSERT_NE(nullptr, h->formatted);
+    if (row.emptied) gtk_pagrix_source(h, nullptr);
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(h->work_area); i++) Shown::settle();
+    EXPECT_EQ(1, h->initialized);
+    EXPECT_EQ(row.words, pagrix_test::words_of(h->formatted)) << row.emptied;
+    gtk_widget_destroy(window);
+  }
+}
+
+// Emptying a document that is empty already is handing the widget the
+// text it has: nothing happens, and "link" is not told of it again.
+TEST(DocumentCycle, EmptyingAnEmptyDocumentChangesNothing) {
+  Shown s(300, 200, kOneAnchor);
+  PagrixTextSetString(s.widget, nullptr);
+  ASSERT_EQ(nullptr, s.html->value);
+  int links = 0;
+  gtk_signal_connect(
+      GTK_OBJECT(s.html), "link",
+      GTK_SIGNAL_FUNC(+[](GtkPagrix *, gpointer, gpointer d) { ++*static_cast<int *>(d); }),
+      &links);
+  PagrixTextSetString(s.widget, nullptr);
+  PagrixTextSetStringWithLength(s.widget, nullptr, 5);
+  EXPECT_EQ(0, links);
+  // A text again is a new document.
+  PagrixTextSetString(s.widget, const_cast<char *>(kOneAnchor));
+  EXPECT_EQ(1, links);
+  EXPECT_NE(nullptr, s.html->formatted);
+}
+
+// A handler the formatter calls ("anchor_visited") may change a setting:
+// the update the setting asks for waits until the format in hand is done
+// (it still walks the objects a new parse or format frees), then runs.
+TEST(DocumentCycle, ASettingAHandlerChangesDuringAnUpdateWaitsForIt) {
+  Shown s(300, 200, kOneAnchor);
+  GtkPagrix *h = s.html;
+  static int visits;
+  visits = 0;
+  gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                       if (visits++ == 0) gtk_pagrix_set_anchor_underline_type(html, 2);
+                       return 0;
+                     }),
+                     nullptr);
+  gtk_pagrix_source(h, "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a> three</body>");
+  EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), pagrix_test::words_of(h->formatted));
+  // The document formatted again after the change: both anchors show it.
+  EXPECT_EQ(4, visits);
+  ASSERT_EQ(2, h->num_anchors);
+  for (int i = 0; i < h->num_anchors; i++) EXPECT_EQ(0x52, h->anchors[i].line_data) << i;
+  EXPECT_EQ(0, h->reparse + h->reformat + h->redisplay + h->free_images);
+  // A handler that also freezes the widget leaves the change to the thaw.
+  static bool freeze;
+  freeze = true;
+  gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                       if (std::exchange(freeze, false)) {
+                         gtk_pagrix_freeze(html);
+                         gtk_pagrix_set_anchor_underline_type(html, 4);
+                       }
+                       return 0;
+                     }),
+                     nullptr);
+  gtk_pagrix_set_allow_font_switching(h, 0);
+  EXPECT_EQ(1, h->freeze_count);
+  EXPECT_EQ(1, h->reformat);
+  gtk_pagrix_thaw(h);
+  for (int i = 0; i < h->num_anchors; i++) EXPECT_EQ(0x54, h->anchors[i].line_data) << i;
+  // The same during a replacement, which runs the update when it is done.
+  static bool plain;
+  plain = true;
+  gtk_signal_connect(GTK_OBJECT(h), "anchor_visited",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                       if (std::exchange(plain, false))
+                         gtk_pagrix_set_anchor_underline_type(html, 0);
+                       return 0;
+                     }),
+                     nullptr);
+  PagrixTextSetString(s.widget, const_cast<char *>("<body><a href=\"#c\">new</a> <a "
+                                                   "href=\"#d\">ones</a></body>"));
+  EXPECT_EQ((std::vector<std::string>{"new", "ones"}), pagrix_test::words_of(h->formatted));
+  ASSERT_EQ(2, h->num_anchors);
+  for (int i = 0; i < h->num_anchors; i++) EXPECT_EQ(0x00, h->anchors[i].line_data) << i;
+  EXPECT_EQ(0, h->reparse + h->reformat + h->redisplay + h->free_images);
+}
+
+// A handler the formatter calls may also give the widget another
+// document: it replaces the one being formatted once that format is done,
+// whether an update or a replacement formats it.
+TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
+  for (bool by_replacement : {false, true}) {
+    Shown s(300, 200, kOneAnchor);
+    static char other[] = "<body><p>other <a href=\"#o\">words</a></p></body>";
+    static int visits;
+    visits = 0;
+    gtk_signal_connect(GTK_OBJECT(s.html), "anchor_visited",
+                       GTK_SIGNAL_FUNC(+[](GtkPagrix *html, char *, gpointer, gpointer) -> int {
+                         if (visits++ == 0) PagrixTextSetString(GTK_WIDGET(html), other);
+                         return 0;
+                       }),
+                       nullptr);
+    char text[] = "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a> three</body>";
+    if (by_replacement)
+      PagrixTextSetString(s.widget, text);
+    else
+      gtk_pagrix_source(s.html, text);
+    EXPECT_STREQ(other, s.html->source) << by_replacement;
+    EXPECT_EQ((std::vector<std::string>{"other", "words"}),
+              pagrix_test::words_of(s.html->formatted))
+        << by_replacement;
+    EXPECT_EQ(1, s.html->num_anchors);
+    EXPECT_EQ(3, visits);  // one, two, then the other document's anchor
+  }
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {

@@ -192,6 +192,20 @@ TEST(PagrixWidget, DestroyRunsTwiceSafely) {
 
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
 
+// Moves the shown widget into a new window of its own, which realizes its
+// work area again; the caller destroys the window.
+GtkWidget *move_to_new_window(Shown &s) {
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(other);
+  g_object_ref(s.widget);
+  gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
+  gtk_container_add(GTK_CONTAINER(other), s.widget);
+  g_object_unref(s.widget);
+  gtk_widget_show(s.widget);
+  Shown::settle();
+  return other;
+}
+
 // Moved to another window, the work area is realized again: it takes its
 // style's contexts anew and lets the old ones go; the document stays.
 TEST(PagrixWidget, RealizedAgainKeepsOneSetOfContexts) {
@@ -202,19 +216,31 @@ TEST(PagrixWidget, RealizedAgainKeepsOneSetOfContexts) {
     ASSERT_NE(nullptr, gc);
     g_object_weak_ref(G_OBJECT(gc), note_gone, &gone);
   }
-  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_show(other);
-  g_object_ref(s.widget);
-  gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
-  gtk_container_add(GTK_CONTAINER(other), s.widget);
-  g_object_unref(s.widget);
-  gtk_widget_show(s.widget);
-  Shown::settle();
+  GtkWidget *other = move_to_new_window(s);
   ASSERT_TRUE(GTK_WIDGET_REALIZED(h->work_area));
   EXPECT_EQ(3, gone);
   EXPECT_NE(nullptr, h->bottom_shadow_gc);
   EXPECT_EQ(0, h->freeze_count);
   EXPECT_EQ((std::vector<std::string>{"text"}), pagrix_test::words_of(h->formatted));
+  gtk_widget_destroy(other);
+}
+
+// Only the first realization ends the freeze the widget is made with: a
+// widget the application froze stays frozen when it moves to another
+// window, and its thaw runs the update.
+TEST(PagrixWidget, MovingAFrozenWidgetKeepsItFrozen) {
+  Shown s(300, 200, "<body>text</body>");
+  GtkPagrix *h = s.html;
+  ASSERT_EQ(0, h->freeze_count);
+  gtk_pagrix_freeze(h);
+  GtkWidget *other = move_to_new_window(s);
+  ASSERT_TRUE(GTK_WIDGET_REALIZED(h->work_area));
+  EXPECT_EQ(1, h->freeze_count);
+  gtk_pagrix_source(h, "<body>moved</body>");
+  EXPECT_EQ((std::vector<std::string>{"text"}), pagrix_test::words_of(h->formatted));
+  gtk_pagrix_thaw(h);
+  EXPECT_EQ(0, h->freeze_count);
+  EXPECT_EQ((std::vector<std::string>{"moved"}), pagrix_test::words_of(h->formatted));
   gtk_widget_destroy(other);
 }
 

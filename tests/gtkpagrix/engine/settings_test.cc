@@ -197,6 +197,26 @@ TEST(PagrixSettings, LoaderDelaysAreValidated) {
   }
 }
 
+// A minimum so large that 50 or 100 times it passes what an int holds
+// gives the longest delay, not a negative one.
+TEST(PagrixSettings, LoaderDelaysDerivedFromHugeMinimaStayPositive) {
+  const struct {
+    int min, max, initial, stored_initial, stored_max;
+  } rows[] = {
+      {100000000, 100000001, 5, G_MAXINT, 100000001},  // 50 x the minimum
+      {30000000, 1, 40000000, 40000000, G_MAXINT},     // 100 x the minimum
+  };
+  for (const auto &row : rows) {
+    Widget w;
+    pagrix_test::DebugFile out;
+    gtk_pagrix_set_plc_intervals(w.html, row.min, row.max, row.initial);
+    EXPECT_EQ(row.stored_initial, w.html->plc_current_delay) << row.min;
+    EXPECT_EQ(row.stored_initial, w.html->plc_delay) << row.min;
+    EXPECT_EQ(row.min, w.html->plc_min_delay) << row.min;
+    EXPECT_EQ(row.stored_max, w.html->plc_max_delay) << row.min;
+  }
+}
+
 TEST(PagrixSettings, ColourLimitAtMostWhatTheDisplayShows) {
   Widget w(100, 8);
   pagrix_test::DebugFile out;
@@ -211,6 +231,23 @@ TEST(PagrixSettings, ColourLimitAtMostWhatTheDisplayShows) {
   gtk_pagrix_set_max_image_colors(w.html, 100);
   EXPECT_EQ(100, w.html->max_image_colors);
   EXPECT_EQ(length, out.text().size());  // silently
+}
+
+// A count past what an int holds is still more than the display shows,
+// and a limit written into the record below 0 is no limit: both become
+// the display's with the warning, never a negative number of colours.
+TEST(PagrixSettings, AColourLimitNeverBecomesNegative) {
+  Widget w(100, 8);
+  pagrix_test::DebugFile out;
+  gtk_pagrix_set_max_image_colors(w.html, 0xFFFFFFFFu);
+  EXPECT_EQ(256, w.html->max_image_colors);
+  EXPECT_NE(std::string::npos, out.text().find("colors selected while display only\n"
+                                               "    supports 256 colors. Reset to 256"));
+  w.html->max_image_colors = -5;
+  gtk_pagrix_thaw(w.html);  // the first update validates it
+  EXPECT_EQ(1, w.html->initialized);
+  EXPECT_EQ(256, w.html->max_image_colors);
+  EXPECT_NE(std::string::npos, out.text().find("PagrixNmaxImageColors: -5 colors selected"));
 }
 
 TEST(PagrixSettings, AColourLimitKeepsAReformatAskedForBefore) {

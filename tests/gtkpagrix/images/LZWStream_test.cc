@@ -3,6 +3,7 @@
 // failures with their texts, the application's decoding procedure and GZF
 // through zlib.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -92,6 +93,84 @@ TEST(LZWStream, CodeSizeTwoWritesTableCodeSixAs257) {
   EXPECT_EQ((std::vector<int>{1, 1, 257}), compress_codes(z));
 }
 
+// The raster's data cut again into sub-blocks of the given sizes (the
+// last size repeats).
+std::string rechunk(const std::string &raster, const std::vector<size_t> &sizes) {
+  std::string data;
+  for (size_t at = 1; at < raster.size() && raster[at]; at += 1 + guint8(raster[at]))
+    data += raster.substr(at + 1, guint8(raster[at]));
+  std::string out(1, raster[0]);
+  for (size_t at = 0, i = 0; at < data.size(); i++) {
+    size_t n = std::min(sizes[std::min(i, sizes.size() - 1)], data.size() - at);
+    out += char(n);
+    out += data.substr(at, n);
+    at += n;
+  }
+  return out + '\0';
+}
+
+// A code may continue over more than one short sub-block: one byte holds
+// less than a code of 9 bits and more.
+TEST(LZWStream, CodesSpanningOneByteSubBlocks) {
+  std::vector<uint8_t> literal, grown;
+  for (int i = 0; i < 40; i++) literal.push_back(uint8_t(i * 37));
+  for (int i = 0; i < 6000; i++) grown.push_back(uint8_t((i * 7 + i / 13) % 251));
+  const struct {
+    std::string raster;
+    std::vector<uint8_t> pixels;
+    std::vector<size_t> cut;
+  } cases[] = {
+      {pagrix_test::gif_literal_raster(8, literal), literal, {1}},
+      {pagrix_test::gif_literal_raster(8, literal), literal, {9, 1, 255}},
+      {pagrix_test::gif_lzw_raster(8, grown), grown, {1}},
+      {pagrix_test::gif_lzw_raster(4, std::vector<uint8_t>(grown.size(), 3)), {}, {1}},
+  };
+  for (const auto &c : cases) {
+    Stream s(rechunk(c.raster, c.cut), "gzip -d");
+    ASSERT_EQ(1, LZWStreamInit(s.lzw));
+    LZWStreamConvert(s.lzw);
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    ASSERT_NE(nullptr, out) << s.lzw->error;
+    std::string want = c.pixels.empty() ? std::string(grown.size(), '\3')
+                                        : std::string(c.pixels.begin(), c.pixels.end());
+    EXPECT_EQ(want, std::string(reinterpret_cast<char *>(out), size_t(size)))
+        << c.raster.size() << " bytes cut by " << c.cut[0];
+    free(out);
+  }
+}
+
+// What a conversion traces to standard error with LZW_DEBUG at 2.
+std::string traced(const std::string &raster) {
+  TempDir dir;
+  std::string path = dir.path() + "/stderr";
+  fflush(stderr);
+  int saved = dup(2);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 2);
+  close(fd);
+  LZW_DEBUG = 2;
+  {
+    Stream s(raster, "gzip -d");
+    if (LZWStreamInit(s.lzw) == 1) LZWStreamConvert(s.lzw);
+  }
+  LZW_DEBUG = 0;
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  return pagrix_test::read_file(path);
+}
+
+TEST(LZWStream, DebugTracesCodesAndWidthChanges) {
+  EXPECT_EQ("    1     1   257 \n",
+            traced(pagrix_test::gif_raster(2, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 3}})));
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 6000; i++) pixels.push_back(uint8_t((i * 7 + i / 13) % 251));
+  std::string text = traced(pagrix_test::gif_lzw_raster(8, pixels));
+  EXPECT_NE(std::string::npos, text.find("\nChange to 10 bits\n")) << text.substr(0, 200);
+  EXPECT_NE(std::string::npos, text.find("\nChange to 11 bits\n"));
+}
+
 TEST(LZWStream, RunsTheCommandWithoutAShell) {
   TempDir dir;
   std::string cmd = pagrix_test::fake_command(dir);
@@ -118,6 +197,21 @@ TEST(LZWStream, RunsTheCommandWithoutAShell) {
   LZWStreamDestroy(s.lzw);
   s.lzw = nullptr;
   EXPECT_NE(0, access(temp_dir.c_str(), F_OK)) << "the stream's folder stays";
+}
+
+// The expanded file stays until the stream goes: a second call reads it
+// again.
+TEST(LZWStream, UncompressingTwiceGivesTheDataTwice) {
+  Stream s(pagrix_test::gif_literal_raster(2, {3, 1, 2}), "gzip -d");
+  ASSERT_EQ(1, LZWStreamInit(s.lzw));
+  LZWStreamConvert(s.lzw);
+  for (int round = 0; round < 2; round++) {
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    ASSERT_NE(nullptr, out) << round << " " << (s.lzw->error ? s.lzw->error : "");
+    EXPECT_EQ(std::string("\3\1\2", 3), std::string(reinterpret_cast<char *>(out), size_t(size)));
+    free(out);
+  }
 }
 
 TEST(LZWStream, RefusesCodeSizeTwelve) {
@@ -450,6 +544,85 @@ TEST(ReadGIF, SubBlocksAfterTheEndCodeBelongToTheirFrame) {
   PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
   _PagrixGifAnimTerminate(&ib);
   free(screen.cmap);
+}
+
+// The data bytes of a raster (code size byte, sub-blocks, empty sub-block).
+size_t raster_bytes(const std::string &raster) {
+  size_t n = 0;
+  for (size_t at = 1; at < raster.size() && raster[at]; at += 1 + guint8(raster[at]))
+    n += guint8(raster[at]);
+  return n;
+}
+
+// A decoding procedure that takes the sub-blocks and writes index 5
+// everywhere once it is told the input has ended (or, stubborn, never).
+size_t bytes_taken = 0;
+bool finish_at_end = true;
+int decoder_at_end(PagrixGIFStream *s) {
+  if (s->state != 2) return 2;
+  bytes_taken += s->input_left;
+  if (s->input_left || !finish_at_end) return 2;
+  memset(s->output, 5, s->output_left);
+  s->output_total += s->output_left;
+  return 1;
+}
+
+// The decoder is handed its raster's sub-blocks up to the empty one and
+// never a byte of what follows: the next frame stays whole.
+TEST(ReadGIF, ApplicationDecoderGetsOnlyItsOwnRaster) {
+  pagrix_test::DebugFile out;
+  GifFrame a, b;
+  a.width = a.height = b.width = b.height = 3;
+  a.pixels.assign(9, 1);
+  b.pixels.assign(9, 2);
+  b.delay = 4;
+  std::string gif = pagrix_test::make_gif(3, 3, palette(4), {a, b});
+  size_t raster = raster_bytes(pagrix_test::gif_literal_raster(2, a.pixels));
+  PAGRIXIMAGEGIFPROC_PLUGIN = decoder_at_end;
+  for (bool finish : {true, false}) {
+    finish_at_end = finish;
+    bytes_taken = 0;
+    PagrixImageBuffer ib = buffer_of(gif);
+    ib.type = PagrixIMAGE_TYPE_GIF_ANIM;
+    PagrixRawImage screen, frame;
+    ASSERT_EQ(1, _PagrixGifAnimInit(nullptr, &ib, &screen));
+    int x, y, timeout, dispose;
+    if (finish) {
+      for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(1, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose)) << i;
+        EXPECT_EQ(std::string(9, '\5'), std::string(reinterpret_cast<char *>(frame.data), 9));
+        free(frame.data);
+        free(frame.cmap);
+      }
+      EXPECT_EQ(40, timeout) << "the second frame's own graphic control";
+      EXPECT_EQ(2 * raster, bytes_taken);
+    } else {
+      EXPECT_EQ(0, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose));
+      EXPECT_EQ(raster, bytes_taken) << "only the first frame's data";
+    }
+    _PagrixGifAnimTerminate(&ib);
+    free(screen.cmap);
+  }
+  PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
+}
+
+// An extension whose first sub-block is already the empty one ends there;
+// the blocks after it are read as blocks.
+TEST(ReadGIF, ExtensionWithOnlyItsEmptySubBlock) {
+  GifFrame f;
+  f.width = f.height = 2;
+  f.pixels = {0, 1, 1, 0};
+  for (const char *ext : {"!\xF9", "!\xFF"}) {
+    std::string gif = pagrix_test::make_gif(2, 2, palette(2), {f, f}, -1, true);
+    gif.insert(gif.find(','), std::string(ext) + std::string(1, '\0'));
+    PagrixImageBuffer ib = buffer_of(gif);
+    EXPECT_EQ(PagrixIMAGE_TYPE_GIF_ANIM, _PagrixIsGifAnimated(&ib)) << ext + 1;
+    ib.type = PagrixIMAGE_TYPE_GZF;
+    PagrixRawImage *raw = _PagrixReadGIF(nullptr, &ib);
+    ASSERT_NE(nullptr, raw) << ext + 1;
+    EXPECT_EQ(0, memcmp(f.pixels.data(), raw->data, 4));
+    _PagrixFreeRawImage(raw);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "image-buffer.h"
 #include "image-fixtures.h"
 #include "pagrix-debug.h"
 #include "pagrix-fixture.h"
@@ -391,6 +392,32 @@ TEST(DocumentImages, PixmapTooLargeForTheServerLeavesTheImageOut) {
   ASSERT_NE(nullptr, _PagrixNewImage(w.html, attrs.c_str(), &width, &height));
   EXPECT_EQ(32767, w.html->images->width);
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+// The converter runs the command the last GIF decode chose; the widget
+// whose setting it was may be gone by then.
+TEST(DocumentImages, ConverterKeepsTheCommandOfAWidgetGone) {
+  TempDir dir;
+  pagrix_test::GifFrame f;
+  f.width = f.height = 4;
+  f.pixels.assign(16, 1);
+  std::string gif = pagrix_test::make_gif(4, 4, {Rgb{0, 0, 0}, Rgb{255, 0, 0}}, {f});
+  {
+    Widget w;
+    gtk_pagrix_set_uncompress_command(w.html, const_cast<char *>("gzip -d"));
+    std::string data = gif;
+    PagrixImageBuffer ib = pagrix_test::buffer_of(data);
+    PagrixRawImage *raw = _PagrixReadGIF(GTK_WIDGET(w.html), &ib);
+    ASSERT_NE(nullptr, raw);
+    _PagrixFreeRawImage(raw);
+    // A later setting does not change the command the decode chose.
+    gtk_pagrix_set_uncompress_command(w.html, const_cast<char *>("pagrix-no-such-uncompress"));
+  }
+  std::string out = dir.path() + "/out.gzf";
+  std::string data = gif;
+  EXPECT_EQ(1, PagrixGIFtoGZF(nullptr, reinterpret_cast<unsigned char *>(&data[0]),
+                              int(data.size()), out.c_str()));
+  EXPECT_EQ(0, pagrix_test::read_file(out).compare(0, 6, "GZF89a"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Events made by the tests and handed to a canvas as GDK would: button
-// presses and releases on its drawing window, keys with the keycode the
-// server's keymap gives them, and the loss of the keyboard focus.
+// presses and releases and pointer motion on its drawing window, keys
+// with the keycode the server's keymap gives them, and the loss of the
+// keyboard focus.
 #ifndef VORLA_CANVAS_EVENTS_H
 #define VORLA_CANVAS_EVENTS_H
 
@@ -23,6 +24,19 @@ inline gboolean send_button(VorlaCanvas *canvas, GdkEventType type, guint button
   ev.button.y = y;
   ev.button.button = button;
   ev.button.state = state;
+  return gtk_widget_event(GTK_WIDGET(canvas), &ev);
+}
+
+// Pointer motion to a window point with the buttons and modifiers held.
+inline gboolean send_motion(VorlaCanvas *canvas, double x, double y, guint state) {
+  GdkEvent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.motion.type = GDK_MOTION_NOTIFY;
+  ev.motion.window = GTK_LAYOUT(canvas)->bin_window;
+  ev.motion.time = GDK_CURRENT_TIME;
+  ev.motion.x = x;
+  ev.motion.y = y;
+  ev.motion.state = state;
   return gtk_widget_event(GTK_WIDGET(canvas), &ev);
 }
 

@@ -256,4 +256,41 @@ TEST(IconList, EditedCaptionsAskTheListsHandler) {
   EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "renamed");  // no handler: taken
 }
 
+// A list class whose own text_changed keeps every caption as it was.
+gboolean keep_every_caption(VorlaIconList *, gint, const char *) { return FALSE; }
+
+GType caption_keeper_get_type() {
+  static GType type = g_type_register_static_simple(
+      VORLA_TYPE_ICON_LIST, "CaptionKeeper", sizeof(VorlaIconListClass),
+      [](gpointer klass, gpointer) {
+        static_cast<VorlaIconListClass *>(klass)->text_changed = keep_every_caption;
+      },
+      sizeof(VorlaIconList), nullptr, GTypeFlags(0));
+  return type;
+}
+
+TEST(IconList, EditedCaptionsAskTheClassesOwnHandler) {
+  vorla_type_init();
+  vorla_test::Images images;
+  GtkWidget *window = gtk_offscreen_window_new();
+  auto *gil = VORLA_ICON_LIST(gtk_type_new(caption_keeper_get_type()));
+  vorla_icon_list_construct(gil, 48, nullptr, VORLA_ICON_LIST_IS_EDITABLE);
+  gtk_widget_set_size_request(GTK_WIDGET(gil), kWidth, kHeight);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(gil));
+  vorla_test::show_and_wait(window);
+  vorla_icon_list_append_imlib(gil, images.make(32, 32), "icon 0");
+  vorla_icon_list_select_icon(gil, 0);
+  process_events();
+  vorla_canvas_update_now(VORLA_CANVAS(gil));
+  VorlaIconTextItem *caption = static_cast<VorlaIconListIcon *>(gil->icon_records->data)->caption;
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(caption);
+  click(VORLA_CANVAS(gil), (item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2);
+  ASSERT_TRUE(caption->editing);
+  vorla_test::type_text(GTK_WIDGET(gil), "renamed");
+  vorla_icon_text_item_stop_editing(caption, TRUE);
+  EXPECT_STREQ(vorla_icon_text_item_get_text(caption), "icon 0");
+  gtk_widget_destroy(window);
+  process_events();
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ using vorla_test::click;
 using vorla_test::ListWindow;
 using vorla_test::LogCapture;
 using vorla_test::send_button;
+using vorla_test::send_motion;
 using Set = std::set<int>;
 
 double image_x(ListWindow &w, int i) {
@@ -575,6 +576,41 @@ TEST(IconList, PressOnEmptySpaceInSingleModeStartsNoBand) {
   w.add(2);
   EXPECT_FALSE(send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190));
   EXPECT_EQ(w.gil()->band_rect, nullptr);
+}
+
+TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {
+  GtkWidget *list = nullptr;
+  {
+    ListWindow w;
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    vorla_icon_list_select_icon(w.gil(), 0);
+    // Shift keeps the selection through the band.
+    ASSERT_TRUE(send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190, GDK_SHIFT_MASK));
+    ASSERT_NE(w.gil()->band_rect, nullptr);
+    ASSERT_NE(w.gil()->band_saved_selection, nullptr);
+    list = GTK_WIDGET(g_object_ref(w.widget()));
+  }
+  EXPECT_EQ(VORLA_ICON_LIST(list)->band_saved_selection, nullptr);
+  EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
+  g_object_unref(list);
+}
+
+TEST(IconList, IconsKeptByABandFollowARemoval) {
+  ListWindow w;
+  w.add(7);
+  VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+  vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+  vorla_icon_list_select_icon(w.gil(), 4);
+  // A band started with Shift keeps icon 4; the icon before it goes.
+  guint held = GDK_SHIFT_MASK | GDK_BUTTON1_MASK;
+  ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 240, 190, GDK_SHIFT_MASK));
+  vorla_icon_list_remove(w.gil(), 0);
+  ASSERT_EQ(w.selected(), Set({3}));
+  send_motion(canvas, 235, 185, held);  // the band touches no icon
+  send_button(canvas, GDK_BUTTON_RELEASE, 1, 235, 185, held);
+  EXPECT_EQ(w.selected(), Set({3}));
+  EXPECT_EQ(w.selection(), std::vector<int>({3}));
 }
 
 TEST(IconList, ChecksItsArguments) {

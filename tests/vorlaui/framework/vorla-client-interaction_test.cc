@@ -421,6 +421,9 @@ TEST_F(Interaction, WithoutManagerTheClientEmitsTheSaveItself) {
   vorla_client_request_save(c, VORLA_SAVE_GLOBAL, FALSE, VORLA_INTERACT_ERRORS, TRUE, FALSE);
   vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_ANY, FALSE, FALSE);
   EXPECT_EQ(events, Words({"save 10011", "save 12120", "die"}));
+  // The handler's answer is the save's result.
+  EXPECT_TRUE(c->save_successful);
+  EXPECT_TRUE(c->save_yourself_emitted);
 }
 
 TEST(InteractionDeath, StylesOutOfRangeAreImpossible) {

@@ -217,6 +217,35 @@ TEST_F(SessionClient, SaveWithoutHandlerIsReportedFailed) {
   EXPECT_FALSE(result);
 }
 
+gboolean always_saved(VorlaClient *, gint, VorlaSaveStyle, gboolean, VorlaInteractStyle, gboolean,
+                      gpointer) {
+  return TRUE;
+}
+
+// One part of the application that could not save its state fails the
+// save, whatever the handlers after it or the second phase answer.
+TEST_F(SessionClient, SaveFailsWhenAnyHandlerFails) {
+  VorlaClient *c = registered_client();
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(always_saved), nullptr);
+  rec_.answer = false;
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_FALSE(c->save_successful);
+
+  // A phase-1 failure stands after a second phase that succeeds.
+  rec_.request_phase_2 = true;
+  sm().send("save local 0 none 0");
+  sm().expect("phase2-request");
+  rec_.answer = true;
+  sm().send("phase2");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+
+  // Every handler content: the next save succeeds.
+  rec_.request_phase_2 = false;
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+}
+
 TEST_F(SessionClient, HandlerGetsASecondPhaseWhenItAsks) {
   VorlaClient *c = registered_client();
   rec_.request_phase_2 = true;
@@ -282,6 +311,34 @@ TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
   }
   EXPECT_FALSE(g_main_context_pending(nullptr));
   EXPECT_EQ(rec_.events, Words({"disconnect"}));
+}
+
+// During a save the client holds GTK's grab until the manager says the
+// save is over; a connection that ends first gives the input back, for a
+// client made by the application as for the master client.
+TEST_F(SessionClient, LostManagerGivesTheInputBack) {
+  for (bool killed : {false, true}) {
+    if (killed) {
+      session_.reset();
+      session_ = std::make_unique<vorla_test::ManagedSession>();
+      ASSERT_TRUE(session_->started());
+    }
+    VorlaClient *c = registered_client();
+    ASSERT_EQ(gtk_grab_get_current(), nullptr);
+    sm().send("save local 0 none 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    EXPECT_NE(gtk_grab_get_current(), nullptr);
+    if (killed) {
+      sm().signal(SIGKILL);
+      sm().wait_exit(5000);
+      ASSERT_TRUE(vorla_test::run_until(
+          [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+          c));
+    } else {
+      vorla_client_disconnect(c);
+    }
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "killed " << killed;
+  }
 }
 
 TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,8 @@ const Case kCases[] = {
     {"DEG PI / 2 = sin", " 1"},
     {"DEG DEG 1 0 0 sin", " 1"},
     {"1 8 0 INV DEG", " 3.141592654"},
+    // A conversion beyond the largest number is an error.
+    {"DEG 1 EE 3 0 8 INV DEG", "e"},
     // Typing: the sign, the exponent and the length limits.
     {"5 +/-", "-5"},
     {"5 +/- +/-", " 5"},
@@ -149,6 +152,10 @@ const Case kCases[] = {
     {"1 2 3 4 5 6 7 8 9 0 1 2 3", " 12345678901"},
     {"1 2 3 4 5 6 7 8 9 EE", " 123456789"},
     {"1 . 2 . 3", " 1.23"},
+    // A digit that would take the number beyond the largest one is ignored.
+    {"1 EE 3 0 8 9", " 1e+308"},
+    {"1 EE 9 9 9 =", " 1e+99"},
+    {"9 EE 3 0 8", " 9e+30"},
     {"5 +/- =", "-5"},
     // Errors stay until a clear.
     {"5 / 0 =", "e"},
@@ -169,6 +176,10 @@ const Case kCases[] = {
     {"3 SUM 4 SUM RCL", " 7"},
     {"5 STO 2 EXC", " 5"},
     {"5 STO 2 EXC RCL", " 2"},
+    // A sum beyond the largest number is an error and leaves the memory.
+    {"1 EE 3 0 8 SUM SUM", "e"},
+    {"1 EE 3 0 8 SUM SUM RCL", "e"},
+    {"1 EE 3 0 8 SUM SUM CE/C RCL", " 1e+308"},
     // A recalled value replaces the number being typed.
     {"2 STO CE/C 5 + 3 RCL =", " 7"},
     // The keys: digits, operators, keypad and Enter.
@@ -203,6 +214,48 @@ TEST_F(CalculatorTest, ResultsAreAnnouncedButTypingIsNot) {
   EXPECT_EQ(shown(), " 2.5");
   // Setting replaces the last result instead of stacking a second one.
   press("* 2 =");
+  EXPECT_EQ(shown(), " 5");
+}
+
+// A new calculator shows 0 and counts from it, as after "AC".
+TEST_F(CalculatorTest, AFreshCalculatorCountsFromTheZeroItShows) {
+  vorla_test::LogCapture log;
+  press("- 5 =");
+  EXPECT_EQ(shown(), "-5");
+  EXPECT_FALSE(log.contains("Corrupt VorlaCalculator stack!"));
+  GtkWidget *other = vorla_calculator_new();
+  g_object_ref_sink(other);
+  VorlaCalculator *fresh = VORLA_CALCULATOR(other);
+  EXPECT_STREQ(fresh->result_string, "0");
+  vorla_calculator_set(fresh, 3);  // replaces the 0 it shows
+  EXPECT_EQ(g_list_length(fresh->stack), 1u);
+  gtk_widget_destroy(other);
+  g_object_unref(other);
+}
+
+// The display has no glyphs for infinity or "not a number": such a value
+// shows the error state instead of a blank display and no result.
+TEST_F(CalculatorTest, SettingANumberItCannotShowIsAnError) {
+  for (gdouble value : {HUGE_VAL, -HUGE_VAL, gdouble(NAN)}) {
+    SCOPED_TRACE(value);
+    vorla_calculator_clear(gc_, TRUE);
+    results_.clear();
+    vorla_calculator_set(gc_, value);
+    EXPECT_EQ(shown(), "e");
+    EXPECT_TRUE(results_.empty());
+    press("CE/C 2 + 3 =");
+    EXPECT_EQ(shown(), " 5");
+  }
+}
+
+// A value set from outside (the number entry's field) ends an error state:
+// the keys work on the number shown.
+TEST_F(CalculatorTest, SettingANumberEndsTheErrorState) {
+  press("5 / 0 =");
+  ASSERT_EQ(shown(), "e");
+  vorla_calculator_set(gc_, 4);
+  EXPECT_EQ(shown(), " 4");
+  press("+ 1 =");
   EXPECT_EQ(shown(), " 5");
 }
 
