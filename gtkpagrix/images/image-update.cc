@@ -58,8 +58,10 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   *element = nullptr;
   PagrixImageInfo *sized = new_info ? new_info : info;
   PagrixWidgetImage *image = nullptr;
+  // An image whose info the application freed shows it no more: a record
+  // made later at the same address belongs to no image.
   for (PagrixWidgetImage *img = html->images; img; img = img->next)
-    if (img->info == info) {
+    if (img->info == info && !(img->options & WIMG_INFO_GONE)) {
       image = img;
       break;
     }

@@ -39,6 +39,9 @@ PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
     return info;
   }
   PagrixImageInfo *info = xpm_info(widget, 30, 20, "red");
+  // A record the application keeps: the widget frees none of it.
+  if (u == "kept")
+    info->options = (info->options | PagrixIMAGE_SHARED) & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT);
   served[u] = info;
   return info;
 }
@@ -204,6 +207,40 @@ TEST_F(ImageUpdate, ImagesFollowANewColourContext) {
   PagrixImageInfo *blue = xpm_info(s->widget, 30, 20, "blue");
   EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], blue));
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// An image whose info the application freed no longer shows that info:
+// a record that later lies at the same address (here the application
+// reuses the record the widget kept, being shared) is not bound to the
+// image, whether updated or replaced.
+TEST_F(ImageUpdate, AFreedInfoIsNotFoundAgainAtItsAddress) {
+  auto s = show("<img src=\"kept\" border=0>");
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *info = served["kept"];
+  ASSERT_EQ(info, img->info);
+  GdkPixmap *pixmap = img->pixmap;
+  PagrixImageFreeImageInfo(s->widget, info);
+  ASSERT_TRUE(img->options & WIMG_INFO_GONE);
+  // The shared record outlives the call; the application fills it anew.
+  info->url = strdup("again.xpm");
+  pagrix_test::DebugFile log;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, info));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Can't update image again.xpm.\n    Provided PagrixImageInfo not "
+                            "bound to any image."));
+  PagrixImageInfo *blue = xpm_info(s->widget, 30, 20, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageReplace(s->widget, info, blue));
+  EXPECT_TRUE(img->options & WIMG_INFO_GONE);
+  EXPECT_EQ(pixmap, img->pixmap);
+  EXPECT_EQ(30, img->width);
+  _PagrixFreeImageInfo(nullptr, blue);
+  free(info->url);
+  free(info->data);
+  if (info->options & PagrixIMAGE_HAS_CLIP) free(info->clip);
+  free(info->reds);
+  free(info);
 }
 
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
