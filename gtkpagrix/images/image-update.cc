@@ -91,7 +91,8 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   bool work = !(image->options & WIMG_COPY) ||
               (image->info && (image->info->options & PagrixIMAGE_PENDING));
   if (work) {
-    if (new_info) {
+    // An info handed back as its own replacement stays: it is still shown.
+    if (new_info && new_info != info) {
       if (!(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT))
         _PagrixFreeImageInfo(GTK_WIDGET(html), info);
       image->options &= ~guint32(WIMG_INFO_GONE);

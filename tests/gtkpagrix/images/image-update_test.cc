@@ -243,6 +243,28 @@ TEST_F(ImageUpdate, AFreedInfoIsNotFoundAgainAtItsAddress) {
   free(info);
 }
 
+// An application that changed the data of an info in place may hand the
+// same record as its own replacement: the widget keeps it (the record
+// goes with the document) and shows the new data.
+TEST_F(ImageUpdate, ReplacingAnInfoByItselfKeepsIt) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  ASSERT_TRUE(shows(*s, img, 0xFF0000));
+  PagrixImageInfo *info = served["a"];
+  ASSERT_TRUE(info->options & PagrixIMAGE_FREE_WITH_DOCUMENT);
+  for (guint32 i = 0; i < info->color_count; i++) {
+    info->reds[i] = 0;
+    info->blues[i] = 255;
+  }
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, info, info));
+  EXPECT_EQ(info, img->info);
+  EXPECT_FALSE(img->options & WIMG_INFO_GONE);
+  ASSERT_NE(nullptr, info->url);
+  EXPECT_STREQ("made.xpm", info->url);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
