@@ -265,6 +265,32 @@ TEST_F(ImageUpdate, ReplacingAnInfoByItselfKeepsIt) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// An alpha-channel replacement from the built-in loader goes with the
+// document like the loader's other infos: it waits for its blend, is
+// blended against the background in place, and is freed with the
+// document's images (the sanitizer build reports it otherwise).
+TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  pagrix_test::PngSpec spec;
+  spec.width = 30;
+  spec.height = 20;
+  spec.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int i = 0; i < 30 * 20; i++) spec.samples.insert(spec.samples.end(), {0, 0, 255, 255});
+  std::string png = pagrix_test::make_png(spec);
+  PagrixImageInfo *alpha =
+      PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
+                             reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+  ASSERT_NE(nullptr, alpha);
+  ASSERT_TRUE(alpha->options & PagrixIMAGE_DELAYED_CREATION);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], alpha));
+  EXPECT_EQ(alpha, img->info);
+  EXPECT_TRUE(alpha->options & PagrixIMAGE_FREE_WITH_DOCUMENT);
+  EXPECT_FALSE(alpha->options & PagrixIMAGE_FREE_AFTER_PIXMAP);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
