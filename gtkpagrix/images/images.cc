@@ -543,12 +543,19 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
       p = &img->next;
     }
   }
-  for (PagrixWidgetImage *list : {copies, image})
-    for (PagrixWidgetImage *img = list; img;) {
-      PagrixWidgetImage *next = img->next;
-      _PagrixFreeImage(html, img);
-      img = next;
-    }
+  for (PagrixWidgetImage *img = copies; img;) {
+    PagrixWidgetImage *next = img->next;
+    _PagrixFreeImage(html, img);
+    img = next;
+  }
+  // The originals not freed yet stay listed: an info that several of them
+  // show is freed once, and marks the others as showing it no more.
+  for (PagrixWidgetImage *img = image; img;) {
+    html->images = img->next;
+    _PagrixFreeImage(html, img);
+    img = html->images;
+  }
+  html->images = nullptr;
   html->body_image = nullptr;
   if (html->alpha_info) {
     free(html->alpha_info->bg_cmap);

@@ -182,11 +182,16 @@ TEST(DocumentImages, ReleasingAnImageNotInTheListWarns) {
   EXPECT_EQ(nullptr, w.html->images);
 }
 
+// A 2 x 2 picture from the built-in loader, as an application makes one.
+PagrixImageInfo *two_colour_info(char *url) {
+  std::string xpm = pagrix_test::make_xpm(2, 2, {"red", "blue"}, {0, 1, 1, 0});
+  return PagrixImageDefaultProc(nullptr, url, reinterpret_cast<unsigned char *>(&xpm[0]),
+                                int(xpm.size()));
+}
+
 PagrixImageInfo *app_info = nullptr;
 PagrixImageInfo *app_images(GtkWidget *, char *url, gpointer) {
-  std::string xpm = pagrix_test::make_xpm(2, 2, {"red", "blue"}, {0, 1, 1, 0});
-  app_info = PagrixImageDefaultProc(nullptr, url, reinterpret_cast<unsigned char *>(&xpm[0]),
-                                    int(xpm.size()));
+  app_info = two_colour_info(url);
   app_info->options &= ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT);
   return app_info;
 }
@@ -208,6 +213,28 @@ TEST(DocumentImages, FreeingAShownInfoMarksItsImages) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
   EXPECT_EQ(1u, G_OBJECT(pixmap)->ref_count);
   g_object_unref(pixmap);
+}
+
+// An application may hand one record to several images (here for two
+// locations); freed with the document, the record goes once.
+PagrixImageInfo *one_info = nullptr;
+PagrixImageInfo *one_for_all(GtkWidget *, char *url, gpointer) {
+  if (!one_info) one_info = two_colour_info(url);
+  return one_info;
+}
+
+TEST(DocumentImages, AnInfoOfSeveralImagesIsFreedOnce) {
+  Widget w;
+  w.html->image_proc = one_for_all;
+  w.format("<img src=one><img src=two><img src=one>");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(3u, imgs.size());
+  ASSERT_FALSE(imgs[1]->options & WIMG_COPY);
+  ASSERT_EQ(imgs[0]->info, imgs[1]->info);
+  ASSERT_TRUE(one_info->options & PagrixIMAGE_FREE_WITH_DOCUMENT);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+  EXPECT_EQ(nullptr, w.html->images);
+  one_info = nullptr;
 }
 
 // The work area's colour at a point of the document.
