@@ -68,7 +68,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   if (!image) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReplaceOrUpdateImage",
                     "Can't update image %s.\n    Provided PagrixImageInfo not bound to any image.",
-                    info->url ? info->url : "(unknown)");
+                    info->url ? info->url : "<unknown image>");
     return PAGRIX_IMAGE_STATUS_UNKNOWN;
   }
   bool same_size;

@@ -27,6 +27,14 @@ PagrixImageInfo *xpm_info(GtkWidget *widget, int width, int height, const char *
                                 reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
 }
 
+// An info no image of the widget shows, at a location or none.
+PagrixImageInfo *unbound_info(GtkWidget *widget, const char *url) {
+  PagrixImageInfo *info = xpm_info(widget, 5, 5, "red");
+  free(info->url);
+  info->url = url ? strdup(url) : nullptr;
+  return info;
+}
+
 std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
@@ -291,13 +299,24 @@ TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// An info without a location is named as the other image warnings name
+// one.
+TEST_F(ImageUpdate, AnInfoWithoutLocationIsAnUnknownImage) {
+  auto s = show("<img src=\"a\">");
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  pagrix_test::DebugFile log;
+  PagrixImageInfo *stranger = unbound_info(s->widget, nullptr);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, stranger));
+  EXPECT_NE(std::string::npos, log.text().find("Can't update image <unknown image>.\n"))
+      << log.text();
+  _PagrixFreeImageInfo(nullptr, stranger);
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
   pagrix_test::DebugFile log;
-  PagrixImageInfo *stranger = xpm_info(s->widget, 5, 5, "red");
-  free(stranger->url);
-  stranger->url = strdup("stranger.xpm");
+  PagrixImageInfo *stranger = unbound_info(s->widget, "stranger.xpm");
   EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, stranger));
   EXPECT_NE(std::string::npos,
             log.text().find("Can't update image stranger.xpm.\n    Provided PagrixImageInfo not "
