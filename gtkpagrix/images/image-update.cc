@@ -103,9 +103,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     image->options &= ~guint32(WIMG_BUILTIN | WIMG_COPY | WIMG_ANIMATED | WIMG_STATE_PIXMAP);
     shown->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_SHARED);
     if (shown->options & PagrixIMAGE_DELAYED_CREATION) {
-      // Its full-colour data is blended again on later layouts: it outlives
-      // the pixmap, and still goes with the document when it was made to.
-      shown->options &= ~guint32(PagrixIMAGE_FREE_AFTER_PIXMAP);
+      pagrix_keep_delayed_info(shown);
       image->options |= WIMG_AWAITS_CREATION;
       html->delayed_creation = 1;
     }

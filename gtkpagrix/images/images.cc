@@ -373,7 +373,10 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
     } else {
       info = PagrixImageDefaultProc(widget, src, nullptr, 0);
     }
-    if (info && (info->options & PagrixIMAGE_DELAYED_CREATION)) html->delayed_creation = 1;
+    if (info && (info->options & PagrixIMAGE_DELAYED_CREATION)) {
+      pagrix_keep_delayed_info(info);
+      html->delayed_creation = 1;
+    }
   }
   if (!info) {
     info = defaultImage(widget, src, 2);

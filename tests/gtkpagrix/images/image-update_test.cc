@@ -273,30 +273,29 @@ TEST_F(ImageUpdate, ReplacingAnInfoByItselfKeepsIt) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
-// An alpha-channel replacement from the built-in loader goes with the
-// document like the loader's other infos: it waits for its blend, is
-// blended against the background in place, and is freed with the
-// document's images (the sanitizer build reports it otherwise).
+// An alpha-channel replacement goes with the document like the built-in
+// loader's other infos, also when it was to go right after its pixmap
+// (its full-colour data is blended again on later layouts): it waits for
+// its blend, is blended against the background in place, and is freed
+// with the document's images (the sanitizer build reports it otherwise).
 TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
-  auto s = show("<img src=\"a\" border=0>");
-  PagrixWidgetImage *img = shown(s->html);
-  ASSERT_NE(nullptr, img);
-  pagrix_test::PngSpec spec;
-  spec.width = 30;
-  spec.height = 20;
-  spec.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
-  for (int i = 0; i < 30 * 20; i++) spec.samples.insert(spec.samples.end(), {0, 0, 255, 255});
-  std::string png = pagrix_test::make_png(spec);
-  PagrixImageInfo *alpha =
-      PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
-                             reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
-  ASSERT_NE(nullptr, alpha);
-  ASSERT_TRUE(alpha->options & PagrixIMAGE_DELAYED_CREATION);
-  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], alpha));
-  EXPECT_EQ(alpha, img->info);
-  EXPECT_TRUE(alpha->options & PagrixIMAGE_FREE_WITH_DOCUMENT);
-  EXPECT_FALSE(alpha->options & PagrixIMAGE_FREE_AFTER_PIXMAP);
-  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+  for (guint32 freeing : {PagrixIMAGE_FREE_WITH_DOCUMENT, PagrixIMAGE_FREE_AFTER_PIXMAP}) {
+    auto s = show("<img src=\"a\" border=0>");
+    PagrixWidgetImage *img = shown(s->html);
+    ASSERT_NE(nullptr, img);
+    std::string png = pagrix_test::solid_rgba_png(30, 20, {0, 0, 255});
+    PagrixImageInfo *alpha =
+        PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
+                               reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+    ASSERT_NE(nullptr, alpha);
+    ASSERT_TRUE(alpha->options & PagrixIMAGE_DELAYED_CREATION);
+    alpha->options = (alpha->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) | freeing;
+    EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], alpha));
+    EXPECT_EQ(alpha, img->info);
+    EXPECT_TRUE(alpha->options & PagrixIMAGE_FREE_WITH_DOCUMENT) << freeing;
+    EXPECT_FALSE(alpha->options & PagrixIMAGE_FREE_AFTER_PIXMAP) << freeing;
+    EXPECT_TRUE(shows(*s, img, 0x0000FF)) << freeing;
+  }
 }
 
 // An info without a location is named as the other image warnings name

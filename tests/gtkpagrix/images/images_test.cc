@@ -237,6 +237,35 @@ TEST(DocumentImages, AnInfoOfSeveralImagesIsFreedOnce) {
   one_info = nullptr;
 }
 
+// An alpha-channel image the application asks to free once its pixmap is
+// made still has its full-colour data when layout blends it: the info
+// goes when the pixmap has been made from it, with the document (the
+// sanitizer build tells one left behind).
+PagrixImageInfo *alpha_after_pixmap(GtkWidget *widget, char *url, gpointer) {
+  std::string png = pagrix_test::solid_rgba_png(20, 10, {255, 0, 0});
+  PagrixImageInfo *info = PagrixImageDefaultProc(
+      widget, url, reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+  info->options =
+      (info->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) | PagrixIMAGE_FREE_AFTER_PIXMAP;
+  return info;
+}
+
+TEST(DocumentImages, AlphaImageFreedAfterItsPixmapIsBlendedFirst) {
+  Shown s(200, 100);
+  gtk_pagrix_set_image_procs(s.html, alpha_after_pixmap, nullptr, nullptr, nullptr);
+  pagrix_test::DebugFile log;
+  gtk_pagrix_source(s.html, "<body bgcolor=white><img src=alpha.png border=0></body>");
+  Shown::settle();
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  EXPECT_EQ(std::string::npos, log.text().find("No PagrixImageInfo attached")) << log.text();
+  EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
+  ASSERT_NE(nullptr, img->pixmap);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 10, w.y - s.html->scroll_y + 5, 0xFF0000));
+}
+
 // The work area's colour at a point of the document.
 guint32 colour_at(Shown &s, GdkPixbuf *pic, int x, int y) {
   return pagrix_test::pixel_at(pic, x - s.html->scroll_x, y - s.html->scroll_y);
