@@ -96,6 +96,11 @@ inline void pagrix_keep_delayed_info(PagrixImageInfo *info) {
         (info->options & ~guint32(PagrixIMAGE_FREE_AFTER_PIXMAP)) | PagrixIMAGE_FREE_WITH_DOCUMENT;
 }
 
+// Colour limit (0: none) and dithering switch of a colour conversion: the
+// widget's settings, or without a GtkPagrix the process-wide image
+// settings' limit (no dithering).
+void pagrix_reduction_settings(GtkWidget *widget, int *limit, bool *dither);
+
 // The document's body image becomes a tile over the background colour
 // (or stops being the body image when it cannot be one).
 void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int width, int height);

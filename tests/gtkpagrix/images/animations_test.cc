@@ -336,6 +336,27 @@ PagrixImageInfo *read_animation(std::string gif, const char *name) {
   return readGifAnimation(nullptr, &ib);
 }
 
+// Without a widget the frames keep to the colour limit of the process-wide
+// image settings, as single images do.
+TEST_F(Animations, FramesWithoutAWidgetKeepToTheSettingsColourLimit) {
+  PagrixImageConfig cfg = {};
+  cfg.flags = 0x10;
+  cfg.color_count = 2;
+  GifFrame four;
+  four.width = four.height = 4;
+  for (int i = 0; i < 16; i++) four.pixels.push_back(uint8_t(i % 4));
+  std::string gif =
+      pagrix_test::make_gif(4, 4, kPalette, {four, square(0, 0, 4, 1, 1, 1)}, -1, true);
+  _PAGRIXIMAGE_CFG = &cfg;
+  PagrixImageInfo *info = read_animation(gif, "limit.gzf");
+  _PAGRIXIMAGE_CFG = nullptr;
+  ASSERT_NE(nullptr, info);
+  EXPECT_LE(info->color_count, 2u);
+  EXPECT_EQ(4u, info->orig_color_count);
+  for (int i = 0; i < 16; i++) EXPECT_LT(info->data[i], info->color_count) << i;
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
 // Frames whose own two-colour table is smaller than the indices they use:
 // every index stays inside the colours the frame is drawn with (its own,
 // or the first frame's global ones), so no pixel value is read past them.
