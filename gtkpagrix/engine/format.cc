@@ -1651,7 +1651,9 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         make(e, PAGRIX_OBJ_TABLE_FRAME);
       } else if (row->lastcell > 0 && row->cells[row->lastcell - 1].owner &&
                  !row->cells[row->lastcell - 1].end) {
-        if (obj->id == PAGRIX_TAG_TH) pop_font(f);
+        // The font goes with the cell that pushed it: without repair a
+        // header cell may end with </td> and a data cell with </th>.
+        if (row->cells[row->lastcell - 1].header) pop_font(f);
         make(e, PAGRIX_OBJ_NONE);
       }
       break;

@@ -487,6 +487,27 @@ TEST(Format, TableEndClosesItsOpenRowAndCell) {
   EXPECT_EQ(1, table->ncols);
 }
 
+TEST(Format, CellEndTagOfTheOtherKindKeepsTheFonts) {
+  // Without repair, a header cell may end with </td> and a data cell with
+  // </th>: the bold font goes with the cell that pushed it, whatever the
+  // end tag's name.
+  Widget w;
+  g_free(w.html->mime_type);
+  w.html->mime_type = g_strdup("text/html-perfect");
+  auto t = texts(w.format("<body><table><tr><th>h</td><td>d</td></tr></table>after</body>"));
+  ASSERT_EQ(3u, t.size());
+  EXPECT_NE(w.html->default_font, t[0]->font) << "h";
+  EXPECT_EQ(w.html->default_font, t[1]->font) << "d";
+  EXPECT_EQ(w.html->default_font, t[2]->font) << "after";
+  t = texts(w.format("<body><i>it<table><tr><td>d</th>e</td></tr></table>after</i></body>"));
+  ASSERT_EQ(4u, t.size());
+  PagrixFont *italic = t[0]->font;
+  EXPECT_NE(w.html->default_font, italic);
+  EXPECT_EQ(italic, t[1]->font) << "d";
+  EXPECT_EQ(italic, t[2]->font) << "e";
+  EXPECT_EQ(italic, t[3]->font) << "after";
+}
+
 TEST(Format, SizesAreClampedNotWrapped) {
   Widget w;
   PagrixObjectElement *list = w.format(
