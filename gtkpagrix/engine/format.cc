@@ -306,6 +306,9 @@ struct Pending {
   PagrixFormComponent *form = nullptr;  // the control the element holds
   guint32 fg = 0;                       // a colour of the element's own (rules)
   bool own_fg = false;
+  // A table frame's start tag ends the open frame first (its optional
+  // end tag left out); the element made is that end's.
+  bool implied_end = false;
 };
 
 // The object makes an element of this type, asking for this spacing.
@@ -817,6 +820,22 @@ PagrixTableRow *current_row(Formatter &f) {
   return nullptr;
 }
 
+// The last cell of a row while it is open: opened and not yet ended.
+PagrixTableCell *open_cell(PagrixTableRow *row) {
+  if (row->lastcell == 0) return nullptr;
+  PagrixTableCell *cell = &row->cells[row->lastcell - 1];
+  return cell->owner && !cell->end ? cell : nullptr;
+}
+
+// The start tag of a row or cell whose predecessor is still open (the
+// optional </tr>, </td> or </th> left out): the predecessor ends at an
+// element of its own first, and the start tag is handled again.
+PagrixObject *end_before_start(Pending &e) {
+  make(e, PAGRIX_OBJ_NONE);
+  e.implied_end = true;
+  return nullptr;
+}
+
 // Ends a table frame (caption, row or cell) at el: its content runs from
 // the element after its own to el, and the alignment and background it
 // pushed are popped.
@@ -831,12 +850,9 @@ void end_frame(Formatter &f, PagrixObjectElement *owner, PagrixObjectElement **s
 // Ends a row at el; a cell the document left open ends with it (only
 // without repair can a row or table end inside a cell).
 void end_row(Formatter &f, PagrixTableRow *row, PagrixObjectElement *el) {
-  if (row->lastcell > 0) {
-    PagrixTableCell &cell = row->cells[row->lastcell - 1];
-    if (cell.owner && !cell.end) {
-      if (cell.header) pop_font(f);
-      end_frame(f, cell.owner, &cell.start, &cell.end, el);
-    }
+  if (PagrixTableCell *cell = open_cell(row)) {
+    if (cell->header) pop_font(f);
+    end_frame(f, cell->owner, &cell->start, &cell->end, el);
   }
   int span = 0;
   for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
@@ -1586,6 +1602,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         break;
       }
       if (!end) {
+        if (current_row(f)) return end_before_start(e);
         int index = t->lastrow;
         if (t->caption && index == int(t->caption - t->rows)) index++;
         if (index >= t->nrows) {
@@ -1621,6 +1638,10 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         break;
       }
       if (!end) {
+        if (PagrixTableCell *cell = open_cell(row)) {
+          if (cell->header) pop_font(f);
+          return end_before_start(e);
+        }
         if (row->lastcell >= row->ncells) {
           __PagrixError(GTK_WIDGET(html), __FILE__, __LINE__, "tableCellOpen",
                         "Bad tablerow cell count!!!");
@@ -1649,11 +1670,10 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         f.bg = cell.properties->bg;
         f.spacing_state = 0;
         make(e, PAGRIX_OBJ_TABLE_FRAME);
-      } else if (row->lastcell > 0 && row->cells[row->lastcell - 1].owner &&
-                 !row->cells[row->lastcell - 1].end) {
+      } else if (PagrixTableCell *cell = open_cell(row)) {
         // The font goes with the cell that pushed it: without repair a
         // header cell may end with </td> and a data cell with </th>.
-        if (row->cells[row->lastcell - 1].header) pop_font(f);
+        if (cell->header) pop_font(f);
         make(e, PAGRIX_OBJ_NONE);
       }
       break;
@@ -1667,9 +1687,8 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
 }
 
 // Records an element that a table start or end made in the table records.
-void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el,
+void link_table_element(Formatter &f, PagrixObject *obj, bool end, PagrixObjectElement *el,
                         PagrixTable *table_before) {
-  bool end = obj->is_end != 0;
   switch (obj->id) {
     case PAGRIX_TAG_TABLE:
       if (!end) {
@@ -1837,11 +1856,13 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
     bool again = resume == nullptr;
     if (e.make) {
       PagrixObjectElement *el = append(f, obj, e);
-      link_table_element(f, obj, el, table_before);
+      link_table_element(f, obj, obj->is_end || e.implied_end, el, table_before);
     } else {
       f.ignored++;
     }
-    if (again) continue;  // an empty named anchor got its word: its end tag again
+    // An empty named anchor got its word, or a table frame its end: the
+    // tag again.
+    if (again) continue;
     if (resume == kEndOfWalk) break;
     obj = resume->next;
   }

@@ -432,10 +432,15 @@ TEST(Format, TableNumbersAreClamped) {
   EXPECT_EQ(1001, t->ncols);
 }
 
-TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
-  Widget w;
+// Parses the widget's documents as perfect HTML: no repair runs.
+void without_repair(Widget &w) {
   g_free(w.html->mime_type);
   w.html->mime_type = g_strdup("text/html-perfect");
+}
+
+TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
+  Widget w;
+  without_repair(w);
   pagrix_test::DebugFile out;
   PagrixObjectElement *list = w.format(
       "<body><td>x</td><tr><td>y</td></tr><table><td>z</td><tr><td>q</td></tr>"
@@ -453,8 +458,7 @@ TEST(Format, TableCountsSkipTheContentOfControls) {
   // Without repair, a table end tag inside a select is part of the
   // select's content, which the walk skips: the table goes on after it.
   Widget w;
-  g_free(w.html->mime_type);
-  w.html->mime_type = g_strdup("text/html-perfect");
+  without_repair(w);
   PagrixObjectElement *list = w.format(
       "<body><table><tr><td><form action=x><select name=s><option>a</td></tr></table></select>"
       "<tr><td>q</td></tr></form></table>x</body>");
@@ -471,8 +475,7 @@ TEST(Format, TableEndClosesItsOpenRowAndCell) {
   // Without repair, a table may end inside a header cell: the cell's bold
   // font, its alignment and the row's end with the table.
   Widget w;
-  g_free(w.html->mime_type);
-  w.html->mime_type = g_strdup("text/html-perfect");
+  without_repair(w);
   PagrixObjectElement *list =
       w.format("<body><center><table><tr><th align=right>h</table>after</center></body>");
   auto t = texts(list);
@@ -487,13 +490,50 @@ TEST(Format, TableEndClosesItsOpenRowAndCell) {
   EXPECT_EQ(1, table->ncols);
 }
 
+TEST(Format, CellOrRowStartEndsTheOpenOne) {
+  // Without repair, the optional </td>, </th> and </tr> may be left out:
+  // the next cell or row ends the open one, with its font, alignment and
+  // background.
+  Widget w;
+  without_repair(w);
+  PagrixObjectElement *list = w.format(
+      "<body><center><table><tr bgcolor=red><th>a<td bgcolor=blue>b<tr><td>c</table>after"
+      "</center></body>");
+  auto t = texts(list);
+  ASSERT_EQ(4u, t.size());
+  EXPECT_EQ(w.html->default_font, t[1]->font) << "b";
+  EXPECT_EQ(w.html->default_font, t[3]->font) << "after";
+  EXPECT_EQ(PAGRIX_ALIGN_CENTER, t[3]->halign) << "after";
+  EXPECT_EQ(w.html->body_bg, t[3]->bg) << "after";
+  EXPECT_NE(t[0]->bg, t[1]->bg) << "a and b";
+  PagrixTable *table = w.html->tables;
+  ASSERT_NE(nullptr, table);
+  ASSERT_EQ(2, table->nrows);
+  ASSERT_EQ(2, table->rows[0].ncells);
+  // Every cell and row ends, and holds its own text.
+  for (int r = 0; r < 2; r++) {
+    PagrixTableRow &row = table->rows[r];
+    EXPECT_NE(nullptr, row.end) << "row " << r;
+    for (int c = 0; c < row.ncells; c++) {
+      PagrixTableCell &cell = row.cells[c];
+      ASSERT_NE(nullptr, cell.start) << r << "," << c;
+      ASSERT_NE(nullptr, cell.end) << r << "," << c;
+      std::vector<std::string> words;
+      for (PagrixObjectElement *el = cell.start; el && el != cell.end; el = el->next)
+        for (int i = 0; i < el->n_words; i++) words.push_back(word_text(el->words[i]));
+      EXPECT_EQ(1u, words.size()) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(table->rows[0].end, table->rows[0].cells[1].end);
+  EXPECT_EQ(table->rows[1].owner->prev, table->rows[0].end);
+}
+
 TEST(Format, CellEndTagOfTheOtherKindKeepsTheFonts) {
   // Without repair, a header cell may end with </td> and a data cell with
   // </th>: the bold font goes with the cell that pushed it, whatever the
   // end tag's name.
   Widget w;
-  g_free(w.html->mime_type);
-  w.html->mime_type = g_strdup("text/html-perfect");
+  without_repair(w);
   auto t = texts(w.format("<body><table><tr><th>h</td><td>d</td></tr></table>after</body>"));
   ASSERT_EQ(3u, t.size());
   EXPECT_NE(w.html->default_font, t[0]->font) << "h";
