@@ -1047,15 +1047,31 @@ void read_body(GtkPagrix *html, PagrixObject *body) {
 PagrixObject *find_start(PagrixObject *objects) {
   for (PagrixObject *o = objects; o; o = o->next)
     if (o->id == PAGRIX_TAG_BODY && !o->is_end) return o;
-  PagrixObject *start = nullptr;
+  // Without a body, the content follows the last of the objects that end
+  // a head. A script or style further on is no such end: the last of them
+  // before the first text shown (outside the head and its title, scripts
+  // and styles) is taken when there is one, so that no content is lost.
+  PagrixObject *start = nullptr, *before_content = nullptr;
+  bool content = false, in_head = false, in_head_text = false;
   for (PagrixObject *o = objects; o; o = o->next) {
-    bool end_of_head = o->is_end && (o->id == PAGRIX_TAG_HEAD || o->id == PAGRIX_TAG_SCRIPT ||
-                                     o->id == PAGRIX_TAG_STYLE || o->id == PAGRIX_TAG_TITLE);
+    bool head_text =
+        o->id == PAGRIX_TAG_SCRIPT || o->id == PAGRIX_TAG_STYLE || o->id == PAGRIX_TAG_TITLE;
+    if (o->id == PAGRIX_TAG_HEAD) in_head = !o->is_end;
+    if (head_text) in_head_text = !o->is_end;
+    bool end_of_head = o->is_end && (o->id == PAGRIX_TAG_HEAD || head_text);
     if (o->id == PAGRIX_TAG_DOCTYPE || o->id == PAGRIX_TAG_BASE || end_of_head ||
-        (o->id == PAGRIX_TAG_HTML && !o->is_end))
+        (o->id == PAGRIX_TAG_HTML && !o->is_end)) {
       start = o;
+    } else if (!content && o->id == PAGRIX_TAG_TEXT && !in_head && !in_head_text) {
+      const char *t = o->element ? o->element : "";
+      while (is_space(*t)) t++;
+      if (*t) {
+        content = true;
+        before_content = start;
+      }
+    }
   }
-  return start;
+  return before_content ? before_content : start;
 }
 
 // The object after the end tag matching obj (same id), or NULL.

@@ -438,6 +438,28 @@ void without_repair(Widget &w) {
   w.html->mime_type = g_strdup("text/html-perfect");
 }
 
+TEST(Format, ContentWithoutABodyStartsAfterTheHead) {
+  // Without repair there may be no body element: the content starts after
+  // the last head element before the first text shown, not after a script
+  // or style further on.
+  struct {
+    const char *html;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"<html><p>Hello</p><script>x</script><p>World</p></html>", {"Hello", "World"}},
+      {"<html><head><title>T</title><style>s</style></head> <p>Hello<style>y</style>World</p>",
+       {"Hello", "World"}},
+      {"<html><head>junk<title>T</title></head>shown<script>x</script></html>", {"shown"}},
+      {"<!doctype html><title>T</title>\n<p>first<script>x</script>second</p>",
+       {"first", "second"}},
+  };
+  for (auto &c : cases) {
+    Widget w;
+    without_repair(w);
+    EXPECT_EQ(c.words, words_of(w.format(c.html))) << c.html;
+  }
+}
+
 TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
   Widget w;
   without_repair(w);
