@@ -44,6 +44,7 @@ enum Spacing { SPACE_NONE_REQUEST = -2, SPACE_LINE = 0, SPACE_PARAGRAPH = 1, SPA
 enum { ANCHOR_LOCATION = 0x02, ANCHOR_TARGET = 0x04, ANCHOR_VISITED = 0x08, ANCHOR_NAMED = 0x10 };
 
 struct ListLevel {
+  bool open = false;  // a list that has not ended holds the level
   guint8 isindex = 0;
   int number = 0;
   int id = -1;
@@ -508,6 +509,7 @@ int open_list_level(Formatter &f, PagrixObject *obj, int id, int marker) {
     level = kMaxListLevels - 1;
     if (f.depth == kMaxListLevels) f.depth = kMaxListLevels - 1;
   } else {
+    f.levels[level].open = true;
     f.levels[level].isindex = 0;
     f.levels[level].number = 0;
     f.levels[level].id = id;
@@ -524,6 +526,8 @@ void close_list(Formatter &f, PagrixObject *obj, int *nesting) {
     FORMAT_WARNING(f, "Negative indentation at line %i of input. Check your document.", obj->line);
     f.depth = 0;
   }
+  // The level the list took, numbered by the depth it opened at.
+  f.levels[f.depth < kMaxListLevels ? f.depth : kMaxListLevels - 1].open = false;
   int level = f.depth > 0 ? f.depth - 1 : 0;
   f.current_level = level >= kMaxListLevels ? kMaxListLevels - 1 : level;
 }
@@ -546,7 +550,7 @@ void list_item(Formatter &f, PagrixObject *obj, Pending &e) {
   if (lv.isindex) {
     std::string prefix;
     for (int i = 0; i < f.current_level; i++) {
-      if (f.levels[i].id != PAGRIX_TAG_OL) continue;
+      if (!f.levels[i].open || f.levels[i].id != PAGRIX_TAG_OL) continue;
       prefix += marker_text(f.levels[i].marker, f.levels[i].number);
       prefix += '.';
     }

@@ -181,6 +181,10 @@ TEST(Format, ListMarkersAndNumbers) {
       {"<body><ol><li>a<li>b<ol isindex type=1><li>c<li>d</ol></ol></body>",
        {"1.", "2.", "2.1.", "2.2."}},
       {"<body><ol><li>a<li>b<ol isindex><li>c</ol></ol></body>", {"1.", "2.", "2.a."}},
+      // Only the ordered lists still open enclose: not one that closed
+      // before a definition list took its level's place.
+      {"<body><ol><li>a</ol><dl><dd><ol isindex><li>b</ol></dl></body>", {"1.", "1."}},
+      {"<body><ol><li>a<li>b<dl><dd><ol isindex><li>c</ol></dl></ol></body>", {"1.", "2.", "2.a."}},
   };
   for (auto &c : cases) {
     Widget w;
