@@ -1095,13 +1095,9 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label =
   struct _PagrixWidgetImage *image = _PagrixNewImage(f.html, attrs, &w, &h);
   // An image without a location, or one that could not be made, is left out.
   if (!image) return;
-  char *alt = label ? nullptr : _PagrixTagGetValue(attrs, "alt");
-  std::string alt_text = label ? label : alt ? alt : "";
-  free(alt);
-  if (f.html->is_html && !alt_text.empty() && !label) {
-    _PagrixExpandEscapes(&alt_text[0], 0);
-    alt_text.resize(strlen(alt_text.c_str()));
-  }
+  // The image's own alternative text: its alt attribute with entities
+  // expanded, or else the last part of its location.
+  std::string alt_text = label ? label : image->alt ? image->alt : "";
   int hspace = _PagrixTagGetNumber(attrs, "hspace", 0);
   int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
   int border = _PagrixTagGetNumber(attrs, "border", 0);

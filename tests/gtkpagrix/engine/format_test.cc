@@ -594,6 +594,30 @@ TEST(Format, SizesAreClampedNotWrapped) {
   EXPECT_EQ(1024, t.back()->len);  // the tab's size is bounded
 }
 
+TEST(Format, ImageWordsShowTheImagesAlternativeText) {
+  // The alternative text is the image's: its alt attribute with entities
+  // expanded, or else the last part of its location. With images off the
+  // word makes room for it.
+  const char *html =
+      "<body><img src=\"/absent/dir/pic.gif\"><img src=\"/absent/b.gif\" alt=\"a &amp; b\">"
+      "</body>";
+  std::vector<int> widths;
+  for (int allow = 1; allow >= 0; allow--) {
+    Widget w;
+    w.html->allow_images = guint8(allow);
+    std::vector<PagrixLayoutWord *> images;
+    for (PagrixObjectElement *el = w.format(html); el; el = el->next)
+      if (el->text_data & PAGRIX_TEXT_IMAGE) images.push_back(&el->words[0]);
+    ASSERT_EQ(2u, images.size());
+    EXPECT_EQ("pic.gif", word_text(*images[0]));
+    EXPECT_EQ("a & b", word_text(*images[1]));
+    widths.push_back(images[0]->width);
+    if (!allow) {
+      EXPECT_EQ(widths[0] + gdk_text_width(images[0]->font->gdk_font, "pic.gif", 7), widths[1]);
+    }
+  }
+}
+
 TEST(Format, FormControlsBecomeWordsOfTheirSize) {
   Widget w;
   pagrix_test::DebugFile out;
