@@ -1035,6 +1035,9 @@ void read_body(GtkPagrix *html, PagrixObject *body) {
       GdkColor bg = {html->body_bg, 0, 0, 0};
       gdk_window_set_background(html->work_area->window, &bg);
     }
+    // The shades were drawn from a background this run read before the
+    // invalid colour: they return with it.
+    if (have_bgcolor) _PagrixRecomputeColors(html);
   }
   _PagrixLoadBodyImage(html, nullptr);
   char *background = attrs ? _PagrixTagGetValue(attrs, "background") : nullptr;

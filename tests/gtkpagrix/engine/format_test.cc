@@ -699,6 +699,30 @@ TEST(Format, BodyColoursAndStrictChecking) {
   EXPECT_EQ(w.html->body_fg, texts(list)[0]->fg);
 }
 
+// The pixel a graphics context draws with.
+guint32 gc_pixel(GdkGC *gc) {
+  GdkGCValues values;
+  gdk_gc_get_values(gc, &values);
+  return guint32(values.foreground.pixel);
+}
+
+TEST(Format, InvalidBodyColourUndoesTheShadesOfAnEarlierBackground) {
+  // Strictly checked, a background read before an invalid colour returns
+  // to the default, and the shadow and highlight colours drawn from it
+  // return with it.
+  pagrix_test::Shown s(200, 100);
+  gtk_pagrix_set_strict_checking(s.html, 1);
+  gtk_pagrix_source(s.html, "<body>plain</body>");
+  pagrix_test::Shown::settle();
+  guint32 top = gc_pixel(s.html->top_shadow_gc), bottom = gc_pixel(s.html->bottom_shadow_gc);
+  pagrix_test::DebugFile out;
+  gtk_pagrix_source(s.html, "<body bgcolor=red link=\"#123456\">coloured</body>");
+  pagrix_test::Shown::settle();
+  EXPECT_EQ(s.html->def_body_bg, s.html->body_bg);
+  EXPECT_EQ(top, gc_pixel(s.html->top_shadow_gc));
+  EXPECT_EQ(bottom, gc_pixel(s.html->bottom_shadow_gc));
+}
+
 // A document of tag soup: unclosed and misnested tags of every kind.
 std::string tag_soup(size_t bytes, unsigned seed) {
   static const char *const pieces[] = {"<table><tr><td>",
