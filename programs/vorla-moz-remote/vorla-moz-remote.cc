@@ -32,8 +32,10 @@
 namespace {
 
 constexpr const char kProgram[] = "vorla-moz-remote";
-constexpr long kPropertyLength = 65536 / sizeof(long);  // in 32-bit units
-constexpr size_t kCommandSize = 512;                    // with its NUL
+// Properties are read up to 64 KiB; XGetWindowProperty counts in 32-bit
+// units whatever the size of a long.
+constexpr long kPropertyLength = 16384;
+constexpr size_t kCommandSize = 512;  // with its NUL
 constexpr size_t kHostNameMax = 100;
 
 // How long (in seconds, 1 to 3600) to wait for another client's lock

@@ -295,6 +295,41 @@ TEST_F(MozRemote, AnswerTable) {
   }
 }
 
+// Answers and lock holders up to 16384 32-bit units (64 KiB) are read
+// whole, on 64-bit hosts too; an answer read whole is also deleted.
+TEST_F(MozRemote, LongAnswersAndLockHoldersAreReadWhole) {
+  const std::string text(40000, 'a');
+  Browser b = browser({"--answer", "250 " + text});
+  auto r = remote({"--remote", "ping"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  // Sizes, not texts: a failure shows no 40000 characters.
+  EXPECT_EQ(r.err.size(), ("vorla-moz-remote: " + text + "\n").size());
+  EXPECT_TRUE(r.err == "vorla-moz-remote: " + text + "\n");
+  Atom type = None;
+  int format;
+  unsigned long n, after;
+  unsigned char *data = nullptr;
+  XGetWindowProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_RESPONSE", False), 0, 1,
+                     False, AnyPropertyType, &type, &format, &n, &after, &data);
+  if (data) XFree(data);
+  EXPECT_EQ(type, Atom(None));
+  end(b);
+
+  const std::string holder = "pid1@" + std::string(40000, 'h');
+  Browser locked = browser({"--hold-lock", holder});
+  Child waiting({VORLA_MOZ_REMOTE, "--remote", "ping"}, env());
+  const std::string message = "vorla-moz-remote: window " + hex(locked.window) + " is locked by " +
+                              holder + "; waiting...\n";
+  for (int i = 0; i < 500 && waiting.stderr_text().find("waiting...") == std::string::npos; ++i)
+    g_usleep(20000);
+  EXPECT_EQ(waiting.stderr_text().size(), message.size());
+  EXPECT_TRUE(waiting.stderr_text() == message);
+  XDeleteProperty(display_, locked.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(waiting.wait_exit(), 0));
+  EXPECT_EQ(locked.commands(), std::vector<std::string>{"ping"});
+}
+
 TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   // Without a window manager's client list, the tree is searched from the
   // bottom of the stacking order: the older window wins.
