@@ -346,6 +346,45 @@ TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   EXPECT_TRUE(first.commands().size() == 1 && second.commands().empty());
 }
 
+// A window manager's client list is used only when its check property
+// holds exactly one window, on the root and on the check window alike;
+// otherwise the tree is searched, and finds the browser that an empty
+// client list would not.
+TEST_F(MozRemote, ClientListNeedsACheckOfExactlyOneWindow) {
+  Browser b = browser();
+  Window root = DefaultRootWindow(display_);
+  Window check = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom check_atom = XInternAtom(display_, "_WIN_SUPPORTING_WM_CHECK", False);
+  Atom list_atom = XInternAtom(display_, "_WIN_CLIENT_LIST", False);
+  Atom protocols_atom = XInternAtom(display_, "_WIN_PROTOCOLS", False);
+  auto set = [&](Window w, Atom property, Atom type, std::vector<unsigned long> values) {
+    XChangeProperty(display_, w, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(values.data()), int(values.size()));
+  };
+  set(root, protocols_atom, XA_ATOM, {list_atom});
+  set(root, list_atom, XA_CARDINAL, {});
+  struct {
+    std::vector<unsigned long> on_root, on_check;
+  } rows[] = {{{check, check}, {check}}, {{check}, {check, check}}};
+  for (const auto &r : rows) {
+    set(root, check_atom, XA_CARDINAL, r.on_root);
+    set(check, check_atom, XA_CARDINAL, r.on_check);
+    XSync(display_, False);
+    b.seen.clear();
+    auto result = remote({"--remote", "ping"});
+    EXPECT_TRUE(exited_with(result.status, 0)) << result.err;
+    EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+  }
+  // With one window on both, the (empty) client list decides.
+  set(root, check_atom, XA_CARDINAL, {check});
+  set(check, check_atom, XA_CARDINAL, {check});
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(remote({"--remote", "ping"}).status, 1));
+  for (Atom a : {check_atom, list_atom, protocols_atom}) XDeleteProperty(display_, root, a);
+  XDestroyWindow(display_, check);
+  XSync(display_, False);
+}
+
 TEST_F(MozRemote, NoBrowserWindowForCommands) {
   Browser not_netscape = browser({"--no-version"});
   auto r = remote({"--remote", "ping"});
