@@ -433,8 +433,11 @@ void vorla_dialog_editable_enters(VorlaDialog *dialog, GtkEditable *editable) {
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   vorla_return_if_fail(editable != NULL);
   vorla_return_if_fail(GTK_IS_EDITABLE(editable));
-  gtk_signal_connect_object(GTK_OBJECT(editable), "activate",
-                            GTK_SIGNAL_FUNC(gtk_window_activate_default), GTK_OBJECT(dialog));
+  // The editable may belong to another window and outlive the dialog:
+  // the connection goes when the dialog is destroyed.
+  gtk_signal_connect_object_while_alive(GTK_OBJECT(editable), "activate",
+                                        GTK_SIGNAL_FUNC(gtk_window_activate_default),
+                                        GTK_OBJECT(dialog));
 }
 
 void vorla_dialog_close(VorlaDialog *dialog) {
