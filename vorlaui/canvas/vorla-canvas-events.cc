@@ -85,9 +85,44 @@ gboolean vorla_canvas::emit_event(VorlaCanvas *canvas, GdkEvent *event) {
 
 namespace {
 
-// An enter or leave event from the remembered pointer event.
+bool is_press(GdkEventType type) {
+  return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS;
+}
+
+// An enter event at the place of a motion or button event: same window,
+// send-event flag, position and state, no subwindow and no time.
+GdkEvent crossing_at(const GdkEvent &event) {
+  GdkEvent e;
+  memset(&e, 0, sizeof e);
+  e.crossing.type = GDK_ENTER_NOTIFY;
+  e.crossing.window = event.any.window;
+  e.crossing.send_event = event.any.send_event;
+  e.crossing.subwindow = nullptr;
+  if (event.type == GDK_MOTION_NOTIFY) {
+    e.crossing.x = event.motion.x;
+    e.crossing.y = event.motion.y;
+    e.crossing.x_root = event.motion.x_root;
+    e.crossing.y_root = event.motion.y_root;
+    e.crossing.state = event.motion.state;
+  } else {
+    e.crossing.x = event.button.x;
+    e.crossing.y = event.button.y;
+    e.crossing.x_root = event.button.x_root;
+    e.crossing.y_root = event.button.y_root;
+    e.crossing.state = event.button.state;
+  }
+  e.crossing.mode = GDK_CROSSING_NORMAL;
+  e.crossing.detail = GDK_NOTIFY_NONLINEAR;
+  e.crossing.focus = FALSE;
+  return e;
+}
+
+// An enter or leave event from the remembered pointer event. A press is
+// remembered as it came, and its record lays out the place otherwise than
+// a crossing's: it is read as a button event.
 GdkEvent crossing_from_last(VorlaCanvas *canvas, GdkEventType type) {
-  GdkEvent ev = canvas->last_pointer_event;
+  const GdkEvent &last = canvas->last_pointer_event;
+  GdkEvent ev = is_press(last.type) ? crossing_at(last) : last;
   ev.crossing.type = type;
   ev.crossing.subwindow = nullptr;
   ev.crossing.detail = GDK_NOTIFY_ANCESTOR;
@@ -99,32 +134,10 @@ GdkEvent crossing_from_last(VorlaCanvas *canvas, GdkEventType type) {
 gboolean vorla_canvas::pick_current_item(VorlaCanvas *canvas, GdkEvent *event) {
   if (!button_down(canvas)) canvas->grab_item_left = FALSE;
   if (event != &canvas->last_pointer_event) {
-    if (event->type == GDK_MOTION_NOTIFY || event->type == GDK_BUTTON_RELEASE) {
-      GdkEvent &e = canvas->last_pointer_event;
-      memset(&e, 0, sizeof e);
-      e.crossing.type = GDK_ENTER_NOTIFY;
-      e.crossing.window = event->any.window;
-      e.crossing.send_event = event->any.send_event;
-      e.crossing.subwindow = nullptr;
-      if (event->type == GDK_MOTION_NOTIFY) {
-        e.crossing.x = event->motion.x;
-        e.crossing.y = event->motion.y;
-        e.crossing.x_root = event->motion.x_root;
-        e.crossing.y_root = event->motion.y_root;
-        e.crossing.state = event->motion.state;
-      } else {
-        e.crossing.x = event->button.x;
-        e.crossing.y = event->button.y;
-        e.crossing.x_root = event->button.x_root;
-        e.crossing.y_root = event->button.y_root;
-        e.crossing.state = event->button.state;
-      }
-      e.crossing.mode = GDK_CROSSING_NORMAL;
-      e.crossing.detail = GDK_NOTIFY_NONLINEAR;
-      e.crossing.focus = FALSE;
-    } else {
+    if (event->type == GDK_MOTION_NOTIFY || event->type == GDK_BUTTON_RELEASE)
+      canvas->last_pointer_event = crossing_at(*event);
+    else
       canvas->last_pointer_event = *event;
-    }
   }
   if (canvas->repicking) return FALSE;
 

@@ -509,6 +509,7 @@ void line_translate(VorlaCanvasItem *item, double dx, double dy) {
       poly[2 * i + 1] += dy;
     }
   }
+  vorla_canvas::forget_shapes(item);
   if (line->num_points == 0) {
     item->x1 = item->y1 = item->x2 = item->y2 = 0.0;
     return;

@@ -289,6 +289,7 @@ void polygon_translate(VorlaCanvasItem *item, double dx, double dy) {
     poly->coords[2 * i] += dx;
     poly->coords[2 * i + 1] += dy;
   }
+  vorla_canvas::forget_shapes(item);
   if (poly->num_points == 0) {
     item->x1 = item->y1 = item->x2 = item->y2 = 0.0;
     return;

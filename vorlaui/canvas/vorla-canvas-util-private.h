@@ -60,6 +60,11 @@ void remember_affine(VorlaCanvasItem *item, const double affine[6]);
 bool known_bounds(VorlaCanvasItem *item, int flags, double *x1, double *y1, double *x2, double *y2);
 void remember_bounds(VorlaCanvasItem *item, double x1, double y1, double x2, double y2);
 
+// After the item's own geometry changed outside an update (its translate
+// slot moved its points): what remember_affine and remember_bounds kept no
+// longer holds, and the next update makes the paths and bounds afresh.
+void forget_shapes(VorlaCanvasItem *item);
+
 }  // namespace vorla_canvas
 
 #endif

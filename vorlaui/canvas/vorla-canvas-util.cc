@@ -474,4 +474,10 @@ void remember_bounds(VorlaCanvasItem *item, double x1, double y1, double x2, dou
   *known = {item->canvas->pixels_per_unit, x1, y1, x2, y2};
 }
 
+void forget_shapes(VorlaCanvasItem *item) {
+  auto *object = reinterpret_cast<GObject *>(item);
+  g_object_set_qdata(object, paths_affine_quark(), nullptr);
+  g_object_set_qdata(object, known_bounds_quark(), nullptr);
+}
+
 }  // namespace vorla_canvas

@@ -1215,8 +1215,14 @@ void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   group->item_list_end = link;
   note_boxes_changed();
   note_list_changed(group);
-  if (flags_of(item) & kPendingFlags) index_for(group).pending.push_back(item);
   VorlaCanvasItem *g = VORLA_CANVAS_ITEM(group);
+  // An item that waits for an update (one moved here from another group)
+  // asks its new group in turn: its own flag would stop the request of
+  // its realize before it reached the group.
+  if (flags_of(item) & kPendingFlags) {
+    index_for(group).pending.push_back(item);
+    vorla_canvas_item_request_update(g);
+  }
   if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);
   if (has_flag(g, VORLA_CANVAS_ITEM_MAPPED)) map_item(item);
   vorla_canvas_group_child_bounds(group, item);
@@ -1288,9 +1294,11 @@ void shutdown_transients(VorlaCanvas *canvas) {
     if (canvas->pending_area) art_uta_free(canvas->pending_area);
     canvas->pending_area = nullptr;
     canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
-    if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
-    canvas->idle_tag = 0;
   }
+  // Any callback goes, also one scheduled with nothing left to do: it
+  // would reach the canvas after its end.
+  if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
+  canvas->idle_tag = 0;
   if (canvas->grab_item) {
     canvas->grab_item = nullptr;
     gdk_pointer_ungrab(GDK_CURRENT_TIME);
@@ -1535,6 +1543,36 @@ class TilePainter {
   GdkPixmap *pixmap_ = nullptr;
 };
 
+void expose_child(GtkWidget *child, gpointer data) {
+  auto *event = static_cast<GdkEventExpose *>(data);
+  gtk_container_propagate_expose(GTK_CONTAINER(child->parent), child, event);
+}
+
+// GTK 2's widgets without a window of their own (buttons, labels) draw
+// into their container's window when it hands them its exposures. The
+// canvas paints its drawing window itself, and after the tiles hands the
+// painted area to such children, which then show over the items as
+// children with windows do.
+void expose_children(VorlaCanvas *canvas, const std::vector<vorla_canvas::RepaintTile> &tiles) {
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  if (!layout->children || tiles.empty()) return;
+  GdkRegion *region = gdk_region_new();
+  for (const vorla_canvas::RepaintTile &tile : tiles)
+    for (const ArtIRect &p : tile.pieces) {
+      GdkRectangle r = {p.x0 + canvas->center_x_offset, p.y0 + canvas->center_y_offset, p.x1 - p.x0,
+                        p.y1 - p.y0};
+      gdk_region_union_with_rect(region, &r);
+    }
+  GdkEvent *event = gdk_event_new(GDK_EXPOSE);
+  event->expose.window = GDK_WINDOW(g_object_ref(layout->bin_window));
+  event->expose.send_event = TRUE;
+  event->expose.region = region;  // freed with the event
+  gdk_region_get_clipbox(region, &event->expose.area);
+  event->expose.count = 0;
+  gtk_container_forall(GTK_CONTAINER(canvas), expose_child, &event->expose);
+  gdk_event_free(event);
+}
+
 void repaint(VorlaCanvas *canvas) {
   if (canvas->update_pending) {
     invoke_update(canvas->root, nullptr, 0);
@@ -1547,12 +1585,16 @@ void repaint(VorlaCanvas *canvas) {
   ArtIRect *rects = art_rect_list_from_uta(canvas->pending_area, max_w, max_h, &n_rects);
   art_uta_free(canvas->pending_area);
   canvas->pending_area = nullptr;
+  // The area is taken: a repaint asked for while the tiles are painted (an
+  // item that animates asks from its draw) starts a new one, for the next
+  // pass.
+  canvas->redraw_pending = FALSE;
   std::vector<vorla_canvas::RepaintTile> tiles =
       vorla_canvas::repaint_tiles(rects, n_rects, visible_rect(canvas), max_w, max_h);
   art_free(rects);
   TilePainter painter(canvas);
   for (const vorla_canvas::RepaintTile &tile : tiles) painter.paint(tile);
-  canvas->redraw_pending = FALSE;
+  expose_children(canvas, tiles);
 }
 
 // The work of the idle callback: update, re-pick, repaint.
@@ -1565,11 +1607,21 @@ void do_update(VorlaCanvas *canvas) {
     canvas->repick_pending = FALSE;
     vorla_canvas::pick_current_item(canvas, &canvas->last_pointer_event);
   }
-  if (GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas))) repaint(canvas);
-  canvas->redraw_pending = FALSE;
-  if (canvas->pending_area) art_uta_free(canvas->pending_area);
-  canvas->pending_area = nullptr;
+  if (GTK_WIDGET_DRAWABLE(GTK_WIDGET(canvas))) {
+    repaint(canvas);
+  } else {
+    // Nothing shows: the exposures of the next map queue what it shows.
+    canvas->redraw_pending = FALSE;
+    if (canvas->pending_area) art_uta_free(canvas->pending_area);
+    canvas->pending_area = nullptr;
+  }
   canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
+  // The pass's own requests (the first repaint its update queued) may have
+  // scheduled another callback, for work that is done now.
+  if (canvas->idle_tag && !canvas->update_pending && !canvas->redraw_pending) {
+    g_source_remove(canvas->idle_tag);
+    canvas->idle_tag = 0;
+  }
 }
 
 // Runs from the main loop with GDK's lock held when the application

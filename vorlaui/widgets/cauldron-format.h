@@ -10,25 +10,57 @@
 
 namespace vorla_cauldron {
 
+// The character (UTF-8) that starts at p, and its length in bytes; a byte
+// that starts no valid sequence counts as a character of its own.
+inline char32_t utf8_char(const char *p, size_t *length) {
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
+  int more = s[0] < 0x80    ? 0
+             : s[0] >= 0xf8 ? -1
+             : s[0] >= 0xf0 ? 3
+             : s[0] >= 0xe0 ? 2
+             : s[0] >= 0xc0 ? 1
+                            : -1;
+  char32_t c = s[0] & (0x7f >> (more > 0 ? more + 1 : 0));
+  // A continuation byte is never NUL: the walk stops at the text's end.
+  for (int i = 1; i <= more && more > 0; ++i) {
+    if ((s[i] & 0xc0) != 0x80) more = -1;
+    if (more > 0) c = c << 6 | (s[i] & 0x3f);
+  }
+  if (more < 0) {
+    *length = 1;
+    return s[0];
+  }
+  *length = size_t(more) + 1;
+  return c;
+}
+
 // A text with its "&" marking undone: the first "&" followed by another
-// character is dropped and marks that character; "&&" is one "&".
+// character is dropped and marks that character; "&&" is one "&". The
+// pattern counts characters, as the label's underline pattern does.
 struct Marked {
   std::string text;
-  std::string pattern;  // the label's underline pattern, or empty
-  char mnemonic = 0;    // the marked character, or 0
+  std::string pattern;    // the label's underline pattern, or empty
+  char32_t mnemonic = 0;  // the marked character, or 0
 };
 
 inline Marked mark(const char *source) {
   Marked m;
-  for (const char *p = source; *p; ++p) {
+  size_t chars = 0;  // in m.text
+  for (const char *p = source; *p;) {
+    size_t length = 0;
     if (p[0] == '&' && p[1] == '&') {
       m.text += '&';
-      ++p;
+      ++chars;
+      p += 2;
     } else if (p[0] == '&' && p[1] && !m.mnemonic) {
-      m.mnemonic = p[1];
-      m.pattern = std::string(m.text.size(), ' ') + "_";
+      m.mnemonic = utf8_char(p + 1, &length);
+      m.pattern = std::string(chars, ' ') + "_";
+      ++p;
     } else {
-      m.text += *p;
+      utf8_char(p, &length);
+      m.text.append(p, length);
+      ++chars;
+      p += length;
     }
   }
   return m;

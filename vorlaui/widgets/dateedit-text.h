@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <time.h>
 
 #include <string>
 
@@ -26,6 +27,20 @@ inline Date parse_date(const char *text, const Date &fallback) {
   sscanf(text, "%d/%d/%d", &d.month, &d.day, &d.year);
   if (d.year < kFirstFullYear) d.year += kFirstFullYear;
   return d;
+}
+
+// The day the date means when its month or day is beyond its range: it
+// runs on into the following (or back into the preceding) months, as
+// mktime counts it. A date mktime cannot count stays as it is.
+inline Date normalised(const Date &d) {
+  struct tm tm = {};
+  tm.tm_year = d.year - kFirstFullYear;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = 12;  // clear of the hour a change of daylight saving time skips
+  tm.tm_isdst = -1;
+  if (mktime(&tm) == time_t(-1)) return d;
+  return {tm.tm_mon + 1, tm.tm_mday, tm.tm_year + kFirstFullYear};
 }
 
 struct Time {

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <vector>
@@ -129,6 +130,14 @@ inline unsigned fit_attributes(const int *const *combos, int combo_count, int k,
   return reset;
 }
 
+// The size truncated to a whole number, in decimal: what "%d" prints for
+// every size an int holds, and the same digits for any larger one.
+inline std::string whole_number(double size) {
+  char text[320];  // the digits of the largest double
+  snprintf(text, sizeof text, "%.0f", std::trunc(size));
+  return text;
+}
+
 // The font name of a choice: size in pixels (size_type 0) or points (1);
 // empty when the size is not above 0. An attribute named kEmptyField
 // contributes nothing; the family is used as it is.
@@ -139,11 +148,11 @@ inline std::string compose_name(const std::string &family,
   std::array<std::string, kAttributes> a = attributes;
   for (std::string &v : a)
     if (v == kEmptyField) v.clear();
-  char pixels[32] = "*", points[32] = "*";
+  std::string pixels = "*", points = "*";
   if (size_type == 0)
-    snprintf(pixels, sizeof pixels, "%d", int(size));
+    pixels = whole_number(size);
   else
-    snprintf(points, sizeof points, "%d", int(size * 10));
+    points = whole_number(size * 10);
   return "-" + a[0] + "-" + family + "-" + a[1] + "-" + a[2] + "-" + a[3] + "-*-" + pixels + "-" +
          points + "-75-75-" + a[4] + "-*-*-*";
 }

@@ -229,7 +229,7 @@ void set_marked_child(Builder *b, GtkWidget *button, const gchar *text) {
   gtk_widget_show(label);
   if (m.mnemonic)
     gtk_widget_add_accelerator(button, "clicked", b->accel,
-                               gdk_keyval_to_lower(gdk_unicode_to_keyval(guchar(m.mnemonic))),
+                               gdk_keyval_to_lower(gdk_unicode_to_keyval(m.mnemonic)),
                                GDK_MOD1_MASK, GTK_ACCEL_VISIBLE);
 }
 
@@ -306,7 +306,7 @@ void Builder::apply_accelerators(GtkWidget *widget, const Options &o) {
     Marked m = vorla_cauldron::mark(text ? text : "");
     if (m.mnemonic)
       gtk_widget_add_accelerator(widget, signal, accel,
-                                 gdk_keyval_to_lower(gdk_unicode_to_keyval(guchar(m.mnemonic))),
+                                 gdk_keyval_to_lower(gdk_unicode_to_keyval(m.mnemonic)),
                                  GdkModifierType(mods), GTK_ACCEL_VISIBLE);
   }
   if (o.callback) {

@@ -147,8 +147,10 @@ void day_picked(GtkWidget *, VorlaDateEdit *gde) {
 }
 
 void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
-  vorla_dateedit::Date d =
-      vorla_dateedit::parse_date(gtk_entry_get_text(GTK_ENTRY(gde->date_entry)), today());
+  // A month or day beyond its range is the day it runs on to, as the date
+  // reads back; the calendar takes only days that exist.
+  vorla_dateedit::Date d = vorla_dateedit::normalised(
+      vorla_dateedit::parse_date(gtk_entry_get_text(GTK_ENTRY(gde->date_entry)), today()));
   // The calendar shows the entry's date; that is no day the user picked.
   GtkCalendar *calendar = GTK_CALENDAR(gde->calendar);
   g_signal_handlers_block_by_func(calendar, reinterpret_cast<gpointer>(day_picked), gde);

@@ -67,6 +67,13 @@ void keep_pointer(GtkWidget *widget, GtkWidget **field) {
   gtk_signal_connect(GTK_OBJECT(widget), "destroy", GTK_SIGNAL_FUNC(forget_widget), field);
 }
 
+// A child that leaves the button, also the application's widget when the
+// application destroys it, is no longer the picker's inside.
+void child_removed(GtkContainer *container, GtkWidget *widget, gpointer) {
+  VorlaFontPicker *gfp = VORLA_FONT_PICKER(container);
+  if (gfp->inside == widget) gfp->inside = nullptr;
+}
+
 void remove_inside(VorlaFontPicker *gfp) {
   if (gfp->inside) gtk_container_remove(GTK_CONTAINER(gfp), gfp->inside);
   gfp->inside = nullptr;
@@ -158,6 +165,7 @@ void vorla_font_picker_init(VorlaFontPicker *gfp) {
   gfp->font_dialog = nullptr;
   gfp->inside = gfp->font_label = gfp->vsep = gfp->size_label = nullptr;
   gfp->title = g_strdup(tr("Pick a Font"));
+  gtk_signal_connect(GTK_OBJECT(gfp), "remove", GTK_SIGNAL_FUNC(child_removed), nullptr);
   add_inside(gfp);
   vorla_font_picker_set_font_name(gfp, kDefaultFont);
   vorla_font_picker_set_preview_text(gfp, kDefaultPreview);

@@ -29,7 +29,7 @@ using vorla_fontsel::kAttributes;
 constexpr char kScalablePattern[] = "-*-*-*-*-*-*-0-0-75-75-*-0-*-*";
 constexpr int kMaxFonts = 32767;
 constexpr char kSelectorKey[] = "VorlaFontSelector";
-constexpr char kQuitKey[] = "vorla_font_select quit widget";
+constexpr char kQuitKey[] = "vorla_font_select_quit widget";
 constexpr char kInitialSize[] = "50";
 constexpr char kPreviewText[] = "AaBbCcDdEeFfGgHh";
 constexpr int kListWidth = 125, kListHeight = 200;

@@ -156,6 +156,44 @@ TEST_F(CanvasEvents, HandlersSeeWorldCoordinates) {
   EXPECT_DOUBLE_EQ(rec.press_at[0].second, 45.0);
 }
 
+// An item's enter and leave events as "kind@x,y" in world units; a press
+// on it moves `cover` by (dx, 0), as a drag starts.
+struct Crossings {
+  std::vector<std::string> log;
+  VorlaCanvasItem *cover = nullptr;
+  double dx = 0;
+};
+
+gboolean on_crossing(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
+  auto *c = static_cast<Crossings *>(data);
+  if (event->type == GDK_ENTER_NOTIFY || event->type == GDK_LEAVE_NOTIFY)
+    c->log.push_back(std::string(kind(event->type)) + "@" + std::to_string(event->crossing.x) +
+                     "," + std::to_string(event->crossing.y));
+  if (event->type == GDK_BUTTON_PRESS && c->cover) vorla_canvas_item_move(c->cover, c->dx, 0);
+  return FALSE;
+}
+
+// A pick made after a press (an item moved under the pointer) sends
+// crossings that tell where the pointer is, as those after a motion do.
+TEST_F(CanvasEvents, CrossingsPickedAfterAPressTellWhereThePointerIs) {
+  vorla_canvas_set_scroll_region(w.canvas(), 10, 10, 1000, 1000);
+  vorla_canvas_set_pixels_per_unit(w.canvas(), 2.0);
+  vorla_canvas_scroll_to(w.canvas(), 0, 0);
+  VorlaCanvasItem *a = tapped_rect(w.root(), "A", 20, 20, 50, 50);
+  Crossings crossings;
+  crossings.cover = tapped_rect(w.root(), "B", 60, 20, 90, 50);
+  crossings.dx = -30;
+  g_signal_connect(a, "event", G_CALLBACK(on_crossing), &crossings);
+  w.paint();
+  move(60, 70);
+  press(60, 70);
+  ASSERT_EQ(w.canvas()->grab_item_left, 1u);
+  const std::string at = std::to_string(40.0) + "," + std::to_string(45.0);
+  EXPECT_EQ(crossings.log, (Log{"enter@" + at, "leave@" + at}));
+  release(60, 70);
+  EXPECT_EQ(rec.log, (Log{"A:enter", "A:press", "A:leave", "A:release", "A:leave", "B:enter"}));
+}
+
 TEST_F(CanvasEvents, EventsBubbleUntilAHandlerReturnsTrue) {
   VorlaCanvasGroup *g =
       VORLA_CANVAS_GROUP(vorla_canvas_item_new(w.root(), vorla_canvas_group_get_type(), NULL));

@@ -194,6 +194,22 @@ TEST_P(LinePaint, AMovedLineKeepsItsStrokeThroughZoomsAndNewColours) {
   EXPECT_EQ(w.at(200, 123), w.background());
 }
 
+// A line translated through its class's slot and then moved shows where
+// both took it: the move's update does not go back to the shape made
+// before the translation.
+TEST_P(LinePaint, ALineTranslatedThenMovedShowsWhereBothTookIt) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *line = new_line(w, {20, 50, 80, 50});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 4u, NULL);
+  w.paint();
+  VORLA_CANVAS_ITEM_GET_CLASS(line)->translate(line, 100.0, 0.0);
+  vorla_canvas_item_move(line, 0, 10);
+  w.paint();
+  EXPECT_EQ(w.at(150, 60), 0x000000u);
+  EXPECT_LE(line->x1, 120.0);
+  EXPECT_GE(line->x2, 180.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, LinePaint, ::testing::Values(false, true));
 
 }  // namespace

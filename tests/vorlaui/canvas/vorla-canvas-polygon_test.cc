@@ -124,6 +124,21 @@ TEST_P(PolygonPaint, RgbaFillPaintsInEitherMode) {
   EXPECT_EQ(w.at(30, 30), 0x00ff00u);
 }
 
+// A polygon translated through its class's slot and then moved shows
+// where both took it.
+TEST_P(PolygonPaint, APolygonTranslatedThenMovedShowsWhereBothTookIt) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *p = new_polygon(w, {10, 10, 60, 10, 60, 60, 10, 60});
+  vorla_canvas_item_set(p, "fill_color", "blue", NULL);
+  w.paint();
+  VORLA_CANVAS_ITEM_GET_CLASS(p)->translate(p, 100.0, 0.0);
+  vorla_canvas_item_move(p, 0, 10);
+  w.paint();
+  EXPECT_EQ(w.at(135, 45), 0x0000ffu);
+  EXPECT_LE(p->x1, 110.0);
+  EXPECT_GE(p->x2, 160.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, PolygonPaint, ::testing::Values(false, true));
 
 }  // namespace

@@ -184,6 +184,35 @@ TEST(CanvasItem, ReparentIntoDescendantIsRefused) {
   EXPECT_EQ(children(w.root()).size(), 1u);
 }
 
+// An item that waits for its update when it moves to another group gets
+// it there: the new group is asked to update in turn, and later changes of
+// the item reach the screen as well.
+TEST(CanvasItem, AnItemReparentedWhileWaitingForItsUpdateGetsItInItsNewGroup) {
+  CanvasWindow w(false);
+  VorlaCanvasGroup *other = group(w.root());
+  VorlaCanvasItem *changed = rect(w.root(), 100, 10, 120, 30);
+  w.paint();
+  struct Case {
+    const char *what;
+    VorlaCanvasItem *item;
+  };
+  // A new item waits for its first update; a changed one for its next.
+  const Case cases[] = {{"new", rect(w.root(), 10, 10, 30, 30)}, {"changed", changed}};
+  vorla_canvas_item_set(changed, "x2", 140.0, NULL);
+  for (const Case &c : cases) {
+    ASSERT_NE(GTK_OBJECT_FLAGS(c.item) & VORLA_CANVAS_ITEM_UPDATE_PENDING, 0u) << c.what;
+    vorla_canvas_item_reparent(c.item, other);
+  }
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(130, 20), 0x0000ffu);
+  for (const Case &c : cases)
+    EXPECT_EQ(GTK_OBJECT_FLAGS(c.item) & VORLA_CANVAS_ITEM_UPDATE_PENDING, 0u) << c.what;
+  vorla_canvas_item_set(cases[0].item, "x2", 60.0, NULL);
+  w.paint();
+  EXPECT_EQ(w.at(50, 20), 0x0000ffu);
+}
+
 TEST(CanvasItem, HiddenChildrenLeaveGroupBoundsEmptyButNotUpdateBox) {
   CanvasWindow w(false);
   VorlaCanvasGroup *g = group(w.root());
@@ -322,6 +351,78 @@ TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
   EXPECT_FALSE(c->redraw_pending);
   EXPECT_EQ(c->pending_area, nullptr);
   EXPECT_EQ(c->idle_tag, 0u);
+}
+
+// An update pass that queues the first repaint paints it in the same run
+// and leaves no callback behind: a canvas destroyed afterwards has no
+// callback left to reach it.
+TEST(CanvasWidget, AnUpdatePassLeavesNoCallbackBehind) {
+  CanvasWindow w(false, 300, 200);
+  VorlaCanvas *c = w.canvas();
+  VorlaCanvasItem *r = rect(w.root(), 10, 10, 30, 30);
+  w.paint();
+  vorla_canvas_item_request_update(r);
+  ASSERT_TRUE(c->update_pending);
+  ASSERT_FALSE(c->redraw_pending);
+  vorla_canvas_update_now(c);
+  EXPECT_FALSE(c->update_pending);
+  EXPECT_FALSE(c->redraw_pending);
+  EXPECT_EQ(c->idle_tag, 0u);
+  guint tag = c->idle_tag;
+  g_object_ref(c);
+  gtk_widget_destroy(w.widget());
+  EXPECT_EQ(c->idle_tag, 0u);
+  if (tag) {
+    EXPECT_EQ(g_main_context_find_source_by_id(nullptr, tag), nullptr);
+  }
+  g_object_unref(c);
+}
+
+// Rectangles that ask for a repaint from their draw or render, once
+// each time asked_while_painting is set, as an item that animates does.
+bool asked_while_painting = false;
+void (*real_draw)(VorlaCanvasItem *, GdkDrawable *, int, int, int, int);
+void (*real_render)(VorlaCanvasItem *, VorlaCanvasBuf *);
+void ask_while_painting(VorlaCanvasItem *item) {
+  if (!asked_while_painting) return;
+  asked_while_painting = false;
+  vorla_canvas_request_redraw(item->canvas, 0, 0, 40, 40);
+}
+void asking_draw(VorlaCanvasItem *item, GdkDrawable *d, int x, int y, int width, int height) {
+  ask_while_painting(item);
+  real_draw(item, d, x, y, width, height);
+}
+void asking_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
+  ask_while_painting(item);
+  real_render(item, buf);
+}
+
+// A repaint asked for while the canvas paints is kept for the next pass.
+TEST(CanvasWidget, ARepaintAskedForWhilePaintingWaitsForTheNextPass) {
+  auto *klass = static_cast<VorlaCanvasItemClass *>(g_type_class_ref(vorla_canvas_rect_get_type()));
+  real_draw = klass->draw;
+  real_render = klass->render;
+  klass->draw = asking_draw;
+  klass->render = asking_render;
+  for (bool antialiased : {false, true}) {
+    CanvasWindow w(antialiased);
+    VorlaCanvas *c = w.canvas();
+    rect(w.root(), 10, 10, 30, 30);
+    w.paint();
+    asked_while_painting = true;
+    vorla_canvas_request_redraw(c, 0, 0, 50, 50);
+    vorla_canvas_update_now(c);
+    EXPECT_FALSE(asked_while_painting) << antialiased;
+    EXPECT_TRUE(c->redraw_pending) << antialiased;
+    EXPECT_NE(c->idle_tag, 0u) << antialiased;
+    w.paint();
+    EXPECT_FALSE(c->redraw_pending) << antialiased;
+    EXPECT_EQ(c->idle_tag, 0u) << antialiased;
+    EXPECT_EQ(w.at(20, 20), 0x0000ffu) << antialiased;
+  }
+  klass->draw = real_draw;
+  klass->render = real_render;
+  g_type_class_unref(klass);
 }
 
 TEST(CanvasWidget, UpdateLeftPendingAtUnmapRunsAfterMapping) {
@@ -570,6 +671,32 @@ TEST_P(CanvasRepaint, IncrementalRepaintsShowWhatAFullRepaintShows) {
     w.paint();
     EXPECT_LE(difference_from_full_repaint(w), aa ? 2 : 0) << "round " << round;
   }
+}
+
+// A widget without a window of its own (a button) placed on the canvas
+// shows over the items, after every repaint of its place.
+TEST_P(CanvasRepaint, AWidgetWithoutAWindowOfItsOwnShowsOverTheItems) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *under = shape(w.root(), false, 0, 0, 40, 40, 0x0000ff);
+  GtkWidget *button = gtk_button_new();
+  ASSERT_FALSE(gtk_widget_get_has_window(button));
+  const GdkColor red = {0, 0xffff, 0, 0};
+  gtk_widget_modify_bg(button, GTK_STATE_NORMAL, &red);
+  gtk_widget_set_size_request(button, 60, 40);
+  gtk_widget_show(button);
+  gtk_layout_put(GTK_LAYOUT(w.widget()), button, 20, 20);
+  // The share of the button's place that shows its face.
+  auto red_share = [&] {
+    w.paint();
+    int n = 0;
+    for (int y = 20; y < 60; ++y)
+      for (int x = 20; x < 80; ++x) n += w.at(x, y) == 0xff0000u;
+    return n / 2400.0;
+  };
+  EXPECT_GT(red_share(), 0.5);
+  vorla_canvas_item_move(under, 30, 10);
+  EXPECT_GT(red_share(), 0.5);
+  EXPECT_EQ(w.at(50, 15), 0x0000ffu);  // the item, beside the button
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, CanvasRepaint, ::testing::Values(false, true),

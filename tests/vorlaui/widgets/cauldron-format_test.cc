@@ -13,7 +13,7 @@ using vorla_cauldron::Direction;
 TEST(CauldronFormat, MarkingDropsTheFirstAmpersandAndUnderlinesItsLetter) {
   struct {
     const char *source, *text, *pattern;
-    char mnemonic;
+    char32_t mnemonic;
   } cases[] = {
       {"&File", "File", "_", 'F'},
       {"Save &as", "Save as", "     _", 'a'},
@@ -24,6 +24,16 @@ TEST(CauldronFormat, MarkingDropsTheFirstAmpersandAndUnderlinesItsLetter) {
       // An "&" with nothing after it is kept.
       {"End &", "End &", "", 0},
       {"", "", "", 0},
+      // The pattern has a blank for each character before the marked one,
+      // however many bytes UTF-8 takes for it; the mnemonic is the whole
+      // character.
+      {"Gr\u00f6\u00dfe &W\u00e4hlen", "Gr\u00f6\u00dfe W\u00e4hlen", "      _", 'W'},
+      {"\u00dc&ber && mehr", "\u00dcber & mehr", " _", 'b'},
+      {"&\u00c4ndern", "\u00c4ndern", "_", 0xc4},
+      {"Preis in &\u20acuro", "Preis in \u20acuro", "         _", 0x20ac},
+      // A byte that starts no UTF-8 character counts as one.
+      {"\xe4&x", "\xe4x", " _", 'x'},
+      {"&\xe4", "\xe4", "_", 0xe4},
   };
   for (const auto &c : cases) {
     vorla_cauldron::Marked m = vorla_cauldron::mark(c.source);

@@ -97,6 +97,11 @@ TEST(FontSelectorTable, NamesAreComposedInPixelsOrPoints) {
             "--(nil)-bold-r--*-9-*-75-75-p-*-*-*");
   EXPECT_EQ(vorla_fontsel::compose_name("times", any, 0, 0), "");
   EXPECT_EQ(vorla_fontsel::compose_name("times", any, -3, 1), "");
+  // A size beyond an int is truncated as it stands, not wrapped round.
+  EXPECT_EQ(vorla_fontsel::compose_name("times", any, 1e10, 0),
+            "-*-times-*-*-*-*-10000000000-*-75-75-*-*-*-*");
+  EXPECT_EQ(vorla_fontsel::compose_name("times", any, 3e8 + 0.25, 1),
+            "-*-times-*-*-*-*-*-3000000002-75-75-*-*-*-*");
 }
 
 }  // namespace

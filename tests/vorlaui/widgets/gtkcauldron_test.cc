@@ -203,6 +203,38 @@ TEST_F(CauldronTest, MarkedLabelsAndTheirMnemonics) {
       go);
 }
 
+// The byte where the label's underline starts, or -1.
+int underline_start(GtkWidget *label) {
+  PangoAttrList *attrs = pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(label)));
+  if (!attrs) return -1;
+  int start = -1;
+  PangoAttrIterator *it = pango_attr_list_get_iterator(attrs);
+  do {
+    auto *a = reinterpret_cast<PangoAttrInt *>(pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE));
+    if (a && a->value != PANGO_UNDERLINE_NONE) start = int(a->attr.start_index);
+  } while (start < 0 && pango_attr_iterator_next(it));
+  pango_attr_iterator_destroy(it);
+  return start;
+}
+
+// Letters outside ASCII: the marked one is underlined, not one a few bytes
+// further, and Alt with it clicks the check button.
+TEST_F(CauldronTest, MarksInTextsBeyondAscii) {
+  OnShow on("Umlauts", [](GtkWidget *w) {
+    std::vector<GtkWidget *> labels = all(w, GTK_TYPE_LABEL);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(labels[0])), "Gr\u00f6\u00dfe W\u00e4hlen");
+    EXPECT_EQ(underline_start(labels[0]), int(strlen("Gr\u00f6\u00dfe ")));
+    EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(w), GDK_odiaeresis, GDK_MOD1_MASK));
+    press(w, GDK_Return);
+  });
+  gint oil = 0;
+  EXPECT_EQ(gtk_dialog_cauldron("Umlauts", 0, "%L / %C", "Gr\u00f6\u00dfe &W\u00e4hlen",
+                                "&\u00d6lfarbe", &oil),
+            GTK_CAULDRON_ENTER);
+  EXPECT_EQ(oil, 1);
+}
+
 TEST_F(CauldronTest, AcceleratorsAndTheWidgetCallback) {
   std::vector<GtkWidget *> seen;
   auto note =

@@ -251,6 +251,37 @@ TEST_F(DateEditPopupTest, DestroyingTheEditorEndsThePopupsGrabs) {
   EXPECT_FALSE(gdk_pointer_is_grabbed());
 }
 
+// A typed day or month beyond its range runs on into the next, as the
+// editor reads the date back: the calendar opens at that day, and is not
+// handed a month or day it refuses.
+TEST_F(DateEditTest, TheCalendarOpensAtTheDayAnOutOfRangeDateMeans) {
+  make(utc(1999, 12, 31), VORLA_DATE_EDIT_SHOW_TIME);
+  show();
+  const struct {
+    const char *text;
+    guint year, month, day;  // month 0 to 11, as the calendar counts
+  } cases[] = {
+      {"13/45/2000", 2001, 1, 14},
+      {"2/30/2000", 2000, 2, 1},
+      {"0/0/2000", 1999, 10, 30},
+      {"-1/-1/2000", 1999, 9, 30},
+  };
+  for (const auto &c : cases) {
+    gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), c.text);
+    vorla_test::LogCapture log;
+    vorla_test::click(gde_->date_button);
+    ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup)) << c.text;
+    EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u) << c.text;
+    guint year = 0, month = 0, day = 0;
+    gtk_calendar_get_date(GTK_CALENDAR(gde_->calendar), &year, &month, &day);
+    EXPECT_EQ(std::vector<guint>({year, month, day}), std::vector<guint>({c.year, c.month, c.day}))
+        << c.text;
+    EXPECT_EQ(text_of(gde_->date_entry), c.text);  // opening is no pick
+    vorla_test::press_key(gde_->cal_popup, GDK_KEY_Escape);
+    ASSERT_FALSE(GTK_WIDGET_VISIBLE(gde_->cal_popup));
+  }
+}
+
 TEST(DateEditChecks, GetDateEndsTheProcessOnABadEditor) {
   EXPECT_DEATH(vorla_date_edit_get_date(nullptr), "assertion failed: \\(gde != NULL\\)");
 }

@@ -177,6 +177,23 @@ TEST_F(FontPickerTest, TheUserWidgetCanBeGivenAgain) {
   EXPECT_EQ(gfp_->inside, own);
 }
 
+// The application destroys its own widget: the picker forgets it, and a
+// later change of mode has no child to remove.
+TEST_F(FontPickerTest, TheApplicationMayDestroyItsWidget) {
+  vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_USER_WIDGET);
+  GtkWidget *own = gtk_label_new("Choose...");
+  vorla_font_picker_uw_set_widget(gfp_, own);
+  ASSERT_EQ(gfp_->inside, own);
+  gtk_widget_destroy(own);
+  EXPECT_EQ(GTK_BIN(gfp_)->child, nullptr);
+  ASSERT_EQ(gfp_->inside, nullptr);
+  vorla_test::LogCapture log;
+  vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_FONT_INFO);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(GTK_BIN(gfp_)->child, gfp_->inside);
+  EXPECT_EQ(label_text(gfp_->font_label), "Times");
+}
+
 TEST_F(FontPickerTest, FieldsAreReadAndReplacedByTheirNumber) {
   const char *font = "-adobe-times-medium-r-normal-*-14-*-*-*-p-*-iso8859-1";
   EXPECT_EQ(field(font, 1), "adobe");

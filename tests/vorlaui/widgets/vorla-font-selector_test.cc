@@ -225,6 +225,24 @@ TEST_F(FontSelectorTest, CancelAndClosingGiveNothing) {
   }
 }
 
+// The widget that ended the dialog stays on the selector, under its key,
+// until the selector goes.
+void note_quit_widget(GtkWidget *fs, GtkWidget **seen) {
+  *seen = GTK_WIDGET(gtk_object_get_data(GTK_OBJECT(fs), "vorla_font_select_quit widget"));
+}
+
+TEST_F(FontSelectorTest, TheButtonThatEndedTheDialogIsRecorded) {
+  GtkWidget *button = nullptr, *seen = nullptr;
+  OnShow cancel("Font Selector", [&](GtkWidget *w) {
+    button = VORLA_FONT_SELECTOR(w)->cancel_button;
+    g_signal_connect(w, "destroy", G_CALLBACK(note_quit_widget), &seen);
+    vorla_test::click(button);
+  });
+  EXPECT_EQ(vorla_font_select(), nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(seen, button);
+}
+
 TEST_F(FontSelectorTest, ADefaultOfAnUnknownFamilyKeepsTheFirst) {
   std::string first = klass_->families[0]->family;
   OnShow ok("Font Selector",
