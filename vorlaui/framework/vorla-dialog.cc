@@ -414,8 +414,15 @@ void vorla_dialog_button_connect_object(VorlaDialog *dialog, gint button, GtkSig
                                         GtkObject *obj) {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
-  if (GtkWidget *b = nth_button(dialog, button))
-    gtk_signal_connect_object(GTK_OBJECT(b), "clicked", callback, obj);
+  GtkWidget *b = nth_button(dialog, button);
+  if (!b) return;
+  // The object may be destroyed before the dialog: the connection goes
+  // with it, so a later click does not call into it. Without an object
+  // the callback gets NULL, as before.
+  if (obj)
+    gtk_signal_connect_object_while_alive(GTK_OBJECT(b), "clicked", callback, obj);
+  else
+    gtk_signal_connect_object(GTK_OBJECT(b), "clicked", callback, nullptr);
 }
 
 void vorla_dialog_set_accelerator(VorlaDialog *dialog, gint button, const guchar accelerator_key,

@@ -357,6 +357,30 @@ TEST_F(DialogTest, ByIndexOperationsReachTheirButton) {
   EXPECT_EQ(hits, 1);
 }
 
+// A button connected to an object calls it while the object lives, and
+// no more once the object is destroyed before the click.
+TEST_F(DialogTest, ButtonLetsGoOfAConnectedObjectThatIsDestroyed) {
+  GtkWidget *dialog = ok_cancel();
+  GtkWidget *kept = gtk_label_new("kept");
+  GtkWidget *dropped = gtk_label_new("dropped");
+  g_object_ref_sink(kept);
+  g_object_ref_sink(dropped);
+  static std::vector<std::string> called;
+  called.clear();
+  auto record = +[](GtkWidget *object) { called.push_back(gtk_label_get_text(GTK_LABEL(object))); };
+  vorla_dialog_button_connect_object(VORLA_DIALOG(dialog), 0, GTK_SIGNAL_FUNC(record),
+                                     GTK_OBJECT(dropped));
+  vorla_dialog_button_connect_object(VORLA_DIALOG(dialog), 0, GTK_SIGNAL_FUNC(record),
+                                     GTK_OBJECT(kept));
+  gtk_widget_destroy(dropped);
+  g_object_unref(dropped);
+  vorla_test::show_and_wait(dialog);
+  click(nth_button(dialog, 0));
+  EXPECT_EQ(called, std::vector<std::string>{"kept"});
+  gtk_widget_destroy(kept);
+  g_object_unref(kept);
+}
+
 TEST_F(DialogTest, CentresOverAVisibleParentAsTheQuarterRuleSays) {
   ASSERT_TRUE(vorla_preferences_get_dialog_centered());
   GtkWidget *parent = watch(gtk_window_new(GTK_WINDOW_TOPLEVEL));
