@@ -44,6 +44,7 @@ enum Spacing { SPACE_NONE_REQUEST = -2, SPACE_LINE = 0, SPACE_PARAGRAPH = 1, SPA
 enum { ANCHOR_LOCATION = 0x02, ANCHOR_TARGET = 0x04, ANCHOR_VISITED = 0x08, ANCHOR_NAMED = 0x10 };
 
 struct ListLevel {
+  bool open = false;  // a list that has not ended holds the level
   guint8 isindex = 0;
   int number = 0;
   int id = -1;
@@ -306,6 +307,9 @@ struct Pending {
   PagrixFormComponent *form = nullptr;  // the control the element holds
   guint32 fg = 0;                       // a colour of the element's own (rules)
   bool own_fg = false;
+  // A table frame's start tag ends the open frame first (its optional
+  // end tag left out); the element made is that end's.
+  bool implied_end = false;
 };
 
 // The object makes an element of this type, asking for this spacing.
@@ -505,6 +509,7 @@ int open_list_level(Formatter &f, PagrixObject *obj, int id, int marker) {
     level = kMaxListLevels - 1;
     if (f.depth == kMaxListLevels) f.depth = kMaxListLevels - 1;
   } else {
+    f.levels[level].open = true;
     f.levels[level].isindex = 0;
     f.levels[level].number = 0;
     f.levels[level].id = id;
@@ -521,6 +526,8 @@ void close_list(Formatter &f, PagrixObject *obj, int *nesting) {
     FORMAT_WARNING(f, "Negative indentation at line %i of input. Check your document.", obj->line);
     f.depth = 0;
   }
+  // The level the list took, numbered by the depth it opened at.
+  f.levels[f.depth < kMaxListLevels ? f.depth : kMaxListLevels - 1].open = false;
   int level = f.depth > 0 ? f.depth - 1 : 0;
   f.current_level = level >= kMaxListLevels ? kMaxListLevels - 1 : level;
 }
@@ -543,7 +550,7 @@ void list_item(Formatter &f, PagrixObject *obj, Pending &e) {
   if (lv.isindex) {
     std::string prefix;
     for (int i = 0; i < f.current_level; i++) {
-      if (f.levels[i].id != PAGRIX_TAG_OL) continue;
+      if (!f.levels[i].open || f.levels[i].id != PAGRIX_TAG_OL) continue;
       prefix += marker_text(f.levels[i].marker, f.levels[i].number);
       prefix += '.';
     }
@@ -817,6 +824,22 @@ PagrixTableRow *current_row(Formatter &f) {
   return nullptr;
 }
 
+// The last cell of a row while it is open: opened and not yet ended.
+PagrixTableCell *open_cell(PagrixTableRow *row) {
+  if (row->lastcell == 0) return nullptr;
+  PagrixTableCell *cell = &row->cells[row->lastcell - 1];
+  return cell->owner && !cell->end ? cell : nullptr;
+}
+
+// The start tag of a row or cell whose predecessor is still open (the
+// optional </tr>, </td> or </th> left out): the predecessor ends at an
+// element of its own first, and the start tag is handled again.
+PagrixObject *end_before_start(Pending &e) {
+  make(e, PAGRIX_OBJ_NONE);
+  e.implied_end = true;
+  return nullptr;
+}
+
 // Ends a table frame (caption, row or cell) at el: its content runs from
 // the element after its own to el, and the alignment and background it
 // pushed are popped.
@@ -831,12 +854,9 @@ void end_frame(Formatter &f, PagrixObjectElement *owner, PagrixObjectElement **s
 // Ends a row at el; a cell the document left open ends with it (only
 // without repair can a row or table end inside a cell).
 void end_row(Formatter &f, PagrixTableRow *row, PagrixObjectElement *el) {
-  if (row->lastcell > 0) {
-    PagrixTableCell &cell = row->cells[row->lastcell - 1];
-    if (cell.owner && !cell.end) {
-      if (cell.header) pop_font(f);
-      end_frame(f, cell.owner, &cell.start, &cell.end, el);
-    }
+  if (PagrixTableCell *cell = open_cell(row)) {
+    if (cell->header) pop_font(f);
+    end_frame(f, cell->owner, &cell->start, &cell->end, el);
   }
   int span = 0;
   for (int c = 0; c < row->lastcell; c++) span += row->cells[c].colspan;
@@ -1015,6 +1035,9 @@ void read_body(GtkPagrix *html, PagrixObject *body) {
       GdkColor bg = {html->body_bg, 0, 0, 0};
       gdk_window_set_background(html->work_area->window, &bg);
     }
+    // The shades were drawn from a background this run read before the
+    // invalid colour: they return with it.
+    if (have_bgcolor) _PagrixRecomputeColors(html);
   }
   _PagrixLoadBodyImage(html, nullptr);
   char *background = attrs ? _PagrixTagGetValue(attrs, "background") : nullptr;
@@ -1031,15 +1054,31 @@ void read_body(GtkPagrix *html, PagrixObject *body) {
 PagrixObject *find_start(PagrixObject *objects) {
   for (PagrixObject *o = objects; o; o = o->next)
     if (o->id == PAGRIX_TAG_BODY && !o->is_end) return o;
-  PagrixObject *start = nullptr;
+  // Without a body, the content follows the last of the objects that end
+  // a head. A script or style further on is no such end: the last of them
+  // before the first text shown (outside the head and its title, scripts
+  // and styles) is taken when there is one, so that no content is lost.
+  PagrixObject *start = nullptr, *before_content = nullptr;
+  bool content = false, in_head = false, in_head_text = false;
   for (PagrixObject *o = objects; o; o = o->next) {
-    bool end_of_head = o->is_end && (o->id == PAGRIX_TAG_HEAD || o->id == PAGRIX_TAG_SCRIPT ||
-                                     o->id == PAGRIX_TAG_STYLE || o->id == PAGRIX_TAG_TITLE);
+    bool head_text =
+        o->id == PAGRIX_TAG_SCRIPT || o->id == PAGRIX_TAG_STYLE || o->id == PAGRIX_TAG_TITLE;
+    if (o->id == PAGRIX_TAG_HEAD) in_head = !o->is_end;
+    if (head_text) in_head_text = !o->is_end;
+    bool end_of_head = o->is_end && (o->id == PAGRIX_TAG_HEAD || head_text);
     if (o->id == PAGRIX_TAG_DOCTYPE || o->id == PAGRIX_TAG_BASE || end_of_head ||
-        (o->id == PAGRIX_TAG_HTML && !o->is_end))
+        (o->id == PAGRIX_TAG_HTML && !o->is_end)) {
       start = o;
+    } else if (!content && o->id == PAGRIX_TAG_TEXT && !in_head && !in_head_text) {
+      const char *t = o->element ? o->element : "";
+      while (is_space(*t)) t++;
+      if (*t) {
+        content = true;
+        before_content = start;
+      }
+    }
   }
-  return start;
+  return before_content ? before_content : start;
 }
 
 // The object after the end tag matching obj (same id), or NULL.
@@ -1059,13 +1098,9 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label =
   struct _PagrixWidgetImage *image = _PagrixNewImage(f.html, attrs, &w, &h);
   // An image without a location, or one that could not be made, is left out.
   if (!image) return;
-  char *alt = label ? nullptr : _PagrixTagGetValue(attrs, "alt");
-  std::string alt_text = label ? label : alt ? alt : "";
-  free(alt);
-  if (f.html->is_html && !alt_text.empty() && !label) {
-    _PagrixExpandEscapes(&alt_text[0], 0);
-    alt_text.resize(strlen(alt_text.c_str()));
-  }
+  // The image's own alternative text: its alt attribute with entities
+  // expanded, or else the last part of its location.
+  std::string alt_text = label ? label : image->alt ? image->alt : "";
   int hspace = _PagrixTagGetNumber(attrs, "hspace", 0);
   int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
   int border = _PagrixTagGetNumber(attrs, "border", 0);
@@ -1586,6 +1621,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         break;
       }
       if (!end) {
+        if (current_row(f)) return end_before_start(e);
         int index = t->lastrow;
         if (t->caption && index == int(t->caption - t->rows)) index++;
         if (index >= t->nrows) {
@@ -1621,6 +1657,10 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         break;
       }
       if (!end) {
+        if (PagrixTableCell *cell = open_cell(row)) {
+          if (cell->header) pop_font(f);
+          return end_before_start(e);
+        }
         if (row->lastcell >= row->ncells) {
           __PagrixError(GTK_WIDGET(html), __FILE__, __LINE__, "tableCellOpen",
                         "Bad tablerow cell count!!!");
@@ -1649,9 +1689,10 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         f.bg = cell.properties->bg;
         f.spacing_state = 0;
         make(e, PAGRIX_OBJ_TABLE_FRAME);
-      } else if (row->lastcell > 0 && row->cells[row->lastcell - 1].owner &&
-                 !row->cells[row->lastcell - 1].end) {
-        if (obj->id == PAGRIX_TAG_TH) pop_font(f);
+      } else if (PagrixTableCell *cell = open_cell(row)) {
+        // The font goes with the cell that pushed it: without repair a
+        // header cell may end with </td> and a data cell with </th>.
+        if (cell->header) pop_font(f);
         make(e, PAGRIX_OBJ_NONE);
       }
       break;
@@ -1665,9 +1706,8 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
 }
 
 // Records an element that a table start or end made in the table records.
-void link_table_element(Formatter &f, PagrixObject *obj, PagrixObjectElement *el,
+void link_table_element(Formatter &f, PagrixObject *obj, bool end, PagrixObjectElement *el,
                         PagrixTable *table_before) {
-  bool end = obj->is_end != 0;
   switch (obj->id) {
     case PAGRIX_TAG_TABLE:
       if (!end) {
@@ -1835,11 +1875,13 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
     bool again = resume == nullptr;
     if (e.make) {
       PagrixObjectElement *el = append(f, obj, e);
-      link_table_element(f, obj, el, table_before);
+      link_table_element(f, obj, obj->is_end || e.implied_end, el, table_before);
     } else {
       f.ignored++;
     }
-    if (again) continue;  // an empty named anchor got its word: its end tag again
+    // An empty named anchor got its word, or a table frame its end: the
+    // tag again.
+    if (again) continue;
     if (resume == kEndOfWalk) break;
     obj = resume->next;
   }

@@ -38,16 +38,6 @@ int census(const PagrixRawImage *f, int table[256], int *next) {
   return distinct;
 }
 
-void colour_limit(GtkWidget *widget, int *limit, bool *dither) {
-  if (widget && GTK_IS_PAGRIX(widget)) {
-    *limit = GTK_PAGRIX(widget)->max_image_colors;
-    *dither = GTK_PAGRIX(widget)->dithering != 4;
-  } else {
-    *limit = 0;
-    *dither = false;
-  }
-}
-
 void set_colors(PagrixImageInfo *info, int n, const GdkColor *cmap, int cmap_size,
                 const int table[256]) {
   free(info->reds);
@@ -107,7 +97,7 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
                                  const char *url) {
   int limit;
   bool dither;
-  colour_limit(widget, &limit, &dither);
+  pagrix_reduction_settings(widget, &limit, &dither);
   bool own = frame->cmap_size != 0;
   auto *info =
       static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
@@ -142,7 +132,10 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   if (info->clip)
     pagrix_set_clip_bits(info->clip, frame->data, frame->width, frame->height,
                          frame->transparent_index);
-  if (dither || (limit > 0 && distinct > limit)) {
+  bool reduced = dither || (limit > 0 && distinct > limit);
+  // The colours the frame had before any reduction.
+  int before = own && distinct > cmap_size ? (cmap_size > 0 ? cmap_size : 1) : distinct;
+  if (reduced) {
     // Reduced frames carry colours of their own.
     if (!own) {
       copy_screen_colors(frame, screen);
@@ -168,7 +161,7 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   if (own) {
     if (n > cmap_size) n = cmap_size > 0 ? cmap_size : 1;
     set_colors(info, n, cmap, cmap_size, table);
-    info->orig_color_count = guint32(n);
+    info->orig_color_count = guint32(reduced ? before : n);
     if (first) {
       memcpy(global, table, sizeof table);
       *global_count = n;

@@ -56,19 +56,6 @@ PagrixImageBuffer *open_buffer(char *file, unsigned char *buffer, int size,
   return local;
 }
 
-// Colour limit and dithering for a conversion.
-void reduction_settings(GtkWidget *widget, int *limit, bool *dither) {
-  if (widget && GTK_IS_PAGRIX(widget)) {
-    GtkPagrix *html = GTK_PAGRIX(widget);
-    *limit = html->max_image_colors;
-    *dither = html->dithering != 4;
-    return;
-  }
-  *dither = false;
-  const PagrixImageConfig *cfg = _PAGRIXIMAGE_CFG;
-  *limit = getMaxColors(widget, cfg && cfg->flags ? cfg->color_count : 0);
-}
-
 // Numbers the indices that occur 1, 2, ... in order of first use; sets
 // the clip bits of the pixels that are not transparent. Returns the count.
 int census(const PagrixRawImage *raw, int map[256], guint8 *clip, bool *transparent_seen) {
@@ -117,6 +104,18 @@ bool pagrix_clamp_indices(PagrixRawImage *raw) {
     raw->cmap_size = 1;
   }
   return found;
+}
+
+void pagrix_reduction_settings(GtkWidget *widget, int *limit, bool *dither) {
+  if (widget && GTK_IS_PAGRIX(widget)) {
+    GtkPagrix *html = GTK_PAGRIX(widget);
+    *limit = html->max_image_colors;
+    *dither = html->dithering != 4;
+    return;
+  }
+  *dither = false;
+  const PagrixImageConfig *cfg = _PAGRIXIMAGE_CFG;
+  *limit = getMaxColors(widget, cfg && cfg->flags ? cfg->color_count : 0);
 }
 
 /* ---------------------------------------------------- reading files */
@@ -248,7 +247,7 @@ PagrixRawImage *readImage(GtkWidget *widget, PagrixImageBuffer *ib) {
 PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const char *url) {
   int limit;
   bool dither;
-  reduction_settings(widget, &limit, &dither);
+  pagrix_reduction_settings(widget, &limit, &dither);
   const PagrixImageConfig *cfg = _PAGRIXIMAGE_CFG;
   bool make_clip = false, substitute = false;
   if (raw->transparent_index >= 0) {

@@ -58,15 +58,17 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   *element = nullptr;
   PagrixImageInfo *sized = new_info ? new_info : info;
   PagrixWidgetImage *image = nullptr;
+  // An image whose info the application freed shows it no more: a record
+  // made later at the same address belongs to no image.
   for (PagrixWidgetImage *img = html->images; img; img = img->next)
-    if (img->info == info) {
+    if (img->info == info && !(img->options & WIMG_INFO_GONE)) {
       image = img;
       break;
     }
   if (!image) {
     __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixReplaceOrUpdateImage",
                     "Can't update image %s.\n    Provided PagrixImageInfo not bound to any image.",
-                    info->url ? info->url : "(unknown)");
+                    info->url ? info->url : "<unknown image>");
     return PAGRIX_IMAGE_STATUS_UNKNOWN;
   }
   bool same_size;
@@ -89,7 +91,8 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   bool work = !(image->options & WIMG_COPY) ||
               (image->info && (image->info->options & PagrixIMAGE_PENDING));
   if (work) {
-    if (new_info) {
+    // An info handed back as its own replacement stays: it is still shown.
+    if (new_info && new_info != info) {
       if (!(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT))
         _PagrixFreeImageInfo(GTK_WIDGET(html), info);
       image->options &= ~guint32(WIMG_INFO_GONE);
@@ -100,7 +103,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     image->options &= ~guint32(WIMG_BUILTIN | WIMG_COPY | WIMG_ANIMATED | WIMG_STATE_PIXMAP);
     shown->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_SHARED);
     if (shown->options & PagrixIMAGE_DELAYED_CREATION) {
-      shown->options &= ~guint32(PagrixIMAGE_FREE_AFTER_PIXMAP | PagrixIMAGE_FREE_WITH_DOCUMENT);
+      pagrix_keep_delayed_info(shown);
       image->options |= WIMG_AWAITS_CREATION;
       html->delayed_creation = 1;
     }

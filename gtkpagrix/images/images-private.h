@@ -86,6 +86,21 @@ inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
 // location match it by its new size.
 void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
+// An info awaiting its alpha blend keeps its full-colour data for the
+// blends of later layouts: one that was to be freed right after its
+// pixmap goes with the document instead.
+inline void pagrix_keep_delayed_info(PagrixImageInfo *info) {
+  if ((info->options & PagrixIMAGE_DELAYED_CREATION) &&
+      (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP))
+    info->options =
+        (info->options & ~guint32(PagrixIMAGE_FREE_AFTER_PIXMAP)) | PagrixIMAGE_FREE_WITH_DOCUMENT;
+}
+
+// Colour limit (0: none) and dithering switch of a colour conversion: the
+// widget's settings, or without a GtkPagrix the process-wide image
+// settings' limit (no dithering).
+void pagrix_reduction_settings(GtkWidget *widget, int *limit, bool *dither);
+
 // The document's body image becomes a tile over the background colour
 // (or stops being the body image when it cannot be one).
 void processBodyImage(GtkPagrix *html, PagrixWidgetImage *image, int width, int height);

@@ -373,7 +373,10 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
     } else {
       info = PagrixImageDefaultProc(widget, src, nullptr, 0);
     }
-    if (info && (info->options & PagrixIMAGE_DELAYED_CREATION)) html->delayed_creation = 1;
+    if (info && (info->options & PagrixIMAGE_DELAYED_CREATION)) {
+      pagrix_keep_delayed_info(info);
+      html->delayed_creation = 1;
+    }
   }
   if (!info) {
     info = defaultImage(widget, src, 2);
@@ -543,12 +546,19 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
       p = &img->next;
     }
   }
-  for (PagrixWidgetImage *list : {copies, image})
-    for (PagrixWidgetImage *img = list; img;) {
-      PagrixWidgetImage *next = img->next;
-      _PagrixFreeImage(html, img);
-      img = next;
-    }
+  for (PagrixWidgetImage *img = copies; img;) {
+    PagrixWidgetImage *next = img->next;
+    _PagrixFreeImage(html, img);
+    img = next;
+  }
+  // The originals not freed yet stay listed: an info that several of them
+  // show is freed once, and marks the others as showing it no more.
+  for (PagrixWidgetImage *img = image; img;) {
+    html->images = img->next;
+    _PagrixFreeImage(html, img);
+    img = html->images;
+  }
+  html->images = nullptr;
   html->body_image = nullptr;
   if (html->alpha_info) {
     free(html->alpha_info->bg_cmap);

@@ -193,9 +193,20 @@ void item_bounds(VorlaCanvasLine *line, double *x1, double *y1, double *x2, doub
       for (int i = 0; i < kArrowPoints; ++i) grow(x1, y1, x2, y2, poly[2 * i], poly[2 * i + 1]);
 }
 
+// Queues the repaint of what the line shows after a change of its colour
+// or stipple. The anti-aliased arrowheads take the stroke's colour and
+// reach beyond its path; on a plain canvas the line's box holds them.
+void request_redraw(VorlaCanvasLine *line) {
+  VorlaCanvasItem *item = &line->item;
+  vorla_canvas_item_request_redraw_svp(item, line->fill_path);
+  if (!item->canvas->antialiased) return;
+  vorla_canvas_item_request_redraw_svp(item, line->first_arrow_path);
+  vorla_canvas_item_request_redraw_svp(item, line->last_arrow_path);
+}
+
 void set_fill_color(VorlaCanvasLine *line, const GdkColor &color) {
   vorla_canvas::set_color(line->item.canvas, stroke_of(line), color);
-  vorla_canvas_item_request_redraw_svp(VORLA_CANVAS_ITEM(line), line->fill_path);
+  request_redraw(line);
 }
 
 void clear_points(VorlaCanvasLine *line) {
@@ -236,11 +247,11 @@ void line_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
       break;
     case ARG_FILL_COLOR_RGBA:
       line->fill_rgba = GTK_VALUE_UINT(*arg);
-      vorla_canvas_item_request_redraw_svp(item, line->fill_path);
+      request_redraw(line);
       break;
     case ARG_FILL_STIPPLE:
       vorla_canvas::set_stipple(stroke_of(line), static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
-      vorla_canvas_item_request_redraw_svp(item, line->fill_path);
+      request_redraw(line);
       break;
     case ARG_WIDTH_PIXELS:
     case ARG_WIDTH_UNITS:

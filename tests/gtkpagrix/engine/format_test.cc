@@ -181,6 +181,10 @@ TEST(Format, ListMarkersAndNumbers) {
       {"<body><ol><li>a<li>b<ol isindex type=1><li>c<li>d</ol></ol></body>",
        {"1.", "2.", "2.1.", "2.2."}},
       {"<body><ol><li>a<li>b<ol isindex><li>c</ol></ol></body>", {"1.", "2.", "2.a."}},
+      // Only the ordered lists still open enclose: not one that closed
+      // before a definition list took its level's place.
+      {"<body><ol><li>a</ol><dl><dd><ol isindex><li>b</ol></dl></body>", {"1.", "1."}},
+      {"<body><ol><li>a<li>b<dl><dd><ol isindex><li>c</ol></dl></ol></body>", {"1.", "2.", "2.a."}},
   };
   for (auto &c : cases) {
     Widget w;
@@ -432,10 +436,37 @@ TEST(Format, TableNumbersAreClamped) {
   EXPECT_EQ(1001, t->ncols);
 }
 
-TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
-  Widget w;
+// Parses the widget's documents as perfect HTML: no repair runs.
+void without_repair(Widget &w) {
   g_free(w.html->mime_type);
   w.html->mime_type = g_strdup("text/html-perfect");
+}
+
+TEST(Format, ContentWithoutABodyStartsAfterTheHead) {
+  // Without repair there may be no body element: the content starts after
+  // the last head element before the first text shown, not after a script
+  // or style further on.
+  struct {
+    const char *html;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"<html><p>Hello</p><script>x</script><p>World</p></html>", {"Hello", "World"}},
+      {"<html><head><title>T</title><style>s</style></head> <p>Hello<style>y</style>World</p>",
+       {"Hello", "World"}},
+      {"<html><head>junk<title>T</title></head>shown<script>x</script></html>", {"shown"}},
+      {"<!doctype html><title>T</title>\n<p>first<script>x</script>second</p>",
+       {"first", "second"}},
+  };
+  for (auto &c : cases) {
+    Widget w;
+    without_repair(w);
+    EXPECT_EQ(c.words, words_of(w.format(c.html))) << c.html;
+  }
+}
+
+TEST(Format, RowsAndCellsWithoutATableAreIgnored) {
+  Widget w;
+  without_repair(w);
   pagrix_test::DebugFile out;
   PagrixObjectElement *list = w.format(
       "<body><td>x</td><tr><td>y</td></tr><table><td>z</td><tr><td>q</td></tr>"
@@ -453,8 +484,7 @@ TEST(Format, TableCountsSkipTheContentOfControls) {
   // Without repair, a table end tag inside a select is part of the
   // select's content, which the walk skips: the table goes on after it.
   Widget w;
-  g_free(w.html->mime_type);
-  w.html->mime_type = g_strdup("text/html-perfect");
+  without_repair(w);
   PagrixObjectElement *list = w.format(
       "<body><table><tr><td><form action=x><select name=s><option>a</td></tr></table></select>"
       "<tr><td>q</td></tr></form></table>x</body>");
@@ -471,8 +501,7 @@ TEST(Format, TableEndClosesItsOpenRowAndCell) {
   // Without repair, a table may end inside a header cell: the cell's bold
   // font, its alignment and the row's end with the table.
   Widget w;
-  g_free(w.html->mime_type);
-  w.html->mime_type = g_strdup("text/html-perfect");
+  without_repair(w);
   PagrixObjectElement *list =
       w.format("<body><center><table><tr><th align=right>h</table>after</center></body>");
   auto t = texts(list);
@@ -485,6 +514,64 @@ TEST(Format, TableEndClosesItsOpenRowAndCell) {
   EXPECT_EQ(table->end, table->rows[0].end);
   EXPECT_EQ(table->end, table->rows[0].cells[0].end);
   EXPECT_EQ(1, table->ncols);
+}
+
+TEST(Format, CellOrRowStartEndsTheOpenOne) {
+  // Without repair, the optional </td>, </th> and </tr> may be left out:
+  // the next cell or row ends the open one, with its font, alignment and
+  // background.
+  Widget w;
+  without_repair(w);
+  PagrixObjectElement *list = w.format(
+      "<body><center><table><tr bgcolor=red><th>a<td bgcolor=blue>b<tr><td>c</table>after"
+      "</center></body>");
+  auto t = texts(list);
+  ASSERT_EQ(4u, t.size());
+  EXPECT_EQ(w.html->default_font, t[1]->font) << "b";
+  EXPECT_EQ(w.html->default_font, t[3]->font) << "after";
+  EXPECT_EQ(PAGRIX_ALIGN_CENTER, t[3]->halign) << "after";
+  EXPECT_EQ(w.html->body_bg, t[3]->bg) << "after";
+  EXPECT_NE(t[0]->bg, t[1]->bg) << "a and b";
+  PagrixTable *table = w.html->tables;
+  ASSERT_NE(nullptr, table);
+  ASSERT_EQ(2, table->nrows);
+  ASSERT_EQ(2, table->rows[0].ncells);
+  // Every cell and row ends, and holds its own text.
+  for (int r = 0; r < 2; r++) {
+    PagrixTableRow &row = table->rows[r];
+    EXPECT_NE(nullptr, row.end) << "row " << r;
+    for (int c = 0; c < row.ncells; c++) {
+      PagrixTableCell &cell = row.cells[c];
+      ASSERT_NE(nullptr, cell.start) << r << "," << c;
+      ASSERT_NE(nullptr, cell.end) << r << "," << c;
+      std::vector<std::string> words;
+      for (PagrixObjectElement *el = cell.start; el && el != cell.end; el = el->next)
+        for (int i = 0; i < el->n_words; i++) words.push_back(word_text(el->words[i]));
+      EXPECT_EQ(1u, words.size()) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(table->rows[0].end, table->rows[0].cells[1].end);
+  EXPECT_EQ(table->rows[1].owner->prev, table->rows[0].end);
+}
+
+TEST(Format, CellEndTagOfTheOtherKindKeepsTheFonts) {
+  // Without repair, a header cell may end with </td> and a data cell with
+  // </th>: the bold font goes with the cell that pushed it, whatever the
+  // end tag's name.
+  Widget w;
+  without_repair(w);
+  auto t = texts(w.format("<body><table><tr><th>h</td><td>d</td></tr></table>after</body>"));
+  ASSERT_EQ(3u, t.size());
+  EXPECT_NE(w.html->default_font, t[0]->font) << "h";
+  EXPECT_EQ(w.html->default_font, t[1]->font) << "d";
+  EXPECT_EQ(w.html->default_font, t[2]->font) << "after";
+  t = texts(w.format("<body><i>it<table><tr><td>d</th>e</td></tr></table>after</i></body>"));
+  ASSERT_EQ(4u, t.size());
+  PagrixFont *italic = t[0]->font;
+  EXPECT_NE(w.html->default_font, italic);
+  EXPECT_EQ(italic, t[1]->font) << "d";
+  EXPECT_EQ(italic, t[2]->font) << "e";
+  EXPECT_EQ(italic, t[3]->font) << "after";
 }
 
 TEST(Format, SizesAreClampedNotWrapped) {
@@ -505,6 +592,30 @@ TEST(Format, SizesAreClampedNotWrapped) {
   auto t = texts(list);
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(1024, t.back()->len);  // the tab's size is bounded
+}
+
+TEST(Format, ImageWordsShowTheImagesAlternativeText) {
+  // The alternative text is the image's: its alt attribute with entities
+  // expanded, or else the last part of its location. With images off the
+  // word makes room for it.
+  const char *html =
+      "<body><img src=\"/absent/dir/pic.gif\"><img src=\"/absent/b.gif\" alt=\"a &amp; b\">"
+      "</body>";
+  std::vector<int> widths;
+  for (int allow = 1; allow >= 0; allow--) {
+    Widget w;
+    w.html->allow_images = guint8(allow);
+    std::vector<PagrixLayoutWord *> images;
+    for (PagrixObjectElement *el = w.format(html); el; el = el->next)
+      if (el->text_data & PAGRIX_TEXT_IMAGE) images.push_back(&el->words[0]);
+    ASSERT_EQ(2u, images.size());
+    EXPECT_EQ("pic.gif", word_text(*images[0]));
+    EXPECT_EQ("a & b", word_text(*images[1]));
+    widths.push_back(images[0]->width);
+    if (!allow) {
+      EXPECT_EQ(widths[0] + gdk_text_width(images[0]->font->gdk_font, "pic.gif", 7), widths[1]);
+    }
+  }
 }
 
 TEST(Format, FormControlsBecomeWordsOfTheirSize) {
@@ -586,6 +697,30 @@ TEST(Format, BodyColoursAndStrictChecking) {
   w.html->allow_color_switching = 0;
   PagrixObjectElement *list = w.format("<body><font color=red>x</font></body>");
   EXPECT_EQ(w.html->body_fg, texts(list)[0]->fg);
+}
+
+// The pixel a graphics context draws with.
+guint32 gc_pixel(GdkGC *gc) {
+  GdkGCValues values;
+  gdk_gc_get_values(gc, &values);
+  return guint32(values.foreground.pixel);
+}
+
+TEST(Format, InvalidBodyColourUndoesTheShadesOfAnEarlierBackground) {
+  // Strictly checked, a background read before an invalid colour returns
+  // to the default, and the shadow and highlight colours drawn from it
+  // return with it.
+  pagrix_test::Shown s(200, 100);
+  gtk_pagrix_set_strict_checking(s.html, 1);
+  gtk_pagrix_source(s.html, "<body>plain</body>");
+  pagrix_test::Shown::settle();
+  guint32 top = gc_pixel(s.html->top_shadow_gc), bottom = gc_pixel(s.html->bottom_shadow_gc);
+  pagrix_test::DebugFile out;
+  gtk_pagrix_source(s.html, "<body bgcolor=red link=\"#123456\">coloured</body>");
+  pagrix_test::Shown::settle();
+  EXPECT_EQ(s.html->def_body_bg, s.html->body_bg);
+  EXPECT_EQ(top, gc_pixel(s.html->top_shadow_gc));
+  EXPECT_EQ(bottom, gc_pixel(s.html->bottom_shadow_gc));
 }
 
 // A document of tag soup: unclosed and misnested tags of every kind.

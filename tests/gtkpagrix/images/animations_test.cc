@@ -270,6 +270,44 @@ TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
   }
 }
 
+// Shown at twice its size, an animation scales the offsets and sizes of
+// its frames; it needs a state pixmap only while some frame covers less
+// than the image or disposes otherwise than by staying.
+TEST_F(Animations, TwiceTheSizeScalesTheFrames) {
+  struct Case {
+    std::vector<GifFrame> frames;
+    bool state;
+  } cases[] = {
+      {{square(0, 0, 20, 1, 1, 1), square(5, 5, 10, 2, 1, 1)}, true},
+      // A whole frame keeps its disposal only on a screen with a
+      // transparent colour.
+      {{square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 2)}, true},
+      {{square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)}, false},
+  };
+  cases[1].frames[0].transparent = 0;
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string name = "twice" + std::to_string(n++) + ".gif";
+    std::string path = dir.file(name, pagrix_test::make_gif(20, 20, kPalette, c.frames, 0));
+    Shown s(200, 100, "<body bgcolor=white><img src=\"" + path + "\" width=40 height=40></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_TRUE(img->options & WIMG_ANIMATED) << name;
+    ASSERT_EQ(2, img->frame_total) << name;
+    EXPECT_EQ(c.state, (img->options & WIMG_STATE_PIXMAP) != 0) << name;
+    EXPECT_EQ(40, img->width) << name;
+    EXPECT_EQ(40, img->frames[0].width) << name;
+    EXPECT_EQ(2 * c.frames[1].x, img->frames[1].x) << name;
+    EXPECT_EQ(2 * c.frames[1].y, img->frames[1].y) << name;
+    EXPECT_EQ(2 * c.frames[1].width, img->frames[1].width) << name;
+    EXPECT_EQ(2 * c.frames[1].height, img->frames[1].height) << name;
+    int w = 0, h = 0;
+    gdk_drawable_get_size(img->frames[1].pixmap, &w, &h);
+    EXPECT_EQ(2 * c.frames[1].width, w) << name;
+    EXPECT_EQ(2 * c.frames[1].height, h) << name;
+  }
+}
+
 TEST_F(Animations, FramesBeyondTheScreenAreCutOrSkipped) {
   std::vector<GifFrame> frames = {square(0, 0, 20, 1, 0, 1), square(12, 12, 16, 2, 0, 1),
                                   square(30, 0, 4, 3, 7, 1)};
@@ -296,6 +334,27 @@ PagrixImageInfo *read_animation(std::string gif, const char *name) {
   PagrixImageBuffer ib = pagrix_test::buffer_of(gif, name);
   ib.type = PagrixIMAGE_TYPE_GZF_ANIM;
   return readGifAnimation(nullptr, &ib);
+}
+
+// Without a widget the frames keep to the colour limit of the process-wide
+// image settings, as single images do.
+TEST_F(Animations, FramesWithoutAWidgetKeepToTheSettingsColourLimit) {
+  PagrixImageConfig cfg = {};
+  cfg.flags = 0x10;
+  cfg.color_count = 2;
+  GifFrame four;
+  four.width = four.height = 4;
+  for (int i = 0; i < 16; i++) four.pixels.push_back(uint8_t(i % 4));
+  std::string gif =
+      pagrix_test::make_gif(4, 4, kPalette, {four, square(0, 0, 4, 1, 1, 1)}, -1, true);
+  _PAGRIXIMAGE_CFG = &cfg;
+  PagrixImageInfo *info = read_animation(gif, "limit.gzf");
+  _PAGRIXIMAGE_CFG = nullptr;
+  ASSERT_NE(nullptr, info);
+  EXPECT_LE(info->color_count, 2u);
+  EXPECT_EQ(4u, info->orig_color_count);
+  for (int i = 0; i < 16; i++) EXPECT_LT(info->data[i], info->color_count) << i;
+  _PagrixFreeImageInfo(nullptr, info);
 }
 
 // Frames whose own two-colour table is smaller than the indices they use:

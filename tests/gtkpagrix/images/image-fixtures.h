@@ -263,6 +263,17 @@ inline std::string make_png(const PngSpec &s) {
   return out;
 }
 
+// An RGBA PNG of one opaque colour: an image with an alpha channel.
+inline std::string solid_rgba_png(int width, int height, Rgb colour) {
+  PngSpec s;
+  s.width = width;
+  s.height = height;
+  s.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int i = 0; i < width * height; i++)
+    s.samples.insert(s.samples.end(), {colour.r, colour.g, colour.b, 255});
+  return make_png(s);
+}
+
 // components 1 grey, 3 RGB, 4 CMYK.
 inline std::string make_jpeg(int width, int height, int components,
                              const std::vector<uint8_t> &samples, int quality = 90,

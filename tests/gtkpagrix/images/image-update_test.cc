@@ -27,6 +27,14 @@ PagrixImageInfo *xpm_info(GtkWidget *widget, int width, int height, const char *
                                 reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
 }
 
+// An info no image of the widget shows, at a location or none.
+PagrixImageInfo *unbound_info(GtkWidget *widget, const char *url) {
+  PagrixImageInfo *info = xpm_info(widget, 5, 5, "red");
+  free(info->url);
+  info->url = url ? strdup(url) : nullptr;
+  return info;
+}
+
 std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
@@ -39,6 +47,9 @@ PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
     return info;
   }
   PagrixImageInfo *info = xpm_info(widget, 30, 20, "red");
+  // A record the application keeps: the widget frees none of it.
+  if (u == "kept")
+    info->options = (info->options | PagrixIMAGE_SHARED) & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT);
   served[u] = info;
   return info;
 }
@@ -206,13 +217,105 @@ TEST_F(ImageUpdate, ImagesFollowANewColourContext) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// An image whose info the application freed no longer shows that info:
+// a record that later lies at the same address (here the application
+// reuses the record the widget kept, being shared) is not bound to the
+// image, whether updated or replaced.
+TEST_F(ImageUpdate, AFreedInfoIsNotFoundAgainAtItsAddress) {
+  auto s = show("<img src=\"kept\" border=0>");
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *info = served["kept"];
+  ASSERT_EQ(info, img->info);
+  GdkPixmap *pixmap = img->pixmap;
+  PagrixImageFreeImageInfo(s->widget, info);
+  ASSERT_TRUE(img->options & WIMG_INFO_GONE);
+  // The shared record outlives the call; the application fills it anew.
+  info->url = strdup("again.xpm");
+  pagrix_test::DebugFile log;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, info));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Can't update image again.xpm.\n    Provided PagrixImageInfo not "
+                            "bound to any image."));
+  PagrixImageInfo *blue = xpm_info(s->widget, 30, 20, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageReplace(s->widget, info, blue));
+  EXPECT_TRUE(img->options & WIMG_INFO_GONE);
+  EXPECT_EQ(pixmap, img->pixmap);
+  EXPECT_EQ(30, img->width);
+  _PagrixFreeImageInfo(nullptr, blue);
+  free(info->url);
+  free(info->data);
+  if (info->options & PagrixIMAGE_HAS_CLIP) free(info->clip);
+  free(info->reds);
+  free(info);
+}
+
+// An application that changed the data of an info in place may hand the
+// same record as its own replacement: the widget keeps it (the record
+// goes with the document) and shows the new data.
+TEST_F(ImageUpdate, ReplacingAnInfoByItselfKeepsIt) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  ASSERT_TRUE(shows(*s, img, 0xFF0000));
+  PagrixImageInfo *info = served["a"];
+  ASSERT_TRUE(info->options & PagrixIMAGE_FREE_WITH_DOCUMENT);
+  for (guint32 i = 0; i < info->color_count; i++) {
+    info->reds[i] = 0;
+    info->blues[i] = 255;
+  }
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, info, info));
+  EXPECT_EQ(info, img->info);
+  EXPECT_FALSE(img->options & WIMG_INFO_GONE);
+  ASSERT_NE(nullptr, info->url);
+  EXPECT_STREQ("made.xpm", info->url);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// An alpha-channel replacement goes with the document like the built-in
+// loader's other infos, also when it was to go right after its pixmap
+// (its full-colour data is blended again on later layouts): it waits for
+// its blend, is blended against the background in place, and is freed
+// with the document's images (the sanitizer build reports it otherwise).
+TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
+  for (guint32 freeing : {PagrixIMAGE_FREE_WITH_DOCUMENT, PagrixIMAGE_FREE_AFTER_PIXMAP}) {
+    auto s = show("<img src=\"a\" border=0>");
+    PagrixWidgetImage *img = shown(s->html);
+    ASSERT_NE(nullptr, img);
+    std::string png = pagrix_test::solid_rgba_png(30, 20, {0, 0, 255});
+    PagrixImageInfo *alpha =
+        PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
+                               reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+    ASSERT_NE(nullptr, alpha);
+    ASSERT_TRUE(alpha->options & PagrixIMAGE_DELAYED_CREATION);
+    alpha->options = (alpha->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) | freeing;
+    EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], alpha));
+    EXPECT_EQ(alpha, img->info);
+    EXPECT_TRUE(alpha->options & PagrixIMAGE_FREE_WITH_DOCUMENT) << freeing;
+    EXPECT_FALSE(alpha->options & PagrixIMAGE_FREE_AFTER_PIXMAP) << freeing;
+    EXPECT_TRUE(shows(*s, img, 0x0000FF)) << freeing;
+  }
+}
+
+// An info without a location is named as the other image warnings name
+// one.
+TEST_F(ImageUpdate, AnInfoWithoutLocationIsAnUnknownImage) {
+  auto s = show("<img src=\"a\">");
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  pagrix_test::DebugFile log;
+  PagrixImageInfo *stranger = unbound_info(s->widget, nullptr);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, stranger));
+  EXPECT_NE(std::string::npos, log.text().find("Can't update image <unknown image>.\n"))
+      << log.text();
+  _PagrixFreeImageInfo(nullptr, stranger);
+}
+
 TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   auto s = show("<img src=\"a\">");
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
   pagrix_test::DebugFile log;
-  PagrixImageInfo *stranger = xpm_info(s->widget, 5, 5, "red");
-  free(stranger->url);
-  stranger->url = strdup("stranger.xpm");
+  PagrixImageInfo *stranger = unbound_info(s->widget, "stranger.xpm");
   EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(s->widget, stranger));
   EXPECT_NE(std::string::npos,
             log.text().find("Can't update image stranger.xpm.\n    Provided PagrixImageInfo not "

@@ -182,11 +182,16 @@ TEST(DocumentImages, ReleasingAnImageNotInTheListWarns) {
   EXPECT_EQ(nullptr, w.html->images);
 }
 
+// A 2 x 2 picture from the built-in loader, as an application makes one.
+PagrixImageInfo *two_colour_info(char *url) {
+  std::string xpm = pagrix_test::make_xpm(2, 2, {"red", "blue"}, {0, 1, 1, 0});
+  return PagrixImageDefaultProc(nullptr, url, reinterpret_cast<unsigned char *>(&xpm[0]),
+                                int(xpm.size()));
+}
+
 PagrixImageInfo *app_info = nullptr;
 PagrixImageInfo *app_images(GtkWidget *, char *url, gpointer) {
-  std::string xpm = pagrix_test::make_xpm(2, 2, {"red", "blue"}, {0, 1, 1, 0});
-  app_info = PagrixImageDefaultProc(nullptr, url, reinterpret_cast<unsigned char *>(&xpm[0]),
-                                    int(xpm.size()));
+  app_info = two_colour_info(url);
   app_info->options &= ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT);
   return app_info;
 }
@@ -208,6 +213,57 @@ TEST(DocumentImages, FreeingAShownInfoMarksItsImages) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
   EXPECT_EQ(1u, G_OBJECT(pixmap)->ref_count);
   g_object_unref(pixmap);
+}
+
+// An application may hand one record to several images (here for two
+// locations); freed with the document, the record goes once.
+PagrixImageInfo *one_info = nullptr;
+PagrixImageInfo *one_for_all(GtkWidget *, char *url, gpointer) {
+  if (!one_info) one_info = two_colour_info(url);
+  return one_info;
+}
+
+TEST(DocumentImages, AnInfoOfSeveralImagesIsFreedOnce) {
+  Widget w;
+  w.html->image_proc = one_for_all;
+  w.format("<img src=one><img src=two><img src=one>");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(3u, imgs.size());
+  ASSERT_FALSE(imgs[1]->options & WIMG_COPY);
+  ASSERT_EQ(imgs[0]->info, imgs[1]->info);
+  ASSERT_TRUE(one_info->options & PagrixIMAGE_FREE_WITH_DOCUMENT);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+  EXPECT_EQ(nullptr, w.html->images);
+  one_info = nullptr;
+}
+
+// An alpha-channel image the application asks to free once its pixmap is
+// made still has its full-colour data when layout blends it: the info
+// goes when the pixmap has been made from it, with the document (the
+// sanitizer build tells one left behind).
+PagrixImageInfo *alpha_after_pixmap(GtkWidget *widget, char *url, gpointer) {
+  std::string png = pagrix_test::solid_rgba_png(20, 10, {255, 0, 0});
+  PagrixImageInfo *info = PagrixImageDefaultProc(
+      widget, url, reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+  info->options =
+      (info->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) | PagrixIMAGE_FREE_AFTER_PIXMAP;
+  return info;
+}
+
+TEST(DocumentImages, AlphaImageFreedAfterItsPixmapIsBlendedFirst) {
+  Shown s(200, 100);
+  gtk_pagrix_set_image_procs(s.html, alpha_after_pixmap, nullptr, nullptr, nullptr);
+  pagrix_test::DebugFile log;
+  gtk_pagrix_source(s.html, "<body bgcolor=white><img src=alpha.png border=0></body>");
+  Shown::settle();
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  EXPECT_EQ(std::string::npos, log.text().find("No PagrixImageInfo attached")) << log.text();
+  EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
+  ASSERT_NE(nullptr, img->pixmap);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 10, w.y - s.html->scroll_y + 5, 0xFF0000));
 }
 
 // The work area's colour at a point of the document.

@@ -272,4 +272,32 @@ TEST(CanvasLine, ThePlainBoxFollowsMovesZoomsAndChangesOfItsOwn) {
   EXPECT_GT(line->y2, first[3]);
 }
 
+// The arrowheads take the line's colour: a new colour, in any of its
+// forms, repaints them too, where they reach beyond the stroke. The
+// colours are set on the object itself, which queues only the repaints the
+// line asks for (vorla_canvas_item_set queues the whole box besides).
+TEST(CanvasLine, ANewColourRepaintsTheArrowheads) {
+  CanvasWindow w(true);
+  VorlaCanvasItem *line = new_line(w, {20, 50, 200, 50});
+  vorla_canvas_item_set(line, "fill_color", "black", "width_pixels", 4u, "first_arrowhead", TRUE,
+                        "last_arrowhead", TRUE, "arrow_shape_a", 20.0, "arrow_shape_b", 20.0,
+                        "arrow_shape_c", 40.0, NULL);
+  // The stroke, and a wing of each arrow, in rows of the window the stroke
+  // does not reach.
+  auto expect_colour = [&](guint32 rgb) {
+    w.paint();
+    EXPECT_EQ(w.at(100, 50), rgb);
+    EXPECT_EQ(w.at(185, 75), rgb);
+    EXPECT_EQ(w.at(35, 25), rgb);
+  };
+  expect_colour(0x000000u);
+  g_object_set(line, "fill_color_rgba", 0xff0000ffu, NULL);
+  expect_colour(0xff0000u);
+  g_object_set(line, "fill_color", "blue", NULL);
+  expect_colour(0x0000ffu);
+  GdkColor green = {0, 0, 0xffff, 0};
+  g_object_set(line, "fill_color_gdk", &green, NULL);
+  expect_colour(0x00ff00u);
+}
+
 }  // namespace
