@@ -414,8 +414,15 @@ void vorla_dialog_button_connect_object(VorlaDialog *dialog, gint button, GtkSig
                                         GtkObject *obj) {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
-  if (GtkWidget *b = nth_button(dialog, button))
-    gtk_signal_connect_object(GTK_OBJECT(b), "clicked", callback, obj);
+  GtkWidget *b = nth_button(dialog, button);
+  if (!b) return;
+  // The object may be destroyed before the dialog: the connection goes
+  // with it, so a later click does not call into it. Without an object
+  // the callback gets NULL, as before.
+  if (obj)
+    gtk_signal_connect_object_while_alive(GTK_OBJECT(b), "clicked", callback, obj);
+  else
+    gtk_signal_connect_object(GTK_OBJECT(b), "clicked", callback, nullptr);
 }
 
 void vorla_dialog_set_accelerator(VorlaDialog *dialog, gint button, const guchar accelerator_key,
@@ -433,8 +440,11 @@ void vorla_dialog_editable_enters(VorlaDialog *dialog, GtkEditable *editable) {
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   vorla_return_if_fail(editable != NULL);
   vorla_return_if_fail(GTK_IS_EDITABLE(editable));
-  gtk_signal_connect_object(GTK_OBJECT(editable), "activate",
-                            GTK_SIGNAL_FUNC(gtk_window_activate_default), GTK_OBJECT(dialog));
+  // The editable may belong to another window and outlive the dialog:
+  // the connection goes when the dialog is destroyed.
+  gtk_signal_connect_object_while_alive(GTK_OBJECT(editable), "activate",
+                                        GTK_SIGNAL_FUNC(gtk_window_activate_default),
+                                        GTK_OBJECT(dialog));
 }
 
 void vorla_dialog_close(VorlaDialog *dialog) {

@@ -21,6 +21,10 @@ gboolean vorla_startup_acquire_token(const gchar *property_name, const gchar *sm
   Atom property = XInternAtom(display, property_name, False);
   size_t length = strlen(sm_id);
 
+  // A property of that name that another client made in another type or
+  // format refuses the append; the server's error must not end the caller,
+  // and the read below then finds no id of ours at the start.
+  gdk_error_trap_push();
   XChangeProperty(display, root, property, XA_STRING, 8, PropModeAppend,
                   reinterpret_cast<const unsigned char *>(sm_id), static_cast<int>(length));
 
@@ -33,8 +37,10 @@ gboolean vorla_startup_acquire_token(const gchar *property_name, const gchar *sm
   int status =
       XGetWindowProperty(display, root, property, 0, static_cast<long>(length), False, XA_STRING,
                          &actual_type, &actual_format, &n_items, &bytes_after, &data);
+  gdk_error_trap_pop();
   gboolean first = FALSE;
-  if (status == Success && data != NULL && n_items > 0) {
+  if (status == Success && data != NULL && n_items > 0 && actual_type == XA_STRING &&
+      actual_format == 8) {
     first = n_items >= length && memcmp(data, sm_id, length) == 0;
   }
   if (data) XFree(data);

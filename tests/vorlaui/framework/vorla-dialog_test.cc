@@ -311,6 +311,28 @@ TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
   EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 1);
 }
 
+// An editable of another window outlives the dialog it answered for:
+// Enter in it afterwards must not reach the dialog that is gone.
+TEST_F(DialogTest, EditableOutsideTheDialogLetsGoOfItWhenItIsDestroyed) {
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), entry);
+  vorla_test::show_and_wait(other);
+  GtkWidget *dialog = ok_cancel();
+  vorla_dialog_editable_enters(VORLA_DIALOG(dialog), GTK_EDITABLE(entry));
+  guint activate = g_signal_lookup("activate", GTK_TYPE_ENTRY);
+  EXPECT_TRUE(g_signal_has_handler_pending(entry, activate, 0, FALSE));
+  gtk_widget_destroy(dialog);
+  process_events();
+  ASSERT_TRUE(gone(0));
+  EXPECT_FALSE(g_signal_has_handler_pending(entry, activate, 0, FALSE));
+  LogCapture log;
+  gtk_widget_grab_focus(entry);
+  press_key(entry, GDK_Return);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  gtk_widget_destroy(other);
+}
+
 TEST_F(DialogTest, AcceleratorClicksItsButton) {
   GtkWidget *dialog = ok_cancel();
   vorla_dialog_set_accelerator(VORLA_DIALOG(dialog), 0, 'k', GDK_CONTROL_MASK);
@@ -333,6 +355,30 @@ TEST_F(DialogTest, ByIndexOperationsReachTheirButton) {
   vorla_test::show_and_wait(dialog);
   click(nth_button(dialog, 1));
   EXPECT_EQ(hits, 1);
+}
+
+// A button connected to an object calls it while the object lives, and
+// no more once the object is destroyed before the click.
+TEST_F(DialogTest, ButtonLetsGoOfAConnectedObjectThatIsDestroyed) {
+  GtkWidget *dialog = ok_cancel();
+  GtkWidget *kept = gtk_label_new("kept");
+  GtkWidget *dropped = gtk_label_new("dropped");
+  g_object_ref_sink(kept);
+  g_object_ref_sink(dropped);
+  static std::vector<std::string> called;
+  called.clear();
+  auto record = +[](GtkWidget *object) { called.push_back(gtk_label_get_text(GTK_LABEL(object))); };
+  vorla_dialog_button_connect_object(VORLA_DIALOG(dialog), 0, GTK_SIGNAL_FUNC(record),
+                                     GTK_OBJECT(dropped));
+  vorla_dialog_button_connect_object(VORLA_DIALOG(dialog), 0, GTK_SIGNAL_FUNC(record),
+                                     GTK_OBJECT(kept));
+  gtk_widget_destroy(dropped);
+  g_object_unref(dropped);
+  vorla_test::show_and_wait(dialog);
+  click(nth_button(dialog, 0));
+  EXPECT_EQ(called, std::vector<std::string>{"kept"});
+  gtk_widget_destroy(kept);
+  g_object_unref(kept);
 }
 
 TEST_F(DialogTest, CentresOverAVisibleParentAsTheQuarterRuleSays) {

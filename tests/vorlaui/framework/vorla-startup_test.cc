@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -91,6 +92,49 @@ TEST_F(StartupToken, NameLongerThanXCarriesFailsItsCheck) {
                            "G_MAXUINT16' failed."),
               row.refused)
         << row.length;
+  }
+}
+
+// Another client may have left a property of that name in another type or
+// format; appending to it is refused by the server, which must not end the
+// caller. Nobody holds the token then, and the property stays as it was.
+TEST_F(StartupToken, PropertyOfAnotherTypeGivesNoTokenAndStaysAsItWas) {
+  // Each holds the bytes "ABCDEFGH" in the units of its format, so a
+  // reader that looked at the bytes alone would find the id at the start.
+  const struct {
+    Atom type;
+    int format;
+    int items;
+  } rows[] = {{XA_CARDINAL, 32, 2}, {XA_STRING, 16, 4}, {XA_ATOM, 8, 8}};
+  for (const auto &row : rows) {
+    std::string name = property("typed");
+    Atom atom = XInternAtom(GDK_DISPLAY(), name.c_str(), False);
+    long longs[2] = {0, 0};
+    short shorts[4] = {0, 0, 0, 0};
+    const char bytes[] = "ABCDEFGH";
+    const void *values = bytes;
+    if (row.format == 32) {
+      for (int i = 0; i < 2; ++i) longs[i] = long(bytes[4 * i]);
+      values = longs;
+    } else if (row.format == 16) {
+      memcpy(shorts, bytes, sizeof shorts);
+      values = shorts;
+    }
+    XChangeProperty(GDK_DISPLAY(), GDK_ROOT_WINDOW(), atom, row.type, row.format, PropModeReplace,
+                    static_cast<const unsigned char *>(values), row.items);
+    gdk_flush();
+    EXPECT_FALSE(vorla_startup_acquire_token(name.c_str(), "ABCD")) << row.format;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(GDK_DISPLAY(), GDK_ROOT_WINDOW(), atom, 0, 16, False,
+                                 AnyPropertyType, &type, &format, &n, &after, &data),
+              Success);
+    EXPECT_EQ(type, row.type);
+    EXPECT_EQ(format, row.format);
+    EXPECT_EQ(n, unsigned(row.items));
+    if (data) XFree(data);
   }
 }
 
