@@ -42,6 +42,22 @@ constexpr size_t kHostNameMax = 100;
 // before giving up.
 constexpr const char kLockWaitKey[] = "/vorla-moz-remote/Mozilla/lock-wait=30";
 
+// A URL comes from documents: the characters the browser reads as the end
+// of an argument or of the command travel percent-escaped, as a URL may
+// hold them, so that a URL cannot add arguments to openURL or end it.
+std::string escaped_for_command(const char *url) {
+  std::string out;
+  for (const char *c = url; *c; ++c) {
+    switch (*c) {
+      case ',': out += "%2C"; break;
+      case '(': out += "%28"; break;
+      case ')': out += "%29"; break;
+      default: out += *c;
+    }
+  }
+  return out;
+}
+
 // --- Program state, all set by the option callback -----------------------
 
 struct Options {
@@ -567,7 +583,7 @@ int main(int argc, char **argv) {
     const char *url = options.url;
     if (g_ascii_strncasecmp(url, "file:", 5) == 0) options.local = true;
     char command[kCommandSize];
-    snprintf(command, sizeof command, "openURL(%s%s)", url,
+    snprintf(command, sizeof command, "openURL(%s%s)", escaped_for_command(url).c_str(),
              options.new_window ? ",new-window" : "");
     if (mozilla_remote_cmd(dpy, options.window, command, options.raise, options.local) == 0)
       exit(0);

@@ -239,6 +239,27 @@ TEST_F(MozRemote, CommandsAsSent) {
   EXPECT_EQ(b.seen[0], ("openURL(" + url).substr(0, 511));
 }
 
+// A URL comes from documents: the characters that end an argument or the
+// command travel escaped, so that a URL cannot add arguments to openURL or
+// end it early.
+TEST_F(MozRemote, AUrlCannotChangeTheCommandItIsSentIn) {
+  Browser b = browser();
+  struct {
+    std::vector<std::string> args;
+    std::string sent;
+  } rows[] = {
+      {{"--raise", "http://u/a,new-window"}, "openURL(http://u/a%2Cnew-window)"},
+      {{"http://u/x),saveAs(/tmp/f"}, "openURL(http://u/x%29%2CsaveAs%28/tmp/f, noraise)"},
+      {{"--newwin", "--raise", "file:/a(1),b.html"}, "openURL(file:/a%281%29%2Cb.html,new-window)"},
+  };
+  for (const auto &r : rows) {
+    b.seen.clear();
+    auto result = remote(r.args);
+    EXPECT_TRUE(exited_with(result.status, 0)) << result.err;
+    EXPECT_EQ(b.commands(), std::vector<std::string>{r.sent});
+  }
+}
+
 TEST_F(MozRemote, EveryCommandOfALongListIsSentInOrder) {
   Browser b = browser();
   std::vector<std::string> args, expected;
