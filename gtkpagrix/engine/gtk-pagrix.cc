@@ -812,8 +812,10 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
       strnlen(html->source, size_t(length) + 1) <= size_t(length))
     return;
   // The new text may be a part of the widget's own (PagrixTextGetSource):
-  // it is copied before the old one goes.
-  char *new_source = text && length > 0 ? my_strndup(text, size_t(length)) : nullptr;
+  // it is copied before the old one goes. A length past the text's end
+  // takes the whole text, in a block the size of the text rather than of
+  // the length (which may be anything up to INT_MAX).
+  char *new_source = text && length > 0 ? my_strndup(text, strnlen(text, size_t(length))) : nullptr;
   // Asked for by a handler the formatter called: the replacement runs when
   // the stages in hand are done.
   CycleRun *formatting = PagrixFormatting(html) ? cycle_of(html) : nullptr;

@@ -202,10 +202,21 @@ PagrixAnchor *_PagrixGetAnchorFromMap(GtkPagrix *html, int x, int y, PagrixWidge
 struct _PagrixAnchor *_PagrixImageMapAnchorAt(GtkPagrix *html, int x, int y) {
   int X = x + html->scroll_x, Y = y + html->scroll_y;
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
-    if (img->map_type != 3) continue;
+    if (img->map_type == 1) continue;
     PagrixLayoutWord *w = pagrix_image_word(img);
     if (!w || X < w->x || X > w->x + w->width || Y < w->y || Y > w->y + w->height) continue;
-    return _PagrixGetAnchorFromMap(html, x, y, img, _PagrixGetImageMap(html, img->map_name));
+    // A point over a server-side map is no anchor of ours, whatever else
+    // lies under it.
+    if (img->map_type == 2) {
+      __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "GetImageAnchor",
+                      "server side imagemaps not supported yet.");
+      return NULL;
+    }
+    // An image whose map is missing, or none of whose areas holds the
+    // point, leaves it to the images after it.
+    if (PagrixAnchor *anchor =
+            _PagrixGetAnchorFromMap(html, x, y, img, _PagrixGetImageMap(html, img->map_name)))
+      return anchor;
   }
   return NULL;
 }

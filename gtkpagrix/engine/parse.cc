@@ -405,6 +405,18 @@ void sync_line(Parser *p, const char *pos) {
   pv->line_pos = pos;
 }
 
+// Moves the line count over the newlines of [from, to): through the
+// position kept for the source when that is the text, else (a caller's
+// text handed to an operation outside a parse) by counting them.
+void advance_lines(Parser *p, const char *from, const char *to) {
+  if (priv(p)->line_pos != nullptr && from >= p->source && to <= p->source + p->len) {
+    sync_line(p, to);
+    return;
+  }
+  for (const char *c = from; c < to; c++)
+    if (*c == '\n') p->line++;
+}
+
 void append_object(Parser *p, PagrixObject *obj) {
   obj->prev = p->current;
   obj->next = nullptr;
@@ -1302,7 +1314,7 @@ char *_ParserCutComment(Parser *parser, char *start) {
     break;
   }
   char *next = end ? end + 1 : q;
-  sync_line(parser, next);
+  advance_lines(parser, start, next);
   if (dashes % 4 != 0 && parser->bad_html_warnings)
     __PagrixWarning(parser->widget, __FILE__, __LINE__, "parseHTML",
                     "Bad HTML comment on line %i of input:\n    number of dashes is no multiple of "

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -35,9 +36,66 @@ size_t file_size(DB *db) {
   return fd >= 0 && fstat(fd, &st) == 0 ? size_t(st.st_size) : SIZE_MAX;
 }
 
+// The library sizes its tables from the file's header without looking at
+// the values: a damaged header makes dbopen write past its tables or
+// divide by zero. The header (stored big-endian) of a file that claims to
+// be a hash file is checked first for the values that open relies on:
+// block and segment sizes that are the powers of two their shifts say, a
+// directory that holds every segment of the buckets, and overflow
+// bitmaps that fit in their table. False for such a header that fails.
+bool header_is_sound(const char *path) {
+  enum {
+    kMagic,
+    kVersion,
+    kLorder,
+    kBsize,
+    kBshift,
+    kDsize,
+    kSsize,
+    kSshift,
+    kOvflPoint,
+    kLastFreed,
+    kMaxBucket,
+    kHighMask,
+    kLowMask,
+    kFfactor,
+    kNkeys,
+    kHdrpages,
+    kCharkey,
+    kSpares
+  };
+  constexpr int kCached = 32;  // spare and bitmap slots of the header
+  unsigned char bytes[(kSpares + kCached) * 4];
+  int fd = ::open(path, O_RDONLY);
+  if (fd < 0) return true;  // the library reports it
+  ssize_t n = read(fd, bytes, sizeof bytes);
+  close(fd);
+  if (n != ssize_t(sizeof bytes)) return true;
+  auto field = [&](int i) {
+    const unsigned char *b = bytes + 4 * i;
+    return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+  };
+  if (field(kMagic) != 0x061561) return true;  // not a hash file: the library says so
+  int64_t bshift = field(kBshift), sshift = field(kSshift);
+  if (bshift < 0 || bshift > 16 || field(kBsize) != 1 << bshift) return false;
+  if (sshift < 0 || sshift > 30 || field(kSsize) != 1 << sshift) return false;
+  int64_t max_bucket = field(kMaxBucket), dsize = field(kDsize);
+  if (max_bucket < 0 || dsize < 1 || (max_bucket + field(kSsize)) >> sshift > dsize) return false;
+  int64_t ovfl_point = field(kOvflPoint);
+  if (ovfl_point < 0 || ovfl_point >= kCached) return false;
+  int64_t spares = field(kSpares + int(ovfl_point));
+  if (spares < 0) return false;
+  int64_t bitmaps = (spares + (int64_t(1) << (bshift + 3)) - 1) >> (bshift + 3);
+  return bitmaps <= kCached;
+}
+
 }  // namespace
 
 HashFile *HashFile::open(const char *path, bool writable) {
+  if (!header_is_sound(path)) {
+    errno = EINVAL;
+    return nullptr;
+  }
   int flags = writable ? O_RDWR | O_CREAT : O_RDONLY;
   DB *db = dbopen(path, flags, kCreationMode, DB_HASH, nullptr);
   return db ? new HashFile(db) : nullptr;

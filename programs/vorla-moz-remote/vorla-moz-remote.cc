@@ -32,8 +32,10 @@
 namespace {
 
 constexpr const char kProgram[] = "vorla-moz-remote";
-constexpr long kPropertyLength = 65536 / sizeof(long);  // in 32-bit units
-constexpr size_t kCommandSize = 512;                    // with its NUL
+// Properties are read up to 64 KiB; XGetWindowProperty counts in 32-bit
+// units whatever the size of a long.
+constexpr long kPropertyLength = 16384;
+constexpr size_t kCommandSize = 512;  // with its NUL
 constexpr size_t kHostNameMax = 100;
 
 // How long (in seconds, 1 to 3600) to wait for another client's lock
@@ -287,11 +289,13 @@ Window find_virtual_root(Screen *screen) {
 
 gboolean wm_supports_client_list(Display *dpy) {
   Window root = find_virtual_root(DefaultScreenOfDisplay(dpy));
-  Property check(dpy, root, XA_WIN_SUPPORTING_WM_CHECK, 1, False, XA_CARDINAL);
+  // Read whole, so that a property of more than one window is told apart.
+  Property check(dpy, root, XA_WIN_SUPPORTING_WM_CHECK, kPropertyLength, False, XA_CARDINAL);
   if (!check.ok() || check.type != XA_CARDINAL || check.format != 32 || check.items != 1)
     return FALSE;
   Window check_window = Window(check.longs()[0]);
-  Property again(dpy, check_window, XA_WIN_SUPPORTING_WM_CHECK, 1, False, XA_CARDINAL);
+  Property again(dpy, check_window, XA_WIN_SUPPORTING_WM_CHECK, kPropertyLength, False,
+                 XA_CARDINAL);
   if (!again.ok() || again.type != XA_CARDINAL || again.format != 32 || again.items != 1)
     return FALSE;
   Property protocols(dpy, root, XA_WIN_PROTOCOLS, kPropertyLength, False, XA_ATOM);

@@ -347,9 +347,12 @@ void answer_arrived(int index, guint32 ip_addr) {
   } else {
     g_warning("vorla_dns_callback: no cache item for server\n");
   }
+  // The helper stays in use while the callbacks run: a name they look up
+  // waits behind the names queued before it.
   if (!answer_requests([index](const Request &r) { return r.server == index; }, ip_addr)) return;
   Server &s = st.servers[index];
-  if (!s.alive() || s.in_use) return;  // a callback gave it work already
+  if (!s.alive()) return;
+  s.in_use = FALSE;
   if (s.exited) {
     helper_ended(index);
     return;
@@ -374,7 +377,6 @@ gboolean answer_ready(GIOChannel *, GIOCondition, gpointer data) try {
   guint32 ip_addr;
   memcpy(&ip_addr, s.answer, sizeof ip_addr);
   s.watch = 0;
-  s.in_use = FALSE;
   answer_arrived(index, ip_addr);
   return FALSE;
 } catch (...) {

@@ -26,12 +26,14 @@ VORLA_DEFINE_TYPE(vorla_href_get_type, VorlaHRef, VorlaHRefClass, GTK_TYPE_BUTTO
 namespace {
 
 void vorla_href_destroy(GtkObject *object);
+void vorla_href_finalize(GObject *object);
 void vorla_href_realize(GtkWidget *widget);
 void vorla_href_clicked(GtkButton *button);
 
 void vorla_href_class_init(VorlaHRefClass *klass) {
   parent_class = static_cast<GtkButtonClass *>(gtk_type_class(GTK_TYPE_BUTTON));
   GTK_OBJECT_CLASS(klass)->destroy = vorla_href_destroy;
+  G_OBJECT_CLASS(klass)->finalize = vorla_href_finalize;
   GTK_WIDGET_CLASS(klass)->realize = vorla_href_realize;
   GTK_BUTTON_CLASS(klass)->clicked = vorla_href_clicked;
 }
@@ -41,6 +43,9 @@ void vorla_href_init(VorlaHRef *self) {
   self->label = gtk_label_new("");
   gtk_button_set_relief(GTK_BUTTON(self), GTK_RELIEF_NONE);
   gtk_container_add(GTK_CONTAINER(self), self->label);
+  // Destroying the button takes the label out of it; the button's own
+  // reference keeps it for the getters and setters until the button goes.
+  g_object_ref(self->label);
   gtk_widget_show(self->label);
 }
 
@@ -50,6 +55,11 @@ void vorla_href_destroy(GtkObject *object) {
   vorla_return_if_fail(VORLA_IS_HREF(object));
   vorla::clear(VORLA_HREF(object)->url, g_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
+void vorla_href_finalize(GObject *object) {
+  vorla::clear(VORLA_HREF(object)->label, g_object_unref);
+  G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
 // GTK 2's button takes its events through an input-only window of its

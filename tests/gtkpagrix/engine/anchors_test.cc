@@ -170,6 +170,47 @@ TEST_F(AnchorTracking, ASlowClickOrAReleaseElsewhereActivatesNothing) {
   EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
 }
 
+// Entering the work area tells "losing_focus" (only with a handler);
+// leaving it leaves the anchor the pointer was over and tells neither of
+// the two; a focus change of the work area tells "_focus", in and out.
+TEST_F(AnchorTracking, CrossingAndFocusChanges) {
+  int focus = 0, losing = 0;
+  auto count = +[](GtkPagrix *, PagrixCallbackInfo *info, gpointer d) {
+    EXPECT_NE(nullptr, info->event);
+    ++*static_cast<int *>(d);
+  };
+  gtk_signal_connect(GTK_OBJECT(html), GTK_PAGRIX_FOCUS_SIGNAL_NAME, GTK_SIGNAL_FUNC(count),
+                     &focus);
+  // Off the widget: beside it on the screen.
+  int outside_x = ox + 400 < gdk_screen_width() ? ox + 400 : ox - 40;
+  xt.move(outside_x, oy + 10);
+  move_to_anchor(0);
+  EXPECT_EQ(0, losing) << "no handler yet";
+  gtk_signal_connect(GTK_OBJECT(html), "losing_focus", GTK_SIGNAL_FUNC(count), &losing);
+  xt.move(outside_x, oy + 10);
+  PagrixObjectElement *el = element_of(0);
+  EXPECT_EQ(0, el->anchor_state);
+  EXPECT_EQ(nullptr, html->current_anchor);
+  EXPECT_EQ(nullptr, html->highlighted_element);
+  seen.tracks.clear();
+  move_to_anchor(0);
+  EXPECT_EQ(1, losing);
+  EXPECT_EQ(std::vector<std::string>{"#target"}, seen.tracks);
+  xt.move(outside_x, oy + 10);
+  EXPECT_EQ((std::vector<std::string>{"#target", "-"}), seen.tracks);
+  EXPECT_EQ(1, losing) << "leaving tells nothing";
+  EXPECT_EQ(0, focus);
+  for (bool in : {true, false}) {
+    GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(html->work_area->window));
+    event->focus_change.in = in;
+    gtk_widget_send_focus_change(html->work_area, event);
+    gdk_event_free(event);
+  }
+  EXPECT_EQ(2, focus);
+  EXPECT_EQ(1, losing);
+}
+
 // An "activate" handler that loads another document (as a browser does)
 // frees the activated anchor: what the handler answered applies to
 // nothing any more, and the anchor is not read again.

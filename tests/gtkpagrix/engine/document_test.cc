@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <limits.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -146,6 +148,21 @@ TEST(DocumentCycle, ReplacementByAPartOfTheWidgetsOwnText) {
   EXPECT_STREQ("<body><p>kept</p></body></html>", s.html->source);
   PagrixTextSetStringWithLength(s.widget, PagrixTextGetSource(s.widget) + 6, 5);
   EXPECT_STREQ("<p>ke", s.html->source);
+}
+
+// A length past the end of the text takes the whole text and no more: the
+// copy is as long as the text, whatever length the caller gave.
+TEST(DocumentCycle, ReplacementWithALengthPastTheTextCopiesOnlyTheText) {
+  Shown s(300, 200, kOneAnchor);
+  char text[] = "<body><p>short</p></body>";
+  for (int length : {int(strlen(text)) + 1, 64 << 20, INT_MAX}) {
+    PagrixTextSetString(s.widget, nullptr);
+    PagrixTextSetStringWithLength(s.widget, text, length);
+    ASSERT_STREQ(text, s.html->source) << length;
+    EXPECT_LT(malloc_usable_size(s.html->source), size_t(256)) << length;
+    EXPECT_EQ((std::vector<std::string>{"short"}), pagrix_test::words_of(s.html->formatted))
+        << length;
+  }
 }
 
 // A "document" handler may give up on a document and load another one in

@@ -301,4 +301,44 @@ TEST_F(ImageMaps, CoordinatesAtTheEndsOfTheRange) {
   EXPECT_EQ("poly", at(95, 75)) << "outside both circles";
 }
 
+// Two images side by side share the column of the first one's right edge.
+// There the images are asked in document order: one whose map is missing
+// gives way to the next, a server-side map (not served) warns and leaves
+// the point without an anchor.
+TEST_F(ImageMaps, ImagesAtOnePointAreAskedInOrder) {
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  struct {
+    const char *first;
+    const char *expected;
+    bool warns;
+  } cases[] = {
+      {"usemap=\"#gone\"", "rect", false},
+      {"", "rect", false},  // no map at all
+      {"ismap", "(none)", true},
+  };
+  for (auto &c : cases) {
+    pagrix_test::DebugFile log;
+    show(std::string("IMG ") + c.first + "><img src=\"" + xpm +
+         "\" border=0 usemap=\"#nav\"><map name=nav>"
+         "<area shape=rect coords=\"0,0,29,29\" href=\"rect\"></map>");
+    PagrixWidgetImage *first = html->images;
+    while (first && first->owner == image->owner) first = first->next;
+    ASSERT_NE(nullptr, first);
+    // Laid out, the images keep a gap: the first one is widened to reach
+    // the second, so that one column lies over both.
+    PagrixLayoutWord &left = first->owner->words[0];
+    ASSERT_LT(left.x, image->owner->words[0].x);
+    left.width = guint16(image->owner->words[0].x - left.x);
+    EXPECT_EQ(c.expected, at(0, 10)) << c.first;
+    EXPECT_EQ(c.warns,
+              log.text().find("server side imagemaps not supported yet.") != std::string::npos)
+        << c.first;
+    click(0, 10);
+    EXPECT_EQ(c.warns ? 0u : 1u, seen.activations.size()) << c.first;
+    gtk_widget_destroy(window);
+    window = nullptr;
+    seen = Seen();
+  }
+}
+
 }  // namespace

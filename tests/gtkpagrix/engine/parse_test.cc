@@ -116,6 +116,30 @@ TEST(ElementStack, PopWithNothingOpenKeepsTheBottom) {
   _ParserDelete(p);
 }
 
+// A comment cut on its own, outside a parse of the parser's text, still
+// moves the parser's line count past the newlines inside it.
+TEST(ParserComments, CuttingACommentCountsItsLines) {
+  const struct {
+    const char *text;  // from the "!" on
+    const char *after;
+    int lines;
+  } rows[] = {
+      {"!--\none\ntwo\n-->after", "after", 3},
+      {"!>after", "after", 0},
+      {"!-- a\n-- b -->after", "after", 1},  // six dashes, nothing further
+      {"!--\n\nnever closed", "", 2},
+  };
+  for (const auto &row : rows) {
+    Parser *p = _ParserCreate(nullptr);
+    p->bad_html_warnings = 0;
+    std::string text = row.text;
+    char *next = _ParserCutComment(p, &text[0]);
+    EXPECT_STREQ(row.after, next) << row.text;
+    EXPECT_EQ(1 + row.lines, p->line) << row.text;
+    _ParserDelete(p);
+  }
+}
+
 struct PlacementRow {
   std::vector<int> stack;  // open elements, bottom first
   int element;

@@ -154,6 +154,45 @@ TEST_F(DumpMetadata, UnopenableFileIsReported) {
                        "/.vorla/metadata.db' for reading: No such file or directory\n");
 }
 
+// A header whose sizes do not fit together (a damaged file) is refused
+// before the library sizes its tables from it: without the check, dbopen
+// overran its bitmap table, divided by a segment size of zero or wrote
+// past its directory.
+TEST_F(DumpMetadata, DamagedHeaderIsRefused) {
+  std::string good = write_db("good.db", {{S("typelist\0x\0", 11), S("a\0b\0", 4)}});
+  const std::string bytes = read_file(good);
+  auto field = [&](size_t offset) {
+    return unsigned(guchar(bytes[offset])) << 24 | unsigned(guchar(bytes[offset + 1])) << 16 |
+           unsigned(guchar(bytes[offset + 2])) << 8 | unsigned(guchar(bytes[offset + 3]));
+  };
+  // Header fields, big-endian: segment size at 24, overflow point at 32,
+  // highest bucket at 40, the spare page counts from 68.
+  struct {
+    const char *what;
+    size_t offset;
+    unsigned value;
+  } rows[] = {
+      {"spare pages past the bitmap table", 68 + 4 * field(32), 0x07000000},
+      {"segment size zero", 24, 0},
+      {"more buckets than the directory holds", 40, 100000},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string damaged = bytes;
+    for (int i = 0; i < 4; ++i) damaged[r.offset + i] = char(r.value >> (24 - 8 * i));
+    std::string path = dir_.path() + "/damaged.db";
+    vorla_test::write_file(path, damaged);
+    auto result = run({path});
+    EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Couldn't open `" + path + "' for reading: Invalid argument\n");
+  }
+  // The sound file still lists.
+  auto result = run({good});
+  EXPECT_TRUE(exited_with(result.status, 0));
+  EXPECT_EQ(result.out, "typelist  x\n    a\n    b\n\n");
+}
+
 // A database cut short inside its pages: the records before the damage are
 // printed, then the failed cursor step is reported.
 TEST_F(DumpMetadata, ReadErrorIsReportedAfterTheRecordsBefore) {

@@ -295,6 +295,41 @@ TEST_F(MozRemote, AnswerTable) {
   }
 }
 
+// Answers and lock holders up to 16384 32-bit units (64 KiB) are read
+// whole, on 64-bit hosts too; an answer read whole is also deleted.
+TEST_F(MozRemote, LongAnswersAndLockHoldersAreReadWhole) {
+  const std::string text(40000, 'a');
+  Browser b = browser({"--answer", "250 " + text});
+  auto r = remote({"--remote", "ping"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  // Sizes, not texts: a failure shows no 40000 characters.
+  EXPECT_EQ(r.err.size(), ("vorla-moz-remote: " + text + "\n").size());
+  EXPECT_TRUE(r.err == "vorla-moz-remote: " + text + "\n");
+  Atom type = None;
+  int format;
+  unsigned long n, after;
+  unsigned char *data = nullptr;
+  XGetWindowProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_RESPONSE", False), 0, 1,
+                     False, AnyPropertyType, &type, &format, &n, &after, &data);
+  if (data) XFree(data);
+  EXPECT_EQ(type, Atom(None));
+  end(b);
+
+  const std::string holder = "pid1@" + std::string(40000, 'h');
+  Browser locked = browser({"--hold-lock", holder});
+  Child waiting({VORLA_MOZ_REMOTE, "--remote", "ping"}, env());
+  const std::string message = "vorla-moz-remote: window " + hex(locked.window) + " is locked by " +
+                              holder + "; waiting...\n";
+  for (int i = 0; i < 500 && waiting.stderr_text().find("waiting...") == std::string::npos; ++i)
+    g_usleep(20000);
+  EXPECT_EQ(waiting.stderr_text().size(), message.size());
+  EXPECT_TRUE(waiting.stderr_text() == message);
+  XDeleteProperty(display_, locked.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(waiting.wait_exit(), 0));
+  EXPECT_EQ(locked.commands(), std::vector<std::string>{"ping"});
+}
+
 TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   // Without a window manager's client list, the tree is searched from the
   // bottom of the stacking order: the older window wins.
@@ -309,6 +344,45 @@ TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   EXPECT_TRUE(exited_with(remote({"--remote", "two"}).status, 0));
   EXPECT_EQ(managed.commands(), std::vector<std::string>{"two"});
   EXPECT_TRUE(first.commands().size() == 1 && second.commands().empty());
+}
+
+// A window manager's client list is used only when its check property
+// holds exactly one window, on the root and on the check window alike;
+// otherwise the tree is searched, and finds the browser that an empty
+// client list would not.
+TEST_F(MozRemote, ClientListNeedsACheckOfExactlyOneWindow) {
+  Browser b = browser();
+  Window root = DefaultRootWindow(display_);
+  Window check = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom check_atom = XInternAtom(display_, "_WIN_SUPPORTING_WM_CHECK", False);
+  Atom list_atom = XInternAtom(display_, "_WIN_CLIENT_LIST", False);
+  Atom protocols_atom = XInternAtom(display_, "_WIN_PROTOCOLS", False);
+  auto set = [&](Window w, Atom property, Atom type, std::vector<unsigned long> values) {
+    XChangeProperty(display_, w, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(values.data()), int(values.size()));
+  };
+  set(root, protocols_atom, XA_ATOM, {list_atom});
+  set(root, list_atom, XA_CARDINAL, {});
+  struct {
+    std::vector<unsigned long> on_root, on_check;
+  } rows[] = {{{check, check}, {check}}, {{check}, {check, check}}};
+  for (const auto &r : rows) {
+    set(root, check_atom, XA_CARDINAL, r.on_root);
+    set(check, check_atom, XA_CARDINAL, r.on_check);
+    XSync(display_, False);
+    b.seen.clear();
+    auto result = remote({"--remote", "ping"});
+    EXPECT_TRUE(exited_with(result.status, 0)) << result.err;
+    EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+  }
+  // With one window on both, the (empty) client list decides.
+  set(root, check_atom, XA_CARDINAL, {check});
+  set(check, check_atom, XA_CARDINAL, {check});
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(remote({"--remote", "ping"}).status, 1));
+  for (Atom a : {check_atom, list_atom, protocols_atom}) XDeleteProperty(display_, root, a);
+  XDestroyWindow(display_, check);
+  XSync(display_, False);
 }
 
 TEST_F(MozRemote, NoBrowserWindowForCommands) {

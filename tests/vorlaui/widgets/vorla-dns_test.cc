@@ -228,6 +228,30 @@ TEST_F(DnsTest, NinthNameWaitsForTheFirstHelperThatAnswers) {
   EXPECT_EQ(started().size(), 8u);
 }
 
+// A name looked up from an answer's callback, while every helper is busy,
+// waits behind the names queued before it: the helper that answered
+// serves the oldest queued name first, even when the new one never ends.
+TEST_F(DnsTest, NameLookedUpInACallbackQueuesBehindTheWaitingOnes) {
+  vorla_dns_init(8);
+  Answer held[8], ninth, stalled;
+  for (int i = 0; i < 8; ++i)
+    vorla_dns_lookup(("h" + std::to_string(i + 1)).c_str(), note_answer, &held[i]);
+  for (int i = 1; i <= 8; ++i) ASSERT_TRUE(wait_asked("h" + std::to_string(i)));
+  StderrCapture err(home_.path() + "/stderr");
+  vorla_dns_lookup("n9", note_answer, &ninth);
+  // One more request for h3, whose callback looks up a name of its own.
+  vorla_dns_lookup(
+      "h3", [](guint32, gpointer data) { vorla_dns_lookup("stall.test", note_answer, data); },
+      &stalled);
+  release("h3");
+  ASSERT_TRUE(run_until([&] { return ninth.calls > 0; }));
+  EXPECT_EQ(ninth.ip_addr, address("10.0.0.9"));
+  EXPECT_EQ(asked("n9"), asked("h3"));
+  ASSERT_TRUE(wait_asked("stall.test"));
+  EXPECT_EQ(asked("stall.test"), asked("h3"));
+  EXPECT_EQ(stalled.calls, 0);
+}
+
 TEST_F(DnsTest, AbortedRequestIsNotCalledButItsAnswerIsCached) {
   vorla_dns_init(1);
   Answer aborted, later;

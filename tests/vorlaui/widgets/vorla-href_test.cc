@@ -112,6 +112,18 @@ TEST_F(HRefTest, OwnUrlAndLabelCanBeSetAgain) {
   EXPECT_EQ(underline_of(h), std::make_pair(0, int(strlen(text))));
 }
 
+// A destroyed button that its owner still holds keeps a label to read and
+// set, as GTK's own widgets stay usable until their last reference goes.
+TEST_F(HRefTest, DestroyedButtonKeepsItsLabel) {
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  gtk_widget_destroy(GTK_WIDGET(h));
+  LogCapture log;
+  EXPECT_STREQ(vorla_href_get_label(h), "link");
+  vorla_href_set_label(h, "after");
+  EXPECT_STREQ(vorla_href_get_label(h), "after");
+  EXPECT_TRUE(log.records().empty());
+}
+
 TEST_F(HRefTest, ButtonWithoutUrlShowsNothing) {
   ScratchHome home;
   FakeViewer viewer(home);
