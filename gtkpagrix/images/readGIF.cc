@@ -17,6 +17,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
 #include "pagrix-lzw.h"
+#include "vorla-destroy.h"
 
 PagrixDecodeGIFProc PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
 char *PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
@@ -283,8 +284,8 @@ guint8 *InflateRaster(GtkWidget *widget, PagrixImageBuffer *ib, int width, int h
     data = InflateGIFExternal(html && html->gif_proc ? html->gif_proc : PAGRIXIMAGEGIFPROC_PLUGIN,
                               ib, expected, &size);
   } else {
-    g_free(current_command);
-    current_command = g_strdup(html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN);
+    vorla::replace_copy(current_command,
+                        html ? html->uncompress_command : PAGRIXIMAGEGIFZCMD_PLUGIN);
     data = InflateGIFInternal(ib, expected, &size);
   }
   if (!data || size != expected) {

@@ -1288,6 +1288,12 @@ void vorla_canvas_group_child_bounds(VorlaCanvasGroup *group, VorlaCanvasItem *i
 
 namespace {
 
+// The idle callback, when one is scheduled, is taken away.
+void remove_idle(VorlaCanvas *canvas) {
+  if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
+  canvas->idle_tag = 0;
+}
+
 void shutdown_transients(VorlaCanvas *canvas) {
   if (canvas->redraw_pending || canvas->update_pending) {
     canvas->redraw_pending = FALSE;
@@ -1297,8 +1303,7 @@ void shutdown_transients(VorlaCanvas *canvas) {
   }
   // Any callback goes, also one scheduled with nothing left to do: it
   // would reach the canvas after its end.
-  if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
-  canvas->idle_tag = 0;
+  remove_idle(canvas);
   if (canvas->grab_item) {
     canvas->grab_item = nullptr;
     gdk_pointer_ungrab(GDK_CURRENT_TIME);
@@ -1618,10 +1623,7 @@ void do_update(VorlaCanvas *canvas) {
   canvas->repaint_x1 = canvas->repaint_y1 = canvas->repaint_x2 = canvas->repaint_y2 = 0;
   // The pass's own requests (the first repaint its update queued) may have
   // scheduled another callback, for work that is done now.
-  if (canvas->idle_tag && !canvas->update_pending && !canvas->redraw_pending) {
-    g_source_remove(canvas->idle_tag);
-    canvas->idle_tag = 0;
-  }
+  if (!canvas->update_pending && !canvas->redraw_pending) remove_idle(canvas);
 }
 
 // Runs from the main loop with GDK's lock held when the application
@@ -1769,8 +1771,7 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   if (!(canvas->update_pending || canvas->redraw_pending)) return;
-  if (canvas->idle_tag) g_source_remove(canvas->idle_tag);
-  canvas->idle_tag = 0;
+  remove_idle(canvas);
   do_update(canvas);
   gdk_flush();
 } catch (...) {

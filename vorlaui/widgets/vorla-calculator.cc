@@ -278,8 +278,8 @@ void show_result(VorlaCalculator *gc) {
   gtk_signal_emit(GTK_OBJECT(gc), klass_signals[RESULT_CHANGED], gc->result);
 }
 
-// A computation of a memory sum or an angle: FALSE when it failed and the
-// error state was entered, else its value is stored.
+// One computation, its value stored: FALSE when it failed and the error
+// state was entered.
 template <class Compute>
 bool computed(VorlaCalculator *gc, gdouble *value, Compute compute) {
   {
@@ -304,18 +304,12 @@ bool reduce(VorlaCalculator *gc) {
     return true;
   }
   gdouble right = top_item(gc)->d.number, value;
-  {
-    FpeGuard guard;
-    value = below->d.func(third->d.number, right);
-  }
+  bool ok =
+      computed(gc, &value, [below, third, right] { return below->d.func(third->d.number, right); });
   pop_item(gc);
   pop_item(gc);
   third->d.number = value;
-  if (failed(value)) {
-    set_error(gc);
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 // Makes value the number on top of the stack; returns the previous value.
@@ -413,14 +407,10 @@ void apply_unary(VorlaCalculator *gc, const Key *k) {
   gdouble x = top->d.number;
   if (k->angles && !gc->invert) x = convert_angle(x, gc->mode, VORLA_CALCULATOR_RAD);
   gdouble y;
-  {
-    FpeGuard guard;
-    y = gc->invert && k->unary_inverse ? k->unary_inverse(x) : k->unary(x);
-  }
-  if (failed(y)) {
-    set_error(gc);
-    return;
-  }
+  auto compute = [gc, k, x] {
+    return gc->invert && k->unary_inverse ? k->unary_inverse(x) : k->unary(x);
+  };
+  if (!computed(gc, &y, compute)) return;
   if (k->angles && gc->invert) y = convert_angle(y, VORLA_CALCULATOR_RAD, gc->mode);
   top->d.number = y;
   show_result(gc);

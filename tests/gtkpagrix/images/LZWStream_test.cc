@@ -93,12 +93,19 @@ TEST(LZWStream, CodeSizeTwoWritesTableCodeSixAs257) {
   EXPECT_EQ((std::vector<int>{1, 1, 257}), compress_codes(z));
 }
 
-// The raster's data cut again into sub-blocks of the given sizes (the
-// last size repeats).
-std::string rechunk(const std::string &raster, const std::vector<size_t> &sizes) {
+// The data bytes of a raster (code size byte, sub-blocks, empty
+// sub-block), without the sub-blocks' counts.
+std::string raster_data(const std::string &raster) {
   std::string data;
   for (size_t at = 1; at < raster.size() && raster[at]; at += 1 + guint8(raster[at]))
     data += raster.substr(at + 1, guint8(raster[at]));
+  return data;
+}
+
+// The raster's data cut again into sub-blocks of the given sizes (the
+// last size repeats).
+std::string rechunk(const std::string &raster, const std::vector<size_t> &sizes) {
+  std::string data = raster_data(raster);
   std::string out(1, raster[0]);
   for (size_t at = 0, i = 0; at < data.size(); i++) {
     size_t n = std::min(sizes[std::min(i, sizes.size() - 1)], data.size() - at);
@@ -546,14 +553,6 @@ TEST(ReadGIF, SubBlocksAfterTheEndCodeBelongToTheirFrame) {
   free(screen.cmap);
 }
 
-// The data bytes of a raster (code size byte, sub-blocks, empty sub-block).
-size_t raster_bytes(const std::string &raster) {
-  size_t n = 0;
-  for (size_t at = 1; at < raster.size() && raster[at]; at += 1 + guint8(raster[at]))
-    n += guint8(raster[at]);
-  return n;
-}
-
 // A decoding procedure that takes the sub-blocks and writes index 5
 // everywhere once it is told the input has ended (or, stubborn, never).
 size_t bytes_taken = 0;
@@ -577,7 +576,7 @@ TEST(ReadGIF, ApplicationDecoderGetsOnlyItsOwnRaster) {
   b.pixels.assign(9, 2);
   b.delay = 4;
   std::string gif = pagrix_test::make_gif(3, 3, palette(4), {a, b});
-  size_t raster = raster_bytes(pagrix_test::gif_literal_raster(2, a.pixels));
+  size_t raster = raster_data(pagrix_test::gif_literal_raster(2, a.pixels)).size();
   PAGRIXIMAGEGIFPROC_PLUGIN = decoder_at_end;
   for (bool finish : {true, false}) {
     finish_at_end = finish;
