@@ -276,11 +276,18 @@ void cancel_edit(VorlaIconTextItem *iti) {
   if (iti->font) relayout(iti);
 }
 
-// Ends the edit, taking its text when no "text_changed" handler refuses it.
+// Ends the edit, taking its text when no "text_changed" handler (a derived
+// class's own slot included) refuses it. The result starts as TRUE: an
+// emission that reaches no handler leaves it so.
 void accept_edit(VorlaIconTextItem *iti) {
-  gboolean accepted = TRUE;
-  if (g_signal_has_handler_pending(iti, iti_signals[TEXT_CHANGED], 0, FALSE))
-    g_signal_emit(iti, iti_signals[TEXT_CHANGED], 0, &accepted);
+  GValue instance = G_VALUE_INIT, result = G_VALUE_INIT;
+  g_value_init(&instance, G_TYPE_FROM_INSTANCE(iti));
+  g_value_set_object(&instance, iti);
+  g_value_init(&result, G_TYPE_BOOLEAN);
+  g_value_set_boolean(&result, TRUE);
+  g_signal_emitv(&instance, iti_signals[TEXT_CHANGED], 0, &result);
+  g_value_unset(&instance);
+  gboolean accepted = g_value_get_boolean(&result);
   request_redraw(iti);
   if (!iti->editing) return;  // a handler ended the edit itself
   if (accepted) {

@@ -240,6 +240,30 @@ TEST_F(Caption, RefusedEditKeepsTheOldCaption) {
   EXPECT_EQ(shown(), "caption");
 }
 
+// A caption class whose own text_changed keeps every caption as it was.
+gboolean keep_caption(VorlaIconTextItem *) { return FALSE; }
+
+GType caption_keeper_get_type() {
+  static GType type = g_type_register_static_simple(
+      vorla_icon_text_item_get_type(), "IconCaptionKeeper", sizeof(VorlaIconTextItemClass),
+      [](gpointer klass, gpointer) {
+        static_cast<VorlaIconTextItemClass *>(klass)->text_changed = keep_caption;
+      },
+      sizeof(VorlaIconTextItem), nullptr, GTypeFlags(0));
+  return type;
+}
+
+TEST_F(Caption, AnEditAsksTheClassesOwnHandler) {
+  gtk_object_destroy(GTK_OBJECT(iti_));
+  iti_ = VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(w_.root(), caption_keeper_get_type(), NULL));
+  configure("caption");
+  start_editing();
+  type_text(w_.widget(), "other");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
+}
+
 TEST_F(Caption, EscapeCancelsAndShowsTheOldCaptionAgain) {
   start_editing();
   type_text(w_.widget(), "other");
