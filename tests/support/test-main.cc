@@ -59,8 +59,14 @@ ScratchHome::ScratchHome() {
   const char *old = getenv("HOME");
   had_home_ = old != nullptr;
   if (old) old_home_ = old;
-  char tmpl[] = "/tmp/vorla-test-home-XXXXXX";
-  char *dir = mkdtemp(tmpl);
+  // A death test's child runs the test again in a process of its own,
+  // which dies without running destructors: its home is made inside the
+  // parent's (HOME names it there), which the parent removes with its own.
+  std::string tmpl = "/tmp/vorla-test-home-XXXXXX";
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty() && old &&
+      strncmp(old, "/tmp/vorla-test-home-", strlen("/tmp/vorla-test-home-")) == 0)
+    tmpl = std::string(old) + "/death-test-home-XXXXXX";
+  char *dir = mkdtemp(&tmpl[0]);
   if (!dir) abort();
   path_ = dir;
   setenv("HOME", path_.c_str(), 1);
