@@ -447,7 +447,7 @@ void unrealize(VorlaCanvasItem *item) {
   parent_class->unrealize(item);
 }
 
-void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) try {
+void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int height) try {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!text->text || !text->gc) return;
   if (text->clip) {
@@ -456,14 +456,20 @@ void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int
     gdk_gc_set_clip_rectangle(text->gc, &r);
   }
   if (text->stipple) vorla_canvas_set_stipple_origin(item->canvas, text->gc);
+  // Lines far from the drawable are left out, as X takes 16-bit positions:
+  // a line some 65536 pixels away would wrap round into it. A line height
+  // of room either side keeps the ink of characters that reach past their
+  // line's box.
+  const int lh = line_height(text);
   int baseline = text->cy + text->font->ascent;
   for (int i = 0; i < text->line_count; ++i) {
     const VorlaCanvasTextLine &line = text->lines[i];
-    if (line.length)
+    int top = baseline - text->font->ascent;
+    if (line.length && top < y0 + height + lh && top + 2 * lh > y0)
       vorla::core_font_draw_text(drawable, text->font, text->gc,
                                  text->cx + line_offset(text, line.width) - x0, baseline - y0,
                                  line.text, line.length);
-    baseline += line_height(text);
+    baseline += lh;
   }
   if (text->clip) gdk_gc_set_clip_rectangle(text->gc, nullptr);
 } catch (...) {

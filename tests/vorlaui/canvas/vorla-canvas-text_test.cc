@@ -324,6 +324,25 @@ TEST(CanvasText, HitsWhereTheTextIsAfterItsGroupMoves) {
   }
 }
 
+// X takes 16-bit positions: a line some 65536 pixels above the part of a
+// tall text being drawn must not wrap round into it.
+TEST(CanvasText, FarLinesOfATallTextStayOutOfView) {
+  CanvasWindow w(false, 300, 200);
+  // Ink in line 0 and in line 5050 only, which shows at window rows 134
+  // to 146 when the view starts at canvas pixel 65516.
+  std::string s = "XXXXXXXXXXXXXXXX";
+  for (int i = 1; i <= 6000; ++i) s += i == 5050 ? "\nXXXX" : "\n";
+  VorlaCanvasText *t = new_text(w, s.c_str(), 10, 0);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  ASSERT_EQ(line_height(t), 13);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 300, 80000);
+  vorla_canvas_scroll_to(w.canvas(), 0, 65516);
+  w.paint();
+  EXPECT_GT(ink(w, 0, 134, 300, 147), 0);
+  EXPECT_EQ(ink(w, 0, 0, 300, 134), 0);
+  EXPECT_EQ(ink(w, 0, 147, 300, 200), 0);
+}
+
 TEST(CanvasText, DestroyChecksItsObject) {
   CanvasWindow w(false);
   VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);
