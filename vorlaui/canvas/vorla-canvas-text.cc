@@ -17,6 +17,7 @@
 #include <string>
 
 #include "canvas/canvas-anchor.h"
+#include "canvas/canvas-clip.h"
 #include "canvas/canvas-paint.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
@@ -447,6 +448,31 @@ void unrealize(VorlaCanvasItem *item) {
   parent_class->unrealize(item);
 }
 
+// Draws a line starting at x in the drawable's pixels. X takes 16-bit
+// positions, so what lies beyond the guard box cannot be placed: a line
+// that starts right of it is left out (it cannot show in the drawable),
+// and of a line that starts left of it the characters up to the box's
+// edge are.
+void draw_line(VorlaCanvasText *text, GdkDrawable *drawable, const VorlaCanvasTextLine &line, int x,
+               int baseline) {
+  if (x > vorla_canvas::kGuard) return;
+  const char *p = line.text, *end = line.text + line.length;
+  if (x < -vorla_canvas::kGuard) {
+    // Characters as the font's text conversion takes them: UTF-8 when the
+    // line is valid UTF-8, else bytes.
+    const bool utf8 = g_utf8_validate(line.text, line.length, nullptr);
+    while (p < end) {
+      const char *next = utf8 ? g_utf8_next_char(p) : p + 1;
+      int w = vorla::core_font_text_width(text->font, p, int(next - p));
+      if (x + w >= -vorla_canvas::kGuard) break;
+      x += w;
+      p = next;
+    }
+  }
+  if (p < end)
+    vorla::core_font_draw_text(drawable, text->font, text->gc, x, baseline, p, int(end - p));
+}
+
 void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int height) try {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!text->text || !text->gc) return;
@@ -466,9 +492,7 @@ void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int
     const VorlaCanvasTextLine &line = text->lines[i];
     int top = baseline - text->font->ascent;
     if (line.length && top < y0 + height + lh && top + 2 * lh > y0)
-      vorla::core_font_draw_text(drawable, text->font, text->gc,
-                                 text->cx + line_offset(text, line.width) - x0, baseline - y0,
-                                 line.text, line.length);
+      draw_line(text, drawable, line, text->cx + line_offset(text, line.width) - x0, baseline - y0);
     baseline += lh;
   }
   if (text->clip) gdk_gc_set_clip_rectangle(text->gc, nullptr);

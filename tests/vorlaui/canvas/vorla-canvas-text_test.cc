@@ -343,6 +343,40 @@ TEST(CanvasText, FarLinesOfATallTextStayOutOfView) {
   EXPECT_EQ(ink(w, 0, 147, 300, 200), 0);
 }
 
+// The same along a line: neither the start of a line longer than 65536
+// pixels nor a line that starts that far right of the part being drawn
+// may wrap round into it.
+TEST(CanvasText, FarPartsOfLongLinesStayOutOfView) {
+  // Ink in the first 100 and the last 10 of 11110 characters, 6 pixels
+  // each, the last ones from canvas pixel 66610 to 66670; then a short
+  // line, at the left from 10 or at the right from 66646.
+  std::string s = std::string(100, 'X') + std::string(11000, ' ') + std::string(10, 'X') + "\nXXXX";
+  const struct {
+    GtkJustification justification;
+    int scroll_x;
+    int ink_x1, ink_x2;  // the only window columns with ink
+  } cases[] = {
+      {GTK_JUSTIFY_LEFT, 66500, 110, 170},
+      {GTK_JUSTIFY_RIGHT, 1000, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.scroll_x);
+    CanvasWindow w(false, 300, 200);
+    VorlaCanvasText *t = new_text(w, s.c_str(), 10, 10);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "justification",
+                          c.justification, NULL);
+    ASSERT_EQ(t->max_width, 6 * 11110);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 70000, 200);
+    vorla_canvas_scroll_to(w.canvas(), c.scroll_x, 0);
+    w.paint();
+    EXPECT_EQ(ink(w, 0, 0, c.ink_x1, 200), 0);
+    if (c.ink_x2 > c.ink_x1) {
+      EXPECT_GT(ink(w, c.ink_x1, 0, c.ink_x2, 200), 0);
+    }
+    EXPECT_EQ(ink(w, c.ink_x2, 0, 300, 200), 0);
+  }
+}
+
 TEST(CanvasText, DestroyChecksItsObject) {
   CanvasWindow w(false);
   VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);
