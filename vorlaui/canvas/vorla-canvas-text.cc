@@ -35,6 +35,9 @@ constexpr char kFallbackFont[] = "fixed";
 constexpr char kFallbackFontSet[] = "-*-fixed-medium-r-semicondensed--13-120-75-75-c-60-*-*,*";
 // Every character's slot in the font's picture starts on this boundary.
 constexpr int kSlotAlign = 32;
+// The width of the pieces the font's picture is drawn in, a multiple of
+// the slots' boundary.
+constexpr int kPieceWidth = 8192;
 
 enum {
   ARG_0,
@@ -212,26 +215,34 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
   int row = bm->strip_width / 8;
   bm->bitmap = static_cast<guchar *>(g_malloc0(static_cast<gsize>(row) * bm->strip_height));
 
-  GdkPixmap *strip = gdk_pixmap_new(nullptr, bm->strip_width, bm->strip_height, 1);
-  GdkGC *gc = gdk_gc_new(strip);
+  // The strip is drawn piece by piece: X makes no pixmap wider than 32767
+  // pixels, and a large font's strip is wider. A character across a
+  // piece's edge is drawn into both pieces.
+  const int piece_width = std::min(bm->strip_width, kPieceWidth);
+  GdkPixmap *piece = gdk_pixmap_new(nullptr, piece_width, bm->strip_height, 1);
+  GdkGC *gc = gdk_gc_new(piece);
   gdk_gc_set_font(gc, font);
   GdkColor off = {0, 0, 0, 0}, on = {1, 0, 0, 0};
-  gdk_gc_set_foreground(gc, &off);
-  gdk_draw_rectangle(strip, gc, TRUE, 0, 0, bm->strip_width, bm->strip_height);
-  gdk_gc_set_foreground(gc, &on);
-  for (int i = 0; i < 256; ++i) {
-    char c = static_cast<char>(i);
-    const VorlaCanvasTextGlyph &g = bm->glyphs[i];
-    if (g.width > 0) gdk_draw_text(strip, font, gc, g.bit_column - g.lbearing, font->ascent, &c, 1);
+  for (int x0 = 0; x0 < bm->strip_width; x0 += piece_width) {
+    const int w = std::min(piece_width, bm->strip_width - x0);
+    gdk_gc_set_foreground(gc, &off);
+    gdk_draw_rectangle(piece, gc, TRUE, 0, 0, w, bm->strip_height);
+    gdk_gc_set_foreground(gc, &on);
+    for (int i = 0; i < 256; ++i) {
+      char c = static_cast<char>(i);
+      const VorlaCanvasTextGlyph &g = bm->glyphs[i];
+      if (g.width > 0 && g.bit_column < x0 + w && g.bit_column + g.width > x0)
+        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, font->ascent, &c, 1);
+    }
+    GdkImage *image = gdk_drawable_get_image(piece, 0, 0, w, bm->strip_height);
+    for (int y = 0; image && y < bm->strip_height; ++y)
+      for (int x = 0; x < w; ++x)
+        if (gdk_image_get_pixel(image, x, y) == on.pixel)
+          bm->bitmap[y * row + (x0 + x) / 8] |= static_cast<guchar>(0x80 >> ((x0 + x) & 7));
+    if (image) g_object_unref(image);
   }
-  GdkImage *image = gdk_drawable_get_image(strip, 0, 0, bm->strip_width, bm->strip_height);
-  for (int y = 0; image && y < bm->strip_height; ++y)
-    for (int x = 0; x < bm->strip_width; ++x)
-      if (gdk_image_get_pixel(image, x, y) == on.pixel)
-        bm->bitmap[y * row + x / 8] |= static_cast<guchar>(0x80 >> (x & 7));
-  if (image) g_object_unref(image);
   g_object_unref(gc);
-  g_object_unref(strip);
+  g_object_unref(piece);
   return bm;
 }
 

@@ -377,6 +377,49 @@ TEST(CanvasText, FarPartsOfLongLinesStayOutOfView) {
   }
 }
 
+// The anti-aliased glyphs of a large font, whose picture is wider than X
+// makes a pixmap: every character's bits are the ones X draws for it on
+// its own.
+TEST(CanvasText, AntiAliasedGlyphsOfALargeFontAreTheFontsOwn) {
+  CanvasWindow w(true, 400, 400);
+  VorlaCanvasText *t = new_text(w, "Hi", 50, 20);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font",
+                        "-adobe-helvetica-medium-r-normal--300-*-*-*-*-*-iso8859-1", NULL);
+  const VorlaCanvasTextFontBitmap *bm = t->glyphs;
+  ASSERT_NE(bm, nullptr);
+  ASSERT_GT(bm->strip_width, 32767);
+  w.paint();
+  EXPECT_GT(ink(w, 0, 0, 400, 400), 1000);
+  int row = bm->strip_width / 8, checked = 0;
+  for (int c = 0; c < 256; ++c) {
+    const VorlaCanvasTextGlyph &g = bm->glyphs[c];
+    if (g.width <= 0) continue;
+    GdkPixmap *p = gdk_pixmap_new(nullptr, g.width, bm->strip_height, 1);
+    GdkGC *gc = gdk_gc_new(p);
+    GdkColor off = {0, 0, 0, 0}, on = {1, 0, 0, 0};
+    gdk_gc_set_foreground(gc, &off);
+    gdk_draw_rectangle(p, gc, TRUE, 0, 0, g.width, bm->strip_height);
+    gdk_gc_set_foreground(gc, &on);
+    char ch = char(c);
+    gdk_draw_text(p, t->font, gc, -g.lbearing, bm->ascent, &ch, 1);
+    GdkImage *image = gdk_drawable_get_image(p, 0, 0, g.width, bm->strip_height);
+    ASSERT_NE(image, nullptr);
+    int differ = 0;
+    for (int y = 0; y < bm->strip_height; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        int bx = g.bit_column + x;
+        bool bit = bm->bitmap[y * row + bx / 8] & (0x80 >> (bx & 7));
+        if (bit != (gdk_image_get_pixel(image, x, y) == 1)) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << "character " << c;
+    ++checked;
+    g_object_unref(image);
+    g_object_unref(gc);
+    g_object_unref(p);
+  }
+  EXPECT_GT(checked, 150);
+}
+
 TEST(CanvasText, DestroyChecksItsObject) {
   CanvasWindow w(false);
   VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);
