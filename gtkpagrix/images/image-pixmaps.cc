@@ -175,7 +175,9 @@ void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int heigh
 }
 
 void scaleImage(PagrixImageInfo *info, int width, int height) try {
-  if (width <= 0 || height <= 0) return;
+  // A size the record's 16-bit fields cannot hold, or more pixels than an
+  // image may have, leaves the frame as it is.
+  if (!pagrix_image_size_ok(width, height)) return;
   int ow = info->width, oh = info->height;
   auto *data =
       static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));

@@ -39,6 +39,29 @@ TEST(ImagePixmaps, ScalingRepeatsIndicesAndRebuildsTheClip) {
   free(info.clip);
 }
 
+// The record holds 16-bit sizes: a size beyond them, or a picture of more
+// pixels than an image may have, leaves the frame as it was.
+TEST(ImagePixmaps, ScalingRefusesSizesTheRecordCannotHold) {
+  struct {
+    int width, height;
+  } cases[] = {{65536 + 6, 4}, {6, 65536 + 4}, {65535, 65535}, {0, 4}, {-6, 4}};
+  for (auto &c : cases) {
+    PagrixImageInfo info = frame(3, 2, {1, 2, 9, 4, 9, 6}, true);
+    info.clip[0] = 0x03;
+    guint8 *data = info.data, *clip = info.clip;
+    scaleImage(&info, c.width, c.height);
+    EXPECT_EQ(3, info.width) << c.width << "x" << c.height;
+    EXPECT_EQ(2, info.height) << c.width << "x" << c.height;
+    EXPECT_EQ(data, info.data) << c.width << "x" << c.height;
+    EXPECT_EQ(clip, info.clip) << c.width << "x" << c.height;
+    const guint8 want[6] = {1, 2, 9, 4, 9, 6};
+    EXPECT_EQ(0, memcmp(want, info.data, 6));
+    EXPECT_EQ(0x03, info.clip[0]);
+    free(info.data);
+    free(info.clip);
+  }
+}
+
 TEST(ImagePixmaps, CroppingKeepsTheTopLeft) {
   std::vector<guint8> data;
   for (int i = 0; i < 30; i++) data.push_back(guint8(i));
