@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "images-private.h"
+#include "pagrix-fixture.h"
 #include "pagrix-images.h"
 
 namespace {
@@ -126,6 +127,74 @@ TEST(ImagePixmaps, OneBitAndUnknownDepthsWriteNothing) {
   pagrix_fill_pixels(mem.data(), 4, 1, false, 1, 1, index, &pixel, 0, 1);
   pagrix_fill_pixels(mem.data(), 4, 1, false, 40, 1, index, &pixel, 0, 1);
   EXPECT_EQ(std::vector<guint8>(4, 0x77), mem);
+}
+
+// A 3 x 2 frame of red, green, blue and a transparent white, made into a
+// pixmap on servers of depth 8 (PseudoColor), 16 and 24 and read back: the
+// colours land where the indices say in every byte layout, scaling repeats
+// them in 2 x 2 blocks, and the mask hides the transparent pixels. A
+// built-in icon keeps its own size whatever the document asks.
+TEST(ImagePixmaps, FramesBecomePixmapsOnEveryDepth) {
+  struct {
+    int depth;
+    bool builtin;
+  } cases[] = {{8, false}, {16, false}, {24, false}, {24, true}};
+  const guint32 colours[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
+  for (auto &c : cases) {
+    pagrix_test::Widget w(100, c.depth);
+    PagrixImageInfo info = frame(3, 2, {0, 1, 3, 2, 3, 0}, true);
+    info.transparent_index = 3;
+    info.options |= PagrixIMAGE_SCALABLE;
+    info.clip[0] = 0x03;  // the white pixels are clear
+    info.clip[1] = 0x05;
+    guint16 reds[4], greens[4], blues[4];
+    for (int i = 0; i < 4; i++) {
+      reds[i] = guint16(colours[i] >> 16);
+      greens[i] = guint16((colours[i] >> 8) & 0xFF);
+      blues[i] = guint16(colours[i] & 0xFF);
+    }
+    info.reds = reds;
+    info.greens = greens;
+    info.blues = blues;
+    info.color_count = 4;
+    PagrixWidgetImage image = {};
+    image.options = c.builtin ? WIMG_BUILTIN : 0;
+    image.width = 3;
+    image.height = 2;
+    GdkBitmap *clip = nullptr;
+    GdkPixmap *pixmap = _PagrixInfoToPixmap(w.html, &image, &info, 6, 4, nullptr, &clip);
+    ASSERT_NE(nullptr, pixmap) << c.depth;
+    ASSERT_NE(nullptr, clip) << c.depth;
+    int scale = c.builtin ? 1 : 2;
+    EXPECT_EQ(3 * scale, info.width) << c.depth;
+    EXPECT_EQ(3 * scale, image.width) << c.depth;
+    int width, height;
+    gdk_drawable_get_size(pixmap, &width, &height);
+    ASSERT_EQ(3 * scale, width) << c.depth;
+    ASSERT_EQ(2 * scale, height) << c.depth;
+    GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(
+        nullptr, pixmap, gtk_widget_get_colormap(GTK_WIDGET(w.html)), 0, 0, 0, 0, width, height);
+    GdkImage *mask = gdk_drawable_get_image(clip, 0, 0, width, height);
+    ASSERT_NE(nullptr, pic);
+    ASSERT_NE(nullptr, mask);
+    const int indices[2][3] = {{0, 1, 3}, {2, 3, 0}};
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        int index = indices[y / scale][x / scale];
+        EXPECT_EQ(colours[index], pagrix_test::pixel_at(pic, x, y))
+            << c.depth << " " << x << "," << y;
+        EXPECT_EQ(index == 3 ? 0u : 1u, gdk_image_get_pixel(mask, x, y))
+            << c.depth << " " << x << "," << y;
+      }
+    g_object_unref(mask);
+    g_object_unref(pic);
+    image.pixmap = pixmap;
+    image.clip = clip;
+    freePixmaps(w.html, &image);
+    EXPECT_EQ(nullptr, image.pixmap);
+    free(info.data);
+    free(info.clip);
+  }
 }
 
 }  // namespace
