@@ -17,6 +17,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "vorla-check.h"
 #include "vorla-guard.h"
 #include "vorla-color-context.h"
 
@@ -157,10 +158,10 @@ GdkImage *_PagrixCreateXImage(GtkPagrix *html, VorlaColorContext *cc, int width,
 
 void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, int xsrc, int ysrc,
                              int xdest, int ydest, int width, int height) {
-  g_return_if_fail(drawable != NULL);
-  g_return_if_fail(image != NULL);
-  g_return_if_fail(gc != NULL);
-  g_return_if_fail(image->type == GDK_IMAGE_NORMAL);
+  vorla_return_if_fail(drawable != NULL);
+  vorla_return_if_fail(image != NULL);
+  vorla_return_if_fail(gc != NULL);
+  vorla_return_if_fail(image->type == GDK_IMAGE_NORMAL);
   gdk_draw_image(drawable, gc, image, xsrc, ysrc, xdest, ydest, width, height);
 }
 

@@ -9,6 +9,7 @@
 #include "images-private.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
+#include "test-support.h"
 
 namespace {
 
@@ -195,6 +196,49 @@ TEST(ImagePixmaps, FramesBecomePixmapsOnEveryDepth) {
     free(info.data);
     free(info.clip);
   }
+}
+
+// The put operation checks each argument with the library's own check
+// text and draws nothing when one is wrong.
+TEST(ImagePixmaps, PutChecksItsArguments) {
+  pagrix_test::Widget w;
+  GdkWindow *root = gdk_get_default_root_window();
+  GdkPixmap *target = gdk_pixmap_new(root, 1, 1, -1);
+  GdkGC *gc = gdk_gc_new(target);
+  GdkColor black = {0, 0, 0, 0};
+  gdk_gc_set_foreground(gc, &black);
+  gdk_draw_rectangle(target, gc, TRUE, 0, 0, 1, 1);
+  GdkImage *image = gdk_image_new(GDK_IMAGE_NORMAL, gdk_drawable_get_visual(root), 1, 1);
+  ASSERT_NE(nullptr, image);
+  gdk_image_put_pixel(image, 0, 0, 0xffffff);
+  struct {
+    bool drawable, image, gc, normal;
+    const char *text;
+  } cases[] = {{false, true, true, true, "drawable != NULL"},
+               {true, false, true, true, "image != NULL"},
+               {true, true, false, true, "gc != NULL"},
+               {true, true, true, false, "image->type == GDK_IMAGE_NORMAL"}};
+  for (auto &c : cases) {
+    vorla_test::LogCapture log;
+    image->type = c.normal ? GDK_IMAGE_NORMAL : GDK_IMAGE_SHARED;
+    my_gdk_image_put_normal(c.drawable ? target : nullptr, c.gc ? gc : nullptr,
+                            c.image ? image : nullptr, 0, 0, 0, 0, 1, 1);
+    image->type = GDK_IMAGE_NORMAL;
+    EXPECT_TRUE(
+        log.contains(std::string("(my_gdk_image_put_normal): assertion `") + c.text + "' failed."))
+        << c.text;
+    GdkImage *back = gdk_drawable_get_image(target, 0, 0, 1, 1);
+    EXPECT_EQ(0u, gdk_image_get_pixel(back, 0, 0)) << c.text;
+    g_object_unref(back);
+  }
+  // With every argument right it draws.
+  my_gdk_image_put_normal(target, gc, image, 0, 0, 0, 0, 1, 1);
+  GdkImage *back = gdk_drawable_get_image(target, 0, 0, 1, 1);
+  EXPECT_EQ(0xffffffu, gdk_image_get_pixel(back, 0, 0));
+  g_object_unref(back);
+  g_object_unref(image);
+  g_object_unref(gc);
+  g_object_unref(target);
 }
 
 }  // namespace
