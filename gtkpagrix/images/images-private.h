@@ -30,6 +30,15 @@ inline bool pagrix_image_size_ok(long width, long height) {
          size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
 }
 
+// The X server refuses a pixmap with a side beyond 32767 by an error that
+// ends the program, and a document may ask for any size up to 65535
+// square: a pixmap is made only of a size that passes here.
+constexpr int kPagrixMaxPixmapSide = 32767;
+inline bool pagrix_pixmap_size_ok(long width, long height) {
+  return width <= kPagrixMaxPixmapSide && height <= kPagrixMaxPixmapSide &&
+         size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
+}
+
 // Indices of the raw image beyond its colour table become 0 (a table of
 // none gets one black colour for them); TRUE when one was found.
 bool pagrix_clamp_indices(PagrixRawImage *raw);

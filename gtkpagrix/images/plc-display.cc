@@ -56,11 +56,19 @@ bool first_transfer(PLC *plc) {
     abort_with(plc, "%s: Internal PLC error\n    No image registered!");
     return false;
   }
+  // A size the server cannot hold is refused before anything is made for
+  // it; the image stays what it was.
+  bool to_tag = (image->options & WIMG_SIZE_GIVEN) && (info->options & PagrixIMAGE_SCALABLE);
+  if (!pagrix_pixmap_size_ok(to_tag ? image->spec_width : obj->width,
+                             to_tag ? image->spec_height : obj->height)) {
+    abort_with(plc, "%s: failed to create pixmap.");
+    return false;
+  }
   image->options |= WIMG_PROGRESSIVE;
   obj->image = image;
   info->orig_width = guint16(obj->width);
   info->orig_height = guint16(obj->height);
-  if ((image->options & WIMG_SIZE_GIVEN) && (info->options & PagrixIMAGE_SCALABLE)) {
+  if (to_tag) {
     image->width = image->spec_width;
     image->height = image->spec_height;
     if (image->width != obj->width || image->height != obj->height) {

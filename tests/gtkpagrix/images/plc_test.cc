@@ -491,6 +491,38 @@ TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
   EXPECT_EQ(-1, src.ends[1].second);
 }
 
+// A picture the X server cannot hold, by the file's size or by the size
+// the document asks for, is refused with a warning: the widget lives on.
+TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
+  struct {
+    int width, height;
+    const char *attributes;
+  } cases[] = {
+      {40000, 1, ""},
+      {30, 30, " width=40000 height=2"},
+      {30, 30, " width=30000 height=30000"},
+  };
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  for (auto &c : cases) {
+    GifFrame f;
+    f.width = c.width;
+    f.height = c.height;
+    f.pixels.assign(size_t(c.width) * size_t(c.height), 1);
+    src.data =
+        pagrix_test::make_gif(c.width, c.height, {Rgb{0, 0, 0}, Rgb{0, 255, 0}}, {f}, -1, true);
+    src.ends.clear();
+    pagrix_test::DebugFile log;
+    auto s = show(300, 200, std::string("<img src=\"huge.gzf\"") + c.attributes + ">");
+    run_steps(s->html, 2000);
+    EXPECT_EQ(nullptr, s->html->plc_ring) << c.attributes;
+    EXPECT_NE(std::string::npos, log.text().find("huge.gzf: failed to create pixmap."))
+        << c.width << c.attributes;
+    EXPECT_EQ(2u, src.ends.size()) << c.attributes;
+    EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE) << c.attributes;
+    gdk_display_sync(gdk_display_get_default());
+  }
+}
+
 // Ended before its first row: a consistent empty picture.
 TEST_F(Progressive, EndedBeforeTheFirstRowHandsOverNoColours) {
   std::vector<uint8_t> px;
