@@ -26,6 +26,9 @@
 
 namespace {
 
+// The most colour slots a load numbers: one per file index.
+constexpr int kSlots = 256;
+
 void abort_with(PLC *plc, const char *fmt) {
   GtkPagrix *html = plc->object->widget;
   __PagrixWarning(html ? GTK_WIDGET(html) : nullptr, __FILE__, __LINE__, "_PLC_IMG_Transfer", fmt,
@@ -135,7 +138,9 @@ bool first_transfer(PLC *plc) {
   info->clip = obj->clip_bits;
   info->options |= PagrixIMAGE_ONE_COLOR_BLOCK;
   free(info->reds);
-  int n = obj->cmap_size > 0 ? obj->cmap_size : 1;
+  // Room for every slot: indices past the file's table may take slots
+  // before the table's own colours do.
+  int n = kSlots;
   info->reds =
       static_cast<guint16 *>(__wzl_calloc(size_t(3 * n), sizeof(guint16), __FILE__, __LINE__));
   info->greens = info->reds + n;
@@ -167,12 +172,20 @@ bool assign_slots(PLCObject *obj, int from, int to) {
   return fresh;
 }
 
+// Entries each of the info's colour arrays holds (one block: greens
+// follow reds).
+int held_colors(const PagrixImageInfo *info) {
+  return info->reds && info->greens ? int(info->greens - info->reds) : 0;
+}
+
+// Sets the colours of every slot: a file index past the table is black.
 void copy_colors(PLCObject *obj, guint8 used[256]) {
   PagrixImageInfo *info = obj->info;
+  int held = held_colors(info);
   memset(used, 0, 256);
   for (int i = 0; i < 256; i++) {
     int s = obj->slot[i];
-    if (!s || s - 1 >= obj->cmap_size) continue;
+    if (!s || s - 1 >= held) continue;
     used[s - 1] = 1;
     if (i < obj->cmap_size) {
       info->reds[s - 1] = guint16(obj->cmap[i].red & 0xFF);
@@ -255,7 +268,7 @@ void _PLC_IMG_Transfer(PLC *plc) {
   if (fresh) {
     guint8 used[256];
     copy_colors(obj, used);
-    int n = obj->cmap_size < 256 ? obj->cmap_size : 256;
+    int n = held_colors(info) < 256 ? held_colors(info) : 256;
     wrap_gdk_cc_get_pixels(1, image->xcc ? image->xcc : html->xcc, info->reds, info->greens,
                            info->blues, n, used, obj->pixels, &image->pixel_count);
   }
@@ -329,12 +342,11 @@ void _PLC_IMG_Finalize(PLC *plc) {
     info->options &= ~guint32(PagrixIMAGE_PROGRESSIVE);
     if (!info->clip) info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
     guint32 count = info->color_count;
-    if (count && info->reds && obj->cmap_size != int(count)) {
+    guint32 held = guint32(held_colors(info));
+    if (count && info->reds && held != count) {
       auto *block =
           static_cast<guint16 *>(__wzl_calloc(3 * count, sizeof(guint16), __FILE__, __LINE__));
-      // The arrays hold the table's colours; slots past them stay black,
-      // as their pixels were drawn.
-      guint32 held = guint32(obj->cmap_size > 0 ? obj->cmap_size : 1);
+      // Slots past the arrays stay black, as their pixels were drawn.
       size_t kept = (count < held ? count : held) * sizeof(guint16);
       memcpy(block, info->reds, kept);
       memcpy(block + count, info->greens, kept);

@@ -308,6 +308,40 @@ TEST_F(Progressive, IndicesBeyondTheTableEndBlack) {
   for (int i = 0; i < 40; i++) EXPECT_EQ(i % 10, info->data[i]) << i;
 }
 
+// Indices past the table that occur before the table's own take the first
+// slots: the table's colours, numbered after them, are still shown and
+// handed over as the file gives them.
+TEST_F(Progressive, TableColoursAfterIndicesBeyondItKeepTheirColours) {
+  int w = 10, h = 30;
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  for (int x = 0; x < w; x++) f.pixels.push_back(uint8_t(x < 6 ? 4 + x : x - 6));
+  f.pixels.resize(size_t(w * h), 1);
+  std::vector<Rgb> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+  src.data = pagrix_test::make_gif(w, h, pal, {f}, -1, true);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"late.gzf\"></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  ASSERT_NE(nullptr, info->reds);
+  ASSERT_EQ(10u, info->color_count);
+  ASSERT_NE(nullptr, info->data);
+  for (int i = 0; i < w * h; i++) {
+    int c = info->data[i], index = f.pixels[size_t(i)];
+    ASSERT_LT(c, 10) << i;
+    Rgb want = index < 4 ? pal[size_t(index)] : Rgb{0, 0, 0};
+    ASSERT_EQ(want.r, info->reds[c]) << i;
+    ASSERT_EQ(want.g, info->greens[c]) << i;
+    ASSERT_EQ(want.b, info->blues[c]) << i;
+  }
+  const PagrixLayoutWord &word = s->html->images->owner->words[0];
+  int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x + 3, y + 20, 0x00FF00));
+  EXPECT_TRUE(s->wait_drawn(x + 6, y, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x + 2, y, 0x000000));
+}
+
 // Its size known once it arrived, the image is found again by that size.
 TEST_F(Progressive, FinishedImageIsFoundAgainByItsSize) {
   GifFrame f;
