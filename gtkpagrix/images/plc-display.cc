@@ -314,6 +314,7 @@ void _PLC_IMG_Finalize(PLC *plc) {
   }
   free(obj->scaled);
   obj->scaled = nullptr;
+  bool scaled = obj->is_scaled;
   obj->is_scaled = 0;
   PagrixImageInfo *info = obj->info;
   if (info && obj->image && obj->data) {
@@ -328,10 +329,21 @@ void _PLC_IMG_Finalize(PLC *plc) {
       copy_colors(obj, used);
     }
     info->data = obj->data;
-    info->clip = obj->clip_bits;
     info->transparent_index = obj->transparent_index >= 0 && obj->slot[obj->transparent_index]
                                   ? obj->slot[obj->transparent_index] - 1
                                   : -1;
+    if (scaled && obj->clip_bits) {
+      // The bits were those of the picture shown; the info's clip follows
+      // its indices, at the size read, over the rows that were decoded.
+      size_t row = size_t(obj->width + 7) / 8;
+      int rows =
+          obj->data_pos / obj->width < obj->height ? obj->data_pos / obj->width : obj->height;
+      free(obj->clip_bits);
+      obj->clip_bits =
+          static_cast<guint8 *>(__wzl_calloc(row * size_t(obj->height) + 1, 1, __FILE__, __LINE__));
+      pagrix_set_clip_bits(obj->clip_bits, obj->data, obj->width, rows, info->transparent_index);
+    }
+    info->clip = obj->clip_bits;
     info->color_class = obj->color_class;
     info->transparency = obj->transparency;
     info->depth = guint8(obj->depth);

@@ -461,6 +461,41 @@ TEST_F(Progressive, TransparentImageIsClippedAsItArrives) {
   EXPECT_TRUE(s->wait_drawn(x + 1, y + h - 1, 0xFFFFFF));
 }
 
+// A transparent image shown at the tag's smaller size: the finished info
+// has the file's size, and its clip bits follow that size too, as every
+// later pixmap of the info reads them.
+TEST_F(Progressive, ScaledTransparentImageHandsOverItsClipAtTheFileSize) {
+  int w = 60, h = 40;
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  f.transparent = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) f.pixels.push_back(x < 4 || (y == 30 && x > 50) ? 0 : 1);
+  src.data = pagrix_test::make_gif(w, h, {Rgb{0, 0, 0}, Rgb{255, 0, 0}}, {f}, -1, true);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"small.gzf\" width=10 height=10></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  ASSERT_EQ(w, info->width);
+  ASSERT_EQ(h, info->height);
+  ASSERT_TRUE(info->options & PagrixIMAGE_HAS_CLIP);
+  ASSERT_NE(nullptr, info->clip);
+  int row_bytes = (w + 7) / 8;
+  // The first row alone, in either layout, lies within what was made.
+  ASSERT_EQ(0xF0, info->clip[0]);
+  ASSERT_EQ(0xFF, info->clip[1]);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      bool set = info->clip[y * row_bytes + x / 8] & (1 << (x % 8));
+      ASSERT_EQ(f.pixels[size_t(y * w + x)] != 0, set) << x << "," << y;
+    }
+  const PagrixLayoutWord &word = s->html->images->owner->words[0];
+  int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x + 5, y + 5, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x, y + 5, 0xFFFFFF));
+}
+
 // A progressive background shows over the whole work area once finished.
 TEST_F(Progressive, FinishedBodyImageTilesTheWorkArea) {
   GifFrame f;
