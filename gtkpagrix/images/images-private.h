@@ -83,6 +83,10 @@ inline GtkWidget *pagrix_plc_widget(PLC *plc) {
   return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
 }
 
+// The image a progressive load shows is being freed: the load lets go of
+// what it made for the image and ends unfinished.
+void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image);
+
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.
 inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {

@@ -592,6 +592,42 @@ TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
   }
 }
 
+// The widget frees its images while one is still loading (images turned
+// off and on again): the load draws no more into the image that is gone.
+TEST_F(Progressive, ImagesFreedWhileLoadingAreNotDrawnInto) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(60, 90, &px);
+  src.piece = 40;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"gone.gzf\"></body>");
+  GtkPagrix *html = s->html;
+  for (int i = 0; i < 400 && html->plc_ring && !html->plc_ring->object->image; i++)
+    _PagrixPLCCycler(html);
+  ASSERT_NE(nullptr, html->plc_ring);
+  ASSERT_NE(nullptr, html->plc_ring->object->image);
+  for (int allow : {0, 1}) {
+    gtk_pagrix_set_allow_images(html, allow);
+    Shown::settle();
+    for (PLC *p = html->plc_ring; p; p = p->next == html->plc_ring ? nullptr : p->next) {
+      bool listed = false;
+      for (PagrixWidgetImage *img = html->images; img; img = img->next)
+        listed |= img == p->object->image;
+      EXPECT_TRUE(!p->object->image || listed) << "allow " << allow;
+    }
+  }
+  run_steps(html, 4000);
+  EXPECT_EQ(nullptr, html->plc_ring);
+  // The first load ended unfinished; the one of the image made again ran
+  // to its end.
+  ASSERT_EQ(2u, src.infos.size());
+  ASSERT_GE(src.ends.size(), 3u);
+  EXPECT_EQ(gpointer(src.infos[0]), src.ends[0].first);
+  EXPECT_EQ(0, src.ends[0].second);
+  EXPECT_EQ(gpointer(src.infos[1]), src.ends[src.ends.size() - 2].first);
+  EXPECT_EQ(1, src.ends[src.ends.size() - 2].second);
+  EXPECT_TRUE(s->wait_drawn(5 + s->html->images->owner->words[0].x - html->scroll_x,
+                            88 + s->html->images->owner->words[0].y - html->scroll_y, 0x0000FF));
+}
+
 // Ended before its first row: a consistent empty picture.
 TEST_F(Progressive, EndedBeforeTheFirstRowHandsOverNoColours) {
   std::vector<uint8_t> px;
