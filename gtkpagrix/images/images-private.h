@@ -83,6 +83,10 @@ inline GtkWidget *pagrix_plc_widget(PLC *plc) {
   return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
 }
 
+// The bytes of a progressive image's data that were shown (they hold
+// colour slots) become file indices again; none count as shown.
+void pagrix_plc_unshow(PLCObject *obj);
+
 // The image a progressive load shows is being freed: the load lets go of
 // what it made for the image and ends unfinished.
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image);

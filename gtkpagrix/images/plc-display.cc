@@ -304,6 +304,20 @@ void _PLC_IMG_Transfer(PLC *plc) {
   _PLCDrawImageCopies(html, image, first_row, rows);
 }
 
+void pagrix_plc_unshow(PLCObject *obj) {
+  // Only the display of an image converts the bytes it shows.
+  if (!obj->image) {
+    obj->prev_pos = 0;
+    return;
+  }
+  guint8 index_of[256] = {0};
+  for (int i = 0; i < 256; i++)
+    if (obj->slot[i] > 0) index_of[obj->slot[i] - 1] = guint8(i);
+  for (int i = 0; obj->data && i < obj->prev_pos && i < obj->data_size; i++)
+    obj->data[i] = index_of[obj->data[i]];
+  obj->prev_pos = 0;
+}
+
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {
   if (!html->plc_ring) return;
   PLC *plc = html->plc_ring;
@@ -312,14 +326,9 @@ void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {
     if (obj->image == image) {
       // The load ends unfinished, as the loads of a replaced document do;
       // the pixmap and the clip mask go with the image. The bytes shown
-      // hold slots: they become file indices again, in case an image of
-      // the same info takes the load up before it is removed.
-      guint8 index_of[256] = {0};
-      for (int i = 0; i < 256; i++)
-        if (obj->slot[i] > 0) index_of[obj->slot[i] - 1] = guint8(i);
-      for (int i = 0; obj->data && i < obj->prev_pos && i < obj->data_size; i++)
-        obj->data[i] = index_of[obj->data[i]];
-      obj->prev_pos = 0;
+      // become file indices again, in case an image of the same info
+      // takes the load up before it is removed.
+      pagrix_plc_unshow(obj);
       obj->image = nullptr;
       obj->pixmap = nullptr;
       obj->clip_mask = nullptr;

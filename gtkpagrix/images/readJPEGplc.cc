@@ -340,7 +340,10 @@ void _PLC_JPEG_ScanlineProc(PLC *plc) {
     if (cinfo->output_scan_number == cinfo->input_scan_number && !jpeg_input_complete(cinfo))
       return;
     cinfo->do_block_smoothing = TRUE;
-    obj->data_pos = obj->prev_pos = 0;
+    // The new scan is drawn from the top; the rows it has not reached yet
+    // keep those of the scan before, as file indices like the new ones.
+    pagrix_plc_unshow(obj);
+    obj->data_pos = 0;
     boolean started;
     do {
       started = jpeg_start_output(cinfo, cinfo->input_scan_number);

@@ -628,6 +628,47 @@ TEST_F(Progressive, ImagesFreedWhileLoadingAreNotDrawnInto) {
                             88 + s->html->images->owner->words[0].y - html->scroll_y, 0x0000FF));
 }
 
+// A progressive JPEG ended while a later scan is drawn from the top: the
+// rows that scan has not reached yet keep the colours of the scan before.
+TEST_F(Progressive, JpegEndedInALaterScanKeepsTheRowsOfTheScanBefore) {
+  int w = 48, h = 64;
+  const Rgb bands[3] = {{250, 20, 30}, {10, 240, 30}, {10, 20, 230}};
+  std::vector<uint8_t> samples;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const Rgb &c = bands[x / 16];
+      samples.insert(samples.end(), {c.r, c.g, c.b});
+    }
+  src.data = pagrix_test::make_jpeg(w, h, 3, samples, 90, true);
+  src.piece = 25;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"scans.jpg\"></body>");
+  GtkPagrix *html = s->html;
+  bool mid_scan = false;
+  int last = 0, passes = 0;
+  for (int i = 0; i < 20000 && html->plc_ring && !mid_scan; i++) {
+    _PagrixPLCCycler(html);
+    if (!html->plc_ring) break;
+    PLCObject *obj = html->plc_ring->object;
+    if (obj->data_pos < last) passes++;
+    last = obj->data_pos;
+    mid_scan = passes > 0 && obj->data_pos > 0 && obj->data_pos < obj->data_size / 2;
+  }
+  ASSERT_TRUE(mid_scan) << "a later scan was caught half drawn";
+  PagrixImageProgressiveKill(GTK_WIDGET(html));
+  PagrixImageInfo *info = src.info;
+  ASSERT_NE(nullptr, info->data);
+  ASSERT_NE(nullptr, info->reds);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int c = info->data[y * w + x];
+      ASSERT_LT(c, int(info->color_count));
+      const Rgb &want = bands[x / 16];
+      ASSERT_NEAR(want.r, info->reds[c], 110) << x << "," << y;
+      ASSERT_NEAR(want.g, info->greens[c], 110) << x << "," << y;
+      ASSERT_NEAR(want.b, info->blues[c], 110) << x << "," << y;
+    }
+}
+
 // Ended before its first row: a consistent empty picture.
 TEST_F(Progressive, EndedBeforeTheFirstRowHandsOverNoColours) {
   std::vector<uint8_t> px;
