@@ -86,6 +86,9 @@ inline GtkWidget *pagrix_plc_widget(PLC *plc) {
 // The bytes of a progressive image's data that were shown (they hold
 // colour slots) become file indices again; none count as shown.
 void pagrix_plc_unshow(PLCObject *obj);
+// The number of file indices that occur in a progressive image's data,
+// shown or not.
+int pagrix_plc_colors_used(const PLCObject *obj);
 
 // The image a progressive load shows is being freed: the load lets go of
 // what it made for the image and ends unfinished.

@@ -304,18 +304,41 @@ void _PLC_IMG_Transfer(PLC *plc) {
   _PLCDrawImageCopies(html, image, first_row, rows);
 }
 
-void pagrix_plc_unshow(PLCObject *obj) {
-  // Only the display of an image converts the bytes it shows.
-  if (!obj->image) {
-    obj->prev_pos = 0;
-    return;
-  }
-  guint8 index_of[256] = {0};
+namespace {
+
+// For each slot - 1 that a shown byte holds, its file index.
+void file_indices_of_slots(const PLCObject *obj, guint8 index_of[256]) {
+  memset(index_of, 0, 256);
   for (int i = 0; i < 256; i++)
     if (obj->slot[i] > 0) index_of[obj->slot[i] - 1] = guint8(i);
-  for (int i = 0; obj->data && i < obj->prev_pos && i < obj->data_size; i++)
-    obj->data[i] = index_of[obj->data[i]];
+}
+
+// The bytes of data the display has turned into slots: those below
+// prev_pos, once it shows an image.
+int shown_bytes(const PLCObject *obj) {
+  if (!obj->image || !obj->data) return 0;
+  return obj->prev_pos < obj->data_size ? obj->prev_pos : obj->data_size;
+}
+
+}  // namespace
+
+void pagrix_plc_unshow(PLCObject *obj) {
+  guint8 index_of[256];
+  file_indices_of_slots(obj, index_of);
+  for (int i = 0, n = shown_bytes(obj); i < n; i++) obj->data[i] = index_of[obj->data[i]];
   obj->prev_pos = 0;
+}
+
+int pagrix_plc_colors_used(const PLCObject *obj) {
+  guint8 index_of[256];
+  file_indices_of_slots(obj, index_of);
+  bool used[256] = {false};
+  int count = 0, shown = shown_bytes(obj);
+  for (int i = 0; obj->data && i < obj->data_size; i++) {
+    int index = i < shown ? index_of[obj->data[i]] : obj->data[i];
+    if (!used[index]) used[index] = true, count++;
+  }
+  return count;
 }
 
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {

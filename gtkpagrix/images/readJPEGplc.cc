@@ -368,11 +368,8 @@ void _PLC_JPEG_ScanlineProc(PLC *plc) {
   settings(plc, &colors, &gamma, &perfect);
   // The colours the finished image uses, counted as the display's slots
   // count them (one more than used), so the choice does not depend on the
-  // pieces the data came in.
-  bool used[256] = {false};
-  int slots = 1;
-  for (gint32 i = 0; i < obj->data_size; i++)
-    if (!used[obj->data[i]]) used[obj->data[i]] = true, slots++;
+  // pieces the data came in (nor on the rows shown already).
+  int slots = pagrix_plc_colors_used(obj) + 1;
   if (perfect == 1 || (perfect == 0 && obj->cmap_size > 3 * slots - 1)) {
     plc->current_proc = 1;
     return;

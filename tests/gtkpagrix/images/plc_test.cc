@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
+#include <set>
 
 #include "debug-file.h"
 #include "image-fixtures.h"
@@ -17,6 +19,7 @@
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
+#include "plc-feeder.h"
 #include "x-test.h"
 
 namespace {
@@ -667,6 +670,38 @@ TEST_F(Progressive, JpegEndedInALaterScanKeepsTheRowsOfTheScanBefore) {
       ASSERT_NEAR(want.g, info->greens[c], 110) << x << "," << y;
       ASSERT_NEAR(want.b, info->blues[c], 110) << x << "," << y;
     }
+}
+
+// Whether a JPEG gets its final pass depends on the colours the picture
+// uses, not on the pieces it arrived in. Thirty flat colours in blocks of
+// 16 x 16 use under a third of the one-pass colours: the final pass
+// follows, and the picture ends with its colours.
+TEST_F(Progressive, JpegFinalPassDoesNotDependOnThePieces) {
+  int w = 16 * 30, h = 48;
+  std::vector<uint8_t> samples;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int k = x / 16;
+      samples.insert(samples.end(), {uint8_t(51 * (k % 6)), uint8_t(43 * ((k / 6) % 7)), 102});
+    }
+  src.data = pagrix_test::make_jpeg(w, h, 3, samples, 100);
+  pagrix_test::Decoded whole = pagrix_test::decode(src.data, pagrix_test::Pieces::Whole);
+  ASSERT_EQ(PLC_COMPLETE, whole.status);
+  ASSERT_LT(whole.cmap.size(), 200u) << "the final pass was taken";
+  std::set<std::tuple<int, int, int>> final_colours;
+  for (const GdkColor &c : whole.cmap) final_colours.insert({c.red, c.green, c.blue});
+  for (size_t piece : {size_t(100000), size_t(40)}) {
+    src.piece = piece;
+    auto s = show(400, 200, "<body bgcolor=white><img src=\"blocks.jpg\"></body>");
+    run_steps(s->html, 20000);
+    ASSERT_EQ(nullptr, s->html->plc_ring);
+    PagrixImageInfo *info = src.info;
+    ASSERT_NE(nullptr, info->reds);
+    ASSERT_GT(info->color_count, 0u);
+    for (guint32 i = 0; i < info->color_count; i++)
+      ASSERT_EQ(1u, final_colours.count({info->reds[i], info->greens[i], info->blues[i]}))
+          << "piece " << piece << " colour " << i;
+  }
 }
 
 // Ended before its first row: a consistent empty picture.
