@@ -631,6 +631,37 @@ TEST_F(Progressive, ImagesFreedWhileLoadingAreNotDrawnInto) {
                             88 + s->html->images->owner->words[0].y - html->scroll_y, 0x0000FF));
 }
 
+// The application hands over another picture for an image still loading:
+// the load draws no more into the pixmap the replacement released, and the
+// replacement stays shown.
+TEST_F(Progressive, ImageReplacedWhileLoadingKeepsItsReplacement) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(60, 90, &px);
+  src.piece = 40;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"swap.gzf\"></body>");
+  GtkPagrix *html = s->html;
+  for (int i = 0; i < 400 && html->plc_ring && !html->plc_ring->object->image; i++)
+    _PagrixPLCCycler(html);
+  ASSERT_NE(nullptr, html->plc_ring);
+  ASSERT_NE(nullptr, html->plc_ring->object->image);
+  std::string text = pagrix_test::make_xpm(60, 90, {"#ff00ff"}, std::vector<int>(60 * 90, 0));
+  PagrixImageInfo *magenta =
+      PagrixImageDefaultProc(s->widget, const_cast<char *>("magenta.xpm"),
+                             reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+  ASSERT_NE(nullptr, magenta);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, src.info, magenta));
+  run_steps(html, 4000);
+  EXPECT_EQ(nullptr, html->plc_ring);
+  ASSERT_FALSE(src.ends.empty());
+  EXPECT_EQ(0, src.ends[0].second) << "the load ended unfinished";
+  PagrixWidgetImage *img = html->images;
+  EXPECT_EQ(magenta, img->info);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - html->scroll_x + 5, y = word.y - html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x, y + 88, 0xFF00FF));
+  EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF00FF));
+}
+
 // A progressive JPEG ended while a later scan is drawn from the top: the
 // rows that scan has not reached yet keep the colours of the scan before.
 TEST_F(Progressive, JpegEndedInALaterScanKeepsTheRowsOfTheScanBefore) {
