@@ -206,6 +206,12 @@ class Progressive : public ::testing::Test {
   static void run_steps(GtkPagrix *html, int n) {
     for (int i = 0; i < n && html->plc_ring; i++) _PagrixPLCCycler(html);
   }
+  // Runs steps until the first load in the ring shows its first rows.
+  static bool run_until_shown(GtkPagrix *html) {
+    for (int i = 0; i < 400 && html->plc_ring && !html->plc_ring->object->image; i++)
+      _PagrixPLCCycler(html);
+    return html->plc_ring && html->plc_ring->object->image;
+  }
   Source src;
 };
 
@@ -603,10 +609,7 @@ TEST_F(Progressive, ImagesFreedWhileLoadingAreNotDrawnInto) {
   src.piece = 40;
   auto s = show(300, 200, "<body bgcolor=white><img src=\"gone.gzf\"></body>");
   GtkPagrix *html = s->html;
-  for (int i = 0; i < 400 && html->plc_ring && !html->plc_ring->object->image; i++)
-    _PagrixPLCCycler(html);
-  ASSERT_NE(nullptr, html->plc_ring);
-  ASSERT_NE(nullptr, html->plc_ring->object->image);
+  ASSERT_TRUE(run_until_shown(html));
   for (int allow : {0, 1}) {
     gtk_pagrix_set_allow_images(html, allow);
     Shown::settle();
@@ -640,10 +643,7 @@ TEST_F(Progressive, ImageReplacedWhileLoadingKeepsItsReplacement) {
   src.piece = 40;
   auto s = show(300, 200, "<body bgcolor=white><img src=\"swap.gzf\"></body>");
   GtkPagrix *html = s->html;
-  for (int i = 0; i < 400 && html->plc_ring && !html->plc_ring->object->image; i++)
-    _PagrixPLCCycler(html);
-  ASSERT_NE(nullptr, html->plc_ring);
-  ASSERT_NE(nullptr, html->plc_ring->object->image);
+  ASSERT_TRUE(run_until_shown(html));
   std::string text = pagrix_test::make_xpm(60, 90, {"#ff00ff"}, std::vector<int>(60 * 90, 0));
   PagrixImageInfo *magenta =
       PagrixImageDefaultProc(s->widget, const_cast<char *>("magenta.xpm"),
