@@ -22,7 +22,9 @@ const char kLayoutKey[] = "Placement/Dock";
 void save_layout(VorlaApp *app, VorlaDockLayout *layout) {
   gchar *s = vorla_dock_layout_create_string(layout);
   vorla_config_push_prefix(app->prefix);
-  vorla_config_set_string(kLayoutKey, s);
+  // A layout without items has no string; its arrangement is the empty
+  // text, which reads back as changing nothing.
+  vorla_config_set_string(kLayoutKey, s ? s : "");
   vorla_config_pop_prefix();
   vorla_config_sync();
   g_free(s);

@@ -126,6 +126,27 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
 }
 
+// A window without menu bar, toolbar or other dock item has an empty
+// layout: it is stored as an empty text, and neither the first show nor a
+// later "layout_changed" logs a failed check on the way.
+TEST_F(AppTest, WindowWithoutDockItemsStoresAnEmptyLayout) {
+  vorla_config_set_string("/plain/Placement/Dock", "Toolbar\\3,0,0,0");
+  app_ = vorla_app_new("plain", "Plain");
+  VorlaApp *app = VORLA_APP(app_);
+  vorla_app_set_contents(app, gtk_label_new("contents"));
+  LogCapture logs;
+  vorla_test::show_and_wait(app_);
+  gchar *s = vorla_config_get_string("/plain/Placement/Dock=unset");
+  EXPECT_STREQ(s, "");
+  g_free(s);
+  gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
+  s = vorla_config_get_string("/plain/Placement/Dock=unset");
+  EXPECT_STREQ(s, "");
+  g_free(s);
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 TEST_F(AppTest, PartsAreSetOnceAndASecondSetIsRefused) {
   VorlaApp *app = new_app();
   GtkWidget *bar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
