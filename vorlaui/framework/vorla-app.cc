@@ -4,6 +4,8 @@
 
 #include "vorla-app.h"
 
+#include <vector>
+
 #include "vorla-app-private.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
@@ -111,16 +113,30 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-void vorla_app_show(GtkWidget *widget) {
+// Reads the stored arrangement into the pending layout. The parser keeps
+// what it read before a fault, so a string that does not read as a whole
+// has its records put back: the program's arrangement stands.
+void read_stored_layout(VorlaApp *app) {
+  vorla_config_push_prefix(app->prefix);
+  gchar *s = vorla_config_get_string(kLayoutKey);
+  vorla_config_pop_prefix();
+  if (s) {
+    std::vector<VorlaDockLayoutItem> before;
+    for (GList *l = app->layout->items; l; l = l->next)
+      before.push_back(*static_cast<VorlaDockLayoutItem *>(l->data));
+    if (!vorla_dock_layout_parse_string(app->layout, s)) {
+      size_t i = 0;
+      for (GList *l = app->layout->items; l; l = l->next)
+        *static_cast<VorlaDockLayoutItem *>(l->data) = before[i++];
+    }
+  }
+  g_free(s);
+}
+
+void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
   if (app->layout) {
-    if (app->enable_layout_config) {
-      vorla_config_push_prefix(app->prefix);
-      gchar *s = vorla_config_get_string(kLayoutKey);
-      vorla_config_pop_prefix();
-      if (s) vorla_dock_layout_parse_string(app->layout, s);
-      g_free(s);
-    }
+    if (app->enable_layout_config) read_stored_layout(app);
     vorla_dock_add_from_layout(VORLA_DOCK(app->dock), app->layout);
     if (app->enable_layout_config) save_layout(app, app->layout);
     g_object_unref(app->layout);
@@ -129,6 +145,8 @@ void vorla_app_show(GtkWidget *widget) {
   gtk_widget_show(app->vbox);
   gtk_widget_show(app->dock);
   GTK_WIDGET_CLASS(parent_class)->show(widget);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace

@@ -117,6 +117,22 @@ TEST_F(AppTest, LayoutChangedByTheUserIsRestoredByTheNextRun) {
   EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP);
 }
 
+// A stored string that does not read as a whole moves nothing, not even
+// the items named before the fault; the program's arrangement is shown and
+// stored in its place.
+TEST_F(AppTest, StoredLayoutThatDoesNotParseLeavesTheProgramsArrangement) {
+  for (const char *stored : {"Toolbar\\3,0,0,0\\Menubar\\9,0,0,0", "Toolbar\\3,0,0,0\\Menubar",
+                             "Toolbar\\3,0,0,0\\Menubar\\0,0"}) {
+    vorla_config_set_string("/editor/Placement/Dock", stored);
+    VorlaApp *app = new_app();
+    vorla_test::show_and_wait(app_);
+    EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_TOP) << stored;
+    EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP) << stored;
+    EXPECT_EQ(stored_layout().find("Toolbar\\3"), std::string::npos) << stored_layout();
+    end_run();
+  }
+}
+
 TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   VorlaApp *app = new_app();
   vorla_test::show_and_wait(app_);
