@@ -113,31 +113,59 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-// Reads the stored arrangement into the pending layout. The parser keeps
-// what it read before a fault, so a string that does not read as a whole
-// has its records put back: the program's arrangement stands.
-void read_stored_layout(VorlaApp *app) {
+using Records = std::vector<VorlaDockLayoutItem>;
+
+Records records_of(VorlaDockLayout *layout) {
+  Records records;
+  for (GList *l = layout->items; l; l = l->next)
+    records.push_back(*static_cast<VorlaDockLayoutItem *>(l->data));
+  return records;
+}
+
+// Reads the stored arrangement into the pending layout; TRUE when it was
+// taken. The parser keeps what it read before a fault, so a string that
+// does not read as a whole has the program's records put back.
+bool read_stored_layout(VorlaApp *app, const Records &program) {
   vorla_config_push_prefix(app->prefix);
   gchar *s = vorla_config_get_string(kLayoutKey);
   vorla_config_pop_prefix();
-  if (s) {
-    std::vector<VorlaDockLayoutItem> before;
-    for (GList *l = app->layout->items; l; l = l->next)
-      before.push_back(*static_cast<VorlaDockLayoutItem *>(l->data));
-    if (!vorla_dock_layout_parse_string(app->layout, s)) {
-      size_t i = 0;
-      for (GList *l = app->layout->items; l; l = l->next)
-        *static_cast<VorlaDockLayoutItem *>(l->data) = before[i++];
-    }
-  }
+  bool taken = s && vorla_dock_layout_parse_string(app->layout, s);
   g_free(s);
+  if (!taken) {
+    size_t i = 0;
+    for (GList *l = app->layout->items; l; l = l->next)
+      *static_cast<VorlaDockLayoutItem *>(l->data) = program[i++];
+  }
+  return taken;
+}
+
+// A stored arrangement may put an item where the dock refuses it (a side
+// its behaviour forbids, a band an exclusive item holds). Such an item goes
+// where the program put it, in a band of its own, and its record follows,
+// so that it is neither lost with the pending layout nor stored there again.
+void place_refused_items(VorlaApp *app, const Records &program) {
+  VorlaDock *dock = VORLA_DOCK(app->dock);
+  for (const VorlaDockLayoutItem &p : program) {
+    GtkWidget *item = GTK_WIDGET(p.item);
+    if (item->parent) continue;
+    if (p.placement == VORLA_DOCK_FLOATING)
+      vorla_dock_add_floating_item(dock, p.item, p.position.floating.x, p.position.floating.y,
+                                   p.position.floating.orientation);
+    else
+      vorla_dock_add_item(dock, p.item, p.placement, p.position.docked.band_num,
+                          p.position.docked.band_position, p.position.docked.offset, TRUE);
+    gtk_widget_show(item);
+    if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(app->layout, p.item)) *r = p;
+  }
 }
 
 void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
   if (app->layout) {
-    if (app->enable_layout_config) read_stored_layout(app);
+    Records program = records_of(app->layout);
+    bool stored = app->enable_layout_config && read_stored_layout(app, program);
     vorla_dock_add_from_layout(VORLA_DOCK(app->dock), app->layout);
+    if (stored) place_refused_items(app, program);
     if (app->enable_layout_config) save_layout(app, app->layout);
     g_object_unref(app->layout);
     app->layout = nullptr;

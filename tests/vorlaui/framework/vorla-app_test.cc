@@ -133,6 +133,39 @@ TEST_F(AppTest, StoredLayoutThatDoesNotParseLeavesTheProgramsArrangement) {
   }
 }
 
+// A stored arrangement the dock cannot take for an item (the menu bar,
+// never vertical, on the left; two exclusive bars in one band) leaves that
+// item where the program put it, so the window keeps its menu bar and can
+// still add menus to it.
+TEST_F(AppTest, ItemTheStoredLayoutCannotPlaceStaysWhereTheProgramPutIt) {
+  struct Row {
+    const char *stored;
+    VorlaDockPlacement toolbar;
+  } rows[] = {
+      {"Menubar\\3,0,0,0", VORLA_DOCK_TOP},
+      {"Menubar\\1,0,0,0\\Toolbar\\3,0,0,0", VORLA_DOCK_LEFT},
+      {"Toolbar\\0,0,1,0\\Menubar\\0,0,0,0", VORLA_DOCK_TOP},
+  };
+  for (const Row &row : rows) {
+    vorla_config_set_string("/editor/Placement/Dock", row.stored);
+    VorlaApp *app = new_app();
+    vorla_test::show_and_wait(app_);
+    EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP) << row.stored;
+    EXPECT_EQ(placement_of(app, "Toolbar"), row.toolbar) << row.stored;
+    VorlaDockItem *menubar = vorla_app_get_dock_item_by_name(app, "Menubar");
+    ASSERT_NE(menubar, nullptr) << row.stored;
+    EXPECT_EQ(vorla_dock_item_get_child(menubar), app->menubar) << row.stored;
+    VorlaUIInfo more[2] = {entry(VORLA_APP_UI_ITEM, "_More"), entry(VORLA_APP_UI_ENDOFINFO)};
+    vorla_app_insert_menus(app, "File", more);
+    EXPECT_EQ(g_list_length(GTK_MENU_SHELL(app->menubar)->children), 2u) << row.stored;
+    // What is stored again is where the items are.
+    std::string stored = stored_layout();
+    EXPECT_EQ(stored.find("Menubar\\3"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Menubar\\1"), std::string::npos) << stored;
+    end_run();
+  }
+}
+
 TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   VorlaApp *app = new_app();
   vorla_test::show_and_wait(app_);
