@@ -140,14 +140,18 @@ bool read_stored_layout(VorlaApp *app, const Records &program) {
 }
 
 // A stored arrangement may put an item where the dock refuses it (a side
-// its behaviour forbids, a band an exclusive item holds). Such an item goes
-// where the program put it, in a band of its own, and its record follows,
-// so that it is neither lost with the pending layout nor stored there again.
+// its behaviour forbids, a band an exclusive item holds, floating for one
+// that never floats). Such an item goes where the program put it, in a
+// band of its own, and its record follows, so that it is neither lost with
+// the pending layout, nor left at the dock's corner, nor stored there again.
 void place_refused_items(VorlaApp *app, const Records &program) {
   VorlaDock *dock = VORLA_DOCK(app->dock);
   for (const VorlaDockLayoutItem &p : program) {
     GtkWidget *item = GTK_WIDGET(p.item);
-    if (item->parent) continue;
+    bool kept_floating = item->parent == app->dock && !p.item->is_floating;
+    if (item->parent && !kept_floating) continue;
+    g_object_ref(item);
+    if (kept_floating) gtk_container_remove(GTK_CONTAINER(dock), item);
     if (p.placement == VORLA_DOCK_FLOATING)
       vorla_dock_add_floating_item(dock, p.item, p.position.floating.x, p.position.floating.y,
                                    p.position.floating.orientation);
@@ -155,6 +159,7 @@ void place_refused_items(VorlaApp *app, const Records &program) {
       vorla_dock_add_item(dock, p.item, p.placement, p.position.docked.band_num,
                           p.position.docked.band_position, p.position.docked.offset, TRUE);
     gtk_widget_show(item);
+    g_object_unref(item);
     if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(app->layout, p.item)) *r = p;
   }
 }

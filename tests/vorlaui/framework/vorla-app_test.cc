@@ -134,9 +134,9 @@ TEST_F(AppTest, StoredLayoutThatDoesNotParseLeavesTheProgramsArrangement) {
 }
 
 // A stored arrangement the dock cannot take for an item (the menu bar,
-// never vertical, on the left; two exclusive bars in one band) leaves that
-// item where the program put it, so the window keeps its menu bar and can
-// still add menus to it.
+// never vertical, on the left; two exclusive bars in one band; floating
+// for an item that never floats) leaves that item where the program put
+// it, so the window keeps its menu bar and can still add menus to it.
 TEST_F(AppTest, ItemTheStoredLayoutCannotPlaceStaysWhereTheProgramPutIt) {
   struct Row {
     const char *stored;
@@ -145,13 +145,17 @@ TEST_F(AppTest, ItemTheStoredLayoutCannotPlaceStaysWhereTheProgramPutIt) {
       {"Menubar\\3,0,0,0", VORLA_DOCK_TOP},
       {"Menubar\\1,0,0,0\\Toolbar\\3,0,0,0", VORLA_DOCK_LEFT},
       {"Toolbar\\0,0,1,0\\Menubar\\0,0,0,0", VORLA_DOCK_TOP},
+      {"Palette\\4,10,10,0\\Toolbar\\4,10,10,0", VORLA_DOCK_FLOATING},
   };
   for (const Row &row : rows) {
     vorla_config_set_string("/editor/Placement/Dock", row.stored);
     VorlaApp *app = new_app();
+    vorla_app_add_docked(app, gtk_label_new("palette"), "Palette",
+                         VORLA_DOCK_ITEM_BEH_NEVER_FLOATING, VORLA_DOCK_BOTTOM, 0, 0, 0);
     vorla_test::show_and_wait(app_);
     EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP) << row.stored;
     EXPECT_EQ(placement_of(app, "Toolbar"), row.toolbar) << row.stored;
+    EXPECT_EQ(placement_of(app, "Palette"), VORLA_DOCK_BOTTOM) << row.stored;
     VorlaDockItem *menubar = vorla_app_get_dock_item_by_name(app, "Menubar");
     ASSERT_NE(menubar, nullptr) << row.stored;
     EXPECT_EQ(vorla_dock_item_get_child(menubar), app->menubar) << row.stored;
@@ -162,6 +166,7 @@ TEST_F(AppTest, ItemTheStoredLayoutCannotPlaceStaysWhereTheProgramPutIt) {
     std::string stored = stored_layout();
     EXPECT_EQ(stored.find("Menubar\\3"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("Menubar\\1"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Palette\\4"), std::string::npos) << stored;
     end_run();
   }
 }
