@@ -325,15 +325,37 @@ char *ToRomanUpper(int val) try {
 
 namespace {
 
+// The end of the double-quoted value that starts after the "=" at p (white
+// space between them), or NULL when no quoted value starts there. An
+// unterminated value runs to the end of the text.
+const char *quoted_value_end(const char *p) {
+  if (*p != '=') return NULL;
+  p++;
+  while (is_space(*p)) p++;
+  if (*p != '"') return NULL;
+  const char *end = strchr(p + 1, '"');
+  return end ? end + 1 : p + strlen(p);
+}
+
 // The first occurrence of tag that stands at the start of the attribute
 // text or right after white space; the position just after it, or NULL.
+// The text of a double-quoted value is that value's only: a page may
+// quote anything there, and it must not read as another attribute.
 const char *find_attribute(const char *attributes, const char *tag) {
   if (attributes == NULL || tag == NULL || *tag == '\0') return NULL;
   size_t len = strlen(tag);
   const char *p = attributes;
-  while ((p = my_strcasestr(p, tag)) != NULL) {
-    if (p == attributes || is_space(p[-1])) return p + len;
-    p += len;
+  while (*p) {
+    if (const char *end = quoted_value_end(p)) {
+      p = end;
+      continue;
+    }
+    if (p == attributes || is_space(p[-1])) {
+      size_t i = 0;
+      while (i < len && p[i] && lower(p[i]) == lower(tag[i])) i++;
+      if (i == len) return p + len;
+    }
+    p++;
   }
   return NULL;
 }

@@ -187,6 +187,11 @@ TEST(Attributes, GetValueTable) {
       {"width=50%", "height", "(none)"},
       {"a=1\tb=2", "b", "2"},
       {nullptr, "src", "(none)"},
+      // Text inside a double-quoted value is part of that value.
+      {"alt=\"a src=evil.gif\" src=b.gif", "src", "b.gif"},
+      {"value = \"x name=admin\" name=q", "name", "q"},
+      {"alt=\"unterminated src=x", "src", "(none)"},
+      {"alt=a\"b src=c", "src", "c"},  // a quote inside a value opens nothing
   };
   for (const Row &row : rows)
     EXPECT_EQ(row.value, value_of(row.attributes, row.name))
@@ -195,6 +200,8 @@ TEST(Attributes, GetValueTable) {
   EXPECT_TRUE(_PagrixTagCheck("size=2 noshade", "noshade"));
   EXPECT_FALSE(_PagrixTagCheck("xnoshade", "noshade"));
   EXPECT_FALSE(_PagrixTagCheck(nullptr, "noshade"));
+  EXPECT_FALSE(_PagrixTagCheck("value=\"not checked\"", "checked"));
+  EXPECT_TRUE(_PagrixTagCheck("value=\"a\" checked", "checked"));
 }
 
 TEST(Attributes, NumbersTable) {

@@ -289,6 +289,25 @@ TEST_F(ShownForm, ActivationCollectsEveryKindOfControl) {
             listener->submissions[0].entries);
 }
 
+// What a page quotes in a value (a server may put a visitor's text there)
+// stays that value: it names no field, sets no type and checks nothing.
+TEST_F(ShownForm, AttributesInsideAQuotedValueAreOnlyText) {
+  show(
+      "<input value=\"x type=password name=admin\" name=q>"
+      "<input type=checkbox value=\"on checked\" name=c>"
+      "<input type=hidden value=\"1 name=role\" name=id>"
+      "<input type=submit value=\"Go name=other\" name=go>");
+  PagrixFormComponent *go = component(html(), "go");
+  ASSERT_NE(nullptr, go);
+  gtk_button_clicked(GTK_BUTTON(go->child));
+  ASSERT_EQ(1u, listener->submissions.size());
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "q", "x type=password name=admin"},
+                                    {PAGRIX_FORM_HIDDEN, "id", "1 name=role"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "Go name=other"},
+                                    {0, "-", "-"}}),
+            listener->submissions[0].entries);
+}
+
 TEST_F(ShownForm, ActivationWithoutAHandlerDoesNothing) {
   show("<input name=q><input type=submit name=go>");
   listener.reset();  // a handler that is blocked does not count either
