@@ -150,8 +150,9 @@ bool same_name(const PagrixFormComponent *a, const PagrixFormComponent *b) {
 
 void check_toggled(GtkToggleButton *, PagrixFormComponent *c) { c->checked = !c->checked; }
 
-// A radio turned on turns the other radios of its name off; one cannot
-// be turned off by itself.
+// A radio turned on turns every other radio of its name in the form off,
+// wherever it stands: groups laid out side by side come in turns in the
+// document. One cannot be turned off by itself.
 void radio_toggled(GtkToggleButton *, PagrixFormComponent *c) {
   c->checked = !c->checked;
   if (!c->checked) {
@@ -159,12 +160,8 @@ void radio_toggled(GtkToggleButton *, PagrixFormComponent *c) {
     c->checked = 1;
     return;
   }
-  PagrixFormComponent *p = c->form ? c->form->components : nullptr;
-  while (p && !(p->type == PAGRIX_FORM_RADIO && same_name(p, c))) p = p->next;
-  for (; p; p = p->next) {
-    if (p->type != PAGRIX_FORM_RADIO) continue;
-    if (!same_name(p, c)) break;
-    if (p == c) continue;
+  for (PagrixFormComponent *p = c->form ? c->form->components : nullptr; p; p = p->next) {
+    if (p == c || p->type != PAGRIX_FORM_RADIO || !same_name(p, c)) continue;
     set_active_quietly(p, G_CALLBACK(radio_toggled), false);
     p->checked = 0;
   }
