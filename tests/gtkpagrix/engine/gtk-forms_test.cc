@@ -308,6 +308,28 @@ TEST_F(ShownForm, AttributesInsideAQuotedValueAreOnlyText) {
             listener->submissions[0].entries);
 }
 
+// An option menu always shows a choice: without a SELECTED option it is
+// the first, and that one is submitted, also after a reset.
+TEST_F(ShownForm, AnOptionMenuSubmitsTheChoiceItShows) {
+  show(
+      "<select name=m><option>a<option value=B>b</select>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  PagrixFormComponent *m = component(html(), "m");
+  EXPECT_EQ(0, gtk_option_menu_get_history(GTK_OPTION_MENU(m->child)));
+  GtkWidget *go = component(html(), "go")->child;
+  gtk_button_clicked(GTK_BUTTON(go));
+  gtk_menu_item_activate(GTK_MENU_ITEM(m->options->next->child));
+  gtk_option_menu_set_history(GTK_OPTION_MENU(m->child), 1);
+  gtk_button_clicked(GTK_BUTTON(component(html(), "rs")->child));
+  EXPECT_EQ(0, gtk_option_menu_get_history(GTK_OPTION_MENU(m->child)));
+  gtk_button_clicked(GTK_BUTTON(go));
+  ASSERT_EQ(2u, listener->submissions.size());
+  for (const pagrix_test::Submission &s : listener->submissions)
+    EXPECT_EQ((std::vector<FormEntry>{
+                  {PAGRIX_FORM_OPTION, "m", "0"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}}),
+              s.entries);
+}
+
 TEST_F(ShownForm, ActivationWithoutAHandlerDoesNothing) {
   show("<input name=q><input type=submit name=go>");
   listener.reset();  // a handler that is blocked does not count either
