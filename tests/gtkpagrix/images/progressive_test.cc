@@ -401,12 +401,18 @@ TEST(ReadXBM, PlainReaderMatchesAndRefuses) {
   EXPECT_EQ(2, raw->cmap_size);
   EXPECT_EQ(1, raw->color_class);
   _PagrixFreeRawImage(raw);
-  const char *refused[] = {
+  std::vector<const char *> refused = {
       "#define a_width 2\n#define a_height 2\nstatic short a_bits[] = {\n0x00, 0x00};\n",
       "/* XPM */\nstatic char * a[] = {\n\"1 1 1 1\",\n};\n",
       "#define a_width 0\n#define a_height 2\nstatic char a_bits[] = {\n0x00};\n",
       "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {\n0xzz};\n",
   };
+  // A header line that fills the 80-character line buffer is no bitmap's.
+  std::string long_line = "/* " + std::string(74, 'x') + " */\n";
+  std::string long_header = long_line +
+                            "#define a_width 8\n#define a_height 1\n"
+                            "static char a_bits[] = {\n0x01};\n";
+  refused.push_back(long_header.c_str());
   for (const char *r : refused) {
     std::string t = r;
     ib = pagrix_test::buffer_of(t, nullptr);
