@@ -267,6 +267,29 @@ TEST(ReReadPNG, BlendsOverTheBackgroundOrTheBodyImage) {
   html->body_image = nullptr;
 }
 
+// A screen gamma that is not positive (libpng refuses to correct for it)
+// reads the image as the default screen gamma does, as the blend does.
+TEST(ReadPNG, ScreenGammaNotPositiveTakesTheDefault) {
+  pagrix_test::Widget w;
+  PngSpec s;
+  s.width = 3;
+  s.samples = {0, 100, 255};
+  std::string png = pagrix_test::make_png(s);
+  auto read = [&](float gamma) {
+    w.html->screen_gamma = gamma;
+    PagrixImageBuffer ib = buffer_of(png, "grey.png");
+    PagrixRawImage *raw = _PagrixReadPNG(GTK_WIDGET(w.html), &ib);
+    std::string colours = raw ? pixel_colours(raw) : "refused";
+    _PagrixFreeRawImage(raw);
+    return colours;
+  };
+  std::string usual = read(2.2f);
+  ASSERT_NE("refused", usual);
+  pagrix_test::DebugFile out;
+  for (float gamma : {0.0f, -3.0f}) EXPECT_EQ(usual, read(gamma)) << gamma;
+  EXPECT_EQ("", out.text());
+}
+
 std::vector<uint8_t> gradient(int width, int height, int components) {
   std::vector<uint8_t> px(size_t(width * height * components));
   for (int y = 0; y < height; y++)
