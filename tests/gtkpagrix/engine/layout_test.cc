@@ -412,6 +412,46 @@ TEST(TextLayout, RightToLeftLaysOutTheLastRunWhole) {
   EXPECT_LT(two->x, one->x);
 }
 
+// Layout only places words: it leaves every word's font as the formatter
+// made it, so laying the same list out again puts every word where the
+// first layout did. A line held by an image or a form control among
+// larger text is where a layout could leave a font of its own behind.
+TEST(TextLayout, LayingOutAgainMovesNothing) {
+  const char *const docs[] = {
+      "<font size=7>Big</font> <img src=none.gif width=30 height=80 alt=\"\"> small words that "
+      "wrap onto a second line and more",
+      "<form action=x><font size=7>Big</font> <textarea name=t rows=4 cols=4></textarea> small "
+      "words that wrap onto a second line</form>",
+      "<table><tr><td><font size=7>Big</font> <img src=none.gif width=30 height=80 alt=\"\"> "
+      "words in the cell<td>beside</table>",
+  };
+  struct Place {
+    int x, y, line;
+    PagrixFont *font;
+  };
+  for (const char *doc : docs) {
+    SCOPED_TRACE(doc);
+    Laid l(200);
+    l.w.format(std::string("<body>") + doc + "</body>");
+    std::vector<PagrixFont *> made;
+    for (PagrixLayoutWord *w : l.words()) made.push_back(w->font);
+    std::vector<std::vector<Place>> layouts;
+    for (int round = 0; round < 2; round++) {
+      _PagrixComputeLayout(l.html);
+      layouts.emplace_back();
+      for (PagrixLayoutWord *w : l.words())
+        layouts.back().push_back({w->x, w->y, w->line, w->font});
+    }
+    ASSERT_EQ(made.size(), layouts[1].size());
+    for (size_t i = 0; i < made.size(); i++) {
+      EXPECT_EQ(made[i], layouts[0][i].font) << "word " << i;
+      EXPECT_EQ(layouts[0][i].x, layouts[1][i].x) << "word " << i;
+      EXPECT_EQ(layouts[0][i].y, layouts[1][i].y) << "word " << i;
+      EXPECT_EQ(layouts[0][i].line, layouts[1][i].line) << "word " << i;
+    }
+  }
+}
+
 TEST(TextLayout, AnchorWordsReachTheNextWordOfTheirLine) {
   Laid l;
   l.lay("before <a href=\"#x\">one two three</a> after");
