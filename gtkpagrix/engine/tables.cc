@@ -93,6 +93,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   int tx = table->children ? box.x : box.left;
   el->x = tx;
   el->y = box.y;
+  el->line = st.line;
 
   // The width to fit; -1 when it is not known. In a cell being measured
   // the box's width is what the contents before the table measured: the

@@ -598,6 +598,25 @@ TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
   }
 }
 
+// A table is on the line it starts on, like every element: the line its
+// first cell's words begin on, in the document and inside a cell.
+TEST(TableLayout, ATableTakesTheLineItStartsOn) {
+  const char *const docs[] = {
+      "<p>one<p>two<p>three<table><tr><td>first<td>x</table>",
+      "<table><tr><td>a<p>b<p>c<table><tr><td>first</table></table>",
+  };
+  for (const char *doc : docs) {
+    SCOPED_TRACE(doc);
+    Laid l;
+    l.lay(doc);
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    ASSERT_FALSE(tables.empty());
+    PagrixObjectElement *table = tables.back();
+    EXPECT_GT(l.word("first")->line, 0);
+    EXPECT_EQ(l.word("first")->line, table->line);
+  }
+}
+
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {
   Table tb(
       "<table border=1><tr><td>x<table border=1><tr><td>inner words</td></tr></table></td>"
