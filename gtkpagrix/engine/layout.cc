@@ -420,10 +420,10 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   widest_line = std::max(widest_line, x - box.left);
 
   box.x = x;
-  if (has_object || precompute) {
-    y += line_height;
-    st.pending_line = true;
-  }
+  // The flag tells the next block how this run ended: a run that ends on
+  // its last line clears what an earlier one left.
+  st.pending_line = has_object || precompute;
+  if (st.pending_line) y += line_height;
   box.y = y;
   if (!any_feed || y == start_y)
     box.height = std::max(line_height, base->font ? base->font->max_height : 0);
@@ -498,10 +498,8 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
   widest_line = std::max(widest_line, x - box.left);
   if (!any_feed) st.line++;
   box.x = x;
-  if (has_object) {
-    y += advance;
-    st.pending_line = true;
-  }
+  st.pending_line = has_object;
+  if (st.pending_line) y += advance;
   box.y = y;
   box.height = moved ? moved : advance;
   box.width = box.min_width = widest_line;

@@ -412,6 +412,28 @@ TEST(TextLayout, RightToLeftLaysOutTheLastRunWhole) {
   EXPECT_LT(two->x, one->x);
 }
 
+// A line that ends with an image leaves y below it, and only the block
+// that follows takes one line less of space; the text after it is spaced
+// as after any other line, so that "y" stands as far below "x" as it
+// does after a line of plain text.
+TEST(TextLayout, OnlyTheBlockAfterAnImageLineTakesLessSpace) {
+  const char *const tails[] = {
+      "<hr><ul><li>x<li>y</ul>",
+      "<hr><dl><dt>x<dt>y</dl>",
+      "<hr><div>x</div>y",
+  };
+  for (const char *tail : tails) {
+    SCOPED_TRACE(tail);
+    Laid plain;
+    plain.lay(std::string("a b") + tail);
+    Laid image;
+    image.lay(std::string("a <img src=none.gif width=40 height=40 alt=\"\">") + tail);
+    int gap = plain.word("y")->y - plain.word("x")->y;
+    EXPECT_GT(gap, 0);
+    EXPECT_EQ(gap, image.word("y")->y - image.word("x")->y);
+  }
+}
+
 // Layout only places words: it leaves every word's font as the formatter
 // made it, so laying the same list out again puts every word where the
 // first layout did. A line held by an image or a form control among
