@@ -438,7 +438,9 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   st.max_x = std::max(st.max_x, box.left + widest_line);
   st.last_line = st.line;
   st.last_base = base;
-  if (!any_feed) st.line++;
+  // A run that ended below its last line has finished that line too: the
+  // next run starts a line of its own instead of continuing it.
+  if (!any_feed || st.pending_line) st.line++;
 }
 
 // Preformatted text: words one after another from the left edge, a line

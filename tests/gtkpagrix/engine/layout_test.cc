@@ -434,6 +434,28 @@ TEST(TextLayout, OnlyTheBlockAfterAnImageLineTakesLessSpace) {
   }
 }
 
+// A run whose last line holds an image ends below that line, so the next
+// run starts a line of its own: it is not aligned on the image of the
+// line before it and stands above what follows it.
+TEST(TextLayout, TheRunAfterAnImageLineStartsALineOfItsOwn) {
+  const char *const heads[] = {
+      "a<br>b ",
+      "words enough to fill the first line b ",
+  };
+  for (const char *head : heads) {
+    SCOPED_TRACE(head);
+    Laid l(200);
+    l.lay(std::string(head) + "<img src=none.gif width=40 height=40 alt=\"\"><div>cc</div>next");
+    PagrixLayoutWord *b = l.word("b"), *cc = l.word("cc"), *next = l.word("next");
+    ASSERT_GT(b->line, 0);
+    EXPECT_GT(cc->line, b->line);
+    EXPECT_EQ(cc, cc->base);
+    EXPECT_GT(cc->y, l.image()->y + l.image()->height);
+    EXPECT_LT(cc->y, next->y);
+    EXPECT_EQ(cc->y, cc->owner->y);
+  }
+}
+
 // Layout only places words: it leaves every word's font as the formatter
 // made it, so laying the same list out again puts every word where the
 // first layout did. A line held by an image or a form control among
