@@ -591,10 +591,14 @@ void SetText(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, boo
   box.x = text.x;
   box.y = text.y;
   if (precompute) {
-    if (text.width > box.width || box.width == -1) box.width = text.width;
+    // Measured from the margin: the run's lines start at the current left
+    // edge, which a list or a quotation indents.
+    const int indent = std::max(box.left - box.lmargin, 0);
+    const int width = text.width + indent, min_width = text.min_width + indent;
+    if (width > box.width || box.width == -1) box.width = width;
     // The widest glued group of any run bounds how narrow the box may be:
     // a later run with a wider word raises it.
-    if (text.min_width > box.min_width || box.min_width == -1) box.min_width = text.min_width;
+    if (min_width > box.min_width || box.min_width == -1) box.min_width = min_width;
     return;
   }
   for (PagrixObjectElement *el : elements) {

@@ -661,6 +661,31 @@ TEST(TableLayout, ATableTakesTheLineItStartsOn) {
   }
 }
 
+// Indented contents are measured with their indent: a list, a quotation
+// or a definition inside a cell stays inside its column, clear of the
+// cell beside it.
+TEST(TableLayout, IndentedContentStaysInsideItsCell) {
+  struct {
+    const char *cell;
+    const char *words[2];
+  } cases[] = {
+      {"<ul><li>item<li>two</ul>", {"item", "two"}},
+      {"<blockquote>quoted</blockquote>", {"quoted", "quoted"}},
+      {"<dl><dt>term<dd>defined</dl>", {"term", "defined"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cell);
+    Table tb(std::string("<table border=1><tr><td>") + c.cell + "<td>next</table>");
+    PagrixObjectElement *cell = tb.cell(0, 0);
+    for (const char *text : c.words) {
+      PagrixLayoutWord *w = tb.l.word(text);
+      EXPECT_GT(w->x, cell->x) << text;
+      EXPECT_LE(w->x + w->width, cell->x + cell->width) << text;
+      EXPECT_LT(w->x + w->width, tb.l.word("next")->x) << text;
+    }
+  }
+}
+
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {
   Table tb(
       "<table border=1><tr><td>x<table border=1><tr><td>inner words</td></tr></table></td>"
