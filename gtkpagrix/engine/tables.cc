@@ -135,26 +135,33 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   const int overhead = spacing + 2 * padding;
 
   // The grid: each slot holds the index of the cell that starts there, or
-  // -1 for a slot a span covers or that is left empty.
+  // -1 for a slot a span covers or that is left empty. A cell that finds
+  // no free slot left in its row, because cells above reach down into it,
+  // widens the table by a column; spans end at the width the table was
+  // given.
   const int kFree = -2;
-  std::vector<int> slot(size_t(nrows) * size_t(ncols), kFree);
-  auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
+  const int given_cols = ncols;
+  std::vector<std::vector<int>> rows_slots(static_cast<size_t>(nrows));
+  auto grid_at = [&](int r, int c) -> int & {
+    std::vector<int> &row = rows_slots[size_t(r)];
+    if (row.size() <= size_t(c)) row.resize(size_t(c) + 1, kFree);
+    return row[size_t(c)];
+  };
   std::vector<Placed> cells;
   for (int r = 0; r < nrows; r++) {
     PagrixTableRow &row = t->rows[r];
     int c = 0;
     for (int k = 0; k < row.lastcell; k++) {
-      while (c < ncols && at(r, c) != kFree) c++;
-      if (c >= ncols) break;
+      while (grid_at(r, c) != kFree) c++;
       PagrixTableCell *cell = &row.cells[k];
-      int cs = cell->colspan < 1 || cell->colspan > ncols ? ncols : cell->colspan;
+      int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
       int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
-      cs = std::min(cs, ncols - c);
+      cs = std::min(cs, std::max(given_cols, c + 1) - c);
       rs = std::min(rs, nrows - r);
       for (int i = r; i < r + rs; i++)
         for (int j = c; j < c + cs; j++)
-          if (at(i, j) == kFree) at(i, j) = -1;
-      at(r, c) = int(cells.size());
+          if (grid_at(i, j) == kFree) grid_at(i, j) = -1;
+      grid_at(r, c) = int(cells.size());
       Placed p;
       p.row = r;
       p.col = c;
@@ -162,11 +169,15 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       p.colspan = cs;
       p.cell = cell;
       cells.push_back(p);
+      ncols = std::max(ncols, c + cs);
       c += cs;
     }
   }
-  for (int &s : slot)
-    if (s == kFree) s = -1;
+  std::vector<int> slot(size_t(nrows) * size_t(ncols), -1);
+  auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
+  for (int r = 0; r < nrows; r++)
+    for (size_t c = 0; c < rows_slots[size_t(r)].size(); c++)
+      if (rows_slots[size_t(r)][c] >= 0) at(r, int(c)) = rows_slots[size_t(r)][c];
 
   // First measurement of every cell.
   for (Placed &p : cells) {

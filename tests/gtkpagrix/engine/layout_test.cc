@@ -617,6 +617,27 @@ TEST(TableLayout, AColumnSpanOfZeroSpansAllColumns) {
   }
 }
 
+// A cell that finds no free slot in its row, because a cell above
+// reaches down into it, widens the table by a column instead of being
+// left out of it.
+TEST(TableLayout, ACellWithoutASlotWidensTheTable) {
+  Table tb(
+      "<table border=1><tr><td>a<td rowspan=2>b<tr><td>c<td>d<td>last</table>"
+      "<table border=1><tr><td rowspan=2>e<td>f<tr><td>g<td>h<td>end</table>");
+  for (const char *row : {"d", "h"}) {
+    SCOPED_TRACE(row);
+    PagrixLayoutWord *before = tb.l.word(row);
+    PagrixLayoutWord *last = tb.l.word(std::string(row) == "d" ? "last" : "end");
+    PagrixObjectElement *table = before->owner;
+    while (table && table->object_type != PAGRIX_OBJ_TABLE) table = table->prev;
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(before->line, last->line);
+    EXPECT_EQ(before->y, last->y);
+    EXPECT_GT(last->x, before->x + before->width);
+    EXPECT_LE(last->x + last->width, table->x + table->width);
+  }
+}
+
 TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
   struct {
     const char *cell;
