@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -217,9 +218,9 @@ int openpty(int *amaster, int *aslave, char *name, const struct termios *termp,
   }
   int slave = open(slave_name, O_RDWR | O_NOCTTY);
   if (slave < 0) {
-    int saved = errno;
+    perror("open (pty_name, O_RDWR)");
     close(master);
-    errno = saved;
+    errno = ENOENT;
     return -1;
   }
   if (termp != NULL) tcsetattr(slave, TCSAFLUSH, termp);

@@ -501,10 +501,14 @@ void vt_draw_selection(VtxState *vx) try {
   // A highlight being removed leaves every row it covered, not only the
   // rows of its ends.
   if (!vx->selected) mark(vx->selstarty, vx->selendy);
+  // The rows are drawn over the cursor: it goes off first and comes back
+  // on top of them, as in an update.
+  int cursor = vt_cursor_state(vt->user_data, 0);
   for (size_t r = 0; r < view.size(); r++)
     if (redraw[r])
       line_update(vx, view[r], back_at(back, static_cast<int>(r)), static_cast<int>(r), 1, 0,
                   vt->width);
+  vt_cursor_state(vt->user_data, cursor);
   vx->selstartxold = vx->selstartx;
   vx->selstartyold = vx->selstarty;
   vx->selendxold = vx->selendx;

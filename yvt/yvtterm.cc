@@ -523,10 +523,10 @@ void yvt_term_remove_highlight(YvtTerm *term) {
   VtxState *vx = term->vx;
   if (!vx->selected) return;
   vx->selected = 0;
-  vx->selstartxold = vx->selstartx;
-  vx->selstartyold = vx->selstarty;
-  vx->selendxold = vx->selendx;
-  vx->selendyold = vx->selendy;
+  // The points as last drawn stay for the redraw: a click may have moved
+  // the points since without drawing them, and the rows to clear are
+  // those the highlight was drawn on as well as those of the points. The
+  // redraw then makes the drawn points the current ones.
   vt_draw_selection(vx);
 }
 

@@ -98,7 +98,8 @@ VORLA_EXPORT void gdk_imlib_get_image_modifier(GdkImlibImage *im, GdkImlibColorM
 VORLA_EXPORT void gdk_imlib_changed_image(GdkImlibImage *im);
 
 /* Renders at width x height; 1 on success, 0 when there is nothing to render
- * (an empty size gives no pixmap, quietly). */
+ * (an empty size, or a side past the 32767 pixels an X pixmap can have, gives
+ * no pixmap, quietly). */
 VORLA_EXPORT gint gdk_imlib_render(GdkImlibImage *im, gint width, gint height);
 VORLA_EXPORT GdkPixmap *gdk_imlib_copy_image(GdkImlibImage *im);
 VORLA_EXPORT GdkBitmap *gdk_imlib_copy_mask(GdkImlibImage *im);

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,34 @@ TEST(PtyCalls, OpenptySetsModesSizeAndName) {
   EXPECT_EQ(got_size.ws_row, 50);
   close(master);
   close(slave);
+}
+
+// A slave that cannot be opened (here: no descriptor is left for it) is
+// reported on standard error and fails with ENOENT, the master closed.
+TEST(PtyCalls, OpenptyReportsASlaveThatCannotBeOpened) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], 2);
+    for (int fd = 3; fd < 1024; fd++) close(fd);
+    // Descriptors 0-2 and one more: the master takes the last.
+    struct rlimit limit = {4, 4};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
+    int master = -1, slave = -1;
+    errno = 0;
+    int result = openpty(&master, &slave, nullptr, nullptr, nullptr);
+    int saved = errno;
+    bool master_closed = fcntl(3, F_GETFD) == -1;
+    _exit(result == -1 && saved == ENOENT && master_closed ? 0 : 1);
+  }
+  close(err[1]);
+  std::string said = read_until(err[0], "\n");
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(said.rfind("open (pty_name, O_RDWR): ", 0), 0u) << said;
 }
 
 TEST(PtyCalls, LoginTtyRefusesADescriptorThatIsNoTerminal) {

@@ -330,6 +330,27 @@ TEST_F(Update, CursorOffRestoresTheCellAsItsRowShowsIt) {
             (cell & VTATTR_BACKCOLOURM) >> VTATTR_BACKCOLOURB);
 }
 
+// A highlight drawn or taken away on the cursor's row redraws the row under
+// the cursor: the cursor is shown on top again afterwards.
+TEST_F(Update, CursorStaysShownOverHighlightChangesOnItsRow) {
+  t_.feed("foo bar");
+  update();
+  vt_cursor_state(&w_, 1);
+  const uint32_t shown = w_.at(7, 0);
+  ASSERT_NE(shown, VTATTR_DEFAULT | ' ');
+  VtxState *vx = t_.vx();
+  vx->selected = 1;
+  select(0, 0, 3, 0, VT_SELTYPE_CHAR);
+  const char *steps[] = {"drawn", "removed"};
+  for (const char *step : steps) {
+    vt_draw_selection(vx);
+    EXPECT_EQ(w_.at(7, 0), shown) << step;
+    EXPECT_EQ(w_.cursor, 1) << step;
+    vx->selected = 0;
+  }
+  EXPECT_EQ(w_.at(0, 0), VTATTR_DEFAULT | 'f');
+}
+
 TEST_F(Update, SelectionShowsInvertedAndConcealedStaysHidden) {
   t_.feed("ab\033[8mcd");
   update();

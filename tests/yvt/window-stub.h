@@ -48,10 +48,12 @@ struct Window {
 
 extern "C" {
 
+// As the widget does: a change of state draws or removes the cursor.
 int vt_cursor_state(void *user_data, int state) {
   auto *w = static_cast<yvt_test::Window *>(user_data);
   if (w == nullptr) return 0;
   int old = w->cursor;
+  if (state != old && w->vx != nullptr) vt_draw_cursor(w->vx, state);
   w->cursor = state;
   return old;
 }

@@ -39,6 +39,13 @@ class PointerTerm : public testing::Test {
       xtest_.button(1, false);
     }
   }
+  // Drags button 1 from one cell to another.
+  void drag_cells(int col0, int row0, int col1, int row1) {
+    int x0, y0, x1, y1;
+    cell_on_screen(w_.term(), col0, row0, &x0, &y0);
+    cell_on_screen(w_.term(), col1, row1, &x1, &y1);
+    xtest_.drag(x0, y0, x1, y1);
+  }
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
@@ -70,12 +77,24 @@ TEST_F(PointerTerm, ShiftBypassesMouseReporting) {
 
 TEST_F(PointerTerm, DraggingSelectsAndClaimsThePrimarySelection) {
   w_.feed("hello world\r\nsecond line");
-  int x0, y0, x1, y1;
-  cell_on_screen(w_.term(), 6, 0, &x0, &y0);
-  cell_on_screen(w_.term(), 6, 1, &x1, &y1);
-  xtest_.drag(x0, y0, x1, y1);
+  drag_cells(6, 0, 6, 1);
   EXPECT_EQ(primary_text(), "world\nsecond");
   EXPECT_EQ(w_.term()->vx->selection_type, 0);
+}
+
+// A single click moves the selection's points without redrawing them, so
+// the highlight stays where the drag drew it; the output that takes the
+// highlight away clears it there. The back buffer holds what the window
+// shows.
+TEST_F(PointerTerm, OutputClearsAHighlightThatAClickMovedAway) {
+  w_.feed("hello world\r\nsecond line\r\n");
+  drag_cells(0, 0, 5, 0);
+  VtxState *vx = w_.term()->vx;
+  ASSERT_TRUE(vt_get_attr_at(vx, 0, 0) & VTATTR_REVERSE);
+  click_at(3, 1);
+  w_.feed("more");
+  for (int x = 0; x < 5; x++) EXPECT_FALSE(vt_get_attr_at(vx, x, 0) & VTATTR_REVERSE) << x;
+  EXPECT_FALSE(vt_get_attr_at(vx, 3, 1) & VTATTR_REVERSE);
 }
 
 TEST_F(PointerTerm, SingleClickWithoutMotionClaimsNothing) {

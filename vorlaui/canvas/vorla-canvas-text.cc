@@ -17,6 +17,7 @@
 #include <string>
 
 #include "canvas/canvas-anchor.h"
+#include "canvas/canvas-clip.h"
 #include "canvas/canvas-paint.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
@@ -34,6 +35,9 @@ constexpr char kFallbackFont[] = "fixed";
 constexpr char kFallbackFontSet[] = "-*-fixed-medium-r-semicondensed--13-120-75-75-c-60-*-*,*";
 // Every character's slot in the font's picture starts on this boundary.
 constexpr int kSlotAlign = 32;
+// The width of the pieces the font's picture is drawn in, a multiple of
+// the slots' boundary.
+constexpr int kPieceWidth = 8192;
 
 enum {
   ARG_0,
@@ -211,26 +215,34 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
   int row = bm->strip_width / 8;
   bm->bitmap = static_cast<guchar *>(g_malloc0(static_cast<gsize>(row) * bm->strip_height));
 
-  GdkPixmap *strip = gdk_pixmap_new(nullptr, bm->strip_width, bm->strip_height, 1);
-  GdkGC *gc = gdk_gc_new(strip);
+  // The strip is drawn piece by piece: X makes no pixmap wider than 32767
+  // pixels, and a large font's strip is wider. A character across a
+  // piece's edge is drawn into both pieces.
+  const int piece_width = std::min(bm->strip_width, kPieceWidth);
+  GdkPixmap *piece = gdk_pixmap_new(nullptr, piece_width, bm->strip_height, 1);
+  GdkGC *gc = gdk_gc_new(piece);
   gdk_gc_set_font(gc, font);
   GdkColor off = {0, 0, 0, 0}, on = {1, 0, 0, 0};
-  gdk_gc_set_foreground(gc, &off);
-  gdk_draw_rectangle(strip, gc, TRUE, 0, 0, bm->strip_width, bm->strip_height);
-  gdk_gc_set_foreground(gc, &on);
-  for (int i = 0; i < 256; ++i) {
-    char c = static_cast<char>(i);
-    const VorlaCanvasTextGlyph &g = bm->glyphs[i];
-    if (g.width > 0) gdk_draw_text(strip, font, gc, g.bit_column - g.lbearing, font->ascent, &c, 1);
+  for (int x0 = 0; x0 < bm->strip_width; x0 += piece_width) {
+    const int w = std::min(piece_width, bm->strip_width - x0);
+    gdk_gc_set_foreground(gc, &off);
+    gdk_draw_rectangle(piece, gc, TRUE, 0, 0, w, bm->strip_height);
+    gdk_gc_set_foreground(gc, &on);
+    for (int i = 0; i < 256; ++i) {
+      char c = static_cast<char>(i);
+      const VorlaCanvasTextGlyph &g = bm->glyphs[i];
+      if (g.width > 0 && g.bit_column < x0 + w && g.bit_column + g.width > x0)
+        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, font->ascent, &c, 1);
+    }
+    GdkImage *image = gdk_drawable_get_image(piece, 0, 0, w, bm->strip_height);
+    for (int y = 0; image && y < bm->strip_height; ++y)
+      for (int x = 0; x < w; ++x)
+        if (gdk_image_get_pixel(image, x, y) == on.pixel)
+          bm->bitmap[y * row + (x0 + x) / 8] |= static_cast<guchar>(0x80 >> ((x0 + x) & 7));
+    if (image) g_object_unref(image);
   }
-  GdkImage *image = gdk_drawable_get_image(strip, 0, 0, bm->strip_width, bm->strip_height);
-  for (int y = 0; image && y < bm->strip_height; ++y)
-    for (int x = 0; x < bm->strip_width; ++x)
-      if (gdk_image_get_pixel(image, x, y) == on.pixel)
-        bm->bitmap[y * row + x / 8] |= static_cast<guchar>(0x80 >> (x & 7));
-  if (image) g_object_unref(image);
   g_object_unref(gc);
-  g_object_unref(strip);
+  g_object_unref(piece);
   return bm;
 }
 
@@ -447,7 +459,32 @@ void unrealize(VorlaCanvasItem *item) {
   parent_class->unrealize(item);
 }
 
-void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int) try {
+// Draws a line starting at x in the drawable's pixels. X takes 16-bit
+// positions, so what lies beyond the guard box cannot be placed: a line
+// that starts right of it is left out (it cannot show in the drawable),
+// and of a line that starts left of it the characters up to the box's
+// edge are.
+void draw_line(VorlaCanvasText *text, GdkDrawable *drawable, const VorlaCanvasTextLine &line, int x,
+               int baseline) {
+  if (x > vorla_canvas::kGuard) return;
+  const char *p = line.text, *end = line.text + line.length;
+  if (x < -vorla_canvas::kGuard) {
+    // Characters as the font's text conversion takes them: UTF-8 when the
+    // line is valid UTF-8, else bytes.
+    const bool utf8 = g_utf8_validate(line.text, line.length, nullptr);
+    while (p < end) {
+      const char *next = utf8 ? g_utf8_next_char(p) : p + 1;
+      int w = vorla::core_font_text_width(text->font, p, int(next - p));
+      if (x + w >= -vorla_canvas::kGuard) break;
+      x += w;
+      p = next;
+    }
+  }
+  if (p < end)
+    vorla::core_font_draw_text(drawable, text->font, text->gc, x, baseline, p, int(end - p));
+}
+
+void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int height) try {
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!text->text || !text->gc) return;
   if (text->clip) {
@@ -456,14 +493,18 @@ void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int
     gdk_gc_set_clip_rectangle(text->gc, &r);
   }
   if (text->stipple) vorla_canvas_set_stipple_origin(item->canvas, text->gc);
+  // Lines far from the drawable are left out, as X takes 16-bit positions:
+  // a line some 65536 pixels away would wrap round into it. A line height
+  // of room either side keeps the ink of characters that reach past their
+  // line's box.
+  const int lh = line_height(text);
   int baseline = text->cy + text->font->ascent;
   for (int i = 0; i < text->line_count; ++i) {
     const VorlaCanvasTextLine &line = text->lines[i];
-    if (line.length)
-      vorla::core_font_draw_text(drawable, text->font, text->gc,
-                                 text->cx + line_offset(text, line.width) - x0, baseline - y0,
-                                 line.text, line.length);
-    baseline += line_height(text);
+    int top = baseline - text->font->ascent;
+    if (line.length && top < y0 + height + lh && top + 2 * lh > y0)
+      draw_line(text, drawable, line, text->cx + line_offset(text, line.width) - x0, baseline - y0);
+    baseline += lh;
   }
   if (text->clip) gdk_gc_set_clip_rectangle(text->gc, nullptr);
 } catch (...) {

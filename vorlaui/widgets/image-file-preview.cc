@@ -57,7 +57,9 @@ void give_file(GtkWidget *, GdkDragContext *, GtkSelectionData *selection, guint
 }  // namespace
 
 bool is_file_or_link(const gchar *path) {
-  return g_file_test(path, GFileTest(G_FILE_TEST_IS_REGULAR | G_FILE_TEST_IS_SYMLINK));
+  // The test of a regular file follows links; one that leads elsewhere
+  // (or nowhere) holds no image to load.
+  return g_file_test(path, G_FILE_TEST_IS_REGULAR);
 }
 
 gchar *dropped_file(GdkDragContext *context, GtkSelectionData *selection, guint time) {

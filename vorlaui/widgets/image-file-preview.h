@@ -26,7 +26,8 @@ inline void fit(int w, int h, int max, int *out_w, int *out_h) {
   }
 }
 
-// A regular file or a symbolic link.
+// A regular file, or a symbolic link to one. A link to a named pipe or a
+// terminal is neither: opening it to look for an image would block.
 bool is_file_or_link(const gchar *path);
 
 // The first local file of a dropped URI list (caller frees with g_free),

@@ -22,6 +22,8 @@ namespace {
 
 const char kInfoKey[] = "vorla-about-info";
 const GdkColor kFill = {0, 0x7600, 0xA100, 0x8400};
+// The body's fill ends this many pixels above the drawing area's edge.
+constexpr int kBodyMargin = 3;
 
 const gchar *L_(const gchar *s) { return vorla::translate(vorla::kLibraryDomain, s); }
 
@@ -114,6 +116,8 @@ void take_fonts(GtkWidget *area, AboutInfo *info) {
   gtk_widget_reset_rc_styles(area);
 }
 
+int lay_out(GtkWidget *area, const AboutInfo *info, bool draw);
+
 void compute_size(GtkWidget *area, AboutInfo *info) {
   vorla::about::Measures m;
   const Font *f = info->fonts;
@@ -139,37 +143,44 @@ void compute_size(GtkWidget *area, AboutInfo *info) {
   vorla::about::Size s = vorla::about::size_of(m);
   info->width = s.width;
   info->height = s.height;
+  // The estimate of the comments' lines leaves out the 4 pixels after each
+  // paragraph and the room lost where lines break at blanks: the area grows
+  // to hold the last line above the body's lower margin.
+  info->height = std::max(info->height, lay_out(area, info, false) + kBodyMargin);
 }
 
-gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
-  auto *info = static_cast<AboutInfo *>(g_object_get_data(G_OBJECT(box), kInfoKey));
-  if (!info || !area->window) return FALSE;
-  if (!about_gc) about_gc = gdk_gc_new(area->window);
+// Walks the blocks from the top as they are painted, drawing them when
+// draw is set, and returns the row below the last line of the comments (0
+// without comments). The size is checked against the same walk.
+int lay_out(GtkWidget *area, const AboutInfo *info, bool draw) {
   GtkStyle *style = area->style;
   const Font *f = info->fonts;
   const int W = info->width, H = info->height;
 
-  gdk_window_clear(area->window);
   int y = 1;
   if (info->logo) {
-    int x = (W - info->logo_width) / 2;
-    gdk_gc_set_clip_mask(about_gc, info->logo_mask);
-    gdk_gc_set_clip_origin(about_gc, x, 3);
-    gdk_draw_drawable(area->window, about_gc, info->logo, 0, 0, x, 3, info->logo_width,
-                      info->logo_height);
-    gdk_gc_set_clip_mask(about_gc, nullptr);
-    gdk_gc_set_clip_origin(about_gc, 0, 0);
+    if (draw) {
+      int x = (W - info->logo_width) / 2;
+      gdk_gc_set_clip_mask(about_gc, info->logo_mask);
+      gdk_gc_set_clip_origin(about_gc, x, 3);
+      gdk_draw_drawable(area->window, about_gc, info->logo, 0, 0, x, 3, info->logo_width,
+                        info->logo_height);
+      gdk_gc_set_clip_mask(about_gc, nullptr);
+      gdk_gc_set_clip_origin(about_gc, 0, 0);
+    }
     y = info->logo_height + 5;
   }
   if (info->has_title) {
     y += 2;
-    gdk_draw_rectangle(area->window, style->black_gc, TRUE, 2, y, W - 5, f[kTitle].height() + 13);
     int baseline = y + f[kTitle].ascent + 6;
-    draw_text(area, style->white_gc, f[kTitle], (W - width_of(area, f[kTitle], info->title)) / 2,
-              baseline, info->title);
+    if (draw) {
+      gdk_draw_rectangle(area->window, style->black_gc, TRUE, 2, y, W - 5, f[kTitle].height() + 13);
+      draw_text(area, style->white_gc, f[kTitle], (W - width_of(area, f[kTitle], info->title)) / 2,
+                baseline, info->title);
+    }
     y = baseline + f[kTitle].descent + 9;
   }
-  if (info->has_copyright || !info->authors.empty() || info->has_comments) {
+  if (draw && (info->has_copyright || !info->authors.empty() || info->has_comments)) {
     gdk_gc_set_foreground(about_gc, &info->fill);
     gdk_draw_rectangle(area->window, about_gc, TRUE, 2, y, W - 5, H - y - 3);
   }
@@ -177,30 +188,45 @@ gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
 
   if (info->has_copyright) {
     y += f[kCopyright].ascent + 4;
-    draw_text(area, ink, f[kCopyright], 5, y, info->copyright);
+    if (draw) draw_text(area, ink, f[kCopyright], 5, y, info->copyright);
     y += f[kCopyright].descent + 4;
   }
 
   if (!info->authors.empty()) {
     y += f[kAuthor].ascent + 2;
-    draw_text(area, ink, f[kAuthor], 5, y, L_(info->authors.size() == 1 ? "Author:" : "Authors:"));
-    int x = width_of(area, f[kAuthor], L_("Authors:")) + 15;
+    int x = 0;
+    if (draw) {
+      draw_text(area, ink, f[kAuthor], 5, y,
+                L_(info->authors.size() == 1 ? "Author:" : "Authors:"));
+      x = width_of(area, f[kAuthor], L_("Authors:")) + 15;
+    }
     for (size_t i = 0; i < info->authors.size(); ++i) {
       if (i) y += f[kNames].height();
-      draw_text(area, ink, f[kNames], x, y, info->authors[i]);
+      if (draw) draw_text(area, ink, f[kNames], x, y, info->authors[i]);
     }
   }
 
-  if (!info->has_comments) return FALSE;
+  if (!info->has_comments) return 0;
   y += 2 * f[kComments].ascent + 2;
+  int bottom = 0;
   auto measure = [area, f](const std::string &s) { return width_of(area, f[kComments], s); };
   for (const auto &paragraph : vorla::about::wrap(info->comments, W - 16, measure)) {
     for (const std::string &line : paragraph) {
-      draw_text(area, ink, f[kComments], 8, y, line);
+      if (draw) draw_text(area, ink, f[kComments], 8, y, line);
+      bottom = y + f[kComments].descent;
       y += f[kComments].height();
     }
     y += 4;
   }
+  return bottom;
+}
+
+gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
+  auto *info = static_cast<AboutInfo *>(g_object_get_data(G_OBJECT(box), kInfoKey));
+  if (!info || !area->window) return FALSE;
+  if (!about_gc) about_gc = gdk_gc_new(area->window);
+  gdk_window_clear(area->window);
+  lay_out(area, info, true);
   return FALSE;
 } catch (...) {
   return vorla::caught(__func__, FALSE);

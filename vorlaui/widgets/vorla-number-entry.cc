@@ -75,6 +75,9 @@ void open_calculator(GtkWidget *, gpointer data) {
   gtk_signal_connect(GTK_OBJECT(dialog), "destroy", GTK_SIGNAL_FUNC(dialog_destroyed), nentry);
   // The calculator's keys work anywhere in the dialog.
   gtk_window_add_accel_group(GTK_WINDOW(dialog), VORLA_CALCULATOR(calc)->accel);
+  // Under a GTK grab (the field in a modal or grabbing window) a window
+  // outside the grab gets no clicks or keys: the dialog takes part in it.
+  if (gtk_grab_get_current()) gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_widget_show_all(dialog);
   nentry->calc_dlg = dialog;
 }

@@ -33,19 +33,20 @@ void allocate_colours(VorlaProcBar *pb) {
 }
 
 // Segment i is as long as its share of the sum; the last one takes what
-// the truncation of the others left.
+// the truncation of the others left. The sum is kept in 64 bits: cut to
+// 32, a large total would draw nothing or shares above the whole bar.
 void draw_values(VorlaProcBar *pb, const guint *values) {
   GtkWidget *bar = pb->bar;
   gint width = bar->allocation.width, height = bar->allocation.height;
   gint length = pb->vertical ? height : width;
-  guint32 sum = 0;
+  guint64 sum = 0;
   for (gint i = 1; i <= pb->n; ++i) sum += values[i];
   if (!GTK_WIDGET_REALIZED(bar) || !pb->backing || sum == 0) return;
 
   GdkGC *gc = gdk_gc_new(bar->window);
   gint p = 0;
   for (gint i = 0; i < pb->n; ++i) {
-    gint len = i < pb->n - 1 ? gint(length * (double(values[i + 1]) / sum)) : length - p;
+    gint len = i < pb->n - 1 ? gint(length * (double(values[i + 1]) / double(sum))) : length - p;
     gdk_gc_set_foreground(gc, &pb->colors[i]);
     if (pb->vertical)
       gdk_draw_rectangle(pb->backing, gc, TRUE, 0, height - p - len, width, len);

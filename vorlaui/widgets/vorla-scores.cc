@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kScoreTextSize = 10;  // "%5.2f" of a score, at most 9 characters
 const char kDefaultLogoFont[] = "-freefont-garamond-*-*-*-*-30-170-*-*-*-*-iso8859-1";
 
 GtkWindowClass *parent_class = nullptr;
@@ -96,14 +95,16 @@ GtkWidget *vorla_scores_new(guint row_count, gchar **names, gfloat *scores, time
   gtk_table_attach_defaults(table, shown_label(L_("Score")), 1, 2, 0, 1);
   gtk_table_attach_defaults(table, shown_label(L_("Date")), 2, 3, 0, 1);
   for (guint i = 0; i < row_count; ++i) {
-    char score[kScoreTextSize];
-    g_snprintf(score, sizeof score, "%5.2f", scores[i]);
+    // Whole, however wide: a score cut to a few characters would read as
+    // another number.
+    gchar *score = g_strdup_printf("%5.2f", scores[i]);
     char date[64];
     if (!ctime_r(&times[i], date)) date[0] = '\0';
     date[strcspn(date, "\n")] = '\0';
     s->name_labels[i] = shown_label(names[i]);
     s->score_labels[i] = shown_label(score);
     s->date_labels[i] = shown_label(date);
+    g_free(score);
     gtk_table_attach_defaults(table, s->name_labels[i], 0, 1, i + 1, i + 2);
     gtk_table_attach_defaults(table, s->score_labels[i], 1, 2, i + 1, i + 2);
     gtk_table_attach_defaults(table, s->date_labels[i], 2, 3, i + 1, i + 2);

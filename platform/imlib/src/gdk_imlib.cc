@@ -52,6 +52,10 @@ bool size_fits(gint width, gint height) {
   return width > 0 && height > 0 && gint64(width) * gint64(height) * 3 <= G_MAXINT;
 }
 
+// X servers make no pixmap wider or taller than this; asking for one is an
+// X error, which ends the program.
+constexpr gint kMaxPixmapSide = 32767;
+
 bool has_shape(const GdkImlibColor &c) { return c.r >= 0; }
 
 GdkImlibImage *new_image(gint width, gint height) {
@@ -413,7 +417,7 @@ void gdk_imlib_changed_image(GdkImlibImage *im) {
 gint gdk_imlib_render(GdkImlibImage *im, gint width, gint height) try {
   vorla_return_val_if_fail(im != NULL, 0);
   drop_rendering(im);
-  if (!size_fits(width, height)) return 0;
+  if (!size_fits(width, height) || width > kMaxPixmapSide || height > kMaxPixmapSide) return 0;
   start();
   Pixbuf pb = scaled_rgba(im, width, height);
   if (!pb) return 0;

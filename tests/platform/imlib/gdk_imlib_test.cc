@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "test-support.h"
 #include "x-test.h"
@@ -230,6 +231,15 @@ TEST(ImageLayerTest, RefusesEmptyAndOversizedData) {
   log.clear();
   EXPECT_FALSE(gdk_imlib_render(im, 0, 3));
   EXPECT_EQ(im->pixmap, nullptr);
+  EXPECT_TRUE(log.records().empty());
+  // Nor is a side past what an X pixmap can have, which the X server
+  // would answer with an error that ends the program.
+  for (auto [w, h] : {std::pair{32768, 1}, {1, 40000}}) {
+    EXPECT_FALSE(gdk_imlib_render(im, w, h)) << w << "x" << h;
+    EXPECT_EQ(im->pixmap, nullptr);
+  }
+  EXPECT_TRUE(gdk_imlib_render(im, 32767, 1));
+  EXPECT_NE(im->pixmap, nullptr);
   EXPECT_TRUE(log.records().empty());
   gdk_imlib_destroy_image(im);
 }

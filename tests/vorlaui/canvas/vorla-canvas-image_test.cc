@@ -125,6 +125,31 @@ TEST_P(ImagePaint, ImageOfNoSizeShowsAndHitsNothing) {
   gtk_object_destroy(GTK_OBJECT(image));
 }
 
+// X makes no pixmap wider or taller than 32767 pixels: an image zoomed
+// past that is not rendered (in plain mode it shows nothing, in either
+// mode it is hit nowhere), and the program lives on. One within the size
+// shows where the view is scrolled to.
+TEST_P(ImagePaint, ImageLargerThanAPixmapCanBeIsLeftUnrendered) {
+  Image im(solid_image(40, 20, 0xff0000));
+  const struct {
+    double width;
+    bool rendered;
+  } cases[] = {{30000, true}, {40000, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    CanvasWindow w(GetParam());
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 50000, 200);
+    vorla_canvas_scroll_to(w.canvas(), 20000, 0);
+    VorlaCanvasImage *image = new_image(w, im, 0, 10, c.width, 20);
+    w.paint();
+    EXPECT_EQ(w.at(100, 20) == 0xff0000u, c.rendered || GetParam());
+    int cx, cy;
+    vorla_canvas_w2c(w.canvas(), 20100, 20, &cx, &cy);
+    EXPECT_EQ(distance_at(image, cx, cy) < 1e30, c.rendered);
+    EXPECT_EQ(image->pixmap != nullptr, c.rendered);
+  }
+}
+
 TEST_P(ImagePaint, ShapeColourPixelsAreTransparent) {
   Image im(solid_image(20, 20, 0x00ff00, 5, 5, 0xff00ff));
   CanvasWindow w(GetParam());

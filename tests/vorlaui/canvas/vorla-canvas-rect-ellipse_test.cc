@@ -126,6 +126,36 @@ TEST(ShapeAntialiased, CoverageMatchesTheArea) {
   EXPECT_NEAR(black_coverage(w, 90, 10, 190, 110), polygon_area, 1.0);
 }
 
+// An outline too thick for its shape leaves no hole: the outline covers
+// the whole outer box. Thin outlines are drawn half a unit wide.
+TEST(ShapeAntialiased, OutlineTooThickForAHoleIsSolidAndThinOnesAreHalfAUnit) {
+  CanvasWindow w(true);
+  const struct {
+    GtkType type;
+    double x1, y1, x2, y2;
+    bool hole;  // at the centre
+  } cases[] = {
+      {vorla_canvas_rect_get_type(), 20, 20, 26, 80, false},       // too narrow
+      {vorla_canvas_rect_get_type(), 40, 20, 100, 26, false},      // too low
+      {vorla_canvas_ellipse_get_type(), 120, 20, 126, 80, false},  // too narrow
+      {vorla_canvas_rect_get_type(), 150, 20, 190, 80, true},
+      {vorla_canvas_ellipse_get_type(), 150, 100, 190, 180, true},
+  };
+  for (const auto &c : cases) {
+    VorlaCanvasItem *s = new_shape(w, c.type, c.x1, c.y1, c.x2, c.y2);
+    vorla_canvas_item_set(s, "outline_color", "black", "width_units", 8.0, NULL);
+  }
+  VorlaCanvasItem *thin = new_shape(w, vorla_canvas_rect_get_type(), 220, 20, 280, 80);
+  vorla_canvas_item_set(thin, "outline_color", "black", "width_units", 0.1, NULL);
+  w.paint();
+  for (const auto &c : cases) {
+    int x = int((c.x1 + c.x2) / 2), y = int((c.y1 + c.y2) / 2);
+    EXPECT_EQ(w.at(x, y), c.hole ? w.background() : 0x000000u) << x << "," << y;
+  }
+  // The left side of the thin outline: from 219.75 to 220.25.
+  EXPECT_NEAR(black_coverage(w, 216, 50, 224, 51), 0.5, 0.03);
+}
+
 TEST(ShapeAntialiased, TranslucentShapeBlendsEvenlyAcrossTiles) {
   CanvasWindow w(true, 300, 200);
   // Opaque shapes paint some tiles first, so the translucent one meets

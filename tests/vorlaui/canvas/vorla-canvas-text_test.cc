@@ -324,6 +324,102 @@ TEST(CanvasText, HitsWhereTheTextIsAfterItsGroupMoves) {
   }
 }
 
+// X takes 16-bit positions: a line some 65536 pixels above the part of a
+// tall text being drawn must not wrap round into it.
+TEST(CanvasText, FarLinesOfATallTextStayOutOfView) {
+  CanvasWindow w(false, 300, 200);
+  // Ink in line 0 and in line 5050 only, which shows at window rows 134
+  // to 146 when the view starts at canvas pixel 65516.
+  std::string s = "XXXXXXXXXXXXXXXX";
+  for (int i = 1; i <= 6000; ++i) s += i == 5050 ? "\nXXXX" : "\n";
+  VorlaCanvasText *t = new_text(w, s.c_str(), 10, 0);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  ASSERT_EQ(line_height(t), 13);
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 300, 80000);
+  vorla_canvas_scroll_to(w.canvas(), 0, 65516);
+  w.paint();
+  EXPECT_GT(ink(w, 0, 134, 300, 147), 0);
+  EXPECT_EQ(ink(w, 0, 0, 300, 134), 0);
+  EXPECT_EQ(ink(w, 0, 147, 300, 200), 0);
+}
+
+// The same along a line: neither the start of a line longer than 65536
+// pixels nor a line that starts that far right of the part being drawn
+// may wrap round into it.
+TEST(CanvasText, FarPartsOfLongLinesStayOutOfView) {
+  // Ink in the first 100 and the last 10 of 11110 characters, 6 pixels
+  // each, the last ones from canvas pixel 66610 to 66670; then a short
+  // line, at the left from 10 or at the right from 66646.
+  std::string s = std::string(100, 'X') + std::string(11000, ' ') + std::string(10, 'X') + "\nXXXX";
+  const struct {
+    GtkJustification justification;
+    int scroll_x;
+    int ink_x1, ink_x2;  // the only window columns with ink
+  } cases[] = {
+      {GTK_JUSTIFY_LEFT, 66500, 110, 170},
+      {GTK_JUSTIFY_RIGHT, 1000, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.scroll_x);
+    CanvasWindow w(false, 300, 200);
+    VorlaCanvasText *t = new_text(w, s.c_str(), 10, 10);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "justification",
+                          c.justification, NULL);
+    ASSERT_EQ(t->max_width, 6 * 11110);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 70000, 200);
+    vorla_canvas_scroll_to(w.canvas(), c.scroll_x, 0);
+    w.paint();
+    EXPECT_EQ(ink(w, 0, 0, c.ink_x1, 200), 0);
+    if (c.ink_x2 > c.ink_x1) {
+      EXPECT_GT(ink(w, c.ink_x1, 0, c.ink_x2, 200), 0);
+    }
+    EXPECT_EQ(ink(w, c.ink_x2, 0, 300, 200), 0);
+  }
+}
+
+// The anti-aliased glyphs of a large font, whose picture is wider than X
+// makes a pixmap: every character's bits are the ones X draws for it on
+// its own.
+TEST(CanvasText, AntiAliasedGlyphsOfALargeFontAreTheFontsOwn) {
+  CanvasWindow w(true, 400, 400);
+  VorlaCanvasText *t = new_text(w, "Hi", 50, 20);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font",
+                        "-adobe-helvetica-medium-r-normal--300-*-*-*-*-*-iso8859-1", NULL);
+  const VorlaCanvasTextFontBitmap *bm = t->glyphs;
+  ASSERT_NE(bm, nullptr);
+  ASSERT_GT(bm->strip_width, 32767);
+  w.paint();
+  EXPECT_GT(ink(w, 0, 0, 400, 400), 1000);
+  int row = bm->strip_width / 8, checked = 0;
+  for (int c = 0; c < 256; ++c) {
+    const VorlaCanvasTextGlyph &g = bm->glyphs[c];
+    if (g.width <= 0) continue;
+    GdkPixmap *p = gdk_pixmap_new(nullptr, g.width, bm->strip_height, 1);
+    GdkGC *gc = gdk_gc_new(p);
+    GdkColor off = {0, 0, 0, 0}, on = {1, 0, 0, 0};
+    gdk_gc_set_foreground(gc, &off);
+    gdk_draw_rectangle(p, gc, TRUE, 0, 0, g.width, bm->strip_height);
+    gdk_gc_set_foreground(gc, &on);
+    char ch = char(c);
+    gdk_draw_text(p, t->font, gc, -g.lbearing, bm->ascent, &ch, 1);
+    GdkImage *image = gdk_drawable_get_image(p, 0, 0, g.width, bm->strip_height);
+    ASSERT_NE(image, nullptr);
+    int differ = 0;
+    for (int y = 0; y < bm->strip_height; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        int bx = g.bit_column + x;
+        bool bit = bm->bitmap[y * row + bx / 8] & (0x80 >> (bx & 7));
+        if (bit != (gdk_image_get_pixel(image, x, y) == 1)) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << "character " << c;
+    ++checked;
+    g_object_unref(image);
+    g_object_unref(gc);
+    g_object_unref(p);
+  }
+  EXPECT_GT(checked, 150);
+}
+
 TEST(CanvasText, DestroyChecksItsObject) {
   CanvasWindow w(false);
   VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);

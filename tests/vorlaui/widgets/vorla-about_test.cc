@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialog-test.h"
 #include "screenshot.h"
@@ -89,6 +91,57 @@ TEST_F(AboutTest, TitleStyleSetsTheTitleFont) {
   GtkWidget *area = area_of(box_);
   EXPECT_STREQ(gtk_widget_get_name(area), "DrawingArea");
   EXPECT_NE(pango_font_description_get_size(area->style->font_desc), 30 * PANGO_SCALE);
+}
+
+// The bands of rows of a picture that hold dark (text or title bar)
+// pixels in its left half, as [first, last] rows.
+std::vector<std::pair<int, int>> dark_bands(GdkPixbuf *pb) {
+  int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+  int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar *pixels = gdk_pixbuf_get_pixels(pb);
+  std::vector<std::pair<int, int>> bands;
+  bool in = false;
+  for (int y = 0; y < h; ++y) {
+    bool dark = false;
+    for (int x = 0; x < w / 2 && !dark; ++x) {
+      const guchar *p = pixels + y * stride + x * channels;
+      dark = p[0] < 60 && p[1] < 60 && p[2] < 60;
+    }
+    if (dark && !in) bands.push_back({y, y});
+    if (dark) bands.back().second = y;
+    in = dark;
+  }
+  return bands;
+}
+
+// Every paragraph of the comments is drawn whole inside the body, however
+// many there are: the 4 pixels after each one are room the box asks for.
+TEST_F(AboutTest, ManyParagraphsOfCommentsAllFit) {
+  const struct {
+    const char *comments;
+    size_t paragraphs;
+  } cases[] = {
+      {"a\nb\nc", 3},
+      {"a\nb\nc\nd\ne\nf\ng\nh", 8},
+      {"a\nb\nc\nd\ne\nf\ng\nh\nk\nm\nn\no", 12},
+  };
+  for (const auto &c : cases) {
+    box_ = vorla_about_new("Editor", "2.1", "Copyright", one_author, c.comments, nullptr);
+    gtk_window_move(GTK_WINDOW(box_), 760, 300);
+    vorla_test::show_and_wait(box_);
+    GdkPixbuf *shot = vorla_test::snapshot(area_of(box_));
+    ASSERT_NE(shot, nullptr);
+    auto bands = dark_bands(shot);
+    // The title bar, the copyright, the author and one band a paragraph,
+    // the last one ending above the body's lower edge (3 pixels up).
+    EXPECT_EQ(bands.size(), 3 + c.paragraphs) << c.paragraphs << " paragraphs";
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.back().second, gdk_pixbuf_get_height(shot) - 3)
+        << c.paragraphs << " paragraphs";
+    g_object_unref(shot);
+    gtk_widget_destroy(box_);
+    box_ = nullptr;
+  }
 }
 
 TEST_F(AboutTest, OkClosesAndDestroysTheBox) {

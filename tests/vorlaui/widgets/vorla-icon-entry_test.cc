@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -91,6 +92,22 @@ TEST_F(IconEntryTest, NoIconGivesNoFileName) {
   EXPECT_EQ(vorla_icon_entry_get_filename(ientry_), nullptr);  // the text names a file
   vorla_icon_entry_set_icon(ientry_, nullptr);
   EXPECT_EQ(text(), "");
+  EXPECT_TRUE(GTK_IS_LABEL(child()));
+}
+
+// A link to a named pipe that nobody writes is no icon, and looking at it
+// does not block; a link to an image is the image. The alarm ends a test
+// that hangs.
+TEST_F(IconEntryTest, ALinkToAPipeIsNoIconAndDoesNotBlock) {
+  ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir_ + "/pipe").c_str(), (dir_ + "/pipe.png").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/wide.png").c_str(), (dir_ + "/link.png").c_str()), 0);
+  make();
+  alarm(10);
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/link.png").c_str());
+  EXPECT_TRUE(VORLA_IS_PIXMAP(child()));
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/pipe.png").c_str());
+  alarm(0);
   EXPECT_TRUE(GTK_IS_LABEL(child()));
 }
 

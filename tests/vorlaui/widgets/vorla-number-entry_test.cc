@@ -143,6 +143,27 @@ TEST_F(NumberEntryTest, DestroyingTheEntryClosesItsDialog) {
   EXPECT_EQ(dialog, nullptr);
 }
 
+// A number entry in a window that holds a GTK grab (a modal dialog, a
+// format-string dialog that grabs): the calculator must still take clicks
+// and keys, and OK its result back. Elsewhere the calculator is not modal.
+TEST_F(NumberEntryTest, InsideAGrabTheCalculatorStillAnswers) {
+  GtkWidget *dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+  click(nth_button(dialog, 1));
+  ASSERT_EQ(nentry_->calc_dlg, nullptr);
+
+  gtk_grab_add(window_);
+  set_text("4");
+  dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  type(dialog, "+1=");
+  click(nth_button(dialog, 0));
+  EXPECT_EQ(nentry_->calc_dlg, nullptr);
+  EXPECT_EQ(text(), "5");
+  gtk_grab_remove(window_);
+}
+
 TEST_F(NumberEntryTest, FailedChecksNameTheArgument) {
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_number_entry_get_number(nullptr), 0.0);

@@ -6,6 +6,8 @@
 #include "vorla-pixmap-entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -104,6 +106,25 @@ TEST_F(PixmapEntryTest, WhatIsNoImageShowsNoImage) {
   EXPECT_EQ(vorla_pixmap_entry_get_filename(pentry), nullptr);
   set_text(pentry, dir_);  // a directory
   wait_ms(1100);
+  EXPECT_TRUE(GTK_IS_LABEL(pentry->preview));
+  close(pentry);
+}
+
+// A link to a named pipe that nobody writes (or to a terminal) is no
+// image: opening it to look would block the program for good. A link to an
+// image is shown as the image. The alarm ends a test that hangs.
+TEST_F(PixmapEntryTest, ALinkToAPipeIsNoImageAndDoesNotBlock) {
+  ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir_ + "/pipe").c_str(), (dir_ + "/pipe.png").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/wide.png").c_str(), (dir_ + "/link.png").c_str()), 0);
+  VorlaPixmapEntry *pentry = make();
+  alarm(10);
+  set_text(pentry, dir_ + "/link.png");
+  EXPECT_EQ(shown(pentry), dir_ + "/link.png");
+  wait_ms(1100);
+  set_text(pentry, dir_ + "/pipe.png");
+  wait_ms(1100);
+  alarm(0);
   EXPECT_TRUE(GTK_IS_LABEL(pentry->preview));
   close(pentry);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "widget-helpers.h"
@@ -75,6 +76,28 @@ TEST_F(ProcBarTest, EntryZeroIsNotDrawn) {
   vorla_proc_bar_set_values(pb_, values);
   using V = std::vector<guint32>;
   EXPECT_EQ(row({24, 25, 49, 50}), (V{kRed, kGreen, kGreen, kBlue}));
+}
+
+// Large values share the bar as smaller ones do: their sum is not cut to
+// 32 bits, which would draw nothing or one segment over the whole bar.
+TEST_F(ProcBarTest, ValuesBeyondThirtyTwoBitsInAllShareTheBar) {
+  using V = std::vector<guint32>;
+  const struct {
+    guint values[4];
+    V expected;  // at 0, 68, 69, 91, 92 and 99
+  } cases[] = {
+      {{0, 3000000000u, 1000000000u, 294967296u},  // 2^32 in all: 69, 23 and 8 pixels
+       {kRed, kRed, kGreen, kGreen, kBlue, kBlue}},
+      {{0, 4000000000u, 1000000000u, 0},  // 80 and 20 pixels, no blue
+       {kRed, kRed, kRed, kGreen, kGreen, kGreen}},
+  };
+  bar(100, 10);
+  for (const auto &c : cases) {
+    guint values[4];
+    std::copy(c.values, c.values + 4, values);
+    vorla_proc_bar_set_values(pb_, values);
+    EXPECT_EQ(row({0, 68, 69, 91, 92, 99}), c.expected) << c.values[1] << " " << c.values[2];
+  }
 }
 
 TEST_F(ProcBarTest, VerticalBarStacksFromTheBottom) {

@@ -95,6 +95,25 @@ TEST_F(ScoresTest, TableHoldsUserScoreAndDate) {
   EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(s)), 5u);
 }
 
+// A score too wide for nine characters is shown whole: cut, it would read
+// as a number ten or a hundred times smaller.
+TEST_F(ScoresTest, LargeScoresAreShownWhole) {
+  const struct {
+    gfloat score;
+    const char *shown;
+  } cases[] = {
+      {999999.0f, "999999.00"},
+      {1e9f, "1000000000.00"},
+      {-123456784.0f, "-123456784.00"},
+  };
+  for (const auto &c : cases) {
+    gfloat one[] = {c.score};
+    GtkWidget *d = vorla_scores_new(1, kNames, one, kTimes, 0);
+    EXPECT_EQ(text_of(VORLA_SCORES(d)->score_labels[0]), c.shown);
+    gtk_widget_destroy(d);
+  }
+}
+
 TEST_F(ScoresTest, RowsTakeTheirColours) {
   VorlaScores *s = scores();
   GdkColor red = {0, 0xffff, 0, 0}, blue = {0, 0, 0, 0xffff};
