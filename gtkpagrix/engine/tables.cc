@@ -24,6 +24,9 @@ const int kUnwrapped = 0x0FFFFFFF;
 // The distribution of width over the columns gives up after this many
 // rounds.
 const int kMaxWidthRounds = 128;
+// Cells without a slot widen a table up to the most columns a table may
+// declare, so that the grid stays as small as a declared one could be.
+const int kMaxWidenedColumns = 1001;
 
 #define TABLE_WARNING(func, ...) \
   __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
@@ -141,6 +144,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   // given.
   const int kFree = -2;
   const int given_cols = ncols;
+  const int most_cols = std::max(given_cols, kMaxWidenedColumns);
   std::vector<std::vector<int>> rows_slots(static_cast<size_t>(nrows));
   auto grid_at = [&](int r, int c) -> int & {
     std::vector<int> &row = rows_slots[size_t(r)];
@@ -152,7 +156,8 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     PagrixTableRow &row = t->rows[r];
     int c = 0;
     for (int k = 0; k < row.lastcell; k++) {
-      while (grid_at(r, c) != kFree) c++;
+      while (c < most_cols && grid_at(r, c) != kFree) c++;
+      if (c >= most_cols) break;
       PagrixTableCell *cell = &row.cells[k];
       int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
       int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
