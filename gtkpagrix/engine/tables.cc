@@ -98,20 +98,21 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   el->y = box.y;
   el->line = st.line;
 
-  // The width to fit; -1 when it is not known. In a cell being measured
-  // the box's width is what the contents before the table measured: the
-  // room for the table lies between the box's edges. A cell measured
-  // without wrapping gives unlimited room, in which a table takes its
-  // widest layout and a percentage has nothing to be a part of.
+  // The width to fit; -1 when it is not known. The room for the table
+  // lies between the box's current edges: a table in a list starts at the
+  // list's indent. (In a cell being measured the box's width is what the
+  // contents before the table measured.) A cell measured without wrapping
+  // gives unlimited room, in which a table takes its widest layout and a
+  // percentage has nothing to be a part of.
   const bool unlimited = measuring && box.right >= kUnwrapped;
-  int available = measuring ? box.right - box.left : box.width;
+  int available = box.right - box.left;
   int twidth;
   if (t->width > 0)
     twidth = t->width;
   else if (t->width < 0)
     twidth = unlimited ? -1 : int((long long)(-t->width) * available / 100);
   else if (t->children)
-    twidth = available + el->indent - box.x;
+    twidth = (measuring ? available : box.width) + el->indent - box.x;
   else
     twidth = available;
   if (twidth < 1) twidth = -1;
@@ -440,9 +441,14 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   box.y += height;
   box.height = height;
   box.width = box.min_width = width;
-  // Measured, the table can still narrow to its columns' minimum widths
-  // when its cell does.
-  if (measuring) box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0));
+  if (measuring) {
+    // Measured, the table can still narrow to its columns' minimum widths
+    // when its cell does. Like a run of text it counts from the margin: a
+    // table in a list stands at the list's indent.
+    const int indent = std::max(box.left - box.lmargin, 0);
+    box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0) + indent);
+    box.width = width + indent;
+  }
   st.max_x = std::max(st.max_x, box.x + width);
   return t->end;
 }

@@ -682,9 +682,10 @@ TEST(TableLayout, ATableTakesTheLineItStartsOn) {
   }
 }
 
-// Indented contents are measured with their indent: a list, a quotation
-// or a definition inside a cell stays inside its column, clear of the
-// cell beside it.
+// Indented contents are measured with their indent: a list, a quotation,
+// a definition or a table in a list inside a cell stays inside its
+// column, clear of the cell beside it; a table in a list takes the room
+// beside the indent.
 TEST(TableLayout, IndentedContentStaysInsideItsCell) {
   struct {
     const char *cell;
@@ -693,6 +694,7 @@ TEST(TableLayout, IndentedContentStaysInsideItsCell) {
       {"<ul><li>item<li>two</ul>", {"item", "two"}},
       {"<blockquote>quoted</blockquote>", {"quoted", "quoted"}},
       {"<dl><dt>term<dd>defined</dl>", {"term", "defined"}},
+      {"<ul><li><table border=1><tr><td>inner words</table></ul>", {"inner", "words"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.cell);
@@ -705,6 +707,11 @@ TEST(TableLayout, IndentedContentStaysInsideItsCell) {
       EXPECT_LT(w->x + w->width, tb.l.word("next")->x) << text;
     }
   }
+  // Outside a table too: a full-width table in a list fits between the
+  // list's indent and the right edge.
+  Table wide("<ul><li><table width=100%><tr><td>wide</table></ul>");
+  EXPECT_GT(wide.element()->x, kMargin);
+  EXPECT_LE(wide.element()->x + wide.element()->width, 620);
 }
 
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {
