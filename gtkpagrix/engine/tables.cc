@@ -146,19 +146,33 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   const int kFree = -2;
   const int given_cols = ncols;
   const int most_cols = std::max(given_cols, kMaxWidenedColumns);
-  std::vector<std::vector<int>> rows_slots(static_cast<size_t>(nrows));
+  // While the cells are placed the grid is stride columns wide; widening
+  // at least doubles it, so that a table widened column by column is
+  // copied only a few times.
+  int stride = ncols;
+  std::vector<int> grid(size_t(nrows) * size_t(stride), kFree);
   auto grid_at = [&](int r, int c) -> int & {
-    std::vector<int> &row = rows_slots[size_t(r)];
-    if (row.size() <= size_t(c)) row.resize(size_t(c) + 1, kFree);
-    return row[size_t(c)];
+    return grid[size_t(r) * size_t(stride) + size_t(c)];
+  };
+  auto widen = [&](int to) {
+    to = std::min(std::max(to, 2 * stride), most_cols);
+    std::vector<int> wider(size_t(nrows) * size_t(to), kFree);
+    for (int r = 0; r < nrows; r++)
+      std::copy_n(grid.begin() + long(r) * stride, stride, wider.begin() + long(r) * to);
+    grid.swap(wider);
+    stride = to;
   };
   std::vector<Placed> cells;
   for (int r = 0; r < nrows; r++) {
     PagrixTableRow &row = t->rows[r];
     int c = 0;
     for (int k = 0; k < row.lastcell; k++) {
-      while (c < most_cols && grid_at(r, c) != kFree) c++;
-      if (c >= most_cols) break;
+      for (;;) {
+        while (c < stride && grid_at(r, c) != kFree) c++;
+        if (c < stride || stride >= most_cols) break;
+        widen(c + 1);
+      }
+      if (c >= stride) break;
       PagrixTableCell *cell = &row.cells[k];
       int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
       int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
@@ -179,11 +193,18 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       c += cs;
     }
   }
-  std::vector<int> slot(size_t(nrows) * size_t(ncols), -1);
+  // The grid of the table's final width, ncols columns.
+  std::vector<int> slot;
+  if (stride == ncols) {
+    slot.swap(grid);
+  } else {
+    slot.assign(size_t(nrows) * size_t(ncols), kFree);
+    for (int r = 0; r < nrows; r++)
+      std::copy_n(grid.begin() + long(r) * stride, ncols, slot.begin() + long(r) * ncols);
+  }
+  for (int &s : slot)
+    if (s == kFree) s = -1;
   auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
-  for (int r = 0; r < nrows; r++)
-    for (size_t c = 0; c < rows_slots[size_t(r)].size(); c++)
-      if (rows_slots[size_t(r)][c] >= 0) at(r, int(c)) = rows_slots[size_t(r)][c];
 
   // First measurement of every cell.
   for (Placed &p : cells) {
