@@ -401,13 +401,11 @@ void _PLC_IMG_Finalize(PLC *plc) {
     if (scaled && obj->clip_bits) {
       // The bits were those of the picture shown; the info's clip follows
       // its indices, at the size read, over the rows that were decoded.
-      size_t row = size_t(obj->width + 7) / 8;
       int rows =
           obj->data_pos / obj->width < obj->height ? obj->data_pos / obj->width : obj->height;
       free(obj->clip_bits);
       obj->clip_bits =
-          static_cast<guint8 *>(__wzl_calloc(row * size_t(obj->height) + 1, 1, __FILE__, __LINE__));
-      pagrix_set_clip_bits(obj->clip_bits, obj->data, obj->width, rows, info->transparent_index);
+          pagrix_new_clip(obj->data, obj->width, obj->height, rows, info->transparent_index);
     }
     info->clip = obj->clip_bits;
     info->color_class = obj->color_class;
