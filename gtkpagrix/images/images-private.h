@@ -95,7 +95,8 @@ void pagrix_plc_unshow(PLCObject *obj);
 int pagrix_plc_colors_used(const PLCObject *obj);
 
 // The image a progressive load shows is being freed: the load lets go of
-// what it made for the image and ends unfinished.
+// what it made for the image and ends unfinished. An image no load shows
+// is left alone.
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image);
 
 // The first word of the image's owner element, when that word shows the

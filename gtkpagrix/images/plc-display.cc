@@ -352,7 +352,7 @@ int pagrix_plc_colors_used(const PLCObject *obj) {
 }
 
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {
-  if (!html->plc_ring) return;
+  if (!(image->options & WIMG_PROGRESSIVE) || !html->plc_ring) return;
   PLC *plc = html->plc_ring;
   do {
     PLCObject *obj = plc->object;
