@@ -126,6 +126,10 @@ void CheckScrollBars(GtkPagrix *html) {
 
   html->needs_vsb = html->formatted_height >= a.height;
   html->needs_hsb = html->formatted_width >= (html->needs_vsb ? a.width - vsb_w : a.width);
+  // A document that fits starts at the top and the left edge, also when a
+  // frame that always scrolls shows the scrollbars anyway.
+  if (!html->needs_vsb) html->scroll_y = 0;
+  if (!html->needs_hsb) html->scroll_x = 0;
   bool forced = false;
   if (html->is_frame) {
     if (html->frame_scrolling == 1) {

@@ -423,6 +423,45 @@ TEST(Scrollbars, AFrameChildFollowsItsFramesScrolling) {
   EXPECT_EQ(0, h->scroll_y);
 }
 
+// A frame child that always scrolls shows both scrollbars, but a document
+// that no longer needs one starts at the top and the left edge as it
+// would without the frame, even where the page is smaller than the
+// document.
+TEST(Scrollbars, AnAlwaysScrollingFrameChildThatFitsStartsAtTheTopLeft) {
+  std::string doc = "<body>";
+  for (int i = 0; i < 3; i++)
+    doc +=
+        "<p>paragraph " + std::to_string(i) + " with some more words in it and more and more words";
+  {
+    Shown s(200, 210, doc + "</body>");
+    GtkPagrix *h = s.html;
+    h->is_frame = 1;
+    h->frame_scrolling = 3;
+    _PagrixMoveToPos(h->vsb, h, 60);
+    ASSERT_EQ(60, h->scroll_y);
+    s.allocate(800, 210);  // wider: the paragraphs take fewer lines
+    ASSERT_LT(h->formatted_height, 210);
+    ASSERT_GT(h->formatted_height, int(h->vadj->page_size));
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->vsb));
+    EXPECT_EQ(0, h->scroll_y);
+    EXPECT_EQ(0, int(h->vadj->value));
+  }
+  {
+    Shown s(200, 300,
+            "<body><pre>a rather long line of preformatted text here\nshort</pre></body>");
+    GtkPagrix *h = s.html;
+    h->is_frame = 1;
+    h->frame_scrolling = 3;
+    _PagrixMoveToPos(h->hsb, h, 60);
+    ASSERT_EQ(60, h->scroll_x);
+    s.allocate(h->formatted_width + 20, 300);
+    ASSERT_GT(h->formatted_width, int(h->hadj->page_size));
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->hsb));
+    EXPECT_EQ(0, h->scroll_x);
+    EXPECT_EQ(0, int(h->hadj->value));
+  }
+}
+
 TEST(Scrollbars, AScrollbarThickerThanTheWidgetCountsAsFifteen) {
   Shown s(300, 200, lines(30));
   pagrix_test::DebugFile out;
