@@ -287,6 +287,10 @@ int VerticalPosToLine(GtkPagrix *html, int y) {
 
 void ScrollToLine(GtkPagrix *html, unsigned int line) {
   int value;
+  // A document that fits has no scrollbar to bring it back, and the
+  // adjustment may still hold the bounds of a longer one: it stays at the
+  // top, as it does for the anchor jumps.
+  if (line != 0 && !html->needs_vsb) return;
   if (line > unsigned(html->nlines)) {
     html->top_line = html->nlines;
     value = html->formatted_height;

@@ -561,6 +561,24 @@ TEST(Scrolling, ToLines) {
   EXPECT_EQ(10, h->scroll_y);
 }
 
+// A document that fits the widget has no scrollbar to bring it back: a
+// line call leaves it at the top, also after a longer document set the
+// adjustment's bounds.
+TEST(Scrolling, ToLinesLeaveADocumentThatFitsAtTheTop) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  PagrixTextSetString(s.widget, const_cast<char *>(lines(5).c_str()));
+  Shown::settle();
+  ASSERT_FALSE(h->needs_vsb);
+  for (int line : {4, 100, -1}) {
+    PagrixTextScrollToLine(s.widget, line);
+    EXPECT_EQ(0, h->scroll_y) << line;
+    EXPECT_EQ(0, h->top_line) << line;
+  }
+  gtk_pagrix_set_topline(h, 3);
+  EXPECT_EQ(0, h->scroll_y);
+}
+
 TEST(Scrolling, AnExposureBelowTheDocumentPaintsNothing) {
   Shown s(300, 400, lines(3));
   GtkPagrix *h = s.html;
