@@ -22,9 +22,6 @@
 
 namespace {
 
-// The largest side of a pixmap the X server makes.
-constexpr int kMaxPixmapSide = 32767;
-
 const char *name_for(const PagrixWidgetImage *image) {
   return image && image->url ? image->url : "(animation frame)";
 }
@@ -241,13 +238,10 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
   *clip = nullptr;
   bool scale = !(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_SCALABLE) &&
                width > 0 && height > 0 && (width != info->width || height != info->height);
-  // The X server refuses a pixmap with a side beyond 32767 by an error
-  // that ends the program, and a document may ask for any size up to
-  // 65535 square: such a pixmap is refused here, before anything is
+  // A pixmap the server cannot make is refused here, before anything is
   // scaled or allocated for it.
   int made_width = scale ? width : info->width, made_height = scale ? height : info->height;
-  if (made_width > kMaxPixmapSide || made_height > kMaxPixmapSide ||
-      size_t(made_width) * size_t(made_height) > kPagrixMaxImagePixels) {
+  if (!pagrix_pixmap_size_ok(made_width, made_height)) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap",
                     "%s: failed to create Pixmap.", name_for(image));
     return nullptr;
