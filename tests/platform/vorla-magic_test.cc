@@ -4,8 +4,14 @@
 
 #include "vorla-magic.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <string>
 #include <vector>
@@ -183,6 +189,29 @@ TEST_F(MagicFile, FirstMatchingRuleWins) {
             "x/shell");
   EXPECT_EQ(type_of("0 string #! x/script\n0 string #!/bin/sh x/shell\n", "#!/bin/sh\n"),
             "x/script");
+}
+
+// The installed rules type a file by its head; what stands in a file's
+// place without being one (a FIFO nobody writes to) has no type and is
+// never waited on.
+TEST(InstalledMagic, TypesARegularFileAndNeverWaitsOnAFifo) {
+  vorla_test::ScratchHome home;
+  const std::string png = home.path() + "/picture";
+  vorla_test::write_file(png, std::string("\x89PNG\r\n\x1a\n", 8) + "rest of it");
+  const char *type = vorla_mime_type_from_magic(png.c_str());
+  EXPECT_STREQ(type, "image/png");
+
+  const std::string fifo = home.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto looked =
+      std::async(std::launch::async, [&] { return vorla_mime_type_from_magic(fifo.c_str()); });
+  if (looked.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let the reader go, so that the test ends.
+    close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    ADD_FAILURE() << "the lookup waits for a writer to the FIFO";
+  }
+  EXPECT_EQ(looked.get(), nullptr);
+  unlink(fifo.c_str());
 }
 
 }  // namespace
