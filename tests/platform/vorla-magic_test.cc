@@ -4,18 +4,13 @@
 
 #include "vorla-magic.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <future>
 
 #include <string>
 #include <vector>
 
+#include "fifo-test.h"
 #include "test-support.h"
 
 namespace {
@@ -201,17 +196,11 @@ TEST(InstalledMagic, TypesARegularFileAndNeverWaitsOnAFifo) {
   const char *type = vorla_mime_type_from_magic(png.c_str());
   EXPECT_STREQ(type, "image/png");
 
-  const std::string fifo = home.path() + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto looked =
-      std::async(std::launch::async, [&] { return vorla_mime_type_from_magic(fifo.c_str()); });
-  if (looked.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-    // Let the reader go, so that the test ends.
-    close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-    ADD_FAILURE() << "the lookup waits for a writer to the FIFO";
-  }
-  EXPECT_EQ(looked.get(), nullptr);
-  unlink(fifo.c_str());
+  const char *fifo_type = "unset";
+  EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(home.path() + "/fifo", [&](const char *fifo) {
+    fifo_type = vorla_mime_type_from_magic(fifo);
+  })) << "the lookup waits for a writer to the FIFO";
+  EXPECT_EQ(fifo_type, nullptr);
 }
 
 }  // namespace
