@@ -325,15 +325,41 @@ char *ToRomanUpper(int val) try {
 
 namespace {
 
+// The end of the value that follows the "=" at p (white space between
+// them), or NULL when p is no "=". A value that begins with a double quote
+// runs past the next one (or to the end of the text), any other to the
+// next white space.
+const char *value_end(const char *p) {
+  if (*p != '=') return NULL;
+  p++;
+  while (is_space(*p)) p++;
+  if (*p == '"') {
+    const char *end = strchr(p + 1, '"');
+    return end ? end + 1 : p + strlen(p);
+  }
+  while (*p && !is_space(*p)) p++;
+  return p;
+}
+
 // The first occurrence of tag that stands at the start of the attribute
 // text or right after white space; the position just after it, or NULL.
+// The text of a value is that value's only: a page may quote anything
+// there, and it must not read as another attribute.
 const char *find_attribute(const char *attributes, const char *tag) {
   if (attributes == NULL || tag == NULL || *tag == '\0') return NULL;
   size_t len = strlen(tag);
   const char *p = attributes;
-  while ((p = my_strcasestr(p, tag)) != NULL) {
-    if (p == attributes || is_space(p[-1])) return p + len;
-    p += len;
+  while (*p) {
+    if (const char *end = value_end(p)) {
+      p = end;
+      continue;
+    }
+    if (p == attributes || is_space(p[-1])) {
+      size_t i = 0;
+      while (i < len && p[i] && lower(p[i]) == lower(tag[i])) i++;
+      if (i == len) return p + len;
+    }
+    p++;
   }
   return NULL;
 }

@@ -150,8 +150,9 @@ bool same_name(const PagrixFormComponent *a, const PagrixFormComponent *b) {
 
 void check_toggled(GtkToggleButton *, PagrixFormComponent *c) { c->checked = !c->checked; }
 
-// A radio turned on turns the other radios of its name off; one cannot
-// be turned off by itself.
+// A radio turned on turns every other radio of its name in the form off,
+// wherever it stands: groups laid out side by side come in turns in the
+// document. One cannot be turned off by itself.
 void radio_toggled(GtkToggleButton *, PagrixFormComponent *c) {
   c->checked = !c->checked;
   if (!c->checked) {
@@ -159,12 +160,8 @@ void radio_toggled(GtkToggleButton *, PagrixFormComponent *c) {
     c->checked = 1;
     return;
   }
-  PagrixFormComponent *p = c->form ? c->form->components : nullptr;
-  while (p && !(p->type == PAGRIX_FORM_RADIO && same_name(p, c))) p = p->next;
-  for (; p; p = p->next) {
-    if (p->type != PAGRIX_FORM_RADIO) continue;
-    if (!same_name(p, c)) break;
-    if (p == c) continue;
+  for (PagrixFormComponent *p = c->form ? c->form->components : nullptr; p; p = p->next) {
+    if (p == c || p->type != PAGRIX_FORM_RADIO || !same_name(p, c)) continue;
     set_active_quietly(p, G_CALLBACK(radio_toggled), false);
     p->checked = 0;
   }
@@ -291,6 +288,21 @@ void make_input_control(GtkPagrix *html, PagrixFormComponent *c) {
 }
 
 bool is_list(const PagrixFormComponent *select) { return GTK_IS_LIST(select->inner); }
+
+// An option menu shows its first checked option; without one it shows its
+// first option, which is then the chosen one, so that what the menu shows
+// is what the form submits.
+void show_choice(PagrixFormComponent *select) {
+  if (!select->options) return;
+  int index = 0, chosen = -1;
+  for (PagrixFormComponent *o = select->options; o && chosen < 0; o = o->next, index++)
+    if (o->checked) chosen = index;
+  if (chosen < 0) {
+    select->options->checked = 1;
+    chosen = 0;
+  }
+  gtk_option_menu_set_history(GTK_OPTION_MENU(select->child), guint(chosen));
+}
 
 // The GTK 2 text of an entry or a text area, for a "form" record; caller
 // frees with g_free.
@@ -544,12 +556,7 @@ void _PagrixFormSelectClose(GtkPagrix *, PagrixFormComponent *select) {
   if (GTK_IS_OPTION_MENU(select->child) && select->inner &&
       !gtk_option_menu_get_menu(GTK_OPTION_MENU(select->child))) {
     gtk_option_menu_set_menu(GTK_OPTION_MENU(select->child), select->inner);
-    int index = 0;
-    for (PagrixFormComponent *o = select->options; o; o = o->next, index++)
-      if (o->checked) {
-        gtk_option_menu_set_history(GTK_OPTION_MENU(select->child), guint(index));
-        break;
-      }
+    show_choice(select);
   }
   // A GTK 2 list resizes itself: the scrolled window around it learns of
   // the new items only when asked.
@@ -704,12 +711,8 @@ void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) try {
           for (PagrixFormComponent *o = c->options; o; o = o->next)
             if (o->selected) gtk_list_select_child(GTK_LIST(c->inner), o->child);
         } else {
-          int index = 0, chosen = -1;
-          for (PagrixFormComponent *o = c->options; o; o = o->next, index++) {
-            o->checked = o->selected != 0;
-            if (o->checked && chosen < 0) chosen = index;
-          }
-          gtk_option_menu_set_history(GTK_OPTION_MENU(c->child), guint(chosen < 0 ? 0 : chosen));
+          for (PagrixFormComponent *o = c->options; o; o = o->next) o->checked = o->selected != 0;
+          show_choice(c);
         }
         break;
       default: break;

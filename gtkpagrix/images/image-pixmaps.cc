@@ -17,13 +17,11 @@
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "vorla-check.h"
 #include "vorla-guard.h"
 #include "vorla-color-context.h"
 
 namespace {
-
-// The largest side of a pixmap the X server makes.
-constexpr int kMaxPixmapSide = 32767;
 
 const char *name_for(const PagrixWidgetImage *image) {
   return image && image->url ? image->url : "(animation frame)";
@@ -157,10 +155,10 @@ GdkImage *_PagrixCreateXImage(GtkPagrix *html, VorlaColorContext *cc, int width,
 
 void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, int xsrc, int ysrc,
                              int xdest, int ydest, int width, int height) {
-  g_return_if_fail(drawable != NULL);
-  g_return_if_fail(image != NULL);
-  g_return_if_fail(gc != NULL);
-  g_return_if_fail(image->type == GDK_IMAGE_NORMAL);
+  vorla_return_if_fail(drawable != NULL);
+  vorla_return_if_fail(image != NULL);
+  vorla_return_if_fail(gc != NULL);
+  vorla_return_if_fail(image->type == GDK_IMAGE_NORMAL);
   gdk_draw_image(drawable, gc, image, xsrc, ysrc, xdest, ydest, width, height);
 }
 
@@ -175,7 +173,9 @@ void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int heigh
 }
 
 void scaleImage(PagrixImageInfo *info, int width, int height) try {
-  if (width <= 0 || height <= 0) return;
+  // A size the record's 16-bit fields cannot hold, or more pixels than an
+  // image may have, leaves the frame as it is.
+  if (!pagrix_image_size_ok(width, height)) return;
   int ow = info->width, oh = info->height;
   auto *data =
       static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
@@ -241,13 +241,10 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
   *clip = nullptr;
   bool scale = !(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_SCALABLE) &&
                width > 0 && height > 0 && (width != info->width || height != info->height);
-  // The X server refuses a pixmap with a side beyond 32767 by an error
-  // that ends the program, and a document may ask for any size up to
-  // 65535 square: such a pixmap is refused here, before anything is
+  // A pixmap the server cannot make is refused here, before anything is
   // scaled or allocated for it.
   int made_width = scale ? width : info->width, made_height = scale ? height : info->height;
-  if (made_width > kMaxPixmapSide || made_height > kMaxPixmapSide ||
-      size_t(made_width) * size_t(made_height) > kPagrixMaxImagePixels) {
+  if (!pagrix_pixmap_size_ok(made_width, made_height)) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap",
                     "%s: failed to create Pixmap.", name_for(image));
     return nullptr;

@@ -30,6 +30,15 @@ inline bool pagrix_image_size_ok(long width, long height) {
          size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
 }
 
+// The X server refuses a pixmap with a side beyond 32767 by an error that
+// ends the program, and a document may ask for any size up to 65535
+// square: a pixmap is made only of a size that passes here.
+constexpr int kPagrixMaxPixmapSide = 32767;
+inline bool pagrix_pixmap_size_ok(long width, long height) {
+  return width <= kPagrixMaxPixmapSide && height <= kPagrixMaxPixmapSide &&
+         size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
+}
+
 // Indices of the raw image beyond its colour table become 0 (a table of
 // none gets one black colour for them); TRUE when one was found.
 bool pagrix_clamp_indices(PagrixRawImage *raw);
@@ -73,6 +82,17 @@ void pagrix_lzw_read_buffer(struct _LZWStream *lzw);
 inline GtkWidget *pagrix_plc_widget(PLC *plc) {
   return plc->object && plc->object->widget ? GTK_WIDGET(plc->object->widget) : nullptr;
 }
+
+// The bytes of a progressive image's data that were shown (they hold
+// colour slots) become file indices again; none count as shown.
+void pagrix_plc_unshow(PLCObject *obj);
+// The number of file indices that occur in a progressive image's data,
+// shown or not.
+int pagrix_plc_colors_used(const PLCObject *obj);
+
+// The image a progressive load shows is being freed: the load lets go of
+// what it made for the image and ends unfinished.
+void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image);
 
 // The first word of the image's owner element, when that word shows the
 // image; NULL otherwise.

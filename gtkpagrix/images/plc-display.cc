@@ -26,6 +26,9 @@
 
 namespace {
 
+// The most colour slots a load numbers: one per file index.
+constexpr int kSlots = 256;
+
 void abort_with(PLC *plc, const char *fmt) {
   GtkPagrix *html = plc->object->widget;
   __PagrixWarning(html ? GTK_WIDGET(html) : nullptr, __FILE__, __LINE__, "_PLC_IMG_Transfer", fmt,
@@ -56,11 +59,19 @@ bool first_transfer(PLC *plc) {
     abort_with(plc, "%s: Internal PLC error\n    No image registered!");
     return false;
   }
+  // A size the server cannot hold is refused before anything is made for
+  // it; the image stays what it was.
+  bool to_tag = (image->options & WIMG_SIZE_GIVEN) && (info->options & PagrixIMAGE_SCALABLE);
+  if (!pagrix_pixmap_size_ok(to_tag ? image->spec_width : obj->width,
+                             to_tag ? image->spec_height : obj->height)) {
+    abort_with(plc, "%s: failed to create pixmap.");
+    return false;
+  }
   image->options |= WIMG_PROGRESSIVE;
   obj->image = image;
   info->orig_width = guint16(obj->width);
   info->orig_height = guint16(obj->height);
-  if ((image->options & WIMG_SIZE_GIVEN) && (info->options & PagrixIMAGE_SCALABLE)) {
+  if (to_tag) {
     image->width = image->spec_width;
     image->height = image->spec_height;
     if (image->width != obj->width || image->height != obj->height) {
@@ -127,7 +138,9 @@ bool first_transfer(PLC *plc) {
   info->clip = obj->clip_bits;
   info->options |= PagrixIMAGE_ONE_COLOR_BLOCK;
   free(info->reds);
-  int n = obj->cmap_size > 0 ? obj->cmap_size : 1;
+  // Room for every slot: indices past the file's table may take slots
+  // before the table's own colours do.
+  int n = kSlots;
   info->reds =
       static_cast<guint16 *>(__wzl_calloc(size_t(3 * n), sizeof(guint16), __FILE__, __LINE__));
   info->greens = info->reds + n;
@@ -159,12 +172,20 @@ bool assign_slots(PLCObject *obj, int from, int to) {
   return fresh;
 }
 
+// Entries each of the info's colour arrays holds (one block: greens
+// follow reds).
+int held_colors(const PagrixImageInfo *info) {
+  return info->reds && info->greens ? int(info->greens - info->reds) : 0;
+}
+
+// Sets the colours of every slot: a file index past the table is black.
 void copy_colors(PLCObject *obj, guint8 used[256]) {
   PagrixImageInfo *info = obj->info;
+  int held = held_colors(info);
   memset(used, 0, 256);
   for (int i = 0; i < 256; i++) {
     int s = obj->slot[i];
-    if (!s || s - 1 >= obj->cmap_size) continue;
+    if (!s || s - 1 >= held) continue;
     used[s - 1] = 1;
     if (i < obj->cmap_size) {
       info->reds[s - 1] = guint16(obj->cmap[i].red & 0xFF);
@@ -247,7 +268,7 @@ void _PLC_IMG_Transfer(PLC *plc) {
   if (fresh) {
     guint8 used[256];
     copy_colors(obj, used);
-    int n = obj->cmap_size < 256 ? obj->cmap_size : 256;
+    int n = held_colors(info) < 256 ? held_colors(info) : 256;
     wrap_gdk_cc_get_pixels(1, image->xcc ? image->xcc : html->xcc, info->reds, info->greens,
                            info->blues, n, used, obj->pixels, &image->pixel_count);
   }
@@ -283,6 +304,72 @@ void _PLC_IMG_Transfer(PLC *plc) {
   _PLCDrawImageCopies(html, image, first_row, rows);
 }
 
+namespace {
+
+// For each slot - 1 that a shown byte holds, its file index.
+void file_indices_of_slots(const PLCObject *obj, guint8 index_of[256]) {
+  memset(index_of, 0, 256);
+  for (int i = 0; i < 256; i++)
+    if (obj->slot[i] > 0) index_of[obj->slot[i] - 1] = guint8(i);
+}
+
+// The bytes of data the display has turned into slots: those below
+// prev_pos, once it shows an image.
+int shown_bytes(const PLCObject *obj) {
+  if (!obj->image || !obj->data) return 0;
+  return obj->prev_pos < obj->data_size ? obj->prev_pos : obj->data_size;
+}
+
+}  // namespace
+
+void pagrix_plc_unshow(PLCObject *obj) {
+  guint8 index_of[256];
+  file_indices_of_slots(obj, index_of);
+  for (int i = 0, n = shown_bytes(obj); i < n; i++) obj->data[i] = index_of[obj->data[i]];
+  obj->prev_pos = 0;
+}
+
+int pagrix_plc_colors_used(const PLCObject *obj) {
+  guint8 index_of[256];
+  file_indices_of_slots(obj, index_of);
+  bool used[256] = {false};
+  int count = 0, shown = shown_bytes(obj);
+  for (int i = 0; obj->data && i < obj->data_size; i++) {
+    int index = i < shown ? index_of[obj->data[i]] : obj->data[i];
+    if (!used[index]) used[index] = true, count++;
+  }
+  return count;
+}
+
+void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {
+  if (!html->plc_ring) return;
+  PLC *plc = html->plc_ring;
+  do {
+    PLCObject *obj = plc->object;
+    if (obj->image == image) {
+      // The load ends unfinished, as the loads of a replaced document do;
+      // the pixmap and the clip mask go with the image. The bytes shown
+      // become file indices again, in case an image of the same info
+      // takes the load up before it is removed.
+      pagrix_plc_unshow(obj);
+      obj->image = nullptr;
+      obj->pixmap = nullptr;
+      obj->clip_mask = nullptr;
+      if (obj->info && obj->info->clip == obj->clip_bits) obj->info->clip = nullptr;
+      free(obj->clip_bits);
+      obj->clip_bits = nullptr;
+      free(obj->scaled);
+      obj->scaled = nullptr;
+      obj->is_scaled = 0;
+      if (obj->ximage) g_object_unref(obj->ximage);
+      obj->ximage = nullptr;
+      image->options &= ~guint32(WIMG_PROGRESSIVE);
+      plc->status = PLC_ABORT;
+    }
+    plc = plc->next;
+  } while (plc != html->plc_ring);
+}
+
 void _PLC_IMG_Finalize(PLC *plc) {
   if (!plc->initialized) return;
   PLCObject *obj = plc->object;
@@ -293,6 +380,7 @@ void _PLC_IMG_Finalize(PLC *plc) {
   }
   free(obj->scaled);
   obj->scaled = nullptr;
+  bool scaled = obj->is_scaled;
   obj->is_scaled = 0;
   PagrixImageInfo *info = obj->info;
   if (info && obj->image && obj->data) {
@@ -307,10 +395,21 @@ void _PLC_IMG_Finalize(PLC *plc) {
       copy_colors(obj, used);
     }
     info->data = obj->data;
-    info->clip = obj->clip_bits;
     info->transparent_index = obj->transparent_index >= 0 && obj->slot[obj->transparent_index]
                                   ? obj->slot[obj->transparent_index] - 1
                                   : -1;
+    if (scaled && obj->clip_bits) {
+      // The bits were those of the picture shown; the info's clip follows
+      // its indices, at the size read, over the rows that were decoded.
+      size_t row = size_t(obj->width + 7) / 8;
+      int rows =
+          obj->data_pos / obj->width < obj->height ? obj->data_pos / obj->width : obj->height;
+      free(obj->clip_bits);
+      obj->clip_bits =
+          static_cast<guint8 *>(__wzl_calloc(row * size_t(obj->height) + 1, 1, __FILE__, __LINE__));
+      pagrix_set_clip_bits(obj->clip_bits, obj->data, obj->width, rows, info->transparent_index);
+    }
+    info->clip = obj->clip_bits;
     info->color_class = obj->color_class;
     info->transparency = obj->transparency;
     info->depth = guint8(obj->depth);
@@ -321,12 +420,11 @@ void _PLC_IMG_Finalize(PLC *plc) {
     info->options &= ~guint32(PagrixIMAGE_PROGRESSIVE);
     if (!info->clip) info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
     guint32 count = info->color_count;
-    if (count && info->reds && obj->cmap_size != int(count)) {
+    guint32 held = guint32(held_colors(info));
+    if (count && info->reds && held != count) {
       auto *block =
           static_cast<guint16 *>(__wzl_calloc(3 * count, sizeof(guint16), __FILE__, __LINE__));
-      // The arrays hold the table's colours; slots past them stay black,
-      // as their pixels were drawn.
-      guint32 held = guint32(obj->cmap_size > 0 ? obj->cmap_size : 1);
+      // Slots past the arrays stay black, as their pixels were drawn.
       size_t kept = (count < held ? count : held) * sizeof(guint16);
       memcpy(block, info->reds, kept);
       memcpy(block + count, info->greens, kept);

@@ -340,7 +340,10 @@ void _PLC_JPEG_ScanlineProc(PLC *plc) {
     if (cinfo->output_scan_number == cinfo->input_scan_number && !jpeg_input_complete(cinfo))
       return;
     cinfo->do_block_smoothing = TRUE;
-    obj->data_pos = obj->prev_pos = 0;
+    // The new scan is drawn from the top; the rows it has not reached yet
+    // keep those of the scan before, as file indices like the new ones.
+    pagrix_plc_unshow(obj);
+    obj->data_pos = 0;
     boolean started;
     do {
       started = jpeg_start_output(cinfo, cinfo->input_scan_number);
@@ -365,11 +368,8 @@ void _PLC_JPEG_ScanlineProc(PLC *plc) {
   settings(plc, &colors, &gamma, &perfect);
   // The colours the finished image uses, counted as the display's slots
   // count them (one more than used), so the choice does not depend on the
-  // pieces the data came in.
-  bool used[256] = {false};
-  int slots = 1;
-  for (gint32 i = 0; i < obj->data_size; i++)
-    if (!used[obj->data[i]]) used[obj->data[i]] = true, slots++;
+  // pieces the data came in (nor on the rows shown already).
+  int slots = pagrix_plc_colors_used(obj) + 1;
   if (perfect == 1 || (perfect == 0 && obj->cmap_size > 3 * slots - 1)) {
     plc->current_proc = 1;
     return;

@@ -4,6 +4,8 @@
 
 #include "vorla-app.h"
 
+#include <vector>
+
 #include "vorla-app-private.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
@@ -22,7 +24,9 @@ const char kLayoutKey[] = "Placement/Dock";
 void save_layout(VorlaApp *app, VorlaDockLayout *layout) {
   gchar *s = vorla_dock_layout_create_string(layout);
   vorla_config_push_prefix(app->prefix);
-  vorla_config_set_string(kLayoutKey, s);
+  // A layout without items has no string; its arrangement is the empty
+  // text, which reads back as changing nothing.
+  vorla_config_set_string(kLayoutKey, s ? s : "");
   vorla_config_pop_prefix();
   vorla_config_sync();
   g_free(s);
@@ -109,17 +113,64 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-void vorla_app_show(GtkWidget *widget) {
+using Records = std::vector<VorlaDockLayoutItem>;
+
+Records records_of(VorlaDockLayout *layout) {
+  Records records;
+  for (GList *l = layout->items; l; l = l->next)
+    records.push_back(*static_cast<VorlaDockLayoutItem *>(l->data));
+  return records;
+}
+
+// Reads the stored arrangement into the pending layout; TRUE when it was
+// taken. The parser keeps what it read before a fault, so a string that
+// does not read as a whole has the program's records put back.
+bool read_stored_layout(VorlaApp *app, const Records &program) {
+  vorla_config_push_prefix(app->prefix);
+  gchar *s = vorla_config_get_string(kLayoutKey);
+  vorla_config_pop_prefix();
+  bool taken = s && vorla_dock_layout_parse_string(app->layout, s);
+  g_free(s);
+  if (!taken) {
+    size_t i = 0;
+    for (GList *l = app->layout->items; l; l = l->next)
+      *static_cast<VorlaDockLayoutItem *>(l->data) = program[i++];
+  }
+  return taken;
+}
+
+// A stored arrangement may put an item where the dock refuses it (a side
+// its behaviour forbids, a band an exclusive item holds, floating for one
+// that never floats). Such an item goes where the program put it, in a
+// band of its own, and its record follows, so that it is neither lost with
+// the pending layout, nor left at the dock's corner, nor stored there again.
+void place_refused_items(VorlaApp *app, const Records &program) {
+  VorlaDock *dock = VORLA_DOCK(app->dock);
+  for (const VorlaDockLayoutItem &p : program) {
+    GtkWidget *item = GTK_WIDGET(p.item);
+    bool kept_floating = item->parent == app->dock && !p.item->is_floating;
+    if (item->parent && !kept_floating) continue;
+    g_object_ref(item);
+    if (kept_floating) gtk_container_remove(GTK_CONTAINER(dock), item);
+    if (p.placement == VORLA_DOCK_FLOATING)
+      vorla_dock_add_floating_item(dock, p.item, p.position.floating.x, p.position.floating.y,
+                                   p.position.floating.orientation);
+    else
+      vorla_dock_add_item(dock, p.item, p.placement, p.position.docked.band_num,
+                          p.position.docked.band_position, p.position.docked.offset, TRUE);
+    gtk_widget_show(item);
+    g_object_unref(item);
+    if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(app->layout, p.item)) *r = p;
+  }
+}
+
+void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
   if (app->layout) {
-    if (app->enable_layout_config) {
-      vorla_config_push_prefix(app->prefix);
-      gchar *s = vorla_config_get_string(kLayoutKey);
-      vorla_config_pop_prefix();
-      if (s) vorla_dock_layout_parse_string(app->layout, s);
-      g_free(s);
-    }
+    Records program = records_of(app->layout);
+    bool stored = app->enable_layout_config && read_stored_layout(app, program);
     vorla_dock_add_from_layout(VORLA_DOCK(app->dock), app->layout);
+    if (stored) place_refused_items(app, program);
     if (app->enable_layout_config) save_layout(app, app->layout);
     g_object_unref(app->layout);
     app->layout = nullptr;
@@ -127,6 +178,8 @@ void vorla_app_show(GtkWidget *widget) {
   gtk_widget_show(app->vbox);
   gtk_widget_show(app->dock);
   GTK_WIDGET_CLASS(parent_class)->show(widget);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace

@@ -670,7 +670,9 @@ void vorla_dock_item_attach(VorlaDockItem *item, GtkWidget *parent, gint, gint) 
   item->is_floating = 0;
   item->float_window_mapped = 0;
   gtk_widget_queue_resize(widget);
-  vorla_dock_item_grab_pointer(item);
+  // A running drag goes on in the new parent and wants its grab back;
+  // outside a drag no button release would ever let go of one.
+  if (item->in_drag) vorla_dock_item_grab_pointer(item);
 }
 
 void vorla_dock_item_drag_floating(VorlaDockItem *item, gint x, gint y) {

@@ -119,6 +119,12 @@ GtkWidget *source_view(GtkTextBuffer *buffer) {
   return scroll;
 }
 
+// The sample's picture is not a file: the page lists the image's element
+// as formatted, with its alt text, without the loader looking for it.
+struct _PagrixImageInfo *no_image(GtkWidget *, char *, gpointer) {
+  return NULL;
+}
+
 }  // namespace
 
 GtkWidget *demo_page_html_formatter(void) {
@@ -126,6 +132,7 @@ GtkWidget *demo_page_html_formatter(void) {
   // The widget only formats here; the document page shows one painted.
   page->html = gtk_pagrix_new();
   g_object_ref_sink(page->html);
+  gtk_pagrix_set_image_procs(GTK_PAGRIX(page->html), no_image, NULL, NULL, NULL);
   const char *const titles[2] = {"Element", "Words, colour, font and more"};
   page->list = demo_list(titles);
   GtkTextBuffer *source = gtk_text_buffer_new(NULL);

@@ -187,6 +187,13 @@ TEST(Attributes, GetValueTable) {
       {"width=50%", "height", "(none)"},
       {"a=1\tb=2", "b", "2"},
       {nullptr, "src", "(none)"},
+      // Text inside a double-quoted value is part of that value.
+      {"alt=\"a src=evil.gif\" src=b.gif", "src", "b.gif"},
+      {"value = \"x name=admin\" name=q", "name", "q"},
+      {"alt=\"unterminated src=x", "src", "(none)"},
+      {"alt=a\"b src=c", "src", "c"},           // a quote inside a value opens nothing
+      {"alt= src=x width=3", "src", "(none)"},  // white space after "=": the value of alt
+      {"alt= src=x width=3", "width", "3"},
   };
   for (const Row &row : rows)
     EXPECT_EQ(row.value, value_of(row.attributes, row.name))
@@ -195,6 +202,10 @@ TEST(Attributes, GetValueTable) {
   EXPECT_TRUE(_PagrixTagCheck("size=2 noshade", "noshade"));
   EXPECT_FALSE(_PagrixTagCheck("xnoshade", "noshade"));
   EXPECT_FALSE(_PagrixTagCheck(nullptr, "noshade"));
+  EXPECT_FALSE(_PagrixTagCheck("value=\"not checked\"", "checked"));
+  EXPECT_TRUE(_PagrixTagCheck("value=\"a\" checked", "checked"));
+  EXPECT_FALSE(_PagrixTagCheck("name = checked", "checked"));  // the value of name
+  EXPECT_TRUE(_PagrixTagCheck("name = c checked", "checked"));
 }
 
 TEST(Attributes, NumbersTable) {

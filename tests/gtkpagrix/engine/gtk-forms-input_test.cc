@@ -125,6 +125,29 @@ TEST_F(FormInput, RadiosOfOneNameTurnEachOtherOff) {
             last_entries());
 }
 
+// Two groups laid out side by side in a table come in turns in the
+// document: each radio still turns off every other of its own name.
+TEST_F(FormInput, RadiosOfInterleavedGroupsTurnTheirOwnNamesOff) {
+  show(
+      "<table><tr><td><input type=radio name=a value=a1><td><input type=radio name=b value=b1>"
+      "<tr><td><input type=radio name=a value=a2 checked>"
+      "<td><input type=radio name=b value=b2 checked></table><input type=submit name=go>");
+  PagrixFormComponent *a1 = component(html, "a"), *a2 = component(html, "a", 1);
+  PagrixFormComponent *b1 = component(html, "b"), *b2 = component(html, "b", 1);
+  click(a1->child);
+  click(b1->child);
+  for (PagrixFormComponent *off : {a2, b2}) {
+    EXPECT_FALSE(off->checked) << off->value;
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(off->child))) << off->value;
+  }
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_RADIO, "a", "a1"},
+                                    {PAGRIX_FORM_RADIO, "b", "b1"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"

@@ -289,6 +289,47 @@ TEST_F(ShownForm, ActivationCollectsEveryKindOfControl) {
             listener->submissions[0].entries);
 }
 
+// What a page quotes in a value (a server may put a visitor's text there)
+// stays that value: it names no field, sets no type and checks nothing.
+TEST_F(ShownForm, AttributesInsideAQuotedValueAreOnlyText) {
+  show(
+      "<input value=\"x type=password name=admin\" name=q>"
+      "<input type=checkbox value=\"on checked\" name=c>"
+      "<input type=hidden value=\"1 name=role\" name=id>"
+      "<input type=submit value=\"Go name=other\" name=go>");
+  PagrixFormComponent *go = component(html(), "go");
+  ASSERT_NE(nullptr, go);
+  gtk_button_clicked(GTK_BUTTON(go->child));
+  ASSERT_EQ(1u, listener->submissions.size());
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "q", "x type=password name=admin"},
+                                    {PAGRIX_FORM_HIDDEN, "id", "1 name=role"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "Go name=other"},
+                                    {0, "-", "-"}}),
+            listener->submissions[0].entries);
+}
+
+// An option menu always shows a choice: without a SELECTED option it is
+// the first, and that one is submitted, also after a reset.
+TEST_F(ShownForm, AnOptionMenuSubmitsTheChoiceItShows) {
+  show(
+      "<select name=m><option>a<option value=B>b</select>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  PagrixFormComponent *m = component(html(), "m");
+  EXPECT_EQ(0, gtk_option_menu_get_history(GTK_OPTION_MENU(m->child)));
+  GtkWidget *go = component(html(), "go")->child;
+  gtk_button_clicked(GTK_BUTTON(go));
+  gtk_menu_item_activate(GTK_MENU_ITEM(m->options->next->child));
+  gtk_option_menu_set_history(GTK_OPTION_MENU(m->child), 1);
+  gtk_button_clicked(GTK_BUTTON(component(html(), "rs")->child));
+  EXPECT_EQ(0, gtk_option_menu_get_history(GTK_OPTION_MENU(m->child)));
+  gtk_button_clicked(GTK_BUTTON(go));
+  ASSERT_EQ(2u, listener->submissions.size());
+  for (const pagrix_test::Submission &s : listener->submissions)
+    EXPECT_EQ((std::vector<FormEntry>{
+                  {PAGRIX_FORM_OPTION, "m", "0"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}}),
+              s.entries);
+}
+
 TEST_F(ShownForm, ActivationWithoutAHandlerDoesNothing) {
   show("<input name=q><input type=submit name=go>");
   listener.reset();  // a handler that is blocked does not count either

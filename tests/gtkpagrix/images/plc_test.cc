@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
+#include <set>
 
 #include "debug-file.h"
 #include "image-fixtures.h"
@@ -17,6 +19,7 @@
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
+#include "plc-feeder.h"
 #include "x-test.h"
 
 namespace {
@@ -203,6 +206,12 @@ class Progressive : public ::testing::Test {
   static void run_steps(GtkPagrix *html, int n) {
     for (int i = 0; i < n && html->plc_ring; i++) _PagrixPLCCycler(html);
   }
+  // Runs steps until the first load in the ring shows its first rows.
+  static bool run_until_shown(GtkPagrix *html) {
+    for (int i = 0; i < 400 && html->plc_ring && !html->plc_ring->object->image; i++)
+      _PagrixPLCCycler(html);
+    return html->plc_ring && html->plc_ring->object->image;
+  }
   Source src;
 };
 
@@ -306,6 +315,40 @@ TEST_F(Progressive, IndicesBeyondTheTableEndBlack) {
     EXPECT_EQ(want, info->blues[i]) << i;
   }
   for (int i = 0; i < 40; i++) EXPECT_EQ(i % 10, info->data[i]) << i;
+}
+
+// Indices past the table that occur before the table's own take the first
+// slots: the table's colours, numbered after them, are still shown and
+// handed over as the file gives them.
+TEST_F(Progressive, TableColoursAfterIndicesBeyondItKeepTheirColours) {
+  int w = 10, h = 30;
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  for (int x = 0; x < w; x++) f.pixels.push_back(uint8_t(x < 6 ? 4 + x : x - 6));
+  f.pixels.resize(size_t(w * h), 1);
+  std::vector<Rgb> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+  src.data = pagrix_test::make_gif(w, h, pal, {f}, -1, true);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"late.gzf\"></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  ASSERT_NE(nullptr, info->reds);
+  ASSERT_EQ(10u, info->color_count);
+  ASSERT_NE(nullptr, info->data);
+  for (int i = 0; i < w * h; i++) {
+    int c = info->data[i], index = f.pixels[size_t(i)];
+    ASSERT_LT(c, 10) << i;
+    Rgb want = index < 4 ? pal[size_t(index)] : Rgb{0, 0, 0};
+    ASSERT_EQ(want.r, info->reds[c]) << i;
+    ASSERT_EQ(want.g, info->greens[c]) << i;
+    ASSERT_EQ(want.b, info->blues[c]) << i;
+  }
+  const PagrixLayoutWord &word = s->html->images->owner->words[0];
+  int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x + 3, y + 20, 0x00FF00));
+  EXPECT_TRUE(s->wait_drawn(x + 6, y, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x + 2, y, 0x000000));
 }
 
 // Its size known once it arrived, the image is found again by that size.
@@ -427,6 +470,41 @@ TEST_F(Progressive, TransparentImageIsClippedAsItArrives) {
   EXPECT_TRUE(s->wait_drawn(x + 1, y + h - 1, 0xFFFFFF));
 }
 
+// A transparent image shown at the tag's smaller size: the finished info
+// has the file's size, and its clip bits follow that size too, as every
+// later pixmap of the info reads them.
+TEST_F(Progressive, ScaledTransparentImageHandsOverItsClipAtTheFileSize) {
+  int w = 60, h = 40;
+  GifFrame f;
+  f.width = w;
+  f.height = h;
+  f.transparent = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) f.pixels.push_back(x < 4 || (y == 30 && x > 50) ? 0 : 1);
+  src.data = pagrix_test::make_gif(w, h, {Rgb{0, 0, 0}, Rgb{255, 0, 0}}, {f}, -1, true);
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"small.gzf\" width=10 height=10></body>");
+  run_steps(s->html, 2000);
+  ASSERT_EQ(nullptr, s->html->plc_ring);
+  PagrixImageInfo *info = src.info;
+  ASSERT_EQ(w, info->width);
+  ASSERT_EQ(h, info->height);
+  ASSERT_TRUE(info->options & PagrixIMAGE_HAS_CLIP);
+  ASSERT_NE(nullptr, info->clip);
+  int row_bytes = (w + 7) / 8;
+  // The first row alone, in either layout, lies within what was made.
+  ASSERT_EQ(0xF0, info->clip[0]);
+  ASSERT_EQ(0xFF, info->clip[1]);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      bool set = info->clip[y * row_bytes + x / 8] & (1 << (x % 8));
+      ASSERT_EQ(f.pixels[size_t(y * w + x)] != 0, set) << x << "," << y;
+    }
+  const PagrixLayoutWord &word = s->html->images->owner->words[0];
+  int x = word.x - s->html->scroll_x, y = word.y - s->html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x + 5, y + 5, 0xFF0000));
+  EXPECT_TRUE(s->wait_drawn(x, y + 5, 0xFFFFFF));
+}
+
 // A progressive background shows over the whole work area once finished.
 TEST_F(Progressive, FinishedBodyImageTilesTheWorkArea) {
   GifFrame f;
@@ -489,6 +567,172 @@ TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
   EXPECT_EQ(nullptr, src.ends[0].first);
   EXPECT_EQ(0, src.ends[0].second);
   EXPECT_EQ(-1, src.ends[1].second);
+}
+
+// A picture the X server cannot hold, by the file's size or by the size
+// the document asks for, is refused with a warning: the widget lives on.
+TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
+  struct {
+    int width, height;
+    const char *attributes;
+  } cases[] = {
+      {40000, 1, ""},
+      {30, 30, " width=40000 height=2"},
+      {30, 30, " width=30000 height=30000"},
+  };
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
+  for (auto &c : cases) {
+    GifFrame f;
+    f.width = c.width;
+    f.height = c.height;
+    f.pixels.assign(size_t(c.width) * size_t(c.height), 1);
+    src.data =
+        pagrix_test::make_gif(c.width, c.height, {Rgb{0, 0, 0}, Rgb{0, 255, 0}}, {f}, -1, true);
+    src.ends.clear();
+    pagrix_test::DebugFile log;
+    auto s = show(300, 200, std::string("<img src=\"huge.gzf\"") + c.attributes + ">");
+    run_steps(s->html, 2000);
+    EXPECT_EQ(nullptr, s->html->plc_ring) << c.attributes;
+    EXPECT_NE(std::string::npos, log.text().find("huge.gzf: failed to create pixmap."))
+        << c.width << c.attributes;
+    EXPECT_EQ(2u, src.ends.size()) << c.attributes;
+    EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE) << c.attributes;
+    gdk_display_sync(gdk_display_get_default());
+  }
+}
+
+// The widget frees its images while one is still loading (images turned
+// off and on again): the load draws no more into the image that is gone.
+TEST_F(Progressive, ImagesFreedWhileLoadingAreNotDrawnInto) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(60, 90, &px);
+  src.piece = 40;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"gone.gzf\"></body>");
+  GtkPagrix *html = s->html;
+  ASSERT_TRUE(run_until_shown(html));
+  for (int allow : {0, 1}) {
+    gtk_pagrix_set_allow_images(html, allow);
+    Shown::settle();
+    for (PLC *p = html->plc_ring; p; p = p->next == html->plc_ring ? nullptr : p->next) {
+      bool listed = false;
+      for (PagrixWidgetImage *img = html->images; img; img = img->next)
+        listed |= img == p->object->image;
+      EXPECT_TRUE(!p->object->image || listed) << "allow " << allow;
+    }
+  }
+  run_steps(html, 4000);
+  EXPECT_EQ(nullptr, html->plc_ring);
+  // The first load ended unfinished; the one of the image made again ran
+  // to its end.
+  ASSERT_EQ(2u, src.infos.size());
+  ASSERT_GE(src.ends.size(), 3u);
+  EXPECT_EQ(gpointer(src.infos[0]), src.ends[0].first);
+  EXPECT_EQ(0, src.ends[0].second);
+  EXPECT_EQ(gpointer(src.infos[1]), src.ends[src.ends.size() - 2].first);
+  EXPECT_EQ(1, src.ends[src.ends.size() - 2].second);
+  EXPECT_TRUE(s->wait_drawn(5 + s->html->images->owner->words[0].x - html->scroll_x,
+                            88 + s->html->images->owner->words[0].y - html->scroll_y, 0x0000FF));
+}
+
+// The application hands over another picture for an image still loading:
+// the load draws no more into the pixmap the replacement released, and the
+// replacement stays shown.
+TEST_F(Progressive, ImageReplacedWhileLoadingKeepsItsReplacement) {
+  std::vector<uint8_t> px;
+  src.data = banded_gzf(60, 90, &px);
+  src.piece = 40;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"swap.gzf\"></body>");
+  GtkPagrix *html = s->html;
+  ASSERT_TRUE(run_until_shown(html));
+  std::string text = pagrix_test::make_xpm(60, 90, {"#ff00ff"}, std::vector<int>(60 * 90, 0));
+  PagrixImageInfo *magenta =
+      PagrixImageDefaultProc(s->widget, const_cast<char *>("magenta.xpm"),
+                             reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+  ASSERT_NE(nullptr, magenta);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, src.info, magenta));
+  run_steps(html, 4000);
+  EXPECT_EQ(nullptr, html->plc_ring);
+  ASSERT_FALSE(src.ends.empty());
+  EXPECT_EQ(0, src.ends[0].second) << "the load ended unfinished";
+  PagrixWidgetImage *img = html->images;
+  EXPECT_EQ(magenta, img->info);
+  const PagrixLayoutWord &word = img->owner->words[0];
+  int x = word.x - html->scroll_x + 5, y = word.y - html->scroll_y;
+  EXPECT_TRUE(s->wait_drawn(x, y + 88, 0xFF00FF));
+  EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF00FF));
+}
+
+// A progressive JPEG ended while a later scan is drawn from the top: the
+// rows that scan has not reached yet keep the colours of the scan before.
+TEST_F(Progressive, JpegEndedInALaterScanKeepsTheRowsOfTheScanBefore) {
+  int w = 48, h = 64;
+  const Rgb bands[3] = {{250, 20, 30}, {10, 240, 30}, {10, 20, 230}};
+  std::vector<uint8_t> samples;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const Rgb &c = bands[x / 16];
+      samples.insert(samples.end(), {c.r, c.g, c.b});
+    }
+  src.data = pagrix_test::make_jpeg(w, h, 3, samples, 90, true);
+  src.piece = 25;
+  auto s = show(300, 200, "<body bgcolor=white><img src=\"scans.jpg\"></body>");
+  GtkPagrix *html = s->html;
+  bool mid_scan = false;
+  int last = 0, passes = 0;
+  for (int i = 0; i < 20000 && html->plc_ring && !mid_scan; i++) {
+    _PagrixPLCCycler(html);
+    if (!html->plc_ring) break;
+    PLCObject *obj = html->plc_ring->object;
+    if (obj->data_pos < last) passes++;
+    last = obj->data_pos;
+    mid_scan = passes > 0 && obj->data_pos > 0 && obj->data_pos < obj->data_size / 2;
+  }
+  ASSERT_TRUE(mid_scan) << "a later scan was caught half drawn";
+  PagrixImageProgressiveKill(GTK_WIDGET(html));
+  PagrixImageInfo *info = src.info;
+  ASSERT_NE(nullptr, info->data);
+  ASSERT_NE(nullptr, info->reds);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int c = info->data[y * w + x];
+      ASSERT_LT(c, int(info->color_count));
+      const Rgb &want = bands[x / 16];
+      ASSERT_NEAR(want.r, info->reds[c], 110) << x << "," << y;
+      ASSERT_NEAR(want.g, info->greens[c], 110) << x << "," << y;
+      ASSERT_NEAR(want.b, info->blues[c], 110) << x << "," << y;
+    }
+}
+
+// Whether a JPEG gets its final pass depends on the colours the picture
+// uses, not on the pieces it arrived in. Thirty flat colours in blocks of
+// 16 x 16 use under a third of the one-pass colours: the final pass
+// follows, and the picture ends with its colours.
+TEST_F(Progressive, JpegFinalPassDoesNotDependOnThePieces) {
+  int w = 16 * 30, h = 48;
+  std::vector<uint8_t> samples;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int k = x / 16;
+      samples.insert(samples.end(), {uint8_t(51 * (k % 6)), uint8_t(43 * ((k / 6) % 7)), 102});
+    }
+  src.data = pagrix_test::make_jpeg(w, h, 3, samples, 100);
+  pagrix_test::Decoded whole = pagrix_test::decode(src.data, pagrix_test::Pieces::Whole);
+  ASSERT_EQ(PLC_COMPLETE, whole.status);
+  ASSERT_LT(whole.cmap.size(), 200u) << "the final pass was taken";
+  std::set<std::tuple<int, int, int>> final_colours;
+  for (const GdkColor &c : whole.cmap) final_colours.insert({c.red, c.green, c.blue});
+  for (size_t piece : {size_t(100000), size_t(40)}) {
+    src.piece = piece;
+    auto s = show(400, 200, "<body bgcolor=white><img src=\"blocks.jpg\"></body>");
+    run_steps(s->html, 20000);
+    ASSERT_EQ(nullptr, s->html->plc_ring);
+    PagrixImageInfo *info = src.info;
+    ASSERT_NE(nullptr, info->reds);
+    ASSERT_GT(info->color_count, 0u);
+    for (guint32 i = 0; i < info->color_count; i++)
+      ASSERT_EQ(1u, final_colours.count({info->reds[i], info->greens[i], info->blues[i]}))
+          << "piece " << piece << " colour " << i;
+  }
 }
 
 // Ended before its first row: a consistent empty picture.

@@ -117,6 +117,60 @@ TEST_F(AppTest, LayoutChangedByTheUserIsRestoredByTheNextRun) {
   EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP);
 }
 
+// A stored string that does not read as a whole moves nothing, not even
+// the items named before the fault; the program's arrangement is shown and
+// stored in its place.
+TEST_F(AppTest, StoredLayoutThatDoesNotParseLeavesTheProgramsArrangement) {
+  for (const char *stored : {"Toolbar\\3,0,0,0\\Menubar\\9,0,0,0", "Toolbar\\3,0,0,0\\Menubar",
+                             "Toolbar\\3,0,0,0\\Menubar\\0,0"}) {
+    vorla_config_set_string("/editor/Placement/Dock", stored);
+    VorlaApp *app = new_app();
+    vorla_test::show_and_wait(app_);
+    EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_TOP) << stored;
+    EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP) << stored;
+    EXPECT_EQ(stored_layout().find("Toolbar\\3"), std::string::npos) << stored_layout();
+    end_run();
+  }
+}
+
+// A stored arrangement the dock cannot take for an item (the menu bar,
+// never vertical, on the left; two exclusive bars in one band; floating
+// for an item that never floats) leaves that item where the program put
+// it, so the window keeps its menu bar and can still add menus to it.
+TEST_F(AppTest, ItemTheStoredLayoutCannotPlaceStaysWhereTheProgramPutIt) {
+  struct Row {
+    const char *stored;
+    VorlaDockPlacement toolbar;
+  } rows[] = {
+      {"Menubar\\3,0,0,0", VORLA_DOCK_TOP},
+      {"Menubar\\1,0,0,0\\Toolbar\\3,0,0,0", VORLA_DOCK_LEFT},
+      {"Toolbar\\0,0,1,0\\Menubar\\0,0,0,0", VORLA_DOCK_TOP},
+      {"Palette\\4,10,10,0\\Toolbar\\4,10,10,0", VORLA_DOCK_FLOATING},
+  };
+  for (const Row &row : rows) {
+    vorla_config_set_string("/editor/Placement/Dock", row.stored);
+    VorlaApp *app = new_app();
+    vorla_app_add_docked(app, gtk_label_new("palette"), "Palette",
+                         VORLA_DOCK_ITEM_BEH_NEVER_FLOATING, VORLA_DOCK_BOTTOM, 0, 0, 0);
+    vorla_test::show_and_wait(app_);
+    EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP) << row.stored;
+    EXPECT_EQ(placement_of(app, "Toolbar"), row.toolbar) << row.stored;
+    EXPECT_EQ(placement_of(app, "Palette"), VORLA_DOCK_BOTTOM) << row.stored;
+    VorlaDockItem *menubar = vorla_app_get_dock_item_by_name(app, "Menubar");
+    ASSERT_NE(menubar, nullptr) << row.stored;
+    EXPECT_EQ(vorla_dock_item_get_child(menubar), app->menubar) << row.stored;
+    VorlaUIInfo more[2] = {entry(VORLA_APP_UI_ITEM, "_More"), entry(VORLA_APP_UI_ENDOFINFO)};
+    vorla_app_insert_menus(app, "File", more);
+    EXPECT_EQ(g_list_length(GTK_MENU_SHELL(app->menubar)->children), 2u) << row.stored;
+    // What is stored again is where the items are.
+    std::string stored = stored_layout();
+    EXPECT_EQ(stored.find("Menubar\\3"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Menubar\\1"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Palette\\4"), std::string::npos) << stored;
+    end_run();
+  }
+}
+
 TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   VorlaApp *app = new_app();
   vorla_test::show_and_wait(app_);
@@ -124,6 +178,27 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
                        VORLA_DOCK_BOTTOM, 0, 0, 0);
   EXPECT_EQ(placement_of(app, "Palette"), VORLA_DOCK_BOTTOM);
   EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
+}
+
+// A window without menu bar, toolbar or other dock item has an empty
+// layout: it is stored as an empty text, and neither the first show nor a
+// later "layout_changed" logs a failed check on the way.
+TEST_F(AppTest, WindowWithoutDockItemsStoresAnEmptyLayout) {
+  vorla_config_set_string("/plain/Placement/Dock", "Toolbar\\3,0,0,0");
+  app_ = vorla_app_new("plain", "Plain");
+  VorlaApp *app = VORLA_APP(app_);
+  vorla_app_set_contents(app, gtk_label_new("contents"));
+  LogCapture logs;
+  vorla_test::show_and_wait(app_);
+  gchar *s = vorla_config_get_string("/plain/Placement/Dock=unset");
+  EXPECT_STREQ(s, "");
+  g_free(s);
+  gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
+  s = vorla_config_get_string("/plain/Placement/Dock=unset");
+  EXPECT_STREQ(s, "");
+  g_free(s);
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING), 0u);
 }
 
 TEST_F(AppTest, PartsAreSetOnceAndASecondSetIsRefused) {

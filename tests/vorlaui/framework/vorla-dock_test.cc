@@ -369,6 +369,8 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
   EXPECT_FALSE(gdk_window_is_visible(item->float_window));
   EXPECT_TRUE(gdk_window_is_viewable(item->bin_window));
   EXPECT_EQ(gdk_window_get_parent(item->bin_window), GTK_WIDGET(item)->window);
+  // Outside a drag nothing would ever let go of a grab taken here.
+  EXPECT_FALSE(pointer_grabbed());
 }
 
 TEST_F(DockItemTest, DetachBeforeRealizeFloatsOnceRealized) {
