@@ -56,7 +56,6 @@ class ChildSignalBlock {
   ~ChildSignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
   ChildSignalBlock(const ChildSignalBlock &) = delete;
   ChildSignalBlock &operator=(const ChildSignalBlock &) = delete;
-  const sigset_t &old_mask() const { return old_; }
 
  private:
   sigset_t old_;
@@ -189,13 +188,17 @@ void await_handshake(int fd) {
 }
 
 // The child's side of the start: the terminal, default signal actions and
-// the handshake. A child that cannot take its terminal ends.
-void start_child(int master, int slave, int handshake_write, const sigset_t &mask) {
+// the handshake. A child that cannot take its terminal ends. The program
+// it runs starts with no signal blocked, whatever the application blocks
+// (a blocked SIGINT would make the terminal's ^C reach nothing).
+void start_child(int master, int slave, int handshake_write) {
   close(master);
   if (login_tty(slave) != 0) _exit(1);
   int defaults[] = {SIGINT, SIGQUIT, SIGCHLD, SIGPIPE};
   for (int s : defaults) signal(s, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   char byte = 1;
   ssize_t written = write(handshake_write, &byte, 1);
   (void)written;
@@ -319,15 +322,18 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) try {
       close(death[0]);
       close(death[1]);
       delete record;
-      start_child(master, slave, handshake[1], block.old_mask());
-      return 0;
-    }
-    if (pid > 0) {
+    } else if (pid > 0) {
       record->pid = pid;
       purge_records();
       record->next = child_list;
       child_list = record;
     }
+  }
+  // Out of the block, which gives back the application's signal mask: the
+  // child sets its own.
+  if (pid == 0) {
+    start_child(master, slave, handshake[1]);
+    return 0;
   }
   close(handshake[1]);
   close(slave);
