@@ -80,24 +80,53 @@ bool other_child_exited() {
   return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
-// Runs in signal context: only waitpid, write and the previous action.
+// Whether the action installed before had the system reap the children
+// (SIGCHLD ignored): the application then never waits for them.
+bool previous_reaps() {
+  if (previous_action.sa_flags & SA_NOCLDWAIT) return true;
+  return !(previous_action.sa_flags & SA_SIGINFO) && previous_action.sa_handler == SIG_IGN;
+}
+
+// Reaps the record's child when it has exited, and writes its death to the
+// record's pipe; false when it has not exited.
+bool reap_record(ChildRecord *r) {
+  pid_t pid = r->pid;
+  if (pid <= 0) return false;
+  int status;
+  if (waitpid(pid, &status, WNOHANG) != pid) return false;
+  r->pid = 0;
+  int fd = r->write_fd;
+  if (fd >= 0) {
+    char byte = 0;
+    ssize_t written = write(fd, &byte, 1);
+    (void)written;
+  }
+  return true;
+}
+
+// Reaps, as the system would have, every exited child of the application;
+// one of ours that exited meanwhile is reported as such.
+void reap_for_the_application() {
+  for (;;) {
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return;
+    bool ours = false;
+    for (ChildRecord *r = child_list; r != nullptr && !ours; r = r->next)
+      if (r->pid == info.si_pid) ours = reap_record(r);
+    int status;
+    if (!ours && waitpid(info.si_pid, &status, WNOHANG) != info.si_pid) return;
+  }
+}
+
+// Runs in signal context: only waitpid, waitid, write and the previous
+// action.
 void child_exit_handler(int signo, siginfo_t *info, void *context) {
   int saved_errno = errno;
   bool ours = false;
-  for (ChildRecord *r = child_list; r != nullptr; r = r->next) {
-    pid_t pid = r->pid;
-    if (pid <= 0) continue;
-    int status;
-    if (waitpid(pid, &status, WNOHANG) != pid) continue;
-    r->pid = 0;
-    int fd = r->write_fd;
-    if (fd >= 0) {
-      char byte = 0;
-      ssize_t written = write(fd, &byte, 1);
-      (void)written;
-    }
-    ours = true;
-  }
+  for (ChildRecord *r = child_list; r != nullptr; r = r->next)
+    if (reap_record(r)) ours = true;
+  if (previous_reaps()) reap_for_the_application();
   if (!ours || other_child_exited()) call_previous(signo, info, context);
   errno = saved_errno;
 }

@@ -480,4 +480,25 @@ TEST(ChildExitHandler, ReapsOnlyTheTerminalsChildren) {
   EXPECT_EXIT(application_child_is_not_reaped(), testing::ExitedWithCode(0), "");
 }
 
+// An application that ignores SIGCHLD has its children reaped by the
+// system and never waits for them: with the terminal's handler in place
+// of that, they are still reaped, and none is left a zombie.
+void ignored_children_are_still_reaped() {
+  signal(SIGCHLD, SIG_IGN);
+  Child terminal(sleep_long);
+  if (terminal.pid() <= 0) exit(10);
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  // A zombie still takes signals; a reaped child is gone.
+  if (!gone_within(pid, 5000)) exit(11);
+  if (kill(terminal.pid(), 0) != 0) exit(12);
+  vt_killchild(terminal.vt(), SIGKILL);
+  if (!readable_within(terminal.vt()->msg_fd, 5000)) exit(13);
+  exit(0);
+}
+
+TEST(ChildExitHandler, ChildrenOfAnApplicationThatIgnoresSigchldAreStillReaped) {
+  EXPECT_EXIT(ignored_children_are_still_reaped(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
