@@ -129,6 +129,17 @@ TEST(YvtTermChecks, BadArgumentsAreFailedChecksWithTheirTexts) {
   vorla_test::LogCapture log;
   EXPECT_EQ(yvt_term_forkpty(nullptr, 0), -1);
   EXPECT_TRUE(log.contains("assertion `term != NULL' failed"));
+  // Every call that returns a number gives -1 for a failed check.
+  struct Call {
+    const char *name;
+    int (*fn)(YvtTerm *);
+  } calls[] = {
+      {"killchild", [](YvtTerm *t) { return yvt_term_killchild(t, SIGTERM); }},
+      {"closepty", yvt_term_closepty},
+      {"get_bell", yvt_term_get_bell},
+      {"get_capabilities", yvt_term_get_capabilities},
+  };
+  for (const Call &c : calls) EXPECT_EQ(c.fn(nullptr), -1) << c.name;
   GtkWidget *label = gtk_label_new("not a terminal");
   g_object_ref_sink(label);
   yvt_term_set_blink(reinterpret_cast<YvtTerm *>(label), 1);
