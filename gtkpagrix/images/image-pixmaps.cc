@@ -17,6 +17,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
+#include "vorla-check.h"
 #include "vorla-guard.h"
 #include "vorla-color-context.h"
 
@@ -154,10 +155,10 @@ GdkImage *_PagrixCreateXImage(GtkPagrix *html, VorlaColorContext *cc, int width,
 
 void my_gdk_image_put_normal(GdkDrawable *drawable, GdkGC *gc, GdkImage *image, int xsrc, int ysrc,
                              int xdest, int ydest, int width, int height) {
-  g_return_if_fail(drawable != NULL);
-  g_return_if_fail(image != NULL);
-  g_return_if_fail(gc != NULL);
-  g_return_if_fail(image->type == GDK_IMAGE_NORMAL);
+  vorla_return_if_fail(drawable != NULL);
+  vorla_return_if_fail(image != NULL);
+  vorla_return_if_fail(gc != NULL);
+  vorla_return_if_fail(image->type == GDK_IMAGE_NORMAL);
   gdk_draw_image(drawable, gc, image, xsrc, ysrc, xdest, ydest, width, height);
 }
 
@@ -172,7 +173,9 @@ void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int heigh
 }
 
 void scaleImage(PagrixImageInfo *info, int width, int height) try {
-  if (width <= 0 || height <= 0) return;
+  // A size the record's 16-bit fields cannot hold, or more pixels than an
+  // image may have, leaves the frame as it is.
+  if (!pagrix_image_size_ok(width, height)) return;
   int ow = info->width, oh = info->height;
   auto *data =
       static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));

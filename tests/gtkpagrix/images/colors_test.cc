@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <algorithm>
 
 #include "debug-file.h"
 #include "images-private.h"
@@ -124,6 +125,51 @@ TEST(Colors, ComponentsWidenToSixteenBits) {
   EXPECT_EQ(0, colors[0].blue);
   EXPECT_EQ(0, colors[1].red);
   EXPECT_EQ(32896, colors[2].blue);
+}
+
+// On a PseudoColor display whose colormap is full the colour asked for is
+// the nearest entry that can be shared; the cells of another client,
+// filled with blue here, are not asked for. GDK's colour cube and GTK's
+// greys hold the entries expected.
+TEST(Colors, PublicAllocationTakesTheNearestEntryOfAFullColormap) {
+  Widget w(100, 8);
+  GdkColormap *colormap = gtk_widget_get_colormap(GTK_WIDGET(w.html));
+  ASSERT_EQ(GDK_VISUAL_PSEUDO_COLOR, gdk_colormap_get_visual(colormap)->type);
+  Display *display = GDK_COLORMAP_XDISPLAY(colormap);
+  Colormap xcolormap = GDK_COLORMAP_XCOLORMAP(colormap);
+  std::vector<unsigned long> cells;
+  unsigned long cell;
+  while (XAllocColorCells(display, xcolormap, False, nullptr, 0, &cell, 1)) {
+    XColor blue = {cell, 0, 0, 0xffff, DoRed | DoGreen | DoBlue, 0};
+    XStoreColor(display, xcolormap, &blue);
+    cells.push_back(cell);
+  }
+  ASSERT_FALSE(cells.empty());
+  auto colour_of = [&](unsigned long pixel) {
+    XColor c = {};
+    c.pixel = pixel;
+    XQueryColor(display, xcolormap, &c);
+    return guint32(c.red >> 8) << 16 | guint32(c.green >> 8) << 8 | (c.blue >> 8);
+  };
+  struct {
+    const char *text;
+    guint32 nearest;
+  } cases[] = {{"#f00000", 0xff0000},   // red beats black and the cube's 0xaa0000
+               {"#202020", 0x2a2a2a}};  // 10 below beats 0x151515, 11 above
+  pagrix_test::DebugFile out;
+  for (auto &c : cases) {
+    bool present = false;
+    for (unsigned long i = 0; i < 256; i++)
+      if (std::find(cells.begin(), cells.end(), i) == cells.end() && colour_of(i) == c.nearest)
+        present = true;
+    ASSERT_TRUE(present) << c.text;
+    guint32 pixel = PagrixAllocColor(GTK_WIDGET(w.html), c.text, 7);
+    ASSERT_NE(7u, pixel) << c.text;
+    EXPECT_EQ(c.nearest, colour_of(pixel)) << c.text;
+  }
+  EXPECT_EQ("", out.text());
+  XFreeColors(display, xcolormap, cells.data(), int(cells.size()), 0);
+  XSync(display, False);
 }
 
 // A widget in a realized window, so that it has its graphics contexts.

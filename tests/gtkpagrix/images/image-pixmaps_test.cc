@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "images-private.h"
+#include "pagrix-fixture.h"
 #include "pagrix-images.h"
+#include "test-support.h"
 
 namespace {
 
@@ -37,6 +39,29 @@ TEST(ImagePixmaps, ScalingRepeatsIndicesAndRebuildsTheClip) {
   EXPECT_EQ(0, memcmp(clip, info.clip, 4));
   free(info.data);
   free(info.clip);
+}
+
+// The record holds 16-bit sizes: a size beyond them, or a picture of more
+// pixels than an image may have, leaves the frame as it was.
+TEST(ImagePixmaps, ScalingRefusesSizesTheRecordCannotHold) {
+  struct {
+    int width, height;
+  } cases[] = {{65536 + 6, 4}, {6, 65536 + 4}, {65535, 65535}, {0, 4}, {-6, 4}};
+  for (auto &c : cases) {
+    PagrixImageInfo info = frame(3, 2, {1, 2, 9, 4, 9, 6}, true);
+    info.clip[0] = 0x03;
+    guint8 *data = info.data, *clip = info.clip;
+    scaleImage(&info, c.width, c.height);
+    EXPECT_EQ(3, info.width) << c.width << "x" << c.height;
+    EXPECT_EQ(2, info.height) << c.width << "x" << c.height;
+    EXPECT_EQ(data, info.data) << c.width << "x" << c.height;
+    EXPECT_EQ(clip, info.clip) << c.width << "x" << c.height;
+    const guint8 want[6] = {1, 2, 9, 4, 9, 6};
+    EXPECT_EQ(0, memcmp(want, info.data, 6));
+    EXPECT_EQ(0x03, info.clip[0]);
+    free(info.data);
+    free(info.clip);
+  }
 }
 
 TEST(ImagePixmaps, CroppingKeepsTheTopLeft) {
@@ -103,6 +128,117 @@ TEST(ImagePixmaps, OneBitAndUnknownDepthsWriteNothing) {
   pagrix_fill_pixels(mem.data(), 4, 1, false, 1, 1, index, &pixel, 0, 1);
   pagrix_fill_pixels(mem.data(), 4, 1, false, 40, 1, index, &pixel, 0, 1);
   EXPECT_EQ(std::vector<guint8>(4, 0x77), mem);
+}
+
+// A 3 x 2 frame of red, green, blue and a transparent white, made into a
+// pixmap on servers of depth 8 (PseudoColor), 16 and 24 and read back: the
+// colours land where the indices say in every byte layout, scaling repeats
+// them in 2 x 2 blocks, and the mask hides the transparent pixels. A
+// built-in icon keeps its own size whatever the document asks.
+TEST(ImagePixmaps, FramesBecomePixmapsOnEveryDepth) {
+  struct {
+    int depth;
+    bool builtin;
+  } cases[] = {{8, false}, {16, false}, {24, false}, {24, true}};
+  const guint32 colours[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
+  for (auto &c : cases) {
+    pagrix_test::Widget w(100, c.depth);
+    PagrixImageInfo info = frame(3, 2, {0, 1, 3, 2, 3, 0}, true);
+    info.transparent_index = 3;
+    info.options |= PagrixIMAGE_SCALABLE;
+    info.clip[0] = 0x03;  // the white pixels are clear
+    info.clip[1] = 0x05;
+    guint16 reds[4], greens[4], blues[4];
+    for (int i = 0; i < 4; i++) {
+      reds[i] = guint16(colours[i] >> 16);
+      greens[i] = guint16((colours[i] >> 8) & 0xFF);
+      blues[i] = guint16(colours[i] & 0xFF);
+    }
+    info.reds = reds;
+    info.greens = greens;
+    info.blues = blues;
+    info.color_count = 4;
+    PagrixWidgetImage image = {};
+    image.options = c.builtin ? WIMG_BUILTIN : 0;
+    image.width = 3;
+    image.height = 2;
+    GdkBitmap *clip = nullptr;
+    GdkPixmap *pixmap = _PagrixInfoToPixmap(w.html, &image, &info, 6, 4, nullptr, &clip);
+    ASSERT_NE(nullptr, pixmap) << c.depth;
+    ASSERT_NE(nullptr, clip) << c.depth;
+    int scale = c.builtin ? 1 : 2;
+    EXPECT_EQ(3 * scale, info.width) << c.depth;
+    EXPECT_EQ(3 * scale, image.width) << c.depth;
+    int width, height;
+    gdk_drawable_get_size(pixmap, &width, &height);
+    ASSERT_EQ(3 * scale, width) << c.depth;
+    ASSERT_EQ(2 * scale, height) << c.depth;
+    GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(
+        nullptr, pixmap, gtk_widget_get_colormap(GTK_WIDGET(w.html)), 0, 0, 0, 0, width, height);
+    GdkImage *mask = gdk_drawable_get_image(clip, 0, 0, width, height);
+    ASSERT_NE(nullptr, pic);
+    ASSERT_NE(nullptr, mask);
+    const int indices[2][3] = {{0, 1, 3}, {2, 3, 0}};
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        int index = indices[y / scale][x / scale];
+        EXPECT_EQ(colours[index], pagrix_test::pixel_at(pic, x, y))
+            << c.depth << " " << x << "," << y;
+        EXPECT_EQ(index == 3 ? 0u : 1u, gdk_image_get_pixel(mask, x, y))
+            << c.depth << " " << x << "," << y;
+      }
+    g_object_unref(mask);
+    g_object_unref(pic);
+    image.pixmap = pixmap;
+    image.clip = clip;
+    freePixmaps(w.html, &image);
+    EXPECT_EQ(nullptr, image.pixmap);
+    free(info.data);
+    free(info.clip);
+  }
+}
+
+// The put operation checks each argument with the library's own check
+// text and draws nothing when one is wrong.
+TEST(ImagePixmaps, PutChecksItsArguments) {
+  pagrix_test::Widget w;
+  GdkWindow *root = gdk_get_default_root_window();
+  GdkPixmap *target = gdk_pixmap_new(root, 1, 1, -1);
+  GdkGC *gc = gdk_gc_new(target);
+  GdkColor black = {0, 0, 0, 0};
+  gdk_gc_set_foreground(gc, &black);
+  gdk_draw_rectangle(target, gc, TRUE, 0, 0, 1, 1);
+  GdkImage *image = gdk_image_new(GDK_IMAGE_NORMAL, gdk_drawable_get_visual(root), 1, 1);
+  ASSERT_NE(nullptr, image);
+  gdk_image_put_pixel(image, 0, 0, 0xffffff);
+  struct {
+    bool drawable, image, gc, normal;
+    const char *text;
+  } cases[] = {{false, true, true, true, "drawable != NULL"},
+               {true, false, true, true, "image != NULL"},
+               {true, true, false, true, "gc != NULL"},
+               {true, true, true, false, "image->type == GDK_IMAGE_NORMAL"}};
+  for (auto &c : cases) {
+    vorla_test::LogCapture log;
+    image->type = c.normal ? GDK_IMAGE_NORMAL : GDK_IMAGE_SHARED;
+    my_gdk_image_put_normal(c.drawable ? target : nullptr, c.gc ? gc : nullptr,
+                            c.image ? image : nullptr, 0, 0, 0, 0, 1, 1);
+    image->type = GDK_IMAGE_NORMAL;
+    EXPECT_TRUE(
+        log.contains(std::string("(my_gdk_image_put_normal): assertion `") + c.text + "' failed."))
+        << c.text;
+    GdkImage *back = gdk_drawable_get_image(target, 0, 0, 1, 1);
+    EXPECT_EQ(0u, gdk_image_get_pixel(back, 0, 0)) << c.text;
+    g_object_unref(back);
+  }
+  // With every argument right it draws.
+  my_gdk_image_put_normal(target, gc, image, 0, 0, 0, 0, 1, 1);
+  GdkImage *back = gdk_drawable_get_image(target, 0, 0, 1, 1);
+  EXPECT_EQ(0xffffffu, gdk_image_get_pixel(back, 0, 0));
+  g_object_unref(back);
+  g_object_unref(image);
+  g_object_unref(gc);
+  g_object_unref(target);
 }
 
 }  // namespace

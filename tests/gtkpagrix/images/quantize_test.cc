@@ -137,4 +137,40 @@ TEST(Quantize, PixelizeKeepsEveryColour) {
   free(raw.cmap);
 }
 
+// Three reds, 3, 1 and 2 pixels of each. Two colours: the median falls
+// after the first entry, and the second box is the count-weighted mean of
+// 100 and 200. Three colours: the second box, the only one of more than
+// one colour, is split, and the boxes are ordered by pixel count.
+TEST(Quantize, MedianCutSplitsAtTheMedian) {
+  const guint8 reds[6] = {0, 200, 0, 100, 200, 0};
+  std::vector<guint8> rgb;
+  for (guint8 r : reds) rgb.insert(rgb.end(), {r, 0, 0});
+  struct {
+    int wanted;
+    std::vector<int> table;
+    guint8 indices[6];
+  } cases[] = {{2, {0, 166}, {0, 1, 0, 1, 1, 0}}, {3, {0, 200, 100}, {0, 1, 0, 2, 1, 0}}};
+  for (auto &c : cases) {
+    PagrixRawImage *raw = raw_of(6, 1);
+    ppm_quant(rgb.data(), nullptr, raw, c.wanted);
+    ASSERT_EQ(c.wanted, raw->cmap_size);
+    for (int i = 0; i < c.wanted; i++) EXPECT_EQ(c.table[size_t(i)], raw->cmap[i].red) << i;
+    for (int i = 0; i < 6; i++) EXPECT_EQ(c.indices[i], raw->data[i]) << c.wanted << " " << i;
+    _PagrixFreeRawImage(raw);
+  }
+}
+
+// The cube's error diffusion worked by hand: the first row's blue error
+// carried down makes the blue of the first pixel below reach the next cube
+// level (58 + 4 + 3 = 65), whose error carried right keeps the last pixel
+// below at the lowest (58 + 6 - 8 = 56).
+TEST(Quantize, CubeDiffusesTheError) {
+  std::vector<guint8> rgb = {100, 100, 100, 100, 100, 100, 0, 0, 58, 0, 0, 58};
+  PagrixRawImage *raw = raw_of(2, 2);
+  _PagrixConvert24to8(rgb.data(), raw, 256, 2);
+  const guint8 want[4] = {0x6D, 0x6D, 0x01, 0x00};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(want[i], raw->data[i]) << i;
+  _PagrixFreeRawImage(raw);
+}
+
 }  // namespace
