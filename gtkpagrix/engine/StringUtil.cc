@@ -325,19 +325,22 @@ char *ToRomanUpper(int val) try {
 
 namespace {
 
-// The end of the value that follows the "=" at p (white space between
-// them), or NULL when p is no "=". A value that begins with a double quote
-// runs past the next one (or to the end of the text), any other to the
-// next white space.
-const char *value_end(const char *p) {
-  if (*p != '=') return NULL;
-  p++;
+// The value after an "=", with p just past it (white space may come
+// first): its text [*start, *end) and the position where the attribute
+// text goes on. A value that begins with a double quote runs to the next
+// one (or to the end of the text), and goes on past that quote; any other
+// runs to the next white space.
+const char *scan_value(const char *p, const char **start, const char **end) {
   while (is_space(*p)) p++;
   if (*p == '"') {
-    const char *end = strchr(p + 1, '"');
-    return end ? end + 1 : p + strlen(p);
+    *start = ++p;
+    const char *quote = strchr(p, '"');
+    *end = quote ? quote : p + strlen(p);
+    return quote ? quote + 1 : *end;
   }
+  *start = p;
   while (*p && !is_space(*p)) p++;
+  *end = p;
   return p;
 }
 
@@ -350,8 +353,9 @@ const char *find_attribute(const char *attributes, const char *tag) {
   size_t len = strlen(tag);
   const char *p = attributes;
   while (*p) {
-    if (const char *end = value_end(p)) {
-      p = end;
+    if (*p == '=') {
+      const char *start, *end;
+      p = scan_value(p + 1, &start, &end);
       continue;
     }
     if (p == attributes || is_space(p[-1])) {
@@ -370,20 +374,10 @@ bool value_span(const char *attributes, const char *tag, const char **start, siz
   if (p == NULL) return false;
   while (is_space(*p)) p++;
   if (*p != '=') return false;
-  p++;
-  while (is_space(*p)) p++;
   const char *end;
-  if (*p == '"') {
-    p++;
-    end = strchr(p, '"');
-    if (end == NULL) end = p + strlen(p);
-  } else {
-    end = p;
-    while (*end && !is_space(*end)) end++;
-  }
-  if (end == p) return false;
-  *start = p;
-  *len = (size_t)(end - p);
+  scan_value(p + 1, start, &end);
+  if (end == *start) return false;
+  *len = (size_t)(end - *start);
   return true;
 }
 

@@ -25,6 +25,10 @@ struct Box {
   int height = -1;          // -1 while unknown
   int min_width = -1;       // widest unbreakable group, -1 while unknown
   int left = 0, right = 0;  // the edges lines currently start and end at
+
+  // How far the lines currently start in from the margin (a list's or a
+  // quotation's indent): what the box measures counts from the margin.
+  int indent() const { return left > lmargin ? left - lmargin : 0; }
 };
 
 struct State {

@@ -593,8 +593,7 @@ void SetText(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, boo
   if (precompute) {
     // Measured from the margin: the run's lines start at the current left
     // edge, which a list or a quotation indents.
-    const int indent = std::max(box.left - box.lmargin, 0);
-    const int width = text.width + indent, min_width = text.min_width + indent;
+    const int width = text.width + box.indent(), min_width = text.min_width + box.indent();
     if (width > box.width || box.width == -1) box.width = width;
     // The widest glued group of any run bounds how narrow the box may be:
     // a later run with a wider word raises it.

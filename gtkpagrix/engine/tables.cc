@@ -151,15 +151,14 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   // copied only a few times.
   int stride = ncols;
   std::vector<int> grid(size_t(nrows) * size_t(stride), kFree);
-  auto grid_at = [&](int r, int c) -> int & {
-    return grid[size_t(r) * size_t(stride) + size_t(c)];
-  };
-  auto widen = [&](int to) {
-    to = std::min(std::max(to, 2 * stride), most_cols);
-    std::vector<int> wider(size_t(nrows) * size_t(to), kFree);
+  auto at = [&](int r, int c) -> int & { return grid[size_t(r) * size_t(stride) + size_t(c)]; };
+  // Lays the rows out again to columns wide, keeping what they hold.
+  auto set_stride = [&](int to) {
+    std::vector<int> other(size_t(nrows) * size_t(to), kFree);
     for (int r = 0; r < nrows; r++)
-      std::copy_n(grid.begin() + long(r) * stride, stride, wider.begin() + long(r) * to);
-    grid.swap(wider);
+      std::copy_n(grid.begin() + long(r) * stride, std::min(stride, to),
+                  other.begin() + long(r) * to);
+    grid.swap(other);
     stride = to;
   };
   std::vector<Placed> cells;
@@ -167,11 +166,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     PagrixTableRow &row = t->rows[r];
     int c = 0;
     for (int k = 0; k < row.lastcell; k++) {
-      for (;;) {
-        while (c < stride && grid_at(r, c) != kFree) c++;
-        if (c < stride || stride >= most_cols) break;
-        widen(c + 1);
-      }
+      while (c < stride && at(r, c) != kFree) c++;
+      if (c == stride && stride < most_cols)
+        set_stride(std::min(std::max(c + 1, 2 * stride), most_cols));
       if (c >= stride) break;
       PagrixTableCell *cell = &row.cells[k];
       int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
@@ -180,8 +177,8 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       rs = std::min(rs, nrows - r);
       for (int i = r; i < r + rs; i++)
         for (int j = c; j < c + cs; j++)
-          if (grid_at(i, j) == kFree) grid_at(i, j) = -1;
-      grid_at(r, c) = int(cells.size());
+          if (at(i, j) == kFree) at(i, j) = -1;
+      at(r, c) = int(cells.size());
       Placed p;
       p.row = r;
       p.col = c;
@@ -194,17 +191,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     }
   }
   // The grid of the table's final width, ncols columns.
-  std::vector<int> slot;
-  if (stride == ncols) {
-    slot.swap(grid);
-  } else {
-    slot.assign(size_t(nrows) * size_t(ncols), kFree);
-    for (int r = 0; r < nrows; r++)
-      std::copy_n(grid.begin() + long(r) * stride, ncols, slot.begin() + long(r) * ncols);
-  }
-  for (int &s : slot)
+  if (stride != ncols) set_stride(ncols);
+  for (int &s : grid)
     if (s == kFree) s = -1;
-  auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
 
   // First measurement of every cell.
   for (Placed &p : cells) {
@@ -466,9 +455,8 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     // Measured, the table can still narrow to its columns' minimum widths
     // when its cell does. Like a run of text it counts from the margin: a
     // table in a list stands at the list's indent.
-    const int indent = std::max(box.left - box.lmargin, 0);
-    box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0) + indent);
-    box.width = width + indent;
+    box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0) + box.indent());
+    box.width = width + box.indent();
   }
   st.max_x = std::max(st.max_x, box.x + width);
   return t->end;

@@ -9,12 +9,13 @@
 
 #include "orbitgtk.h"
 #include "test-support.h"
+#include "voad-fixture.h"
 #include "vorla-factory.hh"
 #include "vorlorb.h"
 
 namespace {
 
-#define VORLA_VOAD_PLUGIN VORLA_BINARY_DIR "/tests/platform/vorlorb/vorla-test-voad-plugin.so"
+#define VORLA_VOAD_PLUGIN VORLA_VOAD_PEERS "vorla-test-voad-plugin.so"
 
 TEST(ShlibActivation, RunsOnlyTheLibraryTheDescriptionNames) {
   // The plugin is in the process's global scope, as a library that the
