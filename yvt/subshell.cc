@@ -56,7 +56,6 @@ class ChildSignalBlock {
   ~ChildSignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
   ChildSignalBlock(const ChildSignalBlock &) = delete;
   ChildSignalBlock &operator=(const ChildSignalBlock &) = delete;
-  const sigset_t &old_mask() const { return old_; }
 
  private:
   sigset_t old_;
@@ -81,24 +80,53 @@ bool other_child_exited() {
   return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
-// Runs in signal context: only waitpid, write and the previous action.
+// Whether the action installed before had the system reap the children
+// (SIGCHLD ignored): the application then never waits for them.
+bool previous_reaps() {
+  if (previous_action.sa_flags & SA_NOCLDWAIT) return true;
+  return !(previous_action.sa_flags & SA_SIGINFO) && previous_action.sa_handler == SIG_IGN;
+}
+
+// Reaps the record's child when it has exited, and writes its death to the
+// record's pipe; false when it has not exited.
+bool reap_record(ChildRecord *r) {
+  pid_t pid = r->pid;
+  if (pid <= 0) return false;
+  int status;
+  if (waitpid(pid, &status, WNOHANG) != pid) return false;
+  r->pid = 0;
+  int fd = r->write_fd;
+  if (fd >= 0) {
+    char byte = 0;
+    ssize_t written = write(fd, &byte, 1);
+    (void)written;
+  }
+  return true;
+}
+
+// Reaps, as the system would have, every exited child of the application;
+// one of ours that exited meanwhile is reported as such.
+void reap_for_the_application() {
+  for (;;) {
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return;
+    bool ours = false;
+    for (ChildRecord *r = child_list; r != nullptr && !ours; r = r->next)
+      if (r->pid == info.si_pid) ours = reap_record(r);
+    int status;
+    if (!ours && waitpid(info.si_pid, &status, WNOHANG) != info.si_pid) return;
+  }
+}
+
+// Runs in signal context: only waitpid, waitid, write and the previous
+// action.
 void child_exit_handler(int signo, siginfo_t *info, void *context) {
   int saved_errno = errno;
   bool ours = false;
-  for (ChildRecord *r = child_list; r != nullptr; r = r->next) {
-    pid_t pid = r->pid;
-    if (pid <= 0) continue;
-    int status;
-    if (waitpid(pid, &status, WNOHANG) != pid) continue;
-    r->pid = 0;
-    int fd = r->write_fd;
-    if (fd >= 0) {
-      char byte = 0;
-      ssize_t written = write(fd, &byte, 1);
-      (void)written;
-    }
-    ours = true;
-  }
+  for (ChildRecord *r = child_list; r != nullptr; r = r->next)
+    if (reap_record(r)) ours = true;
+  if (previous_reaps()) reap_for_the_application();
   if (!ours || other_child_exited()) call_previous(signo, info, context);
   errno = saved_errno;
 }
@@ -189,13 +217,17 @@ void await_handshake(int fd) {
 }
 
 // The child's side of the start: the terminal, default signal actions and
-// the handshake. A child that cannot take its terminal ends.
-void start_child(int master, int slave, int handshake_write, const sigset_t &mask) {
+// the handshake. A child that cannot take its terminal ends. The program
+// it runs starts with no signal blocked, whatever the application blocks
+// (a blocked SIGINT would make the terminal's ^C reach nothing).
+void start_child(int master, int slave, int handshake_write) {
   close(master);
   if (login_tty(slave) != 0) _exit(1);
   int defaults[] = {SIGINT, SIGQUIT, SIGCHLD, SIGPIPE};
   for (int s : defaults) signal(s, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   char byte = 1;
   ssize_t written = write(handshake_write, &byte, 1);
   (void)written;
@@ -319,15 +351,18 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) try {
       close(death[0]);
       close(death[1]);
       delete record;
-      start_child(master, slave, handshake[1], block.old_mask());
-      return 0;
-    }
-    if (pid > 0) {
+    } else if (pid > 0) {
       record->pid = pid;
       purge_records();
       record->next = child_list;
       child_list = record;
     }
+  }
+  // Out of the block, which gives back the application's signal mask: the
+  // child sets its own.
+  if (pid == 0) {
+    start_child(master, slave, handshake[1]);
+    return 0;
   }
   close(handshake[1]);
   close(slave);

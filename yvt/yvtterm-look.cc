@@ -376,7 +376,7 @@ void yvt_term_set_bell(YvtTerm *term, int on) {
 }
 
 int yvt_term_get_bell(YvtTerm *term) {
-  CHECK_TERM_VAL(0);
+  CHECK_TERM_VAL(-1);
   return term->vx->vt.ring_bell != nullptr;
 }
 
@@ -389,7 +389,7 @@ void yvt_term_set_shadow_type(YvtTerm *term, GtkShadowType type) {
 }
 
 int yvt_term_get_capabilities(YvtTerm *term) {
-  CHECK_TERM_VAL(0);
+  CHECK_TERM_VAL(-1);
   int caps = YVT_TERM_CAP_ALWAYS;
   if (gdk_imlib_get_visual() == gtk_widget_get_default_visual()) caps |= YVT_TERM_CAP_BACKGROUND;
   return caps;

@@ -33,6 +33,7 @@ struct YvtTermPrivate {
   int scrolldir;        // -1 up, +1 down
   GByteArray *pending;  // NULL when nothing waits
   int write_id;         // -1 when none
+  int parsing;          // parses running: the emulator stays until they end
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);

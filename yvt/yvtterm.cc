@@ -80,16 +80,42 @@ int add_watch(int fd, GIOFunc func, YvtTerm *term) {
   return static_cast<int>(id);
 }
 
+// Holds the terminal while text is parsed: a handler of a signal that the
+// text makes ("title_changed") may destroy the terminal. The emulator then
+// stays until the parse is over, and the last reference, this one, lets
+// it go.
+class ParseHold {
+ public:
+  explicit ParseHold(YvtTerm *term) : term_(term), priv_(yvt_term_private(term)) {
+    g_object_ref(term_);
+    if (priv_ != nullptr) priv_->parsing++;
+  }
+  ~ParseHold() {
+    if (priv_ != nullptr) priv_->parsing--;
+    g_object_unref(term_);
+  }
+  ParseHold(const ParseHold &) = delete;
+  ParseHold &operator=(const ParseHold &) = delete;
+  bool destroyed() const { return vorla::destroyed(GTK_OBJECT(term_)); }
+
+ private:
+  YvtTerm *term_;
+  YvtTermPrivate *priv_;
+};
+
 // Feeds what the master holds, in chunks; false when the pty has ended
-// (end of file, or the error a master gives once its slave is gone).
+// (end of file, or the error a master gives once its slave is gone) or
+// the terminal was destroyed.
 bool read_child_output(YvtTerm *term, int max_chunks, bool *got) {
   VtTerminalState *vt = &term->vx->vt;
   char buffer[kReadChunk];
+  ParseHold hold(term);
   for (int i = 0; i < max_chunks; i++) {
     ssize_t n = read(vt->child_fd, buffer, sizeof buffer);
     if (n > 0) {
       vt_parse_vt(vt, buffer, static_cast<int>(n));
       *got = true;
+      if (hold.destroyed()) return false;
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
@@ -119,7 +145,9 @@ void child_died(YvtTerm *term) {
   if (term->input_id == -1) return;
   bool got = false;
   vt_cursor_state(term, 0);
+  ParseHold hold(term);
   read_child_output(term, kChunksAtDeath, &got);
+  if (hold.destroyed()) return;
   after_output(term, got && drawable(term));
   remove_source(&term->input_id);
   yvt_term_closepty(term);
@@ -132,7 +160,9 @@ gboolean on_child_output(GIOChannel *, GIOCondition condition, gpointer data) {
   yvt_term_remove_highlight(term);
   vt_cursor_state(term, 0);
   bool got = false;
+  ParseHold hold(term);
   bool open = read_child_output(term, kChunksPerRound, &got);
+  if (hold.destroyed()) return FALSE;
   if (open && !got && (condition & (G_IO_HUP | G_IO_ERR))) open = false;
   after_output(term, got && drawable(term));
   if (!open) {
@@ -299,7 +329,11 @@ void yvt_term_destroy(GtkObject *object) {
     remove_source(&term->timeout_id);
     yvt_term_stop_selection_scroll(term);
   }
-  vorla::clear(term->vx, vtx_destroy);
+  // A parse that runs keeps the emulator and the private data: the last
+  // reference, which the parse holds, runs this again after it.
+  auto *priv = static_cast<YvtTermPrivate *>(gtk_object_get_data(object, kPrivateKey));
+  bool parsing = priv != nullptr && priv->parsing > 0;
+  if (!parsing) vorla::clear(term->vx, vtx_destroy);
   vorla::clear(term->font, gdk_font_unref);
   vorla::clear(term->font_bold, gdk_font_unref);
   if (term->adjustment != nullptr)
@@ -308,7 +342,7 @@ void yvt_term_destroy(GtkObject *object) {
   vorla::clear(term->ic, g_object_unref);
   vorla::clear(term->background, g_object_unref);
   vorla::clear(term->pixmap_file, g_free);
-  if (auto *priv = static_cast<YvtTermPrivate *>(gtk_object_get_data(object, kPrivateKey))) {
+  if (priv != nullptr && !parsing) {
     gtk_object_remove_data(object, kPrivateKey);
     g_free(priv);
   }
@@ -693,7 +727,9 @@ void yvt_term_feed(YvtTerm *term, const char *text, int len) {
   vorla_return_if_fail(text != NULL);
   vt_cursor_state(term, 0);
   yvt_term_remove_highlight(term);
+  ParseHold hold(term);
   vt_parse_vt(&term->vx->vt, text, len);
+  if (hold.destroyed()) return;
   vt_update(term->vx, 0);
   after_output(term, false);
 }

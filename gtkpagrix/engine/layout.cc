@@ -74,13 +74,15 @@ void collect_words(PagrixObjectElement *start, PagrixObjectElement *end, bool le
 
 /* --------------------------------------------------- line alignment */
 
-// Puts the line's words on the baseline its tallest word (base) asks for;
-// the line height the line feed advances by. The flag marks a line ended
-// by a break or the last line of a block; next starts the next line.
+// Puts the line's words on the baseline its tallest word (base) asks for,
+// with the metrics of the line's font; the line height the line feed
+// advances by. The flag marks a line ended by a break or the last line of
+// a block; next starts the next line.
 int align_baseline(PagrixLayoutWord **words, int from, int to, PagrixLayoutWord *base,
-                   int line_height, bool flag, bool text_rule, const PagrixLayoutWord *next) {
+                   const PagrixFont *line_font, int line_height, bool flag, bool text_rule,
+                   const PagrixLayoutWord *next) {
   int offset = 0, height = line_height;
-  int ascent = font_ascent(base->font);
+  int ascent = font_ascent(line_font);
   if (base->type == PAGRIX_WORD_IMAGE) {
     int align = image_align(base);
     if (align == PAGRIX_ALIGN_MIDDLE) {
@@ -271,12 +273,14 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     float_line = st.line;
   };
 
-  // Ends the line [line_start, end) and starts the next one at the left
-  // edge; the line's advance down.
-  auto feed_line = [&](int end, bool at_break, bool last, PagrixLayoutWord *next) {
+  // Ends the line [line_start, end), whose metrics come from line_font,
+  // and starts the next one at the left edge; the line's advance down.
+  auto feed_line = [&](int end, bool at_break, bool last, PagrixLayoutWord *next,
+                       const PagrixFont *line_font) {
     if (!any_feed) first_height = line_height;
     any_feed = true;
-    int advance = align_baseline(words, line_start, end, base, line_height, at_break, true, next);
+    int advance =
+        align_baseline(words, line_start, end, base, line_font, line_height, at_break, true, next);
     CheckAlignment(words, line_start, end, space, available, last, floating, true);
     y += advance;
     moved += advance;
@@ -332,10 +336,13 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     // edge once the line holds something; never before a run's first word.
     bool feed = is_break(w) || (i > 0 && x != left && x + group + pending >= right);
     if (feed) {
-      if (!is_text(base) && tallest) base->font = tallest;
-      int advance = feed_line(i, is_break(w), false, w);
+      // A line held by an image or a form control takes the metrics of its
+      // tallest font; the word keeps its own, so that the next layout
+      // places it as this one did.
+      const PagrixFont *line_font = !is_text(base) && tallest ? tallest : base->font;
+      int advance = feed_line(i, is_break(w), false, w, line_font);
       if (is_break(w)) {
-        int extra = w->line_data * font_line_height(base->font) - advance;
+        int extra = w->line_data * font_line_height(line_font) - advance;
         if (extra > 0) {
           y += extra;
           moved += extra;
@@ -389,7 +396,7 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
     if (x != left && image_x + floating->width > right) {
       // No room left in the line: the line ends here and the image stands
       // at its side below it.
-      feed_line(n, true, true, nullptr);
+      feed_line(n, true, true, nullptr, base->font);
       line_start = n;
       place_float(floating);
     } else {
@@ -407,15 +414,16 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   if (floating && float_covered < floating->height) {
     y += floating->height - float_covered;
   }
-  line_height = align_baseline(words, line_start, n, base, line_height, true, true, nullptr);
+  line_height =
+      align_baseline(words, line_start, n, base, base->font, line_height, true, true, nullptr);
   CheckAlignment(words, line_start, n, space, available, true, floating, true);
   widest_line = std::max(widest_line, x - box.left);
 
   box.x = x;
-  if (has_object || precompute) {
-    y += line_height;
-    st.pending_line = true;
-  }
+  // The flag tells the next block how this run ended: a run that ends on
+  // its last line clears what an earlier one left.
+  st.pending_line = has_object || precompute;
+  if (st.pending_line) y += line_height;
   box.y = y;
   if (!any_feed || y == start_y)
     box.height = std::max(line_height, base->font ? base->font->max_height : 0);
@@ -430,7 +438,9 @@ void ComputeTextLayout(Box &box, PagrixLayoutWord **words, int n, bool precomput
   st.max_x = std::max(st.max_x, box.left + widest_line);
   st.last_line = st.line;
   st.last_base = base;
-  if (!any_feed) st.line++;
+  // A run that ended below its last line has finished that line too: the
+  // next run starts a line of its own instead of continuing it.
+  if (!any_feed || st.pending_line) st.line++;
 }
 
 // Preformatted text: words one after another from the left edge, a line
@@ -448,7 +458,8 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
   auto align_line = [&](int end, bool last) {
     int height = -1;
     if (base->type == PAGRIX_WORD_IMAGE || base->type == PAGRIX_WORD_FORM)
-      height = align_baseline(words, line_start, end, base, line_height, true, false, nullptr);
+      height = align_baseline(words, line_start, end, base, base->font, line_height, true, false,
+                              nullptr);
     else
       for (int k = line_start; k < end; k++) words[k]->base = base;
     CheckAlignment(words, line_start, end, 0, box.width, last, nullptr, false);
@@ -489,10 +500,8 @@ void ComputeTextLayoutPre(Box &box, PagrixLayoutWord **words, int n) {
   widest_line = std::max(widest_line, x - box.left);
   if (!any_feed) st.line++;
   box.x = x;
-  if (has_object) {
-    y += advance;
-    st.pending_line = true;
-  }
+  st.pending_line = has_object;
+  if (st.pending_line) y += advance;
   box.y = y;
   box.height = moved ? moved : advance;
   box.width = box.min_width = widest_line;
@@ -582,10 +591,14 @@ void SetText(Box &box, PagrixObjectElement *start, PagrixObjectElement *end, boo
   box.x = text.x;
   box.y = text.y;
   if (precompute) {
-    if (text.width > box.width || box.width == -1) box.width = text.width;
+    // Measured from the margin: the run's lines start at the current left
+    // edge, which a list or a quotation indents.
+    const int indent = std::max(box.left - box.lmargin, 0);
+    const int width = text.width + indent, min_width = text.min_width + indent;
+    if (width > box.width || box.width == -1) box.width = width;
     // The widest glued group of any run bounds how narrow the box may be:
     // a later run with a wider word raises it.
-    if (text.min_width > box.min_width || box.min_width == -1) box.min_width = text.min_width;
+    if (min_width > box.min_width || box.min_width == -1) box.min_width = min_width;
     return;
   }
   for (PagrixObjectElement *el : elements) {

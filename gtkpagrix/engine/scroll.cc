@@ -126,6 +126,10 @@ void CheckScrollBars(GtkPagrix *html) {
 
   html->needs_vsb = html->formatted_height >= a.height;
   html->needs_hsb = html->formatted_width >= (html->needs_vsb ? a.width - vsb_w : a.width);
+  // A document that fits starts at the top and the left edge, also when a
+  // frame that always scrolls shows the scrollbars anyway.
+  if (!html->needs_vsb) html->scroll_y = 0;
+  if (!html->needs_hsb) html->scroll_x = 0;
   bool forced = false;
   if (html->is_frame) {
     if (html->frame_scrolling == 1) {
@@ -283,6 +287,10 @@ int VerticalPosToLine(GtkPagrix *html, int y) {
 
 void ScrollToLine(GtkPagrix *html, unsigned int line) {
   int value;
+  // A document that fits has no scrollbar to bring it back, and the
+  // adjustment may still hold the bounds of a longer one: it stays at the
+  // top, as it does for the anchor jumps.
+  if (line != 0 && !html->needs_vsb) return;
   if (line > unsigned(html->nlines)) {
     html->top_line = html->nlines;
     value = html->formatted_height;

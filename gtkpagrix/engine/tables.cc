@@ -24,6 +24,9 @@ const int kUnwrapped = 0x0FFFFFFF;
 // The distribution of width over the columns gives up after this many
 // rounds.
 const int kMaxWidthRounds = 128;
+// Cells without a slot widen a table up to the most columns a table may
+// declare, so that the grid stays as small as a declared one could be.
+const int kMaxWidenedColumns = 1001;
 
 #define TABLE_WARNING(func, ...) \
   __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
@@ -93,21 +96,23 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   int tx = table->children ? box.x : box.left;
   el->x = tx;
   el->y = box.y;
+  el->line = st.line;
 
-  // The width to fit; -1 when it is not known. In a cell being measured
-  // the box's width is what the contents before the table measured: the
-  // room for the table lies between the box's edges. A cell measured
-  // without wrapping gives unlimited room, in which a table takes its
-  // widest layout and a percentage has nothing to be a part of.
+  // The width to fit; -1 when it is not known. The room for the table
+  // lies between the box's current edges: a table in a list starts at the
+  // list's indent. (In a cell being measured the box's width is what the
+  // contents before the table measured.) A cell measured without wrapping
+  // gives unlimited room, in which a table takes its widest layout and a
+  // percentage has nothing to be a part of.
   const bool unlimited = measuring && box.right >= kUnwrapped;
-  int available = measuring ? box.right - box.left : box.width;
+  int available = box.right - box.left;
   int twidth;
   if (t->width > 0)
     twidth = t->width;
   else if (t->width < 0)
     twidth = unlimited ? -1 : int((long long)(-t->width) * available / 100);
   else if (t->children)
-    twidth = available + el->indent - box.x;
+    twidth = (measuring ? available : box.width) + el->indent - box.x;
   else
     twidth = available;
   if (twidth < 1) twidth = -1;
@@ -134,26 +139,49 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   const int overhead = spacing + 2 * padding;
 
   // The grid: each slot holds the index of the cell that starts there, or
-  // -1 for a slot a span covers or that is left empty.
+  // -1 for a slot a span covers or that is left empty. A cell that finds
+  // no free slot left in its row, because cells above reach down into it,
+  // widens the table by a column; spans end at the width the table was
+  // given.
   const int kFree = -2;
-  std::vector<int> slot(size_t(nrows) * size_t(ncols), kFree);
-  auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
+  const int given_cols = ncols;
+  const int most_cols = std::max(given_cols, kMaxWidenedColumns);
+  // While the cells are placed the grid is stride columns wide; widening
+  // at least doubles it, so that a table widened column by column is
+  // copied only a few times.
+  int stride = ncols;
+  std::vector<int> grid(size_t(nrows) * size_t(stride), kFree);
+  auto grid_at = [&](int r, int c) -> int & {
+    return grid[size_t(r) * size_t(stride) + size_t(c)];
+  };
+  auto widen = [&](int to) {
+    to = std::min(std::max(to, 2 * stride), most_cols);
+    std::vector<int> wider(size_t(nrows) * size_t(to), kFree);
+    for (int r = 0; r < nrows; r++)
+      std::copy_n(grid.begin() + long(r) * stride, stride, wider.begin() + long(r) * to);
+    grid.swap(wider);
+    stride = to;
+  };
   std::vector<Placed> cells;
   for (int r = 0; r < nrows; r++) {
     PagrixTableRow &row = t->rows[r];
     int c = 0;
     for (int k = 0; k < row.lastcell; k++) {
-      while (c < ncols && at(r, c) != kFree) c++;
-      if (c >= ncols) break;
+      for (;;) {
+        while (c < stride && grid_at(r, c) != kFree) c++;
+        if (c < stride || stride >= most_cols) break;
+        widen(c + 1);
+      }
+      if (c >= stride) break;
       PagrixTableCell *cell = &row.cells[k];
-      int cs = cell->colspan < 1 || cell->colspan > ncols ? ncols : cell->colspan;
+      int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
       int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
-      cs = std::min(cs, ncols - c);
+      cs = std::min(cs, std::max(given_cols, c + 1) - c);
       rs = std::min(rs, nrows - r);
       for (int i = r; i < r + rs; i++)
         for (int j = c; j < c + cs; j++)
-          if (at(i, j) == kFree) at(i, j) = -1;
-      at(r, c) = int(cells.size());
+          if (grid_at(i, j) == kFree) grid_at(i, j) = -1;
+      grid_at(r, c) = int(cells.size());
       Placed p;
       p.row = r;
       p.col = c;
@@ -161,11 +189,22 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       p.colspan = cs;
       p.cell = cell;
       cells.push_back(p);
+      ncols = std::max(ncols, c + cs);
       c += cs;
     }
   }
+  // The grid of the table's final width, ncols columns.
+  std::vector<int> slot;
+  if (stride == ncols) {
+    slot.swap(grid);
+  } else {
+    slot.assign(size_t(nrows) * size_t(ncols), kFree);
+    for (int r = 0; r < nrows; r++)
+      std::copy_n(grid.begin() + long(r) * stride, ncols, slot.begin() + long(r) * ncols);
+  }
   for (int &s : slot)
     if (s == kFree) s = -1;
+  auto at = [&](int r, int c) -> int & { return slot[size_t(r) * size_t(ncols) + size_t(c)]; };
 
   // First measurement of every cell.
   for (Placed &p : cells) {
@@ -423,9 +462,14 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   box.y += height;
   box.height = height;
   box.width = box.min_width = width;
-  // Measured, the table can still narrow to its columns' minimum widths
-  // when its cell does.
-  if (measuring) box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0));
+  if (measuring) {
+    // Measured, the table can still narrow to its columns' minimum widths
+    // when its cell does. Like a run of text it counts from the margin: a
+    // table in a list stands at the list's indent.
+    const int indent = std::max(box.left - box.lmargin, 0);
+    box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0) + indent);
+    box.width = width + indent;
+  }
   st.max_x = std::max(st.max_x, box.x + width);
   return t->end;
 }

@@ -109,12 +109,6 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   info->transparency = frame->transparent_index >= 0 ? 1 : 0;
   info->options =
       PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_ONE_COLOR_BLOCK | PagrixIMAGE_SCALABLE;
-  size_t row = size_t((frame->width + 7) / 8);
-  if (frame->transparent_index >= 0) {
-    info->clip =
-        static_cast<guint8 *>(__wzl_calloc(row * size_t(frame->height) + 1, 1, __FILE__, __LINE__));
-    info->options |= PagrixIMAGE_HAS_CLIP;
-  }
   // The colours the frame uses: its own numbering, or the global one.
   int table[256] = {0};
   int n = 0;
@@ -129,9 +123,11 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   int distinct = census(frame, table, &n);
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;
-  if (info->clip)
-    pagrix_set_clip_bits(info->clip, frame->data, frame->width, frame->height,
-                         frame->transparent_index);
+  if (frame->transparent_index >= 0) {
+    info->clip = pagrix_new_clip(frame->data, frame->width, frame->height, frame->height,
+                                 frame->transparent_index);
+    info->options |= PagrixIMAGE_HAS_CLIP;
+  }
   bool reduced = dither || (limit > 0 && distinct > limit);
   // The colours the frame had before any reduction.
   int before = own && distinct > cmap_size ? (cmap_size > 0 ? cmap_size : 1) : distinct;

@@ -172,6 +172,13 @@ void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int heigh
       if (*data != transparent) clip[size_t(y) * row + size_t(x >> 3)] |= guint8(1 << (x & 7));
 }
 
+guint8 *pagrix_new_clip(const guint8 *data, int width, int height, int rows, int transparent) {
+  size_t row = size_t(width + 7) / 8;
+  auto *clip = static_cast<guint8 *>(__wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
+  pagrix_set_clip_bits(clip, data, width, rows, transparent);
+  return clip;
+}
+
 void scaleImage(PagrixImageInfo *info, int width, int height) try {
   // A size the record's 16-bit fields cannot hold, or more pixels than an
   // image may have, leaves the frame as it is.
@@ -189,11 +196,8 @@ void scaleImage(PagrixImageInfo *info, int width, int height) try {
   free(info->data);
   info->data = data;
   if (info->options & PagrixIMAGE_HAS_CLIP) {
-    size_t row = size_t(width + 7) / 8;
     free(info->clip);
-    info->clip =
-        static_cast<guint8 *>(__wzl_calloc(size_t(height) * row + 1, 1, __FILE__, __LINE__));
-    pagrix_set_clip_bits(info->clip, data, width, height, info->transparent_index);
+    info->clip = pagrix_new_clip(data, width, height, height, info->transparent_index);
   }
   info->width = guint16(width);
   info->height = guint16(height);

@@ -100,7 +100,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     }
     PagrixImageInfo *shown = image->info;
     // A progressive load of the image ends with the pixmap it draws into.
-    if (image->options & WIMG_PROGRESSIVE) pagrix_plc_forget_image(html, image);
+    pagrix_plc_forget_image(html, image);
     freePixmaps(html, image);
     image->options &= ~guint32(WIMG_BUILTIN | WIMG_COPY | WIMG_ANIMATED | WIMG_STATE_PIXMAP);
     shown->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_SHARED);

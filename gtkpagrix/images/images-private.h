@@ -51,6 +51,10 @@ guint8 *InflateGIFInternal(PagrixImageBuffer *ib, size_t expected, size_t *size)
 // the width x height indices at data that is not transparent; the other
 // bits are left as they are.
 void pagrix_set_clip_bits(guint8 *clip, const guint8 *data, int width, int height, int transparent);
+// A new clip (free with free) of width x height pixels, clear but for the
+// bits pagrix_set_clip_bits sets over the first rows of the indices at
+// data.
+guint8 *pagrix_new_clip(const guint8 *data, int width, int height, int rows, int transparent);
 
 // The colour index of the first pixel of raw, in scan order, whose bit in
 // clip (rows of (width + 7) / 8 bytes) is clear, a transparent one; -1
@@ -91,7 +95,8 @@ void pagrix_plc_unshow(PLCObject *obj);
 int pagrix_plc_colors_used(const PLCObject *obj);
 
 // The image a progressive load shows is being freed: the load lets go of
-// what it made for the image and ends unfinished.
+// what it made for the image and ends unfinished. An image no load shows
+// is left alone.
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image);
 
 // The first word of the image's owner element, when that word shows the

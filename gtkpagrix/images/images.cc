@@ -483,7 +483,7 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
     return;
   }
   pagrix_remove_animation_timer(image);
-  if (image->options & WIMG_PROGRESSIVE) pagrix_plc_forget_image(html, image);
+  pagrix_plc_forget_image(html, image);
   // The url and the pixmaps are the image's own even when the application
   // has freed the info they were made from: only the info is not freed
   // twice.

@@ -320,6 +320,16 @@ int shown_bytes(const PLCObject *obj) {
   return obj->prev_pos < obj->data_size ? obj->prev_pos : obj->data_size;
 }
 
+// Lets go of what the rows are built in on their way to the pixmap: the X
+// image and the rows scaled to the tag's size.
+void drop_row_buffers(PLCObject *obj) {
+  if (obj->ximage) g_object_unref(obj->ximage);
+  obj->ximage = nullptr;
+  free(obj->scaled);
+  obj->scaled = nullptr;
+  obj->is_scaled = 0;
+}
+
 }  // namespace
 
 void pagrix_plc_unshow(PLCObject *obj) {
@@ -342,7 +352,7 @@ int pagrix_plc_colors_used(const PLCObject *obj) {
 }
 
 void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {
-  if (!html->plc_ring) return;
+  if (!(image->options & WIMG_PROGRESSIVE) || !html->plc_ring) return;
   PLC *plc = html->plc_ring;
   do {
     PLCObject *obj = plc->object;
@@ -358,11 +368,7 @@ void pagrix_plc_forget_image(GtkPagrix *html, PagrixWidgetImage *image) {
       if (obj->info && obj->info->clip == obj->clip_bits) obj->info->clip = nullptr;
       free(obj->clip_bits);
       obj->clip_bits = nullptr;
-      free(obj->scaled);
-      obj->scaled = nullptr;
-      obj->is_scaled = 0;
-      if (obj->ximage) g_object_unref(obj->ximage);
-      obj->ximage = nullptr;
+      drop_row_buffers(obj);
       image->options &= ~guint32(WIMG_PROGRESSIVE);
       plc->status = PLC_ABORT;
     }
@@ -374,14 +380,8 @@ void _PLC_IMG_Finalize(PLC *plc) {
   if (!plc->initialized) return;
   PLCObject *obj = plc->object;
   GtkPagrix *html = obj->widget;
-  if (obj->ximage) {
-    g_object_unref(obj->ximage);
-    obj->ximage = nullptr;
-  }
-  free(obj->scaled);
-  obj->scaled = nullptr;
   bool scaled = obj->is_scaled;
-  obj->is_scaled = 0;
+  drop_row_buffers(obj);
   PagrixImageInfo *info = obj->info;
   if (info && obj->image && obj->data) {
     // Bytes never transferred (the decoder's last partial row, rows that
@@ -401,13 +401,11 @@ void _PLC_IMG_Finalize(PLC *plc) {
     if (scaled && obj->clip_bits) {
       // The bits were those of the picture shown; the info's clip follows
       // its indices, at the size read, over the rows that were decoded.
-      size_t row = size_t(obj->width + 7) / 8;
       int rows =
           obj->data_pos / obj->width < obj->height ? obj->data_pos / obj->width : obj->height;
       free(obj->clip_bits);
       obj->clip_bits =
-          static_cast<guint8 *>(__wzl_calloc(row * size_t(obj->height) + 1, 1, __FILE__, __LINE__));
-      pagrix_set_clip_bits(obj->clip_bits, obj->data, obj->width, rows, info->transparent_index);
+          pagrix_new_clip(obj->data, obj->width, obj->height, rows, info->transparent_index);
     }
     info->clip = obj->clip_bits;
     info->color_class = obj->color_class;

@@ -53,10 +53,15 @@ void pngReadData(png_structp png, png_bytep data, png_size_t length) {
   if (n < length) png_error(png, "Read Error");
 }
 
+// A screen gamma that is not positive cannot be corrected for (libpng
+// refuses it): the default stands in for it.
 double screen_gamma(GtkWidget *widget) {
-  if (widget && GTK_IS_PAGRIX(widget)) return GTK_PAGRIX(widget)->screen_gamma;
-  if (_PAGRIXIMAGE_CFG && (_PAGRIXIMAGE_CFG->flags & 0x800)) return _PAGRIXIMAGE_CFG->gamma;
-  return kDefaultScreenGamma;
+  double gamma = kDefaultScreenGamma;
+  if (widget && GTK_IS_PAGRIX(widget))
+    gamma = GTK_PAGRIX(widget)->screen_gamma;
+  else if (_PAGRIXIMAGE_CFG && (_PAGRIXIMAGE_CFG->flags & 0x800))
+    gamma = _PAGRIXIMAGE_CFG->gamma;
+  return gamma > 0 ? gamma : kDefaultScreenGamma;
 }
 
 void conversion_settings(GtkWidget *widget, int *limit, int *mode) {
@@ -274,7 +279,7 @@ PagrixRawImage *_PagrixReReadPNG(GtkWidget *widget, PagrixRawImage *rgba, int x_
   size_t n = size_t(width) * size_t(height);
   auto *rgb = static_cast<guint8 *>(__wzl_malloc(n * 3 + 1, __FILE__, __LINE__));
   double file_gamma = rgba->gamma > 0 ? rgba->gamma : kDefaultFileGamma;
-  double screen = html->screen_gamma > 0 ? html->screen_gamma : kDefaultScreenGamma;
+  double screen = screen_gamma(widget);
   const guint8 *in = rgba->data;
   guint8 *o = rgb;
   for (int y = 0; y < height; y++) {

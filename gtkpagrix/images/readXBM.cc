@@ -27,6 +27,8 @@ constexpr size_t kLineSize = 81;
 // Header text the progressive reader holds before giving up on it.
 constexpr guint32 kMaxHeaderText = guint32(64) << 10;
 constexpr guint32 kTextBuffer = 2048;
+// The image readers' debug level.
+constexpr int kTraceLevel = 15;
 
 enum { kHeaderIgnore, kHeaderDataStart, kHeaderRefuse };
 
@@ -149,7 +151,7 @@ void bitmap_colors(GtkWidget *widget, GdkColor cmap[2]) {
 }
 
 void trace(const char *text) {
-  if (PAGRIX_DEBUG_LEVELS_DEFINED[3]) __wzl_fprintf("%s", text);
+  if (PAGRIX_DEBUG_LEVELS_DEFINED[kTraceLevel]) __wzl_fprintf("%s", text);
 }
 
 /* --------------------------------------------------------- progressive */

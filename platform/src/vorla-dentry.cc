@@ -4,13 +4,18 @@
 
 #include "vorla-dentry.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "vorla-check.h"
 #include "vorla-command-words.h"
 #include "vorla-config.h"
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 
@@ -54,13 +59,31 @@ void put_string(GKeyFile *file, const std::string &key, const char *value) {
     g_key_file_remove_key(file, kGroup, key.c_str(), nullptr);
 }
 
+// Reads the desktop file at path into file. Only a regular file is read:
+// it is opened without blocking, so that a FIFO or a device in its place
+// never hangs the caller.
+bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags) {
+  vorla::Fd fd(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    text.append(chunk, size_t(n));
+  }
+  return g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr);
+}
+
 }  // namespace
 
 VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
   vorla_return_val_if_fail(path != NULL, NULL);
   GKeyFile *file = g_key_file_new();
-  if (!g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr) ||
-      !g_key_file_has_group(file, kGroup)) {
+  if (!load_key_file(file, path, G_KEY_FILE_NONE) || !g_key_file_has_group(file, kGroup)) {
     g_key_file_free(file);
     return nullptr;
   }
@@ -91,9 +114,8 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   vorla_return_val_if_fail(dentry != NULL, FALSE);
   vorla_return_val_if_fail(dentry->location != NULL, FALSE);
   GKeyFile *file = g_key_file_new();
-  g_key_file_load_from_file(file, dentry->location,
-                            GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
-                            nullptr);
+  load_key_file(file, dentry->location,
+                GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS));
   put_string(file, localised_key(file, "Name"), dentry->name);
   put_string(file, localised_key(file, "Comment"), dentry->comment);
   if (dentry->exec && dentry->exec[0])

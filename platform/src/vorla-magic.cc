@@ -8,8 +8,10 @@
 #include "vorla-magic.h"
 
 #include <errno.h>
-#include <stdio.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 #include "magic-rules.h"
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 
@@ -134,11 +137,20 @@ const char *vorla_mime_type_from_magic(const char *filename) try {
   vorla_return_val_if_fail(filename != NULL, NULL);
   InstalledRules &rules = installed_rules();
   if (rules.entries.empty()) return NULL;
-  FILE *f = fopen(filename, "rb");
-  if (!f) return NULL;
+  // Only a regular file has a type by content. It is opened without
+  // blocking, so that a FIFO or a device in its place never hangs the
+  // caller, and looked at once open.
+  vorla::Fd fd(open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return NULL;
   std::vector<guint8> head(rules.bytes_needed);
-  size_t got = fread(head.data(), 1, head.size(), f);
-  fclose(f);
+  size_t got = 0;
+  while (got < head.size()) {
+    ssize_t n = read(fd.get(), head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
   return vorla_magic_match(rules.entries.data(), int(rules.entries.size()), head.data(), got);
 } catch (...) {
   return vorla::caught(__func__, nullptr);

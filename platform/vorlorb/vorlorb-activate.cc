@@ -78,6 +78,12 @@ void register_server(const char *server_id, CORBA::Object_ptr object) {
 }
 
 CORBA::Object_ptr activate_shlib(const VoadServerEntry *e, const char **params) {
+  // dlopen takes an empty name for the program itself, and would look for
+  // the server in every library of the process's global scope.
+  if (!*e->location_info) {
+    g_warning("the server %s names no library", e->server_id);
+    return nil();
+  }
   void *library = dlopen(e->location_info, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     g_warning("cannot load the server %s from %s: %s", e->server_id, e->location_info, dlerror());
@@ -240,6 +246,7 @@ CORBA::Object_ptr vorlorb_server_activate(const VoadServerEntry *entry, int flag
                                           const char **params) {
   vorla_return_val_if_fail(entry != NULL, nil());
   vorla_return_val_if_fail(entry->server_id != NULL, nil());
+  vorla_return_val_if_fail(entry->location_info != NULL, nil());
   try {
     return activate(entry, flags, params, 0);
   } catch (...) {

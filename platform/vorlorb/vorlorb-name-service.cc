@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdk.h>
 
 #include <string>
 
@@ -47,9 +48,12 @@ bool published_window(Display *display, Window w, Atom server_atom, Window *name
   return true;
 }
 
-// The published reference, or an empty string.
+// The published reference, or an empty string. The display is the one GDK
+// opened, which --display may have named instead of DISPLAY: its naming
+// service is the one whose cookie the process took.
 std::string published_ior() {
-  Display *display = XOpenDisplay(nullptr);
+  GdkDisplay *gdk_display = gdk_display_get_default();
+  Display *display = XOpenDisplay(gdk_display ? gdk_display_get_name(gdk_display) : nullptr);
   if (!display) return std::string();
   XErrorHandler previous = XSetErrorHandler(ignore_x_error);
   Atom server_atom = XInternAtom(display, "VORLA_NAME_SERVER", False);

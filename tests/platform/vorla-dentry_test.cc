@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fifo-test.h"
 #include "test-support.h"
 
 namespace {
@@ -115,6 +116,16 @@ TEST_F(DesktopEntryTest, AFileWithoutTheEntryGroupIsNoEntry) {
   vorla_test::write_file(path_, "[Something Else]\nName=x\n");
   EXPECT_EQ(vorla_desktop_entry_load(path_.c_str()), nullptr);
   EXPECT_EQ(vorla_desktop_entry_load((home_.path() + "/missing.desktop").c_str()), nullptr);
+}
+
+// A FIFO in a desktop file's place is no entry, and no writer is waited for.
+TEST_F(DesktopEntryTest, AFifoIsNoEntryAndNeverWaitedOn) {
+  VorlaDesktopEntry *d = reinterpret_cast<VorlaDesktopEntry *>(&d);
+  EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(
+      home_.path() + "/fifo.desktop",
+      [&](const char *fifo) { d = vorla_desktop_entry_load(fifo); }))
+      << "loading waits for a writer to the FIFO";
+  EXPECT_EQ(d, nullptr);
 }
 
 TEST_F(DesktopEntryTest, ARelativeIconIsAnInstalledImage) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fifo-test.h"
 #include "test-support.h"
 
 namespace {
@@ -183,6 +184,23 @@ TEST_F(MagicFile, FirstMatchingRuleWins) {
             "x/shell");
   EXPECT_EQ(type_of("0 string #! x/script\n0 string #!/bin/sh x/shell\n", "#!/bin/sh\n"),
             "x/script");
+}
+
+// The installed rules type a file by its head; what stands in a file's
+// place without being one (a FIFO nobody writes to) has no type and is
+// never waited on.
+TEST(InstalledMagic, TypesARegularFileAndNeverWaitsOnAFifo) {
+  vorla_test::ScratchHome home;
+  const std::string png = home.path() + "/picture";
+  vorla_test::write_file(png, std::string("\x89PNG\r\n\x1a\n", 8) + "rest of it");
+  const char *type = vorla_mime_type_from_magic(png.c_str());
+  EXPECT_STREQ(type, "image/png");
+
+  const char *fifo_type = "unset";
+  EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(home.path() + "/fifo", [&](const char *fifo) {
+    fifo_type = vorla_mime_type_from_magic(fifo);
+  })) << "the lookup waits for a writer to the FIFO";
+  EXPECT_EQ(fifo_type, nullptr);
 }
 
 }  // namespace

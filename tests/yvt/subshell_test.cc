@@ -329,6 +329,74 @@ TEST(Subshell, ClosingLeavesNoDescriptorAndNoZombie) {
   EXPECT_TRUE(gone_within(pid, 5000));
 }
 
+// The descriptors a child would take into the program it runs: those
+// open without close-on-exec, above the standard three.
+std::string inherited_descriptors() {
+  std::string out;
+  for (int fd = 3; fd < 1024; fd++) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags != -1 && !(flags & FD_CLOEXEC)) out += std::to_string(fd) + " ";
+  }
+  return out;
+}
+
+// What of the parent's signal state a child would take into its program:
+// the signals blocked, of the first 31, and which of those the child
+// resets are ignored.
+std::string inherited_signals() {
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
+  std::string out = "blocked:";
+  for (int s = 1; s < 32; s++)
+    if (sigismember(&mask, s) == 1) out += " " + std::to_string(s);
+  out += " ignored:";
+  for (int s : {SIGINT, SIGQUIT, SIGCHLD, SIGPIPE}) {
+    struct sigaction action;
+    if (sigaction(s, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+        action.sa_handler == SIG_IGN)
+      out += " " + std::to_string(s);
+  }
+  return out;
+}
+
+void report_inheritance() {
+  std::string text = "fds: " + inherited_descriptors() + inherited_signals() + " end\n";
+  ssize_t w = write(1, text.data(), text.size());
+  (void)w;
+  g_usleep(200000);
+}
+
+// Run in a fresh process: it blocks and ignores signals. A child started
+// while the application blocks signals and ignores the four that the
+// child resets, and while another terminal runs, starts with no signal
+// blocked, those four at their defaults, and none of the terminals'
+// descriptors.
+void child_takes_nothing_of_the_parent() {
+  std::string before = inherited_descriptors();
+  Child first(sleep_long);
+  if (first.pid() <= 0) exit(10);
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &block, nullptr);
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE}) signal(s, SIG_IGN);
+  Child second(report_inheritance);
+  if (second.pid() <= 0) exit(11);
+  std::string out = read_until(second.vt()->child_fd, "end");
+  std::string want = "fds: " + before + "blocked: ignored: end";
+  if (out.find(want) == std::string::npos) {
+    fprintf(stderr, "got [%s] want [%s]\n", out.c_str(), want.c_str());
+    exit(12);
+  }
+  vt_killchild(first.vt(), SIGKILL);
+  exit(0);
+}
+
+TEST(Subshell, ChildTakesNoneOfTheParentsSignalStateOrDescriptors) {
+  EXPECT_EXIT(child_takes_nothing_of_the_parent(), testing::ExitedWithCode(0), "");
+}
+
 // The application's own SIGCHLD handler, installed before the terminal's.
 volatile sig_atomic_t app_signals = 0;
 volatile sig_atomic_t app_reaped = 0;
@@ -410,6 +478,27 @@ void application_child_is_not_reaped() {
 
 TEST(ChildExitHandler, ReapsOnlyTheTerminalsChildren) {
   EXPECT_EXIT(application_child_is_not_reaped(), testing::ExitedWithCode(0), "");
+}
+
+// An application that ignores SIGCHLD has its children reaped by the
+// system and never waits for them: with the terminal's handler in place
+// of that, they are still reaped, and none is left a zombie.
+void ignored_children_are_still_reaped() {
+  signal(SIGCHLD, SIG_IGN);
+  Child terminal(sleep_long);
+  if (terminal.pid() <= 0) exit(10);
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  // A zombie still takes signals; a reaped child is gone.
+  if (!gone_within(pid, 5000)) exit(11);
+  if (kill(terminal.pid(), 0) != 0) exit(12);
+  vt_killchild(terminal.vt(), SIGKILL);
+  if (!readable_within(terminal.vt()->msg_fd, 5000)) exit(13);
+  exit(0);
+}
+
+TEST(ChildExitHandler, ChildrenOfAnApplicationThatIgnoresSigchldAreStillReaped) {
+  EXPECT_EXIT(ignored_children_are_still_reaped(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class TermWindow {
     gtk_widget_destroy(window_);
     window_ = nullptr;
   }
+  // The window was destroyed by someone else (a handler of the terminal).
+  void forget_window() { window_ = nullptr; }
 
   void feed(const std::string &text) {
     yvt_term_feed(term(), text.data(), static_cast<int>(text.size()));

@@ -85,10 +85,61 @@ TEST(YvtTermChild, EndOfThePtyCountsAsDeathWhenAnotherHandlerTookSigchld) {
   waitpid(pid, nullptr, 0);
 }
 
+// Makes a handler of the terminal's signal destroy the terminal's window,
+// and watches the window go; the fixture then leaves it alone.
+class DestroyedByHandler {
+ public:
+  DestroyedByHandler(TermWindow *w, const char *signal) : w_(w), window_(w->window()) {
+    gtk_signal_connect_object(GTK_OBJECT(w->widget()), signal, GTK_SIGNAL_FUNC(gtk_widget_destroy),
+                              GTK_OBJECT(window_));
+    gtk_signal_connect(GTK_OBJECT(window_), "destroy",
+                       GTK_SIGNAL_FUNC(+[](GtkWidget *, bool *d) { *d = true; }), &done_);
+    g_object_ref(window_);
+  }
+  ~DestroyedByHandler() {
+    if (done_) w_->forget_window();
+    g_object_unref(window_);
+    vorla_test::process_events();
+  }
+  DestroyedByHandler(const DestroyedByHandler &) = delete;
+  DestroyedByHandler &operator=(const DestroyedByHandler &) = delete;
+  bool done() const { return done_; }
+
+ private:
+  TermWindow *w_;
+  GtkWidget *window_;
+  bool done_ = false;
+};
+
+// Applications close the terminal's window when its child ends: the
+// handler of "child_died" destroys the terminal, whether the end of the
+// pty or the child-exit handler tells first.
+TEST(YvtTermChild, AHandlerOfChildDiedMayDestroyTheTerminal) {
+  const char *commands[] = {"printf 'last words'; exit 0", "sleep 3 & exit 0"};
+  for (const char *command : commands) {
+    TermWindow w;
+    DestroyedByHandler destroy(&w, "child_died");
+    ASSERT_GT(w.run(command), 0) << command;
+    EXPECT_TRUE(w.wait_for_death()) << command;
+    EXPECT_TRUE(destroy.done()) << command;
+  }
+}
+
 TEST(YvtTermChecks, BadArgumentsAreFailedChecksWithTheirTexts) {
   vorla_test::LogCapture log;
   EXPECT_EQ(yvt_term_forkpty(nullptr, 0), -1);
   EXPECT_TRUE(log.contains("assertion `term != NULL' failed"));
+  // Every call that returns a number gives -1 for a failed check.
+  struct Call {
+    const char *name;
+    int (*fn)(YvtTerm *);
+  } calls[] = {
+      {"killchild", [](YvtTerm *t) { return yvt_term_killchild(t, SIGTERM); }},
+      {"closepty", yvt_term_closepty},
+      {"get_bell", yvt_term_get_bell},
+      {"get_capabilities", yvt_term_get_capabilities},
+  };
+  for (const Call &c : calls) EXPECT_EQ(c.fn(nullptr), -1) << c.name;
   GtkWidget *label = gtk_label_new("not a terminal");
   g_object_ref_sink(label);
   yvt_term_set_blink(reinterpret_cast<YvtTerm *>(label), 1);
@@ -376,6 +427,25 @@ TEST(YvtTermView, TitleChangesAreSignalled) {
   w.feed("\033]0;caf\xe9\007");
   EXPECT_EQ(seen.kind, 0);
   EXPECT_EQ(seen.title, "caf\xc3\xa9");
+}
+
+// A handler of "title_changed" may destroy the terminal while the text
+// that set the title is still being read, fed by the application or
+// written by the child.
+TEST(YvtTermView, AHandlerOfTitleChangedMayDestroyTheTerminal) {
+  for (bool from_child : {false, true}) {
+    TermWindow w;
+    DestroyedByHandler destroy(&w, "title_changed");
+    const std::string text = "before\033]2;bye\007after\r\nmore\r\n";
+    if (from_child) {
+      ASSERT_GT(w.run("printf '" + text + "'; sleep 5"), 0);
+      vorla_test::run_until([](void *d) { return static_cast<DestroyedByHandler *>(d)->done(); },
+                            &destroy, 5000);
+    } else {
+      w.feed(text);
+    }
+    EXPECT_TRUE(destroy.done()) << from_child;
+  }
 }
 
 TEST(YvtTermView, MappingGivesTheKeyboardFocus) {

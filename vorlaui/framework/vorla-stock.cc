@@ -298,16 +298,12 @@ void build_disabled_pixmap(GtkWidget *window, GtkStateType state, VorlaPixmap *g
   g_object_unref(gc);
 }
 
-// A new image widget of icon.subtype for a reference widget in a state.
+// A new image widget of icon.subtype for a reference widget (or none) in a
+// state.
 GtkWidget *build_pixmap(GtkWidget *window, GtkStateType state, const char *icon,
                         const char *subtype) {
   VorlaStockIconRecord *entry = lookup(icon, subtype, 1);
   if (!entry) return nullptr;
-  if (entry->type != VORLA_STOCK_PIXMAP_TYPE_IMLIB &&
-      entry->type != VORLA_STOCK_PIXMAP_TYPE_IMLIB_SCALED) {
-    vorla_return_val_if_fail(window != NULL, NULL);
-    vorla_return_val_if_fail(GTK_IS_WIDGET(window), NULL);
-  }
   GdkImlibColor magenta = kMagenta;
   GtkWidget *made = nullptr;
   switch (entry->type) {
@@ -631,6 +627,15 @@ void vorla_stock_pixmap_widget_set_icon(GtkWidget *widget, const char *icon) {
 
 GtkWidget *vorla_stock_pixmap(GtkWidget *window, const char *icon, const char *subtype) try {
   vorla_return_val_if_fail(icon != NULL, NULL);
+  // Only raw RGB data is made without a widget; the checks are this
+  // function's own, so the caller's log names the call it made.
+  VorlaStockIconRecord *entry = lookup(icon, subtype, 1);
+  if (!entry) return nullptr;
+  if (entry->type != VORLA_STOCK_PIXMAP_TYPE_IMLIB &&
+      entry->type != VORLA_STOCK_PIXMAP_TYPE_IMLIB_SCALED) {
+    vorla_return_val_if_fail(window != NULL, NULL);
+    vorla_return_val_if_fail(GTK_IS_WIDGET(window), NULL);
+  }
   GtkStateType state = window ? GtkStateType(gtk_widget_get_state(window)) : GTK_STATE_NORMAL;
   return build_pixmap(window, state, icon, subtype);
 } catch (...) {

@@ -423,6 +423,45 @@ TEST(Scrollbars, AFrameChildFollowsItsFramesScrolling) {
   EXPECT_EQ(0, h->scroll_y);
 }
 
+// A frame child that always scrolls shows both scrollbars, but a document
+// that no longer needs one starts at the top and the left edge as it
+// would without the frame, even where the page is smaller than the
+// document.
+TEST(Scrollbars, AnAlwaysScrollingFrameChildThatFitsStartsAtTheTopLeft) {
+  std::string doc = "<body>";
+  for (int i = 0; i < 3; i++)
+    doc +=
+        "<p>paragraph " + std::to_string(i) + " with some more words in it and more and more words";
+  {
+    Shown s(200, 210, doc + "</body>");
+    GtkPagrix *h = s.html;
+    h->is_frame = 1;
+    h->frame_scrolling = 3;
+    _PagrixMoveToPos(h->vsb, h, 60);
+    ASSERT_EQ(60, h->scroll_y);
+    s.allocate(800, 210);  // wider: the paragraphs take fewer lines
+    ASSERT_LT(h->formatted_height, 210);
+    ASSERT_GT(h->formatted_height, int(h->vadj->page_size));
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->vsb));
+    EXPECT_EQ(0, h->scroll_y);
+    EXPECT_EQ(0, int(h->vadj->value));
+  }
+  {
+    Shown s(200, 300,
+            "<body><pre>a rather long line of preformatted text here\nshort</pre></body>");
+    GtkPagrix *h = s.html;
+    h->is_frame = 1;
+    h->frame_scrolling = 3;
+    _PagrixMoveToPos(h->hsb, h, 60);
+    ASSERT_EQ(60, h->scroll_x);
+    s.allocate(h->formatted_width + 20, 300);
+    ASSERT_GT(h->formatted_width, int(h->hadj->page_size));
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(h->hsb));
+    EXPECT_EQ(0, h->scroll_x);
+    EXPECT_EQ(0, int(h->hadj->value));
+  }
+}
+
 TEST(Scrollbars, AScrollbarThickerThanTheWidgetCountsAsFifteen) {
   Shown s(300, 200, lines(30));
   pagrix_test::DebugFile out;
@@ -520,6 +559,24 @@ TEST(Scrolling, ToLines) {
   h->top_line = 5;
   PagrixTextScrollToLine(w, 5);
   EXPECT_EQ(10, h->scroll_y);
+}
+
+// A document that fits the widget has no scrollbar to bring it back: a
+// line call leaves it at the top, also after a longer document set the
+// adjustment's bounds.
+TEST(Scrolling, ToLinesLeaveADocumentThatFitsAtTheTop) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  PagrixTextSetString(s.widget, const_cast<char *>(lines(5).c_str()));
+  Shown::settle();
+  ASSERT_FALSE(h->needs_vsb);
+  for (int line : {4, 100, -1}) {
+    PagrixTextScrollToLine(s.widget, line);
+    EXPECT_EQ(0, h->scroll_y) << line;
+    EXPECT_EQ(0, h->top_line) << line;
+  }
+  gtk_pagrix_set_topline(h, 3);
+  EXPECT_EQ(0, h->scroll_y);
 }
 
 TEST(Scrolling, AnExposureBelowTheDocumentPaintsNothing) {

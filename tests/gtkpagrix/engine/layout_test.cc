@@ -412,6 +412,90 @@ TEST(TextLayout, RightToLeftLaysOutTheLastRunWhole) {
   EXPECT_LT(two->x, one->x);
 }
 
+// A line that ends with an image leaves y below it, and only the block
+// that follows takes one line less of space; the text after it is spaced
+// as after any other line, so that "y" stands as far below "x" as it
+// does after a line of plain text.
+TEST(TextLayout, OnlyTheBlockAfterAnImageLineTakesLessSpace) {
+  const char *const tails[] = {
+      "<hr><ul><li>x<li>y</ul>",
+      "<hr><dl><dt>x<dt>y</dl>",
+      "<hr><div>x</div>y",
+  };
+  for (const char *tail : tails) {
+    SCOPED_TRACE(tail);
+    Laid plain;
+    plain.lay(std::string("a b") + tail);
+    Laid image;
+    image.lay(std::string("a <img src=none.gif width=40 height=40 alt=\"\">") + tail);
+    int gap = plain.word("y")->y - plain.word("x")->y;
+    EXPECT_GT(gap, 0);
+    EXPECT_EQ(gap, image.word("y")->y - image.word("x")->y);
+  }
+}
+
+// A run whose last line holds an image ends below that line, so the next
+// run starts a line of its own: it is not aligned on the image of the
+// line before it and stands above what follows it.
+TEST(TextLayout, TheRunAfterAnImageLineStartsALineOfItsOwn) {
+  const char *const heads[] = {
+      "a<br>b ",
+      "words enough to fill the first line b ",
+  };
+  for (const char *head : heads) {
+    SCOPED_TRACE(head);
+    Laid l(200);
+    l.lay(std::string(head) + "<img src=none.gif width=40 height=40 alt=\"\"><div>cc</div>next");
+    PagrixLayoutWord *b = l.word("b"), *cc = l.word("cc"), *next = l.word("next");
+    ASSERT_GT(b->line, 0);
+    EXPECT_GT(cc->line, b->line);
+    EXPECT_EQ(cc, cc->base);
+    EXPECT_GT(cc->y, l.image()->y + l.image()->height);
+    EXPECT_LT(cc->y, next->y);
+    EXPECT_EQ(cc->y, cc->owner->y);
+  }
+}
+
+// Layout only places words: it leaves every word's font as the formatter
+// made it, so laying the same list out again puts every word where the
+// first layout did. A line held by an image or a form control among
+// larger text is where a layout could leave a font of its own behind.
+TEST(TextLayout, LayingOutAgainMovesNothing) {
+  const char *const docs[] = {
+      "<font size=7>Big</font> <img src=none.gif width=30 height=80 alt=\"\"> small words that "
+      "wrap onto a second line and more",
+      "<form action=x><font size=7>Big</font> <textarea name=t rows=4 cols=4></textarea> small "
+      "words that wrap onto a second line</form>",
+      "<table><tr><td><font size=7>Big</font> <img src=none.gif width=30 height=80 alt=\"\"> "
+      "words in the cell<td>beside</table>",
+  };
+  struct Place {
+    int x, y, line;
+    PagrixFont *font;
+  };
+  for (const char *doc : docs) {
+    SCOPED_TRACE(doc);
+    Laid l(200);
+    l.w.format(std::string("<body>") + doc + "</body>");
+    std::vector<PagrixFont *> made;
+    for (PagrixLayoutWord *w : l.words()) made.push_back(w->font);
+    std::vector<std::vector<Place>> layouts;
+    for (int round = 0; round < 2; round++) {
+      _PagrixComputeLayout(l.html);
+      layouts.emplace_back();
+      for (PagrixLayoutWord *w : l.words())
+        layouts.back().push_back({w->x, w->y, w->line, w->font});
+    }
+    ASSERT_EQ(made.size(), layouts[1].size());
+    for (size_t i = 0; i < made.size(); i++) {
+      EXPECT_EQ(made[i], layouts[0][i].font) << "word " << i;
+      EXPECT_EQ(layouts[0][i].x, layouts[1][i].x) << "word " << i;
+      EXPECT_EQ(layouts[0][i].y, layouts[1][i].y) << "word " << i;
+      EXPECT_EQ(layouts[0][i].line, layouts[1][i].line) << "word " << i;
+    }
+  }
+}
+
 TEST(TextLayout, AnchorWordsReachTheNextWordOfTheirLine) {
   Laid l;
   l.lay("before <a href=\"#x\">one two three</a> after");
@@ -533,6 +617,27 @@ TEST(TableLayout, AColumnSpanOfZeroSpansAllColumns) {
   }
 }
 
+// A cell that finds no free slot in its row, because a cell above
+// reaches down into it, widens the table by a column instead of being
+// left out of it.
+TEST(TableLayout, ACellWithoutASlotWidensTheTable) {
+  Table tb(
+      "<table border=1><tr><td>a<td rowspan=2>b<tr><td>c<td>d<td>last</table>"
+      "<table border=1><tr><td rowspan=2>e<td>f<tr><td>g<td>h<td>end</table>");
+  for (const char *row : {"d", "h"}) {
+    SCOPED_TRACE(row);
+    PagrixLayoutWord *before = tb.l.word(row);
+    PagrixLayoutWord *last = tb.l.word(std::string(row) == "d" ? "last" : "end");
+    PagrixObjectElement *table = before->owner;
+    while (table && table->object_type != PAGRIX_OBJ_TABLE) table = table->prev;
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(before->line, last->line);
+    EXPECT_EQ(before->y, last->y);
+    EXPECT_GT(last->x, before->x + before->width);
+    EXPECT_LE(last->x + last->width, table->x + table->width);
+  }
+}
+
 TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
   struct {
     const char *cell;
@@ -556,6 +661,57 @@ TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
       EXPECT_EQ(tb.l.word("aaa")->line + 1, tb.l.word("bbb")->line);
     }
   }
+}
+
+// A table is on the line it starts on, like every element: the line its
+// first cell's words begin on, in the document and inside a cell.
+TEST(TableLayout, ATableTakesTheLineItStartsOn) {
+  const char *const docs[] = {
+      "<p>one<p>two<p>three<table><tr><td>first<td>x</table>",
+      "<table><tr><td>a<p>b<p>c<table><tr><td>first</table></table>",
+  };
+  for (const char *doc : docs) {
+    SCOPED_TRACE(doc);
+    Laid l;
+    l.lay(doc);
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    ASSERT_FALSE(tables.empty());
+    PagrixObjectElement *table = tables.back();
+    EXPECT_GT(l.word("first")->line, 0);
+    EXPECT_EQ(l.word("first")->line, table->line);
+  }
+}
+
+// Indented contents are measured with their indent: a list, a quotation,
+// a definition or a table in a list inside a cell stays inside its
+// column, clear of the cell beside it; a table in a list takes the room
+// beside the indent.
+TEST(TableLayout, IndentedContentStaysInsideItsCell) {
+  struct {
+    const char *cell;
+    const char *words[2];
+  } cases[] = {
+      {"<ul><li>item<li>two</ul>", {"item", "two"}},
+      {"<blockquote>quoted</blockquote>", {"quoted", "quoted"}},
+      {"<dl><dt>term<dd>defined</dl>", {"term", "defined"}},
+      {"<ul><li><table border=1><tr><td>inner words</table></ul>", {"inner", "words"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cell);
+    Table tb(std::string("<table border=1><tr><td>") + c.cell + "<td>next</table>");
+    PagrixObjectElement *cell = tb.cell(0, 0);
+    for (const char *text : c.words) {
+      PagrixLayoutWord *w = tb.l.word(text);
+      EXPECT_GT(w->x, cell->x) << text;
+      EXPECT_LE(w->x + w->width, cell->x + cell->width) << text;
+      EXPECT_LT(w->x + w->width, tb.l.word("next")->x) << text;
+    }
+  }
+  // Outside a table too: a full-width table in a list fits between the
+  // list's indent and the right edge.
+  Table wide("<ul><li><table width=100%><tr><td>wide</table></ul>");
+  EXPECT_GT(wide.element()->x, kMargin);
+  EXPECT_LE(wide.element()->x + wide.element()->width, 620);
 }
 
 TEST(TableLayout, ANestedTableLiesInsideItsCell) {

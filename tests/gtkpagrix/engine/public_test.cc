@@ -4,6 +4,7 @@
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
+#include "pagrix-layout.h"
 
 namespace {
 
@@ -224,6 +226,31 @@ TEST(PublicCalls, WhatLiesUnderAPoint) {
   PagrixObjectElement *more = h->formatted;
   while (more->n_words == 0 || pagrix_test::word_text(more->words[0]) != "more") more = more->next;
   EXPECT_EQ(more->line, PagrixXYToInfo(w, 30, more->y + 2)->line);
+}
+
+// A point as far outside the work area as an int reaches, in a scrolled
+// view, holds nothing: no anchor, no image, no position wrapped round to
+// the other side of the document.
+TEST(PublicCalls, APointFarOutsideTheScrolledViewHoldsNothing) {
+  std::string doc = "<body><a href=\"#x\">link</a><pre>";
+  for (int i = 0; i < 60; i++)
+    doc += "line " + std::to_string(i) + " and a tail that runs far out to the right\n";
+  Shown s(300, 200, doc + "</pre></body>");
+  GtkPagrix *h = s.html;
+  ASSERT_TRUE(h->needs_hsb && h->needs_vsb);
+  _PagrixMoveToPos(h->hsb, h, 40);
+  _PagrixMoveToPos(h->vsb, h, 50);
+  const struct {
+    int x, y;
+  } points[] = {{INT_MAX, INT_MAX}, {INT_MAX, 5}, {5, INT_MAX}, {INT_MIN, INT_MIN}};
+  for (const auto &p : points) {
+    PagrixXYInfo *info = PagrixXYToInfo(s.widget, p.x, p.y);
+    EXPECT_EQ(p.x, info->x);
+    EXPECT_EQ(p.y, info->y);
+    EXPECT_EQ(nullptr, info->anchor) << p.x << "," << p.y;
+    EXPECT_EQ(nullptr, info->image) << p.x << "," << p.y;
+    EXPECT_EQ(1, info->is_map);
+  }
 }
 
 // An image smaller than the text beside it: a point is over the image where

@@ -228,6 +228,7 @@ struct PngSpec {
   int bkgd_index = -1;
   int bkgd_grey = -1;
   std::vector<uint8_t> trns;  // palette alphas
+  int trns_value = -1;        // grey images: the transparent grey; RGB: grey r = g = b
   bool interlace = false;
 };
 
@@ -244,6 +245,11 @@ inline std::string make_png(const PngSpec &s) {
   if (!pal.empty()) png_set_PLTE(png, info, pal.data(), int(pal.size()));
   if (!s.trns.empty())
     png_set_tRNS(png, info, const_cast<png_bytep>(s.trns.data()), int(s.trns.size()), nullptr);
+  if (s.trns_value >= 0) {
+    png_color_16 t = {};
+    t.gray = t.red = t.green = t.blue = png_uint_16(s.trns_value);
+    png_set_tRNS(png, info, nullptr, 0, &t);
+  }
   png_color_16 bg = {};
   if (s.bkgd_index >= 0) {
     bg.index = png_byte(s.bkgd_index);

@@ -14,6 +14,7 @@
 #include "debug-file.h"
 #include "image-buffer.h"
 #include "image-fixtures.h"
+#include "pagrix-debug.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
 #include "plc-feeder.h"
@@ -400,12 +401,18 @@ TEST(ReadXBM, PlainReaderMatchesAndRefuses) {
   EXPECT_EQ(2, raw->cmap_size);
   EXPECT_EQ(1, raw->color_class);
   _PagrixFreeRawImage(raw);
-  const char *refused[] = {
+  std::vector<const char *> refused = {
       "#define a_width 2\n#define a_height 2\nstatic short a_bits[] = {\n0x00, 0x00};\n",
       "/* XPM */\nstatic char * a[] = {\n\"1 1 1 1\",\n};\n",
       "#define a_width 0\n#define a_height 2\nstatic char a_bits[] = {\n0x00};\n",
       "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {\n0xzz};\n",
   };
+  // A header line that fills the 80-character line buffer is no bitmap's.
+  std::string long_line = "/* " + std::string(74, 'x') + " */\n";
+  std::string long_header = long_line +
+                            "#define a_width 8\n#define a_height 1\n"
+                            "static char a_bits[] = {\n0x01};\n";
+  refused.push_back(long_header.c_str());
   for (const char *r : refused) {
     std::string t = r;
     ib = pagrix_test::buffer_of(t, nullptr);
@@ -421,6 +428,31 @@ TEST(ReadXBM, PlainReaderMatchesAndRefuses) {
   EXPECT_EQ(8, raw->height);
   EXPECT_EQ(std::vector<uint8_t>(128, 0), std::vector<uint8_t>(raw->data, raw->data + 128));
   _PagrixFreeRawImage(raw);
+}
+
+// The reader says why it refused a file at the image readers' debug
+// level, and at no other.
+TEST(ReadXBM, RefusalsAreTracedAtTheReadersLevel) {
+  struct {
+    const char *text, *trace;
+  } files[] = {
+      {"/* XPM */\nstatic char * a[] = {\n\"1 1 1 1\",\n};\n",
+       "_PagrixReadBitmap: end, not a xbm image\n"},
+      {"#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {\n0xzz};\n",
+       "readXbmBitmap: end, unexpected end of data.\n"},
+  };
+  for (int level : {3, 6, 15}) {
+    for (const auto &f : files) {
+      SCOPED_TRACE(std::to_string(level) + " " + f.text);
+      pagrix_test::DebugFile out;
+      __wzl_initDebug(level);
+      std::string t = f.text;
+      PagrixImageBuffer ib = pagrix_test::buffer_of(t, nullptr);
+      EXPECT_EQ(nullptr, _PagrixReadBitmap(nullptr, &ib));
+      __wzl_initDebug(0);
+      EXPECT_EQ(level == 15 ? f.trace : "", out.text());
+    }
+  }
 }
 
 }  // namespace

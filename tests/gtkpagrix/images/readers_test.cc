@@ -1,5 +1,6 @@
 // The PNG, JPEG and XPM readers on files made by libpng, libjpeg and as
-// XPM text, without a widget (the process-wide settings apply).
+// XPM text, without a widget (the process-wide settings apply); the PNG
+// alpha blend on a widget on the test server.
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 #include "debug-file.h"
 #include "image-buffer.h"
 #include "image-fixtures.h"
+#include "pagrix-fixture.h"
 #include "pagrix-images.h"
 
 namespace {
@@ -115,6 +117,179 @@ TEST(ReadPNG, RgbBecomesIndicesAndAlphaWaits) {
   _PagrixFreeRawImage(raw);
 }
 
+// The colours of an image's pixels, "r,g,b" for indices through their
+// table and "r,g,b,a" for RGBA data, one per pixel, space separated.
+std::string pixel_colours(const PagrixRawImage *raw) {
+  std::string out;
+  for (int i = 0; i < raw->width * raw->height; i++) {
+    if (i) out += ' ';
+    if (raw->delayed) {
+      const guint8 *p = raw->data + 4 * i;
+      out += std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+             std::to_string(p[3]);
+    } else {
+      const GdkColor &c = raw->cmap[raw->data[i]];
+      out += std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+    }
+  }
+  return out;
+}
+
+// Each colour type and depth: what comes back, how deep the buffer says
+// the file is, and the colours of two pixels. RGBA data is handed on as
+// the file has it, without gamma correction; a tRNS chunk makes palette
+// and grey images RGBA but is not used for an RGB image.
+TEST(ReadPNG, ColourTypesAndDepths) {
+  const std::vector<Rgb> two = {{10, 20, 30}, {200, 100, 50}, {1, 2, 3}};
+  struct {
+    const char *name;
+    int color_type, bit_depth;
+    std::vector<uint8_t> samples;
+    std::vector<Rgb> palette;
+    std::vector<uint8_t> trns;
+    int trns_value;
+    int delayed, color_class, depth, cmap_size;
+    const char *pixels;
+  } cases[] = {
+      // clang-format off
+      {"palette with tRNS", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, two, {0}, -1,
+       1, 2, 8, 3, "10,20,30,0 200,100,50,255"},
+      {"4-bit palette", PNG_COLOR_TYPE_PALETTE, 4, {0x21}, two, {}, -1,
+       0, 2, 4, 3, "1,2,3 200,100,50"},
+      {"16-bit grey with tRNS", PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}, {}, {}, 0x1234,
+       1, 1, 8, 0, "18,18,18,0 171,171,171,255"},
+      {"8-bit grey", PNG_COLOR_TYPE_GRAY, 8, {0, 255}, {}, {}, -1,
+       0, 1, 8, 256, "0,0,0 255,255,255"},
+      {"4-bit grey", PNG_COLOR_TYPE_GRAY, 4, {0x1F}, {}, {}, -1,
+       0, 1, 8, 16, "17,17,17 255,255,255"},
+      {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1, {0x80}, {}, {}, -1,
+       0, 1, 8, 2, "255,255,255 0,0,0"},
+      {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16, {255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255}, {}, {}, -1,
+       0, 3, 8, 2, "255,0,0 0,0,255"},
+      {"RGB with tRNS", PNG_COLOR_TYPE_RGB, 8, {0, 0, 0, 255, 255, 255}, {}, {}, 0,
+       0, 3, 8, 2, "0,0,0 255,255,255"},
+      {"16-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 16, {1, 2, 3, 4, 5, 6, 255, 255, 9, 0, 8, 0, 7, 0, 0, 0}, {}, {}, -1,
+       1, 3, 16, 0, "1,3,5,255 9,8,7,0"},
+      {"8-bit grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {50, 128, 60, 255}, {}, {}, -1,
+       1, 1, 8, 0, "50,50,50,128 60,60,60,255"},
+      {"16-bit grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x50, 1, 0x80, 2, 0, 0, 0, 0}, {}, {}, -1,
+       1, 1, 16, 0, "80,80,80,128 0,0,0,0"},
+      // clang-format on
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PngSpec s;
+    s.width = 2;
+    s.color_type = c.color_type;
+    s.bit_depth = c.bit_depth;
+    s.samples = c.samples;
+    s.palette = c.palette;
+    s.trns = c.trns;
+    s.trns_value = c.trns_value;
+    std::string png = pagrix_test::make_png(s);
+    PagrixImageBuffer ib = buffer_of(png, "type.png");
+    PagrixRawImage *raw = _PagrixReadPNG(nullptr, &ib);
+    ASSERT_NE(nullptr, raw);
+    EXPECT_EQ(c.delayed, raw->delayed);
+    EXPECT_EQ(c.color_class, raw->color_class);
+    EXPECT_EQ(c.depth, ib.depth);
+    EXPECT_EQ(-1, raw->transparent_index);
+    if (c.delayed) {
+      EXPECT_FLOAT_EQ(0.45f, raw->gamma);
+    } else {
+      EXPECT_EQ(c.cmap_size, raw->cmap_size);
+      for (int i = 0; i < raw->cmap_size && c.color_type != PNG_COLOR_TYPE_RGB; i++)
+        EXPECT_EQ(gulong(i), raw->cmap[i].pixel) << i;
+    }
+    EXPECT_EQ(c.pixels, pixel_colours(raw));
+    _PagrixFreeRawImage(raw);
+  }
+}
+
+// The blend of RGBA data: alpha 0 takes the background exactly, alpha 255
+// the gamma-corrected colour, other alphas a mix; over a body image the
+// background is the body image's pattern, repeating with its size and
+// shifted by the image's position.
+TEST(ReReadPNG, BlendsOverTheBackgroundOrTheBodyImage) {
+  pagrix_test::Widget w;
+  GtkPagrix *html = w.html;
+  html->screen_gamma = 2.2f;
+  html->body_bg = 0x0C2238;  // 12, 34, 56 on the TrueColor server
+  initAlphaChannels(html, TRUE);
+  auto blend = [&](const std::vector<uint8_t> &rgba, int width, int x, int y, int no_owner) {
+    PagrixRawImage in;
+    memset(&in, 0, sizeof in);
+    in.data = const_cast<guint8 *>(rgba.data());
+    in.width = width;
+    in.height = int(rgba.size() / 4) / width;
+    in.transparent_index = -1;
+    in.type = PagrixIMAGE_TYPE_PNG;
+    in.color_class = 3;
+    in.gamma = 0.45f;
+    in.delayed = 1;
+    PagrixRawImage *out = _PagrixReReadPNG(GTK_WIDGET(html), &in, x, y, no_owner);
+    EXPECT_EQ(0, out->delayed);
+    EXPECT_EQ(3, out->color_class);
+    EXPECT_EQ(PagrixIMAGE_TYPE_PNG, out->type);
+    std::string colours = pixel_colours(out);
+    _PagrixFreeRawImage(out);
+    return colours;
+  };
+  EXPECT_EQ(
+      "12,34,56 255,0,0 82,82,82 4,15,28",
+      blend({200, 200, 200, 0, 255, 0, 0, 255, 100, 100, 100, 255, 0, 0, 0, 128}, 4, 0, 0, 1));
+
+  // A 2 x 2 body image of the colours A (index 0) and B (index 1).
+  guint16 colours[6] = {1, 250, 2, 251, 3, 252};
+  guint8 indices[4] = {0, 1, 1, 0};
+  PagrixImageInfo info;
+  memset(&info, 0, sizeof info);
+  info.width = info.orig_width = 2;
+  info.height = info.orig_height = 2;
+  info.data = indices;
+  info.color_count = 2;
+  info.reds = colours;
+  info.greens = colours + 2;
+  info.blues = colours + 4;
+  PagrixWidgetImage body;
+  memset(&body, 0, sizeof body);
+  body.info = &info;
+  body.width = body.height = 2;
+  html->body_image = &body;
+  initAlphaChannels(html, FALSE);
+  std::vector<uint8_t> clear(3 * 2 * 4, 0);
+  const char *a = "1,2,3", *b = "250,251,252";
+  // Shifted by one column: row 0 starts on the body's column 1.
+  EXPECT_EQ(std::string(b) + " " + a + " " + b + " " + a + " " + b + " " + a,
+            blend(clear, 3, 1, 0, 0));
+  // The body image itself blends over the plain background.
+  EXPECT_EQ("12,34,56 12,34,56 12,34,56 12,34,56 12,34,56 12,34,56", blend(clear, 3, 1, 0, 1));
+  html->body_image = nullptr;
+}
+
+// A screen gamma that is not positive (libpng refuses to correct for it)
+// reads the image as the default screen gamma does, as the blend does.
+TEST(ReadPNG, ScreenGammaNotPositiveTakesTheDefault) {
+  pagrix_test::Widget w;
+  PngSpec s;
+  s.width = 3;
+  s.samples = {0, 100, 255};
+  std::string png = pagrix_test::make_png(s);
+  auto read = [&](float gamma) {
+    w.html->screen_gamma = gamma;
+    PagrixImageBuffer ib = buffer_of(png, "grey.png");
+    PagrixRawImage *raw = _PagrixReadPNG(GTK_WIDGET(w.html), &ib);
+    std::string colours = raw ? pixel_colours(raw) : "refused";
+    _PagrixFreeRawImage(raw);
+    return colours;
+  };
+  std::string usual = read(2.2f);
+  ASSERT_NE("refused", usual);
+  pagrix_test::DebugFile out;
+  for (float gamma : {0.0f, -3.0f}) EXPECT_EQ(usual, read(gamma)) << gamma;
+  EXPECT_EQ("", out.text());
+}
+
 std::vector<uint8_t> gradient(int width, int height, int components) {
   std::vector<uint8_t> px(size_t(width * height * components));
   for (int y = 0; y < height; y++)
@@ -203,6 +378,37 @@ TEST(ReadXPM, GreysAndAnExactlyFilledBuffer) {
   ASSERT_NE(nullptr, raw);
   EXPECT_EQ(1, raw->color_class);
   EXPECT_EQ(2, ib.depth);
+  _PagrixFreeRawImage(raw);
+}
+
+// "None", "mask" and "background" in any case are the transparent colour
+// (the last of them names the index) and take the widget's background
+// colour, or the configured background pixel's when a process-wide
+// configuration asks for it.
+TEST(ReadXPM, TransparentColourTakesTheBackground) {
+  pagrix_test::Widget w;
+  w.html->style_bg = 0x102030;
+  std::string xpm = pagrix_test::make_xpm(3, 1, {"NONE", "red", "Mask"}, {0, 1, 2});
+  PagrixImageBuffer ib = buffer_of(xpm, "clear.xpm");
+  PagrixRawImage *raw = _PagrixReadXPM(GTK_WIDGET(w.html), &ib);
+  ASSERT_NE(nullptr, raw);
+  EXPECT_EQ(2, raw->transparent_index);
+  EXPECT_EQ("16,32,48 255,0,0 16,32,48", pixel_colours(raw));
+  _PagrixFreeRawImage(raw);
+
+  PagrixImageConfig cfg;
+  memset(&cfg, 0, sizeof cfg);
+  cfg.flags = 0x20;
+  cfg.background_pixel = 0x405060;
+  _PAGRIXIMAGE_CFG = &cfg;
+  xpm = pagrix_test::make_xpm(2, 1, {"Background", "#808080"}, {1, 0});
+  ib = buffer_of(xpm, "clear.xpm");
+  raw = _PagrixReadXPM(GTK_WIDGET(w.html), &ib);
+  _PAGRIXIMAGE_CFG = nullptr;
+  ASSERT_NE(nullptr, raw);
+  EXPECT_EQ(0, raw->transparent_index);
+  EXPECT_EQ("128,128,128 64,80,96", pixel_colours(raw));
+  EXPECT_EQ(2, raw->color_class);
   _PagrixFreeRawImage(raw);
 }
 

@@ -223,6 +223,34 @@ TEST_F(Caption, EditedPositionsBelowANewlineCountIt) {
   EXPECT_EQ(w_.at(row_x + text_width("cd"), baseline - 1), cursor);
 }
 
+// A drag over the caption being edited selects the characters between the
+// press and the pointer, which typing then replaces.
+TEST_F(Caption, DraggingOverTheEditedCaptionSelectsCharacters) {
+  for (const char *name : {"selection_started", "selection_stopped"})
+    g_signal_connect_data(iti_, name, G_CALLBACK(record), this, nullptr, G_CONNECT_SWAPPED);
+  start_editing();
+  signals_.clear();
+  VorlaCanvasItem *i = item();
+  // The row's first character, counted from the left of the box.
+  const double row_x = i->x1 + (static_cast<int>(i->x2 - i->x1) - text_width("caption")) / 2;
+  const double y = i->y1 + 3;
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, row_x + text_width("ca"), y);
+  EXPECT_TRUE(iti_->selecting);
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), 2);
+  vorla_test::send_motion(w_.canvas(), row_x + text_width("capti"), y, GDK_BUTTON1_MASK);
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, row_x + text_width("capti"), y,
+                          GDK_BUTTON1_MASK);
+  EXPECT_FALSE(iti_->selecting);
+  EXPECT_TRUE(iti_->editing);
+  int start = -1, end = -1;
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(iti_->entry), &start, &end));
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 5);
+  EXPECT_EQ(signals_, (std::vector<std::string>{"selection_started", "selection_stopped"}));
+  type_text(w_.widget(), "X");
+  EXPECT_EQ(text(), "caXon");
+}
+
 gboolean refuse(VorlaIconTextItem *, gpointer calls) {
   ++*static_cast<int *>(calls);
   return FALSE;

@@ -403,6 +403,29 @@ TEST_F(StockTest, UnregisteredSubtypesFallBackToTheRegularImage) {
   for (GtkWidget *w : {regular, focused, disabled, reference}) destroy(w);
 }
 
+// Entries other than raw RGB data are built for a widget; the caller of
+// vorla_stock_pixmap hears what it forgot.
+TEST_F(StockTest, FileEntryNeedsAReferenceWidget) {
+  auto *entry = g_new0(VorlaStockIconRecord, 1);
+  entry->path.type = VORLA_STOCK_PIXMAP_TYPE_PATH;
+  entry->path.filename = g_strdup("/nonexistent/picture.png");
+  ASSERT_TRUE(vorla_stock_pixmap_register("Test Path", nullptr, entry));
+  GtkObject *adjustment = gtk_adjustment_new(0, 0, 1, 1, 1, 1);
+  g_object_ref_sink(adjustment);
+  const struct {
+    GtkWidget *window;
+    const char *check;
+  } cases[] = {{nullptr, "(vorla_stock_pixmap): assertion `window != NULL' failed."},
+               {reinterpret_cast<GtkWidget *>(adjustment),
+                "(vorla_stock_pixmap): assertion `GTK_IS_WIDGET(window)' failed."}};
+  for (const auto &c : cases) {
+    LogCapture log;
+    EXPECT_EQ(vorla_stock_pixmap(c.window, "Test Path", nullptr), nullptr);
+    EXPECT_TRUE(log.contains(c.check)) << c.check;
+  }
+  g_object_unref(adjustment);
+}
+
 TEST_F(StockTest, ShapedWindowAndPixmapHaveTheMask) {
   GdkPixmap *pixmap = nullptr;
   GdkBitmap *mask = nullptr;
