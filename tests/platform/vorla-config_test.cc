@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
@@ -905,32 +904,36 @@ TEST_F(ConfigTest, StoreFileThatIsALinkStaysALink) {
 }
 
 // The store's work grows with the number of keys, not with its square: ten
-// times the keys may cost at most twelve times the time. Each size is timed
-// several times, alternating, and the fastest run counts, so that a
-// machine's bursts of other work do not decide.
+// times the keys may cost at most twelve times the time. The time is the
+// processor time of this thread, which the other processes of a loaded
+// machine do not stretch (nor waits on the disk, which are not the store's
+// work). Processor time still swings with what shares the core and its
+// caches, more for a long run than for a short one: each size is timed
+// fifteen times, alternating, and the fastest run of each counts.
 TEST_F(ConfigTest, WorkGrowsLinearlyWithTheNumberOfKeys) {
   const size_t small = 2000, large = 20000;
   const auto small_keys = vorla_test::make_config_keys("Small", small, 20);
   const auto large_keys = vorla_test::make_config_keys("Large", large, 20);
   auto timed = [](const std::vector<vorla_test::ConfigKey> &keys, int round) {
     auto values = vorla_test::make_config_values(keys.size(), round);
-    auto start = std::chrono::steady_clock::now();
+    double start = vorla_test::thread_cpu_seconds();
     bool same = vorla_test::run_config_round(keys, values);
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    double took = vorla_test::thread_cpu_seconds() - start;
     EXPECT_TRUE(same) << keys.size() << " keys, round " << round;
-    return took.count();
+    return took;
   };
   // The first round makes the files; the timed ones change every key of a
   // file that holds them all.
   timed(small_keys, 0);
   timed(large_keys, 0);
   double best_small = 1e9, best_large = 1e9;
-  for (int round = 1; round <= 5; ++round) {
+  for (int round = 1; round <= 15; ++round) {
     best_small = std::min(best_small, timed(small_keys, round));
     best_large = std::min(best_large, timed(large_keys, round));
   }
-  EXPECT_LE(best_large / best_small, 12.0) << small << " keys: " << best_small * 1e3 << " ms, "
-                                           << large << " keys: " << best_large * 1e3 << " ms";
+  EXPECT_LE(best_large / best_small, 12.0)
+      << small << " keys: " << best_small * 1e3 << " ms, " << large << " keys: " << best_large * 1e3
+      << " ms of CPU";
 }
 
 TEST(ConfigVector, SplitsWordsAtUnescapedBlanks) {

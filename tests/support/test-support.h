@@ -102,6 +102,15 @@ inline void use_c_locale_and_utc() {
   setlocale(LC_ALL, "C");
 }
 
+// The processor time the calling thread has used, in seconds: the measure of
+// CPU work that other processes on a busy machine do not stretch, as they
+// stretch the wall clock.
+inline double thread_cpu_seconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);

@@ -18,7 +18,12 @@
 //     --raw-principal sends exactly the bytes of TEXT ("\0" stands for a NUL)
 //     as the principal, through omniORB's own principal record;
 //     --repeat-ms makes supports calls back to back for N ms after a first
-//     one and prints "T of N", how many of them answered true; a KIND of
+//     one and prints "T of N", how many of them answered true; with
+//     --server-pid P the N ms are of the processor time that the main
+//     thread of process P (the server's) uses meanwhile, which a loaded
+//     machine does not shorten as it shortens that thread's share of the
+//     wall clock (the calls stop after 30 times N ms of wall clock all the
+//     same); a KIND of
 //     words joined by commas makes one supports call for each in turn and
 //     prints the last answer;
 //     probe writes and reads the attributes of the ThreadProbe that
@@ -61,6 +66,25 @@ gboolean note_timer(gpointer) {
 }
 
 bool in_main_thread() { return pthread_equal(pthread_self(), main_thread); }
+
+// The processor time, in microseconds, that the main thread of process pid
+// has used (user and system), from the kernel's record of the thread; -1
+// when it cannot be read.
+gint64 main_thread_cpu_microseconds(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+  gchar *text = nullptr;
+  if (!g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) return -1;
+  // The fields after the command's closing parenthesis, from the state on:
+  // user time is the 12th of them, system time the 13th, in clock ticks.
+  const char *rest = strrchr(text, ')');
+  unsigned long long user = 0, system = 0;
+  int got = rest ? sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                          &system)
+                 : 0;
+  g_free(text);
+  if (got != 2) return -1;
+  return gint64((user + system) * 1000000ULL / (unsigned long long)sysconf(_SC_CLK_TCK));
+}
 
 class TestProbe : public POA_ThreadProbe {
  public:
@@ -164,6 +188,7 @@ int serve(int argc, char **argv) {
 
 int call(int argc, char **argv) {
   int flags = 0, repeat_ms = 0;
+  pid_t server_pid = 0;
   const char *raw_principal = nullptr;
   std::vector<char *> rest = {argv[0]};
   std::vector<std::string> words;
@@ -174,6 +199,8 @@ int call(int argc, char **argv) {
       raw_principal = argv[++i];
     else if (strcmp(argv[i], "--repeat-ms") == 0 && i + 1 < argc)
       repeat_ms = atoi(argv[++i]);
+    else if (strcmp(argv[i], "--server-pid") == 0 && i + 1 < argc)
+      server_pid = pid_t(atoi(argv[++i]));
     else if (g_str_has_prefix(argv[i], "-ORB") && i + 1 < argc) {
       rest.push_back(argv[i]);
       rest.push_back(argv[++i]);
@@ -198,8 +225,20 @@ int call(int argc, char **argv) {
     if (op == "supports" && repeat_ms) {
       factory->supports(kind.c_str());
       int calls = 0, trues = 0;
-      gint64 end = g_get_monotonic_time() + gint64(repeat_ms) * 1000;
-      for (; g_get_monotonic_time() < end; ++calls) trues += factory->supports(kind.c_str());
+      gint64 span = gint64(repeat_ms) * 1000, end = g_get_monotonic_time() + span;
+      if (server_pid) {
+        gint64 cpu_start = main_thread_cpu_microseconds(server_pid);
+        if (cpu_start < 0) return 2;
+        end = g_get_monotonic_time() + 30 * span;
+        // The kernel's record is read every 16 calls, so that reading it
+        // leaves no gaps in the stream.
+        for (; calls % 16 || (g_get_monotonic_time() < end &&
+                              main_thread_cpu_microseconds(server_pid) - cpu_start < span);
+             ++calls)
+          trues += factory->supports(kind.c_str());
+      }
+      for (; !server_pid && g_get_monotonic_time() < end; ++calls)
+        trues += factory->supports(kind.c_str());
       printf("%d of %d\n", trues, calls);
     } else if (op == "supports") {
       bool answer = false;

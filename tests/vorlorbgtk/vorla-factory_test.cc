@@ -210,9 +210,14 @@ TEST_F(FactoryTest, ANestedLoopInACallThatFollowsAnotherIsWokenByTheNextCall) {
 
 TEST_F(FactoryTest, CallsBackToBackLeaveTheLoopToItsOtherSources) {
   start({"--timer"});
-  // For 600 ms the client calls as fast as it can; the server's 5 ms timer
-  // must go on firing (at most 120 times), not only when the calls pause.
-  std::string answer = call("supports", "timer-ran", home_, {"--repeat-ms", "600"});
+  // For 600 ms of the server's main-loop thread the client calls as fast as
+  // it can; the server's 5 ms timer must go on firing (at most 120 times),
+  // not only when the calls pause. The span is the processor time that the
+  // thread uses, which is its wall time on a quiet machine: on a loaded one,
+  // other processes take the processor from it and stretch its rounds, and
+  // a span of wall time would hold fewer of them.
+  std::string answer = call("supports", "timer-ran", home_,
+                            {"--repeat-ms", "600", "--server-pid", std::to_string(server_->pid())});
   int fired = 0, calls = 0;
   ASSERT_EQ(sscanf(answer.c_str(), "%d of %d", &fired, &calls), 2) << answer;
   EXPECT_GE(fired, 40) << answer;

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <regex>
 #include <set>
@@ -15,6 +14,7 @@
 
 #include "debug-file.h"
 #include "pagrix-debug.h"
+#include "test-support.h"
 #include "pagrix-parse.h"
 #include "parse-private.h"
 #include "test-support.h"
@@ -736,17 +736,18 @@ TEST(ParserProperty, ReparsingTheRegeneratedTextGivesTheSameObjects) {
 
 /* ---------------------------------------------- pathological input */
 
-// The best of a few runs, so that a busy machine does not decide.
+// The processor time of the parse in this thread, which other processes on a
+// busy machine do not stretch; the best of a few runs, so that the cache and
+// frequency swings of their work do not decide either.
 double seconds_to_parse(const std::string &input, size_t *objects = nullptr, int runs = 2) {
   PagrixParserSettings s = settings_for("text/html");
   double t = 1e30;
   PagrixObject *list = nullptr;
   for (int i = 0; i < runs; i++) {
     _PagrixFreeObjects(list);
-    auto start = std::chrono::steady_clock::now();
+    double start = vorla_test::thread_cpu_seconds();
     list = _PagrixParseWithSettings(&s, nullptr, input.c_str());
-    t = std::min(t,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    t = std::min(t, vorla_test::thread_cpu_seconds() - start);
   }
   Objects o(list);
   if (objects) {

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -115,9 +116,16 @@ class DnsTest : public ::testing::Test {
     unsetenv("VORLA_TEST_DNS_LOG");
   }
 
+  // The helper acts on the file as soon as it exists, so the file appears
+  // whole: written under another name, then renamed into place. Written in
+  // place, a helper could find it still empty and answer where it was told
+  // to die.
   void release(const std::string &name, const std::string &how = "answer") {
     std::string path = table_ + ".release-" + name;
-    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) vorla_test::write_file(path, how);
+    if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return;
+    std::string part = path + ".part";
+    vorla_test::write_file(part, how);
+    ASSERT_EQ(rename(part.c_str(), path.c_str()), 0) << path << ": " << g_strerror(errno);
   }
   std::vector<std::string> log_lines(const std::string &word) const {
     std::istringstream in(vorla_test::read_file(log_));
