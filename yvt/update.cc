@@ -38,6 +38,25 @@ VtScreenLine *absolute_line(VtTerminalState *vt, int row) {
   return (l != NULL && l->next != NULL) ? l : NULL;
 }
 
+// The lines of the absolute rows from..to, as absolute_line gives them,
+// found in one walk: history lines follow each other towards the newest,
+// so each is looked up once, not walked to from the newest for every row.
+Rows absolute_lines(VtTerminalState *vt, int from, int to) {
+  Rows rows;
+  rows.reserve(static_cast<size_t>(to - from + 1));
+  VtScreenLine *l = NULL;
+  for (int row = from; row <= to; row++) {
+    if (row >= 0) {
+      rows.push_back(absolute_line(vt, row));
+      continue;
+    }
+    l = l != NULL ? l->next : absolute_line(vt, row);
+    if (l != NULL && l->next == NULL) l = NULL;
+    rows.push_back(l);
+  }
+  return rows;
+}
+
 // The back buffer's lines by window row.
 Rows back_rows(VtTerminalState *vt) {
   Rows rows;
@@ -564,23 +583,19 @@ char *vt_get_selection(VtxState *vx, int *len) try {
 
   // Sized from the widths of the lines themselves: scrollback lines keep
   // the width they had, which may exceed the terminal's.
+  const Rows lines = absolute_lines(vt, a.y, b.y);
   size_t size = 1;
-  for (int y = a.y; y <= b.y; y++) {
-    VtScreenLine *l = absolute_line(vt, y);
-    size += static_cast<size_t>(l ? l->width : 0) + 1;
-  }
+  for (VtScreenLine *l : lines) size += static_cast<size_t>(l ? l->width : 0) + 1;
   std::string text;
   text.reserve(size);
   if (a.y == b.y) {
-    copy_row(text, absolute_line(vt, a.y), a.x, b.x);
+    copy_row(text, lines.front(), a.x, b.x);
   } else {
-    VtScreenLine *first = absolute_line(vt, a.y);
+    VtScreenLine *first = lines.front();
     copy_row(text, first, a.x, first ? first->width : 0);
-    for (int y = a.y + 1; y < b.y; y++) {
-      VtScreenLine *l = absolute_line(vt, y);
-      copy_row(text, l, 0, l ? l->width : 0);
-    }
-    copy_row(text, absolute_line(vt, b.y), 0, b.x);
+    for (size_t i = 1; i + 1 < lines.size(); i++)
+      copy_row(text, lines[i], 0, lines[i] ? lines[i]->width : 0);
+    copy_row(text, lines.back(), 0, b.x);
   }
 
   char *data = static_cast<char *>(g_try_malloc(text.size() + 1));

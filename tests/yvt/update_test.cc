@@ -2,11 +2,13 @@
 // drawing callbacks into a grid that stands for the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "stream-gen.h"
 #include "term-fixture.h"
+#include "test-support.h"
 #include "window-stub.h"
 
 using yvt_test::Term;
@@ -485,6 +487,31 @@ TEST_F(Update, SelectionOfWideScrollbackAfterNarrowing) {
   EXPECT_EQ(selection(), wide + wide + wide + wide);
   vt_clear_selection(t_.vx());
   EXPECT_EQ(t_.vx()->selection_data, nullptr);
+}
+
+// Copying a selection finds each line of history once: a selection ten
+// times longer costs about ten times as much, not a hundred (the lines are
+// walked from the newest one for every row otherwise).
+TEST_F(Update, SelectionCostGrowsWithItsLinesOnly) {
+  const int small = 2000, large = 20000;
+  vt_scrollback_set(t_.vt(), large + 10);
+  for (int i = 0; i < large + 10; i++) t_.feed("line" + std::to_string(i) + "\r\n");
+  auto timed = [this](int lines) {
+    select(0, -lines, 0, 0, VT_SELTYPE_CHAR);
+    double start = vorla_test::thread_cpu_seconds();
+    std::string text = selection();
+    double took = vorla_test::thread_cpu_seconds() - start;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), lines);
+    return took;
+  };
+  double best_small = 1e9, best_large = 1e9;
+  for (int round = 0; round < 5; round++) {
+    best_small = std::min(best_small, timed(small));
+    best_large = std::min(best_large, timed(large));
+  }
+  EXPECT_LE(best_large / best_small, 20.0)
+      << small << " lines: " << best_small * 1e3 << " ms, " << large
+      << " lines: " << best_large * 1e3 << " ms of CPU";
 }
 
 }  // namespace
