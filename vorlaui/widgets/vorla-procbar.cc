@@ -130,6 +130,9 @@ void vorla_proc_bar_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_PROC_BAR(object));
   VorlaProcBar *pb = VORLA_PROC_BAR(object);
+  // Marks the bar as shut down: a start whose first call back destroyed
+  // it looks for the mark.
+  vorla::first_destroy(object);
   remove_timer(pb);
   vorla::clear(pb->backing, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
@@ -188,9 +191,15 @@ void vorla_proc_bar_start(VorlaProcBar *pb, gint gtime, gpointer data) {
   CHECK_PROC_BAR(pb);
   remove_timer(pb);
   if (!pb->callback) return;
+  // The first call back may destroy the bar, as a tick's may: a bar that
+  // is gone gets no timer.
+  g_object_ref(pb);
   pb->callback(data);
-  pb->callback_data = data;
-  pb->timeout_id = gint(vorla::time_source().add_timeout(guint(gtime), tick, pb));
+  if (!vorla::destroyed(GTK_OBJECT(pb))) {
+    pb->callback_data = data;
+    pb->timeout_id = gint(vorla::time_source().add_timeout(guint(gtime), tick, pb));
+  }
+  g_object_unref(pb);
 }
 
 void vorla_proc_bar_stop(VorlaProcBar *pb) {

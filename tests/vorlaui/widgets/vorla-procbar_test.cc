@@ -225,6 +225,28 @@ TEST_F(ProcBarTest, DestroyedBarIsCalledBackNoMore) {
   EXPECT_EQ(ticks.calls, calls);
 }
 
+// The first call back, made by the start itself, may destroy the bar: no
+// timer is left to call back a bar that is gone.
+TEST_F(ProcBarTest, BarDestroyedByTheFirstCallBackStartsNoTimer) {
+  struct Closing {
+    GtkWidget **window;
+    int calls = 0;
+  } closing{&window_};
+  auto close_window = [](gpointer data) -> gint {
+    auto *c = static_cast<Closing *>(data);
+    if (++c->calls == 1 && *c->window) {
+      gtk_widget_destroy(*c->window);
+      *c->window = nullptr;
+    }
+    return TRUE;
+  };
+  bar(50, 10, true, close_window);
+  vorla_proc_bar_start(pb_, 5, &closing);
+  EXPECT_EQ(window_, nullptr);
+  wait_ms(40);
+  EXPECT_EQ(closing.calls, 1);
+}
+
 TEST_F(ProcBarTest, ChecksItsArguments) {
   LogCapture log;
   vorla_proc_bar_stop(nullptr);
