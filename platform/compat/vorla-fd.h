@@ -1,8 +1,15 @@
-// A file descriptor that is closed when its scope ends.
+// A file descriptor that is closed when its scope ends, and the reading of
+// a regular file that never waits on what may stand in its place.
 #ifndef VORLA_FD_H
 #define VORLA_FD_H
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <string>
 
 namespace vorla {
 
@@ -25,6 +32,32 @@ class Fd {
  private:
   int fd_;
 };
+
+// Opens path for reading, without blocking, so that a FIFO or a device in
+// a file's place never hangs the caller, and keeps it only when what was
+// opened is a regular file: the descriptor, or -1.
+inline int open_regular_file(const char *path) {
+  Fd fd(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return fd.release();
+}
+
+// Appends to out what fd holds, up to max bytes, going on after
+// interruptions; false on a read error (out then holds what came before).
+inline bool read_up_to(int fd, size_t max, std::string *out) {
+  char chunk[4096];
+  for (size_t got = 0; got < max;) {
+    size_t want = max - got < sizeof chunk ? max - got : sizeof chunk;
+    ssize_t n = read(fd, chunk, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    out->append(chunk, size_t(n));
+    got += size_t(n);
+  }
+  return true;
+}
 
 }  // namespace vorla
 

@@ -4,11 +4,7 @@
 
 #include "vorla-dentry.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -63,18 +59,9 @@ void put_string(GKeyFile *file, const std::string &key, const char *value) {
 // it is opened without blocking, so that a FIFO or a device in its place
 // never hangs the caller.
 bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags) {
-  vorla::Fd fd(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st;
-  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  vorla::Fd fd(vorla::open_regular_file(path));
   std::string text;
-  char chunk[4096];
-  for (;;) {
-    ssize_t n = read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    text.append(chunk, size_t(n));
-  }
+  if (fd.get() < 0 || !vorla::read_up_to(fd.get(), std::string::npos, &text)) return false;
   return g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr);
 }
 

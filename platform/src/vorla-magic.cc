@@ -8,10 +8,7 @@
 #include "vorla-magic.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -140,18 +137,12 @@ const char *vorla_mime_type_from_magic(const char *filename) try {
   // Only a regular file has a type by content. It is opened without
   // blocking, so that a FIFO or a device in its place never hangs the
   // caller, and looked at once open.
-  vorla::Fd fd(open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st;
-  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return NULL;
-  std::vector<guint8> head(rules.bytes_needed);
-  size_t got = 0;
-  while (got < head.size()) {
-    ssize_t n = read(fd.get(), head.data() + got, head.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  return vorla_magic_match(rules.entries.data(), int(rules.entries.size()), head.data(), got);
+  vorla::Fd fd(vorla::open_regular_file(filename));
+  if (fd.get() < 0) return NULL;
+  std::string head;
+  vorla::read_up_to(fd.get(), rules.bytes_needed, &head);
+  return vorla_magic_match(rules.entries.data(), int(rules.entries.size()),
+                           reinterpret_cast<const guint8 *>(head.data()), head.size());
 } catch (...) {
   return vorla::caught(__func__, nullptr);
 }
