@@ -986,13 +986,14 @@ void gtk_pagrix_destroy(GtkObject *object) {
   GtkPagrix *html = GTK_PAGRIX(object);
   // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):
   // every field released here is cleared, so a second run finds nothing
-  // left to release.
+  // left to release. The loads end first: ending one updates the
+  // elements of the copies of its image, which the format below frees.
+  _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   html->elements = _PagrixparseHTML(html, html->elements, nullptr, nullptr);
   _PagrixFormatObjects(html, html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
-  _PagrixKillPLCCycler(html);
   FreeExpendable(html, true);
   vorla::clear(html->xcc, vorla_color_context_free);
   if (html->frames) _PagrixDestroyFrames(html, html->nframes);
