@@ -208,13 +208,15 @@ void initialize(GtkPagrix *html) {
   else if (!g_ascii_strcasecmp(type, "text/plain") || !g_ascii_strncasecmp(type, "image/", 6))
     html->is_html = 0;
   html->alpha_info = nullptr;
-  html->need_tracking = (html->anchor_cursor || html->highlight_on_enter) ? 1 : 0;
   CheckPLCIntervals(html);
   CheckMaxColorSetting(html);
   if (html->anchor_display_cursor && !html->anchor_cursor)
     html->anchor_cursor = MakeAnchorCursor(html);
   else if (!html->anchor_display_cursor)
     vorla::clear(html->anchor_cursor, gdk_cursor_unref);
+  // Decided once the built-in cursor is made: a widget that shows the
+  // anchor cursor follows the pointer even without highlighting.
+  html->need_tracking = (html->anchor_cursor || html->highlight_on_enter) ? 1 : 0;
   html->default_font = _PagrixSelectFontCache(html, TRUE);
   if (widget->allocation.width == 0)
     widget->allocation.width = 2 * html->margin_width + 20 * quad_width(html->default_font);

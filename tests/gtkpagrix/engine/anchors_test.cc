@@ -35,15 +35,38 @@ std::string document() {
   return buf;
 }
 
-class AnchorTracking : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A widget in a window of its own, showing document(), not shown yet.
+struct InWindow {
+  InWindow() {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     widget = gtk_pagrix_new();
     html = GTK_PAGRIX(widget);
     gtk_widget_set_size_request(widget, 360, 240);
     gtk_container_add(GTK_CONTAINER(window), widget);
     gtk_pagrix_source(html, document().c_str());
+  }
+  // Shows the window; moves the pointer off the anchors; the root
+  // coordinates of a point inside the first anchor word.
+  void show(vorla_test::XTest &xt, int *x, int *y) {
+    vorla_test::show_and_wait(window);
+    int ox, oy;
+    gdk_window_get_origin(html->work_area->window, &ox, &oy);
+    xt.move(ox + 300, oy + 200);
+    const PagrixLayoutWord &w = html->anchors[0];
+    *x = ox + w.x - html->scroll_x + 3;
+    *y = oy + w.y - html->scroll_y + w.height / 2;
+  }
+  GtkWidget *window, *widget;
+  GtkPagrix *html;
+};
+
+class AnchorTracking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InWindow w;
+    window = w.window;
+    widget = w.widget;
+    html = w.html;
     gtk_signal_connect(
         GTK_OBJECT(html), "anchor_track",
         GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
@@ -320,6 +343,29 @@ TEST(AnchorEvents, AClickedAnchorReportsItsOwnScripts) {
   EXPECT_EQ(0, html->nevents);
   gtk_widget_destroy(window);
   event_log = nullptr;
+}
+
+// Without highlighting the pointer is still followed: the anchor cursor
+// shows over an anchor and "anchor_track" reports it.
+TEST(AnchorCursor, ShownWithoutHighlighting) {
+  InWindow w;
+  gtk_pagrix_set_hilight_on_enter(w.html, 0);
+  std::vector<std::string> tracks;
+  g_signal_connect(
+      w.html, "anchor_track",
+      G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+        static_cast<std::vector<std::string> *>(d)->push_back(info->href ? info->href : "-");
+      }),
+      &tracks);
+  vorla_test::XTest xt;
+  int x, y;
+  w.show(xt, &x, &y);
+  xt.move(x, y);
+  EXPECT_EQ(std::vector<std::string>{"#target"}, tracks);
+  ASSERT_NE(nullptr, w.html->anchor_cursor);
+  EXPECT_EQ(w.html->anchor_cursor, gdk_window_get_cursor(w.html->work_area->window));
+  EXPECT_EQ(0, w.html->anchors[0].owner->anchor_state) << "not highlighted";
+  gtk_widget_destroy(w.window);
 }
 
 }  // namespace
