@@ -997,6 +997,9 @@ void gtk_pagrix_destroy(GtkObject *object) {
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   FreeExpendable(html, true);
+  // A handler of the pointer's signals may have destroyed the widget: what
+  // its event handler does after the emission finds no element left.
+  ResetState(html, true);
   vorla::clear(html->xcc, vorla_color_context_free);
   if (html->frames) _PagrixDestroyFrames(html, html->nframes);
   html->nframes = 0;

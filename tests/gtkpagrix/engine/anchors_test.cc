@@ -368,4 +368,55 @@ TEST(AnchorCursor, ShownWithoutHighlighting) {
   gtk_widget_destroy(w.window);
 }
 
+// A handler may destroy the window the widget is in (a browser closing
+// its window from a link): the widget's pointer handling stops there and
+// reads nothing of the widget or its document any more.
+TEST(AnchorHandlers, MayDestroyTheWidget) {
+  enum Drive { kEnter, kLeave, kClick, kFocus };
+  struct Case {
+    const char *signal;
+    Drive drive;
+  } cases[] = {{"anchor_track", kEnter},
+               {"anchor_track", kLeave},
+               {"motion_track", kEnter},
+               {"activate", kClick},
+               {GTK_PAGRIX_FOCUS_SIGNAL_NAME, kFocus}};
+  vorla_test::XTest xt;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.signal);
+    InWindow w;
+    GtkPagrix *html = w.html;
+    int x, y;
+    w.show(xt, &x, &y);
+    if (c.drive == kLeave) xt.move(x, y);
+    GtkWidget *gone = w.widget, *window_gone = w.window;
+    g_object_add_weak_pointer(G_OBJECT(w.widget), reinterpret_cast<gpointer *>(&gone));
+    g_object_add_weak_pointer(G_OBJECT(w.window), reinterpret_cast<gpointer *>(&window_gone));
+    g_signal_connect_swapped(html, c.signal, G_CALLBACK(gtk_widget_destroy), w.window);
+    if (c.drive == kFocus) {
+      GtkWidget *work_area = GTK_WIDGET(g_object_ref(html->work_area));
+      GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+      event->focus_change.window = GDK_WINDOW(g_object_ref(work_area->window));
+      event->focus_change.in = TRUE;
+      gtk_widget_send_focus_change(work_area, event);
+      gdk_event_free(event);
+      g_object_unref(work_area);
+    } else if (c.drive == kLeave) {
+      xt.move(x, y + 150);
+    } else {
+      xt.move(x, y);
+      if (c.drive == kClick) {
+        xt.button(1, true);
+        xt.button(1, false);
+      }
+    }
+    EXPECT_EQ(nullptr, gone);
+    if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+    if (window_gone) {
+      g_object_remove_weak_pointer(G_OBJECT(w.window), reinterpret_cast<gpointer *>(&window_gone));
+      gtk_widget_destroy(w.window);
+    }
+  }
+}
+
 }  // namespace
