@@ -193,6 +193,22 @@ TEST_F(AnchorTracking, ASlowClickOrAReleaseElsewhereActivatesNothing) {
   EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
 }
 
+// A click belongs to the press before it: after one anchor was clicked, a
+// press off every anchor and a quick release on that anchor activate
+// nothing.
+TEST_F(AnchorTracking, APressOffTheAnchorsArmsNoneOfThem) {
+  seen.jump = false;
+  move_to_anchor(2);
+  xt.button(1, true);
+  xt.button(1, false);
+  ASSERT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
+  move_off();
+  xt.button(1, true);
+  move_to_anchor(2);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
+}
+
 // Entering the work area tells "losing_focus" (only with a handler);
 // leaving it leaves the anchor the pointer was over and tells neither of
 // the two; a focus change of the work area tells "_focus", in and out.
