@@ -1104,7 +1104,9 @@ void gtk_pagrix_set_font_charset(GtkPagrix *html, char *charset) {
 void gtk_pagrix_set_allow_body_colors(GtkPagrix *html, int allow) {
   if (allow == int(gint8(html->allow_body_colors))) return;
   html->allow_body_colors = guint8(allow);
-  restore_default_colors(html, kBodyColors);
+  // The defaults are saved by the first update: before it the colours
+  // are the widget's own, with nothing to go back to.
+  if (html->initialized) restore_default_colors(html, kBodyColors);
   html->reformat = 1;
   update(html);
 }
