@@ -358,6 +358,11 @@ void run_stages(GtkPagrix *html) {
 // Replacement: the document the widget has goes, the new text (the
 // widget's copy, or NULL) is parsed, formatted and laid out at once.
 void replace_now(GtkPagrix *html, char *new_source) {
+  // Before the first update no defaults are saved yet: the widget's own
+  // colours are, for this format, and they are what that update finds
+  // and saves, whatever colours the document's body chose.
+  bool before_first_update = !html->initialized;
+  if (before_first_update) save_default_colors(html);
   _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   _PagrixFreeForm(html, html->forms);
@@ -377,6 +382,7 @@ void replace_now(GtkPagrix *html, char *new_source) {
   _PagrixRecomputeColors(html);
   no_frames(html, nullptr);
   format_and_lay_out(html);
+  if (before_first_update) restore_default_colors(html, kAllDefaultColors);
   if (html->gc) repaint_all(html);
   html->plc_suspended = 0;
   _PagrixPLCCycler(html);
