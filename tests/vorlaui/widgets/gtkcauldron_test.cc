@@ -428,6 +428,48 @@ TEST_F(CauldronTest, WindowKindsAndTheGrab) {
   }
 }
 
+// Two dialogs open at once, the second run from inside the first: the
+// user ends the outer one first, then the inner one, and each call
+// returns its own button once its own dialog is done.
+TEST_F(CauldronTest, TwoDialogsOpenAtOnceEachEndOnlyTheirOwnRun) {
+  const gchar *outer_done = "Outer done", *inner_done = "Inner done";
+  const gchar *inner_result = "not run";
+  GtkWidget *outer = nullptr;
+  bool inner_open_after_outer_ended = false;
+  // Should a run wait for the wrong loop, end it so the test reports it.
+  bool stuck = false;
+  std::function<void()> unstick = [&stuck] {
+    stuck = true;
+    gtk_main_quit();
+  };
+  std::function<void()> end_inner = [&] {
+    GtkWidget *inner = vorla_test::toplevel_titled("Inner");
+    inner_open_after_outer_ended = inner != nullptr;
+    if (inner) click(button_labelled(inner, inner_done));
+  };
+  auto run = +[](gpointer f) -> gboolean {
+    (*static_cast<std::function<void()> *>(f))();
+    return FALSE;
+  };
+  guint guard = g_timeout_add(15000, run, &unstick);
+  OnShow on_inner("Inner", [&](GtkWidget *) {
+    // The inner dialog covers the outer one, which the pointer cannot
+    // reach: its button is activated as the keyboard would.
+    gtk_button_clicked(GTK_BUTTON(button_labelled(outer, outer_done)));
+    g_timeout_add(100, run, &end_inner);
+  });
+  OnShow on_outer("Outer", [&](GtkWidget *w) {
+    outer = w;
+    inner_result = gtk_dialog_cauldron("Inner", 0, "%Bq", inner_done);
+  });
+  gchar *r = gtk_dialog_cauldron("Outer", 0, "%Bq", outer_done);
+  if (!stuck) g_source_remove(guard);
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(inner_open_after_outer_ended);
+  EXPECT_EQ(inner_result, inner_done);
+  EXPECT_EQ(r, outer_done);
+}
+
 // More buttons than a fixed table of 256 would hold.
 TEST_F(CauldronTest, ThreeHundredButtonsAllWork) {
   constexpr int kButtons = 300;
