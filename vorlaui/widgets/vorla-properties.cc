@@ -127,8 +127,12 @@ void font_dialog_accept(GtkWidget *, GtkWidget *dialog) try {
   store_font(fe, g_strdup(name), font);
   gtk_entry_set_text(GTK_ENTRY(fe->entry), name);
   g_free(name);
+  // The application's changed callback may take the page down, and the
+  // dialog with it: the reference keeps the dialog to be destroyed here.
+  g_object_ref(dialog);
   vorla_property_object_changed(fe->object->parent);
   gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
 } catch (...) {
   vorla::caught(__func__);
 }
