@@ -109,6 +109,23 @@ TEST_F(PropertiesTest, TheTemporaryCopyComesAndGoes) {
   EXPECT_EQ(keeps->temp_data, nullptr);
 }
 
+// A page with no data of its own (its entries edit the application's
+// variables) still has its temporary copy made and discarded.
+TEST_F(PropertiesTest, APageWithoutDataStillHasATemporaryCopy) {
+  VorlaPropertyDescriptor d = noting("Empty");
+  d.size = 0;
+  VorlaPropertyObject *o = new_object(&d, nullptr);
+  calls.clear();
+  vorla_property_object_load_temp(o);
+  EXPECT_NE(o->temp_data, nullptr);
+  vorla_property_object_load_temp(o);
+  vorla_property_object_save_temp(o);
+  vorla_property_object_discard_temp(o);
+  EXPECT_EQ(o->temp_data, nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"load_temp:Empty", "discard_temp:Empty",
+                                             "load_temp:Empty", "discard_temp:Empty"}));
+}
+
 TEST_F(PropertiesTest, SaveSyncsTheStoreEvenWithoutASaveFunction) {
   VorlaPropertyDescriptor d = {};
   d.size = sizeof(Counter);
