@@ -157,7 +157,10 @@ void get_toggle(GtkWidget *toggle, gpointer out) {
   *static_cast<gint *>(out) = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle)) ? 1 : 0;
 }
 
+// A number still being typed goes into the spin button first: Enter ends
+// the dialog before the spin button takes in its text.
 void get_spin_value(GtkWidget *spin, gpointer out) {
+  gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
   *static_cast<gdouble *>(out) = gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
 }
 

@@ -149,6 +149,23 @@ TEST_F(CauldronTest, EnterWritesBackAndEscapeDoesNot) {
   EXPECT_EQ(t, nullptr);
 }
 
+// The number the user typed into a spin button counts, also when Enter
+// ends the dialog before the spin button has taken it in.
+TEST_F(CauldronTest, ANumberTypedIntoASpinButtonIsReadBackOnEnter) {
+  gdouble value = 2.5;
+  OnShow on("Spin", [](GtkWidget *w) {
+    std::vector<GtkWidget *> spins = all(w, GTK_TYPE_SPIN_BUTTON);
+    ASSERT_EQ(spins.size(), 1u);
+    ASSERT_TRUE(gtk_widget_is_focus(spins[0]));
+    gtk_editable_select_region(GTK_EDITABLE(spins[0]), 0, -1);
+    vorla_test::type_text(spins[0], "7.25");
+    press(w, GDK_Return);
+  });
+  EXPECT_EQ(gtk_dialog_cauldron("Spin", 0, "%SBjo", 1.0, 2, &value, 0.0, 10.0, 0.5, 1.0, 0.0),
+            GTK_CAULDRON_ENTER);
+  EXPECT_EQ(value, 7.25);
+}
+
 TEST_F(CauldronTest, KeepOptionsLetNeitherEnterNorEscapeEndIt) {
   bool pressed = false;
   OnShow on("Kept", [&](GtkWidget *w) {
