@@ -280,6 +280,10 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
   if (!in_range(vorla::client::enum_bits(save_style), VORLA_SAVE_GLOBAL, VORLA_SAVE_BOTH) ||
       !in_range(vorla::client::enum_bits(interact_style), VORLA_INTERACT_NONE, VORLA_INTERACT_ANY))
     vorla_assert_not_reached();
+  // The logout question runs a main loop and the save's handlers run
+  // before "die": either may destroy and release the client, which is
+  // held until the request is done with it.
+  g_object_ref(client);
   if (shutdown) {
     vorla_config_push_prefix(kSessionPrefix);
     gboolean ask_first = vorla_config_get_bool(kPromptKey);
@@ -299,4 +303,5 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
                             interact_style, fast, &saved);
     if (shutdown) gtk_signal_emit_by_name(GTK_OBJECT(client), "die");
   }
+  g_object_unref(client);
 }

@@ -426,6 +426,25 @@ TEST_F(Interaction, WithoutManagerTheClientEmitsTheSaveItself) {
   EXPECT_TRUE(c->save_yourself_emitted);
 }
 
+// A save handler may destroy and free its client: a logout without a
+// manager then goes on to "die" only on a client that is still there.
+TEST_F(Interaction, WithoutManagerASaveHandlerMayFreeItsClient) {
+  unsetenv("SESSION_MANAGER");
+  vorla_config_set_bool("/Vorla/Session/Prompt_for_logout", FALSE);
+  VorlaClient *c = vorla_client_new_without_connection();
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
+                       gtk_object_destroy(GTK_OBJECT(client));
+                       g_object_unref(client);
+                       return TRUE;
+                     }),
+                     nullptr);
+  LogCapture log;
+  vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
+  EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+}
+
 TEST(InteractionDeath, StylesOutOfRangeAreImpossible) {
   EXPECT_DEATH(
       {
