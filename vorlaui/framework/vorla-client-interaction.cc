@@ -124,6 +124,12 @@ bool request_interaction(VorlaClient *client, VorlaDialogType dialog_type, gbool
 // before a shutdown, may cancel the shutdown through a button of its own.
 void run_save_dialog(VorlaClient *client, gint key, VorlaDialogType, gpointer data) {
   VorlaDialog *dialog = VORLA_DIALOG(data);
+  // The application destroyed the dialog while it waited for its turn:
+  // nothing is left to show, and the turn goes back at once.
+  if (vorla::destroyed(GTK_OBJECT(dialog))) {
+    vorla_interaction_key_return(key, FALSE);
+    return;
+  }
   gint cancel_button = -1;
   if (client->shutdown) {
     cancel_button = static_cast<gint>(g_list_length(dialog->buttons));

@@ -255,6 +255,24 @@ TEST_F(Interaction, CancelLogoutComesOnlyWithAShutdownAndCancelsIt) {
   }
 }
 
+// A save dialog that the application destroyed while it waited for its
+// turn is not shown: the turn goes back to the manager at once, and the
+// shutdown goes on.
+TEST_F(Interaction, DialogDestroyedBeforeItsTurnGivesTheTurnBack) {
+  registered_client();
+  const gchar *ok[] = {"Button_Ok", nullptr};
+  GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+  script_.dialog = VORLA_DIALOG(dialog);
+  sm().send("save local 1 any 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 1");
+  script_.dialog = nullptr;
+  gtk_widget_destroy(dialog);
+  sm().send("interact");
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  sm().send("cancel");
+}
+
 // The dialog runs a main loop of its own while the manager takes the turn
 // back: the shutdown is cancelled, or the client told to die, meanwhile.
 // The key returned afterwards is only freed.
