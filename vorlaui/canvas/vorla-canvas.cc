@@ -621,6 +621,10 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(GTK_WIDGET_CAN_FOCUS (GTK_WIDGET (item->canvas)));
   VorlaCanvas *canvas = item->canvas;
+  // The handlers of the item losing the focus may destroy the one that is
+  // to get it (or the whole canvas), which then gets nothing.
+  g_object_ref(item);
+  g_object_ref(canvas);
   if (canvas->focus_item) {
     GdkEvent ev;
     memset(&ev, 0, sizeof ev);
@@ -630,8 +634,12 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
     ev.focus_change.in = FALSE;
     vorla_canvas::emit_event(canvas, &ev);
   }
-  canvas->focus_item = item;
-  gtk_widget_grab_focus(GTK_WIDGET(canvas));
+  if (!vorla::destroyed(GTK_OBJECT(item))) {
+    canvas->focus_item = item;
+    gtk_widget_grab_focus(GTK_WIDGET(canvas));
+  }
+  g_object_unref(canvas);
+  g_object_unref(item);
 }
 
 void vorla_canvas_item_get_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2,

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas-events.h"
 #include "canvas-fixture.h"
 #include "x-pointer.h"
 #include "vorla-canvas-line.h"
@@ -167,6 +168,27 @@ TEST(CanvasItem, GrabResults) {
   EXPECT_EQ(w.canvas()->grab_item, nullptr);
   vorla_test::process_events();
   EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+// The item losing the focus may destroy the one that was to get it: the
+// canvas then names no destroyed item as its focus item.
+gboolean destroy_other_on_focus_out(VorlaCanvasItem *, GdkEvent *event, gpointer other) {
+  if (event->type == GDK_FOCUS_CHANGE && !event->focus_change.in)
+    gtk_object_destroy(GTK_OBJECT(other));
+  return FALSE;
+}
+
+TEST(CanvasItem, AFocusOutHandlerMayDestroyTheItemToBeFocused) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *a = rect(w.root(), 10, 10, 50, 50), *b = rect(w.root(), 60, 60, 90, 90);
+  vorla_canvas_item_grab_focus(a);
+  ASSERT_EQ(w.canvas()->focus_item, a);
+  g_signal_connect(a, "event", G_CALLBACK(destroy_other_on_focus_out), b);
+  vorla_canvas_item_grab_focus(b);
+  EXPECT_NE(w.canvas()->focus_item, b);
+  EXPECT_EQ(g_list_length(w.root()->item_list), 1u);
+  // A key event finds no destroyed item to go to.
+  vorla_test::send_key(w.widget(), GDK_a);
 }
 
 TEST(CanvasItem, ReparentIntoDescendantIsRefused) {
