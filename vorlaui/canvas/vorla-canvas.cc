@@ -1610,8 +1610,11 @@ void repaint(VorlaCanvas *canvas) {
   expose_children(canvas, tiles);
 }
 
-// The work of the idle callback: update, re-pick, repaint.
+// The work of the idle callback: update, re-pick, repaint. The items'
+// handlers that run on the way (an enter sent by the re-pick) may destroy
+// the canvas's window: the canvas is held until the pass is over.
 void do_update(VorlaCanvas *canvas) {
+  g_object_ref(canvas);
   if (canvas->update_pending) {
     invoke_update(canvas->root, nullptr, 0);
     canvas->update_pending = FALSE;
@@ -1632,6 +1635,7 @@ void do_update(VorlaCanvas *canvas) {
   // The pass's own requests (the first repaint its update queued) may have
   // scheduled another callback, for work that is done now.
   if (!canvas->update_pending && !canvas->redraw_pending) remove_idle(canvas);
+  g_object_unref(canvas);
 }
 
 // Runs from the main loop with GDK's lock held when the application
