@@ -966,8 +966,17 @@ void vorla_icon_list_moveto(VorlaIconList *gil, int pos, double yalign) {
   GList *line = g_list_nth(gil->lines, pos / items_per_line(gil));
   if (!line) return;
   int y = height_of_lines(gil, gil->lines, line);
-  int room = widget_of(gil)->allocation.height - full_height(gil, static_cast<Line *>(line->data));
-  gtk_adjustment_set_value(gil->vadjustment, y - yalign * room);
+  int h = widget_of(gil)->allocation.height;
+  int room = h - full_height(gil, static_cast<Line *>(line->data));
+  double value = y - yalign * room;
+  if (gil->vadjustment) {
+    gtk_adjustment_set_value(gil->vadjustment, value);
+    return;
+  }
+  // A list without its adjustment (taken out of a scrolled window) scrolls
+  // itself, within its lines as the adjustment would.
+  value = CLAMP(value, 0.0, double(MAX(gil->layout_height - h, 0)));
+  vorla_canvas_scroll_to(canvas_of(gil), 0, static_cast<int>(value));
 }
 
 GtkVisibility vorla_icon_list_icon_is_visible(VorlaIconList *gil, int pos) {

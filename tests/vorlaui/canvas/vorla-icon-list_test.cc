@@ -327,6 +327,32 @@ TEST(IconList, MoveToPutsTheLineAtTheTopOrTheBottom) {
   EXPECT_TRUE(log.contains("assertion `yalign >= 0.0 && yalign <= 1.0' failed."));
 }
 
+TEST(IconList, MoveToWithoutAVerticalAdjustmentScrollsTheList) {
+  // A list taken out of a scrolled window scrolls its canvas itself, as
+  // far as its lines reach.
+  ListWindow w;
+  w.add(40);
+  w.paint();
+  vorla_icon_list_set_vadjustment(w.gil(), nullptr);
+  ASSERT_EQ(w.gil()->vadjustment, nullptr);
+  int y = 0;
+  for (int i = 0; i < 4; ++i) y += full_height(w, i);
+  LogCapture log;
+  vorla_icon_list_moveto(w.gil(), 20, 0.0);
+  EXPECT_TRUE(log.records().empty());
+  int ox = -1, oy = -1;
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &ox, &oy);
+  EXPECT_EQ(ox, 0);
+  EXPECT_EQ(oy, y);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 20), GTK_VISIBILITY_FULL);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_NONE);
+  // The last line at the top would leave the window short of lines: the
+  // list stops where its end meets the window's bottom.
+  vorla_icon_list_moveto(w.gil(), 39, 0.0);
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &ox, &oy);
+  EXPECT_EQ(oy, w.gil()->layout_height - 200);
+}
+
 TEST(IconList, MoveToBeforeAnyLayoutFails) {
   vorla_test::Images images;
   vorla_type_init();
