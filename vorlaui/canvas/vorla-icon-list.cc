@@ -90,6 +90,11 @@ void emit_icon_signal(VorlaIconList *gil, int signal, int pos, GdkEvent *event) 
   g_signal_emit(gil, gil_signals[signal], 0, pos, event);
 }
 
+// Whether the list was destroyed: a handler of its signals may close its
+// window (a dialog that closes once an icon is picked), and a walk over
+// the icons then stops.
+bool gone(VorlaIconList *gil) { return vorla::destroyed(GTK_OBJECT(gil)); }
+
 // ---------------------------------------------------------------------------
 // Layout
 
@@ -234,9 +239,11 @@ void shift_selection(VorlaIconList *gil, int pos, int by) {
 // Every selected icon but the one at pos gets "unselect_icon".
 void unselect_others(VorlaIconList *gil, int pos, GdkEvent *event) {
   int i = 0;
-  for (GList *l = gil->icon_records; l; l = l->next, ++i)
-    if (i != pos && is_selected(static_cast<Icon *>(l->data)))
-      emit_icon_signal(gil, UNSELECT_ICON, i, event);
+  for (GList *l = gil->icon_records; l; l = l->next, ++i) {
+    if (i == pos || !is_selected(static_cast<Icon *>(l->data))) continue;
+    emit_icon_signal(gil, UNSELECT_ICON, i, event);
+    if (gone(gil)) return;
+  }
 }
 
 void select_step(VorlaIconList *gil, int pos, GdkEvent *event) {
@@ -244,7 +251,7 @@ void select_step(VorlaIconList *gil, int pos, GdkEvent *event) {
     case GTK_SELECTION_SINGLE:
     case GTK_SELECTION_BROWSE:
       unselect_others(gil, pos, event);
-      emit_icon_signal(gil, SELECT_ICON, pos, event);
+      if (!gone(gil)) emit_icon_signal(gil, SELECT_ICON, pos, event);
       break;
     case GTK_SELECTION_MULTIPLE: emit_icon_signal(gil, SELECT_ICON, pos, event); break;
     default: break;
@@ -264,6 +271,7 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
     case GTK_SELECTION_SINGLE:
       if (b != 1) return;
       unselect_others(gil, i, event);
+      if (gone(gil)) return;
       if (!is_double_or_triple(event) && is_selected(icon))
         emit_icon_signal(gil, UNSELECT_ICON, i, event);
       else
@@ -272,17 +280,17 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
     case GTK_SELECTION_BROWSE:
       if (b != 1) return;
       unselect_others(gil, i, event);
-      emit_icon_signal(gil, SELECT_ICON, i, event);
+      if (!gone(gil)) emit_icon_signal(gil, SELECT_ICON, i, event);
       return;
     case GTK_SELECTION_MULTIPLE:
       if ((state & (kShift | kControl)) && b != 1) {
         gil->range_anchor = i;
       } else if (state & kShift) {
         int from = std::min(gil->range_anchor, i), to = std::max(gil->range_anchor, i);
-        // The anchor may lie beyond icons removed since: the range ends at
-        // the last icon.
-        to = std::min(to, gil->icons - 1);
-        for (int j = from; j <= to; ++j)
+        // The anchor may lie beyond icons removed since, and a handler may
+        // remove icons or close the list on the way: the range ends at the
+        // last icon there is.
+        for (int j = from; j <= to && j < gil->icons; ++j)
           if (!is_selected(icon_at(gil, j))) emit_icon_signal(gil, SELECT_ICON, j, event);
         gil->range_anchor = i;
       } else if (state & kControl) {
@@ -290,6 +298,7 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
         gil->range_anchor = i;
       } else {
         if (b == 1 || !is_selected(icon)) vorla_icon_list_unselect_all(gil, event, icon);
+        if (gone(gil)) return;
         emit_icon_signal(gil, SELECT_ICON, i, event);
         gil->range_anchor = i;
       }
@@ -459,6 +468,10 @@ void band_update(VorlaIconList *gil, double x, double y, GdkEvent *event) {
       emit_icon_signal(gil, SELECT_ICON, i, event);
     else if (!hit && is_selected(icon) && !in_list(gil->band_saved_selection, i))
       emit_icon_signal(gil, UNSELECT_ICON, i, event);
+    else
+      continue;
+    // Closed by a handler: the band went with it.
+    if (gone(gil)) return;
   }
 }
 
@@ -470,6 +483,8 @@ void stop_auto_scroll(VorlaIconList *gil) {
 // Runs with GDK's lock held (gdk_threads_add_timeout takes it).
 gboolean auto_scroll(gpointer data) {
   auto *gil = VORLA_ICON_LIST(data);
+  // A handler of the band's selection may close the list.
+  g_object_ref(gil);
   // Without an adjustment (the list taken out of its scrolled window)
   // nothing scrolls, and the band follows the pointer alone.
   if (GtkAdjustment *adj = gil->vadjustment) {
@@ -482,6 +497,7 @@ gboolean auto_scroll(gpointer data) {
   shown_to_drawing(gil, gil->band_pointer_x, gil->band_pointer_y, &dx, &dy);
   vorla_canvas_window_to_world(canvas_of(gil), dx, dy, &x, &y);
   band_update(gil, x, y, nullptr);
+  g_object_unref(gil);
   return TRUE;
 }
 
@@ -517,9 +533,11 @@ gboolean gil_button_release(GtkWidget *widget, GdkEventButton *event) {
     double x, y;
     vorla_canvas_window_to_world(canvas_of(gil), event->x, event->y, &x, &y);
     band_update(gil, x, y, reinterpret_cast<GdkEvent *>(event));
-    vorla_canvas_item_ungrab(gil->band_rect, event->time);
-    gtk_object_destroy(GTK_OBJECT(gil->band_rect));
-    gil->band_rect = nullptr;
+    if (gil->band_rect) {
+      vorla_canvas_item_ungrab(gil->band_rect, event->time);
+      gtk_object_destroy(GTK_OBJECT(gil->band_rect));
+      gil->band_rect = nullptr;
+    }
   }
   g_list_free(gil->band_saved_selection);
   gil->band_saved_selection = nullptr;
@@ -536,6 +554,7 @@ gboolean gil_motion(GtkWidget *widget, GdkEventMotion *event) {
   double x, y;
   vorla_canvas_window_to_world(canvas_of(gil), event->x, event->y, &x, &y);
   band_update(gil, x, y, reinterpret_cast<GdkEvent *>(event));
+  if (!gil->band_rect) return TRUE;  // the list was closed
   // The pointer's place in the part of the list the widget shows.
   double ox, oy;
   shown_to_drawing(gil, 0, 0, &ox, &oy);
@@ -590,6 +609,8 @@ void gil_set_scroll_adjustments(GtkLayout *layout, GtkAdjustment *hadj, GtkAdjus
 
 void gil_destroy(GtkObject *object) {
   VorlaIconList *gil = VORLA_ICON_LIST(object);
+  // Marked, for the walks over the icons that a handler may end.
+  vorla::first_destroy(object);
   vorla::clear(gil->separators, g_free);
   gil->frozen = 1;
   gil->layout_stale = 1;
@@ -884,10 +905,12 @@ int vorla_icon_list_unselect_all(VorlaIconList *gil, GdkEvent *event, VorlaIconL
   int kept = 0, i = 0;
   for (GList *l = gil->icon_records; l; l = l->next, ++i) {
     auto *icon = static_cast<Icon *>(l->data);
-    if (icon == keep)
+    if (icon == keep) {
       kept = i;
-    else if (is_selected(icon))
+    } else if (is_selected(icon)) {
       emit_icon_signal(gil, UNSELECT_ICON, i, event);
+      if (gone(gil)) break;
+    }
   }
   return kept;
 }

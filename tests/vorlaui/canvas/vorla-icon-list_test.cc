@@ -622,6 +622,72 @@ TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {
   g_object_unref(list);
 }
 
+// A handler of "select_icon" or "unselect_icon" may close the list's
+// window (a dialog that closes once an icon is picked): a selection that
+// walks several icons stops there, sends no further signal and touches
+// nothing of the list's icons afterwards.
+struct ClosingHandler {
+  GtkWidget *window;
+  int signals = 0;
+};
+void close_on_signal(VorlaIconList *, gint, GdkEvent *, gpointer data) {
+  auto *h = static_cast<ClosingHandler *>(data);
+  if (h->signals++ == 0) gtk_widget_destroy(h->window);
+}
+
+TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
+  enum Action { kShiftClick, kBand, kClick };
+  const struct {
+    const char *what;
+    GtkSelectionMode mode;
+    std::vector<int> selected;  // before
+    Action action;
+  } cases[] = {
+      {"a Shift-click selects a range", GTK_SELECTION_MULTIPLE, {}, kShiftClick},
+      {"a band selects what it touches", GTK_SELECTION_MULTIPLE, {}, kBand},
+      {"a click unselects the others", GTK_SELECTION_MULTIPLE, {0, 1, 2}, kClick},
+      {"a click moves the selection", GTK_SELECTION_SINGLE, {0}, kClick},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ClosingHandler h = {nullptr};
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(10);
+      VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+      vorla_icon_list_set_selection_mode(w.gil(), c.mode);
+      for (int i : c.selected) vorla_icon_list_select_icon(w.gil(), i);
+      double x, y;
+      w.image_centre(9, &x, &y);
+      h.window = w.window();
+      g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(close_on_signal), &h);
+      g_signal_connect_after(w.gil(), "unselect_icon", G_CALLBACK(close_on_signal), &h);
+      // The window stays for the fixture to destroy again, which does
+      // nothing more; the list stays to be read.
+      g_object_ref(h.window);
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+      LogCapture log;
+      if (c.action == kShiftClick) {
+        // The range from icon 0, the anchor, to icon 9.
+        send_button(canvas, GDK_BUTTON_PRESS, 1, x, y, GDK_SHIFT_MASK);
+      } else if (c.action == kClick) {
+        send_button(canvas, GDK_BUTTON_PRESS, 1, x, y);
+      } else {
+        ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 240, 190));
+        ASSERT_NE(w.gil()->band_rect, nullptr);
+        send_motion(canvas, 2, 2, GDK_BUTTON1_MASK);  // over every icon
+      }
+      EXPECT_TRUE(log.records().empty());
+    }
+    g_object_unref(h.window);
+    EXPECT_EQ(h.signals, 1);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->icons, 0);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
+    g_object_unref(list);
+  }
+}
+
 TEST(IconList, IconsKeptByABandFollowARemoval) {
   ListWindow w;
   w.add(7);
