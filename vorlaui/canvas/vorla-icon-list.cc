@@ -376,17 +376,21 @@ Icon *make_icon(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
   return icon;
 }
 
-void destroy_icon(Icon *icon) {
+// Lets go of the icon's data and record, and of its items unless they
+// already went with the canvas.
+void destroy_icon(Icon *icon, bool with_items) {
   if (icon->destroy) icon->destroy(icon->data);
-  gtk_object_destroy(GTK_OBJECT(icon->image));
-  gtk_object_destroy(GTK_OBJECT(icon->caption));
+  if (with_items) {
+    gtk_object_destroy(GTK_OBJECT(icon->image));
+    gtk_object_destroy(GTK_OBJECT(icon->caption));
+  }
   g_free(icon);
 }
 
 // The icon goes: a press waiting for its release forgets it.
-void forget_icon(VorlaIconList *gil, Icon *icon) {
+void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
   if (gil->pressed_icon == icon) gil->pressed_icon = nullptr;
-  destroy_icon(icon);
+  destroy_icon(icon, with_items);
 }
 
 int append_icon(VorlaIconList *gil, Icon *icon) {
@@ -854,8 +858,11 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   CHECK_POS();
   Icon *icon = icon_at(gil, pos);
   bool was_selected = is_selected(icon);
-  if (was_selected && gil->selection_mode != GTK_SELECTION_NONE)
+  if (was_selected && gil->selection_mode != GTK_SELECTION_NONE) {
     vorla_icon_list_unselect_icon(gil, pos);
+    // A handler that closed the list took the icon along.
+    if (gone(gil)) return;
+  }
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
@@ -863,8 +870,11 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   shift_selection(gil, pos, -1);
   if (was_selected && gil->selection_mode == GTK_SELECTION_BROWSE && gil->icons > 0)
     vorla_icon_list_select_icon(gil, pos < gil->icons ? pos : pos - 1);
-  forget_icon(gil, icon);
-  layout_changed(gil);
+  // Closed by a handler of that selection: the icon, no longer listed, is
+  // still the list's, but its items went with the canvas.
+  bool closed = gone(gil);
+  forget_icon(gil, icon, !closed);
+  if (!closed) layout_changed(gil);
 }
 
 void vorla_icon_list_clear(VorlaIconList *gil) {

@@ -628,29 +628,33 @@ TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {
 // nothing of the list's icons afterwards.
 struct ClosingHandler {
   GtkWidget *window;
+  int closes_at;  // the signal, counted from 1, whose handler closes it
   int signals = 0;
 };
 void close_on_signal(VorlaIconList *, gint, GdkEvent *, gpointer data) {
   auto *h = static_cast<ClosingHandler *>(data);
-  if (h->signals++ == 0) gtk_widget_destroy(h->window);
+  if (++h->signals == h->closes_at) gtk_widget_destroy(h->window);
 }
 
 TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
-  enum Action { kShiftClick, kBand, kClick };
+  enum Action { kShiftClick, kBand, kClick, kRemove };
   const struct {
     const char *what;
     GtkSelectionMode mode;
     std::vector<int> selected;  // before
     Action action;
+    int closes_at;
   } cases[] = {
-      {"a Shift-click selects a range", GTK_SELECTION_MULTIPLE, {}, kShiftClick},
-      {"a band selects what it touches", GTK_SELECTION_MULTIPLE, {}, kBand},
-      {"a click unselects the others", GTK_SELECTION_MULTIPLE, {0, 1, 2}, kClick},
-      {"a click moves the selection", GTK_SELECTION_SINGLE, {0}, kClick},
+      {"a Shift-click selects a range", GTK_SELECTION_MULTIPLE, {}, kShiftClick, 1},
+      {"a band selects what it touches", GTK_SELECTION_MULTIPLE, {}, kBand, 1},
+      {"a click unselects the others", GTK_SELECTION_MULTIPLE, {0, 1, 2}, kClick, 1},
+      {"a click moves the selection", GTK_SELECTION_SINGLE, {0}, kClick, 1},
+      {"removing the selected icon unselects it", GTK_SELECTION_BROWSE, {9}, kRemove, 1},
+      {"removing it selects its neighbour", GTK_SELECTION_BROWSE, {9}, kRemove, 2},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ClosingHandler h = {nullptr};
+    ClosingHandler h = {nullptr, c.closes_at};
     GtkWidget *list = nullptr;
     {
       ListWindow w;
@@ -673,6 +677,8 @@ TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
         send_button(canvas, GDK_BUTTON_PRESS, 1, x, y, GDK_SHIFT_MASK);
       } else if (c.action == kClick) {
         send_button(canvas, GDK_BUTTON_PRESS, 1, x, y);
+      } else if (c.action == kRemove) {
+        vorla_icon_list_remove(w.gil(), 9);
       } else {
         ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 240, 190));
         ASSERT_NE(w.gil()->band_rect, nullptr);
@@ -681,7 +687,7 @@ TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
       EXPECT_TRUE(log.records().empty());
     }
     g_object_unref(h.window);
-    EXPECT_EQ(h.signals, 1);
+    EXPECT_EQ(h.signals, c.closes_at);
     EXPECT_EQ(VORLA_ICON_LIST(list)->icons, 0);
     EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
     g_object_unref(list);
