@@ -93,6 +93,22 @@ TEST_F(PaperSelectorTest, SetSystemPaperSizeFollowsTheEnvironment) {
   EXPECT_EQ(name(), vorla_paper_default_name());
 }
 
+// The tooltips group of the system-paper button is the selector's: it
+// goes when the selector goes.
+TEST_F(PaperSelectorTest, TheButtonsTooltipsGoWithTheSelector) {
+  make();
+  GtkWidget *button = vorla_test::children(GTK_WIDGET(ps_)).back();
+  GtkTooltipsData *tip = gtk_tooltips_data_get(button);
+  ASSERT_NE(tip, nullptr);
+  GObject *tooltips = G_OBJECT(tip->tooltips);
+  g_object_add_weak_pointer(tooltips, reinterpret_cast<gpointer *>(&tooltips));
+  vorla_test::destroy(GTK_WIDGET(ps_));
+  ps_ = nullptr;
+  vorla_test::process_events();
+  EXPECT_EQ(tooltips, nullptr);
+  if (tooltips) g_object_remove_weak_pointer(tooltips, reinterpret_cast<gpointer *>(&tooltips));
+}
+
 TEST_F(PaperSelectorTest, TypedSizesShowTheirPaperOrCustom) {
   ScopedEnv conf("PAPERCONF", "a4");
   make();
