@@ -355,7 +355,10 @@ void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   vorla_return_if_fail(gde != NULL);
   if (the_time == 0) the_time = time(nullptr);
   gde->initial_time = the_time;
-  struct tm tm = local(the_time);
+  // A time beyond the C library's calendar has no date to show; the texts
+  // stay as they are rather than show what the failed conversion left.
+  struct tm tm;
+  if (!localtime_r(&the_time, &tm)) return;
   set_date_text(gde, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + vorla_dateedit::kFirstFullYear);
   gtk_entry_set_text(GTK_ENTRY(gde->time_entry), formatted(time_format(gde), tm).c_str());
 } catch (...) {

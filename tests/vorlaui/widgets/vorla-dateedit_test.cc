@@ -95,6 +95,18 @@ TEST_F(DateEditTest, TwelveHourTimesReadBackAsTheyWere) {
   EXPECT_EQ(date_changes_ + time_changes_, 0);  // setting the time says nothing
 }
 
+// A time too far off for the C library's calendar has no date or time of
+// day to show: the texts stay as they were, and the time is still kept.
+TEST_F(DateEditTest, ATimeBeyondTheCalendarLeavesTheTexts) {
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  for (time_t far : {time_t(1) << 60, -(time_t(1) << 60)}) {
+    vorla_date_edit_set_time(gde_, far);
+    EXPECT_EQ(text_of(gde_->date_entry), "3/9/2024") << far;
+    EXPECT_EQ(text_of(gde_->time_entry), "01:05 PM") << far;
+    EXPECT_EQ(gde_->initial_time, far);
+  }
+}
+
 TEST_F(DateEditTest, TwentyFourHourTimes) {
   make(utc(1999, 7, 4, 13, 5), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
   EXPECT_EQ(text_of(gde_->time_entry), "13:05");
