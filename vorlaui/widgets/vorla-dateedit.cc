@@ -4,6 +4,7 @@
 #include "vorla-dateedit.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <langinfo.h>
 #include <stdio.h>
 
 #include "vorla-check.h"
@@ -381,8 +382,9 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   tm.tm_mday = d.day;
   tm.tm_year = d.year - vorla_dateedit::kFirstFullYear;
   if (shows_time(gde)) {
-    vorla_dateedit::Time t =
-        vorla_dateedit::parse_time(gtk_entry_get_text(GTK_ENTRY(gde->time_entry)));
+    // The 12-hour form writes the locale's words for the halves of the day.
+    vorla_dateedit::Time t = vorla_dateedit::parse_time(
+        gtk_entry_get_text(GTK_ENTRY(gde->time_entry)), nl_langinfo(PM_STR), nl_langinfo(AM_STR));
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
   }

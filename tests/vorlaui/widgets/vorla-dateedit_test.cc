@@ -107,6 +107,48 @@ TEST_F(DateEditTest, ATimeBeyondTheCalendarLeavesTheTexts) {
   }
 }
 
+// A locale of the test's own, made with localedef in a scratch directory
+// and set for the times of day while it lives.
+class TimeLocale {
+ public:
+  explicit TimeLocale(const char *name) {
+    std::string locale = home_.path() + "/" + name + ".UTF-8";
+    std::string input(name);
+    const gchar *argv[] = {"localedef", "-i",           input.c_str(), "-f",
+                           "UTF-8",     locale.c_str(), nullptr};
+    gint status = -1;
+    g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr,
+                 GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
+                 nullptr, nullptr, &status, nullptr);
+    setenv("LOCPATH", home_.path().c_str(), 1);
+    made_ = status == 0 && setlocale(LC_TIME, (input + ".UTF-8").c_str()) != nullptr;
+  }
+  ~TimeLocale() {
+    setlocale(LC_TIME, "C");
+    unsetenv("LOCPATH");
+  }
+  bool made() const { return made_; }
+
+ private:
+  vorla_test::ScratchHome home_;
+  bool made_ = false;
+};
+
+// In the 12-hour form the editor writes the locale's own word for the
+// afternoon, and reads it back as the afternoon.
+TEST_F(DateEditTest, TheLocalesAfternoonReadsBackAsTheAfternoon) {
+  TimeLocale japanese("ja_JP");
+  ASSERT_TRUE(japanese.made()) << "localedef could not make ja_JP.UTF-8";
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  EXPECT_EQ(text_of(gde_->time_entry), "01:05 \u5348\u5f8c");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 13, 5));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 0, 20));
+  EXPECT_EQ(text_of(gde_->time_entry), "12:20 \u5348\u524d");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 0, 20));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 11, 45));
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 11, 45));
+}
+
 TEST_F(DateEditTest, TwentyFourHourTimes) {
   make(utc(1999, 7, 4, 13, 5), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
   EXPECT_EQ(text_of(gde_->time_entry), "13:05");
