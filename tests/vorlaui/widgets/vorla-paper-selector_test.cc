@@ -126,6 +126,19 @@ TEST_F(PaperSelectorTest, TypedSizesShowTheirPaperOrCustom) {
   EXPECT_EQ(name(), "A4");  // a tenth of an inch from A4's size
 }
 
+// A width typed as "nan" is no size at all, not the first paper's: the
+// comparisons with every paper's size fail for it.
+TEST_F(PaperSelectorTest, ATypedNanIsCustom) {
+  ScopedEnv conf("PAPERCONF", "letter");
+  make();
+  type(ps_->width_spin, "nan");
+  EXPECT_EQ(name(), "custom");
+  type(ps_->width_spin, "215.9");
+  EXPECT_EQ(name(), "Letter");
+  type(ps_->height_spin, "NAN");
+  EXPECT_EQ(name(), "custom");
+}
+
 TEST_F(PaperSelectorTest, AnotherUnitChangesTheNumbersNotTheName) {
   ScopedEnv conf("PAPERCONF", "a4");
   make();
