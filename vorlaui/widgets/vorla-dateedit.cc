@@ -12,6 +12,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/dateedit-text.h"
 
 namespace {
@@ -46,10 +47,11 @@ const char *hour_format(VorlaDateEdit *gde) {
   return gde->flags & VORLA_DATE_EDIT_24_HR ? "%H:00" : "%I:00 %p ";
 }
 
+// The C library writes the locale's encoding; GTK takes UTF-8.
 std::string formatted(const char *format, const struct tm &tm) {
   char text[kTextSize] = "";
   strftime(text, sizeof text, format, &tm);
-  return text;
+  return vorla::utf8_text(text);
 }
 
 struct tm local(time_t t) {
@@ -383,8 +385,10 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   tm.tm_year = d.year - vorla_dateedit::kFirstFullYear;
   if (shows_time(gde)) {
     // The 12-hour form writes the locale's words for the halves of the day.
+    std::string pm = vorla::utf8_text(nl_langinfo(PM_STR));
+    std::string am = vorla::utf8_text(nl_langinfo(AM_STR));
     vorla_dateedit::Time t = vorla_dateedit::parse_time(
-        gtk_entry_get_text(GTK_ENTRY(gde->time_entry)), nl_langinfo(PM_STR), nl_langinfo(AM_STR));
+        gtk_entry_get_text(GTK_ENTRY(gde->time_entry)), pm.c_str(), am.c_str());
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
   }
