@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -187,6 +188,40 @@ TEST(DocumentCycle, ADocumentHandlerMayReplaceTheDocument) {
   char *rebuilt = PagrixTextGetString(s.widget);
   EXPECT_STREQ("<html><body><p>replacement</p></body></html>", rebuilt);
   free(rebuilt);
+}
+
+// Asks for one more pass and disconnects itself.
+void redo_once(GtkPagrix *h, PagrixDocumentCallbackInfo *info, gpointer) {
+  info->redo = 1;
+  gtk_signal_disconnect_by_func(GTK_OBJECT(h), GTK_SIGNAL_FUNC(redo_once), nullptr);
+}
+
+// A "document" handler that disconnects itself after asking for another
+// pass leaves the passes that follow to the rule for a widget without a
+// handler: the next pass is the last when the list nests (and a list that
+// never nests is parsed three times in all), rather than one pass after
+// another without end.
+TEST(DocumentCycle, AHandlerThatLeavesHandsThePassesBack) {
+  const struct {
+    const char *text;
+    int passes;
+  } rows[] = {{"<body><p>nests</p></body>", 2}, {"</b></table><head><p></a>", 3}};
+  for (const auto &row : rows) {
+    Shown s(300, 200);
+    gtk_signal_connect(GTK_OBJECT(s.html), "document", GTK_SIGNAL_FUNC(redo_once), nullptr);
+    pagrix_test::DebugFile file;
+    PAGRIX_DEBUG_LEVELS_DEFINED[4] = 1;
+    alarm(20);  // the old behaviour never returns
+    PagrixTextSetString(s.widget, const_cast<char *>(row.text));
+    alarm(0);
+    PAGRIX_DEBUG_LEVELS_DEFINED[4] = 0;
+    std::string log = file.text();
+    int passes = 0;
+    for (size_t pos = 0; (pos = log.find("parse.c: parseHTML, pass ", pos)) != std::string::npos;
+         pos++)
+      passes++;
+    EXPECT_EQ(row.passes, passes) << row.text << "\n" << log;
+  }
 }
 
 // A widget of 300 by 200 in a window that is not shown yet.
