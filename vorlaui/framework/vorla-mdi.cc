@@ -579,6 +579,9 @@ void vorla_mdi_set_child_list_path(VorlaMDI *mdi, const gchar *path) {
 gint vorla_mdi_add_child(VorlaMDI *mdi, VorlaMDIChild *child) {
   CHECK_MDI(FALSE);
   CHECK_CHILD(FALSE);
+  // The interface's hold is the child's one reference, taken once: a child
+  // added again would be counted, listed and let go twice.
+  vorla_return_val_if_fail(child->parent == NULL, FALSE);
   if (!ask(mdi, ADD_CHILD, child)) return FALSE;
   // A new child is floating: its one reference becomes the interface's.
   g_object_ref_sink(child);

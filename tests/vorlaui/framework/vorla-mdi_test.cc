@@ -699,6 +699,44 @@ TEST_F(MdiTest, ViewsOutsideWindowsAndNoActiveView) {
   EXPECT_EQ(vorla_mdi_get_active_child(mdi_), nullptr);
 }
 
+// A child is held by one interface once: adding it again, to the same
+// interface or another, is refused, and the one hold it has stays whole.
+TEST_F(MdiTest, ChildThatAnInterfaceHoldsIsNotAddedAgain) {
+  VorlaUIInfo docs[] = {end()};
+  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Documents", docs), end()};
+  vorla_mdi_set_menubar_template(mdi_, menus);
+  vorla_mdi_set_child_list_path(mdi_, "Documents/");
+  VorlaMDI *other = VORLA_MDI(vorla_mdi_new("mditest", "Other"));
+  g_object_ref_sink(other);
+  VorlaMDIChild *a = add("A");
+  view(a);
+  int asked = 0;
+  for (VorlaMDI *mdi : {mdi_, other}) {
+    g_signal_connect(mdi, "add_child", G_CALLBACK(+[](VorlaMDI *, VorlaMDIChild *, int *n) {
+                       ++*n;
+                       return TRUE;
+                     }),
+                     &asked);
+    LogCapture log;
+    EXPECT_FALSE(vorla_mdi_add_child(mdi, a));
+    EXPECT_TRUE(log.contains("assertion `child->parent == NULL' failed"));
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(a->parent, GTK_OBJECT(mdi_));
+  EXPECT_EQ(g_list_length(mdi_->children), 1u);
+  EXPECT_EQ(other->children, nullptr);
+  EXPECT_EQ(G_OBJECT(a)->ref_count, 1u);
+  EXPECT_EQ(child_lists(), std::vector<Names>({{"A"}}));
+  LogCapture log;
+  g_object_add_weak_pointer(G_OBJECT(a), reinterpret_cast<gpointer *>(&a));
+  EXPECT_TRUE(vorla_mdi_remove_child(mdi_, a, FALSE));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(mdi_->children, nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+  mdi_test::dispose(other);
+}
+
 TEST_F(MdiTest, ChecksRefuseBadArguments) {
   LogCapture log;
   VorlaMDIChild *a = add("A");
