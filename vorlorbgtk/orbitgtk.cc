@@ -136,6 +136,16 @@ CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
   }
   if (!CORBA::is_nil(the_orb)) CORBA::release(the_orb);
   the_orb = orb;
+  // A cookie set up before there was an ORB (the display's, exchanged
+  // first) guards this one too: the validator needs the ORB to be
+  // installed.
+  bool cookie_set;
+  {
+    std::lock_guard<std::mutex> guard(cookie_lock);
+    cookie_set = _vorlorb_request_cookie._buffer != nullptr;
+  }
+  if (cookie_set && !CORBA::is_nil(the_orb))
+    vorlorb::install_request_validator(_vorlorb_request_validate);
   if (!(flags & VORLORB_INIT_NO_FILE_COOKIE)) _vorlorb_cookie_setup(nullptr);
   return the_orb;
 } catch (...) {

@@ -472,6 +472,9 @@ void vt_fix_selection(VtxState *vx) {
     b.x = wb;
   } else {
     if (a.x == b.x && a.y == b.y && b.x < wb) b.x++;
+    // Past its end a line holds nothing, so a start column there walks back
+    // from the end itself, however far out the caller put it.
+    a.x = std::min(a.x, la ? la->width : vt->width);
     if (cell_char(la, a.x) == 0) {
       while (a.x > 0 && cell_char(la, a.x) == 0) a.x--;
       if (a.x > 0 && cell_char(la, a.x) != 9) a.x++;

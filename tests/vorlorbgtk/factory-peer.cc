@@ -2,8 +2,11 @@
 // one, or a process that only starts the ORB or exchanges the cookie with a
 // display.
 //
-//   vorlorbgtk-test-peer serve [--no-cookie] [--hold-ms N] [--timer] [ORB options]
-//     prints the factory's reference, then "serving" when the main loop
+//   vorlorbgtk-test-peer serve [--no-cookie] [--exchange-first] [--hold-ms N] [--timer]
+//                              [ORB options]
+//     --exchange-first exchanges the cookie with the display of DISPLAY
+//     before it starts the ORB without the file cookie; prints the
+//     factory's reference, then "serving" when the main loop
 //     runs; supports("main-thread") answers whether the call runs in the
 //     main-loop thread, supports("loop-running") whether the loop had
 //     started, supports("nest") runs a nested main loop until a
@@ -150,6 +153,14 @@ CORBA::ORB_ptr start_orb(int *argc, char **argv, int flags) {
   return orb;
 }
 
+bool exchange_cookie() {
+  Display *display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  _vorla_vorlorb_cookie_setup(display, DefaultRootWindow(display));
+  XCloseDisplay(display);
+  return true;
+}
+
 int serve(int argc, char **argv) {
   int flags = 0, hold_ms = 0;
   bool timer = false;
@@ -157,7 +168,10 @@ int serve(int argc, char **argv) {
   for (int i = 2; i < argc; ++i) {
     if (strcmp(argv[i], "--no-cookie") == 0)
       flags = VORLORB_INIT_NO_FILE_COOKIE;
-    else if (strcmp(argv[i], "--hold-ms") == 0 && i + 1 < argc)
+    else if (strcmp(argv[i], "--exchange-first") == 0) {
+      if (!exchange_cookie()) return 2;
+      flags = VORLORB_INIT_NO_FILE_COOKIE;
+    } else if (strcmp(argv[i], "--hold-ms") == 0 && i + 1 < argc)
       hold_ms = atoi(argv[++i]);
     else if (strcmp(argv[i], "--timer") == 0)
       timer = true;
@@ -302,10 +316,7 @@ int init(int argc, char **argv) {
 int exchange(char **argv) {
   int n = 1;
   start_orb(&n, argv, VORLORB_INIT_NO_FILE_COOKIE);
-  Display *display = XOpenDisplay(nullptr);
-  if (!display) return 2;
-  _vorla_vorlorb_cookie_setup(display, DefaultRootWindow(display));
-  XCloseDisplay(display);
+  if (!exchange_cookie()) return 2;
   printf("exchanged\n");
   return 0;
 }

@@ -198,6 +198,22 @@ TEST_F(CookieExchange, PublishedCookieIsAdoptedAndWrittenToTheFile) {
   EXPECT_EQ(property(), "STRING/8:the-display-cookie");
 }
 
+TEST_F(CookieExchange, CookieSetUpBeforeTheOrbStartsStillGuardsIt) {
+  write_cookie("the-file-cookie");
+  Child server({VORLA_ORB_PEER, "serve", "--exchange-first"}, {env(), "DISPLAY=" + x_.name()});
+  std::string ior;
+  ASSERT_TRUE(server.read_line(&ior)) << server.stderr_text();
+  EXPECT_EQ(property(), "STRING/8:the-file-cookie");
+  auto call = [&](std::vector<std::string> options) {
+    std::vector<std::string> argv = {VORLA_ORB_PEER, "call"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {ior, "supports", "yes"});
+    return run(argv, {env()}).out;
+  };
+  EXPECT_EQ(call({}), "true\n");
+  EXPECT_EQ(call({"--no-cookie"}), "exception IDL:omg.org/CORBA/NO_PERMISSION:1.0\n");
+}
+
 TEST_F(CookieExchange, PropertyOfAnotherTypeIsReplaced) {
   write_cookie("the-file-cookie");
   set_property(XA_INTEGER, "1234");

@@ -408,6 +408,22 @@ TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {
   EXPECT_EQ(vx->selection_type, VT_SELTYPE_CHAR);
 }
 
+TEST(YvtTermView, GetBufferColumnsFarPastTheLinesCostNoWalk) {
+  TermWindow w;
+  w.feed("hello world\r\nsecond");
+  // A column far past a line's end reads as its end; finding that end must
+  // not walk every column in between.
+  GTimer *timer = g_timer_new();
+  int len = -1;
+  char *text = yvt_term_get_buffer(w.term(), &len, VT_SELTYPE_CHAR, G_MAXINT, 0, G_MAXINT, 1);
+  double seconds = g_timer_elapsed(timer, nullptr);
+  g_timer_destroy(timer);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(len)), "\nsecond\n");
+  g_free(text);
+  EXPECT_LT(seconds, 0.2);
+}
+
 TEST(YvtTermView, TitleChangesAreSignalled) {
   TermWindow w;
   struct Seen {
