@@ -218,9 +218,11 @@ gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer) {
         PaintAnchorUnselected(html);
       }
       if (!run_event(html, ev, anchor, PAGRIX_EVENT_ONMOUSEDOWN)) return TRUE;
-      html->armed_anchor = anchor;
     }
   }
+  // Every press replaces the anchor of the press before: a press off the
+  // anchors arms none, so that its release activates nothing.
+  html->armed_anchor = anchor;
   if ((right_button || !anchor) && html->selected_element) {
     PaintAnchorUnselected(html);
     set_cursor(html, nullptr);

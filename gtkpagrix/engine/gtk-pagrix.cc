@@ -208,13 +208,15 @@ void initialize(GtkPagrix *html) {
   else if (!g_ascii_strcasecmp(type, "text/plain") || !g_ascii_strncasecmp(type, "image/", 6))
     html->is_html = 0;
   html->alpha_info = nullptr;
-  html->need_tracking = (html->anchor_cursor || html->highlight_on_enter) ? 1 : 0;
   CheckPLCIntervals(html);
   CheckMaxColorSetting(html);
   if (html->anchor_display_cursor && !html->anchor_cursor)
     html->anchor_cursor = MakeAnchorCursor(html);
   else if (!html->anchor_display_cursor)
     vorla::clear(html->anchor_cursor, gdk_cursor_unref);
+  // Decided once the built-in cursor is made: a widget that shows the
+  // anchor cursor follows the pointer even without highlighting.
+  html->need_tracking = (html->anchor_cursor || html->highlight_on_enter) ? 1 : 0;
   html->default_font = _PagrixSelectFontCache(html, TRUE);
   if (widget->allocation.width == 0)
     widget->allocation.width = 2 * html->margin_width + 20 * quad_width(html->default_font);
@@ -356,6 +358,11 @@ void run_stages(GtkPagrix *html) {
 // Replacement: the document the widget has goes, the new text (the
 // widget's copy, or NULL) is parsed, formatted and laid out at once.
 void replace_now(GtkPagrix *html, char *new_source) {
+  // Before the first update no defaults are saved yet: the widget's own
+  // colours are, for this format, and they are what that update finds
+  // and saves, whatever colours the document's body chose.
+  bool before_first_update = !html->initialized;
+  if (before_first_update) save_default_colors(html);
   _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   _PagrixFreeForm(html, html->forms);
@@ -375,6 +382,7 @@ void replace_now(GtkPagrix *html, char *new_source) {
   _PagrixRecomputeColors(html);
   no_frames(html, nullptr);
   format_and_lay_out(html);
+  if (before_first_update) restore_default_colors(html, kAllDefaultColors);
   if (html->gc) repaint_all(html);
   html->plc_suspended = 0;
   _PagrixPLCCycler(html);
@@ -986,14 +994,18 @@ void gtk_pagrix_destroy(GtkObject *object) {
   GtkPagrix *html = GTK_PAGRIX(object);
   // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):
   // every field released here is cleared, so a second run finds nothing
-  // left to release.
+  // left to release. The loads end first: ending one updates the
+  // elements of the copies of its image, which the format below frees.
+  _PagrixKillPLCCycler(html);
   _PagrixFreeEventDatabase(html, html);
   html->elements = _PagrixparseHTML(html, html->elements, nullptr, nullptr);
   _PagrixFormatObjects(html, html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
-  _PagrixKillPLCCycler(html);
   FreeExpendable(html, true);
+  // A handler of the pointer's signals may have destroyed the widget: what
+  // its event handler does after the emission finds no element left.
+  ResetState(html, true);
   vorla::clear(html->xcc, vorla_color_context_free);
   if (html->frames) _PagrixDestroyFrames(html, html->nframes);
   html->nframes = 0;
@@ -1098,7 +1110,9 @@ void gtk_pagrix_set_font_charset(GtkPagrix *html, char *charset) {
 void gtk_pagrix_set_allow_body_colors(GtkPagrix *html, int allow) {
   if (allow == int(gint8(html->allow_body_colors))) return;
   html->allow_body_colors = guint8(allow);
-  restore_default_colors(html, kBodyColors);
+  // The defaults are saved by the first update: before it the colours
+  // are the widget's own, with nothing to go back to.
+  if (html->initialized) restore_default_colors(html, kBodyColors);
   html->reformat = 1;
   update(html);
 }

@@ -282,6 +282,9 @@ void _PagrixCheckImagemaps(GtkPagrix *html) {
       char *text = __wzl_strdup(cb.map, __FILE__, __LINE__);
       PagrixImageAddImageMap(GTK_WIDGET(html), text);
       free(text);
+      // The areas of the map asked "anchor_visited", whose handler may
+      // have changed a setting and so formatted the document again.
+      if (runs != PagrixFormatRuns) return;
     }
   }
 }

@@ -1748,8 +1748,13 @@ struct DocumentTarget {
 // while the widget's "document" handlers look at it. A handler that
 // loads another document frees that list as the previous one: the parse
 // then ends, and the new document's objects stay the destination's.
+// A pass after the last handler has gone is decided as without one.
 void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpointer data) {
   auto *target = static_cast<DocumentTarget *>(data);
+  if (!_PagrixHasHandler(target->html, GTK_PAGRIX_DOCUMENT)) {
+    info->redo = info->pass_level <= 1 && !info->balanced;
+    return;
+  }
   target->dest->elements = objects;
   info->redo = _PagrixDocumentCallback(target->html, info->conforming, info->verified,
                                        info->balanced, info->terminated, info->pass_level);

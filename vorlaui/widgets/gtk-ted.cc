@@ -546,8 +546,15 @@ GtkWidget *span_frame(const char *title, int step, GtkWidget **label, OptionsTar
   return frame;
 }
 
-void open_options(GtkWidget *, OptionsTarget *t) try {
+constexpr char kOptionsTargetKey[] = "vorla-ted-options-target";
+
+// The options window keeps a target of its own: the one of the editor's
+// button goes with the editor window, which the developer may close first.
+void open_options(GtkWidget *, OptionsTarget *editor_target) try {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto *t = new OptionsTarget(*editor_target);
+  g_object_set_data_full(G_OBJECT(window), kOptionsTargetKey, t,
+                         [](gpointer p) { delete static_cast<OptionsTarget *>(p); });
   gtk_window_set_title(GTK_WINDOW(window), t->info->name);
   GtkWidget *box = gtk_vbox_new(FALSE, 2);
   gtk_container_add(GTK_CONTAINER(window), box);
@@ -582,8 +589,10 @@ void open_options(GtkWidget *, OptionsTarget *t) try {
   vorla::caught(__func__);
 }
 
-// The widget's entry in the editor window: its name and "Options...".
+// The widget's entry in the editor window: its name and "Options...";
+// none once the developer closed the editor window.
 void list_in_editor(GtkTed *ted, TedWidgetInfo *info) {
+  if (!ted->editor_table) return;
   GtkWidget *frame = gtk_frame_new(info->name);
   GtkWidget *button = gtk_button_new_with_label("Options...");
   gtk_container_add(GTK_CONTAINER(frame), button);
@@ -712,6 +721,9 @@ void build_editor(GtkTed *ted) {
   gtk_table_attach(ted->editor_table, buttons, 0, kEditorColumns, kEditorButtonRow,
                    kEditorButtonRow + 1, GTK_FILL, GTK_FILL, 0, 0);
   keep_window(ted, window);
+  gtk_signal_connect(GTK_OBJECT(window), "destroy",
+                     GTK_SIGNAL_FUNC(+[](GtkWidget *, GtkTed *t) { t->editor_table = nullptr; }),
+                     ted);
   gtk_widget_show_all(window);
 }
 

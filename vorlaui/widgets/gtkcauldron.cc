@@ -88,7 +88,10 @@ struct Builder {
   std::vector<GtkWidget *> made_notebooks;
 
   gchar *result = nullptr;
-  bool looping = false, window_gone = false;
+  // The dialog's own loop: ending it ends this dialog's run alone, also
+  // while another dialog runs its loop inside it.
+  GMainLoop *loop = nullptr;
+  bool window_gone = false;
 
   // ---- arguments, each fetched with its real type
   template <typename T>
@@ -122,9 +125,7 @@ struct Builder {
   }
 
   void end_loop() {
-    if (!looping) return;
-    looping = false;
-    gtk_main_quit();
+    if (loop) g_main_loop_quit(loop);
   }
   void write_back() {
     for (const Result &r : results) r.get(r.widget, r.out);
@@ -156,7 +157,10 @@ void get_toggle(GtkWidget *toggle, gpointer out) {
   *static_cast<gint *>(out) = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle)) ? 1 : 0;
 }
 
+// A number still being typed goes into the spin button first: Enter ends
+// the dialog before the spin button takes in its text.
 void get_spin_value(GtkWidget *spin, gpointer out) {
+  gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
   *static_cast<gdouble *>(out) = gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
 }
 
@@ -671,8 +675,14 @@ gchar *gtk_dialog_cauldron_parse(const gchar *title, glong options, const gchar 
   }
   if (options & CAULDRON_GRAB) gtk_grab_add(b.window);
   if (b.focus) gtk_widget_grab_focus(b.focus);
-  b.looping = true;
-  gtk_main();
+  // Like gtk_main, the loop runs without GDK's lock, which the caller
+  // holds when the application initialised threads.
+  b.loop = g_main_loop_new(nullptr, TRUE);
+  gdk_threads_leave();
+  g_main_loop_run(b.loop);
+  gdk_threads_enter();
+  g_main_loop_unref(b.loop);
+  b.loop = nullptr;
 
   if (!b.window_gone) {
     gtk_window_remove_accel_group(GTK_WINDOW(b.window), b.accel);

@@ -127,8 +127,12 @@ void font_dialog_accept(GtkWidget *, GtkWidget *dialog) try {
   store_font(fe, g_strdup(name), font);
   gtk_entry_set_text(GTK_ENTRY(fe->entry), name);
   g_free(name);
+  // The application's changed callback may take the page down, and the
+  // dialog with it: the reference keeps the dialog to be destroyed here.
+  g_object_ref(dialog);
   vorla_property_object_changed(fe->object->parent);
   gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -173,6 +177,14 @@ void color_confirmed(VorlaColorPicker *cp, guint, guint, guint, guint, ColorEntr
 
 void free_color_entry(gpointer data, GClosure *) { g_free(data); }
 
+// A zero-filled block of the descriptor's size. A page without data of
+// its own has size 0, for which GLib gives no block at all; it gets a
+// block all the same, so that its temporary copy exists between load-temp
+// and discard-temp like any other.
+gpointer new_block(const VorlaPropertyDescriptor *descriptor) {
+  return g_malloc0(descriptor->size == 0 ? 1 : descriptor->size);
+}
+
 }  // namespace
 
 VorlaPropertyObject *vorla_property_object_new(VorlaPropertyDescriptor *descriptor,
@@ -180,7 +192,7 @@ VorlaPropertyObject *vorla_property_object_new(VorlaPropertyDescriptor *descript
   auto *object = g_new0(VorlaPropertyObject, 1);
   object->descriptor = static_cast<VorlaPropertyDescriptor *>(
       g_memdup2(descriptor, sizeof(VorlaPropertyDescriptor)));
-  object->prop_data = prop_data ? prop_data : g_malloc0(descriptor->size);
+  object->prop_data = prop_data ? prop_data : new_block(descriptor);
   vorla_property_object_load(object);
   return object;
 }
@@ -239,7 +251,7 @@ void vorla_property_object_save(VorlaPropertyObject *object) {
 
 void vorla_property_object_load_temp(VorlaPropertyObject *object) {
   vorla_property_object_discard_temp(object);
-  object->temp_data = g_malloc0(object->descriptor->size);
+  object->temp_data = new_block(object->descriptor);
   memcpy(object->temp_data, object->prop_data, object->descriptor->size);
   if (object->descriptor->load_temp_func) object->descriptor->load_temp_func(object);
 }

@@ -35,15 +35,38 @@ std::string document() {
   return buf;
 }
 
-class AnchorTracking : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A widget in a window of its own, showing document(), not shown yet.
+struct InWindow {
+  InWindow() {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     widget = gtk_pagrix_new();
     html = GTK_PAGRIX(widget);
     gtk_widget_set_size_request(widget, 360, 240);
     gtk_container_add(GTK_CONTAINER(window), widget);
     gtk_pagrix_source(html, document().c_str());
+  }
+  // Shows the window; moves the pointer off the anchors; the root
+  // coordinates of a point inside the first anchor word.
+  void show(vorla_test::XTest &xt, int *x, int *y) {
+    vorla_test::show_and_wait(window);
+    int ox, oy;
+    gdk_window_get_origin(html->work_area->window, &ox, &oy);
+    xt.move(ox + 300, oy + 200);
+    const PagrixLayoutWord &w = html->anchors[0];
+    *x = ox + w.x - html->scroll_x + 3;
+    *y = oy + w.y - html->scroll_y + w.height / 2;
+  }
+  GtkWidget *window, *widget;
+  GtkPagrix *html;
+};
+
+class AnchorTracking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InWindow w;
+    window = w.window;
+    widget = w.widget;
+    html = w.html;
     gtk_signal_connect(
         GTK_OBJECT(html), "anchor_track",
         GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
@@ -166,6 +189,22 @@ TEST_F(AnchorTracking, ASlowClickOrAReleaseElsewhereActivatesNothing) {
   // A quick one does.
   move_to_anchor(2);
   xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
+}
+
+// A click belongs to the press before it: after one anchor was clicked, a
+// press off every anchor and a quick release on that anchor activate
+// nothing.
+TEST_F(AnchorTracking, APressOffTheAnchorsArmsNoneOfThem) {
+  seen.jump = false;
+  move_to_anchor(2);
+  xt.button(1, true);
+  xt.button(1, false);
+  ASSERT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
+  move_off();
+  xt.button(1, true);
+  move_to_anchor(2);
   xt.button(1, false);
   EXPECT_EQ(std::vector<std::string>{"#other -"}, seen.activations);
 }
@@ -320,6 +359,80 @@ TEST(AnchorEvents, AClickedAnchorReportsItsOwnScripts) {
   EXPECT_EQ(0, html->nevents);
   gtk_widget_destroy(window);
   event_log = nullptr;
+}
+
+// Without highlighting the pointer is still followed: the anchor cursor
+// shows over an anchor and "anchor_track" reports it.
+TEST(AnchorCursor, ShownWithoutHighlighting) {
+  InWindow w;
+  gtk_pagrix_set_hilight_on_enter(w.html, 0);
+  std::vector<std::string> tracks;
+  g_signal_connect(
+      w.html, "anchor_track",
+      G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+        static_cast<std::vector<std::string> *>(d)->push_back(info->href ? info->href : "-");
+      }),
+      &tracks);
+  vorla_test::XTest xt;
+  int x, y;
+  w.show(xt, &x, &y);
+  xt.move(x, y);
+  EXPECT_EQ(std::vector<std::string>{"#target"}, tracks);
+  ASSERT_NE(nullptr, w.html->anchor_cursor);
+  EXPECT_EQ(w.html->anchor_cursor, gdk_window_get_cursor(w.html->work_area->window));
+  EXPECT_EQ(0, w.html->anchors[0].owner->anchor_state) << "not highlighted";
+  gtk_widget_destroy(w.window);
+}
+
+// A handler may destroy the window the widget is in (a browser closing
+// its window from a link): the widget's pointer handling stops there and
+// reads nothing of the widget or its document any more.
+TEST(AnchorHandlers, MayDestroyTheWidget) {
+  enum Drive { kEnter, kLeave, kClick, kFocus };
+  struct Case {
+    const char *signal;
+    Drive drive;
+  } cases[] = {{"anchor_track", kEnter},
+               {"anchor_track", kLeave},
+               {"motion_track", kEnter},
+               {"activate", kClick},
+               {GTK_PAGRIX_FOCUS_SIGNAL_NAME, kFocus}};
+  vorla_test::XTest xt;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.signal);
+    InWindow w;
+    GtkPagrix *html = w.html;
+    int x, y;
+    w.show(xt, &x, &y);
+    if (c.drive == kLeave) xt.move(x, y);
+    GtkWidget *gone = w.widget, *window_gone = w.window;
+    g_object_add_weak_pointer(G_OBJECT(w.widget), reinterpret_cast<gpointer *>(&gone));
+    g_object_add_weak_pointer(G_OBJECT(w.window), reinterpret_cast<gpointer *>(&window_gone));
+    g_signal_connect_swapped(html, c.signal, G_CALLBACK(gtk_widget_destroy), w.window);
+    if (c.drive == kFocus) {
+      GtkWidget *work_area = GTK_WIDGET(g_object_ref(html->work_area));
+      GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+      event->focus_change.window = GDK_WINDOW(g_object_ref(work_area->window));
+      event->focus_change.in = TRUE;
+      gtk_widget_send_focus_change(work_area, event);
+      gdk_event_free(event);
+      g_object_unref(work_area);
+    } else if (c.drive == kLeave) {
+      xt.move(x, y + 150);
+    } else {
+      xt.move(x, y);
+      if (c.drive == kClick) {
+        xt.button(1, true);
+        xt.button(1, false);
+      }
+    }
+    EXPECT_EQ(nullptr, gone);
+    if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+    if (window_gone) {
+      g_object_remove_weak_pointer(G_OBJECT(w.window), reinterpret_cast<gpointer *>(&window_gone));
+      gtk_widget_destroy(w.window);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -189,6 +190,56 @@ TEST(DocumentCycle, ADocumentHandlerMayReplaceTheDocument) {
   free(rebuilt);
 }
 
+// Asks for one more pass and disconnects itself.
+void redo_once(GtkPagrix *h, PagrixDocumentCallbackInfo *info, gpointer) {
+  info->redo = 1;
+  gtk_signal_disconnect_by_func(GTK_OBJECT(h), GTK_SIGNAL_FUNC(redo_once), nullptr);
+}
+
+// A "document" handler that disconnects itself after asking for another
+// pass leaves the passes that follow to the rule for a widget without a
+// handler: the next pass is the last when the list nests (and a list that
+// never nests is parsed three times in all), rather than one pass after
+// another without end.
+TEST(DocumentCycle, AHandlerThatLeavesHandsThePassesBack) {
+  const struct {
+    const char *text;
+    int passes;
+  } rows[] = {{"<body><p>nests</p></body>", 2}, {"</b></table><head><p></a>", 3}};
+  for (const auto &row : rows) {
+    Shown s(300, 200);
+    gtk_signal_connect(GTK_OBJECT(s.html), "document", GTK_SIGNAL_FUNC(redo_once), nullptr);
+    pagrix_test::DebugFile file;
+    PAGRIX_DEBUG_LEVELS_DEFINED[4] = 1;
+    alarm(20);  // the old behaviour never returns
+    PagrixTextSetString(s.widget, const_cast<char *>(row.text));
+    alarm(0);
+    PAGRIX_DEBUG_LEVELS_DEFINED[4] = 0;
+    std::string log = file.text();
+    int passes = 0;
+    for (size_t pos = 0; (pos = log.find("parse.c: parseHTML, pass ", pos)) != std::string::npos;
+         pos++)
+      passes++;
+    EXPECT_EQ(row.passes, passes) << row.text << "\n" << log;
+  }
+}
+
+// A widget of 300 by 200 in a window that is not shown yet.
+GtkPagrix *in_unshown_window(GtkWidget **window) {
+  vorla_test::use_x_server(100, 24);
+  *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = gtk_pagrix_new();
+  gtk_widget_set_size_request(widget, 300, 200);
+  gtk_container_add(GTK_CONTAINER(*window), widget);
+  return GTK_PAGRIX(widget);
+}
+
+// Shows the window, which runs the widget's first update.
+void show_window(GtkWidget *window, GtkPagrix *h) {
+  gtk_widget_show_all(window);
+  for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(h->work_area); i++) Shown::settle();
+}
+
 // A document given before the widget is first shown replaces the text at
 // once, before the first update has run: that update shows it (or the
 // empty text given after it) and lets the objects the replacement made
@@ -199,23 +250,43 @@ TEST(DocumentCycle, AReplacementBeforeTheFirstUpdate) {
     std::vector<std::string> words;
   } rows[] = {{false, {"early", "words"}}, {true, {}}};
   for (const auto &row : rows) {
-    vorla_test::use_x_server(100, 24);
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget *widget = gtk_pagrix_new();
-    GtkPagrix *h = GTK_PAGRIX(widget);
-    gtk_widget_set_size_request(widget, 300, 200);
-    gtk_container_add(GTK_CONTAINER(window), widget);
+    GtkWidget *window;
+    GtkPagrix *h = in_unshown_window(&window);
+    GtkWidget *widget = GTK_WIDGET(h);
     char text[] = "<body><p>early <a href=\"#x\">words</a></p></body>";
     PagrixTextSetString(widget, text);
     ASSERT_NE(nullptr, h->elements);
     ASSERT_NE(nullptr, h->formatted);
     if (row.emptied) gtk_pagrix_source(h, nullptr);
-    gtk_widget_show_all(window);
-    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(h->work_area); i++) Shown::settle();
+    show_window(window, h);
     EXPECT_EQ(1, h->initialized);
     EXPECT_EQ(row.words, pagrix_test::words_of(h->formatted)) << row.emptied;
     gtk_widget_destroy(window);
   }
+}
+
+// A document given before the first update has no saved colours to start
+// from: the first update keeps the widget's own colours as the defaults,
+// whatever colours that document's body chose, and a later document
+// without colours of its own shows those defaults.
+TEST(DocumentCycle, AReplacementBeforeTheFirstUpdateKeepsTheWidgetsColours) {
+  GtkWidget *window;
+  GtkPagrix *h = in_unshown_window(&window);
+  GtkWidget *widget = GTK_WIDGET(h);
+  const guint32 anchor = h->anchor_fg, visited = h->anchor_visited_fg;
+  ASSERT_NE(anchor, visited);
+  char early[] = "<body vlink=\"#00ff00\"><p>early <a href=\"#x\">words</a></p></body>";
+  PagrixTextSetString(widget, early);
+  show_window(window, h);
+  ASSERT_EQ(1, h->initialized);
+  EXPECT_EQ(anchor, h->def_anchor_fg);
+  EXPECT_EQ(visited, h->def_anchor_visited_fg);
+  EXPECT_EQ(0x00ff00u, h->anchor_visited_fg) << "the document's own colour";
+  char plain[] = "<body><p>later <a href=\"#y\">words</a></p></body>";
+  PagrixTextSetString(widget, plain);
+  EXPECT_EQ(anchor, h->anchor_fg);
+  EXPECT_EQ(visited, h->anchor_visited_fg);
+  gtk_widget_destroy(window);
 }
 
 // Emptying a document that is empty already is handing the widget the

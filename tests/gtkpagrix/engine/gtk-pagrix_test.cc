@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
+#include "pagrix-images.h"
+#include "pagrix-plc.h"
 #include "test-support.h"
 
 namespace {
@@ -191,6 +194,59 @@ TEST(PagrixWidget, DestroyRunsTwiceSafely) {
 }
 
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
+
+// An X bitmap that arrives a few bytes a read, for images still loading
+// when their widget goes.
+struct SlowBitmap {
+  std::string data;
+  std::vector<PagrixImageInfo *> infos;
+};
+SlowBitmap *slow_bitmap = nullptr;
+
+PagrixImageInfo *slow_bitmap_proc(GtkWidget *, char *, gpointer) {
+  auto *info =
+      static_cast<PagrixImageInfo *>(__wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+  info->options = PagrixIMAGE_PROGRESSIVE;
+  slow_bitmap->infos.push_back(info);
+  return info;
+}
+
+int slow_bitmap_read(PagrixProgressStream *s, unsigned char *buffer) {
+  const std::string &d = slow_bitmap->data;
+  if (s->received >= d.size()) return PAGRIX_PLC_END;
+  size_t n = std::min<size_t>({16, size_t(s->max_bytes), d.size() - s->received});
+  memcpy(buffer, d.data() + s->received, n);
+  return int(n);
+}
+
+void slow_bitmap_end(PagrixProgressStream *, gpointer, int, guint8) {}
+
+// A widget destroyed while an image shown twice is still loading: the
+// load ends before the document's elements go, so that ending it updates
+// no element of the second copy that was freed already.
+TEST(PagrixWidget, DestroyedWhileAnImageShownTwiceLoads) {
+  SlowBitmap bitmap;
+  slow_bitmap = &bitmap;
+  bitmap.data = "#define b_width 64\n#define b_height 256\nstatic char b_bits[] = {\n";
+  for (int i = 0; i < 256; i++) bitmap.data += "0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55,\n";
+  bitmap.data += "};\n";
+  {
+    Shown s(300, 200);
+    gtk_pagrix_set_image_procs(s.html, slow_bitmap_proc, nullptr, slow_bitmap_read,
+                               slow_bitmap_end);
+    gtk_pagrix_set_plc_intervals(s.html, 100000, 200000, 100000);
+    gtk_pagrix_source(s.html, "<body><img src=\"b.xbm\"> <img src=\"b.xbm\"></body>");
+    Shown::settle();
+    GtkPagrix *h = s.html;
+    for (int i = 0; i < 400 && h->plc_ring && !h->plc_ring->object->image; i++) _PagrixPLCCycler(h);
+    ASSERT_NE(nullptr, h->plc_ring);
+    ASSERT_NE(nullptr, h->plc_ring->object->image) << "the load shows its first rows";
+    ASSERT_NE(nullptr, h->plc_ring->object->image->child) << "the second image is a copy";
+    // Shown's end destroys the widget with the load in hand.
+  }
+  for (PagrixImageInfo *info : bitmap.infos) _PagrixFreeImageInfo(nullptr, info);
+  slow_bitmap = nullptr;
+}
 
 // Moves the shown widget into a new window of its own, which realizes its
 // work area again; the caller destroys the window.

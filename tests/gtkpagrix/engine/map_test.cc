@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debug-file.h"
@@ -39,6 +40,7 @@ struct Seen {
   std::vector<std::string> tracks, activations, asked;
   const char *answer = nullptr;
   const char *replacement = nullptr;  // a document the "imagemap" handler loads once
+  bool restyle = false;               // the first "anchor_visited" query changes a setting
 };
 
 class ImageMaps : public ::testing::Test {
@@ -80,6 +82,13 @@ class ImageMaps : public ::testing::Test {
           info->map = const_cast<char *>(s->answer);
         }),
         &seen);
+    gtk_signal_connect(GTK_OBJECT(html), "anchor_visited",
+                       GTK_SIGNAL_FUNC(+[](GtkPagrix *h, char *, gpointer, gpointer d) -> int {
+                         if (std::exchange(static_cast<Seen *>(d)->restyle, false))
+                           gtk_pagrix_set_anchor_underline_type(h, 2);
+                         return 0;
+                       }),
+                       &seen);
     std::string text = "<body bgcolor=white>" + body + "</body>";
     text.replace(text.find("IMG"), 3, "<img src=\"" + xpm + "\" border=0");
     gtk_pagrix_source(html, text.c_str());
@@ -149,6 +158,27 @@ TEST_F(ImageMaps, MissingMapIsAskedOfTheApplication) {
   for (const std::string &name : seen.asked) EXPECT_EQ("#given", name);
   EXPECT_EQ("given", at(10, 10));
   EXPECT_NE("given", at(80, 70));
+}
+
+// The areas of a map the application gives become anchors of the
+// document. An "anchor_visited" handler asked about one of them may change
+// a setting: the document formatted again keeps the map's anchors among
+// its own, where the pointer finds them.
+TEST_F(ImageMaps, ASettingChangedWhileAGivenMapIsReadKeepsItsAnchors) {
+  seen.answer = "<map name=\"Given\"><area shape=rect coords=\"0,0,50,50\" href=\"given\"></map>";
+  seen.restyle = true;
+  show("IMG usemap=\"#given\">");
+  EXPECT_FALSE(seen.restyle) << "the setting was changed";
+  EXPECT_EQ(0x52, html->anchor_line);
+  const PagrixLayoutWord &w = image->owner->words[0];
+  PagrixAnchor *anchor =
+      _PagrixGetAnchorFromMap(html, w.x - html->scroll_x + 10, w.y - html->scroll_y + 10, image,
+                              _PagrixGetImageMap(html, image->map_name));
+  ASSERT_NE(nullptr, anchor);
+  bool listed = false;
+  for (PagrixAnchor *a = html->anchor_data; a; a = a->next) listed |= a == anchor;
+  EXPECT_TRUE(listed) << "the area's anchor is one of the document's";
+  EXPECT_EQ("given", at(10, 10));
 }
 
 // A handler may load another document while it is asked: the images of

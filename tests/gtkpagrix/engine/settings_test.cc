@@ -279,6 +279,29 @@ TEST(PagrixSettings, DitheringModesAndTheirColourContexts) {
   EXPECT_EQ(nullptr, h->xcc->palette);
 }
 
+// Turned off before the widget's first update, the document's body
+// colours have no saved defaults to go back to yet: the colours stay the
+// widget's own, and the first update keeps them as its defaults.
+TEST(PagrixSettings, BodyColoursTurnedOffBeforeTheFirstUpdateKeepTheColours) {
+  vorla_test::use_x_server(100, 24);
+  GtkWidget *widget = gtk_pagrix_new();
+  g_object_ref_sink(widget);
+  GtkPagrix *h = GTK_PAGRIX(widget);
+  const guint32 anchor = h->anchor_fg, visited = h->anchor_visited_fg,
+                activated = h->anchor_activated_fg;
+  ASSERT_NE(anchor, visited);
+  gtk_pagrix_set_allow_body_colors(h, 0);
+  gtk_pagrix_thaw(h);  // the first update
+  ASSERT_EQ(1, h->initialized);
+  EXPECT_EQ(anchor, h->anchor_fg);
+  EXPECT_EQ(visited, h->anchor_visited_fg);
+  EXPECT_EQ(activated, h->anchor_activated_fg);
+  EXPECT_EQ(anchor, h->def_anchor_fg);
+  EXPECT_EQ(guint32(widget->style->bg[GTK_STATE_NORMAL].pixel), h->body_bg);
+  gtk_widget_destroy(widget);
+  g_object_unref(widget);
+}
+
 TEST(PagrixSettings, AnchorCursorBelongsToTheWidget) {
   Widget w;
   GdkCursor *cursor = gdk_cursor_new(GDK_HAND2);

@@ -624,4 +624,82 @@ TEST(ReadGIF, ExtensionWithOnlyItsEmptySubBlock) {
   }
 }
 
+// Decoding procedures that fail: at the initialization with a message, and
+// while decoding with a message or without one.
+int failing_init(PagrixGIFStream *s) {
+  if (s->state != -1) return 2;
+  s->message = const_cast<char *>("no room for the table");
+  return 0;
+}
+int failing_decode(PagrixGIFStream *s) {
+  if (s->state != 2) return 2;
+  s->message = const_cast<char *>("code out of range");
+  return 0;
+}
+int failing_silently(PagrixGIFStream *s) { return s->state == 2 ? -3 : 2; }
+
+// Each failure of a decoder or of an animation's start and frames gives
+// its warning (and the image or frame nothing).
+TEST(ReadGIF, FailuresOfDecodersAndAnimationsWarn) {
+  GifFrame f;
+  f.width = f.height = 2;
+  f.pixels = {0, 1, 1, 0};
+  std::string gif = pagrix_test::make_gif(2, 2, palette(2), {f});
+  GifFrame bad_zlib = f;
+  bad_zlib.raster = std::string("\x02\x05hello\0", 8);
+  std::string gzf = pagrix_test::make_gif(2, 2, palette(2), {bad_zlib}, -1, true);
+  std::string no_global = pagrix_test::make_gif(2, 2, {}, {f});
+  std::string screen = std::string("GIF89a\x02\0\x02\0\x80\0\0", 13);
+  std::string cut_global = screen + std::string("\1\2\3", 3);
+  using pagrix_test::le16;
+  std::string cut_local = screen + std::string(6, '\7') + "," + le16(0) + le16(0) + le16(2) +
+                          le16(2) + "\x81" + std::string(5, '\1');
+  enum Call { Read, Anim };
+  const struct {
+    const std::string &data;
+    int type;
+    PagrixDecodeGIFProc proc;
+    Call call;
+    const char *warning;
+  } rows[] = {
+      {gzf, PagrixIMAGE_TYPE_GZF, nullptr, Read, "inflate failed: incorrect header check\n"},
+      {gif, PagrixIMAGE_TYPE_GIF, failing_init, Read,
+       "PagrixNdecodeGIFProc initalization failed for image\n    test.gif:\n    no room for the "
+       "table"},
+      {gif, PagrixIMAGE_TYPE_GIF, failing_decode, Read,
+       "external GIF decoder failed: code out of range\n"},
+      {gif, PagrixIMAGE_TYPE_GIF, failing_silently, Read,
+       "external GIF decoder failed: (unknown error)\n"},
+      {no_global, PagrixIMAGE_TYPE_GIF_ANIM, nullptr, Anim,
+       "No global colormap found in GIF animation test.gif, animation ignored."},
+      {cut_global, PagrixIMAGE_TYPE_GIF_ANIM, nullptr, Anim,
+       "Error reading global colormap in GIF animation test.gif, animation ignored."},
+      {cut_local, PagrixIMAGE_TYPE_GIF_ANIM, nullptr, Anim,
+       "Error reading local colormap, ignoring remaining frames"},
+  };
+  for (const auto &row : rows) {
+    pagrix_test::DebugFile out;
+    std::string data = row.data;
+    PagrixImageBuffer ib = buffer_of(data);
+    ib.type = guint8(row.type);
+    PAGRIXIMAGEGIFPROC_PLUGIN = row.proc;
+    if (row.call == Read) {
+      EXPECT_EQ(nullptr, _PagrixReadGIF(nullptr, &ib)) << row.warning;
+    } else {
+      PagrixRawImage screen_raw, frame;
+      int x, y, timeout, dispose;
+      int loop = _PagrixGifAnimInit(nullptr, &ib, &screen_raw);
+      if (loop >= 0) {
+        EXPECT_EQ(0, _PagrixGifAnimNextFrame(&ib, &frame, &x, &y, &timeout, &dispose));
+        EXPECT_EQ(nullptr, frame.data);
+        EXPECT_EQ(nullptr, frame.cmap);
+      }
+      free(screen_raw.cmap);
+      _PagrixGifAnimTerminate(&ib);
+    }
+    PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
+    EXPECT_NE(std::string::npos, out.text().find(row.warning)) << row.warning << "\n" << out.text();
+  }
+}
+
 }  // namespace

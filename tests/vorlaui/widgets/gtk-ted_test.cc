@@ -107,6 +107,16 @@ class TedTest : public vorla_test::WidgetTest {
     vorla_test::show_and_wait(window_);
   }
   GtkWidget *editor() { return gtk_widget_get_toplevel(GTK_WIDGET(ted_->editor_table)); }
+  // A table in edit mode with the one widget named name, and the options
+  // window of that widget open.
+  GtkWidget *options_of(const char *name) {
+    make((home_.path() + "/missing.layout").c_str());
+    add(name);
+    gtk_ted_prepare(ted_);
+    show();
+    gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Options...")));
+    return vorla_test::toplevel_titled(name);
+  }
   // Drags the widget of the record, by its box, with the pointer to the
   // middle of the table's column k and row m.
   void drag_to(TedWidgetInfo *info, int k, int m) {
@@ -236,12 +246,7 @@ TEST_F(TedTest, TeditNamingTheDialogAsksForEditMode) {
 }
 
 TEST_F(TedTest, SpansDoNotGoBelowOne) {
-  make((home_.path() + "/missing.layout").c_str());
-  add("name");
-  gtk_ted_prepare(ted_);
-  show();
-  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Options...")));
-  GtkWidget *options = vorla_test::toplevel_titled("name");
+  GtkWidget *options = options_of("name");
   ASSERT_NE(options, nullptr);
   GtkWidget *span_x = find(options, GTK_TYPE_FRAME, "span x");
   GtkWidget *minus = find(span_x, GTK_TYPE_BUTTON, "-"), *plus = find(span_x, GTK_TYPE_BUTTON, "+");
@@ -289,6 +294,27 @@ TEST_F(TedTest, ClosingOneOptionsWindowKeepsTheOthersSpans) {
   gtk_widget_destroy(second);
   EXPECT_EQ(record(ted_, "name")->x_span_label, nullptr);
   EXPECT_EQ(record(ted_, "name")->y_span_label, nullptr);
+}
+
+// The developer closes the editor window and goes on: an options window
+// still open keeps changing its widget, and a widget added later is
+// placed without an editor window to list it in.
+TEST_F(TedTest, ClosingTheEditorWindowLeavesTheOptionsWorking) {
+  GtkWidget *options = options_of("name");
+  ASSERT_NE(options, nullptr);
+  gtk_widget_destroy(editor());
+  process_events();
+  vorla_test::LogCapture log;
+  GtkWidget *span_x = find(options, GTK_TYPE_FRAME, "span x");
+  gtk_button_clicked(GTK_BUTTON(find(span_x, GTK_TYPE_BUTTON, "+")));
+  TedWidgetInfo *info = record(ted_, "name");
+  EXPECT_EQ(info->xspan, 2);
+  EXPECT_EQ(cell_of(GTK_WIDGET(ted_), info->widget).right, 4u);
+  add("later");
+  ASSERT_NE(record(ted_, "later"), nullptr);
+  EXPECT_EQ(record(ted_, "later")->widget->parent, GTK_WIDGET(ted_));
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u)
+      << log.records().front().message;
 }
 
 // A layout file may be shared with other dialogs and edited by hand: a

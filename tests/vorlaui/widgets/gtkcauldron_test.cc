@@ -149,6 +149,23 @@ TEST_F(CauldronTest, EnterWritesBackAndEscapeDoesNot) {
   EXPECT_EQ(t, nullptr);
 }
 
+// The number the user typed into a spin button counts, also when Enter
+// ends the dialog before the spin button has taken it in.
+TEST_F(CauldronTest, ANumberTypedIntoASpinButtonIsReadBackOnEnter) {
+  gdouble value = 2.5;
+  OnShow on("Spin", [](GtkWidget *w) {
+    std::vector<GtkWidget *> spins = all(w, GTK_TYPE_SPIN_BUTTON);
+    ASSERT_EQ(spins.size(), 1u);
+    ASSERT_TRUE(gtk_widget_is_focus(spins[0]));
+    gtk_editable_select_region(GTK_EDITABLE(spins[0]), 0, -1);
+    vorla_test::type_text(spins[0], "7.25");
+    press(w, GDK_Return);
+  });
+  EXPECT_EQ(gtk_dialog_cauldron("Spin", 0, "%SBjo", 1.0, 2, &value, 0.0, 10.0, 0.5, 1.0, 0.0),
+            GTK_CAULDRON_ENTER);
+  EXPECT_EQ(value, 7.25);
+}
+
 TEST_F(CauldronTest, KeepOptionsLetNeitherEnterNorEscapeEndIt) {
   bool pressed = false;
   OnShow on("Kept", [&](GtkWidget *w) {
@@ -426,6 +443,48 @@ TEST_F(CauldronTest, WindowKindsAndTheGrab) {
     });
     EXPECT_EQ(gtk_dialog_cauldron("Kind", c.options, "%L", "kind"), GTK_CAULDRON_ESCAPE);
   }
+}
+
+// Two dialogs open at once, the second run from inside the first: the
+// user ends the outer one first, then the inner one, and each call
+// returns its own button once its own dialog is done.
+TEST_F(CauldronTest, TwoDialogsOpenAtOnceEachEndOnlyTheirOwnRun) {
+  const gchar *outer_done = "Outer done", *inner_done = "Inner done";
+  const gchar *inner_result = "not run";
+  GtkWidget *outer = nullptr;
+  bool inner_open_after_outer_ended = false;
+  // Should a run wait for the wrong loop, end it so the test reports it.
+  bool stuck = false;
+  std::function<void()> unstick = [&stuck] {
+    stuck = true;
+    gtk_main_quit();
+  };
+  std::function<void()> end_inner = [&] {
+    GtkWidget *inner = vorla_test::toplevel_titled("Inner");
+    inner_open_after_outer_ended = inner != nullptr;
+    if (inner) click(button_labelled(inner, inner_done));
+  };
+  auto run = +[](gpointer f) -> gboolean {
+    (*static_cast<std::function<void()> *>(f))();
+    return FALSE;
+  };
+  guint guard = g_timeout_add(15000, run, &unstick);
+  OnShow on_inner("Inner", [&](GtkWidget *) {
+    // The inner dialog covers the outer one, which the pointer cannot
+    // reach: its button is activated as the keyboard would.
+    gtk_button_clicked(GTK_BUTTON(button_labelled(outer, outer_done)));
+    g_timeout_add(100, run, &end_inner);
+  });
+  OnShow on_outer("Outer", [&](GtkWidget *w) {
+    outer = w;
+    inner_result = gtk_dialog_cauldron("Inner", 0, "%Bq", inner_done);
+  });
+  gchar *r = gtk_dialog_cauldron("Outer", 0, "%Bq", outer_done);
+  if (!stuck) g_source_remove(guard);
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(inner_open_after_outer_ended);
+  EXPECT_EQ(inner_result, inner_done);
+  EXPECT_EQ(r, outer_done);
 }
 
 // More buttons than a fixed table of 256 would hold.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -361,6 +362,42 @@ TEST_F(CalculatorTest, GridHasThirtyNineButtonsAndTheToggle) {
   EXPECT_EQ(toggles, 1);
   // The display lies above the grid.
   EXPECT_EQ(vorla_test::children(GTK_WIDGET(gc_)).front(), gc_->display);
+}
+
+// An application that closes the calculator as soon as a result comes:
+// the key that brought the result ends without touching the calculator
+// that went, whichever key it was.
+class CalculatorClosedOnResult : public vorla_test::WidgetTest {};
+
+TEST_F(CalculatorClosedOnResult, TheKeyThatBroughtTheResultLeavesItAlone) {
+  for (const char *last : {"+", "=", "sin", ")", "PI", "RCL", "EXC", "CE/C"}) {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *gc = vorla_calculator_new();
+    gtk_container_add(GTK_CONTAINER(window), gc);
+    vorla_test::show_and_wait(window);
+    GtkWidget *table = nullptr, *two = nullptr, *key = nullptr;
+    for (GtkWidget *w : vorla_test::children(gc))
+      if (GTK_IS_TABLE(w)) table = w;
+    ASSERT_NE(table, nullptr);
+    for (GtkWidget *b : vorla_test::children(table)) {
+      GtkWidget *label = GTK_BIN(b)->child;
+      if (!GTK_IS_LABEL(label)) continue;
+      if (strcmp(gtk_label_get_text(GTK_LABEL(label)), "2") == 0) two = b;
+      if (strcmp(gtk_label_get_text(GTK_LABEL(label)), last) == 0) key = b;
+    }
+    ASSERT_NE(key, nullptr) << last;
+    gtk_button_clicked(GTK_BUTTON(two));
+    g_signal_connect_swapped(gc, "result_changed", G_CALLBACK(gtk_widget_destroy), window);
+    g_object_add_weak_pointer(G_OBJECT(gc), reinterpret_cast<gpointer *>(&gc));
+    g_object_ref(key);
+    vorla_test::LogCapture log;
+    gtk_button_clicked(GTK_BUTTON(key));
+    process_events();
+    EXPECT_EQ(gc, nullptr) << last;
+    EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u)
+        << last << ": " << log.records().front().message;
+    g_object_unref(key);
+  }
 }
 
 class CalculatorWithoutGlyphs : public vorla_test::WidgetTest {};

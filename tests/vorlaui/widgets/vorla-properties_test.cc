@@ -109,6 +109,23 @@ TEST_F(PropertiesTest, TheTemporaryCopyComesAndGoes) {
   EXPECT_EQ(keeps->temp_data, nullptr);
 }
 
+// A page with no data of its own (its entries edit the application's
+// variables) still has its temporary copy made and discarded.
+TEST_F(PropertiesTest, APageWithoutDataStillHasATemporaryCopy) {
+  VorlaPropertyDescriptor d = noting("Empty");
+  d.size = 0;
+  VorlaPropertyObject *o = new_object(&d, nullptr);
+  calls.clear();
+  vorla_property_object_load_temp(o);
+  EXPECT_NE(o->temp_data, nullptr);
+  vorla_property_object_load_temp(o);
+  vorla_property_object_save_temp(o);
+  vorla_property_object_discard_temp(o);
+  EXPECT_EQ(o->temp_data, nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"load_temp:Empty", "discard_temp:Empty",
+                                             "load_temp:Empty", "discard_temp:Empty"}));
+}
+
 TEST_F(PropertiesTest, SaveSyncsTheStoreEvenWithoutASaveFunction) {
   VorlaPropertyDescriptor d = {};
   d.size = sizeof(Counter);
@@ -438,6 +455,49 @@ TEST_F(FontEntryTest, CancelInTheDialogChangesNothing) {
   EXPECT_EQ(dialog, nullptr);
   EXPECT_STREQ(temp_name(), kFixed);
   EXPECT_TRUE(calls.empty());
+}
+
+// An application whose changed callback takes the page down while OK in
+// the font dialog is handled: the dialog goes with the page, and the
+// accept step does not touch it again.
+GtkWidget *doomed_page = nullptr;
+
+TEST_F(FontEntryTest, APageDestroyedWhenTheDialogsFontChangesTakesTheDialogOnce) {
+  VorlaPropertyDescriptor d = {};
+  d.size = sizeof(Counter);
+  d.changed_func = [](VorlaPropertyObject *) {
+    gtk_widget_destroy(doomed_page);
+    doomed_page = nullptr;
+  };
+  VorlaPropertyObject *o = new_object(&d, nullptr);
+  gchar *name = g_strdup(kFixed);
+  GdkFont *font = nullptr;
+  doomed_page = vorla_property_entry_font(o, "Doomed font", &name, &font);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), doomed_page);
+  vorla_test::show_and_wait(window);
+  VorlaPropertyObject *doomed_sub =
+      static_cast<VorlaPropertyObject *>(g_list_nth_data(o->subobjects, 0));
+  vorla_property_object_load_temp(doomed_sub);
+  for (GtkWidget *w : vorla_test::children(doomed_page))
+    if (GTK_IS_BUTTON(w)) gtk_button_clicked(GTK_BUTTON(w));
+  GtkWidget *dialog = vorla_test::toplevel_titled("Doomed font");
+  ASSERT_NE(dialog, nullptr);
+  GtkFontSelectionDialog *fsd = GTK_FONT_SELECTION_DIALOG(dialog);
+  std::string chosen =
+      vorla_test::font_name(vorla_test::fontconfig_family("helvetica"), "Italic 16");
+  ASSERT_TRUE(gtk_font_selection_dialog_set_font_name(fsd, chosen.c_str()));
+  g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
+  vorla_test::LogCapture log;
+  gtk_button_pressed(GTK_BUTTON(fsd->ok_button));
+  process_events();
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_EQ(doomed_page, nullptr);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u)
+      << log.records().front().message;
+  gtk_widget_destroy(window);
+  vorla_property_object_discard_temp(doomed_sub);
+  g_free(name);
 }
 
 // --- A page as an application writes one ------------------------------------
