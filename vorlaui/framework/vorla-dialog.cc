@@ -90,10 +90,12 @@ struct RunRecord {
   gulong close_id = 0;
   gulong destroy_id = 0;
   bool destroyed = false;
+  bool ended = false;
   bool looping = false;
 };
 
 void end_loop(RunRecord *run) {
+  run->ended = true;
   if (!run->looping) return;
   run->looping = false;
   gtk_main_quit();
@@ -143,8 +145,12 @@ gint run_real(VorlaDialog *dialog, bool close_after) {
   run.destroy_id = g_signal_connect(dialog, "destroy", G_CALLBACK(run_destroyed), &run);
 
   if (!GTK_WIDGET_VISIBLE(dialog)) gtk_widget_show(GTK_WIDGET(dialog));
-  run.looping = true;
-  gtk_main();
+  // A handler of the showing may have answered, closed or destroyed the
+  // dialog already: then no loop is left to wait for.
+  if (!run.ended) {
+    run.looping = true;
+    gtk_main();
+  }
 
   // A destroyed dialog has dropped every connection and may be gone.
   if (run.destroyed) return run.button;

@@ -298,6 +298,44 @@ TEST_F(DialogTest, ButtonDestroyingTheDialogStillAnswersTheRun) {
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
 }
 
+// A "show" handler may end the run before its loop starts: by destroying
+// the dialog, or by closing one that closing only hides. The run must
+// answer at once instead of waiting for an answer that has come.
+TEST_F(DialogTest, RunEndedWhileTheDialogIsShownAnswersAtOnce) {
+  struct {
+    const char *what;
+    bool hides;
+  } cases[] = {{"destroyed", false}, {"closed and hidden", true}};
+  for (const auto &c : cases) {
+    LogCapture log;
+    GtkWidget *dialog = ok_cancel();
+    size_t index = watched_.size() - 1;
+    vorla_dialog_close_hides(VORLA_DIALOG(dialog), c.hides);
+    g_signal_connect(
+        dialog, "show",
+        G_CALLBACK(+[](GtkWidget *w, gpointer) { vorla_dialog_close(VORLA_DIALOG(w)); }), nullptr);
+    // Ends a loop that would otherwise wait for ever.
+    bool waited = false;
+    guint guard = g_timeout_add(
+        3000,
+        [](gpointer p) -> gboolean {
+          *static_cast<bool *>(p) = true;
+          gtk_main_quit();
+          return FALSE;
+        },
+        &waited);
+    EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), -1) << c.what;
+    if (!waited) g_source_remove(guard);
+    EXPECT_FALSE(waited) << c.what;
+    EXPECT_EQ(gone(index), !c.hides) << c.what;
+    if (!gone(index)) {
+      EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog)) << c.what;
+      EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(dialog))) << c.what;
+    }
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u) << c.what;
+  }
+}
+
 TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
   GtkWidget *dialog = ok_cancel();
   GtkWidget *entry = gtk_entry_new();
