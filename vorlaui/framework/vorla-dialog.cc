@@ -9,6 +9,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-main-loop.h"
 #include "vorla-preferences.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
@@ -91,14 +92,14 @@ struct RunRecord {
   gulong destroy_id = 0;
   bool destroyed = false;
   bool ended = false;
-  bool looping = false;
+  // The run's own loop: ending it ends this run alone, also while another
+  // dialog runs its loop inside it.
+  GMainLoop *loop = nullptr;
 };
 
 void end_loop(RunRecord *run) {
   run->ended = true;
-  if (!run->looping) return;
-  run->looping = false;
-  gtk_main_quit();
+  if (run->loop) g_main_loop_quit(run->loop);
 }
 
 void disconnect_answers(VorlaDialog *dialog, RunRecord *run) {
@@ -147,10 +148,7 @@ gint run_real(VorlaDialog *dialog, bool close_after) {
   if (!GTK_WIDGET_VISIBLE(dialog)) gtk_widget_show(GTK_WIDGET(dialog));
   // A handler of the showing may have answered, closed or destroyed the
   // dialog already: then no loop is left to wait for.
-  if (!run.ended) {
-    run.looping = true;
-    gtk_main();
-  }
+  if (!run.ended) vorla::run_own_loop(run.loop);
 
   // A destroyed dialog has dropped every connection and may be gone.
   if (run.destroyed) return run.button;

@@ -336,6 +336,48 @@ TEST_F(DialogTest, RunEndedWhileTheDialogIsShownAnswersAtOnce) {
   }
 }
 
+// A dialog run from inside another's run: the outer one ending (here
+// destroyed, as when its parent goes) ends its own run, not the inner
+// one, which still waits for its answer; then both runs return.
+TEST_F(DialogTest, OuterRunEndingLeavesTheInnerRunWaiting) {
+  LogCapture log;
+  GtkWidget *outer = ok_cancel();
+  GtkWidget *inner = ok_cancel();
+  size_t outer_index = 0, inner_index = 1;
+  gint inner_answer = -2;
+  bool inner_open_after_outer_ended = false;
+  WhenShown start_inner(outer, [&] { inner_answer = vorla_dialog_run(VORLA_DIALOG(inner)); });
+  WhenShown end_outer(inner, [&] {
+    gtk_widget_destroy(outer);
+    inner_open_after_outer_ended = !gone(inner_index) && GTK_WIDGET_VISIBLE(inner);
+    if (inner_open_after_outer_ended) gtk_button_clicked(GTK_BUTTON(nth_button(inner, 1)));
+  });
+  // Should a run wait for a loop nobody ends, the dialogs go and the
+  // waiting loop is ended, so the test reports it.
+  struct Guard {
+    std::deque<GtkWidget *> *dialogs;
+    bool stuck = false;
+  } guard{&watched_};
+  guint guard_id = g_timeout_add(
+      5000,
+      [](gpointer p) -> gboolean {
+        auto *g = static_cast<Guard *>(p);
+        g->stuck = true;
+        for (GtkWidget *w : *g->dialogs)
+          if (w) gtk_widget_destroy(w);
+        if (gtk_main_level() > 0) gtk_main_quit();
+        return FALSE;
+      },
+      &guard);
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(outer)), -1);
+  if (!guard.stuck) g_source_remove(guard_id);
+  EXPECT_FALSE(guard.stuck);
+  EXPECT_TRUE(inner_open_after_outer_ended);
+  EXPECT_EQ(inner_answer, 1);
+  EXPECT_TRUE(gone(outer_index));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
 TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
   GtkWidget *dialog = ok_cancel();
   GtkWidget *entry = gtk_entry_new();
