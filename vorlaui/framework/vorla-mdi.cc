@@ -654,17 +654,26 @@ gint vorla_mdi_add_toplevel_view(VorlaMDI *mdi, VorlaMDIChild *child) try {
   return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
-  CHECK_MDI(FALSE);
-  CHECK_VIEW(FALSE);
-  if (!force && !ask(mdi, REMOVE_VIEW, view)) return FALSE;
-  GtkWidget *parent = view->parent;
-  if (!parent) return TRUE;
-  VorlaApp *app = vorla_mdi_get_app_from_view(view);
+namespace {
+
+// A handler may end the view itself, which takes it out of its window,
+// and let the removal go on: the window it left and the child's list are
+// then seen to as for a view taken out here. The caller holds the view
+// and what it was in (parent and app, or NULL) until this is done.
+gint remove_held_view(VorlaMDI *mdi, GtkWidget *view, GtkWidget *parent, VorlaApp *app,
+                      gint force) {
   VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
-  gtk_container_remove(GTK_CONTAINER(parent), view);
+  if (!force) {
+    if (!ask(mdi, REMOVE_VIEW, view)) return FALSE;
+    if (view->parent) {
+      parent = view->parent;
+      app = vorla_mdi_get_app_from_view(view);
+    }
+  }
+  if (!parent) return TRUE;
+  if (view->parent == parent) gtk_container_remove(GTK_CONTAINER(parent), view);
   if (view == mdi->active_view) mdi->active_view = nullptr;
-  if (app) {
+  if (app && !vorla::destroyed(GTK_OBJECT(app))) {
     bool emptied = true;
     if (single_view_mode(mdi))
       app->contents = nullptr;
@@ -682,6 +691,23 @@ gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
   }
   if (mdi->mode != VORLA_MDI_MODAL && child) vorla_mdi_child_remove_view(child, view);
   return TRUE;
+}
+
+}  // namespace
+
+gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
+  CHECK_MDI(FALSE);
+  CHECK_VIEW(FALSE);
+  GtkWidget *parent = view->parent;
+  VorlaApp *app = parent ? vorla_mdi_get_app_from_view(view) : nullptr;
+  g_object_ref(view);
+  if (parent) g_object_ref(parent);
+  if (app) g_object_ref(app);
+  const gint removed = remove_held_view(mdi, view, parent, app, force);
+  if (app) g_object_unref(app);
+  if (parent) g_object_unref(parent);
+  g_object_unref(view);
+  return removed;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
 }

@@ -784,6 +784,35 @@ TEST_F(MdiTest, RemoveChildHandlerThatDestroysTheChildEndsTheRemoval) {
   EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
 }
 
+// A "remove_view" handler may end the view itself and let the removal go
+// on: the window the view leaves empty still closes, and neither the
+// child nor the interface keeps naming the view.
+TEST_F(MdiTest, RemoveViewHandlerThatDestroysTheViewEndsTheRemoval) {
+  g_signal_connect(mdi_, "remove_view", G_CALLBACK(+[](VorlaMDI *, GtkWidget *v, gpointer) {
+                     gtk_widget_destroy(v);
+                     return TRUE;
+                   }),
+                   nullptr);
+  LogCapture log;
+  VorlaMDIChild *kept = add("A");
+  view(kept);
+  VorlaMDIChild *b = add("B");
+  view(b);
+  GtkWidget *alone = view(b, true);
+  vorla_mdi_set_active_view(mdi_, alone);
+  ASSERT_EQ(windows(mdi_).size(), 2u);
+  ASSERT_EQ(mdi_->active_view, alone);
+  g_object_add_weak_pointer(G_OBJECT(alone), reinterpret_cast<gpointer *>(&alone));
+  EXPECT_TRUE(vorla_mdi_remove_view(mdi_, alone, FALSE));
+  process_events();
+  EXPECT_EQ(alone, nullptr);
+  EXPECT_EQ(windows(mdi_).size(), 1u);
+  EXPECT_EQ(g_list_length(b->views), 1u);
+  if (alone) g_object_remove_weak_pointer(G_OBJECT(alone), reinterpret_cast<gpointer *>(&alone));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 TEST_F(MdiTest, ChecksRefuseBadArguments) {
   LogCapture log;
   VorlaMDIChild *a = add("A");
