@@ -40,6 +40,26 @@ inline void destroy_unowned(gpointer object) {
   g_object_unref(object);
 }
 
+// Holds a reference to the object (NULL: none) for the scope's duration.
+// A handler that the scope's code reaches may destroy the object and drop
+// the reference it was kept by: the object stays in memory for the code
+// after the handler, which asks destroyed() (or its own state) whether it
+// is still in use.
+class Held {
+ public:
+  explicit Held(gpointer object) : object_(object) {
+    if (object_) g_object_ref(object_);
+  }
+  ~Held() {
+    if (object_) g_object_unref(object_);
+  }
+  Held(const Held &) = delete;
+  Held &operator=(const Held &) = delete;
+
+ private:
+  gpointer object_;
+};
+
 // TRUE the first time it is called for the object, FALSE ever after: the
 // object is marked as shut down until it is finalized.
 bool first_destroy(GtkObject *object);

@@ -336,20 +336,6 @@ void leave_inverse(VorlaCalculator *gc) {
   gc->invert = 0;
 }
 
-// "result_changed" reaches the application in the middle of a key's work,
-// and its handler may destroy the calculator: a reference held for the
-// key's whole work keeps the calculator to finish on.
-class Held {
- public:
-  explicit Held(VorlaCalculator *gc) : gc_(gc) { g_object_ref(gc_); }
-  ~Held() { g_object_unref(gc_); }
-  Held(const Held &) = delete;
-  Held &operator=(const Held &) = delete;
-
- private:
-  VorlaCalculator *gc_;
-};
-
 // Every handler but the digits' ends by leaving inverse mode, whatever it
 // did; in the error state the handlers do nothing at all.
 class LeavesInverse {
@@ -598,7 +584,10 @@ void button_clicked(GtkWidget *button, const Key *k) {
   auto *gc = static_cast<VorlaCalculator *>(gtk_object_get_user_data(GTK_OBJECT(button)));
   // The handlers' check texts are the library's own, spacing included.
   vorla_return_if_fail(gc!=NULL);
-  Held held(gc);
+  // "result_changed" reaches the application in the middle of a key's
+  // work, and its handler may destroy the calculator: the hold keeps the
+  // calculator to finish on.
+  vorla::Held held(gc);
   if (k->handler == key_mode_marker)
     key_angle_mode(gc, k, button);
   else
@@ -726,7 +715,7 @@ GtkWidget *vorla_calculator_new(void) {
 void vorla_calculator_clear(VorlaCalculator *gc, const gboolean reset) {
   vorla_return_if_fail(gc != NULL);
   vorla_return_if_fail(VORLA_IS_CALCULATOR (gc));
-  Held held(gc);
+  vorla::Held held(gc);
   if (reset) {
     free_stack(gc);
     gc->memory = 0;
