@@ -195,14 +195,11 @@ gint notebook_closer(GtkWidget *widget, GdkEventAny *, VorlaMDI *mdi) try {
   GtkNotebook *notebook = GTK_NOTEBOOK(app->contents);
   // The last page takes the window (and its notebook) with it, and a
   // handler that ends a document itself takes its pages.
-  g_object_ref(notebook);
+  vorla::Held held(notebook);
   for (GtkWidget *view : pages_of(notebook)) {
     if (gtk_notebook_page_num(notebook, view) < 0) continue;
     VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
-    if (child && all_views_in(child, app) && !ask(mdi, REMOVE_CHILD, child)) {
-      g_object_unref(notebook);
-      return TRUE;
-    }
+    if (child && all_views_in(child, app) && !ask(mdi, REMOVE_CHILD, child)) return TRUE;
   }
   for (GtkWidget *view : pages_of(notebook)) {
     VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
@@ -211,7 +208,6 @@ gint notebook_closer(GtkWidget *widget, GdkEventAny *, VorlaMDI *mdi) try {
     else
       vorla_mdi_remove_view(mdi, view, TRUE);
   }
-  g_object_unref(notebook);
   return FALSE;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
@@ -654,14 +650,16 @@ gint vorla_mdi_add_toplevel_view(VorlaMDI *mdi, VorlaMDIChild *child) try {
   return vorla::caught(__func__, FALSE);
 }
 
-namespace {
-
-// A handler may end the view itself, which takes it out of its window,
-// and let the removal go on: the window it left and the child's list are
-// then seen to as for a view taken out here. The caller holds the view
-// and what it was in (parent and app, or NULL) until this is done.
-gint remove_held_view(VorlaMDI *mdi, GtkWidget *view, GtkWidget *parent, VorlaApp *app,
-                      gint force) {
+gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
+  CHECK_MDI(FALSE);
+  CHECK_VIEW(FALSE);
+  GtkWidget *parent = view->parent;
+  VorlaApp *app = parent ? vorla_mdi_get_app_from_view(view) : nullptr;
+  // A handler may end the view itself, which takes it out of its window,
+  // and let the removal go on: the window it left and the child's list are
+  // then seen to as for a view taken out here. The view and what it was in
+  // are held until this is done.
+  vorla::Held held_view(view), held_parent(parent), held_app(app);
   VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
   if (!force) {
     if (!ask(mdi, REMOVE_VIEW, view)) return FALSE;
@@ -691,23 +689,6 @@ gint remove_held_view(VorlaMDI *mdi, GtkWidget *view, GtkWidget *parent, VorlaAp
   }
   if (mdi->mode != VORLA_MDI_MODAL && child) vorla_mdi_child_remove_view(child, view);
   return TRUE;
-}
-
-}  // namespace
-
-gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
-  CHECK_MDI(FALSE);
-  CHECK_VIEW(FALSE);
-  GtkWidget *parent = view->parent;
-  VorlaApp *app = parent ? vorla_mdi_get_app_from_view(view) : nullptr;
-  g_object_ref(view);
-  if (parent) g_object_ref(parent);
-  if (app) g_object_ref(app);
-  const gint removed = remove_held_view(mdi, view, parent, app, force);
-  if (app) g_object_unref(app);
-  if (parent) g_object_unref(parent);
-  g_object_unref(view);
-  return removed;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
 }
