@@ -68,6 +68,19 @@ const char *_vorlorb_cookie_setup(const char *setme);
 int _vorlorb_request_validate(CORBA::ULong request_id, const CORBA::Octet *principal,
                               CORBA::ULong principal_length, const char *operation);
 
+// Admits only requests that carry the cookie, once there are both a cookie
+// and an ORB, whichever came first: the validator needs the ORB to be
+// installed.
+static void guard_the_orb() {
+  bool cookie_set;
+  {
+    std::lock_guard<std::mutex> guard(cookie_lock);
+    cookie_set = _vorlorb_request_cookie._buffer != nullptr;
+  }
+  if (cookie_set && !CORBA::is_nil(the_orb))
+    vorlorb::install_request_validator(_vorlorb_request_validate);
+}
+
 // A copy of the cookie (caller frees with g_free), or NULL. With setme, the
 // file is rewritten with it; without, the file's cookie is read, or a new one
 // is made when there is no file.
@@ -100,7 +113,7 @@ const char *_vorlorb_cookie_setup(const char *setme) try {
     vorla_assert(_vorlorb_request_cookie._buffer && *_vorlorb_request_cookie._buffer);
     _vorlorb_request_cookie._length = static_cast<CORBA::ULong>(strlen(cookie) + 1);
   }
-  if (!CORBA::is_nil(the_orb)) vorlorb::install_request_validator(_vorlorb_request_validate);
+  guard_the_orb();
   vorlorb::set_default_principal(_vorlorb_request_cookie._buffer, _vorlorb_request_cookie._length);
   return cookie;
 } catch (...) {
@@ -137,15 +150,8 @@ CORBA::ORB_ptr vorlorb_CORBA_init(int *argc, char **argv, int flags,
   if (!CORBA::is_nil(the_orb)) CORBA::release(the_orb);
   the_orb = orb;
   // A cookie set up before there was an ORB (the display's, exchanged
-  // first) guards this one too: the validator needs the ORB to be
-  // installed.
-  bool cookie_set;
-  {
-    std::lock_guard<std::mutex> guard(cookie_lock);
-    cookie_set = _vorlorb_request_cookie._buffer != nullptr;
-  }
-  if (cookie_set && !CORBA::is_nil(the_orb))
-    vorlorb::install_request_validator(_vorlorb_request_validate);
+  // first) guards this one too.
+  guard_the_orb();
   if (!(flags & VORLORB_INIT_NO_FILE_COOKIE)) _vorlorb_cookie_setup(nullptr);
   return the_orb;
 } catch (...) {
