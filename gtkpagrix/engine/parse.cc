@@ -1599,6 +1599,11 @@ PassResult parse_once(const PagrixParserSettings *settings, Mode mode, const cha
   return result;
 }
 
+// Whether a pass that has no "document" handler to ask is followed by
+// another: a repair pass at most twice, and only while the list does not
+// nest.
+bool redo_unasked(int pass, bool fault) { return pass <= 1 && fault; }
+
 }  // namespace
 
 PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObject *old_list,
@@ -1647,7 +1652,7 @@ PagrixObject *_PagrixParseWithSettings(PagrixParserSettings *settings, PagrixObj
       settings->document_proc(objects, &info, settings->document_data);
       redo = info.redo != 0;
     } else {
-      redo = pass <= 1 && fault;
+      redo = redo_unasked(pass, fault);
     }
     debug_line("parse.c: parseHTML, pass %i done, %s\n", pass, redo ? "redo" : "finished");
     if (!redo) return objects;
@@ -1752,7 +1757,7 @@ struct DocumentTarget {
 void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpointer data) {
   auto *target = static_cast<DocumentTarget *>(data);
   if (!_PagrixHasHandler(target->html, GTK_PAGRIX_DOCUMENT)) {
-    info->redo = info->pass_level <= 1 && !info->balanced;
+    info->redo = redo_unasked(info->pass_level, !info->balanced);
     return;
   }
   target->dest->elements = objects;
