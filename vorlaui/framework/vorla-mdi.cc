@@ -671,7 +671,7 @@ gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
   if (!parent) return TRUE;
   if (view->parent == parent) gtk_container_remove(GTK_CONTAINER(parent), view);
   if (view == mdi->active_view) mdi->active_view = nullptr;
-  if (app && !vorla::destroyed(GTK_OBJECT(app))) {
+  if (app) {
     bool emptied = true;
     if (single_view_mode(mdi))
       app->contents = nullptr;
