@@ -178,7 +178,9 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
   client->state = VORLA_CLIENT_SAVING_PHASE_1;
   guint serial = next_save_serial(client);
 
-  g_object_ref(client);
+  // The grab wait runs a main loop and the save's handlers run here:
+  // either may destroy and release the client.
+  vorla::Held held(client);
   if (gdk_pointer_is_grabbed()) {
     // Let the application end its own grab (a drag, an open menu) first.
     bool timed_out = false;
@@ -187,10 +189,8 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
     if (!timed_out) g_source_remove(timeout);
   }
   if (client->state != VORLA_CLIENT_SAVING_PHASE_1 || serial != current_save_serial(client) ||
-      !client->smc_conn) {
-    g_object_unref(client);
+      !client->smc_conn)
     return;
-  }
 
   gdk_pointer_ungrab(GDK_CURRENT_TIME);
   gdk_keyboard_ungrab(GDK_CURRENT_TIME);
@@ -203,7 +203,6 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
   emit_save_yourself(client, 1);
   if (!client->save_yourself_emitted) client->save_successful = FALSE;
   finish_save(client);
-  g_object_unref(client);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -404,10 +403,9 @@ void client_save_phase_2_callback(SmcConn, SmPointer data) try {
   VorlaClient *client = static_cast<VorlaClient *>(data);
   client->state = VORLA_CLIENT_SAVING_PHASE_2;
   // A handler may destroy and release the client, as in the first phase.
-  g_object_ref(client);
+  vorla::Held held(client);
   emit_save_yourself(client, 2);
   finish_save(client);
-  g_object_unref(client);
 } catch (...) {
   vorla::caught(__func__);
 }
