@@ -602,12 +602,9 @@ gint vorla_mdi_remove_child(VorlaMDI *mdi, VorlaMDIChild *child, gint force) try
   if (!force) {
     // A handler may end the child itself and let the removal go on: then
     // nothing is left to take out.
-    g_object_ref(child);
-    const bool allowed = ask(mdi, REMOVE_CHILD, child);
-    const bool held = g_list_find(mdi->children, child) != nullptr;
-    g_object_unref(child);
-    if (!allowed) return FALSE;
-    if (!held) return TRUE;
+    vorla::Held held(child);
+    if (!ask(mdi, REMOVE_CHILD, child)) return FALSE;
+    if (!g_list_find(mdi->children, child)) return TRUE;
   }
   take_child_out(mdi, child);
   return TRUE;
