@@ -416,7 +416,14 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   _PagrixCheckXCC(html);
   image->xcc = html->xcc;
   if (info->options & PagrixIMAGE_PROGRESSIVE) {
-    if (!(image->options & WIMG_SIZE_GIVEN)) *width = *height = kProgressiveSize;
+    // No data yet, so no size of its own: the layout keeps the document's
+    // size for it even when the data may not be scaled to it.
+    if (image->options & WIMG_SIZE_GIVEN) {
+      *width = pagrix_clamp16(image->spec_width);
+      *height = pagrix_clamp16(image->spec_height);
+    } else {
+      *width = *height = kProgressiveSize;
+    }
   } else if (info->frame_count > 1 && !(image->options & WIMG_AWAITS_CREATION) && info->data) {
     _PagrixMakeAnimation(html, image, *width, *height);
   } else if (!(image->options & WIMG_AWAITS_CREATION) && info->data) {

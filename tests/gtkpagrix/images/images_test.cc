@@ -14,6 +14,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
+#include "pagrix-plc.h"
 #include "x-test.h"
 
 namespace {
@@ -417,6 +418,42 @@ TEST(ImagePainting, AnimationOutOfViewPausesAndFreezingStops) {
   run_for(80);
   EXPECT_EQ(0u, img->timer);
   s.html->freeze_animations = 0;
+}
+
+// A progressive image has no size of its own until its data arrives: the
+// layout reserves the size the document gives, else 64 x 64, whether or not
+// the application lets the data be scaled.
+std::vector<PagrixImageInfo *> progressive_infos;
+PagrixImageInfo *progressive_images(GtkWidget *, char *, gpointer) {
+  auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+  info->options = PagrixIMAGE_PROGRESSIVE;
+  progressive_infos.push_back(info);
+  return info;
+}
+int no_data_yet(PagrixProgressStream *, unsigned char *) { return PAGRIX_PLC_NO_DATA; }
+void ended(PagrixProgressStream *, gpointer, int, guint8) {}
+
+TEST(DocumentImages, ProgressiveImageReservesTheGivenSize) {
+  const struct {
+    const char *attributes;
+    int width, height;
+  } cases[] = {
+      {"src=p width=100 height=50", 100, 50},
+      {"src=p", 64, 64},
+      {"src=p width=100", 64, 64},
+  };
+  for (const auto &c : cases) {
+    {
+      Widget w;
+      gtk_pagrix_set_image_procs(w.html, progressive_images, nullptr, no_data_yet, ended);
+      guint16 width = 0, height = 0;
+      ASSERT_NE(nullptr, _PagrixNewImage(w.html, c.attributes, &width, &height)) << c.attributes;
+      EXPECT_EQ(c.width, width) << c.attributes;
+      EXPECT_EQ(c.height, height) << c.attributes;
+    }
+    for (PagrixImageInfo *info : progressive_infos) free(info);
+    progressive_infos.clear();
+  }
 }
 
 // A document may ask for up to 65535 square; a pixmap the X server would
