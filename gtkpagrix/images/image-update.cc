@@ -72,10 +72,16 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     return PAGRIX_IMAGE_STATUS_UNKNOWN;
   }
   bool same_size;
-  if (image->options & WIMG_SIZE_GIVEN) {
+  if ((image->options & WIMG_SIZE_GIVEN) && (sized->options & PagrixIMAGE_SCALABLE)) {
     image->width = image->spec_width;
     image->height = image->spec_height;
     same_size = true;
+  } else if (image->options & WIMG_SIZE_GIVEN) {
+    // Data that may not be scaled is shown at its own size, as when the
+    // image was first made; the document's size stays the one asked for.
+    same_size = sized->width == image->width && sized->height == image->height;
+    image->width = sized->width;
+    image->height = sized->height;
   } else {
     same_size = sized->width == image->width && sized->height == image->height;
     image->width = image->spec_width = sized->width;

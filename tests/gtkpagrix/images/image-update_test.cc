@@ -159,6 +159,27 @@ TEST_F(ImageUpdate, FailedReplacementLeavesTheCopiesNothingFreed) {
   Shown::settle();
 }
 
+// A replacement that may not be scaled is shown at its own size even where
+// the document gives one, as a first load shows it: the image and its word
+// take the size of the pixmap made, and the layout is asked for again.
+TEST_F(ImageUpdate, UnscalableReplacementKeepsItsOwnSize) {
+  auto s = show("<img src=\"a\" width=40 height=30 border=0>");
+  PagrixImageInfo *wide = xpm_info(s->widget, 50, 10, "blue");
+  wide->options &= ~guint32(PagrixIMAGE_SCALABLE);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], wide));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->pixmap);
+  gint pw = 0, ph = 0;
+  gdk_drawable_get_size(img->pixmap, &pw, &ph);
+  EXPECT_EQ(50, pw);
+  EXPECT_EQ(10, ph);
+  EXPECT_EQ(50, img->width);
+  EXPECT_EQ(10, img->height);
+  EXPECT_EQ(50, img->owner->words[0].width);
+  EXPECT_EQ(10, img->owner->words[0].height);
+}
+
 // The same at a size the document gives: the replacement would be scaled
 // to it, but there is nothing to scale.
 TEST_F(ImageUpdate, ReplacementWithoutDataIsNotScaled) {
