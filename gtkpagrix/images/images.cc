@@ -195,6 +195,18 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
   return copy;
 }
 
+// The size the layout reserves for a copy of an image given a size by the
+// document: that size, except that data which may not be scaled is shown
+// at its own size, as the image itself is.
+void reserve_copy_size(const PagrixWidgetImage *image, guint16 *width, guint16 *height) {
+  if (!(image->options & WIMG_SIZE_GIVEN) || (image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)))
+    return;
+  const PagrixImageInfo *info = image->info;
+  if (!info || (info->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE))) return;
+  *width = pagrix_clamp16(image->width);
+  *height = pagrix_clamp16(image->height);
+}
+
 PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, const char *attrs) {
   if (image->options & WIMG_AWAITS_CREATION) html->delayed_creation = 1;
   if (image->options & WIMG_DETACHED) {
@@ -347,6 +359,7 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
   if (found && (html->allow_images || (found->options & WIMG_BUILTIN))) {
     free(src);
+    reserve_copy_size(found, width, height);
     return copyHTMLImage(html, found, attributes);
   }
   if (!html->allow_images) {

@@ -420,6 +420,32 @@ TEST(ImagePainting, AnimationOutOfViewPausesAndFreezingStops) {
   s.html->freeze_animations = 0;
 }
 
+// Data the application does not let be scaled is shown at its own size
+// where the document gives another: a second tag of the same location and
+// size reserves that size too, as the first did, not the document's.
+PagrixImageInfo *unscalable_images(GtkWidget *widget, char *url, gpointer) {
+  std::string xpm = pagrix_test::make_xpm(50, 10, {"blue"}, std::vector<int>(500, 0));
+  PagrixImageInfo *info = PagrixImageDefaultProc(
+      widget, url, reinterpret_cast<unsigned char *>(&xpm[0]), int(xpm.size()));
+  info->options &= ~guint32(PagrixIMAGE_SCALABLE);
+  return info;
+}
+
+TEST(DocumentImages, CopyOfAnUnscalableImageReservesItsSize) {
+  Widget w;
+  w.html->image_proc = unscalable_images;
+  for (int n = 0; n < 2; n++) {
+    guint16 width = 0, height = 0;
+    PagrixWidgetImage *img = _PagrixNewImage(w.html, "src=u width=40 height=30", &width, &height);
+    ASSERT_NE(nullptr, img);
+    EXPECT_EQ(n == 1, (img->options & WIMG_COPY) != 0);
+    EXPECT_EQ(50, width) << "tag " << n;
+    EXPECT_EQ(10, height) << "tag " << n;
+    EXPECT_EQ(50, img->width);
+  }
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
 // A progressive image has no size of its own until its data arrives: the
 // layout reserves the size the document gives, else 64 x 64, whether or not
 // the application lets the data be scaled.
