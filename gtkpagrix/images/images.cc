@@ -281,6 +281,17 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
   info->options |= icon->options;
 }
 
+}  // namespace
+
+void pagrix_drop_suspended_clip(GtkPagrix *html, PagrixImageInfo *info) {
+  PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), info->url, 1);
+  if (!icon || !icon->clip || info->clip != icon->clip) return;
+  info->clip = nullptr;
+  info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
+}
+
+namespace {
+
 // Whether a document point lies on the image where it is drawn (edges
 // included). Its element takes the y and height of the line's tallest
 // word, which for an image smaller than the text beside it is the text's

@@ -35,6 +35,22 @@ PagrixImageInfo *unbound_info(GtkWidget *widget, const char *url) {
   return info;
 }
 
+// Moves the picture of data into the pending record info, as an
+// application delivers it; the options of data.
+guint32 deliver(PagrixImageInfo *info, PagrixImageInfo *data) {
+  info->data = data->data;
+  info->reds = data->reds;
+  info->greens = data->greens;
+  info->blues = data->blues;
+  info->color_count = data->color_count;
+  info->width = data->width;
+  info->height = data->height;
+  guint32 options = data->options;
+  free(data->url);
+  free(data);
+  return options;
+}
+
 std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
@@ -112,24 +128,41 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   ASSERT_NE(nullptr, img);
   EXPECT_TRUE(img->options & WIMG_BUILTIN) << "the suspended icon stands in";
   PagrixImageInfo *info = served["pending"];
-  PagrixImageInfo *data = xpm_info(s->widget, 70, 45, "blue");
   // The application fills the record it handed over.
-  info->data = data->data;
-  info->reds = data->reds;
-  info->greens = data->greens;
-  info->blues = data->blues;
-  info->color_count = data->color_count;
-  info->width = data->width;
-  info->height = data->height;
-  info->options = data->options;
-  free(data->url);
-  free(data);
+  info->options = deliver(info, xpm_info(s->widget, 70, 45, "blue"));
   EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
   EXPECT_FALSE(img->options & WIMG_BUILTIN);
   EXPECT_FALSE(info->options & PagrixIMAGE_PENDING);
   EXPECT_EQ(70, img->width);
   PagrixRedisplay(s->widget);
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// An application that delivers an opaque picture gives no clip bitmap of
+// its own: the suspended icon's, which the record carried, neither masks
+// the delivered picture nor goes with the record when the document is
+// freed (the icon keeps it for the images still to come).
+TEST_F(ImageUpdate, DeliveredDataIsNotMaskedByTheIconsClip) {
+  auto s = show("<img src=\"pending\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *info = served["pending"];
+  PagrixImageInfo *icon = defaultImage(s->widget, "pending", 1);
+  ASSERT_NE(nullptr, icon->clip);
+  ASSERT_EQ(icon->clip, info->clip);
+  deliver(info, xpm_info(s->widget, 70, 45, "blue"));
+  info->transparency = 0;
+  info->transparent_index = -1;
+  info->options |= PagrixIMAGE_FREE_WITH_DOCUMENT;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_NE(icon->clip, info->clip);
+  PagrixRedisplay(s->widget);
+  // The icon's top rows are transparent.
+  const PagrixLayoutWord &w = img->owner->words[0];
+  EXPECT_TRUE(s->wait_drawn(w.x - s->html->scroll_x + 3, w.y - s->html->scroll_y, 0x0000FF));
+  // The sanitizer build tells the icon's clip freed with the record.
+  PagrixImageFreeAllImages(s->widget);
+  EXPECT_NE(0, icon->clip[size_t(4 * 4 + 1)]) << "the icon keeps its clip";
 }
 
 // A replacement whose pixmap cannot be made (it has no data) fails; the
