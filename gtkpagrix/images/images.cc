@@ -195,16 +195,21 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
   return copy;
 }
 
-// The size the layout reserves for a copy of an image given a size by the
-// document: that size, except that data which may not be scaled is shown
-// at its own size, as the image itself is.
+// The size the layout reserves for a copy of an image: what the image
+// itself reserved. A progressive image still without a size of its own
+// reserved 64 x 64 unless the document gave one; data which may not be
+// scaled is shown at its own size where the document gives another.
 void reserve_copy_size(const PagrixWidgetImage *image, guint16 *width, guint16 *height) {
-  if (!(image->options & WIMG_SIZE_GIVEN) || (image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)))
-    return;
+  if (image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) return;
   const PagrixImageInfo *info = image->info;
-  if (!info || (info->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE))) return;
-  *width = pagrix_clamp16(image->width);
-  *height = pagrix_clamp16(image->height);
+  if (!info) return;
+  if (info->options & PagrixIMAGE_PROGRESSIVE) {
+    if (!(image->options & WIMG_SIZE_GIVEN) && *width == 0 && *height == 0)
+      *width = *height = kProgressiveSize;
+  } else if ((image->options & WIMG_SIZE_GIVEN) && !(info->options & PagrixIMAGE_SCALABLE)) {
+    *width = pagrix_clamp16(image->width);
+    *height = pagrix_clamp16(image->height);
+  }
 }
 
 PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, const char *attrs) {

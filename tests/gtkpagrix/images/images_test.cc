@@ -448,7 +448,7 @@ TEST(DocumentImages, CopyOfAnUnscalableImageReservesItsSize) {
 
 // A progressive image has no size of its own until its data arrives: the
 // layout reserves the size the document gives, else 64 x 64, whether or not
-// the application lets the data be scaled.
+// the application lets the data be scaled, for the image and its copies.
 std::vector<PagrixImageInfo *> progressive_infos;
 PagrixImageInfo *progressive_images(GtkWidget *, char *, gpointer) {
   auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
@@ -472,10 +472,13 @@ TEST(DocumentImages, ProgressiveImageReservesTheGivenSize) {
     {
       Widget w;
       gtk_pagrix_set_image_procs(w.html, progressive_images, nullptr, no_data_yet, ended);
-      guint16 width = 0, height = 0;
-      ASSERT_NE(nullptr, _PagrixNewImage(w.html, c.attributes, &width, &height)) << c.attributes;
-      EXPECT_EQ(c.width, width) << c.attributes;
-      EXPECT_EQ(c.height, height) << c.attributes;
+      // A second tag, which may get a copy of the first, reserves as much.
+      for (int n = 0; n < 2; n++) {
+        guint16 width = 0, height = 0;
+        ASSERT_NE(nullptr, _PagrixNewImage(w.html, c.attributes, &width, &height)) << c.attributes;
+        EXPECT_EQ(c.width, width) << c.attributes << ", tag " << n;
+        EXPECT_EQ(c.height, height) << c.attributes << ", tag " << n;
+      }
     }
     for (PagrixImageInfo *info : progressive_infos) free(info);
     progressive_infos.clear();
