@@ -472,7 +472,10 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
     PLC *plc = _PagrixPLCCreate(html, info, src, 0);
     plc->user_data = info->user_data;
   }
-  if (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) {
+  // A pending record shows the suspended icon's pixmap, not one of its
+  // own data: it stays for the update that delivers the data, and goes
+  // with the document.
+  if ((info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) && !(info->options & PagrixIMAGE_PENDING)) {
     _PagrixFreeImageInfo(widget, info);
     image->info = nullptr;
   }

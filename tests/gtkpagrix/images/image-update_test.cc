@@ -55,10 +55,11 @@ std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
   std::string u = url;
-  if (u == "pending") {
+  if (u == "pending" || u == "pending-once") {
     auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
     info->url = strdup(url);
-    info->options = PagrixIMAGE_PENDING;
+    // pending-once: the record goes once the pixmap of its data is made.
+    info->options = PagrixIMAGE_PENDING | (u == "pending" ? 0 : PagrixIMAGE_FREE_AFTER_PIXMAP);
     served[u] = info;
     return info;
   }
@@ -134,6 +135,24 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   EXPECT_FALSE(img->options & WIMG_BUILTIN);
   EXPECT_FALSE(info->options & PagrixIMAGE_PENDING);
   EXPECT_EQ(70, img->width);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// A pending record the widget is to free once the pixmap of its data is
+// made stays until the data is there: the pixmap of the suspended icon
+// does not free it, and the update finds the image that shows it.
+TEST_F(ImageUpdate, PendingRecordFreedAfterItsPixmapWaitsForItsData) {
+  auto s = show("<img src=\"pending-once\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *info = served["pending-once"];
+  EXPECT_EQ(info, img->info);
+  ASSERT_NE(nullptr, info->url);
+  info->options =
+      deliver(info, xpm_info(s->widget, 70, 45, "blue")) | PagrixIMAGE_FREE_AFTER_PIXMAP;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_FALSE(img->options & WIMG_BUILTIN);
   PagrixRedisplay(s->widget);
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
