@@ -115,6 +115,10 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
       pagrix_keep_delayed_info(shown);
       image->options |= WIMG_AWAITS_CREATION;
       html->delayed_creation = 1;
+    } else {
+      // Data without an alpha channel waits for no blend, whatever the
+      // data it replaces was still waiting for.
+      image->options &= ~guint32(WIMG_AWAITS_CREATION);
     }
     if (shown->frame_count > 1) {
       _PagrixMakeAnimation(html, image, image->width, image->height);

@@ -27,6 +27,15 @@ PagrixImageInfo *xpm_info(GtkWidget *widget, int width, int height, const char *
                                 reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
 }
 
+// An alpha-channel PNG of one colour (0xRRGGBB), as the built-in loader
+// reads it.
+PagrixImageInfo *alpha_info(GtkWidget *widget, int width, int height, guint32 colour) {
+  std::string png = pagrix_test::solid_rgba_png(
+      width, height, {guint8(colour >> 16), guint8(colour >> 8), guint8(colour)});
+  return PagrixImageDefaultProc(widget, const_cast<char *>("alpha.png"),
+                                reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+}
+
 // An info no image of the widget shows, at a location or none.
 PagrixImageInfo *unbound_info(GtkWidget *widget, const char *url) {
   PagrixImageInfo *info = xpm_info(widget, 5, 5, "red");
@@ -356,10 +365,7 @@ TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
     auto s = show("<img src=\"a\" border=0>");
     PagrixWidgetImage *img = shown(s->html);
     ASSERT_NE(nullptr, img);
-    std::string png = pagrix_test::solid_rgba_png(30, 20, {0, 0, 255});
-    PagrixImageInfo *alpha =
-        PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
-                               reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+    PagrixImageInfo *alpha = alpha_info(s->widget, 30, 20, 0x0000FF);
     ASSERT_NE(nullptr, alpha);
     ASSERT_TRUE(alpha->options & PagrixIMAGE_DELAYED_CREATION);
     alpha->options = (alpha->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) | freeing;
@@ -369,6 +375,26 @@ TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
     EXPECT_FALSE(alpha->options & PagrixIMAGE_FREE_AFTER_PIXMAP) << freeing;
     EXPECT_TRUE(shows(*s, img, 0x0000FF)) << freeing;
   }
+}
+
+// An alpha-channel replacement of another size waits for the next layout
+// to be blended; a plain replacement that comes first is made at once,
+// with no blend tried on it.
+TEST_F(ImageUpdate, PlainReplacementOfAWaitingAlphaImageIsMade) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *alpha = alpha_info(s->widget, 50, 40, 0x00FF00);
+  ASSERT_NE(nullptr, alpha);
+  ASSERT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], alpha));
+  ASSERT_TRUE(img->options & WIMG_AWAITS_CREATION);
+  pagrix_test::DebugFile log;
+  PagrixImageInfo *blue = xpm_info(s->widget, 50, 40, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, alpha, blue));
+  EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
+  EXPECT_NE(nullptr, img->pixmap);
+  EXPECT_EQ(std::string::npos, log.text().find("Alpha channel processing failed")) << log.text();
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
 // An info without a location is named as the other image warnings name
