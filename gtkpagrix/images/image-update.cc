@@ -73,9 +73,15 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   }
   bool same_size;
   if ((image->options & WIMG_SIZE_GIVEN) && (sized->options & PagrixIMAGE_SCALABLE)) {
+    // Shown at the document's size already, unless its data so far could
+    // not be scaled and was shown at a size of its own.
+    const PagrixImageInfo *old = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
+    bool own_size = old && !(image->options & WIMG_BUILTIN) &&
+                    !(old->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE));
+    same_size =
+        !own_size || (image->width == image->spec_width && image->height == image->spec_height);
     image->width = image->spec_width;
     image->height = image->spec_height;
-    same_size = true;
   } else if (image->options & WIMG_SIZE_GIVEN) {
     // Data that may not be scaled is shown at its own size, as when the
     // image was first made; the document's size stays the one asked for.

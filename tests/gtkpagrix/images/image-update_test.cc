@@ -239,6 +239,13 @@ TEST_F(ImageUpdate, UnscalableReplacementKeepsItsOwnSize) {
   EXPECT_EQ(10, img->height);
   EXPECT_EQ(50, img->owner->words[0].width);
   EXPECT_EQ(10, img->owner->words[0].height);
+  // Data that may be scaled again takes the document's size: another
+  // size than the one shown, so the layout is asked for again.
+  PagrixImageInfo *red = xpm_info(s->widget, 30, 20, "red");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, wide, red));
+  EXPECT_EQ(40, img->width);
+  EXPECT_EQ(30, img->height);
+  EXPECT_EQ(40, img->owner->words[0].width);
 }
 
 // The same at a size the document gives: the replacement would be scaled
