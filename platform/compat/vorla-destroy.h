@@ -4,7 +4,9 @@
 // keeps no mark of its own. So a destroy slot is written either to be
 // idempotent, releasing every field through clear(), which leaves it NULL,
 // or to do its once-only work under first_destroy(). It then chains up with
-// chain_destroy().
+// chain_destroy(). Code that runs handlers which may destroy an object it
+// goes on using keeps the object with Held; afterwards destroyed() tells,
+// for a class whose destroy slot calls first_destroy(), whether it went.
 #ifndef VORLA_DESTROY_H
 #define VORLA_DESTROY_H
 
