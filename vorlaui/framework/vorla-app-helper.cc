@@ -251,7 +251,8 @@ void set_tearoff_titles(VorlaUIInfo *uiinfo, const std::string &parent_title) {
       if (c != '_') plain += c;
     GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(uiinfo->widget));
     if (submenu) gtk_menu_set_title(GTK_MENU(submenu), plain.c_str());
-    set_tearoff_titles(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), plain);
+    // A subtree without entries was refused by the fill and has none.
+    if (uiinfo->moreinfo) set_tearoff_titles(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), plain);
   }
 }
 

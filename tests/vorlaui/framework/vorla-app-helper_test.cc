@@ -148,6 +148,23 @@ TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(recent_menu)), "Editor : File : Recent");
 }
 
+// A subtree without its array is refused by the fill's check; the titles
+// that follow the fill name its empty submenu and go on with the rest.
+TEST_F(AppHelperTest, SubtreeWithoutEntriesIsRefusedAlsoWithTearOffs) {
+  vorla_preferences_set_menus_have_tearoff(TRUE);
+  VorlaApp *app = new_app();
+  VorlaUIInfo edit[] = {item("Undo", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr),
+                       entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
+  LogCapture logs;
+  vorla_app_create_menus(app, bar);
+  EXPECT_TRUE(logs.contains("uiinfo != NULL"));
+  GtkWidget *file_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget));
+  GtkWidget *edit_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[1].widget));
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(file_menu)), "Editor : File");
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(edit_menu)), "Editor : Edit");
+}
+
 TEST_F(AppHelperTest, DataOfFillWithDataReachesEveryCallback) {
   new_app();
   GtkWidget *bar = gtk_menu_bar_new();
