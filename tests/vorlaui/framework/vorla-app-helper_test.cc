@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "vorla-config.h"
 #include "vorla-init.h"
 #include "vorla-lib.h"
+#include "vorla-pixmap.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
 #include "x-test.h"
@@ -146,6 +148,84 @@ TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   }
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(file_menu)), "Editor : File");
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(recent_menu)), "Editor : File : Recent");
+}
+
+const char *const kDotXpm[] = {"2 2 1 1", "  c #FF0000", "  ", "  "};
+
+TEST_F(AppHelperTest, EntryImagesComeByTheirKindAndAMissingFileWarns) {
+  std::string png = LibraryEnvironment::home->path() + "/dot.png";
+  GdkPixbuf *pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 4);
+  gdk_pixbuf_fill(pixbuf, 0x00ff00ff);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, png.c_str(), "png", nullptr, NULL));
+  g_object_unref(pixbuf);
+  struct {
+    VorlaUIPixmapType type;
+    gconstpointer info;
+    bool image;
+    const char *warning;
+  } rows[] = {
+      {VORLA_APP_PIXMAP_STOCK, "Menu_Open", true, nullptr},
+      {VORLA_APP_PIXMAP_DATA, kDotXpm, true, nullptr},
+      {VORLA_APP_PIXMAP_DATA, nullptr, false, nullptr},
+      {VORLA_APP_PIXMAP_FILENAME, png.c_str(), true, nullptr},
+      {VORLA_APP_PIXMAP_FILENAME, "no-such-image.png", false,
+       "Could not find VORLA pixmap file no-such-image.png"},
+  };
+  vorla_preferences_set_menus_have_icons(TRUE);
+  for (const auto &row : rows) {
+    VorlaUIInfo items[] = {item("_Open", nullptr, nullptr), end()};
+    items[0].pixmap_type = row.type;
+    items[0].pixmap_info = row.info;
+    GtkWidget *menu = gtk_menu_new();
+    LogCapture logs;
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+    ASSERT_TRUE(GTK_IS_PIXMAP_MENU_ITEM(items[0].widget));
+    EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(items[0].widget)->pixmap != nullptr, row.image) << row.type;
+    EXPECT_EQ(item_label(items[0].widget), "Open");
+    if (row.warning) {
+      ASSERT_EQ(logs.records().size(), 1u);
+      EXPECT_EQ(logs.records()[0].message, row.warning);
+      EXPECT_EQ(logs.records()[0].level, G_LOG_LEVEL_WARNING);
+    } else {
+      EXPECT_TRUE(logs.records().empty()) << logs.records()[0].message;
+    }
+    vorla_test::destroy(menu);
+
+    // A toolbar button carries the same image as its icon.
+    GtkWidget *toolbar = gtk_toolbar_new();
+    vorla_app_fill_toolbar(GTK_TOOLBAR(toolbar), items, nullptr);
+    ASSERT_TRUE(GTK_IS_BUTTON(items[0].widget));
+    GList *images = nullptr;
+    std::vector<GtkWidget *> stack{items[0].widget};
+    while (!stack.empty()) {
+      GtkWidget *w = stack.back();
+      stack.pop_back();
+      if (VORLA_IS_PIXMAP(w)) images = g_list_prepend(images, w);
+      if (GTK_IS_CONTAINER(w)) {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList *l = children; l; l = l->next) stack.push_back(GTK_WIDGET(l->data));
+        g_list_free(children);
+      }
+    }
+    EXPECT_EQ(images != nullptr, row.image) << row.type;
+    g_list_free(images);
+    vorla_test::destroy(toolbar);
+  }
+  unlink(png.c_str());
+
+  // Menus without icons, by either setting, make plain items.
+  for (bool store : {false, true}) {
+    vorla_preferences_set_menus_have_icons(store);
+    vorla_config_set_bool("/Vorla/Icons/MenusUseIcons", !store);
+    VorlaUIInfo items[] = {item("_Open", nullptr, nullptr), end()};
+    items[0].pixmap_type = VORLA_APP_PIXMAP_STOCK;
+    items[0].pixmap_info = "Menu_Open";
+    GtkWidget *menu = gtk_menu_new();
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+    EXPECT_FALSE(GTK_IS_PIXMAP_MENU_ITEM(items[0].widget)) << store;
+    vorla_test::destroy(menu);
+  }
+  vorla_config_clean_section("/Vorla/Icons");
 }
 
 // A subtree without its array is refused by the fill's check; the titles
