@@ -469,7 +469,9 @@ void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
         break;
       case VORLA_APP_UI_SUBTREE:
       case VORLA_APP_UI_SUBTREE_STOCK:
-        install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
+        // A subtree without entries was built with an empty submenu.
+        if (uiinfo->moreinfo)
+          install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
         install_hint(uiinfo, bar, for_appbar);
         break;
       default: break;

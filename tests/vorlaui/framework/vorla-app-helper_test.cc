@@ -245,6 +245,28 @@ TEST_F(AppHelperTest, SubtreeWithoutEntriesIsRefusedAlsoWithTearOffs) {
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(edit_menu)), "Editor : Edit");
 }
 
+TEST_F(AppHelperTest, HintsPassOverASubtreeWithoutEntries) {
+  VorlaApp *app = new_app();
+  GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
+  vorla_app_set_statusbar(app, appbar);
+  VorlaUIInfo undo = item("Undo", nullptr, nullptr);
+  undo.hint = "Undo the last change";
+  VorlaUIInfo edit[] = {undo, end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr),
+                       entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
+  bar[0].hint = "Files";
+  LogCapture logs;
+  vorla_app_create_menus(app, bar);
+  vorla_app_install_menu_hints(app, bar);
+  GtkLabel *label = GTK_LABEL(VORLA_APPBAR(appbar)->status);
+  gtk_menu_item_select(GTK_MENU_ITEM(bar[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(label), "Files");
+  gtk_menu_item_deselect(GTK_MENU_ITEM(bar[0].widget));
+  gtk_menu_item_select(GTK_MENU_ITEM(edit[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(label), "Undo the last change");
+  gtk_menu_item_deselect(GTK_MENU_ITEM(edit[0].widget));
+}
+
 TEST_F(AppHelperTest, DataOfFillWithDataReachesEveryCallback) {
   new_app();
   GtkWidget *bar = gtk_menu_bar_new();
