@@ -51,6 +51,11 @@ VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer mo
           nullptr, 0,     kNoMods, nullptr};
 }
 VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO); }
+VorlaUIInfo hinted(const char *label, const char *hint) {
+  VorlaUIInfo i = item(label, nullptr, nullptr);
+  i.hint = hint;
+  return i;
+}
 
 // What the callbacks saw.
 struct Calls {
@@ -96,6 +101,12 @@ class AppHelperTest : public ::testing::Test {
     return VORLA_APP(app_);
   }
   void show() { vorla_test::show_and_wait(app_); }
+  // A non-interactive app bar as the window's status bar.
+  GtkWidget *add_appbar(VorlaApp *app) {
+    GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
+    vorla_app_set_statusbar(app, appbar);
+    return appbar;
+  }
   GtkWidget *app_ = nullptr;
   Calls calls_;
 };
@@ -247,11 +258,8 @@ TEST_F(AppHelperTest, SubtreeWithoutEntriesIsRefusedAlsoWithTearOffs) {
 
 TEST_F(AppHelperTest, HintsPassOverASubtreeWithoutEntries) {
   VorlaApp *app = new_app();
-  GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
-  vorla_app_set_statusbar(app, appbar);
-  VorlaUIInfo undo = item("Undo", nullptr, nullptr);
-  undo.hint = "Undo the last change";
-  VorlaUIInfo edit[] = {undo, end()};
+  GtkWidget *appbar = add_appbar(app);
+  VorlaUIInfo edit[] = {hinted("Undo", "Undo the last change"), end()};
   VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr),
                        entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
   bar[0].hint = "Files";
@@ -584,11 +592,8 @@ TEST_F(HelpTopicsTest, MissingTopicsFileOrNameWarnsAndBuildsTheRest) {
 
 TEST_F(AppHelperTest, HintsShowWhileAnItemIsSelected) {
   VorlaApp *app = new_app();
-  GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
-  vorla_app_set_statusbar(app, appbar);
-  VorlaUIInfo open = item("_Open", nullptr, nullptr);
-  open.hint = "Open a document";
-  VorlaUIInfo file[] = {open, end()};
+  GtkWidget *appbar = add_appbar(app);
+  VorlaUIInfo file[] = {hinted("_Open", "Open a document"), end()};
   VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
   vorla_app_create_menus(app, bar);
   vorla_app_install_menu_hints(app, bar);
