@@ -219,6 +219,7 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
 
 gint create_radio_menu_items(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                              VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group, gint pos) {
+  vorla_return_val_if_fail(uiinfo != NULL, 0);
   GSList *group = nullptr;
   gint made = 0;
   VorlaUIBuilderData *bd = uibdata;
@@ -686,6 +687,10 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
         create_toolbar_item(toolbar, uiinfo, false, nullptr, uibdata, accel_group);
         break;
       case VORLA_APP_UI_RADIOITEMS: {
+        if (!uiinfo->moreinfo) {
+          vorla_check_failed("uiinfo != NULL");  // refused as in a menu
+          break;
+        }
         GtkWidget *member = nullptr;
         VorlaUIBuilderData *bd = uibdata;
         for (auto *r = static_cast<VorlaUIInfo *>(uiinfo->moreinfo);

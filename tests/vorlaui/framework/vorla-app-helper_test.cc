@@ -318,6 +318,24 @@ TEST_F(AppHelperTest, BuilderDataEntryChangesItsOwnLevelButNotSubtrees) {
   vorla_test::destroy(bar);
 }
 
+// A radio entry without its array is refused as a subtree without one is,
+// and the entries after it are built, in menus and toolbars alike.
+TEST_F(AppHelperTest, RadioEntryWithoutItemsIsRefusedAndTheRestBuilt) {
+  for (bool toolbar : {false, true}) {
+    VorlaUIInfo items[] = {entry(VORLA_APP_UI_RADIOITEMS), item("_After", nullptr, nullptr), end()};
+    GtkWidget *shell = toolbar ? gtk_toolbar_new() : gtk_menu_new();
+    LogCapture logs;
+    if (toolbar)
+      vorla_app_fill_toolbar(GTK_TOOLBAR(shell), items, nullptr);
+    else
+      vorla_app_fill_menu(GTK_MENU_SHELL(shell), items, nullptr, FALSE, 0);
+    EXPECT_TRUE(logs.contains("uiinfo != NULL")) << toolbar;
+    EXPECT_NE(items[1].widget, nullptr) << toolbar;
+    EXPECT_EQ(items[2].widget, shell) << toolbar;
+    vorla_test::destroy(shell);
+  }
+}
+
 TEST_F(AppHelperTest, RadioEntriesFormOneGroupInMenusAndToolbars) {
   int other = 0;
   VorlaUIBuilderData changed = {nullptr, &other, FALSE, nullptr, nullptr};
