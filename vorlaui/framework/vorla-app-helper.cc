@@ -455,6 +455,9 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
 }
 
 void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
+  // A subtree or radio entry without its array was refused by the builder
+  // and has nothing inside to give a hint.
+  if (!uiinfo) return;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
       case VORLA_APP_UI_ITEM_CONFIGURABLE:
@@ -470,9 +473,7 @@ void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
         break;
       case VORLA_APP_UI_SUBTREE:
       case VORLA_APP_UI_SUBTREE_STOCK:
-        // A subtree without entries was built with an empty submenu.
-        if (uiinfo->moreinfo)
-          install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
+        install_hints(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), bar, for_appbar);
         install_hint(uiinfo, bar, for_appbar);
         break;
       default: break;

@@ -256,12 +256,14 @@ TEST_F(AppHelperTest, SubtreeWithoutEntriesIsRefusedAlsoWithTearOffs) {
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(edit_menu)), "Editor : Edit");
 }
 
-TEST_F(AppHelperTest, HintsPassOverASubtreeWithoutEntries) {
+// Subtree and radio entries refused for want of their arrays.
+TEST_F(AppHelperTest, HintsPassOverEntriesWithoutTheirArrays) {
   VorlaApp *app = new_app();
   GtkWidget *appbar = add_appbar(app);
   VorlaUIInfo edit[] = {hinted("Undo", "Undo the last change"), end()};
   VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr),
-                       entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
+                       entry(VORLA_APP_UI_RADIOITEMS), entry(VORLA_APP_UI_SUBTREE, "_Edit", edit),
+                       end()};
   bar[0].hint = "Files";
   LogCapture logs;
   vorla_app_create_menus(app, bar);
