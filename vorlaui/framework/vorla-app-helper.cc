@@ -69,6 +69,15 @@ VorlaUIBuilderData interp_builder(GtkCallbackMarshal relay_func, gpointer data,
   return {do_ui_signal_connect, data, TRUE, relay_func, destroy_func};
 }
 
+// The builder data in force after a builder-data entry: its record, or,
+// when it has none, the data in force before, refused as the fill
+// functions refuse a missing record.
+VorlaUIBuilderData *builder_data_after(const VorlaUIInfo *entry, VorlaUIBuilderData *current) {
+  auto *uibdata = static_cast<VorlaUIBuilderData *>(entry->moreinfo);
+  vorla_return_val_if_fail(uibdata != NULL, current);
+  return uibdata;
+}
+
 // --- Images ----------------------------------------------------------------
 
 GtkWidget *create_pixmap(GtkWidget *window, VorlaUIPixmapType type, gconstpointer info) {
@@ -225,9 +234,7 @@ gint create_radio_menu_items(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   VorlaUIBuilderData *bd = uibdata;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
-      case VORLA_APP_UI_BUILDER_DATA:
-        bd = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
-        break;
+      case VORLA_APP_UI_BUILDER_DATA: bd = builder_data_after(uiinfo, bd); break;
       case VORLA_APP_UI_ITEM:
         create_menu_item(menu_shell, uiinfo, true, &group, bd, accel_group, FALSE, pos + made);
         ++made;
@@ -574,9 +581,7 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   VorlaUIBuilderData *orig = uibdata;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
-      case VORLA_APP_UI_BUILDER_DATA:
-        uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
-        break;
+      case VORLA_APP_UI_BUILDER_DATA: uibdata = builder_data_after(uiinfo, uibdata); break;
       case VORLA_APP_UI_RADIOITEMS:
         pos += create_radio_menu_items(menu_shell, static_cast<VorlaUIInfo *>(uiinfo->moreinfo),
                                        uibdata, accel_group, pos);
@@ -699,16 +704,14 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
           if (r->type == VORLA_APP_UI_ITEM)
             create_toolbar_item(toolbar, r, true, &member, bd, accel_group);
           else if (r->type == VORLA_APP_UI_BUILDER_DATA)
-            bd = static_cast<VorlaUIBuilderData *>(r->moreinfo);
+            bd = builder_data_after(r, bd);
           else
             g_warning("VorlaUIInfo element type %d is not valid inside a toolbar radio item group",
                       r->type);
         }
         break;
       }
-      case VORLA_APP_UI_BUILDER_DATA:
-        uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
-        break;
+      case VORLA_APP_UI_BUILDER_DATA: uibdata = builder_data_after(uiinfo, uibdata); break;
       default: g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
     }
   }

@@ -338,6 +338,40 @@ TEST_F(AppHelperTest, RadioEntryWithoutItemsIsRefusedAndTheRestBuilt) {
   }
 }
 
+// A builder-data entry without its record is refused as the fill
+// functions refuse one; the builder data in force stays, at the top level
+// and inside a radio group, in menus and toolbars.
+TEST_F(AppHelperTest, BuilderDataEntryWithoutRecordKeepsTheDataInForce) {
+  int d = 0;
+  for (bool toolbar : {false, true}) {
+    for (bool in_radio : {false, true}) {
+      VorlaUIInfo radios[] = {entry(VORLA_APP_UI_BUILDER_DATA), item("_Radio", record, nullptr),
+                              end()};
+      VorlaUIInfo items[] = {entry(VORLA_APP_UI_BUILDER_DATA), item("_After", record, nullptr),
+                             end()};
+      if (in_radio) items[0] = entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios);
+      GtkWidget *shell = toolbar ? gtk_toolbar_new() : gtk_menu_new();
+      LogCapture logs;
+      if (toolbar)
+        vorla_app_fill_toolbar_with_data(GTK_TOOLBAR(shell), items, nullptr, &d);
+      else
+        vorla_app_fill_menu_with_data(GTK_MENU_SHELL(shell), items, nullptr, FALSE, 0, &d);
+      EXPECT_TRUE(logs.contains("uibdata != NULL")) << toolbar << in_radio;
+      GtkWidget *built = in_radio ? radios[1].widget : items[1].widget;
+      ASSERT_NE(built, nullptr) << toolbar << in_radio;
+      calls_.seen.clear();
+      if (toolbar)
+        g_signal_emit_by_name(built, in_radio ? "toggled" : "clicked");
+      else
+        gtk_menu_item_activate(GTK_MENU_ITEM(built));
+      ASSERT_EQ(calls_.seen.size(), 1u) << toolbar << in_radio;
+      EXPECT_EQ(calls_.seen[0].second, &d);
+      EXPECT_EQ(items[2].widget, shell);
+      vorla_test::destroy(shell);
+    }
+  }
+}
+
 TEST_F(AppHelperTest, RadioEntriesFormOneGroupInMenusAndToolbars) {
   int other = 0;
   VorlaUIBuilderData changed = {nullptr, &other, FALSE, nullptr, nullptr};
