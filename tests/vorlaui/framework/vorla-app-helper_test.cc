@@ -143,6 +143,31 @@ TEST_F(AppHelperTest, MenuItemIsRegisteredUnderItsPathAndItsAcceleratorActivates
   EXPECT_EQ(calls_.seen.size(), 2u);
 }
 
+// The accelerator file is written whenever the outermost main loop ends,
+// the first time and again later.
+TEST_F(AppHelperTest, EndOfTheMainLoopWritesTheAcceleratorFile) {
+  VorlaApp *app = new_app();
+  VorlaUIInfo file[] = {item("_Print", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  std::string path = std::string(vorla_user_accels_dir) + "/editor";
+  for (guint key : {GDK_F7, GDK_F8}) {
+    unlink(path.c_str());
+    ASSERT_TRUE(gtk_accel_map_change_entry("<editor>/File/Print", key, kNoMods, TRUE));
+    g_idle_add(
+        [](gpointer) {
+          gtk_main_quit();
+          return FALSE;
+        },
+        nullptr);
+    gtk_main();
+    std::string saved = vorla_test::read_file(path);
+    std::string line =
+        std::string("(gtk_accel_path \"<editor>/File/Print\" \"") + gdk_keyval_name(key) + "\")";
+    EXPECT_NE(saved.find(line), std::string::npos) << saved;
+  }
+}
+
 TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   vorla_preferences_set_menus_have_tearoff(TRUE);
   VorlaApp *app = new_app("_Editor");
