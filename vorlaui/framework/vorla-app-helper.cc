@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gtkpixmapmenuitem.h"
@@ -578,6 +579,9 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
+  // A position past the end is the end; counting on from there stays in
+  // range however large the caller's position.
+  pos = std::min<gint>(pos, g_list_length(menu_shell->children));
   VorlaUIBuilderData *orig = uibdata;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {

@@ -345,6 +345,26 @@ TEST_F(AppHelperTest, BuilderDataEntryChangesItsOwnLevelButNotSubtrees) {
   vorla_test::destroy(bar);
 }
 
+// A position past the end appends, also the largest one, which callers
+// pass to append since no negative position is taken.
+TEST_F(AppHelperTest, PositionPastTheEndAppendsInOrder) {
+  VorlaUIInfo radios[] = {item("R1", nullptr, nullptr), item("R2", nullptr, nullptr), end()};
+  for (gint pos : {5, G_MAXINT}) {
+    GtkWidget *menu = gtk_menu_new();
+    VorlaUIInfo first[] = {item("First", nullptr, nullptr), end()};
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), first, nullptr, FALSE, 0);
+    VorlaUIInfo items[] = {item("A", nullptr, nullptr),
+                           entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios),
+                           item("B", nullptr, nullptr), end()};
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, pos);
+    std::vector<std::string> labels;
+    for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+      labels.push_back(item_label(GTK_WIDGET(l->data)));
+    EXPECT_EQ(labels, (std::vector<std::string>{"First", "A", "R1", "R2", "B"})) << pos;
+    vorla_test::destroy(menu);
+  }
+}
+
 // A radio entry without its array is refused as a subtree without one is,
 // and the entries after it are built, in menus and toolbars alike.
 TEST_F(AppHelperTest, RadioEntryWithoutItemsIsRefusedAndTheRestBuilt) {
