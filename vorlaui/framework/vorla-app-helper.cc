@@ -512,9 +512,12 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
   }
   size_t len = strlen(path);
   if (len > 0 && path[len - 1] == '/') ++pos;
-  pos += start;
+  // Counted wide: a start however far before or past the items names none.
+  gint64 first = static_cast<gint64>(pos) + start - 1;
   GList *children = gtk_container_get_children(GTK_CONTAINER(parent));
-  for (GList *l = g_list_nth(children, pos - 1); l && items > 0; l = l->next, --items) {
+  GList *l =
+      first >= 0 && first <= G_MAXINT ? g_list_nth(children, static_cast<guint>(first)) : nullptr;
+  for (; l && items > 0; l = l->next, --items) {
     GtkWidget *item = GTK_WIDGET(l->data);
     GtkWidget *child = GTK_BIN(item)->child;
     if (child && GTK_IS_ACCEL_LABEL(child))

@@ -807,6 +807,16 @@ TEST_F(MenuPathTest, InsertAndRemoveByPath) {
   EXPECT_EQ(more[0].widget, nullptr);
 }
 
+// A range that starts past the end removes nothing, however far past.
+TEST_F(MenuPathTest, RangeStartingPastTheEndRemovesNothing) {
+  build(false);
+  for (gint start : {3, G_MAXINT}) {
+    vorla_app_remove_menu_range(app, "File/Open", start, 1);
+    EXPECT_EQ(labels(file_menu()), (std::vector<std::string>{"Open", "<Separator>", "Close"}))
+        << start;
+  }
+}
+
 // A window takes one menu bar: a second vorla_app_create_menus is refused
 // by the window and builds nothing, so the array is not pointed at widgets
 // that no window shows (and that would never be freed).
