@@ -216,7 +216,9 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
   const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK
                           ? translate(kLibraryDomain, uiinfo->label)
                           : vorla_app_helper_gettext(uiinfo->label);
-  add_label(item, text);
+  // Labels come in the locale's encoding from arrays and catalogues; GTK 2
+  // shows only UTF-8.
+  add_label(item, vorla::utf8_text(text ? text : "").c_str());
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
   if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
@@ -254,7 +256,7 @@ void set_tearoff_titles(VorlaUIInfo *uiinfo, const std::string &parent_title) {
     if (uiinfo->type != VORLA_APP_UI_SUBTREE && uiinfo->type != VORLA_APP_UI_SUBTREE_STOCK)
       continue;
     if (!uiinfo->widget) continue;
-    std::string title = parent_title + " : " + (uiinfo->label ? uiinfo->label : "");
+    std::string title = parent_title + " : " + vorla::utf8_text(uiinfo->label ? uiinfo->label : "");
     std::string plain;
     for (char c : title)
       if (c != '_') plain += c;
@@ -287,9 +289,13 @@ void create_toolbar_item(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, bool is_radio
     return;
   }
   GtkWidget *image = create_pixmap(GTK_WIDGET(toolbar), uiinfo->pixmap_type, uiinfo->pixmap_info);
+  const gchar *label = vorla_app_helper_gettext(uiinfo->label);
+  const gchar *hint = vorla_app_helper_gettext(uiinfo->hint);
+  std::string label_utf8 = vorla::utf8_text(label ? label : "");
+  std::string hint_utf8 = vorla::utf8_text(hint ? hint : "");
   uiinfo->widget = gtk_toolbar_append_element(
-      toolbar, kind, is_radio ? *radio_member : nullptr, vorla_app_helper_gettext(uiinfo->label),
-      vorla_app_helper_gettext(uiinfo->hint), nullptr, image, nullptr, nullptr);
+      toolbar, kind, is_radio ? *radio_member : nullptr, label ? label_utf8.c_str() : nullptr,
+      hint ? hint_utf8.c_str() : nullptr, nullptr, image, nullptr, nullptr);
   if (is_radio) *radio_member = uiinfo->widget;
   // GTK 2 has no "toggled" action signal on toggle buttons, so their
   // accelerators press the button instead.
@@ -824,7 +830,9 @@ GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *p
       *pos = children && GTK_IS_TEAROFF_MENU_ITEM(children->data) ? 1 : 0;
       return parent;
     }
-    std::string element(path, len);
+    // Callers pass translated labels, in the locale's encoding; the
+    // labels are shown in UTF-8.
+    std::string element = vorla::utf8_text(std::string(path, len));
     GtkWidget *match = nullptr;
     gint count = 0;
     for (GList *l = GTK_MENU_SHELL(parent)->children; l; l = l->next) {
@@ -839,7 +847,7 @@ GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *p
         label = gtk_label_get_text(GTK_LABEL(child));
       else
         continue;
-      if (label_matches(label, element.c_str(), len)) {
+      if (label_matches(label, element.c_str(), element.size())) {
         match = item;
         break;
       }

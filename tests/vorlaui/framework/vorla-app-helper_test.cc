@@ -302,6 +302,44 @@ TEST_F(AppHelperTest, HintsPassOverEntriesWithoutTheirArrays) {
   gtk_menu_item_deselect(GTK_MENU_ITEM(edit[0].widget));
 }
 
+// The first label in the widget, depth first.
+GtkWidget *first_label(GtkWidget *w) {
+  if (GTK_IS_LABEL(w)) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget *found = nullptr;
+  for (GList *l = children; l && !found; l = l->next) found = first_label(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
+// Labels, tooltips and tear-off titles that come in the locale's encoding
+// (Latin-1 here) reach GTK in UTF-8, as hints do.
+TEST_F(AppHelperTest, LabelsTooltipsAndTitlesReachGtkInUtf8) {
+  vorla_preferences_set_menus_have_tearoff(TRUE);
+  VorlaApp *app = new_app();
+  VorlaUIInfo drinks[] = {item("_Caf\xe9", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_Men\xfc", drinks), end()};
+  vorla_app_create_menus(app, bar);
+  EXPECT_EQ(item_label(bar[0].widget), "Men\xc3\xbc");
+  EXPECT_EQ(item_label(drinks[0].widget), "Caf\xc3\xa9");
+  GtkWidget *menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget));
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(menu)), "Editor : Men\xc3\xbc");
+  // Paths name them in the same encoding.
+  gint pos = 0;
+  EXPECT_EQ(vorla_app_find_menu_pos(app->menubar, "Men\xfc/Caf\xe9", &pos), menu);
+  EXPECT_EQ(pos, 2);  // after the tear-off and the item
+
+  VorlaUIInfo tools[] = {hinted("Caf\xe9", "Un caf\xe9"), end()};
+  vorla_app_create_toolbar(app, tools);
+  GtkWidget *label = first_label(tools[0].widget);
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Caf\xc3\xa9");
+  GtkTooltipsData *tip = gtk_tooltips_data_get(tools[0].widget);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_STREQ(tip->tip_text, "Un caf\xc3\xa9");
+}
+
 TEST_F(AppHelperTest, DataOfFillWithDataReachesEveryCallback) {
   new_app();
   GtkWidget *bar = gtk_menu_bar_new();
