@@ -86,6 +86,8 @@ void Layout(GtkPagrix *html) {
   // The element at the top of the view stays there.
   PagrixObjectElement *top = html->scroll_y ? GetLineObject(html, html->scroll_y) : nullptr;
   _PagrixComputeLayout(html);
+  // A handler told of an image's blending destroyed the widget.
+  if (PagrixDestroyed(html)) return;
   html->scroll_y = top ? top->y : 0;
   CheckScrollBars(html);
   html->in_layout = 0;
@@ -103,6 +105,7 @@ void Resize(GtkPagrix *html) {
     html->work_width = pagrix_clamp16(a.width - html->margin_width - vsb_width);
     html->work_height = pagrix_clamp16(a.height);
     Layout(html);
+    if (PagrixDestroyed(html)) return;
     _PagrixClearArea(html, 0, 0, a.width, a.height);
   } else if (a.height > html->work_height) {
     int descent = pagrix_layout::font_descent(html->default_font);

@@ -18,8 +18,10 @@
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
+#include "pagrix-images.h"
 #include "pagrix-layout.h"
 #include "pagrix-stringutil.h"
+#include "test-support.h"
 
 namespace {
 
@@ -392,6 +394,89 @@ TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
     EXPECT_EQ(1, s.html->num_anchors);
     EXPECT_EQ(3, visits);  // one, two, then the other document's anchor
   }
+}
+
+// The window of the widget a handler was called on: the handlers below
+// destroy it, as a browser closing its window from a callback does.
+GtkWidget *closing_window;
+
+int close_window() {
+  if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
+  return 0;
+}
+
+PagrixImageInfo *closing_image_proc(GtkWidget *, char *, gpointer) {
+  close_window();
+  return nullptr;
+}
+
+void close_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
+  if (info->href && strstr(info->href, "processing alpha channel")) close_window();
+}
+
+// A handler the widget calls while it parses, formats, lays out or blends
+// a document may destroy the window the widget is in: the work in hand
+// stops there, with no warning, nothing of the released document read and
+// the widget let go, whether an update or a replacement runs it.
+TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
+  gchar *dir = g_dir_make_tmp("pagrix-destroy-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string png = std::string(dir) + "/alpha.png";
+  GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 20, 20);
+  gdk_pixbuf_fill(pb, 0xff000080);
+  ASSERT_TRUE(gdk_pixbuf_save(pb, png.c_str(), "png", nullptr, NULL));
+  g_object_unref(pb);
+  const std::string image = "<img src=\"" + png + "\">";
+  const struct {
+    const char *signal;  // NULL: the image procedure
+    std::string text;
+    GCallback handler;
+  } rows[] = {
+      {"document", kOneAnchor, G_CALLBACK(close_window)},
+      {"link", "<head><link rel=\"next\" href=\"n.html\"></head><body>text</body>",
+       G_CALLBACK(close_window)},
+      {"anchor_visited", "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a></body>",
+       G_CALLBACK(close_window)},
+      {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr},
+      {"imagemap", "<body><img src=\"" + png + "\" usemap=\"#none\"></body>",
+       G_CALLBACK(close_window)},
+      {"anchor_track", "<body><p>" + image + " " + image + "</p></body>",
+       G_CALLBACK(close_on_alpha)},
+      {"frame",
+       "<frameset cols=\"50%,50%\"><frame src=\"a.html\"><frame src=\"b.html\"></frameset>",
+       G_CALLBACK(close_window)},
+  };
+  for (const auto &row : rows)
+    for (bool by_replacement : {false, true}) {
+      SCOPED_TRACE(std::string(row.signal ? row.signal : "image procedure") +
+                   (by_replacement ? ", replacement" : ", update"));
+      GtkWidget *window;
+      GtkPagrix *h = in_unshown_window(&window);
+      show_window(window, h);
+      GtkWidget *gone = GTK_WIDGET(h);
+      g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
+      if (row.signal)
+        g_signal_connect_swapped(h, row.signal, row.handler, nullptr);
+      else
+        gtk_pagrix_set_image_procs(h, closing_image_proc, nullptr, nullptr, nullptr);
+      closing_window = window;
+      {
+        vorla_test::LogCapture log;
+        if (by_replacement)
+          PagrixTextSetString(GTK_WIDGET(h), const_cast<char *>(row.text.c_str()));
+        else
+          gtk_pagrix_source(h, row.text.c_str());
+        Shown::settle();
+        for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+      }
+      EXPECT_EQ(nullptr, closing_window) << "the handler ran";
+      EXPECT_EQ(nullptr, gone) << "the widget was let go";
+      if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+      if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
+    }
+  g_unlink(png.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
