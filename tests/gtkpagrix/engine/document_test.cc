@@ -396,6 +396,32 @@ TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
   }
 }
 
+// A half-transparent red PNG with an alpha channel, in a directory of its
+// own that goes with it.
+class AlphaPng {
+ public:
+  AlphaPng() : dir_(g_dir_make_tmp("pagrix-alpha-XXXXXX", nullptr)) {
+    if (!dir_) return;
+    path = std::string(dir_) + "/alpha.png";
+    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 20, 20);
+    gdk_pixbuf_fill(pb, 0xff000080);
+    if (!gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, NULL)) path.clear();
+    g_object_unref(pb);
+  }
+  ~AlphaPng() {
+    if (!path.empty()) g_unlink(path.c_str());
+    if (dir_) g_rmdir(dir_);
+    g_free(dir_);
+  }
+  AlphaPng(const AlphaPng &) = delete;
+  AlphaPng &operator=(const AlphaPng &) = delete;
+
+  std::string path;
+
+ private:
+  gchar *dir_;
+};
+
 // The window of the widget a handler was called on: the handlers below
 // destroy it, as a browser closing its window from a callback does.
 GtkWidget *closing_window;
@@ -419,13 +445,9 @@ void close_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
 // stops there, with no warning, nothing of the released document read and
 // the widget let go, whether an update or a replacement runs it.
 TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
-  gchar *dir = g_dir_make_tmp("pagrix-destroy-XXXXXX", nullptr);
-  ASSERT_NE(nullptr, dir);
-  std::string png = std::string(dir) + "/alpha.png";
-  GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 20, 20);
-  gdk_pixbuf_fill(pb, 0xff000080);
-  ASSERT_TRUE(gdk_pixbuf_save(pb, png.c_str(), "png", nullptr, NULL));
-  g_object_unref(pb);
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  const std::string &png = alpha.path;
   const std::string image = "<img src=\"" + png + "\">";
   const struct {
     const char *signal;  // NULL: the image procedure
@@ -474,9 +496,41 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
       if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
       if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
     }
-  g_unlink(png.c_str());
-  g_rmdir(dir);
-  g_free(dir);
+}
+
+// A handler told of an image's blending may also give the widget another
+// document: the blending of the images that went stops, and the other
+// document is shown.
+TEST(DocumentCycle, AHandlerOfTheBlendingMayReplaceTheDocument) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  const std::string &png = alpha.path;
+  static char other[] = "<body><p>other words</p></body>";
+  const std::string text =
+      "<body><p><img src=\"" + png + "\"> <img src=\"" + png + "\"></p></body>";
+  for (bool by_replacement : {false, true}) {
+    Shown s(300, 200);
+    static int blends;
+    blends = 0;
+    g_signal_connect(
+        s.html, "anchor_track",
+        G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *info, gpointer) {
+          if (info->href && strstr(info->href, "processing alpha channel") && blends++ == 0)
+            PagrixTextSetString(GTK_WIDGET(h), other);
+        }),
+        nullptr);
+    if (by_replacement)
+      PagrixTextSetString(s.widget, const_cast<char *>(text.c_str()));
+    else
+      gtk_pagrix_source(s.html, text.c_str());
+    Shown::settle();
+    EXPECT_EQ(1, blends) << by_replacement;
+    EXPECT_STREQ(other, s.html->source) << by_replacement;
+    EXPECT_EQ((std::vector<std::string>{"other", "words"}),
+              pagrix_test::words_of(s.html->formatted))
+        << by_replacement;
+    EXPECT_EQ(nullptr, s.html->images) << by_replacement;
+  }
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
