@@ -436,6 +436,11 @@ PagrixImageInfo *closing_image_proc(GtkWidget *, char *, gpointer) {
   return nullptr;
 }
 
+gpointer closing_event_proc(GtkWidget *, char *, gpointer) {
+  close_window();
+  return nullptr;
+}
+
 void close_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
   if (info->href && strstr(info->href, "processing alpha channel")) close_window();
 }
@@ -449,17 +454,23 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
   ASSERT_FALSE(alpha.path.empty());
   const std::string &png = alpha.path;
   const std::string image = "<img src=\"" + png + "\">";
+  enum Proc { kNoProc, kImageProc, kEventProc };
   const struct {
     const char *signal;  // NULL: the image procedure
     std::string text;
     GCallback handler;
+    Proc proc = kNoProc;
   } rows[] = {
       {"document", kOneAnchor, G_CALLBACK(close_window)},
       {"link", "<head><link rel=\"next\" href=\"n.html\"></head><body>text</body>",
        G_CALLBACK(close_window)},
       {"anchor_visited", "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a></body>",
        G_CALLBACK(close_window)},
-      {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr},
+      {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr, kImageProc},
+      // The event procedure, asked for the scripts of the anchors' events.
+      {"html_event",
+       "<body><a href=\"#a\" onclick=\"a()\">one</a> <a href=\"#b\" onclick=\"b()\">two</a></body>",
+       G_CALLBACK(+[] {}), kEventProc},
       {"imagemap", "<body><img src=\"" + png + "\" usemap=\"#none\"></body>",
        G_CALLBACK(close_window)},
       {"anchor_track", "<body><p>" + image + " " + image + "</p></body>",
@@ -470,17 +481,19 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
   };
   for (const auto &row : rows)
     for (bool by_replacement : {false, true}) {
-      SCOPED_TRACE(std::string(row.signal ? row.signal : "image procedure") +
+      SCOPED_TRACE(std::string(row.proc == kImageProc   ? "image procedure"
+                               : row.proc == kEventProc ? "event procedure"
+                                                        : row.signal) +
                    (by_replacement ? ", replacement" : ", update"));
       GtkWidget *window;
       GtkPagrix *h = in_unshown_window(&window);
       show_window(window, h);
       GtkWidget *gone = GTK_WIDGET(h);
       g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
-      if (row.signal)
-        g_signal_connect_swapped(h, row.signal, row.handler, nullptr);
-      else
+      if (row.signal) g_signal_connect_swapped(h, row.signal, row.handler, nullptr);
+      if (row.proc == kImageProc)
         gtk_pagrix_set_image_procs(h, closing_image_proc, nullptr, nullptr, nullptr);
+      if (row.proc == kEventProc) gtk_pagrix_set_event_proc(h, closing_event_proc);
       closing_window = window;
       {
         vorla_test::LogCapture log;
