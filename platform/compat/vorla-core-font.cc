@@ -44,6 +44,9 @@ enum Field {
 using Fields = std::vector<std::string>;
 
 constexpr double kDefaultPoints = 12.0;
+// The largest size, in pixels or points, that Pango's units (1/1024) hold
+// in an int; a font name's larger size counts as none.
+constexpr long kMaxPangoSize = G_MAXINT / PANGO_SCALE;
 constexpr int kMaxServerFonts = 32767;
 // Any family fontconfig does not know resolves to what this one does.
 constexpr char kUnknownFamily[] = "vorla-unknown-family";
@@ -283,11 +286,12 @@ PangoFontDescription *core_font_description(const char *name) {
   const std::string slant = lower(f[kSlant]);
   if (slant == "i") pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
   if (slant == "o") pango_font_description_set_style(desc, PANGO_STYLE_OBLIQUE);
-  int pixels = atoi(f[kPixelSize].c_str()), decipoints = atoi(f[kPointSize].c_str());
-  if (pixels > 0)
-    pango_font_description_set_absolute_size(desc, pixels * PANGO_SCALE);
-  else if (decipoints > 0)
-    pango_font_description_set_size(desc, decipoints * PANGO_SCALE / 10);
+  long pixels = strtol(f[kPixelSize].c_str(), nullptr, 10);
+  long decipoints = strtol(f[kPointSize].c_str(), nullptr, 10);
+  if (pixels > 0 && pixels <= kMaxPangoSize)
+    pango_font_description_set_absolute_size(desc, double(pixels * PANGO_SCALE));
+  else if (decipoints > 0 && decipoints <= kMaxPangoSize)
+    pango_font_description_set_size(desc, int(decipoints * PANGO_SCALE / 10));
   return desc;
 }
 
@@ -301,8 +305,11 @@ PangoFontDescription *core_font_selection_description(const char *name) {
     points = pango_font_description_get_size_is_absolute(desc)
                  ? double(size) / PANGO_SCALE * 72.0 / screen_dpi()
                  : double(size) / PANGO_SCALE;
-  // Tenths of a point, as the dialog shows sizes.
-  pango_font_description_set_size(desc, int(round(points * 10)) * PANGO_SCALE / 10);
+  // Tenths of a point, as the dialog shows sizes; pixels too many for its
+  // points count as no size.
+  long tenths = lround(points * 10);
+  if (tenths > kMaxPangoSize) tenths = lround(kDefaultPoints * 10);
+  pango_font_description_set_size(desc, int(tenths * PANGO_SCALE / 10));
   return desc;
 }
 

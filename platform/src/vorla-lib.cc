@@ -44,6 +44,19 @@ void replace(char **slot, const char *value) {
   *slot = g_strdup(value);
 }
 
+// The vector given to popt for a command line of no words at all, as a
+// program started with an empty argument vector has: popt takes the first
+// word as the program's name and reads on from the second, so it gets the
+// name alone. Kept for the life of the process, as the master tables are:
+// the context points into it.
+char **name_alone(const char *name) {
+  static auto *kept = new std::vector<char **>;
+  char **argv = g_new0(char *, 2);
+  argv[0] = g_strdup(name);
+  kept->push_back(argv);
+  return argv;
+}
+
 void ensure_dir(const char *dir) {
   if (g_file_test(dir, G_FILE_TEST_IS_DIR)) return;
   if (g_mkdir_with_parents(dir, 0700) != 0)
@@ -100,6 +113,10 @@ poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) try {
   }
 
   const char *name = vorla_app_id ? vorla_app_id : (argc > 0 ? argv[0] : "vorla");
+  if (argc == 0) {
+    argv = name_alone(name);
+    argc = 1;
+  }
   poptContext ctx = poptGetContext(name, argc, const_cast<const char **>(argv), master,
                                    static_cast<unsigned int>(popt_flags));
   int rc;

@@ -143,7 +143,8 @@ const VorlaPaper *vorla_paper_find_by_size(gdouble width, gdouble height) {
   double best_distance = 0;
   for (const VorlaPaper &p : kPapers) {
     double dw = fabs(p.width - width), dh = fabs(p.height - height);
-    if (dw > kSizeTolerance || dh > kSizeTolerance) continue;
+    // Written so that a size that is not a number (NaN) matches no paper.
+    if (!(dw <= kSizeTolerance && dh <= kSizeTolerance)) continue;
     if (!best || dw + dh < best_distance) best = &p, best_distance = dw + dh;
   }
   return best;

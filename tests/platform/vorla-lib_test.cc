@@ -81,6 +81,25 @@ TEST(Options, UnknownOptionEndsTheProcessWithAMessage) {
               "--no-such-option: unknown option");
 }
 
+// A program may be started with no words at all, with or without a
+// vector: nothing is parsed, the tables' callbacks still run, and the
+// program is known by the application id.
+TEST(Options, EmptyCommandLineParsesNothing) {
+  ScratchHome home;
+  vorla_lib_init("opt-test", "1.2");
+  vorla_lib_register_options(first_table, "First options");
+  char *no_words[] = {nullptr};
+  for (char **argv : {no_words, static_cast<char **>(nullptr)}) {
+    events.clear();
+    poptContext ctx = vorla_lib_parse_args(0, argv, 0);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"first:pre", "first:post"}));
+    EXPECT_EQ(poptGetArgs(ctx), nullptr);
+    EXPECT_STREQ(poptGetInvocationName(ctx), "opt-test");
+    poptFreeContext(ctx);
+  }
+}
+
 TEST(LibInit, SetsIdentityAndMakesPrivateUserDirectories) {
   ScratchHome home;
   vorla_lib_init("my-app", "3.1");

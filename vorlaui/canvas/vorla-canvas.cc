@@ -621,6 +621,10 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   vorla_return_if_fail(GTK_WIDGET_CAN_FOCUS (GTK_WIDGET (item->canvas)));
   VorlaCanvas *canvas = item->canvas;
+  // The handlers of the item losing the focus may destroy the one that is
+  // to get it (or the whole canvas), which then gets nothing.
+  g_object_ref(item);
+  g_object_ref(canvas);
   if (canvas->focus_item) {
     GdkEvent ev;
     memset(&ev, 0, sizeof ev);
@@ -630,8 +634,12 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
     ev.focus_change.in = FALSE;
     vorla_canvas::emit_event(canvas, &ev);
   }
-  canvas->focus_item = item;
-  gtk_widget_grab_focus(GTK_WIDGET(canvas));
+  if (!vorla::destroyed(GTK_OBJECT(item))) {
+    canvas->focus_item = item;
+    gtk_widget_grab_focus(GTK_WIDGET(canvas));
+  }
+  g_object_unref(canvas);
+  g_object_unref(item);
 }
 
 void vorla_canvas_item_get_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2,
@@ -1602,8 +1610,11 @@ void repaint(VorlaCanvas *canvas) {
   expose_children(canvas, tiles);
 }
 
-// The work of the idle callback: update, re-pick, repaint.
+// The work of the idle callback: update, re-pick, repaint. The items'
+// handlers that run on the way (an enter sent by the re-pick) may destroy
+// the canvas's window: the canvas is held until the pass is over.
 void do_update(VorlaCanvas *canvas) {
+  g_object_ref(canvas);
   if (canvas->update_pending) {
     invoke_update(canvas->root, nullptr, 0);
     canvas->update_pending = FALSE;
@@ -1624,6 +1635,7 @@ void do_update(VorlaCanvas *canvas) {
   // The pass's own requests (the first repaint its update queued) may have
   // scheduled another callback, for work that is done now.
   if (!canvas->update_pending && !canvas->redraw_pending) remove_idle(canvas);
+  g_object_unref(canvas);
 }
 
 // Runs from the main loop with GDK's lock held when the application

@@ -90,6 +90,11 @@ void emit_icon_signal(VorlaIconList *gil, int signal, int pos, GdkEvent *event) 
   g_signal_emit(gil, gil_signals[signal], 0, pos, event);
 }
 
+// Whether the list was destroyed: a handler of its signals may close its
+// window (a dialog that closes once an icon is picked), and a walk over
+// the icons then stops.
+bool gone(VorlaIconList *gil) { return vorla::destroyed(GTK_OBJECT(gil)); }
+
 // ---------------------------------------------------------------------------
 // Layout
 
@@ -234,9 +239,11 @@ void shift_selection(VorlaIconList *gil, int pos, int by) {
 // Every selected icon but the one at pos gets "unselect_icon".
 void unselect_others(VorlaIconList *gil, int pos, GdkEvent *event) {
   int i = 0;
-  for (GList *l = gil->icon_records; l; l = l->next, ++i)
-    if (i != pos && is_selected(static_cast<Icon *>(l->data)))
-      emit_icon_signal(gil, UNSELECT_ICON, i, event);
+  for (GList *l = gil->icon_records; l; l = l->next, ++i) {
+    if (i == pos || !is_selected(static_cast<Icon *>(l->data))) continue;
+    emit_icon_signal(gil, UNSELECT_ICON, i, event);
+    if (gone(gil)) return;
+  }
 }
 
 void select_step(VorlaIconList *gil, int pos, GdkEvent *event) {
@@ -244,7 +251,7 @@ void select_step(VorlaIconList *gil, int pos, GdkEvent *event) {
     case GTK_SELECTION_SINGLE:
     case GTK_SELECTION_BROWSE:
       unselect_others(gil, pos, event);
-      emit_icon_signal(gil, SELECT_ICON, pos, event);
+      if (!gone(gil)) emit_icon_signal(gil, SELECT_ICON, pos, event);
       break;
     case GTK_SELECTION_MULTIPLE: emit_icon_signal(gil, SELECT_ICON, pos, event); break;
     default: break;
@@ -264,6 +271,7 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
     case GTK_SELECTION_SINGLE:
       if (b != 1) return;
       unselect_others(gil, i, event);
+      if (gone(gil)) return;
       if (!is_double_or_triple(event) && is_selected(icon))
         emit_icon_signal(gil, UNSELECT_ICON, i, event);
       else
@@ -272,17 +280,17 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
     case GTK_SELECTION_BROWSE:
       if (b != 1) return;
       unselect_others(gil, i, event);
-      emit_icon_signal(gil, SELECT_ICON, i, event);
+      if (!gone(gil)) emit_icon_signal(gil, SELECT_ICON, i, event);
       return;
     case GTK_SELECTION_MULTIPLE:
       if ((state & (kShift | kControl)) && b != 1) {
         gil->range_anchor = i;
       } else if (state & kShift) {
         int from = std::min(gil->range_anchor, i), to = std::max(gil->range_anchor, i);
-        // The anchor may lie beyond icons removed since: the range ends at
-        // the last icon.
-        to = std::min(to, gil->icons - 1);
-        for (int j = from; j <= to; ++j)
+        // The anchor may lie beyond icons removed since, and a handler may
+        // remove icons or close the list on the way: the range ends at the
+        // last icon there is.
+        for (int j = from; j <= to && j < gil->icons; ++j)
           if (!is_selected(icon_at(gil, j))) emit_icon_signal(gil, SELECT_ICON, j, event);
         gil->range_anchor = i;
       } else if (state & kControl) {
@@ -290,6 +298,7 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
         gil->range_anchor = i;
       } else {
         if (b == 1 || !is_selected(icon)) vorla_icon_list_unselect_all(gil, event, icon);
+        if (gone(gil)) return;
         emit_icon_signal(gil, SELECT_ICON, i, event);
         gil->range_anchor = i;
       }
@@ -367,17 +376,21 @@ Icon *make_icon(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
   return icon;
 }
 
-void destroy_icon(Icon *icon) {
+// Lets go of the icon's data and record, and of its items unless they
+// already went with the canvas.
+void destroy_icon(Icon *icon, bool with_items) {
   if (icon->destroy) icon->destroy(icon->data);
-  gtk_object_destroy(GTK_OBJECT(icon->image));
-  gtk_object_destroy(GTK_OBJECT(icon->caption));
+  if (with_items) {
+    gtk_object_destroy(GTK_OBJECT(icon->image));
+    gtk_object_destroy(GTK_OBJECT(icon->caption));
+  }
   g_free(icon);
 }
 
 // The icon goes: a press waiting for its release forgets it.
-void forget_icon(VorlaIconList *gil, Icon *icon) {
+void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
   if (gil->pressed_icon == icon) gil->pressed_icon = nullptr;
-  destroy_icon(icon);
+  destroy_icon(icon, with_items);
 }
 
 int append_icon(VorlaIconList *gil, Icon *icon) {
@@ -459,6 +472,10 @@ void band_update(VorlaIconList *gil, double x, double y, GdkEvent *event) {
       emit_icon_signal(gil, SELECT_ICON, i, event);
     else if (!hit && is_selected(icon) && !in_list(gil->band_saved_selection, i))
       emit_icon_signal(gil, UNSELECT_ICON, i, event);
+    else
+      continue;
+    // Closed by a handler: the band went with it.
+    if (gone(gil)) return;
   }
 }
 
@@ -470,6 +487,8 @@ void stop_auto_scroll(VorlaIconList *gil) {
 // Runs with GDK's lock held (gdk_threads_add_timeout takes it).
 gboolean auto_scroll(gpointer data) {
   auto *gil = VORLA_ICON_LIST(data);
+  // A handler of the band's selection may close the list.
+  g_object_ref(gil);
   // Without an adjustment (the list taken out of its scrolled window)
   // nothing scrolls, and the band follows the pointer alone.
   if (GtkAdjustment *adj = gil->vadjustment) {
@@ -482,6 +501,7 @@ gboolean auto_scroll(gpointer data) {
   shown_to_drawing(gil, gil->band_pointer_x, gil->band_pointer_y, &dx, &dy);
   vorla_canvas_window_to_world(canvas_of(gil), dx, dy, &x, &y);
   band_update(gil, x, y, nullptr);
+  g_object_unref(gil);
   return TRUE;
 }
 
@@ -517,9 +537,11 @@ gboolean gil_button_release(GtkWidget *widget, GdkEventButton *event) {
     double x, y;
     vorla_canvas_window_to_world(canvas_of(gil), event->x, event->y, &x, &y);
     band_update(gil, x, y, reinterpret_cast<GdkEvent *>(event));
-    vorla_canvas_item_ungrab(gil->band_rect, event->time);
-    gtk_object_destroy(GTK_OBJECT(gil->band_rect));
-    gil->band_rect = nullptr;
+    if (gil->band_rect) {
+      vorla_canvas_item_ungrab(gil->band_rect, event->time);
+      gtk_object_destroy(GTK_OBJECT(gil->band_rect));
+      gil->band_rect = nullptr;
+    }
   }
   g_list_free(gil->band_saved_selection);
   gil->band_saved_selection = nullptr;
@@ -536,6 +558,7 @@ gboolean gil_motion(GtkWidget *widget, GdkEventMotion *event) {
   double x, y;
   vorla_canvas_window_to_world(canvas_of(gil), event->x, event->y, &x, &y);
   band_update(gil, x, y, reinterpret_cast<GdkEvent *>(event));
+  if (!gil->band_rect) return TRUE;  // the list was closed
   // The pointer's place in the part of the list the widget shows.
   double ox, oy;
   shown_to_drawing(gil, 0, 0, &ox, &oy);
@@ -590,6 +613,8 @@ void gil_set_scroll_adjustments(GtkLayout *layout, GtkAdjustment *hadj, GtkAdjus
 
 void gil_destroy(GtkObject *object) {
   VorlaIconList *gil = VORLA_ICON_LIST(object);
+  // Marked, for the walks over the icons that a handler may end.
+  vorla::first_destroy(object);
   vorla::clear(gil->separators, g_free);
   gil->frozen = 1;
   gil->layout_stale = 1;
@@ -833,8 +858,11 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   CHECK_POS();
   Icon *icon = icon_at(gil, pos);
   bool was_selected = is_selected(icon);
-  if (was_selected && gil->selection_mode != GTK_SELECTION_NONE)
+  if (was_selected && gil->selection_mode != GTK_SELECTION_NONE) {
     vorla_icon_list_unselect_icon(gil, pos);
+    // A handler that closed the list took the icon along.
+    if (gone(gil)) return;
+  }
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
@@ -842,8 +870,11 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   shift_selection(gil, pos, -1);
   if (was_selected && gil->selection_mode == GTK_SELECTION_BROWSE && gil->icons > 0)
     vorla_icon_list_select_icon(gil, pos < gil->icons ? pos : pos - 1);
-  forget_icon(gil, icon);
-  layout_changed(gil);
+  // Closed by a handler of that selection: the icon, no longer listed, is
+  // still the list's, but its items went with the canvas.
+  bool closed = gone(gil);
+  forget_icon(gil, icon, !closed);
+  if (!closed) layout_changed(gil);
 }
 
 void vorla_icon_list_clear(VorlaIconList *gil) {
@@ -884,10 +915,12 @@ int vorla_icon_list_unselect_all(VorlaIconList *gil, GdkEvent *event, VorlaIconL
   int kept = 0, i = 0;
   for (GList *l = gil->icon_records; l; l = l->next, ++i) {
     auto *icon = static_cast<Icon *>(l->data);
-    if (icon == keep)
+    if (icon == keep) {
       kept = i;
-    else if (is_selected(icon))
+    } else if (is_selected(icon)) {
       emit_icon_signal(gil, UNSELECT_ICON, i, event);
+      if (gone(gil)) break;
+    }
   }
   return kept;
 }
@@ -966,8 +999,17 @@ void vorla_icon_list_moveto(VorlaIconList *gil, int pos, double yalign) {
   GList *line = g_list_nth(gil->lines, pos / items_per_line(gil));
   if (!line) return;
   int y = height_of_lines(gil, gil->lines, line);
-  int room = widget_of(gil)->allocation.height - full_height(gil, static_cast<Line *>(line->data));
-  gtk_adjustment_set_value(gil->vadjustment, y - yalign * room);
+  int h = widget_of(gil)->allocation.height;
+  int room = h - full_height(gil, static_cast<Line *>(line->data));
+  double value = y - yalign * room;
+  if (gil->vadjustment) {
+    gtk_adjustment_set_value(gil->vadjustment, value);
+    return;
+  }
+  // A list without its adjustment (taken out of a scrolled window) scrolls
+  // itself, within its lines as the adjustment would.
+  value = CLAMP(value, 0.0, double(MAX(gil->layout_height - h, 0)));
+  vorla_canvas_scroll_to(canvas_of(gil), 0, static_cast<int>(value));
 }
 
 GtkVisibility vorla_icon_list_icon_is_visible(VorlaIconList *gil, int pos) {

@@ -124,6 +124,12 @@ bool request_interaction(VorlaClient *client, VorlaDialogType dialog_type, gbool
 // before a shutdown, may cancel the shutdown through a button of its own.
 void run_save_dialog(VorlaClient *client, gint key, VorlaDialogType, gpointer data) {
   VorlaDialog *dialog = VORLA_DIALOG(data);
+  // The application destroyed the dialog while it waited for its turn:
+  // nothing is left to show, and the turn goes back at once.
+  if (vorla::destroyed(GTK_OBJECT(dialog))) {
+    vorla_interaction_key_return(key, FALSE);
+    return;
+  }
   gint cancel_button = -1;
   if (client->shutdown) {
     cancel_button = static_cast<gint>(g_list_length(dialog->buttons));
@@ -280,6 +286,10 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
   if (!in_range(vorla::client::enum_bits(save_style), VORLA_SAVE_GLOBAL, VORLA_SAVE_BOTH) ||
       !in_range(vorla::client::enum_bits(interact_style), VORLA_INTERACT_NONE, VORLA_INTERACT_ANY))
     vorla_assert_not_reached();
+  // The logout question runs a main loop and the save's handlers run
+  // before "die": either may destroy and release the client, which is
+  // held until the request is done with it.
+  g_object_ref(client);
   if (shutdown) {
     vorla_config_push_prefix(kSessionPrefix);
     gboolean ask_first = vorla_config_get_bool(kPromptKey);
@@ -299,4 +309,5 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
                             interact_style, fast, &saved);
     if (shutdown) gtk_signal_emit_by_name(GTK_OBJECT(client), "die");
   }
+  g_object_unref(client);
 }

@@ -403,8 +403,11 @@ void client_init(VorlaClient *client) {
 void client_save_phase_2_callback(SmcConn, SmPointer data) try {
   VorlaClient *client = static_cast<VorlaClient *>(data);
   client->state = VORLA_CLIENT_SAVING_PHASE_2;
+  // A handler may destroy and release the client, as in the first phase.
+  g_object_ref(client);
   emit_save_yourself(client, 2);
   finish_save(client);
+  g_object_unref(client);
 } catch (...) {
   vorla::caught(__func__);
 }

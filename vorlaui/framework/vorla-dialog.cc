@@ -9,6 +9,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-main-loop.h"
 #include "vorla-preferences.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
@@ -90,13 +91,15 @@ struct RunRecord {
   gulong close_id = 0;
   gulong destroy_id = 0;
   bool destroyed = false;
-  bool looping = false;
+  bool ended = false;
+  // The run's own loop: ending it ends this run alone, also while another
+  // dialog runs its loop inside it.
+  GMainLoop *loop = nullptr;
 };
 
 void end_loop(RunRecord *run) {
-  if (!run->looping) return;
-  run->looping = false;
-  gtk_main_quit();
+  run->ended = true;
+  if (run->loop) g_main_loop_quit(run->loop);
 }
 
 void disconnect_answers(VorlaDialog *dialog, RunRecord *run) {
@@ -143,8 +146,9 @@ gint run_real(VorlaDialog *dialog, bool close_after) {
   run.destroy_id = g_signal_connect(dialog, "destroy", G_CALLBACK(run_destroyed), &run);
 
   if (!GTK_WIDGET_VISIBLE(dialog)) gtk_widget_show(GTK_WIDGET(dialog));
-  run.looping = true;
-  gtk_main();
+  // A handler of the showing may have answered, closed or destroyed the
+  // dialog already: then no loop is left to wait for.
+  if (!run.ended) vorla::run_own_loop(run.loop);
 
   // A destroyed dialog has dropped every connection and may be gone.
   if (run.destroyed) return run.button;

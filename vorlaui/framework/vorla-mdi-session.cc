@@ -91,8 +91,10 @@ struct RestoredChild {
 };
 
 // A child made from its description that the interface refused: nobody
-// else holds it.
-void discard(VorlaMDIChild *child) { vorla::destroy_unowned(child); }
+// else holds it, unless the creator gave back a child an interface holds.
+void discard(VorlaMDIChild *child) {
+  if (!child->parent) vorla::destroy_unowned(child);
+}
 
 }  // namespace
 

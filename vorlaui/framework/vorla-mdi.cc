@@ -193,12 +193,17 @@ gint notebook_closer(GtkWidget *widget, GdkEventAny *, VorlaMDI *mdi) try {
   if (last_window(mdi)) return close_last_window(mdi, app);
   if (!app->contents || !GTK_IS_NOTEBOOK(app->contents)) return FALSE;
   GtkNotebook *notebook = GTK_NOTEBOOK(app->contents);
-  for (GtkWidget *view : pages_of(notebook)) {
-    VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
-    if (child && all_views_in(child, app) && !ask(mdi, REMOVE_CHILD, child)) return TRUE;
-  }
-  // The last page takes the window (and its notebook) with it.
+  // The last page takes the window (and its notebook) with it, and a
+  // handler that ends a document itself takes its pages.
   g_object_ref(notebook);
+  for (GtkWidget *view : pages_of(notebook)) {
+    if (gtk_notebook_page_num(notebook, view) < 0) continue;
+    VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
+    if (child && all_views_in(child, app) && !ask(mdi, REMOVE_CHILD, child)) {
+      g_object_unref(notebook);
+      return TRUE;
+    }
+  }
   for (GtkWidget *view : pages_of(notebook)) {
     VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
     if (child && g_list_length(child->views) == 1)
@@ -579,6 +584,9 @@ void vorla_mdi_set_child_list_path(VorlaMDI *mdi, const gchar *path) {
 gint vorla_mdi_add_child(VorlaMDI *mdi, VorlaMDIChild *child) {
   CHECK_MDI(FALSE);
   CHECK_CHILD(FALSE);
+  // The interface's hold is the child's one reference, taken once: a child
+  // added again would be counted, listed and let go twice.
+  vorla_return_val_if_fail(child->parent == NULL, FALSE);
   if (!ask(mdi, ADD_CHILD, child)) return FALSE;
   // A new child is floating: its one reference becomes the interface's.
   g_object_ref_sink(child);
@@ -595,7 +603,16 @@ gint vorla_mdi_remove_child(VorlaMDI *mdi, VorlaMDIChild *child, gint force) try
   CHECK_CHILD(FALSE);
   // Only the interface's own reference may be dropped.
   if (!g_list_find(mdi->children, child)) return FALSE;
-  if (!force && !ask(mdi, REMOVE_CHILD, child)) return FALSE;
+  if (!force) {
+    // A handler may end the child itself and let the removal go on: then
+    // nothing is left to take out.
+    g_object_ref(child);
+    const bool allowed = ask(mdi, REMOVE_CHILD, child);
+    const bool held = g_list_find(mdi->children, child) != nullptr;
+    g_object_unref(child);
+    if (!allowed) return FALSE;
+    if (!held) return TRUE;
+  }
   take_child_out(mdi, child);
   return TRUE;
 } catch (...) {
@@ -604,9 +621,17 @@ gint vorla_mdi_remove_child(VorlaMDI *mdi, VorlaMDIChild *child, gint force) try
 
 gint vorla_mdi_remove_all(VorlaMDI *mdi, gint force) try {
   CHECK_MDI(FALSE);
-  if (!force)
-    for (GList *l = mdi->children; l; l = l->next)
-      if (!ask(mdi, REMOVE_CHILD, l->data)) return FALSE;
+  if (!force) {
+    // The children as they were when asking began, held while they are
+    // asked: a handler may end one of them itself.
+    std::vector<gpointer> asked;
+    for (GList *l = mdi->children; l; l = l->next) asked.push_back(g_object_ref(l->data));
+    bool allowed = true;
+    for (gpointer child : asked)
+      if (allowed && g_list_find(mdi->children, child)) allowed = ask(mdi, REMOVE_CHILD, child);
+    for (gpointer child : asked) g_object_unref(child);
+    if (!allowed) return FALSE;
+  }
   while (mdi->children) take_child_out(mdi, VORLA_MDI_CHILD(mdi->children->data));
   return TRUE;
 } catch (...) {
@@ -629,17 +654,26 @@ gint vorla_mdi_add_toplevel_view(VorlaMDI *mdi, VorlaMDIChild *child) try {
   return vorla::caught(__func__, FALSE);
 }
 
-gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
-  CHECK_MDI(FALSE);
-  CHECK_VIEW(FALSE);
-  if (!force && !ask(mdi, REMOVE_VIEW, view)) return FALSE;
-  GtkWidget *parent = view->parent;
-  if (!parent) return TRUE;
-  VorlaApp *app = vorla_mdi_get_app_from_view(view);
+namespace {
+
+// A handler may end the view itself, which takes it out of its window,
+// and let the removal go on: the window it left and the child's list are
+// then seen to as for a view taken out here. The caller holds the view
+// and what it was in (parent and app, or NULL) until this is done.
+gint remove_held_view(VorlaMDI *mdi, GtkWidget *view, GtkWidget *parent, VorlaApp *app,
+                      gint force) {
   VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
-  gtk_container_remove(GTK_CONTAINER(parent), view);
+  if (!force) {
+    if (!ask(mdi, REMOVE_VIEW, view)) return FALSE;
+    if (view->parent) {
+      parent = view->parent;
+      app = vorla_mdi_get_app_from_view(view);
+    }
+  }
+  if (!parent) return TRUE;
+  if (view->parent == parent) gtk_container_remove(GTK_CONTAINER(parent), view);
   if (view == mdi->active_view) mdi->active_view = nullptr;
-  if (app) {
+  if (app && !vorla::destroyed(GTK_OBJECT(app))) {
     bool emptied = true;
     if (single_view_mode(mdi))
       app->contents = nullptr;
@@ -657,6 +691,23 @@ gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
   }
   if (mdi->mode != VORLA_MDI_MODAL && child) vorla_mdi_child_remove_view(child, view);
   return TRUE;
+}
+
+}  // namespace
+
+gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
+  CHECK_MDI(FALSE);
+  CHECK_VIEW(FALSE);
+  GtkWidget *parent = view->parent;
+  VorlaApp *app = parent ? vorla_mdi_get_app_from_view(view) : nullptr;
+  g_object_ref(view);
+  if (parent) g_object_ref(parent);
+  if (app) g_object_ref(app);
+  const gint removed = remove_held_view(mdi, view, parent, app, force);
+  if (app) g_object_unref(app);
+  if (parent) g_object_unref(parent);
+  g_object_unref(view);
+  return removed;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
 }

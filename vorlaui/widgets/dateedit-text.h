@@ -50,8 +50,10 @@ struct Time {
 // The parts of the text between colons and blanks: the hour, the minute,
 // and a third part "PM" (any case) adding 12 to an hour up to 11.
 // "12:xx AM", as "%I" writes the first hour of the day, is hour 0. A part
-// that is missing counts as 0.
-inline Time parse_time(const char *text) {
+// that is missing counts as 0. pm and am are the locale's own words for
+// the two halves of the day, as "%p" writes them (NULL or empty: none);
+// they count as "PM" and "AM" do.
+inline Time parse_time(const char *text, const char *pm = nullptr, const char *am = nullptr) {
   Time t = {0, 0};
   std::string s = text;
   std::string parts[3];
@@ -65,8 +67,11 @@ inline Time parse_time(const char *text) {
   }
   t.hour = atoi(parts[0].c_str());
   t.minute = atoi(parts[1].c_str());
-  if (strcasecmp(parts[2].c_str(), "PM") == 0 && t.hour <= 11) t.hour += 12;
-  if (strcasecmp(parts[2].c_str(), "AM") == 0 && t.hour == 12) t.hour = 0;
+  auto is = [&parts](const char *english, const char *own) {
+    return strcasecmp(parts[2].c_str(), english) == 0 || (own && *own && parts[2] == own);
+  };
+  if (is("PM", pm) && t.hour <= 11) t.hour += 12;
+  if (is("AM", am) && t.hour == 12) t.hour = 0;
   return t;
 }
 

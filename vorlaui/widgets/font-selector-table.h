@@ -5,6 +5,7 @@
 #ifndef VORLA_FONT_SELECTOR_TABLE_H
 #define VORLA_FONT_SELECTOR_TABLE_H
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -136,6 +137,22 @@ inline std::string whole_number(double size) {
   char text[320];  // the digits of the largest double
   snprintf(text, sizeof text, "%.0f", std::trunc(size));
   return text;
+}
+
+// The text read as an integer, as atoi reads it (leading blanks, a sign,
+// the digits up to the first other character; "0" when there are none),
+// in decimal: what "%d" prints of it for every integer an int holds, and
+// the same digits for any larger one.
+inline std::string typed_integer(const char *text) {
+  const char *p = text;
+  while (isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  while (*p == '0') ++p;
+  const char *digits = p;
+  while (isdigit(static_cast<unsigned char>(*p))) ++p;
+  if (p == digits) return "0";
+  return (negative ? "-" : "") + std::string(digits, p);
 }
 
 // The font name of a choice: size in pixels (size_type 0) or points (1);

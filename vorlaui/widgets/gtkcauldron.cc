@@ -17,6 +17,7 @@
 #include "vorla-entry.h"
 #include "vorla-file-entry.h"
 #include "vorla-guard.h"
+#include "vorla-main-loop.h"
 #include "vorla-number-entry.h"
 #include "vorla-stock.h"
 #include "widgets/cauldron-format.h"
@@ -675,14 +676,7 @@ gchar *gtk_dialog_cauldron_parse(const gchar *title, glong options, const gchar 
   }
   if (options & CAULDRON_GRAB) gtk_grab_add(b.window);
   if (b.focus) gtk_widget_grab_focus(b.focus);
-  // Like gtk_main, the loop runs without GDK's lock, which the caller
-  // holds when the application initialised threads.
-  b.loop = g_main_loop_new(nullptr, TRUE);
-  gdk_threads_leave();
-  g_main_loop_run(b.loop);
-  gdk_threads_enter();
-  g_main_loop_unref(b.loop);
-  b.loop = nullptr;
+  vorla::run_own_loop(b.loop);
 
   if (!b.window_gone) {
     gtk_window_remove_accel_group(GTK_WINDOW(b.window), b.accel);

@@ -4,6 +4,7 @@
 #include "vorla-dateedit.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <langinfo.h>
 #include <stdio.h>
 
 #include "vorla-check.h"
@@ -11,6 +12,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/dateedit-text.h"
 
 namespace {
@@ -45,10 +47,11 @@ const char *hour_format(VorlaDateEdit *gde) {
   return gde->flags & VORLA_DATE_EDIT_24_HR ? "%H:00" : "%I:00 %p ";
 }
 
+// The C library writes the locale's encoding; GTK takes UTF-8.
 std::string formatted(const char *format, const struct tm &tm) {
   char text[kTextSize] = "";
   strftime(text, sizeof text, format, &tm);
-  return text;
+  return vorla::utf8_text(text);
 }
 
 struct tm local(time_t t) {
@@ -355,7 +358,10 @@ void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   vorla_return_if_fail(gde != NULL);
   if (the_time == 0) the_time = time(nullptr);
   gde->initial_time = the_time;
-  struct tm tm = local(the_time);
+  // A time beyond the C library's calendar has no date to show; the texts
+  // stay as they are rather than show what the failed conversion left.
+  struct tm tm;
+  if (!localtime_r(&the_time, &tm)) return;
   set_date_text(gde, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + vorla_dateedit::kFirstFullYear);
   gtk_entry_set_text(GTK_ENTRY(gde->time_entry), formatted(time_format(gde), tm).c_str());
 } catch (...) {
@@ -378,8 +384,11 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   tm.tm_mday = d.day;
   tm.tm_year = d.year - vorla_dateedit::kFirstFullYear;
   if (shows_time(gde)) {
-    vorla_dateedit::Time t =
-        vorla_dateedit::parse_time(gtk_entry_get_text(GTK_ENTRY(gde->time_entry)));
+    // The 12-hour form writes the locale's words for the halves of the day.
+    std::string pm = vorla::utf8_text(nl_langinfo(PM_STR));
+    std::string am = vorla::utf8_text(nl_langinfo(AM_STR));
+    vorla_dateedit::Time t = vorla_dateedit::parse_time(
+        gtk_entry_get_text(GTK_ENTRY(gde->time_entry)), pm.c_str(), am.c_str());
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
   }

@@ -273,12 +273,8 @@ VorlaUIInfo unit_items[] = {
 gboolean size_key_pressed(GtkWidget *entry, GdkEventKey *event, VorlaFontSelector *fs) try {
   if (event->keyval != GDK_Return) return FALSE;
   g_signal_stop_emission_by_name(entry, "key_press_event");
-  int size = atoi(gtk_entry_get_text(GTK_ENTRY(entry)));
-  if (!load_font(fs)) {
-    gchar *text = g_strdup_printf("%d", size);
-    gtk_entry_set_text(GTK_ENTRY(entry), text);
-    g_free(text);
-  }
+  std::string size = vorla_fontsel::typed_integer(gtk_entry_get_text(GTK_ENTRY(entry)));
+  if (!load_font(fs)) gtk_entry_set_text(GTK_ENTRY(entry), size.c_str());
   return TRUE;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
@@ -415,14 +411,13 @@ void apply_default(VorlaFontSelector *fs, const gchar *name) {
   std::string pixels = vorla_fontsel::raw_field(xlfd, vorla_fontsel::kPixelSizeField);
   if (pixels.empty() || pixels == "*") return;
   gint previous_type = fs->size_type;
-  int previous_size = atoi(gtk_entry_get_text(GTK_ENTRY(fs->size_entry)));
+  std::string previous_size =
+      vorla_fontsel::typed_integer(gtk_entry_get_text(GTK_ENTRY(fs->size_entry)));
   fs->size_type = kPixels;
   gtk_entry_set_text(GTK_ENTRY(fs->size_entry), pixels.c_str());
   if (!load_font(fs)) {
     fs->size_type = previous_type;
-    gchar *text = g_strdup_printf("%d", previous_size);
-    gtk_entry_set_text(GTK_ENTRY(fs->size_entry), text);
-    g_free(text);
+    gtk_entry_set_text(GTK_ENTRY(fs->size_entry), previous_size.c_str());
   }
   gtk_option_menu_set_history(GTK_OPTION_MENU(gtk_menu_get_attach_widget(GTK_MENU(fs->unit_menu))),
                               fs->size_type);

@@ -18,6 +18,7 @@ constexpr char kSystemTooltip[] =
     "Set the papersize to the value found in $PAPERCONF. If this variable isn\u00b4t set, look "
     "into the file specified by $PAPERSIZE. If this fails, too, look into the default file "
     "/etc/paperconf else fallback to the builtin value";
+constexpr char kTooltipsKey[] = "vorla-paper-selector-tooltips";
 constexpr int kBorder = 8;
 constexpr int kColumnSpacing = 10;
 constexpr int kRowSpacings[] = {10, 5, 10};
@@ -149,7 +150,11 @@ void vorla_paper_selector_class_init(VorlaPaperSelectorClass *) {
 }
 
 void vorla_paper_selector_init(VorlaPaperSelector *ps) {
+  // The tooltips group is the selector's own: it goes when the selector
+  // is finalized, after the button it serves.
   GtkTooltips *tooltips = gtk_tooltips_new();
+  g_object_ref_sink(tooltips);
+  g_object_set_data_full(G_OBJECT(ps), kTooltipsKey, tooltips, g_object_unref);
   gtk_tooltips_enable(tooltips);
   GtkTable *table = GTK_TABLE(gtk_table_new(4, 3, FALSE));
   gtk_container_set_border_width(GTK_CONTAINER(table), kBorder);

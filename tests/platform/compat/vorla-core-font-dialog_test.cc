@@ -90,6 +90,18 @@ TEST(FontNames, AHintKeepsTheApplicationsFamily) {
   g_free(xlfd);
 }
 
+// A size Pango holds in pixels but not in the dialog's points counts as
+// none there: the dialog shows its usual size.
+TEST(FontNames, ASizeTooLargeForTheDialogShowsTheUsualOne) {
+  vorla_test::LogCapture log;
+  PangoFontDescription *desc =
+      vorla::core_font_selection_description("-*-times-*-*-*-*-1000000-*-*-*-*-*-*-*");
+  EXPECT_EQ(pango_font_description_get_size(desc), 12 * PANGO_SCALE);
+  EXPECT_FALSE(pango_font_description_get_size_is_absolute(desc));
+  pango_font_description_free(desc);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
 class FontDialog : public ::testing::Test {
  protected:
   void SetUp() override {

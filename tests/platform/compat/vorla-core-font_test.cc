@@ -29,6 +29,10 @@ TEST(CoreFontDescription, TakesFamilyWeightSlantAndSize) {
       {"-*-*-*-*-*-*-*-*-*-*-*-*-*-*", "Normal"},
       {"fixed", "Normal"},  // an alias names nothing the fields would say
       {"", "Normal"},
+      // Sizes beyond what Pango holds in its units count as none.
+      {"-*-times-*-*-*-*-5000000-*-*-*-*-*-*-*", "times"},
+      {"-*-times-*-*-*-*-*-10000000-*-*-*-*-*-*", "times"},
+      {"-*-times-*-*-*-*-99999999999-140-*-*-*-*-*-*", "times 14"},
   };
   for (const auto &c : cases) EXPECT_EQ(pango_form(c.xlfd), c.pango) << c.xlfd;
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas-events.h"
 #include "canvas-fixture.h"
 #include "x-pointer.h"
 #include "vorla-canvas-line.h"
@@ -167,6 +168,27 @@ TEST(CanvasItem, GrabResults) {
   EXPECT_EQ(w.canvas()->grab_item, nullptr);
   vorla_test::process_events();
   EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+// The item losing the focus may destroy the one that was to get it: the
+// canvas then names no destroyed item as its focus item.
+gboolean destroy_other_on_focus_out(VorlaCanvasItem *, GdkEvent *event, gpointer other) {
+  if (event->type == GDK_FOCUS_CHANGE && !event->focus_change.in)
+    gtk_object_destroy(GTK_OBJECT(other));
+  return FALSE;
+}
+
+TEST(CanvasItem, AFocusOutHandlerMayDestroyTheItemToBeFocused) {
+  CanvasWindow w(false);
+  VorlaCanvasItem *a = rect(w.root(), 10, 10, 50, 50), *b = rect(w.root(), 60, 60, 90, 90);
+  vorla_canvas_item_grab_focus(a);
+  ASSERT_EQ(w.canvas()->focus_item, a);
+  g_signal_connect(a, "event", G_CALLBACK(destroy_other_on_focus_out), b);
+  vorla_canvas_item_grab_focus(b);
+  EXPECT_NE(w.canvas()->focus_item, b);
+  EXPECT_EQ(g_list_length(w.root()->item_list), 1u);
+  // A key event finds no destroyed item to go to.
+  vorla_test::send_key(w.widget(), GDK_a);
 }
 
 TEST(CanvasItem, ReparentIntoDescendantIsRefused) {
@@ -376,6 +398,56 @@ TEST(CanvasWidget, AnUpdatePassLeavesNoCallbackBehind) {
     EXPECT_EQ(g_main_context_find_source_by_id(nullptr, tag), nullptr);
   }
   g_object_unref(c);
+}
+
+// A handler that the idle pass runs (the re-pick's enter, here) may
+// destroy the canvas's window: the canvas lasts until the pass is done
+// with it, and goes afterwards.
+struct PassDestroy {
+  GtkWidget *window;
+  bool finalized = false;
+  bool finalized_in_handler = false;
+  int enters = 0;
+};
+gboolean destroy_window_on_enter(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
+  auto *d = static_cast<PassDestroy *>(data);
+  if (event->type != GDK_ENTER_NOTIFY || d->enters++) return FALSE;
+  gtk_widget_destroy(d->window);
+  d->finalized_in_handler = d->finalized;
+  return TRUE;
+}
+
+TEST(CanvasWidget, AHandlerOfTheIdlePassMayDestroyTheCanvas) {
+  vorla_type_init();
+  PassDestroy d;
+  d.window = vorla_test::test_toplevel(false, 200, 200);
+  // A border leaves the toplevel something of its own to expose.
+  gtk_container_set_border_width(GTK_CONTAINER(d.window), 2);
+  GtkWidget *widget = vorla_canvas_new();
+  VorlaCanvas *c = VORLA_CANVAS(widget);
+  gtk_widget_set_size_request(widget, 200, 200);
+  gtk_container_add(GTK_CONTAINER(d.window), widget);
+  vorla_canvas_set_scroll_region(c, 0, 0, 200, 200);
+  vorla_test::show_and_wait(d.window);
+  vorla_canvas_update_now(c);
+  // Object data goes at finalization (weak references go at destroy).
+  g_object_set_data_full(G_OBJECT(c), "test-finalized", &d,
+                         [](gpointer data) { static_cast<PassDestroy *>(data)->finalized = true; });
+  // The pointer rests over the place where the item comes: the pass that
+  // updates it picks it and sends it an enter.
+  vorla_test::send_motion(c, 50, 50, 0);
+  VorlaCanvasItem *r = rect(vorla_canvas_root(c), 10, 10, 100, 100);
+  g_signal_connect(r, "event", G_CALLBACK(destroy_window_on_enter), &d);
+  for (int i = 0; i < 200 && !d.finalized; ++i) {
+    vorla_test::process_events();
+    g_usleep(1000);
+  }
+  EXPECT_EQ(d.enters, 1);
+  EXPECT_FALSE(d.finalized_in_handler);
+  EXPECT_TRUE(d.finalized);
+  if (!d.enters) gtk_widget_destroy(d.window);
+  vorla_test::process_events();
+  if (!d.finalized) g_object_steal_data(G_OBJECT(c), "test-finalized");
 }
 
 // Rectangles that ask for a repaint from their draw or render, once

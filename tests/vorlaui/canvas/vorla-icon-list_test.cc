@@ -327,6 +327,32 @@ TEST(IconList, MoveToPutsTheLineAtTheTopOrTheBottom) {
   EXPECT_TRUE(log.contains("assertion `yalign >= 0.0 && yalign <= 1.0' failed."));
 }
 
+TEST(IconList, MoveToWithoutAVerticalAdjustmentScrollsTheList) {
+  // A list taken out of a scrolled window scrolls its canvas itself, as
+  // far as its lines reach.
+  ListWindow w;
+  w.add(40);
+  w.paint();
+  vorla_icon_list_set_vadjustment(w.gil(), nullptr);
+  ASSERT_EQ(w.gil()->vadjustment, nullptr);
+  int y = 0;
+  for (int i = 0; i < 4; ++i) y += full_height(w, i);
+  LogCapture log;
+  vorla_icon_list_moveto(w.gil(), 20, 0.0);
+  EXPECT_TRUE(log.records().empty());
+  int ox = -1, oy = -1;
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &ox, &oy);
+  EXPECT_EQ(ox, 0);
+  EXPECT_EQ(oy, y);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 20), GTK_VISIBILITY_FULL);
+  EXPECT_EQ(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_NONE);
+  // The last line at the top would leave the window short of lines: the
+  // list stops where its end meets the window's bottom.
+  vorla_icon_list_moveto(w.gil(), 39, 0.0);
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &ox, &oy);
+  EXPECT_EQ(oy, w.gil()->layout_height - 200);
+}
+
 TEST(IconList, MoveToBeforeAnyLayoutFails) {
   vorla_test::Images images;
   vorla_type_init();
@@ -594,6 +620,78 @@ TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {
   EXPECT_EQ(VORLA_ICON_LIST(list)->band_saved_selection, nullptr);
   EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
   g_object_unref(list);
+}
+
+// A handler of "select_icon" or "unselect_icon" may close the list's
+// window (a dialog that closes once an icon is picked): a selection that
+// walks several icons stops there, sends no further signal and touches
+// nothing of the list's icons afterwards.
+struct ClosingHandler {
+  GtkWidget *window;
+  int closes_at;  // the signal, counted from 1, whose handler closes it
+  int signals = 0;
+};
+void close_on_signal(VorlaIconList *, gint, GdkEvent *, gpointer data) {
+  auto *h = static_cast<ClosingHandler *>(data);
+  if (++h->signals == h->closes_at) gtk_widget_destroy(h->window);
+}
+
+TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
+  enum Action { kShiftClick, kBand, kClick, kRemove };
+  const struct {
+    const char *what;
+    GtkSelectionMode mode;
+    std::vector<int> selected;  // before
+    Action action;
+    int closes_at;
+  } cases[] = {
+      {"a Shift-click selects a range", GTK_SELECTION_MULTIPLE, {}, kShiftClick, 1},
+      {"a band selects what it touches", GTK_SELECTION_MULTIPLE, {}, kBand, 1},
+      {"a click unselects the others", GTK_SELECTION_MULTIPLE, {0, 1, 2}, kClick, 1},
+      {"a click moves the selection", GTK_SELECTION_SINGLE, {0}, kClick, 1},
+      {"removing the selected icon unselects it", GTK_SELECTION_BROWSE, {9}, kRemove, 1},
+      {"removing it selects its neighbour", GTK_SELECTION_BROWSE, {9}, kRemove, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ClosingHandler h = {nullptr, c.closes_at};
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(10);
+      VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+      vorla_icon_list_set_selection_mode(w.gil(), c.mode);
+      for (int i : c.selected) vorla_icon_list_select_icon(w.gil(), i);
+      double x, y;
+      w.image_centre(9, &x, &y);
+      h.window = w.window();
+      g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(close_on_signal), &h);
+      g_signal_connect_after(w.gil(), "unselect_icon", G_CALLBACK(close_on_signal), &h);
+      // The window stays for the fixture to destroy again, which does
+      // nothing more; the list stays to be read.
+      g_object_ref(h.window);
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+      LogCapture log;
+      if (c.action == kShiftClick) {
+        // The range from icon 0, the anchor, to icon 9.
+        send_button(canvas, GDK_BUTTON_PRESS, 1, x, y, GDK_SHIFT_MASK);
+      } else if (c.action == kClick) {
+        send_button(canvas, GDK_BUTTON_PRESS, 1, x, y);
+      } else if (c.action == kRemove) {
+        vorla_icon_list_remove(w.gil(), 9);
+      } else {
+        ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 240, 190));
+        ASSERT_NE(w.gil()->band_rect, nullptr);
+        send_motion(canvas, 2, 2, GDK_BUTTON1_MASK);  // over every icon
+      }
+      EXPECT_TRUE(log.records().empty());
+    }
+    g_object_unref(h.window);
+    EXPECT_EQ(h.signals, c.closes_at);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->icons, 0);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
+    g_object_unref(list);
+  }
 }
 
 TEST(IconList, IconsKeptByABandFollowARemoval) {

@@ -7,7 +7,8 @@
 // environment variable VORLA_TEST_EVENTS): with
 // --report "static-args" and each restart argument after a tab, "display
 // NAME", "class CLASS", "flags N", "client-id ID", "debug-misc 0|1",
-// "double-click N", "leftover WORDS"; with --second-init the result and
+// "double-click N", "accel KEY MODS" (or "accel none") of the accelerator
+// path <vorla-test-client>/Probe, "leftover WORDS"; with --second-init the result and
 // the log message of a second start-up; with --run "connect 0|1",
 // "save-yourself PHASE STYLE SHUTDOWN INTERACT FAST", "die",
 // "save-complete", "shutdown-cancelled", "disconnect", and "bye" when the
@@ -264,6 +265,12 @@ int main(int argc, char **argv) {
     gint click = 0;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &click, NULL);
     say("double-click " + std::to_string(click));
+    GtkAccelKey accel = {};
+    if (gtk_accel_map_lookup_entry("<vorla-test-client>/Probe", &accel))
+      say(std::string("accel ") + gdk_keyval_name(accel.accel_key) + " " +
+          std::to_string(accel.accel_mods));
+    else
+      say("accel none");
     std::string leftover = "leftover";
     if (const char **rest = poptGetArgs(ctx))
       for (; *rest; ++rest) leftover += std::string(" ") + *rest;

@@ -255,6 +255,24 @@ TEST_F(Interaction, CancelLogoutComesOnlyWithAShutdownAndCancelsIt) {
   }
 }
 
+// A save dialog that the application destroyed while it waited for its
+// turn is not shown: the turn goes back to the manager at once, and the
+// shutdown goes on.
+TEST_F(Interaction, DialogDestroyedBeforeItsTurnGivesTheTurnBack) {
+  registered_client();
+  const gchar *ok[] = {"Button_Ok", nullptr};
+  GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+  script_.dialog = VORLA_DIALOG(dialog);
+  sm().send("save local 1 any 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 1");
+  script_.dialog = nullptr;
+  gtk_widget_destroy(dialog);
+  sm().send("interact");
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  sm().send("cancel");
+}
+
 // The dialog runs a main loop of its own while the manager takes the turn
 // back: the shutdown is cancelled, or the client told to die, meanwhile.
 // The key returned afterwards is only freed.
@@ -424,6 +442,25 @@ TEST_F(Interaction, WithoutManagerTheClientEmitsTheSaveItself) {
   // The handler's answer is the save's result.
   EXPECT_TRUE(c->save_successful);
   EXPECT_TRUE(c->save_yourself_emitted);
+}
+
+// A save handler may destroy and free its client: a logout without a
+// manager then goes on to "die" only on a client that is still there.
+TEST_F(Interaction, WithoutManagerASaveHandlerMayFreeItsClient) {
+  unsetenv("SESSION_MANAGER");
+  vorla_config_set_bool("/Vorla/Session/Prompt_for_logout", FALSE);
+  VorlaClient *c = vorla_client_new_without_connection();
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
+                       gtk_object_destroy(GTK_OBJECT(client));
+                       g_object_unref(client);
+                       return TRUE;
+                     }),
+                     nullptr);
+  LogCapture log;
+  vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
+  EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
 }
 
 TEST(InteractionDeath, StylesOutOfRangeAreImpossible) {

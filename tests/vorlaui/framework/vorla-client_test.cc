@@ -263,6 +263,53 @@ TEST_F(SessionClient, HandlerGetsASecondPhaseWhenItAsks) {
   EXPECT_EQ(rec_.events.back(), "shutdown_cancelled");
 }
 
+// A handler of the second phase may destroy and release its client. As
+// the record is freed, the canary makes it look like a save under way on
+// the connection of another client, whose own save waits for its second
+// phase: a save finished on the freed record would answer there.
+struct Canary {
+  VorlaClient *dying;
+  VorlaClient *witness;
+};
+
+TEST_F(SessionClient, SecondPhaseHandlerMayReleaseItsClient) {
+  VorlaClient *witness = registered_client();
+  rec_.request_phase_2 = true;
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("phase2-request"), "phase2-request");
+
+  VorlaClient *c = vorla_client_new_without_connection();
+  Canary canary{c, witness};
+  g_object_set_data_full(G_OBJECT(c), "canary", &canary, [](gpointer data) {
+    auto *k = static_cast<Canary *>(data);
+    k->dying->state = VORLA_CLIENT_SAVING_PHASE_2;
+    k->dying->smc_conn = k->witness->smc_conn;
+    k->dying->shutdown = FALSE;
+  });
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint phase, VorlaSaveStyle, gboolean,
+                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
+                       if (phase == 1) {
+                         vorla_client_request_phase_2(client);
+                       } else {
+                         gtk_object_destroy(GTK_OBJECT(client));
+                         g_object_unref(client);
+                       }
+                       return TRUE;
+                     }),
+                     nullptr);
+  // Registered last: the manager's commands go to it from now on.
+  session_->register_client(c);
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("phase2-request"), "phase2-request");
+  sm().send("phase2");
+  // The manager reads its two connections in either order.
+  sm().settle(400);
+  EXPECT_EQ(sm().remaining("close"), Words({"close"}));
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_EQ(witness->state, VORLA_CLIENT_WAITING_FOR_PHASE_2);
+}
+
 TEST_F(SessionClient, CancelledShutdownAnswersAWaitingSaveAsFailed) {
   VorlaClient *c = registered_client();
   rec_.request_phase_2 = true;

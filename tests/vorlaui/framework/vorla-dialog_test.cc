@@ -298,6 +298,86 @@ TEST_F(DialogTest, ButtonDestroyingTheDialogStillAnswersTheRun) {
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
 }
 
+// A "show" handler may end the run before its loop starts: by destroying
+// the dialog, or by closing one that closing only hides. The run must
+// answer at once instead of waiting for an answer that has come.
+TEST_F(DialogTest, RunEndedWhileTheDialogIsShownAnswersAtOnce) {
+  struct {
+    const char *what;
+    bool hides;
+  } cases[] = {{"destroyed", false}, {"closed and hidden", true}};
+  for (const auto &c : cases) {
+    LogCapture log;
+    GtkWidget *dialog = ok_cancel();
+    size_t index = watched_.size() - 1;
+    vorla_dialog_close_hides(VORLA_DIALOG(dialog), c.hides);
+    g_signal_connect(
+        dialog, "show",
+        G_CALLBACK(+[](GtkWidget *w, gpointer) { vorla_dialog_close(VORLA_DIALOG(w)); }), nullptr);
+    // Ends a loop that would otherwise wait for ever.
+    bool waited = false;
+    guint guard = g_timeout_add(
+        3000,
+        [](gpointer p) -> gboolean {
+          *static_cast<bool *>(p) = true;
+          gtk_main_quit();
+          return FALSE;
+        },
+        &waited);
+    EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), -1) << c.what;
+    if (!waited) g_source_remove(guard);
+    EXPECT_FALSE(waited) << c.what;
+    EXPECT_EQ(gone(index), !c.hides) << c.what;
+    if (!gone(index)) {
+      EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog)) << c.what;
+      EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(dialog))) << c.what;
+    }
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u) << c.what;
+  }
+}
+
+// A dialog run from inside another's run: the outer one ending (here
+// destroyed, as when its parent goes) ends its own run, not the inner
+// one, which still waits for its answer; then both runs return.
+TEST_F(DialogTest, OuterRunEndingLeavesTheInnerRunWaiting) {
+  LogCapture log;
+  GtkWidget *outer = ok_cancel();
+  GtkWidget *inner = ok_cancel();
+  size_t outer_index = 0, inner_index = 1;
+  gint inner_answer = -2;
+  bool inner_open_after_outer_ended = false;
+  WhenShown start_inner(outer, [&] { inner_answer = vorla_dialog_run(VORLA_DIALOG(inner)); });
+  WhenShown end_outer(inner, [&] {
+    gtk_widget_destroy(outer);
+    inner_open_after_outer_ended = !gone(inner_index) && GTK_WIDGET_VISIBLE(inner);
+    if (inner_open_after_outer_ended) gtk_button_clicked(GTK_BUTTON(nth_button(inner, 1)));
+  });
+  // Should a run wait for a loop nobody ends, the dialogs go and the
+  // waiting loop is ended, so the test reports it.
+  struct Guard {
+    std::deque<GtkWidget *> *dialogs;
+    bool stuck = false;
+  } guard{&watched_};
+  guint guard_id = g_timeout_add(
+      5000,
+      [](gpointer p) -> gboolean {
+        auto *g = static_cast<Guard *>(p);
+        g->stuck = true;
+        for (GtkWidget *w : *g->dialogs)
+          if (w) gtk_widget_destroy(w);
+        if (gtk_main_level() > 0) gtk_main_quit();
+        return FALSE;
+      },
+      &guard);
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(outer)), -1);
+  if (!guard.stuck) g_source_remove(guard_id);
+  EXPECT_FALSE(guard.stuck);
+  EXPECT_TRUE(inner_open_after_outer_ended);
+  EXPECT_EQ(inner_answer, 1);
+  EXPECT_TRUE(gone(outer_index));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
 TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
   GtkWidget *dialog = ok_cancel();
   GtkWidget *entry = gtk_entry_new();

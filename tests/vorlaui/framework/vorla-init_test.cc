@@ -136,6 +136,22 @@ TEST(StartUp, ResourceFilesFollowTheProgramName) {
   EXPECT_EQ(other.expect("double-click"), "double-click 303");
 }
 
+// The application's keyboard accelerators, written at the end of an
+// earlier run, are read back once GTK has started.
+TEST(StartUp, AcceleratorFileIsReadBack) {
+  ScratchHome home;
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  mkdir(home.config_file("accels").c_str(), 0700);
+  Peer before(app({"--report"}), {"SESSION_MANAGER"});
+  EXPECT_EQ(before.wait_exit(10000), 0);
+  EXPECT_EQ(before.expect("accel "), "accel none");
+  vorla_test::write_file(home.config_file("accels/vorla-test-client"),
+                         "(gtk_accel_path \"<vorla-test-client>/Probe\" \"<Control>q\")\n");
+  Peer p(app({"--report"}), {"SESSION_MANAGER"});
+  EXPECT_EQ(p.wait_exit(10000), 0);
+  EXPECT_EQ(p.expect("accel "), "accel q " + std::to_string(GDK_CONTROL_MASK));
+}
+
 // The application started with the test session manager running.
 class StartUpInSession : public ::testing::Test {
  protected:

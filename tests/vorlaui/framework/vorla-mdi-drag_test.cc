@@ -137,3 +137,52 @@ TEST_F(MdiDragTest, LastTabDroppedOnAnotherWindowClosesItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window may go while button 1 is still down on one of its tabs (a key
+// closes the document, say), before or after the tab began to move: the
+// next drag, in another window, still moves its tab, and nothing is asked
+// of the notebook that is gone.
+TEST_F(MdiDragTest, WindowGoneDuringAPressLeavesTheNextDragWhole) {
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "dragging" : "pressed");
+    VorlaApp *other = moved ? windows(mdi_)[1] : second_;
+    auto tab = tab_centre(page(other, 0));
+    pointer_.move(tab.first, tab.second);
+    pointer_.button(1, true);
+    settle();
+    ASSERT_NE(mdi_->motion_handler_id, 0u);
+    if (moved) {
+      pointer_.move(tab.first + 4, tab.second);
+      settle();
+      ASSERT_NE(mdi_->flags & 1u, 0u);
+    }
+    EXPECT_TRUE(vorla_mdi_remove_view(mdi_, page(other, 0), TRUE));
+    pointer_.button(1, false);
+    settle();
+    EXPECT_EQ(mdi_->motion_handler_id, 0u);
+    EXPECT_EQ(mdi_->flags & 1u, 0u);
+    if (!moved) {
+      // A window for the second round.
+      ASSERT_EQ(windows(mdi_), std::vector<VorlaApp *>({first_}));
+      vorla_mdi_add_toplevel_view(mdi_, vorla_mdi_find_child(mdi_, "A"));
+      ASSERT_EQ(windows(mdi_).size(), 2u);
+      gtk_window_move(GTK_WINDOW(windows(mdi_)[1]), 600, 40);
+      vorla_test::wait_drawn(GTK_WIDGET(windows(mdi_)[1]));
+      settle();
+    }
+  }
+  ASSERT_EQ(windows(mdi_), std::vector<VorlaApp *>({first_}));
+
+  vorla_test::LogCapture log;
+  drag(tab_centre(page(first_, 1)), {400, 800});
+  auto w = windows(mdi_);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(page_names(first_), Names({"A"}));
+  EXPECT_EQ(page_names(w[1]), Names({"B"}));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
+}  // namespace

@@ -155,6 +155,27 @@ TEST_F(MdiSessionTest, ChildRefusedOnRestoreIsLeftOutWithItsViews) {
   EXPECT_EQ(again->windows, nullptr);
 }
 
+// A creator may give back a document that is open already: the
+// interface keeps it as it was, neither adding it twice nor ending it.
+TEST_F(MdiSessionTest, CreatorGivingBackAHeldChildLeavesItAsItWas) {
+  static VorlaMDI *mdi;
+  mdi = interface();
+  vorla_mdi_add_child(mdi, new_doc("Doc"));
+  VorlaMDIChild *doc = VORLA_MDI_CHILD(mdi->children->data);
+  vorla_mdi_add_view(mdi, doc);
+  vorla_mdi_save_state(mdi, kSection);
+  g_object_add_weak_pointer(G_OBJECT(doc), reinterpret_cast<gpointer *>(&doc));
+  vorla_test::LogCapture log;
+  EXPECT_TRUE(vorla_mdi_restore_state(
+      mdi, kSection, [](const gchar *config) { return vorla_mdi_find_child(mdi, config); }));
+  ASSERT_NE(doc, nullptr);
+  g_object_remove_weak_pointer(G_OBJECT(doc), reinterpret_cast<gpointer *>(&doc));
+  EXPECT_EQ(g_list_length(mdi->children), 1u);
+  EXPECT_EQ(doc->parent, GTK_OBJECT(mdi));
+  EXPECT_EQ(g_list_length(doc->views), 1u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 1u);
+}
+
 TEST_F(MdiSessionTest, VeryLongSectionNameSavesAndRestores) {
   const std::string section = "/mdisession/" + std::string(6000, 'S');
   VorlaMDI *mdi = interface();

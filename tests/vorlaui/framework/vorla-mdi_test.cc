@@ -699,6 +699,120 @@ TEST_F(MdiTest, ViewsOutsideWindowsAndNoActiveView) {
   EXPECT_EQ(vorla_mdi_get_active_child(mdi_), nullptr);
 }
 
+// A child is held by one interface once: adding it again, to the same
+// interface or another, is refused, and the one hold it has stays whole.
+TEST_F(MdiTest, ChildThatAnInterfaceHoldsIsNotAddedAgain) {
+  VorlaUIInfo docs[] = {end()};
+  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Documents", docs), end()};
+  vorla_mdi_set_menubar_template(mdi_, menus);
+  vorla_mdi_set_child_list_path(mdi_, "Documents/");
+  VorlaMDI *other = VORLA_MDI(vorla_mdi_new("mditest", "Other"));
+  g_object_ref_sink(other);
+  VorlaMDIChild *a = add("A");
+  view(a);
+  int asked = 0;
+  for (VorlaMDI *mdi : {mdi_, other}) {
+    g_signal_connect(mdi, "add_child", G_CALLBACK(+[](VorlaMDI *, VorlaMDIChild *, int *n) {
+                       ++*n;
+                       return TRUE;
+                     }),
+                     &asked);
+    LogCapture log;
+    EXPECT_FALSE(vorla_mdi_add_child(mdi, a));
+    EXPECT_TRUE(log.contains("assertion `child->parent == NULL' failed"));
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(a->parent, GTK_OBJECT(mdi_));
+  EXPECT_EQ(g_list_length(mdi_->children), 1u);
+  EXPECT_EQ(other->children, nullptr);
+  EXPECT_EQ(G_OBJECT(a)->ref_count, 1u);
+  EXPECT_EQ(child_lists(), std::vector<Names>({{"A"}}));
+  LogCapture log;
+  g_object_add_weak_pointer(G_OBJECT(a), reinterpret_cast<gpointer *>(&a));
+  EXPECT_TRUE(vorla_mdi_remove_child(mdi_, a, FALSE));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(mdi_->children, nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+  mdi_test::dispose(other);
+}
+
+// A "remove_child" handler may end the document itself (after asking
+// the user, say) and let the removal go on: the removal then finds the
+// child gone, and the other children are still asked and removed.
+TEST_F(MdiTest, RemoveChildHandlerThatDestroysTheChildEndsTheRemoval) {
+  g_signal_connect(mdi_, "remove_child",
+                   G_CALLBACK(+[](VorlaMDI *, VorlaMDIChild *child, gpointer) -> gboolean {
+                     gtk_object_destroy(GTK_OBJECT(child));
+                     return TRUE;
+                   }),
+                   nullptr);
+  LogCapture log;
+  VorlaMDIChild *a = add("A");
+  view(a);
+  g_object_add_weak_pointer(G_OBJECT(a), reinterpret_cast<gpointer *>(&a));
+  EXPECT_TRUE(vorla_mdi_remove_child(mdi_, a, FALSE));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(mdi_->children, nullptr);
+
+  std::vector<VorlaMDIChild *> docs = {add("B"), add("C"), add("D")};
+  for (VorlaMDIChild *&doc : docs) {
+    view(doc);
+    g_object_add_weak_pointer(G_OBJECT(doc), reinterpret_cast<gpointer *>(&doc));
+  }
+  EXPECT_TRUE(vorla_mdi_remove_all(mdi_, FALSE));
+  EXPECT_EQ(docs, std::vector<VorlaMDIChild *>(3, nullptr));
+  EXPECT_EQ(mdi_->children, nullptr);
+
+  // Closing a notebook window asks for the documents that live only
+  // there: B with two pages and C, ended by the handler one by one.
+  VorlaMDIChild *kept = add("A");
+  view(kept);
+  docs = {add("B"), add("C")};
+  view(docs[0], true);
+  view(docs[0]);
+  view(docs[1]);
+  VorlaApp *second = windows(mdi_).back();
+  ASSERT_EQ(pages(second->contents).size(), 3u);
+  for (VorlaMDIChild *&doc : docs)
+    g_object_add_weak_pointer(G_OBJECT(doc), reinterpret_cast<gpointer *>(&doc));
+  send_delete(second);
+  EXPECT_EQ(docs, std::vector<VorlaMDIChild *>(2, nullptr));
+  EXPECT_EQ(windows(mdi_).size(), 1u);
+  EXPECT_EQ(mdi_->children, g_list_find(mdi_->children, kept));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
+// A "remove_view" handler may end the view itself and let the removal go
+// on: the window the view leaves empty still closes, and neither the
+// child nor the interface keeps naming the view.
+TEST_F(MdiTest, RemoveViewHandlerThatDestroysTheViewEndsTheRemoval) {
+  g_signal_connect(mdi_, "remove_view", G_CALLBACK(+[](VorlaMDI *, GtkWidget *v, gpointer) {
+                     gtk_widget_destroy(v);
+                     return TRUE;
+                   }),
+                   nullptr);
+  LogCapture log;
+  VorlaMDIChild *kept = add("A");
+  view(kept);
+  VorlaMDIChild *b = add("B");
+  view(b);
+  GtkWidget *alone = view(b, true);
+  vorla_mdi_set_active_view(mdi_, alone);
+  ASSERT_EQ(windows(mdi_).size(), 2u);
+  ASSERT_EQ(mdi_->active_view, alone);
+  g_object_add_weak_pointer(G_OBJECT(alone), reinterpret_cast<gpointer *>(&alone));
+  EXPECT_TRUE(vorla_mdi_remove_view(mdi_, alone, FALSE));
+  process_events();
+  EXPECT_EQ(alone, nullptr);
+  EXPECT_EQ(windows(mdi_).size(), 1u);
+  EXPECT_EQ(g_list_length(b->views), 1u);
+  if (alone) g_object_remove_weak_pointer(G_OBJECT(alone), reinterpret_cast<gpointer *>(&alone));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 TEST_F(MdiTest, ChecksRefuseBadArguments) {
   LogCapture log;
   VorlaMDIChild *a = add("A");

@@ -95,6 +95,76 @@ TEST_F(DateEditTest, TwelveHourTimesReadBackAsTheyWere) {
   EXPECT_EQ(date_changes_ + time_changes_, 0);  // setting the time says nothing
 }
 
+// A time too far off for the C library's calendar has no date or time of
+// day to show: the texts stay as they were, and the time is still kept.
+TEST_F(DateEditTest, ATimeBeyondTheCalendarLeavesTheTexts) {
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  for (time_t far : {time_t(1) << 60, -(time_t(1) << 60)}) {
+    vorla_date_edit_set_time(gde_, far);
+    EXPECT_EQ(text_of(gde_->date_entry), "3/9/2024") << far;
+    EXPECT_EQ(text_of(gde_->time_entry), "01:05 PM") << far;
+    EXPECT_EQ(gde_->initial_time, far);
+  }
+}
+
+// A locale of the test's own, made with localedef in a scratch directory
+// and set for the times of day (and, for another character set than
+// UTF-8, for the characters) while it lives.
+class TimeLocale {
+ public:
+  explicit TimeLocale(const char *name, const char *charset = "UTF-8") {
+    std::string full = std::string(name) + "." + charset;
+    std::string locale = home_.path() + "/" + full;
+    const gchar *argv[] = {"localedef", "-i", name, "-f", charset, locale.c_str(), nullptr};
+    gint status = -1;
+    g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr,
+                 GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
+                 nullptr, nullptr, &status, nullptr);
+    setenv("LOCPATH", home_.path().c_str(), 1);
+    made_ = status == 0 && setlocale(LC_TIME, full.c_str()) != nullptr &&
+            (strcmp(charset, "UTF-8") == 0 || setlocale(LC_CTYPE, full.c_str()) != nullptr);
+  }
+  ~TimeLocale() {
+    setlocale(LC_TIME, "C");
+    setlocale(LC_CTYPE, "C");
+    unsetenv("LOCPATH");
+  }
+  bool made() const { return made_; }
+
+ private:
+  vorla_test::ScratchHome home_;
+  bool made_ = false;
+};
+
+// In the 12-hour form the editor writes the locale's own word for the
+// afternoon, and reads it back as the afternoon.
+TEST_F(DateEditTest, TheLocalesAfternoonReadsBackAsTheAfternoon) {
+  TimeLocale japanese("ja_JP");
+  ASSERT_TRUE(japanese.made()) << "localedef could not make ja_JP.UTF-8";
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  EXPECT_EQ(text_of(gde_->time_entry), "01:05 \u5348\u5f8c");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 13, 5));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 0, 20));
+  EXPECT_EQ(text_of(gde_->time_entry), "12:20 \u5348\u524d");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 0, 20));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 11, 45));
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 11, 45));
+}
+
+// In a locale of another character set the texts the C library writes
+// reach the entries as UTF-8, as GTK takes text, and read back the same.
+TEST_F(DateEditTest, TimesOfALocaleInAnotherCharacterSetAreUtf8) {
+  TimeLocale japanese("ja_JP", "EUC-JP");
+  ASSERT_TRUE(japanese.made()) << "localedef could not make ja_JP.EUC-JP";
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  EXPECT_EQ(text_of(gde_->time_entry), "01:05 \u5348\u5f8c");
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 13, 5));
+  show();
+  std::vector<GtkWidget *> hours = items_of(time_menu());
+  ASSERT_FALSE(hours.empty());
+  EXPECT_EQ(item_text(hours.back()), "07:00 \u5348\u5f8c ");
+}
+
 TEST_F(DateEditTest, TwentyFourHourTimes) {
   make(utc(1999, 7, 4, 13, 5), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
   EXPECT_EQ(text_of(gde_->time_entry), "13:05");

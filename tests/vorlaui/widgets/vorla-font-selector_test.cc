@@ -182,6 +182,25 @@ TEST_F(FontSelectorTest, ReturnInTheSizeLoadsOrPutsTheNumberBack) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), "-3");
 }
 
+// A size too large for any font is put back as the whole number it was
+// read as, digit for digit, not wrapped round to another.
+TEST_F(FontSelectorTest, AHugeSizePutBackKeepsItsDigits) {
+  vorla_test::show_and_wait(GTK_WIDGET(fs_));
+  gtk_widget_grab_focus(fs_->size_entry);
+  const struct {
+    const char *typed, *back;
+  } cases[] = {
+      {"99999999999", "99999999999"},
+      {"-4294967296.5", "-4294967296"},
+      {" 0002147483648x", "2147483648"},
+  };
+  for (const auto &c : cases) {
+    gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), c.typed);
+    vorla_test::press_key(fs_->size_entry, GDK_Return);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), c.back) << c.typed;
+  }
+}
+
 TEST_F(FontSelectorTest, OkGivesTheChosenName) {
   OnShow ok("Font Selector",
             [](GtkWidget *w) { vorla_test::click(VORLA_FONT_SELECTOR(w)->ok_button); });

@@ -93,6 +93,22 @@ TEST_F(PaperSelectorTest, SetSystemPaperSizeFollowsTheEnvironment) {
   EXPECT_EQ(name(), vorla_paper_default_name());
 }
 
+// The tooltips group of the system-paper button is the selector's: it
+// goes when the selector goes.
+TEST_F(PaperSelectorTest, TheButtonsTooltipsGoWithTheSelector) {
+  make();
+  GtkWidget *button = vorla_test::children(GTK_WIDGET(ps_)).back();
+  GtkTooltipsData *tip = gtk_tooltips_data_get(button);
+  ASSERT_NE(tip, nullptr);
+  GObject *tooltips = G_OBJECT(tip->tooltips);
+  g_object_add_weak_pointer(tooltips, reinterpret_cast<gpointer *>(&tooltips));
+  vorla_test::destroy(GTK_WIDGET(ps_));
+  ps_ = nullptr;
+  vorla_test::process_events();
+  EXPECT_EQ(tooltips, nullptr);
+  if (tooltips) g_object_remove_weak_pointer(tooltips, reinterpret_cast<gpointer *>(&tooltips));
+}
+
 TEST_F(PaperSelectorTest, TypedSizesShowTheirPaperOrCustom) {
   ScopedEnv conf("PAPERCONF", "a4");
   make();
@@ -108,6 +124,19 @@ TEST_F(PaperSelectorTest, TypedSizesShowTheirPaperOrCustom) {
   type(ps_->height_spin, "11.7");
   type(ps_->width_spin, "8.3");
   EXPECT_EQ(name(), "A4");  // a tenth of an inch from A4's size
+}
+
+// A width typed as "nan" is no size at all, not the first paper's: the
+// comparisons with every paper's size fail for it.
+TEST_F(PaperSelectorTest, ATypedNanIsCustom) {
+  ScopedEnv conf("PAPERCONF", "letter");
+  make();
+  type(ps_->width_spin, "nan");
+  EXPECT_EQ(name(), "custom");
+  type(ps_->width_spin, "215.9");
+  EXPECT_EQ(name(), "Letter");
+  type(ps_->height_spin, "NAN");
+  EXPECT_EQ(name(), "custom");
 }
 
 TEST_F(PaperSelectorTest, AnotherUnitChangesTheNumbersNotTheName) {
