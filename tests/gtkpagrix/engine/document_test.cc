@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "image-files.h"
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
@@ -511,6 +512,15 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
     }
 }
 
+char other_document[] = "<body><p>other words</p></body>";
+int blends_seen;
+
+// Gives the widget another document when it first blends an image.
+void replace_on_first_blend(GtkPagrix *h, PagrixAnchorCallbackInfo *info, gpointer) {
+  if (info->href && strstr(info->href, "processing alpha channel") && blends_seen++ == 0)
+    PagrixTextSetString(GTK_WIDGET(h), other_document);
+}
+
 // A handler told of an image's blending may also give the widget another
 // document: the blending of the images that went stops, and the other
 // document is shown.
@@ -518,32 +528,43 @@ TEST(DocumentCycle, AHandlerOfTheBlendingMayReplaceTheDocument) {
   AlphaPng alpha;
   ASSERT_FALSE(alpha.path.empty());
   const std::string &png = alpha.path;
-  static char other[] = "<body><p>other words</p></body>";
   const std::string text =
       "<body><p><img src=\"" + png + "\"> <img src=\"" + png + "\"></p></body>";
   for (bool by_replacement : {false, true}) {
     Shown s(300, 200);
-    static int blends;
-    blends = 0;
-    g_signal_connect(
-        s.html, "anchor_track",
-        G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *info, gpointer) {
-          if (info->href && strstr(info->href, "processing alpha channel") && blends++ == 0)
-            PagrixTextSetString(GTK_WIDGET(h), other);
-        }),
-        nullptr);
+    blends_seen = 0;
+    g_signal_connect(s.html, "anchor_track", G_CALLBACK(replace_on_first_blend), nullptr);
     if (by_replacement)
       PagrixTextSetString(s.widget, const_cast<char *>(text.c_str()));
     else
       gtk_pagrix_source(s.html, text.c_str());
     Shown::settle();
-    EXPECT_EQ(1, blends) << by_replacement;
-    EXPECT_STREQ(other, s.html->source) << by_replacement;
+    EXPECT_EQ(1, blends_seen) << by_replacement;
+    EXPECT_STREQ(other_document, s.html->source) << by_replacement;
     EXPECT_EQ((std::vector<std::string>{"other", "words"}),
               pagrix_test::words_of(s.html->formatted))
         << by_replacement;
     EXPECT_EQ(nullptr, s.html->images) << by_replacement;
   }
+  // Over a body image the images are blended again at every layout, also
+  // the one of a resize, which keeps the element at the top of the view.
+  std::string tile = png + ".tile.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  std::string tall = "<body background=\"" + tile + "\"><p><img src=\"" + png + "\"></p><pre>";
+  for (int i = 0; i < 100; i++) tall += "line " + std::to_string(i) + "\n";
+  {
+    Shown s(300, 100, tall + "</pre></body>");
+    ASSERT_NE(nullptr, s.html->body_image);
+    gtk_pagrix_set_topline(s.html, 50);
+    ASSERT_NE(0, s.html->scroll_y);
+    blends_seen = 0;
+    g_signal_connect(s.html, "anchor_track", G_CALLBACK(replace_on_first_blend), nullptr);
+    s.allocate(360, 100);
+    EXPECT_EQ(1, blends_seen);
+    EXPECT_STREQ(other_document, s.html->source);
+    EXPECT_EQ(0, s.html->scroll_y);
+  }
+  g_unlink(tile.c_str());
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
