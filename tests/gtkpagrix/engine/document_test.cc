@@ -446,6 +446,25 @@ void close_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
   if (info->href && strstr(info->href, "processing alpha channel")) close_window();
 }
 
+// Runs drive, whose handlers destroy the window of the widget: that the
+// handler ran, that nothing was logged and that the widget was let go.
+template <class Drive>
+void expect_closed_by(GtkWidget *window, GtkPagrix *h, Drive drive) {
+  GtkWidget *gone = GTK_WIDGET(h);
+  g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
+  closing_window = window;
+  {
+    vorla_test::LogCapture log;
+    drive();
+    Shown::settle();
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+  }
+  EXPECT_EQ(nullptr, closing_window) << "the handler ran";
+  EXPECT_EQ(nullptr, gone) << "the widget was let go";
+  if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+  if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
+}
+
 // A handler the widget calls while it parses, formats, lays out or blends
 // a document may destroy the window the widget is in: the work in hand
 // stops there, with no warning, nothing of the released document read and
@@ -489,27 +508,37 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
       GtkWidget *window;
       GtkPagrix *h = in_unshown_window(&window);
       show_window(window, h);
-      GtkWidget *gone = GTK_WIDGET(h);
-      g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
       if (row.signal) g_signal_connect_swapped(h, row.signal, row.handler, nullptr);
       if (row.proc == kImageProc)
         gtk_pagrix_set_image_procs(h, closing_image_proc, nullptr, nullptr, nullptr);
       if (row.proc == kEventProc) gtk_pagrix_set_event_proc(h, closing_event_proc);
-      closing_window = window;
-      {
-        vorla_test::LogCapture log;
+      expect_closed_by(window, h, [&] {
         if (by_replacement)
           PagrixTextSetString(GTK_WIDGET(h), const_cast<char *>(row.text.c_str()));
         else
           gtk_pagrix_source(h, row.text.c_str());
-        Shown::settle();
-        for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
-      }
-      EXPECT_EQ(nullptr, closing_window) << "the handler ran";
-      EXPECT_EQ(nullptr, gone) << "the widget was let go";
-      if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
-      if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
+      });
     }
+}
+
+// Over a body image the alpha-channel images are blended again at every
+// layout, also the one PagrixRedisplay asks for: a handler told of that
+// blending may destroy the window too.
+TEST(DocumentCycle, AHandlerOfTheBlendingOfARedisplayMayDestroyTheWidget) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  std::string tile = alpha.path + ".tile.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  GtkWidget *window;
+  GtkPagrix *h = in_unshown_window(&window);
+  gtk_pagrix_source(h, ("<body background=\"" + tile + "\"><p><img src=\"" + alpha.path +
+                        "\"> <img src=\"" + alpha.path + "\"></p></body>")
+                           .c_str());
+  show_window(window, h);
+  g_unlink(tile.c_str());
+  ASSERT_NE(nullptr, h->body_image);
+  g_signal_connect(h, "anchor_track", G_CALLBACK(close_on_alpha), nullptr);
+  expect_closed_by(window, h, [&] { PagrixRedisplay(GTK_WIDGET(h)); });
 }
 
 char other_document[] = "<body><p>other words</p></body>";
