@@ -1475,6 +1475,9 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       e.n_words = 1;
       init_word(f, &e.words[0], PAGRIX_WORD_TEXT, copy_text(spaces.data(), spaces.size()), size);
       e.words[0].spacing = PAGRIX_SPACE_NONE;
+      // Its spaces take room on the line like text: a line break after
+      // them breaks the line. An empty tab leaves the state as it is.
+      if (size > 0) spacing(f, SPACE_TEXT);
       break;
     }
     case PAGRIX_TAG_BR: {

@@ -75,10 +75,22 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     return PAGRIX_IMAGE_STATUS_UNKNOWN;
   }
   bool same_size;
-  if (image->options & WIMG_SIZE_GIVEN) {
+  if ((image->options & WIMG_SIZE_GIVEN) && (sized->options & PagrixIMAGE_SCALABLE)) {
+    // Shown at the document's size already, unless its data so far could
+    // not be scaled and was shown at a size of its own.
+    const PagrixImageInfo *old = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
+    bool own_size = old && !(image->options & WIMG_BUILTIN) &&
+                    !(old->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE));
+    same_size =
+        !own_size || (image->width == image->spec_width && image->height == image->spec_height);
     image->width = image->spec_width;
     image->height = image->spec_height;
-    same_size = true;
+  } else if (image->options & WIMG_SIZE_GIVEN) {
+    // Data that may not be scaled is shown at its own size, as when the
+    // image was first made; the document's size stays the one asked for.
+    same_size = sized->width == image->width && sized->height == image->height;
+    image->width = sized->width;
+    image->height = sized->height;
   } else {
     same_size = sized->width == image->width && sized->height == image->height;
     image->width = image->spec_width = sized->width;
@@ -106,11 +118,16 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     pagrix_plc_forget_image(html, image);
     freePixmaps(html, image);
     image->options &= ~guint32(WIMG_BUILTIN | WIMG_COPY | WIMG_ANIMATED | WIMG_STATE_PIXMAP);
+    if (shown->options & PagrixIMAGE_PENDING) pagrix_drop_suspended_clip(html, shown);
     shown->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_SHARED);
     if (shown->options & PagrixIMAGE_DELAYED_CREATION) {
       pagrix_keep_delayed_info(shown);
       image->options |= WIMG_AWAITS_CREATION;
       html->delayed_creation = 1;
+    } else {
+      // Data without an alpha channel waits for no blend, whatever the
+      // data it replaces was still waiting for.
+      image->options &= ~guint32(WIMG_AWAITS_CREATION);
     }
     if (shown->frame_count > 1) {
       _PagrixMakeAnimation(html, image, image->width, image->height);

@@ -195,6 +195,23 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
   return copy;
 }
 
+// The size the layout reserves for a copy of an image: what the image
+// itself reserved. A progressive image still without a size of its own
+// reserved 64 x 64 unless the document gave one; data which may not be
+// scaled is shown at its own size where the document gives another.
+void reserve_copy_size(const PagrixWidgetImage *image, guint16 *width, guint16 *height) {
+  if (image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) return;
+  const PagrixImageInfo *info = image->info;
+  if (!info) return;
+  if (info->options & PagrixIMAGE_PROGRESSIVE) {
+    if (!(image->options & WIMG_SIZE_GIVEN) && *width == 0 && *height == 0)
+      *width = *height = kProgressiveSize;
+  } else if ((image->options & WIMG_SIZE_GIVEN) && !(info->options & PagrixIMAGE_SCALABLE)) {
+    *width = pagrix_clamp16(image->width);
+    *height = pagrix_clamp16(image->height);
+  }
+}
+
 PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, const char *attrs) {
   if (image->options & WIMG_AWAITS_CREATION) html->delayed_creation = 1;
   if (image->options & WIMG_DETACHED) {
@@ -268,6 +285,17 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
   info->type = PagrixIMAGE_TYPE_UNKNOWN;
   info->options |= icon->options;
 }
+
+}  // namespace
+
+void pagrix_drop_suspended_clip(GtkPagrix *html, PagrixImageInfo *info) {
+  PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), info->url, 1);
+  if (!icon || !icon->clip || info->clip != icon->clip) return;
+  info->clip = nullptr;
+  info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
+}
+
+namespace {
 
 // Whether a document point lies on the image where it is drawn (edges
 // included). Its element takes the y and height of the line's tallest
@@ -347,6 +375,7 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   PagrixWidgetImage *found = lookForImage(html, src, attributes, width, height);
   if (found && (html->allow_images || (found->options & WIMG_BUILTIN))) {
     free(src);
+    reserve_copy_size(found, width, height);
     return copyHTMLImage(html, found, attributes);
   }
   if (!html->allow_images) {
@@ -416,7 +445,14 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   _PagrixCheckXCC(html);
   image->xcc = html->xcc;
   if (info->options & PagrixIMAGE_PROGRESSIVE) {
-    if (!(image->options & WIMG_SIZE_GIVEN)) *width = *height = kProgressiveSize;
+    // No data yet, so no size of its own: the layout keeps the document's
+    // size for it even when the data may not be scaled to it.
+    if (image->options & WIMG_SIZE_GIVEN) {
+      *width = pagrix_clamp16(image->spec_width);
+      *height = pagrix_clamp16(image->spec_height);
+    } else {
+      *width = *height = kProgressiveSize;
+    }
   } else if (info->frame_count > 1 && !(image->options & WIMG_AWAITS_CREATION) && info->data) {
     _PagrixMakeAnimation(html, image, *width, *height);
   } else if (!(image->options & WIMG_AWAITS_CREATION) && info->data) {
@@ -436,7 +472,10 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
     PLC *plc = _PagrixPLCCreate(html, info, src, 0);
     plc->user_data = info->user_data;
   }
-  if (info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) {
+  // A pending record shows the suspended icon's pixmap, not one of its
+  // own data: it stays for the update that delivers the data, and goes
+  // with the document.
+  if ((info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) && !(info->options & PagrixIMAGE_PENDING)) {
     _PagrixFreeImageInfo(widget, info);
     image->info = nullptr;
   }

@@ -292,6 +292,31 @@ TEST(Format, LineBreakAfterAFormControl) {
   }
 }
 
+TEST(Format, LineBreakAfterATab) {
+  // A tab takes room on the line like text: a line that holds only a tab
+  // is ended by the break after it. An empty tab takes none, and a break
+  // after it still counts as a repeated one.
+  struct {
+    const char *html;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"<body><tab><br>x</body>", {"tab", "br", "x"}},
+      {"<body>a<br><tab size=2><br>b</body>", {"a", "br", "tab", "br", "b"}},
+      {"<body><table><tr><td><tab><br>x</td></tr></table></body>", {"tab", "br", "x"}},
+      {"<body>a<br><tab size=0><br>b</body>", {"a", "br", "tab", "b"}},
+  };
+  for (auto &c : cases) {
+    Widget w;
+    std::vector<std::string> seen;
+    for (PagrixObjectElement *el = w.format(c.html); el; el = el->next)
+      if (el->text_data & PAGRIX_TEXT_BREAK)
+        seen.push_back("br");
+      else if (el->n_words == 1 && el->object_type == PAGRIX_OBJ_TEXT)
+        seen.push_back(el->object->id == PAGRIX_TAG_TAB ? "tab" : word_text(el->words[0]));
+    EXPECT_EQ(c.seen, seen) << c.html;
+  }
+}
+
 TEST(Format, AnchorsWithVisitedAndTargetStyles) {
   Widget w;
   int asked = 0;

@@ -29,6 +29,15 @@ PagrixImageInfo *xpm_info(GtkWidget *widget, int width, int height, const char *
                                 reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
 }
 
+// An alpha-channel PNG of one colour (0xRRGGBB), as the built-in loader
+// reads it.
+PagrixImageInfo *alpha_info(GtkWidget *widget, int width, int height, guint32 colour) {
+  std::string png = pagrix_test::solid_rgba_png(
+      width, height, {guint8(colour >> 16), guint8(colour >> 8), guint8(colour)});
+  return PagrixImageDefaultProc(widget, const_cast<char *>("alpha.png"),
+                                reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+}
+
 // An info no image of the widget shows, at a location or none.
 PagrixImageInfo *unbound_info(GtkWidget *widget, const char *url) {
   PagrixImageInfo *info = xpm_info(widget, 5, 5, "red");
@@ -37,14 +46,31 @@ PagrixImageInfo *unbound_info(GtkWidget *widget, const char *url) {
   return info;
 }
 
+// Moves the picture of data into the pending record info, as an
+// application delivers it; the options of data.
+guint32 deliver(PagrixImageInfo *info, PagrixImageInfo *data) {
+  info->data = data->data;
+  info->reds = data->reds;
+  info->greens = data->greens;
+  info->blues = data->blues;
+  info->color_count = data->color_count;
+  info->width = data->width;
+  info->height = data->height;
+  guint32 options = data->options;
+  free(data->url);
+  free(data);
+  return options;
+}
+
 std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
   std::string u = url;
-  if (u == "pending") {
+  if (u == "pending" || u == "pending-once") {
     auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
     info->url = strdup(url);
-    info->options = PagrixIMAGE_PENDING;
+    // pending-once: the record goes once the pixmap of its data is made.
+    info->options = PagrixIMAGE_PENDING | (u == "pending" ? 0 : PagrixIMAGE_FREE_AFTER_PIXMAP);
     served[u] = info;
     return info;
   }
@@ -114,24 +140,59 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   ASSERT_NE(nullptr, img);
   EXPECT_TRUE(img->options & WIMG_BUILTIN) << "the suspended icon stands in";
   PagrixImageInfo *info = served["pending"];
-  PagrixImageInfo *data = xpm_info(s->widget, 70, 45, "blue");
   // The application fills the record it handed over.
-  info->data = data->data;
-  info->reds = data->reds;
-  info->greens = data->greens;
-  info->blues = data->blues;
-  info->color_count = data->color_count;
-  info->width = data->width;
-  info->height = data->height;
-  info->options = data->options;
-  free(data->url);
-  free(data);
+  info->options = deliver(info, xpm_info(s->widget, 70, 45, "blue"));
   EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
   EXPECT_FALSE(img->options & WIMG_BUILTIN);
   EXPECT_FALSE(info->options & PagrixIMAGE_PENDING);
   EXPECT_EQ(70, img->width);
   PagrixRedisplay(s->widget);
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// A pending record the widget is to free once the pixmap of its data is
+// made stays until the data is there: the pixmap of the suspended icon
+// does not free it, and the update finds the image that shows it.
+TEST_F(ImageUpdate, PendingRecordFreedAfterItsPixmapWaitsForItsData) {
+  auto s = show("<img src=\"pending-once\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *info = served["pending-once"];
+  EXPECT_EQ(info, img->info);
+  ASSERT_NE(nullptr, info->url);
+  info->options =
+      deliver(info, xpm_info(s->widget, 70, 45, "blue")) | PagrixIMAGE_FREE_AFTER_PIXMAP;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_FALSE(img->options & WIMG_BUILTIN);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// An application that delivers an opaque picture gives no clip bitmap of
+// its own: the suspended icon's, which the record carried, neither masks
+// the delivered picture nor goes with the record when the document is
+// freed (the icon keeps it for the images still to come).
+TEST_F(ImageUpdate, DeliveredDataIsNotMaskedByTheIconsClip) {
+  auto s = show("<img src=\"pending\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *info = served["pending"];
+  PagrixImageInfo *icon = defaultImage(s->widget, "pending", 1);
+  ASSERT_NE(nullptr, icon->clip);
+  ASSERT_EQ(icon->clip, info->clip);
+  deliver(info, xpm_info(s->widget, 70, 45, "blue"));
+  info->transparency = 0;
+  info->transparent_index = -1;
+  info->options |= PagrixIMAGE_FREE_WITH_DOCUMENT;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_NE(icon->clip, info->clip);
+  PagrixRedisplay(s->widget);
+  // The icon's top rows are transparent.
+  const PagrixLayoutWord &w = img->owner->words[0];
+  EXPECT_TRUE(s->wait_drawn(w.x - s->html->scroll_x + 3, w.y - s->html->scroll_y, 0x0000FF));
+  // The sanitizer build tells the icon's clip freed with the record.
+  PagrixImageFreeAllImages(s->widget);
+  EXPECT_NE(0, icon->clip[size_t(4 * 4 + 1)]) << "the icon keeps its clip";
 }
 
 // A replacement whose pixmap cannot be made (it has no data) fails; the
@@ -159,6 +220,34 @@ TEST_F(ImageUpdate, FailedReplacementLeavesTheCopiesNothingFreed) {
   // The document still paints.
   gdk_window_invalidate_rect(s->html->work_area->window, nullptr, FALSE);
   Shown::settle();
+}
+
+// A replacement that may not be scaled is shown at its own size even where
+// the document gives one, as a first load shows it: the image and its word
+// take the size of the pixmap made, and the layout is asked for again.
+TEST_F(ImageUpdate, UnscalableReplacementKeepsItsOwnSize) {
+  auto s = show("<img src=\"a\" width=40 height=30 border=0>");
+  PagrixImageInfo *wide = xpm_info(s->widget, 50, 10, "blue");
+  wide->options &= ~guint32(PagrixIMAGE_SCALABLE);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], wide));
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->pixmap);
+  gint pw = 0, ph = 0;
+  gdk_drawable_get_size(img->pixmap, &pw, &ph);
+  EXPECT_EQ(50, pw);
+  EXPECT_EQ(10, ph);
+  EXPECT_EQ(50, img->width);
+  EXPECT_EQ(10, img->height);
+  EXPECT_EQ(50, img->owner->words[0].width);
+  EXPECT_EQ(10, img->owner->words[0].height);
+  // Data that may be scaled again takes the document's size: another
+  // size than the one shown, so the layout is asked for again.
+  PagrixImageInfo *red = xpm_info(s->widget, 30, 20, "red");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, wide, red));
+  EXPECT_EQ(40, img->width);
+  EXPECT_EQ(30, img->height);
+  EXPECT_EQ(40, img->owner->words[0].width);
 }
 
 // The same at a size the document gives: the replacement would be scaled
@@ -285,10 +374,7 @@ TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
     auto s = show("<img src=\"a\" border=0>");
     PagrixWidgetImage *img = shown(s->html);
     ASSERT_NE(nullptr, img);
-    std::string png = pagrix_test::solid_rgba_png(30, 20, {0, 0, 255});
-    PagrixImageInfo *alpha =
-        PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
-                               reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+    PagrixImageInfo *alpha = alpha_info(s->widget, 30, 20, 0x0000FF);
     ASSERT_NE(nullptr, alpha);
     ASSERT_TRUE(alpha->options & PagrixIMAGE_DELAYED_CREATION);
     alpha->options = (alpha->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) | freeing;
@@ -305,10 +391,7 @@ TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
 // no warning and nothing of the released images read.
 TEST_F(ImageUpdate, AHandlerOfTheBlendMayDestroyTheWidget) {
   auto s = show("<img src=\"a\" border=0>");
-  std::string png = pagrix_test::solid_rgba_png(30, 20, {0, 0, 255});
-  PagrixImageInfo *alpha =
-      PagrixImageDefaultProc(s->widget, const_cast<char *>("alpha.png"),
-                             reinterpret_cast<unsigned char *>(&png[0]), int(png.size()));
+  PagrixImageInfo *alpha = alpha_info(s->widget, 30, 20, 0x0000FF);
   ASSERT_NE(nullptr, alpha);
   static GtkWidget *window;
   window = s->window;
@@ -330,6 +413,26 @@ TEST_F(ImageUpdate, AHandlerOfTheBlendMayDestroyTheWidget) {
   EXPECT_EQ(nullptr, gone) << "the widget was let go";
   if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
   if (!window) s->window = nullptr;
+}
+
+// An alpha-channel replacement of another size waits for the next layout
+// to be blended; a plain replacement that comes first is made at once,
+// with no blend tried on it.
+TEST_F(ImageUpdate, PlainReplacementOfAWaitingAlphaImageIsMade) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixImageInfo *alpha = alpha_info(s->widget, 50, 40, 0x00FF00);
+  ASSERT_NE(nullptr, alpha);
+  ASSERT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, served["a"], alpha));
+  ASSERT_TRUE(img->options & WIMG_AWAITS_CREATION);
+  pagrix_test::DebugFile log;
+  PagrixImageInfo *blue = xpm_info(s->widget, 50, 40, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, alpha, blue));
+  EXPECT_FALSE(img->options & WIMG_AWAITS_CREATION);
+  EXPECT_NE(nullptr, img->pixmap);
+  EXPECT_EQ(std::string::npos, log.text().find("Alpha channel processing failed")) << log.text();
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
 // An info without a location is named as the other image warnings name

@@ -14,6 +14,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
+#include "pagrix-plc.h"
 #include "x-test.h"
 
 namespace {
@@ -417,6 +418,71 @@ TEST(ImagePainting, AnimationOutOfViewPausesAndFreezingStops) {
   run_for(80);
   EXPECT_EQ(0u, img->timer);
   s.html->freeze_animations = 0;
+}
+
+// Data the application does not let be scaled is shown at its own size
+// where the document gives another: a second tag of the same location and
+// size reserves that size too, as the first did, not the document's.
+PagrixImageInfo *unscalable_images(GtkWidget *widget, char *url, gpointer) {
+  std::string xpm = pagrix_test::make_xpm(50, 10, {"blue"}, std::vector<int>(500, 0));
+  PagrixImageInfo *info = PagrixImageDefaultProc(
+      widget, url, reinterpret_cast<unsigned char *>(&xpm[0]), int(xpm.size()));
+  info->options &= ~guint32(PagrixIMAGE_SCALABLE);
+  return info;
+}
+
+TEST(DocumentImages, CopyOfAnUnscalableImageReservesItsSize) {
+  Widget w;
+  w.html->image_proc = unscalable_images;
+  for (int n = 0; n < 2; n++) {
+    guint16 width = 0, height = 0;
+    PagrixWidgetImage *img = _PagrixNewImage(w.html, "src=u width=40 height=30", &width, &height);
+    ASSERT_NE(nullptr, img);
+    EXPECT_EQ(n == 1, (img->options & WIMG_COPY) != 0);
+    EXPECT_EQ(50, width) << "tag " << n;
+    EXPECT_EQ(10, height) << "tag " << n;
+    EXPECT_EQ(50, img->width);
+  }
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+// A progressive image has no size of its own until its data arrives: the
+// layout reserves the size the document gives, else 64 x 64, whether or not
+// the application lets the data be scaled, for the image and its copies.
+std::vector<PagrixImageInfo *> progressive_infos;
+PagrixImageInfo *progressive_images(GtkWidget *, char *, gpointer) {
+  auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
+  info->options = PagrixIMAGE_PROGRESSIVE;
+  progressive_infos.push_back(info);
+  return info;
+}
+int no_data_yet(PagrixProgressStream *, unsigned char *) { return PAGRIX_PLC_NO_DATA; }
+void ended(PagrixProgressStream *, gpointer, int, guint8) {}
+
+TEST(DocumentImages, ProgressiveImageReservesTheGivenSize) {
+  const struct {
+    const char *attributes;
+    int width, height;
+  } cases[] = {
+      {"src=p width=100 height=50", 100, 50},
+      {"src=p", 64, 64},
+      {"src=p width=100", 64, 64},
+  };
+  for (const auto &c : cases) {
+    {
+      Widget w;
+      gtk_pagrix_set_image_procs(w.html, progressive_images, nullptr, no_data_yet, ended);
+      // A second tag, which may get a copy of the first, reserves as much.
+      for (int n = 0; n < 2; n++) {
+        guint16 width = 0, height = 0;
+        ASSERT_NE(nullptr, _PagrixNewImage(w.html, c.attributes, &width, &height)) << c.attributes;
+        EXPECT_EQ(c.width, width) << c.attributes << ", tag " << n;
+        EXPECT_EQ(c.height, height) << c.attributes << ", tag " << n;
+      }
+    }
+    for (PagrixImageInfo *info : progressive_infos) free(info);
+    progressive_infos.clear();
+  }
 }
 
 // A document may ask for up to 65535 square; a pixmap the X server would
