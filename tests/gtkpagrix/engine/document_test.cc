@@ -398,7 +398,7 @@ TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
 }
 
 // A half-transparent red PNG with an alpha channel, in a directory of its
-// own that goes with it.
+// own that goes with it and the other files the test writes there.
 class AlphaPng {
  public:
   AlphaPng() : dir_(g_dir_make_tmp("pagrix-alpha-XXXXXX", nullptr)) {
@@ -410,8 +410,13 @@ class AlphaPng {
     g_object_unref(pb);
   }
   ~AlphaPng() {
-    if (!path.empty()) g_unlink(path.c_str());
-    if (dir_) g_rmdir(dir_);
+    if (!dir_) return;
+    if (GDir *dir = g_dir_open(dir_, 0, nullptr)) {
+      while (const char *name = g_dir_read_name(dir))
+        g_unlink((std::string(dir_) + "/" + name).c_str());
+      g_dir_close(dir);
+    }
+    g_rmdir(dir_);
     g_free(dir_);
   }
   AlphaPng(const AlphaPng &) = delete;
@@ -535,7 +540,6 @@ TEST(DocumentCycle, AHandlerOfTheBlendingOfARedisplayMayDestroyTheWidget) {
                         "\"> <img src=\"" + alpha.path + "\"></p></body>")
                            .c_str());
   show_window(window, h);
-  g_unlink(tile.c_str());
   ASSERT_NE(nullptr, h->body_image);
   g_signal_connect(h, "anchor_track", G_CALLBACK(close_on_alpha), nullptr);
   expect_closed_by(window, h, [&] { PagrixRedisplay(GTK_WIDGET(h)); });
@@ -593,7 +597,6 @@ TEST(DocumentCycle, AHandlerOfTheBlendingMayReplaceTheDocument) {
     EXPECT_STREQ(other_document, s.html->source);
     EXPECT_EQ(0, s.html->scroll_y);
   }
-  g_unlink(tile.c_str());
 }
 
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
