@@ -1859,6 +1859,10 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
                     "Nothing to display: no <BODY> tag found (HTML parser failure)!");
     return nullptr;
   }
+  // A handler the run calls (an anchor's "anchor_visited", the image
+  // procedure, ...) may destroy the widget: the run then stops.
+  PagrixHold hold(html);
+  unsigned runs = PagrixFormatRuns;
   PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
   read_body(html, start);
   Formatter f(html, default_font);
@@ -1884,6 +1888,14 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
     }
     // An empty named anchor got its word, or a table frame its end: the
     // tag again.
+    if (runs != PagrixFormatRuns) {
+      // What was made goes with the widget's document.
+      if (PagrixDestroyed(html)) {
+        html->formatted = f.head;
+        return nullptr;
+      }
+      runs = PagrixFormatRuns;
+    }
     if (again) continue;
     if (resume == kEndOfWalk) break;
     obj = resume->next;

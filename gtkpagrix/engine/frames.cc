@@ -377,9 +377,11 @@ gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html) try {
   }
   // A handler may give the widget another document while it hears of
   // these frames: the frames of that one are then made and announced
-  // already, and these are gone.
+  // already, and these are gone. One that destroyed the widget ends it.
   const int generation = ++d->generation;
-  auto still_ours = [&] { return d->generation == generation && html->frames; };
+  auto still_ours = [&] {
+    return d->generation == generation && html->frames && !PagrixDestroyed(html);
+  };
   adjust_constraints(html);
   for (int i = 0; i < made && still_ours(); i++) {
     PagrixFrame *f = html->frames[i];
@@ -436,9 +438,10 @@ GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {
   FrameData *d = data_of(html);
   const int generation = d->generation;
   emit(html, &info);
-  // The handler gave the widget another document: this frame is gone, and
-  // a widget it supplied stays the handler's.
-  if (d->generation != generation || !html->frames) return nullptr;
+  // The handler gave the widget another document (or destroyed the
+  // widget): this frame is gone, and a widget it supplied stays the
+  // handler's.
+  if (d->generation != generation || !html->frames || PagrixDestroyed(html)) return nullptr;
   GtkWidget *child = nullptr;
   if (!info.doit && info.html) {
     if (GTK_IS_PAGRIX(info.html)) {

@@ -166,7 +166,9 @@ void no_frames(GtkPagrix *html, GtkPagrix *old) {
 
 void format_and_lay_out(GtkPagrix *html) {
   _PagrixFormatObjects(html, html);
+  if (PagrixDestroyed(html)) return;
   _PagrixCheckImagemaps(html);
+  if (PagrixDestroyed(html)) return;
   Layout(html);
 }
 
@@ -233,14 +235,18 @@ void initialize(GtkPagrix *html) {
     html->elements = _PagrixparseHTML(html, html->elements, html->source, nullptr);
     html->nframes = _PagrixCheckForFrames(html, html->elements);
     no_frames(html, nullptr);
+    if (PagrixDestroyed(html)) return;
     link_if_wanted(html);
+    if (PagrixDestroyed(html)) return;
     _PagrixFormatObjects(html, html);
+    if (PagrixDestroyed(html)) return;
     _PagrixCheckImagemaps(html);
   } else {
     html->elements = _PagrixparseHTML(html, html->elements, nullptr, nullptr);
     _PagrixFormatObjects(html, html);
     html->nframes = 0;
   }
+  if (PagrixDestroyed(html)) return;
   CheckScrollBars(html);
   if (html->dithering != 4) _PagrixAddPalette(html);
 }
@@ -257,9 +263,11 @@ void reparse(GtkPagrix *html) {
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   parse_source(html);
+  if (PagrixDestroyed(html)) return;
   html->top_line = 0;
   html->nframes = _PagrixCheckForFrames(html, html->elements);
   link_if_wanted(html);
+  if (PagrixDestroyed(html)) return;
   html->reformat = html->redisplay = html->free_images = 1;
 }
 
@@ -278,7 +286,9 @@ void reformat(GtkPagrix *html) {
     html->nframes = 0;
     html->is_frame = is_frame;
   }
+  if (PagrixDestroyed(html)) return;
   format_and_lay_out(html);
+  if (PagrixDestroyed(html)) return;
   if (html->reparse) {
     html->plc_suspended = 0;
     _PagrixPLCCycler(html);
@@ -291,14 +301,16 @@ void redisplay(GtkPagrix *html) {
   if (html->free_images) {
     _PagrixMarkDelayedImages(html);
     if (html->delayed_creation) _PagrixImageCheckDelayedCreation(html);
+    if (PagrixDestroyed(html)) return;
   }
   if (html->gc) repaint_all(html);
   gtk_widget_draw(GTK_WIDGET(html), nullptr);
 }
 
-// An update or a replacement in progress. It keeps the marks of the
-// updates asked for while it formatted the widget's document, which it
-// runs when its own stages are done.
+// An update or a replacement in progress. It keeps the widget alive, and
+// the marks of the updates asked for while it formatted the widget's
+// document, which it runs when its own stages are done. A handler that
+// destroyed the widget ends it after the handler.
 struct CycleRun;
 CycleRun *active_cycle = nullptr;
 
@@ -311,7 +323,9 @@ struct CycleRun {
   bool replace = false;         // a replacement was asked for meanwhile
   char *replacement = nullptr;  // its text, the widget's copy
 
-  explicit CycleRun(GtkPagrix *h) : html(h), outer(active_cycle) { active_cycle = this; }
+  PagrixHold hold;
+
+  explicit CycleRun(GtkPagrix *h) : html(h), outer(active_cycle), hold(h) { active_cycle = this; }
   ~CycleRun() {
     active_cycle = outer;
     free(replacement);
@@ -337,6 +351,9 @@ struct CycleRun {
   }
 };
 
+// The holds in force, innermost first.
+PagrixHold *active_holds = nullptr;
+
 // The innermost update or replacement in progress on the widget, or NULL.
 CycleRun *cycle_of(GtkPagrix *html) {
   for (CycleRun *r = active_cycle; r; r = r->outer)
@@ -349,9 +366,9 @@ void run_stages(GtkPagrix *html) {
     html->initialized = 1;
     initialize(html);
   }
-  if (html->reparse) reparse(html);
-  if (html->reformat) reformat(html);
-  if (html->redisplay) redisplay(html);
+  if (html->reparse && !PagrixDestroyed(html)) reparse(html);
+  if (html->reformat && !PagrixDestroyed(html)) reformat(html);
+  if (html->redisplay && !PagrixDestroyed(html)) redisplay(html);
   html->reparse = html->reformat = html->redisplay = html->free_images = 0;
 }
 
@@ -375,13 +392,17 @@ void replace_now(GtkPagrix *html, char *new_source) {
   FreeExpendable(html, true);
   ResetState(html, true);
   parse_source(html);
+  if (PagrixDestroyed(html)) return;
   link_if_wanted(html);
+  if (PagrixDestroyed(html)) return;
   html->top_line = 0;
   html->nframes = _PagrixCheckForFrames(html, html->elements);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
   no_frames(html, nullptr);
+  if (PagrixDestroyed(html)) return;
   format_and_lay_out(html);
+  if (PagrixDestroyed(html)) return;
   if (before_first_update) restore_default_colors(html, kAllDefaultColors);
   if (html->gc) repaint_all(html);
   html->plc_suspended = 0;
@@ -394,9 +415,9 @@ void replace_now(GtkPagrix *html, char *new_source) {
 void finish_cycle(CycleRun &run) {
   GtkPagrix *html = run.html;
   for (;;) {
-    while (std::exchange(run.replace, false))
+    while (!PagrixDestroyed(html) && std::exchange(run.replace, false))
       replace_now(html, std::exchange(run.replacement, nullptr));
-    if (!run.take() || html->freeze_count != 0) return;
+    if (PagrixDestroyed(html) || !run.take() || html->freeze_count != 0) return;
     run_stages(html);
   }
 }
@@ -614,6 +635,7 @@ void gtk_pagrix_init(GtkPagrix *html) {
 void gtk_pagrix_map(GtkWidget *widget) {
   vorla_return_if_fail(widget != NULL);
   GtkPagrix *html = GTK_PAGRIX(widget);
+  PagrixHold hold(html);  // the layout may blend images, and tell of it
   GTK_WIDGET_SET_FLAGS(widget, GTK_MAPPED);
   GTK_WIDGET_CLASS(parent_class)->map(widget);
   map_if_needed(html->work_area);
@@ -657,9 +679,11 @@ void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
 
 void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   GtkPagrix *html = GTK_PAGRIX(widget);
+  PagrixHold hold(html);  // the layout may blend images, and tell of it
   bool moved = widget->allocation.x != allocation->x || widget->allocation.y != allocation->y;
   widget->allocation = *allocation;
   Resize(html);
+  if (PagrixDestroyed(html)) return;
   // The widget has no window: its children are placed in its parent's,
   // so they follow when it moves.
   if (moved && !html->in_layout) CheckScrollBars(html);
@@ -732,6 +756,26 @@ guint32 default_pixel(GtkPagrix *html, const char *name) {
 }
 
 }  // namespace
+
+PagrixHold::PagrixHold(GtkPagrix *h) : html(h), outer(active_holds), destroyed(PagrixDestroyed(h)) {
+  g_object_ref(h);
+  active_holds = this;
+}
+
+PagrixHold::~PagrixHold() {
+  active_holds = outer;
+  bool last = true;
+  for (PagrixHold *r = outer; r && last; r = r->outer) last = r->html != html;
+  // The release the destroy put off, now that the work is over.
+  if (destroyed && last) gtk_pagrix_destroy(GTK_OBJECT(html));
+  g_object_unref(html);
+}
+
+bool PagrixDestroyed(GtkPagrix *html) {
+  for (PagrixHold *r = active_holds; r; r = r->outer)
+    if (r->html == html) return r->destroyed;
+  return false;
+}
 
 /* --------------------------------------------------- shared helpers */
 
@@ -992,6 +1036,16 @@ void gtk_pagrix_set_geometry(GtkWidget *widget, int x, int y, int width, int hei
 
 void gtk_pagrix_destroy(GtkObject *object) {
   GtkPagrix *html = GTK_PAGRIX(object);
+  // Destroyed by a handler that work of the widget's own called: the work
+  // still holds the document, and stops after the handler; the release
+  // comes when it is over.
+  bool held = false;
+  for (PagrixHold *r = active_holds; r; r = r->outer)
+    if (r->html == html) held = r->destroyed = true;
+  if (held) {
+    PagrixFormatRuns++;
+    return;
+  }
   // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):
   // every field released here is cleared, so a second run finds nothing
   // left to release. The loads end first: ending one updates the

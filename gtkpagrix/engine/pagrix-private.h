@@ -30,6 +30,26 @@ extern unsigned PagrixFormatRuns;
 // called is running).
 bool PagrixFormatting(GtkPagrix *html);
 
+// Keeps a widget alive over work of its own that calls application code
+// (a handler may destroy the widget). A destroy meanwhile counts as a
+// format (PagrixFormatRuns) and puts off releasing the widget's document
+// until the widget's last hold ends: what the work still holds stays
+// valid, and the work asks PagrixDestroyed after each handler and stops.
+class PagrixHold {
+ public:
+  explicit PagrixHold(GtkPagrix *html);
+  ~PagrixHold();
+  PagrixHold(const PagrixHold &) = delete;
+  PagrixHold &operator=(const PagrixHold &) = delete;
+
+  GtkPagrix *const html;
+  PagrixHold *const outer;
+  bool destroyed;
+};
+// Whether a handler destroyed the widget during the work a hold keeps it
+// alive for.
+bool PagrixDestroyed(GtkPagrix *html);
+
 /* Events, forms and frames. */
 // The database entry an element's event of the type refers to, or NULL.
 struct _PagrixEvent *ElementEvent(GtkPagrix *html, const struct _PagrixElementEvents *events,

@@ -1752,7 +1752,8 @@ struct DocumentTarget {
 // After every pass: the pass's list becomes the destination's objects
 // while the widget's "document" handlers look at it. A handler that
 // loads another document frees that list as the previous one: the parse
-// then ends, and the new document's objects stay the destination's.
+// then ends, and the new document's objects stay the destination's. One
+// that destroyed the widget ends the parse too.
 // A pass after the last handler has gone is decided as without one.
 void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpointer data) {
   auto *target = static_cast<DocumentTarget *>(data);
@@ -1763,7 +1764,7 @@ void emit_document(PagrixObject *objects, PagrixDocumentCallbackInfo *info, gpoi
   target->dest->elements = objects;
   info->redo = _PagrixDocumentCallback(target->html, info->conforming, info->verified,
                                        info->balanced, info->terminated, info->pass_level);
-  if (target->dest->elements != objects) {
+  if (target->dest->elements != objects || PagrixDestroyed(target->html)) {
     target->replaced = true;
     info->redo = 0;
   }

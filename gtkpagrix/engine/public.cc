@@ -68,8 +68,9 @@ char *PagrixTextGetFormatted(GtkWidget *widget, guint8 paper_kind, gpointer pape
 void PagrixRedisplay(GtkWidget *widget) {
   GtkPagrix *html = checked(widget, "PagrixRedisplay");
   if (!html) return;
+  PagrixHold hold(html);  // the layout may blend images, and tell of it
   Layout(html);
-  if (html->gc) gtk_widget_draw(widget, nullptr);
+  if (!PagrixDestroyed(html) && html->gc) gtk_widget_draw(widget, nullptr);
 }
 
 int PagrixGetVersion(void) { return 1102; }

@@ -85,7 +85,11 @@ void Layout(GtkPagrix *html) {
   html->in_layout = 1;
   // The element at the top of the view stays there.
   PagrixObjectElement *top = html->scroll_y ? GetLineObject(html, html->scroll_y) : nullptr;
+  unsigned runs = PagrixFormatRuns;
   _PagrixComputeLayout(html);
+  // A handler told of an image's blending destroyed the widget, or gave it
+  // another document, laid out already: the element kept is gone.
+  if (runs != PagrixFormatRuns) return;
   html->scroll_y = top ? top->y : 0;
   CheckScrollBars(html);
   html->in_layout = 0;
@@ -103,6 +107,7 @@ void Resize(GtkPagrix *html) {
     html->work_width = pagrix_clamp16(a.width - html->margin_width - vsb_width);
     html->work_height = pagrix_clamp16(a.height);
     Layout(html);
+    if (PagrixDestroyed(html)) return;
     _PagrixClearArea(html, 0, 0, a.width, a.height);
   } else if (a.height > html->work_height) {
     int descent = pagrix_layout::font_descent(html->default_font);

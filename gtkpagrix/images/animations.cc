@@ -367,7 +367,12 @@ void initAlphaChannels(GtkPagrix *html, gboolean use_background) {
   alpha->bg_color_count = n;
 }
 
-void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) {
+namespace {
+
+// Blends an image with its background. FALSE when the handler told of it
+// replaced the document or destroyed the widget: the image is gone, or
+// the widget shows nothing more.
+bool blend_alpha_channel(GtkPagrix *html, PagrixWidgetImage *image) {
   GtkWidget *widget = GTK_WIDGET(html);
   const char *url = image->url ? image->url : "<unknown image>";
   PagrixImageInfo *info = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
@@ -385,7 +390,7 @@ void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) {
     __PagrixWarning(widget, __FILE__, __LINE__, "doAlphaChannel", problem, url,
                     info ? int(info->type) : 0);
     image->options &= ~guint32(WIMG_AWAITS_CREATION);
-    return;
+    return true;
   }
   if (_PagrixHasHandler(html, GTK_PAGRIX_ANCHOR_TRACK)) {
     char *text = g_strdup_printf("%s: processing alpha channel", url);
@@ -394,8 +399,10 @@ void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) {
     cb.reason = PAGRIX_CR_ANCHOR_TRACK;
     cb.url_type = 3;
     cb.href = text;
+    unsigned runs = PagrixFormatRuns;
     gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_TRACK], &cb);
     g_free(text);
+    if (runs != PagrixFormatRuns) return false;
     gdk_flush();
   }
   PagrixRawImage rgba;
@@ -423,7 +430,7 @@ void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) {
   }
   if (!fresh) {
     image->options &= ~guint32(WIMG_AWAITS_CREATION);
-    return;
+    return true;
   }
   if (!(info->options & PagrixIMAGE_SHARED)) {
     free(info->data);
@@ -457,7 +464,12 @@ void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) {
   if ((image->options & WIMG_BODY) || !html->body_image)
     image->options &= ~guint32(WIMG_AWAITS_CREATION);
   _PagrixImageUpdateChilds(image);
+  return true;
 }
+
+}  // namespace
+
+void doAlphaChannel(GtkPagrix *html, PagrixWidgetImage *image) { blend_alpha_channel(html, image); }
 
 void _PagrixImageCheckDelayedCreation(GtkPagrix *html) {
   PagrixWidgetImage *body = html->body_image;
@@ -466,13 +478,14 @@ void _PagrixImageCheckDelayedCreation(GtkPagrix *html) {
       (body->info->options & (PagrixIMAGE_PENDING | PagrixIMAGE_PROGRESSIVE)))
     return;
   bool first = body && (body->options & WIMG_AWAITS_CREATION);
+  PagrixHold hold(html);
   initAlphaChannels(html, first);
   if (first) {
-    doAlphaChannel(html, body);
+    if (!blend_alpha_channel(html, body)) return;
     initAlphaChannels(html, FALSE);
   }
   for (PagrixWidgetImage *img = html->images; img; img = img->next)
     if (img != body && (img->options & WIMG_AWAITS_CREATION) && !(img->options & WIMG_COPY))
-      doAlphaChannel(html, img);
+      if (!blend_alpha_channel(html, img)) return;
   if (!html->body_image) html->delayed_creation = 0;
 }

@@ -30,10 +30,13 @@ bool visible(GtkPagrix *html, const PagrixObjectElement *el, int *x, int *y) {
 
 int update(GtkWidget *widget, PagrixImageInfo *info, PagrixImageInfo *new_info, bool replace) {
   GtkPagrix *html = GTK_PAGRIX(widget);
+  // A handler told of the image's blending may destroy the widget: what
+  // the update holds stays until it is over, and nothing more is drawn.
+  PagrixHold hold(html);
   bool had_body = html->body_image != nullptr;
   PagrixObjectElement *el = nullptr;
   int status = _PagrixReplaceOrUpdateImage(html, info, new_info, &el);
-  if (status != PAGRIX_IMAGE_STATUS_DONE) return status;
+  if (status != PAGRIX_IMAGE_STATUS_DONE || PagrixDestroyed(html)) return status;
   if (el) {
     int x, y;
     if (visible(html, el, &x, &y) && html->work_area && html->work_area->window) {

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gtkpixmapmenuitem.h"
@@ -67,6 +68,15 @@ VorlaUIBuilderData default_builder(gpointer data = nullptr) {
 VorlaUIBuilderData interp_builder(GtkCallbackMarshal relay_func, gpointer data,
                                   GtkDestroyNotify destroy_func) {
   return {do_ui_signal_connect, data, TRUE, relay_func, destroy_func};
+}
+
+// The builder data in force after a builder-data entry: its record, or,
+// when it has none, the data in force before, refused as the fill
+// functions refuse a missing record.
+VorlaUIBuilderData *builder_data_after(const VorlaUIInfo *entry, VorlaUIBuilderData *current) {
+  auto *uibdata = static_cast<VorlaUIBuilderData *>(entry->moreinfo);
+  vorla_return_val_if_fail(uibdata != NULL, current);
+  return uibdata;
 }
 
 // --- Images ----------------------------------------------------------------
@@ -206,7 +216,9 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
   const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK
                           ? translate(kLibraryDomain, uiinfo->label)
                           : vorla_app_helper_gettext(uiinfo->label);
-  add_label(item, text);
+  // Labels come in the locale's encoding from arrays and catalogues; GTK 2
+  // shows only UTF-8.
+  add_label(item, vorla::utf8_text(text ? text : "").c_str());
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
   if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
@@ -219,14 +231,13 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
 
 gint create_radio_menu_items(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
                              VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group, gint pos) {
+  vorla_return_val_if_fail(uiinfo != NULL, 0);
   GSList *group = nullptr;
   gint made = 0;
   VorlaUIBuilderData *bd = uibdata;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
-      case VORLA_APP_UI_BUILDER_DATA:
-        bd = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
-        break;
+      case VORLA_APP_UI_BUILDER_DATA: bd = builder_data_after(uiinfo, bd); break;
       case VORLA_APP_UI_ITEM:
         create_menu_item(menu_shell, uiinfo, true, &group, bd, accel_group, FALSE, pos + made);
         ++made;
@@ -245,13 +256,14 @@ void set_tearoff_titles(VorlaUIInfo *uiinfo, const std::string &parent_title) {
     if (uiinfo->type != VORLA_APP_UI_SUBTREE && uiinfo->type != VORLA_APP_UI_SUBTREE_STOCK)
       continue;
     if (!uiinfo->widget) continue;
-    std::string title = parent_title + " : " + (uiinfo->label ? uiinfo->label : "");
+    std::string title = parent_title + " : " + vorla::utf8_text(uiinfo->label ? uiinfo->label : "");
     std::string plain;
     for (char c : title)
       if (c != '_') plain += c;
     GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(uiinfo->widget));
     if (submenu) gtk_menu_set_title(GTK_MENU(submenu), plain.c_str());
-    set_tearoff_titles(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), plain);
+    // A subtree without entries was refused by the fill and has none.
+    if (uiinfo->moreinfo) set_tearoff_titles(static_cast<VorlaUIInfo *>(uiinfo->moreinfo), plain);
   }
 }
 
@@ -277,9 +289,13 @@ void create_toolbar_item(GtkToolbar *toolbar, VorlaUIInfo *uiinfo, bool is_radio
     return;
   }
   GtkWidget *image = create_pixmap(GTK_WIDGET(toolbar), uiinfo->pixmap_type, uiinfo->pixmap_info);
+  const gchar *label = vorla_app_helper_gettext(uiinfo->label);
+  const gchar *hint = vorla_app_helper_gettext(uiinfo->hint);
+  std::string label_utf8 = vorla::utf8_text(label ? label : "");
+  std::string hint_utf8 = vorla::utf8_text(hint ? hint : "");
   uiinfo->widget = gtk_toolbar_append_element(
-      toolbar, kind, is_radio ? *radio_member : nullptr, vorla_app_helper_gettext(uiinfo->label),
-      vorla_app_helper_gettext(uiinfo->hint), nullptr, image, nullptr, nullptr);
+      toolbar, kind, is_radio ? *radio_member : nullptr, label ? label_utf8.c_str() : nullptr,
+      hint ? hint_utf8.c_str() : nullptr, nullptr, image, nullptr, nullptr);
   if (is_radio) *radio_member = uiinfo->widget;
   // GTK 2 has no "toggled" action signal on toggle buttons, so their
   // accelerators press the button instead.
@@ -453,6 +469,9 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
 }
 
 void install_hints(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
+  // A subtree or radio entry without its array was refused by the builder
+  // and has nothing inside to give a hint.
+  if (!uiinfo) return;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
       case VORLA_APP_UI_ITEM_CONFIGURABLE:
@@ -499,9 +518,12 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
   }
   size_t len = strlen(path);
   if (len > 0 && path[len - 1] == '/') ++pos;
-  pos += start;
+  // Counted wide: a start however far before or past the items names none.
+  gint64 first = static_cast<gint64>(pos) + start - 1;
   GList *children = gtk_container_get_children(GTK_CONTAINER(parent));
-  for (GList *l = g_list_nth(children, pos - 1); l && items > 0; l = l->next, --items) {
+  GList *l =
+      first >= 0 && first <= G_MAXINT ? g_list_nth(children, static_cast<guint>(first)) : nullptr;
+  for (; l && items > 0; l = l->next, --items) {
     GtkWidget *item = GTK_WIDGET(l->data);
     GtkWidget *child = GTK_BIN(item)->child;
     if (child && GTK_IS_ACCEL_LABEL(child))
@@ -566,12 +588,13 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
+  // A position past the end is the end; counting on from there stays in
+  // range however large the caller's position.
+  pos = std::min<gint>(pos, g_list_length(menu_shell->children));
   VorlaUIBuilderData *orig = uibdata;
   for (; uiinfo->type != VORLA_APP_UI_ENDOFINFO; ++uiinfo) {
     switch (uiinfo->type) {
-      case VORLA_APP_UI_BUILDER_DATA:
-        uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
-        break;
+      case VORLA_APP_UI_BUILDER_DATA: uibdata = builder_data_after(uiinfo, uibdata); break;
       case VORLA_APP_UI_RADIOITEMS:
         pos += create_radio_menu_items(menu_shell, static_cast<VorlaUIInfo *>(uiinfo->moreinfo),
                                        uibdata, accel_group, pos);
@@ -683,6 +706,10 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
         create_toolbar_item(toolbar, uiinfo, false, nullptr, uibdata, accel_group);
         break;
       case VORLA_APP_UI_RADIOITEMS: {
+        if (!uiinfo->moreinfo) {
+          vorla_check_failed("uiinfo != NULL");  // refused as in a menu
+          break;
+        }
         GtkWidget *member = nullptr;
         VorlaUIBuilderData *bd = uibdata;
         for (auto *r = static_cast<VorlaUIInfo *>(uiinfo->moreinfo);
@@ -690,16 +717,14 @@ void vorla_app_fill_toolbar_custom(GtkToolbar *toolbar, VorlaUIInfo *uiinfo,
           if (r->type == VORLA_APP_UI_ITEM)
             create_toolbar_item(toolbar, r, true, &member, bd, accel_group);
           else if (r->type == VORLA_APP_UI_BUILDER_DATA)
-            bd = static_cast<VorlaUIBuilderData *>(r->moreinfo);
+            bd = builder_data_after(r, bd);
           else
             g_warning("VorlaUIInfo element type %d is not valid inside a toolbar radio item group",
                       r->type);
         }
         break;
       }
-      case VORLA_APP_UI_BUILDER_DATA:
-        uibdata = static_cast<VorlaUIBuilderData *>(uiinfo->moreinfo);
-        break;
+      case VORLA_APP_UI_BUILDER_DATA: uibdata = builder_data_after(uiinfo, uibdata); break;
       default: g_warning("Invalid VorlaUIInfo element type %d\n", uiinfo->type);
     }
   }
@@ -805,7 +830,9 @@ GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *p
       *pos = children && GTK_IS_TEAROFF_MENU_ITEM(children->data) ? 1 : 0;
       return parent;
     }
-    std::string element(path, len);
+    // Callers pass translated labels, in the locale's encoding; the
+    // labels are shown in UTF-8.
+    std::string element = vorla::utf8_text(std::string(path, len));
     GtkWidget *match = nullptr;
     gint count = 0;
     for (GList *l = GTK_MENU_SHELL(parent)->children; l; l = l->next) {
@@ -820,7 +847,7 @@ GtkWidget *vorla_app_find_menu_pos(GtkWidget *parent, const gchar *path, gint *p
         label = gtk_label_get_text(GTK_LABEL(child));
       else
         continue;
-      if (label_matches(label, element.c_str(), len)) {
+      if (label_matches(label, element.c_str(), element.size())) {
         match = item;
         break;
       }

@@ -116,6 +116,9 @@ void bar_message(VorlaApp *app, const gchar *message) {
   gchar *prompt = g_strconcat(message, translate(kLibraryDomain, " (press return)"), nullptr);
   vorla_appbar_set_prompt(bar, prompt, FALSE);
   g_free(prompt);
+  // A message without text is refused by the bar's check: handlers for it
+  // would take the answer of the next prompt.
+  if (!bar->prompt) return;
   focus_prompt(app);
   connect_prompt(bar, G_CALLBACK(message_answered), {});
 }

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "image-files.h"
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
+#include "pagrix-images.h"
 #include "pagrix-layout.h"
 #include "pagrix-stringutil.h"
+#include "test-support.h"
 
 namespace {
 
@@ -391,6 +394,208 @@ TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
         << by_replacement;
     EXPECT_EQ(1, s.html->num_anchors);
     EXPECT_EQ(3, visits);  // one, two, then the other document's anchor
+  }
+}
+
+// A half-transparent red PNG with an alpha channel, in a directory of its
+// own that goes with it and the other files the test writes there.
+class AlphaPng {
+ public:
+  AlphaPng() : dir_(g_dir_make_tmp("pagrix-alpha-XXXXXX", nullptr)) {
+    if (!dir_) return;
+    path = std::string(dir_) + "/alpha.png";
+    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 20, 20);
+    gdk_pixbuf_fill(pb, 0xff000080);
+    if (!gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, NULL)) path.clear();
+    g_object_unref(pb);
+  }
+  ~AlphaPng() {
+    if (!dir_) return;
+    if (GDir *dir = g_dir_open(dir_, 0, nullptr)) {
+      while (const char *name = g_dir_read_name(dir))
+        g_unlink((std::string(dir_) + "/" + name).c_str());
+      g_dir_close(dir);
+    }
+    g_rmdir(dir_);
+    g_free(dir_);
+  }
+  AlphaPng(const AlphaPng &) = delete;
+  AlphaPng &operator=(const AlphaPng &) = delete;
+
+  std::string path;
+
+ private:
+  gchar *dir_;
+};
+
+// The window of the widget a handler was called on: the handlers below
+// destroy it, as a browser closing its window from a callback does.
+GtkWidget *closing_window;
+
+int close_window() {
+  if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
+  return 0;
+}
+
+PagrixImageInfo *closing_image_proc(GtkWidget *, char *, gpointer) {
+  close_window();
+  return nullptr;
+}
+
+gpointer closing_event_proc(GtkWidget *, char *, gpointer) {
+  close_window();
+  return nullptr;
+}
+
+void close_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
+  if (info->href && strstr(info->href, "processing alpha channel")) close_window();
+}
+
+// Runs drive, whose handlers destroy the window of the widget: that the
+// handler ran, that nothing was logged and that the widget was let go.
+template <class Drive>
+void expect_closed_by(GtkWidget *window, GtkPagrix *h, Drive drive) {
+  GtkWidget *gone = GTK_WIDGET(h);
+  g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
+  closing_window = window;
+  {
+    vorla_test::LogCapture log;
+    drive();
+    Shown::settle();
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+  }
+  EXPECT_EQ(nullptr, closing_window) << "the handler ran";
+  EXPECT_EQ(nullptr, gone) << "the widget was let go";
+  if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+  if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
+}
+
+// A handler the widget calls while it parses, formats, lays out or blends
+// a document may destroy the window the widget is in: the work in hand
+// stops there, with no warning, nothing of the released document read and
+// the widget let go, whether an update or a replacement runs it.
+TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  const std::string &png = alpha.path;
+  const std::string image = "<img src=\"" + png + "\">";
+  enum Proc { kNoProc, kImageProc, kEventProc };
+  const struct {
+    const char *signal;  // NULL: the image procedure
+    std::string text;
+    GCallback handler;
+    Proc proc = kNoProc;
+  } rows[] = {
+      {"document", kOneAnchor, G_CALLBACK(close_window)},
+      {"link", "<head><link rel=\"next\" href=\"n.html\"></head><body>text</body>",
+       G_CALLBACK(close_window)},
+      {"anchor_visited", "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a></body>",
+       G_CALLBACK(close_window)},
+      {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr, kImageProc},
+      // The event procedure, asked for the scripts of the anchors' events.
+      {"html_event",
+       "<body><a href=\"#a\" onclick=\"a()\">one</a> <a href=\"#b\" onclick=\"b()\">two</a></body>",
+       G_CALLBACK(+[] {}), kEventProc},
+      {"imagemap", "<body><img src=\"" + png + "\" usemap=\"#none\"></body>",
+       G_CALLBACK(close_window)},
+      {"anchor_track", "<body><p>" + image + " " + image + "</p></body>",
+       G_CALLBACK(close_on_alpha)},
+      {"frame",
+       "<frameset cols=\"50%,50%\"><frame src=\"a.html\"><frame src=\"b.html\"></frameset>",
+       G_CALLBACK(close_window)},
+  };
+  for (const auto &row : rows)
+    for (bool by_replacement : {false, true}) {
+      SCOPED_TRACE(std::string(row.proc == kImageProc   ? "image procedure"
+                               : row.proc == kEventProc ? "event procedure"
+                                                        : row.signal) +
+                   (by_replacement ? ", replacement" : ", update"));
+      GtkWidget *window;
+      GtkPagrix *h = in_unshown_window(&window);
+      show_window(window, h);
+      if (row.signal) g_signal_connect_swapped(h, row.signal, row.handler, nullptr);
+      if (row.proc == kImageProc)
+        gtk_pagrix_set_image_procs(h, closing_image_proc, nullptr, nullptr, nullptr);
+      if (row.proc == kEventProc) gtk_pagrix_set_event_proc(h, closing_event_proc);
+      expect_closed_by(window, h, [&] {
+        if (by_replacement)
+          PagrixTextSetString(GTK_WIDGET(h), const_cast<char *>(row.text.c_str()));
+        else
+          gtk_pagrix_source(h, row.text.c_str());
+      });
+    }
+}
+
+// Over a body image the alpha-channel images are blended again at every
+// layout, also the one PagrixRedisplay asks for: a handler told of that
+// blending may destroy the window too.
+TEST(DocumentCycle, AHandlerOfTheBlendingOfARedisplayMayDestroyTheWidget) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  std::string tile = alpha.path + ".tile.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  GtkWidget *window;
+  GtkPagrix *h = in_unshown_window(&window);
+  gtk_pagrix_source(h, ("<body background=\"" + tile + "\"><p><img src=\"" + alpha.path +
+                        "\"> <img src=\"" + alpha.path + "\"></p></body>")
+                           .c_str());
+  show_window(window, h);
+  ASSERT_NE(nullptr, h->body_image);
+  g_signal_connect(h, "anchor_track", G_CALLBACK(close_on_alpha), nullptr);
+  expect_closed_by(window, h, [&] { PagrixRedisplay(GTK_WIDGET(h)); });
+}
+
+char other_document[] = "<body><p>other words</p></body>";
+int blends_seen;
+
+// Gives the widget another document when it first blends an image.
+void replace_on_first_blend(GtkPagrix *h, PagrixAnchorCallbackInfo *info, gpointer) {
+  if (info->href && strstr(info->href, "processing alpha channel") && blends_seen++ == 0)
+    PagrixTextSetString(GTK_WIDGET(h), other_document);
+}
+
+// A handler told of an image's blending may also give the widget another
+// document: the blending of the images that went stops, and the other
+// document is shown.
+TEST(DocumentCycle, AHandlerOfTheBlendingMayReplaceTheDocument) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  const std::string &png = alpha.path;
+  const std::string text =
+      "<body><p><img src=\"" + png + "\"> <img src=\"" + png + "\"></p></body>";
+  for (bool by_replacement : {false, true}) {
+    Shown s(300, 200);
+    blends_seen = 0;
+    g_signal_connect(s.html, "anchor_track", G_CALLBACK(replace_on_first_blend), nullptr);
+    if (by_replacement)
+      PagrixTextSetString(s.widget, const_cast<char *>(text.c_str()));
+    else
+      gtk_pagrix_source(s.html, text.c_str());
+    Shown::settle();
+    EXPECT_EQ(1, blends_seen) << by_replacement;
+    EXPECT_STREQ(other_document, s.html->source) << by_replacement;
+    EXPECT_EQ((std::vector<std::string>{"other", "words"}),
+              pagrix_test::words_of(s.html->formatted))
+        << by_replacement;
+    EXPECT_EQ(nullptr, s.html->images) << by_replacement;
+  }
+  // Over a body image the images are blended again at every layout, also
+  // the one of a resize, which keeps the element at the top of the view.
+  std::string tile = png + ".tile.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  std::string tall = "<body background=\"" + tile + "\"><p><img src=\"" + png + "\"></p><pre>";
+  for (int i = 0; i < 100; i++) tall += "line " + std::to_string(i) + "\n";
+  {
+    Shown s(300, 100, tall + "</pre></body>");
+    ASSERT_NE(nullptr, s.html->body_image);
+    gtk_pagrix_set_topline(s.html, 50);
+    ASSERT_NE(0, s.html->scroll_y);
+    blends_seen = 0;
+    g_signal_connect(s.html, "anchor_track", G_CALLBACK(replace_on_first_blend), nullptr);
+    s.allocate(360, 100);
+    EXPECT_EQ(1, blends_seen);
+    EXPECT_STREQ(other_document, s.html->source);
+    EXPECT_EQ(0, s.html->scroll_y);
   }
 }
 

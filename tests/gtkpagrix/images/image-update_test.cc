@@ -9,11 +9,13 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "debug-file.h"
 #include "image-fixtures.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
+#include "test-support.h"
 #include "x-test.h"
 
 namespace {
@@ -382,6 +384,35 @@ TEST_F(ImageUpdate, AlphaReplacementGoesWithTheDocument) {
     EXPECT_FALSE(alpha->options & PagrixIMAGE_FREE_AFTER_PIXMAP) << freeing;
     EXPECT_TRUE(shows(*s, img, 0x0000FF)) << freeing;
   }
+}
+
+// A handler told of the blending of an alpha-channel replacement may
+// destroy the window the widget is in: the replacement stops there, with
+// no warning and nothing of the released images read.
+TEST_F(ImageUpdate, AHandlerOfTheBlendMayDestroyTheWidget) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixImageInfo *alpha = alpha_info(s->widget, 30, 20, 0x0000FF);
+  ASSERT_NE(nullptr, alpha);
+  static GtkWidget *window;
+  window = s->window;
+  g_signal_connect(s->html, "anchor_track",
+                   G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
+                     if (window && info->href && strstr(info->href, "processing alpha channel"))
+                       gtk_widget_destroy(std::exchange(window, nullptr));
+                   }),
+                   nullptr);
+  GtkWidget *gone = s->widget;
+  g_object_add_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+  {
+    vorla_test::LogCapture log;
+    PagrixImageReplace(s->widget, served["a"], alpha);
+    Shown::settle();
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+  }
+  EXPECT_EQ(nullptr, window) << "the handler ran";
+  EXPECT_EQ(nullptr, gone) << "the widget was let go";
+  if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
+  if (!window) s->window = nullptr;
 }
 
 // An alpha-channel replacement of another size waits for the next layout

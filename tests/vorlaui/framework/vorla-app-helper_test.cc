@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "vorla-config.h"
 #include "vorla-init.h"
 #include "vorla-lib.h"
+#include "vorla-pixmap.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
 #include "x-test.h"
@@ -49,6 +51,11 @@ VorlaUIInfo entry(VorlaUIInfoType type, const char *label = nullptr, gpointer mo
           nullptr, 0,     kNoMods, nullptr};
 }
 VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO); }
+VorlaUIInfo hinted(const char *label, const char *hint) {
+  VorlaUIInfo i = item(label, nullptr, nullptr);
+  i.hint = hint;
+  return i;
+}
 
 // What the callbacks saw.
 struct Calls {
@@ -94,6 +101,12 @@ class AppHelperTest : public ::testing::Test {
     return VORLA_APP(app_);
   }
   void show() { vorla_test::show_and_wait(app_); }
+  // A non-interactive app bar as the window's status bar.
+  GtkWidget *add_appbar(VorlaApp *app) {
+    GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
+    vorla_app_set_statusbar(app, appbar);
+    return appbar;
+  }
   GtkWidget *app_ = nullptr;
   Calls calls_;
 };
@@ -130,6 +143,31 @@ TEST_F(AppHelperTest, MenuItemIsRegisteredUnderItsPathAndItsAcceleratorActivates
   EXPECT_EQ(calls_.seen.size(), 2u);
 }
 
+// The accelerator file is written whenever the outermost main loop ends,
+// the first time and again later.
+TEST_F(AppHelperTest, EndOfTheMainLoopWritesTheAcceleratorFile) {
+  VorlaApp *app = new_app();
+  VorlaUIInfo file[] = {item("_Print", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  std::string path = std::string(vorla_user_accels_dir) + "/editor";
+  for (guint key : {GDK_F7, GDK_F8}) {
+    unlink(path.c_str());
+    ASSERT_TRUE(gtk_accel_map_change_entry("<editor>/File/Print", key, kNoMods, TRUE));
+    g_idle_add(
+        [](gpointer) {
+          gtk_main_quit();
+          return FALSE;
+        },
+        nullptr);
+    gtk_main();
+    std::string saved = vorla_test::read_file(path);
+    std::string line =
+        std::string("(gtk_accel_path \"<editor>/File/Print\" \"") + gdk_keyval_name(key) + "\")";
+    EXPECT_NE(saved.find(line), std::string::npos) << saved;
+  }
+}
+
 TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   vorla_preferences_set_menus_have_tearoff(TRUE);
   VorlaApp *app = new_app("_Editor");
@@ -146,6 +184,160 @@ TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   }
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(file_menu)), "Editor : File");
   EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(recent_menu)), "Editor : File : Recent");
+}
+
+const char *const kDotXpm[] = {"2 2 1 1", "  c #FF0000", "  ", "  "};
+
+TEST_F(AppHelperTest, EntryImagesComeByTheirKindAndAMissingFileWarns) {
+  std::string png = LibraryEnvironment::home->path() + "/dot.png";
+  GdkPixbuf *pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 4);
+  gdk_pixbuf_fill(pixbuf, 0x00ff00ff);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, png.c_str(), "png", nullptr, NULL));
+  g_object_unref(pixbuf);
+  struct {
+    VorlaUIPixmapType type;
+    gconstpointer info;
+    bool image;
+    const char *warning;
+  } rows[] = {
+      {VORLA_APP_PIXMAP_STOCK, "Menu_Open", true, nullptr},
+      {VORLA_APP_PIXMAP_DATA, kDotXpm, true, nullptr},
+      {VORLA_APP_PIXMAP_DATA, nullptr, false, nullptr},
+      {VORLA_APP_PIXMAP_FILENAME, png.c_str(), true, nullptr},
+      {VORLA_APP_PIXMAP_FILENAME, "no-such-image.png", false,
+       "Could not find VORLA pixmap file no-such-image.png"},
+  };
+  vorla_preferences_set_menus_have_icons(TRUE);
+  for (const auto &row : rows) {
+    VorlaUIInfo items[] = {item("_Open", nullptr, nullptr), end()};
+    items[0].pixmap_type = row.type;
+    items[0].pixmap_info = row.info;
+    GtkWidget *menu = gtk_menu_new();
+    LogCapture logs;
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+    ASSERT_TRUE(GTK_IS_PIXMAP_MENU_ITEM(items[0].widget));
+    EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(items[0].widget)->pixmap != nullptr, row.image) << row.type;
+    EXPECT_EQ(item_label(items[0].widget), "Open");
+    if (row.warning) {
+      ASSERT_EQ(logs.records().size(), 1u);
+      EXPECT_EQ(logs.records()[0].message, row.warning);
+      EXPECT_EQ(logs.records()[0].level, G_LOG_LEVEL_WARNING);
+    } else {
+      EXPECT_TRUE(logs.records().empty()) << logs.records()[0].message;
+    }
+    vorla_test::destroy(menu);
+
+    // A toolbar button carries the same image as its icon.
+    GtkWidget *toolbar = gtk_toolbar_new();
+    vorla_app_fill_toolbar(GTK_TOOLBAR(toolbar), items, nullptr);
+    ASSERT_TRUE(GTK_IS_BUTTON(items[0].widget));
+    GList *images = nullptr;
+    std::vector<GtkWidget *> stack{items[0].widget};
+    while (!stack.empty()) {
+      GtkWidget *w = stack.back();
+      stack.pop_back();
+      if (VORLA_IS_PIXMAP(w)) images = g_list_prepend(images, w);
+      if (GTK_IS_CONTAINER(w)) {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList *l = children; l; l = l->next) stack.push_back(GTK_WIDGET(l->data));
+        g_list_free(children);
+      }
+    }
+    EXPECT_EQ(images != nullptr, row.image) << row.type;
+    g_list_free(images);
+    vorla_test::destroy(toolbar);
+  }
+  unlink(png.c_str());
+
+  // Menus without icons, by either setting, make plain items.
+  for (bool store : {false, true}) {
+    vorla_preferences_set_menus_have_icons(store);
+    vorla_config_set_bool("/Vorla/Icons/MenusUseIcons", !store);
+    VorlaUIInfo items[] = {item("_Open", nullptr, nullptr), end()};
+    items[0].pixmap_type = VORLA_APP_PIXMAP_STOCK;
+    items[0].pixmap_info = "Menu_Open";
+    GtkWidget *menu = gtk_menu_new();
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+    EXPECT_FALSE(GTK_IS_PIXMAP_MENU_ITEM(items[0].widget)) << store;
+    vorla_test::destroy(menu);
+  }
+  vorla_config_clean_section("/Vorla/Icons");
+}
+
+// A subtree without its array is refused by the fill's check; the titles
+// that follow the fill name its empty submenu and go on with the rest.
+TEST_F(AppHelperTest, SubtreeWithoutEntriesIsRefusedAlsoWithTearOffs) {
+  vorla_preferences_set_menus_have_tearoff(TRUE);
+  VorlaApp *app = new_app();
+  VorlaUIInfo edit[] = {item("Undo", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr),
+                       entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
+  LogCapture logs;
+  vorla_app_create_menus(app, bar);
+  EXPECT_TRUE(logs.contains("uiinfo != NULL"));
+  GtkWidget *file_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget));
+  GtkWidget *edit_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[1].widget));
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(file_menu)), "Editor : File");
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(edit_menu)), "Editor : Edit");
+}
+
+// Subtree and radio entries refused for want of their arrays.
+TEST_F(AppHelperTest, HintsPassOverEntriesWithoutTheirArrays) {
+  VorlaApp *app = new_app();
+  GtkWidget *appbar = add_appbar(app);
+  VorlaUIInfo edit[] = {hinted("Undo", "Undo the last change"), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", nullptr),
+                       entry(VORLA_APP_UI_RADIOITEMS), entry(VORLA_APP_UI_SUBTREE, "_Edit", edit),
+                       end()};
+  bar[0].hint = "Files";
+  LogCapture logs;
+  vorla_app_create_menus(app, bar);
+  vorla_app_install_menu_hints(app, bar);
+  GtkLabel *label = GTK_LABEL(VORLA_APPBAR(appbar)->status);
+  gtk_menu_item_select(GTK_MENU_ITEM(bar[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(label), "Files");
+  gtk_menu_item_deselect(GTK_MENU_ITEM(bar[0].widget));
+  gtk_menu_item_select(GTK_MENU_ITEM(edit[0].widget));
+  EXPECT_STREQ(gtk_label_get_text(label), "Undo the last change");
+  gtk_menu_item_deselect(GTK_MENU_ITEM(edit[0].widget));
+}
+
+// The first label in the widget, depth first.
+GtkWidget *first_label(GtkWidget *w) {
+  if (GTK_IS_LABEL(w)) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget *found = nullptr;
+  for (GList *l = children; l && !found; l = l->next) found = first_label(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
+// Labels, tooltips and tear-off titles that come in the locale's encoding
+// (Latin-1 here) reach GTK in UTF-8, as hints do.
+TEST_F(AppHelperTest, LabelsTooltipsAndTitlesReachGtkInUtf8) {
+  vorla_preferences_set_menus_have_tearoff(TRUE);
+  VorlaApp *app = new_app();
+  VorlaUIInfo drinks[] = {item("_Caf\xe9", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_Men\xfc", drinks), end()};
+  vorla_app_create_menus(app, bar);
+  EXPECT_EQ(item_label(bar[0].widget), "Men\xc3\xbc");
+  EXPECT_EQ(item_label(drinks[0].widget), "Caf\xc3\xa9");
+  GtkWidget *menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget));
+  EXPECT_STREQ(gtk_menu_get_title(GTK_MENU(menu)), "Editor : Men\xc3\xbc");
+  // Paths name them in the same encoding.
+  gint pos = 0;
+  EXPECT_EQ(vorla_app_find_menu_pos(app->menubar, "Men\xfc/Caf\xe9", &pos), menu);
+  EXPECT_EQ(pos, 2);  // after the tear-off and the item
+
+  VorlaUIInfo tools[] = {hinted("Caf\xe9", "Un caf\xe9"), end()};
+  vorla_app_create_toolbar(app, tools);
+  GtkWidget *label = first_label(tools[0].widget);
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Caf\xc3\xa9");
+  GtkTooltipsData *tip = gtk_tooltips_data_get(tools[0].widget);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_STREQ(tip->tip_text, "Un caf\xc3\xa9");
 }
 
 TEST_F(AppHelperTest, DataOfFillWithDataReachesEveryCallback) {
@@ -189,6 +381,78 @@ TEST_F(AppHelperTest, BuilderDataEntryChangesItsOwnLevelButNotSubtrees) {
   EXPECT_EQ(seen[1], &base);     // _Inner, inside the subtree
   EXPECT_EQ(gtk_object_get_data(GTK_OBJECT(items[1].widget), "uibdata"), &other);
   vorla_test::destroy(bar);
+}
+
+// A position past the end appends, also the largest one, which callers
+// pass to append since no negative position is taken.
+TEST_F(AppHelperTest, PositionPastTheEndAppendsInOrder) {
+  VorlaUIInfo radios[] = {item("R1", nullptr, nullptr), item("R2", nullptr, nullptr), end()};
+  for (gint pos : {5, G_MAXINT}) {
+    GtkWidget *menu = gtk_menu_new();
+    VorlaUIInfo first[] = {item("First", nullptr, nullptr), end()};
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), first, nullptr, FALSE, 0);
+    VorlaUIInfo items[] = {item("A", nullptr, nullptr),
+                           entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios),
+                           item("B", nullptr, nullptr), end()};
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, pos);
+    std::vector<std::string> labels;
+    for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+      labels.push_back(item_label(GTK_WIDGET(l->data)));
+    EXPECT_EQ(labels, (std::vector<std::string>{"First", "A", "R1", "R2", "B"})) << pos;
+    vorla_test::destroy(menu);
+  }
+}
+
+// A radio entry without its array is refused as a subtree without one is,
+// and the entries after it are built, in menus and toolbars alike.
+TEST_F(AppHelperTest, RadioEntryWithoutItemsIsRefusedAndTheRestBuilt) {
+  for (bool toolbar : {false, true}) {
+    VorlaUIInfo items[] = {entry(VORLA_APP_UI_RADIOITEMS), item("_After", nullptr, nullptr), end()};
+    GtkWidget *shell = toolbar ? gtk_toolbar_new() : gtk_menu_new();
+    LogCapture logs;
+    if (toolbar)
+      vorla_app_fill_toolbar(GTK_TOOLBAR(shell), items, nullptr);
+    else
+      vorla_app_fill_menu(GTK_MENU_SHELL(shell), items, nullptr, FALSE, 0);
+    EXPECT_TRUE(logs.contains("uiinfo != NULL")) << toolbar;
+    EXPECT_NE(items[1].widget, nullptr) << toolbar;
+    EXPECT_EQ(items[2].widget, shell) << toolbar;
+    vorla_test::destroy(shell);
+  }
+}
+
+// A builder-data entry without its record is refused as the fill
+// functions refuse one; the builder data in force stays, at the top level
+// and inside a radio group, in menus and toolbars.
+TEST_F(AppHelperTest, BuilderDataEntryWithoutRecordKeepsTheDataInForce) {
+  int d = 0;
+  for (bool toolbar : {false, true}) {
+    for (bool in_radio : {false, true}) {
+      VorlaUIInfo radios[] = {entry(VORLA_APP_UI_BUILDER_DATA), item("_Radio", record, nullptr),
+                              end()};
+      VorlaUIInfo items[] = {entry(VORLA_APP_UI_BUILDER_DATA), item("_After", record, nullptr),
+                             end()};
+      if (in_radio) items[0] = entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios);
+      GtkWidget *shell = toolbar ? gtk_toolbar_new() : gtk_menu_new();
+      LogCapture logs;
+      if (toolbar)
+        vorla_app_fill_toolbar_with_data(GTK_TOOLBAR(shell), items, nullptr, &d);
+      else
+        vorla_app_fill_menu_with_data(GTK_MENU_SHELL(shell), items, nullptr, FALSE, 0, &d);
+      EXPECT_TRUE(logs.contains("uibdata != NULL")) << toolbar << in_radio;
+      GtkWidget *built = in_radio ? radios[1].widget : items[1].widget;
+      ASSERT_NE(built, nullptr) << toolbar << in_radio;
+      calls_.seen.clear();
+      if (toolbar)
+        g_signal_emit_by_name(built, in_radio ? "toggled" : "clicked");
+      else
+        gtk_menu_item_activate(GTK_MENU_ITEM(built));
+      ASSERT_EQ(calls_.seen.size(), 1u) << toolbar << in_radio;
+      EXPECT_EQ(calls_.seen[0].second, &d);
+      EXPECT_EQ(items[2].widget, shell);
+      vorla_test::destroy(shell);
+    }
+  }
 }
 
 TEST_F(AppHelperTest, RadioEntriesFormOneGroupInMenusAndToolbars) {
@@ -465,11 +729,8 @@ TEST_F(HelpTopicsTest, MissingTopicsFileOrNameWarnsAndBuildsTheRest) {
 
 TEST_F(AppHelperTest, HintsShowWhileAnItemIsSelected) {
   VorlaApp *app = new_app();
-  GtkWidget *appbar = vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER);
-  vorla_app_set_statusbar(app, appbar);
-  VorlaUIInfo open = item("_Open", nullptr, nullptr);
-  open.hint = "Open a document";
-  VorlaUIInfo file[] = {open, end()};
+  GtkWidget *appbar = add_appbar(app);
+  VorlaUIInfo file[] = {hinted("_Open", "Open a document"), end()};
   VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
   vorla_app_create_menus(app, bar);
   vorla_app_install_menu_hints(app, bar);
@@ -582,6 +843,16 @@ TEST_F(MenuPathTest, InsertAndRemoveByPath) {
   EXPECT_EQ(logs.records()[1].message,
             "vorla_app_remove_menus: couldn't find first item to remove!");
   EXPECT_EQ(more[0].widget, nullptr);
+}
+
+// A range that starts past the end removes nothing, however far past.
+TEST_F(MenuPathTest, RangeStartingPastTheEndRemovesNothing) {
+  build(false);
+  for (gint start : {3, G_MAXINT}) {
+    vorla_app_remove_menu_range(app, "File/Open", start, 1);
+    EXPECT_EQ(labels(file_menu()), (std::vector<std::string>{"Open", "<Separator>", "Close"}))
+        << start;
+  }
 }
 
 // A window takes one menu bar: a second vorla_app_create_menus is refused

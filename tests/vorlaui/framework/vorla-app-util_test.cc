@@ -441,4 +441,18 @@ TEST_F(AppUtilTest, ChecksComeFirst) {
     EXPECT_TRUE(logs.contains(text)) << text;
 }
 
+// A message the bar refuses (it has no text) leaves no handlers behind
+// that would take the answer of the next question.
+TEST_F(AppUtilTest, RefusedBarMessageLeavesTheNextQuestionItsAnswer) {
+  VorlaApp *app = new_app();
+  LogCapture logs;
+  EXPECT_EQ(vorla_app_message(app, nullptr), nullptr);
+  EXPECT_TRUE(logs.contains("prompt != NULL"));
+  EXPECT_EQ(bar()->prompt, nullptr);
+  vorla_app_question(app, "Quit?", on_reply, nullptr);
+  answer("yes");
+  EXPECT_EQ(replies_, (std::vector<gint>{0}));
+  EXPECT_EQ(shown(), "Ready");
+}
+
 }  // namespace
