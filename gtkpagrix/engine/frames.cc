@@ -57,6 +57,7 @@ struct FrameData {
   int made = 0;                   // records in the widget's frames array
   std::vector<GtkWidget *> kept;  // children kept alive by a handler
   int generation = 0;             // counts the sets of frames made
+  int going = 0;                  // frames being destroyed, their handler told
 };
 
 FrameData *data_of(GtkPagrix *html) {
@@ -428,8 +429,15 @@ void _PagrixDestroyFrames(GtkPagrix *html, int) {
   d->made = 0;
   d->sets.clear();
   d->top = nullptr;
+  d->going++;
   for (int i = 0; i < made; i++) _PagrixFrameDestroyCallback(html, frames[i]);
+  d->going--;
   free(frames);
+}
+
+bool PagrixFramesGoing(GtkPagrix *html) {
+  auto *d = static_cast<FrameData *>(g_object_get_data(G_OBJECT(html), kDataKey));
+  return d && d->going > 0;
 }
 
 GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {

@@ -106,6 +106,9 @@ void FormScroll(GtkPagrix *html);
 void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 // Lets go of the frame children that handlers kept (the widget goes).
 void ReleaseKeptFrames(GtkPagrix *html);
+// Whether the widget's frames are being destroyed (a "frame" handler is
+// being told of one going).
+bool PagrixFramesGoing(GtkPagrix *html);
 // Calls back for the event box of every form control.
 void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 
