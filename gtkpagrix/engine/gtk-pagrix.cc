@@ -1052,7 +1052,7 @@ void gtk_pagrix_destroy(GtkObject *object) {
   for (PagrixHold *r = active_holds; r; r = r->outer)
     if (r->html == html) held = r->destroyed = true;
   if (held) {
-    PagrixFormatRuns++;
+    PagrixCountFormatRun(html);
     return;
   }
   // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):

@@ -26,6 +26,12 @@ struct _PagrixElementEvents;
 // Counts the formatting runs of every widget: a handler that formatted a
 // document while it ran has left the previous document's records freed.
 extern unsigned PagrixFormatRuns;
+// The formatting runs of one widget (a destroy that a hold puts off counts
+// as one): what work on one widget asks when a handler may have formatted
+// another.
+unsigned PagrixFormatRunsOf(GtkPagrix *html);
+// Counts a formatting run of the widget, in both counts.
+void PagrixCountFormatRun(GtkPagrix *html);
 // Whether a formatting run of the widget is under way (a handler it
 // called is running).
 bool PagrixFormatting(GtkPagrix *html);
