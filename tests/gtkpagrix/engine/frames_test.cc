@@ -295,6 +295,40 @@ TEST_F(Frames, ASuppliedWidgetMustBeAPagrix) {
   g_object_unref(label);
 }
 
+// A widget the handler gives can serve one frame only: given again for
+// another frame, or the widget itself given for its own frame, it is
+// refused and a new child made.
+TEST_F(Frames, ASuppliedWidgetServesOneFrame) {
+  listen();
+  GtkWidget *spare = gtk_pagrix_new();
+  g_object_ref_sink(spare);
+  for (GtkWidget *supply : {spare, GTK_WIDGET(html())}) {
+    pagrix_test::DebugFile out;
+    handler.supply = supply;
+    load(kColumns);
+    ASSERT_EQ(3, html()->nframes);
+    std::vector<GtkWidget *> children;
+    for (int i = 0; i < 3; i++) {
+      GtkWidget *child = html()->frames[i]->child;
+      ASSERT_TRUE(GTK_IS_PAGRIX(child));
+      EXPECT_NE(GTK_WIDGET(html()), child);
+      for (GtkWidget *other : children) {
+        EXPECT_NE(other, child) << i;
+      }
+      children.push_back(child);
+    }
+    if (supply == spare) {
+      EXPECT_EQ(spare, children[0]);
+    }
+    EXPECT_NE(std::string::npos, out.text().find("Bad HTML frame widget: already in use."));
+    handler.supply = nullptr;
+    load("<body>no frames</body>");
+    EXPECT_EQ(0, html()->nframes);
+  }
+  EXPECT_TRUE(GTK_IS_PAGRIX(spare));
+  g_object_unref(spare);
+}
+
 TEST(FramePicture, TwoFramesLookAsTheirReference) {
   FrameHandler handler;  // outlives the widget, which tells it of its frames going
   Shown s(360, 260);
