@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -258,6 +259,27 @@ TEST(YvtTermKeys, KeysSendTheirSequences) {
     w.feed(c.before);
     yvt_term_set_del_key_swap(w.term(), c.swap_del);
     EXPECT_TRUE(w.key(c.keyval, c.state)) << c.name;
+    EXPECT_EQ(w.sent(), c.expected) << c.name;
+  }
+}
+
+// Dead keys and the Compose key go through the input method: the
+// character they make is sent, in Latin-1 as typed characters are.
+TEST(YvtTermKeys, DeadKeysAndComposeSendTheCharacterTheyMake) {
+  const struct {
+    const char *name;
+    std::vector<guint> keys;
+    std::string expected;
+  } cases[] = {
+      {"dead acute, e", {GDK_dead_acute, GDK_e}, "\xE9"},
+      {"dead diaeresis, shift U", {GDK_dead_diaeresis, GDK_U}, "\xDC"},
+      {"Compose, apostrophe, e", {GDK_Multi_key, GDK_apostrophe, GDK_e}, "\xE9"},
+      {"Compose, o, c", {GDK_Multi_key, GDK_o, GDK_c}, "\xA9"},
+  };
+  TermWindow w;
+  w.capture();
+  for (const auto &c : cases) {
+    for (guint key : c.keys) EXPECT_TRUE(w.key(key)) << c.name;
     EXPECT_EQ(w.sent(), c.expected) << c.name;
   }
 }
