@@ -428,6 +428,8 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
   if (!(event->state & kShift) &&
       vt_report_button(&term->vx->vt, button, static_cast<int>(event->state), col, row))
     return TRUE;
+  // As for a press of the button: with Control, nothing more.
+  if (event->state & kControl) return FALSE;
   yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);
   return TRUE;
 }
