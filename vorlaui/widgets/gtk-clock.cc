@@ -8,6 +8,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/vorla-time-source.h"
 
 namespace {
@@ -44,7 +45,8 @@ void refresh(GtkClock *clock) {
   }
   char text[kTextSize];
   if (strftime(text, sizeof text, clock->fmt, clock->tm) == 0) text[0] = '\0';
-  gtk_label_set_text(GTK_LABEL(clock), text);
+  // strftime writes names in the locale's character set; GTK takes UTF-8.
+  gtk_label_set_text(GTK_LABEL(clock), vorla::utf8_text(text).c_str());
 }
 
 gboolean tick(gpointer data) {

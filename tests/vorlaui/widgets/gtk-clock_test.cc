@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fake-time.h"
+#include "time-locale.h"
 #include "x-test.h"
 
 using vorla_test::FakeTime;
@@ -153,6 +154,17 @@ TEST_F(ClockTest, FormatChangesAtTheNextUpdate) {
   EXPECT_TRUE(log.contains("assertion `fmt != NULL' failed."));
   gtk_clock_start(nullptr);
   EXPECT_TRUE(log.contains("assertion `clock != NULL' failed."));
+}
+
+// The C library writes a month's name in the locale's character set; the
+// label shows it as GTK takes text, in UTF-8.
+TEST_F(ClockTest, NamesOfALocaleInAnotherCharacterSetReachTheLabelAsUtf8) {
+  vorla_test::TimeLocale french("fr_FR", "ISO-8859-1");
+  ASSERT_TRUE(french.made()) << "localedef could not make fr_FR.ISO-8859-1";
+  GtkClock *c = clock(GTK_CLOCK_REALTIME);
+  gtk_clock_set_format(c, "%d %B %H:%M");
+  time_.advance(18);
+  EXPECT_EQ(text(c), "03 f\u00e9vrier 12:35");
 }
 
 TEST_F(ClockTest, DestroyRemovesEveryTimeout) {
