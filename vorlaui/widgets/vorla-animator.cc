@@ -193,8 +193,11 @@ gboolean frame_done(gpointer data);
 void schedule_next(VorlaAnimator *animator) {
   VorlaAnimatorPrivate *priv = animator->priv;
   vorla::remove_timeout(&priv->timeout_id);
-  guint ms = guint(priv->current_frame->interval / animator->playback_speed + 0.5);
-  priv->timeout_id = vorla::time_source().add_timeout(ms, frame_done, animator);
+  double ms = priv->current_frame->interval / animator->playback_speed + 0.5;
+  // A slow speed may ask for more than a timeout can wait: the frame then
+  // stays the longest there is, not what the conversion would leave of it.
+  guint wait = ms < double(G_MAXUINT) ? guint(ms) : G_MAXUINT;
+  priv->timeout_id = vorla::time_source().add_timeout(wait, frame_done, animator);
 }
 
 // Each frame's timeout fires once; the move it makes starts the next one.

@@ -163,6 +163,18 @@ TEST_F(AnimatorTest, SpeedDividesEveryFrameTime) {
   EXPECT_DOUBLE_EQ(vorla_animator_get_playback_speed(a), 2.0);
 }
 
+// A frame slowed down beyond the longest timeout there is stays that long,
+// not for what is left of its time cut to 32 bits.
+TEST_F(AnimatorTest, AFrameSlowedBeyondTheLongestTimeoutStaysTheLongest) {
+  VorlaAnimator *a = animator(0);
+  GdkImlibImage *im = bands(20, 20, 20, 1);
+  vorla_animator_append_frame_from_imlib(a, im, 0, 0, 5000000);
+  gdk_imlib_destroy_image(im);
+  vorla_animator_set_playback_speed(a, 0.001);
+  vorla_animator_start(a);
+  EXPECT_EQ(time_.last_interval(), G_MAXUINT);
+}
+
 TEST_F(AnimatorTest, LoopTypeNoneStopsAtTheEnd) {
   VorlaAnimator *a = animator(3);
   vorla_animator_set_loop_type(a, VORLA_ANIMATOR_LOOP_NONE);
