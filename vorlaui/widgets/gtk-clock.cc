@@ -54,8 +54,15 @@ gboolean tick(gpointer data) {
   return TRUE;
 }
 
+// An interval longer than a timeout can wait in milliseconds waits the
+// longest there is, rather than what the product cut to 32 bits leaves.
+guint interval_ms(unsigned seconds) {
+  return seconds <= G_MAXUINT / 1000 ? seconds * 1000 : G_MAXUINT;
+}
+
 void start_ticking(GtkClock *clock) {
-  clock->timer = gint(vorla::time_source().add_timeout(clock->update_interval * 1000, tick, clock));
+  clock->timer =
+      gint(vorla::time_source().add_timeout(interval_ms(clock->update_interval), tick, clock));
 }
 
 void remove_timer(GtkClock *clock) {

@@ -138,6 +138,15 @@ TEST_F(ClockTest, ShorterIntervalTakesEffectAtOnceLongerOneAtTheNextStart) {
   EXPECT_EQ(text(c), "00:00:27");
 }
 
+// An interval of more seconds than a timeout can wait in milliseconds
+// waits the longest there is, not what is left of it cut to 32 bits.
+TEST_F(ClockTest, AnIntervalBeyondTheLongestTimeoutWaitsTheLongest) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_update_interval(c, 5000000);
+  gtk_clock_start(c);
+  EXPECT_EQ(time_.last_interval(), G_MAXUINT);
+}
+
 TEST_F(ClockTest, FormatChangesAtTheNextUpdate) {
   GtkClock *c = clock(GTK_CLOCK_INCREASING);
   gtk_clock_set_seconds(c, 125);
