@@ -473,7 +473,9 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
   if (button == spell->accept_button) {
     vorla_spell_accept(spell, text.c_str());
   } else if (button == spell->replace_button) {
-    if (!check_word(spell, text.c_str())) return;
+    // The question's loop may see the widget destroyed.
+    vorla::Held hold(spell);
+    if (!check_word(spell, text.c_str()) || vorla::destroyed(GTK_OBJECT(spell))) return;
     replace_with_entry(spell, text);
   } else if (button == spell->insert_button) {
     vorla_spell_insert(spell, text.c_str(), TRUE);
@@ -488,9 +490,11 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
 
 void word_entered(GtkWidget *, VorlaSpell *spell) try {
   std::string text = gtk_entry_get_text(spell->word_entry);
-  if (check_word(spell, text.c_str()) != 1 || !head(spell)) return;
-  replace_with_entry(spell, text);
+  // The question's loop may see the widget destroyed, as may the handlers.
   vorla::Held hold(spell);
+  if (check_word(spell, text.c_str()) != 1 || vorla::destroyed(GTK_OBJECT(spell)) || !head(spell))
+    return;
+  replace_with_entry(spell, text);
   if (!drop_current(spell)) return;
   clear_spell_page(spell);
   if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));

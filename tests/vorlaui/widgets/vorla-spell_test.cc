@@ -409,4 +409,41 @@ INSTANTIATE_TEST_SUITE_P(Finishes, SpellClosedByHandlerTest, ::testing::ValuesIn
                            return std::string(info.param.how);
                          });
 
+// The application may close the widget's window while the "Confirm"
+// question is open (the loop that waits for the answer runs its timers
+// and events): the answer then finishes nothing in the widget that went.
+class SpellClosedDuringTheQuestionTest : public SpellTest,
+                                         public ::testing::WithParamInterface<Finish> {};
+
+TEST_P(SpellClosedDuringTheQuestionTest, TheAnswerLeavesTheWidgetAlone) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  gtk_entry_set_text(spell_->word_entry, "wurld");
+  ConfirmAnswer close_then_ok([this](GtkWidget *dialog) {
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    // Pressed without the pointer: an earlier question may have left the
+    // dialog wider than the screen, with OK beyond its edge.
+    GList *buttons = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->action_area));
+    for (GList *l = buttons; l; l = l->next)
+      if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(l->data)), "OK") == 0)
+        gtk_button_clicked(GTK_BUTTON(l->data));
+    g_list_free(buttons);
+  });
+  GetParam().finish(spell_);
+  EXPECT_FALSE(close_then_ok.question().empty());
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_TRUE(handled_.empty());
+}
+
+const Finish kQuestioned[] = {
+    {"Replace", [](VorlaSpell *spell) { click(spell->replace_button); }},
+    {"Enter", [](VorlaSpell *spell) { gtk_widget_activate(GTK_WIDGET(spell->word_entry)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Questioned, SpellClosedDuringTheQuestionTest,
+                         ::testing::ValuesIn(kQuestioned),
+                         [](const ::testing::TestParamInfo<Finish> &info) {
+                           return std::string(info.param.how);
+                         });
+
 }  // namespace
