@@ -154,8 +154,8 @@ GtkWidget *gtk_clock_new(GtkClockType type) {
 void gtk_clock_set_format(GtkClock *clock, const gchar *fmt) {
   vorla_return_if_fail(clock != NULL);
   vorla_return_if_fail(fmt != NULL);
-  g_free(clock->fmt);
-  clock->fmt = g_strdup(fmt);
+  // The copy comes first: fmt may be the clock's own format.
+  vorla::replace_copy(clock->fmt, fmt);
 }
 
 void gtk_clock_set_seconds(GtkClock *clock, time_t seconds) {

@@ -176,6 +176,15 @@ TEST_F(ClockTest, NamesOfALocaleInAnotherCharacterSetReachTheLabelAsUtf8) {
   EXPECT_EQ(text(c), "03 f\u00e9vrier 12:35");
 }
 
+// The clock's own format given back to it is kept, not freed first.
+TEST_F(ClockTest, ItsOwnFormatGivenBackIsKept) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_format(c, "%M minutes, %S seconds");
+  gtk_clock_set_format(c, c->fmt);
+  gtk_clock_set_seconds(c, 125);
+  EXPECT_EQ(text(c), "02 minutes, 05 seconds");
+}
+
 TEST_F(ClockTest, DestroyRemovesEveryTimeout) {
   for (GtkClockType type : {GTK_CLOCK_INCREASING, GTK_CLOCK_DECREASING, GTK_CLOCK_REALTIME}) {
     GtkWidget *w = gtk_clock_new(type);
