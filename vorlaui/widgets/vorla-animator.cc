@@ -40,7 +40,7 @@ struct Step {
   bool stops;      // playback ends here
 };
 
-Step step(guint n, guint current, gint num, bool along_direction, int loop) {
+Step step(guint n, guint current, gint64 num, bool along_direction, int loop) {
   gint64 target = gint64(current) + num;
   if (target >= 0 && target < gint64(n)) return {guint(target), 0, false};
   gint64 frames = n, cur = current;
@@ -527,8 +527,10 @@ gboolean vorla_animator_advance(VorlaAnimator *animator, gint num) {
     return !running(animator);
   }
   bool along = num > 0;
-  if (animator->playback_direction < 0) num = -num;
-  Step s = step(animator->num_frames, animator->current_frame_number, num, along,
+  // In 64 bits: turned by a backward direction, the most negative move
+  // has no 32-bit opposite.
+  gint64 moves = animator->playback_direction < 0 ? -gint64(num) : num;
+  Step s = step(animator->num_frames, animator->current_frame_number, moves, along,
                 loop_type_of(animator));
   if (s.direction) animator->playback_direction = s.direction;
   if (s.stops) vorla_animator_stop(animator);

@@ -101,16 +101,30 @@ TEST_F(AnimatorTest, AdvanceFollowsTheLoopType) {
   const auto R = VORLA_ANIMATOR_LOOP_RESTART, P = VORLA_ANIMATOR_LOOP_PING_PONG,
              N = VORLA_ANIMATOR_LOOP_NONE;
   const AdvanceCase cases[] = {
-      {R, 5, 2, 1, 1, 3, 1, FALSE},    {R, 5, 4, 1, 1, 0, 1, FALSE},
-      {R, 5, 0, 1, -1, 4, 1, FALSE},   {R, 5, 3, 1, 7, 0, 1, FALSE},
-      {R, 5, 0, -1, 1, 4, -1, FALSE},  {R, 5, 4, -1, -1, 0, -1, FALSE},
-      {P, 5, 4, 1, 1, 3, -1, FALSE},   {P, 5, 0, -1, 1, 1, 1, FALSE},
-      {P, 5, 3, 1, 3, 2, -1, FALSE},   {P, 5, 4, 1, 9, 3, -1, FALSE},
-      {P, 5, 4, 1, 5, 1, 1, FALSE},    {P, 1, 0, 1, 1, 0, 1, FALSE},
-      {P, 1, 0, -1, 3, 0, -1, FALSE},  {N, 5, 2, 1, 1, 3, 1, FALSE},
-      {N, 5, 4, 1, 1, 4, 1, TRUE},     {N, 5, 3, 1, 4, 4, 1, TRUE},
-      {N, 5, 0, 1, -1, 0, 1, FALSE},   {N, 5, 0, -1, 1, 0, -1, TRUE},
+      {R, 5, 2, 1, 1, 3, 1, FALSE},
+      {R, 5, 4, 1, 1, 0, 1, FALSE},
+      {R, 5, 0, 1, -1, 4, 1, FALSE},
+      {R, 5, 3, 1, 7, 0, 1, FALSE},
+      {R, 5, 0, -1, 1, 4, -1, FALSE},
+      {R, 5, 4, -1, -1, 0, -1, FALSE},
+      {P, 5, 4, 1, 1, 3, -1, FALSE},
+      {P, 5, 0, -1, 1, 1, 1, FALSE},
+      {P, 5, 3, 1, 3, 2, -1, FALSE},
+      {P, 5, 4, 1, 9, 3, -1, FALSE},
+      {P, 5, 4, 1, 5, 1, 1, FALSE},
+      {P, 1, 0, 1, 1, 0, 1, FALSE},
+      {P, 1, 0, -1, 3, 0, -1, FALSE},
+      {N, 5, 2, 1, 1, 3, 1, FALSE},
+      {N, 5, 4, 1, 1, 4, 1, TRUE},
+      {N, 5, 3, 1, 4, 4, 1, TRUE},
+      {N, 5, 0, 1, -1, 0, 1, FALSE},
+      {N, 5, 0, -1, 1, 0, -1, TRUE},
       {N, 5, 4, -1, -1, 4, -1, FALSE},
+      // The most negative move, turned by a backward direction, goes
+      // forward as far.
+      {R, 5, 0, -1, G_MININT, 3, -1, FALSE},
+      {R, 5, 0, 1, G_MININT, 2, 1, FALSE},
+      {N, 5, 2, -1, G_MININT, 4, -1, FALSE},
   };
   for (const AdvanceCase &c : cases) {
     VorlaAnimator *a = animator(c.frames);
