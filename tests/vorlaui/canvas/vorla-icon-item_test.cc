@@ -9,6 +9,7 @@
 #include "vorla-icon-item.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -354,6 +355,87 @@ TEST_F(Caption, FunctionsCheckTheirItem) {
   EXPECT_TRUE(log.contains("assertion `text != NULL' failed."));
   EXPECT_EQ(vorla_icon_text_item_get_text(nullptr), nullptr);
   EXPECT_EQ(text(), "caption");  // the failed configure changed nothing
+}
+
+// A handler of the caption's own signals may destroy the caption (its icon
+// is removed) or close the window it shows in (a rename dialog that closes
+// once the name is taken). The function that emitted the signal then
+// touches neither the caption nor its canvas again, and the caption goes.
+struct Closer {
+  GtkObject *target;
+  int calls = 0;
+  void close() {
+    if (calls++ == 0) gtk_object_destroy(target);
+  }
+  static gboolean on_text_changed(VorlaIconTextItem *, Closer *c) {
+    c->close();
+    return TRUE;
+  }
+  static void on_signal(VorlaIconTextItem *, Closer *c) { c->close(); }
+};
+
+TEST(CaptionHandlers, MayDestroyTheCaptionOrItsWindow) {
+  enum Action { kAccept, kCancel, kUnselect, kRewrap };
+  const struct {
+    const char *signal;
+    Action action;
+    bool selecting;  // a mouse selection of the edited text runs
+  } cases[] = {
+      {"text_changed", kAccept, false},      {"editing_stopped", kAccept, false},
+      {"editing_stopped", kCancel, false},   {"selection_stopped", kCancel, true},
+      {"editing_stopped", kUnselect, false}, {"height_changed", kRewrap, false},
+      {"width_changed", kRewrap, false},
+  };
+  for (const auto &c : cases) {
+    for (bool close_window : {false, true}) {
+      SCOPED_TRACE(std::string(c.signal) + (close_window ? ", closing the window" : ""));
+      bool finalized = false;
+      GtkWidget *window = nullptr;
+      Closer closer = {nullptr};
+      {
+        CanvasWindow w(false);
+        auto *iti = VORLA_ICON_TEXT_ITEM(
+            vorla_canvas_item_new(w.root(), vorla_icon_text_item_get_type(), NULL));
+        vorla_icon_text_item_configure(iti, kX, kY, kWidth, nullptr, "caption", TRUE, FALSE);
+        g_object_weak_ref(
+            G_OBJECT(iti), [](gpointer data, GObject *) { *static_cast<bool *>(data) = true; },
+            &finalized);
+        // The window stays for the fixture to destroy again, which does
+        // nothing more.
+        window = GTK_WIDGET(g_object_ref(w.window()));
+        closer.target = close_window ? GTK_OBJECT(window) : GTK_OBJECT(iti);
+        if (c.action != kRewrap) {
+          vorla_icon_text_item_select(iti, TRUE);
+          VorlaCanvasItem *i = VORLA_CANVAS_ITEM(iti);
+          click(w.canvas(), (i->x1 + i->x2) / 2, (i->y1 + i->y2) / 2);
+          ASSERT_TRUE(iti->editing);
+          if (c.selecting) {
+            vorla_test::send_button(w.canvas(), GDK_BUTTON_PRESS, 1, i->x1 + 3, i->y1 + 3);
+            ASSERT_TRUE(iti->selecting);
+          }
+        }
+        GCallback handler = c.action == kAccept && !strcmp(c.signal, "text_changed")
+                                ? G_CALLBACK(Closer::on_text_changed)
+                                : G_CALLBACK(Closer::on_signal);
+        g_signal_connect(iti, c.signal, handler, &closer);
+        LogCapture log;
+        switch (c.action) {
+          case kAccept: vorla_icon_text_item_stop_editing(iti, TRUE); break;
+          case kCancel: vorla_icon_text_item_stop_editing(iti, FALSE); break;
+          case kUnselect: vorla_icon_text_item_select(iti, FALSE); break;
+          case kRewrap:
+            vorla_icon_text_item_configure(iti, kX, kY, kWidth, nullptr,
+                                           "a caption long enough to wrap into several rows", TRUE,
+                                           FALSE);
+            break;
+        }
+        EXPECT_EQ(closer.calls, 1);
+        EXPECT_TRUE(finalized);
+        for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+      }
+      g_object_unref(window);
+    }
+  }
 }
 
 // An icon view asks its captions for their boxes before it is first shown;
