@@ -4,7 +4,8 @@
 // presses are forwarded to it with gtk_widget_event, and the item draws the
 // entry's text, selection and cursor itself. GtkEntry counts its positions
 // in characters while the layout's rows hold UTF-8 bytes; the conversions
-// happen where the item walks the rows.
+// happen where the item walks the rows. The entry takes UTF-8 only: a
+// caption in another encoding is edited as the characters the layout shows.
 
 #include "vorla-icon-item.h"
 
@@ -19,6 +20,7 @@
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -63,8 +65,13 @@ bool realized(VorlaIconTextItem *iti) {
   return (GTK_OBJECT_FLAGS(iti) & VORLA_CANVAS_ITEM_REALIZED) != 0;
 }
 
+// The caption's text, or while editing the entry's. An edit that changed
+// nothing stands for the caption's own bytes, in whatever encoding they
+// came: the entry holds them in UTF-8.
 const char *shown_text(VorlaIconTextItem *iti) {
-  return iti->editing ? gtk_entry_get_text(iti->entry) : iti->text;
+  if (!iti->editing) return iti->text;
+  const char *edited = gtk_entry_get_text(iti->entry);
+  return iti->text && vorla::utf8_text(iti->text) == edited ? iti->text : edited;
 }
 
 int line_height(VorlaIconTextItem *iti) { return iti->font->ascent + iti->font->descent; }
@@ -257,7 +264,7 @@ void start_editing(VorlaIconTextItem *iti) {
   vorla_canvas_item_grab_focus(item_of(iti));
   if (gone(iti)) return;
   iti->entry = GTK_ENTRY(gtk_entry_new());
-  gtk_entry_set_text(iti->entry, iti->text);
+  gtk_entry_set_text(iti->entry, vorla::utf8_text(iti->text).c_str());
   g_signal_connect(iti->entry, "activate", G_CALLBACK(entry_activated), iti);
   iti->entry_window = gtk_window_new(GTK_WINDOW_POPUP);
   gtk_container_add(GTK_CONTAINER(iti->entry_window), GTK_WIDGET(iti->entry));
@@ -308,7 +315,7 @@ void accept_edit(VorlaIconTextItem *iti) {
   request_redraw(iti);
   if (!iti->editing) return;  // a handler ended the edit itself
   if (accepted) {
-    char *text = g_strdup(gtk_entry_get_text(iti->entry));
+    char *text = g_strdup(shown_text(iti));
     if (iti->owns_text) g_free(iti->text);
     iti->text = text;
     iti->owns_text = TRUE;

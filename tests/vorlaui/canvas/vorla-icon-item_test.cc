@@ -198,6 +198,33 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
   EXPECT_EQ(signals_.back(), "editing_stopped");
 }
 
+// A caption in the locale's 8-bit encoding (a file name in Latin-1) is
+// shown converted, and its edit starts from the characters it shows, as
+// GTK 2's entry takes UTF-8 only: typing replaces the whole text, and an
+// edit that changes nothing gives and keeps the caption's own bytes.
+TEST_F(Caption, EditsALatin1CaptionAsTheCharactersItShows) {
+  const std::string latin1 = "caf\xe9 cr\xe8me", utf8 = "caf\xc3\xa9 cr\xc3\xa8me";
+  configure(latin1.c_str());
+  EXPECT_EQ(shown(), utf8);
+  start_editing();
+  EXPECT_EQ(gtk_entry_get_text(iti_->entry), utf8);
+  EXPECT_EQ(text(), latin1);
+  EXPECT_EQ(shown(), utf8);
+  int start = -1, end = -1;
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(iti_->entry), &start, &end));
+  EXPECT_EQ(end - start, 10);  // the whole text, a character a letter
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), latin1);
+
+  start_editing();
+  type_text(w_.widget(), "th\xc3\xa9");
+  EXPECT_EQ(shown(), "th\xc3\xa9");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_EQ(text(), "th\xc3\xa9");
+  EXPECT_EQ(shown(), "th\xc3\xa9");
+}
+
 // The entry holds a caption's newlines, one character each, where the
 // layout has its gap rows: positions in the rows below a gap count it.
 TEST_F(Caption, EditedPositionsBelowANewlineCountIt) {
