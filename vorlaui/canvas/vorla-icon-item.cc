@@ -551,11 +551,13 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   iti->width = width - 4;
   iti->is_editable = is_editable != FALSE;
   // The new values are taken before the old ones go: the caller may hand
-  // back the item's own text or font name.
+  // back the item's own text or font name. The item's own text handed back
+  // with its pointer to keep stays the item's to free.
   char *new_text = keep_pointer ? const_cast<char *>(text) : g_strdup(text);
+  bool owns = !keep_pointer || (iti->owns_text && iti->text == new_text);
   if (iti->owns_text && iti->text != new_text) g_free(iti->text);
   iti->text = new_text;
-  iti->owns_text = !keep_pointer;
+  iti->owns_text = owns;
   vorla::replace_copy(iti->fontname, fontname);
   drop_font(iti);
   if (!realized(iti)) return;

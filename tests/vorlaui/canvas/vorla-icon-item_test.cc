@@ -139,12 +139,18 @@ TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
 
 TEST_F(Caption, TakesItsOwnTextAgain) {
   // A caller that moves a caption and keeps its words hands back the text
-  // the item owns; it must survive the replacement of that text.
+  // the item owns; it must survive the replacement of that text. Asked to
+  // keep that pointer, the item still owns the text, and frees it.
   const std::string words = "a caption long enough to be worth keeping";
-  configure(words.c_str());
-  configure(vorla_icon_text_item_get_text(iti_));
-  EXPECT_EQ(text(), words);
-  EXPECT_EQ(shown(), words);
+  for (bool keep_pointer : {false, true}) {
+    SCOPED_TRACE(keep_pointer ? "keeping the pointer" : "copying");
+    configure(words.c_str());
+    vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr,
+                                   vorla_icon_text_item_get_text(iti_), TRUE, keep_pointer);
+    EXPECT_EQ(text(), words);
+    EXPECT_EQ(shown(), words);
+    EXPECT_TRUE(iti_->owns_text);
+  }
 }
 
 TEST_F(Caption, FirstClickOnAnUnselectedCaptionDoesNotEdit) {
