@@ -234,4 +234,20 @@ TEST_F(VoadBrowser, NoInstalledServersShowsTheWarning) {
   g_object_unref(shot);
 }
 
+// Description files are written by hand, in any encoding: a server id
+// that is not UTF-8 (the description file format keeps the names of its
+// sections as they are) reaches the list in UTF-8, the only text GTK 2
+// draws, and the list is sized and drawn without complaint.
+TEST_F(VoadBrowser, ServerIdInAnotherEncodingIsListedAsUtf8) {
+  vorla_test::write_file(home_.path() + "/.vorla/servers/latin1.voad",
+                         "[caf\xe9-server]\ntype=exe\nrepo_id=IDL:T/Cafe:1.0\n");
+  Child window({VORLA_VOAD_BROWSER}, env());
+  Window w = window_titled(kTitle);
+  ASSERT_NE(w, Window(0)) << window.stderr_text();
+  GdkPixbuf *shot = grab(w);
+  ASSERT_NE(shot, nullptr);
+  g_object_unref(shot);
+  EXPECT_EQ(window.stderr_text().find("UTF-8"), std::string::npos) << window.stderr_text();
+}
+
 }  // namespace
