@@ -250,6 +250,33 @@ TEST_F(DumpMetadata, RecordLongerThanTheFileIsAReadError) {
   }
 }
 
+// A record too large for one page continues on a chain of overflow pages,
+// each naming the next. A damaged page that names itself makes the
+// library follow the chain without end: a read error, not a crash.
+TEST_F(DumpMetadata, OverflowChainThatLoopsIsAReadError) {
+  const std::string key = S("typelist\0x\0", 11);
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += "item" + std::to_string(i) + S("\0", 1);
+  std::string good = write_db("good.db", {{key, value}});
+  ASSERT_EQ(vorla_test::split_lines(run({good}).out).size(), 3002u);
+  std::string bytes = read_file(good);
+  // The record's first page holds the key; the address of the next page
+  // of the chain is its fourth little-endian item, and so on along the
+  // chain, whose pages here follow one another in the file.
+  size_t first = bytes.find(key) & ~size_t(4095), second = first + 4096;
+  auto next = [&](size_t page) {
+    return unsigned(guchar(bytes[page + 6])) | unsigned(guchar(bytes[page + 7])) << 8;
+  };
+  ASSERT_EQ(next(second), next(first) + 1);
+  bytes[second + 6] = bytes[first + 6];  // the second page names itself
+  bytes[second + 7] = bytes[first + 7];
+  std::string path = dir_.path() + "/looping.db";
+  vorla_test::write_file(path, bytes);
+  auto r = run({path});
+  EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
+  EXPECT_EQ(r.err, "Error reading database: Invalid argument\n");
+}
+
 // A listing that cannot be written out (here to a full device) is a
 // failure, not a success.
 TEST_F(DumpMetadata, OutputThatCannotBeWrittenIsReported) {
