@@ -181,7 +181,10 @@ void refresh_server_list(GtkWidget *, GtkWidget *list) {
     gtk_clist_set_column_width(clist, c, widths[c] + 4);
     total += widths[c];
   }
-  gtk_widget_set_usize(list, total + 50, 300);
+  // No wider than the screen: X cannot make windows or pixmaps past its
+  // 16-bit sizes, and a list wider than the screen is scrolled anyway.
+  gtk_widget_set_usize(list, MIN(total + 50, gdk_screen_get_width(gtk_widget_get_screen(list))),
+                       300);
   snap_to_request(browser);
   gtk_clist_thaw(clist);
 }

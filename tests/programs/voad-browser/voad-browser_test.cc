@@ -250,4 +250,22 @@ TEST_F(VoadBrowser, ServerIdInAnotherEncodingIsListedAsUtf8) {
   EXPECT_EQ(window.stderr_text().find("UTF-8"), std::string::npos) << window.stderr_text();
 }
 
+// A description too long for the screen: the window stays within the
+// screen (X cannot make windows past its 16-bit sizes) and the list
+// scrolls, instead of the program ending on an X error.
+TEST_F(VoadBrowser, VeryLongDescriptionKeepsTheWindowOnTheScreen) {
+  vorla_test::write_file(home_.path() + "/.vorla/servers/long.voad",
+                         "[test-long]\ntype=exe\nrepo_id=IDL:T/Long:1.0\ndescription=" +
+                             std::string(4000, 'W') + "\n");
+  Child window({VORLA_VOAD_BROWSER}, env());
+  Window w = window_titled(kTitle);
+  ASSERT_NE(w, Window(0)) << window.stderr_text();
+  GdkPixbuf *shot = grab(w);
+  if (shot) g_object_unref(shot);
+  EXPECT_TRUE(window.still_running_after(500)) << window.stderr_text();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x_.display(), w, &a));
+  EXPECT_LE(a.width, WidthOfScreen(DefaultScreenOfDisplay(x_.display())));
+}
+
 }  // namespace
