@@ -9,8 +9,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <setjmp.h>
-#include <signal.h>
 #include <stdint.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,48 +89,6 @@ bool header_is_sound(const char *path) {
   return bitmaps <= kCached;
 }
 
-// The library gathers a record that continues on overflow pages by
-// recursing once per page: a damaged page that names itself or an earlier
-// page of the chain makes it recurse until the stack runs out. A cursor
-// step therefore runs with a handler of that fault, on a stack of its own,
-// which takes the process back out of the library as from a read error.
-sigjmp_buf stack_ran_out;
-volatile sig_atomic_t in_cursor_step = 0;
-alignas(16) char fault_stack[64 * 1024];
-
-void leave_cursor_step(int signal) {
-  if (in_cursor_step) siglongjmp(stack_ran_out, 1);
-  // A fault anywhere else: the default action, once the handler returns.
-  ::signal(signal, SIG_DFL);
-}
-
-// Installs the handler for one cursor step and puts the old one back.
-class FaultGuard {
- public:
-  FaultGuard() {
-    stack_t stack = {};
-    stack.ss_sp = fault_stack;
-    stack.ss_size = sizeof fault_stack;
-    sigaltstack(&stack, &old_stack_);
-    struct sigaction action = {};
-    action.sa_handler = leave_cursor_step;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK;
-    sigaction(SIGSEGV, &action, &old_action_);
-  }
-  ~FaultGuard() {
-    in_cursor_step = 0;
-    sigaction(SIGSEGV, &old_action_, nullptr);
-    sigaltstack(&old_stack_, nullptr);
-  }
-  FaultGuard(const FaultGuard &) = delete;
-  FaultGuard &operator=(const FaultGuard &) = delete;
-
- private:
-  struct sigaction old_action_;
-  stack_t old_stack_;
-};
-
 }  // namespace
 
 HashFile *HashFile::open(const char *path, bool writable) {
@@ -145,30 +101,12 @@ HashFile *HashFile::open(const char *path, bool writable) {
   return db ? new HashFile(db) : nullptr;
 }
 
-HashFile::~HashFile() {
-  // After a step left the library half way, its records cannot be trusted
-  // to close: the file is left to the end of the process.
-  if (!broken_) as_db(db_)->close(as_db(db_));
-}
+HashFile::~HashFile() { as_db(db_)->close(as_db(db_)); }
 
 Step HashFile::step(bool first, Record *record) {
   DBT key = {nullptr, 0}, value = {nullptr, 0};
   DB *db = as_db(db_);
-  if (broken_) {
-    errno = EINVAL;
-    return Step::kError;
-  }
-  int rc;
-  {
-    FaultGuard guard;
-    if (sigsetjmp(stack_ran_out, 1)) {
-      broken_ = true;
-      errno = EINVAL;
-      return Step::kError;
-    }
-    in_cursor_step = 1;
-    rc = db->seq(db, &key, &value, first ? R_FIRST : R_NEXT);
-  }
+  int rc = db->seq(db, &key, &value, first ? R_FIRST : R_NEXT);
   if (rc == 1) return Step::kEnd;
   if (rc != 0) return Step::kError;
   // On a damaged page the library computes item sizes from offsets past

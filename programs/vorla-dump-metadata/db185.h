@@ -31,15 +31,13 @@ class HashFile {
   HashFile &operator=(const HashFile &) = delete;
 
   // The first record (first) or the one after the last handed out, in the
-  // file's own order. kError leaves errno set; a damaged file that makes
-  // the library run out of stack gives kError (EINVAL) on every later step.
+  // file's own order. kError leaves errno set.
   Step step(bool first, Record *record);
   bool put(const std::string &key, const std::string &value);
 
  private:
   explicit HashFile(void *db) : db_(db) {}
-  void *db_;             // the library's DB record
-  bool broken_ = false;  // a step ran out of stack inside the library
+  void *db_;  // the library's DB record
 };
 
 }  // namespace db185

@@ -251,30 +251,47 @@ TEST_F(DumpMetadata, RecordLongerThanTheFileIsAReadError) {
 }
 
 // A record too large for one page continues on a chain of overflow pages,
-// each naming the next. A damaged page that names itself makes the
-// library follow the chain without end: a read error, not a crash.
-TEST_F(DumpMetadata, OverflowChainThatLoopsIsAReadError) {
+// each naming the next. The library trusts these pages: one that names
+// itself makes it follow the chain without end, and an item offset past
+// the page makes it copy past its buffers. Either is a read error, not a
+// crash.
+TEST_F(DumpMetadata, DamagedOverflowPagesAreAReadError) {
   const std::string key = S("typelist\0x\0", 11);
   std::string value;
   for (int i = 0; i < 3000; ++i) value += "item" + std::to_string(i) + S("\0", 1);
   std::string good = write_db("good.db", {{key, value}});
   ASSERT_EQ(vorla_test::split_lines(run({good}).out).size(), 3002u);
-  std::string bytes = read_file(good);
-  // The record's first page holds the key; the address of the next page
-  // of the chain is its fourth little-endian item, and so on along the
-  // chain, whose pages here follow one another in the file.
+  const std::string bytes = read_file(good);
+  // The record's first page holds the key; the pages of its chain follow it
+  // in the file. On each, the little-endian items after the count are the
+  // offset of its part of the value, a mark, and the address of the next
+  // page.
   size_t first = bytes.find(key) & ~size_t(4095), second = first + 4096;
-  auto next = [&](size_t page) {
-    return unsigned(guchar(bytes[page + 6])) | unsigned(guchar(bytes[page + 7])) << 8;
+  auto item = [&](size_t page, int i) {
+    return unsigned(guchar(bytes[page + 2 * i])) | unsigned(guchar(bytes[page + 2 * i + 1])) << 8;
   };
-  ASSERT_EQ(next(second), next(first) + 1);
-  bytes[second + 6] = bytes[first + 6];  // the second page names itself
-  bytes[second + 7] = bytes[first + 7];
-  std::string path = dir_.path() + "/looping.db";
-  vorla_test::write_file(path, bytes);
-  auto r = run({path});
-  EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
-  EXPECT_EQ(r.err, "Error reading database: Invalid argument\n");
+  ASSERT_EQ(item(second, 3), item(first, 3) + 1);
+  ASSERT_LT(item(second, 1), 4096u);
+  struct {
+    const char *what;
+    size_t at;       // of the little-endian item replaced
+    unsigned value;  // put there
+  } rows[] = {
+      {"page that names itself", second + 6, item(first, 3)},
+      {"offset past the page", second + 2, 0x6400 | item(second, 1)},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string damaged = bytes;
+    damaged[r.at] = char(r.value & 0xff);
+    damaged[r.at + 1] = char(r.value >> 8);
+    std::string path = dir_.path() + "/damaged.db";
+    vorla_test::write_file(path, damaged);
+    auto result = run({path});
+    EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
+    std::vector<std::string> lines = vorla_test::split_lines(result.err);
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), "Error reading database: Invalid argument");
+  }
 }
 
 // A listing that cannot be written out (here to a full device) is a
