@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,7 +260,16 @@ TEST_F(DumpMetadata, DamagedOverflowPagesAreAReadError) {
   const std::string key = S("typelist\0x\0", 11);
   std::string value;
   for (int i = 0; i < 3000; ++i) value += "item" + std::to_string(i) + S("\0", 1);
-  std::string good = write_db("good.db", {{key, value}});
+  // libdb1 keeps the buffers of a large record it wrote until its process
+  // ends: the fixture is written in a child process of its own.
+  std::string good = dir_.path() + "/good.db";
+  pid_t writer = fork();
+  if (writer == 0) {
+    write_db("good.db", {{key, value}});
+    _exit(0);
+  }
+  ASSERT_GT(writer, 0);
+  ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
   ASSERT_EQ(vorla_test::split_lines(run({good}).out).size(), 3002u);
   const std::string bytes = read_file(good);
   // The record's first page holds the key; the pages of its chain follow it
@@ -287,7 +297,13 @@ TEST_F(DumpMetadata, DamagedOverflowPagesAreAReadError) {
     damaged[r.at + 1] = char(r.value >> 8);
     std::string path = dir_.path() + "/damaged.db";
     vorla_test::write_file(path, damaged);
-    auto result = run({path});
+    // In the sanitizer build its run-time reports the library's fault
+    // first; it then ends the child as the fault itself would.
+    const char *asan = g_getenv("ASAN_OPTIONS");
+    auto result =
+        vorla_test::run({VORLA_DUMP_METADATA, path},
+                        {"HOME=" + dir_.path(), std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                                    (asan ? ":" : "") + "abort_on_error=1"});
     EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
     std::vector<std::string> lines = vorla_test::split_lines(result.err);
     EXPECT_EQ(lines.empty() ? "" : lines.back(), "Error reading database: Invalid argument");
