@@ -96,6 +96,7 @@ void vorla_app_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APP (object));
   VorlaApp *app = VORLA_APP(object);
+  vorla::first_destroy(object);
   vorla::clear(app->name, g_free);
   vorla::clear(app->prefix, g_free);
   vorla::clear(app->accel_group, gtk_accel_group_unref);
@@ -112,6 +113,8 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::clear(app->layout, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
+
+bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
 
 using Records = std::vector<VorlaDockLayoutItem>;
 
@@ -144,9 +147,10 @@ bool read_stored_layout(VorlaApp *app, const Records &program) {
 // that never floats). Such an item goes where the program put it, in a
 // band of its own, and its record follows, so that it is neither lost with
 // the pending layout, nor left at the dock's corner, nor stored there again.
-void place_refused_items(VorlaApp *app, const Records &program) {
+void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &program) {
   VorlaDock *dock = VORLA_DOCK(app->dock);
   for (const VorlaDockLayoutItem &p : program) {
+    if (gone(app)) return;
     GtkWidget *item = GTK_WIDGET(p.item);
     bool kept_floating = item->parent == app->dock && !p.item->is_floating;
     if (item->parent && !kept_floating) continue;
@@ -160,20 +164,25 @@ void place_refused_items(VorlaApp *app, const Records &program) {
                           p.position.docked.band_position, p.position.docked.offset, TRUE);
     gtk_widget_show(item);
     g_object_unref(item);
-    if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(app->layout, p.item)) *r = p;
+    if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(layout, p.item)) *r = p;
   }
 }
 
 void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
   if (app->layout) {
-    Records program = records_of(app->layout);
+    // Placing the items emits "layout_changed", and a handler of it may
+    // destroy the window: the show ends there, the window's destroy having
+    // taken the items and the pending layout.
+    VorlaDockLayout *layout = app->layout;
+    vorla::Held hold_layout(layout);
+    Records program = records_of(layout);
     bool stored = app->enable_layout_config && read_stored_layout(app, program);
-    vorla_dock_add_from_layout(VORLA_DOCK(app->dock), app->layout);
-    if (stored) place_refused_items(app, program);
-    if (app->enable_layout_config) save_layout(app, app->layout);
-    g_object_unref(app->layout);
-    app->layout = nullptr;
+    vorla_dock_add_from_layout(VORLA_DOCK(app->dock), layout);
+    if (stored) place_refused_items(app, layout, program);
+    if (gone(app)) return;
+    if (app->enable_layout_config) save_layout(app, layout);
+    vorla::clear(app->layout, g_object_unref);
   }
   gtk_widget_show(app->vbox);
   gtk_widget_show(app->dock);

@@ -180,6 +180,44 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
 }
 
+// A handler of the dock's "layout_changed" may close the window while the
+// first show is placing the items: the show stops there, logs nothing, and
+// the window takes every item with it, placed or still waiting.
+TEST_F(AppTest, WindowClosedWhileItsFirstShowPlacesTheItems) {
+  struct Row {
+    const char *stored;  // NULL: nothing stored
+    int closing_emission;
+  } rows[] = {
+      {nullptr, 1},
+      {nullptr, 2},
+      // The menu bar cannot go left: it is put back after the others.
+      {"Menubar\\3,0,0,0", 3},
+  };
+  struct Closer {
+    GtkWidget *window;
+    int left;
+    static void on_change(GtkWidget *, Closer *c) {
+      if (--c->left == 0) gtk_widget_destroy(c->window);
+    }
+  };
+  for (const Row &row : rows) {
+    if (row.stored) vorla_config_set_string("/editor/Placement/Dock", row.stored);
+    VorlaApp *app = new_app();
+    GtkWidget *items[] = {app->menubar->parent, tools_[1].widget->parent};
+    for (GtkWidget *&w : items)
+      g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer *>(&w));
+    Closer closer = {app_, row.closing_emission};
+    g_signal_connect(app->dock, "layout_changed", G_CALLBACK(Closer::on_change), &closer);
+    g_object_ref(app_);
+    gtk_widget_show(app_);
+    EXPECT_LE(closer.left, 0) << row.closing_emission;
+    g_object_unref(app_);
+    app_ = nullptr;
+    for (GtkWidget *w : items) EXPECT_EQ(w, nullptr) << row.closing_emission;
+    vorla_config_drop_all();
+  }
+}
+
 // A window without menu bar, toolbar or other dock item has an empty
 // layout: it is stored as an empty text, and neither the first show nor a
 // later "layout_changed" logs a failed check on the way.
