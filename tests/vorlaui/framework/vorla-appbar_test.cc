@@ -143,6 +143,38 @@ TEST_F(AppBarTest, TextsTheBarHoldsCanBeSetAgain) {
   EXPECT_EQ(shown(bar), "Name:    ");
 }
 
+// Status texts and prompts come from catalogues and callers in the
+// locale's encoding, as GTK 1.2 showed them; GTK 2 shows only UTF-8, so
+// they are shown converted, whichever way they reach the bar.
+TEST_F(AppBarTest, TextsInTheLocalesEncodingAreShown) {
+  const char kLatin1[] =
+      "Gr\xfc\xdf"
+      "e";
+  const char kUtf8[] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e";
+  for (VorlaPreferencesType mode : {VORLA_PREFERENCES_NEVER, VORLA_PREFERENCES_ALWAYS}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, mode);
+    vorla_appbar_set_default(bar, kLatin1);
+    EXPECT_EQ(shown(bar), kUtf8) << "default, mode " << mode;
+    vorla_appbar_push(bar, kLatin1);
+    EXPECT_EQ(shown(bar), kUtf8) << "stack, mode " << mode;
+    vorla_appbar_set_status(bar, kLatin1);
+    EXPECT_EQ(shown(bar), kUtf8) << "status, mode " << mode;
+    if (mode == VORLA_PREFERENCES_ALWAYS) {
+      vorla_appbar_set_prompt(bar, kLatin1, FALSE);
+      EXPECT_EQ(shown(bar), std::string(kUtf8) + "  ");
+      EXPECT_EQ(bar->editable_start, 7);
+      vorla_test::type_text(bar->status, "x");
+      gchar *answer = vorla_appbar_get_response(bar);
+      EXPECT_STREQ(answer, "x");
+      g_free(answer);
+    }
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST_F(AppBarTest, ConstructionRefusesStatuslessInteractiveBar) {
   LogCapture logs;
   GtkWidget *bar = vorla_appbar_new(TRUE, FALSE, VORLA_PREFERENCES_USER);
