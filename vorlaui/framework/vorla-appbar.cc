@@ -88,6 +88,7 @@ void vorla_appbar_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (object));
   VorlaAppBar *ab = VORLA_APPBAR(object);
+  vorla::first_destroy(object);
   if (ab->status_stack) vorla_appbar_clear_stack(ab);
   vorla::clear(ab->default_status, g_free);
   vorla::clear(ab->prompt, g_free);
@@ -230,7 +231,15 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
   // is kept as the entry shows it, in UTF-8, so that its length counts the
   // entry's characters.
   gchar *text = g_strconcat(vorla::utf8_text(prompt).c_str(), "  ", nullptr);
-  if (appbar->prompt) vorla_appbar_clear_prompt(appbar);
+  if (appbar->prompt) {
+    // A "clear_prompt" handler may close the window the bar is in.
+    vorla::Held hold(appbar);
+    vorla_appbar_clear_prompt(appbar);
+    if (vorla::destroyed(GTK_OBJECT(appbar))) {
+      g_free(text);
+      return;
+    }
+  }
   appbar->prompt = text;
   if (modal) gtk_grab_add(appbar->status);
   vorla_appbar_refresh(appbar);

@@ -129,6 +129,22 @@ TEST_F(AppBarTest, NewPromptClearsTheOldOneFirst) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Two  ");
 }
 
+// The "clear_prompt" that a new prompt emits for the old one may close the
+// window: the new prompt is then not shown, and nothing takes the grab.
+TEST_F(AppBarTest, WindowClosedForTheOldPromptTakesNoNewOne) {
+  for (gboolean modal : {gboolean(FALSE), gboolean(TRUE)}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "One", FALSE);
+    g_signal_connect_swapped(bar, "clear_prompt", G_CALLBACK(gtk_widget_destroy), window_);
+    g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer *>(&window_));
+    LogCapture logs;
+    vorla_appbar_set_prompt(bar, "Two", modal);
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "modal " << modal;
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u) << "modal " << modal;
+  }
+}
+
 // A caller may hand back the text the bar holds; it is copied before the
 // old one is freed.
 TEST_F(AppBarTest, TextsTheBarHoldsCanBeSetAgain) {
