@@ -51,15 +51,19 @@ void attach_data_accel_group(VorlaApp *app) {
   gtk_window_add_accel_group(GTK_WINDOW(app), group);
 }
 
+bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
+
 // Before the first show items wait in the pending layout; afterwards they
-// go straight into the dock.
-void place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
+// go straight into the dock, whose "layout_changed" handlers may close the
+// window. FALSE when they did: the caller holds the window and stops.
+bool place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
                 gint band_position, gint offset, gboolean in_new_band) {
   if (app->layout)
     vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
   else
     vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
                         in_new_band);
+  return !gone(app);
 }
 
 void vorla_app_class_init(VorlaAppClass *klass);
@@ -113,8 +117,6 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::clear(app->layout, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
-
-bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
 
 using Records = std::vector<VorlaDockLayoutItem>;
 
@@ -245,7 +247,8 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   } else {
     vorla_dock_item_set_shadow_type(VORLA_DOCK_ITEM(item), GTK_SHADOW_NONE);
   }
-  place_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+  vorla::Held hold(app);
+  if (!place_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_TOP, 0, 0, 0, TRUE)) return;
   gtk_widget_show(GTK_WIDGET(menubar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
@@ -288,7 +291,9 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
-  place_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset, TRUE);
+  vorla::Held hold(app);
+  if (!place_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset, TRUE))
+    return;
   if (vorla_preferences_get_toolbar_relief())
     gtk_container_set_border_width(GTK_CONTAINER(item), 1);
   else
@@ -318,13 +323,10 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
-  if (app->layout) {
-    vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
-  } else {
-    vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
-                        FALSE);
+  vorla::Held hold(app);
+  bool shown = !app->layout;
+  if (place_item(app, item, placement, band_num, band_position, offset, FALSE) && shown)
     gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
-  }
 }
 
 void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,

@@ -180,6 +180,15 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
 }
 
+// Closes the window at the given emission of the dock's "layout_changed".
+struct Closer {
+  GtkWidget *window;
+  int left;
+  static void on_change(GtkWidget *, Closer *c) {
+    if (--c->left == 0) gtk_widget_destroy(c->window);
+  }
+};
+
 // A handler of the dock's "layout_changed" may close the window while the
 // first show is placing the items: the show stops there, logs nothing, and
 // the window takes every item with it, placed or still waiting.
@@ -192,13 +201,6 @@ TEST_F(AppTest, WindowClosedWhileItsFirstShowPlacesTheItems) {
       {nullptr, 2},
       // The menu bar cannot go left: it is put back after the others.
       {"Menubar\\3,0,0,0", 3},
-  };
-  struct Closer {
-    GtkWidget *window;
-    int left;
-    static void on_change(GtkWidget *, Closer *c) {
-      if (--c->left == 0) gtk_widget_destroy(c->window);
-    }
   };
   for (const Row &row : rows) {
     if (row.stored) vorla_config_set_string("/editor/Placement/Dock", row.stored);
@@ -214,6 +216,41 @@ TEST_F(AppTest, WindowClosedWhileItsFirstShowPlacesTheItems) {
     g_object_unref(app_);
     app_ = nullptr;
     for (GtkWidget *w : items) EXPECT_EQ(w, nullptr) << row.closing_emission;
+    vorla_config_drop_all();
+  }
+}
+
+// After the first show, each bar or item added to the window emits
+// "layout_changed"; a handler that closes the window there ends the call.
+TEST_F(AppTest, WindowClosedWhileABarIsAddedAfterItsShow) {
+  struct Row {
+    const char *what;
+    void (*add)(VorlaApp *);
+    int closing_emission;
+  };
+  auto add_palette = [](VorlaApp *app) {
+    vorla_app_add_docked(app, gtk_label_new("palette"), "Palette", VORLA_DOCK_ITEM_BEH_NORMAL,
+                         VORLA_DOCK_BOTTOM, 0, 0, 0);
+  };
+  const Row rows[] = {
+      {"docked item", add_palette, 1},
+      {"docked item", add_palette, 2},
+      {"toolbar", [](VorlaApp *app) { vorla_app_set_toolbar(app, GTK_TOOLBAR(gtk_toolbar_new())); },
+       1},
+      {"menu bar",
+       [](VorlaApp *app) { vorla_app_set_menus(app, GTK_MENU_BAR(gtk_menu_bar_new())); }, 1},
+  };
+  for (const Row &row : rows) {
+    GtkWidget *window = vorla_app_new("editor", "Editor");
+    vorla_app_set_contents(VORLA_APP(window), gtk_label_new("contents"));
+    vorla_test::show_and_wait(window);
+    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer *>(&window));
+    Closer closer = {window, row.closing_emission};
+    g_signal_connect(VORLA_APP(window)->dock, "layout_changed", G_CALLBACK(Closer::on_change),
+                     &closer);
+    row.add(VORLA_APP(window));
+    EXPECT_EQ(window, nullptr) << row.what << " " << row.closing_emission;
+    if (window) vorla_test::destroy(window);
     vorla_config_drop_all();
   }
 }
