@@ -14,6 +14,7 @@
 #include "vorla-preferences.h"
 #include "vorla-style-props.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ GtkWidget *vorla_app_new(const gchar *appname, const gchar *title) {
   return GTK_WIDGET(app);
 }
 
-void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title) {
+void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(appname != NULL);
@@ -211,7 +212,11 @@ void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title
   vorla::replace_copy(app->name, appname);
   g_free(app->prefix);
   app->prefix = prefix;
-  if (title) gtk_window_set_title(GTK_WINDOW(app), title);
+  // The title comes in the locale's encoding from the program's catalogue;
+  // GTK 2 hands the window manager only UTF-8.
+  if (title) gtk_window_set_title(GTK_WINDOW(app), vorla::utf8_text(title).c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {

@@ -360,6 +360,14 @@ TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
   for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
 }
 
+// A title in the locale's encoding (from the program's catalogue) is shown
+// converted: GTK 2 gives the window manager only UTF-8.
+TEST_F(AppTest, TitleInTheLocalesEncodingIsShown) {
+  GtkWidget *w = vorla_app_new("editor", "\xc4nderungen");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "\xc3\x84nderungen");
+  vorla_test::destroy(w);
+}
+
 TEST_F(AppTest, ConstructionNeedsAName) {
   LogCapture logs;
   EXPECT_EQ(vorla_app_new(nullptr, "x"), nullptr);
