@@ -227,6 +227,9 @@ void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   vorla_return_if_fail(contents != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(contents));
   vorla_dock_set_client_area(VORLA_DOCK(app->dock), contents);
+  // The dock refuses a widget that another container holds (and says so):
+  // the window then has no contents, as before the call.
+  if (vorla_dock_get_client_area(VORLA_DOCK(app->dock)) != contents) return;
   gtk_widget_show(contents);
   app->contents = contents;
 }

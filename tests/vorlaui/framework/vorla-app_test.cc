@@ -300,6 +300,28 @@ TEST_F(AppTest, PartsAreSetOnceAndASecondSetIsRefused) {
   EXPECT_GT(bar->allocation.y, app->dock->allocation.y);
 }
 
+// Contents that another container holds are refused by the dock; the
+// window then has no contents, and the program can still set them.
+TEST_F(AppTest, ContentsTheDockRefusesAreNotTaken) {
+  app_ = vorla_app_new("editor", "Editor");
+  VorlaApp *app = VORLA_APP(app_);
+  GtkWidget *box = gtk_vbox_new(FALSE, 0);
+  GtkWidget *held = gtk_label_new("held elsewhere");
+  gtk_container_add(GTK_CONTAINER(box), held);
+  {
+    LogCapture logs;
+    vorla_app_set_contents(app, held);
+    EXPECT_TRUE(logs.contains("widget->parent == NULL"));
+  }
+  EXPECT_EQ(app->contents, nullptr);
+  EXPECT_EQ(held->parent, box);
+  GtkWidget *label = gtk_label_new("contents");
+  vorla_app_set_contents(app, label);
+  EXPECT_EQ(app->contents, label);
+  EXPECT_EQ(vorla_dock_get_client_area(vorla_app_get_dock(app)), label);
+  vorla_test::destroy(box);
+}
+
 TEST_F(AppTest, MenuBarReliefTakesTheBorderFromTheDockItem) {
   struct {
     gboolean relief;
