@@ -34,6 +34,6 @@ echo "== destroy tests, sanitizer build, GLib without slices"
 (cd "$top/build-sanitize" && G_SLICE=always-malloc ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
   ctest -j "$jobs" --output-on-failure --timeout 600 \
   -R 'Destroy|Free|Clos|Gone|Handler|Releas|Remov|Dies|Ends|Lets') || status=1
-echo "== fuzz targets, clang with the sanitizers"
-(cd "$top/build-fuzz" && ctest -j "$jobs" -L fuzz --output-on-failure) || status=1
+echo "== fuzz targets, clang with the sanitizers, GLib without slices"
+(cd "$top/build-fuzz" && G_SLICE=always-malloc ctest -j "$jobs" -L fuzz --output-on-failure) || status=1
 exit $status
