@@ -726,10 +726,17 @@ void group_destroy(GtkObject *object) {
 
 // Runs the operation on each child whose flag is as given (realize the
 // unrealized ones, unmap the mapped ones, ...).
+// A child's realize or map may run application code (a caption tells of
+// its first size) that destroys children or the group: the walk goes over
+// the children there were, held, passing over those that left the group.
 void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
-  for (GList *l = group_of(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (has_flag(child, flag) == set) op(child);
+  std::vector<VorlaCanvasItem *> children;
+  for (GList *l = group_of(item)->item_list; l; l = l->next)
+    children.push_back(static_cast<VorlaCanvasItem *>(g_object_ref(l->data)));
+  vorla::Held hold(item);
+  for (VorlaCanvasItem *child : children) {
+    if (child->parent == item && has_flag(child, flag) == set) op(child);
+    g_object_unref(child);
   }
 }
 

@@ -471,6 +471,37 @@ TEST(CaptionHandlers, MayDestroyTheCaptionOrItsWindow) {
   }
 }
 
+// A caption tells of its first size when its canvas is realized; a
+// handler may destroy it, or a caption beside it, there: the group's walk
+// goes on over the captions left.
+TEST(CaptionHandlers, MayDestroyCaptionsWhileTheCanvasIsRealized) {
+  vorla_type_init();
+  for (int victim : {0, 1}) {
+    SCOPED_TRACE(victim == 0 ? "itself" : "the next caption");
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *canvas = vorla_canvas_new();
+    gtk_container_add(GTK_CONTAINER(window), canvas);
+    VorlaCanvasGroup *root = vorla_canvas_root(VORLA_CANVAS(canvas));
+    VorlaIconTextItem *captions[3];
+    for (int i = 0; i < 3; i++) {
+      captions[i] =
+          VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(root, vorla_icon_text_item_get_type(), NULL));
+      vorla_icon_text_item_configure(captions[i], kX, kY + 40 * i, kWidth, nullptr, "caption", TRUE,
+                                     FALSE);
+    }
+    Closer closer = {GTK_OBJECT(captions[victim])};
+    g_signal_connect(captions[0], "height_changed", G_CALLBACK(Closer::on_signal), &closer);
+    LogCapture log;
+    gtk_widget_realize(canvas);
+    EXPECT_EQ(closer.calls, 1);
+    EXPECT_EQ(g_list_length(root->item_list), 2u);
+    for (GList *l = root->item_list; l; l = l->next)
+      EXPECT_TRUE(VORLA_CANVAS_ITEM(l->data)->object.flags & VORLA_CANVAS_ITEM_REALIZED);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+    gtk_widget_destroy(window);
+  }
+}
+
 // An icon view asks its captions for their boxes before it is first shown;
 // the box needs the layout, and what the item made for it goes with the
 // item even when its canvas never was realized.
