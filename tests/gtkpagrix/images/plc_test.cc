@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <set>
 
@@ -144,6 +145,9 @@ TEST(PLCRequests, ReadLargerThanTheBuffersStillCompletes) {
 
 /* ------------------------------------------------------ in a widget */
 
+// What the application does from inside one of its procedures.
+enum class Act { Nothing, Kill, Destroy, NewDocument };
+
 // A slow source: each read hands over at most `piece` bytes, and every
 // other read has nothing yet.
 struct Source {
@@ -154,9 +158,23 @@ struct Source {
   std::vector<std::pair<gpointer, int>> ends;  // (data, finished), kind 2 as (NULL, -1)
   PagrixImageInfo *info = nullptr;             // the latest of infos
   std::vector<PagrixImageInfo *> infos;
+  // Done once, at read number act_at or at the first end of an image.
+  Act act = Act::Nothing;
+  int act_at = 0;
+  bool act_in_end = false;
+  GtkPagrix *html = nullptr;
 };
 
 Source *source = nullptr;
+
+void act_now(Source *src) {
+  switch (std::exchange(src->act, Act::Nothing)) {
+    case Act::Kill: PagrixImageProgressiveKill(GTK_WIDGET(src->html)); break;
+    case Act::Destroy: gtk_widget_destroy(GTK_WIDGET(src->html)); break;
+    case Act::NewDocument: gtk_pagrix_source(src->html, "<img src=\"next.gzf\">"); break;
+    case Act::Nothing: break;
+  }
+}
 
 PagrixImageInfo *progressive_proc(GtkWidget *, char *, gpointer) {
   auto *info =
@@ -170,7 +188,8 @@ PagrixImageInfo *progressive_proc(GtkWidget *, char *, gpointer) {
 
 int slow_read(PagrixProgressStream *s, unsigned char *buffer) {
   auto *src = static_cast<Source *>(s->user_data);
-  if (++src->reads % 2 == 0 && src->gaps) return PAGRIX_PLC_NO_DATA;
+  if (++src->reads == src->act_at && !src->act_in_end) act_now(src);
+  if (src->reads % 2 == 0 && src->gaps) return PAGRIX_PLC_NO_DATA;
   if (s->received >= src->data.size()) return PAGRIX_PLC_END;
   size_t n = std::min({src->piece, size_t(s->max_bytes), src->data.size() - s->received});
   memcpy(buffer, src->data.data() + s->received, n);
@@ -184,6 +203,7 @@ void slow_end(PagrixProgressStream *s, gpointer data, int kind, guint8 finished)
     return;
   }
   source->ends.push_back({data, finished});
+  if (source->act_in_end) act_now(source);
 }
 
 class Progressive : public ::testing::Test {
@@ -203,6 +223,7 @@ class Progressive : public ::testing::Test {
     Shown::settle();
     return s;
   }
+  std::unique_ptr<Shown> show_two(size_t piece);
   static void run_steps(GtkPagrix *html, int n) {
     for (int i = 0; i < n && html->plc_ring; i++) _PagrixPLCCycler(html);
   }
@@ -747,12 +768,18 @@ TEST_F(Progressive, EndedBeforeTheFirstRowHandsOverNoColours) {
   EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE);
 }
 
-TEST_F(Progressive, SuspendContinueAndKill) {
+// Two loads of one 40 x 40 file, fed in pieces without gaps: a copy at its
+// own size and a small one.
+std::unique_ptr<Shown> Progressive::show_two(size_t piece) {
   std::vector<uint8_t> px;
   src.data = banded_gzf(40, 40, &px);
-  src.piece = 20;
+  src.piece = piece;
   src.gaps = false;
-  auto s = show(300, 200, "<img src=\"a.gzf\"><img src=\"b.gzf\" width=10 height=10>");
+  return show(300, 200, "<img src=\"a.gzf\"><img src=\"b.gzf\" width=10 height=10>");
+}
+
+TEST_F(Progressive, SuspendContinueAndKill) {
+  auto s = show_two(20);
   GtkPagrix *html = s->html;
   ASSERT_EQ(2, html->num_plcs);
   run_steps(html, 4);
@@ -787,6 +814,60 @@ TEST_F(Progressive, SuspendContinueAndKill) {
             log.text().find("NULL parent passed to PagrixImageProgressiveSuspend."));
   EXPECT_NE(std::string::npos,
             log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
+}
+
+// The application kills the loads, destroys the widget or sets a new
+// document from inside its read procedure (data still handed over) or its
+// end procedure for an image, while another image is loading: the load in
+// hand ends when its step is over, every load ends once, the widget lives
+// through its own work.
+TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
+  // Read 9 comes while a header is read, read 40 while rows are.
+  struct {
+    Act act;
+    bool in_end;
+    int at_read;
+  } cases[] = {
+      {Act::Kill, false, 9},     {Act::Kill, false, 40},       {Act::Destroy, false, 9},
+      {Act::Destroy, false, 40}, {Act::NewDocument, false, 9}, {Act::NewDocument, false, 40},
+      {Act::Kill, true, 0},      {Act::Destroy, true, 0},      {Act::NewDocument, true, 0},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "act " << int(c.act) << (c.in_end ? " in end" : " at read ") << c.at_read);
+    src = Source();
+    auto s = show_two(40);
+    GtkPagrix *html = s->html;
+    ASSERT_EQ(2, html->num_plcs);
+    g_object_ref(html);
+    src.html = html;
+    src.act = c.act;
+    src.act_at = c.at_read;
+    src.act_in_end = c.in_end;
+    // The small copy reads the same file, so both loads end together; the
+    // first to end acts while the other still loads.
+    run_steps(html, 4000);
+    EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
+    EXPECT_EQ(nullptr, html->plc_ring);
+    EXPECT_EQ(0, html->num_plcs);
+    // Each image's load ended once; the emptied ring was told of at the end.
+    for (PagrixImageInfo *info : src.infos)
+      EXPECT_EQ(1, std::count_if(src.ends.begin(), src.ends.end(),
+                                 [&](const std::pair<gpointer, int> &e) {
+                                   return e.first == info && e.second >= 0;
+                                 }));
+    ASSERT_FALSE(src.ends.empty());
+    EXPECT_EQ(-1, src.ends.back().second);
+    if (c.act == Act::NewDocument) {
+      ASSERT_EQ(3u, src.infos.size());
+      EXPECT_EQ(gpointer(src.infos[2]), src.ends[src.ends.size() - 2].first);
+      EXPECT_EQ(1, src.ends[src.ends.size() - 2].second) << "the new document's image loads";
+    }
+    g_object_unref(html);
+    Shown::settle();
+    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
+    src.infos.clear();
+  }
 }
 
 // The timer belongs to the widget: a new document or the widget's end
