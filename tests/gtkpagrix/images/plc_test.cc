@@ -146,7 +146,7 @@ TEST(PLCRequests, ReadLargerThanTheBuffersStillCompletes) {
 /* ------------------------------------------------------ in a widget */
 
 // What the application does from inside one of its procedures.
-enum class Act { Nothing, Kill, Destroy, NewDocument };
+enum class Act { Nothing, Kill, Destroy, NewDocument, Replace };
 
 // A slow source: each read hands over at most `piece` bytes, and every
 // other read has nothing yet.
@@ -163,6 +163,7 @@ struct Source {
   int act_at = 0;
   bool act_in_end = false;
   GtkPagrix *html = nullptr;
+  PagrixImageInfo *replaced = nullptr;  // the info Act::Replace replaced
 };
 
 Source *source = nullptr;
@@ -172,6 +173,18 @@ void act_now(Source *src) {
     case Act::Kill: PagrixImageProgressiveKill(GTK_WIDGET(src->html)); break;
     case Act::Destroy: gtk_widget_destroy(GTK_WIDGET(src->html)); break;
     case Act::NewDocument: gtk_pagrix_source(src->html, "<img src=\"next.gzf\">"); break;
+    case Act::Replace: {
+      // Another picture for the image whose load reads now (the head).
+      std::string text = pagrix_test::make_xpm(40, 40, {"#ff00ff"}, std::vector<int>(40 * 40, 0));
+      GtkWidget *widget = GTK_WIDGET(src->html);
+      PagrixImageInfo *magenta =
+          PagrixImageDefaultProc(widget, const_cast<char *>("magenta.xpm"),
+                                 reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+      auto *info = static_cast<PagrixImageInfo *>(src->html->plc_ring->private_data);
+      src->replaced = info;
+      EXPECT_LE(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(widget, info, magenta));
+      break;
+    }
     case Act::Nothing: break;
   }
 }
@@ -816,9 +829,10 @@ TEST_F(Progressive, SuspendContinueAndKill) {
             log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
 }
 
-// The application kills the loads, destroys the widget or sets a new
-// document from inside its read procedure (data still handed over) or its
-// end procedure for an image, while another image is loading: the load in
+// The application kills the loads, destroys the widget, sets a new
+// document or replaces the loading image from inside its read procedure
+// (data still handed over) or its end procedure for an image, while
+// another image is loading: the load in
 // hand ends when its step is over, every load ends once, the widget lives
 // through its own work.
 TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
@@ -831,6 +845,7 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
       {Act::Kill, false, 9},     {Act::Kill, false, 40},       {Act::Destroy, false, 9},
       {Act::Destroy, false, 40}, {Act::NewDocument, false, 9}, {Act::NewDocument, false, 40},
       {Act::Kill, true, 0},      {Act::Destroy, true, 0},      {Act::NewDocument, true, 0},
+      {Act::Replace, false, 9},  {Act::Replace, false, 40},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -862,6 +877,18 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
       ASSERT_EQ(3u, src.infos.size());
       EXPECT_EQ(gpointer(src.infos[2]), src.ends[src.ends.size() - 2].first);
       EXPECT_EQ(1, src.ends[src.ends.size() - 2].second) << "the new document's image loads";
+    }
+    if (c.act == Act::Replace) {
+      bool shown = false;
+      for (PagrixWidgetImage *img = html->images; img; img = img->next)
+        shown |= img->info && img->info->url && strcmp(img->info->url, "magenta.xpm") == 0 &&
+                 img->pixmap;
+      EXPECT_TRUE(shown) << "the replacement stays";
+      auto end =
+          std::find_if(src.ends.begin(), src.ends.end(),
+                       [&](const std::pair<gpointer, int> &e) { return e.first == src.replaced; });
+      ASSERT_NE(src.ends.end(), end);
+      EXPECT_EQ(0, end->second) << "the replaced image's load ended unfinished";
     }
     g_object_unref(html);
     Shown::settle();
