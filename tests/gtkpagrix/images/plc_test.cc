@@ -897,6 +897,69 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
   }
 }
 
+// Images of a document over a body image: the body's tile and an alpha
+// PNG are loaded at once, every other image progressively.
+PagrixImageInfo *mixed_proc(GtkWidget *widget, char *url, gpointer data) {
+  std::string text;
+  if (g_str_has_suffix(url, ".png"))
+    text = pagrix_test::solid_rgba_png(12, 12, Rgb{200, 0, 0});
+  else if (g_str_has_suffix(url, ".xpm"))
+    text = pagrix_test::make_xpm(8, 8, {"#00ff00"}, std::vector<int>(64, 0));
+  else
+    return progressive_proc(widget, url, data);
+  return PagrixImageDefaultProc(widget, url, reinterpret_cast<unsigned char *>(&text[0]),
+                                int(text.size()));
+}
+
+bool act_on_blend = false;
+
+void act_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
+  if (act_on_blend && info->href && strstr(info->href, "processing alpha channel")) act_now(source);
+}
+
+// The first rows of an image of no given size ask for a redisplay, whose
+// layout blends the alpha-channel image again over the body image and
+// tells "anchor_track" of it: the handler may end the loads, replace the
+// document or the image, or destroy the widget.
+TEST_F(Progressive, HandlerOfTheFirstRowsRedisplayMayEndTheLoad) {
+  for (Act act : {Act::Kill, Act::Destroy, Act::NewDocument, Act::Replace}) {
+    SCOPED_TRACE(testing::Message() << "act " << int(act));
+    src = Source();
+    std::vector<uint8_t> px;
+    src.data = banded_gzf(40, 40, &px);
+    src.piece = 40;
+    src.gaps = false;
+    auto s = std::make_unique<Shown>(300, 200);
+    GtkPagrix *html = s->html;
+    gtk_pagrix_set_image_procs(html, mixed_proc, nullptr, slow_read, slow_end);
+    gtk_pagrix_set_plc_intervals(html, 100000, 200000, 100000);
+    gtk_pagrix_source(html,
+                      "<body background=\"tile.xpm\"><img src=\"alpha.png\"> "
+                      "<img src=\"slow.gzf\"></body>");
+    Shown::settle();
+    ASSERT_NE(nullptr, html->body_image);
+    ASSERT_EQ(1, html->num_plcs);
+    g_signal_connect(html, "anchor_track", G_CALLBACK(act_on_alpha), nullptr);
+    g_object_ref(html);
+    src.html = html;
+    src.act = act;
+    act_on_blend = true;
+    run_steps(html, 4000);
+    act_on_blend = false;
+    EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
+    EXPECT_EQ(nullptr, html->plc_ring);
+    for (PagrixImageInfo *info : src.infos)
+      EXPECT_EQ(1, std::count_if(src.ends.begin(), src.ends.end(),
+                                 [&](const std::pair<gpointer, int> &e) {
+                                   return e.first == info && e.second >= 0;
+                                 }));
+    g_object_unref(html);
+    Shown::settle();
+    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
+    src.infos.clear();
+  }
+}
+
 // The timer belongs to the widget: a new document or the widget's end
 // stops it, and it never reaches a destroyed widget.
 TEST_F(Progressive, TimerStopsWithTheDocumentAndTheWidget) {
