@@ -200,7 +200,8 @@ void run_head(GtkPagrix *html, PLC *plc) {
     html->plc_ring = plc->prev;
     return;
   }
-  {
+  // An ended load is removed without another step.
+  if (plc->status != PLC_ABORT && plc->status != PLC_COMPLETE) {
     InUse use(plc);
     _PLCRun(plc);
     if (use.ended) plc->status = PLC_ABORT;
@@ -502,7 +503,9 @@ int _PagrixPLCCycler(GtkPagrix *html) {
           run_head(html, p);
           ran = true;
         } else {
-          p->status = PLC_ACTIVE;
+          // A load that ended meanwhile (its image replaced or freed)
+          // stays ended, for its removal.
+          if (p->status != PLC_ABORT && p->status != PLC_COMPLETE) p->status = PLC_ACTIVE;
           html->plc_ring = p->prev;
         }
       }

@@ -829,6 +829,41 @@ TEST_F(Progressive, SuspendContinueAndKill) {
             log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
 }
 
+// A load that ended (its image replaced) while another one waits at the
+// head of the ring suspended stays ended when the cycler takes the waiting
+// one up: it reads nothing more and ends once, unfinished.
+TEST_F(Progressive, EndedLoadBehindASuspendedOneStaysEnded) {
+  auto s = show_two(40);
+  GtkPagrix *html = s->html;
+  ASSERT_EQ(2, html->num_plcs);
+  for (int i = 0; i < 400 && html->num_plcs == 2 &&
+                  !(html->plc_ring->object->image && html->plc_ring->prev->object->image);
+       i++)
+    _PagrixPLCCycler(html);
+  ASSERT_EQ(2, html->num_plcs);
+  PLC *waiting = html->plc_ring, *other = waiting->prev;
+  ASSERT_NE(nullptr, other->object->image) << "both loads show their images";
+  waiting->status = PLC_SUSPEND;
+  std::string text = pagrix_test::make_xpm(40, 40, {"#ff00ff"}, std::vector<int>(40 * 40, 0));
+  PagrixImageInfo *magenta =
+      PagrixImageDefaultProc(s->widget, const_cast<char *>("magenta.xpm"),
+                             reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+  auto *replaced = static_cast<PagrixImageInfo *>(other->private_data);
+  EXPECT_LE(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, replaced, magenta));
+  ASSERT_EQ(PLC_ABORT, other->status);
+  pagrix_test::DebugFile log;
+  int reads = src.reads;
+  _PagrixPLCCycler(html);
+  EXPECT_EQ(std::string::npos, log.text().find("No image registered")) << log.text();
+  EXPECT_LE(src.reads, reads + 1) << "only the waiting load read";
+  run_steps(html, 4000);
+  EXPECT_EQ(nullptr, html->plc_ring);
+  ASSERT_EQ(1,
+            std::count_if(src.ends.begin(), src.ends.end(),
+                          [&](const std::pair<gpointer, int> &e) { return e.first == replaced; }));
+  for (auto &e : src.ends) EXPECT_TRUE(e.first != replaced || e.second == 0) << "ended unfinished";
+}
+
 // The application kills the loads, destroys the widget, sets a new
 // document or replaces the loading image from inside its read procedure
 // (data still handed over) or its end procedure for an image, while
