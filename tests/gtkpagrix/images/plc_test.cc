@@ -237,6 +237,15 @@ class Progressive : public ::testing::Test {
     return s;
   }
   std::unique_ptr<Shown> show_two(size_t piece);
+  // Ends the shown widget, which the test held, and frees the infos it
+  // showed: a round of a loop over cases is over.
+  void let_go(std::unique_ptr<Shown> s, GtkPagrix *html) {
+    s.reset();
+    g_object_unref(html);
+    Shown::settle();
+    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
+    src.infos.clear();
+  }
   static void run_steps(GtkPagrix *html, int n) {
     for (int i = 0; i < n && html->plc_ring; i++) _PagrixPLCCycler(html);
   }
@@ -925,10 +934,7 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
       ASSERT_NE(src.ends.end(), end);
       EXPECT_EQ(0, end->second) << "the replaced image's load ended unfinished";
     }
-    g_object_unref(html);
-    Shown::settle();
-    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
-    src.infos.clear();
+    let_go(std::move(s), html);
   }
 }
 
@@ -988,10 +994,7 @@ TEST_F(Progressive, HandlerOfTheFirstRowsRedisplayMayEndTheLoad) {
                                  [&](const std::pair<gpointer, int> &e) {
                                    return e.first == info && e.second >= 0;
                                  }));
-    g_object_unref(html);
-    Shown::settle();
-    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
-    src.infos.clear();
+    let_go(std::move(s), html);
   }
 }
 
