@@ -96,14 +96,14 @@ void preset_file_name(VorlaFileEntry *fentry) {
 
 void selector_ok(GtkWidget *, VorlaFileEntry *fentry) {
   GtkFileSelection *fs = selector(fentry);
-  // What "activate" runs may destroy the entry, and the selector with it;
-  // the selector is held until it is destroyed here.
-  g_object_ref(fs);
+  // What "changed" and "activate" run may destroy the entry, and the
+  // selector with it; both are held until the selector is destroyed here.
+  vorla::Held held_selector(fs), held_entry(fentry);
   gtk_entry_set_text(inner_entry(fentry), gtk_file_selection_get_filename(fs));
-  // The history entry records what was chosen.
-  gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
+  // The history entry records what was chosen, while there is one.
+  if (!vorla::destroyed(GTK_OBJECT(fentry)))
+    gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
   gtk_widget_destroy(GTK_WIDGET(fs));
-  g_object_unref(fs);
 }
 
 void selector_destroyed(GtkWidget *, VorlaFileEntry *fentry) { fentry->fsw = nullptr; }
@@ -200,6 +200,8 @@ void vorla_file_entry_init(VorlaFileEntry *fentry) {
 void vorla_file_entry_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (object));
+  // Marked for the code that goes on after a handler destroyed the entry.
+  vorla::first_destroy(object);
   close_selector(VORLA_FILE_ENTRY(object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
@@ -215,6 +217,8 @@ void vorla_file_entry_finalize(GObject *object) {
 }
 
 void browse_clicked(VorlaFileEntry *fentry) {
+  // A handler that ran before this one may have destroyed the entry.
+  if (vorla::destroyed(GTK_OBJECT(fentry))) return;
   if (!fentry->fsw) {
     open_selector(fentry);
     return;

@@ -187,28 +187,48 @@ TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {
   EXPECT_EQ(fs, nullptr);
 }
 
+// A handler of the application's that closes the entry's window.
+void close_window(GtkWidget **window) {
+  if (*window) gtk_widget_destroy(*window);
+  *window = nullptr;
+}
+
 // An application may close the entry's window when its text is confirmed
-// (Enter as "accept"); OK in the selector confirms the name, and the
-// selector goes with the entry then.
+// (Enter as "accept") or as soon as it changes; OK in the selector writes
+// and confirms the name, and the selector goes with the entry then.
 TEST_F(FileEntryTest, OkMayCloseTheEntrysWindow) {
+  for (const char *signal : {"activate", "changed"}) {
+    SCOPED_TRACE(signal);
+    VorlaFileEntry *fentry = shown_entry();
+    g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), signal, G_CALLBACK(close_window),
+                             &window_);
+    click(browse_button(fentry));
+    ASSERT_NE(fentry->fsw, nullptr);
+    GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
+    g_object_add_weak_pointer(G_OBJECT(fs), reinterpret_cast<gpointer *>(&fs));
+    gtk_file_selection_set_filename(fs, (dir_ + "/notes.txt").c_str());
+    vorla_test::LogCapture log;
+    gtk_button_clicked(GTK_BUTTON(fs->ok_button));
+    process_events();
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(fs, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  }
+}
+
+// A handler of "browse_clicked" may close the entry's window before the
+// selector would open: no selector is made for an entry that is gone.
+TEST_F(FileEntryTest, BrowseHandlerMayDestroyTheEntry) {
   VorlaFileEntry *fentry = shown_entry();
-  g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), "activate",
-                           G_CALLBACK(+[](GtkWidget **window) {
-                             gtk_widget_destroy(*window);
-                             *window = nullptr;
-                           }),
-                           &window_);
-  click(browse_button(fentry));
-  ASSERT_NE(fentry->fsw, nullptr);
-  GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
-  g_object_add_weak_pointer(G_OBJECT(fs), reinterpret_cast<gpointer *>(&fs));
-  gtk_file_selection_set_filename(fs, (dir_ + "/notes.txt").c_str());
+  g_object_ref(fentry);
+  g_signal_connect_swapped(fentry, "browse_clicked", G_CALLBACK(close_window), &window_);
   vorla_test::LogCapture log;
-  gtk_button_clicked(GTK_BUTTON(fs->ok_button));
+  gtk_button_clicked(GTK_BUTTON(browse_button(fentry)));
   process_events();
   EXPECT_EQ(window_, nullptr);
-  EXPECT_EQ(fs, nullptr);
+  EXPECT_EQ(fentry->fsw, nullptr);
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(fentry);
 }
 
 TEST_F(FileEntryTest, FailedChecksNameTheArgument) {
