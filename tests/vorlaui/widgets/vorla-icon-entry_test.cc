@@ -285,6 +285,54 @@ TEST_F(PickDialogTest, EnterOnADirectoryFillsTheSelection) {
   EXPECT_GE(icon_of(other_ + "/elsewhere.png"), 0);
 }
 
+// Each way a new name reaches the text, with an application that closes
+// the entry's window when the text changes: the entry stops there.
+TEST_F(PickDialogTest, ANewNameMayDestroyTheEntry) {
+  enum Way { kOk, kDoubleClick, kSetIcon, kPickWithoutText };
+  for (Way way : {kOk, kDoubleClick, kSetIcon, kPickWithoutText}) {
+    SCOPED_TRACE(way);
+    if (way != kOk) make();
+    GtkWidget *dialog = nullptr;
+    if (way != kPickWithoutText) {
+      vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+      pick();
+      dialog = ientry_->pick_dialog;
+      g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
+    }
+    if (way == kOk) {
+      vorla_icon_list_select_icon(icons(), icon_of(dir_ + "/wide.png"));
+      gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), "typed");
+    }
+    g_signal_connect_swapped(vorla_icon_entry_gtk_entry(ientry_), "changed",
+                             G_CALLBACK(+[](GtkWidget **window) {
+                               if (*window) gtk_widget_destroy(*window);
+                               *window = nullptr;
+                             }),
+                             &window_);
+    vorla_test::LogCapture log;
+    if (way == kOk) {
+      gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(dialog, 0)));
+    } else if (way == kDoubleClick) {
+      vorla_icon_list_unselect_all(icons(), nullptr, nullptr);
+      GdkEvent *event = gdk_event_new(GDK_2BUTTON_PRESS);
+      event->button.button = 1;
+      g_signal_emit_by_name(icons(), "select_icon", icon_of(dir_ + "/wide.png"), event);
+      gdk_event_free(event);
+    } else if (way == kSetIcon) {
+      vorla_icon_entry_set_icon(ientry_, (dir_ + "/wide.png").c_str());
+    } else {
+      // The default directory is written into the empty text.
+      gtk_button_clicked(GTK_BUTTON(ientry_->pickbutton));
+    }
+    process_events();
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    if (dialog)
+      g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
+  }
+}
+
 TEST_F(PickDialogTest, NoDirectoryToShowOpensNoDialog) {
   // The default directory went after it was set.
   std::string gone = home_.path() + "/gone";
