@@ -12,6 +12,7 @@
 #include "vorla-lib.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -53,11 +54,15 @@ void free_items(VorlaEntry *gentry) {
   gentry->items = nullptr;
 }
 
-void push_item(VorlaEntry *gentry, gboolean save, const gchar *text) {
+// Texts come from the store and from the application, maybe in the
+// encoding they were kept in; the list shows them, and GTK 2 takes UTF-8
+// only, so each item holds its text in UTF-8. Returns the item's text.
+const gchar *push_item(VorlaEntry *gentry, gboolean save, const gchar *text) {
   auto *item = g_new(HistoryItem, 1);
   item->save = save;
-  item->text = g_strdup(text);
+  item->text = g_strdup(vorla::utf8_text(text).c_str());
   gentry->items = g_list_prepend(gentry->items, item);
+  return item->text;
 }
 
 GtkWidget *list_item(const gchar *text) {
@@ -86,8 +91,7 @@ class KeptText {
 
 void add_history(VorlaEntry *gentry, gboolean save, const gchar *text, bool at_list_end) {
   KeptText kept(gentry);
-  push_item(gentry, save, text);
-  GList *one = g_list_append(nullptr, list_item(text));
+  GList *one = g_list_append(nullptr, list_item(push_item(gentry, save, text)));
   GtkList *list = GTK_LIST(GTK_COMBO(gentry)->list);
   if (at_list_end)
     gtk_list_append_items(list, one);

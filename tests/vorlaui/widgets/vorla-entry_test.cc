@@ -159,6 +159,18 @@ TEST_F(EntryTest, LoadingStopsAtTheFirstMissingKey) {
   EXPECT_EQ(g_list_length(e->items), 2u);
 }
 
+// A history kept in Latin-1, and a text the application adds in it, are
+// shown by GTK 2's list in UTF-8, the one encoding it takes, and stored so.
+TEST_F(EntryTest, TextsInOtherEncodingsBecomeUtf8) {
+  store("latin", {{"0", "caf\xe9"}, {"1", "plain"}});
+  VorlaEntry *e = shown_entry("latin");
+  vorla_entry_prepend_history(e, TRUE, "na\xefve");
+  const Texts utf8{"na\xc3\xafve", "caf\xc3\xa9", "plain"};
+  EXPECT_EQ(list_texts(e), utf8);
+  close_window();
+  EXPECT_EQ(stored("latin"), utf8);
+}
+
 TEST_F(EntryTest, DestroyKeepsAnEditedUnconfirmedText) {
   VorlaEntry *e = shown_entry("d");
   type_and_enter(e, "confirmed");
