@@ -16,6 +16,7 @@
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/image-file-preview.h"
 
 namespace {
@@ -50,9 +51,10 @@ std::string expand_home(const gchar *text) {
 }
 
 // The text joined to the default directory (or the current one) unless it
-// is absolute already. Caller frees.
+// is absolute already: a file name again, in the user's file-name encoding
+// where the text shows it in UTF-8. Caller frees.
 gchar *joined_path(VorlaFileEntry *fentry, const gchar *text) {
-  std::string name = expand_home(text);
+  std::string name = expand_home(vorla::text_file_name(text).c_str());
   if (g_path_is_absolute(name.c_str())) return g_strdup(name.c_str());
   if (fentry->default_path) return vorla_concat_dir_and_file(fentry->default_path, name.c_str());
   gchar *cwd = g_get_current_dir();
@@ -71,7 +73,7 @@ void drop_received(GtkWidget *widget, GdkDragContext *context, gint, gint,
   g_signal_stop_emission_by_name(widget, "drag_data_received");
   gchar *name = vorla_preview::dropped_file(context, selection, time);
   if (!name) return;
-  gtk_entry_set_text(inner_entry(fentry), name);
+  gtk_entry_set_text(inner_entry(fentry), vorla::file_name_text(name).c_str());
   g_free(name);
 } catch (...) {
   vorla::caught(__func__);
@@ -84,13 +86,13 @@ void emit_browse_clicked(GtkWidget *, VorlaFileEntry *fentry) {
 GtkFileSelection *selector(VorlaFileEntry *fentry) { return GTK_FILE_SELECTION(fentry->fsw); }
 
 void preset_file_name(VorlaFileEntry *fentry) {
-  const gchar *text = gtk_entry_get_text(inner_entry(fentry));
-  if (fentry->default_path && !g_path_is_absolute(text)) {
-    gchar *path = vorla_concat_dir_and_file(fentry->default_path, text);
+  std::string name = vorla::text_file_name(gtk_entry_get_text(inner_entry(fentry)));
+  if (fentry->default_path && !g_path_is_absolute(name.c_str())) {
+    gchar *path = vorla_concat_dir_and_file(fentry->default_path, name.c_str());
     gtk_file_selection_set_filename(selector(fentry), path);
     g_free(path);
   } else {
-    gtk_file_selection_set_filename(selector(fentry), text);
+    gtk_file_selection_set_filename(selector(fentry), name.c_str());
   }
 }
 
@@ -99,7 +101,8 @@ void selector_ok(GtkWidget *, VorlaFileEntry *fentry) {
   // What "changed" and "activate" run may destroy the entry, and the
   // selector with it; both are held until the selector is destroyed here.
   vorla::Held held_selector(fs), held_entry(fentry);
-  gtk_entry_set_text(inner_entry(fentry), gtk_file_selection_get_filename(fs));
+  gtk_entry_set_text(inner_entry(fentry),
+                     vorla::file_name_text(gtk_file_selection_get_filename(fs)).c_str());
   // The history entry records what was chosen, while there is one.
   if (!vorla::destroyed(GTK_OBJECT(fentry)))
     gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");

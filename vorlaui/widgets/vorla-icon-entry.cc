@@ -20,6 +20,7 @@
 #include "vorla-icon-sel.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/image-file-preview.h"
 
 namespace {
@@ -48,11 +49,12 @@ GtkEntry *text_entry(VorlaIconEntry *ientry) {
 
 GtkWidget *shown_child(VorlaIconEntry *ientry) { return GTK_BIN(ientry->pickbutton)->child; }
 
-// Writes a new name into the text, whose "changed" may reach a handler
-// that destroys the entry; TRUE while the entry is still in use. The
-// caller holds the entry.
+// Writes a new file name into the text, as UTF-8 where the user keeps
+// file names in another encoding. The text's "changed" may reach a
+// handler that destroys the entry; TRUE while the entry is still in use.
+// The caller holds the entry.
 bool set_text(VorlaIconEntry *ientry, const gchar *name) {
-  gtk_entry_set_text(text_entry(ientry), name);
+  gtk_entry_set_text(text_entry(ientry), vorla::file_name_text(name).c_str());
   // The destroy handler lets go of the file entry.
   return ientry->fentry != nullptr;
 }

@@ -187,6 +187,31 @@ TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {
   EXPECT_EQ(fs, nullptr);
 }
 
+// With file names kept in Latin-1 (G_FILENAME_ENCODING), the selector's
+// name reaches the entry as the UTF-8 text GTK 2 takes, and the full path
+// and the selector's preset name are the file's own name again.
+TEST_F(FileEntryTest, FileNamesInTheirOwnEncodingShowAsUtf8) {
+  const std::string latin = "caf\xe9.txt", utf8 = "caf\xc3\xa9.txt";
+  vorla_test::write_file(dir_ + "/" + latin, "c");
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
+  gtk_file_selection_set_filename(fs, (dir_ + "/" + latin).c_str());
+  click(fs->ok_button);
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry)))),
+            dir_ + "/" + utf8);
+  EXPECT_EQ(full_path(fentry, true), dir_ + "/" + latin);
+  set_text(fentry, utf8.c_str());
+  EXPECT_EQ(full_path(fentry, true), dir_ + "/" + latin);
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  EXPECT_EQ(std::string(gtk_file_selection_get_filename(GTK_FILE_SELECTION(fentry->fsw))),
+            dir_ + "/" + latin);
+}
+
 // A handler of the application's that closes the entry's window.
 void close_window(GtkWidget **window) {
   if (*window) gtk_widget_destroy(*window);

@@ -111,6 +111,21 @@ TEST_F(IconEntryTest, ALinkToAPipeIsNoIconAndDoesNotBlock) {
   EXPECT_TRUE(GTK_IS_LABEL(child()));
 }
 
+// An icon whose file name is kept in Latin-1 (G_FILENAME_ENCODING) shows
+// its name in UTF-8 and is still found through it.
+TEST_F(IconEntryTest, AFileNameInItsOwnEncodingShowsAsUtf8) {
+  const std::string latin = dir_ + "/caf\xe9.png";
+  ASSERT_TRUE(vorla_test::write_png(latin, 20, 30));
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  make();
+  vorla_icon_entry_set_icon(ientry_, latin.c_str());
+  EXPECT_EQ(text(), dir_ + "/caf\xc3\xa9.png");
+  EXPECT_TRUE(VORLA_IS_PIXMAP(child()));
+  gchar *name = vorla_icon_entry_get_filename(ientry_);
+  EXPECT_STREQ(name, latin.c_str());
+  g_free(name);
+}
+
 TEST_F(IconEntryTest, EnterInTheTextShowsTheIcon) {
   make();
   gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), (dir_ + "/wide.png").c_str());
