@@ -226,6 +226,36 @@ TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
   EXPECT_TRUE(log.contains("assertion `notebook != NULL' failed."));
 }
 
+// An application may close the editor's window at the first change of a
+// record being shown (the editor tied to the window's notebook): showing
+// the record stops there, before the fields that went with the window.
+TEST(DEntryEditNotebook, AChangeMayCloseTheEditorsWindow) {
+  vorla_test::ScratchHome home;
+  const std::string path = home.path() + "/e.desktop";
+  vorla_test::write_file(path,
+                         "[Desktop Entry]\nName=Editor\nComment=Edits\nExec=tedit %F\n"
+                         "TryExec=tedit\nDocPath=tedit/index.html\nType=Application\n");
+  for (const char *first_change : {"changed", "name_changed"}) {
+    SCOPED_TRACE(first_change);
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *notebook = gtk_notebook_new();
+    gtk_container_add(GTK_CONTAINER(window), notebook);
+    GtkObject *dee = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
+    vorla_test::show_and_wait(window);
+    g_signal_connect_swapped(dee, first_change, G_CALLBACK(+[](GtkWidget **window) {
+                               if (*window) gtk_widget_destroy(*window);
+                               *window = nullptr;
+                             }),
+                             &window);
+    vorla_test::LogCapture log;
+    vorla_dentry_edit_load_file(VORLA_DENTRY_EDIT(dee), path.c_str());
+    process_events();
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+  }
+}
+
 // An application that holds the editor may let it go while its pages stay
 // on show: editing them afterwards, and closing their window, must not
 // reach the editor that is gone.
