@@ -12,6 +12,7 @@
 #include "vorla-i18n.h"
 #include "vorla-icon-entry.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -251,12 +252,16 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
   // Written as the desktop file holds it, so that a word with blanks
   // comes back as one word.
   const std::string command = vorla::joined_command(dentry->exec);
+  // The texts for people may be in the application's own encoding;
+  // GTK 2's entries take UTF-8 only.
+  const std::string name = vorla::utf8_text(dentry->name ? dentry->name : "");
+  const std::string comment = vorla::utf8_text(dentry->comment ? dentry->comment : "");
   const struct {
     GtkWidget *field;
     const char *text;
   } fields[] = {
-      {dee->name_entry, dentry->name},
-      {dee->comment_entry, dentry->comment},
+      {dee->name_entry, name.c_str()},
+      {dee->comment_entry, comment.c_str()},
       {dee->exec_entry, command.c_str()},
       {dee->tryexec_entry, dentry->tryexec},
       {dee->icon_entry, dentry->icon},

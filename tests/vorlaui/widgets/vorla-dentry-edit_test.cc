@@ -178,6 +178,25 @@ TEST_F(DEntryEditTest, ClearEmptiesTheTextsAndKeepsTypeAndTerminal) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee_->terminal_button)));
 }
 
+// A record an application fills in its Latin-1 days: its name and comment
+// show in UTF-8, the one encoding GTK 2's entries take, and read back so.
+TEST_F(DEntryEditTest, NameAndCommentInOtherEncodingsShowAsUtf8) {
+  VorlaDesktopEntry *d = g_new0(VorlaDesktopEntry, 1);
+  d->name = g_strdup("Bloc-notes \xe9l\xe9gant");
+  d->comment = g_strdup(
+      "\xc9"
+      "dite du texte");
+  vorla_dentry_edit_set_dentry(dee_, d);
+  vorla_desktop_entry_free(d);
+  EXPECT_EQ(text_of(dee_->name_entry), "Bloc-notes \xc3\xa9l\xc3\xa9gant");
+  EXPECT_EQ(text_of(dee_->comment_entry),
+            "\xc3\x89"
+            "dite du texte");
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  EXPECT_STREQ(edited->name, "Bloc-notes \xc3\xa9l\xc3\xa9gant");
+  vorla_desktop_entry_free(edited);
+}
+
 TEST_F(DEntryEditTest, AFileThatDoesNotLoadChangesNothing) {
   gtk_entry_set_text(GTK_ENTRY(dee_->name_entry), "kept");
   vorla_test::LogCapture log;
