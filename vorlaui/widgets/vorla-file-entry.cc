@@ -125,10 +125,11 @@ void place_selector(GtkWindow *fs, GtkWidget *toplevel) {
 }
 
 void open_selector(VorlaFileEntry *fentry) {
-  const gchar *title = fentry->browse_dialog_title
-                           ? fentry->browse_dialog_title
-                           : vorla::translate(vorla::kLibraryDomain, "Select file");
-  fentry->fsw = gtk_file_selection_new(title);
+  // The application's title may be in its own encoding; GTK 2 takes UTF-8.
+  const std::string title = vorla::utf8_text(
+      fentry->browse_dialog_title ? fentry->browse_dialog_title
+                                  : vorla::translate(vorla::kLibraryDomain, "Select file"));
+  fentry->fsw = gtk_file_selection_new(title.c_str());
   GtkFileSelection *fs = selector(fentry);
   GtkWidget *toplevel = gtk_widget_get_toplevel(GTK_WIDGET(fentry));
   if (!GTK_WIDGET_TOPLEVEL(toplevel)) toplevel = nullptr;

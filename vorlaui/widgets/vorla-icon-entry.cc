@@ -202,8 +202,11 @@ void pick_dialog_destroyed(GtkWidget *dialog, VorlaIconEntry *ientry) {
 
 void open_pick_dialog(VorlaIconEntry *ientry, const std::string &dir) {
   auto *fentry = file_entry(ientry);
-  ientry->pick_dialog =
-      vorla_dialog_new(fentry->browse_dialog_title, "Button_Ok", "Button_Cancel", NULL);
+  // The application's title may be in its own encoding; GTK 2 takes UTF-8.
+  const std::string title =
+      fentry->browse_dialog_title ? vorla::utf8_text(fentry->browse_dialog_title) : "";
+  ientry->pick_dialog = vorla_dialog_new(fentry->browse_dialog_title ? title.c_str() : nullptr,
+                                         "Button_Ok", "Button_Cancel", NULL);
   VorlaDialog *dialog = VORLA_DIALOG(ientry->pick_dialog);
   GtkWidget *toplevel = gtk_widget_get_toplevel(ientry->pickbutton);
   if (GTK_IS_WINDOW(toplevel) && gtk_window_get_modal(GTK_WINDOW(toplevel))) {

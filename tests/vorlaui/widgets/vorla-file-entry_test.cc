@@ -168,6 +168,15 @@ TEST_F(FileEntryTest, CancelClosesTheSelectorAndLeavesTheText) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry))), "kept");
 }
 
+// A title an application gives in its own encoding reaches the window
+// manager as UTF-8, the one encoding GTK 2 takes.
+TEST_F(FileEntryTest, ATitleInAnotherEncodingIsShownAsUtf8) {
+  VorlaFileEntry *fentry = shown_entry(nullptr, "Fichier \xe0 ouvrir");
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(fentry->fsw)), "Fichier \xc3\xa0 ouvrir");
+}
+
 // A modal selector, and one placed over its window when the preferences
 // centre dialogs; destroying the entry takes an open selector with it.
 TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {

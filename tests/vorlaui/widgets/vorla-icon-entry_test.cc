@@ -236,6 +236,15 @@ TEST_F(PickDialogTest, TheDialogShowsTheImagesOfTheIconsDirectory) {
   EXPECT_EQ(GPOINTER_TO_INT(icons()->selection->data), icon_of(dir_ + "/small.png"));
 }
 
+// A title an application gives in its own encoding reaches the window
+// manager as UTF-8, the one encoding GTK 2 takes.
+TEST_F(PickDialogTest, ATitleInAnotherEncodingIsShownAsUtf8) {
+  vorla_file_entry_set_title(VORLA_FILE_ENTRY(ientry_->fentry), "Ic\xf4ne \xe0 choisir");
+  pick();
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ientry_->pick_dialog)),
+               "Ic\xc3\xb4ne \xc3\xa0 choisir");
+}
+
 TEST_F(PickDialogTest, OkTakesTheSelectedIcon) {
   vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
   pick();
