@@ -25,6 +25,15 @@ echo "== test suite"
 echo "== test suite, sanitizer build"
 source "$top/scripts/sanitizer-env.sh"
 (cd "$top/build-sanitize" && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
-echo "== fuzz targets, clang with the sanitizers"
-(cd "$top/build-fuzz" && ctest -j "$jobs" -L fuzz --output-on-failure) || status=1
+# GLib hands out GObject instances and list nodes from slices of its own,
+# whose freed memory ASan cannot see. The tests of objects freed from their
+# own callbacks (picked by name) run again with GLib on plain malloc, so a
+# use after such a free is caught. Leak checks are off there: GTK's own
+# allocations, then made one by one, leave stacks too short to suppress.
+echo "== destroy tests, sanitizer build, GLib without slices"
+(cd "$top/build-sanitize" && G_SLICE=always-malloc ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+  ctest -j "$jobs" --output-on-failure --timeout 600 \
+  -R 'Destroy|Free|Clos|Gone|Handler|Releas|Remov|Dies|Ends|Lets') || status=1
+echo "== fuzz targets, clang with the sanitizers, GLib without slices"
+(cd "$top/build-fuzz" && G_SLICE=always-malloc ctest -j "$jobs" -L fuzz --output-on-failure) || status=1
 exit $status

@@ -480,6 +480,9 @@ void vt_fix_selection(VtxState *vx) {
       if (a.x > 0 && cell_char(la, a.x) != 9) a.x++;
     }
     if (!(b.x > 0 && cell_char(lb, b.x - 1) != 0)) {
+      // Before its start a line holds nothing either: an end column there
+      // walks on from column 0, however far out the caller put it.
+      b.x = std::max(b.x, 0);
       while (b.x < wb && cell_char(lb, b.x) == 0) b.x++;
     }
     if (type == VT_SELTYPE_WORD) {

@@ -5,8 +5,11 @@
 //
 // GTK 2 gives key text in the locale's encoding (and event->string is
 // deprecated): the text sent is the key's Latin-1 character, with the
-// control characters that Control makes of it. The wheel arrives as
-// scroll events rather than presses of buttons 4 and 5.
+// control characters that Control makes of it. Dead keys and the Compose
+// key are composed by the input method, which GTK 2 does not run on the
+// key events itself: keys without Control or Alt go through it first,
+// and the Latin-1 characters of the text it commits are sent. The wheel
+// arrives as scroll events rather than presses of buttons 4 and 5.
 #include "yvt-term.h"
 
 #include <errno.h>
@@ -249,6 +252,11 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
           out = "\033[2~";
         break;
       default:
+        // Handled by the input method: what it makes, if anything yet,
+        // reached the child through its commit.
+        if (!(state & (kControl | kAlt)) && term->ic != nullptr &&
+            gtk_im_context_filter_keypress(term->ic, event))
+          break;
         if (is_silent(key)) break;
         out = key_text(key, state);
         if (out.empty())
@@ -420,6 +428,8 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
   if (!(event->state & kShift) &&
       vt_report_button(&term->vx->vt, button, static_cast<int>(event->state), col, row))
     return TRUE;
+  // As for a press of the button: with Control, nothing more.
+  if (event->state & kControl) return FALSE;
   yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);
   return TRUE;
 }
@@ -460,6 +470,21 @@ void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guin
   std::replace(text.begin(), text.end(), '\n', '\r');
   if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
   send(term, text);
+} catch (...) {
+  vorla::caught(__func__);
+}
+
+void yvt_term_input_method_commit(GtkIMContext *, const gchar *text, gpointer data) try {
+  YvtTerm *term = YVT_TERM(data);
+  std::string out;
+  for (const gchar *p = text; p != nullptr && *p != 0; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char_validated(p, -1);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
+    if (c <= 0xFF) out += static_cast<char>(c);
+  }
+  if (out.empty()) return;
+  send(term, out);
+  if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
 } catch (...) {
   vorla::caught(__func__);
 }

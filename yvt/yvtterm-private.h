@@ -55,6 +55,9 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event);
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint info, guint time);
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint time);
 void yvt_term_request_paste(YvtTerm *term);
+// The input method's "commit": the text it made of the keys goes to the
+// child.
+void yvt_term_input_method_commit(GtkIMContext *context, const gchar *text, gpointer data);
 // Drops what still waits to be written to the child.
 void yvt_term_drop_pending(YvtTerm *term);
 void yvt_term_stop_selection_scroll(YvtTerm *term);

@@ -339,6 +339,7 @@ void yvt_term_destroy(GtkObject *object) {
   if (term->adjustment != nullptr)
     gtk_signal_disconnect_by_data(GTK_OBJECT(term->adjustment), term);
   vorla::clear(term->adjustment, [](GtkAdjustment *a) { gtk_object_unref(GTK_OBJECT(a)); });
+  if (term->ic != nullptr) g_signal_handlers_disconnect_by_data(term->ic, term);
   vorla::clear(term->ic, g_object_unref);
   vorla::clear(term->background, g_object_unref);
   vorla::clear(term->pixmap_file, g_free);
@@ -449,6 +450,8 @@ void yvt_term_realize(GtkWidget *widget) try {
     term->ic = gtk_im_multicontext_new();
     if (term->ic == nullptr)
       g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "Can't create input context.");
+    else
+      g_signal_connect(term->ic, "commit", G_CALLBACK(yvt_term_input_method_commit), term);
   }
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, term->term_window);
 

@@ -107,6 +107,7 @@ void emit_plain(GtkPagrix *html, int signal, int reason, GdkEvent *event) {
 void leave_all(GtkPagrix *html, GdkEvent *event) {
   if (_PagrixHasHandler(html, GTK_PAGRIX_ANCHOR_TRACK) && html->current_anchor)
     _PagrixTrackCallback(html, event, nullptr);
+  if (PagrixDestroyed(html)) return;
   if (html->highlight_on_enter && html->highlighted_element) LeaveAnchor(html);
   html->highlighted_element = nullptr;
   html->current_anchor = nullptr;
@@ -132,7 +133,7 @@ void TrackMotion(GtkPagrix *html, GdkEvent *event, int x, int y) {
   }
   html->current_anchor = anchor;
   _PagrixTrackCallback(html, event, anchor);
-  set_cursor(html, html->anchor_cursor);
+  if (!PagrixDestroyed(html)) set_cursor(html, html->anchor_cursor);
 }
 
 }  // namespace
@@ -177,20 +178,26 @@ gboolean TrackPointerMotion(GtkWidget *, GdkEventMotion *event, gpointer data) {
   // server for the next motion event.
   if (event->is_hint && work_window(html))
     gdk_window_get_pointer(work_window(html), &x, &y, nullptr);
+  // A handler may destroy the widget (a window closed from a link): the
+  // hold keeps it until the tracking below has stopped.
+  PagrixHold hold(html);
   emit_plain(html, GTK_PAGRIX_MOTION_TRACK, PAGRIX_CR_MOTION_TRACK,
              reinterpret_cast<GdkEvent *>(event));
+  if (PagrixDestroyed(html)) return TRUE;
   TrackMotion(html, reinterpret_cast<GdkEvent *>(event), x, y);
   return TRUE;
 }
 
 gboolean TrackCrossing(GtkWidget *, GdkEvent *event, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
+  PagrixHold hold(html);
   if (event->type == GDK_FOCUS_CHANGE && event->focus_change.window == work_window(html)) {
     emit_plain(html, GTK_PAGRIX_FOCUS, PAGRIX_CR_FOCUS, event);
-    set_cursor(html, nullptr);
+    if (!PagrixDestroyed(html)) set_cursor(html, nullptr);
     return TRUE;
   }
   leave_all(html, event);
+  if (PagrixDestroyed(html)) return TRUE;
   if (event->type == GDK_ENTER_NOTIFY && _PagrixHasHandler(html, GTK_PAGRIX_LOSING_FOCUS))
     emit_plain(html, GTK_PAGRIX_LOSING_FOCUS, PAGRIX_CR_LOSING_FOCUS, event);
   return TRUE;

@@ -160,4 +160,21 @@ TEST_F(PointerTerm, WheelScrollsTwelveLines) {
   EXPECT_EQ(w_.term()->vx->vt.scrollback_offset, 0);
 }
 
+// A wheel turn with Control held is a press with Control: when it is not
+// reported to the child, nothing happens.
+TEST_F(PointerTerm, WheelWithControlDoesNotScroll) {
+  for (int i = 0; i < 40; i++) w_.feed("x\r\n");
+  int x, y;
+  cell_on_screen(w_.term(), 1, 1, &x, &y);
+  xtest_.move(x, y);
+  Display *display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+  XTestFakeKeyEvent(display, control, True, 0);
+  xtest_.button(4, true);
+  xtest_.button(4, false);
+  XTestFakeKeyEvent(display, control, False, 0);
+  xtest_.move(x + 1, y);
+  EXPECT_EQ(w_.term()->vx->vt.scrollback_offset, 0);
+}
+
 }  // namespace

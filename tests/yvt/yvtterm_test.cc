@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -262,6 +263,27 @@ TEST(YvtTermKeys, KeysSendTheirSequences) {
   }
 }
 
+// Dead keys and the Compose key go through the input method: the
+// character they make is sent, in Latin-1 as typed characters are.
+TEST(YvtTermKeys, DeadKeysAndComposeSendTheCharacterTheyMake) {
+  const struct {
+    const char *name;
+    std::vector<guint> keys;
+    std::string expected;
+  } cases[] = {
+      {"dead acute, e", {GDK_dead_acute, GDK_e}, "\xE9"},
+      {"dead diaeresis, shift U", {GDK_dead_diaeresis, GDK_U}, "\xDC"},
+      {"Compose, apostrophe, e", {GDK_Multi_key, GDK_apostrophe, GDK_e}, "\xE9"},
+      {"Compose, o, c", {GDK_Multi_key, GDK_o, GDK_c}, "\xA9"},
+  };
+  TermWindow w;
+  w.capture();
+  for (const auto &c : cases) {
+    for (guint key : c.keys) EXPECT_TRUE(w.key(key)) << c.name;
+    EXPECT_EQ(w.sent(), c.expected) << c.name;
+  }
+}
+
 TEST(YvtTermKeys, ModifierKeysAreHandledAndSendNothing) {
   TermWindow w;
   w.capture();
@@ -411,17 +433,28 @@ TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {
 TEST(YvtTermView, GetBufferColumnsFarPastTheLinesCostNoWalk) {
   TermWindow w;
   w.feed("hello world\r\nsecond");
-  // A column far past a line's end reads as its end; finding that end must
-  // not walk every column in between.
-  GTimer *timer = g_timer_new();
-  int len = -1;
-  char *text = yvt_term_get_buffer(w.term(), &len, VT_SELTYPE_CHAR, G_MAXINT, 0, G_MAXINT, 1);
-  double seconds = g_timer_elapsed(timer, nullptr);
-  g_timer_destroy(timer);
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(std::string(text, static_cast<size_t>(len)), "\nsecond\n");
-  g_free(text);
-  EXPECT_LT(seconds, 0.2);
+  // A column far past a line's end reads as its end, and one far before
+  // its start as its start; finding either must not walk every column in
+  // between.
+  const struct {
+    int sx, sy, ex, ey;
+    const char *text;
+  } cases[] = {
+      {G_MAXINT, 0, G_MAXINT, 1, "\nsecond\n"},
+      {0, 0, G_MININT, 1, "hello world\n"},
+      {G_MININT, 1, 0, 0, "hello world\n"},
+  };
+  for (const auto &c : cases) {
+    GTimer *timer = g_timer_new();
+    int len = -1;
+    char *text = yvt_term_get_buffer(w.term(), &len, VT_SELTYPE_CHAR, c.sx, c.sy, c.ex, c.ey);
+    double seconds = g_timer_elapsed(timer, nullptr);
+    g_timer_destroy(timer);
+    ASSERT_NE(text, nullptr) << c.sx << "," << c.sy << " " << c.ex << "," << c.ey;
+    EXPECT_EQ(std::string(text, static_cast<size_t>(len)), c.text) << c.sx << " " << c.ex;
+    g_free(text);
+    EXPECT_LT(seconds, 0.2) << c.sx << "," << c.sy << " " << c.ex << "," << c.ey;
+  }
 }
 
 TEST(YvtTermView, TitleChangesAreSignalled) {

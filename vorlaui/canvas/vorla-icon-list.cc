@@ -58,6 +58,46 @@ int index_of(VorlaIconList *gil, const Icon *icon) { return g_list_index(gil->ic
 
 bool is_selected(const Icon *icon) { return icon->caption->selected; }
 
+// Counts the insertions and removals of icons, for the walks below.
+GQuark changes_quark() {
+  static GQuark quark = g_quark_from_static_string("vorla-icon-list-changes");
+  return quark;
+}
+guint changes(VorlaIconList *gil) {
+  return GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(gil), changes_quark()));
+}
+void count_change(VorlaIconList *gil) {
+  g_object_set_qdata(G_OBJECT(gil), changes_quark(), GUINT_TO_POINTER(changes(gil) + 1));
+}
+
+// A walk over the icons that emits signals on the way. A handler may
+// insert or remove icons, freeing the link the walk stands on: after a
+// step whose signals changed them the walk finds its place again, going on
+// after its icon if that is still listed and else at the icon now at its
+// index.
+struct IconWalk {
+  explicit IconWalk(VorlaIconList *g) : gil(g), link(g->icon_records), seen(changes(g)) { take(); }
+  void next() {
+    if (changes(gil) == seen) {
+      link = link->next;
+      ++index;
+    } else {
+      seen = changes(gil);
+      int at = g_list_index(gil->icon_records, icon);
+      if (at >= 0) index = at + 1;
+      link = g_list_nth(gil->icon_records, index);
+    }
+    take();
+  }
+  void take() { icon = link ? static_cast<Icon *>(link->data) : nullptr; }
+
+  VorlaIconList *const gil;
+  GList *link;
+  Icon *icon = nullptr;
+  int index = 0;
+  guint seen;
+};
+
 int full_height(VorlaIconList *gil, const Line *line) {
   return line->icon_height + line->text_height + gil->row_spacing + gil->text_spacing;
 }
@@ -238,10 +278,9 @@ void shift_selection(VorlaIconList *gil, int pos, int by) {
 
 // Every selected icon but the one at pos gets "unselect_icon".
 void unselect_others(VorlaIconList *gil, int pos, GdkEvent *event) {
-  int i = 0;
-  for (GList *l = gil->icon_records; l; l = l->next, ++i) {
-    if (i == pos || !is_selected(static_cast<Icon *>(l->data))) continue;
-    emit_icon_signal(gil, UNSELECT_ICON, i, event);
+  for (IconWalk w(gil); w.link; w.next()) {
+    if (w.index == pos || !is_selected(w.icon)) continue;
+    emit_icon_signal(gil, UNSELECT_ICON, w.index, event);
     if (gone(gil)) return;
   }
 }
@@ -266,12 +305,15 @@ bool is_double_or_triple(const GdkEvent *event) {
 void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
   int i = index_of(gil, icon);
   if (i < 0) return;
+  // After the others' "unselect_icon": a handler may have closed the list
+  // or moved or removed the icon clicked.
+  auto still_there = [&] { return !gone(gil) && (i = index_of(gil, icon)) >= 0; };
   guint b = event->button.button, state = event->button.state;
   switch (gil->selection_mode) {
     case GTK_SELECTION_SINGLE:
       if (b != 1) return;
       unselect_others(gil, i, event);
-      if (gone(gil)) return;
+      if (!still_there()) return;
       if (!is_double_or_triple(event) && is_selected(icon))
         emit_icon_signal(gil, UNSELECT_ICON, i, event);
       else
@@ -280,7 +322,7 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
     case GTK_SELECTION_BROWSE:
       if (b != 1) return;
       unselect_others(gil, i, event);
-      if (!gone(gil)) emit_icon_signal(gil, SELECT_ICON, i, event);
+      if (still_there()) emit_icon_signal(gil, SELECT_ICON, i, event);
       return;
     case GTK_SELECTION_MULTIPLE:
       if ((state & (kShift | kControl)) && b != 1) {
@@ -298,7 +340,7 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
         gil->range_anchor = i;
       } else {
         if (b == 1 || !is_selected(icon)) vorla_icon_list_unselect_all(gil, event, icon);
-        if (gone(gil)) return;
+        if (!still_there()) return;
         emit_icon_signal(gil, SELECT_ICON, i, event);
         gil->range_anchor = i;
       }
@@ -396,6 +438,7 @@ void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
 int append_icon(VorlaIconList *gil, Icon *icon) {
   gil->icons++;
   gil->icon_records = g_list_append(gil->icon_records, icon);
+  count_change(gil);
   if (gil->selection_mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil, 0);
   layout_changed(gil);
   return gil->icons - 1;
@@ -410,6 +453,7 @@ void insert_icon(VorlaIconList *gil, int pos, Icon *icon) {
   }
   gil->icon_records = g_list_insert(gil->icon_records, icon, pos);
   gil->icons++;
+  count_change(gil);
   // The selected indices follow their icons before anything is selected,
   // so that they stay in step with the captions.
   shift_selection(gil, pos, 1);
@@ -463,9 +507,9 @@ void band_update(VorlaIconList *gil, double x, double y, GdkEvent *event) {
   if (y2 >= gil->layout_height) y2 = gil->layout_height - 1;
   vorla_canvas_item_set(gil->band_rect, "x1", x1, "y1", y1, "x2", x2, "y2", y2, NULL);
   bool empty = x1 == x2 || y1 == y2;
-  int i = 0;
-  for (GList *l = gil->icon_records; l; l = l->next, ++i) {
-    auto *icon = static_cast<Icon *>(l->data);
+  for (IconWalk w(gil); w.link; w.next()) {
+    Icon *icon = w.icon;
+    int i = w.index;
     bool hit = !empty && (overlaps(VORLA_CANVAS_ITEM(icon->image), x1, y1, x2, y2) ||
                           overlaps(VORLA_CANVAS_ITEM(icon->caption), x1, y1, x2, y2));
     if (hit && !is_selected(icon))
@@ -867,6 +911,7 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
   gil->icons--;
+  count_change(gil);
   shift_selection(gil, pos, -1);
   if (was_selected && gil->selection_mode == GTK_SELECTION_BROWSE && gil->icons > 0)
     vorla_icon_list_select_icon(gil, pos < gil->icons ? pos : pos - 1);
@@ -890,6 +935,7 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   g_list_free(gil->icon_records);
   gil->icon_records = nullptr;
   gil->icons = 0;
+  count_change(gil);
 }
 
 void vorla_icon_list_set_selection_mode(VorlaIconList *gil, GtkSelectionMode mode) {
@@ -912,13 +958,12 @@ void vorla_icon_list_unselect_icon(VorlaIconList *gil, int pos) {
 
 int vorla_icon_list_unselect_all(VorlaIconList *gil, GdkEvent *event, VorlaIconListIcon *keep) {
   CHECK_GIL_VAL(0);
-  int kept = 0, i = 0;
-  for (GList *l = gil->icon_records; l; l = l->next, ++i) {
-    auto *icon = static_cast<Icon *>(l->data);
-    if (icon == keep) {
-      kept = i;
-    } else if (is_selected(icon)) {
-      emit_icon_signal(gil, UNSELECT_ICON, i, event);
+  int kept = 0;
+  for (IconWalk w(gil); w.link; w.next()) {
+    if (w.icon == keep) {
+      kept = w.index;
+    } else if (is_selected(w.icon)) {
+      emit_icon_signal(gil, UNSELECT_ICON, w.index, event);
       if (gone(gil)) break;
     }
   }

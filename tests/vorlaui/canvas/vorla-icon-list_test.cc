@@ -694,6 +694,79 @@ TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
   }
 }
 
+// A handler may also take icons out or put new ones in while a selection
+// walks the icons (a list that drops an icon once it is unselected): the
+// walk goes on over the icons there are then, and a click selects the icon
+// clicked wherever it has moved.
+struct ChangingHandler {
+  bool insert;
+  GdkImlibImage *image;
+  std::vector<int> unselected;
+};
+void change_on_unselect(VorlaIconList *gil, gint num, GdkEvent *, gpointer data) {
+  auto *h = static_cast<ChangingHandler *>(data);
+  h->unselected.push_back(num);
+  if (h->insert)
+    vorla_icon_list_insert_imlib(gil, num, h->image, "new");
+  else
+    vorla_icon_list_remove(gil, num);
+}
+
+TEST(IconList, AHandlerMayRemoveOrInsertIconsWhileASelectionWalksThem) {
+  enum Action { kUnselectAll, kClick };
+  const struct {
+    const char *what;
+    GtkSelectionMode mode;
+    Action action;
+    bool insert;
+    std::vector<int> unselected;
+    int icons;
+    std::set<int> selected;  // after
+  } cases[] = {
+      {"unselecting all removes each",
+       GTK_SELECTION_MULTIPLE,
+       kUnselectAll,
+       false,
+       {1, 2, 3},
+       7,
+       {}},
+      {"unselecting all inserts before each",
+       GTK_SELECTION_MULTIPLE,
+       kUnselectAll,
+       true,
+       {1, 4, 7},
+       13,
+       {}},
+      {"a click unselects the others", GTK_SELECTION_MULTIPLE, kClick, false, {1, 2, 3}, 7, {6}},
+      {"a single-mode click unselects the other", GTK_SELECTION_SINGLE, kClick, false, {5}, 9, {8}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    vorla_test::Images images;
+    w.add(10);
+    vorla_icon_list_set_selection_mode(w.gil(), c.mode);
+    for (int i : {1, 3, 5}) vorla_icon_list_select_icon(w.gil(), i);
+    double x, y;
+    w.image_centre(9, &x, &y);
+    VorlaIconListIcon *clicked = w.icon(9);
+    ChangingHandler h = {c.insert, images.make(32, 32), {}};
+    g_signal_connect_after(w.gil(), "unselect_icon", G_CALLBACK(change_on_unselect), &h);
+    LogCapture log;
+    if (c.action == kUnselectAll)
+      vorla_icon_list_unselect_all(w.gil(), nullptr, nullptr);
+    else
+      send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, x, y);
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(h.unselected, c.unselected);
+    EXPECT_EQ(w.gil()->icons, c.icons);
+    EXPECT_EQ(w.selected(), c.selected);
+    if (c.action == kClick) {
+      EXPECT_TRUE(clicked->caption->selected);
+    }
+  }
+}
+
 TEST(IconList, IconsKeptByABandFollowARemoval) {
   ListWindow w;
   w.add(7);
