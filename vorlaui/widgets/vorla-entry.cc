@@ -72,20 +72,25 @@ GtkWidget *list_item(const gchar *text) {
 }
 
 // Changing the drop-down list may replace the entry's text (the list's
-// selection writes into it), so the text is kept across the change.
+// selection writes into it), so the text is kept across the change. The
+// text's "changed" runs then, and a handler may destroy the entry: it is
+// held for the change, and a destroyed one is left alone.
 class KeptText {
  public:
   explicit KeptText(VorlaEntry *gentry)
-      : gentry_(gentry), text_(gtk_entry_get_text(inner_entry(gentry))) {}
+      : gentry_(gentry), held_(gentry), text_(gtk_entry_get_text(inner_entry(gentry))) {}
   ~KeptText() {
+    if (gone()) return;
     gtk_entry_set_text(inner_entry(gentry_), text_.c_str());
-    gentry_->changed = FALSE;
+    if (!gone()) gentry_->changed = FALSE;
   }
+  bool gone() const { return vorla::destroyed(GTK_OBJECT(gentry_)); }
   KeptText(const KeptText &) = delete;
   KeptText &operator=(const KeptText &) = delete;
 
  private:
   VorlaEntry *gentry_;
+  vorla::Held held_;
   std::string text_;
 };
 
@@ -103,6 +108,7 @@ void rebuild_list(VorlaEntry *gentry) {
   KeptText kept(gentry);
   GtkList *list = GTK_LIST(GTK_COMBO(gentry)->list);
   gtk_list_clear_items(list, 0, -1);
+  if (kept.gone()) return;
   GList *widgets = nullptr;
   for (GList *l = gentry->items; l; l = l->next)
     widgets = g_list_prepend(widgets, list_item(static_cast<HistoryItem *>(l->data)->text));

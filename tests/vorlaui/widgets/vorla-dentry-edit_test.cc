@@ -261,11 +261,7 @@ TEST(DEntryEditNotebook, AChangeMayCloseTheEditorsWindow) {
     gtk_container_add(GTK_CONTAINER(window), notebook);
     GtkObject *dee = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
     vorla_test::show_and_wait(window);
-    g_signal_connect_swapped(dee, first_change, G_CALLBACK(+[](GtkWidget **window) {
-                               if (*window) gtk_widget_destroy(*window);
-                               *window = nullptr;
-                             }),
-                             &window);
+    g_signal_connect_swapped(dee, first_change, G_CALLBACK(vorla_test::close_held_window), &window);
     vorla_test::LogCapture log;
     vorla_dentry_edit_load_file(VORLA_DENTRY_EDIT(dee), path.c_str());
     process_events();

@@ -221,12 +221,6 @@ TEST_F(FileEntryTest, FileNamesInTheirOwnEncodingShowAsUtf8) {
             dir_ + "/" + latin);
 }
 
-// A handler of the application's that closes the entry's window.
-void close_window(GtkWidget **window) {
-  if (*window) gtk_widget_destroy(*window);
-  *window = nullptr;
-}
-
 // An application may close the entry's window when its text is confirmed
 // (Enter as "accept") or as soon as it changes; OK in the selector writes
 // and confirms the name, and the selector goes with the entry then.
@@ -234,8 +228,8 @@ TEST_F(FileEntryTest, OkMayCloseTheEntrysWindow) {
   for (const char *signal : {"activate", "changed"}) {
     SCOPED_TRACE(signal);
     VorlaFileEntry *fentry = shown_entry();
-    g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), signal, G_CALLBACK(close_window),
-                             &window_);
+    g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), signal,
+                             G_CALLBACK(vorla_test::close_held_window), &window_);
     click(browse_button(fentry));
     ASSERT_NE(fentry->fsw, nullptr);
     GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
@@ -255,7 +249,8 @@ TEST_F(FileEntryTest, OkMayCloseTheEntrysWindow) {
 TEST_F(FileEntryTest, BrowseHandlerMayDestroyTheEntry) {
   VorlaFileEntry *fentry = shown_entry();
   g_object_ref(fentry);
-  g_signal_connect_swapped(fentry, "browse_clicked", G_CALLBACK(close_window), &window_);
+  g_signal_connect_swapped(fentry, "browse_clicked", G_CALLBACK(vorla_test::close_held_window),
+                           &window_);
   vorla_test::LogCapture log;
   gtk_button_clicked(GTK_BUTTON(browse_button(fentry)));
   process_events();

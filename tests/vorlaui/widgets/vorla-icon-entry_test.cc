@@ -328,11 +328,7 @@ TEST_F(PickDialogTest, ANewNameMayDestroyTheEntry) {
       gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), "typed");
     }
     g_signal_connect_swapped(vorla_icon_entry_gtk_entry(ientry_), "changed",
-                             G_CALLBACK(+[](GtkWidget **window) {
-                               if (*window) gtk_widget_destroy(*window);
-                               *window = nullptr;
-                             }),
-                             &window_);
+                             G_CALLBACK(vorla_test::close_held_window), &window_);
     vorla_test::LogCapture log;
     if (way == kOk) {
       gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(dialog, 0)));
