@@ -444,6 +444,22 @@ TEST_F(ShownForm, SubmitHandlerMayReplaceTheDocument) {
   EXPECT_EQ(nullptr, html()->forms);
 }
 
+// The record lives for the whole emission: a handler connected after one
+// that replaced the document still reads every name and value.
+TEST_F(ShownForm, LaterHandlerReadsTheRecordAfterTheDocumentWasReplaced) {
+  show(
+      "<input name=q value=v><input type=checkbox name=c value=on checked>"
+      "<input type=hidden name=h value=hv><select name=m><option value=o1>a</select>"
+      "<input type=submit name=go value=Go>");
+  listener->then = [](GtkPagrix *h, void *) { gtk_pagrix_source(h, "<body>thanks</body>"); };
+  FormListener later(html());
+  gtk_button_clicked(GTK_BUTTON(component(html(), "go")->child));
+  ASSERT_EQ(1u, later.submissions.size());
+  EXPECT_EQ(listener->submissions[0].entries, later.submissions[0].entries);
+  EXPECT_EQ((FormEntry{PAGRIX_FORM_CHECK, "c", "on"}), later.submissions[0].entries[1]);
+  EXPECT_EQ("/go", later.submissions[0].action);
+}
+
 TEST_F(ShownForm, FileDialogWritesItsChoiceIntoTheEntry) {
   show("<input type=file name=f>");
   PagrixFormComponent *f = component(html(), "f");
