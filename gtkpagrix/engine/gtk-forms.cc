@@ -107,6 +107,8 @@ void finish(PagrixFormComponent *c, bool chain) {
   }
   if (!chain || !c->form) return;
   PagrixFormInfo *form = c->form;
+  // A select closed again is in the chain already.
+  if (c->prev || form->components == c) return;
   PagrixFormComponent *last =
       last_component && last_component->form == form ? last_component : form->components;
   while (last && last->next) last = last->next;

@@ -191,6 +191,22 @@ TEST(Forms, SelectsAreOptionMenusOrScrolledLists) {
   EXPECT_STREQ("1", l->options->next->value);
 }
 
+// Closing a select again leaves the form's chain as it was: the select
+// is in it once.
+TEST(Forms, ASelectClosedAgainIsChainedOnce) {
+  Widget w;
+  w.format(in_form("<select name=m><option>a</select><input name=t>"));
+  PagrixFormComponent *m = component(w.html, "m");
+  ASSERT_NE(nullptr, m);
+  _PagrixFormSelectClose(w.html, m);
+  EXPECT_EQ(2, w.html->forms->ncomponents);
+  std::vector<PagrixFormComponent *> chain;
+  for (PagrixFormComponent *c = w.html->forms->components; c && chain.size() < 4; c = c->next)
+    chain.push_back(c);
+  EXPECT_EQ((std::vector<PagrixFormComponent *>{m, component(w.html, "t")}), chain);
+  EXPECT_EQ(nullptr, m->prev);
+}
+
 TEST(Forms, TextAreasNeedANameAndAreSizedByRowsAndColumns) {
   Widget w;
   pagrix_test::DebugFile out;
