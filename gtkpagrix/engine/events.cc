@@ -44,7 +44,8 @@ int enter(GtkPagrix *html, int type, gpointer data) {
 // first of them is found); the record.
 PagrixElementEvents *collect(GtkPagrix *html, const char *attributes, int first, int last,
                              PagrixElementEvents *record) {
-  for (int type = first; type <= last; type++) {
+  // The procedure may take itself away: the attributes after go unread.
+  for (int type = first; type <= last && html->event_proc; type++) {
     char *script = _PagrixTagGetValue(attributes, EVENT_NAMES[type]);
     if (!script) continue;
     gpointer data = html->event_proc(GTK_WIDGET(html), script, html->client_data);

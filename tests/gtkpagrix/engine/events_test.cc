@@ -187,6 +187,21 @@ TEST_F(Events, HandlerThatReplacesTheDocumentWhileFreeingGetsEachHandleOnce) {
   g_signal_handler_disconnect(w.html, again);
 }
 
+// An event procedure may take itself away while the attributes of one
+// element are read: the attributes after it are left alone.
+TEST_F(Events, ProcedureThatRemovesItselfEndsTheCollecting) {
+  gtk_pagrix_set_event_proc(w.html, [](GtkWidget *widget, char *script, gpointer) -> gpointer {
+    gtk_pagrix_set_event_proc(GTK_PAGRIX(widget), nullptr);
+    return Scripts::proc(widget, script, nullptr);
+  });
+  PagrixElementEvents *e = _PagrixCheckCoreEvents(w.html, "onclick=one onmouseup=two");
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(GINT_TO_POINTER(1), handle(e, PAGRIX_EVENT_ONCLICK));
+  EXPECT_EQ(nullptr, handle(e, PAGRIX_EVENT_ONMOUSEUP));
+  EXPECT_EQ((std::vector<std::string>{"one"}), scripts.seen);
+  free(e);
+}
+
 TEST_F(Events, RunningAndFreeingAreReported) {
   PagrixElementEvents *e = _PagrixCheckCoreEvents(w.html, "onclick=one onmouseup=two");
   ASSERT_NE(nullptr, e);
