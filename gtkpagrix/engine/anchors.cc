@@ -88,14 +88,15 @@ PagrixAnchor *anchor_at(GtkPagrix *html, int x, int y, PagrixLayoutWord **word) 
   return GetImageAnchor(html, x, y);
 }
 
-// Runs an event of the anchor. FALSE when the handler formatted a
-// document meanwhile: the anchor and the anchor words may be gone.
+// Runs an event of the anchor. FALSE when the handler formatted the
+// widget's document meanwhile or destroyed the widget: the anchor and the
+// anchor words may be gone. The caller holds the widget.
 bool run_event(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anchor, int type) {
   PagrixEvent *entry = ElementEvent(html, anchor->events, type);
   if (!entry) return true;
-  unsigned runs = PagrixFormatRuns;
+  unsigned runs = PagrixFormatRunsOf(html);
   _PagrixProcessEvent(html, event, entry);
-  return runs == PagrixFormatRuns;
+  return runs == PagrixFormatRunsOf(html);
 }
 
 void emit_plain(GtkPagrix *html, int signal, int reason, GdkEvent *event) {
@@ -206,6 +207,7 @@ gboolean TrackCrossing(GtkWidget *, GdkEvent *event, gpointer data) {
 gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer) {
   GtkPagrix *html = GTK_PAGRIX(work_area->parent);
   GdkEvent *ev = reinterpret_cast<GdkEvent *>(event);
+  PagrixHold hold(html);  // the anchor's handlers may destroy the widget
   // GDK follows the second and third press of a quick series with a
   // double- and triple-click event of its own: one press is one press.
   if (event->type != GDK_BUTTON_PRESS) return TRUE;
@@ -246,6 +248,7 @@ gboolean ExtendEnd(GtkWidget *work_area, GdkEventButton *event, gpointer) {
   GtkPagrix *html = GTK_PAGRIX(work_area->parent);
   GdkEvent *ev = reinterpret_cast<GdkEvent *>(event);
   if (event->button == 3) return TRUE;
+  PagrixHold hold(html);  // the anchor's handlers may destroy the widget
   PagrixLayoutWord *word;
   PagrixAnchor *anchor = anchor_at(html, int(event->x), int(event->y), &word);
   if (anchor) {

@@ -185,11 +185,13 @@ void _PagrixActivateCallback(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anc
   if (!anchor) return;
   PagrixAnchorCallbackInfo info;
   FillAnchorInfo(&info, PAGRIX_CR_ACTIVATE, event, anchor);
-  unsigned runs = PagrixFormatRuns;
+  // The caller holds the widget, so a destroy counts as a format of it.
+  unsigned runs = PagrixFormatRunsOf(html);
   gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ACTIVATE], &info);
-  // A handler that loaded or reformatted a document has freed the anchor
-  // and its words: the answer has nothing left to act on.
-  if (runs != PagrixFormatRuns) return;
+  // A handler that loaded or reformatted the widget's document has freed
+  // the anchor and its words: the answer has nothing left to act on. One
+  // that loaded another widget (a frame) leaves them.
+  if (runs != PagrixFormatRunsOf(html)) return;
   if (anchor->url_type != PAGRIX_URL_JUMP) return;
   if (info.visited && !anchor->visited && html->anchors) {
     // Every anchor to the same place takes the visited look.

@@ -1831,6 +1831,24 @@ PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
 
 unsigned PagrixFormatRuns = 0;
 
+namespace {
+GQuark format_runs_quark() {
+  static GQuark quark = g_quark_from_static_string("pagrix-format-runs");
+  return quark;
+}
+}  // namespace
+
+unsigned PagrixFormatRunsOf(GtkPagrix *html) {
+  return GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(html), format_runs_quark()));
+}
+
+void PagrixCountFormatRun(GtkPagrix *html) {
+  PagrixFormatRuns++;
+  if (html)
+    g_object_set_qdata(G_OBJECT(html), format_runs_quark(),
+                       GUINT_TO_POINTER(PagrixFormatRunsOf(html) + 1));
+}
+
 bool PagrixFormatting(GtkPagrix *html) {
   for (Formatter *r = active_run; r; r = r->outer)
     if (r->html == html) return true;
@@ -1838,7 +1856,8 @@ bool PagrixFormatting(GtkPagrix *html) {
 }
 
 PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
-  PagrixFormatRuns++;
+  PagrixCountFormatRun(old ? old : html);
+  if (html && html != old) PagrixCountFormatRun(html);
   if (old) {
     free_elements(old->formatted);
     old->formatted = nullptr;

@@ -57,6 +57,7 @@ struct FrameData {
   int made = 0;                   // records in the widget's frames array
   std::vector<GtkWidget *> kept;  // children kept alive by a handler
   int generation = 0;             // counts the sets of frames made
+  int going = 0;                  // frames being destroyed, their handler told
 };
 
 FrameData *data_of(GtkPagrix *html) {
@@ -301,6 +302,16 @@ void adopt(GtkPagrix *html, GtkWidget *child) {
   }
 }
 
+// Whether a widget a handler gives for a frame already serves: the widget
+// itself or one that holds it, or the child of another of its frames (a
+// frame's child goes with its frame, so two frames cannot share one).
+bool in_use(GtkPagrix *html, GtkWidget *given) {
+  if (given == GTK_WIDGET(html) || gtk_widget_is_ancestor(GTK_WIDGET(html), given)) return true;
+  for (int i = 0; html->frames && i < data_of(html)->made; i++)
+    if (html->frames[i] && html->frames[i]->child == given) return true;
+  return false;
+}
+
 }  // namespace
 
 int _PagrixCheckForFrames(GtkPagrix *html, PagrixObject *objects) {
@@ -428,8 +439,15 @@ void _PagrixDestroyFrames(GtkPagrix *html, int) {
   d->made = 0;
   d->sets.clear();
   d->top = nullptr;
+  d->going++;
   for (int i = 0; i < made; i++) _PagrixFrameDestroyCallback(html, frames[i]);
+  d->going--;
   free(frames);
+}
+
+bool PagrixFramesGoing(GtkPagrix *html) {
+  auto *d = static_cast<FrameData *>(g_object_get_data(G_OBJECT(html), kDataKey));
+  return d && d->going > 0;
 }
 
 GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {
@@ -444,7 +462,10 @@ GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {
   if (d->generation != generation || !html->frames || PagrixDestroyed(html)) return nullptr;
   GtkWidget *child = nullptr;
   if (!info.doit && info.html) {
-    if (GTK_IS_PAGRIX(info.html)) {
+    if (in_use(html, info.html)) {
+      __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, "_PagrixFrameCreateCallback",
+                      "Bad HTML frame widget: already in use.");
+    } else if (GTK_IS_PAGRIX(info.html)) {
       child = info.html;
       GtkPagrix *reused = GTK_PAGRIX(child);
       gtk_widget_hide(child);

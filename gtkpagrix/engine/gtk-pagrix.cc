@@ -361,6 +361,14 @@ CycleRun *cycle_of(GtkPagrix *html) {
   return nullptr;
 }
 
+// The update or replacement in hand that a handler's own waits for: the
+// formatter called the handler, or the handler hears of a frame going
+// while the document in hand is replaced or formatted again. The run in
+// hand still goes on with that document afterwards.
+CycleRun *run_in_hand(GtkPagrix *html) {
+  return PagrixFormatting(html) || PagrixFramesGoing(html) ? cycle_of(html) : nullptr;
+}
+
 void run_stages(GtkPagrix *html) {
   if (!html->initialized) {
     html->initialized = 1;
@@ -429,10 +437,11 @@ void finish_cycle(CycleRun &run) {
 // marks when they end) and runs, as the replacement does, once the
 // stages in hand are done.
 void update(GtkPagrix *html) {
-  if (PagrixFormatting(html)) {
-    if (CycleRun *r = cycle_of(html)) r->keep();
+  if (CycleRun *r = run_in_hand(html)) {
+    r->keep();
     return;
   }
+  if (PagrixFormatting(html)) return;
   if (html->freeze_count != 0) return;
   CycleRun run(html);
   run_stages(html);
@@ -868,9 +877,9 @@ void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
   // takes the whole text, in a block the size of the text rather than of
   // the length (which may be anything up to INT_MAX).
   char *new_source = text && length > 0 ? my_strndup(text, strnlen(text, size_t(length))) : nullptr;
-  // Asked for by a handler the formatter called: the replacement runs when
-  // the stages in hand are done.
-  CycleRun *formatting = PagrixFormatting(html) ? cycle_of(html) : nullptr;
+  // Asked for by a handler the formatter called, or one told of a frame
+  // going: the replacement runs when the stages in hand are done.
+  CycleRun *formatting = run_in_hand(html);
   if (formatting) {
     free(formatting->replacement);
     formatting->replacement = new_source;
@@ -1043,7 +1052,7 @@ void gtk_pagrix_destroy(GtkObject *object) {
   for (PagrixHold *r = active_holds; r; r = r->outer)
     if (r->html == html) held = r->destroyed = true;
   if (held) {
-    PagrixFormatRuns++;
+    PagrixCountFormatRun(html);
     return;
   }
   // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):

@@ -273,18 +273,19 @@ void _PagrixCheckImagemaps(GtkPagrix *html) {
     cb.reason = PAGRIX_CR_IMAGEMAP;
     cb.image_location = img->info && !(img->options & WIMG_INFO_GONE) ? img->info->url : NULL;
     cb.map_name = img->map_name;
-    unsigned runs = PagrixFormatRuns;
+    unsigned runs = PagrixFormatRunsOf(html);
     gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_IMAGEMAP], &cb);
-    // A handler that loaded or reformatted a document has freed these
-    // images; the new document asked for its own maps.
-    if (runs != PagrixFormatRuns) return;
+    // A handler that loaded or reformatted the document has freed these
+    // images; the new document asked for its own maps. (One that formatted
+    // another widget's document leaves them alone.)
+    if (runs != PagrixFormatRunsOf(html)) return;
     if (cb.map) {
       char *text = __wzl_strdup(cb.map, __FILE__, __LINE__);
       PagrixImageAddImageMap(GTK_WIDGET(html), text);
       free(text);
       // The areas of the map asked "anchor_visited", whose handler may
       // have changed a setting and so formatted the document again.
-      if (runs != PagrixFormatRuns) return;
+      if (runs != PagrixFormatRunsOf(html)) return;
     }
   }
 }

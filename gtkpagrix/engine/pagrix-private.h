@@ -26,6 +26,12 @@ struct _PagrixElementEvents;
 // Counts the formatting runs of every widget: a handler that formatted a
 // document while it ran has left the previous document's records freed.
 extern unsigned PagrixFormatRuns;
+// The formatting runs of one widget (a destroy that a hold puts off counts
+// as one): what work on one widget asks when a handler may have formatted
+// another.
+unsigned PagrixFormatRunsOf(GtkPagrix *html);
+// Counts a formatting run of the widget, in both counts.
+void PagrixCountFormatRun(GtkPagrix *html);
 // Whether a formatting run of the widget is under way (a handler it
 // called is running).
 bool PagrixFormatting(GtkPagrix *html);
@@ -106,6 +112,9 @@ void FormScroll(GtkPagrix *html);
 void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 // Lets go of the frame children that handlers kept (the widget goes).
 void ReleaseKeptFrames(GtkPagrix *html);
+// Whether the widget's frames are being destroyed (a "frame" handler is
+// being told of one going).
+bool PagrixFramesGoing(GtkPagrix *html);
 // Calls back for the event box of every form control.
 void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 

@@ -85,11 +85,12 @@ void Layout(GtkPagrix *html) {
   html->in_layout = 1;
   // The element at the top of the view stays there.
   PagrixObjectElement *top = html->scroll_y ? GetLineObject(html, html->scroll_y) : nullptr;
-  unsigned runs = PagrixFormatRuns;
+  unsigned runs = PagrixFormatRunsOf(html);
   _PagrixComputeLayout(html);
   // A handler told of an image's blending destroyed the widget, or gave it
-  // another document, laid out already: the element kept is gone.
-  if (runs != PagrixFormatRuns) return;
+  // another document, laid out already: the element kept is gone. (One
+  // that formatted another widget's document leaves this one's alone.)
+  if (runs != PagrixFormatRunsOf(html)) return;
   html->scroll_y = top ? top->y : 0;
   CheckScrollBars(html);
   html->in_layout = 0;

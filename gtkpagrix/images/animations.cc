@@ -399,10 +399,15 @@ bool blend_alpha_channel(GtkPagrix *html, PagrixWidgetImage *image) {
     cb.reason = PAGRIX_CR_ANCHOR_TRACK;
     cb.url_type = 3;
     cb.href = text;
-    unsigned runs = PagrixFormatRuns;
+    // Under the update's or the creation's hold: a destroy counts as a
+    // format of the widget.
+    unsigned runs = PagrixFormatRunsOf(html);
     gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_TRACK], &cb);
     g_free(text);
-    if (runs != PagrixFormatRuns) return false;
+    if (runs != PagrixFormatRunsOf(html)) return false;
+    // The handler handed the image another picture: that one stands (and
+    // the info blended so far may be freed).
+    if (image->info != info || (image->options & WIMG_INFO_GONE)) return true;
     gdk_flush();
   }
   PagrixRawImage rgba;

@@ -14,11 +14,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "gdk_imlib.h"
 #include "vorla-app-helper.h"
 #include "vorla-app.h"
 #include "vorla-dialog-util.h"
 #include "vorla-files.h"
+#include "vorla-utf8-text.h"
 #include "vorlorb.h"
 
 #define _(text) gettext(text)
@@ -65,6 +68,10 @@ const char *type_name(int type) {
     default: return "";
   }
 }
+
+// A cell's text: the description files are written by hand, in any
+// encoding, and the list shows UTF-8 only.
+std::string shown_text(const char *text) { return vorla::utf8_text(text ? text : ""); }
 
 // The width of a text as the list draws it.
 int text_width(GtkWidget *list, const char *text) {
@@ -152,8 +159,12 @@ void refresh_server_list(GtkWidget *, GtkWidget *list) {
   } else {
     for (VoadServerEntry *e = server_list->list; e->repo_ids; ++e) {
       gchar *repo_ids = g_strjoinv(",", e->repo_ids);
-      const char *texts[kColumns] = {
-          e->server_id, "", e->description, repo_ids, type_name(e->type), e->location_info};
+      const std::string shown[kColumns] = {
+          shown_text(e->server_id),   "",
+          shown_text(e->description), shown_text(repo_ids),
+          type_name(e->type),         shown_text(e->location_info)};
+      const char *texts[kColumns];
+      for (int c = 0; c < kColumns; ++c) texts[c] = shown[c].c_str();
       int row = gtk_clist_append(clist, const_cast<gchar **>(texts));
       gtk_clist_set_row_data(clist, row, e);
       const Picture &p = server_is_active(root, e, &ev) ? yes : no;
@@ -170,7 +181,10 @@ void refresh_server_list(GtkWidget *, GtkWidget *list) {
     gtk_clist_set_column_width(clist, c, widths[c] + 4);
     total += widths[c];
   }
-  gtk_widget_set_usize(list, total + 50, 300);
+  // No wider than the screen: X cannot make windows or pixmaps past its
+  // 16-bit sizes, and a list wider than the screen is scrolled anyway.
+  gtk_widget_set_usize(list, MIN(total + 50, gdk_screen_get_width(gtk_widget_get_screen(list))),
+                       300);
   snap_to_request(browser);
   gtk_clist_thaw(clist);
 }

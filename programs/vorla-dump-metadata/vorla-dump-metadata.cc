@@ -6,11 +6,19 @@
 // printed bounded by the length of its record, so a record without its
 // final NUL, or with fewer strings than a line shows, prints what it has
 // and nothing beyond it.
+//
+// The library trusts the pages of the file: a damaged page can make it
+// copy past its buffers or recurse without end. The records are therefore
+// read in a child process, and one that the library brings down is a read
+// error of the database; the records printed before stay printed.
 
 #include <errno.h>
 #include <glib.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string_view>
@@ -65,11 +73,49 @@ void print_record(const db185::Record &r) {
 
 // A listing that did not reach its reader (a full disk, say) is a
 // failure: 1 with the system's error text, 0 otherwise.
+int output_error = 0;  // of the first flush that failed
+
+void flush_output() {
+  if (fflush(stdout) != 0 && !output_error) output_error = errno;
+}
+
 int finish_output() {
-  bool flushed = fflush(stdout) == 0;
-  if (flushed && !ferror(stdout)) return 0;
-  fprintf(stderr, "Error writing output: %s\n", g_strerror(flushed ? EIO : errno));
+  flush_output();
+  if (!output_error && ferror(stdout)) output_error = EIO;
+  if (!output_error) return 0;
+  fprintf(stderr, "Error writing output: %s\n", g_strerror(output_error));
   return 1;
+}
+
+// A signal by which the library's own faults end the process.
+bool is_fault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGABRT || signal == SIGFPE ||
+         signal == SIGILL;
+}
+
+// Lists the database: the exit status.
+int list(const char *path) {
+  std::unique_ptr<db185::HashFile> db(db185::HashFile::open(path, false));
+  if (!db) {
+    fprintf(stderr, "Couldn't open `%s' for reading: %s\n", path, g_strerror(errno));
+    return 1;
+  }
+  db185::Record record;
+  for (bool first = true;; first = false) {
+    // What is printed is out before the library reads on.
+    flush_output();
+    switch (db->step(first, &record)) {
+      case db185::Step::kRecord: print_record(record); break;
+      case db185::Step::kEnd: return finish_output();
+      case db185::Step::kError: {
+        // The cursor's error, not that of flushing what was printed.
+        int error = errno;
+        flush_output();
+        fprintf(stderr, "Error reading database: %s\n", g_strerror(error));
+        return 1;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -77,25 +123,29 @@ int finish_output() {
 int main(int argc, char **argv) {
   gchar *path = argc == 2 ? g_strdup(argv[1])
                           : g_strconcat(g_get_home_dir(), "/.vorla/", "metadata.db", NULL);
-  std::unique_ptr<db185::HashFile> db(db185::HashFile::open(path, false));
-  if (!db) {
-    fprintf(stderr, "Couldn't open `%s' for reading: %s\n", path, g_strerror(errno));
+  fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    int status = list(path);
     g_free(path);
-    return 1;
+    exit(status);
+  }
+  if (child < 0) {  // no process to spare: read here
+    int status = list(path);
+    g_free(path);
+    return status;
   }
   g_free(path);
-  db185::Record record;
-  for (bool first = true;; first = false) {
-    switch (db->step(first, &record)) {
-      case db185::Step::kRecord: print_record(record); break;
-      case db185::Step::kEnd: return finish_output();
-      case db185::Step::kError: {
-        // The cursor's error, not that of flushing what was printed.
-        int error = errno;
-        fflush(stdout);
-        fprintf(stderr, "Error reading database: %s\n", g_strerror(error));
-        return 1;
-      }
-    }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (!is_fault(signal)) {
+    // Ended from outside (a closed pipe, an interrupt): so does the lister.
+    if (signal) kill(getpid(), signal);
+    return 1;
+  }
+  fprintf(stderr, "Error reading database: %s\n", g_strerror(EINVAL));
+  return 1;
 }

@@ -4,7 +4,8 @@
 //
 // The output is written to a temporary file beside it and renamed over the
 // old one at the end, so a reader never sees half a file and a failed run
-// leaves the old compiled rules in place.
+// leaves the old compiled rules in place; the old one's permissions and a
+// symbolic link to it are kept.
 
 #include <errno.h>
 #include <stdio.h>
@@ -25,16 +26,27 @@ void usage(FILE *stream, const char *program) {
 // Writes the records through a temporary file renamed to path at the end.
 // Returns 0, or the message format of the step that failed.
 const char *write_records(const char *path, const VorlaMagicEntry *entries, int count) {
-  gchar *tmp = g_strconcat(path, ".XXXXXX", NULL);
+  // The new file takes the old one's place as writing over it would: at
+  // the end of a symbolic link, with the old file's permissions (a shared
+  // compiled file stays readable by the users that read it). A new file
+  // gets the permissions a newly created file would have.
+  char *old = realpath(path, nullptr);
+  struct stat st;
+  bool replaces = old && stat(old, &st) == 0 && S_ISREG(st.st_mode);
+  gchar *target = g_strdup(replaces ? old : path);
+  free(old);
+  mode_t mask = umask(0);
+  umask(mask);
+  mode_t mode = replaces ? st.st_mode & 0777 : 0666 & ~mask;
+
+  gchar *tmp = g_strconcat(target, ".XXXXXX", NULL);
   int fd = g_mkstemp(tmp);
   if (fd < 0) {
     g_free(tmp);
+    g_free(target);
     return "%s: Can not create the output file %s\n";
   }
-  // The file gets the permissions a newly created file would have.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  fchmod(fd, mode);
   FILE *out = fdopen(fd, "wb");
   const char *failure = NULL;
   if (!out) {
@@ -45,10 +57,11 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
     if (written < size_t(count) || fflush(out) != 0 || fsync(fileno(out)) != 0)
       failure = "%s: Error while writing the contents of %s\n";
     if (fclose(out) != 0 && !failure) failure = "%s: Error while writing the contents of %s\n";
-    if (!failure && rename(tmp, path) != 0) failure = "%s: Can not create the output file %s\n";
+    if (!failure && rename(tmp, target) != 0) failure = "%s: Can not create the output file %s\n";
   }
   if (failure) unlink(tmp);
   g_free(tmp);
+  g_free(target);
   return failure;
 }
 

@@ -5,6 +5,10 @@
 #include <libintl.h>
 #include <stdlib.h>
 
+#include <string>
+
+#include "vorla-utf8-text.h"
+
 namespace vorla_segv {
 
 unsigned long parse_address(const char *text) {
@@ -15,11 +19,13 @@ unsigned long parse_address(const char *text) {
 }
 
 gchar *question(const char *app_name, const char *address_text, int pid) {
+  // The name comes from the crashed application's command line, in
+  // whatever encoding; the label shows UTF-8 only.
+  std::string name = app_name ? vorla::utf8_text(app_name) : gettext("(unknown)");
   return g_strdup_printf(gettext("Application \"%s\" has a bug.\n"
                                  "SIGSEGV received at PC %#lx in PID %d.\n\n\n"
                                  "Do you want to exit this program?"),
-                         app_name ? app_name : gettext("(unknown)"), parse_address(address_text),
-                         pid);
+                         name.c_str(), parse_address(address_text), pid);
 }
 
 }  // namespace vorla_segv

@@ -12,8 +12,8 @@ namespace vorla_segv {
 unsigned long parse_address(const char *text);
 
 // The translated question for the application (NULL when the argument is
-// missing), the address argument and the crashed process's id; caller
-// frees with g_free.
+// missing; in UTF-8 whatever its encoding), the address argument and the
+// crashed process's id; caller frees with g_free.
 gchar *question(const char *app_name, const char *address_text, int pid);
 
 }  // namespace vorla_segv

@@ -726,10 +726,17 @@ void group_destroy(GtkObject *object) {
 
 // Runs the operation on each child whose flag is as given (realize the
 // unrealized ones, unmap the mapped ones, ...).
+// A child's realize or map may run application code (a caption tells of
+// its first size) that destroys children or the group: the walk goes over
+// the children there were, held, passing over those that left the group.
 void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
-  for (GList *l = group_of(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (has_flag(child, flag) == set) op(child);
+  std::vector<VorlaCanvasItem *> children;
+  for (GList *l = group_of(item)->item_list; l; l = l->next)
+    children.push_back(static_cast<VorlaCanvasItem *>(g_object_ref(l->data)));
+  vorla::Held hold(item);
+  for (VorlaCanvasItem *child : children) {
+    if (child->parent == item && has_flag(child, flag) == set) op(child);
+    g_object_unref(child);
   }
 }
 
@@ -1390,9 +1397,16 @@ void root_transform_changed(VorlaCanvas *canvas) {
   request_update_pass(canvas);
 }
 
+// Whether the canvas was destroyed: a handler of its scroll adjustments
+// (a viewer's, that closes its window at the end of the document) may
+// destroy it while a scroll moves them.
+bool canvas_gone(VorlaCanvas *canvas) { return !canvas->root; }
+
 // Scrolls so that canvas pixel (cx, cy) is at the window's top-left,
 // clamped to the region, and centres a region smaller than the window.
-void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
+// False when a handler destroyed the canvas meanwhile: the callers hold
+// the canvas over the scroll and then stop.
+bool scroll_to(VorlaCanvas *canvas, int cx, int cy) {
   GtkWidget *widget = GTK_WIDGET(canvas);
   GtkLayout *layout = GTK_LAYOUT(canvas);
   int w = widget->allocation.width, h = widget->allocation.height;
@@ -1417,17 +1431,21 @@ void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
   }
   // GTK 2's layout clamps its adjustments when its size changes, so the
   // size comes first and the offsets are compared afterwards.
-  if (static_cast<int>(layout->width) != mx || static_cast<int>(layout->height) != my)
+  if (static_cast<int>(layout->width) != mx || static_cast<int>(layout->height) != my) {
     gtk_layout_set_size(layout, mx, my);
+    if (canvas_gone(canvas)) return false;
+  }
   bool changed_x = cx != static_cast<int>(layout->hadjustment->value);
   bool changed_y = cy != static_cast<int>(layout->vadjustment->value);
   if (changed_x) {
     layout->hadjustment->value = cx;
     gtk_adjustment_value_changed(layout->hadjustment);
+    if (canvas_gone(canvas)) return false;
   }
   if (changed_y) {
     layout->vadjustment->value = cy;
     gtk_adjustment_value_changed(layout->vadjustment);
+    if (canvas_gone(canvas)) return false;
   }
   // A new centring offset shifts everything the window shows; moving the
   // drawing window does not, so the whole visible area is repainted, and
@@ -1438,14 +1456,17 @@ void scroll_to(VorlaCanvas *canvas, int cx, int cy) {
     vorla_canvas_request_redraw(canvas, r.x0, r.y0, r.x1, r.y1);
     if (canvas->root) root_transform_changed(canvas);
   }
+  return true;
 }
 
 void canvas_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   GTK_WIDGET_CLASS(canvas_parent_class)->size_allocate(widget, allocation);
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   GtkLayout *layout = GTK_LAYOUT(canvas);
-  scroll_to(canvas, static_cast<int>(layout->hadjustment->value),
-            static_cast<int>(layout->vadjustment->value));
+  vorla::Held hold(canvas);
+  if (!scroll_to(canvas, static_cast<int>(layout->hadjustment->value),
+                 static_cast<int>(layout->vadjustment->value)))
+    return;
   layout->hadjustment->page_size = allocation->width;
   layout->hadjustment->page_increment = allocation->width / 2;
   layout->vadjustment->page_size = allocation->height;
@@ -1735,8 +1756,8 @@ void vorla_canvas_set_scroll_region(VorlaCanvas *canvas, double x1, double y1, d
   if (origin_changed) root_transform_changed(canvas);
   int cx, cy;
   vorla_canvas_w2c(canvas, wx, wy, &cx, &cy);
-  scroll_to(canvas, cx, cy);
-  canvas->repick_pending = TRUE;
+  vorla::Held hold(canvas);
+  if (scroll_to(canvas, cx, cy)) canvas->repick_pending = TRUE;
 }
 
 void vorla_canvas_get_scroll_region(VorlaCanvas *canvas, double *x1, double *y1, double *x2,
@@ -1762,13 +1783,14 @@ void vorla_canvas_set_pixels_per_unit(VorlaCanvas *canvas, double n) {
   root_transform_changed(canvas);
   int x, y;
   vorla_canvas_w2c(canvas, cx - w / (2 * n), cy - h / (2 * n), &x, &y);
-  scroll_to(canvas, x, y);
-  canvas->repick_pending = TRUE;
+  vorla::Held hold(canvas);
+  if (scroll_to(canvas, x, y)) canvas->repick_pending = TRUE;
 }
 
 void vorla_canvas_scroll_to(VorlaCanvas *canvas, int cx, int cy) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
+  vorla::Held hold(canvas);
   scroll_to(canvas, cx, cy);
 }
 

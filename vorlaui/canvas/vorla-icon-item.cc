@@ -4,7 +4,8 @@
 // presses are forwarded to it with gtk_widget_event, and the item draws the
 // entry's text, selection and cursor itself. GtkEntry counts its positions
 // in characters while the layout's rows hold UTF-8 bytes; the conversions
-// happen where the item walks the rows.
+// happen where the item walks the rows. The entry takes UTF-8 only: a
+// caption in another encoding is edited as the characters the layout shows.
 
 #include "vorla-icon-item.h"
 
@@ -19,6 +20,7 @@
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -63,11 +65,24 @@ bool realized(VorlaIconTextItem *iti) {
   return (GTK_OBJECT_FLAGS(iti) & VORLA_CANVAS_ITEM_REALIZED) != 0;
 }
 
+// The caption's text, or while editing the entry's. An edit that changed
+// nothing stands for the caption's own bytes, in whatever encoding they
+// came: the entry holds them in UTF-8.
 const char *shown_text(VorlaIconTextItem *iti) {
-  return iti->editing ? gtk_entry_get_text(iti->entry) : iti->text;
+  if (!iti->editing) return iti->text;
+  const char *edited = gtk_entry_get_text(iti->entry);
+  return iti->text && vorla::utf8_text(iti->text) == edited ? iti->text : edited;
 }
 
 int line_height(VorlaIconTextItem *iti) { return iti->font->ascent + iti->font->descent; }
+
+// Whether the item was destroyed. A handler of the item's own signals may
+// destroy it (its icon is removed) or the window it shows in (a rename
+// dialog that closes once the name is taken): the code that emitted the
+// signal then touches neither the item nor its canvas again. The public
+// functions hold the item over their work; the canvas holds the item it
+// sends an event to.
+bool gone(VorlaIconTextItem *iti) { return vorla::destroyed(GTK_OBJECT(iti)); }
 
 // ---------------------------------------------------------------------------
 // Font, layout and box
@@ -143,7 +158,7 @@ void recompute_bounds(VorlaIconTextItem *iti) {
   if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
   if (!iti->layout) return;
   if (height_changed) g_signal_emit(iti, iti_signals[HEIGHT_CHANGED], 0);
-  if (width_changed) g_signal_emit(iti, iti_signals[WIDTH_CHANGED], 0);
+  if (width_changed && !gone(iti)) g_signal_emit(iti, iti_signals[WIDTH_CHANGED], 0);
 }
 
 void request_redraw(VorlaIconTextItem *iti) {
@@ -240,12 +255,16 @@ void draw_editing_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *s
 // ---------------------------------------------------------------------------
 // Editing
 
-void entry_activated(GtkEntry *, gpointer data) { accept_edit(VORLA_ICON_TEXT_ITEM(data)); }
+void entry_activated(GtkEntry *, gpointer data) {
+  vorla::Held hold(data);
+  accept_edit(VORLA_ICON_TEXT_ITEM(data));
+}
 
 void start_editing(VorlaIconTextItem *iti) {
   vorla_canvas_item_grab_focus(item_of(iti));
+  if (gone(iti)) return;
   iti->entry = GTK_ENTRY(gtk_entry_new());
-  gtk_entry_set_text(iti->entry, iti->text);
+  gtk_entry_set_text(iti->entry, vorla::utf8_text(iti->text).c_str());
   g_signal_connect(iti->entry, "activate", G_CALLBACK(entry_activated), iti);
   iti->entry_window = gtk_window_new(GTK_WINDOW_POPUP);
   gtk_container_add(GTK_CONTAINER(iti->entry_window), GTK_WIDGET(iti->entry));
@@ -254,7 +273,7 @@ void start_editing(VorlaIconTextItem *iti) {
   gtk_editable_select_region(GTK_EDITABLE(iti->entry), 0, -1);
   iti->editing = TRUE;
   g_signal_emit(iti, iti_signals[EDITING_STARTED], 0);
-  request_redraw(iti);
+  if (!gone(iti)) request_redraw(iti);
 }
 
 void stop_selecting(VorlaIconTextItem *iti, guint32 time) {
@@ -267,13 +286,17 @@ void stop_selecting(VorlaIconTextItem *iti, guint32 time) {
 // Ends the edit without taking its text: the caption shows its own text
 // again.
 void cancel_edit(VorlaIconTextItem *iti) {
-  if (iti->selecting) stop_selecting(iti, GDK_CURRENT_TIME);
+  if (iti->selecting) {
+    stop_selecting(iti, GDK_CURRENT_TIME);
+    // A handler that destroyed the item ended the edit with it.
+    if (!iti->editing) return;
+  }
   iti->editing = FALSE;
   iti->entry = nullptr;
   vorla::clear(iti->entry_window, gtk_widget_destroy);
   request_redraw(iti);
   g_signal_emit(iti, iti_signals[EDITING_STOPPED], 0);
-  if (iti->font) relayout(iti);
+  if (iti->font && !gone(iti)) relayout(iti);
 }
 
 // Ends the edit, taking its text when no "text_changed" handler (a derived
@@ -288,16 +311,17 @@ void accept_edit(VorlaIconTextItem *iti) {
   g_signal_emitv(&instance, iti_signals[TEXT_CHANGED], 0, &result);
   g_value_unset(&instance);
   gboolean accepted = g_value_get_boolean(&result);
+  if (gone(iti)) return;
   request_redraw(iti);
   if (!iti->editing) return;  // a handler ended the edit itself
   if (accepted) {
-    char *text = g_strdup(gtk_entry_get_text(iti->entry));
+    char *text = g_strdup(shown_text(iti));
     if (iti->owns_text) g_free(iti->text);
     iti->text = text;
     iti->owns_text = TRUE;
   }
   cancel_edit(iti);
-  request_redraw(iti);
+  if (!gone(iti)) request_redraw(iti);
 }
 
 void start_mouse_selection(VorlaIconTextItem *iti, GdkEventButton *event) {
@@ -329,8 +353,9 @@ void key_pressed(VorlaIconTextItem *iti, GdkEvent *event) {
     cancel_edit(iti);
   else
     gtk_widget_event(GTK_WIDGET(iti->entry), event);
+  if (gone(iti)) return;
   relayout(iti);
-  request_redraw(iti);
+  if (!gone(iti)) request_redraw(iti);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,6 +377,7 @@ void iti_realize(VorlaCanvasItem *item) {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
   if (!iti->text) return;
   load_font(iti);
+  vorla::Held hold(iti);  // its first size is told of
   relayout(iti);
 }
 
@@ -520,16 +546,19 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   vorla_return_if_fail(iti != NULL);
   vorla_return_if_fail(IS_ITI (iti));
   vorla_return_if_fail(text != NULL);
+  vorla::Held hold(iti);
   iti->x = x;
   iti->y = y;
   iti->width = width - 4;
   iti->is_editable = is_editable != FALSE;
   // The new values are taken before the old ones go: the caller may hand
-  // back the item's own text or font name.
+  // back the item's own text or font name. The item's own text handed back
+  // with its pointer to keep stays the item's to free.
   char *new_text = keep_pointer ? const_cast<char *>(text) : g_strdup(text);
+  bool owns = !keep_pointer || (iti->owns_text && iti->text == new_text);
   if (iti->owns_text && iti->text != new_text) g_free(iti->text);
   iti->text = new_text;
-  iti->owns_text = !keep_pointer;
+  iti->owns_text = owns;
   vorla::replace_copy(iti->fontname, fontname);
   drop_font(iti);
   if (!realized(iti)) return;
@@ -537,17 +566,18 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   request_redraw(iti);
   load_font(iti);
   relayout(iti);
-  request_redraw(iti);
+  if (!gone(iti)) request_redraw(iti);
 }
 
 void vorla_icon_text_item_setxy(VorlaIconTextItem *iti, int x, int y) {
   vorla_return_if_fail(iti != NULL);
   vorla_return_if_fail(IS_ITI (iti));
+  vorla::Held hold(iti);
   iti->x = x;
   iti->y = y;
   request_redraw(iti);
   recompute_bounds(iti);
-  request_redraw(iti);
+  if (!gone(iti)) request_redraw(iti);
 }
 
 void vorla_icon_text_item_select(VorlaIconTextItem *iti, int sel) {
@@ -555,9 +585,10 @@ void vorla_icon_text_item_select(VorlaIconTextItem *iti, int sel) {
   vorla_return_if_fail(IS_ITI (iti));
   bool selected = sel != 0;
   if (selected == static_cast<bool>(iti->selected)) return;
+  vorla::Held hold(iti);
   iti->selected = selected;
   if (iti->editing && !selected) cancel_edit(iti);
-  request_redraw(iti);
+  if (!gone(iti)) request_redraw(iti);
 }
 
 char *vorla_icon_text_item_get_text(VorlaIconTextItem *iti) {
@@ -570,6 +601,7 @@ void vorla_icon_text_item_stop_editing(VorlaIconTextItem *iti, gboolean accept) 
   vorla_return_if_fail(iti != NULL);
   vorla_return_if_fail(IS_ITI (iti));
   if (!iti->editing) return;
+  vorla::Held hold(iti);
   if (accept)
     accept_edit(iti);
   else

@@ -1,5 +1,6 @@
 // The layout of icon captions in an X font, over the font-free
-// word-wrapping of icon-text-layout.
+// word-wrapping of icon-text-layout. The text and the separators are taken
+// in UTF-8, converted from the locale's encoding where they are not.
 
 #include "vorla-icon-text.h"
 
@@ -25,8 +26,8 @@ VorlaIconTextInfo *vorla_icon_layout_text(GdkFont *font, const gchar *text, cons
   ti->font = font;
   ti->baseline_skip = font->ascent + font->descent;
   vorla_canvas::IconTextLayout layout = vorla_canvas::layout_icon_text(
-      vorla::utf8_text(text), separators ? separators : kDefaultSeparators, max_width,
-      confine != FALSE, ti->baseline_skip,
+      vorla::utf8_text(text), vorla::utf8_text(separators ? separators : kDefaultSeparators),
+      max_width, confine != FALSE, ti->baseline_skip,
       [font](const char *s, int len) { return vorla::core_font_text_width(font, s, len); });
   for (const vorla_canvas::IconTextRow &r : layout.rows) {
     VorlaIconTextInfoRow *row = nullptr;

@@ -131,6 +131,9 @@ void gtk_pixmap_menu_item_set_pixmap(GtkPixmapMenuItem *menu_item, GtkWidget *pi
   vorla_return_if_fail(GTK_IS_PIXMAP_MENU_ITEM (menu_item));
   vorla_return_if_fail(GTK_IS_WIDGET (pixmap));
   vorla_return_if_fail(menu_item->pixmap == NULL);
+  // An image that another container holds stays there: listed here too,
+  // it would be destroyed with this item.
+  vorla_return_if_fail(pixmap->parent == NULL);
   GtkWidget *item = GTK_WIDGET(menu_item);
   gtk_widget_set_parent(pixmap, item);
   menu_item->pixmap = pixmap;

@@ -14,6 +14,7 @@
 #include "vorla-preferences.h"
 #include "vorla-style-props.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -51,15 +52,19 @@ void attach_data_accel_group(VorlaApp *app) {
   gtk_window_add_accel_group(GTK_WINDOW(app), group);
 }
 
+bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
+
 // Before the first show items wait in the pending layout; afterwards they
-// go straight into the dock.
-void place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
+// go straight into the dock, whose "layout_changed" handlers may close the
+// window. FALSE when they did: the caller holds the window and stops.
+bool place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
                 gint band_position, gint offset, gboolean in_new_band) {
   if (app->layout)
     vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
   else
     vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
                         in_new_band);
+  return !gone(app);
 }
 
 void vorla_app_class_init(VorlaAppClass *klass);
@@ -96,6 +101,7 @@ void vorla_app_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APP (object));
   VorlaApp *app = VORLA_APP(object);
+  vorla::first_destroy(object);
   vorla::clear(app->name, g_free);
   vorla::clear(app->prefix, g_free);
   vorla::clear(app->accel_group, gtk_accel_group_unref);
@@ -144,9 +150,10 @@ bool read_stored_layout(VorlaApp *app, const Records &program) {
 // that never floats). Such an item goes where the program put it, in a
 // band of its own, and its record follows, so that it is neither lost with
 // the pending layout, nor left at the dock's corner, nor stored there again.
-void place_refused_items(VorlaApp *app, const Records &program) {
+void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &program) {
   VorlaDock *dock = VORLA_DOCK(app->dock);
   for (const VorlaDockLayoutItem &p : program) {
+    if (gone(app)) return;
     GtkWidget *item = GTK_WIDGET(p.item);
     bool kept_floating = item->parent == app->dock && !p.item->is_floating;
     if (item->parent && !kept_floating) continue;
@@ -160,20 +167,25 @@ void place_refused_items(VorlaApp *app, const Records &program) {
                           p.position.docked.band_position, p.position.docked.offset, TRUE);
     gtk_widget_show(item);
     g_object_unref(item);
-    if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(app->layout, p.item)) *r = p;
+    if (VorlaDockLayoutItem *r = vorla_dock_layout_get_item(layout, p.item)) *r = p;
   }
 }
 
 void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
   if (app->layout) {
-    Records program = records_of(app->layout);
+    // Placing the items emits "layout_changed", and a handler of it may
+    // destroy the window: the show ends there, the window's destroy having
+    // taken the items and the pending layout.
+    VorlaDockLayout *layout = app->layout;
+    vorla::Held hold_layout(layout);
+    Records program = records_of(layout);
     bool stored = app->enable_layout_config && read_stored_layout(app, program);
-    vorla_dock_add_from_layout(VORLA_DOCK(app->dock), app->layout);
-    if (stored) place_refused_items(app, program);
-    if (app->enable_layout_config) save_layout(app, app->layout);
-    g_object_unref(app->layout);
-    app->layout = nullptr;
+    vorla_dock_add_from_layout(VORLA_DOCK(app->dock), layout);
+    if (stored) place_refused_items(app, layout, program);
+    if (gone(app)) return;
+    if (app->enable_layout_config) save_layout(app, layout);
+    vorla::clear(app->layout, g_object_unref);
   }
   gtk_widget_show(app->vbox);
   gtk_widget_show(app->dock);
@@ -191,7 +203,7 @@ GtkWidget *vorla_app_new(const gchar *appname, const gchar *title) {
   return GTK_WIDGET(app);
 }
 
-void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title) {
+void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(appname != NULL);
@@ -200,7 +212,11 @@ void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title
   vorla::replace_copy(app->name, appname);
   g_free(app->prefix);
   app->prefix = prefix;
-  if (title) gtk_window_set_title(GTK_WINDOW(app), title);
+  // The title comes in the locale's encoding from the program's catalogue;
+  // GTK 2 hands the window manager only UTF-8.
+  if (title) gtk_window_set_title(GTK_WINDOW(app), vorla::utf8_text(title).c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
@@ -211,6 +227,9 @@ void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   vorla_return_if_fail(contents != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(contents));
   vorla_dock_set_client_area(VORLA_DOCK(app->dock), contents);
+  // The dock refuses a widget that another container holds (and says so):
+  // the window then has no contents, as before the call.
+  if (vorla_dock_get_client_area(VORLA_DOCK(app->dock)) != contents) return;
   gtk_widget_show(contents);
   app->contents = contents;
 }
@@ -236,7 +255,8 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   } else {
     vorla_dock_item_set_shadow_type(VORLA_DOCK_ITEM(item), GTK_SHADOW_NONE);
   }
-  place_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+  vorla::Held hold(app);
+  if (!place_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_TOP, 0, 0, 0, TRUE)) return;
   gtk_widget_show(GTK_WIDGET(menubar));
   gtk_widget_show(item);
   attach_data_accel_group(app);
@@ -279,7 +299,9 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
-  place_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset, TRUE);
+  vorla::Held hold(app);
+  if (!place_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset, TRUE))
+    return;
   if (vorla_preferences_get_toolbar_relief())
     gtk_container_set_border_width(GTK_CONTAINER(item), 1);
   else
@@ -309,13 +331,10 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
-  if (app->layout) {
-    vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
-  } else {
-    vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
-                        FALSE);
+  vorla::Held hold(app);
+  bool shown = !app->layout;
+  if (place_item(app, item, placement, band_num, band_position, offset, FALSE) && shown)
     gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
-  }
 }
 
 void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,

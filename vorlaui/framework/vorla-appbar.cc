@@ -8,8 +8,10 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ void vorla_appbar_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (object));
   VorlaAppBar *ab = VORLA_APPBAR(object);
+  vorla::first_destroy(object);
   if (ab->status_stack) vorla_appbar_clear_stack(ab);
   vorla::clear(ab->default_status, g_free);
   vorla::clear(ab->prompt, g_free);
@@ -144,15 +147,20 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
   if (ab->progress) gtk_widget_show(ab->progress);
 }
 
-void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) {
+void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) try {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(status != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
   if (!appbar->status) return;
+  // Texts come in the locale's encoding from catalogues and callers; GTK 2
+  // shows only UTF-8.
+  std::string text = vorla::utf8_text(status);
   if (appbar->interactive)
-    gtk_entry_set_text(GTK_ENTRY(appbar->status), status);
+    gtk_entry_set_text(GTK_ENTRY(appbar->status), text.c_str());
   else
-    gtk_label_set_text(GTK_LABEL(appbar->status), status);
+    gtk_label_set_text(GTK_LABEL(appbar->status), text.c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_appbar_set_default(VorlaAppBar *appbar, const gchar *default_status) {
@@ -215,16 +223,28 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
   vorla_appbar_set_status(appbar, text);
 }
 
-void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean modal) {
+void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean modal) try {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(prompt != NULL);
   vorla_return_if_fail(appbar->interactive);
-  // The caller's text may be the prompt that is cleared first.
-  gchar *text = g_strconcat(prompt, "  ", nullptr);
-  if (appbar->prompt) vorla_appbar_clear_prompt(appbar);
+  // The caller's text may be the prompt that is cleared first. The prompt
+  // is kept as the entry shows it, in UTF-8, so that its length counts the
+  // entry's characters.
+  gchar *text = g_strconcat(vorla::utf8_text(prompt).c_str(), "  ", nullptr);
+  if (appbar->prompt) {
+    // A "clear_prompt" handler may close the window the bar is in.
+    vorla::Held hold(appbar);
+    vorla_appbar_clear_prompt(appbar);
+    if (vorla::destroyed(GTK_OBJECT(appbar))) {
+      g_free(text);
+      return;
+    }
+  }
   appbar->prompt = text;
   if (modal) gtk_grab_add(appbar->status);
   vorla_appbar_refresh(appbar);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {

@@ -12,6 +12,7 @@
 #include "vorla-dialog.h"
 #include "vorla-guard.h"
 #include "vorla-messagebox.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -170,7 +171,10 @@ GtkWidget *vorla_request_dialog(gboolean password, const gchar *prompt, const gc
 
   GtkWidget *entry = gtk_entry_new();
   if (password) gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
-  if (default_text && *default_text) gtk_entry_set_text(GTK_ENTRY(entry), default_text);
+  // A default in the locale's encoding would be cut at its first byte
+  // that is not UTF-8.
+  if (default_text && *default_text)
+    gtk_entry_set_text(GTK_ENTRY(entry), vorla::utf8_text(default_text).c_str());
   if (max_length) gtk_entry_set_max_length(GTK_ENTRY(entry), max_length);
   gtk_box_pack_end(GTK_BOX(dialog->vbox), entry, FALSE, FALSE, 4);
   vorla_dialog_editable_enters(dialog, GTK_EDITABLE(entry));

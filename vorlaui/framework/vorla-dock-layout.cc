@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,7 @@ gboolean vorla_dock_layout_remove_item_by_name(VorlaDockLayout *layout, const gc
   return remove_link(layout, find_link_by_name(layout, name));
 }
 
-gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock) {
+gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock) try {
   vorla_return_val_if_fail(layout != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   vorla_return_val_if_fail(dock != NULL, FALSE);
@@ -268,26 +269,39 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
   if (!layout->items) return FALSE;
   layout->items = g_list_sort(layout->items, compare_records);
 
+  // Every placement emits "layout_changed", whose handlers may change or
+  // drop the layout and destroy the dock with its window: the walk goes
+  // over a copy of the sorted records, holding their items, and stops when
+  // the dock is gone.
+  vorla::Held hold_dock(dock);
+  std::vector<VorlaDockLayoutItem> records;
+  std::list<vorla::Held> hold_items;
+  for (GList *l = layout->items; l; l = l->next) {
+    records.push_back(*static_cast<VorlaDockLayoutItem *>(l->data));
+    hold_items.emplace_back(records.back().item);
+  }
+
   // Every docked item goes to band 0, position 0, highest band and position
   // first, so the bands and positions come out ascending; a change of
   // side or band number opens a new band.
   int last_placement = VORLA_DOCK_FLOATING;
   int last_band = 0;
-  for (GList *l = layout->items; l; l = l->next) {
-    auto *r = static_cast<VorlaDockLayoutItem *>(l->data);
-    if (r->placement == VORLA_DOCK_FLOATING) {
-      vorla_dock_add_floating_item(dock, r->item, r->position.floating.x, r->position.floating.y,
-                                   r->position.floating.orientation);
+  for (const VorlaDockLayoutItem &r : records) {
+    if (r.placement == VORLA_DOCK_FLOATING) {
+      vorla_dock_add_floating_item(dock, r.item, r.position.floating.x, r.position.floating.y,
+                                   r.position.floating.orientation);
     } else {
-      gboolean new_band =
-          r->placement != last_placement || r->position.docked.band_num != last_band;
-      vorla_dock_add_item(dock, r->item, r->placement, 0, 0, r->position.docked.offset, new_band);
-      last_placement = r->placement;
-      last_band = r->position.docked.band_num;
+      gboolean new_band = r.placement != last_placement || r.position.docked.band_num != last_band;
+      vorla_dock_add_item(dock, r.item, r.placement, 0, 0, r.position.docked.offset, new_band);
+      last_placement = r.placement;
+      last_band = r.position.docked.band_num;
     }
-    gtk_widget_show(GTK_WIDGET(r->item));
+    if (vorla::destroyed(GTK_OBJECT(dock))) break;
+    gtk_widget_show(GTK_WIDGET(r.item));
   }
   return TRUE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
 }
 
 gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) try {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -244,6 +245,7 @@ VORLA_DEFINE_TYPE(vorla_dock_get_type, VorlaDock, VorlaDockClass, GTK_TYPE_CONTA
 
 namespace {
 
+void vorla_dock_destroy(GtkObject *object);
 void vorla_dock_map(GtkWidget *widget);
 void vorla_dock_unmap(GtkWidget *widget);
 void vorla_dock_size_request(GtkWidget *widget, GtkRequisition *requisition);
@@ -264,6 +266,7 @@ void vorla_dock_class_init(VorlaDockClass *klass) {
       "layout_changed", GTK_RUN_LAST, GTK_CLASS_TYPE(object_class),
       GTK_SIGNAL_OFFSET(VorlaDockClass, layout_changed), gtk_marshal_NONE__NONE, GTK_TYPE_NONE, 0);
 
+  object_class->destroy = vorla_dock_destroy;
   widget_class->map = vorla_dock_map;
   widget_class->unmap = vorla_dock_unmap;
   widget_class->size_request = vorla_dock_size_request;
@@ -285,6 +288,13 @@ void vorla_dock_init(VorlaDock *dock) {
   dock->client_rect.x = dock->client_rect.y = 0;
   dock->client_rect.width = dock->client_rect.height = 0;
   dock->floating_items_allowed = 1;
+}
+
+// Marks the dock as gone, for code that goes on after a "layout_changed"
+// handler, which may destroy the window the dock is in.
+void vorla_dock_destroy(GtkObject *object) {
+  vorla::first_destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
 void map_if_needed(GtkWidget *w) {

@@ -9,9 +9,11 @@
 #include "vorla-destroy.h"
 #include "vorla-events.h"
 #include "vorla-files.h"
+#include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -77,8 +79,9 @@ GtkWidget *build(const Flavour &flavour, const gchar *message, const gchar *type
     gtk_widget_show(icon);
   }
 
-  // Plain text: messages may hold "<" and "&".
-  GtkWidget *label = gtk_label_new(message);
+  // Plain text: messages may hold "<" and "&". They come in the locale's
+  // encoding from catalogues and callers; GTK 2 shows only UTF-8.
+  GtkWidget *label = gtk_label_new(message ? vorla::utf8_text(message).c_str() : nullptr);
   if (flavour.plain_label) {
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_LEFT);
     gtk_misc_set_padding(GTK_MISC(label), 8, 0);
@@ -102,7 +105,7 @@ void vorla_message_box_init(VorlaMessageBox *) {}
 VORLA_DEFINE_TYPE(vorla_message_box_get_type, VorlaMessageBox, VorlaMessageBoxClass,
                   VORLA_TYPE_DIALOG, vorla_message_box_class_init, vorla_message_box_init)
 
-GtkWidget *vorla_message_box_new(const gchar *message, const gchar *message_box_type, ...) {
+GtkWidget *vorla_message_box_new(const gchar *message, const gchar *message_box_type, ...) try {
   GtkWidget *box = build(kListFlavour, message, message_box_type);
   va_list ap;
   va_start(ap, message_box_type);
@@ -111,14 +114,18 @@ GtkWidget *vorla_message_box_new(const gchar *message, const gchar *message_box_
   va_end(ap);
   vorla_dialog_set_close(VORLA_DIALOG(box), TRUE);
   return box;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }
 
 GtkWidget *vorla_message_box_newv(const gchar *message, const gchar *message_box_type,
-                                  const gchar **buttons) {
+                                  const gchar **buttons) try {
   GtkWidget *box = build(kArrayFlavour, message, message_box_type);
   vorla_dialog_append_buttonsv(VORLA_DIALOG(box), buttons);
   vorla_dialog_set_close(VORLA_DIALOG(box), TRUE);
   return box;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }
 
 void vorla_message_box_set_modal(VorlaMessageBox *messagebox) {

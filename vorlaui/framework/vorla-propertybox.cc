@@ -176,9 +176,12 @@ gint vorla_property_box_append_page(VorlaPropertyBox *property_box, GtkWidget *c
   vorla_return_val_if_fail(GTK_IS_WIDGET (child), -1);
   vorla_return_val_if_fail(tab_label != NULL, -1);
   vorla_return_val_if_fail(GTK_IS_WIDGET (tab_label), -1);
-  GtkNotebook *notebook = GTK_NOTEBOOK(property_box->notebook);
-  gtk_notebook_append_page(notebook, child, tab_label);
-  return gtk_notebook_get_n_pages(notebook) - 1;
+  // GTK 2's notebook lists a page whose widget it could not take, and
+  // would later destroy it out of its real parent: a widget that another
+  // container (or this notebook) holds is refused here.
+  vorla_return_val_if_fail(child->parent == NULL, -1);
+  vorla_return_val_if_fail(tab_label->parent == NULL, -1);
+  return gtk_notebook_append_page(GTK_NOTEBOOK(property_box->notebook), child, tab_label);
 }
 
 void vorla_property_box_changed(VorlaPropertyBox *property_box) {

@@ -8,6 +8,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/vorla-time-source.h"
 
 namespace {
@@ -44,7 +45,8 @@ void refresh(GtkClock *clock) {
   }
   char text[kTextSize];
   if (strftime(text, sizeof text, clock->fmt, clock->tm) == 0) text[0] = '\0';
-  gtk_label_set_text(GTK_LABEL(clock), text);
+  // strftime writes names in the locale's character set; GTK takes UTF-8.
+  gtk_label_set_text(GTK_LABEL(clock), vorla::utf8_text(text).c_str());
 }
 
 gboolean tick(gpointer data) {
@@ -52,8 +54,15 @@ gboolean tick(gpointer data) {
   return TRUE;
 }
 
+// An interval longer than a timeout can wait in milliseconds waits the
+// longest there is, rather than what the product cut to 32 bits leaves.
+guint interval_ms(unsigned seconds) {
+  return seconds <= G_MAXUINT / 1000 ? seconds * 1000 : G_MAXUINT;
+}
+
 void start_ticking(GtkClock *clock) {
-  clock->timer = gint(vorla::time_source().add_timeout(clock->update_interval * 1000, tick, clock));
+  clock->timer =
+      gint(vorla::time_source().add_timeout(interval_ms(clock->update_interval), tick, clock));
 }
 
 void remove_timer(GtkClock *clock) {
@@ -145,8 +154,8 @@ GtkWidget *gtk_clock_new(GtkClockType type) {
 void gtk_clock_set_format(GtkClock *clock, const gchar *fmt) {
   vorla_return_if_fail(clock != NULL);
   vorla_return_if_fail(fmt != NULL);
-  g_free(clock->fmt);
-  clock->fmt = g_strdup(fmt);
+  // The copy comes first: fmt may be the clock's own format.
+  vorla::replace_copy(clock->fmt, fmt);
 }
 
 void gtk_clock_set_seconds(GtkClock *clock, time_t seconds) {

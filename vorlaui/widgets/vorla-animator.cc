@@ -40,7 +40,7 @@ struct Step {
   bool stops;      // playback ends here
 };
 
-Step step(guint n, guint current, gint num, bool along_direction, int loop) {
+Step step(guint n, guint current, gint64 num, bool along_direction, int loop) {
   gint64 target = gint64(current) + num;
   if (target >= 0 && target < gint64(n)) return {guint(target), 0, false};
   gint64 frames = n, cur = current;
@@ -193,8 +193,11 @@ gboolean frame_done(gpointer data);
 void schedule_next(VorlaAnimator *animator) {
   VorlaAnimatorPrivate *priv = animator->priv;
   vorla::remove_timeout(&priv->timeout_id);
-  guint ms = guint(priv->current_frame->interval / animator->playback_speed + 0.5);
-  priv->timeout_id = vorla::time_source().add_timeout(ms, frame_done, animator);
+  double ms = priv->current_frame->interval / animator->playback_speed + 0.5;
+  // A slow speed may ask for more than a timeout can wait: the frame then
+  // stays the longest there is, not what the conversion would leave of it.
+  guint wait = ms < double(G_MAXUINT) ? guint(ms) : G_MAXUINT;
+  priv->timeout_id = vorla::time_source().add_timeout(wait, frame_done, animator);
 }
 
 // Each frame's timeout fires once; the move it makes starts the next one.
@@ -524,8 +527,10 @@ gboolean vorla_animator_advance(VorlaAnimator *animator, gint num) {
     return !running(animator);
   }
   bool along = num > 0;
-  if (animator->playback_direction < 0) num = -num;
-  Step s = step(animator->num_frames, animator->current_frame_number, num, along,
+  // In 64 bits: turned by a backward direction, the most negative move
+  // has no 32-bit opposite.
+  gint64 moves = animator->playback_direction < 0 ? -gint64(num) : num;
+  Step s = step(animator->num_frames, animator->current_frame_number, moves, along,
                 loop_type_of(animator));
   if (s.direction) animator->playback_direction = s.direction;
   if (s.stops) vorla_animator_stop(animator);

@@ -7,6 +7,7 @@
 #include "vorla-destroy.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -116,6 +117,13 @@ GtkColorSelection *selection_of(GtkWidget *dialog) {
 }
 
 void dialog_destroyed(GtkWidget *, VorlaColorPicker *cp) { cp->dialog = nullptr; }
+
+// The picker keeps the title as the caller gave it, in the locale's
+// character set; the dialog shows it in UTF-8, as GTK takes text.
+void show_title(VorlaColorPicker *cp) {
+  std::string title = cp->title ? vorla::utf8_text(cp->title) : std::string();
+  gtk_window_set_title(GTK_WINDOW(cp->dialog), cp->title ? title.c_str() : nullptr);
+}
 
 void dialog_ok(GtkWidget *, VorlaColorPicker *cp) {
   gdouble color[4] = {0, 0, 0, 1};
@@ -252,7 +260,8 @@ void vorla_color_picker_clicked(GtkButton *button) {
     gtk_widget_show(cp->dialog);
     if (cp->dialog->window) gdk_window_raise(cp->dialog->window);
   } else {
-    cp->dialog = gtk_color_selection_dialog_new(cp->title);
+    cp->dialog = gtk_color_selection_dialog_new(nullptr);
+    show_title(cp);
     GtkColorSelectionDialog *csd = GTK_COLOR_SELECTION_DIALOG(cp->dialog);
     gtk_signal_connect(GTK_OBJECT(cp->dialog), "destroy", GTK_SIGNAL_FUNC(dialog_destroyed), cp);
     gtk_signal_connect(GTK_OBJECT(csd->ok_button), "clicked", GTK_SIGNAL_FUNC(dialog_ok), cp);
@@ -345,5 +354,5 @@ void vorla_color_picker_set_title(VorlaColorPicker *cp, const gchar *title) {
   gchar *copy = g_strdup(title);
   g_free(cp->title);
   cp->title = copy;
-  if (cp->dialog) gtk_window_set_title(GTK_WINDOW(cp->dialog), cp->title);
+  if (cp->dialog) show_title(cp);
 }

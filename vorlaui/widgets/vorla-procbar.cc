@@ -196,6 +196,9 @@ void vorla_proc_bar_start(VorlaProcBar *pb, gint gtime, gpointer data) {
   g_object_ref(pb);
   pb->callback(data);
   if (!vorla::destroyed(GTK_OBJECT(pb))) {
+    // A start the first call back made comes before this one's timer:
+    // the bar keeps one timer, this start's, and no lost one runs on.
+    remove_timer(pb);
     pb->callback_data = data;
     pb->timeout_id = gint(vorla::time_source().add_timeout(guint(gtime), tick, pb));
   }

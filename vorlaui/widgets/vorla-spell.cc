@@ -351,20 +351,24 @@ void emit_info(VorlaSpell *spell, guint signal, VorlaSpellInfo *info) {
   gtk_signal_emit(GTK_OBJECT(spell), klass_signals[signal], info);
 }
 
-// "handled_word" for the current word, which then goes.
-void drop_current(VorlaSpell *spell) {
+// "handled_word" for the current word, which then goes. A handler may
+// destroy the widget, whose destroy frees the queue: FALSE then, and the
+// caller, which holds the widget, leaves it alone.
+bool drop_current(VorlaSpell *spell) {
   VorlaSpellInfo *info = head(spell);
   emit_info(spell, HANDLED_WORD, info);
+  if (vorla::destroyed(GTK_OBJECT(spell))) return false;
   spell->queue = g_slist_remove(spell->queue, info);
   free_info(info);
+  return true;
 }
 
 // The current word goes; "found_word" for the next, if there is one.
 // TRUE when there is.
 gboolean finish_current(VorlaSpell *spell) {
   if (!head(spell)) return FALSE;
-  drop_current(spell);
-  if (!head(spell)) return FALSE;
+  vorla::Held hold(spell);
+  if (!drop_current(spell) || !head(spell)) return FALSE;
   emit_info(spell, FOUND_WORD, head(spell));
   return TRUE;
 }
@@ -469,7 +473,9 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
   if (button == spell->accept_button) {
     vorla_spell_accept(spell, text.c_str());
   } else if (button == spell->replace_button) {
-    if (!check_word(spell, text.c_str())) return;
+    // The question's loop may see the widget destroyed.
+    vorla::Held hold(spell);
+    if (!check_word(spell, text.c_str()) || vorla::destroyed(GTK_OBJECT(spell))) return;
     replace_with_entry(spell, text);
   } else if (button == spell->insert_button) {
     vorla_spell_insert(spell, text.c_str(), TRUE);
@@ -484,9 +490,12 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
 
 void word_entered(GtkWidget *, VorlaSpell *spell) try {
   std::string text = gtk_entry_get_text(spell->word_entry);
-  if (check_word(spell, text.c_str()) != 1 || !head(spell)) return;
+  // The question's loop may see the widget destroyed, as may the handlers.
+  vorla::Held hold(spell);
+  if (check_word(spell, text.c_str()) != 1 || vorla::destroyed(GTK_OBJECT(spell)) || !head(spell))
+    return;
   replace_with_entry(spell, text);
-  drop_current(spell);
+  if (!drop_current(spell)) return;
   clear_spell_page(spell);
   if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));
 } catch (...) {
@@ -720,6 +729,8 @@ void vorla_spell_destroy(GtkObject *object) try {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_SPELL (object));
   VorlaSpell *spell = VORLA_SPELL(object);
+  // Marks the widget as shut down for the code that runs its handlers.
+  vorla::first_destroy(object);
   vorla::clear(spell->tooltips, g_object_unref);
   // The checker saves its personal dictionary and, at the end of its
   // input, ends by itself; the main loop still reaps it.

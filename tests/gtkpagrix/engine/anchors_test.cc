@@ -172,6 +172,33 @@ TEST_F(AnchorTracking, AClickActivatesJumpsAndShowsVisited) {
   EXPECT_NE(html->anchor_visited_fg, element_of(2)->fg);
 }
 
+// In a browser of frames a link of one frame loads another frame: the
+// formatting of that other widget leaves this one's anchors as they were,
+// and the activation goes on with the jump and the visited look.
+TEST_F(AnchorTracking, AClickWhoseHandlerLoadsAnotherWidgetStillJumpsAndShowsVisited) {
+  InWindow frame;
+  gtk_window_move(GTK_WINDOW(frame.window), 0, 0);
+  gtk_widget_set_size_request(frame.widget, 100, 60);
+  vorla_test::show_and_wait(frame.window);
+  gtk_window_move(GTK_WINDOW(window), 300, 300);
+  vorla_test::process_events();
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  GtkWidget *other = frame.widget;
+  gtk_signal_connect(GTK_OBJECT(html), "activate",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *, gpointer d) {
+                       gtk_pagrix_source(GTK_PAGRIX(d), "<body><p>the other frame</body>");
+                     }),
+                     other);
+  move_to_anchor(0);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#target view"}, seen.activations);
+  EXPECT_GT(html->scroll_y, 0);
+  EXPECT_EQ(html->anchor_visited_fg, element_of(0)->fg);
+  EXPECT_STREQ("<body><p>the other frame</body>", PagrixTextGetSource(other));
+  gtk_widget_destroy(frame.window);
+}
+
 TEST_F(AnchorTracking, ASlowClickOrAReleaseElsewhereActivatesNothing) {
   seen.jump = false;
   move_to_anchor(0);

@@ -616,6 +616,18 @@ TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   EXPECT_EQ(x, first->x);
 }
 
+// Scrolls the document to the baseline of its n-th text element; that
+// element, or NULL when there are fewer.
+PagrixObjectElement *scroll_to_text(GtkPagrix *h, int n) {
+  PagrixObjectElement *el = h->formatted;
+  for (int texts = 0; el && texts < n; el = el->next)
+    if (el->object_type == PAGRIX_OBJ_TEXT && ++texts == n) break;
+  if (!el) return nullptr;
+  _PagrixMoveToPos(h->vsb, h, el->y);
+  Shown::settle();
+  return el;
+}
+
 TEST(DocumentCycle, ANewWidthKeepsTheElementAtTheTopOfTheView) {
   std::string doc = "<body>";
   for (int i = 0; i < 40; i++)
@@ -623,15 +635,54 @@ TEST(DocumentCycle, ANewWidthKeepsTheElementAtTheTopOfTheView) {
   Shown s(300, 200, doc + "</body>");
   GtkPagrix *h = s.html;
   // A paragraph's text further down, scrolled to its baseline.
-  PagrixObjectElement *el = h->formatted;
-  for (int texts = 0; el && texts < 15; el = el->next)
-    if (el->object_type == PAGRIX_OBJ_TEXT && ++texts == 15) break;
+  PagrixObjectElement *el = scroll_to_text(h, 15);
   ASSERT_NE(nullptr, el);
-  _PagrixMoveToPos(h->vsb, h, el->y);
-  Shown::settle();
   s.allocate(240, 200);
   EXPECT_EQ(el->y, h->scroll_y);
   EXPECT_EQ(el->y, int(h->vadj->value));
+}
+
+// Gives another widget (data) one of two documents in turn whenever it
+// is told of a blending.
+void format_other_on_blend(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer other) {
+  static char texts[][32] = {"<body><p>one</p></body>", "<body><p>two</p></body>"};
+  static int next;
+  if (info->href && strstr(info->href, "processing alpha channel"))
+    PagrixTextSetString(GTK_WIDGET(other), texts[next++ % 2]);
+}
+
+// A handler told of a layout's blending may give another widget a
+// document: the layout of this one still ends as every layout does, with
+// the element at the top of the view kept there, and the next width lays
+// the document out again.
+TEST(DocumentCycle, AHandlerOfTheBlendingMayFormatAnotherWidget) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  std::string tile = alpha.path + ".tile.png";  // goes with the PNG's directory
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  std::string tall = "<body background=\"" + tile + "\"><p><img src=\"" + alpha.path + "\">";
+  for (int i = 0; i < 40; i++)
+    tall += "<p>paragraph " + std::to_string(i) + " with some words in it";
+  pagrix_test::Widget other;  // outlives the handler's widget
+  Shown s(300, 100, tall + "</body>");
+  GtkPagrix *h = s.html;
+  ASSERT_NE(nullptr, h->body_image);
+  PagrixObjectElement *el = scroll_to_text(h, 15);
+  ASSERT_NE(nullptr, el);
+  ASSERT_EQ(el->y, h->scroll_y);
+  g_signal_connect(s.html, "anchor_track", G_CALLBACK(format_other_on_blend), other.html);
+  int work_width = h->work_width;
+  for (int width : {360, 320}) {
+    SCOPED_TRACE(width);
+    const char *told = other.html->source;
+    s.allocate(width, 100);
+    EXPECT_NE(told, other.html->source);  // the handler gave the other widget its text
+    EXPECT_EQ(0, h->in_layout);
+    EXPECT_EQ(el->y, h->scroll_y);
+    EXPECT_EQ(el->y, int(h->vadj->value));
+    // Laid out for the new width.
+    EXPECT_EQ(work_width + width - 300, h->work_width);
+  }
 }
 
 TEST(DocumentCycle, ATallerWidgetScrollsBackWhenTheDocumentFits) {

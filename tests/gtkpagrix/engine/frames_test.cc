@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,40 @@ TEST_F(Frames, ASuppliedWidgetMustBeAPagrix) {
   g_object_unref(label);
 }
 
+// A widget the handler gives can serve one frame only: given again for
+// another frame, or the widget itself given for its own frame, it is
+// refused and a new child made.
+TEST_F(Frames, ASuppliedWidgetServesOneFrame) {
+  listen();
+  GtkWidget *spare = gtk_pagrix_new();
+  g_object_ref_sink(spare);
+  for (GtkWidget *supply : {spare, GTK_WIDGET(html())}) {
+    pagrix_test::DebugFile out;
+    handler.supply = supply;
+    load(kColumns);
+    ASSERT_EQ(3, html()->nframes);
+    std::vector<GtkWidget *> children;
+    for (int i = 0; i < 3; i++) {
+      GtkWidget *child = html()->frames[i]->child;
+      ASSERT_TRUE(GTK_IS_PAGRIX(child));
+      EXPECT_NE(GTK_WIDGET(html()), child);
+      for (GtkWidget *other : children) {
+        EXPECT_NE(other, child) << i;
+      }
+      children.push_back(child);
+    }
+    if (supply == spare) {
+      EXPECT_EQ(spare, children[0]);
+    }
+    EXPECT_NE(std::string::npos, out.text().find("Bad HTML frame widget: already in use."));
+    handler.supply = nullptr;
+    load("<body>no frames</body>");
+    EXPECT_EQ(0, html()->nframes);
+  }
+  EXPECT_TRUE(GTK_IS_PAGRIX(spare));
+  g_object_unref(spare);
+}
+
 TEST(FramePicture, TwoFramesLookAsTheirReference) {
   FrameHandler handler;  // outlives the widget, which tells it of its frames going
   Shown s(360, 260);
@@ -341,6 +376,50 @@ TEST(FrameAnnouncements, AHandlerMayReplaceTheDocument) {
     GtkWidget *only = s.html->frames[0]->child;
     ASSERT_NE(nullptr, only);
     EXPECT_EQ(only, PagrixFrameGetChild(GTK_WIDGET(s.html), "only"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every child a "frame" handler was told of as ready, while it lives.
+struct Ready {
+  std::deque<GtkWidget *> children;  // weak pointers: NULL once the child is gone
+  static void run(GtkPagrix *, PagrixFrameCallbackInfo *info, Ready *r) {
+    if (info->reason != PAGRIX_CR_FRAME) return;
+    r->children.push_back(info->html);
+    g_object_add_weak_pointer(G_OBJECT(info->html),
+                              reinterpret_cast<gpointer *>(&r->children.back()));
+  }
+};
+
+TEST(FrameAnnouncements, AHandlerMayReplaceTheDocumentWhileItsFramesGo) {
+  // The handlers outlive the widget, which tells them of its last frame going.
+  Replacer r{nullptr, PAGRIX_CR_FRAME_DESTROY, {}};
+  Ready ready;
+  Shown s(400, 300);
+  r.parent = s.html;
+  g_signal_connect(s.html, "frame", G_CALLBACK(Replacer::run), &r);
+  g_signal_connect(s.html, "frame", G_CALLBACK(Ready::run), &ready);
+  gtk_pagrix_source(s.html, kColumns);
+  Shown::settle();
+  ASSERT_EQ(3, s.html->nframes);
+  // The first document's frames go before the next one is parsed; the
+  // handler's document replaces that one once it is shown.
+  gtk_pagrix_source(s.html,
+                    "<html><frameset cols=\"50%,50%\"><frame name=x><frame name=y></frameset>"
+                    "</html>");
+  Shown::settle();
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "x", "y"}), r.announced);
+  ASSERT_EQ(1, s.html->nframes);
+  EXPECT_STREQ("only", s.html->frames[0]->name);
+  GtkWidget *only = s.html->frames[0]->child;
+  ASSERT_NE(nullptr, only);
+  // The widget shows that frame's child and no other.
+  for (GtkWidget *child : ready.children) {
+    if (!child || child->parent != GTK_WIDGET(s.html) || !GTK_WIDGET_VISIBLE(child)) continue;
+    EXPECT_EQ(only, child);
   }
 }
 

@@ -103,6 +103,21 @@ class ImageMaps : public ::testing::Test {
     ox += w.x - html->scroll_x;
     oy += w.y - html->scroll_y;
   }
+  // The widget in its window, without handlers.
+  void make_widget() {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *widget = gtk_pagrix_new();
+    html = GTK_PAGRIX(widget);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+  }
+  // Shows a document of n images that use the missing maps "#m0", "#m1"...
+  void show_images(int n) {
+    std::string text = "<body>";
+    for (int i = 0; i < n; i++)
+      text += "<img src=\"" + xpm + "\" usemap=\"#m" + std::to_string(i) + "\">";
+    gtk_pagrix_source(html, (text + "</body>").c_str());
+    vorla_test::show_and_wait(window);
+  }
   // The href "anchor_track" names with the pointer at (x, y) of the image.
   std::string at(int x, int y) {
     xt.move(ox + x, oy + 100);  // off the image first: every point is entered anew
@@ -185,10 +200,7 @@ TEST_F(ImageMaps, ASettingChangedWhileAGivenMapIsReadKeepsItsAnchors) {
 // the document that asked are gone, and no more of them are asked for.
 TEST_F(ImageMaps, TheHandlerMayReplaceTheDocument) {
   seen.replacement = "<body>another document</body>";
-  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget *widget = gtk_pagrix_new();
-  html = GTK_PAGRIX(widget);
-  gtk_container_add(GTK_CONTAINER(window), widget);
+  make_widget();
   gtk_signal_connect(
       GTK_OBJECT(html), "imagemap",
       GTK_SIGNAL_FUNC(+[](GtkPagrix *h, PagrixImagemapCallbackInfo *info, gpointer d) {
@@ -200,14 +212,47 @@ TEST_F(ImageMaps, TheHandlerMayReplaceTheDocument) {
         }
       }),
       &seen);
-  std::string text = "<body>";
-  for (int i = 0; i < 3; i++)
-    text += "<img src=\"" + xpm + "\" usemap=\"#m" + std::to_string(i) + "\">";
-  gtk_pagrix_source(html, (text + "</body>").c_str());
-  vorla_test::show_and_wait(window);
+  show_images(3);
   EXPECT_EQ(std::vector<std::string>{"#m0"}, seen.asked);
   EXPECT_STREQ("<body>another document</body>", html->source);
   EXPECT_EQ(nullptr, html->images);
+}
+
+// A handler that gives another widget a document while it answers leaves
+// this one's images alone: its answer is read and the maps still missing
+// are asked for.
+TEST_F(ImageMaps, TheHandlerMayFormatAnotherWidget) {
+  struct Asked {
+    std::vector<std::string> names;
+    std::vector<std::string> answers;  // kept for the emission
+    GtkWidget *other;
+  };
+  pagrix_test::Widget other;
+  Asked asked{{}, {}, GTK_WIDGET(other.html)};
+  make_widget();
+  gtk_signal_connect(
+      GTK_OBJECT(html), "imagemap",
+      GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixImagemapCallbackInfo *info, gpointer d) {
+        auto *a = static_cast<Asked *>(d);
+        std::string name = info->map_name + 1;
+        a->names.push_back(info->map_name);
+        PagrixTextSetString(a->other,
+                            const_cast<char *>(a->names.size() % 2 ? "<body><p>one</p></body>"
+                                                                   : "<body><p>two</p></body>"));
+        a->answers.push_back("<map name=\"" + name +
+                             "\"><area shape=rect coords=\"0,0,50,50\" href=\"" + name +
+                             "\"></map>");
+        info->map = const_cast<char *>(a->answers.back().c_str());
+      }),
+      &asked);
+  show_images(2);
+  // Each format asks for both maps, in the images' order.
+  ASSERT_FALSE(asked.names.empty());
+  EXPECT_EQ(0u, asked.names.size() % 2);
+  for (size_t i = 0; i < asked.names.size(); i++)
+    EXPECT_EQ(i % 2 ? "#m1" : "#m0", asked.names[i]) << i;
+  EXPECT_NE(nullptr, _PagrixGetImageMap(html, "#m0"));
+  EXPECT_NE(nullptr, _PagrixGetImageMap(html, "#m1"));
 }
 
 TEST_F(ImageMaps, MalformedAreasWarnAndAreLeftOut) {

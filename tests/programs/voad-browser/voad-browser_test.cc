@@ -234,4 +234,38 @@ TEST_F(VoadBrowser, NoInstalledServersShowsTheWarning) {
   g_object_unref(shot);
 }
 
+// Description files are written by hand, in any encoding: a server id
+// that is not UTF-8 (the description file format keeps the names of its
+// sections as they are) reaches the list in UTF-8, the only text GTK 2
+// draws, and the list is sized and drawn without complaint.
+TEST_F(VoadBrowser, ServerIdInAnotherEncodingIsListedAsUtf8) {
+  vorla_test::write_file(home_.path() + "/.vorla/servers/latin1.voad",
+                         "[caf\xe9-server]\ntype=exe\nrepo_id=IDL:T/Cafe:1.0\n");
+  Child window({VORLA_VOAD_BROWSER}, env());
+  Window w = window_titled(kTitle);
+  ASSERT_NE(w, Window(0)) << window.stderr_text();
+  GdkPixbuf *shot = grab(w);
+  ASSERT_NE(shot, nullptr);
+  g_object_unref(shot);
+  EXPECT_EQ(window.stderr_text().find("UTF-8"), std::string::npos) << window.stderr_text();
+}
+
+// A description too long for the screen: the window stays within the
+// screen (X cannot make windows past its 16-bit sizes) and the list
+// scrolls, instead of the program ending on an X error.
+TEST_F(VoadBrowser, VeryLongDescriptionKeepsTheWindowOnTheScreen) {
+  vorla_test::write_file(home_.path() + "/.vorla/servers/long.voad",
+                         "[test-long]\ntype=exe\nrepo_id=IDL:T/Long:1.0\ndescription=" +
+                             std::string(4000, 'W') + "\n");
+  Child window({VORLA_VOAD_BROWSER}, env());
+  Window w = window_titled(kTitle);
+  ASSERT_NE(w, Window(0)) << window.stderr_text();
+  GdkPixbuf *shot = grab(w);
+  if (shot) g_object_unref(shot);
+  EXPECT_TRUE(window.still_running_after(500)) << window.stderr_text();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x_.display(), w, &a));
+  EXPECT_LE(a.width, WidthOfScreen(DefaultScreenOfDisplay(x_.display())));
+}
+
 }  // namespace

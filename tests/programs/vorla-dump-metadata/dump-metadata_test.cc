@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +248,65 @@ TEST_F(DumpMetadata, RecordLongerThanTheFileIsAReadError) {
     EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Error reading database: Invalid argument\n");
+  }
+}
+
+// A record too large for one page continues on a chain of overflow pages,
+// each naming the next. The library trusts these pages: one that names
+// itself makes it follow the chain without end, and an item offset past
+// the page makes it copy past its buffers. Either is a read error, not a
+// crash.
+TEST_F(DumpMetadata, DamagedOverflowPagesAreAReadError) {
+  const std::string key = S("typelist\0x\0", 11);
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += "item" + std::to_string(i) + S("\0", 1);
+  // libdb1 keeps the buffers of a large record it wrote until its process
+  // ends: the fixture is written in a child process of its own.
+  std::string good = dir_.path() + "/good.db";
+  pid_t writer = fork();
+  if (writer == 0) {
+    write_db("good.db", {{key, value}});
+    _exit(0);
+  }
+  ASSERT_GT(writer, 0);
+  ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+  ASSERT_EQ(vorla_test::split_lines(run({good}).out).size(), 3002u);
+  const std::string bytes = read_file(good);
+  // The record's first page holds the key; the pages of its chain follow it
+  // in the file. On each, the little-endian items after the count are the
+  // offset of its part of the value, a mark, and the address of the next
+  // page.
+  size_t first = bytes.find(key) & ~size_t(4095), second = first + 4096;
+  auto item = [&](size_t page, int i) {
+    return unsigned(guchar(bytes[page + 2 * i])) | unsigned(guchar(bytes[page + 2 * i + 1])) << 8;
+  };
+  ASSERT_EQ(item(second, 3), item(first, 3) + 1);
+  ASSERT_LT(item(second, 1), 4096u);
+  struct {
+    const char *what;
+    size_t at;       // of the little-endian item replaced
+    unsigned value;  // put there
+  } rows[] = {
+      {"page that names itself", second + 6, item(first, 3)},
+      {"offset past the page", second + 2, 0x6400 | item(second, 1)},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string damaged = bytes;
+    damaged[r.at] = char(r.value & 0xff);
+    damaged[r.at + 1] = char(r.value >> 8);
+    std::string path = dir_.path() + "/damaged.db";
+    vorla_test::write_file(path, damaged);
+    // In the sanitizer build its run-time reports the library's fault
+    // first; it then ends the child as the fault itself would.
+    const char *asan = g_getenv("ASAN_OPTIONS");
+    auto result =
+        vorla_test::run({VORLA_DUMP_METADATA, path},
+                        {"HOME=" + dir_.path(), std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                                    (asan ? ":" : "") + "abort_on_error=1"});
+    EXPECT_TRUE(exited_with(result.status, 1)) << result.status;
+    std::vector<std::string> lines = vorla_test::split_lines(result.err);
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), "Error reading database: Invalid argument");
   }
 }
 

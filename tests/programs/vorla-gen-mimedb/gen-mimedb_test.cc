@@ -186,6 +186,33 @@ TEST_F(GenMimedb, FailedWriteKeepsTheOldCompiledFile) {
   EXPECT_EQ(others_in(dir_.path(), {"home", "rules", "rules.dat"}), std::vector<std::string>());
 }
 
+// A new compiled file takes the old one's place as if it had been
+// written over it: the old file's permissions stay (other users' programs
+// may read a shared compiled file whatever the compiling user's umask),
+// and a symbolic link keeps pointing to the compiled file it named.
+TEST_F(GenMimedb, RecompilingKeepsTheOldFilesPermissionsAndLink) {
+  write_file(file("rules"), "0 string GIF8 image/gif\n");
+  write_file(file("rules.dat"), "the old compiled rules");
+  chmod(file("rules.dat").c_str(), 0644);
+  auto r = run({file("rules")}, "umask 077;");
+  ASSERT_TRUE(exited_with(r.status, 0)) << r.err;
+  struct stat st;
+  ASSERT_EQ(stat(file("rules.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_size, 120);
+
+  mkdir(file("shared").c_str(), 0755);
+  write_file(file("shared/rules.dat"), "the old compiled rules");
+  unlink(file("rules.dat").c_str());
+  ASSERT_EQ(symlink("shared/rules.dat", file("rules.dat").c_str()), 0);
+  r = run({file("rules")});
+  ASSERT_TRUE(exited_with(r.status, 0)) << r.err;
+  ASSERT_EQ(lstat(file("rules.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(file("shared/rules.dat")).size(), 120u);
+  EXPECT_EQ(others_in(file("shared"), {"rules.dat"}), std::vector<std::string>());
+}
+
 // The lookup reads the compiled rules of the configuration place once per
 // process: this is the only test of the program that calls it.
 TEST_F(GenMimedb, CompiledRulesRecogniseFilesByContent) {

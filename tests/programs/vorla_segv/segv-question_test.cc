@@ -37,4 +37,31 @@ TEST(SegvQuestion, TextNamesTheApplicationAddressAndProcess) {
   g_free(text);
 }
 
+// The crashed application's name comes from its command line, in the
+// locale's encoding or any other: the label shows it in UTF-8, the only
+// text GTK 2 draws, and the rest of the question stays whole.
+TEST(SegvQuestion, NameInAnotherEncodingBecomesUtf8) {
+  struct {
+    const char *name;
+    const char *shown;
+  } rows[] = {
+      {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 already: unchanged
+      {"caf\xe9", "caf\xc3\xa9"},      // Latin-1, not valid in the C locale
+      {"\xff\xfe-edit", "\xc3\xbf\xc3\xbe-edit"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.shown);
+    gchar *text = vorla_segv::question(r.name, "4096", 1234);
+    EXPECT_TRUE(g_utf8_validate(text, -1, nullptr));
+    gchar *expected = g_strdup_printf(
+        "Application \"%s\" has a bug.\n"
+        "SIGSEGV received at PC 0x1000 in PID 1234.\n\n\n"
+        "Do you want to exit this program?",
+        r.shown);
+    EXPECT_STREQ(text, expected);
+    g_free(expected);
+    g_free(text);
+  }
+}
+
 }  // namespace

@@ -417,9 +417,10 @@ gboolean destroy_window_on_enter(VorlaCanvasItem *, GdkEvent *event, gpointer da
   return TRUE;
 }
 
-TEST(CanvasWidget, AHandlerOfTheIdlePassMayDestroyTheCanvas) {
+// A 200 x 200 canvas shown in a window of its own, d.window, with the
+// scroll region (0, 0) to (size, size).
+VorlaCanvas *canvas_in_window(PassDestroy &d, double size) {
   vorla_type_init();
-  PassDestroy d;
   d.window = vorla_test::test_toplevel(false, 200, 200);
   // A border leaves the toplevel something of its own to expose.
   gtk_container_set_border_width(GTK_CONTAINER(d.window), 2);
@@ -427,8 +428,14 @@ TEST(CanvasWidget, AHandlerOfTheIdlePassMayDestroyTheCanvas) {
   VorlaCanvas *c = VORLA_CANVAS(widget);
   gtk_widget_set_size_request(widget, 200, 200);
   gtk_container_add(GTK_CONTAINER(d.window), widget);
-  vorla_canvas_set_scroll_region(c, 0, 0, 200, 200);
+  vorla_canvas_set_scroll_region(c, 0, 0, size, size);
   vorla_test::show_and_wait(d.window);
+  return c;
+}
+
+TEST(CanvasWidget, AHandlerOfTheIdlePassMayDestroyTheCanvas) {
+  PassDestroy d;
+  VorlaCanvas *c = canvas_in_window(d, 200);
   vorla_canvas_update_now(c);
   // Object data goes at finalization (weak references go at destroy).
   g_object_set_data_full(G_OBJECT(c), "test-finalized", &d,
@@ -448,6 +455,41 @@ TEST(CanvasWidget, AHandlerOfTheIdlePassMayDestroyTheCanvas) {
   if (!d.enters) gtk_widget_destroy(d.window);
   vorla_test::process_events();
   if (!d.finalized) g_object_steal_data(G_OBJECT(c), "test-finalized");
+}
+
+// A handler of the canvas's scroll adjustments (a viewer's, that closes
+// its window at the end of the document) may destroy the canvas while a
+// scroll, a new region or a new zoom moves them: the operation touches the
+// canvas no more.
+void destroy_window_once(GtkAdjustment *, PassDestroy *d) {
+  if (d->enters++ == 0) gtk_widget_destroy(d->window);
+}
+
+TEST(CanvasWidget, AScrollHandlerMayDestroyTheCanvas) {
+  enum Action { kScroll, kRegion, kZoom };
+  for (Action action : {kScroll, kRegion, kZoom}) {
+    SCOPED_TRACE(action);
+    PassDestroy d;
+    VorlaCanvas *c = canvas_in_window(d, 1000);
+    vorla_canvas_scroll_to(c, 300, 300);
+    g_object_set_data_full(G_OBJECT(c), "test-finalized", &d, [](gpointer data) {
+      static_cast<PassDestroy *>(data)->finalized = true;
+    });
+    g_signal_connect(GTK_LAYOUT(c)->hadjustment, "value_changed", G_CALLBACK(destroy_window_once),
+                     &d);
+    LogCapture log;
+    switch (action) {
+      case kScroll: vorla_canvas_scroll_to(c, 500, 500); break;
+      case kRegion: vorla_canvas_set_scroll_region(c, 0, 0, 400, 400); break;
+      case kZoom: vorla_canvas_set_pixels_per_unit(c, 2.0); break;
+    }
+    EXPECT_EQ(d.enters, 1);
+    EXPECT_TRUE(d.finalized);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+    if (!d.enters) gtk_widget_destroy(d.window);
+    vorla_test::process_events();
+    if (!d.finalized) g_object_steal_data(G_OBJECT(c), "test-finalized");
+  }
 }
 
 // Rectangles that ask for a repaint from their draw or render, once

@@ -9,6 +9,7 @@
 #include "vorla-icon-item.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -138,12 +139,18 @@ TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
 
 TEST_F(Caption, TakesItsOwnTextAgain) {
   // A caller that moves a caption and keeps its words hands back the text
-  // the item owns; it must survive the replacement of that text.
+  // the item owns; it must survive the replacement of that text. Asked to
+  // keep that pointer, the item still owns the text, and frees it.
   const std::string words = "a caption long enough to be worth keeping";
-  configure(words.c_str());
-  configure(vorla_icon_text_item_get_text(iti_));
-  EXPECT_EQ(text(), words);
-  EXPECT_EQ(shown(), words);
+  for (bool keep_pointer : {false, true}) {
+    SCOPED_TRACE(keep_pointer ? "keeping the pointer" : "copying");
+    configure(words.c_str());
+    vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr,
+                                   vorla_icon_text_item_get_text(iti_), TRUE, keep_pointer);
+    EXPECT_EQ(text(), words);
+    EXPECT_EQ(shown(), words);
+    EXPECT_TRUE(iti_->owns_text);
+  }
 }
 
 TEST_F(Caption, FirstClickOnAnUnselectedCaptionDoesNotEdit) {
@@ -195,6 +202,33 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
   EXPECT_EQ(text(), "n\xc3\xa9w");
   EXPECT_TRUE(iti_->owns_text);
   EXPECT_EQ(signals_.back(), "editing_stopped");
+}
+
+// A caption in the locale's 8-bit encoding (a file name in Latin-1) is
+// shown converted, and its edit starts from the characters it shows, as
+// GTK 2's entry takes UTF-8 only: typing replaces the whole text, and an
+// edit that changes nothing gives and keeps the caption's own bytes.
+TEST_F(Caption, EditsALatin1CaptionAsTheCharactersItShows) {
+  const std::string latin1 = "caf\xe9 cr\xe8me", utf8 = "caf\xc3\xa9 cr\xc3\xa8me";
+  configure(latin1.c_str());
+  EXPECT_EQ(shown(), utf8);
+  start_editing();
+  EXPECT_EQ(gtk_entry_get_text(iti_->entry), utf8);
+  EXPECT_EQ(text(), latin1);
+  EXPECT_EQ(shown(), utf8);
+  int start = -1, end = -1;
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(iti_->entry), &start, &end));
+  EXPECT_EQ(end - start, 10);  // the whole text, a character a letter
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), latin1);
+
+  start_editing();
+  type_text(w_.widget(), "th\xc3\xa9");
+  EXPECT_EQ(shown(), "th\xc3\xa9");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_EQ(text(), "th\xc3\xa9");
+  EXPECT_EQ(shown(), "th\xc3\xa9");
 }
 
 // The entry holds a caption's newlines, one character each, where the
@@ -354,6 +388,118 @@ TEST_F(Caption, FunctionsCheckTheirItem) {
   EXPECT_TRUE(log.contains("assertion `text != NULL' failed."));
   EXPECT_EQ(vorla_icon_text_item_get_text(nullptr), nullptr);
   EXPECT_EQ(text(), "caption");  // the failed configure changed nothing
+}
+
+// A handler of the caption's own signals may destroy the caption (its icon
+// is removed) or close the window it shows in (a rename dialog that closes
+// once the name is taken). The function that emitted the signal then
+// touches neither the caption nor its canvas again, and the caption goes.
+struct Closer {
+  GtkObject *target;
+  int calls = 0;
+  void close() {
+    if (calls++ == 0) gtk_object_destroy(target);
+  }
+  static gboolean on_text_changed(VorlaIconTextItem *, Closer *c) {
+    c->close();
+    return TRUE;
+  }
+  static void on_signal(VorlaIconTextItem *, Closer *c) { c->close(); }
+};
+
+TEST(CaptionHandlers, MayDestroyTheCaptionOrItsWindow) {
+  enum Action { kAccept, kCancel, kUnselect, kRewrap };
+  const struct {
+    const char *signal;
+    Action action;
+    bool selecting;  // a mouse selection of the edited text runs
+  } cases[] = {
+      {"text_changed", kAccept, false},      {"editing_stopped", kAccept, false},
+      {"editing_stopped", kCancel, false},   {"selection_stopped", kCancel, true},
+      {"editing_stopped", kUnselect, false}, {"height_changed", kRewrap, false},
+      {"width_changed", kRewrap, false},
+  };
+  for (const auto &c : cases) {
+    for (bool close_window : {false, true}) {
+      SCOPED_TRACE(std::string(c.signal) + (close_window ? ", closing the window" : ""));
+      bool finalized = false;
+      GtkWidget *window = nullptr;
+      Closer closer = {nullptr};
+      {
+        CanvasWindow w(false);
+        auto *iti = VORLA_ICON_TEXT_ITEM(
+            vorla_canvas_item_new(w.root(), vorla_icon_text_item_get_type(), NULL));
+        vorla_icon_text_item_configure(iti, kX, kY, kWidth, nullptr, "caption", TRUE, FALSE);
+        g_object_weak_ref(
+            G_OBJECT(iti), [](gpointer data, GObject *) { *static_cast<bool *>(data) = true; },
+            &finalized);
+        // The window stays for the fixture to destroy again, which does
+        // nothing more.
+        window = GTK_WIDGET(g_object_ref(w.window()));
+        closer.target = close_window ? GTK_OBJECT(window) : GTK_OBJECT(iti);
+        if (c.action != kRewrap) {
+          vorla_icon_text_item_select(iti, TRUE);
+          VorlaCanvasItem *i = VORLA_CANVAS_ITEM(iti);
+          click(w.canvas(), (i->x1 + i->x2) / 2, (i->y1 + i->y2) / 2);
+          ASSERT_TRUE(iti->editing);
+          if (c.selecting) {
+            vorla_test::send_button(w.canvas(), GDK_BUTTON_PRESS, 1, i->x1 + 3, i->y1 + 3);
+            ASSERT_TRUE(iti->selecting);
+          }
+        }
+        GCallback handler = c.action == kAccept && !strcmp(c.signal, "text_changed")
+                                ? G_CALLBACK(Closer::on_text_changed)
+                                : G_CALLBACK(Closer::on_signal);
+        g_signal_connect(iti, c.signal, handler, &closer);
+        LogCapture log;
+        switch (c.action) {
+          case kAccept: vorla_icon_text_item_stop_editing(iti, TRUE); break;
+          case kCancel: vorla_icon_text_item_stop_editing(iti, FALSE); break;
+          case kUnselect: vorla_icon_text_item_select(iti, FALSE); break;
+          case kRewrap:
+            vorla_icon_text_item_configure(iti, kX, kY, kWidth, nullptr,
+                                           "a caption long enough to wrap into several rows", TRUE,
+                                           FALSE);
+            break;
+        }
+        EXPECT_EQ(closer.calls, 1);
+        EXPECT_TRUE(finalized);
+        for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+      }
+      g_object_unref(window);
+    }
+  }
+}
+
+// A caption tells of its first size when its canvas is realized; a
+// handler may destroy it, or a caption beside it, there: the group's walk
+// goes on over the captions left.
+TEST(CaptionHandlers, MayDestroyCaptionsWhileTheCanvasIsRealized) {
+  vorla_type_init();
+  for (int victim : {0, 1}) {
+    SCOPED_TRACE(victim == 0 ? "itself" : "the next caption");
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *canvas = vorla_canvas_new();
+    gtk_container_add(GTK_CONTAINER(window), canvas);
+    VorlaCanvasGroup *root = vorla_canvas_root(VORLA_CANVAS(canvas));
+    VorlaIconTextItem *captions[3];
+    for (int i = 0; i < 3; i++) {
+      captions[i] =
+          VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(root, vorla_icon_text_item_get_type(), NULL));
+      vorla_icon_text_item_configure(captions[i], kX, kY + 40 * i, kWidth, nullptr, "caption", TRUE,
+                                     FALSE);
+    }
+    Closer closer = {GTK_OBJECT(captions[victim])};
+    g_signal_connect(captions[0], "height_changed", G_CALLBACK(Closer::on_signal), &closer);
+    LogCapture log;
+    gtk_widget_realize(canvas);
+    EXPECT_EQ(closer.calls, 1);
+    EXPECT_EQ(g_list_length(root->item_list), 2u);
+    for (GList *l = root->item_list; l; l = l->next)
+      EXPECT_TRUE(VORLA_CANVAS_ITEM(l->data)->object.flags & VORLA_CANVAS_ITEM_REALIZED);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+    gtk_widget_destroy(window);
+  }
 }
 
 // An icon view asks its captions for their boxes before it is first shown;

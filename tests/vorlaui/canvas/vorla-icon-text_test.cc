@@ -73,6 +73,15 @@ TEST_F(IconText, WrapsAfterTheFirstWordWhenOnlyItAndItsSpaceFit) {
   vorla_icon_text_info_free(two);
 }
 
+// A text in the locale's 8-bit encoding is laid out in UTF-8; separators
+// in the same encoding still break it.
+TEST_F(IconText, BreaksALatin1TextAfterALatin1Separator) {
+  VorlaIconTextInfo *ti =
+      vorla_icon_layout_text(font_, "caf\xe9\xb7noir", "\xb7", width("caf\xe9\xb7"), FALSE);
+  EXPECT_EQ(rows(ti), (std::vector<std::string>{"caf\xc3\xa9\xc2\xb7", "noir"}));
+  vorla_icon_text_info_free(ti);
+}
+
 TEST_F(IconText, RefusesMissingFontOrText) {
   LogCapture log;
   EXPECT_EQ(vorla_icon_layout_text(nullptr, "x", nullptr, 10, FALSE), nullptr);

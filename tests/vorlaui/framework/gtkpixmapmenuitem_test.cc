@@ -106,6 +106,24 @@ TEST_F(PixmapMenuItemTest, ImageIsSetOnlyOnce) {
   g_object_unref(second);
 }
 
+// An image that another container holds stays there: the item does not
+// list it as its own, so destroying the item leaves it alone.
+TEST_F(PixmapMenuItemTest, ImageHeldElsewhereIsRefused) {
+  GtkWidget *box = GTK_WIDGET(g_object_ref_sink(gtk_hbox_new(FALSE, 0)));
+  GtkWidget *held = image(16, 16);
+  gtk_container_add(GTK_CONTAINER(box), held);
+  {
+    LogCapture log;
+    gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), held);
+    EXPECT_TRUE(log.contains("assertion `pixmap->parent == NULL' failed"));
+  }
+  EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, nullptr);
+  gtk_widget_destroy(menu_);
+  EXPECT_EQ(held->parent, box);
+  gtk_widget_destroy(box);
+  g_object_unref(box);
+}
+
 TEST_F(PixmapMenuItemTest, RemovingTheImageAllowsANewOne) {
   GtkWidget *first = image(16, 16);
   gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), first);

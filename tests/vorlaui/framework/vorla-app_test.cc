@@ -180,6 +180,81 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
 }
 
+// Closes the window at the given emission of the dock's "layout_changed".
+struct Closer {
+  GtkWidget *window;
+  int left;
+  static void on_change(GtkWidget *, Closer *c) {
+    if (--c->left == 0) gtk_widget_destroy(c->window);
+  }
+};
+
+// A handler of the dock's "layout_changed" may close the window while the
+// first show is placing the items: the show stops there, logs nothing, and
+// the window takes every item with it, placed or still waiting.
+TEST_F(AppTest, WindowClosedWhileItsFirstShowPlacesTheItems) {
+  struct Row {
+    const char *stored;  // NULL: nothing stored
+    int closing_emission;
+  } rows[] = {
+      {nullptr, 1},
+      {nullptr, 2},
+      // The menu bar cannot go left: it is put back after the others.
+      {"Menubar\\3,0,0,0", 3},
+  };
+  for (const Row &row : rows) {
+    if (row.stored) vorla_config_set_string("/editor/Placement/Dock", row.stored);
+    VorlaApp *app = new_app();
+    GtkWidget *items[] = {app->menubar->parent, tools_[1].widget->parent};
+    for (GtkWidget *&w : items)
+      g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer *>(&w));
+    Closer closer = {app_, row.closing_emission};
+    g_signal_connect(app->dock, "layout_changed", G_CALLBACK(Closer::on_change), &closer);
+    g_object_ref(app_);
+    gtk_widget_show(app_);
+    EXPECT_LE(closer.left, 0) << row.closing_emission;
+    g_object_unref(app_);
+    app_ = nullptr;
+    for (GtkWidget *w : items) EXPECT_EQ(w, nullptr) << row.closing_emission;
+    vorla_config_drop_all();
+  }
+}
+
+// After the first show, each bar or item added to the window emits
+// "layout_changed"; a handler that closes the window there ends the call.
+TEST_F(AppTest, WindowClosedWhileABarIsAddedAfterItsShow) {
+  struct Row {
+    const char *what;
+    void (*add)(VorlaApp *);
+    int closing_emission;
+  };
+  auto add_palette = [](VorlaApp *app) {
+    vorla_app_add_docked(app, gtk_label_new("palette"), "Palette", VORLA_DOCK_ITEM_BEH_NORMAL,
+                         VORLA_DOCK_BOTTOM, 0, 0, 0);
+  };
+  const Row rows[] = {
+      {"docked item", add_palette, 1},
+      {"docked item", add_palette, 2},
+      {"toolbar", [](VorlaApp *app) { vorla_app_set_toolbar(app, GTK_TOOLBAR(gtk_toolbar_new())); },
+       1},
+      {"menu bar",
+       [](VorlaApp *app) { vorla_app_set_menus(app, GTK_MENU_BAR(gtk_menu_bar_new())); }, 1},
+  };
+  for (const Row &row : rows) {
+    GtkWidget *window = vorla_app_new("editor", "Editor");
+    vorla_app_set_contents(VORLA_APP(window), gtk_label_new("contents"));
+    vorla_test::show_and_wait(window);
+    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer *>(&window));
+    Closer closer = {window, row.closing_emission};
+    g_signal_connect(VORLA_APP(window)->dock, "layout_changed", G_CALLBACK(Closer::on_change),
+                     &closer);
+    row.add(VORLA_APP(window));
+    EXPECT_EQ(window, nullptr) << row.what << " " << row.closing_emission;
+    if (window) vorla_test::destroy(window);
+    vorla_config_drop_all();
+  }
+}
+
 // A window without menu bar, toolbar or other dock item has an empty
 // layout: it is stored as an empty text, and neither the first show nor a
 // later "layout_changed" logs a failed check on the way.
@@ -223,6 +298,28 @@ TEST_F(AppTest, PartsAreSetOnceAndASecondSetIsRefused) {
   // The status bar sits below the dock.
   vorla_test::show_and_wait(app_);
   EXPECT_GT(bar->allocation.y, app->dock->allocation.y);
+}
+
+// Contents that another container holds are refused by the dock; the
+// window then has no contents, and the program can still set them.
+TEST_F(AppTest, ContentsTheDockRefusesAreNotTaken) {
+  app_ = vorla_app_new("editor", "Editor");
+  VorlaApp *app = VORLA_APP(app_);
+  GtkWidget *box = gtk_vbox_new(FALSE, 0);
+  GtkWidget *held = gtk_label_new("held elsewhere");
+  gtk_container_add(GTK_CONTAINER(box), held);
+  {
+    LogCapture logs;
+    vorla_app_set_contents(app, held);
+    EXPECT_TRUE(logs.contains("widget->parent == NULL"));
+  }
+  EXPECT_EQ(app->contents, nullptr);
+  EXPECT_EQ(held->parent, box);
+  GtkWidget *label = gtk_label_new("contents");
+  vorla_app_set_contents(app, label);
+  EXPECT_EQ(app->contents, label);
+  EXPECT_EQ(vorla_dock_get_client_area(vorla_app_get_dock(app)), label);
+  vorla_test::destroy(box);
 }
 
 TEST_F(AppTest, MenuBarReliefTakesTheBorderFromTheDockItem) {
@@ -283,6 +380,14 @@ TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
     g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer *>(&w));
   vorla_test::destroy(window);
   for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
+}
+
+// A title in the locale's encoding (from the program's catalogue) is shown
+// converted: GTK 2 gives the window manager only UTF-8.
+TEST_F(AppTest, TitleInTheLocalesEncodingIsShown) {
+  GtkWidget *w = vorla_app_new("editor", "\xc4nderungen");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "\xc3\x84nderungen");
+  vorla_test::destroy(w);
 }
 
 TEST_F(AppTest, ConstructionNeedsAName) {

@@ -129,6 +129,22 @@ TEST_F(AppBarTest, NewPromptClearsTheOldOneFirst) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Two  ");
 }
 
+// The "clear_prompt" that a new prompt emits for the old one may close the
+// window: the new prompt is then not shown, and nothing takes the grab.
+TEST_F(AppBarTest, WindowClosedForTheOldPromptTakesNoNewOne) {
+  for (gboolean modal : {gboolean(FALSE), gboolean(TRUE)}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "One", FALSE);
+    g_signal_connect_swapped(bar, "clear_prompt", G_CALLBACK(gtk_widget_destroy), window_);
+    g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer *>(&window_));
+    LogCapture logs;
+    vorla_appbar_set_prompt(bar, "Two", modal);
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "modal " << modal;
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u) << "modal " << modal;
+  }
+}
+
 // A caller may hand back the text the bar holds; it is copied before the
 // old one is freed.
 TEST_F(AppBarTest, TextsTheBarHoldsCanBeSetAgain) {
@@ -141,6 +157,38 @@ TEST_F(AppBarTest, TextsTheBarHoldsCanBeSetAgain) {
   vorla_appbar_set_prompt(bar, bar->prompt, FALSE);
   EXPECT_STREQ(bar->prompt, "Name:    ");
   EXPECT_EQ(shown(bar), "Name:    ");
+}
+
+// Status texts and prompts come from catalogues and callers in the
+// locale's encoding, as GTK 1.2 showed them; GTK 2 shows only UTF-8, so
+// they are shown converted, whichever way they reach the bar.
+TEST_F(AppBarTest, TextsInTheLocalesEncodingAreShown) {
+  const char kLatin1[] =
+      "Gr\xfc\xdf"
+      "e";
+  const char kUtf8[] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e";
+  for (VorlaPreferencesType mode : {VORLA_PREFERENCES_NEVER, VORLA_PREFERENCES_ALWAYS}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, mode);
+    vorla_appbar_set_default(bar, kLatin1);
+    EXPECT_EQ(shown(bar), kUtf8) << "default, mode " << mode;
+    vorla_appbar_push(bar, kLatin1);
+    EXPECT_EQ(shown(bar), kUtf8) << "stack, mode " << mode;
+    vorla_appbar_set_status(bar, kLatin1);
+    EXPECT_EQ(shown(bar), kUtf8) << "status, mode " << mode;
+    if (mode == VORLA_PREFERENCES_ALWAYS) {
+      vorla_appbar_set_prompt(bar, kLatin1, FALSE);
+      EXPECT_EQ(shown(bar), std::string(kUtf8) + "  ");
+      EXPECT_EQ(bar->editable_start, 7);
+      vorla_test::type_text(bar->status, "x");
+      gchar *answer = vorla_appbar_get_response(bar);
+      EXPECT_STREQ(answer, "x");
+      g_free(answer);
+    }
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
 }
 
 TEST_F(AppBarTest, ConstructionRefusesStatuslessInteractiveBar) {

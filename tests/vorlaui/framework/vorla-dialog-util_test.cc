@@ -162,6 +162,15 @@ TEST_F(DialogUtilTest, RequestCancelGivesNullAndEscapeNothing) {
   EXPECT_EQ(answers_.strings.size(), 1u);
 }
 
+// A default text in the locale's encoding (a file name, say) is shown
+// whole, and OK answers with the text as the entry shows it.
+TEST_F(DialogUtilTest, RequestShowsADefaultInTheLocalesEncoding) {
+  shown(vorla_request_dialog(FALSE, "Name?", "M\xfcller", 0, on_string, &answers_, nullptr));
+  EXPECT_STREQ(gtk_entry_get_text(entry()), "M\xc3\xbcller");
+  press_key(GTK_WIDGET(entry()), GDK_Return);
+  EXPECT_EQ(answers_.strings, std::vector<std::string>{"M\xc3\xbcller"});
+}
+
 TEST_F(DialogUtilTest, RequestEntryTakesLengthAndPasswordSettings) {
   const struct {
     gboolean password;

@@ -176,6 +176,20 @@ TEST_F(MessageBoxTest, MessageIsPlainTextLaidOutByTheConstructor) {
   EXPECT_EQ(xpad, 0);
 }
 
+// Messages come from catalogues and callers (strerror, file names) in the
+// locale's encoding; GTK 2 shows only UTF-8, so both constructors show
+// them converted.
+TEST_F(MessageBoxTest, MessageInTheLocalesEncodingIsShown) {
+  for (bool vector_form : {false, true}) {
+    GtkWidget *box = keep(make(vector_form, "Datei gel\xf6scht", "info"));
+    GtkWidget *label = nullptr;
+    for (GtkWidget *w : message_row(box))
+      if (GTK_IS_LABEL(w)) label = w;
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Datei gel\xc3\xb6scht") << vector_form;
+  }
+}
+
 struct Announced {
   std::string message, level;
   int count = 0;

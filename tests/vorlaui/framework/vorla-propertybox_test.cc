@@ -226,4 +226,25 @@ TEST_F(PropertyBoxTest, AppendPageChecksItsArguments) {
   EXPECT_TRUE(log.contains("assertion `property_box != NULL' failed."));
 }
 
+// A widget that another container holds, or one of the box's own pages
+// again, is refused: the notebook is left as it was and the call reports
+// -1, not the number of the last page.
+TEST_F(PropertyBoxTest, PageWidgetHeldElsewhereIsRefused) {
+  VorlaPropertyBox *box = make(1);
+  GtkWidget *holder = GTK_WIDGET(g_object_ref_sink(gtk_vbox_new(FALSE, 0)));
+  GtkWidget *held = gtk_label_new("held");
+  gtk_container_add(GTK_CONTAINER(holder), held);
+  GtkWidget *own = gtk_notebook_get_nth_page(GTK_NOTEBOOK(box->notebook), 0);
+  LogCapture log;
+  for (GtkWidget *child : {held, own}) {
+    GtkWidget *tab = GTK_WIDGET(g_object_ref_sink(gtk_label_new("tab")));
+    EXPECT_EQ(vorla_property_box_append_page(box, child, tab), -1);
+    g_object_unref(tab);
+  }
+  EXPECT_TRUE(log.contains("assertion `child->parent == NULL' failed."));
+  EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(box->notebook)), 1);
+  gtk_widget_destroy(holder);
+  g_object_unref(holder);
+}
+
 }  // namespace

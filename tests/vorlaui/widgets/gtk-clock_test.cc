@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fake-time.h"
+#include "time-locale.h"
 #include "x-test.h"
 
 using vorla_test::FakeTime;
@@ -137,6 +138,15 @@ TEST_F(ClockTest, ShorterIntervalTakesEffectAtOnceLongerOneAtTheNextStart) {
   EXPECT_EQ(text(c), "00:00:27");
 }
 
+// An interval of more seconds than a timeout can wait in milliseconds
+// waits the longest there is, not what is left of it cut to 32 bits.
+TEST_F(ClockTest, AnIntervalBeyondTheLongestTimeoutWaitsTheLongest) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_update_interval(c, 5000000);
+  gtk_clock_start(c);
+  EXPECT_EQ(time_.last_interval(), G_MAXUINT);
+}
+
 TEST_F(ClockTest, FormatChangesAtTheNextUpdate) {
   GtkClock *c = clock(GTK_CLOCK_INCREASING);
   gtk_clock_set_seconds(c, 125);
@@ -153,6 +163,26 @@ TEST_F(ClockTest, FormatChangesAtTheNextUpdate) {
   EXPECT_TRUE(log.contains("assertion `fmt != NULL' failed."));
   gtk_clock_start(nullptr);
   EXPECT_TRUE(log.contains("assertion `clock != NULL' failed."));
+}
+
+// The C library writes a month's name in the locale's character set; the
+// label shows it as GTK takes text, in UTF-8.
+TEST_F(ClockTest, NamesOfALocaleInAnotherCharacterSetReachTheLabelAsUtf8) {
+  vorla_test::TimeLocale french("fr_FR", "ISO-8859-1");
+  ASSERT_TRUE(french.made()) << "localedef could not make fr_FR.ISO-8859-1";
+  GtkClock *c = clock(GTK_CLOCK_REALTIME);
+  gtk_clock_set_format(c, "%d %B %H:%M");
+  time_.advance(18);
+  EXPECT_EQ(text(c), "03 f\u00e9vrier 12:35");
+}
+
+// The clock's own format given back to it is kept, not freed first.
+TEST_F(ClockTest, ItsOwnFormatGivenBackIsKept) {
+  GtkClock *c = clock(GTK_CLOCK_INCREASING);
+  gtk_clock_set_format(c, "%M minutes, %S seconds");
+  gtk_clock_set_format(c, c->fmt);
+  gtk_clock_set_seconds(c, 125);
+  EXPECT_EQ(text(c), "02 minutes, 05 seconds");
 }
 
 TEST_F(ClockTest, DestroyRemovesEveryTimeout) {

@@ -101,16 +101,30 @@ TEST_F(AnimatorTest, AdvanceFollowsTheLoopType) {
   const auto R = VORLA_ANIMATOR_LOOP_RESTART, P = VORLA_ANIMATOR_LOOP_PING_PONG,
              N = VORLA_ANIMATOR_LOOP_NONE;
   const AdvanceCase cases[] = {
-      {R, 5, 2, 1, 1, 3, 1, FALSE},    {R, 5, 4, 1, 1, 0, 1, FALSE},
-      {R, 5, 0, 1, -1, 4, 1, FALSE},   {R, 5, 3, 1, 7, 0, 1, FALSE},
-      {R, 5, 0, -1, 1, 4, -1, FALSE},  {R, 5, 4, -1, -1, 0, -1, FALSE},
-      {P, 5, 4, 1, 1, 3, -1, FALSE},   {P, 5, 0, -1, 1, 1, 1, FALSE},
-      {P, 5, 3, 1, 3, 2, -1, FALSE},   {P, 5, 4, 1, 9, 3, -1, FALSE},
-      {P, 5, 4, 1, 5, 1, 1, FALSE},    {P, 1, 0, 1, 1, 0, 1, FALSE},
-      {P, 1, 0, -1, 3, 0, -1, FALSE},  {N, 5, 2, 1, 1, 3, 1, FALSE},
-      {N, 5, 4, 1, 1, 4, 1, TRUE},     {N, 5, 3, 1, 4, 4, 1, TRUE},
-      {N, 5, 0, 1, -1, 0, 1, FALSE},   {N, 5, 0, -1, 1, 0, -1, TRUE},
+      {R, 5, 2, 1, 1, 3, 1, FALSE},
+      {R, 5, 4, 1, 1, 0, 1, FALSE},
+      {R, 5, 0, 1, -1, 4, 1, FALSE},
+      {R, 5, 3, 1, 7, 0, 1, FALSE},
+      {R, 5, 0, -1, 1, 4, -1, FALSE},
+      {R, 5, 4, -1, -1, 0, -1, FALSE},
+      {P, 5, 4, 1, 1, 3, -1, FALSE},
+      {P, 5, 0, -1, 1, 1, 1, FALSE},
+      {P, 5, 3, 1, 3, 2, -1, FALSE},
+      {P, 5, 4, 1, 9, 3, -1, FALSE},
+      {P, 5, 4, 1, 5, 1, 1, FALSE},
+      {P, 1, 0, 1, 1, 0, 1, FALSE},
+      {P, 1, 0, -1, 3, 0, -1, FALSE},
+      {N, 5, 2, 1, 1, 3, 1, FALSE},
+      {N, 5, 4, 1, 1, 4, 1, TRUE},
+      {N, 5, 3, 1, 4, 4, 1, TRUE},
+      {N, 5, 0, 1, -1, 0, 1, FALSE},
+      {N, 5, 0, -1, 1, 0, -1, TRUE},
       {N, 5, 4, -1, -1, 4, -1, FALSE},
+      // The most negative move, turned by a backward direction, goes
+      // forward as far.
+      {R, 5, 0, -1, G_MININT, 3, -1, FALSE},
+      {R, 5, 0, 1, G_MININT, 2, 1, FALSE},
+      {N, 5, 2, -1, G_MININT, 4, -1, FALSE},
   };
   for (const AdvanceCase &c : cases) {
     VorlaAnimator *a = animator(c.frames);
@@ -161,6 +175,18 @@ TEST_F(AnimatorTest, SpeedDividesEveryFrameTime) {
   vorla_animator_set_playback_speed(a, 0.0);
   EXPECT_TRUE(log.contains("assertion `speed > 0.0' failed."));
   EXPECT_DOUBLE_EQ(vorla_animator_get_playback_speed(a), 2.0);
+}
+
+// A frame slowed down beyond the longest timeout there is stays that long,
+// not for what is left of its time cut to 32 bits.
+TEST_F(AnimatorTest, AFrameSlowedBeyondTheLongestTimeoutStaysTheLongest) {
+  VorlaAnimator *a = animator(0);
+  GdkImlibImage *im = bands(20, 20, 20, 1);
+  vorla_animator_append_frame_from_imlib(a, im, 0, 0, 5000000);
+  gdk_imlib_destroy_image(im);
+  vorla_animator_set_playback_speed(a, 0.001);
+  vorla_animator_start(a);
+  EXPECT_EQ(time_.last_interval(), G_MAXUINT);
 }
 
 TEST_F(AnimatorTest, LoopTypeNoneStopsAtTheEnd) {

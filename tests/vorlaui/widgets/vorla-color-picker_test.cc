@@ -234,6 +234,17 @@ TEST_F(ColorPickerTest, AClickOnAnOpenDialogPutsThePickersColourBack) {
   EXPECT_EQ(current.red, 0x2000);
 }
 
+// A title in the locale's character set (here Latin-1, as the C locale
+// has none above ASCII) reaches the dialog in UTF-8, as GTK takes text,
+// whether the dialog is made with it or open already.
+TEST_F(ColorPickerTest, ATitleInAnotherCharacterSetReachesTheDialogAsUtf8) {
+  vorla_color_picker_set_title(cp_, "W\xe4hle eine Farbe");
+  ASSERT_NO_FATAL_FAILURE(open_dialog());
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(cp_->dialog)), "W\u00e4hle eine Farbe");
+  vorla_color_picker_set_title(cp_, "Hintergrund f\xfcr alle");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(cp_->dialog)), "Hintergrund f\u00fcr alle");
+}
+
 TEST_F(ColorPickerTest, InsideAGrabTheDialogIsModal) {
   gtk_grab_add(window_);
   gtk_button_clicked(GTK_BUTTON(cp_));

@@ -247,6 +247,26 @@ TEST_F(ProcBarTest, BarDestroyedByTheFirstCallBackStartsNoTimer) {
   EXPECT_EQ(closing.calls, 1);
 }
 
+// The first call back may start the bar again, as a tick's may: the bar
+// keeps one timer, and a stop ends it.
+TEST_F(ProcBarTest, ATimerStartedByTheFirstCallBackIsTheBarsOnlyOne) {
+  struct Restarting {
+    VorlaProcBar **bar;
+    int calls = 0;
+  } restarting{&pb_};
+  auto restart = [](gpointer data) -> gint {
+    auto *r = static_cast<Restarting *>(data);
+    if (++r->calls == 1) vorla_proc_bar_start(*r->bar, 5, data);
+    return TRUE;
+  };
+  bar(50, 10, true, restart);
+  vorla_proc_bar_start(pb_, 5, &restarting);
+  EXPECT_EQ(restarting.calls, 2);
+  vorla_proc_bar_stop(pb_);
+  wait_ms(40);
+  EXPECT_EQ(restarting.calls, 2);
+}
+
 TEST_F(ProcBarTest, ChecksItsArguments) {
   LogCapture log;
   vorla_proc_bar_stop(nullptr);

@@ -71,7 +71,7 @@ class SpellTest : public vorla_test::WidgetTest {
   }
   void TearDown() override {
     g_source_remove(watchdog_);
-    gtk_widget_destroy(window_);
+    if (window_) gtk_widget_destroy(window_);
     for (int i = 0; i < 50; ++i) {
       process_events();
       g_usleep(2000);
@@ -365,5 +365,85 @@ TEST_F(SpellTest, NextFinishesTheCurrentWord) {
   EXPECT_EQ(handled_[1].word, "teh");
   EXPECT_EQ(found_.size(), 2u);
 }
+
+// A "handled_word" handler may close the window the widget is in: the
+// widget finishes the word without touching what that destroy freed,
+// however the word was finished.
+struct Finish {
+  const char *how;
+  void (*finish)(VorlaSpell *);
+};
+
+void PrintTo(const Finish &finish, std::ostream *os) { *os << finish.how; }
+
+class SpellClosedByHandlerTest : public SpellTest, public ::testing::WithParamInterface<Finish> {};
+
+TEST_P(SpellClosedByHandlerTest, FinishesTheWordItsHandlerDestroyed) {
+  ASSERT_EQ(vorla_spell_check(spell_, "teh wrld"), 1);
+  g_signal_connect(spell_, "handled_word",
+                   G_CALLBACK(+[](VorlaSpell *, VorlaSpellInfo *, GtkWidget **window) {
+                     gtk_widget_destroy(*window);
+                     *window = nullptr;
+                   }),
+                   &window_);
+  GetParam().finish(spell_);
+  EXPECT_EQ(window_, nullptr);
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].word, "teh");
+  // The next word was not made current in a widget that is gone.
+  EXPECT_EQ(found_, (std::vector<std::string>{"teh"}));
+}
+
+const Finish kFinishes[] = {
+    {"Next", [](VorlaSpell *spell) { EXPECT_FALSE(vorla_spell_next(spell)); }},
+    {"Skip", [](VorlaSpell *spell) { click(spell->skip_button); }},
+    {"Enter",
+     [](VorlaSpell *spell) {
+       gtk_entry_set_text(spell->word_entry, "the");
+       gtk_widget_activate(GTK_WIDGET(spell->word_entry));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Finishes, SpellClosedByHandlerTest, ::testing::ValuesIn(kFinishes),
+                         [](const ::testing::TestParamInfo<Finish> &info) {
+                           return std::string(info.param.how);
+                         });
+
+// The application may close the widget's window while the "Confirm"
+// question is open (the loop that waits for the answer runs its timers
+// and events): the answer then finishes nothing in the widget that went.
+class SpellClosedDuringTheQuestionTest : public SpellTest,
+                                         public ::testing::WithParamInterface<Finish> {};
+
+TEST_P(SpellClosedDuringTheQuestionTest, TheAnswerLeavesTheWidgetAlone) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  gtk_entry_set_text(spell_->word_entry, "wurld");
+  ConfirmAnswer close_then_ok([this](GtkWidget *dialog) {
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    // Pressed without the pointer: an earlier question may have left the
+    // dialog wider than the screen, with OK beyond its edge.
+    GList *buttons = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->action_area));
+    for (GList *l = buttons; l; l = l->next)
+      if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(l->data)), "OK") == 0)
+        gtk_button_clicked(GTK_BUTTON(l->data));
+    g_list_free(buttons);
+  });
+  GetParam().finish(spell_);
+  EXPECT_FALSE(close_then_ok.question().empty());
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_TRUE(handled_.empty());
+}
+
+const Finish kQuestioned[] = {
+    {"Replace", [](VorlaSpell *spell) { click(spell->replace_button); }},
+    {"Enter", [](VorlaSpell *spell) { gtk_widget_activate(GTK_WIDGET(spell->word_entry)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Questioned, SpellClosedDuringTheQuestionTest,
+                         ::testing::ValuesIn(kQuestioned),
+                         [](const ::testing::TestParamInfo<Finish> &info) {
+                           return std::string(info.param.how);
+                         });
 
 }  // namespace
