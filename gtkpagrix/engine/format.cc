@@ -1829,8 +1829,6 @@ PagrixAnchor *_PagrixNewAnchor(GtkPagrix *html, PagrixObject *object) {
   return a;
 }
 
-unsigned PagrixFormatRuns = 0;
-
 namespace {
 GQuark format_runs_quark() {
   static GQuark quark = g_quark_from_static_string("pagrix-format-runs");
@@ -1843,7 +1841,6 @@ unsigned PagrixFormatRunsOf(GtkPagrix *html) {
 }
 
 void PagrixCountFormatRun(GtkPagrix *html) {
-  PagrixFormatRuns++;
   if (html)
     g_object_set_qdata(G_OBJECT(html), format_runs_quark(),
                        GUINT_TO_POINTER(PagrixFormatRunsOf(html) + 1));
@@ -1881,7 +1878,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   // A handler the run calls (an anchor's "anchor_visited", the image
   // procedure, ...) may destroy the widget: the run then stops.
   PagrixHold hold(html);
-  unsigned runs = PagrixFormatRuns;
+  unsigned runs = PagrixFormatRunsOf(html);
   PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
   read_body(html, start);
   Formatter f(html, default_font);
@@ -1907,13 +1904,13 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
     }
     // An empty named anchor got its word, or a table frame its end: the
     // tag again.
-    if (runs != PagrixFormatRuns) {
+    if (runs != PagrixFormatRunsOf(html)) {
       // What was made goes with the widget's document.
       if (PagrixDestroyed(html)) {
         html->formatted = f.head;
         return nullptr;
       }
-      runs = PagrixFormatRuns;
+      runs = PagrixFormatRunsOf(html);
     }
     if (again) continue;
     if (resume == kEndOfWalk) break;

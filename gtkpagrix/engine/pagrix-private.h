@@ -23,14 +23,12 @@ struct _PagrixAnchor;
 struct _PagrixEvent;
 struct _PagrixElementEvents;
 
-// Counts the formatting runs of every widget: a handler that formatted a
-// document while it ran has left the previous document's records freed.
-extern unsigned PagrixFormatRuns;
 // The formatting runs of one widget (a destroy that a hold puts off counts
-// as one): what work on one widget asks when a handler may have formatted
-// another.
+// as one): a handler that formatted the widget's document while it ran has
+// left the previous document's records freed. A format of another widget
+// leaves them alone.
 unsigned PagrixFormatRunsOf(GtkPagrix *html);
-// Counts a formatting run of the widget, in both counts.
+// Counts a formatting run of the widget.
 void PagrixCountFormatRun(GtkPagrix *html);
 // Whether a formatting run of the widget is under way (a handler it
 // called is running).
@@ -38,7 +36,7 @@ bool PagrixFormatting(GtkPagrix *html);
 
 // Keeps a widget alive over work of its own that calls application code
 // (a handler may destroy the widget). A destroy meanwhile counts as a
-// format (PagrixFormatRuns) and puts off releasing the widget's document
+// format (PagrixFormatRunsOf) and puts off releasing the widget's document
 // until the widget's last hold ends: what the work still holds stays
 // valid, and the work asks PagrixDestroyed after each handler and stops.
 class PagrixHold {
