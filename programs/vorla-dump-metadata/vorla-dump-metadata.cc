@@ -125,12 +125,8 @@ int main(int argc, char **argv) {
                           : g_strconcat(g_get_home_dir(), "/.vorla/", "metadata.db", NULL);
   fflush(stdout);
   pid_t child = fork();
-  if (child == 0) {
-    int status = list(path);
-    g_free(path);
-    exit(status);
-  }
-  if (child < 0) {  // no process to spare: read here
+  // The child reads; with no process to spare, this one does.
+  if (child <= 0) {
     int status = list(path);
     g_free(path);
     return status;
