@@ -31,7 +31,7 @@ source "$top/scripts/sanitizer-env.sh"
 # use after such a free is caught. Leak checks are off there: GTK's own
 # allocations, then made one by one, leave stacks too short to suppress.
 echo "== destroy tests, sanitizer build, GLib without slices"
-(cd "$top/build-sanitize" && G_SLICE=always-malloc ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+(cd "$top/build-sanitize" && G_SLICE=always-malloc ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest -j "$jobs" --output-on-failure --timeout 600 \
   -R 'Destroy|Free|Clos|Gone|Handler|Releas|Remov|Dies|Ends|Lets') || status=1
 echo "== fuzz targets, clang with the sanitizers, GLib without slices"
