@@ -44,7 +44,8 @@ int enter(GtkPagrix *html, int type, gpointer data) {
 // first of them is found); the record.
 PagrixElementEvents *collect(GtkPagrix *html, const char *attributes, int first, int last,
                              PagrixElementEvents *record) {
-  for (int type = first; type <= last; type++) {
+  // The procedure may take itself away: the attributes after go unread.
+  for (int type = first; type <= last && html->event_proc; type++) {
     char *script = _PagrixTagGetValue(attributes, EVENT_NAMES[type]);
     if (!script) continue;
     gpointer data = html->event_proc(GTK_WIDGET(html), script, html->client_data);
@@ -57,6 +58,16 @@ PagrixElementEvents *collect(GtkPagrix *html, const char *attributes, int first,
   }
   return record;
 }
+
+// A freeing of a widget's database under way: the entry it tells next,
+// and whether a freeing started by one of its handlers ended it.
+struct Freeing {
+  GtkPagrix *html;
+  int next;
+  bool done;
+  Freeing *outer;
+};
+Freeing *freeings = nullptr;
 
 void emit(GtkPagrix *html, int reason, GdkEvent *event, const PagrixEvent &entry) {
   PagrixEventCallbackInfo info = {reason, event, entry.type, entry.data};
@@ -95,9 +106,28 @@ void _PagrixProcessEvent(GtkPagrix *html, GdkEvent *event, PagrixEvent *entry) {
 
 void _PagrixFreeEventDatabase(GtkPagrix *html, GtkPagrix *dest) {
   // A handler may look at the widget while it is told: the database stays
-  // in place until every entry is reported.
-  for (int i = 0; i < html->nevents; i++)
+  // in place until every entry is reported. One that replaces the
+  // document frees the database again from within: that call goes on
+  // from the entry after the one being told and ends the outer calls.
+  Freeing self = {html, 0, false, freeings};
+  for (Freeing *r = self.outer; r; r = r->outer)
+    if (r->html == html) {
+      self.next = r->next;
+      break;
+    }
+  freeings = &self;
+  while (!self.done && self.next < html->nevents) {
+    int i = self.next++;
+    for (Freeing *r = self.outer; r; r = r->outer)
+      if (r->html == html) r->next = self.next;
     emit(html, PAGRIX_CR_HTML_EVENT_DESTROY, nullptr, html->events[i]);
+  }
+  freeings = self.outer;
+  // Ended by an inner call: what the widget holds now is a later
+  // document's.
+  if (self.done) return;
+  for (Freeing *r = freeings; r; r = r->outer)
+    if (r->html == html) r->done = true;
   free(html->events);
   html->events = nullptr;
   html->nevents = 0;

@@ -107,6 +107,8 @@ void finish(PagrixFormComponent *c, bool chain) {
   }
   if (!chain || !c->form) return;
   PagrixFormInfo *form = c->form;
+  // A select closed again is in the chain already.
+  if (c->prev || form->components == c) return;
   PagrixFormComponent *last =
       last_component && last_component->form == form ? last_component : form->components;
   while (last && last->next) last = last->next;
@@ -357,11 +359,6 @@ void click_position(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *c, ch
   }
   g_snprintf(x, kPositionText, "%d", px);
   g_snprintf(y, kPositionText, "%d", py);
-}
-
-char *with_suffix(const char *name, const char *suffix) {
-  std::string s = std::string(name ? name : "") + suffix;
-  return copy(s.c_str());
 }
 
 void free_options(PagrixFormComponent *o) {
@@ -616,20 +613,26 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
   for (PagrixFormComponent *c = form->components; c; c = c->next) slots += slots_of(c, activator);
   auto *entries = static_cast<PagrixFormDataInfo *>(
       __wzl_calloc(size_t(slots), sizeof(PagrixFormDataInfo), __FILE__, __LINE__));
-  // Texts made for this emission: GTK's (g_free) and the record's (free).
-  std::vector<char *> gtk_texts, own_texts;
+  // The record's own copies: a handler that replaces the document frees
+  // the components while the handlers after it still read the record.
+  std::vector<char *> texts;
   int n = 0;
-  auto add = [&](int type, char *name, char *value) {
-    if (n < slots) entries[n++] = {type, name, value};
+  auto add = [&](int type, const char *name, const char *value) {
+    if (n >= slots) return;
+    texts.push_back(copy(name));
+    texts.push_back(copy(value));
+    entries[n++] = {type, texts[texts.size() - 2], texts.back()};
   };
   for (PagrixFormComponent *c = form->components; c && n < slots; c = c->next) {
     switch (c->type) {
       case PAGRIX_FORM_TEXT:
       case PAGRIX_FORM_FILE:
-      case PAGRIX_FORM_TEXTAREA:
-        gtk_texts.push_back(control_text(c));
-        add(c->type, c->name, gtk_texts.back());
+      case PAGRIX_FORM_TEXTAREA: {
+        char *text = control_text(c);
+        add(c->type, c->name, text);
+        g_free(text);
         break;
+      }
       case PAGRIX_FORM_PASSWD:
         if (c->content) add(c->type, c->name, c->content);
         break;
@@ -644,13 +647,11 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
         break;
       case PAGRIX_FORM_IMAGE:
         if (c == activator) {
-          char *x = static_cast<char *>(__wzl_malloc(kPositionText, __FILE__, __LINE__));
-          char *y = static_cast<char *>(__wzl_malloc(kPositionText, __FILE__, __LINE__));
+          char x[kPositionText], y[kPositionText];
           click_position(html, event, c, x, y);
-          char *x_name = with_suffix(c->name, ".x"), *y_name = with_suffix(c->name, ".y");
-          own_texts.insert(own_texts.end(), {x, y, x_name, y_name});
-          add(c->type, x_name, x);
-          add(c->type, y_name, y);
+          std::string name = c->name ? c->name : "";
+          add(c->type, (name + ".x").c_str(), x);
+          add(c->type, (name + ".y").c_str(), y);
         }
         break;
       case PAGRIX_FORM_SELECT:
@@ -673,8 +674,7 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
   // The handler may replace the document: nothing of the form is touched
   // after the emission.
   gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_FORM], &info);
-  for (char *s : gtk_texts) g_free(s);
-  for (char *s : own_texts) free(s);
+  for (char *s : texts) free(s);
   free(entries);
   free(info.action);
   free(info.enctype);

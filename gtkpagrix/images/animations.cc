@@ -405,6 +405,9 @@ bool blend_alpha_channel(GtkPagrix *html, PagrixWidgetImage *image) {
     gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_TRACK], &cb);
     g_free(text);
     if (runs != PagrixFormatRunsOf(html)) return false;
+    // The handler handed the image another picture: that one stands (and
+    // the info blended so far may be freed).
+    if (image->info != info || (image->options & WIMG_INFO_GONE)) return true;
     gdk_flush();
   }
   PagrixRawImage rgba;

@@ -181,8 +181,9 @@ guint8 *pagrix_new_clip(const guint8 *data, int width, int height, int rows, int
 
 void scaleImage(PagrixImageInfo *info, int width, int height) try {
   // A size the record's 16-bit fields cannot hold, or more pixels than an
-  // image may have, leaves the frame as it is.
-  if (!pagrix_image_size_ok(width, height)) return;
+  // image may have, leaves the frame as it is; so does a record whose
+  // indices are not there yet.
+  if (!pagrix_image_size_ok(width, height) || !info->data) return;
   int ow = info->width, oh = info->height;
   auto *data =
       static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
@@ -208,7 +209,7 @@ void scaleImage(PagrixImageInfo *info, int width, int height) try {
 void clipImage(PagrixImageInfo *info, int width, int height) {
   if (width > info->width) width = info->width;
   if (height > info->height) height = info->height;
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0 || !info->data) return;
   auto *data =
       static_cast<guint8 *>(__wzl_malloc(size_t(width) * size_t(height) + 1, __FILE__, __LINE__));
   for (int y = 0; y < height; y++)

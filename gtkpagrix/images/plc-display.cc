@@ -225,7 +225,9 @@ void _PLC_IMG_Transfer(PLC *plc) {
     return;
   }
   if (!html || obj->data_pos == obj->prev_pos || !obj->data || obj->width <= 0) return;
-  if (!obj->image && !first_transfer(plc)) return;
+  // The redisplay the first rows ask for runs the document's handlers,
+  // which may end the load or free its image.
+  if (!obj->image && (!first_transfer(plc) || !obj->image || plc->status == PLC_ABORT)) return;
   PagrixImageInfo *info = obj->info;
   PagrixWidgetImage *image = obj->image;
   int w = obj->width, dw = image->width, dh = image->height;

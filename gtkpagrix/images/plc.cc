@@ -11,11 +11,18 @@
 // again at the first byte of the stream, so the buffer keeps every byte
 // from the start until then; after that, a delivery drops the bytes
 // already consumed.
+//
+// The application's read and end procedures may kill the loads, set a new
+// document or destroy the widget. The cycler and the kill hold the widget
+// over their work, so a destroy waits until it is over; a context whose
+// step or removal is under way is only marked ended by a kill meanwhile,
+// and the step or removal in hand removes it when it is over.
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "gtk-pagrix.h"
+#include "pagrix-private.h"
 #include "images-private.h"
 #include "pagrix-debug.h"
 #include "pagrix-images.h"
@@ -30,6 +37,36 @@ constexpr guint32 kMaxKeptBytes = guint32(16) << 20;
 // Buffer resizes one request may ask for in a row.
 constexpr int kMaxResizes = 16;
 int resize_depth = 0;
+
+// A context whose step or removal is under way, innermost first.
+struct InUse;
+InUse *in_use = nullptr;
+
+struct InUse {
+  explicit InUse(PLC *p) : plc(p), outer(in_use) { in_use = this; }
+  ~InUse() { in_use = outer; }
+  InUse(const InUse &) = delete;
+  InUse &operator=(const InUse &) = delete;
+
+  PLC *const plc;
+  InUse *const outer;
+  bool ended = false;  // a kill reached it meanwhile
+};
+
+InUse *use_of(const PLC *plc) {
+  for (InUse *u = in_use; u; u = u->outer)
+    if (u->plc == plc) return u;
+  return nullptr;
+}
+
+// Whether the load was ended while an application procedure ran: killed,
+// its image freed, or its widget destroyed.
+bool ended_meanwhile(PLC *plc, int status_before) {
+  InUse *use = use_of(plc);
+  GtkPagrix *html = plc->object->widget;
+  return (use && use->ended) || (status_before != PLC_ABORT && plc->status == PLC_ABORT) ||
+         (html && PagrixDestroyed(html));
+}
 
 void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
   __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, fmt, url);
@@ -124,10 +161,18 @@ void call_end(PLC *plc, GtkPagrix *html, bool last) {
 }
 
 void _PLCRemove(GtkPagrix *html, PLC *plc) {
-  if (!plc->object_done && plc->finalize) plc->finalize(plc);
-  call_end(plc, html, false);
-  if (plc->object_destructor) plc->object_destructor(plc);
-  plc->object_destructor = nullptr;
+  if (InUse *use = use_of(plc)) {
+    use->ended = true;
+    plc->status = PLC_ABORT;
+    return;
+  }
+  {
+    InUse use(plc);
+    if (!plc->object_done && plc->finalize) plc->finalize(plc);
+    call_end(plc, html, false);
+    if (plc->object_destructor) plc->object_destructor(plc);
+    plc->object_destructor = nullptr;
+  }
   bool emptied = false;
   if (plc->next == plc) {
     html->plc_ring = nullptr;
@@ -149,7 +194,18 @@ void _PLCRemove(GtkPagrix *html, PLC *plc) {
 }
 
 void run_head(GtkPagrix *html, PLC *plc) {
-  _PLCRun(plc);
+  // A procedure of the context's own step ran the cycler: the step in
+  // hand goes on when it returns.
+  if (use_of(plc)) {
+    html->plc_ring = plc->prev;
+    return;
+  }
+  // An ended load is removed without another step.
+  if (plc->status != PLC_ABORT && plc->status != PLC_COMPLETE) {
+    InUse use(plc);
+    _PLCRun(plc);
+    if (use.ended) plc->status = PLC_ABORT;
+  }
   if (plc->status == PLC_ABORT || plc->status == PLC_COMPLETE)
     _PLCRemove(html, plc);
   else
@@ -167,6 +223,19 @@ void adjust_delay(GtkPagrix *html) {
     if (p->status == PLC_ACTIVE) active++;
   html->plc_current_delay = pagrix_plc_next_delay(html->plc_current_delay, active, html->num_plcs,
                                                   html->plc_min_delay, html->plc_max_delay);
+}
+
+// The first context from the head on whose step or removal is not under
+// way, or NULL; such contexts are marked ended on the way.
+PLC *first_idle(GtkPagrix *html) {
+  PLC *plc = html->plc_ring;
+  for (int i = 0; plc && i < html->num_plcs; i++, plc = plc->prev) {
+    InUse *use = use_of(plc);
+    if (!use) return plc;
+    use->ended = true;
+    plc->status = PLC_ABORT;
+  }
+  return nullptr;
 }
 
 bool check_parent(GtkWidget *widget, const char *func) {
@@ -217,8 +286,15 @@ guint8 _PLCDataRequest(PLC *plc) {
   if (plc->max_request != 0 && plc->min_request >= plc->max_request) plc->min_request = 0;
 
   PagrixProgressStream stream = {plc->received, plc->min_request, plc->max_request, plc->user_data};
+  int status_before = plc->status;
   int n = plc->read_proc ? plc->read_proc(&stream, plc->request_buffer) : 0;
   GtkWidget *widget = pagrix_plc_widget(plc);
+  // Whatever it delivered, the load that was ended meanwhile reads no more.
+  if (ended_meanwhile(plc, status_before)) {
+    plc->status = PLC_ABORT;
+    plc->data_status = -2;
+    return 0;
+  }
   if (n > 0) {
     if (guint32(n) < plc->min_request)
       __PagrixWarning(widget, __FILE__, __LINE__, "_PLCDataRequest",
@@ -409,6 +485,7 @@ PLC *_PagrixPLCCreate(GtkPagrix *html, gpointer private_data, const char *url, g
 
 int _PagrixPLCCycler(GtkPagrix *html) {
   if (!html->plc_ring || html->plc_suspended) return 0;
+  PagrixHold hold(html);
   gdk_pointer_ungrab(GDK_CURRENT_TIME);
   remove_timer(html);
   PLC *plc = html->plc_ring;
@@ -426,7 +503,9 @@ int _PagrixPLCCycler(GtkPagrix *html) {
           run_head(html, p);
           ran = true;
         } else {
-          p->status = PLC_ACTIVE;
+          // A load that ended meanwhile (its image replaced or freed)
+          // stays ended, for its removal.
+          if (p->status != PLC_ABORT && p->status != PLC_COMPLETE) p->status = PLC_ACTIVE;
           html->plc_ring = p->prev;
         }
       }
@@ -446,6 +525,7 @@ int _PagrixPLCCycler(GtkPagrix *html) {
       html->plc_ring = plc->prev;
       break;
   }
+  if (PagrixDestroyed(html)) return 0;
   if (!html->plc_ring) {
     html->plc_current_delay = html->plc_delay;
     return 0;
@@ -461,12 +541,15 @@ void _PagrixKillPLCCycler(GtkPagrix *html) {
     remove_timer(html);
   }
   html->plc_current_delay = html->plc_delay;
-  while (html->plc_ring) {
-    html->plc_ring->status = PLC_ABORT;
-    _PLCRemove(html, html->plc_ring);
+  PagrixHold hold(html);
+  // A context in use stays, marked ended, for the work in hand to remove.
+  while (PLC *plc = first_idle(html)) {
+    plc->status = PLC_ABORT;
+    _PLCRemove(html, plc);
   }
-  html->num_plcs = 0;
   html->plc_suspended = 1;
+  if (html->plc_ring) return;
+  html->num_plcs = 0;
   // Also when every load had finished already: the next load makes it anew.
   if (html->plc_gc) {
     g_object_unref(html->plc_gc);

@@ -17,4 +17,24 @@ std::string utf8_text(const std::string &raw) {
   return out;
 }
 
+namespace {
+
+// The converted string, or the one given when conversion fails.
+std::string converted_or_kept(const std::string &from, gchar *to) {
+  std::string out = to ? to : from;
+  g_free(to);
+  return out;
+}
+
+}  // namespace
+
+std::string file_name_text(const std::string &file_name) {
+  return converted_or_kept(file_name,
+                           g_filename_to_utf8(file_name.c_str(), -1, nullptr, nullptr, nullptr));
+}
+
+std::string text_file_name(const std::string &text) {
+  return converted_or_kept(text, g_filename_from_utf8(text.c_str(), -1, nullptr, nullptr, nullptr));
+}
+
 }  // namespace vorla

@@ -14,6 +14,13 @@ namespace vorla {
 // what cannot be converted).
 std::string utf8_text(const std::string &raw);
 
+// A file name, in the encoding GLib takes file names in (the
+// G_FILENAME_ENCODING of the user), as the UTF-8 text an entry shows; and
+// back. Either way a string that does not convert is kept as it is, so
+// that the file it names is still found.
+std::string file_name_text(const std::string &file_name);
+std::string text_file_name(const std::string &text);
+
 }  // namespace vorla
 
 #endif

@@ -14,6 +14,7 @@
 #include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -32,6 +33,19 @@ std::string localised_key(GKeyFile *file, const char *key) {
 
 char *string_value(GKeyFile *file, const std::string &key) {
   return g_key_file_get_string(file, kGroup, key.c_str(), nullptr);
+}
+
+// A text for people (the name, the comment). Desktop files of older days
+// hold such texts in the encoding of their locale, which GLib refuses as
+// a string: the value is converted to UTF-8 and read again, escapes and
+// all, so that it is kept (and saved again) rather than lost.
+char *text_value(GKeyFile *file, const std::string &key) {
+  if (char *text = string_value(file, key)) return text;
+  char *raw = g_key_file_get_value(file, kGroup, key.c_str(), nullptr);
+  if (!raw) return nullptr;
+  g_key_file_set_value(file, kGroup, key.c_str(), vorla::utf8_text(raw).c_str());
+  g_free(raw);
+  return string_value(file, key);
 }
 
 bool true_value(const char *value) {
@@ -75,8 +89,8 @@ VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
     return nullptr;
   }
   auto *dentry = g_new0(VorlaDesktopEntry, 1);
-  dentry->name = string_value(file, localised_key(file, "Name"));
-  dentry->comment = string_value(file, localised_key(file, "Comment"));
+  dentry->name = text_value(file, localised_key(file, "Name"));
+  dentry->comment = text_value(file, localised_key(file, "Comment"));
   // The command's own backslashes are its quoting: read it unescaped.
   if (char *exec = g_key_file_get_value(file, kGroup, "Exec", nullptr)) {
     vorla_config_make_vector(exec, &dentry->exec_length, &dentry->exec);

@@ -78,6 +78,19 @@ TEST_F(DesktopEntryTest, NamesComeInTheUsersLanguage) {
   EXPECT_NE(text.find("Name=Text Editor\nName[de]=Editor\n"), std::string::npos) << text;
 }
 
+// A desktop file of the Latin-1 days: its name and comment are kept,
+// in UTF-8, not lost.
+TEST_F(DesktopEntryTest, NamesInOtherEncodingsAreReadAsUtf8) {
+  vorla_test::write_file(path_,
+                         "[Desktop Entry]\nName=Bloc-notes \xe9l\xe9gant\n"
+                         "Comment=Du texte\\tavec une tabulation \xe0 part\n");
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->name, "Bloc-notes \xc3\xa9l\xc3\xa9gant");
+  EXPECT_STREQ(d->comment, "Du texte\tavec une tabulation \xc3\xa0 part");
+  vorla_desktop_entry_free(d);
+}
+
 TEST_F(DesktopEntryTest, SavingUnchangedKeepsTheFile) {
   VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
   ASSERT_NE(d, nullptr);

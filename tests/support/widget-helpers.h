@@ -20,6 +20,14 @@ inline void destroy(GtkWidget *w) {
   g_object_unref(w);
 }
 
+// A signal handler (connected swapped, with the slot as data) that closes
+// the window the slot holds, as an application does from a signal of its
+// own, and empties the slot; a second signal finds it empty.
+inline void close_held_window(GtkWidget **window) {
+  if (*window) gtk_widget_destroy(*window);
+  *window = nullptr;
+}
+
 // The widget drawn into a pixmap of its own and read back. Unlike reading
 // the window from the screen, this is not spoilt by windows of other tests
 // that run on the same server at the same time. Caller unrefs.

@@ -647,6 +647,9 @@ void vorla_canvas_item_get_bounds(VorlaCanvasItem *item, double *x1, double *y1,
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  // An item may lay itself out for its box and tell of its size, and a
+  // handler may destroy it there: the box is read from what it held.
+  vorla::Held hold(item);
   if (item_class(item)->bounds) item_class(item)->bounds(item, &bx1, &by1, &bx2, &by2);
   if (item->xform && has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM)) {
     ArtDRect in = {bx1, by1, bx2, by2}, out;
@@ -726,11 +729,32 @@ void group_destroy(GtkObject *object) {
 
 // Runs the operation on each child whose flag is as given (realize the
 // unrealized ones, unmap the mapped ones, ...).
-void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
-  for (GList *l = group_of(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (has_flag(child, flag) == set) op(child);
+// A group's children, held, for a walk that may run application code (a
+// caption tells of its first size when realized or asked for its box)
+// that destroys children or the group: the walk goes over the children
+// there were and passes over those that left the group.
+class HeldChildren {
+ public:
+  explicit HeldChildren(VorlaCanvasItem *group) : hold_(group) {
+    for (GList *l = group_of(group)->item_list; l; l = l->next)
+      children_.push_back(static_cast<VorlaCanvasItem *>(g_object_ref(l->data)));
   }
+  ~HeldChildren() {
+    for (VorlaCanvasItem *child : children_) g_object_unref(child);
+  }
+  HeldChildren(const HeldChildren &) = delete;
+  HeldChildren &operator=(const HeldChildren &) = delete;
+  const std::vector<VorlaCanvasItem *> &items() const { return children_; }
+
+ private:
+  vorla::Held hold_;
+  std::vector<VorlaCanvasItem *> children_;
+};
+
+void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
+  HeldChildren children(item);
+  for (VorlaCanvasItem *child : children.items())
+    if (child->parent == item && has_flag(child, flag) == set) op(child);
 }
 
 void group_realize(VorlaCanvasItem *item) {
@@ -1170,9 +1194,9 @@ void group_translate(VorlaCanvasItem *, double, double) {}
 void group_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y2) {
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-  for (GList *l = VORLA_CANVAS_GROUP(item)->item_list; l; l = l->next) {
-    auto *child = static_cast<VorlaCanvasItem *>(l->data);
-    if (!is_visible(child)) continue;
+  HeldChildren children(item);
+  for (VorlaCanvasItem *child : children.items()) {
+    if (child->parent != item || !is_visible(child)) continue;
     double cx1, cy1, cx2, cy2;
     vorla_canvas_item_get_bounds(child, &cx1, &cy1, &cx2, &cy2);
     if (!any) {

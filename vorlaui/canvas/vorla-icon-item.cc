@@ -377,6 +377,7 @@ void iti_realize(VorlaCanvasItem *item) {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
   if (!iti->text) return;
   load_font(iti);
+  vorla::Held hold(iti);  // its first size is told of
   relayout(iti);
 }
 

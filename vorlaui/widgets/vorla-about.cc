@@ -16,6 +16,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/about-layout.h"
 
 namespace {
@@ -274,16 +275,18 @@ void vorla_about_construct(VorlaAbout *about, const gchar *title, const gchar *v
   auto *info = new AboutInfo;
   take_fonts(area, info);
   gdk_colormap_alloc_color(gdk_colormap_get_system(), &info->fill, FALSE, TRUE);
+  // The application's texts may be in its own encoding; Pango takes
+  // UTF-8 only.
   if (title) {
     info->has_title = true;
-    info->title = std::string(title) + " " + (version ? version : "");
+    info->title = vorla::utf8_text(std::string(title) + " " + (version ? version : ""));
   }
   info->has_copyright = copyright != nullptr;
-  info->copyright = copyright ? copyright : "";
+  info->copyright = vorla::utf8_text(copyright ? copyright : "");
   if (authors)
-    for (const gchar **a = authors; *a; ++a) info->authors.push_back(*a);
+    for (const gchar **a = authors; *a; ++a) info->authors.push_back(vorla::utf8_text(*a));
   info->has_comments = comments != nullptr;
-  info->comments = comments ? comments : "";
+  info->comments = vorla::utf8_text(comments ? comments : "");
   g_object_set_data_full(G_OBJECT(about), kInfoKey, info, free_info);
   gtk_signal_connect(GTK_OBJECT(about), "destroy", GTK_SIGNAL_FUNC(forget_info), nullptr);
 

@@ -12,6 +12,7 @@
 #include "vorla-i18n.h"
 #include "vorla-icon-entry.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -130,8 +131,17 @@ void build_advanced(VorlaDEntryEdit *dee) {
   gtk_entry_set_max_length(GTK_ENTRY(dee->doc_entry), kDocPathLength);
 }
 
-void set_text(GtkWidget *entry, const char *text) {
-  gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
+// Writes a field's text (NULL: empty), or the icon's name when the field
+// is the icon entry. Each change is signalled, and a handler may destroy
+// the editor, and the pages with it when they are tied to a notebook:
+// TRUE while the editor is still in use. The caller holds the editor.
+bool set_field(VorlaDEntryEdit *dee, GtkWidget *field, const char *text) {
+  if (vorla::destroyed(GTK_OBJECT(dee))) return false;
+  if (field == dee->icon_entry)
+    vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(field), text);
+  else
+    gtk_entry_set_text(GTK_ENTRY(field), text ? text : "");
+  return !vorla::destroyed(GTK_OBJECT(dee));
 }
 
 // A copy of a non-empty text; NULL for an empty one.
@@ -187,6 +197,8 @@ void vorla_dentry_edit_init(VorlaDEntryEdit *dee) {
 void vorla_dentry_edit_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DENTRY_EDIT (object));
+  // Marked for the code that goes on after a handler destroyed the editor.
+  vorla::first_destroy(object);
   vorla::chain_destroy(parent_class, object);
 }
 
@@ -215,10 +227,10 @@ GtkObject *vorla_dentry_edit_new_notebook(GtkNotebook *notebook) {
 
 void vorla_dentry_edit_clear(VorlaDEntryEdit *dee) {
   CHECK_DEE(dee);
-  for (GtkWidget *entry :
-       {dee->name_entry, dee->comment_entry, dee->exec_entry, dee->tryexec_entry, dee->doc_entry})
-    set_text(entry, "");
-  vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee->icon_entry), "");
+  vorla::Held held(dee);
+  for (GtkWidget *field : {dee->name_entry, dee->comment_entry, dee->exec_entry, dee->tryexec_entry,
+                           dee->doc_entry, dee->icon_entry})
+    if (!set_field(dee, field, "")) return;
 }
 
 void vorla_dentry_edit_load_file(VorlaDEntryEdit *dee, const gchar *path) {
@@ -236,15 +248,28 @@ void vorla_dentry_edit_load_file(VorlaDEntryEdit *dee, const gchar *path) {
 void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentry) {
   CHECK_DEE(dee);
   vorla_return_if_fail(dentry != NULL);
-  set_text(dee->name_entry, dentry->name);
-  set_text(dee->comment_entry, dentry->comment);
+  vorla::Held held(dee);
   // Written as the desktop file holds it, so that a word with blanks
   // comes back as one word.
-  set_text(dee->exec_entry, vorla::joined_command(dentry->exec).c_str());
-  set_text(dee->tryexec_entry, dentry->tryexec);
-  vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(dee->icon_entry), dentry->icon);
-  set_text(dee->doc_entry, dentry->docpath);
-  set_text(GTK_WIDGET(type_entry(dee)), dentry->type);
+  const std::string command = vorla::joined_command(dentry->exec);
+  // The texts for people may be in the application's own encoding;
+  // GTK 2's entries take UTF-8 only.
+  const std::string name = vorla::utf8_text(dentry->name ? dentry->name : "");
+  const std::string comment = vorla::utf8_text(dentry->comment ? dentry->comment : "");
+  const struct {
+    GtkWidget *field;
+    const char *text;
+  } fields[] = {
+      {dee->name_entry, name.c_str()},
+      {dee->comment_entry, comment.c_str()},
+      {dee->exec_entry, command.c_str()},
+      {dee->tryexec_entry, dentry->tryexec},
+      {dee->icon_entry, dentry->icon},
+      {dee->doc_entry, dentry->docpath},
+      {GTK_WIDGET(type_entry(dee)), dentry->type},
+  };
+  for (const auto &f : fields)
+    if (!set_field(dee, f.field, f.text)) return;
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dee->terminal_button), dentry->terminal);
 }
 

@@ -12,6 +12,7 @@
 #include "vorla-lib.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -53,11 +54,15 @@ void free_items(VorlaEntry *gentry) {
   gentry->items = nullptr;
 }
 
-void push_item(VorlaEntry *gentry, gboolean save, const gchar *text) {
+// Texts come from the store and from the application, maybe in the
+// encoding they were kept in; the list shows them, and GTK 2 takes UTF-8
+// only, so each item holds its text in UTF-8. Returns the item's text.
+const gchar *push_item(VorlaEntry *gentry, gboolean save, const gchar *text) {
   auto *item = g_new(HistoryItem, 1);
   item->save = save;
-  item->text = g_strdup(text);
+  item->text = g_strdup(vorla::utf8_text(text).c_str());
   gentry->items = g_list_prepend(gentry->items, item);
+  return item->text;
 }
 
 GtkWidget *list_item(const gchar *text) {
@@ -67,27 +72,31 @@ GtkWidget *list_item(const gchar *text) {
 }
 
 // Changing the drop-down list may replace the entry's text (the list's
-// selection writes into it), so the text is kept across the change.
+// selection writes into it), so the text is kept across the change. The
+// text's "changed" runs then, and a handler may destroy the entry: it is
+// held for the change, and a destroyed one is left alone.
 class KeptText {
  public:
   explicit KeptText(VorlaEntry *gentry)
-      : gentry_(gentry), text_(gtk_entry_get_text(inner_entry(gentry))) {}
+      : gentry_(gentry), held_(gentry), text_(gtk_entry_get_text(inner_entry(gentry))) {}
   ~KeptText() {
+    if (gone()) return;
     gtk_entry_set_text(inner_entry(gentry_), text_.c_str());
-    gentry_->changed = FALSE;
+    if (!gone()) gentry_->changed = FALSE;
   }
+  bool gone() const { return vorla::destroyed(GTK_OBJECT(gentry_)); }
   KeptText(const KeptText &) = delete;
   KeptText &operator=(const KeptText &) = delete;
 
  private:
   VorlaEntry *gentry_;
+  vorla::Held held_;
   std::string text_;
 };
 
 void add_history(VorlaEntry *gentry, gboolean save, const gchar *text, bool at_list_end) {
   KeptText kept(gentry);
-  push_item(gentry, save, text);
-  GList *one = g_list_append(nullptr, list_item(text));
+  GList *one = g_list_append(nullptr, list_item(push_item(gentry, save, text)));
   GtkList *list = GTK_LIST(GTK_COMBO(gentry)->list);
   if (at_list_end)
     gtk_list_append_items(list, one);
@@ -99,6 +108,7 @@ void rebuild_list(VorlaEntry *gentry) {
   KeptText kept(gentry);
   GtkList *list = GTK_LIST(GTK_COMBO(gentry)->list);
   gtk_list_clear_items(list, 0, -1);
+  if (kept.gone()) return;
   GList *widgets = nullptr;
   for (GList *l = gentry->items; l; l = l->next)
     widgets = g_list_prepend(widgets, list_item(static_cast<HistoryItem *>(l->data)->text));

@@ -16,6 +16,7 @@
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/image-file-preview.h"
 
 namespace {
@@ -50,9 +51,10 @@ std::string expand_home(const gchar *text) {
 }
 
 // The text joined to the default directory (or the current one) unless it
-// is absolute already. Caller frees.
+// is absolute already: a file name again, in the user's file-name encoding
+// where the text shows it in UTF-8. Caller frees.
 gchar *joined_path(VorlaFileEntry *fentry, const gchar *text) {
-  std::string name = expand_home(text);
+  std::string name = expand_home(vorla::text_file_name(text).c_str());
   if (g_path_is_absolute(name.c_str())) return g_strdup(name.c_str());
   if (fentry->default_path) return vorla_concat_dir_and_file(fentry->default_path, name.c_str());
   gchar *cwd = g_get_current_dir();
@@ -71,7 +73,7 @@ void drop_received(GtkWidget *widget, GdkDragContext *context, gint, gint,
   g_signal_stop_emission_by_name(widget, "drag_data_received");
   gchar *name = vorla_preview::dropped_file(context, selection, time);
   if (!name) return;
-  gtk_entry_set_text(inner_entry(fentry), name);
+  gtk_entry_set_text(inner_entry(fentry), vorla::file_name_text(name).c_str());
   g_free(name);
 } catch (...) {
   vorla::caught(__func__);
@@ -84,26 +86,27 @@ void emit_browse_clicked(GtkWidget *, VorlaFileEntry *fentry) {
 GtkFileSelection *selector(VorlaFileEntry *fentry) { return GTK_FILE_SELECTION(fentry->fsw); }
 
 void preset_file_name(VorlaFileEntry *fentry) {
-  const gchar *text = gtk_entry_get_text(inner_entry(fentry));
-  if (fentry->default_path && !g_path_is_absolute(text)) {
-    gchar *path = vorla_concat_dir_and_file(fentry->default_path, text);
+  std::string name = vorla::text_file_name(gtk_entry_get_text(inner_entry(fentry)));
+  if (fentry->default_path && !g_path_is_absolute(name.c_str())) {
+    gchar *path = vorla_concat_dir_and_file(fentry->default_path, name.c_str());
     gtk_file_selection_set_filename(selector(fentry), path);
     g_free(path);
   } else {
-    gtk_file_selection_set_filename(selector(fentry), text);
+    gtk_file_selection_set_filename(selector(fentry), name.c_str());
   }
 }
 
 void selector_ok(GtkWidget *, VorlaFileEntry *fentry) {
   GtkFileSelection *fs = selector(fentry);
-  // What "activate" runs may destroy the entry, and the selector with it;
-  // the selector is held until it is destroyed here.
-  g_object_ref(fs);
-  gtk_entry_set_text(inner_entry(fentry), gtk_file_selection_get_filename(fs));
-  // The history entry records what was chosen.
-  gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
+  // What "changed" and "activate" run may destroy the entry, and the
+  // selector with it; both are held until the selector is destroyed here.
+  vorla::Held held_selector(fs), held_entry(fentry);
+  gtk_entry_set_text(inner_entry(fentry),
+                     vorla::file_name_text(gtk_file_selection_get_filename(fs)).c_str());
+  // The history entry records what was chosen, while there is one.
+  if (!vorla::destroyed(GTK_OBJECT(fentry)))
+    gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
   gtk_widget_destroy(GTK_WIDGET(fs));
-  g_object_unref(fs);
 }
 
 void selector_destroyed(GtkWidget *, VorlaFileEntry *fentry) { fentry->fsw = nullptr; }
@@ -122,10 +125,11 @@ void place_selector(GtkWindow *fs, GtkWidget *toplevel) {
 }
 
 void open_selector(VorlaFileEntry *fentry) {
-  const gchar *title = fentry->browse_dialog_title
-                           ? fentry->browse_dialog_title
-                           : vorla::translate(vorla::kLibraryDomain, "Select file");
-  fentry->fsw = gtk_file_selection_new(title);
+  // The application's title may be in its own encoding; GTK 2 takes UTF-8.
+  const std::string title = vorla::utf8_text(
+      fentry->browse_dialog_title ? fentry->browse_dialog_title
+                                  : vorla::translate(vorla::kLibraryDomain, "Select file"));
+  fentry->fsw = gtk_file_selection_new(title.c_str());
   GtkFileSelection *fs = selector(fentry);
   GtkWidget *toplevel = gtk_widget_get_toplevel(GTK_WIDGET(fentry));
   if (!GTK_WIDGET_TOPLEVEL(toplevel)) toplevel = nullptr;
@@ -200,6 +204,8 @@ void vorla_file_entry_init(VorlaFileEntry *fentry) {
 void vorla_file_entry_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_FILE_ENTRY (object));
+  // Marked for the code that goes on after a handler destroyed the entry.
+  vorla::first_destroy(object);
   close_selector(VORLA_FILE_ENTRY(object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
@@ -215,6 +221,8 @@ void vorla_file_entry_finalize(GObject *object) {
 }
 
 void browse_clicked(VorlaFileEntry *fentry) {
+  // A handler that ran before this one may have destroyed the entry.
+  if (vorla::destroyed(GTK_OBJECT(fentry))) return;
   if (!fentry->fsw) {
     open_selector(fentry);
     return;

@@ -20,6 +20,7 @@
 #include "vorla-icon-sel.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/image-file-preview.h"
 
 namespace {
@@ -47,6 +48,16 @@ GtkEntry *text_entry(VorlaIconEntry *ientry) {
 }
 
 GtkWidget *shown_child(VorlaIconEntry *ientry) { return GTK_BIN(ientry->pickbutton)->child; }
+
+// Writes a new file name into the text, as UTF-8 where the user keeps
+// file names in another encoding. The text's "changed" may reach a
+// handler that destroys the entry; TRUE while the entry is still in use.
+// The caller holds the entry.
+bool set_text(VorlaIconEntry *ientry, const gchar *name) {
+  gtk_entry_set_text(text_entry(ientry), vorla::file_name_text(name).c_str());
+  // The destroy handler lets go of the file entry.
+  return ientry->fentry != nullptr;
+}
 
 void show_no_icon(VorlaIconEntry *ientry) {
   GtkWidget *label = gtk_label_new(vorla::translate(vorla::kLibraryDomain, "No Icon"));
@@ -129,7 +140,8 @@ std::string default_directory(VorlaIconEntry *ientry) {
 }
 
 // The directory the pick dialog shows: the entry's, or its file's, or
-// the default one. Empty when none of them is a directory.
+// the default one. Empty when none of them is a directory, or when the
+// entry went as the default one was written into the text.
 std::string pick_directory(VorlaIconEntry *ientry) {
   gchar *full = vorla_file_entry_get_full_path(file_entry(ientry), FALSE);
   std::string p;
@@ -137,9 +149,10 @@ std::string pick_directory(VorlaIconEntry *ientry) {
     p = full;
   } else {
     p = default_directory(ientry);
-    gtk_entry_set_text(text_entry(ientry), p.c_str());
+    if (!set_text(ientry, p.c_str())) p.clear();
   }
   g_free(full);
+  if (p.empty()) return p;
   if (!is_directory(p.c_str())) {
     gchar *parent = g_path_get_dirname(p.c_str());
     p = is_directory(parent) ? parent : default_directory(ientry);
@@ -154,8 +167,8 @@ void pick_clicked(VorlaDialog *, gint button, VorlaIconEntry *ientry) {
   vorla_icon_selection_stop_loading(gis);
   if (button != kOkButton) return;
   if (const gchar *icon = vorla_icon_selection_get_icon(gis, TRUE)) {
-    gtk_entry_set_text(text_entry(ientry), icon);
-    refresh(ientry);
+    vorla::Held held(ientry);
+    if (set_text(ientry, icon)) refresh(ientry);
   }
 }
 
@@ -163,7 +176,8 @@ void icon_selected(VorlaIconList *, gint, GdkEvent *event, VorlaIconEntry *ientr
   VorlaIconSelection *gis = icon_selection(ientry);
   const gchar *icon = gis ? vorla_icon_selection_get_icon(gis, TRUE) : nullptr;
   if (!icon) return;
-  gtk_entry_set_text(text_entry(ientry), icon);
+  vorla::Held held(ientry);
+  if (!set_text(ientry, icon)) return;
   if (event && event->type == GDK_2BUTTON_PRESS && event->button.button == 1) {
     vorla_icon_selection_stop_loading(gis);
     refresh(ientry);
@@ -188,8 +202,11 @@ void pick_dialog_destroyed(GtkWidget *dialog, VorlaIconEntry *ientry) {
 
 void open_pick_dialog(VorlaIconEntry *ientry, const std::string &dir) {
   auto *fentry = file_entry(ientry);
-  ientry->pick_dialog =
-      vorla_dialog_new(fentry->browse_dialog_title, "Button_Ok", "Button_Cancel", NULL);
+  // The application's title may be in its own encoding; GTK 2 takes UTF-8.
+  const std::string title =
+      fentry->browse_dialog_title ? vorla::utf8_text(fentry->browse_dialog_title) : "";
+  ientry->pick_dialog = vorla_dialog_new(fentry->browse_dialog_title ? title.c_str() : nullptr,
+                                         "Button_Ok", "Button_Cancel", NULL);
   VorlaDialog *dialog = VORLA_DIALOG(ientry->pick_dialog);
   GtkWidget *toplevel = gtk_widget_get_toplevel(ientry->pickbutton);
   if (GTK_IS_WINDOW(toplevel) && gtk_window_get_modal(GTK_WINDOW(toplevel))) {
@@ -227,7 +244,11 @@ void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) try {
   vorla_return_if_fail(b != NULL);
   vorla_return_if_fail(GTK_IS_BUTTON (b));
   CHECK_IENTRY(ientry);
+  // The text's "changed" and the icons loading while the main loop runs
+  // may destroy the entry; it is held until the dialog is made.
+  vorla::Held held(ientry);
   std::string dir = pick_directory(ientry);
+  if (!ientry->fentry) return;
   if (dir.empty()) {
     vorla_check_failed("g_file_test (p,G_FILE_TEST_ISDIR)");
     return;
@@ -243,11 +264,7 @@ void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) try {
   }
   g_free(ientry->pick_dialog_dir);
   ientry->pick_dialog_dir = g_strdup(dir.c_str());
-  // The icons load while the main loop runs, which may destroy the entry;
-  // it is held until the dialog is made.
-  g_object_ref(ientry);
   open_pick_dialog(ientry, dir);
-  g_object_unref(ientry);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -349,8 +366,8 @@ void vorla_icon_entry_set_pixmap_subdir(VorlaIconEntry *ientry, const gchar *sub
 
 void vorla_icon_entry_set_icon(VorlaIconEntry *ientry, const gchar *filename) {
   CHECK_IENTRY(ientry);
-  gtk_entry_set_text(text_entry(ientry), filename ? filename : "");
-  refresh(ientry);
+  vorla::Held held(ientry);
+  if (set_text(ientry, filename ? filename : "")) refresh(ientry);
 }
 
 gchar *vorla_icon_entry_get_filename(VorlaIconEntry *ientry) {

@@ -5,12 +5,15 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "vorla-calculator.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-dialog.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -61,10 +64,11 @@ void open_calculator(GtkWidget *, gpointer data) {
     vorla_calculator_set(dialog_calculator(dialog), number);
     return;
   }
-  const gchar *title = nentry->calc_dialog_title
-                           ? nentry->calc_dialog_title
-                           : vorla::translate(vorla::kLibraryDomain, "Calculator");
-  GtkWidget *dialog = vorla_dialog_new(title, "Button_Ok", "Button_Cancel", NULL);
+  // The application's title may be in its own encoding; GTK 2 takes UTF-8.
+  const std::string title = vorla::utf8_text(
+      nentry->calc_dialog_title ? nentry->calc_dialog_title
+                                : vorla::translate(vorla::kLibraryDomain, "Calculator"));
+  GtkWidget *dialog = vorla_dialog_new(title.c_str(), "Button_Ok", "Button_Cancel", NULL);
   vorla_dialog_set_default(VORLA_DIALOG(dialog), kOkButton);
   GtkWidget *calc = vorla_calculator_new();
   vorla_calculator_set(VORLA_CALCULATOR(calc), number);

@@ -17,6 +17,7 @@
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/image-file-preview.h"
 
 namespace {
@@ -128,7 +129,8 @@ void drop_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectio
                    guint, guint time, VorlaPixmapEntry *pentry) try {
   gchar *name = vorla_preview::dropped_file(context, selection, time);
   if (!name) return;
-  gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(file_entry(pentry))), name);
+  gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(file_entry(pentry))),
+                     vorla::file_name_text(name).c_str());
   g_free(name);
 } catch (...) {
   vorla::caught(__func__);

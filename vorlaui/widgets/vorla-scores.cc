@@ -14,6 +14,7 @@
 #include "vorla-pixmap.h"
 #include "vorla-score.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -23,8 +24,14 @@ GtkWindowClass *parent_class = nullptr;
 
 const gchar *L_(const gchar *s) { return vorla::translate(vorla::kLibraryDomain, s); }
 
+// A label of a caller's text (NULL: none), which a game may keep in its
+// own encoding: GTK 2's labels take UTF-8 only.
+GtkWidget *label_of(const gchar *text) {
+  return gtk_label_new(text ? vorla::utf8_text(text).c_str() : nullptr);
+}
+
 GtkWidget *shown_label(const gchar *text) {
-  GtkWidget *label = gtk_label_new(text);
+  GtkWidget *label = label_of(text);
   gtk_widget_show(label);
   return label;
 }
@@ -150,7 +157,7 @@ void vorla_scores_set_logo_label_title(VorlaScores *scores, const gchar *txt) {
   vorla_return_if_fail(scores != NULL);
   vorla_return_if_fail(VORLA_IS_SCORES(scores));
   if (!may_set_logo(scores)) return;
-  GtkWidget *label = gtk_label_new(txt);
+  GtkWidget *label = label_of(txt);
   gtk_widget_set_name(label, "Logo");
   place_logo(scores, label, true);
 }
@@ -160,7 +167,7 @@ void vorla_scores_set_logo_label(VorlaScores *scores, const gchar *txt, const gc
   vorla_return_if_fail(scores != NULL);
   vorla_return_if_fail(VORLA_IS_SCORES(scores));
   if (!may_set_logo(scores)) return;
-  GtkWidget *label = gtk_label_new(txt);
+  GtkWidget *label = label_of(txt);
   if (color) gtk_widget_modify_fg(label, GTK_STATE_NORMAL, color);
   const gchar *name = font ? font : kDefaultLogoFont;
   // The font is kept only when the X server has it.

@@ -159,6 +159,49 @@ TEST_F(Events, ScriptsOfOneHandleShareAnEntry) {
   free(b);
 }
 
+// A handler told of a freed entry may replace the document, which frees
+// the database again: every handle is still reported exactly once.
+TEST_F(Events, HandlerThatReplacesTheDocumentWhileFreeingGetsEachHandleOnce) {
+  gchar doc[] = "<body><a href=\"#x\" onclick=\"one\" onmouseup=\"two\">x</a></body>";
+  PagrixTextSetString(GTK_WIDGET(w.html), doc);
+  ASSERT_EQ(2, w.html->nevents);
+  bool replaced = false;
+  gulong again = g_signal_connect(
+      w.html, "html_event",
+      G_CALLBACK(+[](GtkPagrix *html, PagrixEventCallbackInfo *info, bool *replaced) {
+        if (info->reason != PAGRIX_CR_HTML_EVENT_DESTROY || *replaced) return;
+        *replaced = true;
+        gchar plain[] = "<body>plain</body>";
+        PagrixTextSetString(GTK_WIDGET(html), plain);
+      }),
+      &replaced);
+  gchar other[] = "<body>other</body>";
+  PagrixTextSetString(GTK_WIDGET(w.html), other);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ((std::vector<Reported>{
+                {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONCLICK, GINT_TO_POINTER(1), false},
+                {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONMOUSEUP, GINT_TO_POINTER(2), false}}),
+            reported);
+  EXPECT_EQ(0, w.html->nevents);
+  EXPECT_STREQ(other, PagrixTextGetSource(GTK_WIDGET(w.html)));
+  g_signal_handler_disconnect(w.html, again);
+}
+
+// An event procedure may take itself away while the attributes of one
+// element are read: the attributes after it are left alone.
+TEST_F(Events, ProcedureThatRemovesItselfEndsTheCollecting) {
+  gtk_pagrix_set_event_proc(w.html, [](GtkWidget *widget, char *script, gpointer) -> gpointer {
+    gtk_pagrix_set_event_proc(GTK_PAGRIX(widget), nullptr);
+    return Scripts::proc(widget, script, nullptr);
+  });
+  PagrixElementEvents *e = _PagrixCheckCoreEvents(w.html, "onclick=one onmouseup=two");
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(GINT_TO_POINTER(1), handle(e, PAGRIX_EVENT_ONCLICK));
+  EXPECT_EQ(nullptr, handle(e, PAGRIX_EVENT_ONMOUSEUP));
+  EXPECT_EQ((std::vector<std::string>{"one"}), scripts.seen);
+  free(e);
+}
+
 TEST_F(Events, RunningAndFreeingAreReported) {
   PagrixElementEvents *e = _PagrixCheckCoreEvents(w.html, "onclick=one onmouseup=two");
   ASSERT_NE(nullptr, e);

@@ -191,6 +191,22 @@ TEST(Forms, SelectsAreOptionMenusOrScrolledLists) {
   EXPECT_STREQ("1", l->options->next->value);
 }
 
+// Closing a select again leaves the form's chain as it was: the select
+// is in it once.
+TEST(Forms, ASelectClosedAgainIsChainedOnce) {
+  Widget w;
+  w.format(in_form("<select name=m><option>a</select><input name=t>"));
+  PagrixFormComponent *m = component(w.html, "m");
+  ASSERT_NE(nullptr, m);
+  _PagrixFormSelectClose(w.html, m);
+  EXPECT_EQ(2, w.html->forms->ncomponents);
+  std::vector<PagrixFormComponent *> chain;
+  for (PagrixFormComponent *c = w.html->forms->components; c && chain.size() < 4; c = c->next)
+    chain.push_back(c);
+  EXPECT_EQ((std::vector<PagrixFormComponent *>{m, component(w.html, "t")}), chain);
+  EXPECT_EQ(nullptr, m->prev);
+}
+
 TEST(Forms, TextAreasNeedANameAndAreSizedByRowsAndColumns) {
   Widget w;
   pagrix_test::DebugFile out;
@@ -442,6 +458,22 @@ TEST_F(ShownForm, SubmitHandlerMayReplaceTheDocument) {
   ASSERT_EQ(1u, listener->submissions.size());
   EXPECT_EQ((FormEntry{PAGRIX_FORM_TEXT, "q", "v"}), listener->submissions[0].entries[0]);
   EXPECT_EQ(nullptr, html()->forms);
+}
+
+// The record lives for the whole emission: a handler connected after one
+// that replaced the document still reads every name and value.
+TEST_F(ShownForm, LaterHandlerReadsTheRecordAfterTheDocumentWasReplaced) {
+  show(
+      "<input name=q value=v><input type=checkbox name=c value=on checked>"
+      "<input type=hidden name=h value=hv><select name=m><option value=o1>a</select>"
+      "<input type=submit name=go value=Go>");
+  listener->then = [](GtkPagrix *h, void *) { gtk_pagrix_source(h, "<body>thanks</body>"); };
+  FormListener later(html());
+  gtk_button_clicked(GTK_BUTTON(component(html(), "go")->child));
+  ASSERT_EQ(1u, later.submissions.size());
+  EXPECT_EQ(listener->submissions[0].entries, later.submissions[0].entries);
+  EXPECT_EQ((FormEntry{PAGRIX_FORM_CHECK, "c", "on"}), later.submissions[0].entries[1]);
+  EXPECT_EQ("/go", later.submissions[0].action);
 }
 
 TEST_F(ShownForm, FileDialogWritesItsChoiceIntoTheEntry) {

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image-buffer.h"
@@ -483,6 +484,15 @@ std::string alpha_png(const TempDir &dir) {
   return dir.file("alpha.png", pagrix_test::make_png(s));
 }
 
+// An 8 x 8 green body image.
+std::string green_tile(const TempDir &dir) {
+  PngSpec tile;
+  tile.width = tile.height = 8;
+  tile.color_type = PNG_COLOR_TYPE_RGB;
+  for (int i = 0; i < 64; i++) tile.samples.insert(tile.samples.end(), {0, 255, 0});
+  return dir.file("tile.png", pagrix_test::make_png(tile));
+}
+
 bool near(guint32 c, int r, int g, int b) {
   return abs(int(c >> 16) - r) < 24 && abs(int((c >> 8) & 0xFF) - g) < 24 &&
          abs(int(c & 0xFF) - b) < 24;
@@ -527,11 +537,7 @@ TEST(AlphaImages, BlendWithTheBodyColour) {
 TEST(AlphaImages, BlendWithTheBodyImage) {
   TempDir dir;
   std::string png = alpha_png(dir);
-  PngSpec tile;
-  tile.width = tile.height = 8;
-  tile.color_type = PNG_COLOR_TYPE_RGB;
-  for (int i = 0; i < 64; i++) tile.samples.insert(tile.samples.end(), {0, 255, 0});
-  std::string bg = dir.file("tile.png", pagrix_test::make_png(tile));
+  std::string bg = green_tile(dir);
   Shown s(200, 100,
           "<body bgcolor=\"#0000ff\" background=\"" + bg + "\"><img src=\"" + png +
               "\" border=0></body>");
@@ -541,6 +547,43 @@ TEST(AlphaImages, BlendWithTheBodyImage) {
   ASSERT_NE(nullptr, img);
   ASSERT_NE(nullptr, s.html->body_image);
   expect_blend(s, img, 0x00FF00, 8, 0);
+}
+
+// A handler told of the blending of an alpha-channel image may hand the
+// widget another picture for that image: the blend stops there, and the
+// replacement is shown.
+TEST(AlphaImages, AHandlerOfTheBlendMayReplaceTheImage) {
+  TempDir dir;
+  std::string png = alpha_png(dir);
+  std::string bg = green_tile(dir);
+  Shown s(200, 100, "<body background=\"" + bg + "\"><img src=\"" + png + "\" border=0></body>");
+  PagrixWidgetImage *img = nullptr;
+  for (PagrixWidgetImage *i = s.html->images; i; i = i->next)
+    if (i->owner) img = i;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, s.html->body_image);
+  static PagrixWidgetImage *replacing;
+  replacing = img;
+  g_signal_connect(
+      s.html, "anchor_track",
+      G_CALLBACK(+[](GtkPagrix *html, PagrixAnchorCallbackInfo *info, gpointer) {
+        if (!replacing || !info->href || !strstr(info->href, "processing alpha")) return;
+        std::string text = pagrix_test::make_xpm(20, 20, {"#ff00ff"}, std::vector<int>(400, 0));
+        PagrixImageInfo *magenta =
+            PagrixImageDefaultProc(GTK_WIDGET(html), const_cast<char *>("magenta.xpm"),
+                                   reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+        PagrixImageReplace(GTK_WIDGET(html), std::exchange(replacing, nullptr)->info, magenta);
+      }),
+      nullptr);
+  // Over a body image every layout blends the image again.
+  PagrixRedisplay(s.widget);
+  Shown::settle();
+  EXPECT_EQ(nullptr, replacing) << "the handler ran";
+  ASSERT_NE(nullptr, img->info);
+  EXPECT_STREQ("magenta.xpm", img->info->url);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 2, w.y - s.html->scroll_y + 10, 0xFF00FF));
+  EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 18, w.y - s.html->scroll_y + 10, 0xFF00FF));
 }
 
 }  // namespace

@@ -64,6 +64,21 @@ TEST(ImagePixmaps, ScalingRefusesSizesTheRecordCannotHold) {
   }
 }
 
+// An application's record whose indices are not there yet has nothing to
+// scale or crop: it stays as it is.
+TEST(ImagePixmaps, ScalingAndCroppingLeaveARecordWithoutIndices) {
+  PagrixImageInfo info = {};
+  info.width = 3;
+  info.height = 2;
+  info.options = PagrixIMAGE_HAS_CLIP;
+  scaleImage(&info, 6, 4);
+  clipImage(&info, 2, 1);
+  EXPECT_EQ(3, info.width);
+  EXPECT_EQ(2, info.height);
+  EXPECT_EQ(nullptr, info.data);
+  EXPECT_EQ(nullptr, info.clip);
+}
+
 TEST(ImagePixmaps, CroppingKeepsTheTopLeft) {
   std::vector<guint8> data;
   for (int i = 0; i < 30; i++) data.push_back(guint8(i));

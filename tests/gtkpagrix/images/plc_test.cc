@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <set>
 
@@ -144,6 +145,9 @@ TEST(PLCRequests, ReadLargerThanTheBuffersStillCompletes) {
 
 /* ------------------------------------------------------ in a widget */
 
+// What the application does from inside one of its procedures.
+enum class Act { Nothing, Kill, Destroy, NewDocument, Replace };
+
 // A slow source: each read hands over at most `piece` bytes, and every
 // other read has nothing yet.
 struct Source {
@@ -154,9 +158,36 @@ struct Source {
   std::vector<std::pair<gpointer, int>> ends;  // (data, finished), kind 2 as (NULL, -1)
   PagrixImageInfo *info = nullptr;             // the latest of infos
   std::vector<PagrixImageInfo *> infos;
+  // Done once, at read number act_at or at the first end of an image.
+  Act act = Act::Nothing;
+  int act_at = 0;
+  bool act_in_end = false;
+  GtkPagrix *html = nullptr;
+  PagrixImageInfo *replaced = nullptr;  // the info Act::Replace replaced
 };
 
 Source *source = nullptr;
+
+void act_now(Source *src) {
+  switch (std::exchange(src->act, Act::Nothing)) {
+    case Act::Kill: PagrixImageProgressiveKill(GTK_WIDGET(src->html)); break;
+    case Act::Destroy: gtk_widget_destroy(GTK_WIDGET(src->html)); break;
+    case Act::NewDocument: gtk_pagrix_source(src->html, "<img src=\"next.gzf\">"); break;
+    case Act::Replace: {
+      // Another picture for the image whose load reads now (the head).
+      std::string text = pagrix_test::make_xpm(40, 40, {"#ff00ff"}, std::vector<int>(40 * 40, 0));
+      GtkWidget *widget = GTK_WIDGET(src->html);
+      PagrixImageInfo *magenta =
+          PagrixImageDefaultProc(widget, const_cast<char *>("magenta.xpm"),
+                                 reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+      auto *info = static_cast<PagrixImageInfo *>(src->html->plc_ring->private_data);
+      src->replaced = info;
+      EXPECT_LE(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(widget, info, magenta));
+      break;
+    }
+    case Act::Nothing: break;
+  }
+}
 
 PagrixImageInfo *progressive_proc(GtkWidget *, char *, gpointer) {
   auto *info =
@@ -170,7 +201,8 @@ PagrixImageInfo *progressive_proc(GtkWidget *, char *, gpointer) {
 
 int slow_read(PagrixProgressStream *s, unsigned char *buffer) {
   auto *src = static_cast<Source *>(s->user_data);
-  if (++src->reads % 2 == 0 && src->gaps) return PAGRIX_PLC_NO_DATA;
+  if (++src->reads == src->act_at && !src->act_in_end) act_now(src);
+  if (src->reads % 2 == 0 && src->gaps) return PAGRIX_PLC_NO_DATA;
   if (s->received >= src->data.size()) return PAGRIX_PLC_END;
   size_t n = std::min({src->piece, size_t(s->max_bytes), src->data.size() - s->received});
   memcpy(buffer, src->data.data() + s->received, n);
@@ -184,6 +216,7 @@ void slow_end(PagrixProgressStream *s, gpointer data, int kind, guint8 finished)
     return;
   }
   source->ends.push_back({data, finished});
+  if (source->act_in_end) act_now(source);
 }
 
 class Progressive : public ::testing::Test {
@@ -202,6 +235,16 @@ class Progressive : public ::testing::Test {
     gtk_pagrix_source(s->html, body.c_str());
     Shown::settle();
     return s;
+  }
+  std::unique_ptr<Shown> show_two(size_t piece);
+  // Ends the shown widget, which the test held, and frees the infos it
+  // showed: a round of a loop over cases is over.
+  void let_go(std::unique_ptr<Shown> s, GtkPagrix *html) {
+    s.reset();
+    g_object_unref(html);
+    Shown::settle();
+    for (PagrixImageInfo *info : src.infos) _PagrixFreeImageInfo(nullptr, info);
+    src.infos.clear();
   }
   static void run_steps(GtkPagrix *html, int n) {
     for (int i = 0; i < n && html->plc_ring; i++) _PagrixPLCCycler(html);
@@ -747,12 +790,18 @@ TEST_F(Progressive, EndedBeforeTheFirstRowHandsOverNoColours) {
   EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE);
 }
 
-TEST_F(Progressive, SuspendContinueAndKill) {
+// Two loads of one 40 x 40 file, fed in pieces without gaps: a copy at its
+// own size and a small one.
+std::unique_ptr<Shown> Progressive::show_two(size_t piece) {
   std::vector<uint8_t> px;
   src.data = banded_gzf(40, 40, &px);
-  src.piece = 20;
+  src.piece = piece;
   src.gaps = false;
-  auto s = show(300, 200, "<img src=\"a.gzf\"><img src=\"b.gzf\" width=10 height=10>");
+  return show(300, 200, "<img src=\"a.gzf\"><img src=\"b.gzf\" width=10 height=10>");
+}
+
+TEST_F(Progressive, SuspendContinueAndKill) {
+  auto s = show_two(20);
   GtkPagrix *html = s->html;
   ASSERT_EQ(2, html->num_plcs);
   run_steps(html, 4);
@@ -787,6 +836,166 @@ TEST_F(Progressive, SuspendContinueAndKill) {
             log.text().find("NULL parent passed to PagrixImageProgressiveSuspend."));
   EXPECT_NE(std::string::npos,
             log.text().find("Invalid parent passed to PagrixImageProgressiveKill."));
+}
+
+// A load that ended (its image replaced) while another one waits at the
+// head of the ring suspended stays ended when the cycler takes the waiting
+// one up: it reads nothing more and ends once, unfinished.
+TEST_F(Progressive, EndedLoadBehindASuspendedOneStaysEnded) {
+  auto s = show_two(40);
+  GtkPagrix *html = s->html;
+  ASSERT_EQ(2, html->num_plcs);
+  for (int i = 0; i < 400 && html->num_plcs == 2 &&
+                  !(html->plc_ring->object->image && html->plc_ring->prev->object->image);
+       i++)
+    _PagrixPLCCycler(html);
+  ASSERT_EQ(2, html->num_plcs);
+  PLC *waiting = html->plc_ring, *other = waiting->prev;
+  ASSERT_NE(nullptr, other->object->image) << "both loads show their images";
+  waiting->status = PLC_SUSPEND;
+  std::string text = pagrix_test::make_xpm(40, 40, {"#ff00ff"}, std::vector<int>(40 * 40, 0));
+  PagrixImageInfo *magenta =
+      PagrixImageDefaultProc(s->widget, const_cast<char *>("magenta.xpm"),
+                             reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+  auto *replaced = static_cast<PagrixImageInfo *>(other->private_data);
+  EXPECT_LE(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageReplace(s->widget, replaced, magenta));
+  ASSERT_EQ(PLC_ABORT, other->status);
+  pagrix_test::DebugFile log;
+  int reads = src.reads;
+  _PagrixPLCCycler(html);
+  EXPECT_EQ(std::string::npos, log.text().find("No image registered")) << log.text();
+  EXPECT_LE(src.reads, reads + 1) << "only the waiting load read";
+  run_steps(html, 4000);
+  EXPECT_EQ(nullptr, html->plc_ring);
+  ASSERT_EQ(1,
+            std::count_if(src.ends.begin(), src.ends.end(),
+                          [&](const std::pair<gpointer, int> &e) { return e.first == replaced; }));
+  for (auto &e : src.ends) EXPECT_TRUE(e.first != replaced || e.second == 0) << "ended unfinished";
+}
+
+// The application kills the loads, destroys the widget, sets a new
+// document or replaces the loading image from inside its read procedure
+// (data still handed over) or its end procedure for an image, while
+// another image is loading: the load in
+// hand ends when its step is over, every load ends once, the widget lives
+// through its own work.
+TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
+  // Read 9 comes while a header is read, read 40 while rows are.
+  struct {
+    Act act;
+    bool in_end;
+    int at_read;
+  } cases[] = {
+      {Act::Kill, false, 9},     {Act::Kill, false, 40},       {Act::Destroy, false, 9},
+      {Act::Destroy, false, 40}, {Act::NewDocument, false, 9}, {Act::NewDocument, false, 40},
+      {Act::Kill, true, 0},      {Act::Destroy, true, 0},      {Act::NewDocument, true, 0},
+      {Act::Replace, false, 9},  {Act::Replace, false, 40},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "act " << int(c.act) << (c.in_end ? " in end" : " at read ") << c.at_read);
+    src = Source();
+    auto s = show_two(40);
+    GtkPagrix *html = s->html;
+    ASSERT_EQ(2, html->num_plcs);
+    g_object_ref(html);
+    src.html = html;
+    src.act = c.act;
+    src.act_at = c.at_read;
+    src.act_in_end = c.in_end;
+    // The small copy reads the same file, so both loads end together; the
+    // first to end acts while the other still loads.
+    run_steps(html, 4000);
+    EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
+    EXPECT_EQ(nullptr, html->plc_ring);
+    EXPECT_EQ(0, html->num_plcs);
+    // Each image's load ended once; the emptied ring was told of at the end.
+    for (PagrixImageInfo *info : src.infos)
+      EXPECT_EQ(1, std::count_if(src.ends.begin(), src.ends.end(),
+                                 [&](const std::pair<gpointer, int> &e) {
+                                   return e.first == info && e.second >= 0;
+                                 }));
+    ASSERT_FALSE(src.ends.empty());
+    EXPECT_EQ(-1, src.ends.back().second);
+    if (c.act == Act::NewDocument) {
+      ASSERT_EQ(3u, src.infos.size());
+      EXPECT_EQ(gpointer(src.infos[2]), src.ends[src.ends.size() - 2].first);
+      EXPECT_EQ(1, src.ends[src.ends.size() - 2].second) << "the new document's image loads";
+    }
+    if (c.act == Act::Replace) {
+      bool shown = false;
+      for (PagrixWidgetImage *img = html->images; img; img = img->next)
+        shown |= img->info && img->info->url && strcmp(img->info->url, "magenta.xpm") == 0 &&
+                 img->pixmap;
+      EXPECT_TRUE(shown) << "the replacement stays";
+      auto end =
+          std::find_if(src.ends.begin(), src.ends.end(),
+                       [&](const std::pair<gpointer, int> &e) { return e.first == src.replaced; });
+      ASSERT_NE(src.ends.end(), end);
+      EXPECT_EQ(0, end->second) << "the replaced image's load ended unfinished";
+    }
+    let_go(std::move(s), html);
+  }
+}
+
+// Images of a document over a body image: the body's tile and an alpha
+// PNG are loaded at once, every other image progressively.
+PagrixImageInfo *mixed_proc(GtkWidget *widget, char *url, gpointer data) {
+  std::string text;
+  if (g_str_has_suffix(url, ".png"))
+    text = pagrix_test::solid_rgba_png(12, 12, Rgb{200, 0, 0});
+  else if (g_str_has_suffix(url, ".xpm"))
+    text = pagrix_test::make_xpm(8, 8, {"#00ff00"}, std::vector<int>(64, 0));
+  else
+    return progressive_proc(widget, url, data);
+  return PagrixImageDefaultProc(widget, url, reinterpret_cast<unsigned char *>(&text[0]),
+                                int(text.size()));
+}
+
+bool act_on_blend = false;
+
+void act_on_alpha(GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer) {
+  if (act_on_blend && info->href && strstr(info->href, "processing alpha channel")) act_now(source);
+}
+
+// The first rows of an image of no given size ask for a redisplay, whose
+// layout blends the alpha-channel image again over the body image and
+// tells "anchor_track" of it: the handler may end the loads, replace the
+// document or the image, or destroy the widget.
+TEST_F(Progressive, HandlerOfTheFirstRowsRedisplayMayEndTheLoad) {
+  for (Act act : {Act::Kill, Act::Destroy, Act::NewDocument, Act::Replace}) {
+    SCOPED_TRACE(testing::Message() << "act " << int(act));
+    src = Source();
+    std::vector<uint8_t> px;
+    src.data = banded_gzf(40, 40, &px);
+    src.piece = 40;
+    src.gaps = false;
+    auto s = std::make_unique<Shown>(300, 200);
+    GtkPagrix *html = s->html;
+    gtk_pagrix_set_image_procs(html, mixed_proc, nullptr, slow_read, slow_end);
+    gtk_pagrix_set_plc_intervals(html, 100000, 200000, 100000);
+    gtk_pagrix_source(html,
+                      "<body background=\"tile.xpm\"><img src=\"alpha.png\"> "
+                      "<img src=\"slow.gzf\"></body>");
+    Shown::settle();
+    ASSERT_NE(nullptr, html->body_image);
+    ASSERT_EQ(1, html->num_plcs);
+    g_signal_connect(html, "anchor_track", G_CALLBACK(act_on_alpha), nullptr);
+    g_object_ref(html);
+    src.html = html;
+    src.act = act;
+    act_on_blend = true;
+    run_steps(html, 4000);
+    act_on_blend = false;
+    EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
+    EXPECT_EQ(nullptr, html->plc_ring);
+    for (PagrixImageInfo *info : src.infos)
+      EXPECT_EQ(1, std::count_if(src.ends.begin(), src.ends.end(),
+                                 [&](const std::pair<gpointer, int> &e) {
+                                   return e.first == info && e.second >= 0;
+                                 }));
+    let_go(std::move(s), html);
+  }
 }
 
 // The timer belongs to the widget: a new document or the widget's end

@@ -471,6 +471,72 @@ TEST(CaptionHandlers, MayDestroyTheCaptionOrItsWindow) {
   }
 }
 
+// A caption tells of its first size when its canvas is realized or its
+// group asked for its box; a handler may destroy it, or a caption beside
+// it, there: the group's walk goes on over the captions left.
+TEST(CaptionHandlers, MayDestroyCaptionsWhileTheirGroupWalksThem) {
+  vorla_type_init();
+  for (bool realize : {true, false}) {
+    for (int victim : {0, 1}) {
+      SCOPED_TRACE(std::string(realize ? "realize, " : "bounds, ") +
+                   (victim == 0 ? "itself" : "the next caption"));
+      GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      GtkWidget *canvas = vorla_canvas_new();
+      gtk_container_add(GTK_CONTAINER(window), canvas);
+      VorlaCanvasGroup *root = vorla_canvas_root(VORLA_CANVAS(canvas));
+      VorlaIconTextItem *captions[3];
+      for (int i = 0; i < 3; i++) {
+        captions[i] = VORLA_ICON_TEXT_ITEM(
+            vorla_canvas_item_new(root, vorla_icon_text_item_get_type(), NULL));
+        vorla_icon_text_item_configure(captions[i], kX, kY + 40 * i, kWidth, nullptr, "caption",
+                                       TRUE, FALSE);
+      }
+      Closer closer = {GTK_OBJECT(captions[victim])};
+      g_signal_connect(captions[0], "height_changed", G_CALLBACK(Closer::on_signal), &closer);
+      LogCapture log;
+      if (realize) {
+        gtk_widget_realize(canvas);
+      } else {
+        double x1, y1, x2, y2;
+        vorla_canvas_item_get_bounds(VORLA_CANVAS_ITEM(root), &x1, &y1, &x2, &y2);
+        EXPECT_GE(y2 - y1, 40);  // the two captions left
+      }
+      EXPECT_EQ(closer.calls, 1);
+      EXPECT_EQ(g_list_length(root->item_list), 2u);
+      for (GList *l = root->item_list; l; l = l->next)
+        EXPECT_TRUE(VORLA_CANVAS_ITEM(l->data)->object.flags & VORLA_CANVAS_ITEM_REALIZED);
+      for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+      gtk_widget_destroy(window);
+    }
+  }
+}
+
+// Asked for its box before its canvas is shown, a caption lays itself out
+// and tells of its first size: a handler destroying it there leaves the
+// box read from what the item held, and the item goes after.
+TEST(CaptionHandlers, MayDestroyTheCaptionWhenItsBoxIsFirstAskedFor) {
+  vorla_type_init();
+  GtkWidget *canvas = vorla_canvas_new();
+  g_object_ref_sink(canvas);
+  auto *iti = VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(vorla_canvas_root(VORLA_CANVAS(canvas)),
+                                                         vorla_icon_text_item_get_type(), NULL));
+  vorla_icon_text_item_configure(iti, kX, kY, kWidth, nullptr, "caption", FALSE, FALSE);
+  bool finalized = false;
+  g_object_weak_ref(
+      G_OBJECT(iti), [](gpointer data, GObject *) { *static_cast<bool *>(data) = true; },
+      &finalized);
+  Closer closer = {GTK_OBJECT(iti)};
+  g_signal_connect(iti, "height_changed", G_CALLBACK(Closer::on_signal), &closer);
+  LogCapture log;
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(VORLA_CANVAS_ITEM(iti), &x1, &y1, &x2, &y2);
+  EXPECT_EQ(closer.calls, 1);
+  EXPECT_TRUE(finalized);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+  gtk_widget_destroy(canvas);
+  g_object_unref(canvas);
+}
+
 // An icon view asks its captions for their boxes before it is first shown;
 // the box needs the layout, and what the item made for it goes with the
 // item even when its canvas never was realized.

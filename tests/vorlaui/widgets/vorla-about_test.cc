@@ -144,6 +144,31 @@ TEST_F(AboutTest, ManyParagraphsOfCommentsAllFit) {
   }
 }
 
+// An application's texts in Latin-1 are laid out and drawn as the same
+// texts in UTF-8, the one encoding Pango takes.
+TEST_F(AboutTest, TextsInOtherEncodingsAreDrawnAsUtf8) {
+  const gchar *latin_authors[] = {"J\xf6rg M\xfcller", "Fran\xe7oise", nullptr};
+  const gchar *utf8_authors[] = {"J\xc3\xb6rg M\xc3\xbcller", "Fran\xc3\xa7oise", nullptr};
+  GtkWidget *latin = vorla_about_new(
+      "\xc9"
+      "diteur \xe0 l'\xe9preuve de tout",
+      "1.0", "\xa9 2001 \xc9quipe", latin_authors,
+      "Un \xe9"
+      "diteur tr\xe8s \xe9l\xe9gant",
+      nullptr);
+  vorla_test::show_and_wait(latin);
+  box_ = vorla_about_new(
+      "\xc3\x89"
+      "diteur \xc3\xa0 l'\xc3\xa9preuve de tout",
+      "1.0", "\xc2\xa9 2001 \xc3\x89quipe", utf8_authors,
+      "Un \xc3\xa9"
+      "diteur tr\xc3\xa8s \xc3\xa9l\xc3\xa9gant",
+      nullptr);
+  EXPECT_EQ(area_size(latin).width, area_size(box_).width);
+  EXPECT_EQ(area_size(latin).height, area_size(box_).height);
+  gtk_widget_destroy(latin);
+}
+
 TEST_F(AboutTest, OkClosesAndDestroysTheBox) {
   box_ = vorla_about_new("A", "1", "c", one_author, "y", nullptr);
   vorla_test::show_and_wait(box_);

@@ -178,6 +178,25 @@ TEST_F(DEntryEditTest, ClearEmptiesTheTextsAndKeepsTypeAndTerminal) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee_->terminal_button)));
 }
 
+// A record an application fills in its Latin-1 days: its name and comment
+// show in UTF-8, the one encoding GTK 2's entries take, and read back so.
+TEST_F(DEntryEditTest, NameAndCommentInOtherEncodingsShowAsUtf8) {
+  VorlaDesktopEntry *d = g_new0(VorlaDesktopEntry, 1);
+  d->name = g_strdup("Bloc-notes \xe9l\xe9gant");
+  d->comment = g_strdup(
+      "\xc9"
+      "dite du texte");
+  vorla_dentry_edit_set_dentry(dee_, d);
+  vorla_desktop_entry_free(d);
+  EXPECT_EQ(text_of(dee_->name_entry), "Bloc-notes \xc3\xa9l\xc3\xa9gant");
+  EXPECT_EQ(text_of(dee_->comment_entry),
+            "\xc3\x89"
+            "dite du texte");
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  EXPECT_STREQ(edited->name, "Bloc-notes \xc3\xa9l\xc3\xa9gant");
+  vorla_desktop_entry_free(edited);
+}
+
 TEST_F(DEntryEditTest, AFileThatDoesNotLoadChangesNothing) {
   gtk_entry_set_text(GTK_ENTRY(dee_->name_entry), "kept");
   vorla_test::LogCapture log;
@@ -224,6 +243,32 @@ TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_dentry_edit_new_notebook(nullptr), nullptr);
   EXPECT_TRUE(log.contains("assertion `notebook != NULL' failed."));
+}
+
+// An application may close the editor's window at the first change of a
+// record being shown (the editor tied to the window's notebook): showing
+// the record stops there, before the fields that went with the window.
+TEST(DEntryEditNotebook, AChangeMayCloseTheEditorsWindow) {
+  vorla_test::ScratchHome home;
+  const std::string path = home.path() + "/e.desktop";
+  vorla_test::write_file(path,
+                         "[Desktop Entry]\nName=Editor\nComment=Edits\nExec=tedit %F\n"
+                         "TryExec=tedit\nDocPath=tedit/index.html\nType=Application\n");
+  for (const char *first_change : {"changed", "name_changed"}) {
+    SCOPED_TRACE(first_change);
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *notebook = gtk_notebook_new();
+    gtk_container_add(GTK_CONTAINER(window), notebook);
+    GtkObject *dee = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
+    vorla_test::show_and_wait(window);
+    g_signal_connect_swapped(dee, first_change, G_CALLBACK(vorla_test::close_held_window), &window);
+    vorla_test::LogCapture log;
+    vorla_dentry_edit_load_file(VORLA_DENTRY_EDIT(dee), path.c_str());
+    process_events();
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+  }
 }
 
 // An application that holds the editor may let it go while its pages stay

@@ -159,6 +159,41 @@ TEST_F(EntryTest, LoadingStopsAtTheFirstMissingKey) {
   EXPECT_EQ(g_list_length(e->items), 2u);
 }
 
+// A history kept in Latin-1, and a text the application adds in it, are
+// shown by GTK 2's list in UTF-8, the one encoding it takes, and stored so.
+TEST_F(EntryTest, TextsInOtherEncodingsBecomeUtf8) {
+  store("latin", {{"0", "caf\xe9"}, {"1", "plain"}});
+  VorlaEntry *e = shown_entry("latin");
+  vorla_entry_prepend_history(e, TRUE, "na\xefve");
+  const Texts utf8{"na\xc3\xafve", "caf\xc3\xa9", "plain"};
+  EXPECT_EQ(list_texts(e), utf8);
+  close_window();
+  EXPECT_EQ(stored("latin"), utf8);
+}
+
+// Changing the drop-down list runs the text's "changed" (the list writes
+// its new selection into the text, which is then put back), and the
+// application's handler may close the entry's window then.
+TEST_F(EntryTest, ChangingTheListMayCloseTheEntrysWindow) {
+  store("closing", {{"0", "stored"}});
+  enum Way { kPrepend, kAppend, kLoad };
+  for (Way way : {kPrepend, kAppend, kLoad}) {
+    SCOPED_TRACE(way);
+    VorlaEntry *e = shown_entry(nullptr);
+    vorla_entry_set_history_id(e, "closing");
+    gtk_entry_set_text(GTK_ENTRY(vorla_entry_gtk_entry(e)), "typed");
+    g_signal_connect_swapped(vorla_entry_gtk_entry(e), "changed",
+                             G_CALLBACK(vorla_test::close_held_window), &window_);
+    vorla_test::LogCapture log;
+    if (way == kPrepend) vorla_entry_prepend_history(e, TRUE, "one");
+    if (way == kAppend) vorla_entry_append_history(e, TRUE, "one");
+    if (way == kLoad) vorla_entry_load_history(e);
+    process_events();
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  }
+}
+
 TEST_F(EntryTest, DestroyKeepsAnEditedUnconfirmedText) {
   VorlaEntry *e = shown_entry("d");
   type_and_enter(e, "confirmed");

@@ -56,6 +56,17 @@ TEST_F(FileDropTest, DroppedFilesPutTheFirstNameInTheEntry) {
   EXPECT_TRUE(source_.succeeded());
 }
 
+// A dropped name in the user's file-name encoding shows as UTF-8 and
+// names the same file again.
+TEST_F(FileDropTest, ADroppedNameInItsOwnEncodingShowsAsUtf8) {
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  drag_to_entry("file:///tmp/caf%E9.txt\r\n");
+  EXPECT_EQ(text(), "/tmp/caf\xc3\xa9.txt");
+  gchar *path = vorla_file_entry_get_full_path(fentry_, FALSE);
+  EXPECT_STREQ(path, "/tmp/caf\xe9.txt");
+  g_free(path);
+}
+
 TEST_F(FileDropTest, ADropWithoutLocalFilesChangesNothing) {
   gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry_)), "before");
   drag_to_entry("http://example.invalid/page.html\r\n");

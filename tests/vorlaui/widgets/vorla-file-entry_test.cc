@@ -168,6 +168,15 @@ TEST_F(FileEntryTest, CancelClosesTheSelectorAndLeavesTheText) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry))), "kept");
 }
 
+// A title an application gives in its own encoding reaches the window
+// manager as UTF-8, the one encoding GTK 2 takes.
+TEST_F(FileEntryTest, ATitleInAnotherEncodingIsShownAsUtf8) {
+  VorlaFileEntry *fentry = shown_entry(nullptr, "Fichier \xe0 ouvrir");
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(fentry->fsw)), "Fichier \xc3\xa0 ouvrir");
+}
+
 // A modal selector, and one placed over its window when the preferences
 // centre dialogs; destroying the entry takes an open selector with it.
 TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {
@@ -187,28 +196,68 @@ TEST_F(FileEntryTest, SelectorFollowsModalAndCentringAndGoesWithTheEntry) {
   EXPECT_EQ(fs, nullptr);
 }
 
-// An application may close the entry's window when its text is confirmed
-// (Enter as "accept"); OK in the selector confirms the name, and the
-// selector goes with the entry then.
-TEST_F(FileEntryTest, OkMayCloseTheEntrysWindow) {
+// With file names kept in Latin-1 (G_FILENAME_ENCODING), the selector's
+// name reaches the entry as the UTF-8 text GTK 2 takes, and the full path
+// and the selector's preset name are the file's own name again.
+TEST_F(FileEntryTest, FileNamesInTheirOwnEncodingShowAsUtf8) {
+  const std::string latin = "caf\xe9.txt", utf8 = "caf\xc3\xa9.txt";
+  vorla_test::write_file(dir_ + "/" + latin, "c");
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
   VorlaFileEntry *fentry = shown_entry();
-  g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), "activate",
-                           G_CALLBACK(+[](GtkWidget **window) {
-                             gtk_widget_destroy(*window);
-                             *window = nullptr;
-                           }),
-                           &window_);
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
   click(browse_button(fentry));
   ASSERT_NE(fentry->fsw, nullptr);
   GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
-  g_object_add_weak_pointer(G_OBJECT(fs), reinterpret_cast<gpointer *>(&fs));
-  gtk_file_selection_set_filename(fs, (dir_ + "/notes.txt").c_str());
+  gtk_file_selection_set_filename(fs, (dir_ + "/" + latin).c_str());
+  click(fs->ok_button);
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry)))),
+            dir_ + "/" + utf8);
+  EXPECT_EQ(full_path(fentry, true), dir_ + "/" + latin);
+  set_text(fentry, utf8.c_str());
+  EXPECT_EQ(full_path(fentry, true), dir_ + "/" + latin);
+  click(browse_button(fentry));
+  ASSERT_NE(fentry->fsw, nullptr);
+  EXPECT_EQ(std::string(gtk_file_selection_get_filename(GTK_FILE_SELECTION(fentry->fsw))),
+            dir_ + "/" + latin);
+}
+
+// An application may close the entry's window when its text is confirmed
+// (Enter as "accept") or as soon as it changes; OK in the selector writes
+// and confirms the name, and the selector goes with the entry then.
+TEST_F(FileEntryTest, OkMayCloseTheEntrysWindow) {
+  for (const char *signal : {"activate", "changed"}) {
+    SCOPED_TRACE(signal);
+    VorlaFileEntry *fentry = shown_entry();
+    g_signal_connect_swapped(vorla_file_entry_gtk_entry(fentry), signal,
+                             G_CALLBACK(vorla_test::close_held_window), &window_);
+    click(browse_button(fentry));
+    ASSERT_NE(fentry->fsw, nullptr);
+    GtkFileSelection *fs = GTK_FILE_SELECTION(fentry->fsw);
+    g_object_add_weak_pointer(G_OBJECT(fs), reinterpret_cast<gpointer *>(&fs));
+    gtk_file_selection_set_filename(fs, (dir_ + "/notes.txt").c_str());
+    vorla_test::LogCapture log;
+    gtk_button_clicked(GTK_BUTTON(fs->ok_button));
+    process_events();
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(fs, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  }
+}
+
+// A handler of "browse_clicked" may close the entry's window before the
+// selector would open: no selector is made for an entry that is gone.
+TEST_F(FileEntryTest, BrowseHandlerMayDestroyTheEntry) {
+  VorlaFileEntry *fentry = shown_entry();
+  g_object_ref(fentry);
+  g_signal_connect_swapped(fentry, "browse_clicked", G_CALLBACK(vorla_test::close_held_window),
+                           &window_);
   vorla_test::LogCapture log;
-  gtk_button_clicked(GTK_BUTTON(fs->ok_button));
+  gtk_button_clicked(GTK_BUTTON(browse_button(fentry)));
   process_events();
   EXPECT_EQ(window_, nullptr);
-  EXPECT_EQ(fs, nullptr);
+  EXPECT_EQ(fentry->fsw, nullptr);
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(fentry);
 }
 
 TEST_F(FileEntryTest, FailedChecksNameTheArgument) {

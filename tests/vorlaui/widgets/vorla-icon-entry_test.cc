@@ -111,6 +111,21 @@ TEST_F(IconEntryTest, ALinkToAPipeIsNoIconAndDoesNotBlock) {
   EXPECT_TRUE(GTK_IS_LABEL(child()));
 }
 
+// An icon whose file name is kept in Latin-1 (G_FILENAME_ENCODING) shows
+// its name in UTF-8 and is still found through it.
+TEST_F(IconEntryTest, AFileNameInItsOwnEncodingShowsAsUtf8) {
+  const std::string latin = dir_ + "/caf\xe9.png";
+  ASSERT_TRUE(vorla_test::write_png(latin, 20, 30));
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  make();
+  vorla_icon_entry_set_icon(ientry_, latin.c_str());
+  EXPECT_EQ(text(), dir_ + "/caf\xc3\xa9.png");
+  EXPECT_TRUE(VORLA_IS_PIXMAP(child()));
+  gchar *name = vorla_icon_entry_get_filename(ientry_);
+  EXPECT_STREQ(name, latin.c_str());
+  g_free(name);
+}
+
 TEST_F(IconEntryTest, EnterInTheTextShowsTheIcon) {
   make();
   gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), (dir_ + "/wide.png").c_str());
@@ -221,6 +236,15 @@ TEST_F(PickDialogTest, TheDialogShowsTheImagesOfTheIconsDirectory) {
   EXPECT_EQ(GPOINTER_TO_INT(icons()->selection->data), icon_of(dir_ + "/small.png"));
 }
 
+// A title an application gives in its own encoding reaches the window
+// manager as UTF-8, the one encoding GTK 2 takes.
+TEST_F(PickDialogTest, ATitleInAnotherEncodingIsShownAsUtf8) {
+  vorla_file_entry_set_title(VORLA_FILE_ENTRY(ientry_->fentry), "Ic\xf4ne \xe0 choisir");
+  pick();
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ientry_->pick_dialog)),
+               "Ic\xc3\xb4ne \xc3\xa0 choisir");
+}
+
 TEST_F(PickDialogTest, OkTakesTheSelectedIcon) {
   vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
   pick();
@@ -283,6 +307,50 @@ TEST_F(PickDialogTest, EnterOnADirectoryFillsTheSelection) {
   gtk_widget_activate(vorla_icon_entry_gtk_entry(ientry_));
   EXPECT_EQ(icons()->icons, 1);
   EXPECT_GE(icon_of(other_ + "/elsewhere.png"), 0);
+}
+
+// Each way a new name reaches the text, with an application that closes
+// the entry's window when the text changes: the entry stops there.
+TEST_F(PickDialogTest, ANewNameMayDestroyTheEntry) {
+  enum Way { kOk, kDoubleClick, kSetIcon, kPickWithoutText };
+  for (Way way : {kOk, kDoubleClick, kSetIcon, kPickWithoutText}) {
+    SCOPED_TRACE(way);
+    if (way != kOk) make();
+    GtkWidget *dialog = nullptr;
+    if (way != kPickWithoutText) {
+      vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+      pick();
+      dialog = ientry_->pick_dialog;
+      g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
+    }
+    if (way == kOk) {
+      vorla_icon_list_select_icon(icons(), icon_of(dir_ + "/wide.png"));
+      gtk_entry_set_text(GTK_ENTRY(vorla_icon_entry_gtk_entry(ientry_)), "typed");
+    }
+    g_signal_connect_swapped(vorla_icon_entry_gtk_entry(ientry_), "changed",
+                             G_CALLBACK(vorla_test::close_held_window), &window_);
+    vorla_test::LogCapture log;
+    if (way == kOk) {
+      gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(dialog, 0)));
+    } else if (way == kDoubleClick) {
+      vorla_icon_list_unselect_all(icons(), nullptr, nullptr);
+      GdkEvent *event = gdk_event_new(GDK_2BUTTON_PRESS);
+      event->button.button = 1;
+      g_signal_emit_by_name(icons(), "select_icon", icon_of(dir_ + "/wide.png"), event);
+      gdk_event_free(event);
+    } else if (way == kSetIcon) {
+      vorla_icon_entry_set_icon(ientry_, (dir_ + "/wide.png").c_str());
+    } else {
+      // The default directory is written into the empty text.
+      gtk_button_clicked(GTK_BUTTON(ientry_->pickbutton));
+    }
+    process_events();
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    if (dialog)
+      g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
+  }
 }
 
 TEST_F(PickDialogTest, NoDirectoryToShowOpensNoDialog) {

@@ -104,6 +104,15 @@ TEST_F(NumberEntryTest, OkTakesTheCalculatorsResultBack) {
   EXPECT_EQ(text(), "3");
 }
 
+// A title an application gives in its own encoding reaches the window
+// manager as UTF-8, the one encoding GTK 2 takes.
+TEST_F(NumberEntryTest, ATitleInAnotherEncodingIsShownAsUtf8) {
+  vorla_number_entry_set_title(nentry_, "Calculatrice \xe0 main");
+  GtkWidget *dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Calculatrice \xc3\xa0 main");
+}
+
 TEST_F(NumberEntryTest, CancelLeavesTheText) {
   vorla_number_entry_set_title(nentry_, "Compute");
   set_text("abc");

@@ -206,6 +206,20 @@ TEST_F(ScoresTest, DisplayMarksThePlayersPosition) {
   EXPECT_STRNE(gtk_widget_get_name(VORLA_SCORES(shown)->name_labels[1]), "CurrentPlayer");
 }
 
+// Names kept by a game in its Latin-1 days, and a title in that encoding,
+// reach GTK 2's labels as the UTF-8 text these take.
+TEST_F(ScoresTest, TextsInOtherEncodingsAreShownInUtf8) {
+  store_table("mines.old");
+  vorla_config_set_string("/Scores/mines.old/Name1", "J\xf6rg");
+  vorla_scores_display("Mines \xe0 l'ancienne", "mines", "old", 0);
+  GtkWidget *shown = vorla_test::toplevel_titled("Top Ten");
+  ASSERT_NE(shown, nullptr);
+  VorlaScores *s = VORLA_SCORES(shown);
+  EXPECT_EQ(text_of(s->name_labels[0]), "alice");
+  EXPECT_EQ(text_of(s->name_labels[1]), "J\xc3\xb6rg");
+  EXPECT_EQ(text_of(s->logo), "Mines \xc3\xa0 l'ancienne");
+}
+
 TEST_F(ScoresTest, DisplayWithoutATableShowsNothing) {
   vorla_scores_display("Mines", "mines", "easy", 1);
   EXPECT_EQ(vorla_test::toplevel_titled("Top Ten"), nullptr);
