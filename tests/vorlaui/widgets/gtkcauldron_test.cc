@@ -259,6 +259,7 @@ TEST_F(CauldronTest, MarksInTextsBeyondAscii) {
 // character beyond ASCII still accelerates its button.
 TEST_F(CauldronTest, TextsInTheLocalesEncodingAreShownInUtf8) {
   gchar *name = g_strdup("M\xfcller"), *note = g_strdup("gr\xfcn");
+  gchar *const given_name = name;
   gint oil = 0;
   OnShow on("W\u00e4hlen", [](GtkWidget *w) {
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "W\u00e4hlen");
@@ -292,6 +293,9 @@ TEST_F(CauldronTest, TextsInTheLocalesEncodingAreShownInUtf8) {
                       "bernehmen");
   EXPECT_TRUE(on.ran());
   EXPECT_EQ(oil, 1);
+  // The entry's text comes back as GTK gives it, in a new copy.
+  EXPECT_STREQ(name, "M\u00fcller");
+  if (name != given_name) g_free(given_name);
   g_free(name);
   g_free(note);
 }
