@@ -30,7 +30,9 @@ void window_close(VorlaMDI *mdi, VorlaApp *app);
 void window_show_view(VorlaMDI *mdi, VorlaApp *app, GtkWidget *view);
 // Lets a window on show grow to what it requests, after a view went in.
 void window_fit(VorlaApp *app);
-// The title of a window that shows a view of the child.
+// The title of a window that shows a view of the child, in UTF-8: names
+// and titles come in the locale's encoding, GTK 2 hands the window manager
+// only UTF-8.
 gchar *window_title(VorlaMDI *mdi, VorlaMDIChild *child);
 
 // Copies of menu templates: arrays ended by an entry of type 0, with the

@@ -11,6 +11,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-preferences.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -294,7 +295,9 @@ VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, gui
     vorla_dialog_set_close(VORLA_DIALOG(dialog), TRUE);
     vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(app));
     g_signal_connect(dialog, "clicked", G_CALLBACK(progress_cancelled), key);
-    GtkWidget *label = gtk_label_new(description);
+    // The description comes in the locale's encoding; GTK 2 shows only
+    // UTF-8.
+    GtkWidget *label = gtk_label_new(vorla::utf8_text(description).c_str());
     key->bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), label, TRUE, TRUE, 8);
     gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), key->bar, TRUE, TRUE, 8);
@@ -427,21 +430,25 @@ VorlaAppProgressKey *vorla_app_progress_timeout(VorlaApp *app, const gchar *desc
                                                 guint32 interval,
                                                 VorlaAppProgressFunc percentage_cb,
                                                 VorlaAppProgressCancelFunc cancel_cb,
-                                                gpointer data) {
+                                                gpointer data) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   vorla_return_val_if_fail(description != NULL, NULL);
   vorla_return_val_if_fail(percentage_cb != NULL, NULL);
   return progress_start(app, description, interval, percentage_cb, cancel_cb, data);
+} catch (...) {
+  return vorla::caught(__func__, static_cast<VorlaAppProgressKey *>(nullptr));
 }
 
 VorlaAppProgressKey *vorla_app_progress_manual(VorlaApp *app, const gchar *description,
                                                VorlaAppProgressCancelFunc cancel_cb,
-                                               gpointer data) {
+                                               gpointer data) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   vorla_return_val_if_fail(description != NULL, NULL);
   return progress_start(app, description, 0, nullptr, cancel_cb, data);
+} catch (...) {
+  return vorla::caught(__func__, static_cast<VorlaAppProgressKey *>(nullptr));
 }
 
 void vorla_app_set_progress(VorlaAppProgressKey *key, gdouble percent) {

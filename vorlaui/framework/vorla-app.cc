@@ -182,7 +182,7 @@ void vorla_app_show(GtkWidget *widget) try {
     Records program = records_of(layout);
     bool stored = app->enable_layout_config && read_stored_layout(app, program);
     vorla_dock_add_from_layout(VORLA_DOCK(app->dock), layout);
-    if (stored) place_refused_items(app, layout, program);
+    if (stored && !gone(app)) place_refused_items(app, layout, program);
     if (gone(app)) return;
     if (app->enable_layout_config) save_layout(app, layout);
     vorla::clear(app->layout, g_object_unref);

@@ -9,10 +9,12 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-main-loop.h"
 #include "vorla-preferences.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -20,6 +22,12 @@ enum { CLICKED, CLOSE, LAST_SIGNAL };
 
 guint klass_signals[LAST_SIGNAL] = {0};
 GtkWindowClass *parent_class = nullptr;
+
+// Titles come from callers and catalogues in the locale's encoding; GTK 2
+// hands the window manager only UTF-8.
+void set_title(VorlaDialog *dialog, const gchar *title) {
+  if (title) gtk_window_set_title(GTK_WINDOW(dialog), vorla::utf8_text(title).c_str());
+}
 
 GtkWidget *nth_button(VorlaDialog *dialog, gint button) {
   if (button < 0) return nullptr;
@@ -294,19 +302,23 @@ GtkWidget *vorla_dialog_newv(const gchar *title, const gchar **buttons) {
   return GTK_WIDGET(dialog);
 }
 
-void vorla_dialog_construct(VorlaDialog *dialog, const gchar *title, va_list ap) {
+void vorla_dialog_construct(VorlaDialog *dialog, const gchar *title, va_list ap) try {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
-  if (title) gtk_window_set_title(GTK_WINDOW(dialog), title);
+  set_title(dialog, title);
   for (const gchar *name = va_arg(ap, const gchar *); name; name = va_arg(ap, const gchar *))
     vorla_dialog_append_button(dialog, name);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
-void vorla_dialog_constructv(VorlaDialog *dialog, const gchar *title, const gchar **buttons) {
+void vorla_dialog_constructv(VorlaDialog *dialog, const gchar *title, const gchar **buttons) try {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
-  if (title) gtk_window_set_title(GTK_WINDOW(dialog), title);
+  set_title(dialog, title);
   if (buttons) vorla_dialog_append_buttonsv(dialog, buttons);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_dialog_append_button(VorlaDialog *dialog, const gchar *name) {

@@ -3,10 +3,13 @@
 
 #include "vorla-mdi-child.h"
 
+#include <string>
+
 #include "mdi-private.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -46,12 +49,15 @@ void vorla_mdi_child_finalize(GObject *object) {
   G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
+// The name comes in the locale's encoding (a file name, a catalogue's
+// text); GTK 2 shows only UTF-8.
 GtkWidget *vorla_mdi_child_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointer) {
+  std::string name = vorla::utf8_text(child->name ? child->name : "");
   if (old_label) {
-    gtk_label_set_text(GTK_LABEL(old_label), child->name);
+    gtk_label_set_text(GTK_LABEL(old_label), name.c_str());
     return old_label;
   }
-  GtkWidget *label = gtk_label_new(child->name);
+  GtkWidget *label = gtk_label_new(name.c_str());
   gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
   return label;
 }

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "mdi-private.h"
@@ -13,6 +14,7 @@
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -454,7 +456,9 @@ void window_fit(VorlaApp *app) {
 }
 
 gchar *window_title(VorlaMDI *mdi, VorlaMDIChild *child) {
-  return g_strconcat(child->name ? child->name : "", kTitleSeparator, mdi->title, nullptr);
+  std::string title = std::string(child->name ? child->name : "") + kTitleSeparator +
+                      (mdi->title ? mdi->title : "");
+  return g_strdup(vorla::utf8_text(title).c_str());
 }
 
 void window_show_view(VorlaMDI *mdi, VorlaApp *app, GtkWidget *view) {
@@ -465,7 +469,8 @@ void window_show_view(VorlaMDI *mdi, VorlaApp *app, GtkWidget *view) {
     gtk_window_set_title(GTK_WINDOW(app), title);
     g_free(title);
   } else {
-    gtk_window_set_title(GTK_WINDOW(app), mdi->title);
+    gtk_window_set_title(GTK_WINDOW(app),
+                         mdi->title ? vorla::utf8_text(mdi->title).c_str() : nullptr);
   }
   child_menu_insert(mdi, app, child ? view : nullptr);
   activate_view(mdi, view);

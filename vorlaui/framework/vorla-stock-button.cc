@@ -12,6 +12,7 @@
 #include "vorla-config.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void ensure_accel_table() {
 // ---------------------------------------------------------------------------
 // Buttons and menu items.
 
-GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) {
+GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) try {
   vorla_return_val_if_fail(text != NULL, NULL);
   GtkWidget *button = gtk_button_new();
   GtkWidget *outer = gtk_hbox_new(FALSE, 0);
@@ -74,7 +75,9 @@ GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) {
   gboolean use_icons = vorla_config_get_bool("/Vorla/Icons/ButtonUseIcons=true");
   gboolean use_labels = vorla_config_get_bool("/Vorla/Icons/ButtonUseLabels=true");
   if (use_labels || !use_icons || !pixmap) {
-    GtkWidget *label = gtk_label_new(text);
+    // Texts come from callers and catalogues in the locale's encoding;
+    // GTK 2 shows only UTF-8.
+    GtkWidget *label = gtk_label_new(vorla::utf8_text(text).c_str());
     gtk_box_pack_end(GTK_BOX(inner), label, FALSE, FALSE, 7);
     gtk_widget_show(label);
   }
@@ -104,6 +107,8 @@ GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) {
     g_object_unref(g_object_ref_sink(pixmap));
   }
   return button;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }
 
 void vorla_button_can_default(GtkButton *, gboolean) {
@@ -118,19 +123,21 @@ GtkWidget *vorla_stock_button(const char *type) {
                              translate(kLibraryDomain, label));
 }
 
-GtkWidget *vorla_stock_or_ordinary_button(const char *type) {
+GtkWidget *vorla_stock_or_ordinary_button(const char *type) try {
   vorla_return_val_if_fail(type != NULL, NULL);
   if (vorla_stock_pixmap_checkfor(type, VORLA_STOCK_PIXMAP_REGULAR))
     return vorla_stock_button(type);
-  return gtk_button_new_with_label(type);
+  return gtk_button_new_with_label(vorla::utf8_text(type).c_str());
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }
 
-GtkWidget *vorla_stock_menu_item(const char *type, const char *text) {
+GtkWidget *vorla_stock_menu_item(const char *type, const char *text) try {
   vorla_return_val_if_fail(type != NULL, NULL);
   vorla_return_val_if_fail(vorla_stock_pixmap_checkfor(type, VORLA_STOCK_PIXMAP_REGULAR), NULL);
   vorla_return_val_if_fail(text != NULL, NULL);
   if (!vorla_config_get_bool("/Vorla/Icons/MenusUseIcons=true"))
-    return gtk_menu_item_new_with_label(text);
+    return gtk_menu_item_new_with_label(vorla::utf8_text(text).c_str());
   GtkWidget *box = gtk_hbox_new(FALSE, 2);
   gtk_widget_show(box);
   GtkWidget *image = vorla_stock_pixmap_widget(box, type);
@@ -139,13 +146,15 @@ GtkWidget *vorla_stock_menu_item(const char *type, const char *text) {
     gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
   }
   GtkWidget *item = gtk_menu_item_new();
-  GtkWidget *label = gtk_accel_label_new(text);
+  GtkWidget *label = gtk_accel_label_new(vorla::utf8_text(text).c_str());
   gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
   gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
   gtk_widget_show(label);
   gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(item), box);
   return item;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }
 
 gboolean vorla_stock_menu_accel(const char *type, guchar *key, guint8 *mods) try {

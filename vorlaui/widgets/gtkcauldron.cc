@@ -20,6 +20,7 @@
 #include "vorla-main-loop.h"
 #include "vorla-number-entry.h"
 #include "vorla-stock.h"
+#include "vorla-utf8-text.h"
 #include "widgets/cauldron-format.h"
 
 const gchar *const GTK_CAULDRON_ENTER = "GTK_CAULDRON_ENTER";
@@ -215,9 +216,13 @@ void button_clicked(GtkWidget *, Button *button) {
 
 // ---- widgets
 
+// The texts a format shows come from callers and catalogues in the
+// locale's encoding; GTK 2 shows only UTF-8.
+std::string shown(const gchar *text) { return vorla::utf8_text(text ? text : ""); }
+
 // A label showing the marked text, its mnemonic underlined.
 GtkWidget *marked_label(const gchar *text, Marked *marked = nullptr) {
-  Marked m = vorla_cauldron::mark(text ? text : "");
+  Marked m = vorla_cauldron::mark(shown(text).c_str());
   GtkWidget *label = gtk_label_new(m.text.c_str());
   if (!m.pattern.empty()) gtk_label_set_pattern(GTK_LABEL(label), m.pattern.c_str());
   if (marked) *marked = m;
@@ -499,7 +504,7 @@ GtkWidget *entry_for(Builder *b, char kind, const Options &o) {
   }
   GtkWidget *entry = text_entry_in(widget);
   bool given = text && *text;
-  if (given) gtk_entry_set_text(GTK_ENTRY(entry), *text);
+  if (given) gtk_entry_set_text(GTK_ENTRY(entry), shown(*text).c_str());
   if (!history || given) b->add_result(get_entry_text, entry, text);
   return widget;
 }
@@ -508,7 +513,8 @@ void Builder::conversion() {
   ++pos;  // the "%"
   char kind = pos < format.size() ? format[pos++] : '\0';
   if (kind == '[') {
-    GtkWidget *frame = gtk_frame_new(string());
+    const gchar *title = string();
+    GtkWidget *frame = gtk_frame_new(title ? shown(title).c_str() : nullptr);
     push(frame);
     return;
   }
@@ -666,13 +672,13 @@ gchar *gtk_dialog_cauldron_parse(const gchar *title, glong options, const gchar 
   b.fetch_data = fetch_data;
   b.format = std::string("(") + format + ")xf ";
   b.build();
-  if (title) gtk_window_set_title(GTK_WINDOW(b.window), title);
+  if (title) gtk_window_set_title(GTK_WINDOW(b.window), shown(title).c_str());
 
   gtk_widget_show(b.window);
   // The texts go in once the window is shown, the last made first.
   for (auto it = b.texts.rbegin(); it != b.texts.rend(); ++it) {
     GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(it->first));
-    gtk_text_buffer_set_text(buffer, it->second, -1);
+    gtk_text_buffer_set_text(buffer, shown(it->second).c_str(), -1);
   }
   if (options & CAULDRON_GRAB) gtk_grab_add(b.window);
   if (b.focus) gtk_widget_grab_focus(b.focus);

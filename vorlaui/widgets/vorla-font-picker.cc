@@ -17,6 +17,7 @@
 #include "vorla-i18n.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -182,10 +183,11 @@ void vorla_font_picker_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-void vorla_font_picker_clicked(GtkButton *button) {
+void vorla_font_picker_clicked(GtkButton *button) try {
   VorlaFontPicker *gfp = VORLA_FONT_PICKER(button);
   if (!gfp->font_dialog) {
-    gfp->font_dialog = gtk_font_selection_dialog_new(gfp->title);
+    gfp->font_dialog =
+        gtk_font_selection_dialog_new(gfp->title ? vorla::utf8_text(gfp->title).c_str() : nullptr);
     if (gtk_grab_get_current()) gtk_window_set_modal(GTK_WINDOW(gfp->font_dialog), TRUE);
     GtkFontSelectionDialog *fsd = dialog_of(gfp);
     gtk_signal_connect(GTK_OBJECT(fsd->ok_button), "clicked", GTK_SIGNAL_FUNC(dialog_ok), gfp);
@@ -201,6 +203,8 @@ void vorla_font_picker_clicked(GtkButton *button) {
   }
   put_back(gfp);
   gtk_widget_show(gfp->font_dialog);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 }  // namespace
@@ -209,12 +213,19 @@ GtkWidget *vorla_font_picker_new(void) {
   return GTK_WIDGET(gtk_type_new(vorla_font_picker_get_type()));
 }
 
-void vorla_font_picker_set_title(VorlaFontPicker *gfp, const gchar *title) {
+// The title and the preview text come from callers and catalogues in the
+// locale's encoding, the family from the font's Latin-1 name; GTK 2 shows
+// only UTF-8, so the dialog and the labels get them converted.
+void vorla_font_picker_set_title(VorlaFontPicker *gfp, const gchar *title) try {
   CHECK_GFP(gfp);
   gchar *copy = g_strdup(title);
   g_free(gfp->title);
   gfp->title = copy;
-  if (gfp->font_dialog) gtk_window_set_title(GTK_WINDOW(gfp->font_dialog), gfp->title);
+  if (gfp->font_dialog)
+    gtk_window_set_title(GTK_WINDOW(gfp->font_dialog),
+                         gfp->title ? vorla::utf8_text(gfp->title).c_str() : nullptr);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 VorlaFontPickerMode vorla_font_picker_get_mode(VorlaFontPicker *gfp) {
@@ -308,7 +319,7 @@ const gchar *vorla_font_picker_get_preview_text(VorlaFontPicker *gfp) {
   return gfp->preview_text;
 }
 
-void vorla_font_picker_set_preview_text(VorlaFontPicker *gfp, const gchar *text) {
+void vorla_font_picker_set_preview_text(VorlaFontPicker *gfp, const gchar *text) try {
   CHECK_GFP(gfp);
   vorla_return_if_fail(text != NULL);
   if (text != gfp->preview_text) {
@@ -317,7 +328,10 @@ void vorla_font_picker_set_preview_text(VorlaFontPicker *gfp, const gchar *text)
     gfp->preview_text = copy;
   }
   if (gfp->font_dialog)
-    gtk_font_selection_dialog_set_preview_text(dialog_of(gfp), gfp->preview_text);
+    gtk_font_selection_dialog_set_preview_text(dialog_of(gfp),
+                                               vorla::utf8_text(gfp->preview_text).c_str());
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 GtkWidget *vorla_font_picker_create_inside(VorlaFontPicker *gfp) {
@@ -349,7 +363,8 @@ void vorla_font_picker_update_font_info(VorlaFontPicker *gfp) try {
   if (!gfp->font_name) return;
   std::string family = field_of(gfp->font_name, kFamilyField);
   if (!family.empty() && g_ascii_islower(family[0])) family[0] = g_ascii_toupper(family[0]);
-  if (gfp->font_label) gtk_label_set_text(GTK_LABEL(gfp->font_label), family.c_str());
+  if (gfp->font_label)
+    gtk_label_set_text(GTK_LABEL(gfp->font_label), vorla::utf8_text(family).c_str());
   if (gfp->show_size && gfp->size_label)
     gtk_label_set_text(GTK_LABEL(gfp->size_label),
                        field_of(gfp->font_name, kPixelSizeField).c_str());

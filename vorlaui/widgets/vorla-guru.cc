@@ -8,8 +8,10 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-stock.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ void flip_to_page(VorlaGuru *guru, VorlaGuruPage *page) {
     gtk_widget_hide(guru->back);
   else
     gtk_widget_show(guru->back);
-  gtk_label_set_text(GTK_LABEL(guru->page_title), page->name);
+  // Names come in the locale's encoding; GTK 2 shows only UTF-8.
+  gtk_label_set_text(GTK_LABEL(guru->page_title), vorla::utf8_text(page->name).c_str());
   gtk_widget_show(page->widget);
 }
 
@@ -197,7 +200,7 @@ GtkWidget *vorla_guru_new(const gchar *name, GtkWidget *graphic, VorlaDialog *di
 }
 
 void vorla_guru_construct(VorlaGuru *guru, const gchar *name, GtkWidget *graphic,
-                          VorlaDialog *dialog) {
+                          VorlaDialog *dialog) try {
   vorla_return_if_fail(guru != NULL);
   vorla_return_if_fail(VORLA_IS_GURU(guru));
   // The guru takes over the dialog's button row, which comes with the
@@ -224,7 +227,8 @@ void vorla_guru_construct(VorlaGuru *guru, const gchar *name, GtkWidget *graphic
     gtk_widget_show(separator);
     if (name) {
       GtkWidget *line = gtk_hbox_new(FALSE, 4);
-      gtk_box_pack_start(GTK_BOX(line), gtk_label_new(name), FALSE, FALSE, 4);
+      gtk_box_pack_start(GTK_BOX(line), gtk_label_new(vorla::utf8_text(name).c_str()), FALSE, FALSE,
+                         4);
       gtk_box_pack_end(GTK_BOX(line), separator, TRUE, TRUE, 4);
       gtk_box_pack_end(GTK_BOX(guru), line, FALSE, FALSE, 4);
       // Shown like the rest the guru builds, not only by a show_all of the
@@ -261,6 +265,8 @@ void vorla_guru_construct(VorlaGuru *guru, const gchar *name, GtkWidget *graphic
   // Finish waits outside the row until the last page needs it.
   g_object_ref_sink(guru->finish);
   g_object_ref_sink(guru->next);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_guru_append_page(VorlaGuru *guru, const gchar *name, GtkWidget *widget) {

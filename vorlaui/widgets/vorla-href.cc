@@ -10,6 +10,7 @@
 #include "vorla-guard.h"
 #include "vorla-help.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -115,8 +116,9 @@ void vorla_href_set_label(VorlaHRef *self, const gchar *label) try {
   vorla_return_if_fail(self != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(self));
   vorla_return_if_fail(label != NULL);
-  // The label may be the button's own text, which setting it frees.
-  std::string text = label;
+  // The label may be the button's own text, which setting it frees. It
+  // comes in the locale's encoding; GTK 2 shows only UTF-8.
+  std::string text = vorla::utf8_text(label);
   gtk_label_set_text(GTK_LABEL(self->label), text.c_str());
   // One "_" for each byte of the text underlines all of it.
   std::string pattern(text.size(), '_');

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "vorla-check.h"
 #include "vorla-color-picker.h"
 #include "vorla-config.h"
@@ -12,6 +14,7 @@
 #include "vorla-core-font.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ constexpr char kDialogRecordKey[] = "cb_data";
 
 // The pages' texts come from the application's own catalogue.
 const char *tr(const char *text) { return vorla::translate(nullptr, text); }
+
+// Texts come from callers and that catalogue in the locale's encoding;
+// GTK 2 shows only UTF-8.
+std::string shown(const char *text) { return vorla::utf8_text(text ? text : ""); }
 
 // The property data of a font entry's sub-object. In the application's
 // block only the pointers are set; the temporary copy points them at its
@@ -142,7 +149,8 @@ void font_dialog_gone(GtkWidget *dialog, FontEntry *fe) {
 }
 
 void open_font_dialog(GtkWidget *, FontEntry *fe) try {
-  GtkWidget *dialog = gtk_font_selection_dialog_new(tr(fe->title));
+  GtkWidget *dialog =
+      gtk_font_selection_dialog_new(fe->title ? shown(tr(fe->title)).c_str() : nullptr);
   GtkFontSelectionDialog *fsd = GTK_FONT_SELECTION_DIALOG(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   FontData *temp = fe->object->temp_data ? temp_font(fe->object) : nullptr;
@@ -197,18 +205,21 @@ VorlaPropertyObject *vorla_property_object_new(VorlaPropertyDescriptor *descript
   return object;
 }
 
-void vorla_property_object_register(VorlaPropertyBox *property_box, VorlaPropertyObject *object) {
+void vorla_property_object_register(VorlaPropertyBox *property_box,
+                                    VorlaPropertyObject *object) try {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(property_box != NULL);
   vorla_return_if_fail(VORLA_IS_PROPERTY_BOX (property_box));
   vorla_return_if_fail(object->descriptor != NULL);
   vorla_return_if_fail(object->descriptor->init_func != NULL);
   if (!object->label) {
-    object->label = gtk_label_new(tr(object->descriptor->label));
+    object->label = gtk_label_new(shown(tr(object->descriptor->label)).c_str());
     gtk_object_ref(GTK_OBJECT(object->label));
   }
   GtkWidget *page = object->descriptor->init_func(object);
   gtk_notebook_append_page(GTK_NOTEBOOK(property_box->notebook), page, object->label);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_property_object_list_walk(GList *property_objects, VorlaPropertyAction action) {
@@ -274,7 +285,7 @@ void vorla_property_object_changed(VorlaPropertyObject *object) {
 }
 
 GtkWidget *vorla_property_entry_font(VorlaPropertyObject *object, const gchar *label,
-                                     gchar **font_name_ptr, GdkFont **font_ptr) {
+                                     gchar **font_name_ptr, GdkFont **font_ptr) try {
   GtkWidget *table = gtk_table_new(1, kFontEntryColumns, TRUE);
   gtk_table_set_col_spacings(GTK_TABLE(table), kFontEntrySpacing);
   GtkWidget *entry = gtk_entry_new();
@@ -286,7 +297,7 @@ GtkWidget *vorla_property_entry_font(VorlaPropertyObject *object, const gchar *l
   g_signal_connect_data(entry, "activate", G_CALLBACK(font_typed), fe, free_font_entry,
                         GConnectFlags(0));
   gtk_table_attach_defaults(GTK_TABLE(table), entry, 0, kFontEntryColumns - 1, 0, 1);
-  GtkWidget *button = gtk_button_new_with_label(tr("Select"));
+  GtkWidget *button = gtk_button_new_with_label(shown(tr("Select")).c_str());
   gtk_signal_connect(GTK_OBJECT(button), "clicked", GTK_SIGNAL_FUNC(open_font_dialog), fe);
   gtk_table_attach_defaults(GTK_TABLE(table), button, kFontEntryColumns - 1, kFontEntryColumns, 0,
                             1);
@@ -304,21 +315,23 @@ GtkWidget *vorla_property_entry_font(VorlaPropertyObject *object, const gchar *l
   object->subobjects = g_list_append(object->subobjects, sub);
   fe->object = sub;
   return table;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }
 
 GtkWidget *vorla_property_entry_colors(VorlaPropertyObject *object, const gchar *label,
                                        gint num_colors, gint columns, gint *positions,
-                                       GdkColor *colors, const gchar **texts) {
+                                       GdkColor *colors, const gchar **texts) try {
   // Fewer columns than one would divide by zero below.
   vorla_return_val_if_fail(columns >= 1, NULL);
-  GtkWidget *frame = gtk_frame_new(tr(label));
+  GtkWidget *frame = gtk_frame_new(label ? shown(tr(label)).c_str() : nullptr);
   // Two rows, picker and label, for each started line of colours.
   gint rows = num_colors < columns ? 2 : (num_colors + columns - 1) / columns * 2;
   GtkWidget *table = gtk_table_new(rows, columns, TRUE);
   gtk_table_set_col_spacings(GTK_TABLE(table), kColorSpacing);
   gtk_container_set_border_width(GTK_CONTAINER(table), kColorSpacing);
   for (gint i = 0; i < num_colors; ++i) {
-    GtkWidget *text = gtk_label_new(texts[i]);
+    GtkWidget *text = gtk_label_new(shown(texts[i]).c_str());
     GtkWidget *cp = vorla_color_picker_new();
     vorla_color_picker_set_i16(VORLA_COLOR_PICKER(cp), colors[i].red, colors[i].green,
                                colors[i].blue, 0);
@@ -335,4 +348,6 @@ GtkWidget *vorla_property_entry_colors(VorlaPropertyObject *object, const gchar 
   }
   gtk_container_add(GTK_CONTAINER(frame), table);
   return frame;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GtkWidget *>(nullptr));
 }

@@ -382,6 +382,24 @@ TEST_F(AppUtilTest, CancelInTheProgressDialogCallsBackOnceAndEndsTheDisplay) {
   EXPECT_EQ(cancelled, 1);
 }
 
+// The description comes from the program's catalogue in the locale's
+// encoding (here Latin-1, which the C locale cannot name); GTK 2 shows only
+// UTF-8, so the progress dialog shows it converted.
+TEST_F(AppUtilTest, ProgressDialogShowsADescriptionInTheLocalesEncoding) {
+  vorla_preferences_set_statusbar_dialog(FALSE);
+  VorlaApp *app = new_app();
+  VorlaAppProgressKey *key = vorla_app_progress_manual(app, "Kopiere B\xe4nde", nullptr, nullptr);
+  GtkWidget *dialog = shown_dialog();
+  ASSERT_NE(dialog, nullptr);
+  std::vector<std::string> texts;
+  GList *kids = gtk_container_get_children(GTK_CONTAINER(VORLA_DIALOG(dialog)->vbox));
+  for (GList *l = kids; l; l = l->next)
+    if (GTK_IS_LABEL(l->data)) texts.push_back(gtk_label_get_text(GTK_LABEL(l->data)));
+  g_list_free(kids);
+  EXPECT_EQ(texts, std::vector<std::string>{"Kopiere B\xc3\xa4nde"});
+  vorla_app_progress_done(key);
+}
+
 // Cancel may close the window the work was for, from the cancel callback:
 // the window's going ends the display, and the click must not end it a
 // second time (the sanitizer build sees a key used or freed twice).

@@ -73,6 +73,17 @@ TEST_F(DialogTest, NewHasAnEmptyButtonRowAndNewvWithoutNamesHasNone) {
   EXPECT_TRUE(children(VORLA_DIALOG(bare)->vbox).empty());
 }
 
+// Titles come from callers and catalogues in the locale's encoding (here
+// Latin-1, which the C locale cannot name); GTK 2 hands the window manager
+// only UTF-8, so both constructors give it the title converted.
+TEST_F(DialogTest, TitleInTheLocalesEncodingReachesTheWindowInUtf8) {
+  const gchar *none[] = {nullptr};
+  GtkWidget *dialogs[] = {watch(vorla_dialog_new("Datei gel\xf6scht", NULL)),
+                          watch(vorla_dialog_newv("Datei gel\xf6scht", none))};
+  for (GtkWidget *d : dialogs)
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Datei gel\xc3\xb6scht");
+}
+
 TEST_F(DialogTest, LastAppendedButtonIsTheDefault) {
   GtkWidget *dialog = ok_cancel();
   ASSERT_EQ(g_list_length(VORLA_DIALOG(dialog)->buttons), 2u);

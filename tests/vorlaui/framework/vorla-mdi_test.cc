@@ -182,6 +182,60 @@ TEST_F(MdiTest, WindowTitleNamesTheDocumentOnlyInTheSingleViewModes) {
   }
 }
 
+// Document names and the interface's title come from callers (file names)
+// and catalogues in the locale's encoding (here Latin-1, which the C locale
+// cannot name); GTK 2 shows only UTF-8, so titles, tabs and the "Documents"
+// list show them converted.
+TEST_F(MdiTest, NamesInTheLocalesEncodingAreShownInUtf8) {
+  auto *mdi = VORLA_MDI(vorla_mdi_new("mditest", "K\xe4se"));
+  g_object_ref_sink(mdi);
+  VorlaUIInfo docs[] = {end()};
+  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Documents", docs), end()};
+  vorla_mdi_set_menubar_template(mdi, menus);
+  vorla_mdi_set_child_list_path(mdi, "Documents/");
+  const struct {
+    VorlaMDIMode mode;
+    const char *title;
+  } rows[] = {
+      {VORLA_MDI_TOPLEVEL,
+       "Br\xc3\xbc"
+       "cke - K\xc3\xa4se"},
+      {VORLA_MDI_MODAL,
+       "Br\xc3\xbc"
+       "cke - K\xc3\xa4se"},
+      {VORLA_MDI_NOTEBOOK, "K\xc3\xa4se"},
+  };
+  for (const auto &row : rows) {
+    vorla_mdi_set_mode(mdi, row.mode);
+    VorlaMDIChild *child = new_doc(
+        "Br\xfc"
+        "cke");
+    ASSERT_TRUE(vorla_mdi_add_child(mdi, child));
+    ASSERT_TRUE(vorla_mdi_add_view(mdi, child));
+    GtkWidget *v = GTK_WIDGET(g_list_last(child->views)->data);
+    VorlaApp *app = vorla_mdi_get_app_from_view(v);
+    ASSERT_NE(app, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(app)), row.title) << row.mode;
+    if (row.mode == VORLA_MDI_NOTEBOOK) {
+      GtkWidget *tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(app->contents), v);
+      EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(tab)),
+                   "Br\xc3\xbc"
+                   "cke");
+    }
+    gint pos = 0;
+    GtkWidget *shell = vorla_app_find_menu_pos(app->menubar, "Documents/", &pos);
+    std::vector<std::string> listed;
+    for (GtkWidget *item : vorla_test::children(shell))
+      if (gtk_object_get_data(GTK_OBJECT(item), "VorlaMDIChild"))
+        listed.push_back(gtk_label_get_text(GTK_LABEL(GTK_BIN(item)->child)));
+    EXPECT_EQ(listed, std::vector<std::string>{"Br\xc3\xbc"
+                                               "cke"})
+        << row.mode;
+    vorla_mdi_remove_all(mdi, TRUE);
+  }
+  mdi_test::dispose(mdi);
+}
+
 TEST_F(MdiTest, ChangeSignalsCarryThePreviousChildAndView) {
   Changes changes;
   g_signal_connect(mdi_, "child_changed", G_CALLBACK(Changes::child), &changes);

@@ -117,6 +117,42 @@ TEST_F(StockButtonTest, UnregisteredNamesGiveLabelButtons) {
   destroy(s);
 }
 
+// The texts of the labels anywhere inside a widget.
+void collect_label_texts(GtkWidget *w, gpointer texts) {
+  if (GTK_IS_LABEL(w))
+    static_cast<std::vector<std::string> *>(texts)->push_back(gtk_label_get_text(GTK_LABEL(w)));
+  if (GTK_IS_CONTAINER(w)) gtk_container_forall(GTK_CONTAINER(w), collect_label_texts, texts);
+}
+
+// Button and item texts come from callers and catalogues in the locale's
+// encoding (here Latin-1, which the C locale cannot name); GTK 2 shows only
+// UTF-8, so each maker shows them converted.
+TEST_F(StockButtonTest, TextsInTheLocalesEncodingAreShown) {
+  const char *latin1 = "L\xf6schen";
+  struct {
+    const char *maker;
+    GtkWidget *widget;
+  } rows[] = {
+      {"vorla_pixmap_button", vorla_pixmap_button(nullptr, latin1)},
+      {"vorla_stock_button", vorla_stock_button(latin1)},
+      {"vorla_stock_or_ordinary_button", vorla_stock_or_ordinary_button(latin1)},
+      {"vorla_stock_menu_item", vorla_stock_menu_item("Menu_Open", latin1)},
+  };
+  vorla_config_set_bool("/Vorla/Icons/MenusUseIcons", FALSE);
+  GtkWidget *plain_item = vorla_stock_menu_item("Menu_Open", latin1);
+  vorla_config_set_bool("/Vorla/Icons/MenusUseIcons", TRUE);
+  for (auto &row : rows) {
+    std::vector<std::string> texts;
+    collect_label_texts(row.widget, &texts);
+    EXPECT_EQ(texts, std::vector<std::string>{"L\xc3\xb6schen"}) << row.maker;
+    destroy(row.widget);
+  }
+  std::vector<std::string> texts;
+  collect_label_texts(plain_item, &texts);
+  EXPECT_EQ(texts, std::vector<std::string>{"L\xc3\xb6schen"}) << "menu item without icons";
+  destroy(plain_item);
+}
+
 TEST_F(StockButtonTest, PlainImagesBecomeStockImagesOfTheirOwn) {
   // Each button keeps the image it was given, even when the widget it came
   // from is gone and a new one takes its place.

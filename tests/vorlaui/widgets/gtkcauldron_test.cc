@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -250,6 +251,53 @@ TEST_F(CauldronTest, MarksInTextsBeyondAscii) {
                                 "&\u00d6lfarbe", &oil),
             GTK_CAULDRON_ENTER);
   EXPECT_EQ(oil, 1);
+}
+
+// Texts come from callers and catalogues in the locale's encoding (here
+// Latin-1, which the C locale cannot name); GTK 2 shows only UTF-8, so the
+// title and every text the format shows reach GTK converted, and a marked
+// character beyond ASCII still accelerates its button.
+TEST_F(CauldronTest, TextsInTheLocalesEncodingAreShownInUtf8) {
+  gchar *name = g_strdup("M\xfcller"), *note = g_strdup("gr\xfcn");
+  gchar *const given_name = name;
+  gint oil = 0;
+  OnShow on("W\u00e4hlen", [](GtkWidget *w) {
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "W\u00e4hlen");
+    std::vector<std::string> labels;
+    for (GtkWidget *l : all(w, GTK_TYPE_LABEL)) labels.push_back(gtk_label_get_text(GTK_LABEL(l)));
+    for (const char *shown : {"Gr\u00f6\u00dfe", "\u00d6lfarbe", "\u00dcbernehmen"})
+      EXPECT_NE(std::find(labels.begin(), labels.end(), shown), labels.end()) << shown;
+    std::vector<GtkWidget *> frames = all(w, GTK_TYPE_FRAME);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(frames[0])), "Rahmen \u00fc");
+    GtkNotebook *nb = GTK_NOTEBOOK(all(w, GTK_TYPE_NOTEBOOK).at(0));
+    EXPECT_STREQ(gtk_notebook_get_tab_label_text(nb, gtk_notebook_get_nth_page(nb, 0)),
+                 "Reiter \u00e4");
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(all(w, GTK_TYPE_ENTRY).at(0))), "M\u00fcller");
+    GtkTextBuffer *buffer =
+        gtk_text_view_get_buffer(GTK_TEXT_VIEW(all(w, GTK_TYPE_TEXT_VIEW).at(0)));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar *t = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    EXPECT_STREQ(t, "gr\u00fcn");
+    g_free(t);
+    EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(w), GDK_odiaeresis, GDK_MOD1_MASK));
+    press(w, GDK_Return);
+  });
+  gtk_dialog_cauldron("W\xe4hlen", 0, "%L / %Ex / %C / %[ (%L) ] / (%L)n / %Thv / %Bqr",
+                      "Gr\xf6\xdf"
+                      "e",
+                      &name, "&\xd6lfarbe", &oil, "Rahmen \xfc", "inside", "page", "Reiter \xe4",
+                      &note,
+                      "\xdc"
+                      "bernehmen");
+  EXPECT_TRUE(on.ran());
+  EXPECT_EQ(oil, 1);
+  // The entry's text comes back as GTK gives it, in a new copy.
+  EXPECT_STREQ(name, "M\u00fcller");
+  if (name != given_name) g_free(given_name);
+  g_free(name);
+  g_free(note);
 }
 
 TEST_F(CauldronTest, AcceleratorsAndTheWidgetCallback) {

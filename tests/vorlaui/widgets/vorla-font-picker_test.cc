@@ -227,6 +227,34 @@ TEST_F(FontPickerTest, TheDialogShowsThePickersFontAndText) {
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Body text");
 }
 
+// Titles and preview texts come from callers and catalogues in the
+// locale's encoding, font names in Latin-1 (which the C locale cannot
+// name); GTK 2 shows only UTF-8, so the dialog and the font info show them
+// converted.
+TEST_F(FontPickerTest, TextsInOtherEncodingsAreShownInUtf8) {
+  vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_FONT_INFO);
+  vorla_font_picker_set_font_name(gfp_, "-foundry-b\xe4r-medium-r-normal--13-*-*-*-*-*-*-*");
+  vorla_font_picker_update_font_info(gfp_);
+  EXPECT_EQ(label_text(gfp_->font_label), "B\xc3\xa4r");
+  vorla_font_picker_set_font_name(gfp_, "-adobe-times-medium-r-normal-*-14-*-*-*-p-*-iso8859-1");
+  vorla_font_picker_set_title(gfp_, "Schrift w\xe4hlen");
+  vorla_font_picker_set_preview_text(gfp_,
+                                     "Gr\xfc\xdf"
+                                     "e");
+  GtkFontSelectionDialog *dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Schrift w\xc3\xa4hlen");
+  EXPECT_STREQ(gtk_font_selection_dialog_get_preview_text(dialog),
+               "Gr\xc3\xbc\xc3\x9f"
+               "e");
+  vorla_font_picker_set_title(gfp_,
+                              "\xdc"
+                              "berschrift");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)),
+               "\xc3\x9c"
+               "berschrift");
+}
+
 TEST_F(FontPickerTest, TheFontAUserChoosesLoads) {
   vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_FONT_INFO);
   GtkFontSelectionDialog *dialog = open_dialog();

@@ -200,6 +200,21 @@ TEST_F(GuruTest, TheNameLineShowsWithTheGuruAlone) {
   EXPECT_TRUE(GTK_WIDGET_MAPPED(name));
 }
 
+// The guru's name and the page names come from callers and catalogues in
+// the locale's encoding (here Latin-1, which the C locale cannot name);
+// GTK 2 shows only UTF-8, so both show converted.
+TEST_F(GuruTest, NamesInTheLocalesEncodingAreShown) {
+  VorlaGuru *guru = standalone("Drucker einrichten f\xfcr alle");
+  vorla_guru_append_page(guru,
+                         "Gr\xfc\xdf"
+                         "e",
+                         page("one"));
+  EXPECT_TRUE(has_label_text(GTK_WIDGET(guru), "Drucker einrichten f\xc3\xbcr alle"));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(guru->page_title)),
+               "Gr\xc3\xbc\xc3\x9f"
+               "e");
+}
+
 TEST_F(GuruTest, GraphicStandsBesideThePages) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget *graphic = gtk_label_new("[picture]");

@@ -68,6 +68,26 @@ TEST_F(HRefTest, NewLabelGetsAnUnderlineOfItsOwnLength) {
   EXPECT_EQ(underline_of(h), std::make_pair(0, int(strlen("Größe"))));
 }
 
+// Labels come from callers and catalogues in the locale's encoding (here
+// Latin-1, which the C locale cannot name); GTK 2 shows only UTF-8, so the
+// label shows them converted and underlined in full.
+TEST_F(HRefTest, LabelInTheLocalesEncodingIsShownUnderlined) {
+  const char *shown =
+      "Gr\xc3\xb6\xc3\x9f"
+      "e";
+  VorlaHRef *given = href("http://example.invalid/",
+                          "Gr\xf6\xdf"
+                          "e");
+  VorlaHRef *set = href("http://example.invalid/", "x");
+  vorla_href_set_label(set,
+                       "Gr\xf6\xdf"
+                       "e");
+  for (VorlaHRef *h : {given, set}) {
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(h->label)), shown);
+    EXPECT_EQ(underline_of(h), std::make_pair(0, int(strlen(shown))));
+  }
+}
+
 TEST_F(HRefTest, PointerTurnsIntoAHand) {
   VorlaHRef *h = href("http://example.invalid/", "link");
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -192,6 +192,49 @@ TEST_F(RegisterTest, APageIsBuiltAndAppendedWithItsTab) {
             own->label);
 }
 
+// Tab labels, frame titles, colour texts and the font dialog's title come
+// from the program's catalogue in the locale's encoding (here Latin-1,
+// which the C locale cannot name); GTK 2 shows only UTF-8, so each shows
+// converted.
+TEST_F(RegisterTest, TextsInTheLocalesEncodingAreShownInUtf8) {
+  VorlaPropertyDescriptor d = noting("Farbt\xf6ne");
+  d.init_func = [](VorlaPropertyObject *o) {
+    static GdkColor colors[1] = {{0, 0xffff, 0, 0}};
+    static const gchar *texts[1] = {"R\xf6tlich"};
+    static gchar *font_name = nullptr;
+    static GdkFont *font = nullptr;
+    GtkWidget *box = gtk_vbox_new(FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box),
+                       vorla_property_entry_colors(o, "Gr\xfcne", 1, 1, nullptr, colors, texts),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box),
+                       vorla_property_entry_font(o, "Schrift f\xfcr Text", &font_name, &font),
+                       FALSE, FALSE, 0);
+    return box;
+  };
+  VorlaPropertyObject *o = new_object(&d, nullptr);
+  vorla_property_object_register(box_, o);
+  ASSERT_EQ(pages(), 1);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(o->label)), "Farbt\xc3\xb6ne");
+  GtkWidget *page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(box_->notebook), 0);
+  std::vector<GtkWidget *> parts = vorla_test::children(page);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(parts[0])), "Gr\xc3\xbcne");
+  std::vector<std::string> texts;
+  for (GtkWidget *w : vorla_test::children(GTK_BIN(parts[0])->child))
+    if (GTK_IS_LABEL(w)) texts.push_back(gtk_label_get_text(GTK_LABEL(w)));
+  EXPECT_EQ(texts, std::vector<std::string>{"R\xc3\xb6tlich"});
+  GtkWidget *select = nullptr;
+  for (GtkWidget *w : vorla_test::children(parts[1]))
+    if (GTK_IS_BUTTON(w)) select = w;
+  ASSERT_NE(select, nullptr);
+  gtk_button_clicked(GTK_BUTTON(select));
+  GtkWidget *dialog = vorla_test::toplevel_titled("Schrift f\xc3\xbcr Text");
+  EXPECT_NE(dialog, nullptr);
+  if (dialog) gtk_widget_destroy(dialog);
+  process_events();
+}
+
 TEST_F(RegisterTest, ChecksRefuseAnObjectWithoutAPage) {
   VorlaPropertyDescriptor d = noting("No page");
   VorlaPropertyObject *o = new_object(&d, nullptr);
