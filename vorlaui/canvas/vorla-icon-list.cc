@@ -58,17 +58,11 @@ int index_of(VorlaIconList *gil, const Icon *icon) { return g_list_index(gil->ic
 
 bool is_selected(const Icon *icon) { return icon->caption->selected; }
 
-// Counts the insertions and removals of icons, for the walks below.
-GQuark changes_quark() {
-  static GQuark quark = g_quark_from_static_string("vorla-icon-list-changes");
-  return quark;
-}
-guint changes(VorlaIconList *gil) {
-  return GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(gil), changes_quark()));
-}
-void count_change(VorlaIconList *gil) {
-  g_object_set_qdata(G_OBJECT(gil), changes_quark(), GUINT_TO_POINTER(changes(gil) + 1));
-}
+// Counts the insertions and removals of icons in every list, for the
+// walks below: a walk that sees the count move finds its place again,
+// which gives the same place when another list changed.
+guint icon_changes = 0;
+void count_change() { ++icon_changes; }
 
 // A walk over the icons that emits signals on the way. A handler may
 // insert or remove icons, freeing the link the walk stands on: after a
@@ -76,13 +70,15 @@ void count_change(VorlaIconList *gil) {
 // after its icon if that is still listed and else at the icon now at its
 // index.
 struct IconWalk {
-  explicit IconWalk(VorlaIconList *g) : gil(g), link(g->icon_records), seen(changes(g)) { take(); }
+  explicit IconWalk(VorlaIconList *g) : gil(g), link(g->icon_records), seen(icon_changes) {
+    take();
+  }
   void next() {
-    if (changes(gil) == seen) {
+    if (icon_changes == seen) {
       link = link->next;
       ++index;
     } else {
-      seen = changes(gil);
+      seen = icon_changes;
       int at = g_list_index(gil->icon_records, icon);
       if (at >= 0) index = at + 1;
       link = g_list_nth(gil->icon_records, index);
@@ -438,7 +434,7 @@ void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
 int append_icon(VorlaIconList *gil, Icon *icon) {
   gil->icons++;
   gil->icon_records = g_list_append(gil->icon_records, icon);
-  count_change(gil);
+  count_change();
   if (gil->selection_mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil, 0);
   layout_changed(gil);
   return gil->icons - 1;
@@ -453,7 +449,7 @@ void insert_icon(VorlaIconList *gil, int pos, Icon *icon) {
   }
   gil->icon_records = g_list_insert(gil->icon_records, icon, pos);
   gil->icons++;
-  count_change(gil);
+  count_change();
   // The selected indices follow their icons before anything is selected,
   // so that they stay in step with the captions.
   shift_selection(gil, pos, 1);
@@ -911,7 +907,7 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
   gil->icons--;
-  count_change(gil);
+  count_change();
   shift_selection(gil, pos, -1);
   if (was_selected && gil->selection_mode == GTK_SELECTION_BROWSE && gil->icons > 0)
     vorla_icon_list_select_icon(gil, pos < gil->icons ? pos : pos - 1);
@@ -935,7 +931,7 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   g_list_free(gil->icon_records);
   gil->icon_records = nullptr;
   gil->icons = 0;
-  count_change(gil);
+  count_change();
 }
 
 void vorla_icon_list_set_selection_mode(VorlaIconList *gil, GtkSelectionMode mode) {
