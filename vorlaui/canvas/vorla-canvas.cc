@@ -623,8 +623,7 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
   VorlaCanvas *canvas = item->canvas;
   // The handlers of the item losing the focus may destroy the one that is
   // to get it (or the whole canvas), which then gets nothing.
-  g_object_ref(item);
-  g_object_ref(canvas);
+  vorla::Held hold_item(item), hold_canvas(canvas);
   if (canvas->focus_item) {
     GdkEvent ev;
     memset(&ev, 0, sizeof ev);
@@ -638,8 +637,6 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
     canvas->focus_item = item;
     gtk_widget_grab_focus(GTK_WIDGET(canvas));
   }
-  g_object_unref(canvas);
-  g_object_unref(item);
 }
 
 void vorla_canvas_item_get_bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2,
@@ -727,8 +724,6 @@ void group_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(group_parent_class), object);
 }
 
-// Runs the operation on each child whose flag is as given (realize the
-// unrealized ones, unmap the mapped ones, ...).
 // A group's children, held, for a walk that may run application code (a
 // caption tells of its first size when realized or asked for its box)
 // that destroys children or the group: the walk goes over the children
@@ -751,6 +746,8 @@ class HeldChildren {
   std::vector<VorlaCanvasItem *> children_;
 };
 
+// Runs the operation on each child whose flag is as given (realize the
+// unrealized ones, unmap the mapped ones, ...).
 void for_children(VorlaCanvasItem *item, guint32 flag, bool set, void (*op)(VorlaCanvasItem *)) {
   HeldChildren children(item);
   for (VorlaCanvasItem *child : children.items())
@@ -1652,7 +1649,7 @@ void repaint(VorlaCanvas *canvas) {
 // handlers that run on the way (an enter sent by the re-pick) may destroy
 // the canvas's window: the canvas is held until the pass is over.
 void do_update(VorlaCanvas *canvas) {
-  g_object_ref(canvas);
+  vorla::Held hold(canvas);
   if (canvas->update_pending) {
     invoke_update(canvas->root, nullptr, 0);
     canvas->update_pending = FALSE;
@@ -1673,7 +1670,6 @@ void do_update(VorlaCanvas *canvas) {
   // The pass's own requests (the first repaint its update queued) may have
   // scheduled another callback, for work that is done now.
   if (!canvas->update_pending && !canvas->redraw_pending) remove_idle(canvas);
-  g_object_unref(canvas);
 }
 
 // Runs from the main loop with GDK's lock held when the application
