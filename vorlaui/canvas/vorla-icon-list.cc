@@ -528,7 +528,7 @@ void stop_auto_scroll(VorlaIconList *gil) {
 gboolean auto_scroll(gpointer data) {
   auto *gil = VORLA_ICON_LIST(data);
   // A handler of the band's selection may close the list.
-  g_object_ref(gil);
+  vorla::Held hold(gil);
   // Without an adjustment (the list taken out of its scrolled window)
   // nothing scrolls, and the band follows the pointer alone.
   if (GtkAdjustment *adj = gil->vadjustment) {
@@ -541,7 +541,6 @@ gboolean auto_scroll(gpointer data) {
   shown_to_drawing(gil, gil->band_pointer_x, gil->band_pointer_y, &dx, &dy);
   vorla_canvas_window_to_world(canvas_of(gil), dx, dy, &x, &y);
   band_update(gil, x, y, nullptr);
-  g_object_unref(gil);
   return TRUE;
 }
 

@@ -14,6 +14,7 @@
 
 #include "client-private.h"
 #include "vorla-config.h"
+#include "vorla-destroy.h"
 #include "vorla-events.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
@@ -289,7 +290,7 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
   // The logout question runs a main loop and the save's handlers run
   // before "die": either may destroy and release the client, which is
   // held until the request is done with it.
-  g_object_ref(client);
+  vorla::Held held(client);
   if (shutdown) {
     vorla_config_push_prefix(kSessionPrefix);
     gboolean ask_first = vorla_config_get_bool(kPromptKey);
@@ -309,5 +310,4 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
                             interact_style, fast, &saved);
     if (shutdown) gtk_signal_emit_by_name(GTK_OBJECT(client), "die");
   }
-  g_object_unref(client);
 }
