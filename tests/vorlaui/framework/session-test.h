@@ -62,6 +62,15 @@ class ManagedSession {
     return id;
   }
 
+  // A "save_yourself" handler that destroys its client and drops the
+  // reference the client was kept by.
+  static gboolean release_on_save(VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                  VorlaInteractStyle, gboolean, gpointer) {
+    gtk_object_destroy(GTK_OBJECT(client));
+    g_object_unref(client);
+    return TRUE;
+  }
+
   static void pump() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   }

@@ -451,13 +451,7 @@ TEST_F(Interaction, WithoutManagerASaveHandlerMayFreeItsClient) {
   vorla_config_set_bool("/Vorla/Session/Prompt_for_logout", FALSE);
   VorlaClient *c = vorla_client_new_without_connection();
   gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
-                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
-                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
-                       gtk_object_destroy(GTK_OBJECT(client));
-                       g_object_unref(client);
-                       return TRUE;
-                     }),
-                     nullptr);
+                     GTK_SIGNAL_FUNC(vorla_test::ManagedSession::release_on_save), nullptr);
   LogCapture log;
   vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
   EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
