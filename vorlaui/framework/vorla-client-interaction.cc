@@ -250,6 +250,9 @@ void vorla_interaction_key_return(gint tag, gboolean cancel_shutdown) try {
   VorlaInteractionKey *key = find_key(tag);
   vorla_return_if_fail(key);
   VorlaClient *client = key->client;
+  // The key's notifier may drop the last reference to the client, which
+  // still tells the manager that the turn is over.
+  vorla::Held held(client);
   free_key(key);
   if (!client) return;
   client->interaction_keys = g_list_remove(client->interaction_keys, key);
