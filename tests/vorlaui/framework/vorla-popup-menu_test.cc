@@ -131,6 +131,42 @@ TEST_F(PopupMenuTest, ModalChoiceMayDestroyThePopup) {
   doomed = nullptr;
 }
 
+// The application asks its main loop to end while a modal popup waits
+// (a session manager's "die", a timer): the popup's wait goes on until the
+// user chooses, and the application's loop ends after it.
+struct OuterRun {
+  GtkWidget *menu;
+  std::vector<guint> keys;
+  gint chosen = -2;
+};
+gboolean quit_outer(gpointer) {
+  gtk_main_quit();
+  return FALSE;
+}
+TEST_F(PopupMenuTest, OuterLoopsQuitLetsTheModalWaitGoOn) {
+  menu_ = vorla_popup_menu_new(items_);
+  OuterRun run{menu_, {GDK_Down, GDK_Return}};
+  g_idle_add(
+      [](gpointer p) -> gboolean {
+        auto *r = static_cast<OuterRun *>(p);
+        g_timeout_add(30, quit_outer, nullptr);
+        // The keys come well after the application's quit.
+        Script script{r->keys};
+        guint id = g_timeout_add(300, play, &script);
+        r->chosen = vorla_popup_menu_do_popup_modal(r->menu, nullptr, nullptr, nullptr, nullptr);
+        g_source_remove_by_user_data(&script);
+        (void)id;
+        return FALSE;
+      },
+      &run);
+  guint guard = g_timeout_add(5000, quit_outer, nullptr);
+  gtk_main();
+  g_source_remove(guard);
+  EXPECT_EQ(run.chosen, 0);
+  EXPECT_EQ(shown_menu(), nullptr);
+  EXPECT_EQ(seen_.size(), 1u);
+}
+
 TEST_F(PopupMenuTest, EscapeReturnsMinusOneAndForgetsTheEarlierChoice) {
   menu_ = vorla_popup_menu_new(items_);
   EXPECT_EQ(run_modal({GDK_Down, GDK_Return}, nullptr), 0);
