@@ -351,12 +351,37 @@ void emit_info(VorlaSpell *spell, guint signal, VorlaSpellInfo *info) {
   gtk_signal_emit(GTK_OBJECT(spell), klass_signals[signal], info);
 }
 
+void clear_spell_page(VorlaSpell *spell) {
+  gtk_entry_set_text(spell->word_entry, "");
+  gtk_list_clear_items(spell->alternatives_list, 0, -1);
+}
+
+// A handler of "found_word" or "handled_word" may finish words itself,
+// with vorla_spell_next or by pressing a button. The signals do not
+// recurse: GLib would run the interrupted emission again, with the record
+// the inner call freed. So words are finished one at a time: a finish
+// asked for while a word's signals run is counted, and done after them.
+struct Finishing {
+  bool busy = false;      // a word is being finished or announced
+  bool dropping = false;  // the current word's "handled_word" runs
+  int asked = 0;          // finishes asked for meanwhile
+};
+
+const char kFinishingKey[] = "vorla-spell-finishing";
+
+Finishing &finishing(VorlaSpell *spell) {
+  return *static_cast<Finishing *>(g_object_get_data(G_OBJECT(spell), kFinishingKey));
+}
+
 // "handled_word" for the current word, which then goes. A handler may
 // destroy the widget, whose destroy frees the queue: FALSE then, and the
 // caller, which holds the widget, leaves it alone.
 bool drop_current(VorlaSpell *spell) {
   VorlaSpellInfo *info = head(spell);
+  Finishing &f = finishing(spell);
+  f.dropping = true;
   emit_info(spell, HANDLED_WORD, info);
+  f.dropping = false;
   if (vorla::destroyed(GTK_OBJECT(spell))) return false;
   spell->queue = g_slist_remove(spell->queue, info);
   free_info(info);
@@ -364,19 +389,51 @@ bool drop_current(VorlaSpell *spell) {
 }
 
 // The current word goes; "found_word" for the next, if there is one.
-// TRUE when there is.
-gboolean finish_current(VorlaSpell *spell) {
-  if (!head(spell)) return FALSE;
-  vorla::Held hold(spell);
-  if (!drop_current(spell) || !head(spell)) return FALSE;
-  emit_info(spell, FOUND_WORD, head(spell));
-  return TRUE;
+void finish_now(VorlaSpell *spell, bool clear_page_after) {
+  if (!drop_current(spell)) return;
+  if (clear_page_after) clear_spell_page(spell);
+  if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));
 }
 
-void clear_spell_page(VorlaSpell *spell) {
-  gtk_entry_set_text(spell->word_entry, "");
-  gtk_list_clear_items(spell->alternatives_list, 0, -1);
+// Runs step, which finishes or announces a word, then the finishes its
+// handlers asked for, in order. Called while another step runs, it only
+// runs step and leaves the rest to that one. TRUE when a word is current
+// afterwards.
+template <class Step>
+bool one_word_at_a_time(VorlaSpell *spell, Step step) {
+  Finishing &f = finishing(spell);
+  if (f.busy) {
+    step();
+    return head(spell) != nullptr;
+  }
+  vorla::Held hold(spell);
+  f.busy = true;
+  step();
+  while (f.asked > 0 && head(spell) && !vorla::destroyed(GTK_OBJECT(spell))) {
+    --f.asked;
+    finish_now(spell, false);
+  }
+  f.asked = 0;
+  f.busy = false;
+  return !vorla::destroyed(GTK_OBJECT(spell)) && head(spell);
 }
+
+// Finishes the current word, or, while a word's signals run, asks for the
+// word after the ones already asked for to be finished then. TRUE when a
+// word is queued after it.
+gboolean finish_current(VorlaSpell *spell, bool clear_page_after) {
+  Finishing &f = finishing(spell);
+  if (f.busy) {
+    int available = int(g_slist_length(spell->queue)) - f.dropping - f.asked;
+    if (available <= 0) return FALSE;
+    if (clear_page_after) clear_spell_page(spell);
+    ++f.asked;
+    return available > 1;
+  }
+  if (!head(spell)) return FALSE;
+  return one_word_at_a_time(spell, [&] { finish_now(spell, clear_page_after); });
+}
+
 
 // The "Confirm" question; it runs the main loop until it is answered.
 void confirm_answered(GtkWidget *, gpointer answer) {
@@ -483,7 +540,7 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
     vorla_spell_insert(spell, text.c_str(), FALSE);
   }
   clear_spell_page(spell);
-  finish_current(spell);
+  finish_current(spell, false);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -495,9 +552,7 @@ void word_entered(GtkWidget *, VorlaSpell *spell) try {
   if (check_word(spell, text.c_str()) != 1 || vorla::destroyed(GTK_OBJECT(spell)) || !head(spell))
     return;
   replace_with_entry(spell, text);
-  if (!drop_current(spell)) return;
-  clear_spell_page(spell);
-  if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));
+  finish_current(spell, true);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -709,6 +764,8 @@ void vorla_spell_init(VorlaSpell *spell) {
   spell->accepted_words = nullptr;
   spell->from_checker = spell->to_checker = nullptr;
   spell->checker_pid = -1;
+  g_object_set_data_full(G_OBJECT(spell), kFinishingKey, new Finishing,
+                         [](gpointer f) { delete static_cast<Finishing *>(f); });
   spell->tooltips = gtk_tooltips_new();
   g_object_ref_sink(spell->tooltips);
   gtk_tooltips_disable(spell->tooltips);
@@ -774,7 +831,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   }
   free_lines(&answers);
   if (!head(spell)) return 0;
-  emit_info(spell, FOUND_WORD, head(spell));
+  one_word_at_a_time(spell, [&] { emit_info(spell, FOUND_WORD, head(spell)); });
   return 1;
 } catch (...) {
   return vorla::caught(__func__, -1);
@@ -808,7 +865,7 @@ void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) tr
 gint vorla_spell_next(VorlaSpell *spell) {
   vorla_return_val_if_fail(spell != NULL, 0);
   CHECK_SPELL_TYPE_VAL(spell, 0);
-  return finish_current(spell);
+  return finish_current(spell, false);
 }
 
 // SIGTERM ends ispell without saving its personal dictionary, so it is
