@@ -26,6 +26,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/spell-answer.h"
 
 namespace {
@@ -51,8 +52,12 @@ GtkVBoxClass *parent_class = nullptr;
 #define CHECK_SPELL_TYPE(spell) vorla_return_if_fail(VORLA_IS_SPELL (spell))
 #define CHECK_SPELL_TYPE_VAL(spell, val) vorla_return_val_if_fail(VORLA_IS_SPELL (spell), val)
 
-// The widget's texts come from the application's own catalogue.
-const gchar *_(const gchar *text) { return vorla::translate(nullptr, text); }
+// The widget's texts come from the application's own catalogue, in the
+// locale's character set; GTK takes them in UTF-8. A converted text is
+// kept for the life of the process, like the catalogue's own.
+const gchar *_(const gchar *text) {
+  return g_intern_string(vorla::utf8_text(vorla::translate(nullptr, text)).c_str());
+}
 
 // ---- process-wide state
 
@@ -186,18 +191,21 @@ std::string entry_text(GtkEntry *entry) { return gtk_entry_get_text(entry); }
 
 Start start_checker(VorlaSpell *spell) {
   close_streams(spell);
-  std::string program = entry_text(spell->command_entry);
+  // The entries hold UTF-8; the checker takes file names in their own
+  // encoding and characters in the locale's.
+  std::string program = vorla::text_file_name(entry_text(spell->command_entry));
   if (program.empty()) program = kDefaultCommand;
   std::vector<std::string> args = {program, kArgvZero, "-a"};
   struct {
     GtkEntry *entry;
     const char *option;
-  } valued[] = {{spell->dictionary_entry, "-d"},
-                {spell->personal_entry, "-p"},
-                {spell->word_chars_entry, "-w"},
-                {spell->min_length_entry, "-W"}};
+    std::string (*outside)(const std::string &);
+  } valued[] = {{spell->dictionary_entry, "-d", vorla::text_file_name},
+                {spell->personal_entry, "-p", vorla::text_file_name},
+                {spell->word_chars_entry, "-w", vorla::locale_text},
+                {spell->min_length_entry, "-W", vorla::locale_text}};
   for (const auto &v : valued) {
-    std::string value = entry_text(v.entry);
+    std::string value = v.outside(entry_text(v.entry));
     if (value.empty()) continue;
     args.push_back(v.option);
     args.push_back(value);
@@ -434,7 +442,6 @@ gboolean finish_current(VorlaSpell *spell, bool clear_page_after) {
   return one_word_at_a_time(spell, [&] { finish_now(spell, clear_page_after); });
 }
 
-
 // The "Confirm" question; it runs the main loop until it is answered.
 void confirm_answered(GtkWidget *, gpointer answer) {
   confirm_answer = GPOINTER_TO_INT(answer);
@@ -482,7 +489,7 @@ int ask_to_proceed(const gchar *word) {
   if (!confirm_dialog) build_confirm_dialog();
   gchar text[kMaxLine + 1];
   g_snprintf(text, sizeof text, _("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
-             word);
+             vorla::utf8_text(word).c_str());
   // The cut may fall inside a character: end the text before it.
   const gchar *valid_end = nullptr;
   if (!g_utf8_validate(text, -1, &valid_end)) text[valid_end - text] = '\0';
@@ -526,7 +533,9 @@ void replace_with_entry(VorlaSpell *spell, const std::string &text) {
 void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
   const gchar *word = gtk_entry_get_text(spell->word_entry);
   vorla_return_if_fail(word != NULL);
-  std::string text = word;
+  // The checker, and the application, take the word in the locale's
+  // character set.
+  std::string text = vorla::locale_text(word);
   if (button == spell->accept_button) {
     vorla_spell_accept(spell, text.c_str());
   } else if (button == spell->replace_button) {
@@ -546,7 +555,7 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
 }
 
 void word_entered(GtkWidget *, VorlaSpell *spell) try {
-  std::string text = gtk_entry_get_text(spell->word_entry);
+  std::string text = vorla::locale_text(gtk_entry_get_text(spell->word_entry));
   // The question's loop may see the widget destroyed, as may the handlers.
   vorla::Held hold(spell);
   if (check_word(spell, text.c_str()) != 1 || vorla::destroyed(GTK_OBJECT(spell)) || !head(spell))
@@ -567,10 +576,12 @@ void vorla_spell_found_word(VorlaSpell *spell, VorlaSpellInfo *info) {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(info != NULL);
   gtk_list_clear_items(spell->alternatives_list, 0, -1);
-  gtk_entry_set_text(spell->word_entry, info->word ? info->word : "");
+  // The checker's words come in the locale's character set.
+  gtk_entry_set_text(spell->word_entry, vorla::utf8_text(info->word ? info->word : "").c_str());
   GList *items = nullptr;
   for (GSList *l = info->alternatives; l; l = l->next) {
-    GtkWidget *item = gtk_list_item_new_with_label(static_cast<const gchar *>(l->data));
+    GtkWidget *item =
+        gtk_list_item_new_with_label(vorla::utf8_text(static_cast<const gchar *>(l->data)).c_str());
     gtk_widget_show(item);
     items = g_list_prepend(items, item);
   }
@@ -582,7 +593,8 @@ void selector_ok(GtkWidget *, gpointer) {
   gtk_widget_hide(dictionary_selector);
   gtk_grab_remove(dictionary_selector);
   const gchar *name = gtk_file_selection_get_filename(fs);
-  if (dictionary_target && name && *name) gtk_entry_set_text(GTK_ENTRY(dictionary_target), name);
+  if (dictionary_target && name && *name)
+    gtk_entry_set_text(GTK_ENTRY(dictionary_target), vorla::file_name_text(name).c_str());
 }
 
 void selector_cancel(GtkWidget *, gpointer) {
