@@ -16,11 +16,12 @@
 #include "session-peers.h"
 #include "vorla-client.h"
 
-// libSM keeps the record of a requested second save phase until the phase
-// comes; a shutdown cancelled meanwhile leaves it behind, and libSM frees
-// it nowhere else. Only the leak checker of the sanitizer build reads this.
+// libSM keeps the record of a requested second save phase, and of a
+// requested interaction, until the phase or the turn comes; a shutdown
+// cancelled meanwhile leaves it behind, and libSM frees it nowhere else.
+// Only the leak checker of the sanitizer build reads this.
 extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
-  return "leak:SmcRequestSaveYourselfPhase2\n";
+  return "leak:SmcRequestSaveYourselfPhase2\nleak:SmcInteractRequest\n";
 }
 
 namespace vorla_test {

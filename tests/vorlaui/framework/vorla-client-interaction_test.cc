@@ -244,6 +244,31 @@ TEST_F(Interaction, KeyNotifierMayReleaseItsClient) {
   EXPECT_EQ(sm().expect("close"), "close");
 }
 
+// A cancelled shutdown drops the keys still waiting for their turn; the
+// notifier of one may destroy the client, which drops the others itself.
+// Each key goes once.
+TEST_F(Interaction, KeyNotifierMayDestroyItsClientWhileTheKeysAreDropped) {
+  VorlaClient *c = session_->new_client();
+  session_->register_client(c);
+  Bound first, second;
+  first.client = c;
+  first.notifier = [](gpointer data) {
+    auto *b = static_cast<Bound *>(data);
+    ++b->notified;
+    gtk_object_destroy(GTK_OBJECT(b->client));
+  };
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Bound::request), &first);
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Bound::request), &second);
+  sm().send("save global 1 errors 0");
+  sm().expect("interact-request");
+  sm().expect("interact-request");
+  sm().send("cancel");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_EQ(sm().expect("close"), "close");
+  EXPECT_EQ(first.notified, 1);
+  EXPECT_EQ(second.notified, 1);
+}
+
 // A save dialog gains "Cancel Logout" in a save before a shutdown only;
 // that button cancels the shutdown.
 TEST_F(Interaction, CancelLogoutComesOnlyWithAShutdownAndCancelsIt) {
