@@ -18,6 +18,7 @@
 #include "vorla-core-font.h"
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/font-selector-table.h"
 
 namespace {
@@ -291,6 +292,10 @@ gboolean dialog_deleted(GtkWidget *, GdkEvent *, VorlaFontSelector *fs) {
 
 // --- Building ----------------------------------------------------------------
 
+// The names in the table are the server's, in Latin-1 as X font names
+// are, and stay so for composing the font name; GTK 2 shows only UTF-8,
+// so the list and the menus get them converted.
+
 GtkWidget *left_label(const char *text) {
   GtkWidget *label = gtk_label_new(text);
   gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
@@ -311,7 +316,7 @@ GtkWidget *attribute_menu(VorlaFontSelector *fs, int a) {
   fs->attr_menus[a] = gtk_menu_new();
   fs->attr_items[a] = g_new0(GtkWidget *, count_of(k, a));
   for (int i = 0; i < count_of(k, a); ++i) {
-    GtkWidget *item = gtk_menu_item_new_with_label(names_of(k, a)[i]);
+    GtkWidget *item = gtk_menu_item_new_with_label(vorla::utf8_text(names_of(k, a)[i]).c_str());
     gtk_object_set_data(GTK_OBJECT(item), kSelectorKey, fs);
     gtk_object_set_data(GTK_OBJECT(item), kAttributeKey, GINT_TO_POINTER(a));
     gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(attribute_activated),
@@ -329,7 +334,8 @@ GtkWidget *family_list(VorlaFontSelector *fs) {
   fs->font_list = gtk_list_new();
   gtk_list_set_selection_mode(GTK_LIST(fs->font_list), GTK_SELECTION_BROWSE);
   for (int i = 0; i < k->family_count; ++i) {
-    GtkWidget *item = gtk_list_item_new_with_label(k->families[i]->family);
+    GtkWidget *item =
+        gtk_list_item_new_with_label(vorla::utf8_text(k->families[i]->family).c_str());
     gtk_object_set_data(GTK_OBJECT(item), kSelectorKey, fs);
     gtk_signal_connect(GTK_OBJECT(item), "select", GTK_SIGNAL_FUNC(family_selected),
                        GINT_TO_POINTER(i));

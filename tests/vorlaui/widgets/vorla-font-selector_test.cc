@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
+#include <glib/gstdio.h>
 // clang-format on
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "private-x-server.h"
 #include "x-pointer.h"
 
 using vorla_test::OnShow;
@@ -270,6 +272,77 @@ TEST_F(FontSelectorTest, ADefaultOfAnUnknownFamilyKeepsTheFirst) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(field(name, 2), first);
   g_free(name);
+}
+
+// X font names are Latin-1: on a server with a font of the family "café"
+// by the foundry "vorlä", the family list and the foundry menu show them
+// as GTK 2 takes text, in UTF-8, while the composed name keeps the
+// server's bytes, so that the font loads.
+class FontSelectorLatin1Test : public vorla_test::WidgetTest {
+ protected:
+  static constexpr char kFamily[] = "caf\xe9", kFoundry[] = "vorl\xe4";
+  void SetUp() override {
+    WidgetTest::SetUp();
+    if (g_type_class_peek(vorla_font_selector_get_type()))
+      GTEST_SKIP() << "the font table was read before the font was added; run this test alone";
+    Display *display = GDK_DISPLAY_XDISPLAY(vorla_test::use_x_server(75));
+    std::string dir = home_.path() + "/fonts";
+    std::string xlfd = std::string("-") + kFoundry + "-" + kFamily +
+                       "-medium-r-normal--10-100-75-75-c-60-iso8859-1";
+    std::string glyph;
+    for (int row = 0; row < 10; ++row) glyph += "FC\n";
+    ASSERT_EQ(g_mkdir(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(g_file_set_contents(
+        (dir + "/cafe.bdf").c_str(),
+        ("STARTFONT 2.1\nFONT " + xlfd +
+         "\nSIZE 10 75 75\nFONTBOUNDINGBOX 6 10 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
+         "FONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 600 0\n"
+         "DWIDTH 6 0\nBBX 6 10 0 -2\nBITMAP\n" +
+         glyph + "ENDCHAR\nENDFONT\n")
+            .c_str(),
+        -1, nullptr));
+    ASSERT_TRUE(g_file_set_contents((dir + "/fonts.dir").c_str(),
+                                    ("1\ncafe.bdf " + xlfd + "\n").c_str(), -1, nullptr));
+    int count = 0;
+    char **path = XGetFontPath(display, &count);
+    std::vector<char *> dirs(path, path + count);
+    dirs.push_back(&dir[0]);
+    XSetFontPath(display, dirs.data(), int(dirs.size()));
+    XFreeFontPath(path);
+    XSync(display, False);
+    fs_ = VORLA_FONT_SELECTOR(vorla_font_selector_new());
+    klass_ = VORLA_FONT_SELECTOR_CLASS(GTK_OBJECT_GET_CLASS(fs_));
+  }
+  void TearDown() override {
+    if (fs_) gtk_widget_destroy(GTK_WIDGET(fs_));
+    process_events();
+    WidgetTest::TearDown();
+  }
+  VorlaFontSelector *fs_ = nullptr;
+  VorlaFontSelectorClass *klass_ = nullptr;
+};
+
+std::string label_of(GtkWidget *item) {
+  return gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))));
+}
+
+TEST_F(FontSelectorLatin1Test, LatinOneNamesShowInUtf8) {
+  int family = -1, foundry = -1;
+  for (int i = 0; i < klass_->family_count; ++i)
+    if (strcmp(klass_->families[i]->family, kFamily) == 0) family = i;
+  for (int i = 0; i < klass_->foundry_count; ++i)
+    if (strcmp(klass_->foundry_names[i], kFoundry) == 0) foundry = i;
+  ASSERT_GE(family, 0) << "the server does not list the test font";
+  ASSERT_GE(foundry, 0);
+  GtkWidget *item = GTK_WIDGET(g_list_nth_data(GTK_LIST(fs_->font_list)->children, guint(family)));
+  EXPECT_EQ(label_of(item), "caf\xc3\xa9");
+  EXPECT_EQ(label_of(fs_->attr_items[0][foundry]), "vorl\xc3\xa4");
+  gtk_list_select_item(GTK_LIST(fs_->font_list), family);
+  gtk_menu_item_activate(GTK_MENU_ITEM(fs_->attr_items[0][foundry]));
+  EXPECT_EQ(fs_->font_index, family);
+  EXPECT_EQ(fs_->attr_index[0], foundry);
+  EXPECT_EQ(selected(fs_),
+            std::string("-") + kFoundry + "-" + kFamily + "-*-*-*-*-50-*-75-75-*-*-*-*");
 }
 
 }  // namespace
