@@ -17,6 +17,7 @@
 #include "vorla-destroy.h"
 #include "vorla-core-font.h"
 #include "vorla-guard.h"
+#include "vorla-main-loop.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "widgets/font-selector-table.h"
@@ -31,6 +32,7 @@ constexpr char kScalablePattern[] = "-*-*-*-*-*-*-0-0-75-75-*-0-*-*";
 constexpr int kMaxFonts = 32767;
 constexpr char kSelectorKey[] = "VorlaFontSelector";
 constexpr char kQuitKey[] = "vorla_font_select_quit widget";
+constexpr char kLoopKey[] = "vorla-font-select-loop";
 constexpr char kInitialSize[] = "50";
 constexpr char kPreviewText[] = "AaBbCcDdEeFfGgHh";
 constexpr int kListWidth = 125, kListHeight = 200;
@@ -376,10 +378,13 @@ GtkWidget *settings_box(VorlaFontSelector *fs) {
   return box;
 }
 
-// The quit handler of the modal select functions.
+// The quit handler of the modal select functions. Each selection waits in
+// a loop of its own, which this ends: another selection run from inside
+// it, or the application's own gtk_main_quit, ends no other wait.
 gboolean end_selection(GtkWidget *widget, GdkEvent *, VorlaFontSelector *fs) {
   gtk_object_set_data(GTK_OBJECT(fs), kQuitKey, widget);
-  gtk_main_quit();
+  auto *loop = static_cast<GMainLoop **>(gtk_object_get_data(GTK_OBJECT(fs), kLoopKey));
+  if (loop && *loop) g_main_loop_quit(*loop);
   return TRUE;
 }
 
@@ -525,9 +530,12 @@ gchar *vorla_font_select_with_default(const gchar *default_font) try {
   gtk_signal_connect(GTK_OBJECT(fs->cancel_button), "clicked",
                      GTK_SIGNAL_FUNC(end_selection_clicked), fs);
   gtk_signal_connect(GTK_OBJECT(fs), "delete_event", GTK_SIGNAL_FUNC(end_selection), fs);
+  GMainLoop *loop = nullptr;
+  gtk_object_set_data(GTK_OBJECT(fs), kLoopKey, &loop);
   gtk_widget_show(GTK_WIDGET(fs));
   gtk_grab_add(GTK_WIDGET(fs));
-  gtk_main();
+  vorla::run_own_loop(loop);
+  gtk_object_remove_data(GTK_OBJECT(fs), kLoopKey);
   gtk_widget_hide(GTK_WIDGET(fs));
   gtk_grab_remove(GTK_WIDGET(fs));
   gchar *result = gtk_object_get_data(GTK_OBJECT(fs), kQuitKey) == fs->ok_button

@@ -274,6 +274,62 @@ TEST_F(FontSelectorTest, ADefaultOfAnUnknownFamilyKeepsTheFirst) {
   g_free(name);
 }
 
+// A visible selector other than the one given.
+GtkWidget *other_selector(GtkWidget *than) {
+  GList *all = gtk_window_list_toplevels();
+  GtkWidget *found = nullptr;
+  for (GList *l = all; l && !found; l = l->next)
+    if (VORLA_IS_FONT_SELECTOR(l->data) && l->data != than &&
+        vorla_test::is_drawn(GTK_WIDGET(l->data)))
+      found = GTK_WIDGET(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// Two selections open at once, the second run from inside the first: the
+// user ends the outer one first, then the inner one, and each call
+// returns its own choice once its own dialog is done.
+TEST_F(FontSelectorTest, TwoSelectionsOpenAtOnceEachEndOnlyTheirOwnRun) {
+  GtkWidget *outer = nullptr;
+  gchar *inner_name = nullptr;
+  bool inner_open_after_outer_ended = false, stuck = false;
+  auto run = +[](gpointer f) -> gboolean { return (*static_cast<std::function<bool()> *>(f))(); };
+  // Should a run wait for the wrong loop, end it so the test reports it.
+  std::function<bool()> unstick = [&stuck] {
+    stuck = true;
+    gtk_main_quit();
+    return false;
+  };
+  std::function<bool()> end_inner = [&] {
+    GtkWidget *inner = other_selector(outer);
+    inner_open_after_outer_ended = inner != nullptr;
+    if (inner) gtk_button_clicked(GTK_BUTTON(VORLA_FONT_SELECTOR(inner)->ok_button));
+    return false;
+  };
+  // The inner selector holds the grab: the outer one's OK is activated as
+  // the keyboard would.
+  std::function<bool()> end_outer = [&] {
+    if (!other_selector(outer)) return true;
+    gtk_button_clicked(GTK_BUTTON(VORLA_FONT_SELECTOR(outer)->ok_button));
+    g_timeout_add(100, run, &end_inner);
+    return false;
+  };
+  guint guard = g_timeout_add(8000, run, &unstick);
+  OnShow on_outer("Font Selector", [&](GtkWidget *w) {
+    outer = w;
+    g_timeout_add(20, run, &end_outer);
+    inner_name = vorla_font_select();
+  });
+  gchar *outer_name = vorla_font_select();
+  if (!stuck) g_source_remove(guard);
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(inner_open_after_outer_ended);
+  EXPECT_NE(inner_name, nullptr);
+  EXPECT_NE(outer_name, nullptr);
+  g_free(inner_name);
+  g_free(outer_name);
+}
+
 // X font names are Latin-1: on a server with a font of the family "café"
 // by the foundry "vorlä", the family list and the foundry menu show them
 // as GTK 2 takes text, in UTF-8, while the composed name keeps the
