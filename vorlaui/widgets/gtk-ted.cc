@@ -21,6 +21,7 @@
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/ted-layout.h"
 
 namespace {
@@ -185,10 +186,12 @@ GtkWidget *decoration_of(TedWidgetInfo *info) {
   return w;
 }
 
+// The file's texts are in the locale's encoding, as its writer typed
+// them; GTK 2 shows only UTF-8.
 GtkWidget *decoration(int kind, const std::string &text) {
   switch (kind) {
-    case vorla_ted::kFrame: return gtk_frame_new(text.c_str());
-    case vorla_ted::kLabel: return gtk_label_new(text.c_str());
+    case vorla_ted::kFrame: return gtk_frame_new(vorla::utf8_text(text).c_str());
+    case vorla_ted::kLabel: return gtk_label_new(vorla::utf8_text(text).c_str());
     default: return gtk_hseparator_new();
   }
 }

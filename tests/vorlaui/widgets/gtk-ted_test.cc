@@ -187,6 +187,26 @@ TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
   ted_ = nullptr;
 }
 
+// A layout file written in the locale's encoding, here Latin-1: its frame
+// titles and label texts show in GTK 2's UTF-8.
+TEST_F(TedTest, LayoutTextsInTheLocalesEncodingShowInUtf8) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Frame-Frame-0]\ngeometry=0,0,1,1\ntext=Gr\xf6\xdf"
+                         "e\n"
+                         "[prefs-Label-Label-0]\ngeometry=0,1,1,1\ntext=caf\xe9\n");
+  make(layout_.c_str());
+  gtk_ted_prepare(ted_);
+  TedWidgetInfo *frame = record(ted_, "Frame-0"), *label = record(ted_, "Label-0");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(GTK_BIN(frame->widget)->child)),
+               "Gr\xc3\xb6\xc3\x9f"
+               "e");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(GTK_BIN(label->widget)->child)), "caf\xc3\xa9");
+  vorla_test::destroy(GTK_WIDGET(ted_));  // never put in a window
+  ted_ = nullptr;
+}
+
 // An application that shows the table alone, as it shows any other
 // widget: a column the layout leaves empty still keeps its 5 pixels.
 TEST_F(TedTest, AnEmptyColumnKeepsItsSizeWhenTheTableIsShownAlone) {
