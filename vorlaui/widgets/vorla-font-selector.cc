@@ -32,7 +32,7 @@ constexpr char kScalablePattern[] = "-*-*-*-*-*-*-0-0-75-75-*-0-*-*";
 constexpr int kMaxFonts = 32767;
 constexpr char kSelectorKey[] = "VorlaFontSelector";
 constexpr char kQuitKey[] = "vorla_font_select_quit widget";
-constexpr char kLoopKey[] = "vorla-font-select-loop";
+constexpr char kSelectionKey[] = "vorla-font-select-selection";
 constexpr char kInitialSize[] = "50";
 constexpr char kPreviewText[] = "AaBbCcDdEeFfGgHh";
 constexpr int kListWidth = 125, kListHeight = 200;
@@ -378,14 +378,30 @@ GtkWidget *settings_box(VorlaFontSelector *fs) {
   return box;
 }
 
-// The quit handler of the modal select functions. Each selection waits in
-// a loop of its own, which this ends: another selection run from inside
-// it, or the application's own gtk_main_quit, ends no other wait.
+// A running modal selection. Each waits in a loop of its own, which only
+// its own end quits: another selection run from inside it, or the
+// application's own gtk_main_quit, ends no other wait.
+struct Selection {
+  GMainLoop *loop = nullptr;
+  bool gone = false;  // the selector was destroyed while it ran
+};
+
+void end_wait(Selection *selection) {
+  if (selection && selection->loop) g_main_loop_quit(selection->loop);
+}
+
+// The quit handler of the modal select functions.
 gboolean end_selection(GtkWidget *widget, GdkEvent *, VorlaFontSelector *fs) {
   gtk_object_set_data(GTK_OBJECT(fs), kQuitKey, widget);
-  auto *loop = static_cast<GMainLoop **>(gtk_object_get_data(GTK_OBJECT(fs), kLoopKey));
-  if (loop && *loop) g_main_loop_quit(*loop);
+  end_wait(static_cast<Selection *>(gtk_object_get_data(GTK_OBJECT(fs), kSelectionKey)));
   return TRUE;
+}
+
+// A selector destroyed while it runs ends its selection with nothing
+// chosen.
+void selector_gone(GtkWidget *, Selection *selection) {
+  selection->gone = true;
+  end_wait(selection);
 }
 
 void end_selection_clicked(GtkWidget *widget, VorlaFontSelector *fs) {
@@ -530,12 +546,19 @@ gchar *vorla_font_select_with_default(const gchar *default_font) try {
   gtk_signal_connect(GTK_OBJECT(fs->cancel_button), "clicked",
                      GTK_SIGNAL_FUNC(end_selection_clicked), fs);
   gtk_signal_connect(GTK_OBJECT(fs), "delete_event", GTK_SIGNAL_FUNC(end_selection), fs);
-  GMainLoop *loop = nullptr;
-  gtk_object_set_data(GTK_OBJECT(fs), kLoopKey, &loop);
+  Selection selection;
+  vorla::Held hold(fs);
+  gtk_object_set_data(GTK_OBJECT(fs), kSelectionKey, &selection);
+  gtk_signal_connect(GTK_OBJECT(fs), "destroy", GTK_SIGNAL_FUNC(selector_gone), &selection);
   gtk_widget_show(GTK_WIDGET(fs));
   gtk_grab_add(GTK_WIDGET(fs));
-  vorla::run_own_loop(loop);
-  gtk_object_remove_data(GTK_OBJECT(fs), kLoopKey);
+  vorla::run_own_loop(selection.loop);
+  if (selection.gone) {
+    gtk_grab_remove(GTK_WIDGET(fs));
+    return nullptr;
+  }
+  gtk_object_remove_data(GTK_OBJECT(fs), kSelectionKey);
+  g_signal_handlers_disconnect_by_func(fs, reinterpret_cast<gpointer>(selector_gone), &selection);
   gtk_widget_hide(GTK_WIDGET(fs));
   gtk_grab_remove(GTK_WIDGET(fs));
   gchar *result = gtk_object_get_data(GTK_OBJECT(fs), kQuitKey) == fs->ok_button

@@ -13,6 +13,8 @@
 #include <glib/gstdio.h>
 // clang-format on
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -328,6 +330,21 @@ TEST_F(FontSelectorTest, TwoSelectionsOpenAtOnceEachEndOnlyTheirOwnRun) {
   EXPECT_NE(outer_name, nullptr);
   g_free(inner_name);
   g_free(outer_name);
+}
+
+// The application destroys the selector while the user is choosing: the
+// selection ends with nothing chosen.
+TEST_F(FontSelectorTest, DestroyingTheSelectorWhileItRunsEndsTheSelection) {
+  // A selection that waits on has no loop the test could end: it fails
+  // the test program at once rather than hang it.
+  auto stuck = +[](gpointer) -> gboolean {
+    fprintf(stderr, "the selection did not end when its selector was destroyed\n");
+    _exit(1);
+  };
+  guint guard = g_timeout_add(5000, stuck, nullptr);
+  OnShow destroy("Font Selector", [](GtkWidget *w) { gtk_widget_destroy(w); });
+  EXPECT_EQ(vorla_font_select(), nullptr);
+  g_source_remove(guard);
 }
 
 // X font names are Latin-1: on a server with a font of the family "café"
