@@ -1776,6 +1776,15 @@ void finish(Formatter &f) {
     __wzl_fprintf("unbalanced font stack (%i fonts remain).\n", n);
 }
 
+// A run that stops early (a handler destroyed its widget) leaves what it
+// holds open where the widget's release finds it: the nested tables of an
+// open top-level table, counted in the walk's copy, and an open map.
+void leave_unfinished(Formatter &f) {
+  if (f.table && f.top_table) f.tables_tail->lastchild = f.top_table->lastchild;
+  if (f.map) _PagrixStoreImagemap(f.html, f.map);
+  f.map = nullptr;
+}
+
 }  // namespace
 
 /* ------------------------------------------------------- the interface */
@@ -1907,6 +1916,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
     if (runs != PagrixFormatRunsOf(html)) {
       // What was made goes with the widget's document.
       if (PagrixDestroyed(html)) {
+        leave_unfinished(f);
         html->formatted = f.head;
         return nullptr;
       }

@@ -491,6 +491,12 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
        G_CALLBACK(close_window)},
       {"anchor_visited", "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a></body>",
        G_CALLBACK(close_window)},
+      // The walk stops inside a nested table and an open map: they go too.
+      {"anchor_visited",
+       "<body><table><tr><td><table><tr><td><map name=\"m\">"
+       "<area href=\"#a\" coords=\"0,0,9,9\"><area href=\"#b\" coords=\"0,0,9,9\">"
+       "</map></table></table></body>",
+       G_CALLBACK(close_window)},
       {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr, kImageProc},
       // The event procedure, asked for the scripts of the anchors' events.
       {"html_event",
