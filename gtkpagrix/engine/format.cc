@@ -1890,6 +1890,9 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   unsigned runs = PagrixFormatRunsOf(html);
   PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
   read_body(html, start);
+  // The image procedure asked for the body's image may have destroyed the
+  // widget: nothing more is asked of the application.
+  if (PagrixDestroyed(html)) return nullptr;
   Formatter f(html, default_font);
   _PagrixEndForm(html);  // no form is open when a run begins
   ActiveRun run(f);
