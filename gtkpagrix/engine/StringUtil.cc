@@ -349,7 +349,8 @@ const char *scan_value(const char *p, const char **start, const char **end) {
 // The text of a value is that value's only: a page may quote anything
 // there, and it must not read as another attribute. With whole, an
 // occurrence that only begins a longer name ("border" in "bordercolor")
-// is passed over too.
+// is passed over too; the slash of an empty element's tag written the
+// XML way ("checked/") ends a name.
 const char *find_attribute(const char *attributes, const char *tag, bool whole = false) {
   if (attributes == NULL || tag == NULL || *tag == '\0') return NULL;
   size_t len = strlen(tag);
@@ -365,7 +366,8 @@ const char *find_attribute(const char *attributes, const char *tag, bool whole =
       while (i < len && p[i] && lower(p[i]) == lower(tag[i])) i++;
       if (i == len) {
         const char *after = p + len;
-        if (!whole || *after == '\0' || *after == '=' || is_space(*after)) return after;
+        if (!whole || *after == '\0' || *after == '=' || *after == '/' || is_space(*after))
+          return after;
       }
     }
     p++;

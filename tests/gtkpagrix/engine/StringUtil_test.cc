@@ -212,6 +212,7 @@ TEST(Attributes, GetValueTable) {
   EXPECT_TRUE(_PagrixTagCheck("bordercolor=red border", "border"));
   EXPECT_TRUE(_PagrixTagCheck("border =2", "border"));
   EXPECT_TRUE(_PagrixTagCheck("border\tcellspacing=0", "border"));
+  EXPECT_TRUE(_PagrixTagCheck("type=checkbox checked/", "checked"));
 }
 
 TEST(Attributes, NumbersTable) {
