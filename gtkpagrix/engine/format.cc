@@ -1791,7 +1791,10 @@ void leave_unfinished(Formatter &f) {
 
 int PagrixGetURLType(const char *href) {
   if (href == nullptr || *href == '\0') return PAGRIX_URL_UNKNOWN;
-  if (!strchr(href, ':')) return href[0] == '#' ? PAGRIX_URL_JUMP : PAGRIX_URL_RELATIVE;
+  // A fragment is a jump whatever it holds: an anchor's name may have
+  // colons ("#sec:2"), and no scheme begins with "#".
+  if (href[0] == '#') return PAGRIX_URL_JUMP;
+  if (!strchr(href, ':')) return PAGRIX_URL_RELATIVE;
   static const struct {
     const char *scheme;
     int type;

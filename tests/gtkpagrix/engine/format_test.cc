@@ -383,6 +383,8 @@ TEST(Format, LocationTypes) {
       {"xexec:x", 13}, {"pipe:x", 14}, {"about:x", 15},  {"info:x", 16},     {"man:ls", 17},
       {"unknown:x", 0}};
   for (auto &c : cases) EXPECT_EQ(c.type, PagrixGetURLType(c.href)) << (c.href ? c.href : "(null)");
+  // A name may hold a colon: its fragment is still a jump.
+  EXPECT_EQ(2, PagrixGetURLType("#sec:2"));
 }
 
 TEST(Format, TableRecords) {
