@@ -1794,7 +1794,10 @@ int PagrixGetURLType(const char *href) {
   // A fragment is a jump whatever it holds: an anchor's name may have
   // colons ("#sec:2"), and no scheme begins with "#".
   if (href[0] == '#') return PAGRIX_URL_JUMP;
-  if (!strchr(href, ':')) return PAGRIX_URL_RELATIVE;
+  // Only a colon before any slash, query or fragment ends a scheme: one
+  // further on ("find.cgi?at=10:30", "page.html#sec:2") is part of a
+  // relative location.
+  if (href[strcspn(href, ":/?#")] != ':') return PAGRIX_URL_RELATIVE;
   static const struct {
     const char *scheme;
     int type;

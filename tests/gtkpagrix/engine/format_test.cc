@@ -383,8 +383,11 @@ TEST(Format, LocationTypes) {
       {"xexec:x", 13}, {"pipe:x", 14}, {"about:x", 15},  {"info:x", 16},     {"man:ls", 17},
       {"unknown:x", 0}};
   for (auto &c : cases) EXPECT_EQ(c.type, PagrixGetURLType(c.href)) << (c.href ? c.href : "(null)");
-  // A name may hold a colon: its fragment is still a jump.
+  // A name may hold a colon: its fragment is still a jump, and a relative
+  // location with a colon after its path's start is still relative.
   EXPECT_EQ(2, PagrixGetURLType("#sec:2"));
+  for (const char *relative : {"page.html#sec:2", "find.cgi?at=10:30", "dir/a:b"})
+    EXPECT_EQ(3, PagrixGetURLType(relative)) << relative;
 }
 
 TEST(Format, TableRecords) {
