@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtk-pagrix.h"
@@ -297,6 +298,45 @@ TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
   EXPECT_EQ(0, html->scroll_y);
   ASSERT_GT(html->num_anchors, 0);
   EXPECT_NE(html->anchor_visited_fg, element_of(0)->fg);
+}
+
+// The record lives for the whole emission: a handler connected after one
+// that loaded another document still reads the anchor's strings.
+TEST_F(AnchorTracking, HandlersAfterOneThatReplacedTheDocumentReadTheRecord) {
+  struct Later {
+    bool replace = true;
+    std::vector<std::string> read;
+  };
+  for (const char *signal : {"anchor_track", "activate"}) {
+    SCOPED_TRACE(signal);
+    Later later;
+    gulong replacing = g_signal_connect(
+        html, signal, G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *, gpointer d) {
+          if (std::exchange(static_cast<Later *>(d)->replace, false))
+            gtk_pagrix_source(h, "<body><p>a page of <a href=\"#x\">another</a> kind</body>");
+        }),
+        &later);
+    gulong reading = g_signal_connect(
+        html, signal, G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          if (info->href)
+            static_cast<Later *>(d)->read.push_back(std::string(info->href) + " " +
+                                                    (info->target ? info->target : "-"));
+        }),
+        &later);
+    gtk_pagrix_source(html, document().c_str());
+    move_off();
+    move_to_anchor(0);
+    if (std::string(signal) == "activate") {
+      later.read.clear();
+      xt.button(1, true);
+      xt.button(1, false);
+    }
+    EXPECT_FALSE(later.replace);
+    ASSERT_FALSE(later.read.empty());
+    EXPECT_EQ("#target view", later.read[0]);
+    g_signal_handler_disconnect(html, replacing);
+    g_signal_handler_disconnect(html, reading);
+  }
 }
 
 TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
