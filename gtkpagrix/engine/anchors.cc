@@ -139,6 +139,8 @@ void TrackMotion(GtkPagrix *html, GdkEvent *event, int x, int y) {
 
 }  // namespace
 
+void UnhighlightAnchor(GtkPagrix *html) { LeaveAnchor(html); }
+
 PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y) {
   int X = x + html->scroll_x, Y = y + html->scroll_y;
   for (int i = 0; i < html->num_anchors && html->anchors; i++) {

@@ -1187,7 +1187,9 @@ void gtk_pagrix_set_colors(GtkPagrix *html) {
 }
 
 void gtk_pagrix_set_hilight_on_enter(GtkPagrix *html, int highlight) {
-  html->highlighted_element = nullptr;
+  // The anchor it forgets is drawn as normal: nothing would take its
+  // highlight away once the pointer left it.
+  UnhighlightAnchor(html);
   html->highlight_on_enter = guint8(highlight);
 }
 

@@ -339,6 +339,26 @@ TEST_F(AnchorTracking, HandlersAfterOneThatReplacedTheDocumentReadTheRecord) {
   }
 }
 
+// Highlighting switched while the pointer is over an anchor takes the
+// highlight away: no anchor is left drawn highlighted once the pointer has
+// gone.
+TEST_F(AnchorTracking, HighlightingSwitchedOverAnAnchorLeavesNoHighlightBehind) {
+  for (int highlight : {1, 0}) {
+    SCOPED_TRACE(highlight);
+    gtk_pagrix_set_hilight_on_enter(html, 1);
+    move_off();
+    move_to_anchor(0);
+    ASSERT_EQ(1, element_of(0)->anchor_state);
+    gtk_pagrix_set_hilight_on_enter(html, highlight);
+    EXPECT_EQ(nullptr, html->highlighted_element);
+    EXPECT_EQ(0, element_of(0)->anchor_state);
+    move_to_anchor(2);
+    move_off();
+    EXPECT_EQ(0, element_of(0)->anchor_state);
+    EXPECT_EQ(0, element_of(2)->anchor_state);
+  }
+}
+
 TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
   move_to_anchor(0);
   unsigned before = html->press_time;
