@@ -359,6 +359,48 @@ TEST_F(AnchorTracking, HighlightingSwitchedOverAnAnchorLeavesNoHighlightBehind) 
   }
 }
 
+// Without highlighting a released anchor is still shown highlighted, as
+// long as the pointer stays on it: moving to another anchor or off them
+// all takes the highlight away.
+TEST_F(AnchorTracking, AClickWithoutHighlightingLeavesNoHighlightBehind) {
+  seen.jump = false;
+  gtk_pagrix_set_hilight_on_enter(html, 0);
+  auto click = [this](int n) {
+    move_to_anchor(n);
+    xt.button(1, true);
+    xt.button(1, false);
+  };
+  click(0);
+  EXPECT_EQ(1, element_of(0)->anchor_state);
+  move_to_anchor(2);
+  EXPECT_EQ(0, element_of(0)->anchor_state);
+  click(0);
+  move_off();
+  EXPECT_EQ(0, element_of(0)->anchor_state);
+  // A widget that follows no motion at all: the next click moves the
+  // highlight, leaving the work area takes it away.
+  InWindow quiet;
+  gtk_pagrix_set_hilight_on_enter(quiet.html, 0);
+  gtk_pagrix_set_anchor_cursor(quiet.html, nullptr, 0);
+  int x, y;
+  quiet.show(xt, &x, &y);
+  ASSERT_EQ(0, quiet.html->need_tracking);
+  PagrixObjectElement *first = quiet.html->anchors[0].owner, *other = quiet.html->anchors[2].owner;
+  int dx = other->words[0].x - first->words[0].x, dy = other->words[0].y - first->words[0].y;
+  for (int at : {0, 1}) {
+    xt.move(x + at * dx, y + at * dy);
+    xt.button(1, true);
+    xt.button(1, false);
+  }
+  EXPECT_EQ(0, first->anchor_state);
+  EXPECT_EQ(1, other->anchor_state);
+  int qx, qy;
+  gdk_window_get_origin(quiet.html->work_area->window, &qx, &qy);
+  xt.move(qx + 400 < gdk_screen_width() ? qx + 400 : qx - 40, qy + 10);
+  EXPECT_EQ(0, other->anchor_state);
+  gtk_widget_destroy(quiet.window);
+}
+
 TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
   move_to_anchor(0);
   unsigned before = html->press_time;
