@@ -251,9 +251,27 @@ void initialize(GtkPagrix *html) {
   if (html->dithering != 4) _PagrixAddPalette(html);
 }
 
+// The widgets whose own text is being parsed, innermost first. The parse
+// marks the widget busy as a layout does; its "document" handler may
+// change the document all the same, which the parse notices.
+struct Parse {
+  GtkPagrix *html;
+  Parse *outer;
+};
+Parse *active_parses = nullptr;
+
+bool parsing(GtkPagrix *html) {
+  for (Parse *p = active_parses; p; p = p->outer)
+    if (p->html == html) return true;
+  return false;
+}
+
 void parse_source(GtkPagrix *html) {
   guint8 in_layout = html->in_layout;
+  Parse parse = {html, active_parses};
+  active_parses = &parse;
   html->elements = _PagrixparseHTML(html, html->elements, html->source, html);
+  active_parses = parse.outer;
   html->in_layout = in_layout;
 }
 
@@ -442,10 +460,26 @@ void update(GtkPagrix *html) {
     return;
   }
   if (PagrixFormatting(html)) return;
+  // A layout in hand (a handler told of an image's blending changed a
+  // setting) still walks the elements a new parse or format would free:
+  // the stages wait until the update, replacement, map or resize the
+  // layout is part of is done (any other layout: the next update).
+  if (html->in_layout && !parsing(html)) {
+    if (CycleRun *r = cycle_of(html)) r->keep();
+    return;
+  }
   if (html->freeze_count != 0) return;
   CycleRun run(html);
   run_stages(html);
   finish_cycle(run);
+}
+
+// Runs the stages that handlers asked for during a layout of the widget's
+// own, which no update or replacement was there to run after it.
+void run_put_off(GtkPagrix *html) {
+  if (!PagrixDestroyed(html) && !html->in_layout &&
+      (html->reparse || html->reformat || html->redisplay || html->free_images))
+    update(html);
 }
 
 /* --------------------------------------------------- the child widgets */
@@ -664,6 +698,7 @@ void gtk_pagrix_map(GtkWidget *widget) {
       html);
   for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
   Layout(html);
+  run_put_off(html);
 }
 
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
@@ -699,6 +734,7 @@ void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   // GTK 2 allocates a child only through its parent: form controls whose
   // size request was queued again get their place here.
   if (html->forms && GTK_WIDGET_REALIZED(widget)) FormScroll(html);
+  run_put_off(html);
 }
 
 // GTK 2's scrollbars have no window of their own: the exposes of the
