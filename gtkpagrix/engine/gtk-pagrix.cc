@@ -1127,6 +1127,10 @@ void gtk_pagrix_destroy(GtkObject *object) {
   vorla::clear(html->work_area, gtk_widget_unparent);
   vorla::clear(html->hsb, gtk_widget_unparent);
   vorla::clear(html->vsb, gtk_widget_unparent);
+  // Another scrollbar may share an adjustment and outlive the widget.
+  for (GtkAdjustment *adj : {html->hadj, html->vadj})
+    if (adj)
+      g_signal_handlers_disconnect_matched(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, html);
   vorla::clear(html->hadj, g_object_unref);
   vorla::clear(html->vadj, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);

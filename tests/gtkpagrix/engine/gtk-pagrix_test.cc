@@ -195,6 +195,27 @@ TEST(PagrixWidget, DestroyRunsTwiceSafely) {
 
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
 
+// Another scrollbar may share the widget's adjustments (a second view of
+// the document): moved after the widget went, it scrolls nothing of it.
+TEST(PagrixWidget, DestroyedWidgetLetsGoOfTheAdjustmentsItShared) {
+  GtkAdjustment *shared[2];
+  int gone = 0;
+  {
+    Shown s(300, 100, "<body><pre>" + std::string(200, '\n') + "</pre></body>");
+    shared[0] = GTK_ADJUSTMENT(g_object_ref(s.html->vadj));
+    shared[1] = GTK_ADJUSTMENT(g_object_ref(s.html->hadj));
+    g_object_weak_ref(G_OBJECT(s.widget), note_gone, &gone);
+  }
+  ASSERT_EQ(1, gone);
+  vorla_test::LogCapture log;
+  for (GtkAdjustment *adj : shared) {
+    gtk_adjustment_set_value(adj, 10);
+    gtk_adjustment_value_changed(adj);
+    g_object_unref(adj);
+  }
+  EXPECT_TRUE(log.records().empty());
+}
+
 // An X bitmap that arrives a few bytes a read, for images still loading
 // when their widget goes.
 struct SlowBitmap {
