@@ -989,19 +989,22 @@ VORLA_DEFINE_TYPE(gtk_pagrix_get_type, GtkPagrix, GtkPagrixClass, GTK_TYPE_CONTA
 
 GtkWidget *gtk_pagrix_new(void) { return GTK_WIDGET(gtk_type_new(gtk_pagrix_get_type())); }
 
+// Also called by applications on a widget in use: the texts and the
+// cursor it replaces are released, and the child widgets and the text,
+// which instance set-up makes after it, stay.
 void gtk_pagrix_resource_init(GtkPagrix *html) {
-  html->mime_type = g_strdup("text/html");
-  html->font_charset = g_strdup("iso8859-1");
-  html->font_family = g_strdup("adobe-times-normal-*");
-  html->font_family_fixed = g_strdup("adobe-courier-normal-*");
-  html->font_sizes = g_strdup("14,8,24,18,14,12,10,8");
-  html->font_sizes_fixed = g_strdup("12,8");
-  html->uncompress_command = g_strdup("gzip -d");
+  vorla::replace_copy(html->mime_type, "text/html");
+  vorla::replace_copy(html->font_charset, "iso8859-1");
+  vorla::replace_copy(html->font_family, "adobe-times-normal-*");
+  vorla::replace_copy(html->font_family_fixed, "adobe-courier-normal-*");
+  vorla::replace_copy(html->font_sizes, "14,8,24,18,14,12,10,8");
+  vorla::replace_copy(html->font_sizes_fixed, "12,8");
+  vorla::replace_copy(html->uncompress_command, "gzip -d");
   html->event_proc = nullptr;
   html->scroll_x = html->scroll_y = 0;
   html->needs_hsb = html->needs_vsb = 0;
   html->alignment = 2;
-  html->anchor_cursor = nullptr;
+  vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   html->anchor_display_cursor = 1;
   html->anchor_buttons = 1;
   html->anchor_fg = default_pixel(html, "blue1");
@@ -1018,7 +1021,6 @@ void gtk_pagrix_resource_init(GtkPagrix *html) {
   html->anchor_target_underline_type = 3;
   html->image_proc = nullptr;
   html->gif_proc = nullptr;
-  html->hsb = html->vsb = nullptr;
   html->allow_images = 1;
   html->max_image_colors = 0;
   html->screen_gamma = 2.2f;
@@ -1035,8 +1037,6 @@ void gtk_pagrix_resource_init(GtkPagrix *html) {
   html->strict_checking = 0;
   html->enable_outlining = 0;
   html->top_line = 0;
-  html->value = nullptr;
-  html->work_area = nullptr;
   html->bad_html_warnings = 1;
   html->allow_body_colors = 1;
   html->allow_body_images = 1;

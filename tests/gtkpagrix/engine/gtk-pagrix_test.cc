@@ -151,6 +151,31 @@ TEST(PagrixSettings, ResourceDefaults) {
 
 using pagrix_test::Shown;
 
+// Asked again of a shown widget, the defaults replace the settings the
+// application made; the widget keeps its children and its document.
+TEST(PagrixSettings, ResourceDefaultsGivenAgainReleaseTheSettingsTheyReplace) {
+  Shown s(300, 200, "<body><p>kept</p></body>");
+  GtkPagrix *h = s.html;
+  gtk_pagrix_set_mime_type(h, const_cast<char *>("text/plain"));
+  gtk_pagrix_set_font_charset(h, const_cast<char *>("iso8859-2"));
+  gtk_pagrix_set_uncompress_command(h, const_cast<char *>("zcat"));
+  gtk_pagrix_set_anchor_cursor(h, gdk_cursor_new(GDK_HAND2), 1);
+  GtkWidget *work_area = h->work_area, *hsb = h->hsb, *vsb = h->vsb;
+  char *value = h->value;
+  gtk_pagrix_resource_init(h);
+  EXPECT_STREQ("text/html", h->mime_type);
+  EXPECT_STREQ("iso8859-1", h->font_charset);
+  EXPECT_STREQ("gzip -d", h->uncompress_command);
+  EXPECT_EQ(nullptr, h->anchor_cursor);
+  EXPECT_EQ(work_area, h->work_area);
+  EXPECT_EQ(hsb, h->hsb);
+  EXPECT_EQ(vsb, h->vsb);
+  EXPECT_EQ(value, h->value);
+  gtk_pagrix_set_colors(h);
+  Shown::settle();
+  EXPECT_EQ((std::vector<std::string>{"kept"}), pagrix_test::words_of(h->formatted));
+}
+
 TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
   Shown s(300, 200);
   GtkPagrix *h = s.html;
