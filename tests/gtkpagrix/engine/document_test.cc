@@ -615,6 +615,41 @@ TEST(DocumentCycle, AHandlerOfTheBlendingMayReplaceTheDocument) {
   }
 }
 
+// A handler told of an image's blending may change a setting: the layout
+// that blends goes on with the document it has, and the change is carried
+// out when it is done, whether an update, a replacement or a resize laid
+// the document out.
+TEST(DocumentCycle, ASettingAHandlerOfTheBlendingChangesWaitsForTheLayout) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  std::string tile = alpha.path + ".tile.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  // Over a body image the images are blended again at every layout.
+  const std::string text = "<body background=\"" + tile + "\"><p><img src=\"" + alpha.path +
+                           "\"> <img src=\"" + alpha.path + "\"> <a href=\"#a\">one</a></p></body>";
+  enum Drive { kUpdate, kReplacement, kResize };
+  for (Drive drive : {kUpdate, kReplacement, kResize}) {
+    SCOPED_TRACE(drive);
+    Shown s(300, 200, drive == kResize ? text : "");
+    blends_seen = 0;
+    g_signal_connect(
+        s.html, "anchor_track",
+        G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *info, gpointer) {
+          if (info->href && strstr(info->href, "processing alpha channel") && blends_seen++ == 0)
+            gtk_pagrix_set_anchor_underline_type(h, 2);
+        }),
+        nullptr);
+    if (drive == kUpdate) gtk_pagrix_source(s.html, text.c_str());
+    if (drive == kReplacement) PagrixTextSetString(s.widget, const_cast<char *>(text.c_str()));
+    if (drive == kResize) s.allocate(360, 200);
+    Shown::settle();
+    EXPECT_GT(blends_seen, 0);
+    ASSERT_EQ(1, s.html->num_anchors);
+    EXPECT_EQ(0x52, s.html->anchors[0].line_data);
+    EXPECT_EQ(0, s.html->reparse + s.html->reformat + s.html->redisplay + s.html->free_images);
+  }
+}
+
 TEST(DocumentCycle, AHeightOnlyResizeDoesNotLayOutAgain) {
   Shown s(300, 200, lines(30));
   GtkPagrix *h = s.html;
