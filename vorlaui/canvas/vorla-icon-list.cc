@@ -899,8 +899,10 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   bool was_selected = is_selected(icon);
   if (was_selected && gil->selection_mode != GTK_SELECTION_NONE) {
     vorla_icon_list_unselect_icon(gil, pos);
-    // A handler that closed the list took the icon along.
-    if (gone(gil)) return;
+    // A handler that closed the list took the icon along, one that removed
+    // the icon (or cleared the list) left nothing to do, and one that put
+    // icons in before it moved it.
+    if (gone(gil) || (pos = index_of(gil, icon)) < 0) return;
   }
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));

@@ -767,6 +767,56 @@ TEST(IconList, AHandlerMayRemoveOrInsertIconsWhileASelectionWalksThem) {
   }
 }
 
+// The removal of a selected icon unselects it first: that handler may
+// remove the icon itself, clear the list or put an icon in before it, and
+// the removal then takes out the icon asked for once, or nothing when it
+// is gone already.
+struct RemovalHandler {
+  enum { kRemove, kClear, kInsert } action;
+  GdkImlibImage *image;
+};
+void change_on_removal(VorlaIconList *gil, gint num, GdkEvent *, gpointer data) {
+  auto *h = static_cast<RemovalHandler *>(data);
+  if (h->action == RemovalHandler::kRemove) vorla_icon_list_remove(gil, num);
+  if (h->action == RemovalHandler::kClear) vorla_icon_list_clear(gil);
+  if (h->action == RemovalHandler::kInsert) vorla_icon_list_insert_imlib(gil, num, h->image, "new");
+}
+
+TEST(IconList, AHandlerMayChangeTheIconsWhileASelectedOneIsRemoved) {
+  const struct {
+    const char *what;
+    decltype(RemovalHandler::kRemove) action;
+    int icons;  // after
+  } cases[] = {
+      {"the handler removes it", RemovalHandler::kRemove, 4},
+      {"the handler clears the list", RemovalHandler::kClear, 0},
+      {"the handler inserts an icon before it", RemovalHandler::kInsert, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    vorla_test::Images images;
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    w.add(5);
+    int destroyed = 0;
+    vorla_icon_list_set_icon_data_full(w.gil(), 2, &destroyed, count_destroy);
+    vorla_icon_list_select_icon(w.gil(), 2);
+    RemovalHandler h = {c.action, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "unselect_icon", G_CALLBACK(change_on_removal), &h);
+    LogCapture log;
+    vorla_icon_list_remove(w.gil(), 2);
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(w.gil()->icons, c.icons);
+    EXPECT_EQ(static_cast<int>(g_list_length(w.gil()->icon_records)), c.icons);
+    EXPECT_EQ(vorla_icon_list_find_icon_from_data(w.gil(), &destroyed), -1);
+    if (c.action == RemovalHandler::kInsert) {
+      EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(2)->caption), "new");
+    }
+    EXPECT_EQ(w.gil()->selection, nullptr);
+  }
+}
+
 TEST(IconList, IconsKeptByABandFollowARemoval) {
   ListWindow w;
   w.add(7);
