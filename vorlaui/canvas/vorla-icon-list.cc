@@ -534,7 +534,12 @@ gboolean auto_scroll(gpointer data) {
   if (GtkAdjustment *adj = gil->vadjustment) {
     int v = static_cast<int>(adj->value + gil->scroll_step);
     if (v > adj->upper - adj->page_size) v = static_cast<int>(adj->upper - adj->page_size);
+    // A handler of the adjustment may close the list, and the band and the
+    // list's reference on the adjustment with it; the destroy took the
+    // timeout away.
+    vorla::Held hold_adj(adj);
     gtk_adjustment_set_value(adj, v);
+    if (gone(gil)) return FALSE;
   }
   // The pointer stays where it was on screen while the list moves below it.
   double dx, dy, x, y;

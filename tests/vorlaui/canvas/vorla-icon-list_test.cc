@@ -694,6 +694,48 @@ TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
   }
 }
 
+// The band's automatic scrolling moves the vertical adjustment, whose
+// handlers may close the list (a viewer that closes at the end): the tick
+// then ends without touching the band that went with the list.
+struct ClosingOnScroll {
+  GtkWidget *window;
+  bool closed = false;
+};
+void close_on_scroll(GtkAdjustment *, gpointer data) {
+  auto *h = static_cast<ClosingOnScroll *>(data);
+  if (h->closed) return;
+  h->closed = true;
+  gtk_widget_destroy(h->window);
+}
+bool scroll_closed(void *data) { return static_cast<ClosingOnScroll *>(data)->closed; }
+
+TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItsBandScrolls) {
+  ClosingOnScroll h;
+  GtkWidget *list = nullptr;
+  {
+    ListWindow w;
+    w.add(38, 16, 16, "ab");  // more lines than the window shows
+    w.paint();
+    VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    h.window = GTK_WIDGET(g_object_ref(w.window()));
+    list = GTK_WIDGET(g_object_ref(w.widget()));
+    ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 48, 100));  // between two cells
+    ASSERT_NE(w.gil()->band_rect, nullptr);
+    send_motion(canvas, 200, 225, GDK_BUTTON1_MASK);  // below the window
+    ASSERT_NE(w.gil()->scroll_timer, -1);
+    g_signal_connect(w.gil()->vadjustment, "value_changed", G_CALLBACK(close_on_scroll), &h);
+    LogCapture log;
+    EXPECT_TRUE(vorla_test::run_until(scroll_closed, &h));
+    vorla_test::process_events();
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  }
+  g_object_unref(h.window);
+  EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
+  EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
+  g_object_unref(list);
+}
+
 // A handler may also take icons out or put new ones in while a selection
 // walks the icons (a list that drops an icon once it is unselected): the
 // walk goes on over the icons there are then, and a click selects the icon
