@@ -1406,7 +1406,7 @@ void canvas_unrealize(GtkWidget *widget) {
 // After a change of what maps the items to the canvas (or to the drawing
 // window): every item updates at the next pass.
 void root_transform_changed(VorlaCanvas *canvas) {
-  if (has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) return;
+  if (!canvas->root || has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) return;
   flags_of(canvas->root) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
   request_update_pass(canvas);
 }
@@ -1651,7 +1651,8 @@ void repaint(VorlaCanvas *canvas) {
 void do_update(VorlaCanvas *canvas) {
   vorla::Held hold(canvas);
   if (canvas->update_pending) {
-    invoke_update(canvas->root, nullptr, 0);
+    // A destroyed canvas has no items left to update.
+    if (canvas->root) invoke_update(canvas->root, nullptr, 0);
     canvas->update_pending = FALSE;
   }
   while (canvas->repick_pending) {
@@ -1684,7 +1685,9 @@ gboolean idle_handler(gpointer data) try {
 }
 
 void add_idle(VorlaCanvas *canvas) {
-  if (canvas->idle_tag) return;
+  // A destroyed canvas the application still holds (or an item of it)
+  // asks for nothing: the pass could run after the canvas's end.
+  if (canvas->idle_tag || canvas_gone(canvas)) return;
   canvas->idle_tag = gdk_threads_add_idle_full(kIdlePriority, idle_handler, canvas, nullptr);
 }
 

@@ -269,6 +269,43 @@ TEST(CanvasWidget, DestroyingTheCanvasDestroysItsItems) {
   g_object_unref(canvas);
 }
 
+// The application may hold a canvas and its items past their destroy (a
+// viewer whose window the user closed): the calls it goes on making do
+// nothing, and none schedules an idle pass, which could run after the
+// canvas's end.
+TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
+  enum Call { kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem };
+  for (Call call : {kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem}) {
+    SCOPED_TRACE(call);
+    GtkWidget *window = nullptr;
+    VorlaCanvas *c = nullptr;
+    VorlaCanvasItem *item = nullptr;
+    {
+      CanvasWindow w(false);
+      window = GTK_WIDGET(g_object_ref(w.window()));
+      c = VORLA_CANVAS(g_object_ref(w.canvas()));
+      item = VORLA_CANVAS_ITEM(g_object_ref(rect(w.root(), 10, 10, 50, 50)));
+      w.paint();
+      if (call == kUpdateNow) vorla_canvas_item_move(item, 5, 5);  // an update waits
+      gtk_widget_destroy(window);
+    }
+    LogCapture log;
+    switch (call) {
+      case kUpdateNow: vorla_canvas_update_now(c); break;
+      case kRegion: vorla_canvas_set_scroll_region(c, 10, 10, 100, 100); break;
+      case kZoom: vorla_canvas_set_pixels_per_unit(c, 2.0); break;
+      case kItemAt: EXPECT_EQ(vorla_canvas_get_item_at(c, 20, 20), nullptr); break;
+      case kMoveItem: vorla_canvas_item_move(item, 5, 5); break;
+    }
+    EXPECT_EQ(c->idle_tag, 0u);
+    vorla_test::process_events();
+    EXPECT_TRUE(log.records().empty());
+    g_object_unref(item);
+    g_object_unref(c);
+    g_object_unref(window);
+  }
+}
+
 TEST(CanvasWidget, SmallRegionIsCentred) {
   CanvasWindow w(false, 300, 200);
   vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 100, 1000);
