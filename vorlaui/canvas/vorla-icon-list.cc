@@ -1050,6 +1050,8 @@ void vorla_icon_list_moveto(VorlaIconList *gil, int pos, double yalign) {
   int room = h - full_height(gil, static_cast<Line *>(line->data));
   double value = y - yalign * room;
   if (gil->vadjustment) {
+    // A handler of the adjustment may close the list, which lets go of it.
+    vorla::Held hold(gil->vadjustment);
     gtk_adjustment_set_value(gil->vadjustment, value);
     return;
   }

@@ -694,9 +694,11 @@ TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
   }
 }
 
-// The band's automatic scrolling moves the vertical adjustment, whose
-// handlers may close the list (a viewer that closes at the end): the tick
-// then ends without touching the band that went with the list.
+// The band's automatic scrolling and a move to an icon change the vertical
+// adjustment, whose handlers may close the list (a viewer that closes at
+// the end): the list, which may have held the adjustment's last
+// reference, then touches neither the adjustment nor the band that went
+// with it.
 struct ClosingOnScroll {
   GtkWidget *window;
   bool closed = false;
@@ -709,31 +711,40 @@ void close_on_scroll(GtkAdjustment *, gpointer data) {
 }
 bool scroll_closed(void *data) { return static_cast<ClosingOnScroll *>(data)->closed; }
 
-TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItsBandScrolls) {
-  ClosingOnScroll h;
-  GtkWidget *list = nullptr;
-  {
-    ListWindow w;
-    w.add(38, 16, 16, "ab");  // more lines than the window shows
-    w.paint();
-    VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
-    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
-    h.window = GTK_WIDGET(g_object_ref(w.window()));
-    list = GTK_WIDGET(g_object_ref(w.widget()));
-    ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 48, 100));  // between two cells
-    ASSERT_NE(w.gil()->band_rect, nullptr);
-    send_motion(canvas, 200, 225, GDK_BUTTON1_MASK);  // below the window
-    ASSERT_NE(w.gil()->scroll_timer, -1);
-    g_signal_connect(w.gil()->vadjustment, "value_changed", G_CALLBACK(close_on_scroll), &h);
-    LogCapture log;
-    EXPECT_TRUE(vorla_test::run_until(scroll_closed, &h));
-    vorla_test::process_events();
-    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItScrolls) {
+  for (bool band : {true, false}) {
+    SCOPED_TRACE(band ? "the band scrolls" : "a move to an icon");
+    ClosingOnScroll h;
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(38, 16, 16, "ab");  // more lines than the window shows
+      w.paint();
+      VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+      vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+      h.window = GTK_WIDGET(g_object_ref(w.window()));
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+      if (band) {
+        ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 48, 100));  // between two cells
+        ASSERT_NE(w.gil()->band_rect, nullptr);
+        send_motion(canvas, 200, 225, GDK_BUTTON1_MASK);  // below the window
+        ASSERT_NE(w.gil()->scroll_timer, -1);
+      }
+      g_signal_connect(w.gil()->vadjustment, "value_changed", G_CALLBACK(close_on_scroll), &h);
+      LogCapture log;
+      if (band)
+        EXPECT_TRUE(vorla_test::run_until(scroll_closed, &h));
+      else
+        vorla_icon_list_moveto(w.gil(), 30, 0.0);
+      EXPECT_TRUE(h.closed);
+      vorla_test::process_events();
+      for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    }
+    g_object_unref(h.window);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
+    g_object_unref(list);
   }
-  g_object_unref(h.window);
-  EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
-  EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
-  g_object_unref(list);
 }
 
 // A handler may also take icons out or put new ones in while a selection
