@@ -357,6 +357,9 @@ void vorla_canvas_item_set(VorlaCanvasItem *item, const gchar *first_arg_name, .
 
 namespace {
 void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
+  // The arguments' "notify" handlers may destroy the item, which then
+  // stays in memory for the redraw of where it was.
+  vorla::Held hold(item);
   queue_item_redraw(item);
   list.apply(G_OBJECT(item));
   note_boxes_changed();

@@ -74,6 +74,35 @@ TEST(CanvasItem, BadArgumentNameAppliesNothing) {
   EXPECT_EQ(VORLA_CANVAS_RE(item)->x1, 1.0);
 }
 
+// Setting arguments notifies their changes, and a "notify" handler may
+// destroy the item (or its canvas): the set then goes on with an item that
+// is gone, not freed, and leaves the rest of the canvas as it was.
+void destroy_notified(GObject *object, GParamSpec *, gpointer) {
+  gtk_object_destroy(GTK_OBJECT(object));
+}
+
+TEST(CanvasItem, ANotifyHandlerMayDestroyTheItemBeingSet) {
+  for (bool array : {false, true}) {
+    SCOPED_TRACE(array ? "vorla_canvas_item_setv" : "vorla_canvas_item_set");
+    CanvasWindow w(false);
+    VorlaCanvasItem *kept = rect(w.root(), 60, 60, 80, 80);
+    VorlaCanvasItem *item = rect(w.root(), 10, 10, 50, 50);
+    w.paint();
+    g_signal_connect(item, "notify::x1", G_CALLBACK(destroy_notified), nullptr);
+    if (array) {
+      GtkArg arg;
+      arg.type = GTK_TYPE_DOUBLE;
+      arg.name = const_cast<gchar *>("x1");
+      GTK_VALUE_DOUBLE(arg) = 20.0;
+      vorla_canvas_item_setv(item, 1, &arg);
+    } else {
+      vorla_canvas_item_set(item, "x1", 20.0, NULL);
+    }
+    EXPECT_EQ(children(w.root()), std::vector<VorlaCanvasItem *>({kept}));
+    w.paint();
+  }
+}
+
 TEST(CanvasItem, StackingOrder) {
   CanvasWindow w(false);
   VorlaCanvasItem *a = rect(w.root(), 0, 0, 1, 1), *b = rect(w.root(), 0, 0, 1, 1),
