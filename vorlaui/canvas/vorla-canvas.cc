@@ -1835,6 +1835,12 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   note_boxes_changed();
+  // A destroyed canvas, still held, paints nothing more, and the area
+  // would outlive it.
+  if (canvas_gone(canvas)) {
+    art_uta_free(uta);
+    return;
+  }
   if (canvas->redraw_pending && vorla_canvas::add_uta_to_uta(canvas->pending_area, uta)) {
     art_uta_free(uta);
   } else if (canvas->redraw_pending) {

@@ -10,6 +10,7 @@
 #include <libart_lgpl/art_svp_vpath.h>
 #include <libart_lgpl/art_svp_wind.h>
 #include <libart_lgpl/art_uta.h>
+#include <libart_lgpl/art_uta_rect.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
@@ -303,8 +304,8 @@ TEST(CanvasWidget, DestroyingTheCanvasDestroysItsItems) {
 // nothing, and none schedules an idle pass, which could run after the
 // canvas's end.
 TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
-  enum Call { kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem };
-  for (Call call : {kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem}) {
+  enum Call { kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem, kRedrawArea };
+  for (Call call : {kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem, kRedrawArea}) {
     SCOPED_TRACE(call);
     GtkWidget *window = nullptr;
     VorlaCanvas *c = nullptr;
@@ -325,8 +326,14 @@ TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
       case kZoom: vorla_canvas_set_pixels_per_unit(c, 2.0); break;
       case kItemAt: EXPECT_EQ(vorla_canvas_get_item_at(c, 20, 20), nullptr); break;
       case kMoveItem: vorla_canvas_item_move(item, 5, 5); break;
+      case kRedrawArea: {
+        ArtIRect r = {10, 10, 50, 50};
+        vorla_canvas_request_redraw_uta(c, art_uta_from_irect(&r));
+        break;
+      }
     }
     EXPECT_EQ(c->idle_tag, 0u);
+    EXPECT_EQ(c->pending_area, nullptr);
     vorla_test::process_events();
     EXPECT_TRUE(log.records().empty());
     g_object_unref(item);
