@@ -555,6 +555,8 @@ gboolean auto_scroll(gpointer data) {
 gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   VorlaIconList *gil = VORLA_ICON_LIST(widget);
   if (GTK_WIDGET_CLASS(parent_class)->button_press_event(widget, event)) return TRUE;
+  // A handler of the press before this one may have closed the list.
+  if (gone(gil)) return FALSE;
   if (event->button != 1) return TRUE;
   // The second and third presses of a double or triple click come as
   // presses of their own: they start no band (one would take the pointer

@@ -747,6 +747,28 @@ TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItScrolls) {
   }
 }
 
+// A handler of the list's own "button_press_event" may close it and leave
+// the press to the list: the list, gone, starts no band.
+gboolean close_on_press(GtkWidget *, GdkEventButton *, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  return FALSE;
+}
+
+TEST(IconList, APressHandlerMayCloseTheList) {
+  GtkWidget *window = nullptr;
+  {
+    ListWindow w;
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    window = GTK_WIDGET(g_object_ref(w.window()));
+    g_signal_connect(w.gil(), "button_press_event", G_CALLBACK(close_on_press), window);
+    LogCapture log;
+    send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  }
+  g_object_unref(window);
+}
+
 // A handler may also take icons out or put new ones in while a selection
 // walks the icons (a list that drops an icon once it is unselected): the
 // walk goes on over the icons there are then, and a click selects the icon
