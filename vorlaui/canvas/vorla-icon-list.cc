@@ -397,6 +397,8 @@ gboolean caption_text_changed(VorlaIconTextItem *caption, gpointer data) {
   return g_value_get_boolean(&accepted);
 }
 
+// For a list not destroyed (the public calls check): a destroyed one, that
+// an application still holds, has no root group left for the items.
 Icon *make_icon(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
   VorlaCanvasGroup *root = vorla_canvas_root(canvas_of(gil));
   Icon *icon = g_new0(Icon, 1);
@@ -771,6 +773,10 @@ VORLA_DEFINE_TYPE(vorla_icon_list_get_type, VorlaIconList, VorlaIconListClass, V
                   gil_class_init, gil_init)
 
 int vorla_canvas::append_owned_image(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
+  if (gone(gil)) {
+    gdk_imlib_destroy_image(im);
+    return -1;
+  }
   Icon *icon = make_icon(gil, im, text);
   own_image(icon, im);
   return append_icon(gil, icon);
@@ -873,12 +879,14 @@ void vorla_icon_list_insert_imlib(VorlaIconList *gil, int pos, GdkImlibImage *im
                                   const char *text) {
   CHECK_GIL();
   vorla_return_if_fail(im != NULL);
+  if (gone(gil)) return;
   insert_icon(gil, pos, make_icon(gil, im, text));
 }
 
 void vorla_icon_list_insert(VorlaIconList *gil, int pos, const char *icon_filename,
                             const char *text) {
   CHECK_GIL();
+  if (gone(gil)) return;
   GdkImlibImage *im = load_image(icon_filename);
   if (!im) return;
   Icon *icon = make_icon(gil, im, text);
@@ -889,11 +897,13 @@ void vorla_icon_list_insert(VorlaIconList *gil, int pos, const char *icon_filena
 int vorla_icon_list_append_imlib(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
   CHECK_GIL_VAL(-1);
   vorla_return_val_if_fail(im != NULL, -1);
+  if (gone(gil)) return -1;
   return append_icon(gil, make_icon(gil, im, text));
 }
 
 int vorla_icon_list_append(VorlaIconList *gil, const char *icon_filename, const char *text) {
   CHECK_GIL_VAL(-1);
+  if (gone(gil)) return -1;
   GdkImlibImage *im = load_image(icon_filename);
   if (!im) return -1;
   return vorla_canvas::append_owned_image(gil, im, text);

@@ -769,6 +769,33 @@ TEST(IconList, APressHandlerMayCloseTheList) {
   g_object_unref(window);
 }
 
+// An application may hold a list past its destroy (a loader that goes on
+// after the user closed the window): icons added then go nowhere, as the
+// list's items went with its canvas.
+TEST(IconList, IconsAddedToADestroyedListStillHeldAreDropped) {
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "append");
+    vorla_test::Images images;
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(2);
+      vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+    }
+    VorlaIconList *gil = VORLA_ICON_LIST(list);
+    LogCapture log;
+    if (insert)
+      vorla_icon_list_insert_imlib(gil, 0, images.make(16, 16), "late");
+    else
+      EXPECT_EQ(vorla_icon_list_append_imlib(gil, images.make(16, 16), "late"), -1);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    EXPECT_EQ(gil->icons, 0);
+    EXPECT_EQ(gil->icon_records, nullptr);
+    g_object_unref(list);
+  }
+}
+
 // A handler may also take icons out or put new ones in while a selection
 // walks the icons (a list that drops an icon once it is unselected): the
 // walk goes on over the icons there are then, and a click selects the icon
