@@ -145,7 +145,12 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
       if (image->options & WIMG_BODY) processBodyImage(html, image, image->width, image->height);
     } else if (same_size || (image->options & WIMG_BODY)) {
       initAlphaChannels(html, (image->options & WIMG_BODY) != 0);
+      // A handler told of the blend may format a new document (or destroy
+      // the widget, which counts as one): the image and its element are
+      // then freed, and the update is over.
+      unsigned runs = PagrixFormatRunsOf(html);
       doAlphaChannel(html, image);
+      if (runs != PagrixFormatRunsOf(html)) return PAGRIX_IMAGE_STATUS_DONE;
     } else {
       html->delayed_creation = 1;
     }

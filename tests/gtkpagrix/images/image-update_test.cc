@@ -415,6 +415,31 @@ TEST_F(ImageUpdate, AHandlerOfTheBlendMayDestroyTheWidget) {
   if (!window) s->window = nullptr;
 }
 
+// A handler told of the blending may also hand the widget a new document,
+// which frees the old one's images: the replacement is over with it, and
+// nothing of the freed image or its element is read or drawn.
+TEST_F(ImageUpdate, AHandlerOfTheBlendMayReplaceTheDocument) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixImageInfo *alpha = alpha_info(s->widget, 30, 20, 0x0000FF);
+  ASSERT_NE(nullptr, alpha);
+  static bool replaced;
+  replaced = false;
+  g_signal_connect(s->html, "anchor_track",
+                   G_CALLBACK(+[](GtkPagrix *html, PagrixAnchorCallbackInfo *info, gpointer) {
+                     if (replaced || !info->href || !strstr(info->href, "processing alpha channel"))
+                       return;
+                     replaced = true;
+                     gtk_pagrix_source(html, "<body bgcolor=white>another page</body>");
+                   }),
+                   nullptr);
+  pagrix_test::DebugFile log;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], alpha));
+  Shown::settle();
+  EXPECT_TRUE(replaced) << "the handler ran";
+  EXPECT_EQ(nullptr, s->html->images);
+  EXPECT_EQ("", log.text());
+}
+
 // An alpha-channel replacement of another size waits for the next layout
 // to be blended; a plain replacement that comes first is made at once,
 // with no blend tried on it.
