@@ -79,10 +79,13 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     // Shown at the document's size already, unless its data so far could
     // not be scaled and was shown at a size of its own.
     const PagrixImageInfo *old = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
-    bool own_size = old && !(image->options & WIMG_BUILTIN) &&
-                    !(old->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE));
-    same_size =
-        !own_size || (image->width == image->spec_width && image->height == image->spec_height);
+    bool own_size = old && !(old->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE));
+    if (image->options & WIMG_BUILTIN)
+      // An icon kept a room of the document's size, raised to its own.
+      same_size = image->spec_width >= image->width && image->spec_height >= image->height;
+    else
+      same_size =
+          !own_size || (image->width == image->spec_width && image->height == image->spec_height);
     image->width = image->spec_width;
     image->height = image->spec_height;
   } else if (image->options & WIMG_SIZE_GIVEN) {

@@ -200,7 +200,14 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
 // reserved 64 x 64 unless the document gave one; data which may not be
 // scaled is shown at its own size where the document gives another.
 void reserve_copy_size(const PagrixWidgetImage *image, guint16 *width, guint16 *height) {
-  if (image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) return;
+  if (image->options & WIMG_BUILTIN) {
+    // The icon's room: the given size, raised to the icon's.
+    if (!(image->options & WIMG_SIZE_GIVEN)) return;
+    if (*width < image->width) *width = pagrix_clamp16(image->width);
+    if (*height < image->height) *height = pagrix_clamp16(image->height);
+    return;
+  }
+  if (image->options & WIMG_INFO_GONE) return;
   const PagrixImageInfo *info = image->info;
   if (!info) return;
   if (info->options & PagrixIMAGE_PROGRESSIVE) {
@@ -425,12 +432,15 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   image->height = info->height;
   if (*width && *height) {
     image->options |= WIMG_SIZE_GIVEN;
+    // The document's size stays the image's (its copies are found by it,
+    // and data that comes later is shown at it); an icon standing in is
+    // shown at its own size, in a room that holds it.
+    image->spec_width = *width;
+    image->spec_height = *height;
     if (builtin) {
       if (*width < info->width) *width = info->width;
       if (*height < info->height) *height = info->height;
     }
-    image->spec_width = *width;
-    image->spec_height = *height;
     if (!(info->options & PagrixIMAGE_SCALABLE)) {
       *width = info->width;
       *height = info->height;

@@ -150,6 +150,24 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// The suspended icon stands in for a pending image at the icon's size even
+// where the document asks for less; the data that comes is shown at the
+// document's size, which asks for a new layout.
+TEST_F(ImageUpdate, PendingImageOfASmallerGivenSizeTakesThatSize) {
+  auto s = show("<img src=\"pending\" width=12 height=10 border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(32, img->owner->words[0].width) << "the icon's room";
+  PagrixImageInfo *info = served["pending"];
+  info->options = deliver(info, xpm_info(s->widget, 30, 20, "blue"));
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_EQ(12, img->width);
+  EXPECT_EQ(10, img->height);
+  EXPECT_EQ(12, img->owner->words[0].width);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
 // A pending record the widget is to free once the pixmap of its data is
 // made stays until the data is there: the pixmap of the suspended icon
 // does not free it, and the update finds the image that shows it.
