@@ -121,7 +121,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     pagrix_plc_forget_image(html, image);
     freePixmaps(html, image);
     image->options &= ~guint32(WIMG_BUILTIN | WIMG_COPY | WIMG_ANIMATED | WIMG_STATE_PIXMAP);
-    if (shown->options & PagrixIMAGE_PENDING) pagrix_drop_suspended_clip(html, shown);
+    if (shown->options & PagrixIMAGE_PENDING) pagrix_drop_suspended_parts(html, shown);
     shown->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_SHARED);
     if (shown->options & PagrixIMAGE_DELAYED_CREATION) {
       pagrix_keep_delayed_info(shown);

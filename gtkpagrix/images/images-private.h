@@ -113,8 +113,9 @@ void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
 // A pending info whose data the application delivers: the clip bitmap of
 // the suspended icon that it still carries is the icon's, not the
-// delivered picture's, and leaves the record.
-void pagrix_drop_suspended_clip(GtkPagrix *html, PagrixImageInfo *info);
+// delivered picture's, and leaves the record; so does the icon's claim
+// that the colours lie in one block, unless the delivered ones do.
+void pagrix_drop_suspended_parts(GtkPagrix *html, PagrixImageInfo *info);
 
 // An info awaiting its alpha blend keeps its full-colour data for the
 // blends of later layouts: one that was to be freed right after its

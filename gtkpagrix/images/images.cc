@@ -295,11 +295,17 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
 
 }  // namespace
 
-void pagrix_drop_suspended_clip(GtkPagrix *html, PagrixImageInfo *info) {
+void pagrix_drop_suspended_parts(GtkPagrix *html, PagrixImageInfo *info) {
   PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), info->url, 1);
-  if (!icon || !icon->clip || info->clip != icon->clip) return;
-  info->clip = nullptr;
-  info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
+  if (icon && icon->clip && info->clip == icon->clip) {
+    info->clip = nullptr;
+    info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
+  }
+  // The icon's colours lie in one block; colours delivered in arrays of
+  // their own are freed each.
+  size_t n = info->color_count;
+  if (info->greens != info->reds + n || info->blues != info->reds + 2 * n)
+    info->options &= ~guint32(PagrixIMAGE_ONE_COLOR_BLOCK);
 }
 
 namespace {

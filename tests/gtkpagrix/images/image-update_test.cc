@@ -168,6 +168,34 @@ TEST_F(ImageUpdate, PendingImageOfASmallerGivenSizeTakesThatSize) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// An application that fills the pending record with colour arrays of its
+// own, each a block of its own, keeps the other bits the record has: the
+// record no longer claims the one colour block of the icon whose picture
+// it carried, and all three arrays go with the document.
+TEST_F(ImageUpdate, DeliveredColourArraysAreFreedEach) {
+  auto s = show("<img src=\"pending\" border=0>");
+  PagrixImageInfo *info = served["pending"];
+  PagrixImageInfo *data = xpm_info(s->widget, 30, 20, "blue");
+  info->data = std::exchange(data->data, nullptr);
+  info->color_count = data->color_count;
+  guint16 **arrays[3] = {&info->reds, &info->greens, &info->blues};
+  const guint16 *from[3] = {data->reds, data->greens, data->blues};
+  for (int i = 0; i < 3; i++) {
+    *arrays[i] = static_cast<guint16 *>(malloc(data->color_count * sizeof(guint16)));
+    memcpy(*arrays[i], from[i], data->color_count * sizeof(guint16));
+  }
+  info->width = data->width;
+  info->height = data->height;
+  info->options |= PagrixIMAGE_FREE_WITH_DOCUMENT;
+  _PagrixFreeImageInfo(nullptr, data);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_FALSE(info->options & PagrixIMAGE_ONE_COLOR_BLOCK);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, shown(s->html), 0x0000FF));
+  // The sanitizer build tells an array left behind.
+  PagrixImageFreeAllImages(s->widget);
+}
+
 // A pending record the widget is to free once the pixmap of its data is
 // made stays until the data is there: the pixmap of the suspended icon
 // does not free it, and the update finds the image that shows it.
