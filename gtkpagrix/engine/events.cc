@@ -108,10 +108,12 @@ void _PagrixFreeEventDatabase(GtkPagrix *html, GtkPagrix *dest) {
   // A handler may look at the widget while it is told: the database stays
   // in place until every entry is reported. One that replaces the
   // document frees the database again from within: that call goes on
-  // from the entry after the one being told and ends the outer calls.
+  // from the entry after the one being told and ends the outer calls. An
+  // outer call an inner one has ended holds no place: what the widget
+  // has then is a later document's database, told from its start.
   Freeing self = {html, 0, false, freeings};
   for (Freeing *r = self.outer; r; r = r->outer)
-    if (r->html == html) {
+    if (r->html == html && !r->done) {
       self.next = r->next;
       break;
     }

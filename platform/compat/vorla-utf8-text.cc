@@ -37,4 +37,8 @@ std::string text_file_name(const std::string &text) {
   return converted_or_kept(text, g_filename_from_utf8(text.c_str(), -1, nullptr, nullptr, nullptr));
 }
 
+std::string locale_text(const std::string &text) {
+  return converted_or_kept(text, g_locale_from_utf8(text.c_str(), -1, nullptr, nullptr, nullptr));
+}
+
 }  // namespace vorla

@@ -21,6 +21,10 @@ std::string utf8_text(const std::string &raw);
 std::string file_name_text(const std::string &file_name);
 std::string text_file_name(const std::string &text);
 
+// A text as GTK holds it, in UTF-8, in the locale's encoding for a peer
+// that reads that; kept as it is when it does not convert.
+std::string locale_text(const std::string &text);
+
 }  // namespace vorla
 
 #endif

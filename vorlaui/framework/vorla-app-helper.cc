@@ -456,15 +456,19 @@ void install_hint(VorlaUIInfo *uiinfo, GtkWidget *bar, bool for_appbar) {
   gtk_object_set_data_full(
       GTK_OBJECT(uiinfo->widget), key,
       g_strdup(vorla::utf8_text(vorla_app_helper_gettext(uiinfo->hint)).c_str()), g_free);
+  // The items may outlive the bar (a popup's, a bar in another window):
+  // the handlers go when the bar is destroyed.
+  GtkObject *item = GTK_OBJECT(uiinfo->widget);
   if (for_appbar) {
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(appbar_select), bar);
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(appbar_deselect),
-                       bar);
+    gtk_signal_connect_while_alive(item, "select", GTK_SIGNAL_FUNC(appbar_select), bar,
+                                   GTK_OBJECT(bar));
+    gtk_signal_connect_while_alive(item, "deselect", GTK_SIGNAL_FUNC(appbar_deselect), bar,
+                                   GTK_OBJECT(bar));
   } else {
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "select", GTK_SIGNAL_FUNC(statusbar_select),
-                       bar);
-    gtk_signal_connect(GTK_OBJECT(uiinfo->widget), "deselect", GTK_SIGNAL_FUNC(statusbar_deselect),
-                       bar);
+    gtk_signal_connect_while_alive(item, "select", GTK_SIGNAL_FUNC(statusbar_select), bar,
+                                   GTK_OBJECT(bar));
+    gtk_signal_connect_while_alive(item, "deselect", GTK_SIGNAL_FUNC(statusbar_deselect), bar,
+                                   GTK_OBJECT(bar));
   }
 }
 

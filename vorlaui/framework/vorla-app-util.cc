@@ -61,6 +61,13 @@ void focus_prompt(VorlaApp *app) {
   if (GTK_WIDGET(app)->window) gdk_window_raise(GTK_WIDGET(app)->window);
 }
 
+// The caller's text, in the locale's encoding, joined with one of the
+// library's, which its catalogue gives in UTF-8: each part is made UTF-8 on
+// its own, since a text of both encodings converts as neither.
+std::string join_utf8(const gchar *first, const gchar *second) {
+  return vorla::utf8_text(first) + vorla::utf8_text(second);
+}
+
 // --- Prompts in the bar --------------------------------------------------
 
 // One prompt's handlers on the bar. It goes with its "clear_prompt"
@@ -114,9 +121,9 @@ void message_answered(VorlaAppBar *bar, Prompt *) { vorla_appbar_clear_prompt(ba
 
 void bar_message(VorlaApp *app, const gchar *message) {
   VorlaAppBar *bar = appbar_of(app);
-  gchar *prompt = g_strconcat(message, translate(kLibraryDomain, " (press return)"), nullptr);
-  vorla_appbar_set_prompt(bar, prompt, FALSE);
-  g_free(prompt);
+  std::string prompt =
+      message ? join_utf8(message, translate(kLibraryDomain, " (press return)")) : "";
+  vorla_appbar_set_prompt(bar, message ? prompt.c_str() : nullptr, FALSE);
   // A message without text is refused by the bar's check: handlers for it
   // would take the answer of the next prompt.
   if (!bar->prompt) return;
@@ -153,9 +160,8 @@ void question_answered(VorlaAppBar *bar, Prompt *p) {
 void bar_question(VorlaApp *app, const gchar *question, const gchar *suffix, gboolean modal,
                   VorlaReplyCallback callback, gpointer data) {
   VorlaAppBar *bar = appbar_of(app);
-  gchar *prompt = g_strconcat(question, translate(kLibraryDomain, suffix), nullptr);
-  vorla_appbar_set_prompt(bar, prompt, modal);
-  g_free(prompt);
+  vorla_appbar_set_prompt(bar, join_utf8(question, translate(kLibraryDomain, suffix)).c_str(),
+                          modal);
   focus_prompt(app);
   Prompt init = {};
   init.reply = callback;
@@ -331,9 +337,7 @@ GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) try {
   vorla_return_val_if_fail(error != NULL, NULL);
   if (interactive_bar_in_use(app)) {
     gdk_beep();
-    gchar *s = g_strconcat(translate(kLibraryDomain, "ERROR: "), error, nullptr);
-    bar_message(app, s);
-    g_free(s);
+    bar_message(app, join_utf8(translate(kLibraryDomain, "ERROR: "), error).c_str());
     return nullptr;
   }
   return vorla_error_dialog_parented(error, GTK_WINDOW(app));
@@ -347,9 +351,7 @@ GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
   vorla_return_val_if_fail(warning != NULL, NULL);
   if (bar_has_status(app) && vorla_preferences_get_statusbar_dialog()) {
     gdk_beep();
-    gchar *s = g_strconcat(translate(kLibraryDomain, "Warning: "), warning, nullptr);
-    vorla_app_flash(app, s);
-    g_free(s);
+    vorla_app_flash(app, join_utf8(translate(kLibraryDomain, "Warning: "), warning).c_str());
     return nullptr;
   }
   return vorla_warning_dialog_parented(warning, GTK_WINDOW(app));

@@ -5,6 +5,7 @@
 #include "vorla-popup-menu.h"
 
 #include "vorla-check.h"
+#include "vorla-main-loop.h"
 #include "vorla-relay-closure.h"
 
 namespace {
@@ -48,6 +49,11 @@ void popup_attach_widget_destroyed(GtkWidget *, GtkWidget *popup) {
   gtk_object_set_data(GTK_OBJECT(popup), kAttachCountKey, GINT_TO_POINTER(count));
   if (count <= 0) gtk_widget_destroy(popup);
   g_object_unref(popup);
+}
+
+// Ends the modal popup's own wait when the popup closes.
+void quit_modal_wait(GtkWidget *, GMainLoop **loop) {
+  if (*loop) g_main_loop_quit(*loop);
 }
 
 }  // namespace
@@ -112,7 +118,10 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
   // to); it is kept until the wait is over.
   g_object_ref(popup);
   gtk_object_set_data(GTK_OBJECT(popup), kPopupDataKey, user_data);
-  gulong id = g_signal_connect(popup, "deactivate", G_CALLBACK(gtk_main_quit), nullptr);
+  // The wait has a loop of its own: the application's gtk_main_quit, made
+  // while the popup is up, is for the application's loop and ends it after.
+  GMainLoop *loop = nullptr;
+  gulong id = g_signal_connect(popup, "deactivate", G_CALLBACK(quit_modal_wait), &loop);
   gtk_object_set_data(GTK_OBJECT(popup), kActiveItemKey, nullptr);
   gtk_menu_popup(GTK_MENU(popup), nullptr, nullptr, pos_func, pos_data, event ? event->button : 0,
                  event ? event->time : 0);
@@ -120,7 +129,7 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
   // deactivates: waiting for it would never end.
   if (GTK_WIDGET_MAPPED(popup)) {
     gtk_grab_add(popup);
-    gtk_main();
+    vorla::run_own_loop(loop);
     gtk_grab_remove(popup);
   }
   // Destroying the popup took its handlers with its data and children.

@@ -26,6 +26,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/spell-answer.h"
 
 namespace {
@@ -51,8 +52,12 @@ GtkVBoxClass *parent_class = nullptr;
 #define CHECK_SPELL_TYPE(spell) vorla_return_if_fail(VORLA_IS_SPELL (spell))
 #define CHECK_SPELL_TYPE_VAL(spell, val) vorla_return_val_if_fail(VORLA_IS_SPELL (spell), val)
 
-// The widget's texts come from the application's own catalogue.
-const gchar *_(const gchar *text) { return vorla::translate(nullptr, text); }
+// The widget's texts come from the application's own catalogue, in the
+// locale's character set; GTK takes them in UTF-8. A converted text is
+// kept for the life of the process, like the catalogue's own.
+const gchar *_(const gchar *text) {
+  return g_intern_string(vorla::utf8_text(vorla::translate(nullptr, text)).c_str());
+}
 
 // ---- process-wide state
 
@@ -186,18 +191,21 @@ std::string entry_text(GtkEntry *entry) { return gtk_entry_get_text(entry); }
 
 Start start_checker(VorlaSpell *spell) {
   close_streams(spell);
-  std::string program = entry_text(spell->command_entry);
+  // The entries hold UTF-8; the checker takes file names in their own
+  // encoding and characters in the locale's.
+  std::string program = vorla::text_file_name(entry_text(spell->command_entry));
   if (program.empty()) program = kDefaultCommand;
   std::vector<std::string> args = {program, kArgvZero, "-a"};
   struct {
     GtkEntry *entry;
     const char *option;
-  } valued[] = {{spell->dictionary_entry, "-d"},
-                {spell->personal_entry, "-p"},
-                {spell->word_chars_entry, "-w"},
-                {spell->min_length_entry, "-W"}};
+    std::string (*outside)(const std::string &);
+  } valued[] = {{spell->dictionary_entry, "-d", vorla::text_file_name},
+                {spell->personal_entry, "-p", vorla::text_file_name},
+                {spell->word_chars_entry, "-w", vorla::locale_text},
+                {spell->min_length_entry, "-W", vorla::locale_text}};
   for (const auto &v : valued) {
-    std::string value = entry_text(v.entry);
+    std::string value = v.outside(entry_text(v.entry));
     if (value.empty()) continue;
     args.push_back(v.option);
     args.push_back(value);
@@ -351,12 +359,37 @@ void emit_info(VorlaSpell *spell, guint signal, VorlaSpellInfo *info) {
   gtk_signal_emit(GTK_OBJECT(spell), klass_signals[signal], info);
 }
 
+void clear_spell_page(VorlaSpell *spell) {
+  gtk_entry_set_text(spell->word_entry, "");
+  gtk_list_clear_items(spell->alternatives_list, 0, -1);
+}
+
+// A handler of "found_word" or "handled_word" may finish words itself,
+// with vorla_spell_next or by pressing a button. The signals do not
+// recurse: GLib would run the interrupted emission again, with the record
+// the inner call freed. So words are finished one at a time: a finish
+// asked for while a word's signals run is counted, and done after them.
+struct Finishing {
+  bool busy = false;      // a word is being finished or announced
+  bool dropping = false;  // the current word's "handled_word" runs
+  int asked = 0;          // finishes asked for meanwhile
+};
+
+const char kFinishingKey[] = "vorla-spell-finishing";
+
+Finishing &finishing(VorlaSpell *spell) {
+  return *static_cast<Finishing *>(g_object_get_data(G_OBJECT(spell), kFinishingKey));
+}
+
 // "handled_word" for the current word, which then goes. A handler may
 // destroy the widget, whose destroy frees the queue: FALSE then, and the
 // caller, which holds the widget, leaves it alone.
 bool drop_current(VorlaSpell *spell) {
   VorlaSpellInfo *info = head(spell);
+  Finishing &f = finishing(spell);
+  f.dropping = true;
   emit_info(spell, HANDLED_WORD, info);
+  f.dropping = false;
   if (vorla::destroyed(GTK_OBJECT(spell))) return false;
   spell->queue = g_slist_remove(spell->queue, info);
   free_info(info);
@@ -364,18 +397,49 @@ bool drop_current(VorlaSpell *spell) {
 }
 
 // The current word goes; "found_word" for the next, if there is one.
-// TRUE when there is.
-gboolean finish_current(VorlaSpell *spell) {
-  if (!head(spell)) return FALSE;
-  vorla::Held hold(spell);
-  if (!drop_current(spell) || !head(spell)) return FALSE;
-  emit_info(spell, FOUND_WORD, head(spell));
-  return TRUE;
+void finish_now(VorlaSpell *spell, bool clear_page_after) {
+  if (!drop_current(spell)) return;
+  if (clear_page_after) clear_spell_page(spell);
+  if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));
 }
 
-void clear_spell_page(VorlaSpell *spell) {
-  gtk_entry_set_text(spell->word_entry, "");
-  gtk_list_clear_items(spell->alternatives_list, 0, -1);
+// Runs step, which finishes or announces a word, then the finishes its
+// handlers asked for, in order. Called while another step runs, it only
+// runs step and leaves the rest to that one. TRUE when a word is current
+// afterwards.
+template <class Step>
+bool one_word_at_a_time(VorlaSpell *spell, Step step) {
+  Finishing &f = finishing(spell);
+  if (f.busy) {
+    step();
+    return head(spell) != nullptr;
+  }
+  vorla::Held hold(spell);
+  f.busy = true;
+  step();
+  while (f.asked > 0 && head(spell) && !vorla::destroyed(GTK_OBJECT(spell))) {
+    --f.asked;
+    finish_now(spell, false);
+  }
+  f.asked = 0;
+  f.busy = false;
+  return !vorla::destroyed(GTK_OBJECT(spell)) && head(spell);
+}
+
+// Finishes the current word, or, while a word's signals run, asks for the
+// word after the ones already asked for to be finished then. TRUE when a
+// word is queued after it.
+gboolean finish_current(VorlaSpell *spell, bool clear_page_after) {
+  Finishing &f = finishing(spell);
+  if (f.busy) {
+    int available = int(g_slist_length(spell->queue)) - f.dropping - f.asked;
+    if (available <= 0) return FALSE;
+    if (clear_page_after) clear_spell_page(spell);
+    ++f.asked;
+    return available > 1;
+  }
+  if (!head(spell)) return FALSE;
+  return one_word_at_a_time(spell, [&] { finish_now(spell, clear_page_after); });
 }
 
 // The "Confirm" question; it runs the main loop until it is answered.
@@ -425,7 +489,7 @@ int ask_to_proceed(const gchar *word) {
   if (!confirm_dialog) build_confirm_dialog();
   gchar text[kMaxLine + 1];
   g_snprintf(text, sizeof text, _("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
-             word);
+             vorla::utf8_text(word).c_str());
   // The cut may fall inside a character: end the text before it.
   const gchar *valid_end = nullptr;
   if (!g_utf8_validate(text, -1, &valid_end)) text[valid_end - text] = '\0';
@@ -469,7 +533,9 @@ void replace_with_entry(VorlaSpell *spell, const std::string &text) {
 void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
   const gchar *word = gtk_entry_get_text(spell->word_entry);
   vorla_return_if_fail(word != NULL);
-  std::string text = word;
+  // The checker, and the application, take the word in the locale's
+  // character set.
+  std::string text = vorla::locale_text(word);
   if (button == spell->accept_button) {
     vorla_spell_accept(spell, text.c_str());
   } else if (button == spell->replace_button) {
@@ -483,21 +549,19 @@ void vorla_spell_button_handler(GtkWidget *button, VorlaSpell *spell) try {
     vorla_spell_insert(spell, text.c_str(), FALSE);
   }
   clear_spell_page(spell);
-  finish_current(spell);
+  finish_current(spell, false);
 } catch (...) {
   vorla::caught(__func__);
 }
 
 void word_entered(GtkWidget *, VorlaSpell *spell) try {
-  std::string text = gtk_entry_get_text(spell->word_entry);
+  std::string text = vorla::locale_text(gtk_entry_get_text(spell->word_entry));
   // The question's loop may see the widget destroyed, as may the handlers.
   vorla::Held hold(spell);
   if (check_word(spell, text.c_str()) != 1 || vorla::destroyed(GTK_OBJECT(spell)) || !head(spell))
     return;
   replace_with_entry(spell, text);
-  if (!drop_current(spell)) return;
-  clear_spell_page(spell);
-  if (head(spell)) emit_info(spell, FOUND_WORD, head(spell));
+  finish_current(spell, true);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -512,10 +576,12 @@ void vorla_spell_found_word(VorlaSpell *spell, VorlaSpellInfo *info) {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(info != NULL);
   gtk_list_clear_items(spell->alternatives_list, 0, -1);
-  gtk_entry_set_text(spell->word_entry, info->word ? info->word : "");
+  // The checker's words come in the locale's character set.
+  gtk_entry_set_text(spell->word_entry, vorla::utf8_text(info->word ? info->word : "").c_str());
   GList *items = nullptr;
   for (GSList *l = info->alternatives; l; l = l->next) {
-    GtkWidget *item = gtk_list_item_new_with_label(static_cast<const gchar *>(l->data));
+    GtkWidget *item =
+        gtk_list_item_new_with_label(vorla::utf8_text(static_cast<const gchar *>(l->data)).c_str());
     gtk_widget_show(item);
     items = g_list_prepend(items, item);
   }
@@ -527,7 +593,8 @@ void selector_ok(GtkWidget *, gpointer) {
   gtk_widget_hide(dictionary_selector);
   gtk_grab_remove(dictionary_selector);
   const gchar *name = gtk_file_selection_get_filename(fs);
-  if (dictionary_target && name && *name) gtk_entry_set_text(GTK_ENTRY(dictionary_target), name);
+  if (dictionary_target && name && *name)
+    gtk_entry_set_text(GTK_ENTRY(dictionary_target), vorla::file_name_text(name).c_str());
 }
 
 void selector_cancel(GtkWidget *, gpointer) {
@@ -709,6 +776,8 @@ void vorla_spell_init(VorlaSpell *spell) {
   spell->accepted_words = nullptr;
   spell->from_checker = spell->to_checker = nullptr;
   spell->checker_pid = -1;
+  g_object_set_data_full(G_OBJECT(spell), kFinishingKey, new Finishing,
+                         [](gpointer f) { delete static_cast<Finishing *>(f); });
   spell->tooltips = gtk_tooltips_new();
   g_object_ref_sink(spell->tooltips);
   gtk_tooltips_disable(spell->tooltips);
@@ -774,7 +843,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   }
   free_lines(&answers);
   if (!head(spell)) return 0;
-  emit_info(spell, FOUND_WORD, head(spell));
+  one_word_at_a_time(spell, [&] { emit_info(spell, FOUND_WORD, head(spell)); });
   return 1;
 } catch (...) {
   return vorla::caught(__func__, -1);
@@ -808,7 +877,7 @@ void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) tr
 gint vorla_spell_next(VorlaSpell *spell) {
   vorla_return_val_if_fail(spell != NULL, 0);
   CHECK_SPELL_TYPE_VAL(spell, 0);
-  return finish_current(spell);
+  return finish_current(spell, false);
 }
 
 // SIGTERM ends ispell without saving its personal dictionary, so it is

@@ -187,6 +187,39 @@ TEST_F(Events, HandlerThatReplacesTheDocumentWhileFreeingGetsEachHandleOnce) {
   g_signal_handler_disconnect(w.html, again);
 }
 
+// The handler may go on to load a document with events of its own and
+// replace that too: the new database is reported from its first entry,
+// not from where the finished freeing of the first one had got to.
+TEST_F(Events, HandlerThatLoadsAndReplacesASecondDocumentWhileFreeingReportsItWhole) {
+  gchar doc[] = "<body><a href=\"#x\" onclick=\"one\" onmouseup=\"two\">x</a></body>";
+  PagrixTextSetString(GTK_WIDGET(w.html), doc);
+  ASSERT_EQ(2, w.html->nevents);
+  bool replaced = false;
+  gulong again = g_signal_connect(
+      w.html, "html_event",
+      G_CALLBACK(+[](GtkPagrix *html, PagrixEventCallbackInfo *info, bool *replaced) {
+        if (info->reason != PAGRIX_CR_HTML_EVENT_DESTROY || *replaced) return;
+        *replaced = true;
+        gchar plain[] = "<body>plain</body>";
+        PagrixTextSetString(GTK_WIDGET(html), plain);
+        gchar second[] = "<body><a href=\"#y\" onclick=\"three\">y</a></body>";
+        PagrixTextSetString(GTK_WIDGET(html), second);
+        EXPECT_EQ(1, html->nevents);
+        PagrixTextSetString(GTK_WIDGET(html), plain);
+      }),
+      &replaced);
+  gchar other[] = "<body>other</body>";
+  PagrixTextSetString(GTK_WIDGET(w.html), other);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ((std::vector<Reported>{
+                {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONCLICK, GINT_TO_POINTER(1), false},
+                {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONMOUSEUP, GINT_TO_POINTER(2), false},
+                {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONCLICK, GINT_TO_POINTER(3), false}}),
+            reported);
+  EXPECT_EQ(0, w.html->nevents);
+  g_signal_handler_disconnect(w.html, again);
+}
+
 // An event procedure may take itself away while the attributes of one
 // element are read: the attributes after it are left alone.
 TEST_F(Events, ProcedureThatRemovesItselfEndsTheCollecting) {

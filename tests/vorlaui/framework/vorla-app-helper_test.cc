@@ -752,6 +752,32 @@ TEST_F(AppHelperTest, HintsShowWhileAnItemIsSelected) {
   vorla_test::destroy(status);
 }
 
+// A popup's hints may go to the bar of a window that closes before the
+// popup: the items then show nothing, and touch no bar.
+TEST_F(AppHelperTest, HintsOfABarThatIsGoneShowNothing) {
+  for (bool appbar : {false, true}) {
+    GtkWidget *menu = gtk_menu_new();
+    g_object_ref_sink(menu);
+    VorlaUIInfo items[] = {hinted("_Open", "Open a document"), end()};
+    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+    GtkWidget *bar =
+        appbar ? vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER) : gtk_statusbar_new();
+    if (appbar)
+      vorla_app_install_appbar_menu_hints(VORLA_APPBAR(bar), items);
+    else
+      vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(bar), items);
+    vorla_test::destroy(bar);
+    LogCapture logs;
+    gtk_menu_item_select(GTK_MENU_ITEM(items[0].widget));
+    gtk_menu_item_deselect(GTK_MENU_ITEM(items[0].widget));
+    EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+              0u)
+        << appbar;
+    vorla_test::destroy(menu);
+    g_object_unref(menu);
+  }
+}
+
 // The window of the path cases: _File (Open, separator, Close), _Edit
 // without a submenu.
 class MenuPathTest : public AppHelperTest {

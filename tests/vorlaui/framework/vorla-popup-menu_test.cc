@@ -131,6 +131,61 @@ TEST_F(PopupMenuTest, ModalChoiceMayDestroyThePopup) {
   doomed = nullptr;
 }
 
+// The application ends its main loop while a modal popup is up: from a
+// timer during the wait (a session manager's "die"), or from the chosen
+// item ("Quit"). The popup's wait ends only when the popup closes, and the
+// application's loop ends after it.
+struct OuterRun {
+  GtkWidget *menu;
+  bool quit_by_timer;
+  gint chosen = -2;
+  bool timed_out = false;
+};
+gboolean quit_outer(gpointer) {
+  gtk_main_quit();
+  return FALSE;
+}
+void record_and_quit(GtkWidget *w, gpointer data) {
+  record(w, data);
+  gtk_main_quit();
+}
+gboolean run_modal_in_outer_loop(gpointer p) {
+  auto *r = static_cast<OuterRun *>(p);
+  if (r->quit_by_timer) g_timeout_add(30, quit_outer, nullptr);
+  // The keys come well after the timer's quit.
+  Script script{{GDK_Down, GDK_Return}};
+  g_timeout_add(300, play, &script);
+  r->chosen = vorla_popup_menu_do_popup_modal(r->menu, nullptr, nullptr, nullptr, nullptr);
+  g_source_remove_by_user_data(&script);
+  return FALSE;
+}
+TEST_F(PopupMenuTest, ApplicationsQuitEndsItsOwnLoopNotTheModalWait) {
+  for (bool by_timer : {true, false}) {
+    seen_.clear();
+    VorlaUIInfo items[] = {item("_Quit"), entry(VORLA_APP_UI_ENDOFINFO)};
+    if (!by_timer) items[0].moreinfo = reinterpret_cast<gpointer>(record_and_quit);
+    menu_ = vorla_popup_menu_new(items);
+    OuterRun run{menu_, by_timer};
+    g_idle_add(run_modal_in_outer_loop, &run);
+    guint guard = g_timeout_add(
+        5000,
+        [](gpointer p) -> gboolean {
+          static_cast<OuterRun *>(p)->timed_out = true;
+          gtk_main_quit();
+          return FALSE;
+        },
+        &run);
+    gtk_main();
+    if (!run.timed_out) g_source_remove(guard);
+    EXPECT_EQ(run.chosen, 0) << by_timer;
+    EXPECT_FALSE(run.timed_out) << by_timer;
+    EXPECT_EQ(shown_menu(), nullptr) << by_timer;
+    EXPECT_EQ(seen_.size(), 1u) << by_timer;
+    vorla_test::destroy(menu_);
+    menu_ = nullptr;
+  }
+}
+
 TEST_F(PopupMenuTest, EscapeReturnsMinusOneAndForgetsTheEarlierChoice) {
   menu_ = vorla_popup_menu_new(items_);
   EXPECT_EQ(run_modal({GDK_Down, GDK_Return}, nullptr), 0);

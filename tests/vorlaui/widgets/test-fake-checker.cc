@@ -9,6 +9,8 @@
 //   silent         no banner and no answers; it waits for the end of input
 //   die-on-check   the banner, then it ends at the first "^" line
 //   corrupt        the banner, then "x garbage" before every empty answer
+//   latin1         as "answer", and "& caf\xe9 2 <offset>: caf\xe8, d\xe9j\xe0"
+//                  first for a line holding "caf\xe9" (Latin-1 bytes)
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,6 +57,10 @@ int main(int argc, char **argv) {
     if (line[0] != '^' || mode == "silent") continue;
     if (mode == "die-on-check") return 3;
     if (mode == "corrupt") say("x garbage\n");
+    if (const char *w = mode == "latin1" ? strstr(line, "caf\xe9") : nullptr) {
+      std::string answer = "& caf\xe9 2 " + std::to_string(w - line) + ": caf\xe8, d\xe9j\xe0\n";
+      say(answer.c_str());
+    }
     if (const char *w = strstr(line, "wrng")) {
       std::string answer = "& wrng 1 " + std::to_string(w - line) + ": wrong\n";
       say(answer.c_str());

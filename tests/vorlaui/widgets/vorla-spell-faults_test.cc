@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "time-locale.h"
 #include "vorla-spell.h"
 #include "widget-test.h"
 #include "x-test.h"
@@ -255,3 +256,51 @@ TEST_F(SpellFaultsTest, FailedChecksNameTheArgument) {
 }
 
 }  // namespace
+
+// A checker speaks the locale's character set: its words and alternatives
+// are shown in UTF-8, as GTK takes text, and what the user chose goes back
+// to it, and to the application, in the locale's character set.
+TEST_F(SpellFaultsTest, WordsInTheLocalesCharacterSetAreShownAsUtf8AndSentBackInIt) {
+  vorla_test::TimeLocale french("fr_FR", "ISO-8859-1");
+  ASSERT_TRUE(french.made()) << "localedef could not make fr_FR.ISO-8859-1";
+  mode("latin1");
+  std::string replacement;
+  g_signal_connect(spell_, "handled_word",
+                   G_CALLBACK(+[](VorlaSpell *, VorlaSpellInfo *info, std::string *out) {
+                     *out = info->replacement ? info->replacement : "(none)";
+                   }),
+                   &replacement);
+  ASSERT_EQ(vorla_spell_check(spell_, "un caf\xe9 noir"), 1);
+  EXPECT_STREQ(gtk_entry_get_text(spell_->word_entry), "caf\u00e9");
+  Lines shown;
+  for (GList *l = spell_->alternatives_list->children; l; l = l->next)
+    shown.push_back(gtk_label_get_text(GTK_LABEL(GTK_BIN(l->data)->child)));
+  EXPECT_EQ(shown, (Lines{"caf\u00e8", "d\u00e9j\u00e0"}));
+
+  gtk_entry_set_text(spell_->word_entry, "d\u00e9j\u00e0");
+  gtk_button_clicked(GTK_BUTTON(spell_->replace_button));
+  EXPECT_EQ(replacement, "d\xe9j\xe0");
+  gtk_entry_set_text(spell_->word_entry, "\u00e9t\u00e9");
+  gtk_button_clicked(GTK_BUTTON(spell_->accept_button));
+  EXPECT_EQ(vorla_spell_check(spell_, "fin"), 0);
+  EXPECT_EQ(logged("line "), (Lines{"!", "^un caf\xe9 noir", "^d\xe9j\xe0", "@\xe9t\xe9", "^fin"}));
+}
+
+// The entries of the "Configure" page hold UTF-8: file names reach the
+// checker in the user's file-name encoding, characters in the locale's.
+TEST_F(SpellFaultsTest, SettingsReachTheCheckerInItsOwnEncodings) {
+  // GLib reads the file-name encoding again when the locale's character
+  // set changes: read here under the C locale, it is read again below.
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  const gchar **charsets = nullptr;
+  g_get_filename_charsets(&charsets);
+  vorla_test::TimeLocale french("fr_FR", "ISO-8859-1");
+  ASSERT_TRUE(french.made()) << "localedef could not make fr_FR.ISO-8859-1";
+  gtk_entry_set_text(spell_->personal_entry, "/tmp/mots-fran\u00e7ais");
+  gtk_entry_set_text(spell_->word_chars_entry, "\u00e9\u00e8");
+  EXPECT_EQ(vorla_spell_check(spell_, "texte"), 0);
+  EXPECT_EQ(logged("argv "), (Lines{"vorla-spellchecker", "-a", "-p",
+                                    "/tmp/mots-fran\xe7"
+                                    "ais",
+                                    "-w", "\xe9\xe8"}));
+}

@@ -366,6 +366,42 @@ TEST_F(SpellTest, NextFinishesTheCurrentWord) {
   EXPECT_EQ(found_.size(), 2u);
 }
 
+// A handler may finish words itself with vorla_spell_next, a
+// "found_word" handler skipping the words it knows, a "handled_word" one
+// moving on: each word is announced and handled once, in order, and a
+// handler never sees a record that was freed.
+TEST_F(SpellTest, AFoundWordHandlerMaySkipTheWordItWasGiven) {
+  std::vector<gint> skipped;
+  auto skip_wrld = +[](VorlaSpell *spell, VorlaSpellInfo *info, std::vector<gint> *skipped) {
+    if (g_strcmp0(info->word, "wrld") == 0) skipped->push_back(vorla_spell_next(spell));
+  };
+  g_signal_connect(spell_, "found_word", G_CALLBACK(skip_wrld), &skipped);
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  EXPECT_EQ(skipped, (std::vector<gint>{TRUE}));
+  EXPECT_EQ(found_, (std::vector<std::string>{"wrld", "teh"}));
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].word, "wrld");
+  ASSERT_NE(current(), nullptr);
+  EXPECT_STREQ(current()->word, "teh");
+  EXPECT_EQ(word_shown(), "teh");
+}
+
+TEST_F(SpellTest, AHandledWordHandlerMayFinishTheNextWordToo) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh xyzzyq"), 1);
+  std::vector<gint> inner;
+  auto move_on = +[](VorlaSpell *spell, VorlaSpellInfo *, std::vector<gint> *inner) {
+    inner->push_back(vorla_spell_next(spell));
+  };
+  g_signal_connect(spell_, "handled_word", G_CALLBACK(move_on), &inner);
+  EXPECT_FALSE(vorla_spell_next(spell_));
+  EXPECT_EQ(inner, (std::vector<gint>{TRUE, FALSE, FALSE}));
+  EXPECT_EQ(found_, (std::vector<std::string>{"wrld", "teh", "xyzzyq"}));
+  std::vector<std::string> handled;
+  for (const Handled &h : handled_) handled.push_back(h.word);
+  EXPECT_EQ(handled, (std::vector<std::string>{"wrld", "teh", "xyzzyq"}));
+  EXPECT_EQ(spell_->queue, nullptr);
+}
+
 // A "handled_word" handler may close the window the widget is in: the
 // widget finishes the word without touching what that destroy freed,
 // however the word was finished.
