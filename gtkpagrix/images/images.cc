@@ -304,8 +304,9 @@ void pagrix_drop_suspended_parts(GtkPagrix *html, PagrixImageInfo *info) {
   // The icon's colours lie in one block; colours delivered in arrays of
   // their own are freed each.
   size_t n = info->color_count;
-  if (info->greens != info->reds + n || info->blues != info->reds + 2 * n)
-    info->options &= ~guint32(PagrixIMAGE_ONE_COLOR_BLOCK);
+  bool one_block =
+      info->reds && info->greens == info->reds + n && info->blues == info->reds + 2 * n;
+  if (!one_block) info->options &= ~guint32(PagrixIMAGE_ONE_COLOR_BLOCK);
 }
 
 namespace {
