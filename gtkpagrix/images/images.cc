@@ -295,6 +295,14 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
 
 }  // namespace
 
+void pagrix_free_pending_record(GtkPagrix *html, PagrixImageInfo *info) {
+  info->data = nullptr;
+  info->clip = nullptr;
+  info->reds = info->greens = info->blues = nullptr;
+  info->options &= ~guint32(PagrixIMAGE_SHARED | PagrixIMAGE_HAS_CLIP);
+  _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+}
+
 void pagrix_drop_suspended_parts(GtkPagrix *html, PagrixImageInfo *info) {
   PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), info->url, 1);
   if (icon && icon->clip && info->clip == icon->clip) {
@@ -544,9 +552,16 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
   // has freed the info they were made from: only the info is not freed
   // twice.
   if (!(image->options & WIMG_COPY)) {
-    if (!(image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) && image->info &&
-        (image->info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
-      _PagrixFreeImageInfo(GTK_WIDGET(html), image->info);
+    PagrixImageInfo *info = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
+    if (info &&
+        (info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP))) {
+      // A built-in icon's record is never freed; an application's pending
+      // record that shows one goes without the icon's picture.
+      if (!(image->options & WIMG_BUILTIN))
+        _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+      else if (info->options & PagrixIMAGE_PENDING)
+        pagrix_free_pending_record(html, info);
+    }
     freePixmaps(html, image);
     free(image->url);
   }

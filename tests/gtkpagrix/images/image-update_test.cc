@@ -66,11 +66,14 @@ std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
   std::string u = url;
-  if (u == "pending" || u == "pending-once") {
+  if (u == "pending" || u == "pending-once" || u == "pending-doc") {
     auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
     info->url = strdup(url);
-    // pending-once: the record goes once the pixmap of its data is made.
-    info->options = PagrixIMAGE_PENDING | (u == "pending" ? 0 : PagrixIMAGE_FREE_AFTER_PIXMAP);
+    // pending-once: the record goes once the pixmap of its data is made;
+    // pending-doc: with the document.
+    info->options = PagrixIMAGE_PENDING | (u == "pending"        ? 0
+                                           : u == "pending-once" ? PagrixIMAGE_FREE_AFTER_PIXMAP
+                                                                 : PagrixIMAGE_FREE_WITH_DOCUMENT);
     served[u] = info;
     return info;
   }
@@ -166,6 +169,28 @@ TEST_F(ImageUpdate, PendingImageOfASmallerGivenSizeTakesThatSize) {
   EXPECT_EQ(12, img->owner->words[0].width);
   PagrixRedisplay(s->widget);
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// A pending record the widget is to free with the document goes when it is
+// replaced, or when the document goes before its data came; the suspended
+// icon's picture it carried stays the icon's.
+TEST_F(ImageUpdate, PendingRecordToGoWithTheDocumentIsFreed) {
+  for (bool replace : {true, false}) {
+    auto s = show("<img src=\"pending-doc\" border=0>");
+    PagrixImageInfo *icon = defaultImage(s->widget, "pending-doc", 1);
+    ASSERT_EQ(icon->data, served["pending-doc"]->data);
+    if (replace) {
+      PagrixImageInfo *blue = xpm_info(s->widget, 32, 32, "blue");
+      EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE,
+                PagrixImageReplace(s->widget, served["pending-doc"], blue));
+    }
+    // The sanitizer build tells the record left behind, or the icon's
+    // picture freed with it.
+    gtk_pagrix_source(s->html, "<body>another page</body>");
+    Shown::settle();
+    EXPECT_NE(nullptr, icon->data);
+    EXPECT_EQ(guint8(0), icon->data[0]) << "the icon's first pixel is its transparent colour";
+  }
 }
 
 // An application that fills the pending record with colour arrays of its
