@@ -437,12 +437,18 @@ int close_window() {
   return 0;
 }
 
+// Calls of the procedures below after they destroyed the widget: the
+// widget's work must not ask the application anything more.
+int late_calls;
+
 PagrixImageInfo *closing_image_proc(GtkWidget *, char *, gpointer) {
+  if (!closing_window) late_calls++;
   close_window();
   return nullptr;
 }
 
 gpointer closing_event_proc(GtkWidget *, char *, gpointer) {
+  if (!closing_window) late_calls++;
   close_window();
   return nullptr;
 }
@@ -458,6 +464,7 @@ void expect_closed_by(GtkWidget *window, GtkPagrix *h, Drive drive) {
   GtkWidget *gone = GTK_WIDGET(h);
   g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
   closing_window = window;
+  late_calls = 0;
   {
     vorla_test::LogCapture log;
     drive();
@@ -465,6 +472,7 @@ void expect_closed_by(GtkWidget *window, GtkPagrix *h, Drive drive) {
     for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
   }
   EXPECT_EQ(nullptr, closing_window) << "the handler ran";
+  EXPECT_EQ(0, late_calls) << "the procedure was asked again after the destroy";
   EXPECT_EQ(nullptr, gone) << "the widget was let go";
   if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
   if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
@@ -491,7 +499,15 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
        G_CALLBACK(close_window)},
       {"anchor_visited", "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a></body>",
        G_CALLBACK(close_window)},
+      // The walk stops inside a nested table and an open map: they go too.
+      {"anchor_visited",
+       "<body><table><tr><td><table><tr><td><map name=\"m\">"
+       "<area href=\"#a\" coords=\"0,0,9,9\"><area href=\"#b\" coords=\"0,0,9,9\">"
+       "</map></table></table></body>",
+       G_CALLBACK(close_window)},
       {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr, kImageProc},
+      // The body's image first, then an image of the content.
+      {nullptr, "<body background=\"a.png\"><img src=\"b.png\"></body>", nullptr, kImageProc},
       // The event procedure, asked for the scripts of the anchors' events.
       {"html_event",
        "<body><a href=\"#a\" onclick=\"a()\">one</a> <a href=\"#b\" onclick=\"b()\">two</a></body>",
