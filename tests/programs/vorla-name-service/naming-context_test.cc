@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "naming-names.h"
 #include "orb-peers.h"
@@ -87,6 +88,14 @@ class Naming : public ::testing::Test {
     if (!*name) return list_all(root_);
     CORBA::Object_var obj = root_->resolve(parse_name(name));
     return list_all(CosNaming::NamingContext_var(NamingContext::_narrow(obj)));
+  }
+  // Binds the root context of another naming server as name.
+  void bind_root_of(Child *server, const char *name) {
+    std::string ior;
+    ASSERT_TRUE(server->read_line(&ior));
+    root_->bind_context(parse_name(name),
+                        CosNaming::NamingContext_var(NamingContext::_narrow(
+                            CORBA::Object_var(client_orb()->string_to_object(ior.c_str())))));
   }
   bool resolves_to(const char *name, CORBA::Object_ptr expected) {
     CORBA::Object_var got = root_->resolve(parse_name(name));
@@ -268,11 +277,7 @@ TEST_F(Naming, SubContextInAnotherProcessIsReachedThroughIt) {
 TEST_F(Naming, ServersThatDoNotAnswerHoldTheServiceOnlySoLong) {
   ObjectServer object;
   Child far({VORLA_NAMING_SERVER});
-  std::string far_ior;
-  ASSERT_TRUE(far.read_line(&far_ior));
-  root_->bind_context(parse_name("far"),
-                      CosNaming::NamingContext_var(NamingContext::_narrow(
-                          CORBA::Object_var(client_orb()->string_to_object(far_ior.c_str())))));
+  ASSERT_NO_FATAL_FAILURE(bind_root_of(&far, "far"));
   root_->bind(parse_name("stopped"), object.object());
   far.signal(SIGSTOP);
   object.signal(SIGSTOP);
@@ -394,6 +399,43 @@ TEST_F(Naming, DestroyedContextTakesItsBindingsAlong) {
   EXPECT_EQ(
       outcome([&] { CosNaming::NamingContext_var c = root_->bind_new_context(parse_name("sub")); }),
       "ok");
+}
+
+// Calls that reached the daemon while it was busy wait their turn; those
+// behind a destroy of their context find it gone, as later calls do, and a
+// bind among them is not taken into the context that goes away.
+TEST_F(Naming, CallsQueuedBehindADestroyFindTheContextGone) {
+  Child far({VORLA_NAMING_SERVER});
+  ASSERT_NO_FATAL_FAILURE(bind_root_of(&far, "far"));
+  CosNaming::NamingContext_var sub = root_->bind_new_context(parse_name("sub"));
+  // The daemon waits for the stopped context until it goes on.
+  far.signal(SIGSTOP);
+  std::vector<std::thread> calls;
+  calls.emplace_back(
+      [&] { outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("far/x")); }); });
+  struct {
+    void (*call)(CosNaming::NamingContext_ptr, CosNaming::NamingContext_ptr);
+    const char *outcome;
+    std::string got;
+  } rows[] = {
+      {[](CosNaming::NamingContext_ptr c, CosNaming::NamingContext_ptr) { c->destroy(); }, "ok",
+       ""},
+      {[](CosNaming::NamingContext_ptr c, CosNaming::NamingContext_ptr r) {
+         c->bind(parse_name("x"), r);
+       },
+       "OBJECT_NOT_EXIST", ""},
+      {[](CosNaming::NamingContext_ptr c, CosNaming::NamingContext_ptr) { c->destroy(); },
+       "OBJECT_NOT_EXIST", ""},
+  };
+  for (auto &row : rows) {
+    g_usleep(150 * 1000);  // each call queued after the one before
+    calls.emplace_back([&] { row.got = outcome([&] { row.call(sub, root_); }); });
+  }
+  g_usleep(150 * 1000);
+  far.signal(SIGCONT);
+  for (auto &t : calls) t.join();
+  for (const auto &row : rows) EXPECT_EQ(row.got, row.outcome);
+  EXPECT_EQ(list(), "far. context\nsub. context\n");
 }
 
 TEST_F(Naming, IteratorsBeyondTheBoundAreReclaimedOldestFirst) {
