@@ -212,18 +212,20 @@ bool interaction_keys_out(VorlaClient *client) {
 }
 
 // A key whose function is running is only detached: its return then
-// frees it.
+// frees it. The others are freed one at a time, each found afresh: a
+// key's notifier may return, drop or destroy whatever it likes, the
+// client's other keys among them.
 void drop_interaction_keys(VorlaClient *client) {
-  std::vector<VorlaInteractionKey *> keys = all_keys();
-  for (VorlaInteractionKey *key : keys) {
-    if (key->client != client) continue;
-    if (key->in_use)
-      key->client = nullptr;
-    else
-      free_key(key);
+  for (VorlaInteractionKey *key : all_keys())
+    if (key->client == client && key->in_use) key->client = nullptr;
+  vorla::clear(client->interaction_keys, g_list_free);
+  auto &keys = all_keys();
+  for (;;) {
+    auto it = std::find_if(keys.begin(), keys.end(),
+                           [client](VorlaInteractionKey *key) { return key->client == client; });
+    if (it == keys.end()) break;
+    free_key(*it);
   }
-  g_list_free(client->interaction_keys);
-  client->interaction_keys = nullptr;
 }
 
 }  // namespace vorla::client
@@ -250,6 +252,9 @@ void vorla_interaction_key_return(gint tag, gboolean cancel_shutdown) try {
   VorlaInteractionKey *key = find_key(tag);
   vorla_return_if_fail(key);
   VorlaClient *client = key->client;
+  // The key's notifier may drop the last reference to the client, which
+  // still tells the manager that the turn is over.
+  vorla::Held held(client);
   free_key(key);
   if (!client) return;
   client->interaction_keys = g_list_remove(client->interaction_keys, key);

@@ -153,6 +153,78 @@ gboolean end_grab_wait(gpointer data) {
   return FALSE;
 }
 
+// A save phase that the manager asked for or granted, run from the main
+// loop once libSM is done with the message.
+struct PendingSave {
+  VorlaClient *client;  // held until the phase has run
+  guint serial;
+  gint phase;
+};
+
+// A later request, a message of the manager or a destroy came first.
+bool save_overtaken(VorlaClient *client, const PendingSave *pending) {
+  VorlaClientState expected =
+      pending->phase == 1 ? VORLA_CLIENT_SAVING_PHASE_1 : VORLA_CLIENT_SAVING_PHASE_2;
+  return client->state != expected || pending->serial != current_save_serial(client) ||
+         !client->smc_conn;
+}
+
+void free_pending_save(gpointer data) {
+  auto *pending = static_cast<PendingSave *>(data);
+  g_object_unref(pending->client);
+  delete pending;
+}
+
+gboolean run_save(gpointer data) try {
+  auto *pending = static_cast<PendingSave *>(data);
+  VorlaClient *client = pending->client;
+  if (save_overtaken(client, pending)) return FALSE;
+  // The grab wait runs a main loop and the save's handlers run here:
+  // either may destroy and release the client, which the pending save
+  // holds until this returns.
+  if (pending->phase == 2) {
+    emit_save_yourself(client, 2);
+    finish_save(client);
+    return FALSE;
+  }
+
+  if (gdk_pointer_is_grabbed()) {
+    // Let the application end its own grab (a drag, an open menu) first.
+    bool timed_out = false;
+    guint timeout = g_timeout_add(4000, end_grab_wait, &timed_out);
+    while (gdk_pointer_is_grabbed() && !timed_out) gtk_main_iteration();
+    if (!timed_out) g_source_remove(timeout);
+  }
+  if (save_overtaken(client, pending)) return FALSE;
+
+  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  gdk_keyboard_ungrab(GDK_CURRENT_TIME);
+  gtk_grab_add(save_grab_holder);
+
+  choose_config_prefix(client);
+  vorla::client::send_clone_command(client);
+  vorla::client::send_restart_command(client);
+
+  emit_save_yourself(client, 1);
+  if (!client->save_yourself_emitted) client->save_successful = FALSE;
+  finish_save(client);
+  return FALSE;
+} catch (...) {
+  return vorla::caught(__func__, FALSE);
+}
+
+// libSM goes on using the connection when its callback returns, so the
+// connection must still be open then. A save phase, whose handlers and
+// grab wait may close it (a destroyed client, the manager's "die" or a
+// broken connection meanwhile), runs from the main loop just after. It
+// runs as the message ran, without GDK's lock: the grab wait iterates the
+// main loop, whose event dispatch takes that lock itself.
+void schedule_save(VorlaClient *client, guint serial, gint phase) {
+  g_object_ref(client);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_save, new PendingSave{client, serial, phase},
+                  free_pending_save);
+}
+
 void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool shutdown,
                                    int interact_style, Bool fast) try {
   VorlaClient *client = static_cast<VorlaClient *>(data);
@@ -176,33 +248,7 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
   client->save_successful = TRUE;
   client->save_yourself_emitted = FALSE;
   client->state = VORLA_CLIENT_SAVING_PHASE_1;
-  guint serial = next_save_serial(client);
-
-  // The grab wait runs a main loop and the save's handlers run here:
-  // either may destroy and release the client.
-  vorla::Held held(client);
-  if (gdk_pointer_is_grabbed()) {
-    // Let the application end its own grab (a drag, an open menu) first.
-    bool timed_out = false;
-    guint timeout = g_timeout_add(4000, end_grab_wait, &timed_out);
-    while (gdk_pointer_is_grabbed() && !timed_out) gtk_main_iteration();
-    if (!timed_out) g_source_remove(timeout);
-  }
-  if (client->state != VORLA_CLIENT_SAVING_PHASE_1 || serial != current_save_serial(client) ||
-      !client->smc_conn)
-    return;
-
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
-  gdk_keyboard_ungrab(GDK_CURRENT_TIME);
-  gtk_grab_add(save_grab_holder);
-
-  choose_config_prefix(client);
-  vorla::client::send_clone_command(client);
-  vorla::client::send_restart_command(client);
-
-  emit_save_yourself(client, 1);
-  if (!client->save_yourself_emitted) client->save_successful = FALSE;
-  finish_save(client);
+  schedule_save(client, next_save_serial(client), 1);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -402,10 +448,7 @@ void client_init(VorlaClient *client) {
 void client_save_phase_2_callback(SmcConn, SmPointer data) try {
   VorlaClient *client = static_cast<VorlaClient *>(data);
   client->state = VORLA_CLIENT_SAVING_PHASE_2;
-  // A handler may destroy and release the client, as in the first phase.
-  vorla::Held held(client);
-  emit_save_yourself(client, 2);
-  finish_save(client);
+  schedule_save(client, current_save_serial(client), 2);
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 
 #include "vorla-check.h"
+#include "vorla-guard.h"
+#include "vorla-utf8-text.h"
 
 namespace {
 
@@ -205,7 +207,7 @@ gint vorla_win_hints_get_current_workspace(void) {
   return static_cast<gint>(read_cardinal(GDK_ROOT_WINDOW(), atoms.workspace, 0));
 }
 
-GList *vorla_win_hints_get_workspace_names(void) {
+GList *vorla_win_hints_get_workspace_names(void) try {
   QuietXErrors quiet;
   XTextProperty text = {};
   GList *names = NULL;
@@ -213,12 +215,17 @@ GList *vorla_win_hints_get_workspace_names(void) {
     char **list = NULL;
     int count = 0;
     if (XTextPropertyToStringList(&text, &list, &count)) {
-      for (int i = 0; i < count; ++i) names = g_list_append(names, g_strdup(list[i]));
+      // The names are shown in GTK 2, which takes UTF-8 only; a STRING
+      // property holds Latin-1 or the window manager's locale text.
+      for (int i = 0; i < count; ++i)
+        names = g_list_append(names, g_strdup(vorla::utf8_text(list[i]).c_str()));
       XFreeStringList(list);
     }
   }
   if (text.value) XFree(text.value);
   return names;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<GList *>(nullptr));
 }
 
 gint vorla_win_hints_get_workspace_count(void) {

@@ -20,7 +20,9 @@
 #include "vorla-destroy.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
+#include "vorla-main-loop.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/ted-layout.h"
 
 namespace {
@@ -185,10 +187,12 @@ GtkWidget *decoration_of(TedWidgetInfo *info) {
   return w;
 }
 
+// The file's texts are in the locale's encoding, as its writer typed
+// them; GTK 2 shows only UTF-8.
 GtkWidget *decoration(int kind, const std::string &text) {
   switch (kind) {
-    case vorla_ted::kFrame: return gtk_frame_new(text.c_str());
-    case vorla_ted::kLabel: return gtk_label_new(text.c_str());
+    case vorla_ted::kFrame: return gtk_frame_new(vorla::utf8_text(text).c_str());
+    case vorla_ted::kLabel: return gtk_label_new(vorla::utf8_text(text).c_str());
     default: return gtk_hseparator_new();
   }
 }
@@ -249,19 +253,23 @@ void keep_window(GtkTed *ted, GtkWidget *window) {
   gtk_signal_connect(GTK_OBJECT(window), "destroy", GTK_SIGNAL_FUNC(forget_window), ted);
 }
 
+// A question waits in a loop of its own, which only its answer or its
+// window's close ends: the application's gtk_main_quit meanwhile ends the
+// application's loop once the question is done.
 struct Question {
   GtkWidget *entry = nullptr;
   bool answered = false, closed = false;
+  GMainLoop *loop = nullptr;
 };
 
 void answered(GtkWidget *, Question *q) {
   q->answered = true;
-  gtk_main_quit();
+  if (q->loop) g_main_loop_quit(q->loop);
 }
 
 gboolean question_closed(GtkWidget *, GdkEvent *, Question *q) {
   q->closed = true;
-  gtk_main_quit();
+  if (q->loop) g_main_loop_quit(q->loop);
   return TRUE;
 }
 
@@ -281,7 +289,7 @@ gchar *ask(const char *question) {
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(q.entry);
   gtk_grab_add(window);
-  gtk_main();
+  vorla::run_own_loop(q.loop);
   gtk_grab_remove(window);
   gchar *answer = q.answered ? g_strdup(gtk_entry_get_text(GTK_ENTRY(q.entry))) : nullptr;
   gtk_widget_destroy(window);

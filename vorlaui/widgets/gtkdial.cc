@@ -123,24 +123,32 @@ void emit_value_changed(GtkDial *dial) {
 }
 
 // Brings the picture up to the adjustment, first putting its value back
-// between its bounds.
-void update(GtkDial *dial) {
+// between its bounds. The "value_changed" that this sends may reach an
+// application's handler that destroys the dial, and with it the
+// adjustment it alone held, or gives it another adjustment, which is then
+// shown already: FALSE, and the caller stops, keeping the dial (Held)
+// when it goes on using it.
+bool update(GtkDial *dial) {
   GtkAdjustment *adj = dial->adjustment;
   double value = CLAMP(adj->value, adj->lower, adj->upper);
   if (value != adj->value) {
+    vorla::Held keep_dial(dial), keep_adjustment(adj);
     adj->value = value;
     emit_value_changed(dial);
+    if (dial->adjustment != adj) return false;
   }
   dial->percent = percent_of(adj, adj->value);
   dial->needle_angle = gfloat(angle_of(adj, adj->value));
   paint(dial);
+  return true;
 }
 
 void adjustment_changed(GtkAdjustment *adj, GtkDial *dial) {
   if (dial->last_value == gfloat(adj->value) && dial->last_lower == gfloat(adj->lower) &&
       dial->last_upper == gfloat(adj->upper))
     return;
-  update(dial);
+  vorla::Held hold(dial);
+  if (!update(dial)) return;
   dial->last_value = gfloat(adj->value);
   dial->last_lower = gfloat(adj->lower);
   dial->last_upper = gfloat(adj->upper);
@@ -148,7 +156,8 @@ void adjustment_changed(GtkAdjustment *adj, GtkDial *dial) {
 
 void adjustment_value_changed(GtkAdjustment *adj, GtkDial *dial) {
   if (dial->last_value == gfloat(adj->value)) return;
-  update(dial);
+  vorla::Held hold(dial);
+  if (!update(dial)) return;
   dial->last_value = gfloat(adj->value);
 }
 
@@ -419,12 +428,14 @@ gfloat gtk_dial_set_percentage(GtkDial *dial, gfloat percent) {
   vorla_return_val_if_fail(dial != NULL, 0.0f);
   vorla_return_val_if_fail(GTK_IS_DIAL(dial), 0.0f);
   if (!dial->adjustment) return 0.0f;  // destroyed
+  GtkAdjustment *adj = dial->adjustment;
+  vorla::Held keep(adj);
   if (percent < 1.0f) {
     dial->percent = percent;
-    dial->adjustment->value = percent * dial->adjustment->upper;
+    adj->value = percent * adj->upper;
     update(dial);
   }
-  return gfloat(dial->adjustment->value);
+  return gfloat(adj->value);
 }
 
 gfloat gtk_dial_get_percentage(GtkDial *dial) {
@@ -437,6 +448,7 @@ gfloat gtk_dial_set_value(GtkDial *dial, gfloat value) {
   vorla_return_val_if_fail(dial != NULL, 0.0f);
   vorla_return_val_if_fail(GTK_IS_DIAL(dial), 0.0f);
   if (!dial->adjustment) return 0.0f;  // destroyed
+  vorla::Held hold(dial);
   if (value < dial->adjustment->upper) {
     dial->adjustment->value = value;
     dial->percent = percent_of(dial->adjustment, value);

@@ -17,7 +17,9 @@
 #include "vorla-destroy.h"
 #include "vorla-core-font.h"
 #include "vorla-guard.h"
+#include "vorla-main-loop.h"
 #include "vorla-type-register.h"
+#include "vorla-utf8-text.h"
 #include "widgets/font-selector-table.h"
 
 namespace {
@@ -30,6 +32,7 @@ constexpr char kScalablePattern[] = "-*-*-*-*-*-*-0-0-75-75-*-0-*-*";
 constexpr int kMaxFonts = 32767;
 constexpr char kSelectorKey[] = "VorlaFontSelector";
 constexpr char kQuitKey[] = "vorla_font_select_quit widget";
+constexpr char kSelectionKey[] = "vorla-font-select-selection";
 constexpr char kInitialSize[] = "50";
 constexpr char kPreviewText[] = "AaBbCcDdEeFfGgHh";
 constexpr int kListWidth = 125, kListHeight = 200;
@@ -291,6 +294,10 @@ gboolean dialog_deleted(GtkWidget *, GdkEvent *, VorlaFontSelector *fs) {
 
 // --- Building ----------------------------------------------------------------
 
+// The names in the table are the server's, in Latin-1 as X font names
+// are, and stay so for composing the font name; GTK 2 shows only UTF-8,
+// so the list and the menus get them converted.
+
 GtkWidget *left_label(const char *text) {
   GtkWidget *label = gtk_label_new(text);
   gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
@@ -311,7 +318,7 @@ GtkWidget *attribute_menu(VorlaFontSelector *fs, int a) {
   fs->attr_menus[a] = gtk_menu_new();
   fs->attr_items[a] = g_new0(GtkWidget *, count_of(k, a));
   for (int i = 0; i < count_of(k, a); ++i) {
-    GtkWidget *item = gtk_menu_item_new_with_label(names_of(k, a)[i]);
+    GtkWidget *item = gtk_menu_item_new_with_label(vorla::utf8_text(names_of(k, a)[i]).c_str());
     gtk_object_set_data(GTK_OBJECT(item), kSelectorKey, fs);
     gtk_object_set_data(GTK_OBJECT(item), kAttributeKey, GINT_TO_POINTER(a));
     gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(attribute_activated),
@@ -329,7 +336,8 @@ GtkWidget *family_list(VorlaFontSelector *fs) {
   fs->font_list = gtk_list_new();
   gtk_list_set_selection_mode(GTK_LIST(fs->font_list), GTK_SELECTION_BROWSE);
   for (int i = 0; i < k->family_count; ++i) {
-    GtkWidget *item = gtk_list_item_new_with_label(k->families[i]->family);
+    GtkWidget *item =
+        gtk_list_item_new_with_label(vorla::utf8_text(k->families[i]->family).c_str());
     gtk_object_set_data(GTK_OBJECT(item), kSelectorKey, fs);
     gtk_signal_connect(GTK_OBJECT(item), "select", GTK_SIGNAL_FUNC(family_selected),
                        GINT_TO_POINTER(i));
@@ -370,11 +378,30 @@ GtkWidget *settings_box(VorlaFontSelector *fs) {
   return box;
 }
 
+// A running modal selection. Each waits in a loop of its own, which only
+// its own end quits: another selection run from inside it, or the
+// application's own gtk_main_quit, ends no other wait.
+struct Selection {
+  GMainLoop *loop = nullptr;
+  bool gone = false;  // the selector was destroyed while it ran
+};
+
+void end_wait(Selection *selection) {
+  if (selection && selection->loop) g_main_loop_quit(selection->loop);
+}
+
 // The quit handler of the modal select functions.
 gboolean end_selection(GtkWidget *widget, GdkEvent *, VorlaFontSelector *fs) {
   gtk_object_set_data(GTK_OBJECT(fs), kQuitKey, widget);
-  gtk_main_quit();
+  end_wait(static_cast<Selection *>(gtk_object_get_data(GTK_OBJECT(fs), kSelectionKey)));
   return TRUE;
+}
+
+// A selector destroyed while it runs ends its selection with nothing
+// chosen.
+void selector_gone(GtkWidget *, Selection *selection) {
+  selection->gone = true;
+  end_wait(selection);
 }
 
 void end_selection_clicked(GtkWidget *widget, VorlaFontSelector *fs) {
@@ -519,9 +546,19 @@ gchar *vorla_font_select_with_default(const gchar *default_font) try {
   gtk_signal_connect(GTK_OBJECT(fs->cancel_button), "clicked",
                      GTK_SIGNAL_FUNC(end_selection_clicked), fs);
   gtk_signal_connect(GTK_OBJECT(fs), "delete_event", GTK_SIGNAL_FUNC(end_selection), fs);
+  Selection selection;
+  vorla::Held hold(fs);
+  gtk_object_set_data(GTK_OBJECT(fs), kSelectionKey, &selection);
+  gtk_signal_connect(GTK_OBJECT(fs), "destroy", GTK_SIGNAL_FUNC(selector_gone), &selection);
   gtk_widget_show(GTK_WIDGET(fs));
   gtk_grab_add(GTK_WIDGET(fs));
-  gtk_main();
+  vorla::run_own_loop(selection.loop);
+  if (selection.gone) {
+    gtk_grab_remove(GTK_WIDGET(fs));
+    return nullptr;
+  }
+  gtk_object_remove_data(GTK_OBJECT(fs), kSelectionKey);
+  g_signal_handlers_disconnect_by_func(fs, reinterpret_cast<gpointer>(selector_gone), &selection);
   gtk_widget_hide(GTK_WIDGET(fs));
   gtk_grab_remove(GTK_WIDGET(fs));
   gchar *result = gtk_object_get_data(GTK_OBJECT(fs), kQuitKey) == fs->ok_button

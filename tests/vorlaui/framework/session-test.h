@@ -16,11 +16,12 @@
 #include "session-peers.h"
 #include "vorla-client.h"
 
-// libSM keeps the record of a requested second save phase until the phase
-// comes; a shutdown cancelled meanwhile leaves it behind, and libSM frees
-// it nowhere else. Only the leak checker of the sanitizer build reads this.
+// libSM keeps the record of a requested second save phase, and of a
+// requested interaction, until the phase or the turn comes; a shutdown
+// cancelled meanwhile leaves it behind, and libSM frees it nowhere else.
+// Only the leak checker of the sanitizer build reads this.
 extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
-  return "leak:SmcRequestSaveYourselfPhase2\n";
+  return "leak:SmcRequestSaveYourselfPhase2\nleak:SmcInteractRequest\n";
 }
 
 namespace vorla_test {
@@ -60,6 +61,15 @@ class ManagedSession {
     sm().send("save local 0 none 0");
     EXPECT_EQ(sm().expect("save-done"), "save-done 1");
     return id;
+  }
+
+  // A "save_yourself" handler that destroys its client and drops the
+  // reference the client was kept by.
+  static gboolean release_on_save(VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                  VorlaInteractStyle, gboolean, gpointer) {
+    gtk_object_destroy(GTK_OBJECT(client));
+    g_object_unref(client);
+    return TRUE;
   }
 
   static void pump() {

@@ -99,6 +99,15 @@ class Interaction : public vorla_test::WidgetTest {
   }
 
   TestSessionManager &sm() { return session_->sm(); }
+  // A save in which errors may interact: the manager grants the one turn
+  // asked for, and the turn and then the save are over.
+  void save_with_one_error_turn() {
+    sm().send("save local 0 errors 0");
+    EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+    sm().send("interact");
+    EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  }
   bool no_more(const std::string &prefix) {
     sm().settle(300);
     return sm().remaining(prefix).empty();
@@ -200,30 +209,64 @@ struct Bound {
     vorla_interaction_key_return(b->tag, FALSE);
   }
   static void notify(gpointer data) { ++static_cast<Bound *>(data)->notified; }
+  GtkDestroyNotify notifier = notify;
+  // The "save_yourself" handler that asks for the bound interaction.
+  static gboolean request(VorlaClient *client, gint, VorlaSaveStyle, gboolean, VorlaInteractStyle,
+                          gboolean, Bound *b) {
+    vorla_client_request_interaction_interp(client, VORLA_DIALOG_ERROR, marshal, b, b->notifier);
+    return TRUE;
+  }
 };
 
 TEST_F(Interaction, BindingsGetTheKeyThroughAMarshaller) {
   VorlaClient *c = registered_client();
   Bound bound;
-  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
-                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
-                                         VorlaInteractStyle, gboolean, Bound *b) -> gboolean {
-                       vorla_client_request_interaction_interp(client, VORLA_DIALOG_ERROR,
-                                                               Bound::marshal, b, Bound::notify);
-                       return TRUE;
-                     }),
-                     &bound);
-  sm().send("save local 0 errors 0");
-  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
-  sm().send("interact");
-  EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
-  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Bound::request), &bound);
+  save_with_one_error_turn();
   EXPECT_EQ(bound.client, c);
   EXPECT_GT(bound.tag, 0);
   EXPECT_EQ(bound.type, VORLA_DIALOG_ERROR);
   EXPECT_EQ(bound.types, std::vector<GType>({GTK_TYPE_NONE, GTK_TYPE_OBJECT, GTK_TYPE_INT,
                                              GTK_TYPE_VORLA_DIALOG_TYPE}));
   EXPECT_EQ(bound.notified, 1);
+}
+
+// A binding may keep the only reference to its client with the key's data:
+// the notifier run when the key is returned releases the client, which
+// still tells the manager that the turn and the save are over.
+TEST_F(Interaction, KeyNotifierMayReleaseItsClient) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  session_->register_client(c);
+  Bound bound;
+  bound.notifier = [](gpointer data) { g_object_unref(static_cast<Bound *>(data)->client); };
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Bound::request), &bound);
+  save_with_one_error_turn();
+  EXPECT_EQ(sm().expect("close"), "close");
+}
+
+// A cancelled shutdown drops the keys still waiting for their turn; the
+// notifier of one may destroy the client, which drops the others itself.
+// Each key goes once.
+TEST_F(Interaction, KeyNotifierMayDestroyItsClientWhileTheKeysAreDropped) {
+  VorlaClient *c = session_->new_client();
+  session_->register_client(c);
+  Bound first, second;
+  first.client = c;
+  first.notifier = [](gpointer data) {
+    auto *b = static_cast<Bound *>(data);
+    ++b->notified;
+    gtk_object_destroy(GTK_OBJECT(b->client));
+  };
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Bound::request), &first);
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(Bound::request), &second);
+  sm().send("save global 1 errors 0");
+  sm().expect("interact-request");
+  sm().expect("interact-request");
+  sm().send("cancel");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_EQ(sm().expect("close"), "close");
+  EXPECT_EQ(first.notified, 1);
+  EXPECT_EQ(second.notified, 1);
 }
 
 // A save dialog gains "Cancel Logout" in a save before a shutdown only;
@@ -451,13 +494,7 @@ TEST_F(Interaction, WithoutManagerASaveHandlerMayFreeItsClient) {
   vorla_config_set_bool("/Vorla/Session/Prompt_for_logout", FALSE);
   VorlaClient *c = vorla_client_new_without_connection();
   gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
-                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
-                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
-                       gtk_object_destroy(GTK_OBJECT(client));
-                       g_object_unref(client);
-                       return TRUE;
-                     }),
-                     nullptr);
+                     GTK_SIGNAL_FUNC(vorla_test::ManagedSession::release_on_save), nullptr);
   LogCapture log;
   vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
   EXPECT_TRUE(log.records().empty()) << log.records()[0].message;

@@ -267,6 +267,17 @@ TEST_F(SessionClient, HandlerGetsASecondPhaseWhenItAsks) {
 // the record is freed, the canary makes it look like a save under way on
 // the connection of another client, whose own save waits for its second
 // phase: a save finished on the freed record would answer there.
+TEST_F(SessionClient, FirstPhaseHandlerMayReleaseItsClient) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(vorla_test::ManagedSession::release_on_save), nullptr);
+  session_->register_client(c);
+  sm().send("save global 0 none 0");
+  EXPECT_EQ(sm().expect("close"), "close");
+  sm().settle(200);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+}
+
 struct Canary {
   VorlaClient *dying;
   VorlaClient *witness;
@@ -388,14 +399,16 @@ TEST_F(SessionClient, LostManagerGivesTheInputBack) {
   }
 }
 
-TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
-  VorlaClient *c = registered_client();
+// A shown window that holds the pointer grab for the next 400 ms; NULL
+// when the grab fails.
+GtkWidget *grab_pointer_briefly() {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   vorla_test::show_and_wait(window);
-  ASSERT_EQ(gdk_pointer_grab(window->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr,
-                             GDK_CURRENT_TIME),
-            GDK_GRAB_SUCCESS);
-  // Two requests arrive while the grab lasts; the grab ends a little later.
+  if (gdk_pointer_grab(window->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr,
+                       GDK_CURRENT_TIME) != GDK_GRAB_SUCCESS) {
+    gtk_widget_destroy(window);
+    return nullptr;
+  }
   g_timeout_add(
       400,
       [](gpointer) -> gboolean {
@@ -403,6 +416,14 @@ TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
         return FALSE;
       },
       nullptr);
+  return window;
+}
+
+TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
+  VorlaClient *c = registered_client();
+  // Two requests arrive while the grab lasts; the grab ends a little later.
+  GtkWidget *window = grab_pointer_briefly();
+  ASSERT_NE(window, nullptr);
   gint64 start = g_get_monotonic_time();
   sm().send("save local 0 none 0");
   sm().send("save local 0 none 0");
@@ -412,6 +433,23 @@ TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
   EXPECT_TRUE(sm().remaining("save-done").empty());
   EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0"}));
   EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+  gtk_widget_destroy(window);
+}
+
+// The manager's messages are served while a save waits for the grab; one
+// that ends the connection meanwhile leaves the save with nothing to do.
+TEST_F(SessionClient, ConnectionClosedWhileASaveWaitsForTheGrab) {
+  VorlaClient *c = registered_client();
+  GtkWidget *window = grab_pointer_briefly();
+  ASSERT_NE(window, nullptr);
+  sm().send("save local 0 none 0");
+  sm().send("die");
+  EXPECT_EQ(sm().expect("close"), "close");
+  ASSERT_TRUE(vorla_test::run_until([](void *) { return !gdk_pointer_is_grabbed(); }, nullptr));
+  vorla_test::ManagedSession::pump();
+  EXPECT_EQ(rec_.events, Words({"die", "disconnect"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
   gtk_widget_destroy(window);
 }
 

@@ -249,6 +249,18 @@ TEST_F(WinHints, MappedWindowAsksTheWindowManager) {
   EXPECT_TRUE(cardinals(xid(), "_WIN_LAYER").empty());
 }
 
+// The workspace names the root window gives, each freed.
+std::vector<std::string> workspace_names() {
+  GList *names = vorla_win_hints_get_workspace_names();
+  std::vector<std::string> got;
+  for (GList *l = names; l; l = l->next) {
+    got.push_back(static_cast<char *>(l->data));
+    g_free(l->data);
+  }
+  g_list_free(names);
+  return got;
+}
+
 // The only test that touches the root window's hint properties, so that
 // parallel tests do not see each other's values.
 TEST(WinHintsRoot, RootHintsComeFromTheWindowManager) {
@@ -271,14 +283,10 @@ TEST(WinHintsRoot, RootHintsComeFromTheWindowManager) {
   EXPECT_TRUE(vorla_win_hints_wm_exists());
   EXPECT_EQ(vorla_win_hints_get_workspace_count(), 4);
   EXPECT_EQ(vorla_win_hints_get_current_workspace(), 2);
-  GList *names = vorla_win_hints_get_workspace_names();
-  std::vector<std::string> got;
-  for (GList *l = names; l; l = l->next) {
-    got.push_back(static_cast<char *>(l->data));
-    g_free(l->data);
-  }
-  g_list_free(names);
-  EXPECT_EQ(got, (std::vector<std::string>{"One", "Two", "Three", "Four"}));
+  EXPECT_EQ(workspace_names(), (std::vector<std::string>{"One", "Two", "Three", "Four"}));
+  // A STRING property holds Latin-1; GTK 2 shows the names in UTF-8 only.
+  wm.set_workspace_names({"B\xfcro", "Caf\xc3\xa9"});
+  EXPECT_EQ(workspace_names(), (std::vector<std::string>{"B\xc3\xbcro", "Caf\xc3\xa9"}));
   GList *ids = vorla_win_hints_get_client_window_ids();
   std::vector<long> got_ids;
   for (GList *l = ids; l; l = l->next) got_ids.push_back(long(GPOINTER_TO_UINT(l->data)));

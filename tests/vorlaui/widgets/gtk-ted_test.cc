@@ -40,6 +40,13 @@ TedWidgetInfo *record(GtkTed *ted, const char *name) {
   return static_cast<TedWidgetInfo *>(g_hash_table_lookup(ted->widgets, name));
 }
 
+// The frame or label a decoration's alignment holds, through the event
+// box edit mode drags it by.
+GtkWidget *decoration_child(TedWidgetInfo *info) {
+  GtkWidget *w = GTK_BIN(info->widget)->child;
+  return GTK_IS_EVENT_BOX(w) ? GTK_BIN(w)->child : w;
+}
+
 // The first widget of the type below the container, depth first.
 GtkWidget *find(GtkWidget *container, GType type, const char *label = nullptr) {
   for (GtkWidget *w : vorla_test::children(container)) {
@@ -185,6 +192,74 @@ TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
   EXPECT_EQ(gtk_table_get_default_row_spacing(GTK_TABLE(ted_)), 5u);
   vorla_test::destroy(GTK_WIDGET(ted_));  // never put in a window
   ted_ = nullptr;
+}
+
+// A layout file written in the locale's encoding, here Latin-1: its frame
+// titles and label texts show in GTK 2's UTF-8.
+TEST_F(TedTest, LayoutTextsInTheLocalesEncodingShowInUtf8) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Frame-Frame-0]\ngeometry=0,0,1,1\ntext=Gr\xf6\xdf"
+                         "e\n"
+                         "[prefs-Label-Label-0]\ngeometry=0,1,1,1\ntext=caf\xe9\n");
+  make(layout_.c_str());
+  gtk_ted_prepare(ted_);
+  TedWidgetInfo *frame = record(ted_, "Frame-0"), *label = record(ted_, "Label-0");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(GTK_BIN(frame->widget)->child)),
+               "Gr\xc3\xb6\xc3\x9f"
+               "e");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(GTK_BIN(label->widget)->child)), "caf\xc3\xa9");
+  vorla_test::destroy(GTK_WIDGET(ted_));  // never put in a window
+  ted_ = nullptr;
+}
+
+// The application ends its main loop while a question of the edit mode is
+// open: the question still waits for its answer, and the application's
+// loop ends once it is done.
+TEST_F(TedTest, TheApplicationsQuitLeavesAnOpenQuestionWaiting) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  auto run = +[](gpointer f) -> gboolean { return (*static_cast<std::function<bool()> *>(f))(); };
+  bool stuck = false;
+  std::function<bool()> unstick = [&stuck] {
+    stuck = true;
+    gtk_main_quit();
+    return false;
+  };
+  std::function<bool()> reply = [] {
+    if (GtkWidget *window = vorla_test::toplevel_titled("Type in label text:")) {
+      GtkWidget *entry = find(window, GTK_TYPE_ENTRY);
+      gtk_entry_set_text(GTK_ENTRY(entry), "Late");
+      gtk_widget_activate(entry);
+    }
+    return false;
+  };
+  std::function<bool()> new_label = [this] {
+    gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "New label")));
+    return false;
+  };
+  vorla_test::OnShow question("Type in label text:", [&](GtkWidget *) {
+    gtk_main_quit();
+    g_timeout_add(100, run, &reply);
+  });
+  guint guard = g_timeout_add(8000, run, &unstick);
+  g_idle_add(run, &new_label);
+  gtk_main();
+  if (!stuck) g_source_remove(guard);
+  EXPECT_FALSE(stuck);
+  const char *text = nullptr;
+  GHashTableIter it;
+  gpointer key, value;
+  g_hash_table_iter_init(&it, ted_->widgets);
+  while (g_hash_table_iter_next(&it, &key, &value)) {
+    auto *info = static_cast<TedWidgetInfo *>(value);
+    if (info->kind == 2) text = gtk_label_get_text(GTK_LABEL(decoration_child(info)));
+  }
+  EXPECT_STREQ(text, "Late");
 }
 
 // An application that shows the table alone, as it shows any other

@@ -190,4 +190,37 @@ TEST_F(DialTest, ReplacingTheAdjustmentKeepsTheApplicationsHandlers) {
   g_object_unref(first);
 }
 
+// An application's "value_changed" handler may destroy the dial while the
+// dial puts a value back between the bounds: the dial, and the adjustment
+// it held alone, are gone when the handler returns, and the setter or
+// handler that was updating stops there.
+void destroy_dial(GtkAdjustment *, GtkWidget *dial) { gtk_widget_destroy(dial); }
+
+TEST_F(DialTest, AHandlerThatDestroysTheDialEndsItsUpdate) {
+  const struct {
+    const char *what;
+    void (*clamp)(GtkDial *);
+  } cases[] = {
+      {"percentage", [](GtkDial *d) { gtk_dial_set_percentage(d, -0.5f); }},
+      {"value", [](GtkDial *d) { gtk_dial_set_value(d, -5.0f); }},
+      {"bounds",
+       [](GtkDial *d) {
+         GtkAdjustment *adj = gtk_dial_get_adjustment(d);
+         adj->upper = 10;
+         gtk_adjustment_changed(adj);
+       }},
+  };
+  for (const auto &c : cases) {
+    GtkDial *dial = shown_dial(percent_adjustment(30));
+    g_signal_connect(gtk_dial_get_adjustment(dial), "value_changed", G_CALLBACK(destroy_dial),
+                     dial);
+    gpointer gone = dial;
+    g_object_add_weak_pointer(G_OBJECT(dial), &gone);
+    c.clamp(dial);
+    EXPECT_EQ(gone, nullptr) << c.what;
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 }  // namespace

@@ -10,7 +10,10 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
+#include <glib/gstdio.h>
 // clang-format on
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "private-x-server.h"
 #include "x-pointer.h"
 
 using vorla_test::OnShow;
@@ -270,6 +274,148 @@ TEST_F(FontSelectorTest, ADefaultOfAnUnknownFamilyKeepsTheFirst) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(field(name, 2), first);
   g_free(name);
+}
+
+// A visible selector other than the one given.
+GtkWidget *other_selector(GtkWidget *than) {
+  GList *all = gtk_window_list_toplevels();
+  GtkWidget *found = nullptr;
+  for (GList *l = all; l && !found; l = l->next)
+    if (VORLA_IS_FONT_SELECTOR(l->data) && l->data != than &&
+        vorla_test::is_drawn(GTK_WIDGET(l->data)))
+      found = GTK_WIDGET(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// Two selections open at once, the second run from inside the first: the
+// user ends the outer one first, then the inner one, and each call
+// returns its own choice once its own dialog is done.
+TEST_F(FontSelectorTest, TwoSelectionsOpenAtOnceEachEndOnlyTheirOwnRun) {
+  GtkWidget *outer = nullptr;
+  gchar *inner_name = nullptr;
+  bool inner_open_after_outer_ended = false, stuck = false;
+  auto run = +[](gpointer f) -> gboolean { return (*static_cast<std::function<bool()> *>(f))(); };
+  // Should a run wait for the wrong loop, end it so the test reports it.
+  std::function<bool()> unstick = [&stuck] {
+    stuck = true;
+    gtk_main_quit();
+    return false;
+  };
+  std::function<bool()> end_inner = [&] {
+    GtkWidget *inner = other_selector(outer);
+    inner_open_after_outer_ended = inner != nullptr;
+    if (inner) gtk_button_clicked(GTK_BUTTON(VORLA_FONT_SELECTOR(inner)->ok_button));
+    return false;
+  };
+  // The inner selector holds the grab: the outer one's OK is activated as
+  // the keyboard would.
+  std::function<bool()> end_outer = [&] {
+    if (!other_selector(outer)) return true;
+    gtk_button_clicked(GTK_BUTTON(VORLA_FONT_SELECTOR(outer)->ok_button));
+    g_timeout_add(100, run, &end_inner);
+    return false;
+  };
+  guint guard = g_timeout_add(8000, run, &unstick);
+  OnShow on_outer("Font Selector", [&](GtkWidget *w) {
+    outer = w;
+    g_timeout_add(20, run, &end_outer);
+    inner_name = vorla_font_select();
+  });
+  gchar *outer_name = vorla_font_select();
+  if (!stuck) g_source_remove(guard);
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(inner_open_after_outer_ended);
+  EXPECT_NE(inner_name, nullptr);
+  EXPECT_NE(outer_name, nullptr);
+  g_free(inner_name);
+  g_free(outer_name);
+}
+
+// The application destroys the selector while the user is choosing: the
+// selection ends with nothing chosen.
+TEST_F(FontSelectorTest, DestroyingTheSelectorWhileItRunsEndsTheSelection) {
+  // A selection that waits on has no loop the test could end: it fails
+  // the test program at once rather than hang it.
+  auto stuck = +[](gpointer) -> gboolean {
+    fprintf(stderr, "the selection did not end when its selector was destroyed\n");
+    _exit(1);
+  };
+  guint guard = g_timeout_add(5000, stuck, nullptr);
+  OnShow destroy("Font Selector", [](GtkWidget *w) { gtk_widget_destroy(w); });
+  EXPECT_EQ(vorla_font_select(), nullptr);
+  g_source_remove(guard);
+}
+
+// X font names are Latin-1: on a server with a font of the family "café"
+// by the foundry "vorlä", the family list and the foundry menu show them
+// as GTK 2 takes text, in UTF-8, while the composed name keeps the
+// server's bytes, so that the font loads.
+class FontSelectorLatin1Test : public vorla_test::WidgetTest {
+ protected:
+  static constexpr char kFamily[] = "caf\xe9", kFoundry[] = "vorl\xe4";
+  void SetUp() override {
+    WidgetTest::SetUp();
+    if (g_type_class_peek(vorla_font_selector_get_type()))
+      GTEST_SKIP() << "the font table was read before the font was added; run this test alone";
+    Display *display = GDK_DISPLAY_XDISPLAY(vorla_test::use_x_server(75));
+    std::string dir = home_.path() + "/fonts";
+    std::string xlfd = std::string("-") + kFoundry + "-" + kFamily +
+                       "-medium-r-normal--10-100-75-75-c-60-iso8859-1";
+    std::string glyph;
+    for (int row = 0; row < 10; ++row) glyph += "FC\n";
+    ASSERT_EQ(g_mkdir(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(g_file_set_contents(
+        (dir + "/cafe.bdf").c_str(),
+        ("STARTFONT 2.1\nFONT " + xlfd +
+         "\nSIZE 10 75 75\nFONTBOUNDINGBOX 6 10 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
+         "FONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 600 0\n"
+         "DWIDTH 6 0\nBBX 6 10 0 -2\nBITMAP\n" +
+         glyph + "ENDCHAR\nENDFONT\n")
+            .c_str(),
+        -1, nullptr));
+    ASSERT_TRUE(g_file_set_contents((dir + "/fonts.dir").c_str(),
+                                    ("1\ncafe.bdf " + xlfd + "\n").c_str(), -1, nullptr));
+    int count = 0;
+    char **path = XGetFontPath(display, &count);
+    std::vector<char *> dirs(path, path + count);
+    dirs.push_back(&dir[0]);
+    XSetFontPath(display, dirs.data(), int(dirs.size()));
+    XFreeFontPath(path);
+    XSync(display, False);
+    fs_ = VORLA_FONT_SELECTOR(vorla_font_selector_new());
+    klass_ = VORLA_FONT_SELECTOR_CLASS(GTK_OBJECT_GET_CLASS(fs_));
+  }
+  void TearDown() override {
+    if (fs_) gtk_widget_destroy(GTK_WIDGET(fs_));
+    process_events();
+    WidgetTest::TearDown();
+  }
+  VorlaFontSelector *fs_ = nullptr;
+  VorlaFontSelectorClass *klass_ = nullptr;
+};
+
+std::string label_of(GtkWidget *item) {
+  return gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))));
+}
+
+TEST_F(FontSelectorLatin1Test, LatinOneNamesShowInUtf8) {
+  int family = -1, foundry = -1;
+  for (int i = 0; i < klass_->family_count; ++i)
+    if (strcmp(klass_->families[i]->family, kFamily) == 0) family = i;
+  for (int i = 0; i < klass_->foundry_count; ++i)
+    if (strcmp(klass_->foundry_names[i], kFoundry) == 0) foundry = i;
+  ASSERT_GE(family, 0) << "the server does not list the test font";
+  ASSERT_GE(foundry, 0);
+  GtkWidget *item = GTK_WIDGET(g_list_nth_data(GTK_LIST(fs_->font_list)->children, guint(family)));
+  EXPECT_EQ(label_of(item), "caf\xc3\xa9");
+  EXPECT_EQ(label_of(fs_->attr_items[0][foundry]), "vorl\xc3\xa4");
+  gtk_list_select_item(GTK_LIST(fs_->font_list), family);
+  gtk_menu_item_activate(GTK_MENU_ITEM(fs_->attr_items[0][foundry]));
+  EXPECT_EQ(fs_->font_index, family);
+  EXPECT_EQ(fs_->attr_index[0], foundry);
+  EXPECT_EQ(selected(fs_),
+            std::string("-") + kFoundry + "-" + kFamily + "-*-*-*-*-50-*-75-75-*-*-*-*");
 }
 
 }  // namespace
