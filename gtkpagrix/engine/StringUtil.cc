@@ -347,8 +347,11 @@ const char *scan_value(const char *p, const char **start, const char **end) {
 // The first occurrence of tag that stands at the start of the attribute
 // text or right after white space; the position just after it, or NULL.
 // The text of a value is that value's only: a page may quote anything
-// there, and it must not read as another attribute.
-const char *find_attribute(const char *attributes, const char *tag) {
+// there, and it must not read as another attribute. With whole, an
+// occurrence that only begins a longer name ("border" in "bordercolor")
+// is passed over too; the slash of an empty element's tag written the
+// XML way ("checked/") ends a name.
+const char *find_attribute(const char *attributes, const char *tag, bool whole = false) {
   if (attributes == NULL || tag == NULL || *tag == '\0') return NULL;
   size_t len = strlen(tag);
   const char *p = attributes;
@@ -361,7 +364,11 @@ const char *find_attribute(const char *attributes, const char *tag) {
     if (p == attributes || is_space(p[-1])) {
       size_t i = 0;
       while (i < len && p[i] && lower(p[i]) == lower(tag[i])) i++;
-      if (i == len) return p + len;
+      if (i == len) {
+        const char *after = p + len;
+        if (!whole || *after == '\0' || *after == '=' || *after == '/' || is_space(*after))
+          return after;
+      }
     }
     p++;
   }
@@ -399,7 +406,7 @@ int read_number(const char *p, size_t len) {
 }  // namespace
 
 gboolean _PagrixTagCheck(const char *attributes, const char *tag) {
-  return find_attribute(attributes, tag) != NULL;
+  return find_attribute(attributes, tag, true) != NULL;
 }
 
 char *_PagrixTagGetValue(const char *attributes, const char *tag) {

@@ -109,8 +109,9 @@ void leave_all(GtkPagrix *html, GdkEvent *event) {
   if (_PagrixHasHandler(html, GTK_PAGRIX_ANCHOR_TRACK) && html->current_anchor)
     _PagrixTrackCallback(html, event, nullptr);
   if (PagrixDestroyed(html)) return;
-  if (html->highlight_on_enter && html->highlighted_element) LeaveAnchor(html);
-  html->highlighted_element = nullptr;
+  // Whatever highlight_on_enter says: the release of a click shows its
+  // anchor highlighted even without it.
+  LeaveAnchor(html);
   html->current_anchor = nullptr;
   set_cursor(html, nullptr);
 }
@@ -123,21 +124,21 @@ void TrackMotion(GtkPagrix *html, GdkEvent *event, int x, int y) {
     return;
   }
   if (anchor == html->current_anchor) return;
-  if (html->highlight_on_enter) {
-    if (word) {
-      if (html->highlighted_element && html->highlighted_element != run_start(word->owner))
-        LeaveAnchor(html);
-      EnterAnchor(html, word->owner);
-    } else if (html->highlighted_element) {
-      LeaveAnchor(html);
-    }
-  }
+  // A highlighted anchor is left (the one a click released, too) unless
+  // it is the one entered again.
+  bool highlight = html->highlight_on_enter && word;
+  if (html->highlighted_element &&
+      !(highlight && html->highlighted_element == run_start(word->owner)))
+    LeaveAnchor(html);
+  if (highlight) EnterAnchor(html, word->owner);
   html->current_anchor = anchor;
   _PagrixTrackCallback(html, event, anchor);
   if (!PagrixDestroyed(html)) set_cursor(html, html->anchor_cursor);
 }
 
 }  // namespace
+
+void UnhighlightAnchor(GtkPagrix *html) { LeaveAnchor(html); }
 
 PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y) {
   int X = x + html->scroll_x, Y = y + html->scroll_y;

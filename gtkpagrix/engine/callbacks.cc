@@ -123,6 +123,29 @@ void clear_members(PagrixHeadAttributes *head, guint8 mask) {
   }
 }
 
+// The record of an anchor for one emission, with copies of the anchor's
+// strings: a handler that loads another document frees the anchor while
+// the handlers connected after it still read the record.
+struct EmittedAnchor {
+  PagrixAnchorCallbackInfo info;
+
+  EmittedAnchor(int reason, GdkEvent *event, const PagrixAnchor *anchor) {
+    FillAnchorInfo(&info, reason, event, anchor);
+    char **fields[] = {&info.href, &info.target, &info.rel, &info.rev, &info.title};
+    for (size_t i = 0; i < kStrings; i++) *fields[i] = copies[i] = copy_or_null(*fields[i]);
+  }
+  // The copies made, whatever a handler wrote into the record.
+  ~EmittedAnchor() {
+    for (char *copy : copies) free(copy);
+  }
+  EmittedAnchor(const EmittedAnchor &) = delete;
+  EmittedAnchor &operator=(const EmittedAnchor &) = delete;
+
+ private:
+  static const size_t kStrings = 5;
+  char *copies[kStrings];
+};
+
 }  // namespace
 
 /* ------------------------------------------------------ shared helpers */
@@ -176,18 +199,17 @@ guint8 _PagrixDocumentCallback(GtkPagrix *html, guint8 conforming, guint8 verifi
 }
 
 void _PagrixTrackCallback(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anchor) {
-  PagrixAnchorCallbackInfo info;
-  FillAnchorInfo(&info, PAGRIX_CR_ANCHOR_TRACK, event, anchor);
-  gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_TRACK], &info);
+  EmittedAnchor emitted(PAGRIX_CR_ANCHOR_TRACK, event, anchor);
+  gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ANCHOR_TRACK], &emitted.info);
 }
 
 void _PagrixActivateCallback(GtkPagrix *html, GdkEvent *event, PagrixAnchor *anchor) {
   if (!anchor) return;
-  PagrixAnchorCallbackInfo info;
-  FillAnchorInfo(&info, PAGRIX_CR_ACTIVATE, event, anchor);
+  EmittedAnchor emitted(PAGRIX_CR_ACTIVATE, event, anchor);
+  const PagrixAnchorCallbackInfo &info = emitted.info;
   // The caller holds the widget, so a destroy counts as a format of it.
   unsigned runs = PagrixFormatRunsOf(html);
-  gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ACTIVATE], &info);
+  gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_ACTIVATE], &emitted.info);
   // A handler that loaded or reformatted the widget's document has freed
   // the anchor and its words: the answer has nothing left to act on. One
   // that loaded another widget (a frame) leaves them.

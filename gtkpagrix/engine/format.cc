@@ -1776,13 +1776,28 @@ void finish(Formatter &f) {
     __wzl_fprintf("unbalanced font stack (%i fonts remain).\n", n);
 }
 
+// A run that stops early (a handler destroyed its widget) leaves what it
+// holds open where the widget's release finds it: the nested tables of an
+// open top-level table, counted in the walk's copy, and an open map.
+void leave_unfinished(Formatter &f) {
+  if (f.table && f.top_table) f.tables_tail->lastchild = f.top_table->lastchild;
+  if (f.map) _PagrixStoreImagemap(f.html, f.map);
+  f.map = nullptr;
+}
+
 }  // namespace
 
 /* ------------------------------------------------------- the interface */
 
 int PagrixGetURLType(const char *href) {
   if (href == nullptr || *href == '\0') return PAGRIX_URL_UNKNOWN;
-  if (!strchr(href, ':')) return href[0] == '#' ? PAGRIX_URL_JUMP : PAGRIX_URL_RELATIVE;
+  // A fragment is a jump whatever it holds: an anchor's name may have
+  // colons ("#sec:2"), and no scheme begins with "#".
+  if (href[0] == '#') return PAGRIX_URL_JUMP;
+  // Only a colon before any slash, query or fragment ends a scheme: one
+  // further on ("find.cgi?at=10:30", "page.html#sec:2") is part of a
+  // relative location.
+  if (href[strcspn(href, ":/?#")] != ':') return PAGRIX_URL_RELATIVE;
   static const struct {
     const char *scheme;
     int type;
@@ -1881,6 +1896,9 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   unsigned runs = PagrixFormatRunsOf(html);
   PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
   read_body(html, start);
+  // The image procedure asked for the body's image may have destroyed the
+  // widget: nothing more is asked of the application.
+  if (PagrixDestroyed(html)) return nullptr;
   Formatter f(html, default_font);
   _PagrixEndForm(html);  // no form is open when a run begins
   ActiveRun run(f);
@@ -1907,6 +1925,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
     if (runs != PagrixFormatRunsOf(html)) {
       // What was made goes with the widget's document.
       if (PagrixDestroyed(html)) {
+        leave_unfinished(f);
         html->formatted = f.head;
         return nullptr;
       }

@@ -251,9 +251,27 @@ void initialize(GtkPagrix *html) {
   if (html->dithering != 4) _PagrixAddPalette(html);
 }
 
+// The widgets whose own text is being parsed, innermost first. The parse
+// marks the widget busy as a layout does; its "document" handler may
+// change the document all the same, which the parse notices.
+struct Parse {
+  GtkPagrix *html;
+  Parse *outer;
+};
+Parse *active_parses = nullptr;
+
+bool parsing(GtkPagrix *html) {
+  for (Parse *p = active_parses; p; p = p->outer)
+    if (p->html == html) return true;
+  return false;
+}
+
 void parse_source(GtkPagrix *html) {
   guint8 in_layout = html->in_layout;
+  Parse parse = {html, active_parses};
+  active_parses = &parse;
   html->elements = _PagrixparseHTML(html, html->elements, html->source, html);
+  active_parses = parse.outer;
   html->in_layout = in_layout;
 }
 
@@ -442,10 +460,26 @@ void update(GtkPagrix *html) {
     return;
   }
   if (PagrixFormatting(html)) return;
+  // A layout in hand (a handler told of an image's blending changed a
+  // setting) still walks the elements a new parse or format would free:
+  // the stages wait until the update, replacement, map or resize the
+  // layout is part of is done (any other layout: the next update).
+  if (html->in_layout && !parsing(html)) {
+    if (CycleRun *r = cycle_of(html)) r->keep();
+    return;
+  }
   if (html->freeze_count != 0) return;
   CycleRun run(html);
   run_stages(html);
   finish_cycle(run);
+}
+
+// Runs the stages that handlers asked for during a layout of the widget's
+// own, which no update or replacement was there to run after it.
+void run_put_off(GtkPagrix *html) {
+  if (!PagrixDestroyed(html) && !html->in_layout &&
+      (html->reparse || html->reformat || html->redisplay || html->free_images))
+    update(html);
 }
 
 /* --------------------------------------------------- the child widgets */
@@ -664,6 +698,7 @@ void gtk_pagrix_map(GtkWidget *widget) {
       html);
   for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
   Layout(html);
+  run_put_off(html);
 }
 
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
@@ -699,6 +734,7 @@ void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   // GTK 2 allocates a child only through its parent: form controls whose
   // size request was queued again get their place here.
   if (html->forms && GTK_WIDGET_REALIZED(widget)) FormScroll(html);
+  run_put_off(html);
 }
 
 // GTK 2's scrollbars have no window of their own: the exposes of the
@@ -953,19 +989,22 @@ VORLA_DEFINE_TYPE(gtk_pagrix_get_type, GtkPagrix, GtkPagrixClass, GTK_TYPE_CONTA
 
 GtkWidget *gtk_pagrix_new(void) { return GTK_WIDGET(gtk_type_new(gtk_pagrix_get_type())); }
 
+// Also called by applications on a widget in use: the texts and the
+// cursor it replaces are released, and the child widgets and the text,
+// which instance set-up makes after it, stay.
 void gtk_pagrix_resource_init(GtkPagrix *html) {
-  html->mime_type = g_strdup("text/html");
-  html->font_charset = g_strdup("iso8859-1");
-  html->font_family = g_strdup("adobe-times-normal-*");
-  html->font_family_fixed = g_strdup("adobe-courier-normal-*");
-  html->font_sizes = g_strdup("14,8,24,18,14,12,10,8");
-  html->font_sizes_fixed = g_strdup("12,8");
-  html->uncompress_command = g_strdup("gzip -d");
+  vorla::replace_copy(html->mime_type, "text/html");
+  vorla::replace_copy(html->font_charset, "iso8859-1");
+  vorla::replace_copy(html->font_family, "adobe-times-normal-*");
+  vorla::replace_copy(html->font_family_fixed, "adobe-courier-normal-*");
+  vorla::replace_copy(html->font_sizes, "14,8,24,18,14,12,10,8");
+  vorla::replace_copy(html->font_sizes_fixed, "12,8");
+  vorla::replace_copy(html->uncompress_command, "gzip -d");
   html->event_proc = nullptr;
   html->scroll_x = html->scroll_y = 0;
   html->needs_hsb = html->needs_vsb = 0;
   html->alignment = 2;
-  html->anchor_cursor = nullptr;
+  vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   html->anchor_display_cursor = 1;
   html->anchor_buttons = 1;
   html->anchor_fg = default_pixel(html, "blue1");
@@ -982,7 +1021,6 @@ void gtk_pagrix_resource_init(GtkPagrix *html) {
   html->anchor_target_underline_type = 3;
   html->image_proc = nullptr;
   html->gif_proc = nullptr;
-  html->hsb = html->vsb = nullptr;
   html->allow_images = 1;
   html->max_image_colors = 0;
   html->screen_gamma = 2.2f;
@@ -999,8 +1037,6 @@ void gtk_pagrix_resource_init(GtkPagrix *html) {
   html->strict_checking = 0;
   html->enable_outlining = 0;
   html->top_line = 0;
-  html->value = nullptr;
-  html->work_area = nullptr;
   html->bad_html_warnings = 1;
   html->allow_body_colors = 1;
   html->allow_body_images = 1;
@@ -1091,6 +1127,10 @@ void gtk_pagrix_destroy(GtkObject *object) {
   vorla::clear(html->work_area, gtk_widget_unparent);
   vorla::clear(html->hsb, gtk_widget_unparent);
   vorla::clear(html->vsb, gtk_widget_unparent);
+  // Another scrollbar may share an adjustment and outlive the widget.
+  for (GtkAdjustment *adj : {html->hadj, html->vadj})
+    if (adj)
+      g_signal_handlers_disconnect_matched(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, html);
   vorla::clear(html->hadj, g_object_unref);
   vorla::clear(html->vadj, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
@@ -1187,7 +1227,9 @@ void gtk_pagrix_set_colors(GtkPagrix *html) {
 }
 
 void gtk_pagrix_set_hilight_on_enter(GtkPagrix *html, int highlight) {
-  html->highlighted_element = nullptr;
+  // The anchor it forgets is drawn as normal: nothing would take its
+  // highlight away once the pointer left it.
+  UnhighlightAnchor(html);
   html->highlight_on_enter = guint8(highlight);
 }
 

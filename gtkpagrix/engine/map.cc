@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,8 +272,14 @@ void _PagrixCheckImagemaps(GtkPagrix *html) {
     PagrixImagemapCallbackInfo cb;
     memset(&cb, 0, sizeof cb);
     cb.reason = PAGRIX_CR_IMAGEMAP;
-    cb.image_location = img->info && !(img->options & WIMG_INFO_GONE) ? img->info->url : NULL;
-    cb.map_name = img->map_name;
+    // Copies for the emission: a handler that loads another document frees
+    // the image while the handlers connected after it still read them.
+    const char *url = img->info && !(img->options & WIMG_INFO_GONE) ? img->info->url : NULL;
+    std::unique_ptr<char, decltype(&free)> location(
+        url ? __wzl_strdup(url, __FILE__, __LINE__) : nullptr, free),
+        name(__wzl_strdup(img->map_name, __FILE__, __LINE__), free);
+    cb.image_location = location.get();
+    cb.map_name = name.get();
     unsigned runs = PagrixFormatRunsOf(html);
     gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[GTK_PAGRIX_IMAGEMAP], &cb);
     // A handler that loaded or reformatted the document has freed these

@@ -122,6 +122,8 @@ gboolean TrackPointerMotion(GtkWidget *work_area, GdkEventMotion *event, gpointe
 gboolean TrackCrossing(GtkWidget *work_area, GdkEvent *event, gpointer html);
 gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer html);
 gboolean ExtendEnd(GtkWidget *work_area, GdkEventButton *event, gpointer html);
+// Draws the anchor shown highlighted as normal again and forgets it.
+void UnhighlightAnchor(GtkPagrix *html);
 struct _PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y);
 struct _PagrixAnchor *GetImageAnchor(GtkPagrix *html, int x, int y);
 // The built-in anchor cursor (a hand), on the widget's window or the root.

@@ -1799,6 +1799,7 @@ PagrixObject *_PagrixparseHTML(GtkPagrix *html, PagrixObject *previous, const ch
 }
 
 guint16 _PagrixGetMaxLineLength(GtkPagrix *html) {
+  vorla_return_val_if_fail(GTK_IS_PAGRIX(html), 0);
   GdkScreen *screen = gtk_widget_get_screen(GTK_WIDGET(html));
   return _PagrixObjectsMaxLineLength(html->elements, gdk_screen_get_width(screen));
 }

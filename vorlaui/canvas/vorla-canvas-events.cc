@@ -269,6 +269,7 @@ void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
 VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y) {
   vorla_return_val_if_fail(canvas != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_CANVAS (canvas), NULL);
+  if (!canvas->root) return nullptr;  // destroyed, and still held
   int cx, cy;
   vorla_canvas_w2c(canvas, x, y, &cx, &cy);
   VorlaCanvasItem *hit = nullptr;

@@ -357,6 +357,9 @@ void vorla_canvas_item_set(VorlaCanvasItem *item, const gchar *first_arg_name, .
 
 namespace {
 void apply_with_redraws(VorlaCanvasItem *item, const vorla::ArgList &list) {
+  // The arguments' "notify" handlers may destroy the item, which then
+  // stays in memory for the redraw of where it was.
+  vorla::Held hold(item);
   queue_item_redraw(item);
   list.apply(G_OBJECT(item));
   note_boxes_changed();
@@ -1406,7 +1409,7 @@ void canvas_unrealize(GtkWidget *widget) {
 // After a change of what maps the items to the canvas (or to the drawing
 // window): every item updates at the next pass.
 void root_transform_changed(VorlaCanvas *canvas) {
-  if (has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) return;
+  if (!canvas->root || has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) return;
   flags_of(canvas->root) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
   request_update_pass(canvas);
 }
@@ -1651,7 +1654,8 @@ void repaint(VorlaCanvas *canvas) {
 void do_update(VorlaCanvas *canvas) {
   vorla::Held hold(canvas);
   if (canvas->update_pending) {
-    invoke_update(canvas->root, nullptr, 0);
+    // A destroyed canvas has no items left to update.
+    if (canvas->root) invoke_update(canvas->root, nullptr, 0);
     canvas->update_pending = FALSE;
   }
   while (canvas->repick_pending) {
@@ -1684,7 +1688,9 @@ gboolean idle_handler(gpointer data) try {
 }
 
 void add_idle(VorlaCanvas *canvas) {
-  if (canvas->idle_tag) return;
+  // A destroyed canvas the application still holds (or an item of it)
+  // asks for nothing: the pass could run after the canvas's end.
+  if (canvas->idle_tag || canvas_gone(canvas)) return;
   canvas->idle_tag = gdk_threads_add_idle_full(kIdlePriority, idle_handler, canvas, nullptr);
 }
 
@@ -1829,6 +1835,12 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   note_boxes_changed();
+  // A destroyed canvas, still held, paints nothing more, and the area
+  // would outlive it.
+  if (canvas_gone(canvas)) {
+    art_uta_free(uta);
+    return;
+  }
   if (canvas->redraw_pending && vorla_canvas::add_uta_to_uta(canvas->pending_area, uta)) {
     art_uta_free(uta);
   } else if (canvas->redraw_pending) {

@@ -397,6 +397,8 @@ gboolean caption_text_changed(VorlaIconTextItem *caption, gpointer data) {
   return g_value_get_boolean(&accepted);
 }
 
+// For a list not destroyed (the public calls check): a destroyed one, that
+// an application still holds, has no root group left for the items.
 Icon *make_icon(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
   VorlaCanvasGroup *root = vorla_canvas_root(canvas_of(gil));
   Icon *icon = g_new0(Icon, 1);
@@ -534,7 +536,12 @@ gboolean auto_scroll(gpointer data) {
   if (GtkAdjustment *adj = gil->vadjustment) {
     int v = static_cast<int>(adj->value + gil->scroll_step);
     if (v > adj->upper - adj->page_size) v = static_cast<int>(adj->upper - adj->page_size);
+    // A handler of the adjustment may close the list, and the band and the
+    // list's reference on the adjustment with it; the destroy took the
+    // timeout away.
+    vorla::Held hold_adj(adj);
     gtk_adjustment_set_value(adj, v);
+    if (gone(gil)) return FALSE;
   }
   // The pointer stays where it was on screen while the list moves below it.
   double dx, dy, x, y;
@@ -550,6 +557,8 @@ gboolean auto_scroll(gpointer data) {
 gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   VorlaIconList *gil = VORLA_ICON_LIST(widget);
   if (GTK_WIDGET_CLASS(parent_class)->button_press_event(widget, event)) return TRUE;
+  // A handler of the press before this one may have closed the list.
+  if (gone(gil)) return FALSE;
   if (event->button != 1) return TRUE;
   // The second and third presses of a double or triple click come as
   // presses of their own: they start no band (one would take the pointer
@@ -764,6 +773,10 @@ VORLA_DEFINE_TYPE(vorla_icon_list_get_type, VorlaIconList, VorlaIconListClass, V
                   gil_class_init, gil_init)
 
 int vorla_canvas::append_owned_image(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
+  if (gone(gil)) {
+    gdk_imlib_destroy_image(im);
+    return -1;
+  }
   Icon *icon = make_icon(gil, im, text);
   own_image(icon, im);
   return append_icon(gil, icon);
@@ -866,12 +879,14 @@ void vorla_icon_list_insert_imlib(VorlaIconList *gil, int pos, GdkImlibImage *im
                                   const char *text) {
   CHECK_GIL();
   vorla_return_if_fail(im != NULL);
+  if (gone(gil)) return;
   insert_icon(gil, pos, make_icon(gil, im, text));
 }
 
 void vorla_icon_list_insert(VorlaIconList *gil, int pos, const char *icon_filename,
                             const char *text) {
   CHECK_GIL();
+  if (gone(gil)) return;
   GdkImlibImage *im = load_image(icon_filename);
   if (!im) return;
   Icon *icon = make_icon(gil, im, text);
@@ -882,11 +897,13 @@ void vorla_icon_list_insert(VorlaIconList *gil, int pos, const char *icon_filena
 int vorla_icon_list_append_imlib(VorlaIconList *gil, GdkImlibImage *im, const char *text) {
   CHECK_GIL_VAL(-1);
   vorla_return_val_if_fail(im != NULL, -1);
+  if (gone(gil)) return -1;
   return append_icon(gil, make_icon(gil, im, text));
 }
 
 int vorla_icon_list_append(VorlaIconList *gil, const char *icon_filename, const char *text) {
   CHECK_GIL_VAL(-1);
+  if (gone(gil)) return -1;
   GdkImlibImage *im = load_image(icon_filename);
   if (!im) return -1;
   return vorla_canvas::append_owned_image(gil, im, text);
@@ -899,8 +916,10 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   bool was_selected = is_selected(icon);
   if (was_selected && gil->selection_mode != GTK_SELECTION_NONE) {
     vorla_icon_list_unselect_icon(gil, pos);
-    // A handler that closed the list took the icon along.
-    if (gone(gil)) return;
+    // A handler that closed the list took the icon along, one that removed
+    // the icon (or cleared the list) left nothing to do, and one that put
+    // icons in before it moved it.
+    if (gone(gil) || (pos = index_of(gil, icon)) < 0) return;
   }
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
@@ -1043,6 +1062,8 @@ void vorla_icon_list_moveto(VorlaIconList *gil, int pos, double yalign) {
   int room = h - full_height(gil, static_cast<Line *>(line->data));
   double value = y - yalign * room;
   if (gil->vadjustment) {
+    // A handler of the adjustment may close the list, which lets go of it.
+    vorla::Held hold(gil->vadjustment);
     gtk_adjustment_set_value(gil->vadjustment, value);
     return;
   }

@@ -49,6 +49,17 @@ void marshal_close(GClosure *closure, GValue *return_value, guint, const GValue 
   if (return_value) g_value_set_int(return_value, result);
 }
 
+// Enter in an editable that answers for the dialog. GTK 2's
+// gtk_window_activate_default falls back to the window's focus widget when
+// the default is insensitive or missing: it would press whatever button
+// has the focus, or activate the editable itself again without end. Only a
+// sensitive default button is pressed.
+void activate_default(GtkWindow *window) {
+  GtkWidget *default_button = window->default_widget;
+  if (default_button && GTK_WIDGET_IS_SENSITIVE(default_button))
+    gtk_widget_activate(default_button);
+}
+
 void make_action_area(VorlaDialog *dialog) {
   if (dialog->action_area) return;
   dialog->action_area = gtk_hbutton_box_new();
@@ -459,8 +470,7 @@ void vorla_dialog_editable_enters(VorlaDialog *dialog, GtkEditable *editable) {
   // The editable may belong to another window and outlive the dialog:
   // the connection goes when the dialog is destroyed.
   gtk_signal_connect_object_while_alive(GTK_OBJECT(editable), "activate",
-                                        GTK_SIGNAL_FUNC(gtk_window_activate_default),
-                                        GTK_OBJECT(dialog));
+                                        GTK_SIGNAL_FUNC(activate_default), GTK_OBJECT(dialog));
 }
 
 void vorla_dialog_close(VorlaDialog *dialog) {

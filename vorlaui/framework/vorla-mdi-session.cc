@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +91,13 @@ struct RestoredChild {
   std::vector<Id> views;
 };
 
+// Whether the view still belongs to a child of the interface: a handler
+// may end a document while the others come back.
+bool still_held(VorlaMDI *mdi, GtkWidget *view) {
+  VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
+  return child && child->parent == GTK_OBJECT(mdi) && g_list_find(child->views, view);
+}
+
 // A child made from its description that the interface refused: nobody
 // else holds it, unless the creator gave back a child an interface holds.
 void discard(VorlaMDIChild *child) {
@@ -154,6 +162,9 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
   Id active_window = get_id(key(section, "mdi_active_window"));
 
   std::vector<RestoredChild> restored;
+  // The re-created children and their views, held for the rest of the
+  // restore: a handler of the interface may end any of them on the way.
+  std::deque<vorla::Held> held;
   for (Id id : children) {
     bool present = false;
     std::string config = get_string(key(section, "mdi_child_config", id), &present);
@@ -165,6 +176,7 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
       discard(child);
       continue;
     }
+    held.emplace_back(child);
     restored.push_back({child, get_ids(key(section, "mdi_child_windows", id)),
                         get_ids(key(section, "mdi_child_views", id))});
   }
@@ -179,6 +191,7 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
     for (const RestoredChild &r : restored) {
       for (size_t i = 0; i < r.windows.size() && i < r.views.size(); ++i) {
         if (r.windows[i] != window) continue;
+        if (r.child->parent != GTK_OBJECT(mdi)) break;
         if (!made_windows.count(window)) {
           if (!vorla_mdi_add_toplevel_view(mdi, r.child)) continue;
           VorlaApp *app = mdi->active_window;
@@ -192,16 +205,19 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
           continue;
         }
         made_views[r.views[i]] = mdi->active_view;
+        held.emplace_back(mdi->active_view);
       }
     }
   }
 
   for (Id window : windows) {
     auto view = made_views.find(get_id(key(section, "mdi_window_view", window)));
-    if (view != made_views.end() && view->second) vorla_mdi_set_active_view(mdi, view->second);
+    if (view != made_views.end() && view->second && still_held(mdi, view->second))
+      vorla_mdi_set_active_view(mdi, view->second);
   }
   auto app = made_windows.find(active_window);
-  if (app != made_windows.end())
+  // A window that went with an ended document is no longer listed.
+  if (app != made_windows.end() && g_list_find(mdi->windows, app->second))
     if (GtkWidget *view = vorla_mdi_get_view_from_window(mdi, app->second))
       vorla_mdi_set_active_view(mdi, view);
   return TRUE;

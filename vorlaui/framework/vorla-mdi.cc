@@ -272,7 +272,13 @@ gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
     view = vorla_mdi_child_add_view(child);
   }
   if (!view) return FALSE;
-  if (!ask(mdi, ADD_VIEW, view)) {
+  // A handler may end the document (and with it the new view) and answer
+  // either way: both are held until this call is done, and a document
+  // that has left its interface, or a view it no longer lists, is not
+  // shown.
+  vorla::Held held_child(child), held_view(view);
+  GtkObject *holder = child->parent;
+  if (!ask(mdi, ADD_VIEW, view) || child->parent != holder || !g_list_find(child->views, view)) {
     // A new view goes again; one the child kept hidden stays its own.
     if (!reused) vorla_mdi_child_remove_view(child, view);
     return FALSE;
@@ -661,8 +667,10 @@ gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
   // and let the removal go on: the window it left and the child's list are
   // then seen to as for a view taken out here. The view and what it was in
   // are held until this is done.
-  vorla::Held held_view(view), held_parent(parent), held_app(app);
   VorlaMDIChild *child = vorla_mdi_get_child_from_view(view);
+  // A handler may also end the view's whole document: the child's list is
+  // then empty, and is asked.
+  vorla::Held held_view(view), held_parent(parent), held_app(app), held_child(child);
   if (!force) {
     if (!ask(mdi, REMOVE_VIEW, view)) return FALSE;
     if (view->parent) {

@@ -206,6 +206,13 @@ TEST(Attributes, GetValueTable) {
   EXPECT_TRUE(_PagrixTagCheck("value=\"a\" checked", "checked"));
   EXPECT_FALSE(_PagrixTagCheck("name = checked", "checked"));  // the value of name
   EXPECT_TRUE(_PagrixTagCheck("name = c checked", "checked"));
+  // A name that only begins a longer one is not the attribute.
+  EXPECT_FALSE(_PagrixTagCheck("bordercolor=red", "border"));
+  EXPECT_FALSE(_PagrixTagCheck("noshadex", "noshade"));
+  EXPECT_TRUE(_PagrixTagCheck("bordercolor=red border", "border"));
+  EXPECT_TRUE(_PagrixTagCheck("border =2", "border"));
+  EXPECT_TRUE(_PagrixTagCheck("border\tcellspacing=0", "border"));
+  EXPECT_TRUE(_PagrixTagCheck("type=checkbox checked/", "checked"));
 }
 
 TEST(Attributes, NumbersTable) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtk-pagrix.h"
@@ -297,6 +298,107 @@ TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
   EXPECT_EQ(0, html->scroll_y);
   ASSERT_GT(html->num_anchors, 0);
   EXPECT_NE(html->anchor_visited_fg, element_of(0)->fg);
+}
+
+// The record lives for the whole emission: a handler connected after one
+// that loaded another document still reads the anchor's strings.
+TEST_F(AnchorTracking, HandlersAfterOneThatReplacedTheDocumentReadTheRecord) {
+  struct Later {
+    bool replace = true;
+    std::vector<std::string> read;
+  };
+  for (const char *signal : {"anchor_track", "activate"}) {
+    SCOPED_TRACE(signal);
+    Later later;
+    gulong replacing = g_signal_connect(
+        html, signal, G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *, gpointer d) {
+          if (std::exchange(static_cast<Later *>(d)->replace, false))
+            gtk_pagrix_source(h, "<body><p>a page of <a href=\"#x\">another</a> kind</body>");
+        }),
+        &later);
+    gulong reading = g_signal_connect(
+        html, signal, G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          if (info->href)
+            static_cast<Later *>(d)->read.push_back(std::string(info->href) + " " +
+                                                    (info->target ? info->target : "-"));
+        }),
+        &later);
+    gtk_pagrix_source(html, document().c_str());
+    move_off();
+    move_to_anchor(0);
+    if (std::string(signal) == "activate") {
+      later.read.clear();
+      xt.button(1, true);
+      xt.button(1, false);
+    }
+    EXPECT_FALSE(later.replace);
+    ASSERT_FALSE(later.read.empty());
+    EXPECT_EQ("#target view", later.read[0]);
+    g_signal_handler_disconnect(html, replacing);
+    g_signal_handler_disconnect(html, reading);
+  }
+}
+
+// Highlighting switched while the pointer is over an anchor takes the
+// highlight away: no anchor is left drawn highlighted once the pointer has
+// gone.
+TEST_F(AnchorTracking, HighlightingSwitchedOverAnAnchorLeavesNoHighlightBehind) {
+  for (int highlight : {1, 0}) {
+    SCOPED_TRACE(highlight);
+    gtk_pagrix_set_hilight_on_enter(html, 1);
+    move_off();
+    move_to_anchor(0);
+    ASSERT_EQ(1, element_of(0)->anchor_state);
+    gtk_pagrix_set_hilight_on_enter(html, highlight);
+    EXPECT_EQ(nullptr, html->highlighted_element);
+    EXPECT_EQ(0, element_of(0)->anchor_state);
+    move_to_anchor(2);
+    move_off();
+    EXPECT_EQ(0, element_of(0)->anchor_state);
+    EXPECT_EQ(0, element_of(2)->anchor_state);
+  }
+}
+
+// Without highlighting a released anchor is still shown highlighted, as
+// long as the pointer stays on it: moving to another anchor or off them
+// all takes the highlight away.
+TEST_F(AnchorTracking, AClickWithoutHighlightingLeavesNoHighlightBehind) {
+  seen.jump = false;
+  gtk_pagrix_set_hilight_on_enter(html, 0);
+  auto click = [this](int n) {
+    move_to_anchor(n);
+    xt.button(1, true);
+    xt.button(1, false);
+  };
+  click(0);
+  EXPECT_EQ(1, element_of(0)->anchor_state);
+  move_to_anchor(2);
+  EXPECT_EQ(0, element_of(0)->anchor_state);
+  click(0);
+  move_off();
+  EXPECT_EQ(0, element_of(0)->anchor_state);
+  // A widget that follows no motion at all: the next click moves the
+  // highlight, leaving the work area takes it away.
+  InWindow quiet;
+  gtk_pagrix_set_hilight_on_enter(quiet.html, 0);
+  gtk_pagrix_set_anchor_cursor(quiet.html, nullptr, 0);
+  int x, y;
+  quiet.show(xt, &x, &y);
+  ASSERT_EQ(0, quiet.html->need_tracking);
+  PagrixObjectElement *first = quiet.html->anchors[0].owner, *other = quiet.html->anchors[2].owner;
+  int dx = other->words[0].x - first->words[0].x, dy = other->words[0].y - first->words[0].y;
+  for (int at : {0, 1}) {
+    xt.move(x + at * dx, y + at * dy);
+    xt.button(1, true);
+    xt.button(1, false);
+  }
+  EXPECT_EQ(0, first->anchor_state);
+  EXPECT_EQ(1, other->anchor_state);
+  int qx, qy;
+  gdk_window_get_origin(quiet.html->work_area->window, &qx, &qy);
+  xt.move(qx + 400 < gdk_screen_width() ? qx + 400 : qx - 40, qy + 10);
+  EXPECT_EQ(0, other->anchor_state);
+  gtk_widget_destroy(quiet.window);
 }
 
 TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {

@@ -437,12 +437,18 @@ int close_window() {
   return 0;
 }
 
+// Calls of the procedures below after they destroyed the widget: the
+// widget's work must not ask the application anything more.
+int late_calls;
+
 PagrixImageInfo *closing_image_proc(GtkWidget *, char *, gpointer) {
+  if (!closing_window) late_calls++;
   close_window();
   return nullptr;
 }
 
 gpointer closing_event_proc(GtkWidget *, char *, gpointer) {
+  if (!closing_window) late_calls++;
   close_window();
   return nullptr;
 }
@@ -458,6 +464,7 @@ void expect_closed_by(GtkWidget *window, GtkPagrix *h, Drive drive) {
   GtkWidget *gone = GTK_WIDGET(h);
   g_object_add_weak_pointer(G_OBJECT(h), reinterpret_cast<gpointer *>(&gone));
   closing_window = window;
+  late_calls = 0;
   {
     vorla_test::LogCapture log;
     drive();
@@ -465,6 +472,7 @@ void expect_closed_by(GtkWidget *window, GtkPagrix *h, Drive drive) {
     for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
   }
   EXPECT_EQ(nullptr, closing_window) << "the handler ran";
+  EXPECT_EQ(0, late_calls) << "the procedure was asked again after the destroy";
   EXPECT_EQ(nullptr, gone) << "the widget was let go";
   if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
   if (closing_window) gtk_widget_destroy(std::exchange(closing_window, nullptr));
@@ -491,7 +499,15 @@ TEST(DocumentCycle, AHandlerMayDestroyTheWidget) {
        G_CALLBACK(close_window)},
       {"anchor_visited", "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a></body>",
        G_CALLBACK(close_window)},
+      // The walk stops inside a nested table and an open map: they go too.
+      {"anchor_visited",
+       "<body><table><tr><td><table><tr><td><map name=\"m\">"
+       "<area href=\"#a\" coords=\"0,0,9,9\"><area href=\"#b\" coords=\"0,0,9,9\">"
+       "</map></table></table></body>",
+       G_CALLBACK(close_window)},
       {nullptr, "<body><img src=\"a.png\"> <img src=\"b.png\"></body>", nullptr, kImageProc},
+      // The body's image first, then an image of the content.
+      {nullptr, "<body background=\"a.png\"><img src=\"b.png\"></body>", nullptr, kImageProc},
       // The event procedure, asked for the scripts of the anchors' events.
       {"html_event",
        "<body><a href=\"#a\" onclick=\"a()\">one</a> <a href=\"#b\" onclick=\"b()\">two</a></body>",
@@ -596,6 +612,41 @@ TEST(DocumentCycle, AHandlerOfTheBlendingMayReplaceTheDocument) {
     EXPECT_EQ(1, blends_seen);
     EXPECT_STREQ(other_document, s.html->source);
     EXPECT_EQ(0, s.html->scroll_y);
+  }
+}
+
+// A handler told of an image's blending may change a setting: the layout
+// that blends goes on with the document it has, and the change is carried
+// out when it is done, whether an update, a replacement or a resize laid
+// the document out.
+TEST(DocumentCycle, ASettingAHandlerOfTheBlendingChangesWaitsForTheLayout) {
+  AlphaPng alpha;
+  ASSERT_FALSE(alpha.path.empty());
+  std::string tile = alpha.path + ".tile.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x00ff00));
+  // Over a body image the images are blended again at every layout.
+  const std::string text = "<body background=\"" + tile + "\"><p><img src=\"" + alpha.path +
+                           "\"> <img src=\"" + alpha.path + "\"> <a href=\"#a\">one</a></p></body>";
+  enum Drive { kUpdate, kReplacement, kResize };
+  for (Drive drive : {kUpdate, kReplacement, kResize}) {
+    SCOPED_TRACE(drive);
+    Shown s(300, 200, drive == kResize ? text : "");
+    blends_seen = 0;
+    g_signal_connect(
+        s.html, "anchor_track",
+        G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *info, gpointer) {
+          if (info->href && strstr(info->href, "processing alpha channel") && blends_seen++ == 0)
+            gtk_pagrix_set_anchor_underline_type(h, 2);
+        }),
+        nullptr);
+    if (drive == kUpdate) gtk_pagrix_source(s.html, text.c_str());
+    if (drive == kReplacement) PagrixTextSetString(s.widget, const_cast<char *>(text.c_str()));
+    if (drive == kResize) s.allocate(360, 200);
+    Shown::settle();
+    EXPECT_GT(blends_seen, 0);
+    ASSERT_EQ(1, s.html->num_anchors);
+    EXPECT_EQ(0x52, s.html->anchors[0].line_data);
+    EXPECT_EQ(0, s.html->reparse + s.html->reformat + s.html->redisplay + s.html->free_images);
   }
 }
 

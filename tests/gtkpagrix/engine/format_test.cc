@@ -383,6 +383,11 @@ TEST(Format, LocationTypes) {
       {"xexec:x", 13}, {"pipe:x", 14}, {"about:x", 15},  {"info:x", 16},     {"man:ls", 17},
       {"unknown:x", 0}};
   for (auto &c : cases) EXPECT_EQ(c.type, PagrixGetURLType(c.href)) << (c.href ? c.href : "(null)");
+  // A name may hold a colon: its fragment is still a jump, and a relative
+  // location with a colon after its path's start is still relative.
+  EXPECT_EQ(2, PagrixGetURLType("#sec:2"));
+  for (const char *relative : {"page.html#sec:2", "find.cgi?at=10:30", "dir/a:b"})
+    EXPECT_EQ(3, PagrixGetURLType(relative)) << relative;
 }
 
 TEST(Format, TableRecords) {
@@ -390,7 +395,8 @@ TEST(Format, TableRecords) {
   w.format(
       "<body><table border><caption>c</caption><tr><td>a<td colspan=2>b</tr>"
       "<tr><td rowspan=0>c<td><table><tr><td>n</table></tr></table>"
-      "<table><tr><th>h</table></body>");
+      "<table><tr><th>h</table>"
+      "<table bordercolor=red><tr><td>c</table></body>");
   PagrixTable *t = w.html->tables;
   ASSERT_NE(nullptr, t);
   EXPECT_EQ(3, t->nrows);
@@ -421,7 +427,12 @@ TEST(Format, TableRecords) {
   EXPECT_EQ(PAGRIX_FRAME_VOID, plain->properties->framing);
   EXPECT_EQ(PAGRIX_RULE_NONE, plain->properties->ruling);
   EXPECT_EQ(1, plain->rows[0].cells[0].header);
-  EXPECT_EQ(nullptr, plain->next);
+  // A border colour is no border.
+  PagrixTable *coloured = plain->next;
+  ASSERT_NE(nullptr, coloured);
+  EXPECT_EQ(0, coloured->properties->border);
+  EXPECT_EQ(PAGRIX_FRAME_VOID, coloured->properties->framing);
+  EXPECT_EQ(nullptr, coloured->next);
 }
 
 TEST(Format, TableBackgroundsOnlyFromImagesThatLoaded) {

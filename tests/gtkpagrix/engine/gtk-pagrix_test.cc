@@ -151,6 +151,31 @@ TEST(PagrixSettings, ResourceDefaults) {
 
 using pagrix_test::Shown;
 
+// Asked again of a shown widget, the defaults replace the settings the
+// application made; the widget keeps its children and its document.
+TEST(PagrixSettings, ResourceDefaultsGivenAgainReleaseTheSettingsTheyReplace) {
+  Shown s(300, 200, "<body><p>kept</p></body>");
+  GtkPagrix *h = s.html;
+  gtk_pagrix_set_mime_type(h, const_cast<char *>("text/plain"));
+  gtk_pagrix_set_font_charset(h, const_cast<char *>("iso8859-2"));
+  gtk_pagrix_set_uncompress_command(h, const_cast<char *>("zcat"));
+  gtk_pagrix_set_anchor_cursor(h, gdk_cursor_new(GDK_HAND2), 1);
+  GtkWidget *work_area = h->work_area, *hsb = h->hsb, *vsb = h->vsb;
+  char *value = h->value;
+  gtk_pagrix_resource_init(h);
+  EXPECT_STREQ("text/html", h->mime_type);
+  EXPECT_STREQ("iso8859-1", h->font_charset);
+  EXPECT_STREQ("gzip -d", h->uncompress_command);
+  EXPECT_EQ(nullptr, h->anchor_cursor);
+  EXPECT_EQ(work_area, h->work_area);
+  EXPECT_EQ(hsb, h->hsb);
+  EXPECT_EQ(vsb, h->vsb);
+  EXPECT_EQ(value, h->value);
+  gtk_pagrix_set_colors(h);
+  Shown::settle();
+  EXPECT_EQ((std::vector<std::string>{"kept"}), pagrix_test::words_of(h->formatted));
+}
+
 TEST(PagrixWidget, MappedWidgetRunsItsFirstUpdate) {
   Shown s(300, 200);
   GtkPagrix *h = s.html;
@@ -194,6 +219,27 @@ TEST(PagrixWidget, DestroyRunsTwiceSafely) {
 }
 
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
+
+// Another scrollbar may share the widget's adjustments (a second view of
+// the document): moved after the widget went, it scrolls nothing of it.
+TEST(PagrixWidget, DestroyedWidgetLetsGoOfTheAdjustmentsItShared) {
+  GtkAdjustment *shared[2];
+  int gone = 0;
+  {
+    Shown s(300, 100, "<body><pre>" + std::string(200, '\n') + "</pre></body>");
+    shared[0] = GTK_ADJUSTMENT(g_object_ref(s.html->vadj));
+    shared[1] = GTK_ADJUSTMENT(g_object_ref(s.html->hadj));
+    g_object_weak_ref(G_OBJECT(s.widget), note_gone, &gone);
+  }
+  ASSERT_EQ(1, gone);
+  vorla_test::LogCapture log;
+  for (GtkAdjustment *adj : shared) {
+    gtk_adjustment_set_value(adj, 10);
+    gtk_adjustment_value_changed(adj);
+    g_object_unref(adj);
+  }
+  EXPECT_TRUE(log.records().empty());
+}
 
 // An X bitmap that arrives a few bytes a read, for images still loading
 // when their widget goes.

@@ -212,8 +212,19 @@ TEST_F(ImageMaps, TheHandlerMayReplaceTheDocument) {
         }
       }),
       &seen);
+  // A handler connected after it still reads the whole record.
+  std::vector<std::string> later;
+  gtk_signal_connect(
+      GTK_OBJECT(html), "imagemap",
+      GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixImagemapCallbackInfo *info, gpointer d) {
+        auto *l = static_cast<std::vector<std::string> *>(d);
+        l->push_back(info->map_name);
+        l->push_back(info->image_location ? info->image_location : "-");
+      }),
+      &later);
   show_images(3);
   EXPECT_EQ(std::vector<std::string>{"#m0"}, seen.asked);
+  EXPECT_EQ((std::vector<std::string>{"#m0", xpm}), later);
   EXPECT_STREQ("<body>another document</body>", html->source);
   EXPECT_EQ(nullptr, html->images);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "gtk-pagrix.h"
 #include "pagrix-debug.h"
 #include "test-support.h"
 #include "pagrix-parse.h"
@@ -558,6 +559,9 @@ TEST(TextRegeneration, LongestLineInPixels) {
   EXPECT_EQ(560, _PagrixObjectsMaxLineLength(tags.list, 10000));
   EXPECT_EQ(560, _PagrixObjectsMaxLineLength(nullptr, 10000));
   EXPECT_EQ(480, _PagrixObjectsMaxLineLength(tags.list, 640));
+  vorla_test::LogCapture log;
+  EXPECT_EQ(0, _PagrixGetMaxLineLength(nullptr));
+  EXPECT_TRUE(log.contains("assertion `GTK_IS_PAGRIX(html)' failed."));
 }
 
 TEST(ParserVerification, FindsFirstMisnestedEndTag) {

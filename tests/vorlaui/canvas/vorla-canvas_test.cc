@@ -10,6 +10,7 @@
 #include <libart_lgpl/art_svp_vpath.h>
 #include <libart_lgpl/art_svp_wind.h>
 #include <libart_lgpl/art_uta.h>
+#include <libart_lgpl/art_uta_rect.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 
@@ -72,6 +73,35 @@ TEST(CanvasItem, BadArgumentNameAppliesNothing) {
   vorla_canvas_item_set(item, "x1", 50.0, "no_such_arg", 1, NULL);
   EXPECT_TRUE(logs.contains("vorla_canvas_item_set(): "));
   EXPECT_EQ(VORLA_CANVAS_RE(item)->x1, 1.0);
+}
+
+// Setting arguments notifies their changes, and a "notify" handler may
+// destroy the item (or its canvas): the set then goes on with an item that
+// is gone, not freed, and leaves the rest of the canvas as it was.
+void destroy_notified(GObject *object, GParamSpec *, gpointer) {
+  gtk_object_destroy(GTK_OBJECT(object));
+}
+
+TEST(CanvasItem, ANotifyHandlerMayDestroyTheItemBeingSet) {
+  for (bool array : {false, true}) {
+    SCOPED_TRACE(array ? "vorla_canvas_item_setv" : "vorla_canvas_item_set");
+    CanvasWindow w(false);
+    VorlaCanvasItem *kept = rect(w.root(), 60, 60, 80, 80);
+    VorlaCanvasItem *item = rect(w.root(), 10, 10, 50, 50);
+    w.paint();
+    g_signal_connect(item, "notify::x1", G_CALLBACK(destroy_notified), nullptr);
+    if (array) {
+      GtkArg arg;
+      arg.type = GTK_TYPE_DOUBLE;
+      arg.name = const_cast<gchar *>("x1");
+      GTK_VALUE_DOUBLE(arg) = 20.0;
+      vorla_canvas_item_setv(item, 1, &arg);
+    } else {
+      vorla_canvas_item_set(item, "x1", 20.0, NULL);
+    }
+    EXPECT_EQ(children(w.root()), std::vector<VorlaCanvasItem *>({kept}));
+    w.paint();
+  }
 }
 
 TEST(CanvasItem, StackingOrder) {
@@ -267,6 +297,49 @@ TEST(CanvasWidget, DestroyingTheCanvasDestroysItsItems) {
   EXPECT_EQ(item->parent, nullptr);
   g_object_unref(item);
   g_object_unref(canvas);
+}
+
+// The application may hold a canvas and its items past their destroy (a
+// viewer whose window the user closed): the calls it goes on making do
+// nothing, and none schedules an idle pass, which could run after the
+// canvas's end.
+TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
+  enum Call { kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem, kRedrawArea };
+  for (Call call : {kUpdateNow, kRegion, kZoom, kItemAt, kMoveItem, kRedrawArea}) {
+    SCOPED_TRACE(call);
+    GtkWidget *window = nullptr;
+    VorlaCanvas *c = nullptr;
+    VorlaCanvasItem *item = nullptr;
+    {
+      CanvasWindow w(false);
+      window = GTK_WIDGET(g_object_ref(w.window()));
+      c = VORLA_CANVAS(g_object_ref(w.canvas()));
+      item = VORLA_CANVAS_ITEM(g_object_ref(rect(w.root(), 10, 10, 50, 50)));
+      w.paint();
+      if (call == kUpdateNow) vorla_canvas_item_move(item, 5, 5);  // an update waits
+      gtk_widget_destroy(window);
+    }
+    LogCapture log;
+    switch (call) {
+      case kUpdateNow: vorla_canvas_update_now(c); break;
+      case kRegion: vorla_canvas_set_scroll_region(c, 10, 10, 100, 100); break;
+      case kZoom: vorla_canvas_set_pixels_per_unit(c, 2.0); break;
+      case kItemAt: EXPECT_EQ(vorla_canvas_get_item_at(c, 20, 20), nullptr); break;
+      case kMoveItem: vorla_canvas_item_move(item, 5, 5); break;
+      case kRedrawArea: {
+        ArtIRect r = {10, 10, 50, 50};
+        vorla_canvas_request_redraw_uta(c, art_uta_from_irect(&r));
+        break;
+      }
+    }
+    EXPECT_EQ(c->idle_tag, 0u);
+    EXPECT_EQ(c->pending_area, nullptr);
+    vorla_test::process_events();
+    EXPECT_TRUE(log.records().empty());
+    g_object_unref(item);
+    g_object_unref(c);
+    g_object_unref(window);
+  }
 }
 
 TEST(CanvasWidget, SmallRegionIsCentred) {

@@ -694,6 +694,108 @@ TEST(IconList, AHandlerMayCloseTheListWhileASelectionWalksTheIcons) {
   }
 }
 
+// The band's automatic scrolling and a move to an icon change the vertical
+// adjustment, whose handlers may close the list (a viewer that closes at
+// the end): the list, which may have held the adjustment's last
+// reference, then touches neither the adjustment nor the band that went
+// with it.
+struct ClosingOnScroll {
+  GtkWidget *window;
+  bool closed = false;
+};
+void close_on_scroll(GtkAdjustment *, gpointer data) {
+  auto *h = static_cast<ClosingOnScroll *>(data);
+  if (h->closed) return;
+  h->closed = true;
+  gtk_widget_destroy(h->window);
+}
+bool scroll_closed(void *data) { return static_cast<ClosingOnScroll *>(data)->closed; }
+
+TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItScrolls) {
+  for (bool band : {true, false}) {
+    SCOPED_TRACE(band ? "the band scrolls" : "a move to an icon");
+    ClosingOnScroll h;
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(38, 16, 16, "ab");  // more lines than the window shows
+      w.paint();
+      VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+      vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+      h.window = GTK_WIDGET(g_object_ref(w.window()));
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+      if (band) {
+        ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 48, 100));  // between two cells
+        ASSERT_NE(w.gil()->band_rect, nullptr);
+        send_motion(canvas, 200, 225, GDK_BUTTON1_MASK);  // below the window
+        ASSERT_NE(w.gil()->scroll_timer, -1);
+      }
+      g_signal_connect(w.gil()->vadjustment, "value_changed", G_CALLBACK(close_on_scroll), &h);
+      LogCapture log;
+      if (band)
+        EXPECT_TRUE(vorla_test::run_until(scroll_closed, &h));
+      else
+        vorla_icon_list_moveto(w.gil(), 30, 0.0);
+      EXPECT_TRUE(h.closed);
+      vorla_test::process_events();
+      for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    }
+    g_object_unref(h.window);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->scroll_timer, -1);
+    EXPECT_EQ(VORLA_ICON_LIST(list)->band_rect, nullptr);
+    g_object_unref(list);
+  }
+}
+
+// A handler of the list's own "button_press_event" may close it and leave
+// the press to the list: the list, gone, starts no band.
+gboolean close_on_press(GtkWidget *, GdkEventButton *, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  return FALSE;
+}
+
+TEST(IconList, APressHandlerMayCloseTheList) {
+  GtkWidget *window = nullptr;
+  {
+    ListWindow w;
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    window = GTK_WIDGET(g_object_ref(w.window()));
+    g_signal_connect(w.gil(), "button_press_event", G_CALLBACK(close_on_press), window);
+    LogCapture log;
+    send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  }
+  g_object_unref(window);
+}
+
+// An application may hold a list past its destroy (a loader that goes on
+// after the user closed the window): icons added then go nowhere, as the
+// list's items went with its canvas.
+TEST(IconList, IconsAddedToADestroyedListStillHeldAreDropped) {
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "append");
+    vorla_test::Images images;
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(2);
+      vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+    }
+    VorlaIconList *gil = VORLA_ICON_LIST(list);
+    LogCapture log;
+    if (insert)
+      vorla_icon_list_insert_imlib(gil, 0, images.make(16, 16), "late");
+    else
+      EXPECT_EQ(vorla_icon_list_append_imlib(gil, images.make(16, 16), "late"), -1);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    EXPECT_EQ(gil->icons, 0);
+    EXPECT_EQ(gil->icon_records, nullptr);
+    g_object_unref(list);
+  }
+}
+
 // A handler may also take icons out or put new ones in while a selection
 // walks the icons (a list that drops an icon once it is unselected): the
 // walk goes on over the icons there are then, and a click selects the icon
@@ -764,6 +866,56 @@ TEST(IconList, AHandlerMayRemoveOrInsertIconsWhileASelectionWalksThem) {
     if (c.action == kClick) {
       EXPECT_TRUE(clicked->caption->selected);
     }
+  }
+}
+
+// The removal of a selected icon unselects it first: that handler may
+// remove the icon itself, clear the list or put an icon in before it, and
+// the removal then takes out the icon asked for once, or nothing when it
+// is gone already.
+struct RemovalHandler {
+  enum { kRemove, kClear, kInsert } action;
+  GdkImlibImage *image;
+};
+void change_on_removal(VorlaIconList *gil, gint num, GdkEvent *, gpointer data) {
+  auto *h = static_cast<RemovalHandler *>(data);
+  if (h->action == RemovalHandler::kRemove) vorla_icon_list_remove(gil, num);
+  if (h->action == RemovalHandler::kClear) vorla_icon_list_clear(gil);
+  if (h->action == RemovalHandler::kInsert) vorla_icon_list_insert_imlib(gil, num, h->image, "new");
+}
+
+TEST(IconList, AHandlerMayChangeTheIconsWhileASelectedOneIsRemoved) {
+  const struct {
+    const char *what;
+    decltype(RemovalHandler::kRemove) action;
+    int icons;  // after
+  } cases[] = {
+      {"the handler removes it", RemovalHandler::kRemove, 4},
+      {"the handler clears the list", RemovalHandler::kClear, 0},
+      {"the handler inserts an icon before it", RemovalHandler::kInsert, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    vorla_test::Images images;
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    w.add(5);
+    int destroyed = 0;
+    vorla_icon_list_set_icon_data_full(w.gil(), 2, &destroyed, count_destroy);
+    vorla_icon_list_select_icon(w.gil(), 2);
+    RemovalHandler h = {c.action, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "unselect_icon", G_CALLBACK(change_on_removal), &h);
+    LogCapture log;
+    vorla_icon_list_remove(w.gil(), 2);
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(w.gil()->icons, c.icons);
+    EXPECT_EQ(static_cast<int>(g_list_length(w.gil()->icon_records)), c.icons);
+    EXPECT_EQ(vorla_icon_list_find_icon_from_data(w.gil(), &destroyed), -1);
+    if (c.action == RemovalHandler::kInsert) {
+      EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(2)->caption), "new");
+    }
+    EXPECT_EQ(w.gil()->selection, nullptr);
   }
 }
 

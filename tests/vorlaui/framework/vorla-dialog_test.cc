@@ -402,6 +402,43 @@ TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
   EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 1);
 }
 
+// Enter in the editable answers for the default button alone: with the
+// default insensitive, or no button at all, it presses nothing, neither
+// the button that has the dialog's focus nor the editable itself again.
+TEST_F(DialogTest, EnterInAnEditableLeavesAnInsensitiveOrMissingDefaultAlone) {
+  const struct {
+    const char *what;
+    bool buttons, outside;
+  } rows[] = {
+      {"insensitive default, editable in the dialog", true, false},
+      {"insensitive default, editable in another window", true, true},
+      {"no buttons", false, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    GtkWidget *dialog = row.buttons ? ok_cancel() : watch(vorla_dialog_new("T", NULL));
+    GtkWidget *entry = gtk_entry_new();
+    GtkWidget *other = row.outside ? gtk_window_new(GTK_WINDOW_TOPLEVEL) : nullptr;
+    gtk_container_add(GTK_CONTAINER(other ? other : VORLA_DIALOG(dialog)->vbox), entry);
+    gtk_widget_show(entry);
+    vorla_dialog_editable_enters(VORLA_DIALOG(dialog), GTK_EDITABLE(entry));
+    if (row.buttons) vorla_dialog_set_sensitive(VORLA_DIALOG(dialog), 1, FALSE);
+    std::vector<gint> clicks;
+    g_signal_connect(
+        dialog, "clicked",
+        G_CALLBACK(+[](GtkWidget *, gint i, std::vector<gint> *c) { c->push_back(i); }), &clicks);
+    vorla_test::show_and_wait(dialog);
+    if (other) {
+      gtk_widget_grab_focus(nth_button(dialog, 0));
+      vorla_test::show_and_wait(other);
+    }
+    gtk_widget_grab_focus(entry);
+    press_key(entry, GDK_Return);
+    EXPECT_TRUE(clicks.empty());
+    if (other) gtk_widget_destroy(other);
+  }
+}
+
 // An editable of another window outlives the dialog it answered for:
 // Enter in it afterwards must not reach the dialog that is gone.
 TEST_F(DialogTest, EditableOutsideTheDialogLetsGoOfItWhenItIsDestroyed) {

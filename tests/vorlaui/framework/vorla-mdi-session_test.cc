@@ -155,6 +155,39 @@ TEST_F(MdiSessionTest, ChildRefusedOnRestoreIsLeftOutWithItsViews) {
   EXPECT_EQ(again->windows, nullptr);
 }
 
+// An "add_view" handler may end a document while its views come back,
+// and the window that was active goes with it: neither the document, nor
+// the view it had got already, nor that window is used after.
+TEST_F(MdiSessionTest, HandlerThatEndsADocumentOnRestoreLeavesItOut) {
+  VorlaMDI *mdi = interface();
+  VorlaMDIChild *kept = new_doc("Kept"), *doc = new_doc("Doc");
+  vorla_mdi_add_child(mdi, kept);
+  vorla_mdi_add_child(mdi, doc);
+  vorla_mdi_add_view(mdi, kept);
+  vorla_mdi_add_toplevel_view(mdi, doc);
+  vorla_mdi_add_toplevel_view(mdi, doc);
+  vorla_mdi_set_active_view(mdi, GTK_WIDGET(doc->views->data));
+  vorla_mdi_save_state(mdi, kSection);
+
+  VorlaMDI *again = interface();
+  int asked = 0;
+  g_signal_connect(again, "add_view", G_CALLBACK(+[](VorlaMDI *m, GtkWidget *v, int *n) {
+                     if (++*n == 3)
+                       vorla_mdi_remove_child(m, vorla_mdi_get_child_from_view(v), TRUE);
+                     return TRUE;
+                   }),
+                   &asked);
+  vorla_test::LogCapture log;
+  EXPECT_TRUE(vorla_mdi_restore_state(again, kSection, mdi_test::doc_from_config));
+  EXPECT_EQ(asked, 3);
+  ASSERT_EQ(g_list_length(again->children), 1u);
+  EXPECT_STREQ(VORLA_MDI_CHILD(again->children->data)->name, "Kept");
+  ASSERT_EQ(windows(again).size(), 1u);
+  EXPECT_EQ(view_name(vorla_mdi_get_active_view(again)), "Kept");
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
 // A creator may give back a document that is open already: the
 // interface keeps it as it was, neither adding it twice nor ending it.
 TEST_F(MdiSessionTest, CreatorGivingBackAHeldChildLeavesItAsItWas) {

@@ -6,6 +6,7 @@
 #include "vorla-mdi.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -863,6 +864,47 @@ TEST_F(MdiTest, RemoveViewHandlerThatDestroysTheViewEndsTheRemoval) {
   EXPECT_EQ(windows(mdi_).size(), 1u);
   EXPECT_EQ(g_list_length(b->views), 1u);
   if (alone) g_object_remove_weak_pointer(G_OBJECT(alone), reinterpret_cast<gpointer *>(&alone));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
+// A handler asked about a view may end the view's whole document, and
+// then answer either way: the call stops short of the document that is
+// gone, and a view that was to be added is not shown.
+TEST_F(MdiTest, ViewHandlerThatEndsTheDocumentEndsTheCall) {
+  const struct {
+    const char *signal;
+    gboolean answer, result;
+  } rows[] = {
+      {"add_view", TRUE, FALSE},
+      {"add_view", FALSE, FALSE},
+      {"remove_view", TRUE, TRUE},
+  };
+  LogCapture log;
+  VorlaMDIChild *kept = add("A");
+  view(kept);
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.signal) + (row.answer ? " allowed" : " refused"));
+    VorlaMDIChild *doc = add("B");
+    const bool removing = strcmp(row.signal, "remove_view") == 0;
+    GtkWidget *shown = removing ? view(doc, true) : nullptr;
+    g_object_add_weak_pointer(G_OBJECT(doc), reinterpret_cast<gpointer *>(&doc));
+    gulong id = g_signal_connect(
+        mdi_, row.signal, G_CALLBACK(+[](VorlaMDI *mdi, GtkWidget *v, const gboolean *answer) {
+          vorla_mdi_remove_child(mdi, vorla_mdi_get_child_from_view(v), TRUE);
+          return *answer;
+        }),
+        const_cast<gboolean *>(&row.answer));
+    EXPECT_EQ(removing ? vorla_mdi_remove_view(mdi_, shown, FALSE) : vorla_mdi_add_view(mdi_, doc),
+              row.result);
+    g_signal_handler_disconnect(mdi_, id);
+    process_events();
+    EXPECT_EQ(doc, nullptr);
+    if (doc) g_object_remove_weak_pointer(G_OBJECT(doc), reinterpret_cast<gpointer *>(&doc));
+    EXPECT_EQ(mdi_->children, g_list_find(mdi_->children, kept));
+    ASSERT_EQ(windows(mdi_).size(), 1u);
+    EXPECT_EQ(pages(windows(mdi_)[0]->contents).size(), 1u);
+  }
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
   EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
 }
