@@ -111,12 +111,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   if (work) {
     // An info handed back as its own replacement stays: it is still shown.
     if (new_info && new_info != info) {
-      if (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT) {
-        if (!(image->options & WIMG_BUILTIN))
-          _PagrixFreeImageInfo(GTK_WIDGET(html), info);
-        else if (info->options & PagrixIMAGE_PENDING)
-          pagrix_free_pending_record(html, info);
-      }
+      if (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT) pagrix_free_shown_info(html, image, info);
       image->options &= ~guint32(WIMG_INFO_GONE);
       image->info = new_info;
     }

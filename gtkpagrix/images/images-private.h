@@ -111,9 +111,11 @@ inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
 // location match it by its new size.
 void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
-// Frees a pending info the widget is to free, which shows the suspended
-// icon's picture: the icon keeps its data, clip and colours.
-void pagrix_free_pending_record(GtkPagrix *html, PagrixImageInfo *info);
+// Frees an info the widget is to free, which the image showed. A built-in
+// icon's record is never freed; an application's pending record that
+// shows one goes without the icon's picture: the icon keeps its data, clip
+// and colours.
+void pagrix_free_shown_info(GtkPagrix *html, const PagrixWidgetImage *image, PagrixImageInfo *info);
 
 // A pending info whose data the application delivers: the clip bitmap of
 // the suspended icon that it still carries is the icon's, not the

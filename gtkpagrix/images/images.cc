@@ -295,7 +295,13 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
 
 }  // namespace
 
-void pagrix_free_pending_record(GtkPagrix *html, PagrixImageInfo *info) {
+void pagrix_free_shown_info(GtkPagrix *html, const PagrixWidgetImage *image,
+                            PagrixImageInfo *info) {
+  if (!(image->options & WIMG_BUILTIN)) {
+    _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+    return;
+  }
+  if (!(info->options & PagrixIMAGE_PENDING)) return;
   info->data = nullptr;
   info->clip = nullptr;
   info->reds = info->greens = info->blues = nullptr;
@@ -553,15 +559,8 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
   // twice.
   if (!(image->options & WIMG_COPY)) {
     PagrixImageInfo *info = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
-    if (info &&
-        (info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP))) {
-      // A built-in icon's record is never freed; an application's pending
-      // record that shows one goes without the icon's picture.
-      if (!(image->options & WIMG_BUILTIN))
-        _PagrixFreeImageInfo(GTK_WIDGET(html), info);
-      else if (info->options & PagrixIMAGE_PENDING)
-        pagrix_free_pending_record(html, info);
-    }
+    if (info && (info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
+      pagrix_free_shown_info(html, image, info);
     freePixmaps(html, image);
     free(image->url);
   }
