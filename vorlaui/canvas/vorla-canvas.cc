@@ -1407,7 +1407,8 @@ void canvas_unrealize(GtkWidget *widget) {
 }
 
 // After a change of what maps the items to the canvas (or to the drawing
-// window): every item updates at the next pass.
+// window): every item updates at the next pass. A destroyed canvas has no
+// items left.
 void root_transform_changed(VorlaCanvas *canvas) {
   if (!canvas->root || has_flag(canvas->root, VORLA_CANVAS_ITEM_AFFINE_PENDING)) return;
   flags_of(canvas->root) |= VORLA_CANVAS_ITEM_AFFINE_PENDING;
@@ -1471,7 +1472,7 @@ bool scroll_to(VorlaCanvas *canvas, int cx, int cy) {
   if (old_cx_offset != canvas->center_x_offset || old_cy_offset != canvas->center_y_offset) {
     ArtIRect r = visible_rect(canvas);
     vorla_canvas_request_redraw(canvas, r.x0, r.y0, r.x1, r.y1);
-    if (canvas->root) root_transform_changed(canvas);
+    root_transform_changed(canvas);
   }
   return true;
 }
