@@ -263,10 +263,6 @@ TEST_F(SessionClient, HandlerGetsASecondPhaseWhenItAsks) {
   EXPECT_EQ(rec_.events.back(), "shutdown_cancelled");
 }
 
-// A handler of the second phase may destroy and release its client. As
-// the record is freed, the canary makes it look like a save under way on
-// the connection of another client, whose own save waits for its second
-// phase: a save finished on the freed record would answer there.
 TEST_F(SessionClient, FirstPhaseHandlerMayReleaseItsClient) {
   VorlaClient *c = vorla_client_new_without_connection();
   gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
@@ -278,6 +274,10 @@ TEST_F(SessionClient, FirstPhaseHandlerMayReleaseItsClient) {
   EXPECT_TRUE(sm().remaining("save-done").empty());
 }
 
+// A handler of the second phase may destroy and release its client. As
+// the record is freed, the canary makes it look like a save under way on
+// the connection of another client, whose own save waits for its second
+// phase: a save finished on the freed record would answer there.
 struct Canary {
   VorlaClient *dying;
   VorlaClient *witness;
