@@ -255,8 +255,6 @@ TEST_F(SpellFaultsTest, FailedChecksNameTheArgument) {
   EXPECT_EQ(spell_->checker_pid, -1);
 }
 
-}  // namespace
-
 // A checker speaks the locale's character set: its words and alternatives
 // are shown in UTF-8, as GTK takes text, and what the user chose goes back
 // to it, and to the application, in the locale's character set.
@@ -304,3 +302,5 @@ TEST_F(SpellFaultsTest, SettingsReachTheCheckerInItsOwnEncodings) {
                                     "ais",
                                     "-w", "\xe9\xe8"}));
 }
+
+}  // namespace
