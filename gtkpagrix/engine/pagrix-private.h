@@ -110,6 +110,9 @@ void FormScroll(GtkPagrix *html);
 void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 // Lets go of the frame children that handlers kept (the widget goes).
 void ReleaseKeptFrames(GtkPagrix *html);
+// Lets go of a frame child, live or kept, that is being destroyed; whether
+// it was one.
+bool ReleaseFrameChild(GtkPagrix *html, GtkWidget *child);
 // Whether the widget's frames are being destroyed (a "frame" handler is
 // being told of one going).
 bool PagrixFramesGoing(GtkPagrix *html);

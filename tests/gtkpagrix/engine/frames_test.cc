@@ -281,6 +281,32 @@ TEST_F(Frames, AHandlerKeepsItsChildWhenTheFrameGoes) {
   EXPECT_EQ(nullptr, children[2]);
 }
 
+// A frame's child is the application's to destroy, while its frame lives
+// or after the handler kept it: it goes at once, not only with the
+// widget, and the widget carries on without it.
+TEST_F(Frames, AChildGoesWhenTheApplicationDestroysIt) {
+  listen();
+  load(kColumns);
+  auto destroy = [](GtkWidget *child) {
+    g_object_add_weak_pointer(G_OBJECT(child), reinterpret_cast<gpointer *>(&child));
+    gtk_widget_destroy(child);
+    return child;
+  };
+  EXPECT_EQ(nullptr, destroy(html()->frames[1]->child));
+  EXPECT_EQ(nullptr, html()->frames[1]->child);
+  EXPECT_EQ(nullptr, PagrixFrameGetChild(GTK_WIDGET(html()), "b"));
+  gtk_widget_set_size_request(GTK_WIDGET(html()), 380, 280);
+  Shown::settle();
+  handler.keep = true;
+  load("<body>no frames</body>");
+  // The frame without its child is told of with none.
+  ASSERT_EQ(3u, handler.kept.size());
+  EXPECT_EQ(nullptr, handler.kept[1]);
+  EXPECT_EQ(nullptr, destroy(handler.kept[2]));
+  load(kColumns);
+  EXPECT_EQ(3, html()->nframes);
+}
+
 TEST_F(Frames, ASuppliedWidgetMustBeAPagrix) {
   listen();
   pagrix_test::DebugFile out;
