@@ -291,9 +291,9 @@ void adopt(GtkPagrix *html, GtkWidget *child) {
   if (child->parent == GTK_WIDGET(html)) return;
   if (GtkWidget *parent = child->parent) {
     g_object_ref(child);
-    if (GTK_IS_PAGRIX(parent))
-      gtk_widget_unparent(child);
-    else
+    // Another widget's frame child: its frame forgets it, so that it does
+    // not destroy it when it goes.
+    if (!GTK_IS_PAGRIX(parent) || !ReleaseFrameChild(GTK_PAGRIX(parent), child))
       gtk_container_remove(GTK_CONTAINER(parent), child);
     WorkAreaManage(html, child);
     g_object_unref(child);

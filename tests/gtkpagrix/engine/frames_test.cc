@@ -307,6 +307,28 @@ TEST_F(Frames, AChildGoesWhenTheApplicationDestroysIt) {
   EXPECT_EQ(3, html()->nframes);
 }
 
+// A handler may give the child of another widget's frame: it moves to its
+// new frame, and its old frame leaves it there when it goes.
+TEST_F(Frames, AChildMovedToAnotherWidgetIsNotDestroyedWithItsOldFrame) {
+  listen();
+  load(kColumns);
+  GtkWidget *moved = html()->frames[0]->child;
+  g_object_add_weak_pointer(G_OBJECT(moved), reinterpret_cast<gpointer *>(&moved));
+  Shown other(300, 200);
+  FrameHandler other_handler;
+  other_handler.supply = moved;
+  g_signal_connect(other.html, "frame", G_CALLBACK(FrameHandler::run), &other_handler);
+  gtk_pagrix_source(other.html, "<html><frameset cols=\"*\"><frame name=left></frameset></html>");
+  Shown::settle();
+  ASSERT_EQ(1, other.html->nframes);
+  EXPECT_EQ(moved, other.html->frames[0]->child);
+  EXPECT_EQ(nullptr, html()->frames[0]->child);
+  load("<body>no frames</body>");
+  ASSERT_NE(nullptr, moved);
+  EXPECT_EQ(moved, other.html->frames[0]->child);
+  EXPECT_EQ(GTK_WIDGET(other.html), moved->parent);
+}
+
 TEST_F(Frames, ASuppliedWidgetMustBeAPagrix) {
   listen();
   pagrix_test::DebugFile out;
