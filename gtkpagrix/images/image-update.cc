@@ -79,10 +79,13 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     // Shown at the document's size already, unless its data so far could
     // not be scaled and was shown at a size of its own.
     const PagrixImageInfo *old = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
-    bool own_size = old && !(image->options & WIMG_BUILTIN) &&
-                    !(old->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE));
-    same_size =
-        !own_size || (image->width == image->spec_width && image->height == image->spec_height);
+    bool own_size = old && !(old->options & (PagrixIMAGE_SCALABLE | PagrixIMAGE_PROGRESSIVE));
+    if (image->options & WIMG_BUILTIN)
+      // An icon kept a room of the document's size, raised to its own.
+      same_size = image->spec_width >= image->width && image->spec_height >= image->height;
+    else
+      same_size =
+          !own_size || (image->width == image->spec_width && image->height == image->spec_height);
     image->width = image->spec_width;
     image->height = image->spec_height;
   } else if (image->options & WIMG_SIZE_GIVEN) {
@@ -108,8 +111,12 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   if (work) {
     // An info handed back as its own replacement stays: it is still shown.
     if (new_info && new_info != info) {
-      if (!(image->options & WIMG_BUILTIN) && (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT))
-        _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+      if (info->options & PagrixIMAGE_FREE_WITH_DOCUMENT) {
+        if (!(image->options & WIMG_BUILTIN))
+          _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+        else if (info->options & PagrixIMAGE_PENDING)
+          pagrix_free_pending_record(html, info);
+      }
       image->options &= ~guint32(WIMG_INFO_GONE);
       image->info = new_info;
     }
@@ -118,7 +125,7 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
     pagrix_plc_forget_image(html, image);
     freePixmaps(html, image);
     image->options &= ~guint32(WIMG_BUILTIN | WIMG_COPY | WIMG_ANIMATED | WIMG_STATE_PIXMAP);
-    if (shown->options & PagrixIMAGE_PENDING) pagrix_drop_suspended_clip(html, shown);
+    if (shown->options & PagrixIMAGE_PENDING) pagrix_drop_suspended_parts(html, shown);
     shown->options &= ~guint32(PagrixIMAGE_PENDING | PagrixIMAGE_SHARED);
     if (shown->options & PagrixIMAGE_DELAYED_CREATION) {
       pagrix_keep_delayed_info(shown);
@@ -145,7 +152,12 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
       if (image->options & WIMG_BODY) processBodyImage(html, image, image->width, image->height);
     } else if (same_size || (image->options & WIMG_BODY)) {
       initAlphaChannels(html, (image->options & WIMG_BODY) != 0);
+      // A handler told of the blend may format a new document (or destroy
+      // the widget, which counts as one): the image and its element are
+      // then freed, and the update is over.
+      unsigned runs = PagrixFormatRunsOf(html);
       doAlphaChannel(html, image);
+      if (runs != PagrixFormatRunsOf(html)) return PAGRIX_IMAGE_STATUS_DONE;
     } else {
       html->delayed_creation = 1;
     }

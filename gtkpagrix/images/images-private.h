@@ -111,10 +111,15 @@ inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
 // location match it by its new size.
 void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
+// Frees a pending info the widget is to free, which shows the suspended
+// icon's picture: the icon keeps its data, clip and colours.
+void pagrix_free_pending_record(GtkPagrix *html, PagrixImageInfo *info);
+
 // A pending info whose data the application delivers: the clip bitmap of
 // the suspended icon that it still carries is the icon's, not the
-// delivered picture's, and leaves the record.
-void pagrix_drop_suspended_clip(GtkPagrix *html, PagrixImageInfo *info);
+// delivered picture's, and leaves the record; so does the icon's claim
+// that the colours lie in one block, unless the delivered ones do.
+void pagrix_drop_suspended_parts(GtkPagrix *html, PagrixImageInfo *info);
 
 // An info awaiting its alpha blend keeps its full-colour data for the
 // blends of later layouts: one that was to be freed right after its

@@ -200,7 +200,14 @@ PagrixWidgetImage *copyImage(PagrixWidgetImage *image, const char *attrs) {
 // reserved 64 x 64 unless the document gave one; data which may not be
 // scaled is shown at its own size where the document gives another.
 void reserve_copy_size(const PagrixWidgetImage *image, guint16 *width, guint16 *height) {
-  if (image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) return;
+  if (image->options & WIMG_BUILTIN) {
+    // The icon's room: the given size, raised to the icon's.
+    if (!(image->options & WIMG_SIZE_GIVEN)) return;
+    if (*width < image->width) *width = pagrix_clamp16(image->width);
+    if (*height < image->height) *height = pagrix_clamp16(image->height);
+    return;
+  }
+  if (image->options & WIMG_INFO_GONE) return;
   const PagrixImageInfo *info = image->info;
   if (!info) return;
   if (info->options & PagrixIMAGE_PROGRESSIVE) {
@@ -288,11 +295,26 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
 
 }  // namespace
 
-void pagrix_drop_suspended_clip(GtkPagrix *html, PagrixImageInfo *info) {
-  PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), info->url, 1);
-  if (!icon || !icon->clip || info->clip != icon->clip) return;
+void pagrix_free_pending_record(GtkPagrix *html, PagrixImageInfo *info) {
+  info->data = nullptr;
   info->clip = nullptr;
-  info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
+  info->reds = info->greens = info->blues = nullptr;
+  info->options &= ~guint32(PagrixIMAGE_SHARED | PagrixIMAGE_HAS_CLIP);
+  _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+}
+
+void pagrix_drop_suspended_parts(GtkPagrix *html, PagrixImageInfo *info) {
+  PagrixImageInfo *icon = defaultImage(GTK_WIDGET(html), info->url, 1);
+  if (icon && icon->clip && info->clip == icon->clip) {
+    info->clip = nullptr;
+    info->options &= ~guint32(PagrixIMAGE_HAS_CLIP);
+  }
+  // The icon's colours lie in one block; colours delivered in arrays of
+  // their own are freed each.
+  size_t n = info->color_count;
+  bool one_block =
+      info->reds && info->greens == info->reds + n && info->blues == info->reds + 2 * n;
+  if (!one_block) info->options &= ~guint32(PagrixIMAGE_ONE_COLOR_BLOCK);
 }
 
 namespace {
@@ -425,12 +447,15 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   image->height = info->height;
   if (*width && *height) {
     image->options |= WIMG_SIZE_GIVEN;
+    // The document's size stays the image's (its copies are found by it,
+    // and data that comes later is shown at it); an icon standing in is
+    // shown at its own size, in a room that holds it.
+    image->spec_width = *width;
+    image->spec_height = *height;
     if (builtin) {
       if (*width < info->width) *width = info->width;
       if (*height < info->height) *height = info->height;
     }
-    image->spec_width = *width;
-    image->spec_height = *height;
     if (!(info->options & PagrixIMAGE_SCALABLE)) {
       *width = info->width;
       *height = info->height;
@@ -527,9 +552,16 @@ void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image) {
   // has freed the info they were made from: only the info is not freed
   // twice.
   if (!(image->options & WIMG_COPY)) {
-    if (!(image->options & (WIMG_BUILTIN | WIMG_INFO_GONE)) && image->info &&
-        (image->info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP)))
-      _PagrixFreeImageInfo(GTK_WIDGET(html), image->info);
+    PagrixImageInfo *info = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
+    if (info &&
+        (info->options & (PagrixIMAGE_FREE_WITH_DOCUMENT | PagrixIMAGE_FREE_AFTER_PIXMAP))) {
+      // A built-in icon's record is never freed; an application's pending
+      // record that shows one goes without the icon's picture.
+      if (!(image->options & WIMG_BUILTIN))
+        _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+      else if (info->options & PagrixIMAGE_PENDING)
+        pagrix_free_pending_record(html, info);
+    }
     freePixmaps(html, image);
     free(image->url);
   }

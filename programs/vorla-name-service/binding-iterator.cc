@@ -65,8 +65,13 @@ CosNaming::BindingIterator_ptr BindingIteratorServant::create(
   return CosNaming::BindingIterator::_narrow(ref);
 }
 
+void BindingIteratorServant::check_live() const {
+  if (finished_) throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
+}
+
 CORBA::Boolean BindingIteratorServant::next_one(CosNaming::Binding_out b) {
-  if (!finished_) registry_->touch(this);
+  check_live();
+  registry_->touch(this);
   b = new CosNaming::Binding;
   if (next_ == remaining_.size()) {
     // No binding: an empty name, still a value the ORB can send.
@@ -81,7 +86,8 @@ CORBA::Boolean BindingIteratorServant::next_one(CosNaming::Binding_out b) {
 
 CORBA::Boolean BindingIteratorServant::next_n(CORBA::ULong how_many,
                                               CosNaming::BindingList_out bl) {
-  if (!finished_) registry_->touch(this);
+  check_live();
+  registry_->touch(this);
   CORBA::ULong n = CORBA::ULong(std::min<size_t>(how_many, remaining_.size() - next_));
   bl = new CosNaming::BindingList(n);
   bl->length(n);
@@ -93,7 +99,10 @@ CORBA::Boolean BindingIteratorServant::next_n(CORBA::ULong how_many,
   return n > 0;
 }
 
-void BindingIteratorServant::destroy() { finish(); }
+void BindingIteratorServant::destroy() {
+  check_live();
+  finish();
+}
 
 void BindingIteratorServant::finish() {
   if (finished_) return;

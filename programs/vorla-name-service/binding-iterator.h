@@ -67,6 +67,10 @@ class BindingIteratorServant : public POA_CosNaming::BindingIterator, public Mai
   BindingIteratorServant(PortableServer::POA_ptr adapter, BindingIteratorRegistry *registry,
                          std::vector<NameBinding *> remaining);
   ~BindingIteratorServant() override;
+  // Calls that waited in the main loop behind the iterator's end (a
+  // destroy, or its reclaiming) find it gone, as later calls do: an
+  // exhausted answer would cut the client's listing short.
+  void check_live() const;
   // Deactivates the iterator and drops its bindings.
   void finish();
 

@@ -72,6 +72,11 @@ CosNaming::NamingContext_ptr NamingContextServant::create(PortableServer::POA_pt
   return CosNaming::NamingContext::_duplicate(context->own_reference_);
 }
 
+NamingContextServant *NamingContextServant::live() {
+  if (destroyed_) throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
+  return this;
+}
+
 NameBinding *NamingContextServant::lookup(const CosNaming::NameComponent &component) const {
   NameBinding key = {};
   key.id = const_cast<char *>(static_cast<const char *>(component.id));
@@ -115,14 +120,14 @@ NamingContextServant *NamingContextServant::walk(NamePart *n, PortableServer::Se
   // request holds (through a context bound in itself, say), more than the
   // stack has frames for. The first context of another process gets the
   // rest.
-  NamingContextServant *at = this;
+  NamingContextServant *at = live();
   while (n->length() > 1) {
     CORBA::Object_ptr next = at->next_context(*n);
     ++n->first;
     try {
       PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
       if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
-        at = local;
+        at = local->live();
         *hold = servant._retn();
         continue;
       }
@@ -196,6 +201,7 @@ void NamingContextServant::unbind(const CosNaming::Name &name) {
 }
 
 CosNaming::NamingContext_ptr NamingContextServant::new_context() {
+  live();
   return create(adapter_, registry_);
 }
 
@@ -214,12 +220,14 @@ CosNaming::NamingContext_ptr NamingContextServant::bind_new_context(const CosNam
 
 void NamingContextServant::destroy() {
   // The bindings go now; the record goes when the adapter lets it go.
+  live()->destroyed_ = true;
   drop_bindings();
   adapter_->deactivate_object(object_id_);
 }
 
 void NamingContextServant::list(CORBA::ULong how_many, CosNaming::BindingList_out bl,
                                 CosNaming::BindingIterator_out bi) {
+  live();
   std::vector<NameBinding *> snapshot;
   snapshot.reserve(g_hash_table_size(bindings_));
   GHashTableIter iter;

@@ -66,6 +66,10 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
   NamingContextServant(PortableServer::POA_ptr adapter, BindingIteratorRegistry *registry);
   ~NamingContextServant() override;
 
+  // The context, unless it was destroyed by a call served before: calls
+  // that were already waiting for the main loop then find it gone, as later
+  // ones do.
+  NamingContextServant *live();
   NameBinding *lookup(const CosNaming::NameComponent &component) const;
   void insert(const CosNaming::NameComponent &component, CORBA::Object_ptr object,
               unsigned char binding_type);
@@ -96,6 +100,7 @@ class NamingContextServant : public POA_CosNaming::NamingContext, public MainLoo
   BindingIteratorRegistry *registry_;
   GHashTable *bindings_;  // key and value: the same NameBinding, by id
   CosNaming::NamingContext_var own_reference_;
+  bool destroyed_ = false;
 };
 
 #endif

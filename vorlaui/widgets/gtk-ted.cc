@@ -296,6 +296,16 @@ gchar *ask(const char *question) {
   return answer;
 }
 
+// The answer as ask() gives it, or NULL as well when the table went while
+// the question waited: its loop runs the application's handlers, which
+// may destroy the table (its destroy leaves no records).
+gchar *ask_for(GtkTed *ted, const char *question) {
+  vorla::Held hold(ted);
+  gchar *answer = ask(question);
+  if (!ted->widgets) vorla::clear(answer, g_free);
+  return answer;
+}
+
 // --- Edit mode: the grid ---------------------------------------------------
 
 void draw_grid(GtkTed *ted);
@@ -650,7 +660,7 @@ void add_decoration(GtkTed *ted, int kind, const std::string &text) {
 }
 
 void new_frame(GtkWidget *, GtkTed *ted) try {
-  if (gchar *title = ask("Type in frame title:")) {
+  if (gchar *title = ask_for(ted, "Type in frame title:")) {
     add_decoration(ted, vorla_ted::kFrame, title);
     g_free(title);
   }
@@ -659,7 +669,7 @@ void new_frame(GtkWidget *, GtkTed *ted) try {
 }
 
 void new_label(GtkWidget *, GtkTed *ted) try {
-  if (gchar *text = ask("Type in label text:")) {
+  if (gchar *text = ask_for(ted, "Type in label text:")) {
     add_decoration(ted, vorla_ted::kLabel, text);
     g_free(text);
   }
@@ -674,7 +684,7 @@ void new_separator(GtkWidget *, GtkTed *ted) try {
 }
 
 void save_layout(GtkWidget *, GtkTed *ted) try {
-  gchar *path = ask("Output file name (use 'layout' for quickly load/save testing)");
+  gchar *path = ask_for(ted, "Output file name (use 'layout' for quickly load/save testing)");
   if (!path) return;
   LayoutFile file(path);
   if (!file.usable()) {

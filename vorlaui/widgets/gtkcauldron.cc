@@ -54,7 +54,9 @@ struct Options {
   bool callback = false;
 };
 
-// A widget that returns a value, and how its value is read.
+// A widget that returns a value, and how its value is read. The widget
+// is NULL once destroyed: a handler of the caller's may destroy it while
+// the dialog runs.
 struct Result {
   void (*get)(GtkWidget *widget, gpointer out);
   GtkWidget *widget;
@@ -80,7 +82,7 @@ struct Builder {
   std::string format;
   size_t pos = 0;
   std::vector<GtkWidget *> stack;
-  std::vector<Result> results;
+  std::deque<Result> results;  // the records stay where they are
   std::deque<Button> buttons;
   std::vector<std::pair<GtkWidget *, const gchar *>> texts;
   GtkWidget *window = nullptr;
@@ -129,8 +131,24 @@ struct Builder {
   void end_loop() {
     if (loop) g_main_loop_quit(loop);
   }
+  // A getter may run a handler (a spin button's "value_changed") that
+  // destroys a widget whose turn comes later.
   void write_back() {
-    for (const Result &r : results) r.get(r.widget, r.out);
+    for (const Result &r : results)
+      if (r.widget) r.get(r.widget, r.out);
+  }
+  Builder() = default;
+  Builder(const Builder &) = delete;
+  Builder &operator=(const Builder &) = delete;
+  ~Builder() { forget_results(); }
+  // The widgets that outlive the dialog (held elsewhere) stop telling it
+  // of their destroy.
+  void forget_results() {
+    for (Result &r : results)
+      if (r.widget)
+        g_signal_handlers_disconnect_by_func(
+            r.widget, reinterpret_cast<gpointer>(gtk_widget_destroyed), &r.widget);
+    results.clear();
   }
 
   void build();
@@ -145,7 +163,9 @@ struct Builder {
   void apply_accelerators(GtkWidget *widget, const Options &o);
   void add(GtkWidget *widget, const Options &o, GtkWidget *shadowed = nullptr);
   void add_result(void (*get)(GtkWidget *, gpointer), GtkWidget *widget, gpointer out) {
-    if (out) results.push_back({get, widget, out});
+    if (!out) return;
+    results.push_back({get, widget, out});
+    g_signal_connect(widget, "destroy", G_CALLBACK(gtk_widget_destroyed), &results.back().widget);
   }
 };
 

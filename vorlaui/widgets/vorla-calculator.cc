@@ -397,7 +397,13 @@ void key_operator(VorlaCalculator *gc, const Key *k) {
   push_input(gc);
   if (top_is(gc, kNumber) && !reduce(gc)) return;
   show_result(gc);
-  push_item(gc, kOperator, 0, gc->invert && k->binary_inverse ? k->binary_inverse : func);
+  Binary chosen = gc->invert && k->binary_inverse ? k->binary_inverse : func;
+  // A second operator in a row takes the place of the first, as a change
+  // of mind: two operators on the stack would have no operand between them.
+  if (top_is(gc, kOperator))
+    top_item(gc)->d.func = chosen;
+  else
+    push_item(gc, kOperator, 0, chosen);
 }
 
 // A pending operation is completed first; the function then works on the

@@ -66,11 +66,14 @@ std::map<std::string, PagrixImageInfo *> served;
 
 PagrixImageInfo *serve(GtkWidget *widget, char *url, gpointer) {
   std::string u = url;
-  if (u == "pending" || u == "pending-once") {
+  if (u == "pending" || u == "pending-once" || u == "pending-doc") {
     auto *info = static_cast<PagrixImageInfo *>(calloc(1, sizeof(PagrixImageInfo)));
     info->url = strdup(url);
-    // pending-once: the record goes once the pixmap of its data is made.
-    info->options = PagrixIMAGE_PENDING | (u == "pending" ? 0 : PagrixIMAGE_FREE_AFTER_PIXMAP);
+    // pending-once: the record goes once the pixmap of its data is made;
+    // pending-doc: with the document.
+    info->options = PagrixIMAGE_PENDING | (u == "pending"        ? 0
+                                           : u == "pending-once" ? PagrixIMAGE_FREE_AFTER_PIXMAP
+                                                                 : PagrixIMAGE_FREE_WITH_DOCUMENT);
     served[u] = info;
     return info;
   }
@@ -148,6 +151,74 @@ TEST_F(ImageUpdate, PendingImageTakesTheDeliveredData) {
   EXPECT_EQ(70, img->width);
   PagrixRedisplay(s->widget);
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// The suspended icon stands in for a pending image at the icon's size even
+// where the document asks for less; the data that comes is shown at the
+// document's size, which asks for a new layout.
+TEST_F(ImageUpdate, PendingImageOfASmallerGivenSizeTakesThatSize) {
+  auto s = show("<img src=\"pending\" width=12 height=10 border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  EXPECT_EQ(32, img->owner->words[0].width) << "the icon's room";
+  PagrixImageInfo *info = served["pending"];
+  info->options = deliver(info, xpm_info(s->widget, 30, 20, "blue"));
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_EQ(12, img->width);
+  EXPECT_EQ(10, img->height);
+  EXPECT_EQ(12, img->owner->words[0].width);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+}
+
+// A pending record the widget is to free with the document goes when it is
+// replaced, or when the document goes before its data came; the suspended
+// icon's picture it carried stays the icon's.
+TEST_F(ImageUpdate, PendingRecordToGoWithTheDocumentIsFreed) {
+  for (bool replace : {true, false}) {
+    auto s = show("<img src=\"pending-doc\" border=0>");
+    PagrixImageInfo *icon = defaultImage(s->widget, "pending-doc", 1);
+    ASSERT_EQ(icon->data, served["pending-doc"]->data);
+    if (replace) {
+      PagrixImageInfo *blue = xpm_info(s->widget, 32, 32, "blue");
+      EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE,
+                PagrixImageReplace(s->widget, served["pending-doc"], blue));
+    }
+    // The sanitizer build tells the record left behind, or the icon's
+    // picture freed with it.
+    gtk_pagrix_source(s->html, "<body>another page</body>");
+    Shown::settle();
+    EXPECT_NE(nullptr, icon->data);
+    EXPECT_EQ(guint8(0), icon->data[0]) << "the icon's first pixel is its transparent colour";
+  }
+}
+
+// An application that fills the pending record with colour arrays of its
+// own, each a block of its own, keeps the other bits the record has: the
+// record no longer claims the one colour block of the icon whose picture
+// it carried, and all three arrays go with the document.
+TEST_F(ImageUpdate, DeliveredColourArraysAreFreedEach) {
+  auto s = show("<img src=\"pending\" border=0>");
+  PagrixImageInfo *info = served["pending"];
+  PagrixImageInfo *data = xpm_info(s->widget, 30, 20, "blue");
+  info->data = std::exchange(data->data, nullptr);
+  info->color_count = data->color_count;
+  guint16 **arrays[3] = {&info->reds, &info->greens, &info->blues};
+  const guint16 *from[3] = {data->reds, data->greens, data->blues};
+  for (int i = 0; i < 3; i++) {
+    *arrays[i] = static_cast<guint16 *>(malloc(data->color_count * sizeof(guint16)));
+    memcpy(*arrays[i], from[i], data->color_count * sizeof(guint16));
+  }
+  info->width = data->width;
+  info->height = data->height;
+  info->options |= PagrixIMAGE_FREE_WITH_DOCUMENT;
+  _PagrixFreeImageInfo(nullptr, data);
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_RELAYOUT, PagrixImageUpdate(s->widget, info));
+  EXPECT_FALSE(info->options & PagrixIMAGE_ONE_COLOR_BLOCK);
+  PagrixRedisplay(s->widget);
+  EXPECT_TRUE(shows(*s, shown(s->html), 0x0000FF));
+  // The sanitizer build tells an array left behind.
+  PagrixImageFreeAllImages(s->widget);
 }
 
 // A pending record the widget is to free once the pixmap of its data is
@@ -413,6 +484,31 @@ TEST_F(ImageUpdate, AHandlerOfTheBlendMayDestroyTheWidget) {
   EXPECT_EQ(nullptr, gone) << "the widget was let go";
   if (gone) g_object_remove_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer *>(&gone));
   if (!window) s->window = nullptr;
+}
+
+// A handler told of the blending may also hand the widget a new document,
+// which frees the old one's images: the replacement is over with it, and
+// nothing of the freed image or its element is read or drawn.
+TEST_F(ImageUpdate, AHandlerOfTheBlendMayReplaceTheDocument) {
+  auto s = show("<img src=\"a\" border=0>");
+  PagrixImageInfo *alpha = alpha_info(s->widget, 30, 20, 0x0000FF);
+  ASSERT_NE(nullptr, alpha);
+  static bool replaced;
+  replaced = false;
+  g_signal_connect(s->html, "anchor_track",
+                   G_CALLBACK(+[](GtkPagrix *html, PagrixAnchorCallbackInfo *info, gpointer) {
+                     if (replaced || !info->href || !strstr(info->href, "processing alpha channel"))
+                       return;
+                     replaced = true;
+                     gtk_pagrix_source(html, "<body bgcolor=white>another page</body>");
+                   }),
+                   nullptr);
+  pagrix_test::DebugFile log;
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], alpha));
+  Shown::settle();
+  EXPECT_TRUE(replaced) << "the handler ran";
+  EXPECT_EQ(nullptr, s->html->images);
+  EXPECT_EQ("", log.text());
 }
 
 // An alpha-channel replacement of another size waits for the next layout

@@ -147,6 +147,28 @@ TEST(DocumentImages, ImagesOffShowTheSuspendedIconAndCopyIt) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
+// An icon standing in for an image of a size smaller than the icon keeps
+// that size as the image's: an equal image is copied, and each keeps the
+// icon's room.
+TEST(DocumentImages, IconsForASmallerGivenSizeAreCopied) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Widget w;
+  w.html->allow_images = 0;
+  std::string attrs = "src=\"" + png + "\" width=12 height=10";
+  PagrixWidgetImage *imgs[2];
+  for (PagrixWidgetImage *&img : imgs) {
+    guint16 width = 0, height = 0;
+    img = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+    ASSERT_NE(nullptr, img);
+    EXPECT_EQ(32, width);
+    EXPECT_EQ(32, height);
+  }
+  EXPECT_TRUE(imgs[0]->options & WIMG_BUILTIN);
+  EXPECT_TRUE(imgs[1]->options & WIMG_COPY);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
 TEST(DocumentImages, UnreadableImageShowsTheUnsupportedIcon) {
   TempDir dir;
   std::string bad = dir.file("bad.png", "\x89PNG\r\n\x1A\n broken");

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "naming-names.h"
 #include "orb-peers.h"
@@ -27,9 +29,13 @@ using NamingContext = CosNaming::NamingContext;
 
 CORBA::ORB_ptr client_orb() {
   static CORBA::ORB_ptr orb = [] {
-    int argc = 1;
-    char name[] = "naming-context-test";
-    char *argv[] = {name, nullptr};
+    // Calls made at the same time each get a connection of their own, in
+    // the order they are made: the ORB's default of five per server would
+    // hold the later ones back.
+    char name[] = "naming-context-test", option[] = "-ORBmaxGIOPConnectionPerServer",
+         value[] = "16";
+    char *argv[] = {name, option, value, nullptr};
+    int argc = 3;
     CORBA::Environment ev;
     return vorlorb_CORBA_init(&argc, argv, VORLORB_INIT_NO_FILE_COOKIE, &ev);
   }();
@@ -87,6 +93,39 @@ class Naming : public ::testing::Test {
     if (!*name) return list_all(root_);
     CORBA::Object_var obj = root_->resolve(parse_name(name));
     return list_all(CosNaming::NamingContext_var(NamingContext::_narrow(obj)));
+  }
+  // Binds the root context of another naming server as name.
+  void bind_root_of(Child *server, const char *name) {
+    std::string ior;
+    ASSERT_TRUE(server->read_line(&ior));
+    root_->bind_context(parse_name(name),
+                        CosNaming::NamingContext_var(NamingContext::_narrow(
+                            CORBA::Object_var(client_orb()->string_to_object(ior.c_str())))));
+  }
+  // One call of a client and its expected outcome.
+  struct QueuedCall {
+    std::function<void()> call;
+    const char *outcome;
+    std::string got = "";
+  };
+  // Makes the calls, each from a thread of its own and each after the one
+  // before has reached the daemon, while the daemon waits for a naming
+  // server that was stopped; then lets it go on and checks their outcomes.
+  void queue_while_the_daemon_waits(std::vector<QueuedCall> *calls) {
+    Child far({VORLA_NAMING_SERVER});
+    ASSERT_NO_FATAL_FAILURE(bind_root_of(&far, "far"));
+    far.signal(SIGSTOP);
+    std::vector<std::thread> threads;
+    threads.emplace_back(
+        [&] { outcome([&] { CORBA::Object_var o = root_->resolve(parse_name("far/x")); }); });
+    for (auto &c : *calls) {
+      g_usleep(150 * 1000);
+      threads.emplace_back([&c] { c.got = outcome(c.call); });
+    }
+    g_usleep(150 * 1000);
+    far.signal(SIGCONT);
+    for (auto &t : threads) t.join();
+    for (const auto &c : *calls) EXPECT_EQ(c.got, c.outcome) << "call " << &c - calls->data();
   }
   bool resolves_to(const char *name, CORBA::Object_ptr expected) {
     CORBA::Object_var got = root_->resolve(parse_name(name));
@@ -268,11 +307,7 @@ TEST_F(Naming, SubContextInAnotherProcessIsReachedThroughIt) {
 TEST_F(Naming, ServersThatDoNotAnswerHoldTheServiceOnlySoLong) {
   ObjectServer object;
   Child far({VORLA_NAMING_SERVER});
-  std::string far_ior;
-  ASSERT_TRUE(far.read_line(&far_ior));
-  root_->bind_context(parse_name("far"),
-                      CosNaming::NamingContext_var(NamingContext::_narrow(
-                          CORBA::Object_var(client_orb()->string_to_object(far_ior.c_str())))));
+  ASSERT_NO_FATAL_FAILURE(bind_root_of(&far, "far"));
   root_->bind(parse_name("stopped"), object.object());
   far.signal(SIGSTOP);
   object.signal(SIGSTOP);
@@ -394,6 +429,43 @@ TEST_F(Naming, DestroyedContextTakesItsBindingsAlong) {
   EXPECT_EQ(
       outcome([&] { CosNaming::NamingContext_var c = root_->bind_new_context(parse_name("sub")); }),
       "ok");
+}
+
+// Calls that reached the daemon while it was busy wait their turn; those
+// behind a destroy of their object find it gone, as later calls do, and
+// neither a bind into a context going away nor the end of a listing is
+// answered as if it had succeeded.
+TEST_F(Naming, CallsQueuedBehindADestroyFindTheContextGone) {
+  CosNaming::NamingContext_var sub = root_->bind_new_context(parse_name("sub"));
+  std::vector<QueuedCall> calls = {
+      {[&] { sub->destroy(); }, "ok"},
+      {[&] { sub->bind(parse_name("x"), root_); }, "OBJECT_NOT_EXIST"},
+      {[&] { sub->destroy(); }, "OBJECT_NOT_EXIST"},
+  };
+  queue_while_the_daemon_waits(&calls);
+  EXPECT_EQ(list(), "far. context\nsub. context\n");
+}
+
+TEST_F(Naming, CallsQueuedBehindAnIteratorsDestroyFindItGone) {
+  server_.reset();
+  start_server({"--max-iterators", "2"});
+  for (const char *name : {"a", "b", "c"}) root_->bind(parse_name(name), root_);
+  CosNaming::BindingIterator_var oldest, destroyed, third, fourth;
+  CosNaming::BindingList_var list;
+  root_->list(1, list.out(), oldest.out());
+  root_->list(1, list.out(), destroyed.out());
+  CosNaming::Binding_var b;
+  CosNaming::BindingList_var more;
+  std::vector<QueuedCall> calls = {
+      {[&] { destroyed->destroy(); }, "ok"},
+      {[&] { destroyed->next_n(5, more.out()); }, "OBJECT_NOT_EXIST"},
+      {[&] { destroyed->destroy(); }, "OBJECT_NOT_EXIST"},
+      // Two more iterators, beyond the bound: the oldest goes.
+      {[&] { root_->list(1, CosNaming::BindingList_var().out(), third.out()); }, "ok"},
+      {[&] { root_->list(1, CosNaming::BindingList_var().out(), fourth.out()); }, "ok"},
+      {[&] { oldest->next_one(b.out()); }, "OBJECT_NOT_EXIST"},
+  };
+  queue_while_the_daemon_waits(&calls);
 }
 
 TEST_F(Naming, IteratorsBeyondTheBoundAreReclaimedOldestFirst) {

@@ -262,6 +262,44 @@ TEST_F(TedTest, TheApplicationsQuitLeavesAnOpenQuestionWaiting) {
   EXPECT_STREQ(text, "Late");
 }
 
+// The application destroys the table while a question of the edit mode
+// waits for its answer, keeping a reference to it or not: the answer
+// given then adds and writes nothing.
+TEST_F(TedTest, ATableDestroyedDuringAQuestionTakesNoAnswer) {
+  const struct {
+    const char *button, *question;
+    bool kept;
+  } kQuestions[] = {
+      {"New frame", "Type in frame title:", true},
+      {"New label", "Type in label text:", false},
+      {"Save layout", "Output file name (use 'layout' for quickly load/save testing)", false}};
+  for (const auto &q : kQuestions) {
+    SCOPED_TRACE(q.button);
+    make((home_.path() + "/missing.layout").c_str());
+    add("name");
+    gtk_ted_prepare(ted_);
+    show();
+    if (q.kept) g_object_ref(ted_);
+    vorla_test::OnShow question(q.question, [this](GtkWidget *window) {
+      gtk_widget_destroy(window_);
+      window_ = nullptr;
+      GtkWidget *entry = find(window, GTK_TYPE_ENTRY);
+      gtk_entry_set_text(GTK_ENTRY(entry), layout_.c_str());
+      gtk_widget_activate(entry);
+    });
+    gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, q.button)));
+    EXPECT_TRUE(question.ran());
+    process_events();
+    EXPECT_FALSE(g_file_test(layout_.c_str(), G_FILE_TEST_EXISTS));
+    if (q.kept) {
+      GList *children = gtk_container_get_children(GTK_CONTAINER(ted_));
+      EXPECT_EQ(children, nullptr);
+      g_list_free(children);
+      g_object_unref(ted_);
+    }
+  }
+}
+
 // An application that shows the table alone, as it shows any other
 // widget: a column the layout leaves empty still keeps its 5 pixels.
 TEST_F(TedTest, AnEmptyColumnKeepsItsSizeWhenTheTableIsShownAlone) {

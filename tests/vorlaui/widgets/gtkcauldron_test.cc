@@ -150,6 +150,28 @@ TEST_F(CauldronTest, EnterWritesBackAndEscapeDoesNot) {
   EXPECT_EQ(t, nullptr);
 }
 
+// A widget of the dialog destroyed while it runs (by a handler the caller
+// connected) has no value: Enter writes back the others and leaves its
+// pointer as it was.
+TEST_F(CauldronTest, AValueWidgetDestroyedDuringTheRunWritesNothingBack) {
+  gchar *kept = g_strdup("kept"), *t = kept, *other = nullptr;
+  gint state = 1;
+  OnShow on("Gone", [](GtkWidget *w) {
+    std::vector<GtkWidget *> entries = all(w, GTK_TYPE_ENTRY);
+    gtk_entry_set_text(GTK_ENTRY(entries.at(1)), "typed");
+    gtk_widget_destroy(entries.at(0));
+    gtk_widget_destroy(all(w, GTK_TYPE_CHECK_BUTTON).at(0));
+    press(w, GDK_Return);
+  });
+  EXPECT_EQ(gtk_dialog_cauldron("Gone", 0, "%E / %C / %E", &t, "c", &state, &other),
+            GTK_CAULDRON_ENTER);
+  EXPECT_EQ(t, kept);
+  EXPECT_EQ(state, 1);
+  EXPECT_STREQ(other, "typed");
+  g_free(kept);
+  g_free(other);
+}
+
 // The number the user typed into a spin button counts, also when Enter
 // ends the dialog before the spin button has taken it in.
 TEST_F(CauldronTest, ANumberTypedIntoASpinButtonIsReadBackOnEnter) {

@@ -119,6 +119,9 @@ const Case kCases[] = {
     {"1 + ( 2 + 3 ) =", " 6"},
     {"2 * ( 3 + ( 4 - 1 ) ) =", " 12"},
     {"2 x^y 1 0 =", " 1024"},
+    // A second operator in a row replaces the first.
+    {"2 + * 3 =", " 6"},
+    {"8 * / - 3 =", " 5"},
     // The precision goes down until the text fits twelve characters.
     {"1 / 3 =", " 0.333333333"},
     {"1 7 0 x!", " 7.2574e+306"},
