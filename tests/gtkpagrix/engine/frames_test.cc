@@ -314,9 +314,9 @@ TEST_F(Frames, AChildMovedToAnotherWidgetIsNotDestroyedWithItsOldFrame) {
   load(kColumns);
   GtkWidget *moved = html()->frames[0]->child;
   g_object_add_weak_pointer(G_OBJECT(moved), reinterpret_cast<gpointer *>(&moved));
-  Shown other(300, 200);
-  FrameHandler other_handler;
+  FrameHandler other_handler;  // outlives the widget it hears
   other_handler.supply = moved;
+  Shown other(300, 200);
   g_signal_connect(other.html, "frame", G_CALLBACK(FrameHandler::run), &other_handler);
   gtk_pagrix_source(other.html, "<html><frameset cols=\"*\"><frame name=left></frameset></html>");
   Shown::settle();
