@@ -497,6 +497,63 @@ TEST(YvtTermView, AHandlerOfTitleChangedMayDestroyTheTerminal) {
   }
 }
 
+// An application's handler of an input event or of a paste may destroy
+// the terminal's window and still leave the event to others (returning
+// FALSE): the terminal's own handler then runs on a destroyed widget,
+// which has nothing left to do, and starts no timer.
+GdkEvent *event_for(YvtTerm *term, GdkEventType type) {
+  GdkEvent *event = gdk_event_new(type);
+  event->any.window = GDK_WINDOW(g_object_ref(term->term_window));
+  event->focus_change.in = TRUE;
+  if (type == GDK_KEY_PRESS) event->key.keyval = GDK_a;
+  if (type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE) event->button.button = 1;
+  if (type == GDK_MOTION_NOTIFY) event->motion.y = -100;
+  return event;
+}
+
+TEST(YvtTermView, AnEventHandlerMayDestroyTheTerminal) {
+  const struct {
+    const char *signal;
+    GdkEventType type;  // GDK_NOTHING: a paste arrives
+  } cases[] = {
+      {"key_press_event", GDK_KEY_PRESS},
+      {"button_press_event", GDK_BUTTON_PRESS},
+      {"button_release_event", GDK_BUTTON_RELEASE},
+      {"motion_notify_event", GDK_MOTION_NOTIFY},
+      {"scroll_event", GDK_SCROLL},
+      {"focus_in_event", GDK_FOCUS_CHANGE},
+      {"selection_received", GDK_NOTHING},
+  };
+  for (const auto &c : cases) {
+    TermWindow w;
+    gtk_signal_connect_object(GTK_OBJECT(w.widget()), c.signal,
+                              GTK_SIGNAL_FUNC(+[](GtkWidget *top) {
+                                gtk_widget_destroy(top);
+                                return FALSE;
+                              }),
+                              GTK_OBJECT(w.window()));
+    YvtTerm *term = YVT_TERM(g_object_ref(w.widget()));
+    // Selecting makes the release and the motion reach the selection.
+    term->vx->selection_type = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_CHAR;
+    if (c.type == GDK_NOTHING) {
+      GtkSelectionData data = {};
+      data.selection = GDK_SELECTION_PRIMARY;
+      data.type = GDK_SELECTION_TYPE_STRING;
+      data.format = 8;
+      data.data = reinterpret_cast<guchar *>(const_cast<char *>("pasted"));
+      data.length = 6;
+      gtk_signal_emit_by_name(GTK_OBJECT(term), c.signal, &data, GDK_CURRENT_TIME);
+    } else {
+      GdkEvent *event = event_for(term, c.type);
+      gtk_widget_event(w.widget(), event);
+      gdk_event_free(event);
+    }
+    w.forget_window();
+    EXPECT_EQ(term->timeout_id, -1) << c.signal;
+    g_object_unref(term);
+  }
+}
+
 TEST(YvtTermView, MappingGivesTheKeyboardFocus) {
   TermWindow w;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w.window())), w.widget());
