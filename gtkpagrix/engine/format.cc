@@ -1900,7 +1900,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   // widget: nothing more is asked of the application.
   if (PagrixDestroyed(html)) return nullptr;
   Formatter f(html, default_font);
-  _PagrixEndForm(html);  // no form is open when a run begins
+  PagrixFormRun form_run;  // no form is open when a run begins
   ActiveRun run(f);
   count_tables(f, start->next);
 

@@ -291,9 +291,9 @@ void adopt(GtkPagrix *html, GtkWidget *child) {
   if (child->parent == GTK_WIDGET(html)) return;
   if (GtkWidget *parent = child->parent) {
     g_object_ref(child);
-    if (GTK_IS_PAGRIX(parent))
-      gtk_widget_unparent(child);
-    else
+    // Another widget's frame child: its frame forgets it, so that it does
+    // not destroy it when it goes.
+    if (!GTK_IS_PAGRIX(parent) || !ReleaseFrameChild(GTK_PAGRIX(parent), child))
       gtk_container_remove(GTK_CONTAINER(parent), child);
     WorkAreaManage(html, child);
     g_object_unref(child);
@@ -403,6 +403,7 @@ gboolean _PagrixCreateFrames(GtkPagrix *old, GtkPagrix *html) try {
   _PagrixReconfigureFrames(html);
   for (int i = 0; i < made && still_ours(); i++) {
     PagrixFrame *f = html->frames[i];
+    if (!f->child) continue;  // an earlier frame's handler destroyed it
     gtk_widget_show(f->child);
     PagrixFrameCallbackInfo info = {PAGRIX_CR_FRAME, nullptr, f->src, f->name, f->child, 0};
     emit(html, &info);
@@ -546,14 +547,41 @@ void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer),
   vorla::caught(__func__);
 }
 
+namespace {
+
+void let_go(GtkPagrix *html, GtkWidget *w) {
+  if (w->parent != GTK_WIDGET(html)) return;
+  gtk_widget_set_parent_window(w, nullptr);
+  gtk_widget_unparent(w);
+}
+
+}  // namespace
+
 void ReleaseKeptFrames(GtkPagrix *html) {
   auto *d = static_cast<FrameData *>(g_object_get_data(G_OBJECT(html), kDataKey));
   if (!d) return;
   std::vector<GtkWidget *> kept;
   kept.swap(d->kept);
-  for (GtkWidget *w : kept)
-    if (w->parent == GTK_WIDGET(html)) {
-      gtk_widget_set_parent_window(w, nullptr);
-      gtk_widget_unparent(w);
+  for (GtkWidget *w : kept) let_go(html, w);
+}
+
+bool ReleaseFrameChild(GtkPagrix *html, GtkWidget *child) {
+  auto *d = static_cast<FrameData *>(g_object_get_data(G_OBJECT(html), kDataKey));
+  if (!d) return false;
+  bool found = false;
+  for (auto it = d->kept.begin(); it != d->kept.end();)
+    if (*it == child) {
+      it = d->kept.erase(it);
+      found = true;
+    } else {
+      ++it;
     }
+  // The frame stays, without a child, until its document goes.
+  for (int i = 0; html->frames && i < d->made; i++)
+    if (html->frames[i] && html->frames[i]->child == child) {
+      html->frames[i]->child = nullptr;
+      found = true;
+    }
+  if (found) let_go(html, child);
+  return found;
 }

@@ -47,6 +47,24 @@ PagrixFormComponent *open_select = nullptr, *last_option = nullptr;
 // The file selection dialog; it remembers its entry as "my_entry".
 GtkWidget *file_dialog = nullptr;
 const char *const kDialogEntry = "my_entry";
+// The runs in hand, innermost first; the outer ones keep their state.
+PagrixFormRun *active_runs = nullptr;
+
+// Forgets a freed form or component wherever a run in hand keeps it.
+void forget(PagrixFormInfo *form, PagrixFormComponent *c) {
+  auto drop = [&](PagrixFormInfo *&f, PagrixFormComponent *&last, PagrixFormComponent *&select,
+                  PagrixFormComponent *&option) {
+    if (form && form == f) {
+      f = nullptr;
+      last = nullptr;
+    }
+    if (c && c == select) select = option = nullptr;
+    if (c && c == last) last = nullptr;
+  };
+  drop(current_form, last_component, open_select, last_option);
+  for (PagrixFormRun *r = active_runs; r; r = r->outer)
+    drop(r->form, r->last, r->select, r->option);
+}
 
 struct InputType {
   const char *type_value;
@@ -376,8 +394,7 @@ void free_component(PagrixFormComponent *c) {
   if (file_dialog && c->inner &&
       gtk_object_get_data(GTK_OBJECT(file_dialog), kDialogEntry) == c->inner)
     gtk_widget_destroy(file_dialog);
-  if (c == open_select) open_select = last_option = nullptr;
-  if (c == last_component) last_component = nullptr;
+  forget(nullptr, c);
   // The option menu's menu is the select's own (it was made before the
   // option menu took it). Told apart before the box goes: a list select's
   // list is freed with the box.
@@ -398,6 +415,25 @@ void free_component(PagrixFormComponent *c) {
 }  // namespace
 
 /* ------------------------------------------------------ the formatter */
+
+PagrixFormRun::PagrixFormRun()
+    : outer(active_runs),
+      form(current_form),
+      last(last_component),
+      select(open_select),
+      option(last_option) {
+  active_runs = this;
+  current_form = nullptr;
+  last_component = open_select = last_option = nullptr;
+}
+
+PagrixFormRun::~PagrixFormRun() {
+  active_runs = outer;
+  current_form = form;
+  last_component = last;
+  open_select = select;
+  last_option = option;
+}
 
 void _PagrixStartForm(GtkPagrix *html, const char *attributes) {
   if (!attributes) return;
@@ -725,7 +761,7 @@ void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) try {
 void _PagrixFreeForm(GtkPagrix *, PagrixFormInfo *forms) {
   while (forms) {
     PagrixFormInfo *next = forms->next;
-    if (forms == current_form) current_form = nullptr;
+    forget(forms, nullptr);
     PagrixFormComponent *c = forms->components;
     while (c) {
       PagrixFormComponent *after = c->next;

@@ -757,7 +757,11 @@ void gtk_pagrix_add(GtkContainer *container, GtkWidget *widget) {
 void gtk_pagrix_remove(GtkContainer *container, GtkWidget *widget) {
   GtkPagrix *html = GTK_PAGRIX(container);
   GList *link = g_list_find(html->children, widget);
-  if (!link) return;
+  // A frame's child that its application destroys.
+  if (!link) {
+    ReleaseFrameChild(html, widget);
+    return;
+  }
   gtk_widget_unparent(widget);
   html->children = g_list_delete_link(html->children, link);
   if (GTK_WIDGET_VISIBLE(GTK_WIDGET(container))) gtk_widget_queue_resize(GTK_WIDGET(container));

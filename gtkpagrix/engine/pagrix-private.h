@@ -55,6 +55,21 @@ class PagrixHold {
 bool PagrixDestroyed(GtkPagrix *html);
 
 /* Events, forms and frames. */
+// The forms' state of one formatting run. A run starts with no form open;
+// one started from a handler of another widget's run (which may give a
+// second widget its document) leaves that run its open form, select and
+// last component, given back when the inner run ends.
+class PagrixFormRun {
+ public:
+  PagrixFormRun();
+  ~PagrixFormRun();
+  PagrixFormRun(const PagrixFormRun &) = delete;
+  PagrixFormRun &operator=(const PagrixFormRun &) = delete;
+
+  PagrixFormRun *const outer;
+  struct _PagrixFormInfo *form;
+  struct _PagrixFormComponent *last, *select, *option;
+};
 // The database entry an element's event of the type refers to, or NULL.
 struct _PagrixEvent *ElementEvent(GtkPagrix *html, const struct _PagrixElementEvents *events,
                                   int type);
@@ -110,6 +125,9 @@ void FormScroll(GtkPagrix *html);
 void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 // Lets go of the frame children that handlers kept (the widget goes).
 void ReleaseKeptFrames(GtkPagrix *html);
+// Lets go of a frame child, live or kept, that is being destroyed; whether
+// it was one.
+bool ReleaseFrameChild(GtkPagrix *html, GtkWidget *child);
 // Whether the widget's frames are being destroyed (a "frame" handler is
 // being told of one going).
 bool PagrixFramesGoing(GtkPagrix *html);

@@ -281,6 +281,54 @@ TEST_F(Frames, AHandlerKeepsItsChildWhenTheFrameGoes) {
   EXPECT_EQ(nullptr, children[2]);
 }
 
+// A frame's child is the application's to destroy, while its frame lives
+// or after the handler kept it: it goes at once, not only with the
+// widget, and the widget carries on without it.
+TEST_F(Frames, AChildGoesWhenTheApplicationDestroysIt) {
+  listen();
+  load(kColumns);
+  auto destroy = [](GtkWidget *child) {
+    g_object_add_weak_pointer(G_OBJECT(child), reinterpret_cast<gpointer *>(&child));
+    gtk_widget_destroy(child);
+    return child;
+  };
+  EXPECT_EQ(nullptr, destroy(html()->frames[1]->child));
+  EXPECT_EQ(nullptr, html()->frames[1]->child);
+  EXPECT_EQ(nullptr, PagrixFrameGetChild(GTK_WIDGET(html()), "b"));
+  gtk_widget_set_size_request(GTK_WIDGET(html()), 380, 280);
+  Shown::settle();
+  handler.keep = true;
+  load("<body>no frames</body>");
+  // The frame without its child is told of with none.
+  ASSERT_EQ(3u, handler.kept.size());
+  EXPECT_EQ(nullptr, handler.kept[1]);
+  EXPECT_EQ(nullptr, destroy(handler.kept[2]));
+  load(kColumns);
+  EXPECT_EQ(3, html()->nframes);
+}
+
+// A handler may give the child of another widget's frame: it moves to its
+// new frame, and its old frame leaves it there when it goes.
+TEST_F(Frames, AChildMovedToAnotherWidgetIsNotDestroyedWithItsOldFrame) {
+  listen();
+  load(kColumns);
+  GtkWidget *moved = html()->frames[0]->child;
+  g_object_add_weak_pointer(G_OBJECT(moved), reinterpret_cast<gpointer *>(&moved));
+  FrameHandler other_handler;  // outlives the widget it hears
+  other_handler.supply = moved;
+  Shown other(300, 200);
+  g_signal_connect(other.html, "frame", G_CALLBACK(FrameHandler::run), &other_handler);
+  gtk_pagrix_source(other.html, "<html><frameset cols=\"*\"><frame name=left></frameset></html>");
+  Shown::settle();
+  ASSERT_EQ(1, other.html->nframes);
+  EXPECT_EQ(moved, other.html->frames[0]->child);
+  EXPECT_EQ(nullptr, html()->frames[0]->child);
+  load("<body>no frames</body>");
+  ASSERT_NE(nullptr, moved);
+  EXPECT_EQ(moved, other.html->frames[0]->child);
+  EXPECT_EQ(GTK_WIDGET(other.html), moved->parent);
+}
+
 TEST_F(Frames, ASuppliedWidgetMustBeAPagrix) {
   listen();
   pagrix_test::DebugFile out;

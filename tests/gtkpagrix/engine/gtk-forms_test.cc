@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debug-file.h"
@@ -237,6 +238,44 @@ TEST(Forms, TextAreasNeedANameAndAreSizedByRowsAndColumns) {
 
 // A shown form with a listener; its controls are driven through their
 // own signals here (the pointer tests click them).
+// The names of a widget's controls, form by form.
+std::vector<std::vector<std::string>> control_names(GtkPagrix *html) {
+  std::vector<std::vector<std::string>> out;
+  for (PagrixFormInfo *f = html->forms; f; f = f->next) {
+    out.emplace_back();
+    for (PagrixFormComponent *c = f->components; c; c = c->next) {
+      out.back().push_back(c->name);
+      EXPECT_EQ(f, c->form);
+    }
+  }
+  return out;
+}
+
+// A handler the formatter calls may give another widget its document,
+// one whose form is never closed: each widget's controls stay in its own
+// forms.
+GtkPagrix *load_from_image_proc;
+
+struct _PagrixImageInfo *loading_image_proc(GtkWidget *, char *, gpointer) {
+  if (GtkPagrix *other = std::exchange(load_from_image_proc, nullptr))
+    gtk_pagrix_source(other, "<body><form action=\"/b\"><input name=z></body>");
+  return nullptr;
+}
+
+TEST(Forms, AWidgetFormattedFromAHandlerKeepsItsFormsApart) {
+  Shown other(200, 100);
+  Shown shown(300, 200);
+  gtk_pagrix_set_image_procs(shown.html, loading_image_proc, nullptr, nullptr, nullptr);
+  load_from_image_proc = other.html;
+  gtk_pagrix_source(shown.html, in_form("<input name=x><img src=\"i.png\"><input name=y>").c_str());
+  EXPECT_EQ(nullptr, load_from_image_proc);
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"x", "y"}}), control_names(shown.html));
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"z"}}), control_names(other.html));
+  // The later run starts with no form open.
+  gtk_pagrix_source(other.html, "<body><input name=w></body>");
+  EXPECT_EQ(nullptr, other.html->forms);
+}
+
 class ShownForm : public ::testing::Test {
  protected:
   void show(const std::string &controls) {
