@@ -159,65 +159,64 @@ TEST_F(Events, ScriptsOfOneHandleShareAnEntry) {
   free(b);
 }
 
-// A handler told of a freed entry may replace the document, which frees
-// the database again: every handle is still reported exactly once.
-TEST_F(Events, HandlerThatReplacesTheDocumentWhileFreeingGetsEachHandleOnce) {
+// A document with two event handles is replaced by "other"; the first
+// entry reported freed has the handler replace the document itself, with
+// inner, which frees the database again from within.
+void ReplaceWhileFreeing(Widget &w, void (*inner)(GtkPagrix *)) {
   gchar doc[] = "<body><a href=\"#x\" onclick=\"one\" onmouseup=\"two\">x</a></body>";
   PagrixTextSetString(GTK_WIDGET(w.html), doc);
   ASSERT_EQ(2, w.html->nevents);
-  bool replaced = false;
+  struct Replacing {
+    void (*inner)(GtkPagrix *);
+    bool replaced;
+  } replacing = {inner, false};
   gulong again = g_signal_connect(
       w.html, "html_event",
-      G_CALLBACK(+[](GtkPagrix *html, PagrixEventCallbackInfo *info, bool *replaced) {
-        if (info->reason != PAGRIX_CR_HTML_EVENT_DESTROY || *replaced) return;
-        *replaced = true;
-        gchar plain[] = "<body>plain</body>";
-        PagrixTextSetString(GTK_WIDGET(html), plain);
+      G_CALLBACK(+[](GtkPagrix *html, PagrixEventCallbackInfo *info, Replacing *r) {
+        if (info->reason != PAGRIX_CR_HTML_EVENT_DESTROY || r->replaced) return;
+        r->replaced = true;
+        r->inner(html);
       }),
-      &replaced);
+      &replacing);
   gchar other[] = "<body>other</body>";
   PagrixTextSetString(GTK_WIDGET(w.html), other);
-  EXPECT_TRUE(replaced);
+  EXPECT_TRUE(replacing.replaced);
+  EXPECT_EQ(0, w.html->nevents);
+  EXPECT_STREQ(other, PagrixTextGetSource(GTK_WIDGET(w.html)));
+  g_signal_handler_disconnect(w.html, again);
+}
+
+void LoadPlain(GtkPagrix *html) {
+  gchar plain[] = "<body>plain</body>";
+  PagrixTextSetString(GTK_WIDGET(html), plain);
+}
+
+// A handler told of a freed entry may replace the document, which frees
+// the database again: every handle is still reported exactly once.
+TEST_F(Events, HandlerThatReplacesTheDocumentWhileFreeingGetsEachHandleOnce) {
+  ReplaceWhileFreeing(w, LoadPlain);
   EXPECT_EQ((std::vector<Reported>{
                 {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONCLICK, GINT_TO_POINTER(1), false},
                 {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONMOUSEUP, GINT_TO_POINTER(2), false}}),
             reported);
-  EXPECT_EQ(0, w.html->nevents);
-  EXPECT_STREQ(other, PagrixTextGetSource(GTK_WIDGET(w.html)));
-  g_signal_handler_disconnect(w.html, again);
 }
 
 // The handler may go on to load a document with events of its own and
 // replace that too: the new database is reported from its first entry,
 // not from where the finished freeing of the first one had got to.
 TEST_F(Events, HandlerThatLoadsAndReplacesASecondDocumentWhileFreeingReportsItWhole) {
-  gchar doc[] = "<body><a href=\"#x\" onclick=\"one\" onmouseup=\"two\">x</a></body>";
-  PagrixTextSetString(GTK_WIDGET(w.html), doc);
-  ASSERT_EQ(2, w.html->nevents);
-  bool replaced = false;
-  gulong again = g_signal_connect(
-      w.html, "html_event",
-      G_CALLBACK(+[](GtkPagrix *html, PagrixEventCallbackInfo *info, bool *replaced) {
-        if (info->reason != PAGRIX_CR_HTML_EVENT_DESTROY || *replaced) return;
-        *replaced = true;
-        gchar plain[] = "<body>plain</body>";
-        PagrixTextSetString(GTK_WIDGET(html), plain);
-        gchar second[] = "<body><a href=\"#y\" onclick=\"three\">y</a></body>";
-        PagrixTextSetString(GTK_WIDGET(html), second);
-        EXPECT_EQ(1, html->nevents);
-        PagrixTextSetString(GTK_WIDGET(html), plain);
-      }),
-      &replaced);
-  gchar other[] = "<body>other</body>";
-  PagrixTextSetString(GTK_WIDGET(w.html), other);
-  EXPECT_TRUE(replaced);
+  ReplaceWhileFreeing(w, [](GtkPagrix *html) {
+    LoadPlain(html);
+    gchar second[] = "<body><a href=\"#y\" onclick=\"three\">y</a></body>";
+    PagrixTextSetString(GTK_WIDGET(html), second);
+    EXPECT_EQ(1, html->nevents);
+    LoadPlain(html);
+  });
   EXPECT_EQ((std::vector<Reported>{
                 {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONCLICK, GINT_TO_POINTER(1), false},
                 {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONMOUSEUP, GINT_TO_POINTER(2), false},
                 {PAGRIX_CR_HTML_EVENT_DESTROY, PAGRIX_EVENT_ONCLICK, GINT_TO_POINTER(3), false}}),
             reported);
-  EXPECT_EQ(0, w.html->nevents);
-  g_signal_handler_disconnect(w.html, again);
 }
 
 // An event procedure may take itself away while the attributes of one
