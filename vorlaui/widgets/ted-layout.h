@@ -5,6 +5,7 @@
 #define VORLA_TED_LAYOUT_H
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -29,15 +30,29 @@ struct Geometry {
   int col = 0, row = 0, xspan = 1, yspan = 1;
 };
 
-// "col,row,xspan,yspan"; what a text lacks keeps its default, and spans
-// are at least 1.
+// The most columns or rows a layout reaches. A layout file is outside
+// input, and each column and row costs the table a spacer and the edit
+// grid a label and a bar: a geometry beyond this is brought within it.
+constexpr int kMaxCells = 256;
+
+// "col,row,xspan,yspan"; what a text lacks keeps its default, spans are at
+// least 1, and a cell ends within kMaxCells.
 inline Geometry parse_geometry(const char *text) {
   Geometry g;
-  if (text) sscanf(text, "%d,%d,%d,%d", &g.col, &g.row, &g.xspan, &g.yspan);
-  if (g.col < 0) g.col = 0;
-  if (g.row < 0) g.row = 0;
-  if (g.xspan < 1) g.xspan = 1;
-  if (g.yspan < 1) g.yspan = 1;
+  int *fields[] = {&g.col, &g.row, &g.xspan, &g.yspan};
+  const char *p = text;
+  for (int *field : fields) {
+    char *end = nullptr;
+    long value = p ? strtol(p, &end, 10) : 0;
+    if (!p || end == p) break;
+    *field = int(value < 0 ? -1 : value > kMaxCells ? kMaxCells : value);
+    p = *end == ',' ? end + 1 : nullptr;
+  }
+  auto within = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+  g.col = within(g.col, 0, kMaxCells - 1);
+  g.row = within(g.row, 0, kMaxCells - 1);
+  g.xspan = within(g.xspan, 1, kMaxCells - g.col);
+  g.yspan = within(g.yspan, 1, kMaxCells - g.row);
   return g;
 }
 

@@ -194,6 +194,30 @@ TEST_F(TedTest, TheLayoutPlacesWidgetsAndDecorations) {
   ted_ = nullptr;
 }
 
+// A layout file is outside input: geometries far beyond any dialog's
+// (near the integers' limit, where a cell's end overflows) are brought
+// within the largest grid a layout reaches, and the table still shows.
+TEST_F(TedTest, HugeGeometriesInTheLayoutStayWithinTheLargestGrid) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Widget-name]\ngeometry=2147483647,99999999999,2147483647,5\n"
+                         "[prefs-Widget-value]\ngeometry=1,0,1,1\n");
+  make(layout_.c_str());
+  add("name");
+  add("value");
+  gtk_ted_prepare(ted_);
+  TedWidgetInfo *name = record(ted_, "name");
+  ASSERT_NE(name, nullptr);
+  Cell c = cell_of(GTK_WIDGET(ted_), name->widget);
+  EXPECT_LT(c.left, c.right);
+  EXPECT_LE(c.right, 256u);
+  EXPECT_LE(c.bottom, 256u);
+  EXPECT_LE(ted_->cols, 256);
+  EXPECT_LE(ted_->rows, 256);
+  EXPECT_EQ(cell_of(GTK_WIDGET(ted_), record(ted_, "value")->widget).left, 1u);
+  vorla_test::destroy(GTK_WIDGET(ted_));
+  ted_ = nullptr;
+}
+
 // A layout file written in the locale's encoding, here Latin-1: its frame
 // titles and label texts show in GTK 2's UTF-8.
 TEST_F(TedTest, LayoutTextsInTheLocalesEncodingShowInUtf8) {

@@ -15,8 +15,17 @@ TEST(TedLayout, GeometryKeepsDefaultsForWhatIsMissing) {
     const char *text;
     int col, row, xspan, yspan;
   } rows[] = {
-      {"2,3,4,5", 2, 3, 4, 5}, {"1,2", 1, 2, 1, 1},   {"", 0, 0, 1, 1},
-      {nullptr, 0, 0, 1, 1},   {"1,1,0,-2", 1, 1, 1, 1}, {"-1,-1,2,2", 0, 0, 2, 2},
+      {"2,3,4,5", 2, 3, 4, 5},
+      {"1,2", 1, 2, 1, 1},
+      {"", 0, 0, 1, 1},
+      {nullptr, 0, 0, 1, 1},
+      {"1,1,0,-2", 1, 1, 1, 1},
+      {"-1,-1,2,2", 0, 0, 2, 2},
+      {"1 ,2", 1, 0, 1, 1},
+      {"3,x,2", 3, 0, 1, 1},
+      // Beyond the largest grid (or an int), a cell still ends within it.
+      {"2147483647,99999999999,2147483647,5", 255, 255, 1, 1},
+      {"250,0,300,-99999999999", 250, 0, 6, 1},
   };
   for (const auto &r : rows) {
     Geometry g = parse_geometry(r.text);
@@ -46,7 +55,7 @@ TEST(TedLayout, AnchoringPullsAndStretches) {
     float xalign, yalign, xscale, yscale;
   } rows[] = {
       {"", 0.5f, 0.5f, 0, 0},   {"ew", 1.0f, 0.5f, 1, 0},  // east wins the alignment
-      {"n", 0.5f, 0.0f, 0, 0},  {"ns", 0.5f, 1.0f, 0, 1},  {"w", 0.0f, 0.5f, 0, 0},
+      {"n", 0.5f, 0.0f, 0, 0},  {"ns", 0.5f, 1.0f, 0, 1},   {"w", 0.0f, 0.5f, 0, 0},
       {"se", 1.0f, 1.0f, 0, 0}, {"snew", 1.0f, 1.0f, 1, 1},
   };
   for (const auto &r : rows) {
