@@ -95,12 +95,15 @@ struct _PagrixImageMap {
   int nareas;
   MapArea *areas;
   struct _PagrixImageMap *next;
+  // Where the next area goes: a map of many areas is built in one pass.
+  MapArea **areas_end;
 };
 
 struct _PagrixImageMap *_PagrixCreateImagemap(const char *name) {
   auto *map =
       static_cast<_PagrixImageMap *>(__wzl_calloc(1, sizeof(_PagrixImageMap), __FILE__, __LINE__));
   map->name = name ? __wzl_strdup(name, __FILE__, __LINE__) : NULL;
+  map->areas_end = &map->areas;
   return map;
 }
 
@@ -161,9 +164,8 @@ void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObj
     }
   }
   if (!area->nohref && html) area->anchor = _PagrixNewAnchor(html, object);
-  MapArea **tail = &map->areas;
-  while (*tail) tail = &(*tail)->next;
-  *tail = area;
+  *map->areas_end = area;
+  map->areas_end = &area->next;
   map->nareas++;
 } catch (...) {
   vorla::caught(__func__);

@@ -821,4 +821,23 @@ TEST(Format, TimeGrowsLinearlyWithTheDocument) {
   EXPECT_NE(nullptr, w.html->formatted);
 }
 
+// A map's areas are read in one pass, whatever their number: a page of one
+// map with many areas costs no more per area than a page with few.
+TEST(Format, AMapOfManyAreasTakesTimeLinearInTheAreas) {
+  auto map_of = [](int areas) {
+    std::string text = "<body><map name=\"m\">";
+    for (int i = 0; i < areas; i++)
+      text += "<area shape=rect coords=\"0,0," + std::to_string(i % 90 + 1) + ",9\" href=\"a\">";
+    return text + "</map></body>";
+  };
+  Widget w;
+  format_seconds(w, map_of(1000));
+  double small = 1e9, large = 1e9;
+  for (int round = 0; round < 3; round++) {
+    small = std::min(small, format_seconds(w, map_of(10000)));
+    large = std::min(large, format_seconds(w, map_of(40000)));
+  }
+  EXPECT_LT(large, small * 8) << "10,000 areas: " << small << " s, 40,000: " << large << " s";
+}
+
 }  // namespace
