@@ -308,12 +308,20 @@ TEST(YvtTermKeys, ShiftPageUpScrollsTheViewAndSendsNothing) {
   EXPECT_EQ(w.vt()->scrollback_offset, 0);
 }
 
+// PRIMARY is shared with the tests running beside this one on the server:
+// a paste made after another client took it is tried again, and only one
+// made while this process still owned it counts.
 TEST(YvtTermKeys, PastedLinesArriveSeparatedByCarriageReturns) {
   TermWindow w;
   w.capture();
-  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "a\nb", -1);
-  EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
-  EXPECT_EQ(w.sent_within(5000), "a\rb");
+  std::string sent;
+  for (int attempt = 0; attempt < 5; attempt++) {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "a\nb", -1);
+    EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
+    sent = w.sent_within(5000);
+    if (sent == "a\rb" || gdk_selection_owner_get(GDK_SELECTION_PRIMARY)) break;
+  }
+  EXPECT_EQ(sent, "a\rb");
 }
 
 // A paste longer than the pty takes at once reaches a real child whole,
