@@ -416,7 +416,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       row.owner->width = pagrix_clamp16(row_width);
       row.owner->height = pagrix_clamp16(rowh[size_t(r)]);
     }
-    y += 2 * padding + rowh[size_t(r)] + rowspacing;
+    // A row holds its cells' boxes, whose row padding may exceed the cell
+    // padding rows are otherwise kept apart by.
+    y += 2 * std::max(padding, rowpadding) + rowh[size_t(r)] + rowspacing;
   }
   int moved = y - box.y;
   int height = moved - border + 2 * border;

@@ -663,6 +663,27 @@ TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
   }
 }
 
+TEST(TableLayout, RowsHoldTheirCellsPadding) {
+  // A cell's box is its row's height and its row padding above and below
+  // it; the next row, and what follows the table, start below the box.
+  const struct { int cellpadding, rowpadding; } cases[] = {{0, 12}, {3, 12}, {12, 0}, {4, 4}};
+  for (const auto &c : cases) {
+    std::string attrs = "cellspacing=0 rowspacing=0 cellpadding=" + std::to_string(c.cellpadding) +
+                        " rowpadding=" + std::to_string(c.rowpadding);
+    SCOPED_TRACE(attrs);
+    Table tb("<table " + attrs + "><tr><td>one</td></tr><tr><td>two</td></tr></table>after");
+    ASSERT_NE(nullptr, tb.t);
+    PagrixObjectElement *first = tb.cell(0, 0), *second = tb.cell(1, 0);
+    EXPECT_GE(second->y, first->y + first->height);
+    PagrixLayoutWord *after = tb.l.word("after");
+    // Elements stand on the baseline grid of the lines: the text after the
+    // table has its baseline at the table's end.
+    EXPECT_GE(after->y, second->y + second->height);
+    // The cell padding keeps the rows apart as before.
+    EXPECT_GE(second->y - first->y, tb.t->rows[0].owner->height + 2 * c.cellpadding);
+  }
+}
+
 // A table is on the line it starts on, like every element: the line its
 // first cell's words begin on, in the document and inside a cell.
 TEST(TableLayout, ATableTakesTheLineItStartsOn) {
