@@ -830,6 +830,23 @@ TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
   EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
 }
 
+TEST(TableLayout, HugeLengthsKeepTheTableInItsPlace) {
+  // Lengths from the document as large as a number can be: the table
+  // still stands below what comes before it and above what follows.
+  for (const char *attrs : {"border=2147483647", "cellspacing=2147483647", "cellpadding=2147483647",
+                            "rowspacing=2147483647", "rowpadding=2147483647", "width=2147483647"}) {
+    SCOPED_TRACE(attrs);
+    Laid l;
+    l.lay(std::string("before<table ") + attrs +
+          "><tr><td>in</td><td height=2147483647>beside</td></tr></table>after");
+    PagrixLayoutWord *before = l.word("before"), *in = l.word("in"), *after = l.word("after");
+    EXPECT_GT(in->y, before->y);
+    EXPECT_GE(in->x, kMargin);
+    EXPECT_GT(after->y, in->y);
+    EXPECT_GT(l.html->formatted_height, after->y);
+  }
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
