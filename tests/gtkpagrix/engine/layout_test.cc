@@ -378,6 +378,9 @@ TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
     int x, width;
   } cases[] = {
       {"<hr width=50%>", kMargin, 300},
+      // Percentages above 100 as they are, up to the widest an element is.
+      {"<hr width=1000%>", kMargin, 6000},
+      {"<hr width=2147483647%>", kMargin, 65535},
       {"<hr width=1000>", kMargin, 600},
       {"<hr>", kMargin, 600},
       {"<hr width=200 align=center>", kMargin + (600 - 200 - kMargin) / 2, 200},
