@@ -670,7 +670,8 @@ void PlaceRule(Box &box, PagrixObjectElement *el) {
     width = available;
   } else {
     if (el->len < 0)
-      width = int((long long)(-el->len) * available / 100);
+      // Up to the widest an element holds, before it is placed by it.
+      width = pagrix_clamp16(long((long long)(-el->len) * available / 100));
     else
       width = std::min(el->len, available);
     // An explicit width may be centred or set to the right; the indent

@@ -27,6 +27,12 @@ const int kMaxWidthRounds = 128;
 // Cells without a slot widen a table up to the most columns a table may
 // declare, so that the grid stays as small as a declared one could be.
 const int kMaxWidenedColumns = 1001;
+// Lengths from the document (widths, heights, border, spacing and
+// padding) are cut to the coordinates X draws in, so that the sums of a
+// table's sizes stay within an int.
+const int kMaxLength = G_MAXINT16;
+
+int length(long long v) { return int(std::clamp<long long>(v, -kMaxLength, kMaxLength)); }
 
 #define TABLE_WARNING(func, ...) \
   __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
@@ -108,9 +114,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   int available = box.right - box.left;
   int twidth;
   if (t->width > 0)
-    twidth = t->width;
+    twidth = length(t->width);
   else if (t->width < 0)
-    twidth = unlimited ? -1 : int((long long)(-t->width) * available / 100);
+    twidth = unlimited ? -1 : length((long long)(-t->width) * available / 100);
   else if (t->children)
     twidth = (measuring ? available : box.width) + el->indent - box.x;
   else
@@ -133,9 +139,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   ncols += extra;
 
   PagrixTableProperties *props = t->properties;
-  const int border = props && props->border > 0 ? props->border : 0;
-  const int spacing = t->hmargin, padding = t->hpadding;
-  const int rowspacing = t->vmargin, rowpadding = t->vpadding;
+  const int border = props && props->border > 0 ? length(props->border) : 0;
+  const int spacing = length(t->hmargin), padding = length(t->hpadding);
+  const int rowspacing = length(t->vmargin), rowpadding = length(t->vpadding);
   const int overhead = spacing + 2 * padding;
 
   // The grid: each slot holds the index of the cell that starts there, or
@@ -198,9 +204,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   // First measurement of every cell.
   for (Placed &p : cells) {
     Box b = measuring_box(kUnwrapped);
-    int w = p.cell->width;
+    int w = length(p.cell->width);
     if (w != 0) {
-      if (w < 0) w = twidth < 0 ? -1 : int((long long)(-w) * twidth / 100);
+      if (w < 0) w = twidth < 0 ? -1 : length((long long)(-w) * twidth / 100);
       w = w < 0 ? -1 : w - 2 * padding;
       if (w < 0) {
         w = -1;
@@ -211,7 +217,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       w = -1;
     }
     b.width = b.min_width = w;
-    int h = p.cell->height - 2 * rowpadding;
+    int h = length(p.cell->height) - 2 * rowpadding;
     p.given_height = (p.cell->height < 1 || h < 1) ? -1 : h;
     b.height = p.given_height;
     PreComputeLayout(b, p.cell->start, p.cell->end);
@@ -416,7 +422,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       row.owner->width = pagrix_clamp16(row_width);
       row.owner->height = pagrix_clamp16(rowh[size_t(r)]);
     }
-    y += 2 * padding + rowh[size_t(r)] + rowspacing;
+    // A row holds its cells' boxes, whose row padding may exceed the cell
+    // padding rows are otherwise kept apart by.
+    y += 2 * std::max(padding, rowpadding) + rowh[size_t(r)] + rowspacing;
   }
   int moved = y - box.y;
   int height = moved - border + 2 * border;
@@ -472,6 +480,7 @@ namespace {
 
 using pagrix_layout::data_record;
 using pagrix_layout::font_ascent;
+using pagrix_layout::length;
 
 // The four sides of a one-pixel frame: top and left in the first
 // context, bottom and right in the second.
@@ -486,11 +495,12 @@ void frame_sides(GdkWindow *win, GdkGC *top_left, GdkGC *bottom_right, int x, in
 
 void DrawTableBorder(GtkPagrix *html, PagrixObjectElement *el, PagrixTable *t) {
   const PagrixTableProperties *props = t->properties;
-  int border = props->border > 0 ? props->border : 0;
-  int width = el->width + 2 * (border + t->hmargin);
-  int height = el->height + border + t->vmargin;
-  int x = el->x - (border + t->hmargin) - html->scroll_x;
-  int y = el->y - (border + t->vmargin + font_ascent(el->font) - 1) - html->scroll_y;
+  int border = props->border > 0 ? length(props->border) : 0;
+  int spacing = length(t->hmargin), rowspacing = length(t->vmargin);
+  int width = el->width + 2 * (border + spacing);
+  int height = el->height + border + rowspacing;
+  int x = el->x - (border + spacing) - html->scroll_x;
+  int y = el->y - (border + rowspacing + font_ascent(el->font) - 1) - html->scroll_y;
   bool top = false, bottom = false, left = false, right = false;
   switch (props->framing) {
     case PAGRIX_FRAME_ABOVE: top = true; break;

@@ -80,6 +80,21 @@ std::string lower(const std::string &s) {
 
 bool wild(const std::string &field) { return field.empty() || field == "*" || field == "?"; }
 
+// X names, and so the families in them, are Latin-1; Pango's families are
+// UTF-8. Every Latin-1 byte is a character of its own.
+std::string utf8_of_x_name(const std::string &x_name) {
+  std::string out;
+  for (unsigned char c : x_name) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xc0 | (c >> 6));
+      out += char(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
 int weight_of(const std::string &x_weight) {
   static const std::map<std::string, int> weights = {
       {"thin", 100},   {"extralight", 200}, {"ultralight", 200}, {"light", 300},
@@ -123,7 +138,7 @@ std::string server_name(const char *xlfd) {
   return name;
 }
 
-// The family fontconfig gives for a family name.
+// The family fontconfig gives for a family name (UTF-8).
 std::string resolved_family(const std::string &family) {
   static std::map<std::string, std::string> *known = new std::map<std::string, std::string>;
   auto it = known->find(lower(family));
@@ -181,12 +196,14 @@ class ServerFonts {
 };
 
 // The X family that fontconfig takes for the same family as the Pango
-// one.
+// one (UTF-8); the hint is an X family (Latin-1).
 std::string x_family_for(const std::string &family, const char *hint) {
   const ServerFonts &server = ServerFonts::of_default_display();
   const std::string target = resolved_family(family);
-  if (hint && server.has(lower(hint)) && resolved_family(hint) == target) return lower(hint);
-  if (server.has(lower(family))) return lower(family);
+  if (hint && server.has(lower(hint)) && resolved_family(utf8_of_x_name(hint)) == target)
+    return lower(hint);
+  const std::string x_name = lower(latin1_text(family.c_str()));
+  if (server.has(x_name)) return x_name;
   // Fontconfig's own defaults are the classic X families; other X names
   // would do too, as fontconfig fills in any family it does not know.
   static const char *const generic[][2] = {
@@ -198,7 +215,8 @@ std::string x_family_for(const std::string &family, const char *hint) {
   if (target != resolved_family(kUnknownFamily)) {
     std::string best;
     for (const std::string &x : server.families())
-      if (resolved_family(x) == target && (best.empty() || x.size() < best.size())) best = x;
+      if (resolved_family(utf8_of_x_name(x)) == target && (best.empty() || x.size() < best.size()))
+        best = x;
     if (!best.empty()) return best;
   }
   for (const char *fallback : {"helvetica", "times", "fixed"})
@@ -276,7 +294,8 @@ PangoFontDescription *core_font_description(const char *name) {
   Fields f = split_xlfd(name ? name : "");
   f.resize(kFieldCount, "*");
   PangoFontDescription *desc = pango_font_description_new();
-  if (!wild(f[kFamily])) pango_font_description_set_family(desc, f[kFamily].c_str());
+  if (!wild(f[kFamily]))
+    pango_font_description_set_family(desc, utf8_of_x_name(f[kFamily]).c_str());
   if (!wild(f[kWeight])) {
     // Adobe's regular faces are "medium".
     int weight = weight_of(f[kWeight]);

@@ -11,7 +11,8 @@
 // at the dialog's boundary, here. Families are matched through
 // fontconfig, which knows the X names ("times") as aliases of its own
 // ("Nimbus Roman"); an X name made from a Pango name names fonts the X
-// server has, so it loads.
+// server has, so it loads. X names are Latin-1, Pango's families UTF-8:
+// a family crossing between them is converted.
 //
 // A GdkFont measures and draws bytes: a font of one character set takes
 // one byte a character in its own encoding (ISO 8859-1 for the fonts this

@@ -12,6 +12,7 @@
 #define VORLA_PRIVATE_X_SERVER_H
 
 #include <fcntl.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
@@ -141,6 +142,19 @@ inline GdkDisplay *use_x_server(int dpi = 100, int depth = 24, int visual_class 
   spec.depth = depth;
   spec.visual_class = visual_class;
   return PrivateXServers::get().use(spec);
+}
+
+// Puts the folder (with its fonts.dir) at the end of the server's font
+// path.
+inline void append_font_path(GdkDisplay *display, std::string dir) {
+  Display *x = GDK_DISPLAY_XDISPLAY(display);
+  int count = 0;
+  char **path = XGetFontPath(x, &count);
+  std::vector<char *> dirs(path, path + count);
+  dirs.push_back(&dir[0]);
+  XSetFontPath(x, dirs.data(), int(dirs.size()));
+  XFreeFontPath(path);
+  XSync(x, False);
 }
 
 }  // namespace vorla_test

@@ -378,6 +378,9 @@ TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
     int x, width;
   } cases[] = {
       {"<hr width=50%>", kMargin, 300},
+      // Percentages above 100 as they are, up to the widest an element is.
+      {"<hr width=1000%>", kMargin, 6000},
+      {"<hr width=2147483647%>", kMargin, 65535},
       {"<hr width=1000>", kMargin, 600},
       {"<hr>", kMargin, 600},
       {"<hr width=200 align=center>", kMargin + (600 - 200 - kMargin) / 2, 200},
@@ -663,6 +666,27 @@ TEST(TableLayout, ATallCellSpanningRowsSharesItsHeightOut) {
   }
 }
 
+TEST(TableLayout, RowsHoldTheirCellsPadding) {
+  // A cell's box is its row's height and its row padding above and below
+  // it; the next row, and what follows the table, start below the box.
+  const struct { int cellpadding, rowpadding; } cases[] = {{0, 12}, {3, 12}, {12, 0}, {4, 4}};
+  for (const auto &c : cases) {
+    std::string attrs = "cellspacing=0 rowspacing=0 cellpadding=" + std::to_string(c.cellpadding) +
+                        " rowpadding=" + std::to_string(c.rowpadding);
+    SCOPED_TRACE(attrs);
+    Table tb("<table " + attrs + "><tr><td>one</td></tr><tr><td>two</td></tr></table>after");
+    ASSERT_NE(nullptr, tb.t);
+    PagrixObjectElement *first = tb.cell(0, 0), *second = tb.cell(1, 0);
+    EXPECT_GE(second->y, first->y + first->height);
+    PagrixLayoutWord *after = tb.l.word("after");
+    // Elements stand on the baseline grid of the lines: the text after the
+    // table has its baseline at the table's end.
+    EXPECT_GE(after->y, second->y + second->height);
+    // The cell padding keeps the rows apart as before.
+    EXPECT_GE(second->y - first->y, tb.t->rows[0].owner->height + 2 * c.cellpadding);
+  }
+}
+
 // A table is on the line it starts on, like every element: the line its
 // first cell's words begin on, in the document and inside a cell.
 TEST(TableLayout, ATableTakesTheLineItStartsOn) {
@@ -807,6 +831,23 @@ TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
   EXPECT_LT(long_text.l.word("word0")->line, long_text.l.word("word79")->line);
   // The inner words fill their lines: far fewer lines than words.
   EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
+}
+
+TEST(TableLayout, HugeLengthsKeepTheTableInItsPlace) {
+  // Lengths from the document as large as a number can be: the table
+  // still stands below what comes before it and above what follows.
+  for (const char *attrs : {"border=2147483647", "cellspacing=2147483647", "cellpadding=2147483647",
+                            "rowspacing=2147483647", "rowpadding=2147483647", "width=2147483647"}) {
+    SCOPED_TRACE(attrs);
+    Laid l;
+    l.lay(std::string("before<table ") + attrs +
+          "><tr><td>in</td><td height=2147483647>beside</td></tr></table>after");
+    PagrixLayoutWord *before = l.word("before"), *in = l.word("in"), *after = l.word("after");
+    EXPECT_GT(in->y, before->y);
+    EXPECT_GE(in->x, kMargin);
+    EXPECT_GT(after->y, in->y);
+    EXPECT_GT(l.html->formatted_height, after->y);
+  }
 }
 
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {

@@ -3,9 +3,14 @@
 
 #include "vorla-core-font.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+
+// After GoogleTest: Xlib's macros (None, Bool) would rename its names.
+#include "private-x-server.h"
 
 namespace {
 
@@ -33,6 +38,9 @@ TEST(CoreFontDescription, TakesFamilyWeightSlantAndSize) {
       {"-*-times-*-*-*-*-5000000-*-*-*-*-*-*-*", "times"},
       {"-*-times-*-*-*-*-*-10000000-*-*-*-*-*-*", "times"},
       {"-*-times-*-*-*-*-99999999999-140-*-*-*-*-*-*", "times 14"},
+      // X names are Latin-1; Pango's families are UTF-8.
+      {"-*-caf\xe9-medium-r-normal-*-12-*-*-*-*-*-*-*", "caf\xc3\xa9 12px"},
+      {"-*-\xe6\xf8\xe5-bold-r-normal-*-10-*-*-*-*-*-*-*", "\xc3\xa6\xc3\xb8\xc3\xa5 Bold 10px"},
   };
   for (const auto &c : cases) EXPECT_EQ(pango_form(c.xlfd), c.pango) << c.xlfd;
 }
@@ -59,6 +67,60 @@ TEST(Latin1Text, KeepsLatin1CharactersAsOneByteAndMarksTheRest) {
 TEST(Latin1Text, ConvertsOnlyTheGivenBytes) {
   EXPECT_EQ(vorla::latin1_text("\xc3\xa9xyz", 3), "\xe9x");
   EXPECT_EQ(vorla::latin1_text("abc", 0), "");
+}
+
+// A server with a font whose family is not ASCII: "caf\xe9" in the
+// Latin-1 of X names, a bitmap font of 12 pixels that the server also
+// scales.
+class LatinFamilyFont : public ::testing::Test {
+ protected:
+  static constexpr const char *kFont =
+      "-vorla-caf\xe9-medium-r-normal--12-120-75-75-c-80-iso8859-1";
+
+  void SetUp() override {
+    GdkDisplay *display = vorla_test::use_x_server();
+    gchar *dir = g_dir_make_tmp("vorla-font-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    dir_ = dir;
+    g_free(dir);
+    std::ofstream(dir_ + "/cafe.bdf", std::ios::binary)
+        << "STARTFONT 2.1\nFONT " << kFont << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 8 12 0 -2\n"
+        << "STARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n"
+        << "STARTCHAR space\nENCODING 32\nSWIDTH 666 0\nDWIDTH 8 0\nBBX 8 12 0 -2\nBITMAP\n"
+        << repeat("00\n", 12) << "ENDCHAR\nENDFONT\n";
+    std::ofstream(dir_ + "/fonts.dir", std::ios::binary) << "1\ncafe.bdf " << kFont << "\n";
+    vorla_test::append_font_path(display, dir_);
+  }
+  void TearDown() override {
+    g_unlink((dir_ + "/cafe.bdf").c_str());
+    g_unlink((dir_ + "/fonts.dir").c_str());
+    g_rmdir(dir_.c_str());
+  }
+  static std::string repeat(const char *s, int n) {
+    std::string r;
+    while (n-- > 0) r += s;
+    return r;
+  }
+  std::string dir_;
+};
+
+TEST_F(LatinFamilyFont, ALabelGetsTheFamilyInUtf8) {
+  GtkWidget *label = gtk_label_new("caf\xc3\xa9");
+  g_object_ref_sink(label);
+  ASSERT_TRUE(vorla::widget_use_core_font(label, kFont));
+  const char *family =
+      pango_font_description_get_family(gtk_widget_get_modifier_style(label)->font_desc);
+  ASSERT_NE(family, nullptr);
+  EXPECT_STREQ(family, "caf\xc3\xa9");
+  g_object_unref(label);
+}
+
+TEST_F(LatinFamilyFont, APangoNameFindsTheServersFamily) {
+  // The family as GTK's font selection writes it, in UTF-8.
+  gchar *xlfd = vorla::core_font_from_pango("caf\xc3\xa9 12");
+  ASSERT_NE(xlfd, nullptr);
+  EXPECT_EQ(std::string(xlfd).substr(0, 12), "-vorla-caf\xe9-") << xlfd;
+  g_free(xlfd);
 }
 
 }  // namespace

@@ -358,7 +358,7 @@ class FontSelectorLatin1Test : public vorla_test::WidgetTest {
     WidgetTest::SetUp();
     if (g_type_class_peek(vorla_font_selector_get_type()))
       GTEST_SKIP() << "the font table was read before the font was added; run this test alone";
-    Display *display = GDK_DISPLAY_XDISPLAY(vorla_test::use_x_server(75));
+    GdkDisplay *display = vorla_test::use_x_server(75);
     std::string dir = home_.path() + "/fonts";
     std::string xlfd = std::string("-") + kFoundry + "-" + kFamily +
                        "-medium-r-normal--10-100-75-75-c-60-iso8859-1";
@@ -376,13 +376,7 @@ class FontSelectorLatin1Test : public vorla_test::WidgetTest {
         -1, nullptr));
     ASSERT_TRUE(g_file_set_contents((dir + "/fonts.dir").c_str(),
                                     ("1\ncafe.bdf " + xlfd + "\n").c_str(), -1, nullptr));
-    int count = 0;
-    char **path = XGetFontPath(display, &count);
-    std::vector<char *> dirs(path, path + count);
-    dirs.push_back(&dir[0]);
-    XSetFontPath(display, dirs.data(), int(dirs.size()));
-    XFreeFontPath(path);
-    XSync(display, False);
+    vorla_test::append_font_path(display, dir);
     fs_ = VORLA_FONT_SELECTOR(vorla_font_selector_new());
     klass_ = VORLA_FONT_SELECTOR_CLASS(GTK_OBJECT_GET_CLASS(fs_));
   }
