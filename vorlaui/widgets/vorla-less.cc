@@ -99,18 +99,25 @@ void vorla_less_destroy(GtkObject *object) {
     g_object_unref(menu);
   });
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The box's destroy took the text area: a caller holding the viewer on
+  // finds nothing to show into or write out.
+  gl->text = nullptr;
 }
 
 void vorla_less_append_string(VorlaLess *gl, const gchar *s) {
   vorla_return_if_fail(gl != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(gl));
   vorla_return_if_fail(s != NULL);
+  if (!gl->text) return;
   gtk_text_set_point(gl->text, gtk_text_get_length(gl->text));
   gtk_text_insert(gl->text, gl->font, nullptr, nullptr, s, -1);
 }
 
-// All the shown text; caller frees with g_free.
-gchar *shown_text(VorlaLess *gl) { return gtk_editable_get_chars(GTK_EDITABLE(gl->text), 0, -1); }
+// All the shown text (NULL once the text area is gone); caller frees
+// with g_free.
+gchar *shown_text(VorlaLess *gl) {
+  return gl->text ? gtk_editable_get_chars(GTK_EDITABLE(gl->text), 0, -1) : nullptr;
+}
 
 }  // namespace
 
@@ -120,6 +127,7 @@ gboolean vorla_less_show_filestream(VorlaLess *gl, FILE *f) {
   vorla_return_val_if_fail(gl != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
   vorla_return_val_if_fail(f != NULL, FALSE);
+  if (!gl->text) return FALSE;
   gtk_text_freeze(gl->text);
   vorla_less_clear(gl);
   char buffer[kLineBuffer];
@@ -178,6 +186,7 @@ void vorla_less_show_string(VorlaLess *gl, const gchar *s) {
   vorla_return_if_fail(gl != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(gl));
   vorla_return_if_fail(s != NULL);
+  if (!gl->text) return;
   gtk_text_freeze(gl->text);
   vorla_less_clear(gl);
   vorla_less_append_string(gl, s);
@@ -187,6 +196,7 @@ void vorla_less_show_string(VorlaLess *gl, const gchar *s) {
 void vorla_less_clear(VorlaLess *gl) {
   vorla_return_if_fail(gl != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(gl));
+  if (!gl->text) return;
   gtk_editable_delete_text(GTK_EDITABLE(gl->text), 0, gint(gtk_text_get_length(gl->text)));
 }
 

@@ -40,6 +40,16 @@ class LessTest : public ::testing::Test {
     g_free(t);
     return s;
   }
+  // Writing to a pipe succeeds and puts nothing into it.
+  static void expect_writes_nothing(VorlaLess *gl) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_TRUE(vorla_less_write_fd(gl, fds[1]));
+    close(fds[1]);
+    char c;
+    EXPECT_EQ(read(fds[0], &c, 1), 0);
+    close(fds[0]);
+  }
   std::string file(const std::string &name, const std::string &contents) {
     std::string path = home_.path() + "/" + name;
     vorla_test::write_file(path, contents);
@@ -135,15 +145,23 @@ TEST_F(LessTest, WritesTheShownTextBack) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(LessTest, EmptyViewerWritesNothing) {
-  VorlaLess *gl = viewer();
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  EXPECT_TRUE(vorla_less_write_fd(gl, fds[1]));
-  close(fds[1]);
-  char c;
-  EXPECT_EQ(read(fds[0], &c, 1), 0);
-  close(fds[0]);
+TEST_F(LessTest, EmptyViewerWritesNothing) { expect_writes_nothing(viewer()); }
+
+// A caller may hold a viewer past its destroy, which takes the text area
+// with it: there is nothing left to show into or to write out.
+TEST_F(LessTest, AViewerHeldPastItsDestroyShowsAndWritesNothing) {
+  GtkWidget *held = vorla_less_new();
+  g_object_ref_sink(held);
+  vorla_less_show_string(VORLA_LESS(held), "before");
+  gtk_widget_destroy(held);
+  VorlaLess *gl = VORLA_LESS(held);
+  std::string path = file("a.txt", "some text\n");
+  EXPECT_FALSE(vorla_less_show_file(gl, path.c_str()));
+  vorla_less_show_string(gl, "after");
+  vorla_less_clear(gl);
+  vorla_less_reshow(gl);
+  expect_writes_nothing(gl);
+  g_object_unref(held);
 }
 
 TEST_F(LessTest, ChecksItsArguments) {
