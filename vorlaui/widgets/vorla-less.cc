@@ -14,6 +14,7 @@
 #include "vorla-check.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-type-register.h"
 
@@ -32,6 +33,25 @@ void close_keeping_errno(Close close) {
   int saved = errno;
   close();
   errno = saved;
+}
+
+// Reads as fgets does, up to a newline or size - 1 bytes, but reads on
+// after a signal interrupted the read, keeping what came before it: a
+// signal is no end of the stream. FALSE at the end or on an error.
+bool read_piece(FILE *f, char *buffer, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    int c = getc(f);
+    if (c == EOF) {
+      if (!ferror(f) || errno != EINTR) break;
+      clearerr(f);
+      continue;
+    }
+    buffer[n++] = char(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n > 0;
 }
 
 // The right button (and the middle one) opens the menu; the left one is
@@ -132,7 +152,7 @@ gboolean vorla_less_show_filestream(VorlaLess *gl, FILE *f) {
   vorla_less_clear(gl);
   char buffer[kLineBuffer];
   errno = 0;
-  while (fgets(buffer, sizeof buffer, f))
+  while (read_piece(f, buffer, sizeof buffer))
     gtk_text_insert(gl->text, gl->font, nullptr, nullptr, buffer, -1);
   // The stream's error flag, not errno alone: the C library may leave
   // errno set by calls that did not fail. errno still names the cause.
@@ -244,10 +264,9 @@ gboolean vorla_less_write_fd(VorlaLess *gl, int fd) {
     g_free(text);
     return TRUE;
   }
-  size_t length = strlen(text);
-  ssize_t written = write(fd, text, length);
+  bool written = vorla::write_all(fd, text, strlen(text));
   close_keeping_errno([text] { g_free(text); });
-  return written >= 0 && size_t(written) == length;
+  return written;
 }
 
 gboolean vorla_less_write_file(VorlaLess *gl, const gchar *path) {
