@@ -18,17 +18,6 @@ constexpr const char kCookieName[] = "cookie";
 constexpr mode_t kDirMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
-bool write_all(int fd, const char *data, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A cookie file is used only when it is a plain file of its user; its mode
 // is brought back to owner-only when it was looser.
 bool file_is_trusted(int fd, uid_t uid) {
@@ -117,7 +106,7 @@ bool cookie_file_write(int dirfd, uid_t uid, const std::string &cookie) {
   vorla::Fd fd(open_cookie(dirfd, kCookieName, O_WRONLY | O_CREAT, uid));
   if (fd.get() < 0) return false;
   if (ftruncate(fd.get(), 0) < 0) return false;
-  return write_all(fd.get(), cookie.data(), cookie.size());
+  return vorla::write_all(fd.get(), cookie.data(), cookie.size());
 }
 
 std::optional<std::string> cookie_file_read(int dirfd, uid_t uid) {
@@ -144,7 +133,7 @@ std::optional<std::string> cookie_file_create_or_read(int dirfd, uid_t uid) {
                       std::to_string(g_random_int());
     vorla::Fd fd(open_cookie(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, uid));
     if (fd.get() >= 0) {
-      bool written = write_all(fd.get(), cookie.data(), cookie.size());
+      bool written = vorla::write_all(fd.get(), cookie.data(), cookie.size());
       bool linked = written && linkat(dirfd, tmp.c_str(), dirfd, kCookieName, 0) == 0;
       unlinkat(dirfd, tmp.c_str(), 0);
       if (linked) return cookie;

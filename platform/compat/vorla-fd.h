@@ -43,6 +43,20 @@ inline int open_regular_file(const char *path) {
   return fd.release();
 }
 
+// Writes all length bytes of data to fd, going on after a write that a
+// signal interrupted or cut short; false, with errno set, when a write
+// fails.
+inline bool write_all(int fd, const char *data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= size_t(n);
+  }
+  return true;
+}
+
 // Appends to out what fd holds, up to max bytes, going on after
 // interruptions; false on a read error (out then holds what came before).
 inline bool read_up_to(int fd, size_t max, std::string *out) {

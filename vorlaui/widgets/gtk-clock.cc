@@ -76,7 +76,11 @@ void remove_timer(GtkClock *clock) {
 // it ticks at its interval.
 gboolean minute_reached(gpointer data) {
   GtkClock *clock = GTK_CLOCK(data);
+  // A handler of the label's text may destroy the clock: one that is gone
+  // ticks no more.
+  vorla::Held held(clock);
   refresh(clock);
+  if (vorla::destroyed(GTK_OBJECT(clock))) return FALSE;
   clock->timer = kNoTimer;  // this one-shot timeout ends by returning FALSE
   start_ticking(clock);
   return FALSE;
@@ -117,6 +121,8 @@ void gtk_clock_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(GTK_IS_CLOCK(object));
   GtkClock *clock = GTK_CLOCK(object);
+  // Marks the clock as shut down for the renewal that destroyed it.
+  vorla::first_destroy(object);
   gtk_clock_stop(clock);
   remove_timer(clock);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
@@ -181,7 +187,10 @@ void gtk_clock_set_update_interval(GtkClock *clock, unsigned int seconds) {
 void gtk_clock_start(GtkClock *clock) {
   vorla_return_if_fail(clock != NULL);
   if (running(clock)) return;
+  vorla::Held held(clock);
   gtk_clock_set_seconds(clock, clock->stopped);
+  // The text's handler may have destroyed the clock.
+  if (vorla::destroyed(GTK_OBJECT(clock))) return;
   start_ticking(clock);
 }
 

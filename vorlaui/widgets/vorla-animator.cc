@@ -446,9 +446,13 @@ gboolean vorla_animator_append_frames_from_imlib_at_size(VorlaAnimator *animator
   gint rest = image->rgb_width % x_unit;
   vorla_return_val_if_fail(rest == 0, FALSE);
   gint n = image->rgb_width / x_unit;
+  // The whole strip is rendered at n frame widths: a width beyond what
+  // that product can hold is a strip the image library cannot render.
+  gint64 strip_width = gint64(n) * (width ? gint64(width) : x_unit);
+  if (strip_width > G_MAXINT) return FALSE;
   gint w = width ? gint(width) : x_unit;
   gint h = height ? gint(height) : image->rgb_height;
-  if (!gdk_imlib_render(image, n * w, h)) return FALSE;
+  if (!gdk_imlib_render(image, gint(strip_width), h)) return FALSE;
   GdkPixmap *strip = gdk_imlib_move_image(image);
   GdkBitmap *strip_mask = gdk_imlib_move_mask(image);
   gint depth = gtk_widget_get_visual(GTK_WIDGET(animator))->depth;

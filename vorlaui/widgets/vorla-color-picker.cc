@@ -102,7 +102,7 @@ void swatch_realized(GtkWidget *, VorlaColorPicker *cp) { render(cp); }
 
 void redraw(VorlaColorPicker *cp) {
   render(cp);
-  gtk_widget_queue_draw(cp->swatch);
+  if (cp->swatch) gtk_widget_queue_draw(cp->swatch);
 }
 
 gboolean swatch_expose(GtkWidget *swatch, GdkEventExpose *event, VorlaColorPicker *cp) {
@@ -233,6 +233,9 @@ void vorla_color_picker_destroy(GtkObject *object) {
   vorla::clear(cp->dialog, gtk_widget_destroy);
   vorla::clear(cp->title, g_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The button's destroy took the swatch: a caller holding the picker on
+  // finds none to redraw.
+  cp->swatch = nullptr;
 }
 
 void vorla_color_picker_realize(GtkWidget *widget) {

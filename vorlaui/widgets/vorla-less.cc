@@ -14,6 +14,7 @@
 #include "vorla-check.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-type-register.h"
 
@@ -32,6 +33,25 @@ void close_keeping_errno(Close close) {
   int saved = errno;
   close();
   errno = saved;
+}
+
+// Reads as fgets does, up to a newline or size - 1 bytes, but reads on
+// after a signal interrupted the read, keeping what came before it: a
+// signal is no end of the stream. FALSE at the end or on an error.
+bool read_piece(FILE *f, char *buffer, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    int c = getc(f);
+    if (c == EOF) {
+      if (!ferror(f) || errno != EINTR) break;
+      clearerr(f);
+      continue;
+    }
+    buffer[n++] = char(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n > 0;
 }
 
 // The right button (and the middle one) opens the menu; the left one is
@@ -99,18 +119,25 @@ void vorla_less_destroy(GtkObject *object) {
     g_object_unref(menu);
   });
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The box's destroy took the text area: a caller holding the viewer on
+  // finds nothing to show into or write out.
+  gl->text = nullptr;
 }
 
 void vorla_less_append_string(VorlaLess *gl, const gchar *s) {
   vorla_return_if_fail(gl != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(gl));
   vorla_return_if_fail(s != NULL);
+  if (!gl->text) return;
   gtk_text_set_point(gl->text, gtk_text_get_length(gl->text));
   gtk_text_insert(gl->text, gl->font, nullptr, nullptr, s, -1);
 }
 
-// All the shown text; caller frees with g_free.
-gchar *shown_text(VorlaLess *gl) { return gtk_editable_get_chars(GTK_EDITABLE(gl->text), 0, -1); }
+// All the shown text (NULL once the text area is gone); caller frees
+// with g_free.
+gchar *shown_text(VorlaLess *gl) {
+  return gl->text ? gtk_editable_get_chars(GTK_EDITABLE(gl->text), 0, -1) : nullptr;
+}
 
 }  // namespace
 
@@ -120,11 +147,12 @@ gboolean vorla_less_show_filestream(VorlaLess *gl, FILE *f) {
   vorla_return_val_if_fail(gl != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
   vorla_return_val_if_fail(f != NULL, FALSE);
+  if (!gl->text) return FALSE;
   gtk_text_freeze(gl->text);
   vorla_less_clear(gl);
   char buffer[kLineBuffer];
   errno = 0;
-  while (fgets(buffer, sizeof buffer, f))
+  while (read_piece(f, buffer, sizeof buffer))
     gtk_text_insert(gl->text, gl->font, nullptr, nullptr, buffer, -1);
   // The stream's error flag, not errno alone: the C library may leave
   // errno set by calls that did not fail. errno still names the cause.
@@ -178,6 +206,7 @@ void vorla_less_show_string(VorlaLess *gl, const gchar *s) {
   vorla_return_if_fail(gl != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(gl));
   vorla_return_if_fail(s != NULL);
+  if (!gl->text) return;
   gtk_text_freeze(gl->text);
   vorla_less_clear(gl);
   vorla_less_append_string(gl, s);
@@ -187,6 +216,7 @@ void vorla_less_show_string(VorlaLess *gl, const gchar *s) {
 void vorla_less_clear(VorlaLess *gl) {
   vorla_return_if_fail(gl != NULL);
   vorla_return_if_fail(VORLA_IS_LESS(gl));
+  if (!gl->text) return;
   gtk_editable_delete_text(GTK_EDITABLE(gl->text), 0, gint(gtk_text_get_length(gl->text)));
 }
 
@@ -234,10 +264,9 @@ gboolean vorla_less_write_fd(VorlaLess *gl, int fd) {
     g_free(text);
     return TRUE;
   }
-  size_t length = strlen(text);
-  ssize_t written = write(fd, text, length);
+  bool written = vorla::write_all(fd, text, strlen(text));
   close_keeping_errno([text] { g_free(text); });
-  return written >= 0 && size_t(written) == length;
+  return written;
 }
 
 gboolean vorla_less_write_file(VorlaLess *gl, const gchar *path) {

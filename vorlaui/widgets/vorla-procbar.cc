@@ -136,6 +136,9 @@ void vorla_proc_bar_destroy(GtkObject *object) {
   remove_timer(pb);
   vorla::clear(pb->backing, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The box's destroy took its children: a caller holding the bar on
+  // finds no drawing area to draw on or allocate colours for.
+  pb->bar = pb->frame = pb->label = nullptr;
 }
 
 void vorla_proc_bar_finalize(GObject *o) {
@@ -184,7 +187,7 @@ GtkWidget *vorla_proc_bar_new(GtkWidget *label, gint n, GdkColor *colors, gint (
 void vorla_proc_bar_set_values(VorlaProcBar *pb, guint *val) {
   CHECK_PROC_BAR(pb);
   for (gint i = 0; i <= pb->n; ++i) pb->values[i] = val[i];
-  if (GTK_WIDGET_REALIZED(pb->bar)) draw_values(pb, pb->values);
+  if (pb->bar && GTK_WIDGET_REALIZED(pb->bar)) draw_values(pb, pb->values);
 }
 
 void vorla_proc_bar_start(VorlaProcBar *pb, gint gtime, gpointer data) {
@@ -218,7 +221,7 @@ void vorla_proc_bar_update(VorlaProcBar *pb, GdkColor *colors) {
     gdk_color_parse(text, &pb->colors[i]);
   }
   // Without a window the colours wait for the first configure.
-  if (pb->bar->window) allocate_colours(pb);
+  if (pb->bar && pb->bar->window) allocate_colours(pb);
 }
 
 void vorla_proc_bar_set_orient(VorlaProcBar *pb, gboolean vertical) {

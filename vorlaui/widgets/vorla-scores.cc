@@ -9,6 +9,7 @@
 
 #include "vorla-check.h"
 #include "vorla-core-font.h"
+#include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
@@ -38,8 +39,13 @@ GtkWidget *shown_label(const gchar *text) {
 
 bool row_ok(VorlaScores *scores, guint n) { return n < scores->row_count; }
 
+// A game may hold the dialog past the OK that destroyed it: its labels
+// and box are gone then, and the setters leave it alone.
+bool gone(VorlaScores *scores) { return vorla::destroyed(GTK_OBJECT(scores)); }
+
 // The logo setters work once; TRUE when this one may.
 bool may_set_logo(VorlaScores *scores) {
+  if (gone(scores)) return false;
   if (!scores->logo) return true;
   g_print("Warning: vorla_scores_set_logo_* can be called only once\n");
   return false;
@@ -128,6 +134,7 @@ void vorla_scores_set_color(VorlaScores *scores, guint n, GdkColor *color) {
   vorla_return_if_fail(VORLA_IS_SCORES(scores));
   vorla_return_if_fail(color != NULL);
   vorla_return_if_fail(row_ok(scores, n));
+  if (gone(scores)) return;
   for (GtkWidget *label : {scores->name_labels[n], scores->score_labels[n], scores->date_labels[n]})
     gtk_widget_modify_fg(label, GTK_STATE_NORMAL, color);
 }
@@ -149,6 +156,7 @@ void vorla_scores_set_current_player(VorlaScores *scores, gint i) {
   vorla_return_if_fail(scores != NULL);
   vorla_return_if_fail(VORLA_IS_SCORES(scores));
   vorla_return_if_fail(i >= 0 && row_ok(scores, guint(i)));
+  if (gone(scores)) return;
   for (GtkWidget *label : {scores->name_labels[i], scores->score_labels[i], scores->date_labels[i]})
     gtk_widget_set_name(label, "CurrentPlayer");
 }

@@ -198,4 +198,29 @@ TEST_F(ClockTest, DestroyRemovesEveryTimeout) {
   }
 }
 
+// A handler of the clock's own label may destroy it while the clock
+// renews the text: the clock that is gone keeps no timeout, which would
+// run on the freed clock.
+TEST_F(ClockTest, AClockDestroyedByItsLabelsHandlerLeavesNoTimeout) {
+  struct Case {
+    const char *name;
+    GtkClockType type;
+    void (*run)(FakeTime &, GtkClock *);
+  } cases[] = {
+      {"wall clock reaching the minute", GTK_CLOCK_REALTIME,
+       [](FakeTime &t, GtkClock *) { t.advance(18); }},
+      {"stopwatch being started", GTK_CLOCK_INCREASING,
+       [](FakeTime &, GtkClock *c) { gtk_clock_start(c); }},
+  };
+  for (const Case &c : cases) {
+    // The window holds the only reference: destroying it frees the clock.
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkClock *clock = GTK_CLOCK(gtk_clock_new(c.type));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(clock));
+    g_signal_connect_swapped(clock, "notify::label", G_CALLBACK(gtk_widget_destroy), window);
+    c.run(time_, clock);
+    ASSERT_TRUE(time_.timeouts().empty()) << c.name;
+  }
+}
+
 }  // namespace

@@ -228,6 +228,20 @@ TEST_F(AnimatorTest, StripFramesShowTheirOwnBand) {
   }
 }
 
+// The whole strip is rendered at the frame count times the frame width:
+// a width whose product passes the integers gives no frames, not frames
+// of a size the rendered strip does not have.
+TEST_F(AnimatorTest, AStripTooWideToRenderIsRefused) {
+  VorlaAnimator *a = animator(0);
+  GdkImlibImage *strip = bands(100, 10, 25, 4);
+  for (guint width : {0x40000001u, 0xc0000001u})
+    EXPECT_FALSE(
+        vorla_animator_append_frames_from_imlib_at_size(a, strip, 0, 0, 100, 25, width, 10))
+        << "width " << width;
+  gdk_imlib_destroy_image(strip);
+  EXPECT_EQ(a->num_frames, 0u);
+}
+
 // A size the image library cannot render gives no frame: a frame
 // without a picture could never be drawn.
 TEST_F(AnimatorTest, AFrameThatCannotBeRenderedIsRefused) {

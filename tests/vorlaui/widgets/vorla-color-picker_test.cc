@@ -253,6 +253,27 @@ TEST_F(ColorPickerTest, InsideAGrabTheDialogIsModal) {
   gtk_grab_remove(window_);
 }
 
+// A caller may hold a picker past its destroy, which takes the swatch
+// with it: the setters then keep the colour and draw on nothing.
+TEST_F(ColorPickerTest, APickerHeldPastItsDestroyTakesTheSetters) {
+  GtkWidget *held = vorla_color_picker_new();
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), held);
+  vorla_test::show_and_wait(window);
+  g_object_ref(held);
+  gtk_widget_destroy(window);
+  VorlaColorPicker *cp = VORLA_COLOR_PICKER(held);
+  vorla_color_picker_set_d(cp, 0.5, 0.25, 1.0, 1.0);
+  vorla_color_picker_set_i8(cp, 1, 2, 3, 4);
+  vorla_color_picker_set_i16(cp, 1, 2, 3, 4);
+  vorla_color_picker_set_dither(cp, FALSE);
+  vorla_color_picker_set_use_alpha(cp, TRUE);
+  gushort r, g, b, a;
+  vorla_color_picker_get_i16(cp, &r, &g, &b, &a);
+  EXPECT_EQ(std::vector<int>({r, g, b, a}), std::vector<int>({1, 2, 3, 4}));
+  g_object_unref(held);
+}
+
 TEST_F(ColorPickerTest, ChecksNameThePicker) {
   vorla_test::LogCapture log;
   vorla_color_picker_set_dither(nullptr, TRUE);

@@ -6,10 +6,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "test-support.h"
 #include "widget-helpers.h"
@@ -20,6 +24,32 @@ using vorla_test::process_events;
 using vorla_test::ScratchHome;
 
 namespace {
+
+// While it lives, a signal whose handler does not restart system calls
+// reaches this thread once, after a while: a read or write blocked then
+// is interrupted.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction sa = {};
+    sa.sa_handler = [](int) {};
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, &old_);
+    pthread_t target = pthread_self();
+    sender_ = std::thread([target] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      pthread_kill(target, SIGALRM);
+    });
+  }
+  ~InterruptingSignal() {
+    sender_.join();
+    sigaction(SIGALRM, &old_, nullptr);
+  }
+
+ private:
+  struct sigaction old_;
+  std::thread sender_;
+};
 
 class LessTest : public ::testing::Test {
  protected:
@@ -39,6 +69,16 @@ class LessTest : public ::testing::Test {
     std::string s = t ? t : "";
     g_free(t);
     return s;
+  }
+  // Writing to a pipe succeeds and puts nothing into it.
+  static void expect_writes_nothing(VorlaLess *gl) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_TRUE(vorla_less_write_fd(gl, fds[1]));
+    close(fds[1]);
+    char c;
+    EXPECT_EQ(read(fds[0], &c, 1), 0);
+    close(fds[0]);
   }
   std::string file(const std::string &name, const std::string &contents) {
     std::string path = home_.path() + "/" + name;
@@ -135,15 +175,50 @@ TEST_F(LessTest, WritesTheShownTextBack) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(LessTest, EmptyViewerWritesNothing) {
+TEST_F(LessTest, EmptyViewerWritesNothing) { expect_writes_nothing(viewer()); }
+
+// A caller may hold a viewer past its destroy, which takes the text area
+// with it: there is nothing left to show into or to write out.
+TEST_F(LessTest, AViewerHeldPastItsDestroyShowsAndWritesNothing) {
+  GtkWidget *held = vorla_less_new();
+  g_object_ref_sink(held);
+  vorla_less_show_string(VORLA_LESS(held), "before");
+  gtk_widget_destroy(held);
+  VorlaLess *gl = VORLA_LESS(held);
+  std::string path = file("a.txt", "some text\n");
+  EXPECT_FALSE(vorla_less_show_file(gl, path.c_str()));
+  vorla_less_show_string(gl, "after");
+  vorla_less_clear(gl);
+  vorla_less_reshow(gl);
+  expect_writes_nothing(gl);
+  g_object_unref(held);
+}
+
+// A signal may interrupt the reading of a slow command's output or the
+// writing into a full pipe: what was read or written before it is kept,
+// and the pager goes on.
+TEST_F(LessTest, AnInterruptingSignalLosesNothing) {
   VorlaLess *gl = viewer();
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  EXPECT_TRUE(vorla_less_write_fd(gl, fds[1]));
-  close(fds[1]);
-  char c;
-  EXPECT_EQ(read(fds[0], &c, 1), 0);
-  close(fds[0]);
+  {
+    InterruptingSignal signal;
+    EXPECT_TRUE(vorla_less_show_command(gl, "printf early; sleep 0.4; echo ' late'"));
+  }
+  EXPECT_EQ(shown(gl), "early late\n");
+
+  std::string text(65536, 'x');
+  vorla_less_show_string(gl, text.c_str());
+  std::string out = home_.path() + "/slow-reader.txt";
+  FILE *reader = popen(("sleep 0.4; cat > '" + out + "'").c_str(), "w");
+  ASSERT_NE(reader, nullptr);
+  fcntl(fileno(reader), F_SETPIPE_SZ, 4096);
+  {
+    InterruptingSignal signal;
+    EXPECT_TRUE(vorla_less_write_fd(gl, fileno(reader)));
+  }
+  EXPECT_EQ(pclose(reader), 0);
+  std::string written = vorla_test::read_file(out);
+  EXPECT_EQ(written.size(), text.size());
+  EXPECT_TRUE(written == text);
 }
 
 TEST_F(LessTest, ChecksItsArguments) {

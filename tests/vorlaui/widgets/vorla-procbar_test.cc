@@ -267,6 +267,23 @@ TEST_F(ProcBarTest, ATimerStartedByTheFirstCallBackIsTheBarsOnlyOne) {
   EXPECT_EQ(restarting.calls, 2);
 }
 
+// A caller may hold the bar past its destroy, which takes its drawing
+// area with it: values and colours given then are kept, and nothing is
+// drawn on the area that is gone.
+TEST_F(ProcBarTest, ABarHeldPastItsDestroyTakesValuesAndColours) {
+  bar(50, 10);
+  g_object_ref(pb_);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  guint values[] = {0, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  std::vector<GdkColor> other = {{0, 0, 0, 0xffff}, {0, 0xffff, 0, 0}, {0, 0, 0xffff, 0}};
+  vorla_proc_bar_update(pb_, other.data());
+  EXPECT_EQ(pb_->values[3], 2u);
+  EXPECT_EQ(colours_[0].blue, 0xffff);
+  g_object_unref(pb_);
+}
+
 TEST_F(ProcBarTest, ChecksItsArguments) {
   LogCapture log;
   vorla_proc_bar_stop(nullptr);

@@ -234,6 +234,32 @@ TEST_F(ScoresTest, OkClosesAndDestroysTheDialog) {
   EXPECT_EQ(dialog_, nullptr);
 }
 
+// A game may hold the dialog past the OK that destroyed it, with its
+// table and box: the row and logo setters then change nothing.
+TEST_F(ScoresTest, ADialogHeldPastItsOkTakesTheSettersSafely) {
+  VorlaScores *s = scores();
+  GtkWidget *held = dialog_;
+  g_object_ref(held);
+  vorla_test::show_and_wait(dialog_);
+  gtk_button_clicked(GTK_BUTTON(vorla_test::nth_button(GTK_WIDGET(s), 0)));
+  dialog_ = nullptr;
+  GdkColor red = {0, 0xffff, 0, 0}, colours[3] = {red, red, red};
+  vorla_scores_set_color(s, 0, &red);
+  vorla_scores_set_def_color(s, &red);
+  vorla_scores_set_colors(s, colours);
+  vorla_scores_set_current_player(s, 1);
+  vorla_scores_set_logo_label_title(s, "Mines");
+  vorla_scores_set_logo_label(s, "Mines", nullptr, &red);
+  vorla_scores_set_logo_pixmap(s, "no-such-logo.png");
+  GtkWidget *logo = gtk_label_new("logo");
+  g_object_ref_sink(logo);
+  vorla_scores_set_logo_widget(s, logo);
+  EXPECT_EQ(logo->parent, nullptr);
+  EXPECT_EQ(s->logo, nullptr);
+  g_object_unref(logo);
+  g_object_unref(held);
+}
+
 TEST_F(ScoresTest, PictureMatchesTheReference) {
   VorlaScores *s = scores();
   vorla_scores_set_logo_label_title(s, "Mines");
