@@ -868,7 +868,7 @@ void FreeExpendable(GtkPagrix *html, bool free_images) {
   _PagrixFreeImagemaps(html);
   html->image_maps = nullptr;
   if (free_images) {
-    PagrixImageFreeAllImages(GTK_WIDGET(html));
+    _PagrixFreeAllImages(html);
     html->body_image = nullptr;
     html->images = nullptr;
     html->delayed_creation = 0;
@@ -902,6 +902,11 @@ void ResetState(GtkPagrix *html, bool free_images) {
     vorla::clear(html->body_image_url, free);
     html->alpha_info = nullptr;
   }
+}
+
+void FreeShownImages(GtkPagrix *html) {
+  html->reformat = html->free_images = 1;
+  update(html);
 }
 
 void ReplaceDocument(GtkPagrix *html, const char *text, int length) {

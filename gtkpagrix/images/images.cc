@@ -600,6 +600,16 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
     return;
   }
   GtkPagrix *html = GTK_PAGRIX(widget);
+  // The document a widget in use shows points at its images: it is
+  // formatted again with them freed, as the widget's own cycle does it.
+  if (html->initialized && html->work_area) {
+    FreeShownImages(html);
+    return;
+  }
+  _PagrixFreeAllImages(html);
+}
+
+void _PagrixFreeAllImages(GtkPagrix *html) {
   PagrixWidgetImage *image = html->images;
   html->images = nullptr;
   forget_index(html);
