@@ -1337,7 +1337,9 @@ void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int displa
 
 void gtk_pagrix_set_topline(GtkPagrix *html, int line) {
   html->top_line = line;
+  PagrixHold hold(html);  // a handler of the adjustment may destroy the widget
   ScrollToLine(html, unsigned(line));
+  if (PagrixDestroyed(html)) return;
   html->redisplay = 1;
   update(html);
 }
