@@ -348,6 +348,38 @@ TEST(DocumentImages, FreeingAllImagesOfTheShownDocumentFormatsItAgain) {
   }
 }
 
+// A widget frozen before it was first shown shows the document that a
+// replacement gave it before its first update: freeing its images waits
+// for the thaw as well.
+TEST(DocumentImages, FreeingAllImagesBeforeTheFirstUpdateWaitsForIt) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  std::string doc =
+      "<body bgcolor=white><img src=\"" + png + "\" width=40 height=20 border=0></body>";
+  vorla_test::use_x_server(100, 24);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = gtk_pagrix_new();
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  gtk_pagrix_freeze(html);
+  PagrixTextSetString(widget, &doc[0]);
+  gtk_widget_set_size_request(widget, 300, 120);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_widget_show_all(window);
+  for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) Shown::settle();
+  ASSERT_FALSE(html->initialized);
+  ASSERT_NE(nullptr, html->images);
+  PagrixImageFreeAllImages(widget);
+  EXPECT_TRUE(shows_listed_images_only(html));
+  gtk_widget_queue_draw(html->work_area);
+  Shown::settle();
+  gtk_pagrix_thaw(html);
+  Shown::settle();
+  EXPECT_TRUE(html->initialized);
+  EXPECT_TRUE(shows_listed_images_only(html));
+  EXPECT_NE(nullptr, html->images);
+  gtk_widget_destroy(window);
+}
+
 // The image procedure frees all images while the formatter asks it for
 // the second image: the images the format made so far stay until the
 // format is done, then the document is formatted again without them.
