@@ -421,6 +421,27 @@ TEST(DocumentImages, FreeingAllImagesFromTheImageProcedureWaitsForTheFormat) {
   freeing_proc = nullptr;
 }
 
+// The "imagemap" handler, asked for the map the first of two images names,
+// frees all images: the check of the maps stops there, and the document
+// is formatted again (asking once more) without the freed images.
+TEST(DocumentImages, FreeingAllImagesFromTheImagemapHandlerEndsTheCheck) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Shown s(300, 120);
+  int asked = 0;
+  gtk_signal_connect(GTK_OBJECT(s.html), "imagemap",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *h, PagrixImagemapCallbackInfo *, int *n) {
+                       if (++*n == 1) PagrixImageFreeAllImages(GTK_WIDGET(h));
+                     }),
+                     &asked);
+  std::string img = "<img src=\"" + png + "\" width=40 height=20 border=0 usemap=";
+  gtk_pagrix_source(s.html, ("<body>" + img + "#one> " + img + "#two></body>").c_str());
+  Shown::settle();
+  EXPECT_EQ(3, asked) << "the first map, then both maps of the document formatted again";
+  EXPECT_TRUE(shows_listed_images_only(s.html));
+  EXPECT_EQ(2u, images_of(s.html).size());
+}
+
 // The work area's colour at a point of the document.
 guint32 colour_at(Shown &s, GdkPixbuf *pic, int x, int y) {
   return pagrix_test::pixel_at(pic, x - s.html->scroll_x, y - s.html->scroll_y);
