@@ -868,7 +868,7 @@ void FreeExpendable(GtkPagrix *html, bool free_images) {
   _PagrixFreeImagemaps(html);
   html->image_maps = nullptr;
   if (free_images) {
-    PagrixImageFreeAllImages(GTK_WIDGET(html));
+    _PagrixFreeAllImages(html);
     html->body_image = nullptr;
     html->images = nullptr;
     html->delayed_creation = 0;
@@ -902,6 +902,11 @@ void ResetState(GtkPagrix *html, bool free_images) {
     vorla::clear(html->body_image_url, free);
     html->alpha_info = nullptr;
   }
+}
+
+void FreeShownImages(GtkPagrix *html) {
+  html->reformat = html->free_images = 1;
+  update(html);
 }
 
 void ReplaceDocument(GtkPagrix *html, const char *text, int length) {
@@ -1332,7 +1337,9 @@ void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int displa
 
 void gtk_pagrix_set_topline(GtkPagrix *html, int line) {
   html->top_line = line;
+  PagrixHold hold(html);  // a handler of the adjustment may destroy the widget
   ScrollToLine(html, unsigned(line));
+  if (PagrixDestroyed(html)) return;
   html->redisplay = 1;
   update(html);
 }

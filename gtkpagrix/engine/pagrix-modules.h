@@ -10,6 +10,9 @@
 struct _PagrixObjectElement;
 
 /* Images (the records, loaders and painting are in pagrix-images.h). */
+/* Frees every image of the widget and empties its list; the document's
+ * cycle calls it once nothing it frees is used any more. */
+void _PagrixFreeAllImages(GtkPagrix *html);
 /* Keeps the document's images for the next format: each loses its owner
  * element and is marked detached (the next format takes it over). */
 void _PagrixDetachImages(GtkPagrix *html);

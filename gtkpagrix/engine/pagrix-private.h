@@ -79,6 +79,11 @@ struct _PagrixEvent *ElementEvent(GtkPagrix *html, const struct _PagrixElementEv
 void FreeExpendable(GtkPagrix *html, bool free_images);
 // Empties the document state for a new format.
 void ResetState(GtkPagrix *html, bool free_images);
+// The application frees the images of the document the widget shows: the
+// document is formatted again with its images freed, by the next update
+// (at once unless frozen; from a handler the formatter called, once the
+// stages in hand are done).
+void FreeShownImages(GtkPagrix *html);
 // Replaces the document at once, frozen or not.
 void ReplaceDocument(GtkPagrix *html, const char *text, int length);
 // The validators of the loader delays and of the image colour limit.

@@ -204,7 +204,11 @@ void _PagrixMoveToPos(GtkWidget *scrollbar, GtkPagrix *html, int value) {
                     "Internal Error: unknown scrollbar!");
     return;
   }
+  // The adjustment's other handlers may destroy the widget: the scroll
+  // then ends, and the release waits until it has.
+  PagrixHold hold(html);
   set_adjustment_value(html, vertical ? html->vadj : html->hadj, value);
+  if (PagrixDestroyed(html)) return;
   GtkAllocation a = GTK_WIDGET(html)->allocation;
   GdkRectangle r = {0, 0, a.width, a.height};
   GdkWindow *win = html->work_area ? html->work_area->window : nullptr;

@@ -600,6 +600,18 @@ void PagrixImageFreeAllImages(GtkWidget *widget) {
     return;
   }
   GtkPagrix *html = GTK_PAGRIX(widget);
+  // The document a widget in use shows points at its images: it is
+  // formatted again with them freed, as the widget's own cycle does it. A
+  // widget shown before its first update (frozen) may show one too, which
+  // a replacement gave it.
+  if (html->work_area && (html->initialized || GTK_WIDGET_REALIZED(html->work_area))) {
+    FreeShownImages(html);
+    return;
+  }
+  _PagrixFreeAllImages(html);
+}
+
+void _PagrixFreeAllImages(GtkPagrix *html) {
   PagrixWidgetImage *image = html->images;
   html->images = nullptr;
   forget_index(html);

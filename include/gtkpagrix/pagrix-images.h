@@ -294,6 +294,9 @@ PAGRIX_EXPORT PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *at
 PAGRIX_EXPORT void _PagrixLoadBodyImage(GtkPagrix *html, const char *url);
 PAGRIX_EXPORT void _PagrixFreeImage(GtkPagrix *html, PagrixWidgetImage *image);
 PAGRIX_EXPORT void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image);
+/* Frees every image of the widget. A widget in use formats the document it
+ * shows again with its images freed, by its next update (a frozen widget
+ * when it is thawed). */
 PAGRIX_EXPORT void PagrixImageFreeAllImages(GtkWidget *widget);
 /* Pushes an image's pixmaps, frames, size and info into all its copies. */
 PAGRIX_EXPORT void _PagrixImageUpdateChilds(PagrixWidgetImage *image);

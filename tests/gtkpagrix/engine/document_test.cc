@@ -897,6 +897,39 @@ TEST(Scrolling, MovingTheAdjustmentScrollsTheDocument) {
   EXPECT_EQ(2, told);
 }
 
+void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
+
+// The widget tells the adjustment's other users of a scroll it makes; one
+// that destroys the widget (closes its window) ends the scroll: nothing of
+// the widget is read or repainted afterwards.
+TEST(Scrolling, HandlerOfTheAdjustmentDestroysTheWidget) {
+  const struct {
+    const char *call;
+    void (*scroll)(GtkWidget *);
+  } cases[] = {
+      {"PagrixTextScrollToLine", [](GtkWidget *w) { PagrixTextScrollToLine(w, 20); }},
+      {"gtk_pagrix_set_topline", [](GtkWidget *w) { gtk_pagrix_set_topline(GTK_PAGRIX(w), 20); }},
+      {"PagrixAnchorScrollToName",
+       [](GtkWidget *w) { PagrixAnchorScrollToName(w, const_cast<char *>("#far")); }},
+  };
+  for (const auto &c : cases) {
+    std::string doc = lines(60);
+    doc.insert(doc.find("</pre>"), "<a name=far>far</a>\n");
+    Shown s(300, 200, doc);
+    int gone = 0;
+    g_object_weak_ref(G_OBJECT(s.widget), note_gone, &gone);
+    gtk_signal_connect(GTK_OBJECT(s.html->vadj), "value_changed",
+                       GTK_SIGNAL_FUNC(+[](GtkAdjustment *, GtkWidget **window) {
+                         if (*window) gtk_widget_destroy(std::exchange(*window, nullptr));
+                       }),
+                       &s.window);
+    c.scroll(s.widget);
+    EXPECT_EQ(nullptr, s.window) << c.call;
+    EXPECT_EQ(1, gone) << c.call;
+    Shown::settle();
+  }
+}
+
 TEST(Scrolling, ANegativePositionChangesNothing) {
   Shown s(300, 200, lines(60));
   GtkPagrix *h = s.html;

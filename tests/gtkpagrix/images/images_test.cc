@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,158 @@ TEST(DocumentImages, AlphaImageFreedAfterItsPixmapIsBlendedFirst) {
   ASSERT_NE(nullptr, img->pixmap);
   const PagrixLayoutWord &w = img->owner->words[0];
   EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 10, w.y - s.html->scroll_y + 5, 0xFF0000));
+}
+
+// A 1 x 1 palette PNG of one colour, for a body background.
+std::string solid_png(const TempDir &dir, const char *name, Rgb colour) {
+  PngSpec s;
+  s.color_type = PNG_COLOR_TYPE_PALETTE;
+  s.palette = {colour};
+  s.samples = {0};
+  return dir.file(name, pagrix_test::make_png(s));
+}
+
+// Whether every image the formatted document shows (its image words and
+// its body background) is one of the widget's listed records.
+bool shows_listed_images_only(GtkPagrix *html) {
+  std::vector<PagrixWidgetImage *> live = images_of(html);
+  auto listed = [&live](PagrixWidgetImage *img) {
+    return std::find(live.begin(), live.end(), img) != live.end();
+  };
+  if (html->body_image && !listed(html->body_image)) return false;
+  for (PagrixObjectElement *el = html->formatted; el; el = el->next)
+    for (int i = 0; i < el->n_words; i++)
+      if (el->words[i].image && !listed(el->words[i].image)) return false;
+  return true;
+}
+
+// The application frees the images of the document the widget shows: the
+// document is formatted again with its images freed, as a setting that
+// frees them does (once the widget is thawed), so that neither its
+// elements nor the painting of the widget use the freed records.
+TEST(DocumentImages, FreeingAllImagesOfTheShownDocumentFormatsItAgain) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  std::string green = solid_png(dir, "green.png", Rgb{0, 255, 0});
+  std::string doc = "<body background=\"" + green + "\"><img src=\"" + png +
+                    "\" width=40 height=20 border=0> <img src=\"" + png +
+                    "\" width=40 height=20 border=0></body>";
+  for (bool frozen : {false, true}) {
+    Shown s(300, 120, doc);
+    ASSERT_NE(nullptr, s.html->body_image) << "frozen " << frozen;
+    ASSERT_EQ(3u, images_of(s.html).size()) << "frozen " << frozen;
+    PagrixWidgetImage *first = s.html->images->next;
+    ASSERT_NE(nullptr, first->owner);
+    const PagrixLayoutWord &word = first->owner->words[0];
+    int x = word.x - s.html->scroll_x, y = word.y - s.html->scroll_y;
+    ASSERT_TRUE(s.wait_drawn(x + 2, y + 10, 0xFF0000)) << "frozen " << frozen;
+    if (frozen) gtk_pagrix_freeze(s.html);
+    PagrixImageFreeAllImages(s.widget);
+    EXPECT_TRUE(shows_listed_images_only(s.html)) << "frozen " << frozen;
+    gtk_widget_queue_draw(s.html->work_area);
+    Shown::settle();
+    if (frozen) gtk_pagrix_thaw(s.html);
+    EXPECT_TRUE(shows_listed_images_only(s.html)) << "frozen " << frozen;
+    EXPECT_EQ(3u, images_of(s.html).size()) << "frozen " << frozen;
+    ASSERT_NE(nullptr, s.html->body_image);
+    gtk_widget_queue_draw(s.html->work_area);
+    EXPECT_TRUE(s.wait_drawn(x + 2, y + 10, 0xFF0000)) << "frozen " << frozen;
+    EXPECT_TRUE(s.wait_drawn(x + 2, y + 30, 0x00FF00)) << "frozen " << frozen;
+  }
+}
+
+// A widget frozen before it was first shown shows the document that a
+// replacement gave it before its first update: freeing its images waits
+// for the thaw as well.
+TEST(DocumentImages, FreeingAllImagesBeforeTheFirstUpdateWaitsForIt) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  std::string doc =
+      "<body bgcolor=white><img src=\"" + png + "\" width=40 height=20 border=0></body>";
+  vorla_test::use_x_server(100, 24);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *widget = gtk_pagrix_new();
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  gtk_pagrix_freeze(html);
+  PagrixTextSetString(widget, &doc[0]);
+  gtk_widget_set_size_request(widget, 300, 120);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_widget_show_all(window);
+  for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) Shown::settle();
+  ASSERT_FALSE(html->initialized);
+  ASSERT_NE(nullptr, html->images);
+  PagrixImageFreeAllImages(widget);
+  EXPECT_TRUE(shows_listed_images_only(html));
+  gtk_widget_queue_draw(html->work_area);
+  Shown::settle();
+  gtk_pagrix_thaw(html);
+  Shown::settle();
+  EXPECT_TRUE(html->initialized);
+  EXPECT_TRUE(shows_listed_images_only(html));
+  EXPECT_NE(nullptr, html->images);
+  gtk_widget_destroy(window);
+}
+
+// The image procedure frees all images while the formatter asks it for
+// the second image: the images the format made so far stay until the
+// format is done, then the document is formatted again without them.
+struct FreeingProc {
+  std::string first, second;
+  GtkWidget *widget = nullptr;
+  int calls = 0;
+};
+FreeingProc *freeing_proc;
+PagrixImageInfo *free_all_on_second(GtkWidget *widget, char *url, gpointer) {
+  freeing_proc->calls++;
+  if (freeing_proc->calls == 2) PagrixImageFreeAllImages(freeing_proc->widget);
+  return PagrixImageDefaultProc(widget, url, nullptr, 0);
+}
+
+TEST(DocumentImages, FreeingAllImagesFromTheImageProcedureWaitsForTheFormat) {
+  TempDir dir;
+  FreeingProc proc;
+  proc.first = red_blue_png(dir);
+  proc.second = solid_png(dir, "green.png", Rgb{0, 255, 0});
+  freeing_proc = &proc;
+  Shown s(300, 120);
+  proc.widget = s.widget;
+  gtk_pagrix_set_image_procs(s.html, free_all_on_second, nullptr, nullptr, nullptr);
+  gtk_pagrix_source(s.html, ("<body bgcolor=white><img src=\"" + proc.first +
+                             "\" width=40 height=20 border=0> <img src=\"" + proc.second +
+                             "\" width=40 height=20 border=0></body>")
+                                .c_str());
+  Shown::settle();
+  EXPECT_EQ(4, proc.calls) << "both images asked for again";
+  EXPECT_TRUE(shows_listed_images_only(s.html));
+  ASSERT_EQ(2u, images_of(s.html).size());
+  PagrixWidgetImage *first = s.html->images;
+  ASSERT_NE(nullptr, first->owner);
+  const PagrixLayoutWord &word = first->owner->words[0];
+  gtk_widget_queue_draw(s.html->work_area);
+  EXPECT_TRUE(
+      s.wait_drawn(word.x - s.html->scroll_x + 2, word.y - s.html->scroll_y + 10, 0xFF0000));
+  freeing_proc = nullptr;
+}
+
+// The "imagemap" handler, asked for the map the first of two images names,
+// frees all images: the check of the maps stops there, and the document
+// is formatted again (asking once more) without the freed images.
+TEST(DocumentImages, FreeingAllImagesFromTheImagemapHandlerEndsTheCheck) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Shown s(300, 120);
+  int asked = 0;
+  gtk_signal_connect(GTK_OBJECT(s.html), "imagemap",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *h, PagrixImagemapCallbackInfo *, int *n) {
+                       if (++*n == 1) PagrixImageFreeAllImages(GTK_WIDGET(h));
+                     }),
+                     &asked);
+  std::string img = "<img src=\"" + png + "\" width=40 height=20 border=0 usemap=";
+  gtk_pagrix_source(s.html, ("<body>" + img + "#one> " + img + "#two></body>").c_str());
+  Shown::settle();
+  EXPECT_EQ(3, asked) << "the first map, then both maps of the document formatted again";
+  EXPECT_TRUE(shows_listed_images_only(s.html));
+  EXPECT_EQ(2u, images_of(s.html).size());
 }
 
 // The work area's colour at a point of the document.
