@@ -497,10 +497,22 @@ Answer read_answer(Display *dpy, Window window, int *status) {
   }
 }
 
+// Whether an event tells of a change of the window's answer.
+Bool is_answer_event(Display *, XEvent *event, XPointer window) {
+  return event->type == PropertyNotify &&
+         event->xproperty.window == *reinterpret_cast<const Window *>(window) &&
+         event->xproperty.atom == XA_MOZILLA_RESPONSE;
+}
+
 }  // namespace
 
 int mozilla_remote_command(Display *dpy, Window window, const char *command, gboolean raise) {
   std::string sent = raise ? std::string(command) : without_raise(command);
+  // Answers written before the command (to the client that held the lock
+  // before, read and deleted by it) are not answers to it.
+  XEvent stale;
+  while (XCheckIfEvent(dpy, &stale, is_answer_event, reinterpret_cast<XPointer>(&window))) {
+  }
   XChangeProperty(dpy, window, XA_MOZILLA_COMMAND, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char *>(sent.data()), int(sent.size()));
   if (window_vanished(dpy, window)) {

@@ -449,6 +449,27 @@ TEST_F(MozRemote, WaitsForTheLockOfAnotherClient) {
   EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
 }
 
+// An answer that was written (and taken away) before the command was sent
+// belongs to another client: only the browser's answer to this command
+// counts, and the lock is given back.
+TEST_F(MozRemote, AnswersBeforeTheCommandDoNotCount) {
+  Browser b = browser({"--hold-lock", "pid1@other", "--delay", "500"});
+  auto r = waiting_remote(b);
+  Atom response = XInternAtom(display_, "_MOZILLA_RESPONSE", False);
+  XDeleteProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  const std::string stale = "200 for the client before";
+  XChangeProperty(display_, b.window, response, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(stale.data()), int(stale.size()));
+  XDeleteProperty(display_, b.window, response);
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(r->wait_exit(), 0)) << r->stderr_text();
+  EXPECT_EQ(r->stderr_text(), "vorla-moz-remote: window " + hex(b.window) +
+                                  " is locked by pid1@other; waiting...\n"
+                                  "vorla-moz-remote: obtained lock.\n");
+  EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+  EXPECT_FALSE(has_lock(b.window));
+}
+
 TEST_F(MozRemote, LockWaitIsBounded) {
   configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\n");
   Browser b = browser({"--hold-lock", "pid1@other"});
