@@ -550,6 +550,15 @@ void start_talking(Display *dpy, Window window) {
   mozilla_remote_obtain_lock(dpy, window);
 }
 
+// Gives the lock back, unless status 6 came from the window's end. After
+// an answer that could not be used the window is still there, and a lock
+// left on it would shut out every later client.
+void stop_talking(Display *dpy, Window window, int status) {
+  XWindowAttributes attributes;
+  if (status != 6 || XGetWindowAttributes(dpy, window, &attributes))
+    mozilla_remote_free_lock(dpy, window);
+}
+
 }  // namespace
 
 int mozilla_remote_commands(Display *dpy, Window window, char **commands, gboolean local) {
@@ -566,7 +575,7 @@ int mozilla_remote_commands(Display *dpy, Window window, char **commands, gboole
     else
       status = mozilla_remote_command(dpy, window, *c, raise);
   }
-  if (status != 6) mozilla_remote_free_lock(dpy, window);
+  stop_talking(dpy, window, status);
   return status;
 }
 
@@ -576,7 +585,7 @@ int mozilla_remote_cmd(Display *dpy, Window window, const char *command, gboolea
   if (window == 0) return 1;
   start_talking(dpy, window);
   int status = mozilla_remote_command(dpy, window, command, raise);
-  if (status != 6) mozilla_remote_free_lock(dpy, window);
+  stop_talking(dpy, window, status);
   return status;
 }
 

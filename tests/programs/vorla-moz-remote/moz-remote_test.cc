@@ -310,8 +310,10 @@ TEST_F(MozRemote, AnswerTable) {
     EXPECT_TRUE(exited_with(result.status, r.status)) << result.err;
     EXPECT_EQ(result.err, err);
     EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
-    // The lock stays after status 6, and is given back otherwise.
-    EXPECT_EQ(has_lock(b.window), r.status == 6);
+    // The lock is given back, after an answer that cannot be used too: the
+    // browser's window is still there, and a lock left on it would shut
+    // out every later client.
+    EXPECT_FALSE(has_lock(b.window));
     end(b);
   }
 }
