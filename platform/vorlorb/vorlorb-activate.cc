@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <glib.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -147,10 +148,11 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
   }
   // Without G_SPAWN_DO_NOT_REAP_CHILD the server is started from an
   // intermediate child: it runs on without ever being this process's
-  // zombie.
+  // zombie; GLib still reports the server's own process id.
+  GPid pid = 0;
   gint out = -1;
   gboolean started = g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                              nullptr, nullptr, nullptr, &out, nullptr, &error);
+                                              nullptr, &pid, nullptr, &out, nullptr, &error);
   g_strfreev(argv);
   if (!started) {
     g_warning("cannot start the server %s: %s", e->server_id, error->message);
@@ -160,11 +162,22 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
   std::string ior;
   bool got = read_first_line(out, &ior);
   close(out);
+  CORBA::Object_ptr object = nil();
   if (!got) {
     g_warning("the server %s printed no reference", e->server_id);
+  } else {
+    try {
+      object = vorla_CORBA_ORB()->string_to_object(ior.c_str());
+    } catch (const CORBA::Exception &ex) {
+      g_warning("the server %s printed no reference: %s", e->server_id, ex._name());
+    }
+  }
+  // A server that gave no reference cannot be reached: it is not left
+  // running.
+  if (CORBA::is_nil(object)) {
+    if (pid > 0) kill(pid, SIGTERM);
     return nil();
   }
-  CORBA::Object_ptr object = vorla_CORBA_ORB()->string_to_object(ior.c_str());
   vorlorb::limit_calls(object);
   return object;
 }

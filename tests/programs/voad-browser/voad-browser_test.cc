@@ -189,6 +189,29 @@ TEST_F(VoadBrowser, NothingActivatedPrintsNothing) {
   EXPECT_EQ(r.out, "");
 }
 
+// A server program that prints no reference is not activated, and is
+// not left running either.
+TEST_F(VoadBrowser, ServerThatPrintsNoReferenceIsNotLeftRunning) {
+  start_naming_service();
+  const std::string pid_file = home_.path() + "/server.pid";
+  vorla_test::write_file(home_.path() + "/.vorla/servers/broken.voad",
+                         "[test-broken]\ntype=exe\nrepo_id=IDL:T/Broken:1.0\n"
+                         "location_info=sh -c 'echo $$ > " +
+                             pid_file + "; echo no-reference; exec sleep 300'\n");
+  RunResult r = browser({"--activate-id", "test-broken"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.out, "");
+  pid_t server = pid_t(atoi(vorla_test::read_file(pid_file).c_str()));
+  ASSERT_GT(server, 0);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = kill(server, 0) != 0;
+    if (!gone) g_usleep(20000);
+  }
+  if (!gone) kill(server, SIGKILL);
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(VoadBrowser, ActivationWithoutANamingService) {
   std::string ior = reference(browser({"--activate-id", "test-exe"}));
   EXPECT_EQ(client({"call", ior, "yes"}), "true");
