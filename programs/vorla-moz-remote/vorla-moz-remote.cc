@@ -399,11 +399,10 @@ void mozilla_remote_obtain_lock(Display *dpy, Window window) {
       }
     }
     XUngrabServer(dpy);
+    // A lock that could not be read (the window is gone) counts as taken:
+    // the command then finds the window gone and gives status 6, after
+    // which a URL still goes to a new browser.
     XSync(dpy, False);
-    if (window_vanished(dpy, window)) {
-      fprintf(stderr, "%s: window 0x%x unexpectedly destroyed.\n", kProgram, unsigned(window));
-      exit(6);
-    }
     if (locked) break;
     waited = true;
     fprintf(stderr, "%s: window 0x%x is locked by %s; waiting...\n", kProgram, unsigned(window),

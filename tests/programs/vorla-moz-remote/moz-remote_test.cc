@@ -561,6 +561,24 @@ TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
   g_usleep(200000);
   EXPECT_NE(stat(args.c_str(), &st), 0);
 
+  // The awaited browser lets go of its lock and goes away at once: the URL
+  // it can no longer take goes to a new browser.
+  unlink(args.c_str());
+  Browser going = browser({"--hold-lock", "pid1@other"});
+  Child waiting({VORLA_MOZ_REMOTE, "http://x/"}, env());
+  for (int i = 0; i < 500 && waiting.stderr_text().find("waiting...") == std::string::npos; ++i)
+    g_usleep(20000);
+  ASSERT_NE(waiting.stderr_text().find("waiting..."), std::string::npos);
+  XDeleteProperty(display_, going.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XDestroyWindow(display_, going.window);
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(waiting.wait_exit(), 0)) << waiting.stderr_text();
+  const std::string gone = "vorla-moz-remote: window " + hex(going.window) + " was destroyed.\n";
+  EXPECT_TRUE(g_str_has_suffix(waiting.stderr_text().c_str(), gone.c_str()))
+      << waiting.stderr_text();
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[http://x/]\n");
+
   // A browser command that cannot be started: status 1.
   configure("vorla-moz-remote", "[Mozilla]\nfilename=" + home_.path() + "/no-such-browser\n");
   r = remote({"http://w/"});
