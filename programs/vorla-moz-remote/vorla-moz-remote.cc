@@ -372,7 +372,10 @@ void mozilla_remote_check_window(Display *dpy, Window window) {
   }
 }
 
-void mozilla_remote_obtain_lock(Display *dpy, Window window) {
+// Takes the lock: TRUE once taken, FALSE when the window was destroyed
+// while its lock was awaited (status 6, after which a URL still goes to a
+// new browser).
+gboolean mozilla_remote_obtain_lock(Display *dpy, Window window) {
   if (lock_data.empty()) {
     char host[kHostNameMax + 1] = {0};
     if (gethostname(host, kHostNameMax) != 0) {
@@ -416,7 +419,7 @@ void mozilla_remote_obtain_lock(Display *dpy, Window window) {
       }
       if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
         fprintf(stderr, "%s: window 0x%x unexpectedly destroyed.\n", kProgram, unsigned(window));
-        exit(6);
+        return FALSE;
       }
       if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
           event.xproperty.window == window && event.xproperty.atom == XA_MOZILLA_LOCK)
@@ -424,6 +427,7 @@ void mozilla_remote_obtain_lock(Display *dpy, Window window) {
     }
   }
   if (waited) fprintf(stderr, "%s: obtained lock.\n", kProgram);
+  return TRUE;
 }
 
 void mozilla_remote_free_lock(Display *dpy, Window window) {
@@ -543,10 +547,11 @@ Window delivery_window(Display *dpy, Window window, gboolean local) {
   return window;
 }
 
-// Watches the window for the answer and for its end, and takes the lock.
-void start_talking(Display *dpy, Window window) {
+// Watches the window for the answer and for its end, and takes the lock;
+// FALSE when the window went away first.
+gboolean start_talking(Display *dpy, Window window) {
   XSelectInput(dpy, window, PropertyChangeMask | StructureNotifyMask);
-  mozilla_remote_obtain_lock(dpy, window);
+  return mozilla_remote_obtain_lock(dpy, window);
 }
 
 // Gives the lock back, unless status 6 came from the window's end. After
@@ -563,7 +568,7 @@ void stop_talking(Display *dpy, Window window, int status) {
 int mozilla_remote_commands(Display *dpy, Window window, char **commands, gboolean local) {
   window = delivery_window(dpy, window, local);
   vorla_return_val_if_fail(window != 0, 1);
-  start_talking(dpy, window);
+  if (!start_talking(dpy, window)) return 6;
   gboolean raise = TRUE;
   int status = 0;
   for (char **c = commands; *c && status == 0; ++c) {
@@ -582,7 +587,7 @@ int mozilla_remote_cmd(Display *dpy, Window window, const char *command, gboolea
                        gboolean local) {
   window = delivery_window(dpy, window, local);
   if (window == 0) return 1;
-  start_talking(dpy, window);
+  if (!start_talking(dpy, window)) return 6;
   int status = mozilla_remote_command(dpy, window, command, raise);
   stop_talking(dpy, window, status);
   return status;

@@ -83,11 +83,14 @@ class MozRemote : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return vorla_test::run(argv, env());
   }
-  // "--remote ping" started against a locked browser, once it says that it
-  // waits for the lock.
-  std::unique_ptr<Child> waiting_remote(const Browser &b) {
-    auto r = std::make_unique<Child>(std::vector<std::string>{VORLA_MOZ_REMOTE, "--remote", "ping"},
-                                     env());
+  // The program (with "--remote ping" unless other arguments are given)
+  // started against a locked browser, once it says that it waits for the
+  // lock.
+  std::unique_ptr<Child> waiting_remote(const Browser &b, const std::vector<std::string> &args = {
+                                                              "--remote", "ping"}) {
+    std::vector<std::string> argv = {VORLA_MOZ_REMOTE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = std::make_unique<Child>(argv, env());
     std::string waiting = "is locked by pid1@other; waiting...\n";
     for (int i = 0; i < 500 && r->stderr_text().find(waiting) == std::string::npos; ++i)
       g_usleep(20000);
@@ -565,19 +568,30 @@ TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
   // it can no longer take goes to a new browser.
   unlink(args.c_str());
   Browser going = browser({"--hold-lock", "pid1@other"});
-  Child waiting({VORLA_MOZ_REMOTE, "http://x/"}, env());
-  for (int i = 0; i < 500 && waiting.stderr_text().find("waiting...") == std::string::npos; ++i)
-    g_usleep(20000);
-  ASSERT_NE(waiting.stderr_text().find("waiting..."), std::string::npos);
+  auto waiting = waiting_remote(going, {"http://x/"});
   XDeleteProperty(display_, going.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
   XDestroyWindow(display_, going.window);
   XSync(display_, False);
-  EXPECT_TRUE(exited_with(waiting.wait_exit(), 0)) << waiting.stderr_text();
+  EXPECT_TRUE(exited_with(waiting->wait_exit(), 0)) << waiting->stderr_text();
   const std::string gone = "vorla-moz-remote: window " + hex(going.window) + " was destroyed.\n";
-  EXPECT_TRUE(g_str_has_suffix(waiting.stderr_text().c_str(), gone.c_str()))
-      << waiting.stderr_text();
+  EXPECT_TRUE(g_str_has_suffix(waiting->stderr_text().c_str(), gone.c_str()))
+      << waiting->stderr_text();
   for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
   EXPECT_EQ(got, "[http://x/]\n");
+
+  // So does a URL whose awaited browser ends with its lock held.
+  unlink(args.c_str());
+  Browser ending = browser({"--hold-lock", "pid1@other"});
+  auto awaiting = waiting_remote(ending, {"http://y/"});
+  unsigned long ended = ending.window;
+  end(ending);
+  EXPECT_TRUE(exited_with(awaiting->wait_exit(), 0)) << awaiting->stderr_text();
+  EXPECT_EQ(awaiting->stderr_text(), "vorla-moz-remote: window " + hex(ended) +
+                                         " is locked by pid1@other; waiting...\n"
+                                         "vorla-moz-remote: window " +
+                                         hex(ended) + " unexpectedly destroyed.\n");
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[http://y/]\n");
 
   // A browser command that cannot be started: status 1.
   configure("vorla-moz-remote", "[Mozilla]\nfilename=" + home_.path() + "/no-such-browser\n");
