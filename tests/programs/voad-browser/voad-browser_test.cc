@@ -189,6 +189,20 @@ TEST_F(VoadBrowser, NothingActivatedPrintsNothing) {
   EXPECT_EQ(r.out, "");
 }
 
+// A reference that does not reach the caller (here its output is a full
+// device) is a failure, not a success.
+TEST_F(VoadBrowser, ReferenceThatCannotBeWrittenOutGivesStatusOne) {
+  start_naming_service();
+  for (const char *program : {VORLA_VOAD_BROWSER, VORLA_NEW_OBJECT}) {
+    SCOPED_TRACE(program);
+    RunResult r = vorla_test::run(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", program, "--activate-id", "test-exe"},
+        env());
+    EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
+    EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
+  }
+}
+
 // A server program that prints no reference is not activated, and is
 // not left running either.
 TEST_F(VoadBrowser, ServerThatPrintsNoReferenceIsNotLeftRunning) {
