@@ -621,6 +621,9 @@ int main(int argc, char **argv) {
               kProgram, url);
       exit(1);
     }
+    // It opens on the display that no browser took the URL on, which
+    // --display may have named instead of DISPLAY.
+    g_setenv("DISPLAY", DisplayString(dpy), TRUE);
     gchar *browser = vorla_config_get_string("/vorla-moz-remote/Mozilla/filename=netscape");
     char *browser_argv[] = {browser, const_cast<char *>(url), nullptr};
     int pid = vorla_execute_async(nullptr, 2, browser_argv);

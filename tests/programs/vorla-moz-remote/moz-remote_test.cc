@@ -593,6 +593,18 @@ TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
   for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
   EXPECT_EQ(got, "[http://y/]\n");
 
+  // The new browser shows the URL on the display the program was given,
+  // whatever DISPLAY says.
+  unlink(args.c_str());
+  vorla_test::write_file(script, "#!/bin/sh\necho \"[$DISPLAY]\" > " + args + ".tmp\nmv " + args +
+                                     ".tmp " + args + "\n");
+  std::vector<std::string> elsewhere = env();
+  elsewhere[0] = "DISPLAY=:99";
+  r = vorla_test::run({VORLA_MOZ_REMOTE, "--display", x_.name(), "http://z/"}, elsewhere);
+  EXPECT_TRUE(exited_with(r.status, 0)) << r.err;
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[" + x_.name() + "]\n");
+
   // A browser command that cannot be started: status 1.
   configure("vorla-moz-remote", "[Mozilla]\nfilename=" + home_.path() + "/no-such-browser\n");
   r = remote({"http://w/"});
