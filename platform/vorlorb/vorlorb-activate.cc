@@ -4,6 +4,7 @@
 // any process of the display, finds it.
 
 #include <dlfcn.h>
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <poll.h>
 #include <signal.h>
@@ -146,13 +147,20 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
     g_error_free(error);
     return nil();
   }
+  // The server runs on this process's display, which --display may have
+  // named instead of DISPLAY: its naming service and cookie are that
+  // display's.
+  gchar **envp = g_get_environ();
+  GdkDisplay *display = gdk_display_get_default();
+  if (display) envp = g_environ_setenv(envp, "DISPLAY", gdk_display_get_name(display), TRUE);
   // Without G_SPAWN_DO_NOT_REAP_CHILD the server is started from an
   // intermediate child: it runs on without ever being this process's
   // zombie; GLib still reports the server's own process id.
   GPid pid = 0;
   gint out = -1;
-  gboolean started = g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+  gboolean started = g_spawn_async_with_pipes(nullptr, argv, envp, G_SPAWN_SEARCH_PATH, nullptr,
                                               nullptr, &pid, nullptr, &out, nullptr, &error);
+  g_strfreev(envp);
   g_strfreev(argv);
   if (!started) {
     g_warning("cannot start the server %s: %s", e->server_id, error->message);

@@ -168,6 +168,20 @@ TEST_F(VoadBrowser, ActivatesByRepositoryIdAndAsNewObject) {
   EXPECT_EQ(reference(run_program(VORLA_NEW_OBJECT, {"--activate-id", "test-exe"})), ior);
 }
 
+// A server program runs on the display the browser was given, with or
+// without DISPLAY (here unset, as in a remote shell).
+TEST_F(VoadBrowser, ServerProgramRunsOnTheDisplayOfTheCommandLine) {
+  start_naming_service();
+  std::vector<std::string> env = this->env();
+  for (std::string &e : env)
+    if (e.rfind("DISPLAY=", 0) == 0) e = "DISPLAY";
+  RunResult r =
+      vorla_test::run({VORLA_VOAD_BROWSER, "--display", x_.name(), "-i", "test-exe"}, env);
+  std::string ior = reference(r);
+  EXPECT_EQ(client({"call", ior, "yes"}), "true");
+  EXPECT_EQ(client({"bound", "test-exe", "yes"}), "true");
+}
+
 TEST_F(VoadBrowser, RelayServersAreMadeByTheirFactory) {
   start_naming_service();
   std::string factory = reference(browser({"--activate-id", "test-exe"}));
