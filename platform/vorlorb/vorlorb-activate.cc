@@ -4,8 +4,10 @@
 // any process of the display, finds it.
 
 #include <dlfcn.h>
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -145,12 +147,20 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
     g_error_free(error);
     return nil();
   }
+  // The server runs on this process's display, which --display may have
+  // named instead of DISPLAY: its naming service and cookie are that
+  // display's.
+  gchar **envp = g_get_environ();
+  GdkDisplay *display = gdk_display_get_default();
+  if (display) envp = g_environ_setenv(envp, "DISPLAY", gdk_display_get_name(display), TRUE);
   // Without G_SPAWN_DO_NOT_REAP_CHILD the server is started from an
   // intermediate child: it runs on without ever being this process's
-  // zombie.
+  // zombie; GLib still reports the server's own process id.
+  GPid pid = 0;
   gint out = -1;
-  gboolean started = g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                              nullptr, nullptr, nullptr, &out, nullptr, &error);
+  gboolean started = g_spawn_async_with_pipes(nullptr, argv, envp, G_SPAWN_SEARCH_PATH, nullptr,
+                                              nullptr, &pid, nullptr, &out, nullptr, &error);
+  g_strfreev(envp);
   g_strfreev(argv);
   if (!started) {
     g_warning("cannot start the server %s: %s", e->server_id, error->message);
@@ -160,11 +170,22 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
   std::string ior;
   bool got = read_first_line(out, &ior);
   close(out);
+  CORBA::Object_ptr object = nil();
   if (!got) {
     g_warning("the server %s printed no reference", e->server_id);
+  } else {
+    try {
+      object = vorla_CORBA_ORB()->string_to_object(ior.c_str());
+    } catch (const CORBA::Exception &ex) {
+      g_warning("the server %s printed no reference: %s", e->server_id, ex._name());
+    }
+  }
+  // A server that gave no reference cannot be reached: it is not left
+  // running.
+  if (CORBA::is_nil(object)) {
+    if (pid > 0) kill(pid, SIGTERM);
     return nil();
   }
-  CORBA::Object_ptr object = vorla_CORBA_ORB()->string_to_object(ior.c_str());
   vorlorb::limit_calls(object);
   return object;
 }

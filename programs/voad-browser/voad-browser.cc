@@ -8,6 +8,7 @@
 //     (is bound in the display's naming service) and activates the
 //     selected one.
 
+#include <errno.h>
 #include <gtk/gtk.h>
 #include <libintl.h>
 #include <popt.h>
@@ -271,6 +272,13 @@ int main(int argc, char **argv) {
   if (!CORBA::is_nil(server) && !CORBA::is_nil(the_orb)) {
     CORBA::String_var ior = the_orb->object_to_string(server);
     printf("%s\n", static_cast<const char *>(ior));
+    // A reference that did not reach the caller (a full disk, say) is a
+    // failure.
+    bool flushed = fflush(stdout) == 0;
+    if (!flushed || ferror(stdout)) {
+      fprintf(stderr, "Error writing output: %s\n", g_strerror(flushed ? EIO : errno));
+      return 1;
+    }
   }
   return 0;
 }

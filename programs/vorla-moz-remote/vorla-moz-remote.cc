@@ -372,7 +372,10 @@ void mozilla_remote_check_window(Display *dpy, Window window) {
   }
 }
 
-void mozilla_remote_obtain_lock(Display *dpy, Window window) {
+// Takes the lock: TRUE once taken, FALSE when the window was destroyed
+// while its lock was awaited (status 6, after which a URL still goes to a
+// new browser).
+gboolean mozilla_remote_obtain_lock(Display *dpy, Window window) {
   if (lock_data.empty()) {
     char host[kHostNameMax + 1] = {0};
     if (gethostname(host, kHostNameMax) != 0) {
@@ -399,11 +402,10 @@ void mozilla_remote_obtain_lock(Display *dpy, Window window) {
       }
     }
     XUngrabServer(dpy);
+    // A lock that could not be read (the window is gone) counts as taken:
+    // the command then finds the window gone and gives status 6, after
+    // which a URL still goes to a new browser.
     XSync(dpy, False);
-    if (window_vanished(dpy, window)) {
-      fprintf(stderr, "%s: window 0x%x unexpectedly destroyed.\n", kProgram, unsigned(window));
-      exit(6);
-    }
     if (locked) break;
     waited = true;
     fprintf(stderr, "%s: window 0x%x is locked by %s; waiting...\n", kProgram, unsigned(window),
@@ -417,7 +419,7 @@ void mozilla_remote_obtain_lock(Display *dpy, Window window) {
       }
       if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
         fprintf(stderr, "%s: window 0x%x unexpectedly destroyed.\n", kProgram, unsigned(window));
-        exit(6);
+        return FALSE;
       }
       if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
           event.xproperty.window == window && event.xproperty.atom == XA_MOZILLA_LOCK)
@@ -425,6 +427,7 @@ void mozilla_remote_obtain_lock(Display *dpy, Window window) {
     }
   }
   if (waited) fprintf(stderr, "%s: obtained lock.\n", kProgram);
+  return TRUE;
 }
 
 void mozilla_remote_free_lock(Display *dpy, Window window) {
@@ -497,10 +500,22 @@ Answer read_answer(Display *dpy, Window window, int *status) {
   }
 }
 
+// Whether an event tells of a change of the window's answer.
+Bool is_answer_event(Display *, XEvent *event, XPointer window) {
+  return event->type == PropertyNotify &&
+         event->xproperty.window == *reinterpret_cast<const Window *>(window) &&
+         event->xproperty.atom == XA_MOZILLA_RESPONSE;
+}
+
 }  // namespace
 
 int mozilla_remote_command(Display *dpy, Window window, const char *command, gboolean raise) {
   std::string sent = raise ? std::string(command) : without_raise(command);
+  // Answers written before the command (to the client that held the lock
+  // before, read and deleted by it) are not answers to it.
+  XEvent stale;
+  while (XCheckIfEvent(dpy, &stale, is_answer_event, reinterpret_cast<XPointer>(&window))) {
+  }
   XChangeProperty(dpy, window, XA_MOZILLA_COMMAND, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char *>(sent.data()), int(sent.size()));
   if (window_vanished(dpy, window)) {
@@ -532,10 +547,20 @@ Window delivery_window(Display *dpy, Window window, gboolean local) {
   return window;
 }
 
-// Watches the window for the answer and for its end, and takes the lock.
-void start_talking(Display *dpy, Window window) {
+// Watches the window for the answer and for its end, and takes the lock;
+// FALSE when the window went away first.
+gboolean start_talking(Display *dpy, Window window) {
   XSelectInput(dpy, window, PropertyChangeMask | StructureNotifyMask);
-  mozilla_remote_obtain_lock(dpy, window);
+  return mozilla_remote_obtain_lock(dpy, window);
+}
+
+// Gives the lock back, unless status 6 came from the window's end. After
+// an answer that could not be used the window is still there, and a lock
+// left on it would shut out every later client.
+void stop_talking(Display *dpy, Window window, int status) {
+  XWindowAttributes attributes;
+  if (status != 6 || XGetWindowAttributes(dpy, window, &attributes))
+    mozilla_remote_free_lock(dpy, window);
 }
 
 }  // namespace
@@ -543,7 +568,7 @@ void start_talking(Display *dpy, Window window) {
 int mozilla_remote_commands(Display *dpy, Window window, char **commands, gboolean local) {
   window = delivery_window(dpy, window, local);
   vorla_return_val_if_fail(window != 0, 1);
-  start_talking(dpy, window);
+  if (!start_talking(dpy, window)) return 6;
   gboolean raise = TRUE;
   int status = 0;
   for (char **c = commands; *c && status == 0; ++c) {
@@ -554,7 +579,7 @@ int mozilla_remote_commands(Display *dpy, Window window, char **commands, gboole
     else
       status = mozilla_remote_command(dpy, window, *c, raise);
   }
-  if (status != 6) mozilla_remote_free_lock(dpy, window);
+  stop_talking(dpy, window, status);
   return status;
 }
 
@@ -562,9 +587,9 @@ int mozilla_remote_cmd(Display *dpy, Window window, const char *command, gboolea
                        gboolean local) {
   window = delivery_window(dpy, window, local);
   if (window == 0) return 1;
-  start_talking(dpy, window);
+  if (!start_talking(dpy, window)) return 6;
   int status = mozilla_remote_command(dpy, window, command, raise);
-  if (status != 6) mozilla_remote_free_lock(dpy, window);
+  stop_talking(dpy, window, status);
   return status;
 }
 
@@ -596,6 +621,9 @@ int main(int argc, char **argv) {
               kProgram, url);
       exit(1);
     }
+    // It opens on the display that no browser took the URL on, which
+    // --display may have named instead of DISPLAY.
+    g_setenv("DISPLAY", DisplayString(dpy), TRUE);
     gchar *browser = vorla_config_get_string("/vorla-moz-remote/Mozilla/filename=netscape");
     char *browser_argv[] = {browser, const_cast<char *>(url), nullptr};
     int pid = vorla_execute_async(nullptr, 2, browser_argv);

@@ -168,6 +168,20 @@ TEST_F(VoadBrowser, ActivatesByRepositoryIdAndAsNewObject) {
   EXPECT_EQ(reference(run_program(VORLA_NEW_OBJECT, {"--activate-id", "test-exe"})), ior);
 }
 
+// A server program runs on the display the browser was given, with or
+// without DISPLAY (here unset, as in a remote shell).
+TEST_F(VoadBrowser, ServerProgramRunsOnTheDisplayOfTheCommandLine) {
+  start_naming_service();
+  std::vector<std::string> env = this->env();
+  for (std::string &e : env)
+    if (e.rfind("DISPLAY=", 0) == 0) e = "DISPLAY";
+  RunResult r =
+      vorla_test::run({VORLA_VOAD_BROWSER, "--display", x_.name(), "-i", "test-exe"}, env);
+  std::string ior = reference(r);
+  EXPECT_EQ(client({"call", ior, "yes"}), "true");
+  EXPECT_EQ(client({"bound", "test-exe", "yes"}), "true");
+}
+
 TEST_F(VoadBrowser, RelayServersAreMadeByTheirFactory) {
   start_naming_service();
   std::string factory = reference(browser({"--activate-id", "test-exe"}));
@@ -187,6 +201,43 @@ TEST_F(VoadBrowser, NothingActivatedPrintsNothing) {
   RunResult r = browser({"--activate-repo-id", "IDL:No/Such:1.0"});
   EXPECT_TRUE(exited_with(r.status, 0));
   EXPECT_EQ(r.out, "");
+}
+
+// A reference that does not reach the caller (here its output is a full
+// device) is a failure, not a success.
+TEST_F(VoadBrowser, ReferenceThatCannotBeWrittenOutGivesStatusOne) {
+  start_naming_service();
+  for (const char *program : {VORLA_VOAD_BROWSER, VORLA_NEW_OBJECT}) {
+    SCOPED_TRACE(program);
+    RunResult r = vorla_test::run(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", program, "--activate-id", "test-exe"},
+        env());
+    EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
+    EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
+  }
+}
+
+// A server program that prints no reference is not activated, and is
+// not left running either.
+TEST_F(VoadBrowser, ServerThatPrintsNoReferenceIsNotLeftRunning) {
+  start_naming_service();
+  const std::string pid_file = home_.path() + "/server.pid";
+  vorla_test::write_file(home_.path() + "/.vorla/servers/broken.voad",
+                         "[test-broken]\ntype=exe\nrepo_id=IDL:T/Broken:1.0\n"
+                         "location_info=sh -c 'echo $$ > " +
+                             pid_file + "; echo no-reference; exec sleep 300'\n");
+  RunResult r = browser({"--activate-id", "test-broken"});
+  EXPECT_TRUE(exited_with(r.status, 0));
+  EXPECT_EQ(r.out, "");
+  pid_t server = pid_t(atoi(vorla_test::read_file(pid_file).c_str()));
+  ASSERT_GT(server, 0);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = kill(server, 0) != 0;
+    if (!gone) g_usleep(20000);
+  }
+  if (!gone) kill(server, SIGKILL);
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(VoadBrowser, ActivationWithoutANamingService) {

@@ -5,7 +5,7 @@
 //
 //   vorla-test-fake-netscape [--host NAME] [--no-version] [--no-wm-state]
 //       [--wm] [--vroot] [--hold-lock TEXT] [--vanish-on-command]
-//       [--steal-lock] [--answer TEXT]...
+//       [--steal-lock] [--delay MS] [--answer TEXT]...
 //
 // It prints its window id ("0x...") once the window is set up, then
 // "command TEXT" for each command it reads (and deletes). Answers are
@@ -18,7 +18,8 @@
 // --hold-lock sets _MOZILLA_LOCK before the window id is printed (the
 // test lets go of it, or ends the browser); --steal-lock replaces the lock
 // with "pid0@thief" when a command arrives; --vanish-on-command destroys
-// the window, prints "vanished" and exits.
+// the window, prints "vanished" and exits; --delay waits that many
+// milliseconds before it answers a command.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -43,6 +44,7 @@ struct Settings {
   std::string hold_lock;
   bool vanish_on_command = false;
   bool steal_lock = false;
+  int delay_ms = 0;
   std::deque<std::string> answers;
 };
 
@@ -108,6 +110,8 @@ int main(int argc, char **argv) {
       s.vanish_on_command = true;
     else if (a == "--steal-lock")
       s.steal_lock = true;
+    else if (a == "--delay" && has_value)
+      s.delay_ms = atoi(argv[++i]);
     else if (a == "--answer" && has_value)
       s.answers.push_back(argv[++i]);
     else
@@ -170,6 +174,7 @@ int main(int argc, char **argv) {
         XFree(data);
         if (s.vanish_on_command) vanish();
         if (s.steal_lock) set_string(window, lock_atom, "pid0@thief");
+        if (s.delay_ms) usleep(useconds_t(s.delay_ms) * 1000);
         pending = answers_for_command(s);
         set_string(window, response_atom, pending.front());
         pending.pop_front();

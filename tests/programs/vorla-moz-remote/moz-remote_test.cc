@@ -83,11 +83,14 @@ class MozRemote : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return vorla_test::run(argv, env());
   }
-  // "--remote ping" started against a locked browser, once it says that it
-  // waits for the lock.
-  std::unique_ptr<Child> waiting_remote(const Browser &b) {
-    auto r = std::make_unique<Child>(std::vector<std::string>{VORLA_MOZ_REMOTE, "--remote", "ping"},
-                                     env());
+  // The program (with "--remote ping" unless other arguments are given)
+  // started against a locked browser, once it says that it waits for the
+  // lock.
+  std::unique_ptr<Child> waiting_remote(const Browser &b, const std::vector<std::string> &args = {
+                                                              "--remote", "ping"}) {
+    std::vector<std::string> argv = {VORLA_MOZ_REMOTE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = std::make_unique<Child>(argv, env());
     std::string waiting = "is locked by pid1@other; waiting...\n";
     for (int i = 0; i < 500 && r->stderr_text().find(waiting) == std::string::npos; ++i)
       g_usleep(20000);
@@ -310,8 +313,10 @@ TEST_F(MozRemote, AnswerTable) {
     EXPECT_TRUE(exited_with(result.status, r.status)) << result.err;
     EXPECT_EQ(result.err, err);
     EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
-    // The lock stays after status 6, and is given back otherwise.
-    EXPECT_EQ(has_lock(b.window), r.status == 6);
+    // The lock is given back, after an answer that cannot be used too: the
+    // browser's window is still there, and a lock left on it would shut
+    // out every later client.
+    EXPECT_FALSE(has_lock(b.window));
     end(b);
   }
 }
@@ -449,6 +454,27 @@ TEST_F(MozRemote, WaitsForTheLockOfAnotherClient) {
   EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
 }
 
+// An answer that was written (and taken away) before the command was sent
+// belongs to another client: only the browser's answer to this command
+// counts, and the lock is given back.
+TEST_F(MozRemote, AnswersBeforeTheCommandDoNotCount) {
+  Browser b = browser({"--hold-lock", "pid1@other", "--delay", "500"});
+  auto r = waiting_remote(b);
+  Atom response = XInternAtom(display_, "_MOZILLA_RESPONSE", False);
+  XDeleteProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  const std::string stale = "200 for the client before";
+  XChangeProperty(display_, b.window, response, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(stale.data()), int(stale.size()));
+  XDeleteProperty(display_, b.window, response);
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(r->wait_exit(), 0)) << r->stderr_text();
+  EXPECT_EQ(r->stderr_text(), "vorla-moz-remote: window " + hex(b.window) +
+                                  " is locked by pid1@other; waiting...\n"
+                                  "vorla-moz-remote: obtained lock.\n");
+  EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+  EXPECT_FALSE(has_lock(b.window));
+}
+
 TEST_F(MozRemote, LockWaitIsBounded) {
   configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\n");
   Browser b = browser({"--hold-lock", "pid1@other"});
@@ -537,6 +563,47 @@ TEST_F(MozRemote, FallbackStartPassesTheUrlAsOneArgument) {
             "read it as an option\n");
   g_usleep(200000);
   EXPECT_NE(stat(args.c_str(), &st), 0);
+
+  // The awaited browser lets go of its lock and goes away at once: the URL
+  // it can no longer take goes to a new browser.
+  unlink(args.c_str());
+  Browser going = browser({"--hold-lock", "pid1@other"});
+  auto waiting = waiting_remote(going, {"http://x/"});
+  XDeleteProperty(display_, going.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XDestroyWindow(display_, going.window);
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(waiting->wait_exit(), 0)) << waiting->stderr_text();
+  const std::string gone = "vorla-moz-remote: window " + hex(going.window) + " was destroyed.\n";
+  EXPECT_TRUE(g_str_has_suffix(waiting->stderr_text().c_str(), gone.c_str()))
+      << waiting->stderr_text();
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[http://x/]\n");
+
+  // So does a URL whose awaited browser ends with its lock held.
+  unlink(args.c_str());
+  Browser ending = browser({"--hold-lock", "pid1@other"});
+  auto awaiting = waiting_remote(ending, {"http://y/"});
+  unsigned long ended = ending.window;
+  end(ending);
+  EXPECT_TRUE(exited_with(awaiting->wait_exit(), 0)) << awaiting->stderr_text();
+  EXPECT_EQ(awaiting->stderr_text(), "vorla-moz-remote: window " + hex(ended) +
+                                         " is locked by pid1@other; waiting...\n"
+                                         "vorla-moz-remote: window " +
+                                         hex(ended) + " unexpectedly destroyed.\n");
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[http://y/]\n");
+
+  // The new browser shows the URL on the display the program was given,
+  // whatever DISPLAY says.
+  unlink(args.c_str());
+  vorla_test::write_file(script, "#!/bin/sh\necho \"[$DISPLAY]\" > " + args + ".tmp\nmv " + args +
+                                     ".tmp " + args + "\n");
+  std::vector<std::string> elsewhere = env();
+  elsewhere[0] = "DISPLAY=:99";
+  r = vorla_test::run({VORLA_MOZ_REMOTE, "--display", x_.name(), "http://z/"}, elsewhere);
+  EXPECT_TRUE(exited_with(r.status, 0)) << r.err;
+  for (int i = 0; i < 200 && (got = vorla_test::read_file(args)).empty(); ++i) g_usleep(20000);
+  EXPECT_EQ(got, "[" + x_.name() + "]\n");
 
   // A browser command that cannot be started: status 1.
   configure("vorla-moz-remote", "[Mozilla]\nfilename=" + home_.path() + "/no-such-browser\n");
