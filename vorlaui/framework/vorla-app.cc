@@ -54,6 +54,16 @@ void attach_data_accel_group(VorlaApp *app) {
 
 bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
 
+// A closed window that its program still holds takes no new part: the
+// widget offered goes as it would have gone with the window (a new one is
+// freed, one that someone holds stays theirs). TRUE when it was refused.
+bool refused_as_closed(VorlaApp *app, GtkWidget *offered) {
+  if (!gone(app)) return false;
+  g_object_ref_sink(offered);
+  g_object_unref(offered);
+  return true;
+}
+
 // Before the first show items wait in the pending layout; afterwards they
 // go straight into the dock, whose "layout_changed" handlers may close the
 // window. FALSE when they did: the caller holds the window and stops.
@@ -117,6 +127,9 @@ void vorla_app_destroy(GtkObject *object) {
   }
   vorla::clear(app->layout, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The window's children went with it; a program that still holds the
+  // window must not reach them through its fields.
+  app->dock = app->vbox = app->statusbar = app->menubar = app->contents = nullptr;
 }
 
 using Records = std::vector<VorlaDockLayoutItem>;
@@ -173,6 +186,7 @@ void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &
 
 void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
+  if (gone(app)) return;  // a closed window is not shown again
   if (app->layout) {
     // Placing the items emits "layout_changed", and a handler of it may
     // destroy the window: the show ends there, the window's destroy having
@@ -240,6 +254,7 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   vorla_return_if_fail(app->menubar == NULL);
   vorla_return_if_fail(menubar != NULL);
   vorla_return_if_fail(GTK_IS_MENU_BAR(menubar));
+  if (refused_as_closed(app, GTK_WIDGET(menubar))) return;
   int behavior = VORLA_DOCK_ITEM_BEH_EXCLUSIVE | VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL;
   if (!vorla_preferences_get_menubar_detachable()) behavior |= VORLA_DOCK_ITEM_BEH_LOCKED;
   GtkWidget *item = vorla_dock_item_new("Menubar", static_cast<VorlaDockItemBehavior>(behavior));
@@ -269,6 +284,7 @@ void vorla_app_set_statusbar(VorlaApp *app, GtkWidget *statusbar) {
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(statusbar != NULL);
   vorla_return_if_fail(app->statusbar == NULL);
+  if (refused_as_closed(app, statusbar)) return;
   app->statusbar = statusbar;
   gtk_widget_show(statusbar);
   GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
@@ -285,6 +301,7 @@ void vorla_app_set_statusbar_custom(VorlaApp *app, GtkWidget *container, GtkWidg
   vorla_return_if_fail(GTK_IS_CONTAINER(container));
   vorla_return_if_fail(statusbar != NULL);
   vorla_return_if_fail(app->statusbar == NULL);
+  if (refused_as_closed(app, container)) return;
   app->statusbar = statusbar;
   gtk_box_pack_start(GTK_BOX(app->vbox), container, FALSE, FALSE, 0);
 }
@@ -296,6 +313,7 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(toolbar != NULL);
   vorla_return_if_fail(GTK_IS_TOOLBAR(toolbar));
+  if (refused_as_closed(app, GTK_WIDGET(toolbar))) return;
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
@@ -331,6 +349,7 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
+  if (refused_as_closed(app, GTK_WIDGET(item))) return;
   vorla::Held hold(app);
   bool shown = !app->layout;
   if (place_item(app, item, placement, band_num, band_position, offset, FALSE) && shown)
@@ -364,6 +383,7 @@ VorlaDock *vorla_app_get_dock(VorlaApp *app) {
 VorlaDockItem *vorla_app_get_dock_item_by_name(VorlaApp *app, const gchar *name) {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  if (!app->dock) return nullptr;  // the window is closed
   VorlaDockItem *item =
       vorla_dock_get_item_by_name(VORLA_DOCK(app->dock), name, nullptr, nullptr, nullptr, nullptr);
   if (!item && app->layout) {

@@ -382,6 +382,31 @@ TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
   for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
 }
 
+// A program may hold its window past the user's closing it. The window's
+// dock, bars and contents went with it: the calls the program still makes
+// on the closed window find nothing and add nothing.
+TEST_F(AppTest, ClosedWindowStillHeldFindsAndTakesNothing) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  GtkWidget *held = app_;
+  app_ = nullptr;
+  g_object_ref(held);
+  gtk_widget_destroy(held);
+  EXPECT_EQ(vorla_app_get_dock_item_by_name(app, "Toolbar"), nullptr);
+  EXPECT_EQ(vorla_app_get_dock(app), nullptr);
+  GtkWidget *palette = gtk_label_new("palette");
+  g_object_add_weak_pointer(G_OBJECT(palette), reinterpret_cast<gpointer *>(&palette));
+  vorla_app_add_docked(app, palette, "Palette", VORLA_DOCK_ITEM_BEH_NORMAL, VORLA_DOCK_BOTTOM, 0, 0,
+                       0);
+  vorla_app_set_toolbar(app, GTK_TOOLBAR(gtk_toolbar_new()));
+  // Shown again, it stays closed.
+  gtk_widget_show(held);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(held));
+  g_object_unref(held);
+  // What was offered to the closed window went as the window did.
+  EXPECT_EQ(palette, nullptr);
+}
+
 // A title in the locale's encoding (from the program's catalogue) is shown
 // converted: GTK 2 gives the window manager only UTF-8.
 TEST_F(AppTest, TitleInTheLocalesEncodingIsShown) {
