@@ -292,7 +292,10 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
                                    r.position.floating.orientation);
     } else {
       gboolean new_band = r.placement != last_placement || r.position.docked.band_num != last_band;
-      vorla_dock_add_item(dock, r.item, r.placement, 0, 0, r.position.docked.offset, new_band);
+      // A gap is never negative; one read from a damaged string is none,
+      // not a wrapped-round width that pushes the item out of its band.
+      guint offset = static_cast<guint>(MAX(r.position.docked.offset, 0));
+      vorla_dock_add_item(dock, r.item, r.placement, 0, 0, offset, new_band);
       last_placement = r.placement;
       last_band = r.position.docked.band_num;
     }

@@ -718,6 +718,28 @@ TEST_F(DockTest, LayoutBandNumbersWithGapsGiveAdjacentBands) {
   EXPECT_EQ(layout_string(), "C\\0,2,0,3\\D\\0,1,1,0\\B\\0,1,0,0\\A\\0,0,0,0");
 }
 
+// A stored layout string may carry a negative offset (written by hand, or
+// damaged). The items then stand without a gap, each after the one before
+// it, not pulled over their neighbour or pushed out of the band, and the
+// layout written afterwards says so.
+TEST_F(DockTest, NegativeOffsetFromALayoutStringGivesNoGap) {
+  VorlaDockItem *a = new_item("A", VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 10));
+  VorlaDockItem *b = new_item("B", VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 10));
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  vorla_dock_layout_add_item(layout, a, VORLA_DOCK_TOP, 0, 0, 0);
+  vorla_dock_layout_add_item(layout, b, VORLA_DOCK_TOP, 0, 1, 0);
+  ASSERT_TRUE(vorla_dock_layout_parse_string(layout, "A\\0,0,0,-5\\B\\0,0,1,-7"));
+  EXPECT_TRUE(vorla_dock_add_from_layout(dock, layout));
+  gtk_object_unref(GTK_OBJECT(layout));
+  request(GTK_WIDGET(dock));
+  GtkAllocation all = {0, 0, 400, 100};
+  gtk_widget_size_allocate(GTK_WIDGET(dock), &all);
+  const GtkAllocation &aa = GTK_WIDGET(a)->allocation, &ba = GTK_WIDGET(b)->allocation;
+  EXPECT_EQ(aa.x, 0);
+  EXPECT_EQ(ba.x, aa.x + aa.width);
+  EXPECT_EQ(layout_string(), "B\\0,0,1,0\\A\\0,0,0,0");
+}
+
 TEST_F(DockTest, EmptyLayoutLeavesTheDockAlone) {
   VorlaDockLayout *layout = vorla_dock_layout_new();
   EXPECT_FALSE(vorla_dock_add_from_layout(dock, layout));
