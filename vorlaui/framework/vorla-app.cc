@@ -4,6 +4,7 @@
 
 #include "vorla-app.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "vorla-app-private.h"
@@ -62,6 +63,22 @@ bool refused_as_closed(VorlaApp *app, GtkWidget *offered) {
   g_object_ref_sink(offered);
   g_object_unref(offered);
   return true;
+}
+
+// The window forgets a part (menu bar, status bar, contents) destroyed
+// under it, so that its public field never names a freed widget and the
+// part can be set anew. The connection goes with the window; a part set
+// again (the multiple-document interface moves views in and out) is
+// watched once.
+void forget_part(GtkWidget *part, VorlaApp *app) {
+  for (GtkWidget **field : {&app->menubar, &app->statusbar, &app->contents})
+    if (*field == part) *field = nullptr;
+}
+
+void watch_part(VorlaApp *app, GtkWidget *part) {
+  g_signal_handlers_disconnect_by_func(part, reinterpret_cast<gpointer>(forget_part), app);
+  g_signal_connect_object(part, "destroy", G_CALLBACK(forget_part), app,
+                          static_cast<GConnectFlags>(0));
 }
 
 // Before the first show items wait in the pending layout; afterwards they
@@ -246,6 +263,7 @@ void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   if (vorla_dock_get_client_area(VORLA_DOCK(app->dock)) != contents) return;
   gtk_widget_show(contents);
   app->contents = contents;
+  watch_part(app, contents);
 }
 
 void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
@@ -260,6 +278,7 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   GtkWidget *item = vorla_dock_item_new("Menubar", static_cast<VorlaDockItemBehavior>(behavior));
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(menubar));
   app->menubar = GTK_WIDGET(menubar);
+  watch_part(app, app->menubar);
   vorla::set_style_property(app->menubar, "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
   if (vorla_preferences_get_menubar_relief()) {
     gtk_container_set_border_width(GTK_CONTAINER(item), 2);
@@ -286,6 +305,7 @@ void vorla_app_set_statusbar(VorlaApp *app, GtkWidget *statusbar) {
   vorla_return_if_fail(app->statusbar == NULL);
   if (refused_as_closed(app, statusbar)) return;
   app->statusbar = statusbar;
+  watch_part(app, statusbar);
   gtk_widget_show(statusbar);
   GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
   gtk_container_set_border_width(GTK_CONTAINER(hbox), 0);
@@ -303,6 +323,7 @@ void vorla_app_set_statusbar_custom(VorlaApp *app, GtkWidget *container, GtkWidg
   vorla_return_if_fail(app->statusbar == NULL);
   if (refused_as_closed(app, container)) return;
   app->statusbar = statusbar;
+  watch_part(app, statusbar);
   gtk_box_pack_start(GTK_BOX(app->vbox), container, FALSE, FALSE, 0);
 }
 

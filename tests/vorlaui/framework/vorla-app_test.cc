@@ -382,6 +382,35 @@ TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
   for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
 }
 
+// A part that the program destroys under its window (the contents, the
+// status bar, the menu bar) is forgotten: the public field that programs
+// read names no freed widget, and a new part can be set in its place.
+TEST_F(AppTest, PartDestroyedUnderTheWindowIsForgotten) {
+  VorlaApp *app = new_app();
+  vorla_app_set_statusbar(app, gtk_statusbar_new());
+  vorla_test::show_and_wait(app_);
+  struct Row {
+    const char *what;
+    GtkWidget **field;
+    void (*set)(VorlaApp *);
+  } rows[] = {
+      {"contents", &app->contents,
+       [](VorlaApp *a) { vorla_app_set_contents(a, gtk_label_new("other")); }},
+      {"status bar", &app->statusbar,
+       [](VorlaApp *a) { vorla_app_set_statusbar(a, gtk_statusbar_new()); }},
+      {"menu bar", &app->menubar,
+       [](VorlaApp *a) { vorla_app_set_menus(a, GTK_MENU_BAR(gtk_menu_bar_new())); }},
+  };
+  for (const Row &row : rows) {
+    gtk_widget_destroy(*row.field);
+    EXPECT_EQ(*row.field, nullptr) << row.what;
+    LogCapture logs;
+    row.set(app);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING) + logs.count(G_LOG_LEVEL_CRITICAL), 0u) << row.what;
+    EXPECT_NE(*row.field, nullptr) << row.what;
+  }
+}
+
 // A program may hold its window past the user's closing it. The window's
 // dock, bars and contents went with it: the calls the program still makes
 // on the closed window find nothing and add nothing.
