@@ -81,14 +81,25 @@ void watch_part(VorlaApp *app, GtkWidget *part) {
                           static_cast<GConnectFlags>(0));
 }
 
+// An item destroyed while it waits for the first show leaves the pending
+// layout, so that it is neither found nor placed as an empty item.
+void drop_pending(GtkWidget *item, VorlaApp *app) {
+  if (!app->layout) return;
+  while (vorla_dock_layout_remove_item(app->layout, VORLA_DOCK_ITEM(item))) {
+  }
+}
+
 // Before the first show items wait in the pending layout; afterwards they
 // go straight into the dock, whose "layout_changed" handlers may close the
 // window. FALSE when they did: the caller holds the window and stops.
 bool place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
                 gint band_position, gint offset, gboolean in_new_band) {
-  if (app->layout)
+  if (app->layout) {
     vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
-  else
+    g_signal_handlers_disconnect_by_func(item, reinterpret_cast<gpointer>(drop_pending), app);
+    g_signal_connect_object(item, "destroy", G_CALLBACK(drop_pending), app,
+                            static_cast<GConnectFlags>(0));
+  } else
     vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
                         in_new_band);
   return !gone(app);
@@ -134,15 +145,17 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::clear(app->accel_group, gtk_accel_group_unref);
   // A window destroyed before it was shown still holds its pending layout,
   // and the dock items waiting in it have no parent to destroy them: the
-  // window takes them with it.
-  if (app->layout) {
-    for (GList *l = app->layout->items; l; l = l->next) {
+  // window takes them with it. The layout is taken out first, so that the
+  // items destroyed here keep their records while the list is walked.
+  if (VorlaDockLayout *layout = app->layout) {
+    app->layout = nullptr;
+    for (GList *l = layout->items; l; l = l->next) {
       GtkWidget *item = GTK_WIDGET(static_cast<VorlaDockLayoutItem *>(l->data)->item);
       if (item->parent) continue;
       vorla::destroy_unowned(item);
     }
+    g_object_unref(layout);
   }
-  vorla::clear(app->layout, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
   // The window's children went with it; a program that still holds the
   // window must not reach them through its fields.
@@ -184,6 +197,8 @@ void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &
   VorlaDock *dock = VORLA_DOCK(app->dock);
   for (const VorlaDockLayoutItem &p : program) {
     if (gone(app)) return;
+    // An item destroyed meanwhile has left the layout and stays out.
+    if (!vorla_dock_layout_get_item(layout, p.item)) continue;
     GtkWidget *item = GTK_WIDGET(p.item);
     bool kept_floating = item->parent == app->dock && !p.item->is_floating;
     if (item->parent && !kept_floating) continue;

@@ -382,6 +382,24 @@ TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
   for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
 }
 
+// A dock item that the program destroys before the window is first shown
+// (a toolbar it decides to leave out after all) is left out: the window
+// finds it no more, shows no empty item in its place and stores no place
+// for it.
+TEST_F(AppTest, DockItemDestroyedBeforeTheFirstShowIsLeftOut) {
+  VorlaApp *app = new_app();
+  VorlaDockItem *toolbar = vorla_app_get_dock_item_by_name(app, "Toolbar");
+  ASSERT_NE(toolbar, nullptr);
+  gtk_widget_destroy(GTK_WIDGET(toolbar));
+  EXPECT_EQ(vorla_app_get_dock_item_by_name(app, "Toolbar"), nullptr);
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(vorla_dock_get_item_by_name(vorla_app_get_dock(app), "Toolbar", nullptr, nullptr,
+                                        nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(g_list_length(vorla_app_get_dock(app)->top_bands), 1u);
+  EXPECT_EQ(stored_layout(), "Menubar\\0,0,0,0");
+}
+
 // A part that the program destroys under its window (the contents, the
 // status bar, the menu bar) is forgotten: the public field that programs
 // read names no freed widget, and a new part can be set in its place.
