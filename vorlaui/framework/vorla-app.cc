@@ -4,6 +4,7 @@
 
 #include "vorla-app.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "vorla-app-private.h"
@@ -54,14 +55,51 @@ void attach_data_accel_group(VorlaApp *app) {
 
 bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
 
+// A closed window that its program still holds takes no new part: the
+// widget offered goes as it would have gone with the window (a new one is
+// freed, one that someone holds stays theirs). TRUE when it was refused.
+bool refused_as_closed(VorlaApp *app, GtkWidget *offered) {
+  if (!gone(app)) return false;
+  g_object_ref_sink(offered);
+  g_object_unref(offered);
+  return true;
+}
+
+// The window forgets a part (menu bar, status bar, contents) destroyed
+// under it, so that its public field never names a freed widget and the
+// part can be set anew. The connection goes with the window; a part set
+// again (the multiple-document interface moves views in and out) is
+// watched once.
+void forget_part(GtkWidget *part, VorlaApp *app) {
+  for (GtkWidget **field : {&app->menubar, &app->statusbar, &app->contents})
+    if (*field == part) *field = nullptr;
+}
+
+void watch_part(VorlaApp *app, GtkWidget *part) {
+  g_signal_handlers_disconnect_by_func(part, reinterpret_cast<gpointer>(forget_part), app);
+  g_signal_connect_object(part, "destroy", G_CALLBACK(forget_part), app,
+                          static_cast<GConnectFlags>(0));
+}
+
+// An item destroyed while it waits for the first show leaves the pending
+// layout, so that it is neither found nor placed as an empty item.
+void drop_pending(GtkWidget *item, VorlaApp *app) {
+  if (!app->layout) return;
+  while (vorla_dock_layout_remove_item(app->layout, VORLA_DOCK_ITEM(item))) {
+  }
+}
+
 // Before the first show items wait in the pending layout; afterwards they
 // go straight into the dock, whose "layout_changed" handlers may close the
 // window. FALSE when they did: the caller holds the window and stops.
 bool place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement, gint band_num,
                 gint band_position, gint offset, gboolean in_new_band) {
-  if (app->layout)
+  if (app->layout) {
     vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
-  else
+    g_signal_handlers_disconnect_by_func(item, reinterpret_cast<gpointer>(drop_pending), app);
+    g_signal_connect_object(item, "destroy", G_CALLBACK(drop_pending), app,
+                            static_cast<GConnectFlags>(0));
+  } else
     vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
                         in_new_band);
   return !gone(app);
@@ -107,16 +145,21 @@ void vorla_app_destroy(GtkObject *object) {
   vorla::clear(app->accel_group, gtk_accel_group_unref);
   // A window destroyed before it was shown still holds its pending layout,
   // and the dock items waiting in it have no parent to destroy them: the
-  // window takes them with it.
-  if (app->layout) {
-    for (GList *l = app->layout->items; l; l = l->next) {
+  // window takes them with it. The layout is taken out first, so that the
+  // items destroyed here keep their records while the list is walked.
+  if (VorlaDockLayout *layout = app->layout) {
+    app->layout = nullptr;
+    for (GList *l = layout->items; l; l = l->next) {
       GtkWidget *item = GTK_WIDGET(static_cast<VorlaDockLayoutItem *>(l->data)->item);
       if (item->parent) continue;
       vorla::destroy_unowned(item);
     }
+    g_object_unref(layout);
   }
-  vorla::clear(app->layout, g_object_unref);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The window's children went with it; a program that still holds the
+  // window must not reach them through its fields.
+  app->dock = app->vbox = app->statusbar = app->menubar = app->contents = nullptr;
 }
 
 using Records = std::vector<VorlaDockLayoutItem>;
@@ -154,6 +197,8 @@ void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &
   VorlaDock *dock = VORLA_DOCK(app->dock);
   for (const VorlaDockLayoutItem &p : program) {
     if (gone(app)) return;
+    // An item destroyed meanwhile has left the layout and stays out.
+    if (!vorla_dock_layout_get_item(layout, p.item)) continue;
     GtkWidget *item = GTK_WIDGET(p.item);
     bool kept_floating = item->parent == app->dock && !p.item->is_floating;
     if (item->parent && !kept_floating) continue;
@@ -173,6 +218,7 @@ void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &
 
 void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
+  if (gone(app)) return;  // a closed window is not shown again
   if (app->layout) {
     // Placing the items emits "layout_changed", and a handler of it may
     // destroy the window: the show ends there, the window's destroy having
@@ -232,6 +278,7 @@ void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   if (vorla_dock_get_client_area(VORLA_DOCK(app->dock)) != contents) return;
   gtk_widget_show(contents);
   app->contents = contents;
+  watch_part(app, contents);
 }
 
 void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
@@ -240,11 +287,13 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   vorla_return_if_fail(app->menubar == NULL);
   vorla_return_if_fail(menubar != NULL);
   vorla_return_if_fail(GTK_IS_MENU_BAR(menubar));
+  if (refused_as_closed(app, GTK_WIDGET(menubar))) return;
   int behavior = VORLA_DOCK_ITEM_BEH_EXCLUSIVE | VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL;
   if (!vorla_preferences_get_menubar_detachable()) behavior |= VORLA_DOCK_ITEM_BEH_LOCKED;
   GtkWidget *item = vorla_dock_item_new("Menubar", static_cast<VorlaDockItemBehavior>(behavior));
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(menubar));
   app->menubar = GTK_WIDGET(menubar);
+  watch_part(app, app->menubar);
   vorla::set_style_property(app->menubar, "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
   if (vorla_preferences_get_menubar_relief()) {
     gtk_container_set_border_width(GTK_CONTAINER(item), 2);
@@ -269,7 +318,9 @@ void vorla_app_set_statusbar(VorlaApp *app, GtkWidget *statusbar) {
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(statusbar != NULL);
   vorla_return_if_fail(app->statusbar == NULL);
+  if (refused_as_closed(app, statusbar)) return;
   app->statusbar = statusbar;
+  watch_part(app, statusbar);
   gtk_widget_show(statusbar);
   GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
   gtk_container_set_border_width(GTK_CONTAINER(hbox), 0);
@@ -285,7 +336,9 @@ void vorla_app_set_statusbar_custom(VorlaApp *app, GtkWidget *container, GtkWidg
   vorla_return_if_fail(GTK_IS_CONTAINER(container));
   vorla_return_if_fail(statusbar != NULL);
   vorla_return_if_fail(app->statusbar == NULL);
+  if (refused_as_closed(app, container)) return;
   app->statusbar = statusbar;
+  watch_part(app, statusbar);
   gtk_box_pack_start(GTK_BOX(app->vbox), container, FALSE, FALSE, 0);
 }
 
@@ -296,6 +349,7 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(toolbar != NULL);
   vorla_return_if_fail(GTK_IS_TOOLBAR(toolbar));
+  if (refused_as_closed(app, GTK_WIDGET(toolbar))) return;
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
@@ -331,6 +385,7 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
+  if (refused_as_closed(app, GTK_WIDGET(item))) return;
   vorla::Held hold(app);
   bool shown = !app->layout;
   if (place_item(app, item, placement, band_num, band_position, offset, FALSE) && shown)
@@ -364,6 +419,7 @@ VorlaDock *vorla_app_get_dock(VorlaApp *app) {
 VorlaDockItem *vorla_app_get_dock_item_by_name(VorlaApp *app, const gchar *name) {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  if (!app->dock) return nullptr;  // the window is closed
   VorlaDockItem *item =
       vorla_dock_get_item_by_name(VORLA_DOCK(app->dock), name, nullptr, nullptr, nullptr, nullptr);
   if (!item && app->layout) {

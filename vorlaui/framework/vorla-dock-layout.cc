@@ -292,7 +292,12 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
                                    r.position.floating.orientation);
     } else {
       gboolean new_band = r.placement != last_placement || r.position.docked.band_num != last_band;
-      vorla_dock_add_item(dock, r.item, r.placement, 0, 0, r.position.docked.offset, new_band);
+      // A gap is never negative, nor longer than an X screen can be; one
+      // read from a damaged string beyond that is cut to it, rather than
+      // wrapping round (itself, or the band's sum of gaps) into widths that
+      // push the items out of their band.
+      guint offset = static_cast<guint>(CLAMP(r.position.docked.offset, 0, G_MAXINT16));
+      vorla_dock_add_item(dock, r.item, r.placement, 0, 0, offset, new_band);
       last_placement = r.placement;
       last_band = r.position.docked.band_num;
     }

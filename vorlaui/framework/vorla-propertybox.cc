@@ -3,6 +3,8 @@
 
 #include "vorla-propertybox.h"
 
+#include <initializer_list>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-preferences.h"
@@ -86,6 +88,7 @@ void dialog_clicked_cb(VorlaDialog *dialog, gint button, gpointer) {
 }
 
 void set_mark(VorlaPropertyBox *box, gboolean modified) {
+  if (!box->notebook) return;  // the box is closed
   GtkNotebook *notebook = GTK_NOTEBOOK(box->notebook);
   gint current = gtk_notebook_get_current_page(notebook);
   // The notebook names no current page until it shows one; until then the
@@ -160,6 +163,11 @@ void vorla_property_box_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_PROPERTY_BOX (object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The notebook and the buttons went with the box; a program that still
+  // holds the box must not reach them through its fields.
+  VorlaPropertyBox *box = VORLA_PROPERTY_BOX(object);
+  box->notebook = box->ok_button = box->apply_button = nullptr;
+  box->cancel_button = box->help_button = nullptr;
 }
 
 }  // namespace
@@ -181,6 +189,16 @@ gint vorla_property_box_append_page(VorlaPropertyBox *property_box, GtkWidget *c
   // container (or this notebook) holds is refused here.
   vorla_return_val_if_fail(child->parent == NULL, -1);
   vorla_return_val_if_fail(tab_label->parent == NULL, -1);
+  if (!property_box->notebook) {
+    // A closed box takes no page: the widgets offered go as they would
+    // have gone with it (new ones are freed, held ones stay their
+    // holders').
+    for (GtkWidget *w : {child, tab_label}) {
+      g_object_ref_sink(w);
+      g_object_unref(w);
+    }
+    return -1;
+  }
   return gtk_notebook_append_page(GTK_NOTEBOOK(property_box->notebook), child, tab_label);
 }
 

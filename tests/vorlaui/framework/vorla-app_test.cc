@@ -382,6 +382,78 @@ TEST_F(AppTest, WindowNeverShownTakesItsBarsWithIt) {
   for (GtkWidget *w : items) EXPECT_EQ(w, nullptr);
 }
 
+// A dock item that the program destroys before the window is first shown
+// (a toolbar it decides to leave out after all) is left out: the window
+// finds it no more, shows no empty item in its place and stores no place
+// for it.
+TEST_F(AppTest, DockItemDestroyedBeforeTheFirstShowIsLeftOut) {
+  VorlaApp *app = new_app();
+  VorlaDockItem *toolbar = vorla_app_get_dock_item_by_name(app, "Toolbar");
+  ASSERT_NE(toolbar, nullptr);
+  gtk_widget_destroy(GTK_WIDGET(toolbar));
+  EXPECT_EQ(vorla_app_get_dock_item_by_name(app, "Toolbar"), nullptr);
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(vorla_dock_get_item_by_name(vorla_app_get_dock(app), "Toolbar", nullptr, nullptr,
+                                        nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(g_list_length(vorla_app_get_dock(app)->top_bands), 1u);
+  EXPECT_EQ(stored_layout(), "Menubar\\0,0,0,0");
+}
+
+// A part that the program destroys under its window (the contents, the
+// status bar, the menu bar) is forgotten: the public field that programs
+// read names no freed widget, and a new part can be set in its place.
+TEST_F(AppTest, PartDestroyedUnderTheWindowIsForgotten) {
+  VorlaApp *app = new_app();
+  vorla_app_set_statusbar(app, gtk_statusbar_new());
+  vorla_test::show_and_wait(app_);
+  struct Row {
+    const char *what;
+    GtkWidget **field;
+    void (*set)(VorlaApp *);
+  } rows[] = {
+      {"contents", &app->contents,
+       [](VorlaApp *a) { vorla_app_set_contents(a, gtk_label_new("other")); }},
+      {"status bar", &app->statusbar,
+       [](VorlaApp *a) { vorla_app_set_statusbar(a, gtk_statusbar_new()); }},
+      {"menu bar", &app->menubar,
+       [](VorlaApp *a) { vorla_app_set_menus(a, GTK_MENU_BAR(gtk_menu_bar_new())); }},
+  };
+  for (const Row &row : rows) {
+    gtk_widget_destroy(*row.field);
+    EXPECT_EQ(*row.field, nullptr) << row.what;
+    LogCapture logs;
+    row.set(app);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING) + logs.count(G_LOG_LEVEL_CRITICAL), 0u) << row.what;
+    EXPECT_NE(*row.field, nullptr) << row.what;
+  }
+}
+
+// A program may hold its window past the user's closing it. The window's
+// dock, bars and contents went with it: the calls the program still makes
+// on the closed window find nothing and add nothing.
+TEST_F(AppTest, ClosedWindowStillHeldFindsAndTakesNothing) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  GtkWidget *held = app_;
+  app_ = nullptr;
+  g_object_ref(held);
+  gtk_widget_destroy(held);
+  EXPECT_EQ(vorla_app_get_dock_item_by_name(app, "Toolbar"), nullptr);
+  EXPECT_EQ(vorla_app_get_dock(app), nullptr);
+  GtkWidget *palette = gtk_label_new("palette");
+  g_object_add_weak_pointer(G_OBJECT(palette), reinterpret_cast<gpointer *>(&palette));
+  vorla_app_add_docked(app, palette, "Palette", VORLA_DOCK_ITEM_BEH_NORMAL, VORLA_DOCK_BOTTOM, 0, 0,
+                       0);
+  vorla_app_set_toolbar(app, GTK_TOOLBAR(gtk_toolbar_new()));
+  // Shown again, it stays closed.
+  gtk_widget_show(held);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(held));
+  g_object_unref(held);
+  // What was offered to the closed window went as the window did.
+  EXPECT_EQ(palette, nullptr);
+}
+
 // A title in the locale's encoding (from the program's catalogue) is shown
 // converted: GTK 2 gives the window manager only UTF-8.
 TEST_F(AppTest, TitleInTheLocalesEncodingIsShown) {

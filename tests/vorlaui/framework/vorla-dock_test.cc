@@ -555,8 +555,8 @@ class DockTest : public WindowTest {
     return item;
   }
   static GtkWidget *band_widget(GList *list, int i) { return GTK_WIDGET(g_list_nth_data(list, i)); }
-  std::string layout_string() {
-    VorlaDockLayout *layout = vorla_dock_get_layout(dock);
+  std::string layout_string(VorlaDock *of = nullptr) {
+    VorlaDockLayout *layout = vorla_dock_get_layout(of ? of : dock);
     gchar *s = vorla_dock_layout_create_string(layout);
     std::string r = s ? s : "<null>";
     g_free(s);
@@ -716,6 +716,46 @@ TEST_F(DockTest, LayoutBandNumbersWithGapsGiveAdjacentBands) {
   EXPECT_EQ(GTK_WIDGET(d)->parent, band_widget(dock->top_bands, 1));
   EXPECT_EQ(GTK_WIDGET(c)->parent, band_widget(dock->top_bands, 2));
   EXPECT_EQ(layout_string(), "C\\0,2,0,3\\D\\0,1,1,0\\B\\0,1,0,0\\A\\0,0,0,0");
+}
+
+// A stored layout string may carry offsets that are no gap a band can give
+// (written by hand, or damaged): negative ones, or ones beyond any screen,
+// whose sum overflows. The items then stand in their band in order, none
+// pulled over its neighbour or pushed out of the band, and the layout
+// written afterwards holds the gaps they were given.
+TEST_F(DockTest, OffsetsOutOfRangeFromALayoutStringKeepTheItemsInTheirBand) {
+  struct Row {
+    const char *stored;
+    int x[3];  // where A, B and C (60 wide each) stand in a band 400 wide
+    const char *written;
+  } rows[] = {
+      {"A\\0,0,0,-5\\B\\0,0,1,-7\\C\\0,0,2,0", {0, 60, 120}, "C\\0,0,2,0\\B\\0,0,1,0\\A\\0,0,0,0"},
+      {"A\\0,0,0,2000000000\\B\\0,0,1,2000000000\\C\\0,0,2,2000000000",
+       {73, 206, 339},
+       "C\\0,0,2,32767\\B\\0,0,1,32767\\A\\0,0,0,32767"},
+  };
+  for (const Row &row : rows) {
+    auto *other = VORLA_DOCK(vorla_dock_new());
+    g_object_ref_sink(other);
+    VorlaDockLayout *layout = vorla_dock_layout_new();
+    VorlaDockItem *items[3];
+    const char *names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+      items[i] = new_item(names[i], VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 10));
+      vorla_dock_layout_add_item(layout, items[i], VORLA_DOCK_TOP, 0, i, 0);
+    }
+    ASSERT_TRUE(vorla_dock_layout_parse_string(layout, row.stored));
+    EXPECT_TRUE(vorla_dock_add_from_layout(other, layout));
+    gtk_object_unref(GTK_OBJECT(layout));
+    request(GTK_WIDGET(other));
+    GtkAllocation all = {0, 0, 400, 100};
+    gtk_widget_size_allocate(GTK_WIDGET(other), &all);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(GTK_WIDGET(items[i])->allocation.x, row.x[i]) << row.stored << " " << names[i];
+    EXPECT_EQ(layout_string(other), row.written);
+    gtk_widget_destroy(GTK_WIDGET(other));
+    g_object_unref(other);
+  }
 }
 
 TEST_F(DockTest, EmptyLayoutLeavesTheDockAlone) {

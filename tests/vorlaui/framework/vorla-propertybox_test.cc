@@ -199,6 +199,28 @@ TEST_F(PropertyBoxTest, ApplyHandlerMayDestroyTheBox) {
   }
 }
 
+// A program may hold its box past the user's closing it, and its pages'
+// code may still report a change or add a page. The notebook and the
+// buttons went with the box: the closed box marks nothing and takes no
+// page, and what was offered to it goes as it would have with the box.
+TEST_F(PropertyBoxTest, ClosedBoxStillHeldMarksAndTakesNothing) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  VorlaPropertyBox *box = make(2);
+  g_object_ref(box);
+  click(box->cancel_button);
+  ASSERT_EQ(box_, nullptr);
+  LogCapture log;
+  vorla_property_box_changed(box);
+  vorla_property_box_set_modified(box, FALSE);
+  vorla_property_box_set_state(box, TRUE);
+  GtkWidget *page = gtk_label_new("late");
+  g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer *>(&page));
+  EXPECT_EQ(vorla_property_box_append_page(box, page, gtk_label_new("late")), -1);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(page, nullptr);
+  g_object_unref(box);
+}
+
 TEST_F(PropertyBoxTest, BoxWithoutPagesHasNothingToApply) {
   VorlaPropertyBox *box = make(0);
   vorla_property_box_changed(box);
