@@ -267,10 +267,7 @@ TEST_F(FileEntryTest, ADestroyedEntryStillHeldGivesNothing) {
   VorlaFileEntry *fentry = shown_entry();
   vorla_file_entry_set_default_path(fentry, dir_.c_str());
   set_text(fentry, "notes.txt");
-  g_object_ref(fentry);
-  gtk_widget_destroy(window_);
-  window_ = nullptr;
-  process_events();
+  vorla_test::close_window_keeping(&window_, fentry);
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_file_entry_vorla_entry(fentry), nullptr);
   EXPECT_EQ(vorla_file_entry_gtk_entry(fentry), nullptr);
