@@ -155,6 +155,18 @@ void replace(char *&field, char *value) {
   field = value;
 }
 
+// The widgets the editor reads and writes. The pages may go before the
+// editor does, with these widgets inside: the editor holds each of them
+// (and the type combo's own entry, which it writes through) until it is
+// finalized, so that they are still there to read, empty, and to write.
+template <typename Fn>
+void for_each_field(VorlaDEntryEdit *dee, Fn fn) {
+  for (GtkWidget *w :
+       {dee->name_entry, dee->comment_entry, dee->exec_entry, dee->tryexec_entry, dee->doc_entry,
+        dee->type_combo, GTK_WIDGET(type_entry(dee)), dee->terminal_button, dee->icon_entry})
+    fn(w);
+}
+
 void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass);
 void vorla_dentry_edit_init(VorlaDEntryEdit *dee);
 
@@ -166,6 +178,7 @@ VORLA_DEFINE_TYPE(vorla_dentry_edit_get_type, VorlaDEntryEdit, VorlaDEntryEditCl
 namespace {
 
 void vorla_dentry_edit_destroy(GtkObject *object);
+void vorla_dentry_edit_finalize(GObject *object);
 
 void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
@@ -186,11 +199,13 @@ void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass) {
   klass->icon_changed = nullptr;
   klass->name_changed = nullptr;
   object_class->destroy = vorla_dentry_edit_destroy;
+  G_OBJECT_CLASS(klass)->finalize = vorla_dentry_edit_finalize;
 }
 
 void vorla_dentry_edit_init(VorlaDEntryEdit *dee) {
   build_basic(dee);
   build_advanced(dee);
+  for_each_field(dee, g_object_ref);
 }
 
 // The pages live on in whatever holds them.
@@ -200,6 +215,11 @@ void vorla_dentry_edit_destroy(GtkObject *object) {
   // Marked for the code that goes on after a handler destroyed the editor.
   vorla::first_destroy(object);
   vorla::chain_destroy(parent_class, object);
+}
+
+void vorla_dentry_edit_finalize(GObject *object) {
+  for_each_field(VORLA_DENTRY_EDIT(object), g_object_unref);
+  G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
 }  // namespace

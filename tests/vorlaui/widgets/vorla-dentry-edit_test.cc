@@ -62,7 +62,7 @@ class DEntryEditTest : public vorla_test::WidgetTest {
     signals_.clear();
   }
   void TearDown() override {
-    gtk_widget_destroy(window_);
+    if (window_) gtk_widget_destroy(window_);
     gtk_object_destroy(GTK_OBJECT(dee_));
     g_object_unref(dee_);
     process_events();
@@ -203,6 +203,33 @@ TEST_F(DEntryEditTest, AFileThatDoesNotLoadChangesNothing) {
   vorla_dentry_edit_load_file(dee_, (home_.path() + "/missing.desktop").c_str());
   EXPECT_TRUE(log.contains("Failed to load file into VorlaDEntryEdit"));
   EXPECT_EQ(text_of(dee_->name_entry), "kept");
+}
+
+// The pages may go before the editor: their window closed while the
+// application still holds the editor, which it goes on asking and
+// filling. The editor's fields are still there to read and write, and
+// the record read back holds nothing.
+TEST_F(DEntryEditTest, TheEditorOutlivesItsPages) {
+  vorla_dentry_edit_load_file(dee_, path_.c_str());
+  vorla_test::close_held_window(&window_);
+  process_events();
+  vorla_test::LogCapture log;
+  VorlaDesktopEntry *d = vorla_dentry_get_dentry(dee_);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->name, nullptr);
+  EXPECT_EQ(d->icon, nullptr);
+  vorla_desktop_entry_free(d);
+  EXPECT_EQ(vorla_dentry_edit_get_icon(dee_), nullptr);
+  g_free(vorla_dentry_edit_get_name(dee_));
+  vorla_dentry_edit_clear(dee_);
+  vorla_dentry_edit_load_file(dee_, path_.c_str());
+  for (GtkWidget *field : {vorla_dentry_get_name_entry(dee_), vorla_dentry_get_comment_entry(dee_),
+                           vorla_dentry_get_exec_entry(dee_), vorla_dentry_get_tryexec_entry(dee_),
+                           vorla_dentry_get_doc_entry(dee_)})
+    EXPECT_TRUE(GTK_IS_ENTRY(field));
+  EXPECT_TRUE(VORLA_IS_ICON_ENTRY(vorla_dentry_get_icon_entry(dee_)));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
 }
 
 TEST_F(DEntryEditTest, PagesAreLaidOutWithTheirLabels) {
