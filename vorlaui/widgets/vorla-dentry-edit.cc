@@ -150,6 +150,17 @@ char *text_or_null(GtkWidget *entry) {
   return text && *text ? g_strdup(text) : nullptr;
 }
 
+// The command, the program to try and the documentation path name files:
+// shown as UTF-8 text, and read back in the user's file-name encoding.
+std::string file_name_text(const char *file_name) {
+  return vorla::file_name_text(file_name ? file_name : "");
+}
+
+char *file_name_or_null(GtkWidget *entry) {
+  const gchar *text = gtk_entry_get_text(GTK_ENTRY(entry));
+  return text && *text ? g_strdup(vorla::text_file_name(text).c_str()) : nullptr;
+}
+
 void replace(char *&field, char *value) {
   g_free(field);
   field = value;
@@ -271,7 +282,9 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
   vorla::Held held(dee);
   // Written as the desktop file holds it, so that a word with blanks
   // comes back as one word.
-  const std::string command = vorla::joined_command(dentry->exec);
+  const std::string command = file_name_text(vorla::joined_command(dentry->exec).c_str());
+  const std::string tryexec = file_name_text(dentry->tryexec);
+  const std::string docpath = file_name_text(dentry->docpath);
   // The texts for people may be in the application's own encoding;
   // GTK 2's entries take UTF-8 only.
   const std::string name = vorla::utf8_text(dentry->name ? dentry->name : "");
@@ -283,9 +296,9 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
       {dee->name_entry, name.c_str()},
       {dee->comment_entry, comment.c_str()},
       {dee->exec_entry, command.c_str()},
-      {dee->tryexec_entry, dentry->tryexec},
+      {dee->tryexec_entry, tryexec.c_str()},
       {dee->icon_entry, dentry->icon},
-      {dee->doc_entry, dentry->docpath},
+      {dee->doc_entry, docpath.c_str()},
       {GTK_WIDGET(type_entry(dee)), dentry->type},
   };
   for (const auto &f : fields)
@@ -298,14 +311,16 @@ VorlaDesktopEntry *vorla_dentry_get_dentry(VorlaDEntryEdit *dee) {
   auto *dentry = g_new0(VorlaDesktopEntry, 1);
   replace(dentry->name, text_or_null(dee->name_entry));
   replace(dentry->comment, text_or_null(dee->comment_entry));
-  replace(dentry->tryexec, text_or_null(dee->tryexec_entry));
-  replace(dentry->docpath, text_or_null(dee->doc_entry));
+  replace(dentry->tryexec, file_name_or_null(dee->tryexec_entry));
+  replace(dentry->docpath, file_name_or_null(dee->doc_entry));
   replace(dentry->type, text_or_null(GTK_WIDGET(type_entry(dee))));
   g_strfreev(dentry->exec);
   dentry->exec = nullptr;
   dentry->exec_length = 0;
-  const gchar *command = gtk_entry_get_text(GTK_ENTRY(dee->exec_entry));
-  if (command && *command) vorla_config_make_vector(command, &dentry->exec_length, &dentry->exec);
+  if (char *command = file_name_or_null(dee->exec_entry)) {
+    vorla_config_make_vector(command, &dentry->exec_length, &dentry->exec);
+    g_free(command);
+  }
   replace(dentry->icon, vorla_icon_entry_get_filename(VORLA_ICON_ENTRY(dee->icon_entry)));
   dentry->terminal = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee->terminal_button));
   replace(dentry->location, nullptr);

@@ -12,6 +12,7 @@
 
 #include "dialog-test.h"
 #include "image-files.h"
+#include "vorla-config.h"
 #include "vorla-icon-entry.h"
 #include "x-test.h"
 
@@ -195,6 +196,28 @@ TEST_F(DEntryEditTest, NameAndCommentInOtherEncodingsShowAsUtf8) {
   VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
   EXPECT_STREQ(edited->name, "Bloc-notes \xc3\xa9l\xc3\xa9gant");
   vorla_desktop_entry_free(edited);
+}
+
+// The command, the program to try and the documentation path name files,
+// in the user's file-name encoding: they show as the UTF-8 text GTK 2
+// takes, and the record read back names the same files again.
+TEST_F(DEntryEditTest, FileNamesInTheirOwnEncodingComeBackWhole) {
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  VorlaDesktopEntry *d = g_new0(VorlaDesktopEntry, 1);
+  vorla_config_make_vector("player /home/m\xfcsik/list.m3u", &d->exec_length, &d->exec);
+  d->tryexec = g_strdup("/opt/m\xfcsik/player");
+  d->docpath = g_strdup("m\xfcsik/index.html");
+  vorla_dentry_edit_set_dentry(dee_, d);
+  EXPECT_EQ(text_of(dee_->exec_entry), "player /home/m\xc3\xbcsik/list.m3u");
+  EXPECT_EQ(text_of(dee_->tryexec_entry), "/opt/m\xc3\xbcsik/player");
+  EXPECT_EQ(text_of(dee_->doc_entry), "m\xc3\xbcsik/index.html");
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(words(edited), words(d));
+  EXPECT_EQ(edited->exec_length, 2);
+  EXPECT_STREQ(edited->tryexec, d->tryexec);
+  EXPECT_STREQ(edited->docpath, d->docpath);
+  vorla_desktop_entry_free(edited);
+  vorla_desktop_entry_free(d);
 }
 
 TEST_F(DEntryEditTest, AFileThatDoesNotLoadChangesNothing) {
