@@ -3,6 +3,8 @@
 
 #include "vorla-dentry-edit.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "vorla-check.h"
@@ -37,6 +39,17 @@ GtkObjectClass *parent_class = nullptr;
   vorla_return_val_if_fail(VORLA_IS_DENTRY_EDIT(dee), val)
 
 const char *tr(const char *text) { return vorla::translate(vorla::kLibraryDomain, text); }
+
+// The type's choices, in the desktop file's own words; the combo offers
+// them translated.
+constexpr const char *kTypes[] = {"Directory", "Application"};
+
+// A type as the combo shows it: a choice translated, any other as it is.
+const char *shown_type(const char *type) {
+  for (const char *t : kTypes)
+    if (type && strcmp(type, t) == 0) return tr(t);
+  return type;
+}
 
 void emit(VorlaDEntryEdit *dee, int signal) {
   gtk_signal_emit(GTK_OBJECT(dee), klass_signals[signal]);
@@ -101,8 +114,8 @@ void build_basic(VorlaDEntryEdit *dee) {
   add_row(table, 2, "Command:", text_field(dee, &dee->exec_entry));
 
   dee->type_combo = gtk_combo_new();
-  GList *types = g_list_append(g_list_append(nullptr, const_cast<char *>(tr("Directory"))),
-                               const_cast<char *>(tr("Application")));
+  GList *types = nullptr;
+  for (const char *t : kTypes) types = g_list_append(types, const_cast<char *>(tr(t)));
   gtk_combo_set_popdown_strings(GTK_COMBO(dee->type_combo), types);
   g_list_free(types);
   connect_page(GTK_WIDGET(type_entry(dee)), "changed", GTK_SIGNAL_FUNC(changed), dee);
@@ -159,6 +172,18 @@ std::string file_name_text(const char *file_name) {
 char *file_name_or_null(GtkWidget *entry) {
   const gchar *text = gtk_entry_get_text(GTK_ENTRY(entry));
   return text && *text ? g_strdup(vorla::text_file_name(text).c_str()) : nullptr;
+}
+
+// The type the combo holds, a translated choice in the file's own words
+// again; NULL for none.
+char *stored_type(GtkWidget *entry) {
+  char *text = text_or_null(entry);
+  for (const char *t : kTypes)
+    if (text && strcmp(text, tr(t)) == 0) {
+      g_free(text);
+      return g_strdup(t);
+    }
+  return text;
 }
 
 void replace(char *&field, char *value) {
@@ -299,7 +324,7 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
       {dee->tryexec_entry, tryexec.c_str()},
       {dee->icon_entry, dentry->icon},
       {dee->doc_entry, docpath.c_str()},
-      {GTK_WIDGET(type_entry(dee)), dentry->type},
+      {GTK_WIDGET(type_entry(dee)), shown_type(dentry->type)},
   };
   for (const auto &f : fields)
     if (!set_field(dee, f.field, f.text)) return;
@@ -313,7 +338,7 @@ VorlaDesktopEntry *vorla_dentry_get_dentry(VorlaDEntryEdit *dee) {
   replace(dentry->comment, text_or_null(dee->comment_entry));
   replace(dentry->tryexec, file_name_or_null(dee->tryexec_entry));
   replace(dentry->docpath, file_name_or_null(dee->doc_entry));
-  replace(dentry->type, text_or_null(GTK_WIDGET(type_entry(dee))));
+  replace(dentry->type, stored_type(GTK_WIDGET(type_entry(dee))));
   g_strfreev(dentry->exec);
   dentry->exec = nullptr;
   dentry->exec_length = 0;

@@ -12,6 +12,7 @@
 
 #include "dialog-test.h"
 #include "image-files.h"
+#include "library-texts.h"
 #include "vorla-config.h"
 #include "vorla-icon-entry.h"
 #include "x-test.h"
@@ -266,6 +267,41 @@ TEST_F(DEntryEditTest, PagesAreLaidOutWithTheirLabels) {
   EXPECT_EQ(
       VORLA_ENTRY(vorla_icon_entry_vorla_entry(VORLA_ICON_ENTRY(dee_->icon_entry)))->history_id,
       std::string("icon"));
+}
+
+// The type's choices are shown in the user's language, but a desktop file
+// names its type in the format's own words: a stored type shows as its
+// translation, a translated choice reads back in the format's words, and
+// any other type stays as it is.
+TEST(DEntryEditLanguage, TypesShowTranslatedAndReadBackInTheFormatsWords) {
+  vorla_test::ScratchHome home;
+  vorla_test::SpanishLibraryTexts es(
+      "msgid \"Application\"\nmsgstr \"Aplicaci\xc3\xb3n\"\n"
+      "msgid \"Directory\"\nmsgstr \"Directorio\"\n");
+  ASSERT_TRUE(es.ready());
+  GtkObject *object = vorla_dentry_edit_new();
+  g_object_ref_sink(object);
+  VorlaDEntryEdit *dee = VORLA_DENTRY_EDIT(object);
+  GtkWidget *type = GTK_COMBO(dee->type_combo)->entry;
+  const struct {
+    const char *stored, *shown;
+  } rows[] = {{"Application", "Aplicaci\xc3\xb3n"}, {"Directory", "Directorio"}, {"Link", "Link"}};
+  for (const auto &r : rows) {
+    VorlaDesktopEntry *d = g_new0(VorlaDesktopEntry, 1);
+    d->type = g_strdup(r.stored);
+    vorla_dentry_edit_set_dentry(dee, d);
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(text_of(type), r.shown);
+    gtk_entry_set_text(GTK_ENTRY(type), "");
+    gtk_entry_set_text(GTK_ENTRY(type), r.shown);
+    d = vorla_dentry_get_dentry(dee);
+    EXPECT_STREQ(d->type, r.stored);
+    vorla_desktop_entry_free(d);
+  }
+  vorla_test::destroy(dee->child1);
+  vorla_test::destroy(dee->child2);
+  gtk_object_destroy(object);
+  g_object_unref(object);
 }
 
 TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {
