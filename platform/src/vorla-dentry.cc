@@ -48,6 +48,33 @@ char *text_value(GKeyFile *file, const std::string &key) {
   return string_value(file, key);
 }
 
+// A file name (the program to try, the icon, the documentation path), in
+// the user's file-name encoding, which need not be UTF-8 and which GLib
+// then refuses as a string: it is taken as the file holds it, with the
+// escapes of the format undone, so that it names the same file.
+char *file_value(GKeyFile *file, const char *key) {
+  if (char *name = string_value(file, key)) return name;
+  char *raw = g_key_file_get_value(file, kGroup, key, nullptr);
+  if (!raw) return nullptr;
+  std::string name;
+  for (const char *c = raw; *c; ++c) {
+    if (*c != '\\' || !c[1]) {
+      name += *c;
+      continue;
+    }
+    switch (*++c) {
+      case 's': name += ' '; break;
+      case 'n': name += '\n'; break;
+      case 't': name += '\t'; break;
+      case 'r': name += '\r'; break;
+      case '\\': name += '\\'; break;
+      default: name += '\\', name += *c;
+    }
+  }
+  g_free(raw);
+  return g_strdup(name.c_str());
+}
+
 bool true_value(const char *value) {
   return value && (g_ascii_strcasecmp(value, "true") == 0 || strcmp(value, "1") == 0);
 }
@@ -96,9 +123,9 @@ VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
     vorla_config_make_vector(exec, &dentry->exec_length, &dentry->exec);
     g_free(exec);
   }
-  dentry->tryexec = string_value(file, "TryExec");
-  dentry->icon = resolved_icon(string_value(file, "Icon"));
-  dentry->docpath = string_value(file, "DocPath");
+  dentry->tryexec = file_value(file, "TryExec");
+  dentry->icon = resolved_icon(file_value(file, "Icon"));
+  dentry->docpath = file_value(file, "DocPath");
   char *terminal = g_key_file_get_value(file, kGroup, "Terminal", nullptr);
   dentry->terminal = true_value(terminal);
   g_free(terminal);

@@ -91,6 +91,24 @@ TEST_F(DesktopEntryTest, NamesInOtherEncodingsAreReadAsUtf8) {
   vorla_desktop_entry_free(d);
 }
 
+// The program to try, the icon and the documentation path name files, in
+// the user's file-name encoding, which need not be UTF-8: each is read as
+// the file's own name, escapes undone, and saving keeps the file as it was.
+TEST_F(DesktopEntryTest, FileNamesOutsideUtf8AreKept) {
+  const std::string launcher =
+      "[Desktop Entry]\nName=Player\nTryExec=/opt/m\xfcsik/player\n"
+      "Icon=/usr/share/pixmaps/m\xfcsik\\\\box.png\nDocPath=m\xfcsik/index.html\n";
+  vorla_test::write_file(path_, launcher);
+  VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->tryexec, "/opt/m\xfcsik/player");
+  EXPECT_STREQ(d->icon, "/usr/share/pixmaps/m\xfcsik\\box.png");
+  EXPECT_STREQ(d->docpath, "m\xfcsik/index.html");
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  vorla_desktop_entry_free(d);
+  EXPECT_EQ(vorla_test::read_file(path_), launcher);
+}
+
 TEST_F(DesktopEntryTest, SavingUnchangedKeepsTheFile) {
   VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
   ASSERT_NE(d, nullptr);

@@ -28,6 +28,15 @@ inline void close_held_window(GtkWidget **window) {
   *window = nullptr;
 }
 
+// Closes the window that the slot holds while the test keeps one of its
+// widgets, as an application that holds a widget past its window's end.
+// The caller unrefs the widget.
+inline void close_window_keeping(GtkWidget **window, gpointer widget) {
+  g_object_ref(widget);
+  close_held_window(window);
+  process_events();
+}
+
 // The widget drawn into a pixmap of its own and read back. Unlike reading
 // the window from the screen, this is not spoilt by windows of other tests
 // that run on the same server at the same time. Caller unrefs.

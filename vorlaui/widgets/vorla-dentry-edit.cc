@@ -3,6 +3,8 @@
 
 #include "vorla-dentry-edit.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "vorla-check.h"
@@ -37,6 +39,17 @@ GtkObjectClass *parent_class = nullptr;
   vorla_return_val_if_fail(VORLA_IS_DENTRY_EDIT(dee), val)
 
 const char *tr(const char *text) { return vorla::translate(vorla::kLibraryDomain, text); }
+
+// The type's choices, in the desktop file's own words; the combo offers
+// them translated.
+constexpr const char *kTypes[] = {"Directory", "Application"};
+
+// A type as the combo shows it: a choice translated, any other as it is.
+const char *shown_type(const char *type) {
+  for (const char *t : kTypes)
+    if (type && strcmp(type, t) == 0) return tr(t);
+  return type;
+}
 
 void emit(VorlaDEntryEdit *dee, int signal) {
   gtk_signal_emit(GTK_OBJECT(dee), klass_signals[signal]);
@@ -101,8 +114,8 @@ void build_basic(VorlaDEntryEdit *dee) {
   add_row(table, 2, "Command:", text_field(dee, &dee->exec_entry));
 
   dee->type_combo = gtk_combo_new();
-  GList *types = g_list_append(g_list_append(nullptr, const_cast<char *>(tr("Directory"))),
-                               const_cast<char *>(tr("Application")));
+  GList *types = nullptr;
+  for (const char *t : kTypes) types = g_list_append(types, const_cast<char *>(tr(t)));
   gtk_combo_set_popdown_strings(GTK_COMBO(dee->type_combo), types);
   g_list_free(types);
   connect_page(GTK_WIDGET(type_entry(dee)), "changed", GTK_SIGNAL_FUNC(changed), dee);
@@ -150,9 +163,44 @@ char *text_or_null(GtkWidget *entry) {
   return text && *text ? g_strdup(text) : nullptr;
 }
 
+// The command, the program to try and the documentation path name files:
+// shown as UTF-8 text, and read back in the user's file-name encoding.
+std::string file_name_text(const char *file_name) {
+  return vorla::file_name_text(file_name ? file_name : "");
+}
+
+char *file_name_or_null(GtkWidget *entry) {
+  const gchar *text = gtk_entry_get_text(GTK_ENTRY(entry));
+  return text && *text ? g_strdup(vorla::text_file_name(text).c_str()) : nullptr;
+}
+
+// The type the combo holds, a translated choice in the file's own words
+// again; NULL for none.
+char *stored_type(GtkWidget *entry) {
+  char *text = text_or_null(entry);
+  for (const char *t : kTypes)
+    if (text && strcmp(text, tr(t)) == 0) {
+      g_free(text);
+      return g_strdup(t);
+    }
+  return text;
+}
+
 void replace(char *&field, char *value) {
   g_free(field);
   field = value;
+}
+
+// The widgets the editor reads and writes. The pages may go before the
+// editor does, with these widgets inside: the editor holds each of them
+// (and the type combo's own entry, which it writes through) until it is
+// finalized, so that they are still there to read, empty, and to write.
+template <typename Fn>
+void for_each_field(VorlaDEntryEdit *dee, Fn fn) {
+  for (GtkWidget *w :
+       {dee->name_entry, dee->comment_entry, dee->exec_entry, dee->tryexec_entry, dee->doc_entry,
+        dee->type_combo, GTK_WIDGET(type_entry(dee)), dee->terminal_button, dee->icon_entry})
+    fn(w);
 }
 
 void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass);
@@ -166,6 +214,7 @@ VORLA_DEFINE_TYPE(vorla_dentry_edit_get_type, VorlaDEntryEdit, VorlaDEntryEditCl
 namespace {
 
 void vorla_dentry_edit_destroy(GtkObject *object);
+void vorla_dentry_edit_finalize(GObject *object);
 
 void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
@@ -186,11 +235,13 @@ void vorla_dentry_edit_class_init(VorlaDEntryEditClass *klass) {
   klass->icon_changed = nullptr;
   klass->name_changed = nullptr;
   object_class->destroy = vorla_dentry_edit_destroy;
+  G_OBJECT_CLASS(klass)->finalize = vorla_dentry_edit_finalize;
 }
 
 void vorla_dentry_edit_init(VorlaDEntryEdit *dee) {
   build_basic(dee);
   build_advanced(dee);
+  for_each_field(dee, g_object_ref);
 }
 
 // The pages live on in whatever holds them.
@@ -200,6 +251,11 @@ void vorla_dentry_edit_destroy(GtkObject *object) {
   // Marked for the code that goes on after a handler destroyed the editor.
   vorla::first_destroy(object);
   vorla::chain_destroy(parent_class, object);
+}
+
+void vorla_dentry_edit_finalize(GObject *object) {
+  for_each_field(VORLA_DENTRY_EDIT(object), g_object_unref);
+  G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
 }  // namespace
@@ -251,7 +307,9 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
   vorla::Held held(dee);
   // Written as the desktop file holds it, so that a word with blanks
   // comes back as one word.
-  const std::string command = vorla::joined_command(dentry->exec);
+  const std::string command = file_name_text(vorla::joined_command(dentry->exec).c_str());
+  const std::string tryexec = file_name_text(dentry->tryexec);
+  const std::string docpath = file_name_text(dentry->docpath);
   // The texts for people may be in the application's own encoding;
   // GTK 2's entries take UTF-8 only.
   const std::string name = vorla::utf8_text(dentry->name ? dentry->name : "");
@@ -263,10 +321,10 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
       {dee->name_entry, name.c_str()},
       {dee->comment_entry, comment.c_str()},
       {dee->exec_entry, command.c_str()},
-      {dee->tryexec_entry, dentry->tryexec},
+      {dee->tryexec_entry, tryexec.c_str()},
       {dee->icon_entry, dentry->icon},
-      {dee->doc_entry, dentry->docpath},
-      {GTK_WIDGET(type_entry(dee)), dentry->type},
+      {dee->doc_entry, docpath.c_str()},
+      {GTK_WIDGET(type_entry(dee)), shown_type(dentry->type)},
   };
   for (const auto &f : fields)
     if (!set_field(dee, f.field, f.text)) return;
@@ -278,14 +336,16 @@ VorlaDesktopEntry *vorla_dentry_get_dentry(VorlaDEntryEdit *dee) {
   auto *dentry = g_new0(VorlaDesktopEntry, 1);
   replace(dentry->name, text_or_null(dee->name_entry));
   replace(dentry->comment, text_or_null(dee->comment_entry));
-  replace(dentry->tryexec, text_or_null(dee->tryexec_entry));
-  replace(dentry->docpath, text_or_null(dee->doc_entry));
-  replace(dentry->type, text_or_null(GTK_WIDGET(type_entry(dee))));
+  replace(dentry->tryexec, file_name_or_null(dee->tryexec_entry));
+  replace(dentry->docpath, file_name_or_null(dee->doc_entry));
+  replace(dentry->type, stored_type(GTK_WIDGET(type_entry(dee))));
   g_strfreev(dentry->exec);
   dentry->exec = nullptr;
   dentry->exec_length = 0;
-  const gchar *command = gtk_entry_get_text(GTK_ENTRY(dee->exec_entry));
-  if (command && *command) vorla_config_make_vector(command, &dentry->exec_length, &dentry->exec);
+  if (char *command = file_name_or_null(dee->exec_entry)) {
+    vorla_config_make_vector(command, &dentry->exec_length, &dentry->exec);
+    g_free(command);
+  }
   replace(dentry->icon, vorla_icon_entry_get_filename(VORLA_ICON_ENTRY(dee->icon_entry)));
   dentry->terminal = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee->terminal_button));
   replace(dentry->location, nullptr);

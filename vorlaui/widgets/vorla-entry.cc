@@ -44,6 +44,11 @@ std::string history_section(const VorlaEntry *gentry) {
 
 bool has_store(const VorlaEntry *gentry) { return vorla_app_id && gentry->history_id; }
 
+// The destroy saved the history and let it go, and the inner entry and
+// the drop-down list went with it: a destroyed entry that its owner
+// still holds is left alone.
+bool gone(VorlaEntry *gentry) { return vorla::destroyed(GTK_OBJECT(gentry)); }
+
 void free_items(VorlaEntry *gentry) {
   for (GList *l = gentry->items; l; l = l->next) {
     auto *item = static_cast<HistoryItem *>(l->data);
@@ -115,6 +120,27 @@ void rebuild_list(VorlaEntry *gentry) {
   gtk_list_append_items(list, g_list_reverse(widgets));
 }
 
+void save_history(VorlaEntry *gentry) {
+  if (!has_store(gentry)) return;
+  std::string section = history_section(gentry);
+  // No key of an older, longer history may survive.
+  if (vorla_config_has_section(section.c_str())) vorla_config_clean_section(section.c_str());
+  vorla_config_push_prefix((section + "/").c_str());
+  std::vector<const gchar *> written;
+  guint position = 0;
+  for (GList *l = gentry->items; l && position < gentry->max_saved; l = l->next, ++position) {
+    auto *item = static_cast<HistoryItem *>(l->data);
+    if (!item->save) continue;
+    bool seen = false;
+    for (const gchar *w : written) seen = seen || g_strcmp0(w, item->text) == 0;
+    if (seen) continue;
+    vorla_config_set_string(std::to_string(written.size()).c_str(), item->text);
+    written.push_back(item->text);
+  }
+  vorla_config_pop_prefix();
+  vorla_config_sync_file((std::string("/") + vorla_app_id).c_str());
+}
+
 void entry_changed(GtkWidget *, VorlaEntry *gentry) { gentry->changed = TRUE; }
 
 // Enter: an edited, non-empty text joins the head of the history.
@@ -169,7 +195,7 @@ void vorla_entry_destroy(GtkObject *object) {
     const gchar *text = gtk_entry_get_text(inner_entry(gentry));
     if (gentry->changed && *text) push_item(gentry, TRUE, text);
     gentry->changed = FALSE;
-    vorla_entry_save_history(gentry);
+    vorla::guarded(__func__, [&] { save_history(gentry); });
     vorla::clear(gentry->history_id, g_free);
     free_items(gentry);
   }
@@ -187,11 +213,13 @@ GtkWidget *vorla_entry_new(const gchar *history_id) {
 
 GtkWidget *vorla_entry_gtk_entry(VorlaEntry *gentry) {
   CHECK_GENTRY_VAL(gentry, NULL);
+  if (gone(gentry)) return nullptr;
   return GTK_COMBO(gentry)->entry;
 }
 
 void vorla_entry_set_history_id(VorlaEntry *gentry, const gchar *history_id) {
   CHECK_GENTRY(gentry);
+  if (gone(gentry)) return;
   gchar *copy = g_strdup(history_id);
   g_free(gentry->history_id);
   gentry->history_id = copy;
@@ -205,6 +233,7 @@ void vorla_entry_set_max_saved(VorlaEntry *gentry, guint max_saved) {
 void vorla_entry_prepend_history(VorlaEntry *gentry, gint save, const gchar *text) try {
   CHECK_GENTRY(gentry);
   vorla_return_if_fail(text != NULL);
+  if (gone(gentry)) return;
   add_history(gentry, save, text, false);
 } catch (...) {
   vorla::caught(__func__);
@@ -213,6 +242,7 @@ void vorla_entry_prepend_history(VorlaEntry *gentry, gint save, const gchar *tex
 void vorla_entry_append_history(VorlaEntry *gentry, gint save, const gchar *text) try {
   CHECK_GENTRY(gentry);
   vorla_return_if_fail(text != NULL);
+  if (gone(gentry)) return;
   add_history(gentry, save, text, true);
 } catch (...) {
   vorla::caught(__func__);
@@ -220,7 +250,7 @@ void vorla_entry_append_history(VorlaEntry *gentry, gint save, const gchar *text
 
 void vorla_entry_load_history(VorlaEntry *gentry) try {
   CHECK_GENTRY(gentry);
-  if (!has_store(gentry)) return;
+  if (gone(gentry) || !has_store(gentry)) return;
   free_items(gentry);
   vorla_config_push_prefix((history_section(gentry) + "/").c_str());
   // The keys run "0", "1", ... and the history ends at the first gap.
@@ -243,24 +273,7 @@ void vorla_entry_load_history(VorlaEntry *gentry) try {
 
 void vorla_entry_save_history(VorlaEntry *gentry) try {
   CHECK_GENTRY(gentry);
-  if (!has_store(gentry)) return;
-  std::string section = history_section(gentry);
-  // No key of an older, longer history may survive.
-  if (vorla_config_has_section(section.c_str())) vorla_config_clean_section(section.c_str());
-  vorla_config_push_prefix((section + "/").c_str());
-  std::vector<const gchar *> written;
-  guint position = 0;
-  for (GList *l = gentry->items; l && position < gentry->max_saved; l = l->next, ++position) {
-    auto *item = static_cast<HistoryItem *>(l->data);
-    if (!item->save) continue;
-    bool seen = false;
-    for (const gchar *w : written) seen = seen || g_strcmp0(w, item->text) == 0;
-    if (seen) continue;
-    vorla_config_set_string(std::to_string(written.size()).c_str(), item->text);
-    written.push_back(item->text);
-  }
-  vorla_config_pop_prefix();
-  vorla_config_sync_file((std::string("/") + vorla_app_id).c_str());
+  if (!gone(gentry)) save_history(gentry);
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -65,6 +65,10 @@ gchar *joined_path(VorlaFileEntry *fentry, const gchar *text) {
 
 bool is_directory(const gchar *path) { return g_file_test(path, G_FILE_TEST_IS_DIR); }
 
+// The history entry inside goes with the destroy: a destroyed file entry
+// that its owner still holds has no parts and no path to give.
+bool gone(VorlaFileEntry *fentry) { return vorla::destroyed(GTK_OBJECT(fentry)); }
+
 // A drop of "text/uri-list": the first local file named becomes the text.
 void drop_received(GtkWidget *widget, GdkDragContext *context, gint, gint,
                    GtkSelectionData *selection, guint, guint time, VorlaFileEntry *fentry) try {
@@ -104,8 +108,7 @@ void selector_ok(GtkWidget *, VorlaFileEntry *fentry) {
   gtk_entry_set_text(inner_entry(fentry),
                      vorla::file_name_text(gtk_file_selection_get_filename(fs)).c_str());
   // The history entry records what was chosen, while there is one.
-  if (!vorla::destroyed(GTK_OBJECT(fentry)))
-    gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
+  if (!gone(fentry)) gtk_signal_emit_by_name(GTK_OBJECT(inner_entry(fentry)), "activate");
   gtk_widget_destroy(GTK_WIDGET(fs));
 }
 
@@ -222,7 +225,7 @@ void vorla_file_entry_finalize(GObject *object) {
 
 void browse_clicked(VorlaFileEntry *fentry) {
   // A handler that ran before this one may have destroyed the entry.
-  if (vorla::destroyed(GTK_OBJECT(fentry))) return;
+  if (gone(fentry)) return;
   if (!fentry->fsw) {
     open_selector(fentry);
     return;
@@ -246,12 +249,12 @@ GtkWidget *vorla_file_entry_new(const gchar *history_id, const gchar *browse_dia
 
 GtkWidget *vorla_file_entry_vorla_entry(VorlaFileEntry *fentry) {
   CHECK_FENTRY_VAL(fentry, NULL);
-  return fentry->gentry;
+  return gone(fentry) ? nullptr : fentry->gentry;
 }
 
 GtkWidget *vorla_file_entry_gtk_entry(VorlaFileEntry *fentry) {
   CHECK_FENTRY_VAL(fentry, NULL);
-  return GTK_WIDGET(inner_entry(fentry));
+  return gone(fentry) ? nullptr : GTK_WIDGET(inner_entry(fentry));
 }
 
 void vorla_file_entry_set_title(VorlaFileEntry *fentry, const gchar *browse_dialog_title) {
@@ -271,6 +274,7 @@ void vorla_file_entry_set_default_path(VorlaFileEntry *fentry, const gchar *path
 
 gchar *vorla_file_entry_get_full_path(VorlaFileEntry *fentry, gboolean file_must_exist) try {
   CHECK_FENTRY_VAL(fentry, NULL);
+  if (gone(fentry)) return nullptr;
   const gchar *text = gtk_entry_get_text(inner_entry(fentry));
   if (!text || !*text) return nullptr;
   gchar *path = joined_path(fentry, text);

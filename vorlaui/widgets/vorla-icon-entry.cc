@@ -47,6 +47,11 @@ GtkEntry *text_entry(VorlaIconEntry *ientry) {
   return GTK_ENTRY(vorla_file_entry_gtk_entry(file_entry(ientry)));
 }
 
+// The destroy handler lets go of the file entry, and the button goes
+// with the destroy: a destroyed icon entry that its owner still holds has
+// no parts to give or change.
+bool gone(VorlaIconEntry *ientry) { return ientry->fentry == nullptr; }
+
 GtkWidget *shown_child(VorlaIconEntry *ientry) { return GTK_BIN(ientry->pickbutton)->child; }
 
 // Writes a new file name into the text, as UTF-8 where the user keeps
@@ -55,8 +60,7 @@ GtkWidget *shown_child(VorlaIconEntry *ientry) { return GTK_BIN(ientry->pickbutt
 // The caller holds the entry.
 bool set_text(VorlaIconEntry *ientry, const gchar *name) {
   gtk_entry_set_text(text_entry(ientry), vorla::file_name_text(name).c_str());
-  // The destroy handler lets go of the file entry.
-  return ientry->fentry != nullptr;
+  return !gone(ientry);
 }
 
 void show_no_icon(VorlaIconEntry *ientry) {
@@ -248,7 +252,7 @@ void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) try {
   // may destroy the entry; it is held until the dialog is made.
   vorla::Held held(ientry);
   std::string dir = pick_directory(ientry);
-  if (!ientry->fentry) return;
+  if (gone(ientry)) return;
   if (dir.empty()) {
     vorla_check_failed("g_file_test (p,G_FILE_TEST_ISDIR)");
     return;
@@ -349,16 +353,17 @@ GtkWidget *vorla_icon_entry_vorla_file_entry(VorlaIconEntry *ientry) {
 
 GtkWidget *vorla_icon_entry_vorla_entry(VorlaIconEntry *ientry) {
   CHECK_IENTRY_VAL(ientry, NULL);
-  return vorla_file_entry_vorla_entry(file_entry(ientry));
+  return gone(ientry) ? nullptr : vorla_file_entry_vorla_entry(file_entry(ientry));
 }
 
 GtkWidget *vorla_icon_entry_gtk_entry(VorlaIconEntry *ientry) {
   CHECK_IENTRY_VAL(ientry, NULL);
-  return vorla_file_entry_gtk_entry(file_entry(ientry));
+  return gone(ientry) ? nullptr : vorla_file_entry_gtk_entry(file_entry(ientry));
 }
 
 void vorla_icon_entry_set_pixmap_subdir(VorlaIconEntry *ientry, const gchar *subdir) {
   CHECK_IENTRY(ientry);
+  if (gone(ientry)) return;
   gchar *path = vorla_pixmap_file(subdir ? subdir : ".");
   vorla_file_entry_set_default_path(file_entry(ientry), path);
   g_free(path);
@@ -366,12 +371,14 @@ void vorla_icon_entry_set_pixmap_subdir(VorlaIconEntry *ientry, const gchar *sub
 
 void vorla_icon_entry_set_icon(VorlaIconEntry *ientry, const gchar *filename) {
   CHECK_IENTRY(ientry);
+  if (gone(ientry)) return;
   vorla::Held held(ientry);
   if (set_text(ientry, filename ? filename : "")) refresh(ientry);
 }
 
 gchar *vorla_icon_entry_get_filename(VorlaIconEntry *ientry) {
   CHECK_IENTRY_VAL(ientry, NULL);
+  if (gone(ientry)) return nullptr;
   GtkWidget *child = shown_child(ientry);
   if (!child || !VORLA_IS_PIXMAP(child)) return nullptr;
   return vorla_file_entry_get_full_path(file_entry(ientry), TRUE);

@@ -35,6 +35,10 @@ GtkEntry *inner_entry(VorlaNumberEntry *nentry) {
   return GTK_ENTRY(vorla_entry_gtk_entry(VORLA_ENTRY(nentry->gentry)));
 }
 
+// The history entry inside goes with the destroy: a destroyed number
+// entry that its owner still holds has no parts and no number to give.
+bool gone(VorlaNumberEntry *nentry) { return vorla::destroyed(GTK_OBJECT(nentry)); }
+
 VorlaCalculator *dialog_calculator(GtkWidget *dialog) {
   return VORLA_CALCULATOR(gtk_object_get_data(GTK_OBJECT(dialog), "calc"));
 }
@@ -129,6 +133,7 @@ void vorla_number_entry_init(VorlaNumberEntry *nentry) {
 void vorla_number_entry_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_NUMBER_ENTRY (object));
+  vorla::first_destroy(object);
   close_calculator(VORLA_NUMBER_ENTRY(object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
@@ -154,12 +159,12 @@ GtkWidget *vorla_number_entry_new(const gchar *history_id, const gchar *calc_dia
 
 GtkWidget *vorla_number_entry_vorla_entry(VorlaNumberEntry *nentry) {
   CHECK_NENTRY_VAL(nentry, NULL);
-  return nentry->gentry;
+  return gone(nentry) ? nullptr : nentry->gentry;
 }
 
 GtkWidget *vorla_number_entry_gtk_entry(VorlaNumberEntry *nentry) {
   CHECK_NENTRY_VAL(nentry, NULL);
-  return GTK_WIDGET(inner_entry(nentry));
+  return gone(nentry) ? nullptr : GTK_WIDGET(inner_entry(nentry));
 }
 
 void vorla_number_entry_set_title(VorlaNumberEntry *nentry, const gchar *calc_dialog_title) {
@@ -172,6 +177,7 @@ void vorla_number_entry_set_title(VorlaNumberEntry *nentry, const gchar *calc_di
 gdouble vorla_number_entry_get_number(VorlaNumberEntry *nentry) {
   CHECK_NENTRY_VAL(nentry, 0.0);
   gdouble number = 0.0;
-  if (sscanf(gtk_entry_get_text(inner_entry(nentry)), "%lg", &number) != 1) return 0.0;
+  if (gone(nentry) || sscanf(gtk_entry_get_text(inner_entry(nentry)), "%lg", &number) != 1)
+    return 0.0;
   return number;
 }

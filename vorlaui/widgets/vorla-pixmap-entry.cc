@@ -47,6 +47,10 @@ std::vector<VorlaPixmapEntry *> &waiting() {
 
 VorlaFileEntry *file_entry(VorlaPixmapEntry *pentry) { return VORLA_FILE_ENTRY(pentry->fentry); }
 
+// The file entry and the preview area go with the destroy: a destroyed
+// image entry that its owner still holds has no parts to give or change.
+bool gone(VorlaPixmapEntry *pentry) { return vorla::destroyed(GTK_OBJECT(pentry)); }
+
 void show_in_preview(VorlaPixmapEntry *pentry, GtkWidget *child) {
   pentry->preview = child;
   gtk_widget_show(child);
@@ -160,8 +164,16 @@ VORLA_DEFINE_TYPE(vorla_pixmap_entry_get_type, VorlaPixmapEntry, VorlaPixmapEntr
 
 namespace {
 
-void vorla_pixmap_entry_class_init(VorlaPixmapEntryClass *) {
+void vorla_pixmap_entry_destroy(GtkObject *object) {
+  vorla::first_destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
+void vorla_pixmap_entry_class_init(VorlaPixmapEntryClass *klass) {
   parent_class = static_cast<GtkVBoxClass *>(gtk_type_class(GTK_TYPE_VBOX));
+  // Marks the entry once the application's own "destroy" handlers have
+  // run, before its parts go.
+  GTK_OBJECT_CLASS(klass)->destroy = vorla_pixmap_entry_destroy;
 }
 
 void vorla_pixmap_entry_init(VorlaPixmapEntry *pentry) {
@@ -212,21 +224,22 @@ GtkWidget *vorla_pixmap_entry_new(const gchar *history_id, const gchar *browse_d
 
 GtkWidget *vorla_pixmap_entry_vorla_file_entry(VorlaPixmapEntry *pentry) {
   CHECK_PENTRY_VAL(pentry, NULL);
-  return pentry->fentry;
+  return gone(pentry) ? nullptr : pentry->fentry;
 }
 
 GtkWidget *vorla_pixmap_entry_vorla_entry(VorlaPixmapEntry *pentry) {
   CHECK_PENTRY_VAL(pentry, NULL);
-  return vorla_file_entry_vorla_entry(file_entry(pentry));
+  return gone(pentry) ? nullptr : vorla_file_entry_vorla_entry(file_entry(pentry));
 }
 
 GtkWidget *vorla_pixmap_entry_gtk_entry(VorlaPixmapEntry *pentry) {
   CHECK_PENTRY_VAL(pentry, NULL);
-  return vorla_file_entry_gtk_entry(file_entry(pentry));
+  return gone(pentry) ? nullptr : vorla_file_entry_gtk_entry(file_entry(pentry));
 }
 
 void vorla_pixmap_entry_set_pixmap_subdir(VorlaPixmapEntry *pentry, const gchar *subdir) {
   CHECK_PENTRY(pentry);
+  if (gone(pentry)) return;
   gchar *path = vorla_pixmap_file(subdir ? subdir : ".");
   vorla_file_entry_set_default_path(file_entry(pentry), path);
   g_free(path);
@@ -234,6 +247,7 @@ void vorla_pixmap_entry_set_pixmap_subdir(VorlaPixmapEntry *pentry, const gchar 
 
 void vorla_pixmap_entry_set_preview(VorlaPixmapEntry *pentry, gboolean do_preview) {
   CHECK_PENTRY(pentry);
+  if (gone(pentry)) return;
   pentry->do_preview = do_preview;
   if (do_preview)
     gtk_widget_show(pentry->preview_sw);
@@ -244,11 +258,12 @@ void vorla_pixmap_entry_set_preview(VorlaPixmapEntry *pentry, gboolean do_previe
 void vorla_pixmap_entry_set_preview_size(VorlaPixmapEntry *pentry, gint preview_w, gint preview_h) {
   CHECK_PENTRY(pentry);
   vorla_return_if_fail(preview_w>=0 && preview_h>=0);
+  if (gone(pentry)) return;
   gtk_widget_set_size_request(pentry->preview_sw, preview_w, preview_h);
 }
 
 gchar *vorla_pixmap_entry_get_filename(VorlaPixmapEntry *pentry) {
   CHECK_PENTRY_VAL(pentry, NULL);
-  if (!pentry->preview || !VORLA_IS_PIXMAP(pentry->preview)) return nullptr;
+  if (gone(pentry) || !pentry->preview || !VORLA_IS_PIXMAP(pentry->preview)) return nullptr;
   return vorla_file_entry_get_full_path(file_entry(pentry), TRUE);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app-test.h"
+#include "library-texts.h"
 #include "vorla-appbar.h"
 #include "vorla-dialog.h"
 #include "vorla-preferences.h"
@@ -160,56 +161,11 @@ TEST_F(AppUtilTest, BarTextsCarryTheirSuffixes) {
   EXPECT_EQ(shown(), "Ready");
 }
 
-// A Spanish catalogue of the library's texts, compiled with msgfmt into a
-// scratch folder and in use (in UTF-8, as the library binds it) while the
-// object lives.
-class SpanishLibraryTexts {
- public:
-  explicit SpanishLibraryTexts(const char *po) : language_("LANGUAGE", "es") {
-    gchar *dir = g_dir_make_tmp("vorla-util-XXXXXX", nullptr);
-    dir_ = dir;
-    g_free(dir);
-    std::string messages = dir_ + "/es/LC_MESSAGES";
-    g_mkdir_with_parents(messages.c_str(), 0700);
-    std::string source = dir_ + "/es.po";
-    g_file_set_contents(source.c_str(), po, -1, nullptr);
-    std::string mo = messages + "/vorla-libs.mo";
-    const char *argv[] = {"msgfmt", "-o", mo.c_str(), source.c_str(), nullptr};
-    gint status = -1;
-    g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                 nullptr, nullptr, nullptr, &status, nullptr);
-    compiled_ = status == 0;
-    const char *old_dir = bindtextdomain("vorla-libs", nullptr);
-    old_dir_ = old_dir ? old_dir : "";
-    const char *old_codeset = bind_textdomain_codeset("vorla-libs", nullptr);
-    old_codeset_ = old_codeset ? old_codeset : "";
-    old_messages_ = setlocale(LC_MESSAGES, nullptr);
-    bindtextdomain("vorla-libs", dir_.c_str());
-    bind_textdomain_codeset("vorla-libs", "UTF-8");
-    // The C locale takes no translations; its UTF-8 form does.
-    setlocale(LC_MESSAGES, "C.UTF-8");
-  }
-  ~SpanishLibraryTexts() {
-    setlocale(LC_MESSAGES, old_messages_.c_str());
-    bindtextdomain("vorla-libs", old_dir_.c_str());
-    if (!old_codeset_.empty()) bind_textdomain_codeset("vorla-libs", old_codeset_.c_str());
-    std::string command = "rm -rf '" + dir_ + "'";
-    (void)!system(command.c_str());
-  }
-  bool ready() const { return compiled_ && dgettext("vorla-libs", "Warning: ") != nullptr; }
-
- private:
-  vorla_test::ScopedEnv language_;
-  std::string dir_, old_dir_, old_codeset_, old_messages_;
-  bool compiled_ = false;
-};
-
 // The caller's texts come in the locale's encoding (here Latin-1, which
 // the C locale cannot name), the library's from its catalogue in UTF-8:
 // the bar shows both parts of the joined text in UTF-8.
 TEST_F(AppUtilTest, BarJoinsTheCallersTextAndTheLibrarysInUtf8) {
-  SpanishLibraryTexts es(
-      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+  vorla_test::SpanishLibraryTexts es(
       "msgid \" (yes or no)\"\nmsgstr \" (s\xc3\xad o no)\"\n"
       "msgid \" (press return)\"\nmsgstr \" (pulse \xc2\xabIntro\xc2\xbb)\"\n"
       "msgid \"Warning: \"\nmsgstr \"Atenci\xc3\xb3n: \"\n");

@@ -12,6 +12,8 @@
 
 #include "dialog-test.h"
 #include "image-files.h"
+#include "library-texts.h"
+#include "vorla-config.h"
 #include "vorla-icon-entry.h"
 #include "x-test.h"
 
@@ -62,7 +64,7 @@ class DEntryEditTest : public vorla_test::WidgetTest {
     signals_.clear();
   }
   void TearDown() override {
-    gtk_widget_destroy(window_);
+    if (window_) gtk_widget_destroy(window_);
     gtk_object_destroy(GTK_OBJECT(dee_));
     g_object_unref(dee_);
     process_events();
@@ -197,12 +199,61 @@ TEST_F(DEntryEditTest, NameAndCommentInOtherEncodingsShowAsUtf8) {
   vorla_desktop_entry_free(edited);
 }
 
+// The command, the program to try and the documentation path name files,
+// in the user's file-name encoding: they show as the UTF-8 text GTK 2
+// takes, and the record read back names the same files again.
+TEST_F(DEntryEditTest, FileNamesInTheirOwnEncodingComeBackWhole) {
+  vorla_test::ScopedEnv latin1_names("G_FILENAME_ENCODING", "ISO-8859-1");
+  VorlaDesktopEntry *d = g_new0(VorlaDesktopEntry, 1);
+  vorla_config_make_vector("player /home/m\xfcsik/list.m3u", &d->exec_length, &d->exec);
+  d->tryexec = g_strdup("/opt/m\xfcsik/player");
+  d->docpath = g_strdup("m\xfcsik/index.html");
+  vorla_dentry_edit_set_dentry(dee_, d);
+  EXPECT_EQ(text_of(dee_->exec_entry), "player /home/m\xc3\xbcsik/list.m3u");
+  EXPECT_EQ(text_of(dee_->tryexec_entry), "/opt/m\xc3\xbcsik/player");
+  EXPECT_EQ(text_of(dee_->doc_entry), "m\xc3\xbcsik/index.html");
+  VorlaDesktopEntry *edited = vorla_dentry_get_dentry(dee_);
+  EXPECT_EQ(words(edited), words(d));
+  EXPECT_EQ(edited->exec_length, 2);
+  EXPECT_STREQ(edited->tryexec, d->tryexec);
+  EXPECT_STREQ(edited->docpath, d->docpath);
+  vorla_desktop_entry_free(edited);
+  vorla_desktop_entry_free(d);
+}
+
 TEST_F(DEntryEditTest, AFileThatDoesNotLoadChangesNothing) {
   gtk_entry_set_text(GTK_ENTRY(dee_->name_entry), "kept");
   vorla_test::LogCapture log;
   vorla_dentry_edit_load_file(dee_, (home_.path() + "/missing.desktop").c_str());
   EXPECT_TRUE(log.contains("Failed to load file into VorlaDEntryEdit"));
   EXPECT_EQ(text_of(dee_->name_entry), "kept");
+}
+
+// The pages may go before the editor: their window closed while the
+// application still holds the editor, which it goes on asking and
+// filling. The editor's fields are still there to read and write, and
+// the record read back holds nothing.
+TEST_F(DEntryEditTest, TheEditorOutlivesItsPages) {
+  vorla_dentry_edit_load_file(dee_, path_.c_str());
+  vorla_test::close_held_window(&window_);
+  process_events();
+  vorla_test::LogCapture log;
+  VorlaDesktopEntry *d = vorla_dentry_get_dentry(dee_);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->name, nullptr);
+  EXPECT_EQ(d->icon, nullptr);
+  vorla_desktop_entry_free(d);
+  EXPECT_EQ(vorla_dentry_edit_get_icon(dee_), nullptr);
+  g_free(vorla_dentry_edit_get_name(dee_));
+  vorla_dentry_edit_clear(dee_);
+  vorla_dentry_edit_load_file(dee_, path_.c_str());
+  for (GtkWidget *field : {vorla_dentry_get_name_entry(dee_), vorla_dentry_get_comment_entry(dee_),
+                           vorla_dentry_get_exec_entry(dee_), vorla_dentry_get_tryexec_entry(dee_),
+                           vorla_dentry_get_doc_entry(dee_)})
+    EXPECT_TRUE(GTK_IS_ENTRY(field));
+  EXPECT_TRUE(VORLA_IS_ICON_ENTRY(vorla_dentry_get_icon_entry(dee_)));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
 }
 
 TEST_F(DEntryEditTest, PagesAreLaidOutWithTheirLabels) {
@@ -216,6 +267,41 @@ TEST_F(DEntryEditTest, PagesAreLaidOutWithTheirLabels) {
   EXPECT_EQ(
       VORLA_ENTRY(vorla_icon_entry_vorla_entry(VORLA_ICON_ENTRY(dee_->icon_entry)))->history_id,
       std::string("icon"));
+}
+
+// The type's choices are shown in the user's language, but a desktop file
+// names its type in the format's own words: a stored type shows as its
+// translation, a translated choice reads back in the format's words, and
+// any other type stays as it is.
+TEST(DEntryEditLanguage, TypesShowTranslatedAndReadBackInTheFormatsWords) {
+  vorla_test::ScratchHome home;
+  vorla_test::SpanishLibraryTexts es(
+      "msgid \"Application\"\nmsgstr \"Aplicaci\xc3\xb3n\"\n"
+      "msgid \"Directory\"\nmsgstr \"Directorio\"\n");
+  ASSERT_TRUE(es.ready());
+  GtkObject *object = vorla_dentry_edit_new();
+  g_object_ref_sink(object);
+  VorlaDEntryEdit *dee = VORLA_DENTRY_EDIT(object);
+  GtkWidget *type = GTK_COMBO(dee->type_combo)->entry;
+  const struct {
+    const char *stored, *shown;
+  } rows[] = {{"Application", "Aplicaci\xc3\xb3n"}, {"Directory", "Directorio"}, {"Link", "Link"}};
+  for (const auto &r : rows) {
+    VorlaDesktopEntry *d = g_new0(VorlaDesktopEntry, 1);
+    d->type = g_strdup(r.stored);
+    vorla_dentry_edit_set_dentry(dee, d);
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(text_of(type), r.shown);
+    gtk_entry_set_text(GTK_ENTRY(type), "");
+    gtk_entry_set_text(GTK_ENTRY(type), r.shown);
+    d = vorla_dentry_get_dentry(dee);
+    EXPECT_STREQ(d->type, r.stored);
+    vorla_desktop_entry_free(d);
+  }
+  vorla_test::destroy(dee->child1);
+  vorla_test::destroy(dee->child2);
+  gtk_object_destroy(object);
+  g_object_unref(object);
 }
 
 TEST(DEntryEditNotebook, TheEditorGoesWithItsNotebook) {

@@ -194,6 +194,29 @@ TEST_F(EntryTest, ChangingTheListMayCloseTheEntrysWindow) {
   }
 }
 
+// An application may hold a history entry past its destroy, which saved
+// the history and let go of it with the entry's parts: what it calls on
+// the entry then does nothing, and the saved history stays as it was.
+TEST_F(EntryTest, ADestroyedEntryStillHeldIsLeftAlone) {
+  store("held", {{"0", "stored"}});
+  VorlaEntry *e = shown_entry("held");
+  g_object_ref(e);
+  close_window();
+  vorla_test::LogCapture log;
+  vorla_entry_prepend_history(e, TRUE, "late");
+  vorla_entry_append_history(e, TRUE, "later");
+  vorla_entry_set_history_id(e, "held");
+  vorla_entry_load_history(e);
+  vorla_entry_save_history(e);
+  EXPECT_EQ(vorla_entry_gtk_entry(e), nullptr);
+  EXPECT_EQ(e->items, nullptr);
+  EXPECT_EQ(e->history_id, nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(e);
+  vorla_config_drop_all();
+  EXPECT_EQ(stored("held"), (Texts{"stored"}));
+}
+
 TEST_F(EntryTest, DestroyKeepsAnEditedUnconfirmedText) {
   VorlaEntry *e = shown_entry("d");
   type_and_enter(e, "confirmed");

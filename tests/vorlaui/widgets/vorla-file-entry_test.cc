@@ -260,6 +260,25 @@ TEST_F(FileEntryTest, BrowseHandlerMayDestroyTheEntry) {
   g_object_unref(fentry);
 }
 
+// An application may hold a file entry past its destroy, which took the
+// history entry inside with it: asking for its parts or its path then
+// gives nothing and reads no freed memory.
+TEST_F(FileEntryTest, ADestroyedEntryStillHeldGivesNothing) {
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  set_text(fentry, "notes.txt");
+  vorla_test::close_window_keeping(&window_, fentry);
+  vorla_test::LogCapture log;
+  EXPECT_EQ(vorla_file_entry_vorla_entry(fentry), nullptr);
+  EXPECT_EQ(vorla_file_entry_gtk_entry(fentry), nullptr);
+  for (gboolean must_exist : {gboolean(FALSE), gboolean(TRUE)})
+    EXPECT_EQ(vorla_file_entry_get_full_path(fentry, must_exist), nullptr);
+  g_signal_emit_by_name(fentry, "browse_clicked");
+  EXPECT_EQ(fentry->fsw, nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(fentry);
+}
+
 TEST_F(FileEntryTest, FailedChecksNameTheArgument) {
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_file_entry_get_full_path(nullptr, FALSE), nullptr);

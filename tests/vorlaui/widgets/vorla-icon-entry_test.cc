@@ -193,6 +193,24 @@ TEST_F(IconEntryTest, AHistoryIdBringsBackEarlierEntries) {
   EXPECT_EQ(g_list_length(gentry->items), 1u);
 }
 
+// An application may hold an icon entry past its destroy, which took the
+// button and the file entry with it: what it calls on the entry then
+// gives nothing, changes nothing and reads no freed memory.
+TEST_F(IconEntryTest, ADestroyedEntryStillHeldGivesNothing) {
+  make();
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/wide.png").c_str());
+  vorla_test::close_window_keeping(&window_, ientry_);
+  vorla_test::LogCapture log;
+  EXPECT_EQ(vorla_icon_entry_get_filename(ientry_), nullptr);
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  vorla_icon_entry_set_pixmap_subdir(ientry_, nullptr);
+  EXPECT_EQ(vorla_icon_entry_vorla_file_entry(ientry_), nullptr);
+  EXPECT_EQ(vorla_icon_entry_vorla_entry(ientry_), nullptr);
+  EXPECT_EQ(vorla_icon_entry_gtk_entry(ientry_), nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(ientry_);
+}
+
 // --- The pick dialog ------------------------------------------------------
 
 class PickDialogTest : public IconEntryTest {

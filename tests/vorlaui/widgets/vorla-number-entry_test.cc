@@ -173,6 +173,22 @@ TEST_F(NumberEntryTest, InsideAGrabTheCalculatorStillAnswers) {
   gtk_grab_remove(window_);
 }
 
+// An application may hold a number entry past its destroy, which took the
+// history entry inside with it: asking for its parts or its number then
+// gives nothing and reads no freed memory.
+TEST_F(NumberEntryTest, ADestroyedEntryStillHeldGivesNothing) {
+  set_text("12.5");
+  g_object_ref(nentry_);
+  gtk_widget_destroy(GTK_WIDGET(nentry_));
+  process_events();
+  vorla_test::LogCapture log;
+  EXPECT_EQ(vorla_number_entry_get_number(nentry_), 0.0);
+  EXPECT_EQ(vorla_number_entry_vorla_entry(nentry_), nullptr);
+  EXPECT_EQ(vorla_number_entry_gtk_entry(nentry_), nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(nentry_);
+}
+
 TEST_F(NumberEntryTest, FailedChecksNameTheArgument) {
   vorla_test::LogCapture log;
   EXPECT_EQ(vorla_number_entry_get_number(nullptr), 0.0);

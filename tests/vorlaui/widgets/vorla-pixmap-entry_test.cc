@@ -142,6 +142,26 @@ TEST_F(PixmapEntryTest, ADestroyedEntryLeavesTheWaitingList) {
   wait_ms(1100);
 }
 
+// An application may hold an image entry past its destroy, which took the
+// file entry and the preview area with it: what it calls on the entry
+// then gives nothing, changes nothing and reads no freed memory.
+TEST_F(PixmapEntryTest, ADestroyedEntryStillHeldGivesNothing) {
+  VorlaPixmapEntry *pentry = make();
+  set_text(pentry, dir_ + "/wide.png");
+  g_object_ref(pentry);
+  close(pentry);
+  vorla_test::LogCapture log;
+  EXPECT_EQ(vorla_pixmap_entry_get_filename(pentry), nullptr);
+  EXPECT_EQ(vorla_pixmap_entry_vorla_file_entry(pentry), nullptr);
+  EXPECT_EQ(vorla_pixmap_entry_vorla_entry(pentry), nullptr);
+  EXPECT_EQ(vorla_pixmap_entry_gtk_entry(pentry), nullptr);
+  vorla_pixmap_entry_set_pixmap_subdir(pentry, nullptr);
+  vorla_pixmap_entry_set_preview(pentry, FALSE);
+  vorla_pixmap_entry_set_preview_size(pentry, 64, 48);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  g_object_unref(pentry);
+}
+
 TEST_F(PixmapEntryTest, PreviewSizeAndSwitch) {
   VorlaPixmapEntry *pentry = make();
   vorla_pixmap_entry_set_preview_size(pentry, 64, 48);
