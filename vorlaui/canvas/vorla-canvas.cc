@@ -1359,8 +1359,15 @@ void canvas_destroy(GtkObject *object) {
     canvas->root = nullptr;
   }
   shutdown_transients(canvas);
-  vorla::clear(canvas->color_context, vorla_color_context_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(canvas_parent_class), object);
+}
+
+// The colour context lasts as long as the canvas: the items of a destroyed
+// canvas that the application still holds go on allocating and reading
+// colours through it.
+void canvas_finalize(GObject *object) {
+  vorla::clear(VORLA_CANVAS(object)->color_context, vorla_color_context_free);
+  G_OBJECT_CLASS(canvas_parent_class)->finalize(object);
 }
 
 void canvas_map(GtkWidget *widget) {
@@ -1705,6 +1712,7 @@ void canvas_class_init(VorlaCanvasClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   object_class->destroy = canvas_destroy;
+  G_OBJECT_CLASS(klass)->finalize = canvas_finalize;
   widget_class->map = canvas_map;
   widget_class->unmap = canvas_unmap;
   widget_class->realize = canvas_realize;
