@@ -130,13 +130,23 @@ void unmap_item(VorlaCanvasItem *item) {
   if (item_class(item)->unmap) item_class(item)->unmap(item);
 }
 
+// What keeps a destroyed item's canvas in memory while the item lasts.
+GQuark held_canvas_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-item-held-canvas");
+  return quark;
+}
+
 // The shutdown of an item: it lets go of the canvas's pointer, grab and
-// focus state and leaves its group, once.
+// focus state and leaves its group, once. The application may hold the
+// item past its canvas's end, and every call on it reads the canvas: from
+// now on the item keeps the canvas in memory until it is freed itself.
 void item_destroy(GtkObject *object) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   if (vorla::first_destroy(object)) {
     VorlaCanvas *canvas = item->canvas;
     if (canvas) {
+      g_object_set_qdata_full(G_OBJECT(item), held_canvas_quark(), g_object_ref(canvas),
+                              g_object_unref);
       queue_item_redraw(item);
       if (canvas->pointer_item == item) {
         canvas->pointer_item = nullptr;

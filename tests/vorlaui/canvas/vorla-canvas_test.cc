@@ -342,8 +342,9 @@ TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
   }
 }
 
-// The items of a destroyed canvas that the application still holds go on
-// taking colours in each form and giving them back.
+// The items of a destroyed canvas that the application still holds, with
+// or without the canvas, go on taking colours in each form and giving them
+// back.
 TEST(CanvasWidget, ItemsOfADestroyedCanvasStillHeldTakeAndGiveColours) {
   const struct {
     GType (*type)();
@@ -354,27 +355,29 @@ TEST(CanvasWidget, ItemsOfADestroyedCanvasStillHeldTakeAndGiveColours) {
       {vorla_canvas_rect_get_type, "fill_color", "fill_color_gdk", "outline_color_rgba"},
       {vorla_canvas_text_get_type, "fill_color", "fill_color_gdk", "fill_color_rgba"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(g_type_name(c.type()));
-    VorlaCanvas *canvas = nullptr;
-    VorlaCanvasItem *item = nullptr;
-    {
-      CanvasWindow w(false);
-      canvas = VORLA_CANVAS(g_object_ref(w.canvas()));
-      item = VORLA_CANVAS_ITEM(g_object_ref(vorla_canvas_item_new(w.root(), c.type(), NULL)));
+  for (bool hold_canvas : {true, false})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(hold_canvas ? "canvas held" : "item alone held");
+      SCOPED_TRACE(g_type_name(c.type()));
+      VorlaCanvas *canvas = nullptr;
+      VorlaCanvasItem *item = nullptr;
+      {
+        CanvasWindow w(false);
+        if (hold_canvas) canvas = VORLA_CANVAS(g_object_ref(w.canvas()));
+        item = VORLA_CANVAS_ITEM(g_object_ref(vorla_canvas_item_new(w.root(), c.type(), NULL)));
+      }
+      LogCapture log;
+      GdkColor red = {0, 0xffff, 0, 0};
+      vorla_canvas_item_set(item, c.name, "red", c.rgba, 0x00ff00ffu, NULL);
+      vorla_canvas_item_set(item, c.gdk, &red, NULL);
+      GdkColor *read = nullptr;
+      g_object_get(item, c.gdk, &read, NULL);
+      EXPECT_NE(read, nullptr);
+      if (read) gdk_color_free(read);
+      EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+      g_object_unref(item);
+      if (canvas) g_object_unref(canvas);
     }
-    LogCapture log;
-    GdkColor red = {0, 0xffff, 0, 0};
-    vorla_canvas_item_set(item, c.name, "red", c.rgba, 0x00ff00ffu, NULL);
-    vorla_canvas_item_set(item, c.gdk, &red, NULL);
-    GdkColor *read = nullptr;
-    g_object_get(item, c.gdk, &read, NULL);
-    EXPECT_NE(read, nullptr);
-    if (read) gdk_color_free(read);
-    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
-    g_object_unref(item);
-    g_object_unref(canvas);
-  }
 }
 
 TEST(CanvasWidget, SmallRegionIsCentred) {
