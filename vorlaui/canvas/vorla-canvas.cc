@@ -169,6 +169,15 @@ void item_destroy(GtkObject *object) {
   vorla::chain_destroy(item_parent_class, object);
 }
 
+// The destroy of an item runs application code before the item's own
+// shutdown (a group destroys its children, a widget item its widget), and
+// a handler there may close the canvas's window: the canvas stays in
+// memory for the whole of it.
+void item_dispose(GObject *object) {
+  vorla::Held hold(VORLA_CANVAS_ITEM(object)->canvas);
+  G_OBJECT_CLASS(item_parent_class)->dispose(object);
+}
+
 void item_finalize(GObject *object) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   g_free(item->xform);
@@ -179,6 +188,7 @@ void item_finalize(GObject *object) {
 void item_class_init(VorlaCanvasItemClass *klass) {
   item_parent_class = static_cast<GtkObjectClass *>(gtk_type_class(GTK_TYPE_OBJECT));
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  G_OBJECT_CLASS(klass)->dispose = item_dispose;
   G_OBJECT_CLASS(klass)->finalize = item_finalize;
   object_class->destroy = item_destroy;
   klass->update = item_update;
