@@ -68,7 +68,11 @@ struct Box {
   double x1, y1, x2, y2;
 };
 
-int line_height(const VorlaCanvasText *text) { return text->font->ascent + text->font->descent; }
+// A destroyed item that is still held has let go of its font: its lines
+// then measure nothing until a font is set again.
+int line_height(const VorlaCanvasText *text) {
+  return text->font ? text->font->ascent + text->font->descent : 0;
+}
 
 int block_height(const VorlaCanvasText *text) {
   return text->text ? line_height(text) * text->line_count : 0;
@@ -100,7 +104,9 @@ void measure_lines(VorlaCanvasText *text) {
   text->max_width = 0;
   for (int i = 0; i < text->line_count; ++i) {
     VorlaCanvasTextLine &line = text->lines[i];
-    line.width = line.length ? vorla::core_font_text_width(text->font, line.text, line.length) : 0;
+    line.width = line.length && text->font
+                     ? vorla::core_font_text_width(text->font, line.text, line.length)
+                     : 0;
     text->max_width = std::max(text->max_width, line.width);
   }
 }
@@ -392,7 +398,9 @@ void get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
     case ARG_X: GTK_VALUE_DOUBLE(*arg) = text->x; break;
     case ARG_Y: GTK_VALUE_DOUBLE(*arg) = text->y; break;
     // GTK 2 readers always own what they read: a reference of their own.
-    case ARG_FONT_GDK: GTK_VALUE_BOXED(*arg) = gdk_font_ref(text->font); break;
+    case ARG_FONT_GDK:
+      GTK_VALUE_BOXED(*arg) = text->font ? gdk_font_ref(text->font) : nullptr;
+      break;
     case ARG_ANCHOR: GTK_VALUE_ENUM(*arg) = text->anchor; break;
     case ARG_JUSTIFICATION: GTK_VALUE_ENUM(*arg) = text->justification; break;
     case ARG_CLIP_WIDTH: GTK_VALUE_DOUBLE(*arg) = text->clip_width; break;

@@ -45,15 +45,20 @@ void reposition(VorlaCanvasWidget *witem) {
                     witem->cy + canvas->center_y_offset);
 }
 
-void widget_destroyed(GtkObject *, gpointer data) {
-  VorlaCanvasWidget *witem = VORLA_CANVAS_WIDGET(data);
-  witem->destroying = TRUE;
-  gtk_object_destroy(GTK_OBJECT(witem));
-}
-
 void disconnect_widget(VorlaCanvasWidget *witem) {
   if (witem->destroy_handler) g_signal_handler_disconnect(witem->widget, witem->destroy_handler);
   witem->destroy_handler = 0;
+}
+
+// The widget is going: the item lets go of it at once and goes too. A
+// handler of the item's own "destroy" may be what destroys the widget, and
+// the widget is freed before the item's destroy slot runs.
+void widget_destroyed(GtkObject *, gpointer data) {
+  VorlaCanvasWidget *witem = VORLA_CANVAS_WIDGET(data);
+  disconnect_widget(witem);
+  witem->widget = nullptr;
+  witem->destroying = TRUE;
+  gtk_object_destroy(GTK_OBJECT(witem));
 }
 
 void set_widget(VorlaCanvasWidget *witem, GtkWidget *widget) {

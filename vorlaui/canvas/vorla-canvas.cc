@@ -130,13 +130,23 @@ void unmap_item(VorlaCanvasItem *item) {
   if (item_class(item)->unmap) item_class(item)->unmap(item);
 }
 
+// What keeps a destroyed item's canvas in memory while the item lasts.
+GQuark held_canvas_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-item-held-canvas");
+  return quark;
+}
+
 // The shutdown of an item: it lets go of the canvas's pointer, grab and
-// focus state and leaves its group, once.
+// focus state and leaves its group, once. The application may hold the
+// item past its canvas's end, and every call on it reads the canvas: from
+// now on the item keeps the canvas in memory until it is freed itself.
 void item_destroy(GtkObject *object) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   if (vorla::first_destroy(object)) {
     VorlaCanvas *canvas = item->canvas;
     if (canvas) {
+      g_object_set_qdata_full(G_OBJECT(item), held_canvas_quark(), g_object_ref(canvas),
+                              g_object_unref);
       queue_item_redraw(item);
       if (canvas->pointer_item == item) {
         canvas->pointer_item = nullptr;
@@ -159,6 +169,15 @@ void item_destroy(GtkObject *object) {
   vorla::chain_destroy(item_parent_class, object);
 }
 
+// The destroy of an item runs application code before the item's own
+// shutdown (a group destroys its children, a widget item its widget), and
+// a handler there may close the canvas's window: the canvas stays in
+// memory for the whole of it.
+void item_dispose(GObject *object) {
+  vorla::Held hold(VORLA_CANVAS_ITEM(object)->canvas);
+  G_OBJECT_CLASS(item_parent_class)->dispose(object);
+}
+
 void item_finalize(GObject *object) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(object);
   g_free(item->xform);
@@ -169,6 +188,7 @@ void item_finalize(GObject *object) {
 void item_class_init(VorlaCanvasItemClass *klass) {
   item_parent_class = static_cast<GtkObjectClass *>(gtk_type_class(GTK_TYPE_OBJECT));
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
+  G_OBJECT_CLASS(klass)->dispose = item_dispose;
   G_OBJECT_CLASS(klass)->finalize = item_finalize;
   object_class->destroy = item_destroy;
   klass->update = item_update;
@@ -1359,8 +1379,15 @@ void canvas_destroy(GtkObject *object) {
     canvas->root = nullptr;
   }
   shutdown_transients(canvas);
-  vorla::clear(canvas->color_context, vorla_color_context_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(canvas_parent_class), object);
+}
+
+// The colour context lasts as long as the canvas: the items of a destroyed
+// canvas that the application still holds go on allocating and reading
+// colours through it.
+void canvas_finalize(GObject *object) {
+  vorla::clear(VORLA_CANVAS(object)->color_context, vorla_color_context_free);
+  G_OBJECT_CLASS(canvas_parent_class)->finalize(object);
 }
 
 void canvas_map(GtkWidget *widget) {
@@ -1705,6 +1732,7 @@ void canvas_class_init(VorlaCanvasClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   object_class->destroy = canvas_destroy;
+  G_OBJECT_CLASS(klass)->finalize = canvas_finalize;
   widget_class->map = canvas_map;
   widget_class->unmap = canvas_unmap;
   widget_class->realize = canvas_realize;

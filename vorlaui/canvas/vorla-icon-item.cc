@@ -260,6 +260,18 @@ void entry_activated(GtkEntry *, gpointer data) {
   accept_edit(VORLA_ICON_TEXT_ITEM(data));
 }
 
+// The entry's popup window is one of the application's toplevels, and code
+// that closes every toplevel closes it too: the edit then ends as if
+// cancelled. The window the item destroys itself is no longer its own
+// when this runs.
+void entry_window_destroyed(GtkWidget *window, gpointer data) {
+  auto *iti = VORLA_ICON_TEXT_ITEM(data);
+  if (iti->entry_window != window) return;
+  vorla::Held hold(iti);
+  iti->entry_window = nullptr;
+  cancel_edit(iti);
+}
+
 void start_editing(VorlaIconTextItem *iti) {
   vorla_canvas_item_grab_focus(item_of(iti));
   if (gone(iti)) return;
@@ -267,6 +279,7 @@ void start_editing(VorlaIconTextItem *iti) {
   gtk_entry_set_text(iti->entry, vorla::utf8_text(iti->text).c_str());
   g_signal_connect(iti->entry, "activate", G_CALLBACK(entry_activated), iti);
   iti->entry_window = gtk_window_new(GTK_WINDOW_POPUP);
+  g_signal_connect(iti->entry_window, "destroy", G_CALLBACK(entry_window_destroyed), iti);
   gtk_container_add(GTK_CONTAINER(iti->entry_window), GTK_WIDGET(iti->entry));
   gtk_window_move(GTK_WINDOW(iti->entry_window), kEntryPosition, kEntryPosition);
   gtk_widget_show_all(iti->entry_window);

@@ -420,6 +420,33 @@ TEST(CanvasText, AntiAliasedGlyphsOfALargeFontAreTheFontsOwn) {
   EXPECT_GT(checked, 150);
 }
 
+TEST(CanvasText, ADestroyedItemStillHeldTakesAndGivesItsArguments) {
+  for (bool antialiased : {false, true}) {
+    SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
+    CanvasWindow w(antialiased);
+    VorlaCanvasText *t = new_text(w, "one\ntwo");
+    VorlaCanvasItem *item = VORLA_CANVAS_ITEM(t);
+    g_object_ref(t);
+    gtk_object_destroy(GTK_OBJECT(t));
+    LogCapture log;
+    vorla_canvas_item_set(item, "text", "three\nfour", "x", 20.0, "anchor", GTK_ANCHOR_NORTH_WEST,
+                          NULL);
+    GdkFont *font = nullptr;
+    double width = -1, height = -1;
+    g_object_get(t, "font_gdk", &font, "text_width", &width, "text_height", &height, NULL);
+    if (font) gdk_font_unref(font);
+    double x1, y1, x2, y2;
+    vorla_canvas_item_get_bounds(item, &x1, &y1, &x2, &y2);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_GE(width, 0.0);
+    EXPECT_GE(height, 0.0);
+    // A new font brings the measures back.
+    vorla_canvas_item_set(item, "font", "fixed", NULL);
+    EXPECT_EQ(t->max_width, gdk_text_width(t->font, "three", 5));
+    g_object_unref(t);
+  }
+}
+
 TEST(CanvasText, DestroyChecksItsObject) {
   CanvasWindow w(false);
   VorlaCanvasItem *rect = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), NULL);

@@ -171,18 +171,33 @@ struct Lifetime {
   }
 };
 
+// A "destroy" handler of the item that destroys the item's widget itself.
+void destroy_item_widget(GtkObject *object, gpointer) {
+  GtkWidget *widget = VORLA_CANVAS_WIDGET(object)->widget;
+  if (widget) gtk_widget_destroy(widget);
+}
+
 TEST(CanvasWidgetItem, DestroyingTheItemDestroysTheWidgetOnce) {
-  CanvasWindow w(false);
-  GtkWidget *button = gtk_button_new();
-  VorlaCanvasWidget *item = new_widget_item(w, button, 10, 10, 40, 20);
-  Lifetime life;
-  life.watch(item, button);
-  gtk_object_destroy(GTK_OBJECT(item));
-  process_events();
-  EXPECT_EQ(life.item_destroyed, 1);
-  EXPECT_EQ(life.widget_destroyed, 1);
-  EXPECT_TRUE(life.widget_finalized);
-  EXPECT_TRUE(life.item_finalized);
+  // By the item's destroy slot, or first by a handler of the item's own
+  // "destroy".
+  for (bool handler_destroys_widget : {false, true}) {
+    SCOPED_TRACE(handler_destroys_widget ? "the item's handler destroys the widget" : "plain");
+    CanvasWindow w(false);
+    GtkWidget *button = gtk_button_new();
+    VorlaCanvasWidget *item = new_widget_item(w, button, 10, 10, 40, 20);
+    Lifetime life;
+    life.watch(item, button);
+    if (handler_destroys_widget)
+      g_signal_connect(item, "destroy", G_CALLBACK(destroy_item_widget), nullptr);
+    LogCapture log;
+    gtk_object_destroy(GTK_OBJECT(item));
+    process_events();
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(life.item_destroyed, 1);
+    EXPECT_EQ(life.widget_destroyed, 1);
+    EXPECT_TRUE(life.widget_finalized);
+    EXPECT_TRUE(life.item_finalized);
+  }
 }
 
 TEST(CanvasWidgetItem, DestroyingTheWidgetDestroysTheItemOnce) {

@@ -28,6 +28,7 @@
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-canvas-text.h"
 #include "vorla-canvas-util.h"
+#include "vorla-canvas-widget.h"
 #include "x-test.h"
 
 namespace {
@@ -299,6 +300,54 @@ TEST(CanvasWidget, DestroyingTheCanvasDestroysItsItems) {
   g_object_unref(canvas);
 }
 
+// Closes the window the data points at, once.
+void close_window(GtkObject *, gpointer data) {
+  auto **window = static_cast<GtkWidget **>(data);
+  if (GtkWidget *w = *window) {
+    *window = nullptr;
+    gtk_widget_destroy(w);
+  }
+}
+
+// The destroy of an item runs application code before the item's own
+// shutdown: a group destroys its children, a widget item its widget. A
+// "destroy" handler there may close the canvas's window; the item's
+// shutdown then still finds its canvas.
+TEST(CanvasItem, AHandlerRunByAnItemsDestroyMayCloseTheCanvasWindow) {
+  for (bool group_of_child : {true, false}) {
+    SCOPED_TRACE(group_of_child ? "a group and its child" : "a widget item and its widget");
+    bool finalized = false;
+    GtkWidget *window = nullptr, *to_close = nullptr;
+    {
+      CanvasWindow w(false);
+      window = GTK_WIDGET(g_object_ref(w.window()));
+      to_close = window;
+      VorlaCanvasItem *item;
+      if (group_of_child) {
+        VorlaCanvasGroup *g = group(w.root());
+        g_signal_connect(rect(g, 0, 0, 5, 5), "destroy", G_CALLBACK(close_window), &to_close);
+        item = VORLA_CANVAS_ITEM(g);
+      } else {
+        GtkWidget *button = gtk_button_new();
+        g_signal_connect(button, "destroy", G_CALLBACK(close_window), &to_close);
+        item = vorla_canvas_item_new(w.root(), vorla_canvas_widget_get_type(), "widget", button,
+                                     "width", 20.0, "height", 20.0, NULL);
+      }
+      g_object_weak_ref(
+          G_OBJECT(item), [](gpointer data, GObject *) { *static_cast<bool *>(data) = true; },
+          &finalized);
+      w.paint();
+      LogCapture log;
+      gtk_object_destroy(GTK_OBJECT(item));
+      vorla_test::process_events();
+      EXPECT_EQ(to_close, nullptr);
+      EXPECT_TRUE(finalized);
+      for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+    }
+    g_object_unref(window);
+  }
+}
+
 // The application may hold a canvas and its items past their destroy (a
 // viewer whose window the user closed): the calls it goes on making do
 // nothing, and none schedules an idle pass, which could run after the
@@ -340,6 +389,44 @@ TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
     g_object_unref(c);
     g_object_unref(window);
   }
+}
+
+// The items of a destroyed canvas that the application still holds, with
+// or without the canvas, go on taking colours in each form and giving them
+// back.
+TEST(CanvasWidget, ItemsOfADestroyedCanvasStillHeldTakeAndGiveColours) {
+  const struct {
+    GType (*type)();
+    const char *name, *gdk, *rgba;
+  } cases[] = {
+      {vorla_canvas_line_get_type, "fill_color", "fill_color_gdk", "fill_color_rgba"},
+      {vorla_canvas_polygon_get_type, "outline_color", "outline_color_gdk", "fill_color_rgba"},
+      {vorla_canvas_rect_get_type, "fill_color", "fill_color_gdk", "outline_color_rgba"},
+      {vorla_canvas_text_get_type, "fill_color", "fill_color_gdk", "fill_color_rgba"},
+  };
+  for (bool hold_canvas : {true, false})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(hold_canvas ? "canvas held" : "item alone held");
+      SCOPED_TRACE(g_type_name(c.type()));
+      VorlaCanvas *canvas = nullptr;
+      VorlaCanvasItem *item = nullptr;
+      {
+        CanvasWindow w(false);
+        if (hold_canvas) canvas = VORLA_CANVAS(g_object_ref(w.canvas()));
+        item = VORLA_CANVAS_ITEM(g_object_ref(vorla_canvas_item_new(w.root(), c.type(), NULL)));
+      }
+      LogCapture log;
+      GdkColor red = {0, 0xffff, 0, 0};
+      vorla_canvas_item_set(item, c.name, "red", c.rgba, 0x00ff00ffu, NULL);
+      vorla_canvas_item_set(item, c.gdk, &red, NULL);
+      GdkColor *read = nullptr;
+      g_object_get(item, c.gdk, &read, NULL);
+      EXPECT_NE(read, nullptr);
+      if (read) gdk_color_free(read);
+      EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+      g_object_unref(item);
+      if (canvas) g_object_unref(canvas);
+    }
 }
 
 TEST(CanvasWidget, SmallRegionIsCentred) {

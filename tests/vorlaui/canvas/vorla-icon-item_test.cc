@@ -363,6 +363,29 @@ TEST_F(Caption, StopEditingAcceptsOrCancels) {
   EXPECT_EQ(text(), "taken");
 }
 
+// The popup window of the editing entry is a toplevel of the application's:
+// code that closes every toplevel closes it too. The edit then ends as if
+// cancelled, and the caption goes on.
+TEST_F(Caption, ClosingTheEditingWindowEndsTheEdit) {
+  start_editing();
+  type_text(w_.widget(), "lost");
+  LogCapture log;
+  gtk_widget_destroy(iti_->entry_window);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(iti_->entry, nullptr);
+  EXPECT_EQ(iti_->entry_window, nullptr);
+  w_.paint();
+  send_key(w_.widget(), GDK_Return);
+  vorla_icon_text_item_stop_editing(iti_, TRUE);
+  EXPECT_EQ(text(), "caption");
+  EXPECT_EQ(shown(), "caption");
+  EXPECT_TRUE(log.records().empty());
+  start_editing();
+  type_text(w_.widget(), "again");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_EQ(text(), "again");
+}
+
 TEST_F(Caption, SelectedCaptionIsDrawnInTheSelectedColours) {
   GtkStyle *style = w_.widget()->style;
   auto rgb = [](const GdkColor &c) {
