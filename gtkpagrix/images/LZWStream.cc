@@ -197,12 +197,16 @@ void reset_gif_side(LZWStream *lzw) {
 
 /* ---------------------------------------------------- the command */
 
+enum class Ran { kFailed, kSucceeded, kUnknown };
+
 // Runs argv in dir with standard input and output on /dev/null and no
-// descriptor but standard error inherited; TRUE when it exited with 0.
+// descriptor but standard error inherited; kSucceeded when it exited with
+// 0, kUnknown when it ended but its status went to someone else (an
+// application that ignores SIGCHLD has the system reap its children).
 // posix_spawn starts the program without copying the page tables of the
 // caller, which in a browser may hold many decoded images: fork costs
 // milliseconds per hundred megabytes, paid once per GIF image.
-bool run_program(const char *dir, char **argv) {
+Ran run_program(const char *dir, char **argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -212,11 +216,14 @@ bool run_program(const char *dir, char **argv) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  if (rc != 0) return Ran::kFailed;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    // The child was reaped elsewhere: it has ended.
+    if (errno == ECHILD) return Ran::kUnknown;
+    if (errno != EINTR) return Ran::kFailed;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ran::kSucceeded : Ran::kFailed;
 }
 
 // Opens the expanded file for reading; FALSE with the error set.
@@ -238,7 +245,11 @@ bool run_command(LZWStream *lzw) {
     std::vector<char *> argv(lzw->argv, lzw->argv + n);
     argv.push_back(&file[0]);
     argv.push_back(nullptr);
-    ok = run_program(lzw->temp_dir, argv.data());
+    Ran ran = run_program(lzw->temp_dir, argv.data());
+    // Without its status the command is judged as the commands work: the
+    // ".Z" file replaced by the expanded one.
+    ok = ran == Ran::kSucceeded || (ran == Ran::kUnknown && access(file.c_str(), F_OK) != 0 &&
+                                    access(result_path(lzw).c_str(), F_OK) == 0);
   }
   if (!ok) {
     set_error(lzw, "LZWStream Error: Couldn't execute '%s'.", lzw->command);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +277,48 @@ TEST(LZWStream, ReadsNoMoreThanItsLimit) {
   guint8 *out = LZWStreamUncompress(s.lzw, &size);
   EXPECT_EQ(11, size);
   free(out);
+}
+
+// An application that ignores SIGCHLD has its children reaped by the
+// system: the command's status cannot be had, and its result tells.
+TEST(LZWStream, CommandOfAnApplicationIgnoringChildrenIsJudgedByItsResult) {
+  struct Ignoring {
+    Ignoring() {
+      struct sigaction ignore;
+      memset(&ignore, 0, sizeof ignore);
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGCHLD, &ignore, &previous);
+    }
+    ~Ignoring() { sigaction(SIGCHLD, &previous, nullptr); }
+    struct sigaction previous;
+  } ignoring;
+  struct {
+    const char *command;
+    bool expands;
+  } cases[] = {{"gzip -d", true},
+               {"compress -d", true},
+               {"false", false},
+               {"pagrix-no-such-uncompress -d", false}};
+  for (auto &c : cases) {
+    Stream s(pagrix_test::gif_literal_raster(2, {3, 1, 2, 0}), c.command);
+    ASSERT_EQ(1, LZWStreamInit(s.lzw));
+    std::string z = s.lzw->z_name;
+    LZWStreamConvert(s.lzw);
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    if (c.expands) {
+      ASSERT_NE(nullptr, out) << c.command << ": " << (s.lzw->error ? s.lzw->error : "");
+      EXPECT_EQ(std::string("\3\1\2\0", 4),
+                std::string(reinterpret_cast<char *>(out), size_t(size)));
+    } else {
+      EXPECT_EQ(nullptr, out) << c.command;
+      EXPECT_EQ(std::string("LZWStream Error: Couldn't execute '") + c.command + "  " + z + "'.",
+                std::string(s.lzw->error ? s.lzw->error : ""));
+      EXPECT_NE(0, access(z.c_str(), F_OK)) << c.command;
+    }
+    free(out);
+  }
 }
 
 // Pixels that exercise the table: runs, repeats and noise.
