@@ -415,7 +415,9 @@ void _PLCRun(PLC *plc) {
     plc->transfer(plc);
   if (plc->object_done) {
     if (plc->finalize) plc->finalize(plc);
-    plc->status = PLC_COMPLETE;
+    // A display that failed in this step keeps the load aborted: the
+    // image is not there, however far the decoder got.
+    if (plc->status != PLC_ABORT) plc->status = PLC_COMPLETE;
   }
 }
 

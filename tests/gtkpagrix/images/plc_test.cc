@@ -638,7 +638,10 @@ TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
     EXPECT_EQ(nullptr, s->html->plc_ring) << c.attributes;
     EXPECT_NE(std::string::npos, log.text().find("huge.gzf: failed to create pixmap."))
         << c.width << c.attributes;
-    EXPECT_EQ(2u, src.ends.size()) << c.attributes;
+    ASSERT_EQ(2u, src.ends.size()) << c.attributes;
+    // Also when the decoder finished in the step whose display failed, the
+    // image is told of as not finished.
+    EXPECT_EQ(0, src.ends[0].second) << c.width << c.attributes;
     EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE) << c.attributes;
     gdk_display_sync(gdk_display_get_default());
   }
