@@ -41,6 +41,7 @@ constexpr guint8 kHeader[3] = {0x1F, 0x9D, 0x80 | 13};
 constexpr int kMaxBits = 13;
 constexpr int kMaxMaxCode = 1 << kMaxBits;
 constexpr int kClear = 256;
+constexpr int kMaxGifCodes = 4096;
 constexpr int kFirst = 257;
 // Without a limit from the caller: the largest picture the 16-bit image
 // records can hold, and one byte more to tell a longer result.
@@ -353,12 +354,21 @@ void LZWStreamConvert(LZWStream *lzw) try {
   lzw->next_code = lzw->first_free;
   lzw->free_entry = kFirst;
   bool first_clear = true;
+  // The pixels the codes stand for, so that the command is given no more
+  // codes than the stream will read the expansion of: a few kilobytes of
+  // codes may stand for gigabytes. Each table entry is one pixel longer
+  // than the code before the one that defined it.
+  std::vector<guint32> lengths(kMaxGifCodes, 1);
+  int table_next = lzw->first_free, previous = -1;
+  size_t pixels = 0, limit = lzw->result_limit ? lzw->result_limit : kDefaultLimit;
   for (;;) {
     int code = read_code(lzw);
     if (code == -1) break;
     bool last = false;
     if (code == lzw->clear_code) {
       reset_gif_side(lzw);
+      table_next = lzw->first_free;
+      previous = -1;
       if (!first_clear) {
         lzw->free_entry = kFirst;
         lzw->clear_pending = 1;
@@ -380,7 +390,17 @@ void LZWStreamConvert(LZWStream *lzw) try {
     }
     output(lzw, code < lzw->clear_code ? code : code + offset);
     if (lzw->free_entry < kMaxMaxCode) lzw->free_entry++;
-    if (last) break;
+    // A code past the table (corrupt data, which the command refuses)
+    // counts as one pixel.
+    guint32 length = code < lzw->clear_code ? 1
+                     : code < table_next    ? lengths[size_t(code)]
+                     : previous >= 0        ? lengths[size_t(previous)] + 1
+                                            : 1;
+    if (previous >= 0 && table_next < kMaxGifCodes)
+      lengths[size_t(table_next++)] = lengths[size_t(previous)] + 1;
+    previous = code;
+    pixels += length;
+    if (last || pixels >= limit) break;
   }
   output(lzw, -1);
   fclose(lzw->z_file);

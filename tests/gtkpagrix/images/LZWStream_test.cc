@@ -321,6 +321,28 @@ TEST(LZWStream, CommandOfAnApplicationIgnoringChildrenIsJudgedByItsResult) {
   }
 }
 
+// A raster whose codes expand far beyond the picture (a few kilobytes of
+// codes give megabytes) has the command write no more than the stream
+// will read, instead of filling the temporary folder.
+TEST(LZWStream, ExpandedFileKeepsToTheLimit) {
+  std::vector<uint8_t> px(3000000, 1);
+  for (const char *command : {"gzip -d", "compress -d"}) {
+    Stream s(pagrix_test::gif_lzw_raster(2, px), command);
+    s.lzw->result_limit = 11;
+    ASSERT_EQ(1, LZWStreamInit(s.lzw));
+    LZWStreamConvert(s.lzw);
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    ASSERT_NE(nullptr, out) << command;
+    EXPECT_EQ(std::string(11, '\1'), std::string(reinterpret_cast<char *>(out), size_t(size)));
+    free(out);
+    struct stat st;
+    ASSERT_EQ(0, stat((std::string(s.lzw->temp_dir) + "/image").c_str(), &st)) << command;
+    EXPECT_GE(st.st_size, 11) << command;
+    EXPECT_LE(st.st_size, 11 + 4096) << command;
+  }
+}
+
 // Pixels that exercise the table: runs, repeats and noise.
 std::vector<uint8_t> picture(int width, int height, int colours) {
   std::vector<uint8_t> px(size_t(width * height));
