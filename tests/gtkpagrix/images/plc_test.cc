@@ -162,6 +162,7 @@ struct Source {
   Act act = Act::Nothing;
   int act_at = 0;
   bool act_in_end = false;
+  bool act_in_ring_end = false;  // instead when the ring's end is told of
   GtkPagrix *html = nullptr;
   PagrixImageInfo *replaced = nullptr;  // the info Act::Replace replaced
 };
@@ -213,6 +214,7 @@ void slow_end(PagrixProgressStream *s, gpointer data, int kind, guint8 finished)
   if (kind == 2) {
     EXPECT_EQ(nullptr, s);
     source->ends.push_back({data, -1});
+    if (source->act_in_ring_end) act_now(source);
     return;
   }
   source->ends.push_back({data, finished});
@@ -936,6 +938,50 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
                        [&](const std::pair<gpointer, int> &e) { return e.first == src.replaced; });
       ASSERT_NE(src.ends.end(), end);
       EXPECT_EQ(0, end->second) << "the replaced image's load ended unfinished";
+    }
+    let_go(std::move(s), html);
+  }
+}
+
+// The application sets a new document when it is told that the last load
+// has ended, and that comes inside its kill of the loads: the kill ends
+// the loads it found, the new document's image loads to its end. Inside
+// the widget's destroy, the new document's load ends with the widget.
+TEST_F(Progressive, DocumentSetWhenAKillEmptiedTheRingLoads) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "kill");
+    src = Source();
+    auto s = show_two(40);
+    GtkPagrix *html = s->html;
+    run_steps(html, 4);
+    ASSERT_EQ(2, html->num_plcs);
+    ASSERT_EQ(2u, src.infos.size());
+    g_object_ref(html);
+    src.html = html;
+    src.act = Act::NewDocument;
+    src.act_in_ring_end = true;
+    if (destroy)
+      gtk_widget_destroy(GTK_WIDGET(html));
+    else
+      PagrixImageProgressiveKill(GTK_WIDGET(html));
+    src.act_in_ring_end = false;
+    EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
+    ASSERT_EQ(3u, src.infos.size());
+    if (destroy) {
+      EXPECT_EQ(nullptr, html->plc_ring);
+      EXPECT_EQ(0, html->num_plcs);
+    } else {
+      EXPECT_EQ(1, html->num_plcs) << "the new document's load is left";
+      EXPECT_FALSE(html->plc_suspended);
+      run_steps(html, 4000);
+      EXPECT_EQ(nullptr, html->plc_ring);
+      ASSERT_EQ(5u, src.ends.size());
+      EXPECT_EQ(0, src.ends[0].second);
+      EXPECT_EQ(0, src.ends[1].second);
+      EXPECT_EQ(-1, src.ends[2].second);
+      EXPECT_EQ(gpointer(src.infos[2]), src.ends[3].first);
+      EXPECT_EQ(1, src.ends[3].second) << "the new document's image loads";
+      EXPECT_EQ(-1, src.ends[4].second);
     }
     let_go(std::move(s), html);
   }
