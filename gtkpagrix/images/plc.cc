@@ -564,7 +564,8 @@ PLC *_PagrixPLCCreate(GtkPagrix *html, gpointer private_data, const char *url, g
 int _PagrixPLCCycler(GtkPagrix *html) {
   if (!html->plc_ring || html->plc_suspended) return 0;
   PagrixHold hold(html);
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  // The widget holds no pointer grab of its own; a grab there is (an open
+  // menu, a scrollbar drag) belongs to another widget and stays.
   remove_timer(html);
   PLC *plc = html->plc_ring;
   switch (plc->status) {

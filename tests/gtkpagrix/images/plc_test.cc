@@ -987,6 +987,32 @@ TEST_F(Progressive, DocumentSetWhenAKillEmptiedTheRingLoads) {
   }
 }
 
+// A popup menu of the application is open while images load: the steps
+// of the loads leave its pointer grab alone, on the server as well.
+TEST_F(Progressive, LoadingLeavesAMenusPointerGrab) {
+  auto s = show_two(20);
+  GtkPagrix *html = s->html;
+  ASSERT_EQ(2, html->num_plcs);
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("item"));
+  gtk_widget_show_all(menu);
+  gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 0, GDK_CURRENT_TIME);
+  Shown::settle();
+  ASSERT_TRUE(gdk_pointer_is_grabbed());
+  run_steps(html, 6);
+  EXPECT_NE(0, src.reads) << "the loads ran";
+  EXPECT_TRUE(gdk_pointer_is_grabbed());
+  Shown::settle();
+  // Another client cannot grab the pointer while the menu holds it.
+  Display *other = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(AlreadyGrabbed, XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask,
+                                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime));
+  XCloseDisplay(other);
+  gtk_widget_destroy(menu);
+  Shown::settle();
+}
+
 // Images of a document over a body image: the body's tile and an alpha
 // PNG are loaded at once, every other image progressively.
 PagrixImageInfo *mixed_proc(GtkWidget *widget, char *url, gpointer data) {
