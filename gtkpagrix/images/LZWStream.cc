@@ -41,6 +41,7 @@ constexpr guint8 kHeader[3] = {0x1F, 0x9D, 0x80 | 13};
 constexpr int kMaxBits = 13;
 constexpr int kMaxMaxCode = 1 << kMaxBits;
 constexpr int kClear = 256;
+constexpr int kMaxGifCodes = 4096;
 constexpr int kFirst = 257;
 // Without a limit from the caller: the largest picture the 16-bit image
 // records can hold, and one byte more to tell a longer result.
@@ -197,12 +198,16 @@ void reset_gif_side(LZWStream *lzw) {
 
 /* ---------------------------------------------------- the command */
 
+enum class Ran { kFailed, kSucceeded, kUnknown };
+
 // Runs argv in dir with standard input and output on /dev/null and no
-// descriptor but standard error inherited; TRUE when it exited with 0.
+// descriptor but standard error inherited; kSucceeded when it exited with
+// 0, kUnknown when it ended but its status went to someone else (an
+// application that ignores SIGCHLD has the system reap its children).
 // posix_spawn starts the program without copying the page tables of the
 // caller, which in a browser may hold many decoded images: fork costs
 // milliseconds per hundred megabytes, paid once per GIF image.
-bool run_program(const char *dir, char **argv) {
+Ran run_program(const char *dir, char **argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -212,11 +217,14 @@ bool run_program(const char *dir, char **argv) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  if (rc != 0) return Ran::kFailed;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    // The child was reaped elsewhere: it has ended.
+    if (errno == ECHILD) return Ran::kUnknown;
+    if (errno != EINTR) return Ran::kFailed;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ran::kSucceeded : Ran::kFailed;
 }
 
 // Opens the expanded file for reading; FALSE with the error set.
@@ -238,7 +246,11 @@ bool run_command(LZWStream *lzw) {
     std::vector<char *> argv(lzw->argv, lzw->argv + n);
     argv.push_back(&file[0]);
     argv.push_back(nullptr);
-    ok = run_program(lzw->temp_dir, argv.data());
+    Ran ran = run_program(lzw->temp_dir, argv.data());
+    // Without its status the command is judged as the commands work: the
+    // ".Z" file replaced by the expanded one.
+    ok = ran == Ran::kSucceeded || (ran == Ran::kUnknown && access(file.c_str(), F_OK) != 0 &&
+                                    access(result_path(lzw).c_str(), F_OK) == 0);
   }
   if (!ok) {
     set_error(lzw, "LZWStream Error: Couldn't execute '%s'.", lzw->command);
@@ -342,12 +354,21 @@ void LZWStreamConvert(LZWStream *lzw) try {
   lzw->next_code = lzw->first_free;
   lzw->free_entry = kFirst;
   bool first_clear = true;
+  // The pixels the codes stand for, so that the command is given no more
+  // codes than the stream will read the expansion of: a few kilobytes of
+  // codes may stand for gigabytes. Each table entry is one pixel longer
+  // than the code before the one that defined it.
+  std::vector<guint32> lengths(kMaxGifCodes, 1);
+  int table_next = lzw->first_free, previous = -1;
+  size_t pixels = 0, limit = lzw->result_limit ? lzw->result_limit : kDefaultLimit;
   for (;;) {
     int code = read_code(lzw);
     if (code == -1) break;
     bool last = false;
     if (code == lzw->clear_code) {
       reset_gif_side(lzw);
+      table_next = lzw->first_free;
+      previous = -1;
       if (!first_clear) {
         lzw->free_entry = kFirst;
         lzw->clear_pending = 1;
@@ -369,7 +390,17 @@ void LZWStreamConvert(LZWStream *lzw) try {
     }
     output(lzw, code < lzw->clear_code ? code : code + offset);
     if (lzw->free_entry < kMaxMaxCode) lzw->free_entry++;
-    if (last) break;
+    // A code past the table (corrupt data, which the command refuses)
+    // counts as one pixel.
+    guint32 length = code < lzw->clear_code ? 1
+                     : code < table_next    ? lengths[size_t(code)]
+                     : previous >= 0        ? lengths[size_t(previous)] + 1
+                                            : 1;
+    if (previous >= 0 && table_next < kMaxGifCodes)
+      lengths[size_t(table_next++)] = lengths[size_t(previous)] + 1;
+    previous = code;
+    pixels += length;
+    if (last || pixels >= limit) break;
   }
   output(lzw, -1);
   fclose(lzw->z_file);

@@ -21,6 +21,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "gtk-pagrix.h"
 #include "pagrix-private.h"
 #include "images-private.h"
@@ -52,6 +55,26 @@ struct InUse {
   InUse *const outer;
   bool ended = false;  // a kill reached it meanwhile
 };
+
+// The contexts a kill under way has still to end, innermost kill first;
+// a context freed meanwhile leaves every list.
+struct Doomed;
+Doomed *doomed = nullptr;
+
+struct Doomed {
+  Doomed() : outer(doomed) { doomed = this; }
+  ~Doomed() { doomed = outer; }
+  Doomed(const Doomed &) = delete;
+  Doomed &operator=(const Doomed &) = delete;
+
+  std::vector<PLC *> plcs;
+  Doomed *const outer;
+};
+
+void forget_doomed(const PLC *plc) {
+  for (Doomed *d = doomed; d; d = d->outer)
+    d->plcs.erase(std::remove(d->plcs.begin(), d->plcs.end(), plc), d->plcs.end());
+}
 
 InUse *use_of(const PLC *plc) {
   for (InUse *u = in_use; u; u = u->outer)
@@ -109,6 +132,7 @@ PLC *new_context(GtkPagrix *html, gpointer private_data, const char *url) {
 }
 
 void free_context(PLC *plc) {
+  forget_doomed(plc);
   free(plc->url);
   free(plc->object);
   free(plc->buffer);
@@ -225,17 +249,69 @@ void adjust_delay(GtkPagrix *html) {
                                                   html->plc_min_delay, html->plc_max_delay);
 }
 
-// The first context from the head on whose step or removal is not under
-// way, or NULL; such contexts are marked ended on the way.
-PLC *first_idle(GtkPagrix *html) {
-  PLC *plc = html->plc_ring;
-  for (int i = 0; plc && i < html->num_plcs; i++, plc = plc->prev) {
+// The first of the kill's contexts whose step or removal is not under
+// way, or NULL; such contexts are marked ended and left to the work in
+// hand.
+PLC *first_idle(Doomed *kill) {
+  while (!kill->plcs.empty()) {
+    PLC *plc = kill->plcs.front();
     InUse *use = use_of(plc);
     if (!use) return plc;
     use->ended = true;
     plc->status = PLC_ABORT;
+    kill->plcs.erase(kill->plcs.begin());
   }
   return nullptr;
+}
+
+// Whether a load not ended is in the ring: one of a document set while a
+// kill ran.
+bool live_load(GtkPagrix *html) {
+  PLC *plc = html->plc_ring;
+  for (int i = 0; plc && i < html->num_plcs; i++, plc = plc->prev)
+    if (plc->status != PLC_ABORT && plc->status != PLC_COMPLETE) return true;
+  return false;
+}
+
+// The kill's list: the contexts in the ring, from the head on.
+void list_ring(Doomed *kill, GtkPagrix *html) {
+  PLC *p = html->plc_ring;
+  for (int i = 0; p && i < html->num_plcs; i++, p = p->prev) kill->plcs.push_back(p);
+}
+
+// Ends the loads in the ring, from the head on: also those a document set
+// meanwhile brings (the document goes, and its loads with it), or only the
+// ones there now (the application stopped the loads, and its procedures
+// may set a document whose loads go on). A context in use stays, marked
+// ended, for the work in hand to remove.
+void kill_loads(GtkPagrix *html, bool present_only) {
+  if (html->plc_timer) {
+    html->plc_suspended = 1;
+    remove_timer(html);
+  }
+  html->plc_current_delay = html->plc_delay;
+  PagrixHold hold(html);
+  Doomed kill;
+  list_ring(&kill, html);
+  for (;;) {
+    PLC *plc = first_idle(&kill);
+    if (!plc && !present_only) {
+      list_ring(&kill, html);
+      plc = first_idle(&kill);
+    }
+    if (!plc) break;
+    plc->status = PLC_ABORT;
+    _PLCRemove(html, plc);
+  }
+  if (present_only && live_load(html)) return;
+  html->plc_suspended = 1;
+  if (html->plc_ring) return;
+  html->num_plcs = 0;
+  // Also when every load had finished already: the next load makes it anew.
+  if (html->plc_gc) {
+    g_object_unref(html->plc_gc);
+    html->plc_gc = nullptr;
+  }
 }
 
 bool check_parent(GtkWidget *widget, const char *func) {
@@ -415,7 +491,9 @@ void _PLCRun(PLC *plc) {
     plc->transfer(plc);
   if (plc->object_done) {
     if (plc->finalize) plc->finalize(plc);
-    plc->status = PLC_COMPLETE;
+    // A display that failed in this step keeps the load aborted: the
+    // image is not there, however far the decoder got.
+    if (plc->status != PLC_ABORT) plc->status = PLC_COMPLETE;
   }
 }
 
@@ -486,7 +564,8 @@ PLC *_PagrixPLCCreate(GtkPagrix *html, gpointer private_data, const char *url, g
 int _PagrixPLCCycler(GtkPagrix *html) {
   if (!html->plc_ring || html->plc_suspended) return 0;
   PagrixHold hold(html);
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  // The widget holds no pointer grab of its own; a grab there is (an open
+  // menu, a scrollbar drag) belongs to another widget and stays.
   remove_timer(html);
   PLC *plc = html->plc_ring;
   switch (plc->status) {
@@ -535,27 +614,7 @@ int _PagrixPLCCycler(GtkPagrix *html) {
   return 1;
 }
 
-void _PagrixKillPLCCycler(GtkPagrix *html) {
-  if (html->plc_timer) {
-    html->plc_suspended = 1;
-    remove_timer(html);
-  }
-  html->plc_current_delay = html->plc_delay;
-  PagrixHold hold(html);
-  // A context in use stays, marked ended, for the work in hand to remove.
-  while (PLC *plc = first_idle(html)) {
-    plc->status = PLC_ABORT;
-    _PLCRemove(html, plc);
-  }
-  html->plc_suspended = 1;
-  if (html->plc_ring) return;
-  html->num_plcs = 0;
-  // Also when every load had finished already: the next load makes it anew.
-  if (html->plc_gc) {
-    g_object_unref(html->plc_gc);
-    html->plc_gc = nullptr;
-  }
-}
+void _PagrixKillPLCCycler(GtkPagrix *html) { kill_loads(html, false); }
 
 /* ------------------------------------------------------------ public */
 
@@ -586,7 +645,7 @@ void PagrixImageProgressiveKill(GtkWidget *widget) {
   GtkPagrix *html = GTK_PAGRIX(widget);
   if (!html->plc_ring) return;
   html->plc_suspended = 1;
-  _PagrixKillPLCCycler(html);
+  kill_loads(html, true);
 }
 
 /* ------------------------------------------------------ the image kind */

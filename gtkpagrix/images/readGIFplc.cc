@@ -358,7 +358,9 @@ void scan_collecting(PLC *plc, GifDecoder *dec) {
   for (;;) {
     guint32 n = 0;
     bool got = get_block(plc, dec->block, &n);
-    if (!got && (plc->status == PLC_SUSPEND || plc->status == PLC_ABORT)) return;
+    // Only the end of the data ends the raster: a read that brought
+    // nothing else (a suspension, a refused resize) is repeated later.
+    if (!got && !ended(plc)) return;
     if (got && n) {
       if (obj->raw_count + n + 1 > size_t(obj->data_size) * 2 + kRawSlack) {
         abort_with(plc, "_PLC_GIF_ScanlineProc", "%s: corrupt image\n    Too much raster data.");
@@ -384,7 +386,7 @@ void scan_external(PLC *plc, GifDecoder *dec) {
   do {
     guint32 n = 0;
     bool got = get_block(plc, dec->block, &n);
-    if (!got && (plc->status == PLC_SUSPEND || plc->status == PLC_ABORT)) return;
+    if (!got && !ended(plc)) return;
     if (!got || n == 0) {
       memcpy(dec->block, kRasterEnd, sizeof kRasterEnd);
       n = sizeof kRasterEnd;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +277,70 @@ TEST(LZWStream, ReadsNoMoreThanItsLimit) {
   guint8 *out = LZWStreamUncompress(s.lzw, &size);
   EXPECT_EQ(11, size);
   free(out);
+}
+
+// An application that ignores SIGCHLD has its children reaped by the
+// system: the command's status cannot be had, and its result tells.
+TEST(LZWStream, CommandOfAnApplicationIgnoringChildrenIsJudgedByItsResult) {
+  struct Ignoring {
+    Ignoring() {
+      struct sigaction ignore;
+      memset(&ignore, 0, sizeof ignore);
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGCHLD, &ignore, &previous);
+    }
+    ~Ignoring() { sigaction(SIGCHLD, &previous, nullptr); }
+    struct sigaction previous;
+  } ignoring;
+  struct {
+    const char *command;
+    bool expands;
+  } cases[] = {{"gzip -d", true},
+               {"compress -d", true},
+               {"false", false},
+               {"pagrix-no-such-uncompress -d", false}};
+  for (auto &c : cases) {
+    Stream s(pagrix_test::gif_literal_raster(2, {3, 1, 2, 0}), c.command);
+    ASSERT_EQ(1, LZWStreamInit(s.lzw));
+    std::string z = s.lzw->z_name;
+    LZWStreamConvert(s.lzw);
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    if (c.expands) {
+      ASSERT_NE(nullptr, out) << c.command << ": " << (s.lzw->error ? s.lzw->error : "");
+      EXPECT_EQ(std::string("\3\1\2\0", 4),
+                std::string(reinterpret_cast<char *>(out), size_t(size)));
+    } else {
+      EXPECT_EQ(nullptr, out) << c.command;
+      EXPECT_EQ(std::string("LZWStream Error: Couldn't execute '") + c.command + "  " + z + "'.",
+                std::string(s.lzw->error ? s.lzw->error : ""));
+      EXPECT_NE(0, access(z.c_str(), F_OK)) << c.command;
+    }
+    free(out);
+  }
+}
+
+// A raster whose codes expand far beyond the picture (a few kilobytes of
+// codes give megabytes) has the command write no more than the stream
+// will read, instead of filling the temporary folder.
+TEST(LZWStream, ExpandedFileKeepsToTheLimit) {
+  std::vector<uint8_t> px(3000000, 1);
+  for (const char *command : {"gzip -d", "compress -d"}) {
+    Stream s(pagrix_test::gif_lzw_raster(2, px), command);
+    s.lzw->result_limit = 11;
+    ASSERT_EQ(1, LZWStreamInit(s.lzw));
+    LZWStreamConvert(s.lzw);
+    int size = 0;
+    guint8 *out = LZWStreamUncompress(s.lzw, &size);
+    ASSERT_NE(nullptr, out) << command;
+    EXPECT_EQ(std::string(11, '\1'), std::string(reinterpret_cast<char *>(out), size_t(size)));
+    free(out);
+    struct stat st;
+    ASSERT_EQ(0, stat((std::string(s.lzw->temp_dir) + "/image").c_str(), &st)) << command;
+    EXPECT_GE(st.st_size, 11) << command;
+    EXPECT_LE(st.st_size, 11 + 4096) << command;
+  }
 }
 
 // Pixels that exercise the table: runs, repeats and noise.

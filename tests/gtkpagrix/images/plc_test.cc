@@ -162,6 +162,7 @@ struct Source {
   Act act = Act::Nothing;
   int act_at = 0;
   bool act_in_end = false;
+  bool act_in_ring_end = false;  // instead when the ring's end is told of
   GtkPagrix *html = nullptr;
   PagrixImageInfo *replaced = nullptr;  // the info Act::Replace replaced
 };
@@ -213,6 +214,7 @@ void slow_end(PagrixProgressStream *s, gpointer data, int kind, guint8 finished)
   if (kind == 2) {
     EXPECT_EQ(nullptr, s);
     source->ends.push_back({data, -1});
+    if (source->act_in_ring_end) act_now(source);
     return;
   }
   source->ends.push_back({data, finished});
@@ -638,7 +640,10 @@ TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
     EXPECT_EQ(nullptr, s->html->plc_ring) << c.attributes;
     EXPECT_NE(std::string::npos, log.text().find("huge.gzf: failed to create pixmap."))
         << c.width << c.attributes;
-    EXPECT_EQ(2u, src.ends.size()) << c.attributes;
+    ASSERT_EQ(2u, src.ends.size()) << c.attributes;
+    // Also when the decoder finished in the step whose display failed, the
+    // image is told of as not finished.
+    EXPECT_EQ(0, src.ends[0].second) << c.width << c.attributes;
     EXPECT_FALSE(src.info->options & PagrixIMAGE_PROGRESSIVE) << c.attributes;
     gdk_display_sync(gdk_display_get_default());
   }
@@ -936,6 +941,76 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
     }
     let_go(std::move(s), html);
   }
+}
+
+// The application sets a new document when it is told that the last load
+// has ended, and that comes inside its kill of the loads: the kill ends
+// the loads it found, the new document's image loads to its end. Inside
+// the widget's destroy, the new document's load ends with the widget.
+TEST_F(Progressive, DocumentSetWhenAKillEmptiedTheRingLoads) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "kill");
+    src = Source();
+    auto s = show_two(40);
+    GtkPagrix *html = s->html;
+    run_steps(html, 4);
+    ASSERT_EQ(2, html->num_plcs);
+    ASSERT_EQ(2u, src.infos.size());
+    g_object_ref(html);
+    src.html = html;
+    src.act = Act::NewDocument;
+    src.act_in_ring_end = true;
+    if (destroy)
+      gtk_widget_destroy(GTK_WIDGET(html));
+    else
+      PagrixImageProgressiveKill(GTK_WIDGET(html));
+    src.act_in_ring_end = false;
+    EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
+    ASSERT_EQ(3u, src.infos.size());
+    if (destroy) {
+      EXPECT_EQ(nullptr, html->plc_ring);
+      EXPECT_EQ(0, html->num_plcs);
+    } else {
+      EXPECT_EQ(1, html->num_plcs) << "the new document's load is left";
+      EXPECT_FALSE(html->plc_suspended);
+      run_steps(html, 4000);
+      EXPECT_EQ(nullptr, html->plc_ring);
+      ASSERT_EQ(5u, src.ends.size());
+      EXPECT_EQ(0, src.ends[0].second);
+      EXPECT_EQ(0, src.ends[1].second);
+      EXPECT_EQ(-1, src.ends[2].second);
+      EXPECT_EQ(gpointer(src.infos[2]), src.ends[3].first);
+      EXPECT_EQ(1, src.ends[3].second) << "the new document's image loads";
+      EXPECT_EQ(-1, src.ends[4].second);
+    }
+    let_go(std::move(s), html);
+  }
+}
+
+// A popup menu of the application is open while images load: the steps
+// of the loads leave its pointer grab alone, on the server as well.
+TEST_F(Progressive, LoadingLeavesAMenusPointerGrab) {
+  auto s = show_two(20);
+  GtkPagrix *html = s->html;
+  ASSERT_EQ(2, html->num_plcs);
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("item"));
+  gtk_widget_show_all(menu);
+  gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 0, GDK_CURRENT_TIME);
+  Shown::settle();
+  ASSERT_TRUE(gdk_pointer_is_grabbed());
+  run_steps(html, 6);
+  EXPECT_NE(0, src.reads) << "the loads ran";
+  EXPECT_TRUE(gdk_pointer_is_grabbed());
+  Shown::settle();
+  // Another client cannot grab the pointer while the menu holds it.
+  Display *other = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(AlreadyGrabbed, XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask,
+                                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime));
+  XCloseDisplay(other);
+  gtk_widget_destroy(menu);
+  Shown::settle();
 }
 
 // Images of a document over a body image: the body's tile and an alpha

@@ -222,19 +222,24 @@ std::string raw_raster(const std::vector<uint8_t> &px) {
   return out;
 }
 
-TEST_F(Progressive, GifThroughTheApplicationsDecoderAppearsBlockByBlock) {
+// A GIF of the indices px, width x height, for the copying decoder.
+std::string raw_gif(const std::vector<uint8_t> &px, int width, int height, int colours) {
   GifFrame f;
-  f.width = 50;
-  f.height = 40;
-  f.pixels = noise(50, 40, 3);
-  f.raster = raw_raster(f.pixels);
-  std::string file = pagrix_test::make_gif(50, 40, palette(256), {f});
+  f.width = width;
+  f.height = height;
+  f.raster = raw_raster(px);
+  return pagrix_test::make_gif(width, height, palette(colours), {f});
+}
+
+TEST_F(Progressive, GifThroughTheApplicationsDecoderAppearsBlockByBlock) {
+  std::vector<uint8_t> px = noise(50, 40, 3);
+  std::string file = raw_gif(px, 50, 40, 256);
   PAGRIXIMAGEGIFPROC_PLUGIN = copying_decoder;
   for (Pieces p : {Pieces::Whole, Pieces::OneByte, Pieces::Random}) {
     SCOPED_TRACE(pagrix_test::pieces_name(p));
     Decoded d = pagrix_test::decode(file, p);
     EXPECT_EQ(PLC_COMPLETE, d.status);
-    EXPECT_EQ(f.pixels, d.image);
+    EXPECT_EQ(px, d.image);
     if (p == Pieces::OneByte) {
       EXPECT_GT(d.transfers, 5);
     }
@@ -287,6 +292,30 @@ TEST_F(Progressive, InterlacedImageShowsItsFirstPassRepeated) {
   EXPECT_EQ(1u, d.shown[5].count(row(5)));
   EXPECT_EQ(0u, d.shown[5].count(row(8)));
   EXPECT_EQ(3u, d.shown[5].size());
+}
+
+// An application asks once, inside the image data, to resize the buffers
+// to nothing: the request is refused with its warning, nothing arrived,
+// and the image goes on with the data that comes next.
+TEST_F(Progressive, RefusedResizeInTheDataLosesNothing) {
+  std::vector<uint8_t> px = pattern(30, 20, 4);
+  struct {
+    const char *name;
+    std::string file;
+    PagrixDecodeGIFProc decoder;
+  } cases[] = {{"LZW stream", gif(30, 20, 4, false, false, true), nullptr},
+               {"application's decoder", raw_gif(px, 30, 20, 4), copying_decoder}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PAGRIXIMAGEGIFPROC_PLUGIN = c.decoder;
+    pagrix_test::DebugFile log;
+    // One byte a read: the read before the last few bytes is in the data.
+    Decoded d = pagrix_test::decode(c.file, Pieces::OneByte, 7, nullptr, int(c.file.size()) - 8);
+    EXPECT_NE(std::string::npos, log.text().find("resizing my PLC buffers to zero"));
+    EXPECT_EQ(PLC_COMPLETE, d.status);
+    EXPECT_EQ(px, d.image);
+  }
+  PAGRIXIMAGEGIFPROC_PLUGIN = nullptr;
 }
 
 TEST_F(Progressive, GifWithoutDecoderShowsNothingUntilItsLastBlock) {
