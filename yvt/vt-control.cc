@@ -395,11 +395,14 @@ void vt_status_report(VtTerminalState *vt) {
   }
 }
 
-// DECSTBM – set top and bottom margins, ESC [ Pt ; Pb r.
+// DECSTBM – set top and bottom margins, ESC [ Pt ; Pb r. A bottom of 0 (or
+// none after the separator) is the default, the last row, as for a
+// missing one: taken as row 0 it would cut the region to the first row,
+// which every line feed then scrolls.
 void vt_scroll_region(VtTerminalState *vt) {
   if (vt->state != VT_STATE_CSI) return;
   int top = position_arg(vt->args[0]);
-  int bottom = vt->arg_count >= 2 ? position_arg(vt->args[1]) : vt->height - 1;
+  int bottom = vt->arg_count >= 2 && vt->args[1] > 0 ? position_arg(vt->args[1]) : vt->height - 1;
   bottom = std::min(bottom, vt->height - 1);
   if (bottom < top) top = bottom;
   vt->scroll_top = top;

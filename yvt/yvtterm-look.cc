@@ -49,6 +49,11 @@ const gushort kDefaultBlue[YVT_TERM_COLORS] = {0x0000, 0x0000, 0x0000, 0x0000, 0
 // for the process; 0 until found.
 Window desktop_window = 0;
 
+// A terminal destroyed and still held (or destroyed by a handler whose
+// emission goes on) takes no new look: its emulator may be gone, and a
+// blink timer started then would outlive it.
+bool gone(YvtTerm *term) { return vorla::destroyed(GTK_OBJECT(term)); }
+
 gboolean blink_tick(gpointer data) {
   YvtTerm *term = YVT_TERM(data);
   bool was_on = term->blink_state;
@@ -343,6 +348,7 @@ void yvt_term_set_default_color_scheme(YvtTerm *term) {
 void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
   CHECK_TERM();
   vorla_return_if_fail(font != NULL);
+  if (gone(term)) return;
   // The references are taken first: the fonts given may be the ones the
   // widget is letting go of.
   gdk_font_ref(font);
@@ -353,6 +359,7 @@ void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
 void yvt_term_set_font_name(YvtTerm *term, const char *name) try {
   CHECK_TERM();
   vorla_return_if_fail(name != NULL);
+  if (gone(term)) return;
   yvt_term_load_font_name(term, name, nullptr);
 } catch (...) {
   vorla::caught(__func__);
@@ -360,6 +367,7 @@ void yvt_term_set_font_name(YvtTerm *term, const char *name) try {
 
 void yvt_term_set_blink(YvtTerm *term, int on) {
   CHECK_TERM();
+  if (gone(term)) return;
   if (on && !term->blink) {
     yvt_term_start_blink(term);
     term->blink = 1;
@@ -372,11 +380,13 @@ void yvt_term_set_blink(YvtTerm *term, int on) {
 
 void yvt_term_set_bell(YvtTerm *term, int on) {
   CHECK_TERM();
+  if (gone(term)) return;
   term->vx->vt.ring_bell = on ? yvt_term_bell : nullptr;
 }
 
 int yvt_term_get_bell(YvtTerm *term) {
   CHECK_TERM_VAL(-1);
+  if (gone(term)) return 0;
   return term->vx->vt.ring_bell != nullptr;
 }
 

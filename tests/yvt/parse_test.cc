@@ -83,6 +83,10 @@ const ScreenCase screen_cases[] = {
     {"ScrollDownByCaret", "1\033[^", {"", "1"}, 1, 0},
     {"RegionHomesCursorToItsTop", "\033[5;10r", {""}, 0, 4},
     {"EmptyRegionResetsWholeScreen", "\033[5;10r\033[r", {""}, 0, 0},
+    // A bottom of 0, or none after the separator, is the screen's last
+    // row, as an empty count is one: the region is not cut to one row.
+    {"RegionBottomZeroIsTheLastRow", "top\033[5;0r\033[24;1H\n", {"top"}, 0, 23},
+    {"RegionWithoutBottomScrollsWholeScreen", "1\r\n2\033[;r\033[24;1H\n", {"2", ""}, 0, 23},
     {"LineFeedScrollsOnlyRegion", "top\033[2;3r\033[3;1Hx\ny\nz", {"top", "y", "z", ""}, 1, 2},
     // The last row of a region is where it scrolls, and no further.
     {"LineFeedOnRegionLastRowScrollsRegion",

@@ -752,6 +752,63 @@ TEST(YvtTermLook, BellFollowsItsSetting) {
   EXPECT_EQ(w.vt()->ring_bell, yvt_term_bell);
 }
 
+// An application may hold its terminal past the destroy (its window was
+// closed), or change the look in a handler that destroyed it. The look
+// setters then do nothing: the emulator may be gone, and a blink timer
+// started then would run after the terminal's end.
+TEST(YvtTermLook, LookSettersOnADestroyedTerminalDoNothing) {
+  enum Call { kBell, kGetBell, kFonts, kFontName, kBlink };
+  struct Setter {
+    Call call;
+    YvtTerm *term = nullptr;
+    void run() {
+      switch (call) {
+        case kBell: yvt_term_set_bell(term, 0); break;
+        case kGetBell: EXPECT_FALSE(yvt_term_get_bell(term)); break;
+        case kFonts: {
+          GdkFont *font = gdk_font_load("fixed");
+          ASSERT_NE(font, nullptr);
+          yvt_term_set_fonts(term, font, nullptr);
+          gdk_font_unref(font);
+          break;
+        }
+        case kFontName: yvt_term_set_font_name(term, kDefaultFont); break;
+        case kBlink:
+          yvt_term_set_blink(term, 0);
+          yvt_term_set_blink(term, 1);
+          EXPECT_EQ(term->timeout_id, -1);
+          break;
+      }
+    }
+  };
+  for (bool in_handler : {false, true}) {
+    for (Call call : {kBell, kGetBell, kFonts, kFontName, kBlink}) {
+      SCOPED_TRACE(testing::Message() << "call " << call << (in_handler ? " in a handler" : ""));
+      Setter setter{call};
+      vorla_test::LogCapture log;
+      {
+        TermWindow w;
+        setter.term = YVT_TERM(g_object_ref(w.term()));
+        if (in_handler) {
+          DestroyedByHandler destroy(&w, "title_changed");
+          gtk_signal_connect_object_after(GTK_OBJECT(w.widget()), "title_changed",
+                                          GTK_SIGNAL_FUNC(+[](Setter *s) { s->run(); }),
+                                          reinterpret_cast<GtkObject *>(&setter));
+          w.feed("\033]0;bye\007");
+          EXPECT_TRUE(destroy.done());
+        } else {
+          w.destroy();
+          setter.run();
+        }
+      }
+      g_object_unref(setter.term);
+      // A timer left behind would fire on the freed terminal.
+      vorla_test::run_until([](void *) { return false; }, nullptr, 700);
+      EXPECT_TRUE(log.records().empty());
+    }
+  }
+}
+
 TEST(YvtTermLook, CapabilitiesAreTwoOrThree) {
   TermWindow w;
   int caps = yvt_term_get_capabilities(w.term());
