@@ -268,10 +268,11 @@ void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title
 void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
-  vorla_return_if_fail(app->dock != NULL);
   vorla_return_if_fail(app->contents == NULL);
   vorla_return_if_fail(contents != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(contents));
+  if (refused_as_closed(app, contents)) return;
+  vorla_return_if_fail(app->dock != NULL);
   vorla_dock_set_client_area(VORLA_DOCK(app->dock), contents);
   // The dock refuses a widget that another container holds (and says so):
   // the window then has no contents, as before the call.
