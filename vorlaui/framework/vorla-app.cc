@@ -60,8 +60,7 @@ bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
 // freed, one that someone holds stays theirs). TRUE when it was refused.
 bool refused_as_closed(VorlaApp *app, GtkWidget *offered) {
   if (!gone(app)) return false;
-  g_object_ref_sink(offered);
-  g_object_unref(offered);
+  vorla::drop_unowned(offered);
   return true;
 }
 
