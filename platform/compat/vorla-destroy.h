@@ -42,6 +42,10 @@ inline void destroy_unowned(gpointer object) {
   g_object_unref(object);
 }
 
+// Lets go of an object offered to a holder that no longer takes it: one
+// still floating is freed, one held elsewhere stays for its holder.
+inline void drop_unowned(gpointer object) { g_object_unref(g_object_ref_sink(object)); }
+
 // Holds a reference to the object (NULL: none) for the scope's duration.
 // A handler that the scope's code reaches may destroy the object and drop
 // the reference it was kept by: the object stays in memory for the code

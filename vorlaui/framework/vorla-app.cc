@@ -60,26 +60,28 @@ bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
 // freed, one that someone holds stays theirs). TRUE when it was refused.
 bool refused_as_closed(VorlaApp *app, GtkWidget *offered) {
   if (!gone(app)) return false;
-  g_object_ref_sink(offered);
-  g_object_unref(offered);
+  vorla::drop_unowned(offered);
   return true;
+}
+
+// Runs the handler when the widget is destroyed, while the window lives.
+// A widget given to the window again (the multiple-document interface
+// moves views in and out) is watched once.
+void on_destroy_once(GtkWidget *widget, void (*handler)(GtkWidget *, VorlaApp *), VorlaApp *app) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(handler), app);
+  g_signal_connect_object(widget, "destroy", G_CALLBACK(handler), app,
+                          static_cast<GConnectFlags>(0));
 }
 
 // The window forgets a part (menu bar, status bar, contents) destroyed
 // under it, so that its public field never names a freed widget and the
-// part can be set anew. The connection goes with the window; a part set
-// again (the multiple-document interface moves views in and out) is
-// watched once.
+// part can be set anew.
 void forget_part(GtkWidget *part, VorlaApp *app) {
   for (GtkWidget **field : {&app->menubar, &app->statusbar, &app->contents})
     if (*field == part) *field = nullptr;
 }
 
-void watch_part(VorlaApp *app, GtkWidget *part) {
-  g_signal_handlers_disconnect_by_func(part, reinterpret_cast<gpointer>(forget_part), app);
-  g_signal_connect_object(part, "destroy", G_CALLBACK(forget_part), app,
-                          static_cast<GConnectFlags>(0));
-}
+void watch_part(VorlaApp *app, GtkWidget *part) { on_destroy_once(part, forget_part, app); }
 
 // An item destroyed while it waits for the first show leaves the pending
 // layout, so that it is neither found nor placed as an empty item.
@@ -96,12 +98,11 @@ bool place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement
                 gint band_position, gint offset, gboolean in_new_band) {
   if (app->layout) {
     vorla_dock_layout_add_item(app->layout, item, placement, band_num, band_position, offset);
-    g_signal_handlers_disconnect_by_func(item, reinterpret_cast<gpointer>(drop_pending), app);
-    g_signal_connect_object(item, "destroy", G_CALLBACK(drop_pending), app,
-                            static_cast<GConnectFlags>(0));
-  } else
+    on_destroy_once(GTK_WIDGET(item), drop_pending, app);
+  } else {
     vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
                         in_new_band);
+  }
   return !gone(app);
 }
 
@@ -268,10 +269,11 @@ void vorla_app_construct(VorlaApp *app, const gchar *appname, const gchar *title
 void vorla_app_set_contents(VorlaApp *app, GtkWidget *contents) {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
-  vorla_return_if_fail(app->dock != NULL);
   vorla_return_if_fail(app->contents == NULL);
   vorla_return_if_fail(contents != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(contents));
+  if (refused_as_closed(app, contents)) return;
+  vorla_return_if_fail(app->dock != NULL);
   vorla_dock_set_client_area(VORLA_DOCK(app->dock), contents);
   // The dock refuses a widget that another container holds (and says so):
   // the window then has no contents, as before the call.

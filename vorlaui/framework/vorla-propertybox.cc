@@ -193,10 +193,7 @@ gint vorla_property_box_append_page(VorlaPropertyBox *property_box, GtkWidget *c
     // A closed box takes no page: the widgets offered go as they would
     // have gone with it (new ones are freed, held ones stay their
     // holders').
-    for (GtkWidget *w : {child, tab_label}) {
-      g_object_ref_sink(w);
-      g_object_unref(w);
-    }
+    for (GtkWidget *w : {child, tab_label}) vorla::drop_unowned(w);
     return -1;
   }
   return gtk_notebook_append_page(GTK_NOTEBOOK(property_box->notebook), child, tab_label);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-guard.h"
 
 namespace {
@@ -256,17 +257,7 @@ bool write_all(int fd, const char *data, size_t length) {
   sigset_t before;
   sigpending(&before);
   bool was_pending = sigismember(&before, SIGPIPE);
-  bool ok = true;
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    data += n;
-    length -= size_t(n);
-  }
+  bool ok = vorla::write_all(fd, data, length);
   if (!ok && errno == EPIPE && !was_pending) {
     static const timespec no_wait = {0, 0};
     sigtimedwait(&pipe_only, nullptr, &no_wait);

@@ -443,15 +443,21 @@ TEST_F(AppTest, ClosedWindowStillHeldFindsAndTakesNothing) {
   EXPECT_EQ(vorla_app_get_dock(app), nullptr);
   GtkWidget *palette = gtk_label_new("palette");
   g_object_add_weak_pointer(G_OBJECT(palette), reinterpret_cast<gpointer *>(&palette));
+  GtkWidget *contents = gtk_label_new("contents");
+  g_object_add_weak_pointer(G_OBJECT(contents), reinterpret_cast<gpointer *>(&contents));
+  LogCapture logs;
   vorla_app_add_docked(app, palette, "Palette", VORLA_DOCK_ITEM_BEH_NORMAL, VORLA_DOCK_BOTTOM, 0, 0,
                        0);
   vorla_app_set_toolbar(app, GTK_TOOLBAR(gtk_toolbar_new()));
+  vorla_app_set_contents(app, contents);
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING) + logs.count(G_LOG_LEVEL_CRITICAL), 0u);
   // Shown again, it stays closed.
   gtk_widget_show(held);
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(held));
   g_object_unref(held);
   // What was offered to the closed window went as the window did.
   EXPECT_EQ(palette, nullptr);
+  EXPECT_EQ(contents, nullptr);
 }
 
 // A title in the locale's encoding (from the program's catalogue) is shown
