@@ -33,7 +33,7 @@ source "$top/scripts/sanitizer-env.sh"
 echo "== destroy tests, sanitizer build, GLib without slices"
 (cd "$top/build-sanitize" && G_SLICE=always-malloc ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest -j "$jobs" --output-on-failure --timeout 600 \
-  -R 'Destroy|Free|Clos|Gone|Handler|Releas|Remov|Dies|Ends|Lets') || status=1
+  -R 'Destroy|Free|Clos|Gone|Handler|Releas|Remov|Dies|Ends|Lets|Outlive|HeldPast') || status=1
 echo "== fuzz targets, clang with the sanitizers, GLib without slices"
 (cd "$top/build-fuzz" && G_SLICE=always-malloc ctest -j "$jobs" -L fuzz --output-on-failure) || status=1
 exit $status
