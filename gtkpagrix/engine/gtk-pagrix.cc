@@ -678,6 +678,7 @@ void gtk_pagrix_init(GtkPagrix *html) {
 void gtk_pagrix_map(GtkWidget *widget) {
   vorla_return_if_fail(widget != NULL);
   GtkPagrix *html = GTK_PAGRIX(widget);
+  if (vorla::destroyed(GTK_OBJECT(html))) return;
   PagrixHold hold(html);  // the layout may blend images, and tell of it
   GTK_WIDGET_SET_FLAGS(widget, GTK_MAPPED);
   GTK_WIDGET_CLASS(parent_class)->map(widget);
@@ -723,6 +724,10 @@ void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {
 
 void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   GtkPagrix *html = GTK_PAGRIX(widget);
+  if (vorla::destroyed(GTK_OBJECT(html))) {
+    widget->allocation = *allocation;
+    return;
+  }
   PagrixHold hold(html);  // the layout may blend images, and tell of it
   bool moved = widget->allocation.x != allocation->x || widget->allocation.y != allocation->y;
   widget->allocation = *allocation;
@@ -749,6 +754,7 @@ gint gtk_pagrix_expose(GtkWidget *widget, GdkEventExpose *event) {
 }
 
 void gtk_pagrix_add(GtkContainer *container, GtkWidget *widget) {
+  if (vorla::destroyed(GTK_OBJECT(container))) return;
   gtk_pagrix_manage(container, widget);
   GtkPagrix *html = GTK_PAGRIX(container);
   html->children = g_list_append(html->children, widget);
@@ -824,6 +830,10 @@ bool PagrixDestroyed(GtkPagrix *html) {
   for (PagrixHold *r = active_holds; r; r = r->outer)
     if (r->html == html) return r->destroyed;
   return false;
+}
+
+bool PagrixGone(GtkPagrix *html) {
+  return vorla::destroyed(GTK_OBJECT(html)) || PagrixDestroyed(html);
 }
 
 /* --------------------------------------------------- shared helpers */
@@ -1002,6 +1012,7 @@ GtkWidget *gtk_pagrix_new(void) { return GTK_WIDGET(gtk_type_new(gtk_pagrix_get_
 // cursor it replaces are released, and the child widgets and the text,
 // which instance set-up makes after it, stay.
 void gtk_pagrix_resource_init(GtkPagrix *html) {
+  if (PagrixGone(html)) return;
   vorla::replace_copy(html->mime_type, "text/html");
   vorla::replace_copy(html->font_charset, "iso8859-1");
   vorla::replace_copy(html->font_family, "adobe-times-normal-*");
@@ -1072,6 +1083,9 @@ void gtk_pagrix_manage(GtkContainer *container, GtkWidget *widget) {
   vorla_return_if_fail(container != NULL);
   vorla_return_if_fail(widget != NULL);
   GtkWidget *parent = GTK_WIDGET(container);
+  // A widget destroyed but still held takes no child: nothing would let
+  // go of it.
+  if (GTK_IS_PAGRIX(parent) && vorla::destroyed(GTK_OBJECT(parent))) return;
   gtk_widget_set_parent(widget, parent);
   if (GTK_WIDGET_REALIZED(parent) && !GTK_WIDGET_REALIZED(widget)) gtk_widget_realize(widget);
   // GTK 2 maps only widgets that are shown.
@@ -1100,6 +1114,9 @@ void gtk_pagrix_destroy(GtkObject *object) {
     PagrixCountFormatRun(html);
     return;
   }
+  // From here on the widget takes no call: one held past its destroy
+  // would make again what is released below, for nobody to see.
+  vorla::first_destroy(object);
   // GTK 2 runs destroy twice (gtk_object_destroy, then the last unref):
   // every field released here is cleared, so a second run finds nothing
   // left to release. The loads end first: ending one updates the
@@ -1146,6 +1163,7 @@ void gtk_pagrix_destroy(GtkObject *object) {
 }
 
 void gtk_pagrix_source(GtkPagrix *html, const char *text) {
+  if (PagrixGone(html)) return;
   bool changed;
   if (text == nullptr || html->source == nullptr)
     changed = text != html->source;
@@ -1165,6 +1183,7 @@ void gtk_pagrix_source(GtkPagrix *html, const char *text) {
 void gtk_pagrix_freeze(GtkPagrix *html) { html->freeze_count++; }
 
 void gtk_pagrix_thaw(GtkPagrix *html) {
+  if (PagrixGone(html)) return;
   if (html->freeze_count == 0) return;
   if (--html->freeze_count == 0) update(html);
 }
@@ -1172,6 +1191,7 @@ void gtk_pagrix_thaw(GtkPagrix *html) {
 /* -------------------------------------------------------- the settings */
 
 void gtk_pagrix_set_string_direction(GtkPagrix *html, int direction) {
+  if (PagrixGone(html)) return;
   if (direction == int(gint8(html->string_direction))) return;
   html->string_direction = guint8(direction);
   html->reparse = html->reformat = 1;
@@ -1179,6 +1199,7 @@ void gtk_pagrix_set_string_direction(GtkPagrix *html, int direction) {
 }
 
 void gtk_pagrix_set_alignment(GtkPagrix *html, int alignment) {
+  if (PagrixGone(html)) return;
   if (html->enable_outlining) {
     html->default_halign = PAGRIX_ALIGN_JUSTIFY;
   } else {
@@ -1197,29 +1218,34 @@ void gtk_pagrix_set_alignment(GtkPagrix *html, int alignment) {
 }
 
 void gtk_pagrix_set_outline(GtkPagrix *html, int outline) {
+  if (PagrixGone(html)) return;
   html->enable_outlining = guint8(outline);
   html->reformat = 1;
   update(html);
 }
 
 void gtk_pagrix_set_font_familty(GtkPagrix *html, char *family, char *sizes) {
+  if (PagrixGone(html)) return;
   vorla::replace_copy(html->font_family, family);
   vorla::replace_copy(html->font_sizes, sizes);
   font_step(html);
 }
 
 void gtk_pagrix_set_font_familty_fixed(GtkPagrix *html, char *family, char *sizes) {
+  if (PagrixGone(html)) return;
   vorla::replace_copy(html->font_family_fixed, family);
   vorla::replace_copy(html->font_sizes_fixed, sizes);
   font_step(html);
 }
 
 void gtk_pagrix_set_font_charset(GtkPagrix *html, char *charset) {
+  if (PagrixGone(html)) return;
   vorla::replace_copy(html->font_charset, charset);
   font_step(html);
 }
 
 void gtk_pagrix_set_allow_body_colors(GtkPagrix *html, int allow) {
+  if (PagrixGone(html)) return;
   if (allow == int(gint8(html->allow_body_colors))) return;
   html->allow_body_colors = guint8(allow);
   // The defaults are saved by the first update: before it the colours
@@ -1230,12 +1256,14 @@ void gtk_pagrix_set_allow_body_colors(GtkPagrix *html, int allow) {
 }
 
 void gtk_pagrix_set_colors(GtkPagrix *html) {
+  if (PagrixGone(html)) return;
   _PagrixRecomputeColors(html);
   html->reformat = 1;
   update(html);
 }
 
 void gtk_pagrix_set_hilight_on_enter(GtkPagrix *html, int highlight) {
+  if (PagrixGone(html)) return;
   // The anchor it forgets is drawn as normal: nothing would take its
   // highlight away once the pointer left it.
   UnhighlightAnchor(html);
@@ -1243,26 +1271,32 @@ void gtk_pagrix_set_hilight_on_enter(GtkPagrix *html, int highlight) {
 }
 
 void gtk_pagrix_set_anchor_underline_type(GtkPagrix *html, int type) {
+  if (PagrixGone(html)) return;
   set_underline(html, type, &html->anchor_underline_type, &html->anchor_line);
 }
 
 void gtk_pagrix_set_anchor_visited_underline_type(GtkPagrix *html, int type) {
+  if (PagrixGone(html)) return;
   set_underline(html, type, &html->anchor_visited_underline_type, &html->anchor_visited_line);
 }
 
 void gtk_pagrix_set_anchor_target_underline_type(GtkPagrix *html, int type) {
+  if (PagrixGone(html)) return;
   set_underline(html, type, &html->anchor_target_underline_type, &html->anchor_target_line);
 }
 
 void gtk_pagrix_set_allow_color_switching(GtkPagrix *html, int allow) {
+  if (PagrixGone(html)) return;
   switch_reformat(html, &html->allow_color_switching, allow);
 }
 
 void gtk_pagrix_set_allow_font_switching(GtkPagrix *html, int allow) {
+  if (PagrixGone(html)) return;
   switch_reformat(html, &html->allow_font_switching, allow);
 }
 
 void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
+  if (PagrixGone(html)) return;
   unsigned int old = html->dithering;
   if (mode == old) return;
   // Stored first: the palette builds the fast tables for modes 1 and 2.
@@ -1287,6 +1321,7 @@ void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
 }
 
 void gtk_pagrix_set_max_image_colors(GtkPagrix *html, unsigned int count) {
+  if (PagrixGone(html)) return;
   int old = html->max_image_colors;
   // A count an int cannot hold is more than any display shows.
   int wanted = count > unsigned(G_MAXINT) ? G_MAXINT : int(count);
@@ -1300,6 +1335,7 @@ void gtk_pagrix_set_max_image_colors(GtkPagrix *html, unsigned int count) {
 }
 
 void gtk_pagrix_set_allow_images(GtkPagrix *html, int allow) {
+  if (PagrixGone(html)) return;
   if (allow == int(gint8(html->allow_images))) return;
   html->allow_images = guint8(allow);
   html->free_images = html->reformat = 1;
@@ -1307,6 +1343,7 @@ void gtk_pagrix_set_allow_images(GtkPagrix *html, int allow) {
 }
 
 void gtk_pagrix_set_plc_intervals(GtkPagrix *html, int min, int max, int initial) {
+  if (PagrixGone(html)) return;
   if (min == html->plc_min_delay && max == html->plc_max_delay &&
       initial == html->plc_current_delay)
     return;
@@ -1319,6 +1356,7 @@ void gtk_pagrix_set_plc_intervals(GtkPagrix *html, int min, int max, int initial
 void gtk_pagrix_set_def_body_image_url(GtkPagrix *, char *) {}
 
 void gtk_pagrix_set_anchor_buttons(GtkPagrix *html, int buttons) {
+  if (PagrixGone(html)) return;
   if (buttons == int(gint8(html->anchor_buttons))) return;
   html->anchor_buttons = guint8(buttons);
   html->redisplay = 1;
@@ -1326,6 +1364,11 @@ void gtk_pagrix_set_anchor_buttons(GtkPagrix *html, int buttons) {
 }
 
 void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int display) {
+  if (PagrixGone(html)) {
+    // Handed over all the same: the widget that went lets it go at once.
+    if (display && cursor && cursor != html->anchor_cursor) gdk_cursor_unref(cursor);
+    return;
+  }
   html->anchor_display_cursor = guint8(display);
   if (display) {
     if (html->anchor_cursor != cursor) vorla::clear(html->anchor_cursor, gdk_cursor_unref);
@@ -1336,6 +1379,7 @@ void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int displa
 }
 
 void gtk_pagrix_set_topline(GtkPagrix *html, int line) {
+  if (PagrixGone(html)) return;
   html->top_line = line;
   PagrixHold hold(html);  // a handler of the adjustment may destroy the widget
   ScrollToLine(html, unsigned(line));
@@ -1347,6 +1391,7 @@ void gtk_pagrix_set_topline(GtkPagrix *html, int line) {
 int gtk_pagrix_get_topline(GtkPagrix *html) { return html->top_line; }
 
 void gtk_pagrix_set_freeze_animations(GtkPagrix *html, int freeze) {
+  if (PagrixGone(html)) return;
   if (freeze == int(gint8(html->freeze_animations))) return;
   html->freeze_animations = guint8(freeze);
   _PagrixRestartAnimations(html);
@@ -1357,6 +1402,7 @@ void gtk_pagrix_set_screen_gamma(GtkPagrix *html, float gamma) { html->screen_ga
 void gtk_pagrix_set_image_procs(GtkPagrix *html, PagrixImageProc image_proc,
                                 PagrixDecodeGIFProc gif_proc, PagrixProgressiveReadProc read_proc,
                                 PagrixProgressiveEndProc end_proc) {
+  if (PagrixGone(html)) return;
   html->image_proc = image_proc;
   html->gif_proc = gif_proc;
   html->progressive_read_proc = read_proc;
@@ -1366,32 +1412,39 @@ void gtk_pagrix_set_image_procs(GtkPagrix *html, PagrixImageProc image_proc,
 void gtk_pagrix_set_event_proc(GtkPagrix *html, PagrixEventProc proc) { html->event_proc = proc; }
 
 void gtk_pagrix_set_perfect_colors(GtkPagrix *html, int perfect) {
+  if (PagrixGone(html)) return;
   html->perfect_colors = guint8(perfect);
 }
 
 void gtk_pagrix_set_uncompress_command(GtkPagrix *html, char *command) {
+  if (PagrixGone(html)) return;
   vorla::replace_copy(html->uncompress_command, command);
 }
 
 void gtk_pagrix_set_strict_checking(GtkPagrix *html, int strict) {
+  if (PagrixGone(html)) return;
   html->strict_checking = guint8(strict);
 }
 
 void gtk_pagrix_set_bad_html_warnings(GtkPagrix *html, int warnings) {
+  if (PagrixGone(html)) return;
   html->bad_html_warnings = guint8(warnings);
 }
 
 void gtk_pagrix_set_allow_form_coloring(GtkPagrix *html, int allow) {
+  if (PagrixGone(html)) return;
   html->allow_form_coloring = guint8(allow);
 }
 
 void gtk_pagrix_set_imagemap_draw(GtkPagrix *html, int draw) { html->imagemap_draw = guint8(draw); }
 
 void gtk_pagrix_set_mime_type(GtkPagrix *html, char *type) {
+  if (PagrixGone(html)) return;
   vorla::replace_copy(html->mime_type, type);
 }
 
 void gtk_pagrix_set_alpha_processing(GtkPagrix *html, int alpha) {
+  if (PagrixGone(html)) return;
   html->alpha_processing = guint8(alpha);
 }
 

@@ -53,6 +53,10 @@ class PagrixHold {
 // Whether a handler destroyed the widget during the work a hold keeps it
 // alive for.
 bool PagrixDestroyed(GtkPagrix *html);
+// Whether the widget was destroyed, though a caller still holds it, or a
+// handler destroyed it during work in hand: its public calls then do
+// nothing and give the neutral result.
+bool PagrixGone(GtkPagrix *html);
 
 /* Events, forms and frames. */
 // The forms' state of one formatting run. A run starts with no form open;

@@ -16,13 +16,14 @@
 
 namespace {
 
-// The GtkPagrix a call was handed, or NULL after the warning.
+// The GtkPagrix a call was handed, or NULL after the warning; NULL, with
+// no warning, for one destroyed that its caller still holds.
 GtkPagrix *checked(GtkWidget *widget, const char *call) {
   if (widget == nullptr || !GTK_IS_PAGRIX(widget)) {
     __PagrixBadParent(widget, __FILE__, __LINE__, call);
     return nullptr;
   }
-  return GTK_PAGRIX(widget);
+  return PagrixGone(GTK_PAGRIX(widget)) ? nullptr : GTK_PAGRIX(widget);
 }
 
 // The library's records of PagrixXYToInfo, overwritten by each call.
@@ -133,6 +134,7 @@ void PagrixAnchorScrollToId(GtkWidget *widget, int id) {
     return;
   }
   GtkPagrix *html = GTK_PAGRIX(widget);
+  if (PagrixGone(html)) return;
   ScrollToElement(html, _PagrixGetAnchorByValue(html, id));
 }
 

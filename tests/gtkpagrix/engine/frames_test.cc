@@ -16,6 +16,7 @@
 #include "pagrix-fixture.h"
 #include "pagrix-frames.h"
 #include "screenshot.h"
+#include "test-support.h"
 
 namespace {
 
@@ -469,6 +470,39 @@ TEST(FrameAnnouncements, AHandlerMayReplaceTheDocumentWhileItsFramesGo) {
     if (!child || child->parent != GTK_WIDGET(s.html) || !GTK_WIDGET_VISIBLE(child)) continue;
     EXPECT_EQ(only, child);
   }
+}
+
+// The application may hold a frame's child past the destroy of the widget
+// that showed it: the child went with its frame and takes no call, a
+// second destroy included, and the widget finds no frame any more.
+TEST_F(Frames, AChildHeldPastItsWidgetsDestroyTakesNoCall) {
+  listen();
+  load(kColumns);
+  GtkWidget *child = PagrixFrameGetChild(GTK_WIDGET(html()), "b");
+  ASSERT_TRUE(child && GTK_IS_PAGRIX(child));
+  GtkWidget *widget = shown->widget;
+  g_object_ref(child);
+  g_object_ref(widget);
+  gtk_widget_destroy(shown->window);
+  shown->window = nullptr;
+  {
+    pagrix_test::DebugFile out;
+    vorla_test::LogCapture log;
+    char text[] = "<body>late<pre>\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n</pre></body>";
+    gtk_pagrix_source(GTK_PAGRIX(child), text);
+    PagrixTextSetString(child, text);
+    PagrixTextScrollToLine(child, 10);
+    gtk_pagrix_set_topline(GTK_PAGRIX(child), 10);
+    Shown::settle();
+    pagrix_test::expect_left_bare(GTK_PAGRIX(child), "the frame's child");
+    gtk_widget_destroy(child);
+    EXPECT_EQ(nullptr, PagrixFrameGetChild(widget, "b"));
+    EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+    EXPECT_EQ("", out.text());
+  }
+  pagrix_test::expect_left_bare(GTK_PAGRIX(widget), "the widget");
+  g_object_unref(child);
+  g_object_unref(widget);
 }
 
 }  // namespace

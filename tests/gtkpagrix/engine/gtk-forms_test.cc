@@ -515,6 +515,33 @@ TEST_F(ShownForm, LaterHandlerReadsTheRecordAfterTheDocumentWasReplaced) {
   EXPECT_EQ("/go", later.submissions[0].action);
 }
 
+// A submit handler may close the window: the widget and its controls go
+// during the emission (GTK 2 drops the handlers after it), and nothing of
+// the form or of its record is touched afterwards.
+TEST_F(ShownForm, SubmitHandlerMayDestroyTheWidget) {
+  show("<input name=q value=v><input type=password name=p><input type=submit name=go>");
+  listener.reset();
+  struct Closing {
+    GtkWidget *window;
+    std::string action, first;
+  } closing = {shown->window, "", ""};
+  shown->window = nullptr;
+  auto close = [](GtkPagrix *, PagrixFormCallbackInfo *info, Closing *c) {
+    c->action = info->action;
+    c->first = std::string(info->components[0].name) + "=" + info->components[0].value;
+    gtk_widget_destroy(c->window);
+  };
+  g_signal_connect(html(), "form", G_CALLBACK(+close), &closing);
+  GtkWidget *widget = shown->widget;
+  g_object_ref(widget);
+  gtk_button_clicked(GTK_BUTTON(component(html(), "go")->child));
+  Shown::settle();
+  EXPECT_EQ("/go", closing.action);
+  EXPECT_EQ("q=v", closing.first);
+  EXPECT_EQ(nullptr, html()->forms);
+  g_object_unref(widget);
+}
+
 TEST_F(ShownForm, FileDialogWritesItsChoiceIntoTheEntry) {
   show("<input type=file name=f>");
   PagrixFormComponent *f = component(html(), "f");

@@ -218,6 +218,82 @@ TEST(PagrixWidget, DestroyRunsTwiceSafely) {
   g_object_unref(s.widget);
 }
 
+// A caller may hold the widget past its destroy (a loader finishing late,
+// a callback after the window closed): every call then does nothing, with
+// no warning, and gives the neutral result.
+TEST(PagrixWidget, DestroyedButHeldTakesNoCall) {
+  struct Call {
+    const char *name;
+    void (*run)(GtkPagrix *h);
+  };
+  static char family[] = "adobe-helvetica-normal-*", sizes[] = "12,8", charset[] = "iso8859-1",
+              text[] = "text/plain", command[] = "cat";
+  const Call calls[] = {
+      {"source", [](GtkPagrix *h) { gtk_pagrix_source(h, "<body>again</body>"); }},
+      {"freeze and thaw",
+       [](GtkPagrix *h) {
+         gtk_pagrix_freeze(h);
+         gtk_pagrix_source(h, "<body>again</body>");
+         gtk_pagrix_thaw(h);
+       }},
+      {"resource_init", [](GtkPagrix *h) { gtk_pagrix_resource_init(h); }},
+      {"string_direction", [](GtkPagrix *h) { gtk_pagrix_set_string_direction(h, 0); }},
+      {"alignment", [](GtkPagrix *h) { gtk_pagrix_set_alignment(h, 1); }},
+      {"outline", [](GtkPagrix *h) { gtk_pagrix_set_outline(h, 1); }},
+      {"font_familty", [](GtkPagrix *h) { gtk_pagrix_set_font_familty(h, family, sizes); }},
+      {"font_familty_fixed",
+       [](GtkPagrix *h) { gtk_pagrix_set_font_familty_fixed(h, family, sizes); }},
+      {"font_charset", [](GtkPagrix *h) { gtk_pagrix_set_font_charset(h, charset); }},
+      {"allow_body_colors", [](GtkPagrix *h) { gtk_pagrix_set_allow_body_colors(h, 0); }},
+      {"colors", [](GtkPagrix *h) { gtk_pagrix_set_colors(h); }},
+      {"hilight_on_enter", [](GtkPagrix *h) { gtk_pagrix_set_hilight_on_enter(h, 0); }},
+      {"anchor_underline_type", [](GtkPagrix *h) { gtk_pagrix_set_anchor_underline_type(h, 2); }},
+      {"allow_color_switching", [](GtkPagrix *h) { gtk_pagrix_set_allow_color_switching(h, 0); }},
+      {"dithering", [](GtkPagrix *h) { gtk_pagrix_set_dithering(h, 1); }},
+      {"max_image_colors", [](GtkPagrix *h) { gtk_pagrix_set_max_image_colors(h, 16); }},
+      {"allow_images", [](GtkPagrix *h) { gtk_pagrix_set_allow_images(h, 0); }},
+      {"plc_intervals", [](GtkPagrix *h) { gtk_pagrix_set_plc_intervals(h, 10, 2000, 300); }},
+      {"anchor_buttons", [](GtkPagrix *h) { gtk_pagrix_set_anchor_buttons(h, 0); }},
+      {"anchor_cursor",
+       [](GtkPagrix *h) { gtk_pagrix_set_anchor_cursor(h, gdk_cursor_new(GDK_HAND2), 1); }},
+      {"topline", [](GtkPagrix *h) { gtk_pagrix_set_topline(h, 30); }},
+      {"freeze_animations", [](GtkPagrix *h) { gtk_pagrix_set_freeze_animations(h, 1); }},
+      {"uncompress_command", [](GtkPagrix *h) { gtk_pagrix_set_uncompress_command(h, command); }},
+      {"mime_type", [](GtkPagrix *h) { gtk_pagrix_set_mime_type(h, text); }},
+      {"container_add",
+       [](GtkPagrix *h) {
+         GtkWidget *label = gtk_label_new("late");
+         g_object_ref_sink(label);
+         gtk_container_add(GTK_CONTAINER(h), label);
+         EXPECT_EQ(nullptr, label->parent);
+         g_object_unref(label);
+       }},
+      {"manage",
+       [](GtkPagrix *h) {
+         GtkWidget *label = gtk_label_new("late");
+         g_object_ref_sink(label);
+         gtk_pagrix_manage(GTK_CONTAINER(h), label);
+         EXPECT_EQ(nullptr, label->parent);
+         g_object_unref(label);
+       }},
+      {"size_allocate",
+       [](GtkPagrix *h) {
+         GtkAllocation a = {0, 0, 400, 300};
+         gtk_widget_size_allocate(GTK_WIDGET(h), &a);
+       }},
+      {"destroy again", [](GtkPagrix *h) { gtk_widget_destroy(GTK_WIDGET(h)); }},
+  };
+  std::string doc =
+      "<body><a name=\"top\">top</a> <a href=\"#top\">up</a>"
+      "<form action=\"/go\"><input type=text name=q></form><pre>" +
+      std::string(100, '\n') + "</pre></body>";
+  for (const Call &call : calls)
+    pagrix_test::call_when_destroyed(doc, call.name, [&](GtkPagrix *h) {
+      call.run(h);
+      EXPECT_EQ(0, gtk_pagrix_get_topline(h));
+    });
+}
+
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
 
 // Another scrollbar may share the widget's adjustments (a second view of

@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "debug-file.h"
 #include "gtk-pagrix.h"
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
 #include "private-x-server.h"
+#include "test-support.h"
 
 namespace pagrix_test {
 
@@ -140,6 +143,53 @@ class Shown {
   GtkWidget *widget;
   GtkPagrix *html;
 };
+
+// What a widget destroyed but still held must not have: everything its
+// destroy released stays released: nobody sees what it would make again.
+inline void expect_left_bare(GtkPagrix *h, const char *call) {
+  SCOPED_TRACE(call);
+  const std::pair<const char *, const void *> released[] = {
+      {"work_area", h->work_area},
+      {"elements", h->elements},
+      {"formatted", h->formatted},
+      {"forms", h->forms},
+      {"frames", h->frames},
+      {"xcc", h->xcc},
+      {"default_font", h->default_font},
+      {"anchor_cursor", h->anchor_cursor},
+      {"source", h->source},
+      {"mime_type", h->mime_type},
+      {"font_family", h->font_family},
+      {"uncompress_command", h->uncompress_command},
+      {"plc_ring", h->plc_ring},
+      {"children", h->children}};
+  for (const auto &field : released) EXPECT_EQ(nullptr, field.second) << field.first;
+  EXPECT_EQ(0, h->plc_timer);
+  EXPECT_EQ(0, h->top_line);
+}
+
+// Shows doc, destroys the widget's window while holding the widget, and
+// runs the call on the widget left: it must log and warn of nothing, and
+// leave the widget bare.
+template <class Call>
+void call_when_destroyed(const std::string &doc, const char *name, Call call) {
+  SCOPED_TRACE(name);
+  Shown s(300, 200, doc);
+  ASSERT_NE(nullptr, s.html->formatted);
+  g_object_ref(s.widget);
+  gtk_widget_destroy(s.window);
+  s.window = nullptr;
+  {
+    DebugFile out;
+    vorla_test::LogCapture log;
+    call(s.html);
+    Shown::settle();
+    EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+    EXPECT_EQ("", out.text());
+  }
+  expect_left_bare(s.html, name);
+  g_object_unref(s.widget);
+}
 
 inline std::string word_text(const PagrixLayoutWord &w) {
   return std::string(w.word, size_t(w.len));

@@ -17,7 +17,9 @@
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
+#include "pagrix-frames.h"
 #include "pagrix-layout.h"
+#include "test-support.h"
 
 namespace {
 
@@ -335,6 +337,52 @@ TEST(PublicCalls, AForeignWidgetGetsTheBadParentWarning) {
   EXPECT_NE(std::string::npos, text.find("Invalid parent passed to PagrixXYToInfo."));
   EXPECT_NE(std::string::npos, text.find("Invalid parent passed to PagrixTextSetString."));
   g_object_unref(label);
+}
+
+// A caller may hold the widget past its destroy (a loader finishing late,
+// a callback after the window closed): each public call then does nothing,
+// with no warning, and gives its neutral result; the widget makes again
+// nothing that its destroy released.
+TEST(PublicCalls, ADestroyedWidgetStillHeldTakesNoCall) {
+  struct Call {
+    const char *name;
+    void (*run)(GtkWidget *w);
+  };
+  static char text[] = "<body><a name=\"top\">again</a></body>", name[] = "#top";
+  const Call calls[] = {
+      {"PagrixTextSetString", [](GtkWidget *w) { PagrixTextSetString(w, text); }},
+      {"PagrixTextSetStringWithLength",
+       [](GtkWidget *w) { PagrixTextSetStringWithLength(w, text, 20); }},
+      {"PagrixTextGetSource", [](GtkWidget *w) { EXPECT_EQ(nullptr, PagrixTextGetSource(w)); }},
+      {"PagrixTextGetString", [](GtkWidget *w) { EXPECT_EQ(nullptr, PagrixTextGetString(w)); }},
+      {"PagrixTextGetFormatted",
+       [](GtkWidget *w) { EXPECT_EQ(nullptr, PagrixTextGetFormatted(w, 0, nullptr, 0)); }},
+      {"PagrixRedisplay", [](GtkWidget *w) { PagrixRedisplay(w); }},
+      {"PagrixGetTitle", [](GtkWidget *w) { EXPECT_EQ(nullptr, PagrixGetTitle(w)); }},
+      {"PagrixGetHeadAttributes",
+       [](GtkWidget *w) {
+         PagrixHeadAttributes head;
+         memset(&head, 0, sizeof head);
+         EXPECT_FALSE(PagrixGetHeadAttributes(w, &head, PAGRIX_HEAD_ALL));
+         EXPECT_EQ(nullptr, head.title);
+         PagrixGetHeadAttributes(w, &head, 0);
+       }},
+      {"PagrixAnchorGetId", [](GtkWidget *w) { EXPECT_EQ(-1, PagrixAnchorGetId(w, name)); }},
+      {"PagrixAnchorScrollToId", [](GtkWidget *w) { PagrixAnchorScrollToId(w, 1); }},
+      {"PagrixAnchorScrollToName", [](GtkWidget *w) { PagrixAnchorScrollToName(w, name); }},
+      {"PagrixTextScrollToLine", [](GtkWidget *w) { PagrixTextScrollToLine(w, 40); }},
+      {"PagrixXYToInfo", [](GtkWidget *w) { EXPECT_EQ(nullptr, PagrixXYToInfo(w, 5, 5)); }},
+      {"PagrixFrameGetChild",
+       [](GtkWidget *w) { EXPECT_EQ(nullptr, PagrixFrameGetChild(w, "a")); }},
+  };
+  const char *docs[] = {
+      "<html><head><title>T</title></head><body><a name=\"top\">top</a> <a href=\"#top\">up"
+      "</a><pre>\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n</pre></body></html>",
+      "<html><frameset cols=\"50%,*\"><frame name=a><frame name=b></frameset></html>"};
+  for (const char *doc : docs)
+    for (const Call &call : calls)
+      pagrix_test::call_when_destroyed(doc, call.name,
+                                       [&](GtkPagrix *h) { call.run(GTK_WIDGET(h)); });
 }
 
 }  // namespace

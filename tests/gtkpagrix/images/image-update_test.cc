@@ -561,4 +561,51 @@ TEST_F(ImageUpdate, ErrorsAnswerAsTheyShould) {
   _PagrixFreeImageInfo(nullptr, stranger);
 }
 
+// A caller may hold the widget past its destroy (a loader delivering data
+// late): the image calls then find no image and add no map to the
+// widget; the info stays the caller's.
+TEST_F(ImageUpdate, ADestroyedWidgetStillHeldTakesNoImageOrMap) {
+  struct Call {
+    const char *name;
+    void (*run)(GtkWidget *w);
+  };
+  const Call calls[] = {
+      {"PagrixImageUpdate",
+       [](GtkWidget *w) {
+         EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageUpdate(w, served["kept"]));
+       }},
+      {"PagrixImageReplace",
+       [](GtkWidget *w) {
+         PagrixImageInfo *blue = xpm_info(w, 30, 20, "blue");
+         EXPECT_EQ(PAGRIX_IMAGE_STATUS_UNKNOWN, PagrixImageReplace(w, served["kept"], blue));
+         _PagrixFreeImageInfo(nullptr, blue);
+       }},
+      {"PagrixImageAddImageMap",
+       [](GtkWidget *w) {
+         static char map[] = "<map name=\"m\"><area shape=rect coords=\"0,0,9,9\" href=x></map>";
+         PagrixImageAddImageMap(w, map);
+       }},
+      {"PagrixImageFreeAllImages", [](GtkWidget *w) { PagrixImageFreeAllImages(w); }},
+  };
+  for (const Call &call : calls) {
+    SCOPED_TRACE(call.name);
+    auto s = show("<img src=\"kept\" usemap=\"#m\">");
+    ASSERT_NE(nullptr, shown(s->html));
+    g_object_ref(s->widget);
+    gtk_widget_destroy(s->window);
+    s->window = nullptr;
+    {
+      vorla_test::LogCapture log;
+      call.run(s->widget);
+      Shown::settle();
+      EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+    }
+    EXPECT_EQ(nullptr, s->html->images);
+    EXPECT_EQ(nullptr, s->html->image_maps);
+    EXPECT_EQ(nullptr, s->html->xcc);
+    g_object_unref(s->widget);
+    _PagrixFreeImageInfo(nullptr, served["kept"]);
+  }
+}
+
 }  // namespace
