@@ -946,7 +946,7 @@ TEST_F(Progressive, ProceduresMayEndTheLoadsTheyServe) {
 // The application sets a new document when it is told that the last load
 // has ended, and that comes inside its kill of the loads: the kill ends
 // the loads it found, the new document's image loads to its end. Inside
-// the widget's destroy, the new document's load ends with the widget.
+// the widget's destroy, the widget takes no new document and no load.
 TEST_F(Progressive, DocumentSetWhenAKillEmptiedTheRingLoads) {
   for (bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "destroy" : "kill");
@@ -966,7 +966,7 @@ TEST_F(Progressive, DocumentSetWhenAKillEmptiedTheRingLoads) {
       PagrixImageProgressiveKill(GTK_WIDGET(html));
     src.act_in_ring_end = false;
     EXPECT_EQ(Act::Nothing, src.act) << "the act was done";
-    ASSERT_EQ(3u, src.infos.size());
+    ASSERT_EQ(destroy ? 2u : 3u, src.infos.size());
     if (destroy) {
       EXPECT_EQ(nullptr, html->plc_ring);
       EXPECT_EQ(0, html->num_plcs);
