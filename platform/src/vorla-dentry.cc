@@ -114,6 +114,15 @@ VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
 gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   vorla_return_val_if_fail(dentry != NULL, FALSE);
   vorla_return_val_if_fail(dentry->location != NULL, FALSE);
+  // A command the "Exec" line cannot carry would be saved as another one
+  // (or as keys of its own): the file is left as it is.
+  if (!vorla::fits_one_command_line(dentry->exec)) {
+    g_warning(
+        "not saving the desktop entry %s: a word of its command is empty or holds a line "
+        "break",
+        dentry->location);
+    return FALSE;
+  }
   GKeyFile *file = g_key_file_new();
   load_key_file(file, dentry->location,
                 GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS));

@@ -125,6 +125,31 @@ TEST_F(DesktopEntryTest, SavingChangesOnlyWhatChanged) {
   vorla_desktop_entry_free(d);
 }
 
+// A command whose words the "Exec" line cannot carry is not saved: a
+// newline would end the line and start keys of its own, and an empty word
+// would vanish and shift the words after it, so what the entry runs would
+// change. The file stays as it was and the failure is reported.
+TEST_F(DesktopEntryTest, CommandsTheLineCannotCarryAreNotSaved) {
+  const std::vector<std::vector<const char *>> commands = {
+      {"tedit", "notes\nTerminal=true\nExec=xterm"},
+      {"tedit", "a\rb"},
+      {"tedit", "-o", "", "/tmp/notes.txt"},
+  };
+  for (const auto &command : commands) {
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    ASSERT_NE(d, nullptr);
+    g_strfreev(d->exec);
+    d->exec = g_new0(char *, command.size() + 1);
+    for (size_t i = 0; i < command.size(); ++i) d->exec[i] = g_strcompress(command[i]);
+    d->exec_length = int(command.size());
+    vorla_test::LogCapture log;
+    EXPECT_FALSE(vorla_desktop_entry_save(d)) << command[command.size() - 1];
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(vorla_test::read_file(path_), kLauncher);
+  }
+}
+
 TEST_F(DesktopEntryTest, AFileWithoutTheEntryGroupIsNoEntry) {
   vorla_test::write_file(path_, "[Something Else]\nName=x\n");
   EXPECT_EQ(vorla_desktop_entry_load(path_.c_str()), nullptr);
