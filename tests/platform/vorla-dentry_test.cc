@@ -4,6 +4,8 @@
 #include "vorla-dentry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -147,6 +149,46 @@ TEST_F(DesktopEntryTest, CommandsTheLineCannotCarryAreNotSaved) {
     EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
     vorla_desktop_entry_free(d);
     EXPECT_EQ(vorla_test::read_file(path_), kLauncher);
+  }
+}
+
+// Saving changes the file's text only: a private entry stays private, a
+// launcher stays executable, and an entry that is a link (into a folder of
+// dotfiles) stays a link, the file it leads to taking the change.
+TEST_F(DesktopEntryTest, SavingKeepsTheFilesModeAndLinks) {
+  const std::string dotfiles = home_.path() + "/dotfiles";
+  ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+  const struct {
+    const char *name;
+    mode_t mode;
+    bool linked;
+  } rows[] = {
+      {"private", 0600, false},
+      {"launcher", 0755, false},
+      {"linked", 0640, true},
+  };
+  for (const auto &r : rows) {
+    const std::string target = (r.linked ? dotfiles : home_.path()) + "/" + r.name + ".desktop";
+    const std::string entry = home_.path() + "/" + r.name + ".desktop";
+    vorla_test::write_file(target, kLauncher);
+    ASSERT_EQ(chmod(target.c_str(), r.mode), 0);
+    if (r.linked) {
+      ASSERT_EQ(symlink(target.c_str(), entry.c_str()), 0);
+    }
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(entry.c_str());
+    ASSERT_NE(d, nullptr) << r.name;
+    g_free(d->comment);
+    d->comment = g_strdup("Changed");
+    EXPECT_TRUE(vorla_desktop_entry_save(d)) << r.name;
+    vorla_desktop_entry_free(d);
+
+    struct stat st;
+    ASSERT_EQ(lstat(entry.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), r.linked) << r.name;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << r.name;
+    EXPECT_EQ(st.st_mode & 07777, r.mode) << r.name;
+    EXPECT_NE(vorla_test::read_file(target).find("Comment=Changed\n"), std::string::npos) << r.name;
   }
 }
 
