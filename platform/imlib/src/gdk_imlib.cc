@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-guard.h"
 
 namespace {
@@ -255,6 +256,11 @@ void gdk_imlib_set_cache_info(gint cache_pixmaps, gint cache_images) {
 
 namespace {
 GdkImlibImage *load(const char *file, bool keep_alpha) {
+  // Only a regular file is an image: GdkPixbuf opens the file blocking, so
+  // a FIFO (or a device) in its place would hang the caller until some
+  // writer came. What stands there is opened without blocking and looked
+  // at first.
+  if (vorla::Fd(vorla::open_regular_file(file)).get() < 0) return nullptr;
   Pixbuf pb(gdk_pixbuf_new_from_file(file, nullptr));
   if (!pb) return nullptr;
   GdkImlibImage *im = image_from_pixbuf(pb.get(), keep_alpha);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "fifo-test.h"
 #include "test-support.h"
 #include "x-test.h"
 
@@ -117,6 +118,32 @@ TEST(ImageLayerTest, MissingFileGivesNullQuietly) {
   EXPECT_EQ(pixmap, nullptr);
   EXPECT_EQ(mask, nullptr);
   EXPECT_TRUE(log.records().empty());
+}
+
+// A FIFO where an image file should be (a folder of downloads, a preview
+// of whatever the user points at) is no image, and loading never waits for
+// a writer to it.
+TEST(ImageLayerTest, AFifoIsNoImageAndNeverWaitedOn) {
+  ScratchHome home;
+  const struct {
+    const char *call;
+    bool (*load)(const char *file);
+  } calls[] = {
+      {"gdk_imlib_load_image", [](const char *f) { return gdk_imlib_load_image(f) != nullptr; }},
+      {"gdk_imlib_load_alpha", [](const char *f) { return gdk_imlib_load_alpha(f) != nullptr; }},
+      {"gdk_imlib_load_file_to_pixmap",
+       [](const char *f) {
+         GdkPixmap *pixmap = nullptr;
+         return gdk_imlib_load_file_to_pixmap(f, &pixmap, nullptr) != 0;
+       }},
+  };
+  for (const auto &c : calls) {
+    bool loaded = true;
+    EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(
+        home.path() + "/picture.png", [&](const char *fifo) { loaded = c.load(fifo); }))
+        << c.call << " waits for a writer to the FIFO";
+    EXPECT_FALSE(loaded) << c.call;
+  }
 }
 
 TEST(ImageLayerTest, RenderedPixelsAreTheImageData) {
