@@ -311,19 +311,32 @@ GdkImlibImage *gdk_imlib_create_image_from_drawable(GdkDrawable *drawable, GdkBi
   if (!pb) return nullptr;
   GdkImlibImage *im = image_from_pixbuf(pb.get(), false);
   if (!im || !mask) return im;
-  GdkImage *bits = gdk_drawable_get_image(mask, x, y, width, height);
-  if (!bits) return im;
+  // Only the part of the rectangle that the mask covers is read from it
+  // (asking X for more is an error that ends the program); past the mask's
+  // edge nothing shows, as with an X clip mask.
+  gint mask_w = 0, mask_h = 0;
+  gdk_drawable_get_size(mask, &mask_w, &mask_h);
+  const gint x0 = MAX(x, 0), y0 = MAX(y, 0);
+  const gint x1 = gint(MIN(gint64(x) + width, gint64(mask_w)));
+  const gint y1 = gint(MIN(gint64(y) + height, gint64(mask_h)));
+  GdkImage *bits =
+      x1 > x0 && y1 > y0 ? gdk_drawable_get_image(mask, x0, y0, x1 - x0, y1 - y0) : nullptr;
+  if (!bits && x1 > x0 && y1 > y0) return im;
+  auto shown = [&](gint mx, gint my) {
+    return bits && mx >= x0 && mx < x1 && my >= y0 && my < y1 &&
+           gdk_image_get_pixel(bits, mx - x0, my - y0);
+  };
   bool any = false;
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i)
-      if (!gdk_image_get_pixel(bits, i, j)) {
+      if (!shown(x + i, y + j)) {
         guchar *p = im->rgb_data + (gsize(j) * width + i) * 3;
         p[0] = kShapeR;
         p[1] = kShapeG;
         p[2] = kShapeB;
         any = true;
       }
-  g_object_unref(bits);
+  if (bits) g_object_unref(bits);
   if (any) {
     im->shape_color.r = kShapeR;
     im->shape_color.g = kShapeG;

@@ -301,4 +301,45 @@ TEST(ImageLayerTest, DrawableReadBackHonoursTheMask) {
   gdk_imlib_destroy_image(im);
 }
 
+// A mask smaller than the rectangle read covers only its own part: the
+// pixels it does not reach take the shape colour, as an X clip mask shows
+// nothing past its edge, and reading them is no X error that ends the
+// program.
+TEST(ImageLayerTest, DrawableReadBackPastTheMasksEdge) {
+  guchar data[4 * 4 * 3];
+  memset(data, 7, sizeof data);
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 4, 4);
+  ASSERT_TRUE(gdk_imlib_render(im, 4, 4));
+  const gchar bits[] = {0x03, 0x03};  // 2 x 2, every pixel shown
+  GdkBitmap *mask = gdk_bitmap_create_from_data(nullptr, bits, 2, 2);
+  const struct {
+    gint x, y, w, h;
+    const char *shown;  // row by row: '#' the pixel's colour, '.' the shape colour
+  } rows[] = {
+      {0, 0, 4, 4, "##..##.........."},
+      {
+          1,
+          1,
+          3,
+          2,
+          "#.....",
+      },
+      {2, 0, 2, 2, "...."},
+      {0, 1, 2, 3, "##...."},
+  };
+  for (const auto &r : rows) {
+    GdkImlibImage *back =
+        gdk_imlib_create_image_from_drawable(im->pixmap, mask, r.x, r.y, r.w, r.h);
+    ASSERT_NE(back, nullptr) << r.shown;
+    std::string shown;
+    for (int i = 0; i < r.w * r.h; ++i) shown += back->rgb_data[i * 3] == 7 ? '#' : '.';
+    EXPECT_EQ(shown, r.shown) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_EQ(back->shape_color.r, 255);
+    gdk_imlib_destroy_image(back);
+  }
+  gdk_flush();
+  g_object_unref(mask);
+  gdk_imlib_destroy_image(im);
+}
+
 }  // namespace
