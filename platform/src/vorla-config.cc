@@ -149,9 +149,11 @@ class PendingChanges {
 };
 
 struct CachedFile {
-  Document doc;             // what was read, with this process's changes
-  PendingChanges pending;   // changes not yet written
-  bool unreadable = false;  // the file exists but could not be read
+  Document doc;            // what was read, with this process's changes
+  PendingChanges pending;  // changes not yet written
+  // The file existed but could not be read when first used; cleared by
+  // the first sync that reads it.
+  bool unreadable = false;
   // The file as this process last read or wrote it. While the file on disk
   // is still exactly that, the document already is what replaying the
   // changes on it would make, and a sync writes the document as it is.
@@ -443,8 +445,8 @@ CachedFile &load(std::string_view file) {
     case ReadResult::kError:
       cf.unreadable = true;
       g_warning(
-          "cannot read configuration file %s: %s; its values are not used and it will "
-          "not be overwritten",
+          "cannot read configuration file %s: %s; its values are not used, and changes "
+          "are written only once it can be read",
           path.c_str(), why.c_str());
       break;
     case ReadResult::kOk:
@@ -630,13 +632,9 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   if (cf.pending.empty()) return true;
   const bool named = is_named_file(file);
   std::string path = file_path(file);
-  if (cf.unreadable) {
-    g_warning(
-        "not writing configuration file %s: it could not be read, and writing it would "
-        "lose its contents",
-        path.c_str());
-    return false;
-  }
+  // A file that could not be read when it was first used is read here
+  // again, like any other: while it still cannot be, nothing is written,
+  // and once it can be, the changes are merged into what it holds.
   // The per-user directory is made when first needed; a named file's
   // folder is the caller's to make.
   if (!named) {
@@ -663,8 +661,8 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   }
   // Unless the file is as this process left it, another one wrote it: its
   // text is read and this process's changes are replayed on it.
-  const bool unchanged =
-      read == ReadResult::kSame || (read == ReadResult::kMissing && cf.known_missing);
+  const bool unchanged = !cf.unreadable && (read == ReadResult::kSame ||
+                                            (read == ReadResult::kMissing && cf.known_missing));
   Document merged;
   if (!unchanged) {
     if (read == ReadResult::kOk) merged = vorla::config::parse(text);
@@ -703,6 +701,7 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   }
   cf.pending.clear();  // while the entries it refers to still exist
   if (!unchanged) cf.doc = std::move(merged);
+  cf.unreadable = false;
   cf.known_missing = false;
   cf.known_text = std::move(out);
   if (!sync_folder(folder, &err)) {

@@ -591,6 +591,26 @@ TEST_F(ConfigTest, FileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_TRUE(g_file_test(home.config_file("Blocked").c_str(), G_FILE_TEST_IS_DIR));
 }
 
+// A change to a file that could not be read stays pending, and lands once
+// the file can be read: it is then read, the change is merged into what
+// it holds, and its values are used from then on.
+TEST_F(ConfigTest, ChangesToAFileThatCouldNotBeReadLandWhenItCanBe) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string file = home.config_file("Blocked");
+  mkdir(file.c_str(), 0700);
+  LogCapture log;
+  EXPECT_EQ(get("/Blocked/S/other"), "<null>");
+  vorla_config_set_string("/Blocked/S/k", "v");
+  EXPECT_FALSE(vorla_config_sync());
+  rmdir(file.c_str());
+  vorla_test::write_file(file, "# kept\n[S]\nother=1\n");
+  EXPECT_TRUE(vorla_config_sync()) << "the change is still pending and lands";
+  EXPECT_EQ(vorla_test::read_file(file), "# kept\n[S]\nother=1\nk=v\n");
+  EXPECT_EQ(get("/Blocked/S/other"), "1");
+  vorla_config_drop_all();
+  EXPECT_EQ(get("/Blocked/S/k"), "v");
+}
+
 TEST_F(ConfigTest, UnwritableHomeWarnsAndKeepsValuesInMemory) {
   // A home that is a plain file: nothing can be created below it.
   std::string file_home = home.path() + "/not-a-directory";
