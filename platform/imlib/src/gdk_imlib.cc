@@ -59,11 +59,23 @@ constexpr gint kMaxPixmapSide = 32767;
 
 bool has_shape(const GdkImlibColor &c) { return c.r >= 0; }
 
-GdkImlibImage *new_image(gint width, gint height) {
+// A new image of that size, with an alpha channel when asked, or NULL when
+// the memory for its pixels cannot be had: images come from files and data
+// of any size, and one too large must fail alone, not end the program.
+GdkImlibImage *new_image(gint width, gint height, bool with_alpha = false) {
+  const gsize pixels = gsize(width) * gsize(height);
+  auto *rgb = static_cast<guchar *>(g_try_malloc(pixels * 3));
+  auto *alpha = with_alpha ? static_cast<guchar *>(g_try_malloc(pixels)) : nullptr;
+  if (!rgb || (with_alpha && !alpha)) {
+    g_free(rgb);
+    g_free(alpha);
+    return nullptr;
+  }
   auto *im = g_new0(GdkImlibImage, 1);
   im->rgb_width = width;
   im->rgb_height = height;
-  im->rgb_data = static_cast<guchar *>(g_malloc(gsize(width) * height * 3));
+  im->rgb_data = rgb;
+  im->alpha_data = alpha;
   im->shape_color.r = im->shape_color.g = im->shape_color.b = -1;
   im->mod.gamma = im->mod.brightness = im->mod.contrast = 256;
   return im;
@@ -89,8 +101,8 @@ GdkImlibImage *image_from_pixbuf(GdkPixbuf *pb, bool keep_alpha) {
   bool alpha = gdk_pixbuf_get_has_alpha(pb) && nch == 4;
   int stride = gdk_pixbuf_get_rowstride(pb);
   const guchar *pixels = gdk_pixbuf_get_pixels(pb);
-  GdkImlibImage *im = new_image(w, h);
-  if (alpha && keep_alpha) im->alpha_data = static_cast<guchar *>(g_malloc(gsize(w) * h));
+  GdkImlibImage *im = new_image(w, h, alpha && keep_alpha);
+  if (!im) return nullptr;
   bool any_transparent = false;
   for (int y = 0; y < h; ++y) {
     const guchar *p = pixels + gsize(y) * stride;
@@ -292,9 +304,10 @@ GdkImlibImage *gdk_imlib_create_image_from_data(const guchar *data, const guchar
   vorla_return_val_if_fail(width > 0, NULL);
   vorla_return_val_if_fail(height > 0, NULL);
   vorla_return_val_if_fail(size_fits(width, height), NULL);
-  GdkImlibImage *im = new_image(width, height);
+  GdkImlibImage *im = new_image(width, height, alpha != nullptr);
+  if (!im) return nullptr;
   memcpy(im->rgb_data, data, gsize(width) * height * 3);
-  if (alpha) im->alpha_data = static_cast<guchar *>(g_memdup(alpha, guint(width * height)));
+  if (alpha) memcpy(im->alpha_data, alpha, gsize(width) * height);
   return im;
 }
 
@@ -363,11 +376,11 @@ GdkImlibImage *gdk_imlib_clone_scaled_image(GdkImlibImage *im, gint width, gint 
   vorla_return_val_if_fail(size_fits(width, height), NULL);
   Pixbuf pb = scaled_rgba(im, width, height);
   if (!pb) return nullptr;
-  GdkImlibImage *c = new_image(width, height);
+  GdkImlibImage *c = new_image(width, height, im->alpha_data != nullptr);
+  if (!c) return nullptr;
   c->shape_color = im->shape_color;
   c->mod = im->mod;
   c->filename = g_strdup(im->filename);
-  if (im->alpha_data) c->alpha_data = static_cast<guchar *>(g_malloc(gsize(width) * height));
   bool shaped = has_shape(im->shape_color);
   int stride = gdk_pixbuf_get_rowstride(pb.get());
   const guchar *pixels = gdk_pixbuf_get_pixels(pb.get());

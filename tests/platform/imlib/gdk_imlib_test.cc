@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fifo-test.h"
 #include "test-support.h"
@@ -269,6 +276,72 @@ TEST(ImageLayerTest, RefusesEmptyAndOversizedData) {
   EXPECT_NE(im->pixmap, nullptr);
   EXPECT_TRUE(log.records().empty());
   gdk_imlib_destroy_image(im);
+}
+
+// Runs body in a child process that may use at most extra_mb more memory
+// than it has now: its exit code, or 100 + the signal that ended it.
+int in_child_with_memory(int (*body)(const void *), const void *arg, long extra_mb) {
+  pid_t kid = fork();
+  if (kid == 0) {
+    alarm(60);
+    // The size of the address space now, in pages, is statm's first field.
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE)) + (rlim_t(extra_mb) << 20);
+    struct rlimit lim;
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = std::min(limit, lim.rlim_max);
+    setrlimit(RLIMIT_AS, &lim);
+    _exit(body(arg));
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// An image too large for the memory left is not made: the call gives NULL
+// and the program goes on, whether the image comes from data or from a
+// file whose decoded pixels still fit while their copy does not.
+TEST(ImageLayerTest, ImagesLargerThanTheMemoryLeftFailAlone) {
+#ifdef VORLA_TEST_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer needs the address space this test limits";
+#endif
+  // 75 MB of RGB data, 100 MB decoded with alpha: more than the C library's
+  // malloc can find in the address space it already holds for its arenas
+  // (64 MB each), so the limit below is what the calls run into.
+  constexpr gint kSide = 5120;
+  ScratchHome home;
+  const std::string png = home.path() + "/large.png";
+  GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSide, kSide);
+  gdk_pixbuf_fill(pb, 0x336699ff);
+  ASSERT_TRUE(gdk_pixbuf_save(pb, png.c_str(), "png", nullptr, NULL));
+  std::vector<guchar> data(size_t(kSide) * kSide * 3, 7);
+  g_object_unref(pb);
+  const struct {
+    const char *call;
+    int (*body)(const void *);
+    const void *arg;
+    long extra_mb;
+  } rows[] = {
+      {"gdk_imlib_create_image_from_data",
+       [](const void *d) {
+         LogCapture log;
+         return gdk_imlib_create_image_from_data(static_cast<const guchar *>(d), nullptr, kSide,
+                                                 kSide) == nullptr
+                    ? 0
+                    : 1;
+       },
+       data.data(), 32},
+      {"gdk_imlib_load_image",
+       [](const void *f) {
+         LogCapture log;
+         return gdk_imlib_load_image(static_cast<const char *>(f)) == nullptr ? 0 : 1;
+       },
+       png.c_str(), 140},
+  };
+  for (const auto &r : rows)
+    EXPECT_EQ(in_child_with_memory(r.body, r.arg, r.extra_mb), 0) << r.call;
 }
 
 TEST(ImageLayerTest, XpmDataWithNoneColourIsShaped) {
