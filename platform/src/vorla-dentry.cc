@@ -152,8 +152,18 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
     return FALSE;
   }
   GKeyFile *file = g_key_file_new();
-  load_key_file(file, dentry->location,
-                GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS));
+  // The file's other keys, groups and comments are written back as they
+  // were read: a file that is there but cannot be read would lose them all.
+  if (!load_key_file(file, dentry->location,
+                     GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS)) &&
+      g_file_test(dentry->location, G_FILE_TEST_EXISTS)) {
+    g_warning(
+        "not saving the desktop entry %s: the file there cannot be read as a desktop "
+        "file, and saving would lose what it holds",
+        dentry->location);
+    g_key_file_free(file);
+    return FALSE;
+  }
   put_string(file, localised_key(file, "Name"), dentry->name);
   put_string(file, localised_key(file, "Comment"), dentry->comment);
   if (dentry->exec && dentry->exec[0])

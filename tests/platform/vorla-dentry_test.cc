@@ -192,6 +192,28 @@ TEST_F(DesktopEntryTest, SavingKeepsTheFilesModeAndLinks) {
   }
 }
 
+// An entry is not saved over a file that is there but cannot be read as
+// a desktop file (changed meanwhile by a hand or a program into text that
+// is not one): writing would keep only the entry's keys and lose the rest.
+// The file stays as it is and the failure is reported.
+TEST_F(DesktopEntryTest, AFileThatCannotBeReadIsNotSavedOver) {
+  const char *const unreadable[] = {
+      "[Desktop Entry]\nName=Text Editor\nthis line has no equals sign\n[Other]\nKept=1\n",
+      "# only a comment, and \xff\xfe bytes\n[Desktop Entry\nName=x\n",
+  };
+  for (const char *text : unreadable) {
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    ASSERT_NE(d, nullptr);
+    vorla_test::write_file(path_, text);
+    vorla_test::LogCapture log;
+    EXPECT_FALSE(vorla_desktop_entry_save(d)) << text;
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u) << text;
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(vorla_test::read_file(path_), text);
+    vorla_test::write_file(path_, kLauncher);
+  }
+}
+
 TEST_F(DesktopEntryTest, AFileWithoutTheEntryGroupIsNoEntry) {
   vorla_test::write_file(path_, "[Something Else]\nName=x\n");
   EXPECT_EQ(vorla_desktop_entry_load(path_.c_str()), nullptr);
