@@ -554,32 +554,42 @@ void split_path(const std::string &path, std::string *folder, std::string *base)
 // characters of mkstemp: no file in the per-user directory can have such a
 // name (names holding ".." are refused), and in a folder of the caller's
 // choosing none is likely to, so removing them never removes a store file
-// or a person's.
+// or a person's. A name too long for that is cut, so that its temporary
+// file's name fits in the folder: the temporary files of two long names
+// may then look alike, which is harmless, as stale ones are removed only
+// under the folder's lock, when no writer of the folder is midway.
 constexpr std::string_view kTemporaryMark = "..vorla-";
 
-std::string temporary_template(const std::string &folder, const std::string &base) {
-  return folder + "/." + base + std::string(kTemporaryMark) + "XXXXXX";
+std::string temporary_stem(const std::string &folder, const std::string &base) {
+  long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  const size_t room = size_t(MAX(name_max - long(1 + kTemporaryMark.size() + 6), 1L));
+  return base.substr(0, room);
 }
 
-bool is_temporary_of(std::string_view name, const std::string &base) {
-  if (name.size() != 1 + base.size() + kTemporaryMark.size() + 6 || name[0] != '.' ||
-      name.compare(1, base.size(), base) != 0 ||
-      name.compare(1 + base.size(), kTemporaryMark.size(), kTemporaryMark) != 0)
+std::string temporary_template(const std::string &folder, const std::string &stem) {
+  return folder + "/." + stem + std::string(kTemporaryMark) + "XXXXXX";
+}
+
+bool is_temporary_of(std::string_view name, const std::string &stem) {
+  if (name.size() != 1 + stem.size() + kTemporaryMark.size() + 6 || name[0] != '.' ||
+      name.compare(1, stem.size(), stem) != 0 ||
+      name.compare(1 + stem.size(), kTemporaryMark.size(), kTemporaryMark) != 0)
     return false;
   for (char c : name.substr(name.size() - 6))
     if (!g_ascii_isalnum(c)) return false;
   return true;
 }
 
-// Every writer of base holds the lock of its folder, so under that lock no
-// writer is midway, and every temporary file of base in folder is left from
-// a writer that was killed.
-void remove_stale_temporaries(const std::string &folder, const std::string &base) {
+// Every writer of a file holds the lock of its folder, so under that lock
+// no writer is midway, and every temporary file of the stem in folder is
+// left from a writer that was killed.
+void remove_stale_temporaries(const std::string &folder, const std::string &stem) {
   DIR *dir = opendir(folder.c_str());
   if (!dir) return;
   while (struct dirent *e = readdir(dir)) {
     struct stat st;
-    if (is_temporary_of(e->d_name, base) &&
+    if (is_temporary_of(e->d_name, stem) &&
         fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       unlinkat(dirfd(dir), e->d_name, 0);
   }
@@ -671,12 +681,13 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   std::string out = vorla::config::serialize(unchanged ? cf.doc : merged,
                                              std::max(text.size(), cf.known_text.size()));
 
-  remove_stale_temporaries(folder, base);
+  const std::string stem = temporary_stem(folder, base);
+  remove_stale_temporaries(folder, stem);
   // A file keeps its mode and a new per-user file is private: the
   // temporary file is made private and given that mode. A new named file
   // gets the mode the umask leaves, as any file a program makes.
   const bool set_mode = read == ReadResult::kOk || read == ReadResult::kSame || !named;
-  std::string name = temporary_template(folder, base);
+  std::string name = temporary_template(folder, stem);
   int fd = g_mkstemp_full(&name[0], O_RDWR | O_CLOEXEC, set_mode ? 0600 : 0666);
   if (fd < 0) {
     g_warning("cannot write configuration file %s: %s; changes are kept in memory", path.c_str(),

@@ -865,6 +865,28 @@ TEST_F(ConfigTest, SyncRemovesTemporaryFilesOfKilledWriters) {
   EXPECT_EQ(get("/Left/S/k"), "final");
 }
 
+// A file whose name is as long as a folder allows is written like any
+// other: the temporary file it is written through has a name that fits,
+// and none is left behind.
+TEST_F(ConfigTest, FilesWithTheLongestNamesAreWritten) {
+  const std::string name(250, 'n');
+  const std::string named_dir = home.path() + "/named";
+  mkdir(named_dir.c_str(), 0700);
+  const struct {
+    std::string path, folder;
+  } rows[] = {
+      {"/" + name + "/S/k", home.path() + "/.vorla"},
+      {"=" + named_dir + "/" + name + "=/S/k", named_dir},
+  };
+  for (const auto &r : rows) {
+    vorla_config_set_string(r.path.c_str(), "long");
+    EXPECT_TRUE(vorla_config_sync()) << r.folder;
+    EXPECT_EQ(names_in(r.folder), std::vector<std::string>{name});
+    vorla_config_drop_all();
+    EXPECT_EQ(get(r.path), "long") << r.folder;
+  }
+}
+
 TEST_F(ConfigTest, SyncMakesTheRenameDurable) {
   watched_file = home.config_file("Durable");
   watched_text = "k=new\n";
