@@ -4,6 +4,8 @@
 #ifndef VORLA_COMMAND_WORDS_H
 #define VORLA_COMMAND_WORDS_H
 
+#include <string.h>
+
 #include <string>
 
 namespace vorla {
@@ -21,6 +23,15 @@ inline std::string joined_command(char *const *words) {
     }
   }
   return command;
+}
+
+// True when joined_command gives a line that splits into the same words
+// again: no word is empty (it would vanish and shift the words after it)
+// and none holds a line break (it would end the line).
+inline bool fits_one_command_line(char *const *words) {
+  for (char *const *w = words; w && *w; ++w)
+    if (!**w || strpbrk(*w, "\r\n")) return false;
+  return true;
 }
 
 }  // namespace vorla

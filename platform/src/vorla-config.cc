@@ -149,9 +149,11 @@ class PendingChanges {
 };
 
 struct CachedFile {
-  Document doc;             // what was read, with this process's changes
-  PendingChanges pending;   // changes not yet written
-  bool unreadable = false;  // the file exists but could not be read
+  Document doc;            // what was read, with this process's changes
+  PendingChanges pending;  // changes not yet written
+  // The file existed but could not be read when first used; cleared by
+  // the first sync that reads it.
+  bool unreadable = false;
   // The file as this process last read or wrote it. While the file on disk
   // is still exactly that, the document already is what replaying the
   // changes on it would make, and a sync writes the document as it is.
@@ -443,8 +445,8 @@ CachedFile &load(std::string_view file) {
     case ReadResult::kError:
       cf.unreadable = true;
       g_warning(
-          "cannot read configuration file %s: %s; its values are not used and it will "
-          "not be overwritten",
+          "cannot read configuration file %s: %s; its values are not used, and changes "
+          "are written only once it can be read",
           path.c_str(), why.c_str());
       break;
     case ReadResult::kOk:
@@ -552,32 +554,42 @@ void split_path(const std::string &path, std::string *folder, std::string *base)
 // characters of mkstemp: no file in the per-user directory can have such a
 // name (names holding ".." are refused), and in a folder of the caller's
 // choosing none is likely to, so removing them never removes a store file
-// or a person's.
+// or a person's. A name too long for that is cut, so that its temporary
+// file's name fits in the folder: the temporary files of two long names
+// may then look alike, which is harmless, as stale ones are removed only
+// under the folder's lock, when no writer of the folder is midway.
 constexpr std::string_view kTemporaryMark = "..vorla-";
 
-std::string temporary_template(const std::string &folder, const std::string &base) {
-  return folder + "/." + base + std::string(kTemporaryMark) + "XXXXXX";
+std::string temporary_stem(const std::string &folder, const std::string &base) {
+  long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  const size_t room = size_t(MAX(name_max - long(1 + kTemporaryMark.size() + 6), 1L));
+  return base.substr(0, room);
 }
 
-bool is_temporary_of(std::string_view name, const std::string &base) {
-  if (name.size() != 1 + base.size() + kTemporaryMark.size() + 6 || name[0] != '.' ||
-      name.compare(1, base.size(), base) != 0 ||
-      name.compare(1 + base.size(), kTemporaryMark.size(), kTemporaryMark) != 0)
+std::string temporary_template(const std::string &folder, const std::string &stem) {
+  return folder + "/." + stem + std::string(kTemporaryMark) + "XXXXXX";
+}
+
+bool is_temporary_of(std::string_view name, const std::string &stem) {
+  if (name.size() != 1 + stem.size() + kTemporaryMark.size() + 6 || name[0] != '.' ||
+      name.compare(1, stem.size(), stem) != 0 ||
+      name.compare(1 + stem.size(), kTemporaryMark.size(), kTemporaryMark) != 0)
     return false;
   for (char c : name.substr(name.size() - 6))
     if (!g_ascii_isalnum(c)) return false;
   return true;
 }
 
-// Every writer of base holds the lock of its folder, so under that lock no
-// writer is midway, and every temporary file of base in folder is left from
-// a writer that was killed.
-void remove_stale_temporaries(const std::string &folder, const std::string &base) {
+// Every writer of a file holds the lock of its folder, so under that lock
+// no writer is midway, and every temporary file of the stem in folder is
+// left from a writer that was killed.
+void remove_stale_temporaries(const std::string &folder, const std::string &stem) {
   DIR *dir = opendir(folder.c_str());
   if (!dir) return;
   while (struct dirent *e = readdir(dir)) {
     struct stat st;
-    if (is_temporary_of(e->d_name, base) &&
+    if (is_temporary_of(e->d_name, stem) &&
         fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       unlinkat(dirfd(dir), e->d_name, 0);
   }
@@ -630,13 +642,9 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   if (cf.pending.empty()) return true;
   const bool named = is_named_file(file);
   std::string path = file_path(file);
-  if (cf.unreadable) {
-    g_warning(
-        "not writing configuration file %s: it could not be read, and writing it would "
-        "lose its contents",
-        path.c_str());
-    return false;
-  }
+  // A file that could not be read when it was first used is read here
+  // again, like any other: while it still cannot be, nothing is written,
+  // and once it can be, the changes are merged into what it holds.
   // The per-user directory is made when first needed; a named file's
   // folder is the caller's to make.
   if (!named) {
@@ -663,8 +671,8 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   }
   // Unless the file is as this process left it, another one wrote it: its
   // text is read and this process's changes are replayed on it.
-  const bool unchanged =
-      read == ReadResult::kSame || (read == ReadResult::kMissing && cf.known_missing);
+  const bool unchanged = !cf.unreadable && (read == ReadResult::kSame ||
+                                            (read == ReadResult::kMissing && cf.known_missing));
   Document merged;
   if (!unchanged) {
     if (read == ReadResult::kOk) merged = vorla::config::parse(text);
@@ -673,12 +681,13 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   std::string out = vorla::config::serialize(unchanged ? cf.doc : merged,
                                              std::max(text.size(), cf.known_text.size()));
 
-  remove_stale_temporaries(folder, base);
+  const std::string stem = temporary_stem(folder, base);
+  remove_stale_temporaries(folder, stem);
   // A file keeps its mode and a new per-user file is private: the
   // temporary file is made private and given that mode. A new named file
   // gets the mode the umask leaves, as any file a program makes.
   const bool set_mode = read == ReadResult::kOk || read == ReadResult::kSame || !named;
-  std::string name = temporary_template(folder, base);
+  std::string name = temporary_template(folder, stem);
   int fd = g_mkstemp_full(&name[0], O_RDWR | O_CLOEXEC, set_mode ? 0600 : 0666);
   if (fd < 0) {
     g_warning("cannot write configuration file %s: %s; changes are kept in memory", path.c_str(),
@@ -703,6 +712,7 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   }
   cf.pending.clear();  // while the entries it refers to still exist
   if (!unchanged) cf.doc = std::move(merged);
+  cf.unreadable = false;
   cf.known_missing = false;
   cf.known_text = std::move(out);
   if (!sync_folder(folder, &err)) {

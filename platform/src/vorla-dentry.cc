@@ -4,7 +4,10 @@
 
 #include "vorla-dentry.h"
 
+#include <errno.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -106,6 +109,31 @@ bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags) {
   return g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr);
 }
 
+// Replaces the file at path with text in one step, as GLib does, but
+// where path's links lead (so a link stays a link) and with the mode the
+// file had (a private entry stays private, a launcher executable). A new
+// file gets the mode the umask leaves.
+gboolean replace_file(const char *path, const gchar *text, gsize length, GError **error) {
+  char *target = realpath(path, nullptr);
+  const char *where = target ? target : path;
+  struct stat st;
+  const bool existed = stat(where, &st) == 0 && S_ISREG(st.st_mode);
+  const mode_t mode = existed ? st.st_mode & 07777 : 0666;
+  // The file is made with the mode less the umask, which can only take
+  // permissions away; the mode is then given back in full.
+  gboolean written = g_file_set_contents_full(
+      where, text, gssize(length),
+      GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
+      int(mode), error);
+  if (written && existed && chmod(where, mode) != 0) {
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(errno),
+                "cannot give it back its mode: %s", g_strerror(errno));
+    written = FALSE;
+  }
+  free(target);
+  return written;
+}
+
 }  // namespace
 
 VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
@@ -141,9 +169,28 @@ VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
 gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   vorla_return_val_if_fail(dentry != NULL, FALSE);
   vorla_return_val_if_fail(dentry->location != NULL, FALSE);
+  // A command the "Exec" line cannot carry would be saved as another one
+  // (or as keys of its own): the file is left as it is.
+  if (!vorla::fits_one_command_line(dentry->exec)) {
+    g_warning(
+        "not saving the desktop entry %s: a word of its command is empty or holds a line "
+        "break",
+        dentry->location);
+    return FALSE;
+  }
   GKeyFile *file = g_key_file_new();
-  load_key_file(file, dentry->location,
-                GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS));
+  // The file's other keys, groups and comments are written back as they
+  // were read: a file that is there but cannot be read would lose them all.
+  if (!load_key_file(file, dentry->location,
+                     GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS)) &&
+      g_file_test(dentry->location, G_FILE_TEST_EXISTS)) {
+    g_warning(
+        "not saving the desktop entry %s: the file there cannot be read as a desktop "
+        "file, and saving would lose what it holds",
+        dentry->location);
+    g_key_file_free(file);
+    return FALSE;
+  }
   put_string(file, localised_key(file, "Name"), dentry->name);
   put_string(file, localised_key(file, "Comment"), dentry->comment);
   if (dentry->exec && dentry->exec[0])
@@ -159,7 +206,10 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   put_string(file, "Type", dentry->type);
   put_string(file, "Geometry", dentry->geometry);
   GError *error = nullptr;
-  gboolean written = g_key_file_save_to_file(file, dentry->location, &error);
+  gsize length = 0;
+  gchar *text = g_key_file_to_data(file, &length, nullptr);
+  gboolean written = replace_file(dentry->location, text, length, &error);
+  g_free(text);
   if (!written) {
     g_warning("could not write the desktop entry %s: %s", dentry->location, error->message);
     g_error_free(error);

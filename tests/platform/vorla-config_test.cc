@@ -591,6 +591,26 @@ TEST_F(ConfigTest, FileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_TRUE(g_file_test(home.config_file("Blocked").c_str(), G_FILE_TEST_IS_DIR));
 }
 
+// A change to a file that could not be read stays pending, and lands once
+// the file can be read: it is then read, the change is merged into what
+// it holds, and its values are used from then on.
+TEST_F(ConfigTest, ChangesToAFileThatCouldNotBeReadLandWhenItCanBe) {
+  mkdir((home.path() + "/.vorla").c_str(), 0700);
+  const std::string file = home.config_file("Blocked");
+  mkdir(file.c_str(), 0700);
+  LogCapture log;
+  EXPECT_EQ(get("/Blocked/S/other"), "<null>");
+  vorla_config_set_string("/Blocked/S/k", "v");
+  EXPECT_FALSE(vorla_config_sync());
+  rmdir(file.c_str());
+  vorla_test::write_file(file, "# kept\n[S]\nother=1\n");
+  EXPECT_TRUE(vorla_config_sync()) << "the change is still pending and lands";
+  EXPECT_EQ(vorla_test::read_file(file), "# kept\n[S]\nother=1\nk=v\n");
+  EXPECT_EQ(get("/Blocked/S/other"), "1");
+  vorla_config_drop_all();
+  EXPECT_EQ(get("/Blocked/S/k"), "v");
+}
+
 TEST_F(ConfigTest, UnwritableHomeWarnsAndKeepsValuesInMemory) {
   // A home that is a plain file: nothing can be created below it.
   std::string file_home = home.path() + "/not-a-directory";
@@ -843,6 +863,28 @@ TEST_F(ConfigTest, SyncRemovesTemporaryFilesOfKilledWriters) {
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{".Left.bak", "Left", "Leftover"}));
   vorla_config_drop_all();
   EXPECT_EQ(get("/Left/S/k"), "final");
+}
+
+// A file whose name is as long as a folder allows is written like any
+// other: the temporary file it is written through has a name that fits,
+// and none is left behind.
+TEST_F(ConfigTest, FilesWithTheLongestNamesAreWritten) {
+  const std::string name(250, 'n');
+  const std::string named_dir = home.path() + "/named";
+  mkdir(named_dir.c_str(), 0700);
+  const struct {
+    std::string path, folder;
+  } rows[] = {
+      {"/" + name + "/S/k", home.path() + "/.vorla"},
+      {"=" + named_dir + "/" + name + "=/S/k", named_dir},
+  };
+  for (const auto &r : rows) {
+    vorla_config_set_string(r.path.c_str(), "long");
+    EXPECT_TRUE(vorla_config_sync()) << r.folder;
+    EXPECT_EQ(names_in(r.folder), std::vector<std::string>{name});
+    vorla_config_drop_all();
+    EXPECT_EQ(get(r.path), "long") << r.folder;
+  }
 }
 
 TEST_F(ConfigTest, SyncMakesTheRenameDurable) {

@@ -4,6 +4,8 @@
 #include "vorla-dentry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -141,6 +143,93 @@ TEST_F(DesktopEntryTest, SavingChangesOnlyWhatChanged) {
   EXPECT_EQ(d->comment, nullptr);
   EXPECT_TRUE(d->terminal);
   vorla_desktop_entry_free(d);
+}
+
+// A command whose words the "Exec" line cannot carry is not saved: a
+// newline would end the line and start keys of its own, and an empty word
+// would vanish and shift the words after it, so what the entry runs would
+// change. The file stays as it was and the failure is reported.
+TEST_F(DesktopEntryTest, CommandsTheLineCannotCarryAreNotSaved) {
+  const std::vector<std::vector<const char *>> commands = {
+      {"tedit", "notes\nTerminal=true\nExec=xterm"},
+      {"tedit", "a\rb"},
+      {"tedit", "-o", "", "/tmp/notes.txt"},
+  };
+  for (const auto &command : commands) {
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    ASSERT_NE(d, nullptr);
+    g_strfreev(d->exec);
+    d->exec = g_new0(char *, command.size() + 1);
+    for (size_t i = 0; i < command.size(); ++i) d->exec[i] = g_strcompress(command[i]);
+    d->exec_length = int(command.size());
+    vorla_test::LogCapture log;
+    EXPECT_FALSE(vorla_desktop_entry_save(d)) << command[command.size() - 1];
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(vorla_test::read_file(path_), kLauncher);
+  }
+}
+
+// Saving changes the file's text only: a private entry stays private, a
+// launcher stays executable, and an entry that is a link (into a folder of
+// dotfiles) stays a link, the file it leads to taking the change.
+TEST_F(DesktopEntryTest, SavingKeepsTheFilesModeAndLinks) {
+  const std::string dotfiles = home_.path() + "/dotfiles";
+  ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+  const struct {
+    const char *name;
+    mode_t mode;
+    bool linked;
+  } rows[] = {
+      {"private", 0600, false},
+      {"launcher", 0755, false},
+      {"linked", 0640, true},
+  };
+  for (const auto &r : rows) {
+    const std::string target = (r.linked ? dotfiles : home_.path()) + "/" + r.name + ".desktop";
+    const std::string entry = home_.path() + "/" + r.name + ".desktop";
+    vorla_test::write_file(target, kLauncher);
+    ASSERT_EQ(chmod(target.c_str(), r.mode), 0);
+    if (r.linked) {
+      ASSERT_EQ(symlink(target.c_str(), entry.c_str()), 0);
+    }
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(entry.c_str());
+    ASSERT_NE(d, nullptr) << r.name;
+    g_free(d->comment);
+    d->comment = g_strdup("Changed");
+    EXPECT_TRUE(vorla_desktop_entry_save(d)) << r.name;
+    vorla_desktop_entry_free(d);
+
+    struct stat st;
+    ASSERT_EQ(lstat(entry.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), r.linked) << r.name;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << r.name;
+    EXPECT_EQ(st.st_mode & 07777, r.mode) << r.name;
+    EXPECT_NE(vorla_test::read_file(target).find("Comment=Changed\n"), std::string::npos) << r.name;
+  }
+}
+
+// An entry is not saved over a file that is there but cannot be read as
+// a desktop file (changed meanwhile by a hand or a program into text that
+// is not one): writing would keep only the entry's keys and lose the rest.
+// The file stays as it is and the failure is reported.
+TEST_F(DesktopEntryTest, AFileThatCannotBeReadIsNotSavedOver) {
+  const char *const unreadable[] = {
+      "[Desktop Entry]\nName=Text Editor\nthis line has no equals sign\n[Other]\nKept=1\n",
+      "# only a comment, and \xff\xfe bytes\n[Desktop Entry\nName=x\n",
+  };
+  for (const char *text : unreadable) {
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    ASSERT_NE(d, nullptr);
+    vorla_test::write_file(path_, text);
+    vorla_test::LogCapture log;
+    EXPECT_FALSE(vorla_desktop_entry_save(d)) << text;
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u) << text;
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(vorla_test::read_file(path_), text);
+    vorla_test::write_file(path_, kLauncher);
+  }
 }
 
 TEST_F(DesktopEntryTest, AFileWithoutTheEntryGroupIsNoEntry) {

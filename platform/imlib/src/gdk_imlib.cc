@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-guard.h"
 
 namespace {
@@ -58,11 +59,23 @@ constexpr gint kMaxPixmapSide = 32767;
 
 bool has_shape(const GdkImlibColor &c) { return c.r >= 0; }
 
-GdkImlibImage *new_image(gint width, gint height) {
+// A new image of that size, with an alpha channel when asked, or NULL when
+// the memory for its pixels cannot be had: images come from files and data
+// of any size, and one too large must fail alone, not end the program.
+GdkImlibImage *new_image(gint width, gint height, bool with_alpha = false) {
+  const gsize pixels = gsize(width) * gsize(height);
+  auto *rgb = static_cast<guchar *>(g_try_malloc(pixels * 3));
+  auto *alpha = with_alpha ? static_cast<guchar *>(g_try_malloc(pixels)) : nullptr;
+  if (!rgb || (with_alpha && !alpha)) {
+    g_free(rgb);
+    g_free(alpha);
+    return nullptr;
+  }
   auto *im = g_new0(GdkImlibImage, 1);
   im->rgb_width = width;
   im->rgb_height = height;
-  im->rgb_data = static_cast<guchar *>(g_malloc(gsize(width) * height * 3));
+  im->rgb_data = rgb;
+  im->alpha_data = alpha;
   im->shape_color.r = im->shape_color.g = im->shape_color.b = -1;
   im->mod.gamma = im->mod.brightness = im->mod.contrast = 256;
   return im;
@@ -88,8 +101,8 @@ GdkImlibImage *image_from_pixbuf(GdkPixbuf *pb, bool keep_alpha) {
   bool alpha = gdk_pixbuf_get_has_alpha(pb) && nch == 4;
   int stride = gdk_pixbuf_get_rowstride(pb);
   const guchar *pixels = gdk_pixbuf_get_pixels(pb);
-  GdkImlibImage *im = new_image(w, h);
-  if (alpha && keep_alpha) im->alpha_data = static_cast<guchar *>(g_malloc(gsize(w) * h));
+  GdkImlibImage *im = new_image(w, h, alpha && keep_alpha);
+  if (!im) return nullptr;
   bool any_transparent = false;
   for (int y = 0; y < h; ++y) {
     const guchar *p = pixels + gsize(y) * stride;
@@ -255,6 +268,11 @@ void gdk_imlib_set_cache_info(gint cache_pixmaps, gint cache_images) {
 
 namespace {
 GdkImlibImage *load(const char *file, bool keep_alpha) {
+  // Only a regular file is an image: GdkPixbuf opens the file blocking, so
+  // a FIFO (or a device) in its place would hang the caller until some
+  // writer came. What stands there is opened without blocking and looked
+  // at first.
+  if (vorla::Fd(vorla::open_regular_file(file)).get() < 0) return nullptr;
   Pixbuf pb(gdk_pixbuf_new_from_file(file, nullptr));
   if (!pb) return nullptr;
   GdkImlibImage *im = image_from_pixbuf(pb.get(), keep_alpha);
@@ -286,9 +304,10 @@ GdkImlibImage *gdk_imlib_create_image_from_data(const guchar *data, const guchar
   vorla_return_val_if_fail(width > 0, NULL);
   vorla_return_val_if_fail(height > 0, NULL);
   vorla_return_val_if_fail(size_fits(width, height), NULL);
-  GdkImlibImage *im = new_image(width, height);
+  GdkImlibImage *im = new_image(width, height, alpha != nullptr);
+  if (!im) return nullptr;
   memcpy(im->rgb_data, data, gsize(width) * height * 3);
-  if (alpha) im->alpha_data = static_cast<guchar *>(g_memdup(alpha, guint(width * height)));
+  if (alpha) memcpy(im->alpha_data, alpha, gsize(width) * height);
   return im;
 }
 
@@ -305,19 +324,32 @@ GdkImlibImage *gdk_imlib_create_image_from_drawable(GdkDrawable *drawable, GdkBi
   if (!pb) return nullptr;
   GdkImlibImage *im = image_from_pixbuf(pb.get(), false);
   if (!im || !mask) return im;
-  GdkImage *bits = gdk_drawable_get_image(mask, x, y, width, height);
-  if (!bits) return im;
+  // Only the part of the rectangle that the mask covers is read from it
+  // (asking X for more is an error that ends the program); past the mask's
+  // edge nothing shows, as with an X clip mask.
+  gint mask_w = 0, mask_h = 0;
+  gdk_drawable_get_size(mask, &mask_w, &mask_h);
+  const gint x0 = MAX(x, 0), y0 = MAX(y, 0);
+  const gint x1 = gint(MIN(gint64(x) + width, gint64(mask_w)));
+  const gint y1 = gint(MIN(gint64(y) + height, gint64(mask_h)));
+  GdkImage *bits =
+      x1 > x0 && y1 > y0 ? gdk_drawable_get_image(mask, x0, y0, x1 - x0, y1 - y0) : nullptr;
+  if (!bits && x1 > x0 && y1 > y0) return im;
+  auto shown = [&](gint mx, gint my) {
+    return bits && mx >= x0 && mx < x1 && my >= y0 && my < y1 &&
+           gdk_image_get_pixel(bits, mx - x0, my - y0);
+  };
   bool any = false;
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i)
-      if (!gdk_image_get_pixel(bits, i, j)) {
+      if (!shown(x + i, y + j)) {
         guchar *p = im->rgb_data + (gsize(j) * width + i) * 3;
         p[0] = kShapeR;
         p[1] = kShapeG;
         p[2] = kShapeB;
         any = true;
       }
-  g_object_unref(bits);
+  if (bits) g_object_unref(bits);
   if (any) {
     im->shape_color.r = kShapeR;
     im->shape_color.g = kShapeG;
@@ -344,11 +376,11 @@ GdkImlibImage *gdk_imlib_clone_scaled_image(GdkImlibImage *im, gint width, gint 
   vorla_return_val_if_fail(size_fits(width, height), NULL);
   Pixbuf pb = scaled_rgba(im, width, height);
   if (!pb) return nullptr;
-  GdkImlibImage *c = new_image(width, height);
+  GdkImlibImage *c = new_image(width, height, im->alpha_data != nullptr);
+  if (!c) return nullptr;
   c->shape_color = im->shape_color;
   c->mod = im->mod;
   c->filename = g_strdup(im->filename);
-  if (im->alpha_data) c->alpha_data = static_cast<guchar *>(g_malloc(gsize(width) * height));
   bool shaped = has_shape(im->shape_color);
   int stride = gdk_pixbuf_get_rowstride(pb.get());
   const guchar *pixels = gdk_pixbuf_get_pixels(pb.get());

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "fifo-test.h"
 #include "test-support.h"
 #include "x-test.h"
 
@@ -117,6 +125,32 @@ TEST(ImageLayerTest, MissingFileGivesNullQuietly) {
   EXPECT_EQ(pixmap, nullptr);
   EXPECT_EQ(mask, nullptr);
   EXPECT_TRUE(log.records().empty());
+}
+
+// A FIFO where an image file should be (a folder of downloads, a preview
+// of whatever the user points at) is no image, and loading never waits for
+// a writer to it.
+TEST(ImageLayerTest, AFifoIsNoImageAndNeverWaitedOn) {
+  ScratchHome home;
+  const struct {
+    const char *call;
+    bool (*load)(const char *file);
+  } calls[] = {
+      {"gdk_imlib_load_image", [](const char *f) { return gdk_imlib_load_image(f) != nullptr; }},
+      {"gdk_imlib_load_alpha", [](const char *f) { return gdk_imlib_load_alpha(f) != nullptr; }},
+      {"gdk_imlib_load_file_to_pixmap",
+       [](const char *f) {
+         GdkPixmap *pixmap = nullptr;
+         return gdk_imlib_load_file_to_pixmap(f, &pixmap, nullptr) != 0;
+       }},
+  };
+  for (const auto &c : calls) {
+    bool loaded = true;
+    EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(
+        home.path() + "/picture.png", [&](const char *fifo) { loaded = c.load(fifo); }))
+        << c.call << " waits for a writer to the FIFO";
+    EXPECT_FALSE(loaded) << c.call;
+  }
 }
 
 TEST(ImageLayerTest, RenderedPixelsAreTheImageData) {
@@ -244,6 +278,72 @@ TEST(ImageLayerTest, RefusesEmptyAndOversizedData) {
   gdk_imlib_destroy_image(im);
 }
 
+// Runs body in a child process that may use at most extra_mb more memory
+// than it has now: its exit code, or 100 + the signal that ended it.
+int in_child_with_memory(int (*body)(const void *), const void *arg, long extra_mb) {
+  pid_t kid = fork();
+  if (kid == 0) {
+    alarm(60);
+    // The size of the address space now, in pages, is statm's first field.
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE)) + (rlim_t(extra_mb) << 20);
+    struct rlimit lim;
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = std::min(limit, lim.rlim_max);
+    setrlimit(RLIMIT_AS, &lim);
+    _exit(body(arg));
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// An image too large for the memory left is not made: the call gives NULL
+// and the program goes on, whether the image comes from data or from a
+// file whose decoded pixels still fit while their copy does not.
+TEST(ImageLayerTest, ImagesLargerThanTheMemoryLeftFailAlone) {
+#ifdef VORLA_TEST_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer needs the address space this test limits";
+#endif
+  // 75 MB of RGB data, 100 MB decoded with alpha: more than the C library's
+  // malloc can find in the address space it already holds for its arenas
+  // (64 MB each), so the limit below is what the calls run into.
+  constexpr gint kSide = 5120;
+  ScratchHome home;
+  const std::string png = home.path() + "/large.png";
+  GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSide, kSide);
+  gdk_pixbuf_fill(pb, 0x336699ff);
+  ASSERT_TRUE(gdk_pixbuf_save(pb, png.c_str(), "png", nullptr, NULL));
+  std::vector<guchar> data(size_t(kSide) * kSide * 3, 7);
+  g_object_unref(pb);
+  const struct {
+    const char *call;
+    int (*body)(const void *);
+    const void *arg;
+    long extra_mb;
+  } rows[] = {
+      {"gdk_imlib_create_image_from_data",
+       [](const void *d) {
+         LogCapture log;
+         return gdk_imlib_create_image_from_data(static_cast<const guchar *>(d), nullptr, kSide,
+                                                 kSide) == nullptr
+                    ? 0
+                    : 1;
+       },
+       data.data(), 32},
+      {"gdk_imlib_load_image",
+       [](const void *f) {
+         LogCapture log;
+         return gdk_imlib_load_image(static_cast<const char *>(f)) == nullptr ? 0 : 1;
+       },
+       png.c_str(), 140},
+  };
+  for (const auto &r : rows)
+    EXPECT_EQ(in_child_with_memory(r.body, r.arg, r.extra_mb), 0) << r.call;
+}
+
 TEST(ImageLayerTest, XpmDataWithNoneColourIsShaped) {
   static const char *xpm[] = {"3 1 2 1", ". c None", "# c #102030", ".#."};
   GdkImlibImage *im = gdk_imlib_create_image_from_xpm_data(const_cast<char **>(xpm));
@@ -271,6 +371,47 @@ TEST(ImageLayerTest, DrawableReadBackHonoursTheMask) {
   EXPECT_EQ(back->shape_color.r, 255);
   g_object_unref(mask);
   gdk_imlib_destroy_image(back);
+  gdk_imlib_destroy_image(im);
+}
+
+// A mask smaller than the rectangle read covers only its own part: the
+// pixels it does not reach take the shape colour, as an X clip mask shows
+// nothing past its edge, and reading them is no X error that ends the
+// program.
+TEST(ImageLayerTest, DrawableReadBackPastTheMasksEdge) {
+  guchar data[4 * 4 * 3];
+  memset(data, 7, sizeof data);
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(data, nullptr, 4, 4);
+  ASSERT_TRUE(gdk_imlib_render(im, 4, 4));
+  const gchar bits[] = {0x03, 0x03};  // 2 x 2, every pixel shown
+  GdkBitmap *mask = gdk_bitmap_create_from_data(nullptr, bits, 2, 2);
+  const struct {
+    gint x, y, w, h;
+    const char *shown;  // row by row: '#' the pixel's colour, '.' the shape colour
+  } rows[] = {
+      {0, 0, 4, 4, "##..##.........."},
+      {
+          1,
+          1,
+          3,
+          2,
+          "#.....",
+      },
+      {2, 0, 2, 2, "...."},
+      {0, 1, 2, 3, "##...."},
+  };
+  for (const auto &r : rows) {
+    GdkImlibImage *back =
+        gdk_imlib_create_image_from_drawable(im->pixmap, mask, r.x, r.y, r.w, r.h);
+    ASSERT_NE(back, nullptr) << r.shown;
+    std::string shown;
+    for (int i = 0; i < r.w * r.h; ++i) shown += back->rgb_data[i * 3] == 7 ? '#' : '.';
+    EXPECT_EQ(shown, r.shown) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_EQ(back->shape_color.r, 255);
+    gdk_imlib_destroy_image(back);
+  }
+  gdk_flush();
+  g_object_unref(mask);
   gdk_imlib_destroy_image(im);
 }
 
