@@ -831,6 +831,12 @@ GtkWidget *gtk_ted_new_layout(const char *dialog_name, const char *layout_file) 
 }
 
 void gtk_ted_add(GtkTed *ted, GtkWidget *widget, const char *name) try {
+  // A table held past its destroy has no records: the widget is let go as
+  // the table's own widgets were.
+  if (!ted->widgets) {
+    vorla::destroy_unowned(widget);
+    return;
+  }
   std::string key = vorla_ted::widget_name(name);
   auto *info = static_cast<TedWidgetInfo *>(g_hash_table_lookup(ted->widgets, key.c_str()));
   bool known = info != nullptr;
@@ -851,6 +857,7 @@ void gtk_ted_add(GtkTed *ted, GtkWidget *widget, const char *name) try {
 }
 
 void gtk_ted_prepare(GtkTed *ted) try {
+  if (!ted->widgets) return;  // destroyed, still held
   const char *tedit = g_getenv("TEDIT");
   if (tedit && strcmp(tedit, ted->dialog_name) == 0) ted->need_edit = TRUE;
   std::vector<TedWidgetInfo *> placed;

@@ -257,6 +257,8 @@ void gtk_dial_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(GTK_IS_DIAL(object));
   GtkDial *dial = GTK_DIAL(object);
+  // Marks the dial as shut down for an adjustment given after.
+  vorla::first_destroy(object);
   vorla::remove_timeout(&dial->delay_timer);
   if (dial->held_button) {
     gtk_grab_remove(GTK_WIDGET(dial));
@@ -413,6 +415,12 @@ void gtk_dial_set_adjustment(GtkDial *dial, GtkAdjustment *adjustment) {
   vorla_return_if_fail(adjustment != NULL);
   gtk_object_ref(GTK_OBJECT(adjustment));
   gtk_object_sink(GTK_OBJECT(adjustment));
+  // A dial held past its destroy lets the adjustment go at once, as its
+  // destroy let its own go, and follows it with no handler.
+  if (vorla::destroyed(GTK_OBJECT(dial))) {
+    gtk_object_unref(GTK_OBJECT(adjustment));
+    return;
+  }
   release_adjustment(dial);
   dial->adjustment = adjustment;
   gtk_signal_connect(GTK_OBJECT(adjustment), "changed", GTK_SIGNAL_FUNC(adjustment_changed), dial);

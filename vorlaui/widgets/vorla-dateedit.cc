@@ -37,6 +37,9 @@ GtkHBoxClass *parent_class = nullptr;
   vorla_return_if_fail(gde != NULL); \
   vorla_return_if_fail(VORLA_IS_DATE_EDIT (gde))
 
+// An editor destroyed while its caller still holds it keeps no parts.
+bool gone(const VorlaDateEdit *gde) { return gde->date_entry == nullptr; }
+
 bool shows_time(VorlaDateEdit *gde) { return gde->flags & VORLA_DATE_EDIT_SHOW_TIME; }
 
 const char *time_format(VorlaDateEdit *gde) {
@@ -325,6 +328,10 @@ void vorla_date_edit_destroy(GtkObject *object) {
   vorla::clear(gde->cal_popup, gtk_widget_destroy);
   gtk_container_forall(GTK_CONTAINER(object), reinterpret_cast<GtkCallback>(gtk_widget_destroy),
                        nullptr);
+  // The entries, the menu and the calendar went with them: an editor held
+  // past its destroy has none (gone() tells).
+  gde->date_entry = gde->date_button = gde->time_entry = gde->time_popup = nullptr;
+  gde->cal_label = gde->calendar = nullptr;
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
@@ -356,6 +363,7 @@ GtkWidget *vorla_date_edit_new_flags(time_t the_time, VorlaDateEditFlags flags) 
 
 void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   vorla_return_if_fail(gde != NULL);
+  if (gone(gde)) return;
   if (the_time == 0) the_time = time(nullptr);
   gde->initial_time = the_time;
   // A time beyond the C library's calendar has no date to show; the texts
@@ -377,6 +385,7 @@ void vorla_date_edit_set_popup_range(VorlaDateEdit *gde, gint low_hour, gint up_
 time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   vorla_assert(gde != NULL);
   vorla_assert(VORLA_IS_DATE_EDIT(gde));
+  if (gone(gde)) return time_t(-1);
   vorla_dateedit::Date d =
       vorla_dateedit::parse_date(gtk_entry_get_text(GTK_ENTRY(gde->date_entry)), today());
   struct tm tm = {};
@@ -403,6 +412,7 @@ void vorla_date_edit_set_flags(VorlaDateEdit *gde, VorlaDateEditFlags flags) try
   CHECK_GDE(gde);
   int changed = gde->flags ^ flags;
   gde->flags = flags;
+  if (gone(gde)) return;
   if (changed & VORLA_DATE_EDIT_SHOW_TIME) show_time_widgets(gde);
   if (changed & VORLA_DATE_EDIT_24_HR) build_time_menu(gde);
   if (changed & VORLA_DATE_EDIT_WEEK_STARTS_ON_MONDAY) {

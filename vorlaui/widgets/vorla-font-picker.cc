@@ -176,6 +176,8 @@ void vorla_font_picker_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_FONT_PICKER (object));
   VorlaFontPicker *gfp = VORLA_FONT_PICKER(object);
+  // Marks the picker as shut down for a click that comes after.
+  vorla::first_destroy(object);
   vorla::clear(gfp->font_dialog, gtk_widget_destroy);
   vorla::clear(gfp->font_name, g_free);
   vorla::clear(gfp->preview_text, g_free);
@@ -185,6 +187,9 @@ void vorla_font_picker_destroy(GtkObject *object) {
 
 void vorla_font_picker_clicked(GtkButton *button) try {
   VorlaFontPicker *gfp = VORLA_FONT_PICKER(button);
+  // A picker held past its destroy opens no dialog that nothing would
+  // close.
+  if (vorla::destroyed(GTK_OBJECT(gfp))) return;
   if (!gfp->font_dialog) {
     gfp->font_dialog =
         gtk_font_selection_dialog_new(gfp->title ? vorla::utf8_text(gfp->title).c_str() : nullptr);

@@ -521,6 +521,9 @@ void vorla_font_selector_destroy(GtkObject *object) {
   vorla::clear(fs->font, gdk_font_unref);
   for (int a = 0; a < kAttributes; ++a) vorla::clear(fs->attr_items[a], g_free);
   GTK_OBJECT_CLASS(parent_class)->destroy(object);
+  // The dialog's destroy took its children: a selector held past it has no
+  // size to compose a name with, and gives none.
+  fs->size_entry = fs->preview_entry = fs->font_list = nullptr;
 }
 
 }  // namespace

@@ -276,6 +276,13 @@ void vorla_guru_append_page(VorlaGuru *guru, const gchar *name, GtkWidget *widge
   vorla_return_if_fail(widget != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(widget));
   vorla_return_if_fail(!GTK_WIDGET_VISIBLE(widget));
+  // A wizard held past its destroy has no page box or buttons any more: it
+  // lets the page go as it let its pages go.
+  if (vorla::destroyed(GTK_OBJECT(guru))) {
+    g_object_ref_sink(widget);
+    g_object_unref(widget);
+    return;
+  }
 
   VorlaGuruPage *page = g_new0(VorlaGuruPage, 1);
   page->widget = widget;
@@ -291,6 +298,7 @@ void vorla_guru_append_page(VorlaGuru *guru, const gchar *name, GtkWidget *widge
 void vorla_guru_next_set_sensitive(VorlaGuru *guru, gboolean sensitive) {
   vorla_return_if_fail(guru != NULL);
   vorla_return_if_fail(VORLA_IS_GURU(guru));
+  if (vorla::destroyed(GTK_OBJECT(guru))) return;
   gtk_widget_set_sensitive(guru->next, sensitive);
   gtk_widget_set_sensitive(guru->finish, sensitive);
 }
@@ -298,6 +306,7 @@ void vorla_guru_next_set_sensitive(VorlaGuru *guru, gboolean sensitive) {
 void vorla_guru_back_set_sensitive(VorlaGuru *guru, gboolean sensitive) {
   vorla_return_if_fail(guru != NULL);
   vorla_return_if_fail(VORLA_IS_GURU(guru));
+  if (vorla::destroyed(GTK_OBJECT(guru))) return;
   gtk_widget_set_sensitive(guru->back, sensitive);
 }
 

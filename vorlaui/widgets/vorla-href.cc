@@ -54,6 +54,8 @@ void vorla_href_init(VorlaHRef *self) {
 void vorla_href_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(object));
+  // Marks the button as shut down for a click that comes after.
+  vorla::first_destroy(object);
   vorla::clear(VORLA_HREF(object)->url, g_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
@@ -77,6 +79,8 @@ void vorla_href_clicked(GtkButton *button) {
   vorla_return_if_fail(button != NULL);
   vorla_return_if_fail(VORLA_IS_HREF(button));
   VorlaHRef *self = VORLA_HREF(button);
+  // A destroyed button still held shows nothing for a late click.
+  if (vorla::destroyed(GTK_OBJECT(button))) return;
   if (parent_class->clicked) parent_class->clicked(button);
   vorla_return_if_fail(self->url);
   vorla_url_show(self->url);

@@ -8,6 +8,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "vorla-destroy.h"
 #include "vorla-paper.h"
 #include "vorla-type-register.h"
 
@@ -145,8 +146,20 @@ VORLA_DEFINE_TYPE(vorla_paper_selector_get_type, VorlaPaperSelector, VorlaPaperS
 
 namespace {
 
-void vorla_paper_selector_class_init(VorlaPaperSelectorClass *) {
+// The box's destroy takes the combos, spin buttons and label with it: a
+// selector held past its destroy has none (gone() tells).
+void vorla_paper_selector_destroy(GtkObject *object) {
+  VorlaPaperSelector *ps = VORLA_PAPER_SELECTOR(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  ps->paper_combo = ps->width_spin = ps->height_spin = nullptr;
+  ps->unit_combo = ps->unit_label = nullptr;
+}
+
+bool gone(const VorlaPaperSelector *ps) { return ps->paper_combo == nullptr; }
+
+void vorla_paper_selector_class_init(VorlaPaperSelectorClass *klass) {
   parent_class = static_cast<GtkVBoxClass *>(gtk_type_class(GTK_TYPE_VBOX));
+  GTK_OBJECT_CLASS(klass)->destroy = vorla_paper_selector_destroy;
 }
 
 void vorla_paper_selector_init(VorlaPaperSelector *ps) {
@@ -200,6 +213,7 @@ void vorla_paper_selector_init(VorlaPaperSelector *ps) {
 }
 
 gfloat margin(VorlaPaperSelector *ps, gdouble (*side)(const VorlaPaper *)) {
+  if (gone(ps)) return 0.0f;
   const VorlaPaper *paper = current_paper(ps);
   return paper ? gfloat(side(paper)) : 0.0f;
 }
@@ -211,14 +225,17 @@ GtkWidget *vorla_paper_selector_new(void) {
 }
 
 const gchar *vorla_paper_selector_get_name(VorlaPaperSelector *gspaper) {
+  if (gone(gspaper)) return nullptr;
   return gtk_entry_get_text(paper_entry(gspaper));
 }
 
 gfloat vorla_paper_selector_get_width(VorlaPaperSelector *gspaper) {
+  if (gone(gspaper)) return 0.0f;
   return gfloat(to_points(current_unit(gspaper), shown_value(gspaper->width_spin)));
 }
 
 gfloat vorla_paper_selector_get_height(VorlaPaperSelector *gspaper) {
+  if (gone(gspaper)) return 0.0f;
   return gfloat(to_points(current_unit(gspaper), shown_value(gspaper->height_spin)));
 }
 
@@ -239,17 +256,20 @@ gfloat vorla_paper_selector_get_bottom_margin(VorlaPaperSelector *gspaper) {
 }
 
 void vorla_paper_selector_set_name(VorlaPaperSelector *gspaper, const gchar *name) {
+  if (gone(gspaper)) return;
   gtk_entry_set_text(paper_entry(gspaper), name);
   show_paper(gspaper);
 }
 
 void vorla_paper_selector_set_width(VorlaPaperSelector *gspaper, gfloat width) {
+  if (gone(gspaper)) return;
   const VorlaUnit *unit = current_unit(gspaper);
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(gspaper->width_spin), gfloat(from_points(unit, width)));
   match_paper(gspaper, width, to_points(unit, shown_value(gspaper->height_spin)));
 }
 
 void vorla_paper_selector_set_height(VorlaPaperSelector *gspaper, gfloat height) {
+  if (gone(gspaper)) return;
   const VorlaUnit *unit = current_unit(gspaper);
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(gspaper->height_spin),
                             gfloat(from_points(unit, height)));

@@ -212,6 +212,9 @@ void vorla_property_object_register(VorlaPropertyBox *property_box,
   vorla_return_if_fail(VORLA_IS_PROPERTY_BOX (property_box));
   vorla_return_if_fail(object->descriptor != NULL);
   vorla_return_if_fail(object->descriptor->init_func != NULL);
+  // A box its program holds past its close has no notebook: it takes no
+  // page, and none is built for it.
+  if (!property_box->notebook) return;
   if (!object->label) {
     object->label = gtk_label_new(shown(tr(object->descriptor->label)).c_str());
     gtk_object_ref(GTK_OBJECT(object->label));

@@ -828,6 +828,9 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   vorla_return_val_if_fail(str != NULL, 0);
   vorla_return_val_if_fail(*str != '\0', 0);
   CHECK_SPELL_TYPE_VAL(spell, 0);
+  // A widget held past its destroy has no checker and no entries to start
+  // one from: it checks nothing.
+  if (vorla::destroyed(GTK_OBJECT(spell))) return -1;
   std::string line = check_request(str);
   if (!send(spell, line.c_str()) || !running(spell)) return -1;
   std::vector<gchar *> answers;
@@ -853,6 +856,7 @@ void vorla_spell_accept(VorlaSpell *spell, const gchar *word) try {
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(word != NULL);
   CHECK_SPELL_TYPE(spell);
+  if (vorla::destroyed(GTK_OBJECT(spell))) return;
   if (!usable_word(word)) return;
   std::string line = std::string("@") + word + "\n";
   send(spell, line.c_str());
@@ -865,6 +869,7 @@ void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) tr
   vorla_return_if_fail(spell != NULL);
   vorla_return_if_fail(word != NULL);
   CHECK_SPELL_TYPE(spell);
+  if (vorla::destroyed(GTK_OBJECT(spell))) return;
   if (!usable_word(word)) return;
   std::string copy = word;
   if (lowercase)
@@ -877,6 +882,7 @@ void vorla_spell_insert(VorlaSpell *spell, const gchar *word, gint lowercase) tr
 gint vorla_spell_next(VorlaSpell *spell) {
   vorla_return_val_if_fail(spell != NULL, 0);
   CHECK_SPELL_TYPE_VAL(spell, 0);
+  if (vorla::destroyed(GTK_OBJECT(spell))) return FALSE;
   return finish_current(spell, false);
 }
 
@@ -886,7 +892,8 @@ gint vorla_spell_next(VorlaSpell *spell) {
 void vorla_spell_kill(VorlaSpell *spell) try {
   vorla_return_if_fail(spell != NULL);
   CHECK_SPELL_TYPE(spell);
-  if (!running(spell)) return;
+  // The destroy already told the checker to save and end.
+  if (vorla::destroyed(GTK_OBJECT(spell)) || !running(spell)) return;
   if (spell->to_checker && write_text(spell, "#\n^\n")) {
     std::vector<gchar *> answers;
     if (read_answers(spell, &answers)) end_checker(spell);

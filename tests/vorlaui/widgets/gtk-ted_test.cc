@@ -382,6 +382,36 @@ TEST_F(TedTest, TeditNamingTheDialogAsksForEditMode) {
   ted_ = nullptr;
 }
 
+// A caller may hold the table past its destroy, which frees its records:
+// a widget added then is let go as the table's widgets were, preparing
+// does nothing (also when TEDIT names the dialog), and a second destroy is
+// harmless.
+TEST_F(TedTest, ATableHeldPastItsDestroyTakesEveryCall) {
+  vorla_test::write_file(layout_, "[prefs-Widget-name]\ngeometry=0,0,1,1\n");
+  make(layout_.c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  g_object_ref(ted_);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  vorla_test::LogCapture log;
+  GtkWidget *late = gtk_button_new_with_label("late");
+  g_object_add_weak_pointer(G_OBJECT(late), reinterpret_cast<gpointer *>(&late));
+  gtk_ted_add(ted_, late, "late");
+  EXPECT_EQ(late, nullptr);
+  gtk_ted_prepare(ted_);
+  {
+    ScopedEnv tedit("TEDIT", "prefs");
+    gtk_ted_prepare(ted_);
+  }
+  gtk_widget_destroy(GTK_WIDGET(ted_));
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  g_object_unref(ted_);
+  ted_ = nullptr;
+}
+
 TEST_F(TedTest, SpansDoNotGoBelowOne) {
   GtkWidget *options = options_of("name");
   ASSERT_NE(options, nullptr);

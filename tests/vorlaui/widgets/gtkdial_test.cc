@@ -170,6 +170,34 @@ TEST_F(DialTest, DestroyLetsGoOfTheAdjustment) {
   g_object_unref(adj);
 }
 
+// A caller may hold the dial past its destroy, which let go of its
+// adjustment: an adjustment given then is let go at once too, with no
+// handler of the dial left on it, the value setters give 0, and a second
+// destroy is harmless.
+TEST_F(DialTest, ADialHeldPastItsDestroyTakesNoAdjustment) {
+  GtkDial *dial = shown_dial(percent_adjustment(30));
+  g_object_ref(dial);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  LogCapture log;
+  GtkAdjustment *adj = percent_adjustment(40);
+  g_object_ref_sink(adj);
+  gtk_dial_set_adjustment(dial, adj);
+  EXPECT_EQ(G_OBJECT(adj)->ref_count, 1u);
+  EXPECT_EQ(g_signal_handler_find(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, dial), 0u);
+  EXPECT_EQ(gtk_dial_get_adjustment(dial), nullptr);
+  gtk_dial_set_view_only(dial, TRUE);
+  gtk_dial_set_update_policy(dial, GTK_UPDATE_DELAYED);
+  EXPECT_EQ(gtk_dial_set_value(dial, 20), 0.0f);
+  EXPECT_EQ(gtk_dial_set_percentage(dial, 0.5f), 0.0f);
+  EXPECT_EQ(gtk_dial_get_value(dial), 0.0f);
+  gtk_widget_destroy(GTK_WIDGET(dial));
+  EXPECT_TRUE(log.records().empty());
+  g_object_unref(dial);
+  g_object_unref(adj);
+}
+
 // An application's own handler on the adjustment may carry the dial as
 // its data: the dial lets go of its own handlers only.
 TEST_F(DialTest, ReplacingTheAdjustmentKeepsTheApplicationsHandlers) {

@@ -325,6 +325,30 @@ TEST_F(DateEditTest, TheCalendarOpensAtTheDayAnOutOfRangeDateMeans) {
   }
 }
 
+// A caller may hold the editor past its destroy, which takes its entries,
+// menu and calendar with it: every call then does nothing, get_date gives
+// -1, and a second destroy is harmless.
+TEST_F(DateEditTest, AnEditorHeldPastItsDestroyTakesEveryCall) {
+  make(utc(1999, 12, 31, 10, 15), VORLA_DATE_EDIT_SHOW_TIME);
+  show();
+  g_object_ref(gde_);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  vorla_test::LogCapture log;
+  vorla_date_edit_set_time(gde_, utc(2001, 2, 3));
+  vorla_date_edit_set_popup_range(gde_, 1, 2);
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), time_t(-1));
+  vorla_date_edit_set_flags(
+      gde_, VorlaDateEditFlags(VORLA_DATE_EDIT_24_HR | VORLA_DATE_EDIT_WEEK_STARTS_ON_MONDAY));
+  vorla_date_edit_set_flags(gde_, VORLA_DATE_EDIT_SHOW_TIME);
+  EXPECT_EQ(vorla_date_edit_get_flags(gde_), VORLA_DATE_EDIT_SHOW_TIME);
+  gtk_widget_destroy(GTK_WIDGET(gde_));
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  g_object_unref(gde_);
+  gde_ = nullptr;
+}
+
 TEST(DateEditChecks, GetDateEndsTheProcessOnABadEditor) {
   EXPECT_DEATH(vorla_date_edit_get_date(nullptr), "assertion failed: \\(gde != NULL\\)");
 }

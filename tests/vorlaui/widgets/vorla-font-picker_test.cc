@@ -52,7 +52,7 @@ class FontPickerTest : public vorla_test::WidgetTest {
     vorla_test::show_and_wait(window_);
   }
   void TearDown() override {
-    gtk_widget_destroy(window_);
+    if (window_) gtk_widget_destroy(window_);
     process_events();
     WidgetTest::TearDown();
   }
@@ -192,6 +192,39 @@ TEST_F(FontPickerTest, TheApplicationMayDestroyItsWidget) {
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
   EXPECT_EQ(GTK_BIN(gfp_)->child, gfp_->inside);
   EXPECT_EQ(label_text(gfp_->font_label), "Times");
+}
+
+// A caller may hold the picker past its destroy, which takes its dialog
+// and labels with it: the setters and getters then reach nothing that went,
+// a click (from a late callback) opens no dialog for the picker that is
+// gone, and a second destroy is harmless.
+TEST_F(FontPickerTest, APickerHeldPastItsDestroyOpensNoDialog) {
+  vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_FONT_INFO);
+  open_dialog();
+  g_object_ref(gfp_);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  ASSERT_EQ(vorla_test::toplevel_titled("Pick a Font"), nullptr);
+  vorla_test::LogCapture log;
+  vorla_font_picker_set_title(gfp_, "Late");
+  vorla_font_picker_fi_set_show_size(gfp_, FALSE);
+  vorla_font_picker_fi_set_use_font_in_label(gfp_, TRUE, 12);
+  vorla_font_picker_set_font_name(gfp_,
+                                  "-adobe-helvetica-medium-r-normal-*-12-*-*-*-p-*-iso8859-1");
+  vorla_font_picker_set_preview_text(gfp_, "late");
+  vorla_font_picker_get_font_name(gfp_);
+  vorla_font_picker_get_preview_text(gfp_);
+  EXPECT_EQ(vorla_font_picker_get_font(gfp_), nullptr);
+  vorla_font_picker_set_mode(gfp_, VORLA_FONT_PICKER_MODE_PIXMAP);
+  gtk_button_clicked(GTK_BUTTON(gfp_));
+  process_events();
+  EXPECT_EQ(vorla_test::toplevel_titled("Late"), nullptr);
+  EXPECT_EQ(gfp_->font_dialog, nullptr);
+  gtk_widget_destroy(GTK_WIDGET(gfp_));
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  g_object_unref(gfp_);
+  gfp_ = nullptr;
 }
 
 TEST_F(FontPickerTest, FieldsAreReadAndReplacedByTheirNumber) {

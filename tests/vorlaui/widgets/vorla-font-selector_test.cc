@@ -62,7 +62,7 @@ class FontSelectorTest : public vorla_test::WidgetTest {
     ASSERT_GT(klass_->family_count, 1) << "the test server has no scalable fonts";
   }
   void TearDown() override {
-    gtk_widget_destroy(GTK_WIDGET(fs_));
+    if (fs_) gtk_widget_destroy(GTK_WIDGET(fs_));
     process_events();
     WidgetTest::TearDown();
   }
@@ -345,6 +345,23 @@ TEST_F(FontSelectorTest, DestroyingTheSelectorWhileItRunsEndsTheSelection) {
   OnShow destroy("Font Selector", [](GtkWidget *w) { gtk_widget_destroy(w); });
   EXPECT_EQ(vorla_font_select(), nullptr);
   g_source_remove(guard);
+}
+
+// A caller may hold the selector past its destroy, which takes the size
+// entry with it: it then has no choice to give, and a second destroy is
+// harmless.
+TEST_F(FontSelectorTest, ASelectorHeldPastItsDestroyGivesNoChoice) {
+  ASSERT_NE(selected(fs_), "<none>");
+  gtk_widget_show(GTK_WIDGET(fs_));
+  g_object_ref(fs_);
+  gtk_widget_destroy(GTK_WIDGET(fs_));
+  process_events();
+  vorla_test::LogCapture log;
+  EXPECT_EQ(selected(fs_), "<none>");
+  gtk_widget_destroy(GTK_WIDGET(fs_));
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  g_object_unref(fs_);
+  fs_ = nullptr;
 }
 
 // X font names are Latin-1: on a server with a font of the family "café"

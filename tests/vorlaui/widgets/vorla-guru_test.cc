@@ -276,6 +276,31 @@ TEST_F(GuruInDialogTest, CloseRequestCancelsAndKeepsTheDialogOpen) {
   EXPECT_TRUE(GTK_WIDGET_VISIBLE(dialog_));
 }
 
+// A caller may hold a wizard past its destroy, which takes its pages and
+// buttons with it: the calls then do nothing, a page given then is let go
+// as the wizard's pages were, and a second destroy is harmless.
+TEST_F(GuruTest, AWizardHeldPastItsDestroyTakesEveryCall) {
+  VorlaGuru *guru = standalone();
+  vorla_guru_append_page(guru, "One", page("first"));
+  vorla_guru_append_page(guru, "Two", page("second"));
+  vorla_test::show_and_wait(window_);
+  g_object_ref(guru);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  LogCapture log;
+  vorla_guru_next_set_sensitive(guru, FALSE);
+  vorla_guru_back_set_sensitive(guru, FALSE);
+  GtkWidget *late = page("late");
+  g_object_add_weak_pointer(G_OBJECT(late), reinterpret_cast<gpointer *>(&late));
+  vorla_guru_append_page(guru, "Late", late);
+  EXPECT_EQ(late, nullptr);
+  EXPECT_EQ(vorla_guru_current_page(guru), nullptr);
+  gtk_widget_destroy(GTK_WIDGET(guru));
+  EXPECT_TRUE(log.records().empty());
+  g_object_unref(guru);
+}
+
 TEST_F(GuruInDialogTest, ButtonsLeftInTheDialogForgetADestroyedGuru) {
   GtkWidget *next = guru_->next, *back = guru_->back;
   gtk_widget_destroy(GTK_WIDGET(guru_));

@@ -144,6 +144,23 @@ TEST_F(HRefTest, DestroyedButtonKeepsItsLabel) {
   EXPECT_TRUE(log.records().empty());
 }
 
+// A click that reaches a destroyed button still held (a late callback)
+// shows nothing, also after a URL was set on it then, and is no misuse to
+// complain of; a second destroy is harmless.
+TEST_F(HRefTest, ADestroyedButtonStillHeldShowsNothingWhenClicked) {
+  ScratchHome home;
+  FakeViewer viewer(home);
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  gtk_widget_destroy(GTK_WIDGET(h));
+  LogCapture log;
+  gtk_button_clicked(GTK_BUTTON(h));
+  vorla_href_set_url(h, "http://example.invalid/late");
+  gtk_button_clicked(GTK_BUTTON(h));
+  gtk_widget_destroy(GTK_WIDGET(h));
+  EXPECT_EQ(viewer.shown(300), "");
+  EXPECT_TRUE(log.records().empty());
+}
+
 TEST_F(HRefTest, ButtonWithoutUrlShowsNothing) {
   ScratchHome home;
   FakeViewer viewer(home);

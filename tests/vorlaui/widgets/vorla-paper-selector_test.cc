@@ -198,4 +198,32 @@ TEST_F(PaperSelectorTest, SettersTakePoints) {
   EXPECT_FLOAT_EQ(vorla_paper_selector_get_top_margin(ps_), 36.0f);
 }
 
+// A caller may hold the selector past its destroy, which takes the combos
+// and spin buttons with it: the getters then give NULL and 0, the setters
+// do nothing, and a second destroy is harmless.
+TEST_F(PaperSelectorTest, ASelectorHeldPastItsDestroyTakesEveryCall) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(make()));
+  vorla_test::show_and_wait(window);
+  VorlaPaperSelector *held = ps_;
+  ps_ = nullptr;
+  g_object_ref(held);
+  gtk_widget_destroy(window);
+  vorla_test::process_events();
+  vorla_test::LogCapture log;
+  vorla_paper_selector_set_name(held, "Letter");
+  vorla_paper_selector_set_width(held, 500);
+  vorla_paper_selector_set_height(held, 600);
+  EXPECT_EQ(vorla_paper_selector_get_name(held), nullptr);
+  gfloat (*const getters[])(VorlaPaperSelector *) = {
+      vorla_paper_selector_get_width,       vorla_paper_selector_get_height,
+      vorla_paper_selector_get_left_margin, vorla_paper_selector_get_right_margin,
+      vorla_paper_selector_get_top_margin,  vorla_paper_selector_get_bottom_margin};
+  for (auto get : getters) EXPECT_EQ(get(held), 0.0f);
+  gtk_widget_destroy(GTK_WIDGET(held));
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+  g_object_unref(held);
+}
+
 }  // namespace

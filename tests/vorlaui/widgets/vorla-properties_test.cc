@@ -163,7 +163,7 @@ class RegisterTest : public PropertiesTest {
     box_ = VORLA_PROPERTY_BOX(vorla_property_box_new());
   }
   void TearDown() override {
-    gtk_widget_destroy(GTK_WIDGET(box_));
+    if (box_) gtk_widget_destroy(GTK_WIDGET(box_));
     PropertiesTest::TearDown();
   }
   int pages() { return gtk_notebook_get_n_pages(GTK_NOTEBOOK(box_->notebook)); }
@@ -247,6 +247,29 @@ TEST_F(RegisterTest, ChecksRefuseAnObjectWithoutAPage) {
   EXPECT_TRUE(log.contains("assertion `property_box != NULL' failed."));
   EXPECT_EQ(pages(), 0);
   EXPECT_EQ(o->label, nullptr);
+}
+
+// A program may hold its property box past the user's close, which takes
+// the notebook with it, and still register a page: the object then builds
+// no page and makes no tab, and the box is left as it is.
+TEST_F(RegisterTest, AClosedBoxTakesNoObject) {
+  VorlaPropertyDescriptor d = noting("Late");
+  d.init_func = [](VorlaPropertyObject *) {
+    calls.push_back("init");
+    return gtk_label_new("the page");
+  };
+  VorlaPropertyObject *o = new_object(&d, nullptr);
+  calls.clear();
+  VorlaPropertyBox *held = box_;
+  box_ = nullptr;
+  g_object_ref(held);
+  gtk_widget_destroy(GTK_WIDGET(held));
+  vorla_test::LogCapture log;
+  vorla_property_object_register(held, o);
+  EXPECT_TRUE(log.records().empty());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(o->label, nullptr);
+  g_object_unref(held);
 }
 
 // --- The colour entry ----------------------------------------------------

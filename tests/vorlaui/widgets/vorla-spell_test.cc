@@ -482,4 +482,31 @@ INSTANTIATE_TEST_SUITE_P(Questioned, SpellClosedDuringTheQuestionTest,
                            return std::string(info.param.how);
                          });
 
+// A caller may hold the widget past its destroy, which ends its checker
+// and takes its entries with it: the calls then do nothing, start no
+// checker and check nothing (-1), whether a checker had run or not, and a
+// second destroy is harmless.
+TEST_F(SpellTest, AWidgetHeldPastItsDestroyTakesEveryCall) {
+  ASSERT_EQ(vorla_spell_check(spell_, "teh"), 1);
+  VorlaSpell *never_started = VORLA_SPELL(vorla_spell_new());
+  g_object_ref_sink(never_started);
+  g_object_ref(spell_);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(never_started));
+  for (VorlaSpell *held : {spell_, never_started}) {
+    process_events();
+    vorla_test::LogCapture log;
+    EXPECT_EQ(vorla_spell_check(held, "wrld"), -1);
+    vorla_spell_accept(held, "wrld");
+    vorla_spell_insert(held, "wrld", TRUE);
+    EXPECT_EQ(vorla_spell_next(held), FALSE);
+    vorla_spell_kill(held);
+    gtk_widget_destroy(GTK_WIDGET(held));
+    EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+    g_object_unref(held);
+  }
+  spell_ = nullptr;
+}
+
 }  // namespace
