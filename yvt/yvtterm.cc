@@ -580,6 +580,9 @@ void yvt_term_remove_highlight(YvtTerm *term) {
 }
 
 void yvt_term_update_adjustment(YvtTerm *term) {
+  // A handler of the adjustment's signals may have destroyed the terminal
+  // in the output's steps before this one.
+  if (yvt_term_gone(term)) return;
   VtTerminalState *vt = &term->vx->vt;
   GtkAdjustment *adj = term->adjustment;
   adj->upper = vt->scrollback_lines + vt->height - 1;

@@ -90,9 +90,11 @@ TEST(YvtTermChild, EndOfThePtyCountsAsDeathWhenAnotherHandlerTookSigchld) {
 // and watches the window go; the fixture then leaves it alone.
 class DestroyedByHandler {
  public:
-  DestroyedByHandler(TermWindow *w, const char *signal) : w_(w), window_(w->window()) {
-    gtk_signal_connect_object(GTK_OBJECT(w->widget()), signal, GTK_SIGNAL_FUNC(gtk_widget_destroy),
-                              GTK_OBJECT(window_));
+  // The signal is the terminal's, or the emitter's when one is given.
+  DestroyedByHandler(TermWindow *w, const char *signal, GtkObject *emitter = nullptr)
+      : w_(w), window_(w->window()) {
+    gtk_signal_connect_object(emitter != nullptr ? emitter : GTK_OBJECT(w->widget()), signal,
+                              GTK_SIGNAL_FUNC(gtk_widget_destroy), GTK_OBJECT(window_));
     gtk_signal_connect(GTK_OBJECT(window_), "destroy",
                        GTK_SIGNAL_FUNC(+[](GtkWidget *, bool *d) { *d = true; }), &done_);
     g_object_ref(window_);
@@ -519,6 +521,17 @@ GdkEvent *event_for(YvtTerm *term, GdkEventType type) {
   return event;
 }
 
+// The primary selection's text arrives at the terminal, as after a paste.
+void paste_arrives(YvtTerm *term) {
+  GtkSelectionData data = {};
+  data.selection = GDK_SELECTION_PRIMARY;
+  data.type = GDK_SELECTION_TYPE_STRING;
+  data.format = 8;
+  data.data = reinterpret_cast<guchar *>(const_cast<char *>("pasted"));
+  data.length = 6;
+  gtk_signal_emit_by_name(GTK_OBJECT(term), "selection_received", &data, GDK_CURRENT_TIME);
+}
+
 TEST(YvtTermView, AnEventHandlerMayDestroyTheTerminal) {
   const struct {
     const char *signal;
@@ -544,13 +557,7 @@ TEST(YvtTermView, AnEventHandlerMayDestroyTheTerminal) {
     // Selecting makes the release and the motion reach the selection.
     term->vx->selection_type = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_CHAR;
     if (c.type == GDK_NOTHING) {
-      GtkSelectionData data = {};
-      data.selection = GDK_SELECTION_PRIMARY;
-      data.type = GDK_SELECTION_TYPE_STRING;
-      data.format = 8;
-      data.data = reinterpret_cast<guchar *>(const_cast<char *>("pasted"));
-      data.length = 6;
-      gtk_signal_emit_by_name(GTK_OBJECT(term), c.signal, &data, GDK_CURRENT_TIME);
+      paste_arrives(term);
     } else {
       GdkEvent *event = event_for(term, c.type);
       gtk_widget_event(w.widget(), event);
@@ -919,6 +926,40 @@ TEST(YvtTermView, CallsOnADestroyedTerminalDoNothing) {
       Caller caller{call};
       call_on_a_destroyed_terminal(&caller, in_handler, 300);
     }
+  }
+}
+
+// A scrollbar's handler of the scrollback adjustment may destroy the
+// terminal (its window closed) while output is shown or a paste sent: the
+// steps after the emission then leave the destroyed terminal alone.
+TEST(YvtTermView, AHandlerOfTheScrollbackMayDestroyTheTerminal) {
+  const struct {
+    const char *signal;
+    bool paste;  // else output is fed
+  } cases[] = {{"changed", false}, {"value_changed", false}, {"value_changed", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.signal << (c.paste ? " on a paste" : " on output"));
+    vorla_test::LogCapture log;
+    TermWindow w;
+    YvtTerm *term = w.term();
+    yvt_term_set_scroll_on_output(term, 1);
+    yvt_term_set_scroll_on_keystroke(term, 1);
+    // Scrolled back, the output or the paste moves the view to the bottom.
+    for (int i = 0; i < 60; i++) w.feed("line\r\n");
+    yvt_term_scroll_pages(term, -1);
+    ASSERT_LT(term->vx->vt.scrollback_offset, 0);
+    GtkObject *adjustment = GTK_OBJECT(g_object_ref(term->adjustment));
+    {
+      DestroyedByHandler destroy(&w, c.signal, adjustment);
+      if (c.paste) {
+        paste_arrives(term);
+      } else {
+        w.feed("more");
+      }
+      EXPECT_TRUE(destroy.done());
+    }
+    g_object_unref(adjustment);
+    EXPECT_TRUE(log.records().empty());
   }
 }
 
