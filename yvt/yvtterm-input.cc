@@ -177,7 +177,9 @@ gboolean write_pending(GIOChannel *, GIOCondition, gpointer data) {
 // may find the pty full: the rest waits, in order with later keys, until
 // the child has read enough, rather than being cut off.
 void send(YvtTerm *term, const std::string &bytes) {
-  if (bytes.empty()) return;
+  // A handler of the scrollback that ran first (a paste moves the view to
+  // the bottom) may have destroyed the terminal: nothing is written then.
+  if (bytes.empty() || yvt_term_gone(term)) return;
   YvtTermPrivate *priv = yvt_term_private(term);
   const bool waiting = priv->pending != nullptr;
   if (!waiting) priv->pending = g_byte_array_new();

@@ -49,11 +49,6 @@ const gushort kDefaultBlue[YVT_TERM_COLORS] = {0x0000, 0x0000, 0x0000, 0x0000, 0
 // for the process; 0 until found.
 Window desktop_window = 0;
 
-// A terminal destroyed and still held (or destroyed by a handler whose
-// emission goes on) takes no new look: its emulator may be gone, and a
-// blink timer started then would outlive it.
-bool gone(YvtTerm *term) { return vorla::destroyed(GTK_OBJECT(term)); }
-
 gboolean blink_tick(gpointer data) {
   YvtTerm *term = YVT_TERM(data);
   bool was_on = term->blink_state;
@@ -322,6 +317,8 @@ void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushor
   vorla_return_if_fail(red != NULL);
   vorla_return_if_fail(grn != NULL);
   vorla_return_if_fail(blu != NULL);
+  // Destroyed, the widget is no longer realized: that is no failed check.
+  if (yvt_term_gone(term)) return;
   vorla_return_if_fail(GTK_WIDGET_REALIZED(term));
   // The palette replaced gives its pixels back.
   vorla_color_context_free_pixels(term->color_ctx);
@@ -348,7 +345,7 @@ void yvt_term_set_default_color_scheme(YvtTerm *term) {
 void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
   CHECK_TERM();
   vorla_return_if_fail(font != NULL);
-  if (gone(term)) return;
+  if (yvt_term_gone(term)) return;
   // The references are taken first: the fonts given may be the ones the
   // widget is letting go of.
   gdk_font_ref(font);
@@ -359,7 +356,7 @@ void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
 void yvt_term_set_font_name(YvtTerm *term, const char *name) try {
   CHECK_TERM();
   vorla_return_if_fail(name != NULL);
-  if (gone(term)) return;
+  if (yvt_term_gone(term)) return;
   yvt_term_load_font_name(term, name, nullptr);
 } catch (...) {
   vorla::caught(__func__);
@@ -367,7 +364,7 @@ void yvt_term_set_font_name(YvtTerm *term, const char *name) try {
 
 void yvt_term_set_blink(YvtTerm *term, int on) {
   CHECK_TERM();
-  if (gone(term)) return;
+  if (yvt_term_gone(term)) return;
   if (on && !term->blink) {
     yvt_term_start_blink(term);
     term->blink = 1;
@@ -380,13 +377,13 @@ void yvt_term_set_blink(YvtTerm *term, int on) {
 
 void yvt_term_set_bell(YvtTerm *term, int on) {
   CHECK_TERM();
-  if (gone(term)) return;
+  if (yvt_term_gone(term)) return;
   term->vx->vt.ring_bell = on ? yvt_term_bell : nullptr;
 }
 
 int yvt_term_get_bell(YvtTerm *term) {
   CHECK_TERM_VAL(-1);
-  if (gone(term)) return 0;
+  if (yvt_term_gone(term)) return 0;
   return term->vx->vt.ring_bell != nullptr;
 }
 

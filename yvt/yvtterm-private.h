@@ -5,6 +5,7 @@
 #define YVT_YVTTERM_PRIVATE_H
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "yvt-term.h"
 
 // The first checks of the public functions and the slots, made in each
@@ -37,6 +38,12 @@ struct YvtTermPrivate {
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);
+
+// A terminal destroyed and still held (or destroyed by a handler whose
+// emission goes on) is left alone by the public calls: its emulator, its
+// adjustment and its private data may be gone, and a child, watch or
+// timer started then would outlive it.
+inline bool yvt_term_gone(YvtTerm *term) { return vorla::destroyed(GTK_OBJECT(term)); }
 
 // The widget proper.
 void yvt_term_update_adjustment(YvtTerm *term);

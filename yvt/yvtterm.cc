@@ -80,6 +80,15 @@ int add_watch(int fd, GIOFunc func, YvtTerm *term) {
   return static_cast<int>(id);
 }
 
+// Lets go of the child and its watches and closes the pty; -1 when there
+// was none.
+int close_pty(YvtTerm *term) {
+  remove_source(&term->input_id);
+  remove_source(&term->msg_id);
+  yvt_term_drop_pending(term);
+  return vt_closepty(&term->vx->vt);
+}
+
 // Holds the terminal while text is parsed: a handler of a signal that the
 // text makes ("title_changed") may destroy the terminal. The emulator then
 // stays until the parse is over, and the last reference, this one, lets
@@ -150,7 +159,7 @@ void child_died(YvtTerm *term) {
   if (hold.destroyed()) return;
   after_output(term, got && drawable(term));
   remove_source(&term->input_id);
-  yvt_term_closepty(term);
+  close_pty(term);
   gtk_signal_emit(GTK_OBJECT(term), klass_signals[CHILD_DIED]);
 }
 
@@ -325,7 +334,7 @@ void yvt_term_init(YvtTerm *term) try {
 void yvt_term_destroy(GtkObject *object) {
   YvtTerm *term = YVT_TERM(object);
   if (vorla::first_destroy(object)) {
-    yvt_term_closepty(term);
+    close_pty(term);
     remove_source(&term->timeout_id);
     yvt_term_stop_selection_scroll(term);
   }
@@ -571,6 +580,9 @@ void yvt_term_remove_highlight(YvtTerm *term) {
 }
 
 void yvt_term_update_adjustment(YvtTerm *term) {
+  // A handler of the adjustment's signals may have destroyed the terminal
+  // in the output's steps before this one.
+  if (yvt_term_gone(term)) return;
   VtTerminalState *vt = &term->vx->vt;
   GtkAdjustment *adj = term->adjustment;
   adj->upper = vt->scrollback_lines + vt->height - 1;
@@ -698,6 +710,7 @@ void yvt_term_set_size(YvtTerm *term, int cols, int rows) {
 
 void yvt_term_reset(YvtTerm *term, int hard) {
   CHECK_TERM();
+  if (yvt_term_gone(term)) return;
   vt_cursor_state(term, 0);
   vt_reset_terminal(&term->vx->vt, hard);
   vt_update(term->vx, 0);
@@ -706,7 +719,7 @@ void yvt_term_reset(YvtTerm *term, int hard) {
 
 int yvt_term_forkpty(YvtTerm *term, int log) {
   CHECK_TERM_VAL(-1);
-  if (term->input_id != -1) return -1;
+  if (yvt_term_gone(term) || term->input_id != -1) return -1;
   int pid = vt_forkpty(&term->vx->vt, log);
   if (pid > 0) {
     term->input_id = add_watch(term->vx->vt.child_fd, on_child_output, term);
@@ -717,20 +730,20 @@ int yvt_term_forkpty(YvtTerm *term, int log) {
 
 int yvt_term_killchild(YvtTerm *term, int signo) {
   CHECK_TERM_VAL(-1);
+  if (yvt_term_gone(term)) return -1;
   return vt_killchild(&term->vx->vt, signo);
 }
 
 int yvt_term_closepty(YvtTerm *term) {
   CHECK_TERM_VAL(-1);
-  remove_source(&term->input_id);
-  remove_source(&term->msg_id);
-  yvt_term_drop_pending(term);
-  return vt_closepty(&term->vx->vt);
+  if (yvt_term_gone(term)) return -1;
+  return close_pty(term);
 }
 
 void yvt_term_feed(YvtTerm *term, const char *text, int len) {
   CHECK_TERM();
   vorla_return_if_fail(text != NULL);
+  if (yvt_term_gone(term)) return;
   vt_cursor_state(term, 0);
   yvt_term_remove_highlight(term);
   ParseHold hold(term);
@@ -752,6 +765,7 @@ void yvt_term_set_scroll_on_output(YvtTerm *term, int on) {
 
 void yvt_term_set_scrollback(YvtTerm *term, int lines) {
   CHECK_TERM();
+  if (yvt_term_gone(term)) return;
   VtTerminalState *vt = &term->vx->vt;
   vt_scrollback_set(vt, lines);
   // A view scrolled back past the lines that are left stops at the
@@ -765,6 +779,7 @@ void yvt_term_set_scrollback(YvtTerm *term, int lines) {
 
 void yvt_term_scroll_pages(YvtTerm *term, int n) {
   CHECK_TERM();
+  if (yvt_term_gone(term)) return;
   GtkAdjustment *adj = term->adjustment;
   double bottom = adj->upper - adj->page_size;
   double value;
@@ -780,6 +795,7 @@ void yvt_term_scroll_pages(YvtTerm *term, int n) {
 
 void yvt_term_scroll_lines(YvtTerm *term, int n) {
   CHECK_TERM();
+  if (yvt_term_gone(term)) return;
   GtkAdjustment *adj = term->adjustment;
   double value = adj->value;
   if (n < 0)
@@ -791,12 +807,14 @@ void yvt_term_scroll_lines(YvtTerm *term, int n) {
 
 void yvt_term_set_wordclass(YvtTerm *term, const unsigned char *spec) {
   CHECK_TERM();
+  if (yvt_term_gone(term)) return;
   vt_set_wordclass(term->vx, spec);
 }
 
 char *yvt_term_get_buffer(YvtTerm *term, int *len, int type, int sx, int sy, int ex, int ey) {
   if (len != NULL) *len = 0;
   CHECK_TERM_VAL(nullptr);
+  if (yvt_term_gone(term)) return nullptr;
   VtxState *vx = term->vx;
   int ssx = vx->selstartx, ssy = vx->selstarty, sex = vx->selendx, sey = vx->selendy;
   int stype = vx->selection_type;

@@ -90,9 +90,11 @@ TEST(YvtTermChild, EndOfThePtyCountsAsDeathWhenAnotherHandlerTookSigchld) {
 // and watches the window go; the fixture then leaves it alone.
 class DestroyedByHandler {
  public:
-  DestroyedByHandler(TermWindow *w, const char *signal) : w_(w), window_(w->window()) {
-    gtk_signal_connect_object(GTK_OBJECT(w->widget()), signal, GTK_SIGNAL_FUNC(gtk_widget_destroy),
-                              GTK_OBJECT(window_));
+  // The signal is the terminal's, or the emitter's when one is given.
+  DestroyedByHandler(TermWindow *w, const char *signal, GtkObject *emitter = nullptr)
+      : w_(w), window_(w->window()) {
+    gtk_signal_connect_object(emitter != nullptr ? emitter : GTK_OBJECT(w->widget()), signal,
+                              GTK_SIGNAL_FUNC(gtk_widget_destroy), GTK_OBJECT(window_));
     gtk_signal_connect(GTK_OBJECT(window_), "destroy",
                        GTK_SIGNAL_FUNC(+[](GtkWidget *, bool *d) { *d = true; }), &done_);
     g_object_ref(window_);
@@ -519,6 +521,17 @@ GdkEvent *event_for(YvtTerm *term, GdkEventType type) {
   return event;
 }
 
+// The primary selection's text arrives at the terminal, as after a paste.
+void paste_arrives(YvtTerm *term) {
+  GtkSelectionData data = {};
+  data.selection = GDK_SELECTION_PRIMARY;
+  data.type = GDK_SELECTION_TYPE_STRING;
+  data.format = 8;
+  data.data = reinterpret_cast<guchar *>(const_cast<char *>("pasted"));
+  data.length = 6;
+  gtk_signal_emit_by_name(GTK_OBJECT(term), "selection_received", &data, GDK_CURRENT_TIME);
+}
+
 TEST(YvtTermView, AnEventHandlerMayDestroyTheTerminal) {
   const struct {
     const char *signal;
@@ -544,13 +557,7 @@ TEST(YvtTermView, AnEventHandlerMayDestroyTheTerminal) {
     // Selecting makes the release and the motion reach the selection.
     term->vx->selection_type = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_CHAR;
     if (c.type == GDK_NOTHING) {
-      GtkSelectionData data = {};
-      data.selection = GDK_SELECTION_PRIMARY;
-      data.type = GDK_SELECTION_TYPE_STRING;
-      data.format = 8;
-      data.data = reinterpret_cast<guchar *>(const_cast<char *>("pasted"));
-      data.length = 6;
-      gtk_signal_emit_by_name(GTK_OBJECT(term), c.signal, &data, GDK_CURRENT_TIME);
+      paste_arrives(term);
     } else {
       GdkEvent *event = event_for(term, c.type);
       gtk_widget_event(w.widget(), event);
@@ -752,6 +759,45 @@ TEST(YvtTermLook, BellFollowsItsSetting) {
   EXPECT_EQ(w.vt()->ring_bell, yvt_term_bell);
 }
 
+// Makes the caller's call on a terminal held past the destroy of its
+// window or, in_handler, from a handler of "title_changed" that first
+// destroys the window, as an application's handler that closes the window
+// and goes on does (a handler of its own, connected after, would not run:
+// the destroy disconnects the terminal's handlers). The call logs nothing
+// and leaves no watch or timer behind, which would fire on the freed
+// terminal within wait_ms.
+template <typename Caller>
+void call_on_a_destroyed_terminal(Caller *caller, bool in_handler, int wait_ms) {
+  vorla_test::LogCapture log;
+  {
+    TermWindow w;
+    caller->term = YVT_TERM(g_object_ref(w.term()));
+    if (in_handler) {
+      struct Handler {
+        GtkWidget *window;
+        Caller *caller;
+        bool ran;
+      } handler{w.window(), caller, false};
+      gtk_signal_connect(GTK_OBJECT(w.widget()), "title_changed",
+                         GTK_SIGNAL_FUNC(+[](GtkWidget *, int, const char *, Handler *h) {
+                           gtk_widget_destroy(h->window);
+                           h->caller->run();
+                           h->ran = true;
+                         }),
+                         &handler);
+      w.feed("\033]0;bye\007");
+      EXPECT_TRUE(handler.ran);
+      w.forget_window();
+    } else {
+      w.destroy();
+      caller->run();
+    }
+  }
+  g_object_unref(caller->term);
+  vorla_test::run_until([](void *) { return false; }, nullptr, wait_ms);
+  EXPECT_TRUE(log.records().empty());
+}
+
 // An application may hold its terminal past the destroy (its window was
 // closed), or change the look in a handler that destroyed it. The look
 // setters then do nothing: the emulator may be gone, and a blink timer
@@ -785,27 +831,135 @@ TEST(YvtTermLook, LookSettersOnADestroyedTerminalDoNothing) {
     for (Call call : {kBell, kGetBell, kFonts, kFontName, kBlink}) {
       SCOPED_TRACE(testing::Message() << "call " << call << (in_handler ? " in a handler" : ""));
       Setter setter{call};
-      vorla_test::LogCapture log;
-      {
-        TermWindow w;
-        setter.term = YVT_TERM(g_object_ref(w.term()));
-        if (in_handler) {
-          DestroyedByHandler destroy(&w, "title_changed");
-          gtk_signal_connect_object_after(GTK_OBJECT(w.widget()), "title_changed",
-                                          GTK_SIGNAL_FUNC(+[](Setter *s) { s->run(); }),
-                                          reinterpret_cast<GtkObject *>(&setter));
-          w.feed("\033]0;bye\007");
-          EXPECT_TRUE(destroy.done());
-        } else {
-          w.destroy();
-          setter.run();
-        }
-      }
-      g_object_unref(setter.term);
-      // A timer left behind would fire on the freed terminal.
-      vorla_test::run_until([](void *) { return false; }, nullptr, 700);
-      EXPECT_TRUE(log.records().empty());
+      call_on_a_destroyed_terminal(&setter, in_handler, 700);
     }
+  }
+}
+
+// The terminal's other calls, on a terminal held past the destroy or
+// called from a handler of the terminal that destroyed it: they do nothing
+// and give the neutral value, and start no child, watch or timer that
+// would run after the terminal's end. A second destroy is one of them.
+TEST(YvtTermView, CallsOnADestroyedTerminalDoNothing) {
+  enum Call {
+    kSetSize,
+    kReset,
+    kForkpty,
+    kKillChild,
+    kClosePty,
+    kFeed,
+    kScrollback,
+    kScrollPages,
+    kScrollLines,
+    kWordclass,
+    kGetBuffer,
+    kPointer,
+    kColorScheme,
+    kDefaultColors,
+    kShadow,
+    kBackground,
+    kFlags,
+    kDestroy,
+    kCallCount
+  };
+  struct Caller {
+    int call;
+    YvtTerm *term = nullptr;
+    void run() {
+      switch (call) {
+        case kSetSize: yvt_term_set_size(term, 40, 10); break;
+        case kReset: yvt_term_reset(term, 1); break;
+        case kForkpty: {
+          int pid = yvt_term_forkpty(term, 0);
+          if (pid == 0) _exit(0);
+          EXPECT_EQ(pid, -1);
+          EXPECT_EQ(term->input_id, -1);
+          EXPECT_EQ(term->msg_id, -1);
+          break;
+        }
+        case kKillChild: EXPECT_EQ(yvt_term_killchild(term, SIGTERM), -1); break;
+        case kClosePty: EXPECT_EQ(yvt_term_closepty(term), -1); break;
+        case kFeed: yvt_term_feed(term, "text\r\n", 6); break;
+        case kScrollback: yvt_term_set_scrollback(term, 10); break;
+        case kScrollPages:
+          yvt_term_scroll_pages(term, -1);
+          yvt_term_scroll_pages(term, 0);
+          break;
+        case kScrollLines: yvt_term_scroll_lines(term, -1); break;
+        case kWordclass: {
+          unsigned char classes[32] = {0xFF};
+          yvt_term_set_wordclass(term, classes);
+          break;
+        }
+        case kGetBuffer: {
+          int len = 7;
+          char *text = yvt_term_get_buffer(term, &len, VT_SELTYPE_LINE, 0, 0, 10, 0);
+          EXPECT_EQ(text, nullptr);
+          EXPECT_EQ(len, 0);
+          g_free(text);
+          break;
+        }
+        case kPointer:
+          yvt_term_hide_pointer(term);
+          yvt_term_show_pointer(term);
+          break;
+        case kColorScheme: {
+          gushort c[YVT_TERM_COLORS] = {};
+          yvt_term_set_color_scheme(term, c, c, c);
+          break;
+        }
+        case kDefaultColors: yvt_term_set_default_color_scheme(term); break;
+        case kShadow: yvt_term_set_shadow_type(term, GTK_SHADOW_IN); break;
+        case kBackground: yvt_term_set_background(term, nullptr, 1, 1); break;
+        case kFlags:
+          yvt_term_set_scroll_on_keystroke(term, 1);
+          yvt_term_set_scroll_on_output(term, 1);
+          yvt_term_set_del_key_swap(term, 1);
+          break;
+        case kDestroy: gtk_object_destroy(GTK_OBJECT(term)); break;
+      }
+    }
+  };
+  for (bool in_handler : {false, true}) {
+    for (int call = 0; call < kCallCount; call++) {
+      SCOPED_TRACE(testing::Message() << "call " << call << (in_handler ? " in a handler" : ""));
+      Caller caller{call};
+      call_on_a_destroyed_terminal(&caller, in_handler, 300);
+    }
+  }
+}
+
+// A scrollbar's handler of the scrollback adjustment may destroy the
+// terminal (its window closed) while output is shown or a paste sent: the
+// steps after the emission then leave the destroyed terminal alone.
+TEST(YvtTermView, AHandlerOfTheScrollbackMayDestroyTheTerminal) {
+  const struct {
+    const char *signal;
+    bool paste;  // else output is fed
+  } cases[] = {{"changed", false}, {"value_changed", false}, {"value_changed", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.signal << (c.paste ? " on a paste" : " on output"));
+    vorla_test::LogCapture log;
+    TermWindow w;
+    YvtTerm *term = w.term();
+    yvt_term_set_scroll_on_output(term, 1);
+    yvt_term_set_scroll_on_keystroke(term, 1);
+    // Scrolled back, the output or the paste moves the view to the bottom.
+    for (int i = 0; i < 60; i++) w.feed("line\r\n");
+    yvt_term_scroll_pages(term, -1);
+    ASSERT_LT(term->vx->vt.scrollback_offset, 0);
+    GtkObject *adjustment = GTK_OBJECT(g_object_ref(term->adjustment));
+    {
+      DestroyedByHandler destroy(&w, c.signal, adjustment);
+      if (c.paste) {
+        paste_arrives(term);
+      } else {
+        w.feed("more");
+      }
+      EXPECT_TRUE(destroy.done());
+    }
+    g_object_unref(adjustment);
+    EXPECT_TRUE(log.records().empty());
   }
 }
 
