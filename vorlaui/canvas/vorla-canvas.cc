@@ -538,6 +538,9 @@ int vorla_canvas_item_grab(VorlaCanvasItem *item, guint event_mask, GdkCursor *c
                            guint32 etime) {
   vorla_return_val_if_fail(item != NULL, GDK_GRAB_NOT_VIEWABLE);
   vorla_return_val_if_fail(VORLA_IS_CANVAS_ITEM (item), GDK_GRAB_NOT_VIEWABLE);
+  // A destroyed item, that an application still holds (its canvas's window
+  // may have closed, which unmapped the canvas), is shown nowhere.
+  if (vorla::destroyed(GTK_OBJECT(item))) return GDK_GRAB_NOT_VIEWABLE;
   vorla_return_val_if_fail(GTK_WIDGET_MAPPED (item->canvas), GDK_GRAB_NOT_VIEWABLE);
   VorlaCanvas *canvas = item->canvas;
   if (canvas->grab_item) return GDK_GRAB_ALREADY_GRABBED;

@@ -783,7 +783,9 @@ int vorla_canvas::append_owned_image(VorlaIconList *gil, GdkImlibImage *im, cons
 }
 
 // The checks every operation on the list makes first, and those with an
-// icon index.
+// icon index. A list destroyed but still held has no icons, layout or
+// adjustments left: the operations then check gone() before the index, as
+// an index kept from before the destroy is no error, and do nothing.
 // clang-format off
 #define CHECK_GIL()                     \
   vorla_return_if_fail(gil != NULL);    \
@@ -811,6 +813,7 @@ GtkWidget *vorla_icon_list_new_flags(guint icon_width, GtkAdjustment *adj, guint
 void vorla_icon_list_construct(VorlaIconList *gil, guint icon_width, GtkAdjustment *adj,
                                guint flags) {
   CHECK_GIL();
+  if (gone(gil)) return;
   vorla_icon_list_set_icon_width(gil, icon_width);
   gil->editable_captions = (flags & VORLA_ICON_LIST_IS_EDITABLE) != 0;
   gil->static_captions = (flags & VORLA_ICON_LIST_STATIC_TEXT) != 0;
@@ -820,6 +823,7 @@ void vorla_icon_list_construct(VorlaIconList *gil, guint icon_width, GtkAdjustme
 
 void vorla_icon_list_set_hadjustment(VorlaIconList *gil, GtkAdjustment *hadj) {
   CHECK_GIL();
+  if (gone(gil)) return;
   if (hadj) vorla_return_if_fail(GTK_IS_ADJUSTMENT (hadj));
   if (gil->hadjustment == hadj) return;
   GtkAdjustment *old = gil->hadjustment;
@@ -841,6 +845,7 @@ void vorla_icon_list_set_hadjustment(VorlaIconList *gil, GtkAdjustment *hadj) {
 
 void vorla_icon_list_set_vadjustment(VorlaIconList *gil, GtkAdjustment *vadj) {
   CHECK_GIL();
+  if (gone(gil)) return;
   if (vadj) vorla_return_if_fail(GTK_IS_ADJUSTMENT (vadj));
   if (gil->vadjustment == vadj) return;
   GtkAdjustment *old = gil->vadjustment;
@@ -859,12 +864,14 @@ void vorla_icon_list_set_vadjustment(VorlaIconList *gil, GtkAdjustment *vadj) {
 
 void vorla_icon_list_freeze(VorlaIconList *gil) {
   CHECK_GIL();
+  if (gone(gil)) return;
   if (++gil->frozen == 1)
     vorla_canvas_item_hide(VORLA_CANVAS_ITEM(vorla_canvas_root(canvas_of(gil))));
 }
 
 void vorla_icon_list_thaw(VorlaIconList *gil) {
   CHECK_GIL();
+  if (gone(gil)) return;
   vorla_return_if_fail(gil->frozen > 0);
   gil->frozen--;
   if (gil->layout_stale) {
@@ -911,6 +918,7 @@ int vorla_icon_list_append(VorlaIconList *gil, const char *icon_filename, const 
 
 void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
   CHECK_GIL();
+  if (gone(gil)) return;
   CHECK_POS();
   Icon *icon = icon_at(gil, pos);
   bool was_selected = is_selected(icon);
@@ -960,12 +968,14 @@ void vorla_icon_list_set_selection_mode(VorlaIconList *gil, GtkSelectionMode mod
 
 void vorla_icon_list_select_icon(VorlaIconList *gil, int pos) {
   CHECK_GIL();
+  if (gone(gil)) return;
   CHECK_POS();
   select_step(gil, pos, nullptr);
 }
 
 void vorla_icon_list_unselect_icon(VorlaIconList *gil, int pos) {
   CHECK_GIL();
+  if (gone(gil)) return;
   CHECK_POS();
   if (gil->selection_mode != GTK_SELECTION_NONE) emit_icon_signal(gil, UNSELECT_ICON, pos, nullptr);
 }
@@ -1021,6 +1031,7 @@ void vorla_icon_list_set_separators(VorlaIconList *gil, const char *sep) {
 void vorla_icon_list_set_icon_data_full(VorlaIconList *gil, int pos, gpointer data,
                                         GtkDestroyNotify destroy) {
   CHECK_GIL();
+  if (gone(gil)) return;
   CHECK_POS();
   Icon *icon = icon_at(gil, pos);
   icon->data = data;
@@ -1033,6 +1044,7 @@ void vorla_icon_list_set_icon_data(VorlaIconList *gil, int pos, gpointer data) {
 
 gpointer vorla_icon_list_get_icon_data(VorlaIconList *gil, int pos) {
   CHECK_GIL_VAL(nullptr);
+  if (gone(gil)) return nullptr;
   CHECK_POS_VAL(nullptr);
   return icon_at(gil, pos)->data;
 }
@@ -1052,6 +1064,7 @@ int vorla_icon_list_get_items_per_line(VorlaIconList *gil) {
 
 void vorla_icon_list_moveto(VorlaIconList *gil, int pos, double yalign) {
   CHECK_GIL();
+  if (gone(gil)) return;
   CHECK_POS();
   vorla_return_if_fail(yalign >= 0.0 && yalign <= 1.0);
   vorla_return_if_fail(gil->lines != NULL);
@@ -1075,6 +1088,7 @@ void vorla_icon_list_moveto(VorlaIconList *gil, int pos, double yalign) {
 
 GtkVisibility vorla_icon_list_icon_is_visible(VorlaIconList *gil, int pos) {
   CHECK_GIL_VAL(GTK_VISIBILITY_NONE);
+  if (gone(gil)) return GTK_VISIBILITY_NONE;
   CHECK_POS_VAL(GTK_VISIBILITY_NONE);
   GList *line = g_list_nth(gil->lines, pos / items_per_line(gil));
   if (!line) return GTK_VISIBILITY_NONE;

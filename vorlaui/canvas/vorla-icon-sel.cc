@@ -67,10 +67,18 @@ void load_thumbnail(VorlaIconSelection *gis, const char *path) {
 
 void note_destroyed(GtkObject *, gpointer flag) { *static_cast<bool *>(flag) = true; }
 
+// The box and the icon list go with the children, so their pointers are
+// cleared: a selection destroyed but still held then takes every call as
+// one that has nothing to do.
 void destroy(GtkObject *object) {
-  free_file_list(VORLA_ICON_SELECTION(object));
+  VorlaIconSelection *gis = VORLA_ICON_SELECTION(object);
+  free_file_list(gis);
+  gis->box = nullptr;
+  gis->gil = nullptr;
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
+
+bool gone(VorlaIconSelection *gis) { return gis->gil == nullptr; }
 
 void class_init(VorlaIconSelectionClass *klass) {
   parent_class = static_cast<GtkVBoxClass *>(gtk_type_class(GTK_TYPE_VBOX));
@@ -109,6 +117,7 @@ GtkWidget *vorla_icon_selection_new(void) {
 
 void vorla_icon_selection_add_defaults(VorlaIconSelection *gis) {
   vorla_return_if_fail(gis != NULL);
+  if (gone(gis)) return;
   char *dir = vorla_datadir_path("pixmaps");
   vorla_icon_selection_add_directory(gis, dir);
   g_free(dir);
@@ -117,6 +126,7 @@ void vorla_icon_selection_add_defaults(VorlaIconSelection *gis) {
 void vorla_icon_selection_add_directory(VorlaIconSelection *gis, const gchar *dir) {
   vorla_return_if_fail(gis != NULL);
   vorla_return_if_fail(dir != NULL);
+  if (gone(gis)) return;
   struct stat st;
   if (stat(dir, &st) != 0) {
     g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "VorlaIconSelection: Couldn't stat directory");
@@ -146,7 +156,7 @@ void vorla_icon_selection_add_directory(VorlaIconSelection *gis, const gchar *di
 
 void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {
   vorla_return_if_fail(gis != NULL);
-  if (!gis->file_list) return;
+  if (gone(gis) || !gis->file_list) return;
   GtkWidget *label = gtk_label_new(vorla::translate(vorla::kLibraryDomain, "Loading Icons..."));
   gtk_box_pack_start(GTK_BOX(gis->box), label, FALSE, FALSE, 0);
   gtk_widget_show(label);
@@ -188,12 +198,14 @@ void vorla_icon_selection_stop_loading(VorlaIconSelection *gis) {
 void vorla_icon_selection_clear(VorlaIconSelection *gis, gboolean drop_pending) {
   vorla_return_if_fail(gis != NULL);
   vorla_return_if_fail(VORLA_IS_ICON_SELECTION(gis));
+  if (gone(gis)) return;
   if (drop_pending) free_file_list(gis);
   vorla_icon_list_clear(list_of(gis));
 }
 
 const gchar *vorla_icon_selection_get_icon(VorlaIconSelection *gis, gboolean whole_path) {
   vorla_return_val_if_fail(gis != NULL, NULL);
+  if (gone(gis)) return nullptr;
   VorlaIconList *gil = list_of(gis);
   if (!gil->selection) return nullptr;
   int pos = GPOINTER_TO_INT(gil->selection->data);
@@ -205,6 +217,7 @@ const gchar *vorla_icon_selection_get_icon(VorlaIconSelection *gis, gboolean who
 void vorla_icon_selection_select_icon(VorlaIconSelection *gis, const gchar *filename) {
   vorla_return_if_fail(gis != NULL);
   vorla_return_if_fail(filename != NULL);
+  if (gone(gis)) return;
   VorlaIconList *gil = list_of(gis);
   for (int i = 0; i < gil->icons; ++i) {
     auto *path = static_cast<const gchar *>(vorla_icon_list_get_icon_data(gil, i));

@@ -15,6 +15,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -389,6 +390,141 @@ TEST(CanvasWidget, CallsOnADestroyedCanvasStillHeldDoNothing) {
     g_object_unref(c);
     g_object_unref(window);
   }
+}
+
+// Every public call on a destroyed canvas still held, and on a destroyed
+// item still held, the item's canvas destroyed with it or not: each does
+// nothing, or gives its neutral value, and says nothing; a second destroy
+// is one of these calls.
+struct Held {
+  VorlaCanvas *canvas;
+  VorlaCanvasGroup *group, *other;  // the item's group, and one beside it
+  VorlaCanvasItem *item;
+};
+TEST(CanvasWidget, EveryCallOnADestroyedCanvasOrItemStillHeldIsQuiet) {
+  using Call = std::function<void(Held &)>;
+  static const double shift[6] = {1, 0, 0, 1, 5, 5};
+  const struct {
+    const char *name;
+    Call call;
+  } calls[] = {
+      {"item set", [](Held &h) { vorla_canvas_item_set(h.item, "x2", 70.0, NULL); }},
+      {"item affine_relative", [](Held &h) { vorla_canvas_item_affine_relative(h.item, shift); }},
+      {"item affine_absolute", [](Held &h) { vorla_canvas_item_affine_absolute(h.item, shift); }},
+      {"item move", [](Held &h) { vorla_canvas_item_move(h.item, 3, 3); }},
+      {"item raise", [](Held &h) { vorla_canvas_item_raise(h.item, 1); }},
+      {"item lower", [](Held &h) { vorla_canvas_item_lower(h.item, 1); }},
+      {"item raise_to_top", [](Held &h) { vorla_canvas_item_raise_to_top(h.item); }},
+      {"item lower_to_bottom", [](Held &h) { vorla_canvas_item_lower_to_bottom(h.item); }},
+      {"item show", [](Held &h) { vorla_canvas_item_show(h.item); }},
+      {"item hide", [](Held &h) { vorla_canvas_item_hide(h.item); }},
+      {"item grab",
+       [](Held &h) {
+         int r = vorla_canvas_item_grab(h.item, GDK_BUTTON_RELEASE_MASK, nullptr, GDK_CURRENT_TIME);
+         EXPECT_NE(r, GDK_GRAB_SUCCESS);
+       }},
+      {"item ungrab", [](Held &h) { vorla_canvas_item_ungrab(h.item, GDK_CURRENT_TIME); }},
+      {"item i2w_affine",
+       [](Held &h) {
+         double a[6];
+         vorla_canvas_item_i2w_affine(h.item, a);
+       }},
+      {"item i2c_affine",
+       [](Held &h) {
+         double a[6];
+         vorla_canvas_item_i2c_affine(h.item, a);
+       }},
+      {"item i2w and w2i",
+       [](Held &h) {
+         double x = 1, y = 1;
+         vorla_canvas_item_i2w(h.item, &x, &y);
+         vorla_canvas_item_w2i(h.item, &x, &y);
+       }},
+      {"item reparent", [](Held &h) { vorla_canvas_item_reparent(h.item, h.other); }},
+      {"item grab_focus", [](Held &h) { vorla_canvas_item_grab_focus(h.item); }},
+      {"item get_bounds",
+       [](Held &h) {
+         double x1, y1, x2, y2;
+         vorla_canvas_item_get_bounds(h.item, &x1, &y1, &x2, &y2);
+       }},
+      {"item request_update", [](Held &h) { vorla_canvas_item_request_update(h.item); }},
+      {"group child_bounds", [](Held &h) { vorla_canvas_group_child_bounds(h.group, h.item); }},
+      {"item destroy again", [](Held &h) { gtk_object_destroy(GTK_OBJECT(h.item)); }},
+      {"canvas root", [](Held &h) { vorla_canvas_root(h.canvas); }},
+      {"canvas scroll region",
+       [](Held &h) {
+         double x1, y1, x2, y2;
+         vorla_canvas_set_scroll_region(h.canvas, 0, 0, 400, 400);
+         vorla_canvas_get_scroll_region(h.canvas, &x1, &y1, &x2, &y2);
+       }},
+      {"canvas scroll_to", [](Held &h) { vorla_canvas_scroll_to(h.canvas, 20, 20); }},
+      {"canvas get_scroll_offsets",
+       [](Held &h) {
+         int x, y;
+         vorla_canvas_get_scroll_offsets(h.canvas, &x, &y);
+       }},
+      {"canvas request_redraw",
+       [](Held &h) { vorla_canvas_request_redraw(h.canvas, 0, 0, 50, 50); }},
+      {"canvas conversions",
+       [](Held &h) {
+         double a[6], wx, wy, cx, cy;
+         int ix, iy;
+         vorla_canvas_w2c_affine(h.canvas, a);
+         vorla_canvas_w2c(h.canvas, 5, 5, &ix, &iy);
+         vorla_canvas_w2c_d(h.canvas, 5, 5, &cx, &cy);
+         vorla_canvas_c2w(h.canvas, 5, 5, &wx, &wy);
+         vorla_canvas_window_to_world(h.canvas, 5, 5, &wx, &wy);
+         vorla_canvas_world_to_window(h.canvas, 5, 5, &wx, &wy);
+       }},
+      {"canvas get_color",
+       [](Held &h) {
+         GdkColor color;
+         vorla_canvas_get_color(h.canvas, "red", &color);
+       }},
+      {"canvas set_stipple_origin",
+       [](Held &h) {
+         GdkGC *gc = gdk_gc_new(gdk_get_default_root_window());
+         vorla_canvas_set_stipple_origin(h.canvas, gc);
+         g_object_unref(gc);
+       }},
+      {"canvas destroy again", [](Held &h) { gtk_object_destroy(GTK_OBJECT(h.canvas)); }},
+  };
+  for (bool whole_canvas : {true, false})
+    for (const auto &c : calls) {
+      // The calls on the canvas itself are for a destroyed canvas only.
+      if (!whole_canvas && g_str_has_prefix(c.name, "canvas")) continue;
+      SCOPED_TRACE(std::string(c.name) +
+                   (whole_canvas ? ", the canvas destroyed" : ", the item destroyed"));
+      GtkWidget *window = nullptr;
+      Held h{};
+      {
+        CanvasWindow w(false);
+        window = GTK_WIDGET(g_object_ref(w.window()));
+        h.canvas = VORLA_CANVAS(g_object_ref(w.canvas()));
+        h.group = VORLA_CANVAS_GROUP(g_object_ref(group(w.root())));
+        h.other = VORLA_CANVAS_GROUP(g_object_ref(group(w.root())));
+        h.item = VORLA_CANVAS_ITEM(g_object_ref(rect(h.group, 10, 10, 50, 50)));
+        rect(h.group, 20, 20, 60, 60);
+        w.paint();
+        if (whole_canvas) {
+          gtk_widget_destroy(window);
+        } else {
+          gtk_object_destroy(GTK_OBJECT(h.item));
+          w.paint();
+        }
+        LogCapture log;
+        c.call(h);
+        c.call(h);
+        vorla_test::process_events();
+        if (!whole_canvas) w.paint();
+        for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+      }
+      g_object_unref(h.item);
+      g_object_unref(h.other);
+      g_object_unref(h.group);
+      g_object_unref(h.canvas);
+      g_object_unref(window);
+    }
 }
 
 // The items of a destroyed canvas that the application still holds, with

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,68 @@ TEST(CaptionUnshown, BoxOfACaptionNeverShownIsFreedWithTheItem) {
   g_object_unref(iti);
   gtk_widget_destroy(canvas);
   g_object_unref(canvas);
+}
+
+}  // namespace
+
+namespace {
+
+// An application may hold a caption past its destroy, alone or with its
+// canvas's window (a rename that goes on after the user closed the view):
+// every call then does nothing, or gives NULL, and says nothing; a second
+// destroy is one of these calls.
+TEST(CaptionHeld, EveryCallOnADestroyedCaptionIsQuiet) {
+  using Call = std::function<void(VorlaIconTextItem *)>;
+  const struct {
+    const char *name;
+    Call call;
+  } calls[] = {
+      {"configure",
+       [](VorlaIconTextItem *i) {
+         vorla_icon_text_item_configure(i, 5, 5, 80, nullptr, "late", TRUE, FALSE);
+       }},
+      {"setxy", [](VorlaIconTextItem *i) { vorla_icon_text_item_setxy(i, 30, 30); }},
+      {"select", [](VorlaIconTextItem *i) { vorla_icon_text_item_select(i, TRUE); }},
+      {"unselect", [](VorlaIconTextItem *i) { vorla_icon_text_item_select(i, FALSE); }},
+      {"get_text", [](VorlaIconTextItem *i) { vorla_icon_text_item_get_text(i); }},
+      {"stop_editing accepting",
+       [](VorlaIconTextItem *i) { vorla_icon_text_item_stop_editing(i, TRUE); }},
+      {"stop_editing cancelling",
+       [](VorlaIconTextItem *i) { vorla_icon_text_item_stop_editing(i, FALSE); }},
+      {"destroy again", [](VorlaIconTextItem *i) { gtk_object_destroy(GTK_OBJECT(i)); }},
+  };
+  for (bool whole_canvas : {true, false})
+    for (const auto &c : calls) {
+      SCOPED_TRACE(std::string(c.name) + (whole_canvas ? ", its window closed" : ", it alone"));
+      VorlaIconTextItem *iti = nullptr;
+      GtkWidget *window = nullptr;
+      {
+        CanvasWindow w(false);
+        window = GTK_WIDGET(g_object_ref(w.window()));
+        iti = VORLA_ICON_TEXT_ITEM(
+            g_object_ref(vorla_canvas_item_new(w.root(), vorla_icon_text_item_get_type(), NULL)));
+        vorla_icon_text_item_configure(iti, kX, kY, kWidth, nullptr, "caption", TRUE, FALSE);
+        w.paint();
+        vorla_icon_text_item_select(iti, TRUE);
+        VorlaCanvasItem *i = VORLA_CANVAS_ITEM(iti);
+        click(w.canvas(), (i->x1 + i->x2) / 2, (i->y1 + i->y2) / 2);
+        ASSERT_TRUE(iti->editing);
+        if (whole_canvas)
+          gtk_widget_destroy(window);
+        else
+          gtk_object_destroy(GTK_OBJECT(iti));
+        vorla_test::process_events();
+        LogCapture log;
+        c.call(iti);
+        c.call(iti);
+        vorla_test::process_events();
+        if (!whole_canvas) w.paint();
+        for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+        EXPECT_FALSE(iti->editing);
+      }
+      g_object_unref(iti);
+      g_object_unref(window);
+    }
 }
 
 }  // namespace

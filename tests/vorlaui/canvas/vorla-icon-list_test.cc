@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -794,6 +795,82 @@ TEST(IconList, IconsAddedToADestroyedListStillHeldAreDropped) {
     EXPECT_EQ(gil->icon_records, nullptr);
     g_object_unref(list);
   }
+}
+
+// Every other call on a list destroyed but still held: the icons it had
+// are gone, so a position the caller kept is no error, and nothing is laid
+// out, scrolled, selected or connected any more; a second destroy is one
+// of these calls.
+TEST(IconList, ADestroyedListStillHeldTakesEveryCall) {
+  GtkAdjustment *adj = GTK_ADJUSTMENT(g_object_ref_sink(gtk_adjustment_new(0, 0, 100, 1, 10, 10)));
+  int dummy = 0;
+  using Call = std::function<void(VorlaIconList *)>;
+  const struct {
+    const char *name;
+    Call call;
+  } calls[] = {
+      {"construct", [](VorlaIconList *g) { vorla_icon_list_construct(g, 48, nullptr, 0); }},
+      {"set_hadjustment", [&](VorlaIconList *g) { vorla_icon_list_set_hadjustment(g, adj); }},
+      {"set_vadjustment", [&](VorlaIconList *g) { vorla_icon_list_set_vadjustment(g, adj); }},
+      {"freeze", [](VorlaIconList *g) { vorla_icon_list_freeze(g); }},
+      {"thaw", [](VorlaIconList *g) { vorla_icon_list_thaw(g); }},
+      {"clear", [](VorlaIconList *g) { vorla_icon_list_clear(g); }},
+      {"remove", [](VorlaIconList *g) { vorla_icon_list_remove(g, 0); }},
+      {"set_selection_mode",
+       [](VorlaIconList *g) { vorla_icon_list_set_selection_mode(g, GTK_SELECTION_MULTIPLE); }},
+      {"select_icon", [](VorlaIconList *g) { vorla_icon_list_select_icon(g, 1); }},
+      {"unselect_icon", [](VorlaIconList *g) { vorla_icon_list_unselect_icon(g, 0); }},
+      {"unselect_all",
+       [](VorlaIconList *g) { EXPECT_EQ(vorla_icon_list_unselect_all(g, nullptr, nullptr), 0); }},
+      {"set_icon_width", [](VorlaIconList *g) { vorla_icon_list_set_icon_width(g, 60); }},
+      {"set_row_spacing", [](VorlaIconList *g) { vorla_icon_list_set_row_spacing(g, 9); }},
+      {"set_col_spacing", [](VorlaIconList *g) { vorla_icon_list_set_col_spacing(g, 9); }},
+      {"set_text_spacing", [](VorlaIconList *g) { vorla_icon_list_set_text_spacing(g, 9); }},
+      {"set_icon_border", [](VorlaIconList *g) { vorla_icon_list_set_icon_border(g, 9); }},
+      {"set_separators", [](VorlaIconList *g) { vorla_icon_list_set_separators(g, "-"); }},
+      {"set_icon_data_full",
+       [&](VorlaIconList *g) { vorla_icon_list_set_icon_data_full(g, 0, &dummy, nullptr); }},
+      {"set_icon_data", [&](VorlaIconList *g) { vorla_icon_list_set_icon_data(g, 0, &dummy); }},
+      {"get_icon_data",
+       [](VorlaIconList *g) { EXPECT_EQ(vorla_icon_list_get_icon_data(g, 0), nullptr); }},
+      {"find_icon_from_data",
+       [&](VorlaIconList *g) { EXPECT_EQ(vorla_icon_list_find_icon_from_data(g, &dummy), -1); }},
+      {"get_items_per_line", [](VorlaIconList *g) { vorla_icon_list_get_items_per_line(g); }},
+      {"moveto", [](VorlaIconList *g) { vorla_icon_list_moveto(g, 2, 0.5); }},
+      {"icon_is_visible",
+       [](VorlaIconList *g) {
+         EXPECT_EQ(vorla_icon_list_icon_is_visible(g, 0), GTK_VISIBILITY_NONE);
+       }},
+      {"get_icon_at",
+       [](VorlaIconList *g) { EXPECT_EQ(vorla_icon_list_get_icon_at(g, 5, 5), -1); }},
+      {"destroy again", [](VorlaIconList *g) { gtk_object_destroy(GTK_OBJECT(g)); }},
+  };
+  for (const auto &c : calls) {
+    SCOPED_TRACE(c.name);
+    GtkWidget *list = nullptr;
+    {
+      ListWindow w;
+      w.add(3);
+      vorla_icon_list_set_icon_data(w.gil(), 0, &dummy);
+      vorla_icon_list_select_icon(w.gil(), 0);
+      list = GTK_WIDGET(g_object_ref(w.widget()));
+    }
+    VorlaIconList *gil = VORLA_ICON_LIST(list);
+    {
+      LogCapture log;
+      c.call(gil);
+      c.call(gil);
+      vorla_test::process_events();
+      for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    }
+    EXPECT_EQ(gil->icons, 0);
+    EXPECT_EQ(gil->selection, nullptr);
+    EXPECT_EQ(gil->vadjustment, nullptr);
+    EXPECT_EQ(gil->hadjustment, nullptr);
+    EXPECT_EQ(g_signal_handler_find(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, gil), 0u);
+    g_object_unref(list);
+  }
+  g_object_unref(adj);
 }
 
 // A handler may also take icons out or put new ones in while a selection

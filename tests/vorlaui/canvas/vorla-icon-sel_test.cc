@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,56 @@ TEST_F(IconSelection, DefaultsAreTheLibrarysImages) {
   vorla_icon_selection_add_defaults(gis_);
   vorla_icon_selection_show_icons(gis_);
   EXPECT_EQ(gil()->icons, images);
+}
+
+// An application may hold the selection past its window (a chooser that
+// goes on after the user closed it): its box, its icon list and the files
+// waiting went with the destroy, and every call then does nothing, returns
+// nothing and says nothing. A second destroy is one of those calls.
+TEST_F(IconSelection, ADestroyedSelectionStillHeldTakesEveryCall) {
+  for (const char *name : {"a.png", "b.png"}) write_png(dir_ + "/" + name, 8, 8);
+  const std::string dir = dir_;
+  const struct {
+    const char *name;
+    std::function<void(VorlaIconSelection *)> call;
+  } calls[] = {
+      {"add_directory",
+       [&](VorlaIconSelection *g) { vorla_icon_selection_add_directory(g, dir.c_str()); }},
+      {"add_defaults", [](VorlaIconSelection *g) { vorla_icon_selection_add_defaults(g); }},
+      {"show_icons", [](VorlaIconSelection *g) { vorla_icon_selection_show_icons(g); }},
+      {"stop_loading", [](VorlaIconSelection *g) { vorla_icon_selection_stop_loading(g); }},
+      {"clear keeping", [](VorlaIconSelection *g) { vorla_icon_selection_clear(g, FALSE); }},
+      {"clear dropping", [](VorlaIconSelection *g) { vorla_icon_selection_clear(g, TRUE); }},
+      {"get_icon path",
+       [](VorlaIconSelection *g) { EXPECT_EQ(vorla_icon_selection_get_icon(g, TRUE), nullptr); }},
+      {"get_icon name",
+       [](VorlaIconSelection *g) { EXPECT_EQ(vorla_icon_selection_get_icon(g, FALSE), nullptr); }},
+      {"select_icon", [](VorlaIconSelection *g) { vorla_icon_selection_select_icon(g, "b.png"); }},
+      {"destroy again", [](VorlaIconSelection *g) { gtk_object_destroy(GTK_OBJECT(g)); }},
+  };
+  for (const auto &c : calls) {
+    SCOPED_TRACE(c.name);
+    GtkWidget *window = gtk_offscreen_window_new();
+    auto *gis = VORLA_ICON_SELECTION(vorla_icon_selection_new());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(gis));
+    vorla_test::show_and_wait(window);
+    vorla_icon_selection_add_directory(gis, dir.c_str());
+    vorla_icon_selection_show_icons(gis);
+    vorla_icon_selection_select_icon(gis, "a.png");
+    vorla_icon_selection_add_directory(gis, dir.c_str());  // files waiting
+    g_object_ref(gis);
+    gtk_widget_destroy(window);
+    vorla_test::process_events();
+    {
+      LogCapture log;
+      c.call(gis);
+      c.call(gis);
+      vorla_test::process_events();
+      for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    }
+    EXPECT_EQ(gis->file_list, nullptr);
+    g_object_unref(gis);
+  }
 }
 
 TEST_F(IconSelection, ChecksItsArguments) {
