@@ -64,6 +64,10 @@ bool single_view_mode(const VorlaMDI *mdi) {
   return mdi->mode == VORLA_MDI_TOPLEVEL || mdi->mode == VORLA_MDI_MODAL;
 }
 
+// A program may hold its interface past its destroy, which took its
+// children and let its windows go: it takes no new ones.
+bool gone(VorlaMDI *mdi) { return vorla::destroyed(GTK_OBJECT(mdi)); }
+
 bool last_window(const VorlaMDI *mdi) { return mdi->windows && !mdi->windows->next; }
 
 VorlaMDIChildClass *child_class(VorlaMDIChild *child) {
@@ -260,6 +264,7 @@ void place_view(VorlaMDI *mdi, GtkWidget *view) {
 }
 
 gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
+  if (gone(mdi)) return FALSE;
   GtkWidget *view = nullptr;
   bool reused = false;
   if (mdi->mode == VORLA_MDI_MODAL && child->views) {
@@ -374,6 +379,7 @@ void vorla_mdi_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_MDI (object));
   VorlaMDI *mdi = VORLA_MDI(object);
+  vorla::first_destroy(object);
   vorla_mdi_remove_all(mdi, TRUE);
   for (GList *l = mdi->windows; l; l = l->next) forget_window(mdi, VORLA_APP(l->data));
   vorla::clear(mdi->windows, g_list_free);
@@ -594,7 +600,10 @@ gint vorla_mdi_add_child(VorlaMDI *mdi, VorlaMDIChild *child) {
   // The interface's hold is the child's one reference, taken once: a child
   // added again would be counted, listed and let go twice.
   vorla_return_val_if_fail(child->parent == NULL, FALSE);
-  if (!ask(mdi, ADD_CHILD, child)) return FALSE;
+  if (gone(mdi)) return FALSE;
+  // A handler may destroy the interface and let the addition go on.
+  vorla::Held held(mdi);
+  if (!ask(mdi, ADD_CHILD, child) || gone(mdi)) return FALSE;
   // A new child is floating: its one reference becomes the interface's.
   g_object_ref_sink(child);
   child->parent = GTK_OBJECT(mdi);
@@ -746,6 +755,7 @@ VorlaApp *vorla_mdi_get_active_window(VorlaMDI *mdi) {
 
 void vorla_mdi_open_toplevel(VorlaMDI *mdi) {
   CHECK_MDI_VOID();
+  if (gone(mdi)) return;
   if (mdi->mode == VORLA_MDI_MODAL && mdi->windows) return;
   VorlaApp *app = window_clone(mdi, mdi->active_window);
   if (mdi->mode == VORLA_MDI_NOTEBOOK) notebook_new(mdi, app);

@@ -636,6 +636,49 @@ TEST_F(MdiTest, ClosingTheLastWindowFreesAnInterfaceNobodyHolds) {
   }
 }
 
+// A program may hold its interface past its destroy, which took its
+// children and let its windows go: it then adopts no document and opens
+// no window, in any mode; nor does one that an "add_child" handler
+// destroyed while it asked.
+TEST_F(MdiTest, InterfaceHeldPastItsDestroyTakesNoChildAndOpensNoWindow) {
+  for (VorlaMDIMode mode : {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL}) {
+    for (bool by_handler : {false, true}) {
+      auto *mdi = VORLA_MDI(vorla_mdi_new("mditest", "Held"));
+      g_object_ref_sink(mdi);
+      vorla_mdi_set_mode(mdi, mode);
+      VorlaMDIChild *a = new_doc("A");
+      ASSERT_TRUE(vorla_mdi_add_child(mdi, a));
+      ASSERT_TRUE(vorla_mdi_add_view(mdi, a));
+      std::vector<VorlaApp *> left = windows(mdi);
+      VorlaMDIChild *b = new_doc("B");
+      g_object_ref_sink(b);
+      if (by_handler)
+        g_signal_connect(mdi, "add_child",
+                         G_CALLBACK(+[](VorlaMDI *m, VorlaMDIChild *, gpointer) -> gboolean {
+                           gtk_object_destroy(GTK_OBJECT(m));
+                           return TRUE;
+                         }),
+                         nullptr);
+      else
+        gtk_object_destroy(GTK_OBJECT(mdi));
+      EXPECT_FALSE(vorla_mdi_add_child(mdi, b)) << mode;
+      EXPECT_EQ(b->parent, nullptr) << mode;
+      EXPECT_FALSE(vorla_mdi_add_view(mdi, b)) << mode;
+      EXPECT_FALSE(vorla_mdi_add_toplevel_view(mdi, b)) << mode;
+      vorla_mdi_open_toplevel(mdi);
+      EXPECT_EQ(mdi->windows, nullptr) << mode;
+      EXPECT_EQ(mdi->children, nullptr) << mode;
+      EXPECT_EQ(b->views, nullptr) << mode;
+      for (VorlaApp *app : windows(mdi)) left.push_back(app);
+      gtk_object_destroy(GTK_OBJECT(b));
+      g_object_unref(b);
+      for (VorlaApp *app : left) gtk_widget_destroy(GTK_WIDGET(app));
+      g_object_unref(mdi);
+      process_events();
+    }
+  }
+}
+
 // A "remove_view" handler that refuses keeps the window open and listed;
 // a window destroyed by anyone leaves the list.
 TEST_F(MdiTest, RefusedViewRemovalKeepsTheWindow) {
