@@ -245,7 +245,11 @@ void place_view(VorlaMDI *mdi, GtkWidget *view) {
       break;
     }
     case VORLA_MDI_TOPLEVEL:
-      if (app->contents) app = window_clone(mdi, app);
+      if (app->contents) {
+        app = window_clone(mdi, app);
+        // An "app_created" handler may have destroyed the interface.
+        if (gone(mdi)) return;
+      }
       vorla_app_set_contents(app, view);
       window_show_view(mdi, app, view);
       if (!GTK_WIDGET_VISIBLE(app)) gtk_widget_show(GTK_WIDGET(app));
@@ -265,6 +269,7 @@ void place_view(VorlaMDI *mdi, GtkWidget *view) {
 
 gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
   if (gone(mdi)) return FALSE;
+  vorla::Held held_mdi(mdi);
   GtkWidget *view = nullptr;
   bool reused = false;
   if (mdi->mode == VORLA_MDI_MODAL && child->views) {
@@ -292,11 +297,18 @@ gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
     vorla_mdi_open_toplevel(mdi);
   } else if (!mdi->active_window) {
     window_new(mdi, nullptr);
-    gtk_widget_show(GTK_WIDGET(mdi->active_window));
+    if (!gone(mdi)) gtk_widget_show(GTK_WIDGET(mdi->active_window));
+  }
+  // An "app_created" handler may destroy the interface, and let the
+  // document go, while a window is made for the view: a new view goes
+  // again, and the window stays as the interface's others do.
+  if (!gone(mdi)) place_view(mdi, view);
+  if (gone(mdi)) {
+    if (!reused) vorla_mdi_child_remove_view(child, view);
+    return FALSE;
   }
   // The interface's reference; a reused view of modal mode holds it still.
   if (!reused) g_object_ref(view);
-  place_view(mdi, view);
   gtk_widget_show(view);
   return TRUE;
 }
@@ -758,6 +770,7 @@ void vorla_mdi_open_toplevel(VorlaMDI *mdi) {
   if (gone(mdi)) return;
   if (mdi->mode == VORLA_MDI_MODAL && mdi->windows) return;
   VorlaApp *app = window_clone(mdi, mdi->active_window);
+  if (gone(mdi)) return;  // an "app_created" handler destroyed the interface
   if (mdi->mode == VORLA_MDI_NOTEBOOK) notebook_new(mdi, app);
   gtk_widget_show(GTK_WIDGET(app));
 }
