@@ -392,6 +392,8 @@ void vorla_dialog_set_parent(VorlaDialog *dialog, GtkWindow *parent) {
   vorla_return_if_fail(parent != NULL);
   vorla_return_if_fail(GTK_IS_WINDOW(parent));
   vorla_return_if_fail(parent != GTK_WINDOW(dialog));
+  // It would watch the parent for the rest of its life.
+  if (gone(dialog)) return;
   gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   GtkWidget *pw = GTK_WIDGET(parent);
   if (!vorla_preferences_get_dialog_centered() || !GTK_WIDGET_VISIBLE(pw) || !pw->window) return;
@@ -476,6 +478,7 @@ void vorla_dialog_editable_enters(VorlaDialog *dialog, GtkEditable *editable) {
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   vorla_return_if_fail(editable != NULL);
   vorla_return_if_fail(GTK_IS_EDITABLE(editable));
+  if (gone(dialog)) return;  // nothing left to answer for
   // The editable may belong to another window and outlive the dialog:
   // the connection goes when the dialog is destroyed.
   gtk_signal_connect_object_while_alive(GTK_OBJECT(editable), "activate",

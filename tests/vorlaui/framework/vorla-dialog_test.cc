@@ -650,6 +650,29 @@ TEST_F(DialogTest, DialogHeldPastItsDestroyTakesNoButtonsAndDoesNotRun) {
   EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
 }
 
+// Neither does a dialog held past its destroy leave handlers behind on
+// the widgets it is offered: an editable whose Enter would answer for it,
+// a parent it would stand over.
+TEST_F(DialogTest, DialogHeldPastItsDestroyConnectsToNothing) {
+  GtkWidget *dialog = ok_cancel();
+  g_object_ref(dialog);
+  gtk_widget_destroy(dialog);
+  GtkWidget *parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(parent), entry);
+  vorla_test::show_and_wait(parent);
+  vorla_dialog_editable_enters(VORLA_DIALOG(dialog), GTK_EDITABLE(entry));
+  vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(parent));
+  EXPECT_FALSE(
+      g_signal_has_handler_pending(entry, g_signal_lookup("activate", GTK_TYPE_ENTRY), 0, FALSE));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), nullptr);
+  EXPECT_EQ(g_signal_handlers_disconnect_matched(parent, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                 nullptr, dialog),
+            0u);
+  g_object_unref(dialog);
+  vorla_test::destroy(parent);
+}
+
 TEST_F(DialogTest, ArgumentChecksLogTheirExpression) {
   LogCapture log;
   EXPECT_EQ(vorla_dialog_run(nullptr), -1);
