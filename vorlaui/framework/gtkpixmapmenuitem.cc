@@ -4,6 +4,7 @@
 #include "gtkpixmapmenuitem.h"
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -98,11 +99,19 @@ void gtk_pixmap_menu_item_remove(GtkContainer *container, GtkWidget *child) {
   if (was_visible) gtk_widget_queue_resize(GTK_WIDGET(container));
 }
 
+// Marks the item as gone for a builder that still holds it; the image
+// goes with the container's destroy.
+void gtk_pixmap_menu_item_destroy(GtkObject *object) {
+  vorla::first_destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
 void gtk_pixmap_menu_item_class_init(GtkPixmapMenuItemClass *klass) {
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   GtkContainerClass *container_class = GTK_CONTAINER_CLASS(klass);
   GtkMenuItemClass *menu_item_class = GTK_MENU_ITEM_CLASS(klass);
   parent_class = GTK_MENU_ITEM_CLASS(gtk_type_class(gtk_menu_item_get_type()));
+  GTK_OBJECT_CLASS(klass)->destroy = gtk_pixmap_menu_item_destroy;
   widget_class->map = gtk_pixmap_menu_item_map;
   widget_class->size_request = gtk_pixmap_menu_item_size_request;
   widget_class->size_allocate = gtk_pixmap_menu_item_size_allocate;
@@ -134,6 +143,11 @@ void gtk_pixmap_menu_item_set_pixmap(GtkPixmapMenuItem *menu_item, GtkWidget *pi
   // An image that another container holds stays there: listed here too,
   // it would be destroyed with this item.
   vorla_return_if_fail(pixmap->parent == NULL);
+  if (vorla::destroyed(GTK_OBJECT(menu_item))) {
+    // Taken as a container takes it, and let go with the item that went.
+    g_object_unref(g_object_ref_sink(pixmap));
+    return;
+  }
   GtkWidget *item = GTK_WIDGET(menu_item);
   gtk_widget_set_parent(pixmap, item);
   menu_item->pixmap = pixmap;

@@ -37,6 +37,11 @@ void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
   }
 }
 
+// A program may hold its bar past the closing of its window, which took
+// the entry, label and progress bar: the bar then shows, asks and answers
+// nothing.
+bool gone(VorlaAppBar *ab) { return vorla::destroyed(GTK_OBJECT(ab)); }
+
 gboolean entry_key_press(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
   if (event->keyval == GDK_g && (event->state & GDK_CONTROL_MASK)) {
     vorla_appbar_clear_prompt(ab);
@@ -167,6 +172,7 @@ void vorla_appbar_set_default(VorlaAppBar *appbar, const gchar *default_status) 
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(default_status != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  if (gone(appbar)) return;
   vorla::replace_copy(appbar->default_status, default_status);
   vorla_appbar_refresh(appbar);
 }
@@ -175,6 +181,7 @@ void vorla_appbar_push(VorlaAppBar *appbar, const gchar *status) {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(status != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  if (gone(appbar)) return;
   appbar->status_stack = g_slist_prepend(appbar->status_stack, g_strdup(status));
   vorla_appbar_refresh(appbar);
 }
@@ -201,6 +208,7 @@ void vorla_appbar_clear_stack(VorlaAppBar *appbar) {
 void vorla_appbar_refresh(VorlaAppBar *appbar) {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(appbar));
+  if (gone(appbar)) return;
   if (appbar->prompt) {
     vorla_return_if_fail(appbar->interactive);
     GtkEntry *entry = GTK_ENTRY(appbar->status);
@@ -227,6 +235,7 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(prompt != NULL);
   vorla_return_if_fail(appbar->interactive);
+  if (gone(appbar)) return;
   // The caller's text may be the prompt that is cleared first. The prompt
   // is kept as the entry shows it, in UTF-8, so that its length counts the
   // entry's characters.
@@ -250,6 +259,7 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
 void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(appbar->interactive);
+  if (gone(appbar)) return;
   g_free(appbar->prompt);
   appbar->prompt = nullptr;
   vorla_appbar_refresh(appbar);
@@ -259,12 +269,16 @@ void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
 gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {
   vorla_return_val_if_fail(appbar != NULL, NULL);
   vorla_return_val_if_fail(appbar->interactive, NULL);
+  // A closed bar's prompt went with its entry.
+  if (gone(appbar)) return nullptr;
   vorla_return_val_if_fail(appbar->prompt != NULL, NULL);
   return gtk_editable_get_chars(GTK_EDITABLE(appbar->status), appbar->editable_start, -1);
 }
 
 void vorla_appbar_set_progress(VorlaAppBar *ab, gfloat percentage) {
   vorla_return_if_fail(ab != NULL);
+  // A bar made with progress has lost it to its window's close.
+  if (VORLA_IS_APPBAR(ab) && gone(ab)) return;
   vorla_return_if_fail(ab->progress != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR(ab));
   gtk_progress_bar_update(GTK_PROGRESS_BAR(ab->progress), percentage);
@@ -272,6 +286,7 @@ void vorla_appbar_set_progress(VorlaAppBar *ab, gfloat percentage) {
 
 GtkProgress *vorla_appbar_get_progress(VorlaAppBar *ab) {
   vorla_return_val_if_fail(ab != NULL, NULL);
+  if (VORLA_IS_APPBAR(ab) && gone(ab)) return nullptr;
   vorla_return_val_if_fail(ab->progress != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APPBAR(ab), NULL);
   return GTK_PROGRESS(ab->progress);

@@ -29,6 +29,10 @@ void set_title(VorlaDialog *dialog, const gchar *title) {
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), vorla::utf8_text(title).c_str());
 }
 
+// A program may hold a dialog past its destroy: its content box and button
+// row went with it, and it is neither shown nor run again.
+bool gone(VorlaDialog *dialog) { return vorla::destroyed(GTK_OBJECT(dialog)); }
+
 GtkWidget *nth_button(VorlaDialog *dialog, gint button) {
   if (button < 0) return nullptr;
   GList *l = g_list_nth(dialog->buttons, guint(button));
@@ -153,6 +157,8 @@ void run_destroyed(GtkObject *, RunRecord *run) {
 }
 
 gint run_real(VorlaDialog *dialog, bool close_after) {
+  // Nobody could answer it: the run would never end.
+  if (gone(dialog)) return -1;
   RunRecord run;
   GtkWindow *window = GTK_WINDOW(dialog);
   bool was_modal = gtk_window_get_modal(window);
@@ -260,6 +266,8 @@ void vorla_dialog_destroy(GtkObject *object) {
     vorla::clear(dialog->accelerators, g_object_unref);
   }
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+  // The window's destroy took the content box and the button row.
+  dialog->vbox = dialog->action_area = nullptr;
 }
 
 // GTK 2 gives a window shown without a focus widget the first focusable
@@ -267,6 +275,7 @@ void vorla_dialog_destroy(GtkObject *object) {
 // first button would answer Enter and take the default frame. The default
 // button takes the focus instead, unless the application chose one.
 void vorla_dialog_show(GtkWidget *widget) {
+  if (gone(VORLA_DIALOG(widget))) return;  // an empty window
   GtkWindow *window = GTK_WINDOW(widget);
   GtkWidget *default_button = window->default_widget;
   if (!window->focus_widget && default_button && GTK_WIDGET_CAN_FOCUS(default_button) &&
@@ -335,7 +344,7 @@ void vorla_dialog_constructv(VorlaDialog *dialog, const gchar *title, const gcha
 void vorla_dialog_append_button(VorlaDialog *dialog, const gchar *name) {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
-  if (!name) return;
+  if (!name || gone(dialog)) return;
   add_button(dialog, vorla_stock_or_ordinary_button(name));
 }
 
@@ -343,7 +352,7 @@ void vorla_dialog_append_button_with_pixmap(VorlaDialog *dialog, const gchar *na
                                             const gchar *pixmap) {
   vorla_return_if_fail(dialog != NULL);
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
-  if (!name) return;
+  if (!name || gone(dialog)) return;
   if (!pixmap) {
     vorla_dialog_append_button(dialog, name);
     return;
@@ -383,6 +392,8 @@ void vorla_dialog_set_parent(VorlaDialog *dialog, GtkWindow *parent) {
   vorla_return_if_fail(parent != NULL);
   vorla_return_if_fail(GTK_IS_WINDOW(parent));
   vorla_return_if_fail(parent != GTK_WINDOW(dialog));
+  // It would watch the parent for the rest of its life.
+  if (gone(dialog)) return;
   gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   GtkWidget *pw = GTK_WIDGET(parent);
   if (!vorla_preferences_get_dialog_centered() || !GTK_WIDGET_VISIBLE(pw) || !pw->window) return;
@@ -467,6 +478,7 @@ void vorla_dialog_editable_enters(VorlaDialog *dialog, GtkEditable *editable) {
   vorla_return_if_fail(VORLA_IS_DIALOG(dialog));
   vorla_return_if_fail(editable != NULL);
   vorla_return_if_fail(GTK_IS_EDITABLE(editable));
+  if (gone(dialog)) return;  // nothing left to answer for
   // The editable may belong to another window and outlive the dialog:
   // the connection goes when the dialog is destroyed.
   gtk_signal_connect_object_while_alive(GTK_OBJECT(editable), "activate",

@@ -40,6 +40,7 @@ void vorla_mdi_child_class_init(VorlaMDIChildClass *klass) {
 // Runs again on an emptied child when GTK 2 destroys it a second time.
 void vorla_mdi_child_destroy(GtkObject *object) {
   VorlaMDIChild *child = VORLA_MDI_CHILD(object);
+  vorla::first_destroy(object);
   while (child->views) vorla_mdi_child_remove_view(child, GTK_WIDGET(child->views->data));
   vorla::chain_destroy(parent_class, object);
 }
@@ -65,6 +66,8 @@ GtkWidget *vorla_mdi_child_set_label(VorlaMDIChild *child, GtkWidget *old_label,
 }  // namespace
 
 GtkWidget *vorla_mdi_child_add_view(VorlaMDIChild *child) {
+  // A child held past its destroy makes no more views.
+  if (vorla::destroyed(GTK_OBJECT(child))) return nullptr;
   auto *klass = VORLA_MDI_CHILD_CLASS(GTK_OBJECT_GET_CLASS(child));
   if (!klass->create_view) return nullptr;
   GtkWidget *view = klass->create_view(child, nullptr);

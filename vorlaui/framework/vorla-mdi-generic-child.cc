@@ -154,14 +154,20 @@ GtkWidget *generic_set_label(VorlaMDIChild *child, GtkWidget *old_label, gpointe
 }
 
 // GTK 2 destroys an object twice: each notifier is cleared once called,
-// so none hears of its data again.
+// so none hears of its data again. The operation goes with its data: a
+// child held past its destroy calls no function with data released.
 void generic_destroy(GtkObject *object) {
   auto *generic = VORLA_MDI_GENERIC_CHILD(object);
+  vorla::first_destroy(object);
   for (const Operation &op :
        {create_view_op(generic), create_menus_op(generic), config_op(generic), label_op(generic)}) {
     GtkDestroyNotify notify = *op.notify;
+    gpointer data = *op.data;
+    memset(op.function, 0, sizeof(gpointer));
+    *op.marshal = nullptr;
     *op.notify = nullptr;
-    if (notify) notify(*op.data);
+    *op.data = nullptr;
+    if (notify) notify(data);
   }
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }

@@ -64,6 +64,10 @@ bool single_view_mode(const VorlaMDI *mdi) {
   return mdi->mode == VORLA_MDI_TOPLEVEL || mdi->mode == VORLA_MDI_MODAL;
 }
 
+// A program may hold its interface past its destroy, which took its
+// children and let its windows go: it takes no new ones.
+bool gone(VorlaMDI *mdi) { return vorla::destroyed(GTK_OBJECT(mdi)); }
+
 bool last_window(const VorlaMDI *mdi) { return mdi->windows && !mdi->windows->next; }
 
 VorlaMDIChildClass *child_class(VorlaMDIChild *child) {
@@ -241,7 +245,11 @@ void place_view(VorlaMDI *mdi, GtkWidget *view) {
       break;
     }
     case VORLA_MDI_TOPLEVEL:
-      if (app->contents) app = window_clone(mdi, app);
+      if (app->contents) {
+        app = window_clone(mdi, app);
+        // An "app_created" handler may have destroyed the interface.
+        if (gone(mdi)) return;
+      }
       vorla_app_set_contents(app, view);
       window_show_view(mdi, app, view);
       if (!GTK_WIDGET_VISIBLE(app)) gtk_widget_show(GTK_WIDGET(app));
@@ -260,6 +268,8 @@ void place_view(VorlaMDI *mdi, GtkWidget *view) {
 }
 
 gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
+  if (gone(mdi)) return FALSE;
+  vorla::Held held_mdi(mdi);
   GtkWidget *view = nullptr;
   bool reused = false;
   if (mdi->mode == VORLA_MDI_MODAL && child->views) {
@@ -287,11 +297,18 @@ gint add_view(VorlaMDI *mdi, VorlaMDIChild *child, bool in_new_window) {
     vorla_mdi_open_toplevel(mdi);
   } else if (!mdi->active_window) {
     window_new(mdi, nullptr);
-    gtk_widget_show(GTK_WIDGET(mdi->active_window));
+    if (!gone(mdi)) gtk_widget_show(GTK_WIDGET(mdi->active_window));
+  }
+  // An "app_created" handler may destroy the interface, and let the
+  // document go, while a window is made for the view: a new view goes
+  // again, and the window stays as the interface's others do.
+  if (!gone(mdi)) place_view(mdi, view);
+  if (gone(mdi)) {
+    if (!reused) vorla_mdi_child_remove_view(child, view);
+    return FALSE;
   }
   // The interface's reference; a reused view of modal mode holds it still.
   if (!reused) g_object_ref(view);
-  place_view(mdi, view);
   gtk_widget_show(view);
   return TRUE;
 }
@@ -374,6 +391,7 @@ void vorla_mdi_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_MDI (object));
   VorlaMDI *mdi = VORLA_MDI(object);
+  vorla::first_destroy(object);
   vorla_mdi_remove_all(mdi, TRUE);
   for (GList *l = mdi->windows; l; l = l->next) forget_window(mdi, VORLA_APP(l->data));
   vorla::clear(mdi->windows, g_list_free);
@@ -594,7 +612,10 @@ gint vorla_mdi_add_child(VorlaMDI *mdi, VorlaMDIChild *child) {
   // The interface's hold is the child's one reference, taken once: a child
   // added again would be counted, listed and let go twice.
   vorla_return_val_if_fail(child->parent == NULL, FALSE);
-  if (!ask(mdi, ADD_CHILD, child)) return FALSE;
+  if (gone(mdi)) return FALSE;
+  // A handler may destroy the interface and let the addition go on.
+  vorla::Held held(mdi);
+  if (!ask(mdi, ADD_CHILD, child) || gone(mdi)) return FALSE;
   // A new child is floating: its one reference becomes the interface's.
   g_object_ref_sink(child);
   child->parent = GTK_OBJECT(mdi);
@@ -746,8 +767,10 @@ VorlaApp *vorla_mdi_get_active_window(VorlaMDI *mdi) {
 
 void vorla_mdi_open_toplevel(VorlaMDI *mdi) {
   CHECK_MDI_VOID();
+  if (gone(mdi)) return;
   if (mdi->mode == VORLA_MDI_MODAL && mdi->windows) return;
   VorlaApp *app = window_clone(mdi, mdi->active_window);
+  if (gone(mdi)) return;  // an "app_created" handler destroyed the interface
   if (mdi->mode == VORLA_MDI_NOTEBOOK) notebook_new(mdi, app);
   gtk_widget_show(GTK_WIDGET(app));
 }

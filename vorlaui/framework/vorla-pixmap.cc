@@ -120,6 +120,12 @@ void paint(VorlaPixmap *gpixmap, const GdkRectangle *area) {
 // afterwards, the caller's are not. width 0 renders at the image's size.
 void show_image(VorlaPixmap *gpixmap, GdkImlibImage *im, gint width, gint height, bool owned) {
   GtkWidget *widget = GTK_WIDGET(gpixmap);
+  // A loader may still hold a widget whose window closed: it can never
+  // show an image, and gets none.
+  if (vorla::destroyed(GTK_OBJECT(gpixmap))) {
+    if (owned && im) gdk_imlib_destroy_image(im);
+    return;
+  }
   free_pixmap_and_mask(gpixmap);
   // Without an image the widget stays empty: 0 x 0, no message.
   if (im) {
@@ -159,6 +165,7 @@ void vorla_pixmap_init(VorlaPixmap *gpixmap);
 void vorla_pixmap_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_PIXMAP(object));
+  vorla::first_destroy(object);
   free_pixmap_and_mask(VORLA_PIXMAP(object));
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }

@@ -20,6 +20,11 @@ const char kAttachCountKey[] = "vorla-popup-menu:attach-count";
 
 GtkWidget *menu_being_built = nullptr;
 
+// A popup may be held past its destroy (the widget it was attached to
+// took it along): its menu window went with it, and it is not shown
+// again. GtkMenu forgets that window when it goes.
+bool gone(GtkWidget *popup) { return GTK_IS_MENU(popup) && !GTK_MENU(popup)->toplevel; }
+
 // Runs when a popup item emits its signal; data is the entry's callback.
 void popup_relay(GtkObject *object, gpointer data, guint, GtkArg *) {
   GtkWidget *popup = GTK_WIDGET(gtk_object_get_data(object, kToplevelKey));
@@ -37,7 +42,8 @@ void popup_connect_func(VorlaUIInfo *uiinfo, const gchar *signal_name,
 }
 
 gboolean popup_button_pressed(GtkWidget *widget, GdkEventButton *event, GtkWidget *popup) {
-  if (event->button != 3) return FALSE;
+  // A destroyed popup lets the press go on to the widget.
+  if (event->button != 3 || gone(popup)) return FALSE;
   g_signal_stop_emission_by_name(widget, "button_press_event");
   vorla_popup_menu_do_popup(popup, nullptr, nullptr, event,
                             gtk_object_get_data(GTK_OBJECT(widget), kAttachDataKey));
@@ -90,6 +96,11 @@ void vorla_popup_menu_attach(GtkWidget *popup, GtkWidget *widget, gpointer user_
   vorla_return_if_fail(GTK_IS_MENU (popup));
   vorla_return_if_fail(widget != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET (widget));
+  if (gone(popup)) {
+    // Taken as the attachment would have taken it, and let go at once.
+    g_object_unref(g_object_ref_sink(popup));
+    return;
+  }
   g_object_ref_sink(popup);
   gint count = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(popup), kAttachCountKey)) + 1;
   gtk_object_set_data(GTK_OBJECT(popup), kAttachCountKey, GINT_TO_POINTER(count));
@@ -105,6 +116,7 @@ void vorla_popup_menu_do_popup(GtkWidget *popup, GtkMenuPositionFunc pos_func, g
                                GdkEventButton *event, gpointer user_data) {
   vorla_return_if_fail(popup != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET (popup));
+  if (gone(popup)) return;
   gtk_object_set_data(GTK_OBJECT(popup), kPopupDataKey, user_data);
   gtk_menu_popup(GTK_MENU(popup), nullptr, nullptr, pos_func, pos_data, event ? event->button : 0,
                  event ? event->time : 0);
@@ -114,6 +126,7 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
                                      gpointer pos_data, GdkEventButton *event, gpointer user_data) {
   vorla_return_val_if_fail(popup != NULL, -1);
   vorla_return_val_if_fail(GTK_IS_WIDGET (popup), -1);
+  if (gone(popup)) return -1;
   // A chosen item may destroy the popup (with the widget it is attached
   // to); it is kept until the wait is over.
   g_object_ref(popup);

@@ -10,6 +10,7 @@
 #include "framework/vorla-stock-logic.h"
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-utf8-text.h"
@@ -65,6 +66,13 @@ void ensure_accel_table() {
 
 GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) try {
   vorla_return_val_if_fail(text != NULL, NULL);
+  // An image widget held past its destroy has nothing left to show: the
+  // button is made as without one, and takes it as it takes one it has no
+  // place for.
+  if (pixmap && VORLA_IS_PIXMAP(pixmap) && vorla::destroyed(GTK_OBJECT(pixmap))) {
+    g_object_unref(g_object_ref_sink(pixmap));
+    pixmap = nullptr;
+  }
   GtkWidget *button = gtk_button_new();
   GtkWidget *outer = gtk_hbox_new(FALSE, 0);
   gtk_container_add(GTK_CONTAINER(button), outer);

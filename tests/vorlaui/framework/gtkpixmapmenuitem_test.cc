@@ -124,6 +124,28 @@ TEST_F(PixmapMenuItemTest, ImageHeldElsewhereIsRefused) {
   g_object_unref(box);
 }
 
+// A menu builder may still hold an item whose menu went: an image then
+// given to it is not taken (a new one goes at once, one held elsewhere
+// stays its holder's), where it would wait unseen until the item is freed.
+TEST_F(PixmapMenuItemTest, ItemHeldPastItsDestroyTakesNoImage) {
+  g_object_ref(item_);
+  gtk_widget_destroy(menu_);
+  GtkWidget *fresh = image(16, 16);
+  g_object_add_weak_pointer(G_OBJECT(fresh), reinterpret_cast<gpointer *>(&fresh));
+  GtkWidget *held = GTK_WIDGET(g_object_ref_sink(image(16, 16)));
+  for (GtkWidget *w : {fresh, held}) {
+    LogCapture log;
+    gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), w);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(GTK_PIXMAP_MENU_ITEM(item_)->pixmap, nullptr);
+  }
+  EXPECT_EQ(fresh, nullptr);
+  if (fresh) g_object_remove_weak_pointer(G_OBJECT(fresh), reinterpret_cast<gpointer *>(&fresh));
+  EXPECT_EQ(held->parent, nullptr);
+  g_object_unref(held);
+  g_object_unref(item_);
+}
+
 TEST_F(PixmapMenuItemTest, RemovingTheImageAllowsANewOne) {
   GtkWidget *first = image(16, 16);
   gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), first);

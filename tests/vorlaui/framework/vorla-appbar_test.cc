@@ -145,6 +145,42 @@ TEST_F(AppBarTest, WindowClosedForTheOldPromptTakesNoNewOne) {
   }
 }
 
+// A program may hold its bar past the closing of its window, which took
+// the entry, label and progress bar with it: every call then changes
+// nothing, answers nothing and takes no grab, without a failed check.
+TEST_F(AppBarTest, BarHeldPastItsWindowsCloseTakesEveryCallSafely) {
+  for (VorlaPreferencesType mode : {VORLA_PREFERENCES_NEVER, VORLA_PREFERENCES_ALWAYS}) {
+    VorlaAppBar *bar = shown_bar(TRUE, TRUE, mode);
+    if (mode == VORLA_PREFERENCES_ALWAYS) vorla_appbar_set_prompt(bar, "Name:", TRUE);
+    g_object_ref(bar);
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+    LogCapture logs;
+    vorla_appbar_push(bar, "A");
+    vorla_appbar_pop(bar);
+    vorla_appbar_set_default(bar, "Ready");
+    vorla_appbar_set_status(bar, "direct");
+    vorla_appbar_refresh(bar);
+    vorla_appbar_clear_stack(bar);
+    vorla_appbar_set_progress(bar, 0.5);
+    EXPECT_EQ(vorla_appbar_get_progress(bar), nullptr);
+    if (mode == VORLA_PREFERENCES_ALWAYS) {
+      int cleared = 0;
+      g_signal_connect(bar, "clear_prompt", G_CALLBACK(count_signal), &cleared);
+      for (gboolean modal : {gboolean(FALSE), gboolean(TRUE)}) {
+        vorla_appbar_set_prompt(bar, "Again:", modal);
+        EXPECT_EQ(vorla_appbar_get_response(bar), nullptr);
+        EXPECT_EQ(gtk_grab_get_current(), nullptr) << "modal " << modal;
+        vorla_appbar_clear_prompt(bar);
+      }
+      EXPECT_EQ(cleared, 0);
+    }
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u) << "mode " << mode;
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING), 0u) << "mode " << mode;
+    g_object_unref(bar);
+  }
+}
+
 // A caller may hand back the text the bar holds; it is copied before the
 // old one is freed.
 TEST_F(AppBarTest, TextsTheBarHoldsCanBeSetAgain) {

@@ -603,6 +603,76 @@ TEST_F(DialogTest, DestroyRunsTwiceSafely) {
   g_object_unref(dialog);
 }
 
+// A program may hold a dialog past its destroy (a late callback, a loader
+// that still keeps it): its content box and button row went with it. The
+// calls it still makes add no button, show nothing and, run, answer -1 at
+// once instead of waiting on a window nobody can answer.
+TEST_F(DialogTest, DialogHeldPastItsDestroyTakesNoButtonsAndDoesNotRun) {
+  LogCapture log;
+  const gchar *none[] = {nullptr};
+  GtkWidget *rowless = vorla_dialog_newv("Rowless", none);
+  for (GtkWidget *dialog : {ok_cancel(), rowless}) {
+    VorlaDialog *d = VORLA_DIALOG(dialog);
+    g_object_ref(dialog);
+    gtk_widget_destroy(dialog);
+    vorla_dialog_append_button(d, "Button_Ok");
+    vorla_dialog_append_button_with_pixmap(d, "Go", "Forward");
+    vorla_dialog_append_buttons(d, "A", "B", NULL);
+    const gchar *names[] = {"C", nullptr};
+    vorla_dialog_constructv(d, "Again", names);
+    EXPECT_EQ(d->buttons, nullptr);
+    gtk_widget_show(dialog);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog));
+    // A run that waited would be ended by the close here, and fail.
+    for (auto run : {vorla_dialog_run, vorla_dialog_run_and_close}) {
+      struct Safety {
+        GtkWidget *dialog;
+        bool fired;
+      } safety = {dialog, false};
+      guint id = g_timeout_add(
+          2000,
+          [](gpointer p) -> gboolean {
+            auto *s = static_cast<Safety *>(p);
+            s->fired = true;
+            vorla_dialog_close(VORLA_DIALOG(s->dialog));
+            return FALSE;
+          },
+          &safety);
+      EXPECT_EQ(run(d), -1);
+      EXPECT_FALSE(safety.fired);
+      if (!safety.fired) g_source_remove(id);
+    }
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog));
+    process_events();
+    g_object_unref(dialog);
+  }
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+}
+
+// Neither does a dialog held past its destroy leave handlers behind on
+// the widgets it is offered: an editable whose Enter would answer for it,
+// a parent it would stand over.
+TEST_F(DialogTest, DialogHeldPastItsDestroyConnectsToNothing) {
+  GtkWidget *dialog = ok_cancel();
+  g_object_ref(dialog);
+  gtk_widget_destroy(dialog);
+  GtkWidget *parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(parent), entry);
+  vorla_test::show_and_wait(parent);
+  vorla_dialog_editable_enters(VORLA_DIALOG(dialog), GTK_EDITABLE(entry));
+  vorla_dialog_set_parent(VORLA_DIALOG(dialog), GTK_WINDOW(parent));
+  EXPECT_FALSE(
+      g_signal_has_handler_pending(entry, g_signal_lookup("activate", GTK_TYPE_ENTRY), 0, FALSE));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), nullptr);
+  EXPECT_EQ(g_signal_handlers_disconnect_matched(parent, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                 nullptr, dialog),
+            0u);
+  g_object_unref(dialog);
+  vorla_test::destroy(parent);
+}
+
 TEST_F(DialogTest, ArgumentChecksLogTheirExpression) {
   LogCapture log;
   EXPECT_EQ(vorla_dialog_run(nullptr), -1);

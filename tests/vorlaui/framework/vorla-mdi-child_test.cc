@@ -247,6 +247,48 @@ TEST_F(MdiChildTest, NotifiersHearOnceOfTheirData) {
   EXPECT_EQ(heard, std::vector<std::string>({"view-1", "label", "view-2", "menus", "config"}));
 }
 
+// A program may hold a generic child past its destroy, which handed each
+// operation's data to its notifier: here each text is freed there. No
+// function may then be called with its released data: the child makes no
+// view, menus or description, and labels itself as the base class does.
+TEST_F(MdiChildTest, GenericChildHeldPastItsDestroyCallsNoFunction) {
+  VorlaMDIGenericChild *child = generic("Doc");
+  vorla_mdi_generic_child_set_view_creator_full(
+      child,
+      [](VorlaMDIChild *, gpointer d) -> GtkWidget * {
+        return gtk_label_new(static_cast<gchar *>(d));
+      },
+      nullptr, g_strdup("view"), g_free);
+  vorla_mdi_generic_child_set_menu_creator_full(
+      child,
+      [](VorlaMDIChild *, GtkWidget *, gpointer d) -> GList * {
+        return g_list_append(nullptr, gtk_menu_item_new_with_label(static_cast<gchar *>(d)));
+      },
+      nullptr, g_strdup("menu"), g_free);
+  vorla_mdi_generic_child_set_config_func_full(
+      child,
+      [](VorlaMDIChild *, gpointer d) -> gchar * { return g_strdup(static_cast<gchar *>(d)); },
+      nullptr, g_strdup("config"), g_free);
+  vorla_mdi_generic_child_set_label_func_full(
+      child,
+      [](VorlaMDIChild *, GtkWidget *, gpointer d) -> GtkWidget * {
+        return gtk_label_new(static_cast<gchar *>(d));
+      },
+      nullptr, g_strdup("label"), g_free);
+  gtk_object_destroy(GTK_OBJECT(child));
+  VorlaMDIChild *base = VORLA_MDI_CHILD(child);
+  EXPECT_EQ(vorla_mdi_child_add_view(base), nullptr);
+  EXPECT_EQ(base->views, nullptr);
+  GtkWidget *view = gtk_label_new("elsewhere");
+  g_object_ref_sink(view);
+  EXPECT_EQ(class_of(base)->create_menus(base, view, nullptr), nullptr);
+  EXPECT_EQ(class_of(base)->get_config_string(base, nullptr), nullptr);
+  GtkWidget *label = class_of(base)->set_label(base, nullptr, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Doc");
+  vorla_test::destroy(label);
+  vorla_test::destroy(view);
+}
+
 TEST(MdiChildDeath, GenericChildWithoutViewCreatorEndsTheProcess) {
   EXPECT_DEATH(
       {

@@ -636,6 +636,99 @@ TEST_F(MdiTest, ClosingTheLastWindowFreesAnInterfaceNobodyHolds) {
   }
 }
 
+// An interface of the test's own, held by it, in the mode.
+VorlaMDI *held_interface(VorlaMDIMode mode) {
+  auto *mdi = VORLA_MDI(vorla_mdi_new("mditest", "Held"));
+  g_object_ref_sink(mdi);
+  vorla_mdi_set_mode(mdi, mode);
+  return mdi;
+}
+
+// A program may hold its interface past its destroy, which took its
+// children and let its windows go: it then adopts no document and opens
+// no window, in any mode; nor does one that an "add_child" handler
+// destroyed while it asked.
+TEST_F(MdiTest, InterfaceHeldPastItsDestroyTakesNoChildAndOpensNoWindow) {
+  for (VorlaMDIMode mode : {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL}) {
+    for (bool by_handler : {false, true}) {
+      VorlaMDI *mdi = held_interface(mode);
+      VorlaMDIChild *a = new_doc("A");
+      ASSERT_TRUE(vorla_mdi_add_child(mdi, a));
+      ASSERT_TRUE(vorla_mdi_add_view(mdi, a));
+      std::vector<VorlaApp *> left = windows(mdi);
+      VorlaMDIChild *b = new_doc("B");
+      g_object_ref_sink(b);
+      if (by_handler)
+        g_signal_connect(mdi, "add_child",
+                         G_CALLBACK(+[](VorlaMDI *m, VorlaMDIChild *, gpointer) -> gboolean {
+                           gtk_object_destroy(GTK_OBJECT(m));
+                           return TRUE;
+                         }),
+                         nullptr);
+      else
+        gtk_object_destroy(GTK_OBJECT(mdi));
+      EXPECT_FALSE(vorla_mdi_add_child(mdi, b)) << mode;
+      EXPECT_EQ(b->parent, nullptr) << mode;
+      EXPECT_FALSE(vorla_mdi_add_view(mdi, b)) << mode;
+      EXPECT_FALSE(vorla_mdi_add_toplevel_view(mdi, b)) << mode;
+      vorla_mdi_open_toplevel(mdi);
+      EXPECT_EQ(mdi->windows, nullptr) << mode;
+      EXPECT_EQ(mdi->children, nullptr) << mode;
+      EXPECT_EQ(b->views, nullptr) << mode;
+      for (VorlaApp *app : windows(mdi)) left.push_back(app);
+      gtk_object_destroy(GTK_OBJECT(b));
+      g_object_unref(b);
+      for (VorlaApp *app : left) gtk_widget_destroy(GTK_WIDGET(app));
+      g_object_unref(mdi);
+      process_events();
+    }
+  }
+}
+
+// An "app_created" handler may destroy the interface while a view is
+// added, before the new window got the view: the call then ends there,
+// answering FALSE, and the new view goes again; the window, which the
+// interface no longer watches, stays as its other windows do.
+TEST_F(MdiTest, AppCreatedHandlerThatDestroysTheInterfaceEndsTheAddition) {
+  for (VorlaMDIMode mode : {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL}) {
+    for (bool in_new_window : {false, true}) {
+      VorlaMDI *mdi = held_interface(mode);
+      std::vector<GtkWidget *> made;
+      g_signal_connect(mdi, "app_created",
+                       G_CALLBACK(+[](VorlaMDI *m, VorlaApp *app, std::vector<GtkWidget *> *out) {
+                         out->push_back(GTK_WIDGET(app));
+                         gtk_object_destroy(GTK_OBJECT(m));
+                       }),
+                       &made);
+      VorlaMDIChild *a = new_doc("A");
+      g_object_ref_sink(a);
+      ASSERT_TRUE(vorla_mdi_add_child(mdi, a));
+      GtkWidget *view = nullptr;
+      g_signal_connect(mdi, "add_view",
+                       G_CALLBACK(+[](VorlaMDI *, GtkWidget *v, GtkWidget **out) -> gboolean {
+                         *out = v;
+                         g_object_add_weak_pointer(G_OBJECT(v), reinterpret_cast<gpointer *>(out));
+                         return TRUE;
+                       }),
+                       &view);
+      LogCapture logs;
+      EXPECT_FALSE(in_new_window ? vorla_mdi_add_toplevel_view(mdi, a) : vorla_mdi_add_view(mdi, a))
+          << mode;
+      EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL) + logs.count(G_LOG_LEVEL_WARNING), 0u) << mode;
+      EXPECT_EQ(mdi->windows, nullptr) << mode;
+      EXPECT_EQ(a->views, nullptr) << mode;
+      EXPECT_EQ(a->parent, nullptr) << mode;
+      EXPECT_EQ(made.size(), 1u) << mode;
+      for (GtkWidget *w : made) gtk_widget_destroy(w);
+      EXPECT_EQ(view, nullptr) << mode;
+      if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer *>(&view));
+      g_object_unref(a);
+      g_object_unref(mdi);
+      process_events();
+    }
+  }
+}
+
 // A "remove_view" handler that refuses keeps the window open and listed;
 // a window destroyed by anyone leaves the list.
 TEST_F(MdiTest, RefusedViewRemovalKeepsTheWindow) {

@@ -154,6 +154,38 @@ TEST_F(PixmapTest, FileLoadsAndReloadReplacesTheImage) {
   destroy(w);
 }
 
+// A loader may still hold an image widget whose window closed: every
+// loader then leaves it empty, making no server pixmap for a widget that
+// can never show it, and the caller's image stays the caller's; a copy of
+// it is empty too.
+TEST_F(PixmapTest, WidgetHeldPastItsDestroyLoadsNothing) {
+  std::vector<guchar> rgb = test_image(true);
+  GdkImlibColor shape = magenta();
+  GdkImlibImage *im = gdk_imlib_create_image_from_data(rgb.data(), nullptr, 16, 16);
+  ASSERT_NE(im, nullptr);
+  GtkWidget *w =
+      GTK_WIDGET(g_object_ref_sink(vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16)));
+  gtk_widget_destroy(w);
+  VorlaPixmap *p = VORLA_PIXMAP(w);
+  LogCapture logs;
+  vorla_pixmap_load_rgb_d(p, rgb.data(), nullptr, 16, 16);
+  vorla_pixmap_load_rgb_d_shaped(p, rgb.data(), nullptr, 16, 16, &shape);
+  vorla_pixmap_load_rgb_d_at_size(p, rgb.data(), nullptr, 16, 16, 8, 8);
+  vorla_pixmap_load_rgb_d_shaped_at_size(p, rgb.data(), nullptr, 16, 16, 8, 8, &shape);
+  vorla_pixmap_load_imlib(p, im);
+  vorla_pixmap_load_imlib_at_size(p, im, 8, 8);
+  EXPECT_EQ(p->pixmap, nullptr);
+  EXPECT_EQ(p->mask, nullptr);
+  GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(p);
+  EXPECT_EQ(VORLA_PIXMAP(copy)->pixmap, nullptr);
+  EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL) + logs.count(G_LOG_LEVEL_WARNING), 0u);
+  destroy(copy);
+  g_object_unref(w);
+  // Still the caller's to render and free.
+  EXPECT_TRUE(gdk_imlib_render(im, 16, 16));
+  gdk_imlib_destroy_image(im);
+}
+
 TEST_F(PixmapTest, CopyHasItsOwnImageAndMaskOnlyWhenShaped) {
   for (bool shaped : {false, true}) {
     std::vector<guchar> rgb = test_image(shaped);

@@ -255,6 +255,45 @@ TEST_F(PopupMenuTest, PopupLivesUntilTheLastAttachedWidgetGoes) {
   EXPECT_EQ(watch, nullptr);
 }
 
+// A program may hold a popup past its destroy: here the widget it was
+// attached to went and took it along. Popped up, plainly or modally, it
+// shows nothing and answers -1 at once; attached to another widget, or
+// destroyed while attached there, it takes none of that widget's presses.
+TEST_F(PopupMenuTest, PopupHeldPastItsDestroyShowsNothing) {
+  GtkWidget *popup = vorla_popup_menu_new(items_);
+  g_object_ref(popup);
+  GtkWidget *label = gtk_label_new("gone");
+  vorla_popup_menu_attach(popup, label, nullptr);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+  GtkWidget *area = gtk_event_box_new();
+  gtk_widget_set_size_request(area, 60, 40);
+  gtk_container_add(GTK_CONTAINER(window), area);
+  vorla_test::show_and_wait(window);
+  LogCapture logs;
+  vorla_test::destroy(label);
+  vorla_popup_menu_do_popup(popup, nullptr, nullptr, nullptr, &given_);
+  vorla_test::process_events();
+  EXPECT_EQ(shown_menu(), nullptr);
+  gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(vorla_popup_menu_do_popup_modal(popup, nullptr, nullptr, nullptr, &given_), -1);
+  EXPECT_LT(g_get_monotonic_time() - start, 3 * G_USEC_PER_SEC);
+  // One destroyed before it is attached, one while attached.
+  std::vector<guint> buttons;
+  vorla_popup_menu_attach(popup, area, &given_);
+  GtkWidget *attached = vorla_popup_menu_new(items_);
+  vorla_popup_menu_attach(attached, area, &given_);
+  gtk_widget_destroy(attached);
+  g_signal_connect(area, "button_press_event", G_CALLBACK(count_press), &buttons);
+  vorla_test::press_button(area, 3);
+  EXPECT_EQ(shown_menu(), nullptr);
+  EXPECT_EQ(buttons, (std::vector<guint>{3}));
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
+  vorla_test::destroy(window);
+  g_object_unref(popup);
+}
+
 TEST_F(PopupMenuTest, AccelGroupIsNeverLookedUpAndChecksAreKept) {
   GtkAccelGroup *group = gtk_accel_group_new();
   menu_ = vorla_popup_menu_new_with_accelgroup(items_, group);

@@ -181,6 +181,27 @@ TEST_F(StockButtonTest, PlainImagesBecomeStockImagesOfTheirOwn) {
   destroy(buttons[0]);
 }
 
+// A caller may hand a button an image it holds past the image's destroy
+// (a loader's image whose window closed): nothing is left to show, and the
+// button shows its label alone, as without an image.
+TEST_F(StockButtonTest, ImageHeldPastItsDestroyGivesALabelButton) {
+  const guchar red[8 * 8 * 3] = {250};
+  for (GtkWidget *image : {vorla_pixmap_new_from_rgb_d(const_cast<guchar *>(red), nullptr, 8, 8),
+                           vorla_stock_new_with_icon("Button_Ok")}) {
+    g_object_ref_sink(image);
+    gtk_widget_destroy(image);
+    LogCapture logs;
+    GtkWidget *b = vorla_pixmap_button(image, "OK");
+    std::vector<GtkWidget *> parts = button_parts(b);
+    EXPECT_EQ(parts.size(), 1u);
+    EXPECT_EQ(count_labels(parts, "OK"), 1);
+    EXPECT_EQ(image->parent, nullptr);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL) + logs.count(G_LOG_LEVEL_WARNING), 0u);
+    destroy(b);
+    g_object_unref(image);
+  }
+}
+
 TEST_F(StockButtonTest, DeprecatedCallsAnnounceThemselves) {
   GtkWidget *b = gtk_button_new();
   LogCapture log;
