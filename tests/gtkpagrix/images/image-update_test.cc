@@ -218,7 +218,8 @@ TEST_F(ImageUpdate, DeliveredColourArraysAreFreedEach) {
   PagrixRedisplay(s->widget);
   EXPECT_TRUE(shows(*s, shown(s->html), 0x0000FF));
   // The sanitizer build tells an array left behind.
-  PagrixImageFreeAllImages(s->widget);
+  gtk_pagrix_source(s->html, "<body>another page</body>");
+  Shown::settle();
 }
 
 // A pending record the widget is to free once the pixmap of its data is
@@ -261,8 +262,11 @@ TEST_F(ImageUpdate, DeliveredDataIsNotMaskedByTheIconsClip) {
   // The icon's top rows are transparent.
   const PagrixLayoutWord &w = img->owner->words[0];
   EXPECT_TRUE(s->wait_drawn(w.x - s->html->scroll_x + 3, w.y - s->html->scroll_y, 0x0000FF));
-  // The sanitizer build tells the icon's clip freed with the record.
-  PagrixImageFreeAllImages(s->widget);
+  // The sanitizer build tells the icon's clip freed with the record. (The
+  // document goes: freeing the images of a shown one would ask this
+  // application for them again.)
+  gtk_pagrix_source(s->html, "<body>another page</body>");
+  Shown::settle();
   EXPECT_NE(0, icon->clip[size_t(4 * 4 + 1)]) << "the icon keeps its clip";
 }
 
@@ -604,6 +608,8 @@ TEST_F(ImageUpdate, ADestroyedWidgetStillHeldTakesNoImageOrMap) {
     EXPECT_EQ(nullptr, s->html->image_maps);
     EXPECT_EQ(nullptr, s->html->xcc);
     g_object_unref(s->widget);
+    // The application's own record, which it frees as its own.
+    served["kept"]->options &= ~guint32(PagrixIMAGE_SHARED);
     _PagrixFreeImageInfo(nullptr, served["kept"]);
   }
 }
