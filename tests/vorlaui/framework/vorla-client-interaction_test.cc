@@ -244,6 +244,36 @@ TEST_F(Interaction, KeyNotifierMayReleaseItsClient) {
   EXPECT_EQ(sm().expect("close"), "close");
 }
 
+// The function of a granted turn may destroy and release its client, as
+// an application quitting from its question does, and then return the key:
+// the connection is closed, and the return tells nobody.
+TEST_F(Interaction, TurnFunctionMayReleaseItsClientAndThenReturnTheKey) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  session_->register_client(c);
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
+                       vorla_client_request_interaction(
+                           client, VORLA_DIALOG_ERROR,
+                           [](VorlaClient *x, gint key, VorlaDialogType, gpointer) {
+                             gtk_object_destroy(GTK_OBJECT(x));
+                             g_object_unref(x);
+                             vorla_interaction_key_return(key, FALSE);
+                           },
+                           nullptr);
+                       return TRUE;
+                     }),
+                     nullptr);
+  LogCapture log;
+  sm().send("save local 0 errors 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  sm().send("interact");
+  EXPECT_EQ(sm().expect("close"), "close");
+  EXPECT_TRUE(no_more("interact-done"));
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+}
+
 // A cancelled shutdown drops the keys still waiting for their turn; the
 // notifier of one may destroy the client, which drops the others itself.
 // Each key goes once.
