@@ -8,12 +8,16 @@
 #include "vorla-client.h"
 #include "vorla-destroy.h"
 
-#define CHECK_CLIENT(client)            \
-  vorla_return_if_fail(client != NULL); \
-  vorla_return_if_fail(VORLA_IS_CLIENT (client))
-#define CHECK_CLIENT_VAL(client, val)            \
-  vorla_return_val_if_fail(client != NULL, val); \
-  vorla_return_val_if_fail(VORLA_IS_CLIENT (client), val)
+// A client destroyed while its caller still holds it has closed its
+// connection and let go of its state: every call on it does nothing.
+#define CHECK_CLIENT(client)                      \
+  vorla_return_if_fail(client != NULL);           \
+  vorla_return_if_fail(VORLA_IS_CLIENT (client)); \
+  if (vorla::destroyed(GTK_OBJECT(client))) return
+#define CHECK_CLIENT_VAL(client, val)                      \
+  vorla_return_val_if_fail(client != NULL, val);           \
+  vorla_return_val_if_fail(VORLA_IS_CLIENT (client), val); \
+  if (vorla::destroyed(GTK_OBJECT(client))) return val
 
 namespace vorla::client {
 

@@ -380,6 +380,9 @@ void free_environment_entry(gpointer name, gpointer value, gpointer) {
 void client_destroy(GtkObject *object) {
   VorlaClient *client = VORLA_CLIENT(object);
   vorla_client_disconnect(client);
+  // From here on the client takes no call: one still held connects no
+  // more and keeps nothing.
+  vorla::first_destroy(object);
   if (client == master_client) master_client = NULL;
   for (gchar **text : {&client->client_id, &client->previous_id, &client->config_prefix,
                        &client->global_config_prefix, &client->current_directory, &client->program,

@@ -107,6 +107,8 @@ void discard(VorlaMDIChild *child) {
 }  // namespace
 
 void vorla_mdi_save_state(VorlaMDI *mdi, const gchar *section) try {
+  // A destroyed interface has no arrangement: the saved one stays.
+  if (vorla::destroyed(GTK_OBJECT(mdi))) return;
   vorla_config_clean_section(section);
   vorla_config_set_int(key(section, "mdi_mode").c_str(), mdi->mode);
 
@@ -150,6 +152,8 @@ void vorla_mdi_save_state(VorlaMDI *mdi, const gchar *section) try {
 
 gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
                                  VorlaMDIChildCreator create_child_func) try {
+  // A destroyed interface takes no document: nothing is made for it.
+  if (vorla::destroyed(GTK_OBJECT(mdi))) return FALSE;
   gint mode = vorla_config_get_int((key(section, "mdi_mode") + "=-1").c_str());
   if (mode == -1) return FALSE;
   // The store is outside input: a mode that is none of the three would

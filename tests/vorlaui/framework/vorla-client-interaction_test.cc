@@ -244,6 +244,36 @@ TEST_F(Interaction, KeyNotifierMayReleaseItsClient) {
   EXPECT_EQ(sm().expect("close"), "close");
 }
 
+// The function of a granted turn may destroy and release its client, as
+// an application quitting from its question does, and then return the key:
+// the connection is closed, and the return tells nobody.
+TEST_F(Interaction, TurnFunctionMayReleaseItsClientAndThenReturnTheKey) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  session_->register_client(c);
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself",
+                     GTK_SIGNAL_FUNC(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                         VorlaInteractStyle, gboolean, gpointer) -> gboolean {
+                       vorla_client_request_interaction(
+                           client, VORLA_DIALOG_ERROR,
+                           [](VorlaClient *x, gint key, VorlaDialogType, gpointer) {
+                             gtk_object_destroy(GTK_OBJECT(x));
+                             g_object_unref(x);
+                             vorla_interaction_key_return(key, FALSE);
+                           },
+                           nullptr);
+                       return TRUE;
+                     }),
+                     nullptr);
+  LogCapture log;
+  sm().send("save local 0 errors 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  sm().send("interact");
+  EXPECT_EQ(sm().expect("close"), "close");
+  EXPECT_TRUE(no_more("interact-done"));
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+}
+
 // A cancelled shutdown drops the keys still waiting for their turn; the
 // notifier of one may destroy the client, which drops the others itself.
 // Each key goes once.
@@ -498,6 +528,122 @@ TEST_F(Interaction, WithoutManagerASaveHandlerMayFreeItsClient) {
   LogCapture log;
   vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_NONE, FALSE, FALSE);
   EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+}
+
+// A client destroyed while its caller still holds it has closed its
+// connection and let go of its state: every call on it does nothing, with
+// no check failing, no connection opened again, no question asked of the
+// user and nothing kept. A second destroy is as quiet.
+TEST_F(Interaction, DestroyedClientStillHeldTakesEveryCallQuietly) {
+  VorlaClient *c = registered_client();
+  // A save in which any dialog may interact leaves that style behind.
+  sm().send("save local 0 any 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  g_object_ref(c);
+  gtk_object_destroy(GTK_OBJECT(c));
+  EXPECT_EQ(sm().expect("close"), "close");
+  vorla_config_set_bool("/Vorla/Session/Prompt_for_logout", TRUE);
+  const gchar *ok[] = {"Button_Ok", nullptr};
+  GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+  g_object_ref_sink(dialog);
+  static char word[] = "word";
+  static char *command[] = {word, nullptr};
+  const struct {
+    const char *name;
+    void (*call)(VorlaClient *, VorlaDialog *);
+  } calls[] = {
+      {"connect", [](VorlaClient *x, VorlaDialog *) { vorla_client_connect(x); }},
+      {"disconnect", [](VorlaClient *x, VorlaDialog *) { vorla_client_disconnect(x); }},
+      {"flush", [](VorlaClient *x, VorlaDialog *) { vorla_client_flush(x); }},
+      {"set_id", [](VorlaClient *x, VorlaDialog *) { vorla_client_set_id(x, "again"); }},
+      {"request_phase_2", [](VorlaClient *x, VorlaDialog *) { vorla_client_request_phase_2(x); }},
+      {"set_current_directory",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_current_directory(x, "/tmp"); }},
+      {"set_discard_command",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_discard_command(x, 1, command); }},
+      {"set_resign_command",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_resign_command(x, 1, command); }},
+      {"set_shutdown_command",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_shutdown_command(x, 1, command); }},
+      {"set_restart_command",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_restart_command(x, 1, command); }},
+      {"set_clone_command",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_clone_command(x, 1, command); }},
+      {"set_environment",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_environment(x, "A", "1"); }},
+      {"set_process_id", [](VorlaClient *x, VorlaDialog *) { vorla_client_set_process_id(x, 7); }},
+      {"set_program", [](VorlaClient *x, VorlaDialog *) { vorla_client_set_program(x, "prog"); }},
+      {"set_restart_style",
+       [](VorlaClient *x, VorlaDialog *) {
+         vorla_client_set_restart_style(x, VORLA_RESTART_NEVER);
+       }},
+      {"set_priority", [](VorlaClient *x, VorlaDialog *) { vorla_client_set_priority(x, 10); }},
+      {"set_user_id",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_set_user_id(x, "someone"); }},
+      {"add_static_arg",
+       [](VorlaClient *x, VorlaDialog *) { vorla_client_add_static_arg(x, "-a", nullptr); }},
+      {"request_interaction",
+       [](VorlaClient *x, VorlaDialog *) {
+         vorla_client_request_interaction(x, VORLA_DIALOG_NORMAL, on_interact, nullptr);
+       }},
+      {"request_interaction_interp",
+       [](VorlaClient *x, VorlaDialog *) {
+         vorla_client_request_interaction_interp(x, VORLA_DIALOG_ERROR, nullptr, nullptr, nullptr);
+       }},
+      {"save_any_dialog",
+       [](VorlaClient *x, VorlaDialog *d) { vorla_client_save_any_dialog(x, d); }},
+      {"save_error_dialog",
+       [](VorlaClient *x, VorlaDialog *d) { vorla_client_save_error_dialog(x, d); }},
+      {"request_save",
+       [](VorlaClient *x, VorlaDialog *) {
+         vorla_client_request_save(x, VORLA_SAVE_BOTH, FALSE, VORLA_INTERACT_ANY, FALSE, FALSE);
+       }},
+      {"request_save shutdown",
+       [](VorlaClient *x, VorlaDialog *) {
+         vorla_client_request_save(x, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_ANY, FALSE, FALSE);
+       }},
+      {"destroy", [](VorlaClient *x, VorlaDialog *) { gtk_object_destroy(GTK_OBJECT(x)); }},
+  };
+  for (const auto &call : calls) {
+    // A question asked of the user is answered by closing it.
+    bool asked = false;
+    guint watch = g_timeout_add(
+        300,
+        [](gpointer data) -> gboolean {
+          if (GtkWidget *box = logout_box()) {
+            *static_cast<bool *>(data) = true;
+            gtk_widget_destroy(box);
+          }
+          return TRUE;
+        },
+        &asked);
+    LogCapture log;
+    call.call(c, VORLA_DIALOG(dialog));
+    process_events();
+    g_source_remove(watch);
+    EXPECT_TRUE(log.records().empty()) << call.name << ": " << log.records()[0].message;
+    EXPECT_FALSE(asked) << call.name;
+    EXPECT_EQ(c->smc_conn, nullptr) << call.name;
+  }
+  EXPECT_TRUE(no_more("registered"));
+  EXPECT_TRUE(no_more("set "));
+  for (gchar *text : {c->client_id, c->current_directory, c->program, c->user_id})
+    EXPECT_EQ(text, nullptr);
+  for (gchar **v : {c->discard_command, c->resign_command, c->shutdown_command, c->restart_command,
+                    c->clone_command})
+    EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(c->static_args, nullptr);
+  EXPECT_EQ(c->environment, nullptr);
+  EXPECT_EQ(c->interaction_keys, nullptr);
+  // The dialog is held by nobody else.
+  bool freed = false;
+  g_object_set_data_full(G_OBJECT(dialog), "test-freed", &freed,
+                         [](gpointer f) { *static_cast<bool *>(f) = true; });
+  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
+  EXPECT_TRUE(freed);
+  if (!freed) g_object_steal_data(G_OBJECT(dialog), "test-freed");
+  g_object_unref(c);
 }
 
 TEST(InteractionDeath, StylesOutOfRangeAreImpossible) {

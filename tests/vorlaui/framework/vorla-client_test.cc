@@ -321,6 +321,60 @@ TEST_F(SessionClient, SecondPhaseHandlerMayReleaseItsClient) {
   EXPECT_EQ(witness->state, VORLA_CLIENT_WAITING_FOR_PHASE_2);
 }
 
+// A handler of any of the client's signals may destroy and release the
+// client, whatever message of the manager or call emitted the signal: the
+// client closes its connection and is freed, and nothing reads it after.
+TEST_F(SessionClient, SignalHandlersMayReleaseTheirClient) {
+  // How the registered client is led to the signal: the manager's save
+  // request (answered first) and message, or, without a message, the
+  // client's own disconnect or the manager's death.
+  enum Lead { kConnect, kMessage, kDisconnect, kKill };
+  const struct {
+    const char *signal;
+    Lead lead;
+    const char *save, *message;
+  } cases[] = {
+      {"connect", kConnect, nullptr, nullptr},
+      {"die", kMessage, nullptr, "die"},
+      {"save_complete", kMessage, "save local 0 any 0", "complete"},
+      {"shutdown_cancelled", kMessage, "save global 1 none 0", "cancel"},
+      {"disconnect", kDisconnect, nullptr, nullptr},
+      {"disconnect", kKill, nullptr, nullptr},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(std::string(k.signal) + " " + std::to_string(k.lead));
+    session_.reset();
+    session_ = std::make_unique<vorla_test::ManagedSession>();
+    ASSERT_TRUE(session_->started());
+    VorlaClient *c = vorla_client_new_without_connection();
+    bool freed = false;
+    g_object_set_data_full(G_OBJECT(c), "test-freed", &freed,
+                           [](gpointer f) { *static_cast<bool *>(f) = true; });
+    g_signal_connect_swapped(c, k.signal, G_CALLBACK(+[](VorlaClient *client) {
+                               gtk_object_destroy(GTK_OBJECT(client));
+                               g_object_unref(client);
+                             }),
+                             c);
+    if (k.lead == kConnect) {
+      vorla_client_connect(c);
+    } else {
+      session_->register_client(c);
+      if (k.save) {
+        sm().send(k.save);
+        EXPECT_FALSE(sm().expect("save-done").empty());
+      }
+      if (k.message) sm().send(k.message);
+      if (k.lead == kDisconnect) vorla_client_disconnect(c);
+      if (k.lead == kKill) sm().signal(SIGKILL);
+    }
+    ASSERT_TRUE(vorla_test::run_until([](void *f) { return *static_cast<bool *>(f); }, &freed));
+    if (k.lead != kKill) {
+      EXPECT_EQ(sm().expect("close"), "close");
+    }
+    vorla_test::ManagedSession::pump();
+  }
+}
+
 TEST_F(SessionClient, CancelledShutdownAnswersAWaitingSaveAsFailed) {
   VorlaClient *c = registered_client();
   rec_.request_phase_2 = true;

@@ -209,6 +209,32 @@ TEST_F(MdiSessionTest, CreatorGivingBackAHeldChildLeavesItAsItWas) {
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 1u);
 }
 
+// An interface destroyed while its caller still holds it has no
+// arrangement left: saving it leaves the saved one in the store, and
+// restoring makes no document and tells that nothing was restored.
+TEST_F(MdiSessionTest, DestroyedInterfaceStillHeldSavesAndRestoresNothing) {
+  VorlaMDI *mdi = interface();
+  vorla_mdi_add_child(mdi, new_doc("Doc"));
+  vorla_mdi_add_view(mdi, VORLA_MDI_CHILD(mdi->children->data));
+  vorla_mdi_save_state(mdi, kSection);
+  const std::string children = get(std::string(kSection) + "/mdi_children");
+  ASSERT_NE(children, "");
+  gtk_object_destroy(GTK_OBJECT(mdi));
+  static int made;
+  made = 0;
+  vorla_test::LogCapture log;
+  vorla_mdi_save_state(mdi, kSection);
+  EXPECT_EQ(get(std::string(kSection) + "/mdi_children"), children);
+  EXPECT_FALSE(vorla_mdi_restore_state(mdi, kSection, [](const gchar *config) {
+    ++made;
+    return mdi_test::doc_from_config(config);
+  }));
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(mdi->children, nullptr);
+  EXPECT_EQ(mdi->windows, nullptr);
+  EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+}
+
 TEST_F(MdiSessionTest, VeryLongSectionNameSavesAndRestores) {
   const std::string section = "/mdisession/" + std::string(6000, 'S');
   VorlaMDI *mdi = interface();
