@@ -1074,4 +1074,63 @@ TEST(DockBandChecks, OrientationOutsideTheTwoValuesIsRefused) {
   g_object_unref(band);
 }
 
+// ---- held past their destroy -------------------------------------------
+
+// A program may hold a dock, a band or an item after its window closed:
+// the destroy took its children and windows, so each call does nothing or
+// gives the neutral value, without a message, and a second destroy is
+// harmless.
+
+// An item that a call on a destroyed container must not adopt.
+struct Stray {
+  Stray() : item(new_item("Stray", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 10))) {
+    g_object_ref_sink(item);
+  }
+  ~Stray() {
+    gtk_widget_destroy(GTK_WIDGET(item));
+    g_object_unref(item);
+  }
+  VorlaDockItem *item;
+};
+
+// A call that offers a destroyed container a new item, and must not be
+// taken: it gives FALSE and leaves the item without a parent.
+template <typename Container>
+struct Refusal {
+  const char *call;
+  gboolean (*run)(Container *, GtkWidget *);
+};
+
+// Runs each call with an item of its own, and after each one asks
+// still_empty whether the container is still without children.
+template <typename Container, size_t N>
+void expect_refused(Container *container, const Refusal<Container> (&rows)[N],
+                    void (*still_empty)(Container *)) {
+  for (const Refusal<Container> &row : rows) {
+    SCOPED_TRACE(row.call);
+    Stray stray;
+    EXPECT_FALSE(row.run(container, GTK_WIDGET(stray.item)));
+    EXPECT_EQ(GTK_WIDGET(stray.item)->parent, nullptr);
+    still_empty(container);
+  }
+}
+
+TEST_F(BandTest, BandHeldPastItsDestroyTakesNoChild) {
+  ASSERT_TRUE(vorla_dock_band_append(band, box(30, 20), 0));
+  gtk_widget_destroy(GTK_WIDGET(band));
+  ASSERT_EQ(band->num_children, 0u);
+  LogCapture logs;
+  const Refusal<VorlaDockBand> rows[] = {
+      {"insert", [](VorlaDockBand *b, GtkWidget *w) { return vorla_dock_band_insert(b, w, 0, 0); }},
+      {"prepend", [](VorlaDockBand *b, GtkWidget *w) { return vorla_dock_band_prepend(b, w, 5); }},
+      {"append", [](VorlaDockBand *b, GtkWidget *w) { return vorla_dock_band_append(b, w, 5); }},
+  };
+  expect_refused(
+      band, rows, +[](VorlaDockBand *b) {
+        EXPECT_EQ(b->children, nullptr);
+        EXPECT_EQ(vorla_dock_band_get_num_children(b), 0u);
+      });
+  EXPECT_TRUE(logs.records().empty());
+}
+
 }  // namespace
