@@ -1115,6 +1115,61 @@ void expect_refused(Container *container, const Refusal<Container> (&rows)[N],
   }
 }
 
+TEST_F(DockTest, DockHeldPastItsWindowsCloseTakesNothing) {
+  add("Tools", VORLA_DOCK_TOP, 0, box(60, 20));
+  show(GTK_WIDGET(dock), 200, 150);
+  gtk_widget_destroy(window);
+  window = nullptr;
+  process_events();
+  ASSERT_EQ(dock->top_bands, nullptr);
+  LogCapture logs;
+  int before = changes.count;
+
+  const Refusal<VorlaDock> rows[] = {
+      {"add_item",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_add_item(d, VORLA_DOCK_ITEM(w), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+         return FALSE;
+       }},
+      {"add_item into a band",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_add_item(d, VORLA_DOCK_ITEM(w), VORLA_DOCK_LEFT, 0, 0, 0, FALSE);
+         return FALSE;
+       }},
+      {"add_floating_item",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_add_floating_item(d, VORLA_DOCK_ITEM(w), 10, 10, GTK_ORIENTATION_HORIZONTAL);
+         return FALSE;
+       }},
+      {"set_client_area",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_set_client_area(d, w);
+         return FALSE;
+       }},
+      {"add_from_layout",
+       [](VorlaDock *d, GtkWidget *w) {
+         VorlaDockLayout *layout = vorla_dock_layout_new();
+         vorla_dock_layout_add_item(layout, VORLA_DOCK_ITEM(w), VORLA_DOCK_TOP, 0, 0, 0);
+         gboolean r = vorla_dock_add_from_layout(d, layout);
+         gtk_object_unref(GTK_OBJECT(layout));
+         return r;
+       }},
+  };
+  expect_refused(
+      dock, rows, +[](VorlaDock *d) {
+        EXPECT_EQ(d->top_bands, nullptr);
+        EXPECT_EQ(d->left_bands, nullptr);
+        EXPECT_EQ(d->floating_children, nullptr);
+        EXPECT_EQ(d->client_area, nullptr);
+      });
+  EXPECT_EQ(vorla_dock_get_item_by_name(dock, "Tools", nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(layout_string(), "<null>");
+  EXPECT_EQ(changes.count, before);
+  gtk_widget_destroy(GTK_WIDGET(dock));
+  EXPECT_TRUE(logs.records().empty());
+}
+
 TEST_F(BandTest, BandHeldPastItsDestroyTakesNoChild) {
   ASSERT_TRUE(vorla_dock_band_append(band, box(30, 20), 0));
   gtk_widget_destroy(GTK_WIDGET(band));
