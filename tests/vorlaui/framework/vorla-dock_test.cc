@@ -1188,4 +1188,48 @@ TEST_F(BandTest, BandHeldPastItsDestroyTakesNoChild) {
   EXPECT_TRUE(logs.records().empty());
 }
 
+// The floating window closed under the item by a program's "delete-event"
+// handler that destroys the item: the calls a loader still holding it
+// makes afterwards float, grab and attach nothing.
+TEST_F(DockTest, FloatingItemDestroyedWithItsWindowTakesNoCall) {
+  show(GTK_WIDGET(dock), 200, 150);
+  VorlaDockItem *item = new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(40, 20));
+  g_object_ref(item);
+  vorla_dock_add_floating_item(dock, item, 300, 200, GTK_ORIENTATION_HORIZONTAL);
+  process_events();
+  ASSERT_TRUE(item->is_floating);
+  g_signal_connect(item, "delete-event", G_CALLBACK(+[](GtkWidget *w, GdkEvent *, gpointer) {
+                     gtk_widget_destroy(w);
+                     return TRUE;
+                   }),
+                   nullptr);
+  GdkEvent *close = gdk_event_new(GDK_DELETE);
+  close->any.window = GDK_WINDOW(g_object_ref(item->float_window));
+  gtk_main_do_event(close);
+  gdk_event_free(close);
+  process_events();
+  ASSERT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  ASSERT_EQ(dock->floating_children, nullptr);
+
+  LogCapture logs;
+  GtkWidget *other = gtk_vbox_new(FALSE, 0);
+  g_object_ref_sink(other);
+  EXPECT_FALSE(vorla_dock_item_detach(item, 10, 10));
+  EXPECT_FALSE(item->is_floating);
+  vorla_dock_item_attach(item, other, 0, 0);
+  EXPECT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  vorla_dock_item_drag_floating(item, 5, 5);
+  vorla_dock_item_grab_pointer(item);
+  EXPECT_FALSE(pointer_grabbed());
+  gint x = -1, y = -1;
+  vorla_dock_item_get_floating_position(item, &x, &y);
+  EXPECT_EQ(vorla_dock_item_get_child(item), nullptr);
+  gtk_widget_destroy(GTK_WIDGET(item));
+  EXPECT_TRUE(logs.records().empty());
+  for (const vorla_test::LogRecord &r : logs.records()) ADD_FAILURE() << r.message;
+  gtk_widget_destroy(other);
+  g_object_unref(other);
+  g_object_unref(item);
+}
+
 }  // namespace
