@@ -29,6 +29,10 @@ VorlaDock *floating_add_target = nullptr;
 // items and client area: it takes no new ones.
 bool gone(VorlaDock *dock) { return vorla::destroyed(GTK_OBJECT(dock)); }
 
+// An item destroyed with the window it was in may still be held (by a
+// layout, say): it has no child or windows left, and no dock takes it.
+bool gone(GtkWidget *item) { return vorla::destroyed(GTK_OBJECT(item)); }
+
 void emit_layout_changed(VorlaDock *dock) {
   gtk_signal_emit(GTK_OBJECT(dock), klass_signals[LAYOUT_CHANGED]);
 }
@@ -508,7 +512,7 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
   vorla_return_if_fail(VORLA_IS_DOCK(dock));
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(item));
-  if (gone(dock)) return;
+  if (gone(dock) || gone(GTK_WIDGET(item))) return;
   if (placement == VORLA_DOCK_FLOATING) {
     g_warning("Floating dock items not supported by `vorla_dock_add_item'.");
     return;
@@ -537,7 +541,7 @@ void vorla_dock_add_floating_item(VorlaDock *dock, VorlaDockItem *item, gint x, 
   vorla_return_if_fail(dock != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK(dock));
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
-  if (gone(dock)) return;
+  if (gone(dock) || gone(GTK_WIDGET(item))) return;
   vorla_dock_item_set_orientation(item, orientation);
   gtk_object_ref(GTK_OBJECT(item));
   GtkWidget *widget = GTK_WIDGET(item);

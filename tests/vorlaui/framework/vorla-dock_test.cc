@@ -1170,6 +1170,28 @@ TEST_F(DockTest, DockHeldPastItsWindowsCloseTakesNothing) {
   EXPECT_TRUE(logs.records().empty());
 }
 
+// A layout holds its items: one taken from a window that has closed since
+// holds items that were destroyed with it, which a new dock leaves out.
+TEST_F(DockTest, ItemsDestroyedWithTheirWindowAreLeftOutOfALayoutsNewDock) {
+  VorlaDockItem *docked = new_item("Tools", VORLA_DOCK_ITEM_BEH_NORMAL, box(40, 20));
+  VorlaDockItem *floating = new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(30, 20));
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  vorla_dock_layout_add_item(layout, docked, VORLA_DOCK_TOP, 0, 0, 0);
+  vorla_dock_layout_add_floating_item(layout, floating, 10, 10, GTK_ORIENTATION_HORIZONTAL);
+  gtk_widget_destroy(GTK_WIDGET(docked));
+  gtk_widget_destroy(GTK_WIDGET(floating));
+  show(GTK_WIDGET(dock), 200, 150);
+  LogCapture logs;
+  vorla_dock_add_from_layout(dock, layout);
+  process_events();
+  EXPECT_EQ(GTK_WIDGET(docked)->parent, nullptr);
+  EXPECT_EQ(GTK_WIDGET(floating)->parent, nullptr);
+  EXPECT_EQ(dock->top_bands, nullptr);
+  EXPECT_EQ(dock->floating_children, nullptr);
+  for (const vorla_test::LogRecord &r : logs.records()) ADD_FAILURE() << r.message;
+  gtk_object_unref(GTK_OBJECT(layout));
+}
+
 TEST_F(BandTest, BandHeldPastItsDestroyTakesNoChild) {
   ASSERT_TRUE(vorla_dock_band_append(band, box(30, 20), 0));
   gtk_widget_destroy(GTK_WIDGET(band));
