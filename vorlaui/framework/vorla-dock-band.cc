@@ -498,7 +498,9 @@ gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *child, guint off
   // A widget has one parent: a record of a widget held elsewhere would
   // list it in two containers.
   vorla_return_val_if_fail(child->parent == NULL, FALSE);
-  if (vorla::destroyed(GTK_OBJECT(band))) return FALSE;
+  // A destroyed band takes no child, and no band takes a dock item that
+  // was destroyed with its window and is still held.
+  if (vorla::destroyed(GTK_OBJECT(band)) || vorla::destroyed(GTK_OBJECT(child))) return FALSE;
   if (VORLA_IS_DOCK_ITEM(child)) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(child);
     if (!admits(band, item)) return FALSE;

@@ -1210,6 +1210,16 @@ TEST_F(BandTest, BandHeldPastItsDestroyTakesNoChild) {
   EXPECT_TRUE(logs.records().empty());
 }
 
+TEST_F(BandTest, DockItemHeldPastItsDestroyIsNotTaken) {
+  VorlaDockItem *item = new_item("Gone", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 10));
+  g_object_ref_sink(item);
+  gtk_widget_destroy(GTK_WIDGET(item));
+  EXPECT_FALSE(vorla_dock_band_append(band, GTK_WIDGET(item), 0));
+  EXPECT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  EXPECT_EQ(vorla_dock_band_get_num_children(band), 0u);
+  g_object_unref(item);
+}
+
 // The floating window closed under the item by a program's "delete-event"
 // handler that destroys the item: the calls a loader still holding it
 // makes afterwards float, grab and attach nothing.
