@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-list.h"
 #include "vorla-type-register.h"
@@ -143,7 +144,15 @@ void vorla_dock_band_remove(GtkContainer *container, GtkWidget *child);
 void vorla_dock_band_forall(GtkContainer *container, gboolean include_internals,
                             GtkCallback callback, gpointer data);
 
+// Marks the band as gone: a program holding it past its destroy, which
+// took its children, adds no new ones.
+void vorla_dock_band_destroy(GtkObject *object) {
+  vorla::first_destroy(object);
+  vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
+}
+
 void vorla_dock_band_class_init(VorlaDockBandClass *klass) {
+  GTK_OBJECT_CLASS(klass)->destroy = vorla_dock_band_destroy;
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   GtkContainerClass *container_class = GTK_CONTAINER_CLASS(klass);
   parent_class = static_cast<GtkContainerClass *>(gtk_type_class(GTK_TYPE_CONTAINER));
@@ -489,6 +498,9 @@ gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *child, guint off
   // A widget has one parent: a record of a widget held elsewhere would
   // list it in two containers.
   vorla_return_val_if_fail(child->parent == NULL, FALSE);
+  // A destroyed band takes no child, and no band takes a dock item that
+  // was destroyed with its window and is still held.
+  if (vorla::destroyed(GTK_OBJECT(band)) || vorla::destroyed(GTK_OBJECT(child))) return FALSE;
   if (VORLA_IS_DOCK_ITEM(child)) {
     VorlaDockItem *item = VORLA_DOCK_ITEM(child);
     if (!admits(band, item)) return FALSE;

@@ -221,9 +221,13 @@ void vorla_dock_item_get_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
   }
 }
 
+// Marks the item as gone: a program holding it past its destroy, which
+// took its child and its windows (the floating one too), floats and
+// attaches it no more.
 void vorla_dock_item_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (object));
+  vorla::first_destroy(object);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
@@ -629,6 +633,7 @@ gboolean vorla_dock_item_detach(VorlaDockItem *item, gint x, gint y) {
   vorla_return_val_if_fail(item != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_DOCK_ITEM (item), FALSE);
   if (item->behavior & VORLA_DOCK_ITEM_BEH_NEVER_FLOATING) return FALSE;
+  if (vorla::destroyed(GTK_OBJECT(item))) return FALSE;
   item->float_x = x;
   item->float_y = y;
   item->is_floating = 1;
@@ -658,7 +663,7 @@ void vorla_dock_item_attach(VorlaDockItem *item, GtkWidget *parent, gint, gint) 
   vorla_return_if_fail(parent != NULL);
   vorla_return_if_fail(GTK_IS_CONTAINER (parent));
   GtkWidget *widget = GTK_WIDGET(item);
-  if (widget->parent == parent) return;
+  if (widget->parent == parent || vorla::destroyed(GTK_OBJECT(item))) return;
   bool realized = GTK_WIDGET_REALIZED(widget);
   if (realized) gdk_window_move_resize(widget->window, -1, -1, 1, 1);
   gtk_widget_reparent(widget, parent);

@@ -266,7 +266,8 @@ gboolean vorla_dock_layout_add_to_dock(VorlaDockLayout *layout, VorlaDock *dock)
   vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
   vorla_return_val_if_fail(dock != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_DOCK(dock), FALSE);
-  if (!layout->items) return FALSE;
+  // A dock held past its destroy takes no items.
+  if (!layout->items || vorla::destroyed(GTK_OBJECT(dock))) return FALSE;
   layout->items = g_list_sort(layout->items, compare_records);
 
   // Every placement emits "layout_changed", whose handlers may change or

@@ -25,6 +25,14 @@ GtkContainerClass *parent_class = nullptr;
 // which keeps its windows, and that ends in the container's add.
 VorlaDock *floating_add_target = nullptr;
 
+// A program may hold the dock past its destroy, which took its bands,
+// items and client area: it takes no new ones.
+bool gone(VorlaDock *dock) { return vorla::destroyed(GTK_OBJECT(dock)); }
+
+// An item destroyed with the window it was in may still be held (by a
+// layout, say): it has no child or windows left, and no dock takes it.
+bool gone(GtkWidget *item) { return vorla::destroyed(GTK_OBJECT(item)); }
+
 void emit_layout_changed(VorlaDock *dock) {
   gtk_signal_emit(GTK_OBJECT(dock), klass_signals[LAYOUT_CHANGED]);
 }
@@ -504,6 +512,7 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
   vorla_return_if_fail(VORLA_IS_DOCK(dock));
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(GTK_IS_WIDGET(item));
+  if (gone(dock) || gone(GTK_WIDGET(item))) return;
   if (placement == VORLA_DOCK_FLOATING) {
     g_warning("Floating dock items not supported by `vorla_dock_add_item'.");
     return;
@@ -532,6 +541,7 @@ void vorla_dock_add_floating_item(VorlaDock *dock, VorlaDockItem *item, gint x, 
   vorla_return_if_fail(dock != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK(dock));
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
+  if (gone(dock) || gone(GTK_WIDGET(item))) return;
   vorla_dock_item_set_orientation(item, orientation);
   gtk_object_ref(GTK_OBJECT(item));
   GtkWidget *widget = GTK_WIDGET(item);
@@ -552,6 +562,7 @@ void vorla_dock_set_client_area(VorlaDock *dock, GtkWidget *widget) {
   // A widget that another container holds stays there, and the dock keeps
   // its client area.
   if (widget && widget != dock->client_area) vorla_return_if_fail(widget->parent == NULL);
+  if (gone(dock)) return;
   if (widget) gtk_widget_ref(widget);
   if (dock->client_area) gtk_widget_unparent(dock->client_area);
   if (!widget) {

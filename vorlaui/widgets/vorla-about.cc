@@ -12,6 +12,7 @@
 
 #include "gdk_imlib.h"
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
@@ -258,6 +259,8 @@ void vorla_about_construct(VorlaAbout *about, const gchar *title, const gchar *v
                            const gchar *logo) try {
   vorla_return_if_fail(about != NULL);
   vorla_return_if_fail(VORLA_IS_ABOUT(about));
+  // A box held past its destroy has no parts left to fill.
+  if (vorla::destroyed(GTK_OBJECT(about))) return;
   VorlaDialog *dialog = VORLA_DIALOG(about);
   const gchar *no_buttons[] = {nullptr};
   vorla_dialog_constructv(dialog, L_("About"), no_buttons);

@@ -71,6 +71,10 @@ int loop_type_of(const VorlaAnimator *animator) {
   return loop;
 }
 
+// A program may hold the animator past its destroy, which let its frames
+// go: it takes no new ones, and so never runs a frame timeout again.
+bool gone(VorlaAnimator *animator) { return vorla::destroyed(GTK_OBJECT(animator)); }
+
 bool running(const VorlaAnimator *animator) {
   return animator->status == VORLA_ANIMATOR_STATUS_RUNNING;
 }
@@ -295,6 +299,7 @@ void vorla_animator_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_ANIMATOR(object));
   VorlaAnimator *animator = VORLA_ANIMATOR(object);
+  vorla::first_destroy(object);
   vorla_animator_stop(animator);
   vorla::remove_timeout(&animator->priv->timeout_id);
   free_frames(animator);
@@ -399,6 +404,7 @@ gboolean vorla_animator_append_frame_from_imlib_at_size(VorlaAnimator *animator,
                                                         guint width, guint height) {
   vorla_return_val_if_fail(animator != NULL, FALSE);
   vorla_return_val_if_fail(image != NULL, FALSE);
+  if (gone(animator)) return FALSE;
   gint w = width ? gint(width) : image->rgb_width;
   gint h = height ? gint(height) : image->rgb_height;
   // A picture the image library cannot render at that size is no frame.
@@ -445,6 +451,7 @@ gboolean vorla_animator_append_frames_from_imlib_at_size(VorlaAnimator *animator
   vorla_return_val_if_fail(x_unit > 0, FALSE);
   gint rest = image->rgb_width % x_unit;
   vorla_return_val_if_fail(rest == 0, FALSE);
+  if (gone(animator)) return FALSE;
   gint n = image->rgb_width / x_unit;
   // The whole strip is rendered at n frame widths: a width beyond what
   // that product can hold is a strip the image library cannot render.
@@ -501,6 +508,7 @@ gboolean vorla_animator_append_frame_from_vorla_pixmap(VorlaAnimator *animator, 
   vorla_return_val_if_fail(pixmap != NULL, FALSE);
   // An image widget without a picture has nothing to show as a frame.
   vorla_return_val_if_fail(pixmap->pixmap != NULL, FALSE);
+  if (gone(animator)) return FALSE;
   gint w, h;
   gdk_drawable_get_size(pixmap->pixmap, &w, &h);
   GdkBitmap *mask = pixmap->mask ? static_cast<GdkBitmap *>(g_object_ref(pixmap->mask)) : nullptr;

@@ -1074,4 +1074,194 @@ TEST(DockBandChecks, OrientationOutsideTheTwoValuesIsRefused) {
   g_object_unref(band);
 }
 
+// ---- held past their destroy -------------------------------------------
+
+// A program may hold a dock, a band or an item after its window closed:
+// the destroy took its children and windows, so each call does nothing or
+// gives the neutral value, without a message, and a second destroy is
+// harmless.
+
+// An item that a call on a destroyed container must not adopt.
+struct Stray {
+  Stray() : item(new_item("Stray", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 10))) {
+    g_object_ref_sink(item);
+  }
+  ~Stray() {
+    gtk_widget_destroy(GTK_WIDGET(item));
+    g_object_unref(item);
+  }
+  VorlaDockItem *item;
+};
+
+// A call that offers a destroyed container a new item, and must not be
+// taken: it gives FALSE and leaves the item without a parent.
+template <typename Container>
+struct Refusal {
+  const char *call;
+  gboolean (*run)(Container *, GtkWidget *);
+};
+
+// Runs each call with an item of its own, and after each one asks
+// still_empty whether the container is still without children.
+template <typename Container, size_t N>
+void expect_refused(Container *container, const Refusal<Container> (&rows)[N],
+                    void (*still_empty)(Container *)) {
+  for (const Refusal<Container> &row : rows) {
+    SCOPED_TRACE(row.call);
+    Stray stray;
+    EXPECT_FALSE(row.run(container, GTK_WIDGET(stray.item)));
+    EXPECT_EQ(GTK_WIDGET(stray.item)->parent, nullptr);
+    still_empty(container);
+  }
+}
+
+TEST_F(DockTest, DockHeldPastItsWindowsCloseTakesNothing) {
+  add("Tools", VORLA_DOCK_TOP, 0, box(60, 20));
+  show(GTK_WIDGET(dock), 200, 150);
+  gtk_widget_destroy(window);
+  window = nullptr;
+  process_events();
+  ASSERT_EQ(dock->top_bands, nullptr);
+  LogCapture logs;
+  int before = changes.count;
+
+  const Refusal<VorlaDock> rows[] = {
+      {"add_item",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_add_item(d, VORLA_DOCK_ITEM(w), VORLA_DOCK_TOP, 0, 0, 0, TRUE);
+         return FALSE;
+       }},
+      {"add_item into a band",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_add_item(d, VORLA_DOCK_ITEM(w), VORLA_DOCK_LEFT, 0, 0, 0, FALSE);
+         return FALSE;
+       }},
+      {"add_floating_item",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_add_floating_item(d, VORLA_DOCK_ITEM(w), 10, 10, GTK_ORIENTATION_HORIZONTAL);
+         return FALSE;
+       }},
+      {"set_client_area",
+       [](VorlaDock *d, GtkWidget *w) {
+         vorla_dock_set_client_area(d, w);
+         return FALSE;
+       }},
+      {"add_from_layout",
+       [](VorlaDock *d, GtkWidget *w) {
+         VorlaDockLayout *layout = vorla_dock_layout_new();
+         vorla_dock_layout_add_item(layout, VORLA_DOCK_ITEM(w), VORLA_DOCK_TOP, 0, 0, 0);
+         gboolean r = vorla_dock_add_from_layout(d, layout);
+         gtk_object_unref(GTK_OBJECT(layout));
+         return r;
+       }},
+  };
+  expect_refused(
+      dock, rows, +[](VorlaDock *d) {
+        EXPECT_EQ(d->top_bands, nullptr);
+        EXPECT_EQ(d->left_bands, nullptr);
+        EXPECT_EQ(d->floating_children, nullptr);
+        EXPECT_EQ(d->client_area, nullptr);
+      });
+  EXPECT_EQ(vorla_dock_get_item_by_name(dock, "Tools", nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(layout_string(), "<null>");
+  EXPECT_EQ(changes.count, before);
+  gtk_widget_destroy(GTK_WIDGET(dock));
+  EXPECT_TRUE(logs.records().empty());
+}
+
+// A layout holds its items: one taken from a window that has closed since
+// holds items that were destroyed with it, which a new dock leaves out.
+TEST_F(DockTest, ItemsDestroyedWithTheirWindowAreLeftOutOfALayoutsNewDock) {
+  VorlaDockItem *docked = new_item("Tools", VORLA_DOCK_ITEM_BEH_NORMAL, box(40, 20));
+  VorlaDockItem *floating = new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(30, 20));
+  VorlaDockLayout *layout = vorla_dock_layout_new();
+  vorla_dock_layout_add_item(layout, docked, VORLA_DOCK_TOP, 0, 0, 0);
+  vorla_dock_layout_add_floating_item(layout, floating, 10, 10, GTK_ORIENTATION_HORIZONTAL);
+  gtk_widget_destroy(GTK_WIDGET(docked));
+  gtk_widget_destroy(GTK_WIDGET(floating));
+  show(GTK_WIDGET(dock), 200, 150);
+  LogCapture logs;
+  vorla_dock_add_from_layout(dock, layout);
+  process_events();
+  EXPECT_EQ(GTK_WIDGET(docked)->parent, nullptr);
+  EXPECT_EQ(GTK_WIDGET(floating)->parent, nullptr);
+  EXPECT_EQ(dock->top_bands, nullptr);
+  EXPECT_EQ(dock->floating_children, nullptr);
+  for (const vorla_test::LogRecord &r : logs.records()) ADD_FAILURE() << r.message;
+  gtk_object_unref(GTK_OBJECT(layout));
+}
+
+TEST_F(BandTest, BandHeldPastItsDestroyTakesNoChild) {
+  ASSERT_TRUE(vorla_dock_band_append(band, box(30, 20), 0));
+  gtk_widget_destroy(GTK_WIDGET(band));
+  ASSERT_EQ(band->num_children, 0u);
+  LogCapture logs;
+  const Refusal<VorlaDockBand> rows[] = {
+      {"insert", [](VorlaDockBand *b, GtkWidget *w) { return vorla_dock_band_insert(b, w, 0, 0); }},
+      {"prepend", [](VorlaDockBand *b, GtkWidget *w) { return vorla_dock_band_prepend(b, w, 5); }},
+      {"append", [](VorlaDockBand *b, GtkWidget *w) { return vorla_dock_band_append(b, w, 5); }},
+  };
+  expect_refused(
+      band, rows, +[](VorlaDockBand *b) {
+        EXPECT_EQ(b->children, nullptr);
+        EXPECT_EQ(vorla_dock_band_get_num_children(b), 0u);
+      });
+  EXPECT_TRUE(logs.records().empty());
+}
+
+TEST_F(BandTest, DockItemHeldPastItsDestroyIsNotTaken) {
+  VorlaDockItem *item = new_item("Gone", VORLA_DOCK_ITEM_BEH_NORMAL, box(20, 10));
+  g_object_ref_sink(item);
+  gtk_widget_destroy(GTK_WIDGET(item));
+  EXPECT_FALSE(vorla_dock_band_append(band, GTK_WIDGET(item), 0));
+  EXPECT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  EXPECT_EQ(vorla_dock_band_get_num_children(band), 0u);
+  g_object_unref(item);
+}
+
+// The floating window closed under the item by a program's "delete-event"
+// handler that destroys the item: the calls a loader still holding it
+// makes afterwards float, grab and attach nothing.
+TEST_F(DockTest, FloatingItemDestroyedWithItsWindowTakesNoCall) {
+  show(GTK_WIDGET(dock), 200, 150);
+  VorlaDockItem *item = new_item("Palette", VORLA_DOCK_ITEM_BEH_NORMAL, box(40, 20));
+  g_object_ref(item);
+  vorla_dock_add_floating_item(dock, item, 300, 200, GTK_ORIENTATION_HORIZONTAL);
+  process_events();
+  ASSERT_TRUE(item->is_floating);
+  g_signal_connect(item, "delete-event", G_CALLBACK(+[](GtkWidget *w, GdkEvent *, gpointer) {
+                     gtk_widget_destroy(w);
+                     return TRUE;
+                   }),
+                   nullptr);
+  GdkEvent *close = gdk_event_new(GDK_DELETE);
+  close->any.window = GDK_WINDOW(g_object_ref(item->float_window));
+  gtk_main_do_event(close);
+  gdk_event_free(close);
+  process_events();
+  ASSERT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  ASSERT_EQ(dock->floating_children, nullptr);
+
+  LogCapture logs;
+  GtkWidget *other = gtk_vbox_new(FALSE, 0);
+  g_object_ref_sink(other);
+  EXPECT_FALSE(vorla_dock_item_detach(item, 10, 10));
+  EXPECT_FALSE(item->is_floating);
+  vorla_dock_item_attach(item, other, 0, 0);
+  EXPECT_EQ(GTK_WIDGET(item)->parent, nullptr);
+  vorla_dock_item_drag_floating(item, 5, 5);
+  vorla_dock_item_grab_pointer(item);
+  EXPECT_FALSE(pointer_grabbed());
+  gint x = -1, y = -1;
+  vorla_dock_item_get_floating_position(item, &x, &y);
+  EXPECT_EQ(vorla_dock_item_get_child(item), nullptr);
+  gtk_widget_destroy(GTK_WIDGET(item));
+  EXPECT_TRUE(logs.records().empty());
+  for (const vorla_test::LogRecord &r : logs.records()) ADD_FAILURE() << r.message;
+  gtk_widget_destroy(other);
+  g_object_unref(other);
+  g_object_unref(item);
+}
+
 }  // namespace

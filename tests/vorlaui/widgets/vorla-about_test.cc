@@ -178,6 +178,23 @@ TEST_F(AboutTest, OkClosesAndDestroysTheBox) {
   EXPECT_EQ(box_, nullptr);
 }
 
+// A program holding the box after it closed: building it again fills
+// nothing that its destroy let go, without a message.
+TEST_F(AboutTest, BoxHeldPastItsDestroyIsNotBuiltAgain) {
+  GtkWidget *box = vorla_about_new("A", "1", "c", one_author, "y", nullptr);
+  g_object_ref_sink(box);
+  vorla_test::show_and_wait(box);
+  gtk_widget_destroy(box);
+  LogCapture log;
+  vorla_about_construct(VORLA_ABOUT(box), "B", "2", "d", two_authors, "z", nullptr);
+  EXPECT_EQ(VORLA_DIALOG(box)->vbox, nullptr);
+  EXPECT_EQ(GTK_BIN(box)->child, nullptr);
+  gtk_widget_destroy(box);
+  for (const vorla_test::LogRecord &r : log.records())
+    ADD_FAILURE() << r.domain << ": " << r.message;
+  g_object_unref(box);
+}
+
 TEST_F(AboutTest, AuthorsAreRequired) {
   LogCapture log;
   EXPECT_EQ(vorla_about_new("A", "1", "c", nullptr, "y", nullptr), nullptr);

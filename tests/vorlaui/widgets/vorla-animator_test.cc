@@ -294,6 +294,42 @@ TEST_F(AnimatorTest, DestroyRemovesTheFrameTimeout) {
   EXPECT_TRUE(time_.timeouts().empty());
 }
 
+// A program holding the animator after its window closed: the destroy let
+// its frames go, and it takes no new ones, so starting it leaves no frame
+// timeout behind for an animator that is gone.
+TEST_F(AnimatorTest, HeldPastItsDestroyTakesNoFrameAndRunsNoTimeout) {
+  VorlaAnimator *a = shown(2);
+  g_object_ref(a);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  ASSERT_EQ(a->num_frames, 0u);
+  struct Row {
+    const char *call;
+    gboolean (*run)(VorlaAnimator *, GdkImlibImage *);
+  } rows[] = {
+      {"append_frame_from_imlib",
+       [](VorlaAnimator *an, GdkImlibImage *im) {
+         return vorla_animator_append_frame_from_imlib(an, im, 0, 0, 100);
+       }},
+      {"append_frames_from_imlib",
+       [](VorlaAnimator *an, GdkImlibImage *im) {
+         return vorla_animator_append_frames_from_imlib(an, im, 0, 0, 100, 10);
+       }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.call);
+    GdkImlibImage *im = bands(20, 20, 10, 2);
+    EXPECT_FALSE(row.run(a, im));
+    gdk_imlib_destroy_image(im);
+    EXPECT_EQ(a->num_frames, 0u);
+    vorla_animator_start(a);
+    EXPECT_EQ(vorla_animator_get_status(a), VORLA_ANIMATOR_STATUS_STOPPED);
+    EXPECT_TRUE(time_.timeouts().empty());
+  }
+  gtk_widget_destroy(GTK_WIDGET(a));
+  g_object_unref(a);
+}
+
 TEST_F(AnimatorTest, ChecksItsArguments) {
   VorlaAnimator *a = animator(2);
   LogCapture log;
