@@ -68,17 +68,18 @@ void load_thumbnail(VorlaIconSelection *gis, const char *path) {
 void note_destroyed(GtkObject *, gpointer flag) { *static_cast<bool *>(flag) = true; }
 
 // The box and the icon list go with the children, so their pointers are
-// cleared: a selection destroyed but still held then takes every call as
-// one that has nothing to do.
+// cleared, and the selection is marked as shut down: one destroyed but
+// still held then takes every call as one that has nothing to do.
 void destroy(GtkObject *object) {
   VorlaIconSelection *gis = VORLA_ICON_SELECTION(object);
+  vorla::first_destroy(object);
   free_file_list(gis);
   gis->box = nullptr;
   gis->gil = nullptr;
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-bool gone(VorlaIconSelection *gis) { return gis->gil == nullptr; }
+bool gone(VorlaIconSelection *gis) { return vorla::destroyed(GTK_OBJECT(gis)); }
 
 void class_init(VorlaIconSelectionClass *klass) {
   parent_class = static_cast<GtkVBoxClass *>(gtk_type_class(GTK_TYPE_VBOX));

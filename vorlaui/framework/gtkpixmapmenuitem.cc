@@ -145,7 +145,7 @@ void gtk_pixmap_menu_item_set_pixmap(GtkPixmapMenuItem *menu_item, GtkWidget *pi
   vorla_return_if_fail(pixmap->parent == NULL);
   if (vorla::destroyed(GTK_OBJECT(menu_item))) {
     // Taken as a container takes it, and let go with the item that went.
-    g_object_unref(g_object_ref_sink(pixmap));
+    vorla::drop_unowned(pixmap);
     return;
   }
   GtkWidget *item = GTK_WIDGET(menu_item);

@@ -5,6 +5,7 @@
 #include "vorla-popup-menu.h"
 
 #include "vorla-check.h"
+#include "vorla-destroy.h"
 #include "vorla-main-loop.h"
 #include "vorla-relay-closure.h"
 
@@ -98,7 +99,7 @@ void vorla_popup_menu_attach(GtkWidget *popup, GtkWidget *widget, gpointer user_
   vorla_return_if_fail(GTK_IS_WIDGET (widget));
   if (gone(popup)) {
     // Taken as the attachment would have taken it, and let go at once.
-    g_object_unref(g_object_ref_sink(popup));
+    vorla::drop_unowned(popup);
     return;
   }
   g_object_ref_sink(popup);

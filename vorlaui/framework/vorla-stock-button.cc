@@ -70,7 +70,7 @@ GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) try {
   // button is made as without one, and takes it as it takes one it has no
   // place for.
   if (pixmap && VORLA_IS_PIXMAP(pixmap) && vorla::destroyed(GTK_OBJECT(pixmap))) {
-    g_object_unref(g_object_ref_sink(pixmap));
+    vorla::drop_unowned(pixmap);
     pixmap = nullptr;
   }
   GtkWidget *button = gtk_button_new();
@@ -112,7 +112,7 @@ GtkWidget *vorla_pixmap_button(GtkWidget *pixmap, const char *text) try {
   } else if (pixmap) {
     // The button takes the image as a container would, and has no place
     // for it: a floating image goes, one the caller holds stays.
-    g_object_unref(g_object_ref_sink(pixmap));
+    vorla::drop_unowned(pixmap);
   }
   return button;
 } catch (...) {

@@ -38,7 +38,7 @@ GtkHBoxClass *parent_class = nullptr;
   vorla_return_if_fail(VORLA_IS_DATE_EDIT (gde))
 
 // An editor destroyed while its caller still holds it keeps no parts.
-bool gone(const VorlaDateEdit *gde) { return gde->date_entry == nullptr; }
+bool gone(VorlaDateEdit *gde) { return vorla::destroyed(GTK_OBJECT(gde)); }
 
 bool shows_time(VorlaDateEdit *gde) { return gde->flags & VORLA_DATE_EDIT_SHOW_TIME; }
 
@@ -322,6 +322,7 @@ void vorla_date_edit_destroy(GtkObject *object) {
   vorla_return_if_fail(object != NULL);
   vorla_return_if_fail(VORLA_IS_DATE_EDIT (object));
   VorlaDateEdit *gde = VORLA_DATE_EDIT(object);
+  vorla::first_destroy(object);
   // An open calendar gives its grabs back first: GDK keeps the pointer
   // grab of a window destroyed under it on its books.
   if (gde->cal_popup && GTK_WIDGET_VISIBLE(gde->cal_popup)) close_calendar(gde);
@@ -329,7 +330,7 @@ void vorla_date_edit_destroy(GtkObject *object) {
   gtk_container_forall(GTK_CONTAINER(object), reinterpret_cast<GtkCallback>(gtk_widget_destroy),
                        nullptr);
   // The entries, the menu and the calendar went with them: an editor held
-  // past its destroy has none (gone() tells).
+  // past its destroy has none.
   gde->date_entry = gde->date_button = gde->time_entry = gde->time_popup = nullptr;
   gde->cal_label = gde->calendar = nullptr;
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);

@@ -279,8 +279,7 @@ void vorla_guru_append_page(VorlaGuru *guru, const gchar *name, GtkWidget *widge
   // A wizard held past its destroy has no page box or buttons any more: it
   // lets the page go as it let its pages go.
   if (vorla::destroyed(GTK_OBJECT(guru))) {
-    g_object_ref_sink(widget);
-    g_object_unref(widget);
+    vorla::drop_unowned(widget);
     return;
   }
 

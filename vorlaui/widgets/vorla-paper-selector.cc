@@ -150,12 +150,13 @@ namespace {
 // selector held past its destroy has none (gone() tells).
 void vorla_paper_selector_destroy(GtkObject *object) {
   VorlaPaperSelector *ps = VORLA_PAPER_SELECTOR(object);
+  vorla::first_destroy(object);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
   ps->paper_combo = ps->width_spin = ps->height_spin = nullptr;
   ps->unit_combo = ps->unit_label = nullptr;
 }
 
-bool gone(const VorlaPaperSelector *ps) { return ps->paper_combo == nullptr; }
+bool gone(VorlaPaperSelector *ps) { return vorla::destroyed(GTK_OBJECT(ps)); }
 
 void vorla_paper_selector_class_init(VorlaPaperSelectorClass *klass) {
   parent_class = static_cast<GtkVBoxClass *>(gtk_type_class(GTK_TYPE_VBOX));

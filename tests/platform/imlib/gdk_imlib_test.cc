@@ -390,13 +390,7 @@ TEST(ImageLayerTest, DrawableReadBackPastTheMasksEdge) {
     const char *shown;  // row by row: '#' the pixel's colour, '.' the shape colour
   } rows[] = {
       {0, 0, 4, 4, "##..##.........."},
-      {
-          1,
-          1,
-          3,
-          2,
-          "#.....",
-      },
+      {1, 1, 3, 2, "#....."},
       {2, 0, 2, 2, "...."},
       {0, 1, 2, 3, "##...."},
   };
