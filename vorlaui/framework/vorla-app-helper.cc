@@ -668,6 +668,7 @@ void vorla_app_create_menus_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
                                    VorlaUIBuilderData *uibdata) try {
   CHECK_APP_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
+  if (vorla::app_closed(app)) return;
   GtkWidget *menubar = gtk_menu_bar_new();
   vorla_app_set_menus(app, GTK_MENU_BAR(menubar));
   if (app->menubar != menubar) {
@@ -762,6 +763,7 @@ void vorla_app_create_toolbar_custom(VorlaApp *app, VorlaUIInfo *uiinfo,
                                      VorlaUIBuilderData *uibdata) {
   CHECK_APP_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
+  if (vorla::app_closed(app)) return;
   GtkWidget *toolbar = gtk_toolbar_new();
   gtk_toolbar_set_orientation(GTK_TOOLBAR(toolbar), GTK_ORIENTATION_HORIZONTAL);
   gtk_toolbar_set_style(GTK_TOOLBAR(toolbar), GTK_TOOLBAR_BOTH);
@@ -796,6 +798,7 @@ void vorla_app_ui_configure_configurable(VorlaUIInfo *uiinfo) {
 void vorla_app_install_menu_hints(VorlaApp *app, VorlaUIInfo *uiinfo) {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(uiinfo != NULL);
+  if (VORLA_IS_APP(app) && vorla::app_closed(app)) return;
   vorla_return_if_fail(app->statusbar != NULL);
   vorla_return_if_fail(VORLA_IS_APP (app));
   if (VORLA_IS_APPBAR(app->statusbar))
@@ -874,6 +877,7 @@ void vorla_app_insert_menus_custom(VorlaApp *app, const gchar *path, VorlaUIInfo
                                    VorlaUIBuilderData *uibdata) {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
+  if (vorla::app_closed(app)) return;
   vorla_return_if_fail(app->menubar != NULL);
   gint pos = 0;
   GtkWidget *shell = vorla_app_find_menu_pos(app->menubar, path, &pos);
@@ -905,11 +909,13 @@ void vorla_app_insert_menus_interp(VorlaApp *app, const gchar *path, VorlaUIInfo
 void vorla_app_remove_menus(VorlaApp *app, const gchar *path, gint items) {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
+  if (vorla::app_closed(app)) return;
   remove_menu_items(app, path, 0, items);
 }
 
 void vorla_app_remove_menu_range(VorlaApp *app, const gchar *path, gint start, gint items) {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP (app));
+  if (vorla::app_closed(app)) return;
   remove_menu_items(app, path, start, items);
 }

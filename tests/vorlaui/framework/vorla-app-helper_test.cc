@@ -898,6 +898,53 @@ TEST_F(AppHelperTest, SecondMenuBarIsRefusedAndBuildsNothing) {
   EXPECT_EQ(second[1].widget, nullptr);
 }
 
+// A program may still hold a window it has closed (a loader finishing
+// late): the builder, the menu calls by path and the hints then build and
+// change nothing, quietly, and point no array entry at a widget. The
+// window also takes a second destroy.
+TEST_F(AppHelperTest, ClosedWindowStillHeldTakesNoMenusToolbarsOrHints) {
+  VorlaApp *app = new_app();
+  VorlaUIInfo file[] = {hinted("_Open", "Open a file"), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  add_appbar(app);
+  g_object_ref(app);
+  gtk_widget_destroy(app_);
+  app_ = nullptr;
+  struct {
+    const char *call;
+    void (*run)(VorlaApp *, VorlaUIInfo *);
+  } calls[] = {
+      {"create_menus", [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_create_menus(a, u); }},
+      {"create_menus_with_data",
+       [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_create_menus_with_data(a, u, a); }},
+      {"create_toolbar", [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_create_toolbar(a, u); }},
+      {"create_toolbar_with_data",
+       [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_create_toolbar_with_data(a, u, a); }},
+      {"insert_menus", [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_insert_menus(a, "File", u); }},
+      {"insert_menus_with_data",
+       [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_insert_menus_with_data(a, "", u, a); }},
+      {"remove_menus", [](VorlaApp *a, VorlaUIInfo *) { vorla_app_remove_menus(a, "File", 1); }},
+      {"remove_menu_range",
+       [](VorlaApp *a, VorlaUIInfo *) { vorla_app_remove_menu_range(a, "File/", 0, 1); }},
+      {"install_menu_hints",
+       [](VorlaApp *a, VorlaUIInfo *u) { vorla_app_install_menu_hints(a, u); }},
+  };
+  for (const auto &c : calls) {
+    VorlaUIInfo items[] = {hinted("_Save", "Save the file"), entry(VORLA_APP_UI_SEPARATOR), end()};
+    LogCapture logs;
+    c.run(app, items);
+    EXPECT_TRUE(logs.records().empty())
+        << c.call << ": " << (logs.records().empty() ? "" : logs.records()[0].message);
+    for (const VorlaUIInfo &i : items) EXPECT_EQ(i.widget, nullptr) << c.call;
+    EXPECT_EQ(app->menubar, nullptr) << c.call;
+  }
+  LogCapture logs;
+  gtk_widget_destroy(GTK_WIDGET(app));
+  EXPECT_TRUE(logs.records().empty());
+  g_object_unref(app);
+}
+
 TEST_F(AppHelperTest, BadArgumentsAreRefusedWithTheirChecks) {
   VorlaUIInfo items[] = {end()};
   GtkWidget *label = gtk_label_new("x");
