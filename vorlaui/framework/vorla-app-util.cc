@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "vorla-app-private.h"
 #include "vorla-appbar.h"
 #include "vorla-check.h"
 #include "vorla-dialog.h"
@@ -16,12 +17,13 @@
 namespace {
 
 // The checks of the question and request functions, made in each function
-// so that the message names it.
+// so that the message names it. A closed window asks nothing.
 #define CHECK_APP_TEXT_AND_CALLBACK(text)            \
   vorla_return_val_if_fail(app != NULL, NULL);       \
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL); \
   vorla_return_val_if_fail(text != NULL, NULL);      \
-  vorla_return_val_if_fail(callback != NULL, NULL)
+  vorla_return_val_if_fail(callback != NULL, NULL);  \
+  if (vorla::app_closed(app)) return nullptr
 
 using vorla::kLibraryDomain;
 using vorla::translate;
@@ -287,6 +289,8 @@ void progress_cancelled(GtkWidget *, gint, VorlaAppProgressKey *key) {
 VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, guint32 interval,
                                     VorlaAppProgressFunc percentage_cb,
                                     VorlaAppProgressCancelFunc cancel_cb, gpointer data) {
+  // A closed window shows no progress and calls nothing back.
+  if (vorla::app_closed(app)) return nullptr;
   auto *key = g_new0(VorlaAppProgressKey, 1);
   key->app = app;
   key->percentage_cb = percentage_cb;
@@ -322,6 +326,7 @@ VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, gui
 GtkWidget *vorla_app_message(VorlaApp *app, const gchar *message) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
+  if (vorla::app_closed(app)) return nullptr;
   if (vorla_preferences_get_statusbar_dialog() && interactive_bar_in_use(app)) {
     bar_message(app, message);
     return nullptr;
@@ -335,6 +340,7 @@ GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) try {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   vorla_return_val_if_fail(error != NULL, NULL);
+  if (vorla::app_closed(app)) return nullptr;
   if (interactive_bar_in_use(app)) {
     gdk_beep();
     bar_message(app, join_utf8(translate(kLibraryDomain, "ERROR: "), error).c_str());
@@ -349,6 +355,7 @@ GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
   vorla_return_val_if_fail(app != NULL, NULL);
   vorla_return_val_if_fail(VORLA_IS_APP(app), NULL);
   vorla_return_val_if_fail(warning != NULL, NULL);
+  if (vorla::app_closed(app)) return nullptr;
   if (bar_has_status(app) && vorla_preferences_get_statusbar_dialog()) {
     gdk_beep();
     vorla_app_flash(app, join_utf8(translate(kLibraryDomain, "Warning: "), warning).c_str());
@@ -361,6 +368,7 @@ void vorla_app_flash(VorlaApp *app, const gchar *flash) try {
   vorla_return_if_fail(app != NULL);
   vorla_return_if_fail(VORLA_IS_APP(app));
   vorla_return_if_fail(flash != NULL);
+  if (vorla::app_closed(app)) return;
   vorla_return_if_fail(VORLA_IS_APPBAR(app->statusbar));
   if (!bar_has_status(app)) return;
   vorla_appbar_set_status(VORLA_APPBAR(app->statusbar), flash);

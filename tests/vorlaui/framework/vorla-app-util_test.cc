@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <libintl.h>
 #include <locale.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -505,6 +506,82 @@ TEST_F(AppUtilTest, ChecksComeFirst) {
   vorla_app_set_progress(nullptr, 0.1);
   for (const char *text : {"percentage_cb != NULL", "flash != NULL", "key != NULL"})
     EXPECT_TRUE(logs.contains(text)) << text;
+}
+
+int percentage_calls = 0;
+gdouble count_percentage(gpointer) {
+  ++percentage_calls;
+  return 0.5;
+}
+guint toplevels() {
+  GList *l = gtk_window_list_toplevels();
+  guint n = g_list_length(l);
+  g_list_free(l);
+  return n;
+}
+
+// A closed window that its program still holds (a callback arriving late)
+// opens no dialog, shows nothing and starts no progress timer: each call
+// returns NULL, quietly.
+TEST_F(AppUtilTest, ClosedWindowStillHeldOpensNothingAndStartsNoTimer) {
+  VorlaApp *app = new_app();
+  g_object_ref(app);
+  gtk_widget_destroy(app_);
+  app_ = nullptr;
+  percentage_calls = 0;
+  struct {
+    const char *call;
+    gpointer (*run)(VorlaApp *);
+  } calls[] = {
+      {"message", [](VorlaApp *a) -> gpointer { return vorla_app_message(a, "m"); }},
+      {"error", [](VorlaApp *a) -> gpointer { return vorla_app_error(a, "e"); }},
+      {"warning", [](VorlaApp *a) -> gpointer { return vorla_app_warning(a, "w"); }},
+      {"flash",
+       [](VorlaApp *a) -> gpointer {
+         vorla_app_flash(a, "f");
+         return nullptr;
+       }},
+      {"question",
+       [](VorlaApp *a) -> gpointer { return vorla_app_question(a, "q", on_reply, nullptr); }},
+      {"question_modal",
+       [](VorlaApp *a) -> gpointer { return vorla_app_question_modal(a, "q", on_reply, nullptr); }},
+      {"ok_cancel",
+       [](VorlaApp *a) -> gpointer { return vorla_app_ok_cancel(a, "o", on_reply, nullptr); }},
+      {"ok_cancel_modal",
+       [](VorlaApp *a) -> gpointer {
+         return vorla_app_ok_cancel_modal(a, "o", on_reply, nullptr);
+       }},
+      {"request_string",
+       [](VorlaApp *a) -> gpointer {
+         return vorla_app_request_string(a, "s", on_string, nullptr);
+       }},
+      {"request_password",
+       [](VorlaApp *a) -> gpointer {
+         return vorla_app_request_password(a, "p", on_string, nullptr);
+       }},
+      {"progress_timeout",
+       [](VorlaApp *a) -> gpointer {
+         return vorla_app_progress_timeout(a, "t", 5, count_percentage, nullptr, nullptr);
+       }},
+      {"progress_manual",
+       [](VorlaApp *a) -> gpointer { return vorla_app_progress_manual(a, "m", nullptr, nullptr); }},
+  };
+  for (const auto &c : calls) {
+    guint before = toplevels();
+    LogCapture logs;
+    gpointer made = c.run(app);
+    EXPECT_EQ(made, nullptr) << c.call;
+    EXPECT_TRUE(logs.records().empty())
+        << c.call << ": " << (logs.records().empty() ? "" : logs.records()[0].message);
+    EXPECT_EQ(toplevels(), before) << c.call;
+    run_main_loop_for(30);
+    EXPECT_EQ(percentage_calls, 0) << c.call;
+    if (made && strstr(c.call, "progress"))
+      vorla_app_progress_done(static_cast<VorlaAppProgressKey *>(made));
+    else if (made)
+      keep(GTK_WIDGET(made));
+  }
+  g_object_unref(app);
 }
 
 // A message the bar refuses (it has no text) leaves no handlers behind
