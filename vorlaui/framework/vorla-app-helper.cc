@@ -811,6 +811,9 @@ void vorla_app_install_statusbar_menu_hints(GtkStatusbar *bar, VorlaUIInfo *uiin
   vorla_return_if_fail(bar != NULL);
   vorla_return_if_fail(uiinfo != NULL);
   vorla_return_if_fail(GTK_IS_STATUSBAR (bar));
+  // A status bar always holds the frame of its text until it is destroyed:
+  // one destroyed but still held would show hints in its freed label.
+  if (!GTK_BOX(bar)->children) return;
   install_hints(uiinfo, GTK_WIDGET(bar), false);
 } catch (...) {
   vorla::caught(__func__);
@@ -820,6 +823,7 @@ void vorla_app_install_appbar_menu_hints(VorlaAppBar *appbar, VorlaUIInfo *uiinf
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(uiinfo != NULL);
   vorla_return_if_fail(VORLA_IS_APPBAR (appbar));
+  if (vorla::destroyed(GTK_OBJECT(appbar))) return;  // held past its destroy
   install_hints(uiinfo, GTK_WIDGET(appbar), true);
 } catch (...) {
   vorla::caught(__func__);

@@ -754,18 +754,29 @@ TEST_F(AppHelperTest, HintsShowWhileAnItemIsSelected) {
 
 // A popup's hints may go to the bar of a window that closes before the
 // popup: the items then show nothing, and touch no bar.
+// A held menu built from the items, and a new bar of either kind.
+GtkWidget *held_menu_of(VorlaUIInfo *items) {
+  GtkWidget *menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+  return menu;
+}
+GtkWidget *new_bar(bool appbar) {
+  return appbar ? vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER) : gtk_statusbar_new();
+}
+void install_hints_in(bool appbar, GtkWidget *bar, VorlaUIInfo *items) {
+  if (appbar)
+    vorla_app_install_appbar_menu_hints(VORLA_APPBAR(bar), items);
+  else
+    vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(bar), items);
+}
+
 TEST_F(AppHelperTest, HintsOfABarThatIsGoneShowNothing) {
   for (bool appbar : {false, true}) {
-    GtkWidget *menu = gtk_menu_new();
-    g_object_ref_sink(menu);
     VorlaUIInfo items[] = {hinted("_Open", "Open a document"), end()};
-    vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
-    GtkWidget *bar =
-        appbar ? vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER) : gtk_statusbar_new();
-    if (appbar)
-      vorla_app_install_appbar_menu_hints(VORLA_APPBAR(bar), items);
-    else
-      vorla_app_install_statusbar_menu_hints(GTK_STATUSBAR(bar), items);
+    GtkWidget *menu = held_menu_of(items);
+    GtkWidget *bar = new_bar(appbar);
+    install_hints_in(appbar, bar, items);
     vorla_test::destroy(bar);
     LogCapture logs;
     gtk_menu_item_select(GTK_MENU_ITEM(items[0].widget));
@@ -773,6 +784,32 @@ TEST_F(AppHelperTest, HintsOfABarThatIsGoneShowNothing) {
     EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
               0u)
         << appbar;
+    vorla_test::destroy(menu);
+    g_object_unref(menu);
+  }
+}
+
+// A bar destroyed while its program still holds it takes no hints: the
+// items get no handlers that would show a hint in the bar's freed parts.
+TEST_F(AppHelperTest, HintsForABarDestroyedButHeldAreNotInstalled) {
+  for (bool appbar : {false, true}) {
+    VorlaUIInfo items[] = {hinted("_Open", "Open a document"), end()};
+    GtkWidget *menu = held_menu_of(items);
+    GtkWidget *bar = new_bar(appbar);
+    g_object_ref_sink(bar);
+    gtk_widget_destroy(bar);
+    LogCapture logs;
+    install_hints_in(appbar, bar, items);
+    gtk_menu_item_select(GTK_MENU_ITEM(items[0].widget));
+    gtk_menu_item_deselect(GTK_MENU_ITEM(items[0].widget));
+    EXPECT_TRUE(logs.records().empty())
+        << appbar << ": " << (logs.records().empty() ? "" : logs.records()[0].message);
+    EXPECT_EQ(
+        g_signal_handler_find(items[0].widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, bar),
+        0u)
+        << appbar;
+    gtk_widget_destroy(bar);
+    g_object_unref(bar);
     vorla_test::destroy(menu);
     g_object_unref(menu);
   }
