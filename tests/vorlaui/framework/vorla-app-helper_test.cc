@@ -982,6 +982,25 @@ TEST_F(AppHelperTest, ClosedWindowStillHeldTakesNoMenusToolbarsOrHints) {
   g_object_unref(app);
 }
 
+// A menu destroyed while its program still holds it takes no items: they
+// would never be freed, and the array would name them.
+TEST_F(AppHelperTest, MenuDestroyedButHeldTakesNoItems) {
+  GtkWidget *menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  gtk_widget_destroy(menu);
+  VorlaUIInfo sub[] = {item("_Open", record, nullptr), end()};
+  VorlaUIInfo items[] = {item("_Save", record, nullptr), entry(VORLA_APP_UI_SUBTREE, "_More", sub),
+                         end()};
+  LogCapture logs;
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+  EXPECT_TRUE(logs.records().empty());
+  EXPECT_EQ(GTK_MENU_SHELL(menu)->children, nullptr);
+  for (const VorlaUIInfo &i : items) EXPECT_EQ(i.widget, nullptr);
+  EXPECT_EQ(sub[0].widget, nullptr);
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+}
+
 TEST_F(AppHelperTest, BadArgumentsAreRefusedWithTheirChecks) {
   VorlaUIInfo items[] = {end()};
   GtkWidget *label = gtk_label_new("x");
