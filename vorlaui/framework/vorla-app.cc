@@ -53,13 +53,11 @@ void attach_data_accel_group(VorlaApp *app) {
   gtk_window_add_accel_group(GTK_WINDOW(app), group);
 }
 
-bool gone(VorlaApp *app) { return vorla::destroyed(GTK_OBJECT(app)); }
-
 // A closed window that its program still holds takes no new part: the
 // widget offered goes as it would have gone with the window (a new one is
 // freed, one that someone holds stays theirs). TRUE when it was refused.
 bool refused_as_closed(VorlaApp *app, GtkWidget *offered) {
-  if (!gone(app)) return false;
+  if (!vorla::app_closed(app)) return false;
   vorla::drop_unowned(offered);
   return true;
 }
@@ -103,7 +101,7 @@ bool place_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacement placement
     vorla_dock_add_item(VORLA_DOCK(app->dock), item, placement, band_num, band_position, offset,
                         in_new_band);
   }
-  return !gone(app);
+  return !vorla::app_closed(app);
 }
 
 void vorla_app_class_init(VorlaAppClass *klass);
@@ -197,7 +195,7 @@ bool read_stored_layout(VorlaApp *app, const Records &program) {
 void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &program) {
   VorlaDock *dock = VORLA_DOCK(app->dock);
   for (const VorlaDockLayoutItem &p : program) {
-    if (gone(app)) return;
+    if (vorla::app_closed(app)) return;
     // An item destroyed meanwhile has left the layout and stays out.
     if (!vorla_dock_layout_get_item(layout, p.item)) continue;
     GtkWidget *item = GTK_WIDGET(p.item);
@@ -219,7 +217,7 @@ void place_refused_items(VorlaApp *app, VorlaDockLayout *layout, const Records &
 
 void vorla_app_show(GtkWidget *widget) try {
   VorlaApp *app = VORLA_APP(widget);
-  if (gone(app)) return;  // a closed window is not shown again
+  if (vorla::app_closed(app)) return;  // a closed window is not shown again
   if (app->layout) {
     // Placing the items emits "layout_changed", and a handler of it may
     // destroy the window: the show ends there, the window's destroy having
@@ -229,8 +227,8 @@ void vorla_app_show(GtkWidget *widget) try {
     Records program = records_of(layout);
     bool stored = app->enable_layout_config && read_stored_layout(app, program);
     vorla_dock_add_from_layout(VORLA_DOCK(app->dock), layout);
-    if (stored && !gone(app)) place_refused_items(app, layout, program);
-    if (gone(app)) return;
+    if (stored && !vorla::app_closed(app)) place_refused_items(app, layout, program);
+    if (vorla::app_closed(app)) return;
     if (app->enable_layout_config) save_layout(app, layout);
     vorla::clear(app->layout, g_object_unref);
   }
