@@ -20,7 +20,6 @@
 #include <string>
 
 #include "vorla-check.h"
-#include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
@@ -121,11 +120,6 @@ void pointer_cell(YvtTerm *term, int *col, int *row) {
   *row = y / std::max(1, term->charheight) + term->vx->vt.scrollback_offset;
 }
 
-// An application's handler of the event (or of the paste) that ran
-// before this one may have destroyed the terminal: nothing is left to
-// act on then.
-bool destroyed(GtkWidget *widget) { return vorla::destroyed(GTK_OBJECT(widget)); }
-
 int click_count(GdkEventType type) {
   return type == GDK_3BUTTON_PRESS ? 3 : type == GDK_2BUTTON_PRESS ? 2 : 1;
 }
@@ -200,7 +194,7 @@ void send(YvtTerm *term, const std::string &bytes) {
 
 gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
   CHECK_WIDGET_AND_EVENT();
-  if (destroyed(widget)) return FALSE;
+  if (yvt_term_gone(YVT_TERM(widget))) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   yvt_term_hide_pointer(term);
 
@@ -287,7 +281,7 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
 
 gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   CHECK_WIDGET_AND_EVENT();
-  if (destroyed(widget)) return FALSE;
+  if (yvt_term_gone(YVT_TERM(widget))) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
   yvt_term_show_pointer(term);
@@ -347,7 +341,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
 
 gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   CHECK_WIDGET_AND_EVENT();
-  if (destroyed(widget)) return FALSE;
+  if (yvt_term_gone(YVT_TERM(widget))) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
   int col, row;
@@ -394,7 +388,7 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
 
 gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
   CHECK_WIDGET_AND_EVENT();
-  if (destroyed(widget)) return FALSE;
+  if (yvt_term_gone(YVT_TERM(widget))) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
   if (vx->selection_type != 0) {
@@ -427,7 +421,7 @@ gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
 
 gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
   CHECK_WIDGET_AND_EVENT();
-  if (destroyed(widget)) return FALSE;
+  if (yvt_term_gone(YVT_TERM(widget))) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   int button;
   if (event->direction == GDK_SCROLL_UP)
@@ -469,7 +463,7 @@ void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, gu
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) try {
   CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
-  if (destroyed(widget)) return;
+  if (yvt_term_gone(YVT_TERM(widget))) return;
   YvtTerm *term = YVT_TERM(widget);
   if (data->length < 0) {
     g_print("Selection retrieval failed\n");

@@ -40,8 +40,10 @@ struct YvtTermPrivate {
 YvtTermPrivate *yvt_term_private(YvtTerm *term);
 
 // A terminal destroyed and still held (or destroyed by a handler whose
-// emission goes on) is left alone by the public calls: its emulator, its
-// adjustment and its private data may be gone, and a child, watch or
+// emission goes on, such as an application's handler of an event or a
+// paste that ran before the terminal's own) is left alone by the public
+// calls and event handlers: its emulator, its adjustment and its private
+// data may be gone, and a child, watch or
 // timer started then would outlive it.
 inline bool yvt_term_gone(YvtTerm *term) { return vorla::destroyed(GTK_OBJECT(term)); }
 

@@ -494,7 +494,7 @@ gint yvt_term_focus_in(GtkWidget *widget, GdkEventFocus *) {
   YvtTerm *term = YVT_TERM(widget);
   // A handler that ran before may have destroyed the terminal: a blink
   // timer started now would outlive it.
-  if (vorla::destroyed(GTK_OBJECT(widget))) return FALSE;
+  if (yvt_term_gone(term)) return FALSE;
   GTK_WIDGET_SET_FLAGS(widget, GTK_HAS_FOCUS);
   vt_cursor_state(term, 0);
   term->focused = 1;
