@@ -42,6 +42,13 @@ inline void destroy_unowned(gpointer object) {
   g_object_unref(object);
 }
 
+// Whether a GtkMenu was destroyed, though still held. GTK marks no
+// destroy of its own widgets, but a menu keeps its popup window until its
+// destroy, which forgets it. FALSE for any other widget.
+inline bool menu_destroyed(GtkWidget *widget) {
+  return GTK_IS_MENU(widget) && !GTK_MENU(widget)->toplevel;
+}
+
 // Lets go of an object offered to a holder that no longer takes it: one
 // still floating is freed, one held elsewhere stays for its holder.
 inline void drop_unowned(gpointer object) { g_object_unref(g_object_ref_sink(object)); }

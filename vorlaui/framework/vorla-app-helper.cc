@@ -592,9 +592,9 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
   CHECK_MENU_SHELL_AND_UIINFO();
   vorla_return_if_fail(uibdata != NULL);
   vorla_return_if_fail(pos >= 0);
-  // A menu keeps its popup window until it is destroyed; one destroyed but
-  // still held would keep the items it took, unfreed, for ever.
-  if (GTK_IS_MENU(menu_shell) && !GTK_MENU(menu_shell)->toplevel) return;
+  // A menu destroyed but still held would keep the items it took, unfreed,
+  // for ever.
+  if (vorla::menu_destroyed(GTK_WIDGET(menu_shell))) return;
   // A position past the end is the end; counting on from there stays in
   // range however large the caller's position.
   pos = std::min<gint>(pos, g_list_length(menu_shell->children));

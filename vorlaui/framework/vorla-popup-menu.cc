@@ -23,8 +23,8 @@ GtkWidget *menu_being_built = nullptr;
 
 // A popup may be held past its destroy (the widget it was attached to
 // took it along): its menu window went with it, and it is not shown
-// again. GtkMenu forgets that window when it goes.
-bool gone(GtkWidget *popup) { return GTK_IS_MENU(popup) && !GTK_MENU(popup)->toplevel; }
+// again.
+bool gone(GtkWidget *popup) { return vorla::menu_destroyed(popup); }
 
 // Runs when a popup item emits its signal; data is the entry's callback.
 void popup_relay(GtkObject *object, gpointer data, guint, GtkArg *) {
