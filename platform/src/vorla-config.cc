@@ -463,19 +463,6 @@ CachedFile &load(std::string_view file) {
   return files.emplace(std::string(file), std::move(cf)).first->second;
 }
 
-bool write_all(int fd, const std::string &data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Holds the lock of the folder a store file is replaced in while the file
 // is merged and replaced. The folder is locked, not the file: the replace
 // puts a new file in the old one's place, and a lock on the old file would
@@ -694,7 +681,8 @@ bool sync_one(const std::string &file, CachedFile &cf) {
               g_strerror(errno));
     return false;
   }
-  bool ok = (!set_mode || fchmod(fd, mode) == 0) && write_all(fd, out) && fsync(fd) == 0;
+  bool ok = (!set_mode || fchmod(fd, mode) == 0) && vorla::write_all(fd, out.data(), out.size()) &&
+            fsync(fd) == 0;
   err = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
