@@ -579,23 +579,37 @@ gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   return TRUE;
 }
 
+// Ends a running band where it stands: its grab, rectangle, saved
+// selection and automatic scrolling go.
+void end_band(VorlaIconList *gil, guint32 time) {
+  if (gil->band_rect) {
+    vorla_canvas_item_ungrab(gil->band_rect, time);
+    gtk_object_destroy(GTK_OBJECT(gil->band_rect));
+    gil->band_rect = nullptr;
+  }
+  g_list_free(gil->band_saved_selection);
+  gil->band_saved_selection = nullptr;
+  stop_auto_scroll(gil);
+}
+
 gboolean gil_button_release(GtkWidget *widget, GdkEventButton *event) {
   VorlaIconList *gil = VORLA_ICON_LIST(widget);
   if (gil->band_rect) {
     double x, y;
     vorla_canvas_window_to_world(canvas_of(gil), event->x, event->y, &x, &y);
     band_update(gil, x, y, reinterpret_cast<GdkEvent *>(event));
-    if (gil->band_rect) {
-      vorla_canvas_item_ungrab(gil->band_rect, event->time);
-      gtk_object_destroy(GTK_OBJECT(gil->band_rect));
-      gil->band_rect = nullptr;
-    }
   }
-  g_list_free(gil->band_saved_selection);
-  gil->band_saved_selection = nullptr;
-  stop_auto_scroll(gil);
+  end_band(gil, event->time);
   GTK_WIDGET_CLASS(parent_class)->button_release_event(widget, event);
   return TRUE;
+}
+
+// A list hidden while the button is held loses the pointer grab and sees
+// no release: the band ends here, or it would go on scrolling, and follow
+// the pointer without a button once the list is shown again.
+void gil_unmap(GtkWidget *widget) {
+  end_band(VORLA_ICON_LIST(widget), GDK_CURRENT_TIME);
+  GTK_WIDGET_CLASS(parent_class)->unmap(widget);
 }
 
 // Without a band the canvas handles the motion, so that item grabs (a
@@ -739,6 +753,7 @@ void gil_class_init(VorlaIconListClass *klass) {
   object_class->get_arg = gil_get_arg;
   object_class->destroy = gil_destroy;
   widget_class->realize = gil_realize;
+  widget_class->unmap = gil_unmap;
   widget_class->size_request = gil_size_request;
   widget_class->size_allocate = gil_size_allocate;
   widget_class->button_press_event = gil_button_press;

@@ -130,6 +130,14 @@ class AutoScroll : public Band {
     w_.paint();
   }
   double band_top() { return VORLA_CANVAS_RE(gil()->band_rect)->y1; }
+  // A band started in the gap, the pointer held below the window.
+  void hold_band_below() {
+    ASSERT_TRUE(empty_at(kGap, 100));
+    move(kGap, 100);
+    pointer_.button(1, true);
+    move(200, kHeight + 25);
+    ASSERT_NE(gil()->scroll_timer, -1);
+  }
   static constexpr int kGap = 48;
 };
 
@@ -183,11 +191,7 @@ TEST_F(AutoScroll, GoesNoFurtherThanTheEndAndStopsAtTheRelease) {
 }
 
 TEST_F(AutoScroll, WithoutAVerticalAdjustmentTheBandStillFollows) {
-  ASSERT_TRUE(empty_at(kGap, 100));
-  move(kGap, 100);
-  pointer_.button(1, true);
-  move(200, kHeight + 25);
-  ASSERT_NE(gil()->scroll_timer, -1);
+  hold_band_below();
   // Taken out of its scrolled window, the list has nothing to scroll by.
   vorla_icon_list_set_vadjustment(gil(), nullptr);
   spin(100);
@@ -195,6 +199,29 @@ TEST_F(AutoScroll, WithoutAVerticalAdjustmentTheBandStillFollows) {
   pointer_.button(1, false);
   EXPECT_EQ(gil()->band_rect, nullptr);
   EXPECT_EQ(gil()->scroll_timer, -1);
+}
+
+// Hidden while the button is held, the list loses the pointer grab and
+// sees no release: the band ends with the grab, scrolls no more, and the
+// pointer moved over the list shown again selects nothing.
+TEST_F(AutoScroll, HidingTheListEndsTheBand) {
+  hold_band_below();
+  Set before = w_.selected();
+  gtk_widget_hide(w_.widget());
+  process_events();
+  EXPECT_EQ(gil()->band_rect, nullptr);
+  EXPECT_EQ(gil()->scroll_timer, -1);
+  EXPECT_EQ(gil()->band_saved_selection, nullptr);
+  double hidden_at = value();
+  spin(100);
+  EXPECT_EQ(value(), hidden_at);
+  pointer_.button(1, false);
+  gtk_widget_show(w_.widget());
+  w_.paint();
+  move(kGap, 100);
+  move(5, 5);
+  w_.paint();
+  EXPECT_EQ(w_.selected(), before);
 }
 
 class CaptionSelection : public Band {
