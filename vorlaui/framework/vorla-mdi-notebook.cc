@@ -128,17 +128,26 @@ gint notebook_button_release(GtkWidget *notebook, GdkEventButton *event, VorlaMD
   return notebook->parent == nullptr;
 }
 
-// A notebook that goes while button 1 is down on a tab (or while its tab
-// is dragged) takes the press with it: the next notebook pressed starts a
-// drag of its own.
-void notebook_destroyed(GtkWidget *notebook, VorlaMDI *mdi) {
-  if (mdi->motion_handler_id && g_signal_handler_is_connected(notebook, mdi->motion_handler_id))
+// A notebook that goes or is hidden while button 1 is down on a tab (or
+// while its tab is dragged) takes the press with it: the release comes to
+// no tab of it, and the next notebook pressed starts a drag of its own.
+void end_press(GtkWidget *notebook, VorlaMDI *mdi) {
+  if (mdi->motion_handler_id && g_signal_handler_is_connected(notebook, mdi->motion_handler_id)) {
+    g_signal_handler_disconnect(notebook, mdi->motion_handler_id);
     mdi->motion_handler_id = 0;
+  }
   if ((mdi->flags & kInDrag) && gtk_widget_has_grab(notebook)) {
     mdi->flags &= ~kInDrag;
     gdk_pointer_ungrab(GDK_CURRENT_TIME);
     gtk_grab_remove(notebook);
   }
+}
+
+// The pointer grab of a drag ends when the notebook's window is hidden
+// (or another grab takes the pointer): the drag ends with it.
+gboolean grab_broken(GtkWidget *notebook, GdkEvent *, VorlaMDI *mdi) {
+  end_press(notebook, mdi);
+  return FALSE;
 }
 
 }  // namespace
@@ -153,7 +162,8 @@ GtkWidget *notebook_new(VorlaMDI *mdi, VorlaApp *app) {
   g_signal_connect_after(notebook, "switch_page", G_CALLBACK(notebook_switch_page), mdi);
   g_signal_connect(notebook, "button_press_event", G_CALLBACK(notebook_button_press), mdi);
   g_signal_connect(notebook, "button_release_event", G_CALLBACK(notebook_button_release), mdi);
-  g_signal_connect(notebook, "destroy", G_CALLBACK(notebook_destroyed), mdi);
+  g_signal_connect(notebook, "grab_broken_event", G_CALLBACK(grab_broken), mdi);
+  g_signal_connect(notebook, "destroy", G_CALLBACK(end_press), mdi);
   gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
   vorla_app_set_contents(app, notebook);
   gtk_widget_show(notebook);

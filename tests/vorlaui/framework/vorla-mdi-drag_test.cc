@@ -186,3 +186,37 @@ TEST_F(MdiDragTest, WindowGoneDuringAPressLeavesTheNextDragWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window hidden while one of its tabs is dragged loses the pointer grab
+// and sends the release elsewhere: the drag ends with the hiding, and the
+// application's other windows take input again.
+TEST_F(MdiDragTest, WindowHiddenDuringADragLetsGoOfTheGrabs) {
+  auto tab = tab_centre(page(first_, 1));
+  pointer_.move(tab.first, tab.second);
+  pointer_.button(1, true);
+  pointer_.move(tab.first + 4, tab.second);
+  settle();
+  ASSERT_NE(mdi_->flags & 1u, 0u);
+  ASSERT_EQ(gtk_grab_get_current(), first_->contents);
+  gtk_widget_hide(GTK_WIDGET(first_));
+  settle();
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+  EXPECT_EQ(mdi_->flags & 1u, 0u);
+  pointer_.button(1, false);
+  settle();
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_EQ(page_names(first_), Names({"A", "B"}));
+  // Shown again, the window takes the other window's last tab.
+  gtk_widget_show(GTK_WIDGET(first_));
+  vorla_test::wait_drawn(GTK_WIDGET(first_));
+  settle();
+  drag(tab_centre(page(second_, 0)), centre_of(first_));
+  EXPECT_EQ(windows(mdi_), std::vector<VorlaApp *>({first_}));
+  EXPECT_EQ(page_names(first_), Names({"A", "B", "C"}));
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+}
+
+}  // namespace
