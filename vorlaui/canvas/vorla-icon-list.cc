@@ -612,6 +612,14 @@ void gil_unmap(GtkWidget *widget) {
   GTK_WIDGET_CLASS(parent_class)->unmap(widget);
 }
 
+// The same when the window the list is in is hidden (or another grab
+// takes the pointer): the band's grab is broken.
+gboolean gil_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
+  end_band(VORLA_ICON_LIST(widget), GDK_CURRENT_TIME);
+  GtkWidgetClass *parent = GTK_WIDGET_CLASS(parent_class);
+  return parent->grab_broken_event ? parent->grab_broken_event(widget, event) : FALSE;
+}
+
 // Without a band the canvas handles the motion, so that item grabs (a
 // caption's text selection) keep receiving it.
 gboolean gil_motion(GtkWidget *widget, GdkEventMotion *event) {
@@ -754,6 +762,7 @@ void gil_class_init(VorlaIconListClass *klass) {
   object_class->destroy = gil_destroy;
   widget_class->realize = gil_realize;
   widget_class->unmap = gil_unmap;
+  widget_class->grab_broken_event = gil_grab_broken;
   widget_class->size_request = gil_size_request;
   widget_class->size_allocate = gil_size_allocate;
   widget_class->button_press_event = gil_button_press;

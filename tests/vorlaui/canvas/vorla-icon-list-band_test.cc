@@ -201,27 +201,32 @@ TEST_F(AutoScroll, WithoutAVerticalAdjustmentTheBandStillFollows) {
   EXPECT_EQ(gil()->scroll_timer, -1);
 }
 
-// Hidden while the button is held, the list loses the pointer grab and
-// sees no release: the band ends with the grab, scrolls no more, and the
-// pointer moved over the list shown again selects nothing.
+// Hidden while the button is held, itself or with its window, the list
+// loses the pointer grab and sees no release: the band ends with the
+// grab, scrolls no more, and the pointer moved over the list shown again
+// selects nothing.
 TEST_F(AutoScroll, HidingTheListEndsTheBand) {
-  hold_band_below();
-  Set before = w_.selected();
-  gtk_widget_hide(w_.widget());
-  process_events();
-  EXPECT_EQ(gil()->band_rect, nullptr);
-  EXPECT_EQ(gil()->scroll_timer, -1);
-  EXPECT_EQ(gil()->band_saved_selection, nullptr);
-  double hidden_at = value();
-  spin(100);
-  EXPECT_EQ(value(), hidden_at);
-  pointer_.button(1, false);
-  gtk_widget_show(w_.widget());
-  w_.paint();
-  move(kGap, 100);
-  move(5, 5);
-  w_.paint();
-  EXPECT_EQ(w_.selected(), before);
+  for (GtkWidget *hidden : {w_.widget(), w_.window()}) {
+    SCOPED_TRACE(hidden == w_.widget() ? "list hidden" : "window hidden");
+    hold_band_below();
+    Set before = w_.selected();
+    gtk_widget_hide(hidden);
+    process_events();
+    EXPECT_EQ(gil()->band_rect, nullptr);
+    EXPECT_EQ(gil()->scroll_timer, -1);
+    EXPECT_EQ(gil()->band_saved_selection, nullptr);
+    double hidden_at = value();
+    spin(100);
+    EXPECT_EQ(value(), hidden_at);
+    pointer_.button(1, false);
+    gtk_widget_show(hidden);
+    vorla_test::show_and_wait(w_.window());
+    w_.paint();
+    move(kGap, 100);
+    move(5, 5);
+    w_.paint();
+    EXPECT_EQ(w_.selected(), before);
+  }
 }
 
 class CaptionSelection : public Band {
