@@ -252,6 +252,15 @@ gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
   return emit_event(canvas, reinterpret_cast<GdkEvent *>(event));
 }
 
+// The X server ends the pointer grab when the drawing window is hidden
+// with its toplevel, and another grab ends it too: the item that held it
+// holds it no more, and the canvas's events go to the items again.
+gboolean canvas_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
+  CHECK_CANVAS_AND_EVENT();
+  if (!event->keyboard && !event->implicit) VORLA_CANVAS(widget)->grab_item = nullptr;
+  return FALSE;
+}
+
 }  // namespace
 
 void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
@@ -264,6 +273,7 @@ void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
   widget_class->leave_notify_event = canvas_crossing;
   widget_class->focus_in_event = canvas_focus;
   widget_class->focus_out_event = canvas_focus;
+  widget_class->grab_broken_event = canvas_grab_broken;
 }
 
 VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y) {

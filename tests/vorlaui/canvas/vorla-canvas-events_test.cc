@@ -243,6 +243,25 @@ TEST_F(CanvasEvents, GrabFiltersByMaskAndItem) {
   EXPECT_EQ(w.canvas()->grab_item, nullptr);
 }
 
+// Hiding the window breaks an item's pointer grab: the canvas forgets the
+// grab, and once shown again its items get their events and may grab.
+TEST_F(CanvasEvents, AGrabBrokenByHidingTheWindowIsForgotten) {
+  VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+  VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);
+  w.paint();
+  ASSERT_EQ(vorla_canvas_item_grab(a, GDK_BUTTON_PRESS_MASK, nullptr, GDK_CURRENT_TIME), 0);
+  gtk_widget_hide(w.window());
+  settle();
+  EXPECT_EQ(w.canvas()->grab_item, nullptr);
+  vorla_test::show_and_wait(w.window());
+  w.paint();
+  press(120, 30);
+  release(120, 30);
+  EXPECT_EQ(rec.log, (Log{"A:leave", "B:enter", "B:press", "B:release"}));
+  EXPECT_EQ(vorla_canvas_item_grab(b, GDK_BUTTON_PRESS_MASK, nullptr, GDK_CURRENT_TIME), 0);
+  vorla_canvas_item_ungrab(b, GDK_CURRENT_TIME);
+}
+
 TEST_F(CanvasEvents, KeyEventsGoToTheFocusItem) {
   VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
   VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);
