@@ -220,6 +220,7 @@ gint gtk_dial_expose(GtkWidget *widget, GdkEventExpose *event);
 gint gtk_dial_button_press(GtkWidget *widget, GdkEventButton *event);
 gint gtk_dial_button_release(GtkWidget *widget, GdkEventButton *event);
 gint gtk_dial_motion_notify(GtkWidget *widget, GdkEventMotion *event);
+gboolean gtk_dial_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event);
 
 void gtk_dial_class_init(GtkDialClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
@@ -236,6 +237,7 @@ void gtk_dial_class_init(GtkDialClass *klass) {
   widget_class->button_press_event = gtk_dial_button_press;
   widget_class->button_release_event = gtk_dial_button_release;
   widget_class->motion_notify_event = gtk_dial_motion_notify;
+  widget_class->grab_broken_event = gtk_dial_grab_broken;
 }
 
 void gtk_dial_init(GtkDial *dial) {
@@ -348,17 +350,34 @@ gint gtk_dial_button_press(GtkWidget *widget, GdkEventButton *event) {
   return FALSE;
 }
 
-gint gtk_dial_button_release(GtkWidget *widget, GdkEventButton *event) {
-  vorla_return_val_if_fail(widget != NULL, FALSE);
-  vorla_return_val_if_fail(GTK_IS_DIAL(widget), FALSE);
-  GtkDial *dial = GTK_DIAL(widget);
-  if (dial->held_button != event->button) return FALSE;
-  gtk_grab_remove(widget);
+// Ends the turn of the held button as its release does.
+void end_turn(GtkDial *dial) {
+  gtk_grab_remove(GTK_WIDGET(dial));
   dial->held_button = 0;
   if (dial->update_policy == GTK_UPDATE_DELAYED) vorla::remove_timeout(&dial->delay_timer);
   if (dial->update_policy != GTK_UPDATE_CONTINUOUS &&
       dial->last_value != gfloat(dial->adjustment->value))
     emit_value_changed(dial);
+}
+
+gint gtk_dial_button_release(GtkWidget *widget, GdkEventButton *event) {
+  vorla_return_val_if_fail(widget != NULL, FALSE);
+  vorla_return_val_if_fail(GTK_IS_DIAL(widget), FALSE);
+  GtkDial *dial = GTK_DIAL(widget);
+  if (dial->held_button != event->button) return FALSE;
+  end_turn(dial);
+  return FALSE;
+}
+
+// The pointer grab of the press ends when the dial's window is hidden (or
+// another grab takes the pointer), and its release then goes elsewhere:
+// the turn ends here, or the dial's own grab would keep every other
+// window of the application from its input.
+gboolean gtk_dial_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
+  vorla_return_val_if_fail(widget != NULL, FALSE);
+  vorla_return_val_if_fail(GTK_IS_DIAL(widget), FALSE);
+  GtkDial *dial = GTK_DIAL(widget);
+  if (!event->keyboard && dial->held_button) end_turn(dial);
   return FALSE;
 }
 

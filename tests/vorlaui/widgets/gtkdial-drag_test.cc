@@ -180,4 +180,30 @@ TEST_F(DialDragTest, ViewOnlyDialTakesTheGrabButKeepsItsValue) {
   EXPECT_TRUE(changes_.times.empty());
 }
 
+// Hidden, itself or with its window, while the button is held, the dial
+// sees no release: the turn ends with the hiding, and the dial's grab
+// goes, which would keep every other window of the application from its
+// input.
+TEST_F(DialDragTest, HidingEndsTheTurn) {
+  gtk_dial_set_update_policy(dial_, GTK_UPDATE_DISCONTINUOUS);
+  for (GtkWidget *hidden : {widget_, window_}) {
+    SCOPED_TRACE(hidden == widget_ ? "dial hidden" : "window hidden");
+    gtk_adjustment_set_value(adj_, 0);
+    changes_.times.clear();
+    press_on_pointer();
+    move_to_top();
+    ASSERT_EQ(gtk_grab_get_current(), widget_);
+    gtk_widget_hide(hidden);
+    process_events();
+    xtest_.button(1, false);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(dial_->held_button, 0);
+    // The turn made so far is announced as a release would announce it.
+    EXPECT_EQ(changes_.times.size(), 1u);
+    EXPECT_NEAR(gtk_dial_get_value(dial_), 50.0, 1.0);
+    gtk_widget_show(hidden);
+    vorla_test::show_and_wait(window_);
+  }
+}
+
 }  // namespace
