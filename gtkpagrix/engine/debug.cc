@@ -56,7 +56,9 @@ void open_debug_file(const char *arg) {
     name = std::to_string((int)getpid()) + ".out";
   else if (name.size() > 127)
     name.resize(127);
-  FILE *f = fopen(name.c_str(), "w");
+  // Close-on-exec: the file is the library's, and no program that the
+  // application starts is to write into it or hold it open.
+  FILE *f = fopen(name.c_str(), "we");
   if (f == NULL) {
     fprintf(
         stderr,

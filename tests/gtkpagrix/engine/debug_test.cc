@@ -211,6 +211,27 @@ TEST(DebugFile, AFileChosenBeforeTheFirstWidgetStaysChosen) {
   EXPECT_NE(std::string::npos, log.find("kept 1\n    (module.c, Early, line 7)\n")) << log;
 }
 
+// Child process: chooses a debug file, then runs a program as an
+// application would, which writes the files its descriptors name.
+void run_program_after_choosing(const std::string &dir) {
+  choose_debug_file(dir, "kept.out");
+  std::string command = "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + dir +
+                        "/inherited.txt' 2> /dev/null; exit 0";
+  _exit(system(command.c_str()) == 0 ? 0 : 5);
+}
+
+// The debug file is the library's alone: a program the application starts
+// does not inherit it.
+TEST(DebugFile, NoProgramInheritsTheDebugFile) {
+  TempDir dir;
+  EXPECT_EQ(
+      0, run_in_child(dir.path() + "/stderr.txt", [&] { run_program_after_choosing(dir.path()); }));
+  std::string inherited = vorla_test::read_file(dir.path() + "/inherited.txt");
+  // The listing names its own file, on the program's standard output.
+  EXPECT_NE(std::string::npos, inherited.find("/inherited.txt")) << inherited;
+  EXPECT_EQ(std::string::npos, inherited.find("kept.out")) << inherited;
+}
+
 TEST(Printers, NothingIsWrittenToStandardOutput) {
   FILE *saved = __WZL_DEBUG_FILE;
   fflush(stdout);
