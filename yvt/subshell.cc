@@ -454,6 +454,15 @@ int vt_killchild(VtTerminalState *vt, int signo) {
     errno = ENOENT;
     return -1;
   }
+  // A child already reaped is signalled no more: its pid may name another
+  // process by now. The handler cannot reap it between the look and the
+  // signal.
+  ChildSignalBlock block;
+  ChildRecord *r = vt->msg_fd != -1 ? find_record(vt->msg_fd) : nullptr;
+  if (r != nullptr && r->pid != vt->child_pid) {
+    errno = ESRCH;
+    return -1;
+  }
   return kill(vt->child_pid, signo);
 }
 

@@ -4,6 +4,7 @@
 // any process of the display, finds it.
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <gdk/gdk.h>
 #include <glib.h>
 #include <poll.h>
@@ -13,9 +14,15 @@
 
 #include <string>
 
+// The C library's pidfd header (2.36) declares its calls without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
+
 #include "orbitgtk.h"
 #include "vorla-check.h"
 #include "vorla-factory.hh"
+#include "vorla-fd.h"
 #include "vorla-guard.h"
 #include "vorlorb-plugin.h"
 #include "vorlorb-private.h"
@@ -167,6 +174,12 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
     g_error_free(error);
     return nil();
   }
+  // The server is not this process's child: once it has ended, its pid may
+  // name another process. Held from now on, it is the server that a
+  // signal reaches, or none.
+  vorla::Fd server(pid > 0 ? pidfd_open(pid, 0) : -1);
+  // Without pidfds (an older kernel) the pid is all there is.
+  const bool by_pid = pid > 0 && server.get() < 0 && errno == ENOSYS;
   std::string ior;
   bool got = read_first_line(out, &ior);
   close(out);
@@ -183,7 +196,10 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
   // A server that gave no reference cannot be reached: it is not left
   // running.
   if (CORBA::is_nil(object)) {
-    if (pid > 0) kill(pid, SIGTERM);
+    if (server.get() >= 0)
+      pidfd_send_signal(server.get(), SIGTERM, nullptr, 0);
+    else if (by_pid)
+      kill(pid, SIGTERM);
     return nil();
   }
   vorlorb::limit_calls(object);

@@ -310,6 +310,51 @@ TEST(Subshell, KillchildSignalsTheChildAndWithoutOneFailsWithEnoent) {
   EXPECT_TRUE(readable_within(child.vt()->msg_fd, 5000));
 }
 
+// Starts a process that waits to be killed under the pid given, which must
+// be free: the kernel's last pid is set just below it before each fork. 0
+// when another process kept taking it first; -1 when the pid cannot be
+// chosen (no privilege).
+pid_t start_process_as(pid_t pid) {
+  for (int attempt = 0; attempt < 50; attempt++) {
+    int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::string last = std::to_string(pid - 1);
+    bool set = write(fd, last.data(), last.size()) == ssize_t(last.size());
+    close(fd);
+    if (!set) return -1;
+    pid_t got = fork();
+    if (got == 0) {
+      pause();
+      _exit(0);
+    }
+    if (got == pid) return got;
+    if (got > 0) {
+      kill(got, SIGKILL);
+      waitpid(got, nullptr, 0);
+    }
+  }
+  return 0;
+}
+
+// Once the child is reaped its pid may name another process, which the
+// terminal must not signal.
+TEST(Subshell, KillchildSignalsNoProcessThatTookAReapedChildsPid) {
+  Child child(exit_at_once);
+  ASSERT_GT(child.pid(), 0);
+  ASSERT_TRUE(readable_within(child.vt()->msg_fd, 5000));
+  ASSERT_TRUE(gone_within(child.pid(), 5000));
+  pid_t other = start_process_as(child.pid());
+  if (other < 0) GTEST_SKIP() << "the next pid cannot be chosen here";
+  ASSERT_EQ(other, child.pid()) << "other processes kept taking the pid";
+  errno = 0;
+  EXPECT_EQ(vt_killchild(child.vt(), SIGTERM), -1);
+  EXPECT_EQ(errno, ESRCH);
+  g_usleep(100000);
+  EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the process under the reused pid was killed";
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+}
+
 TEST(Subshell, ClosingLeavesNoDescriptorAndNoZombie) {
   int before = open_descriptors();
   int pid;

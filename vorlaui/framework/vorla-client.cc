@@ -352,9 +352,9 @@ void client_real_disconnect(VorlaClient *client) try {
   client->state = VORLA_CLIENT_DISCONNECTED;
   vorla::client::drop_interaction_keys(client);
   // No manager will end the save now: a client that held the input for
-  // it, the master client or another, gives it back.
-  if (save_grab_holder && gtk_grab_get_current() == save_grab_holder)
-    gtk_grab_remove(save_grab_holder);
+  // it, the master client or another, gives it back, also when a modal
+  // window of the application holds GTK's grab above it.
+  remove_save_grab();
 } catch (...) {
   vorla::caught(__func__);
 }

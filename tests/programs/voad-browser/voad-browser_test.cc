@@ -240,6 +240,43 @@ TEST_F(VoadBrowser, ServerThatPrintsNoReferenceIsNotLeftRunning) {
   EXPECT_TRUE(gone);
 }
 
+// A server that gave no reference is gone by the time its output ends;
+// its pid may then name another process, which is not signalled. The
+// server's helper waits for the server's end, has the next process take
+// its pid (the kernel's last pid set just below it) and only then lets
+// the output end.
+TEST_F(VoadBrowser, ServerGoneBeforeItsOutputEndsLeavesThePidsNextOwnerAlone) {
+  if (access("/proc/sys/kernel/ns_last_pid", W_OK) != 0)
+    GTEST_SKIP() << "the next pid cannot be chosen here";
+  start_naming_service();
+  const std::string server_file = home_.path() + "/server.pid";
+  const std::string other_file = home_.path() + "/other.pid";
+  vorla_test::write_file(
+      home_.path() + "/.vorla/servers/gone.voad",
+      "[test-gone]\ntype=exe\nrepo_id=IDL:T/Gone:1.0\n"
+      "location_info=sh -c 'echo $$ > " +
+          server_file +
+          "; (while kill -0 $$ 2>/dev/null; do sleep 0.01; done; "
+          "for i in 1 2 3 4 5 6 7 8 9 10; do echo $(($$ - 1)) > /proc/sys/kernel/ns_last_pid; "
+          "sleep 300 </dev/null >/dev/null 2>&1 & "
+          "if [ $! = $$ ]; then break; fi; kill $!; done; echo $! > " +
+          other_file + ") &'\n");
+  RunResult r = browser({"--activate-id", "test-gone"});
+  EXPECT_TRUE(exited_with(r.status, 0)) << r.err;
+  EXPECT_EQ(r.out, "");
+  pid_t server = pid_t(atoi(vorla_test::read_file(server_file).c_str()));
+  pid_t other = pid_t(atoi(vorla_test::read_file(other_file).c_str()));
+  ASSERT_GT(other, 0);
+  g_usleep(200000);
+  // Its parent is gone: a killed one may stay a zombie of whoever took it.
+  std::string stat = vorla_test::read_file("/proc/" + std::to_string(other) + "/stat");
+  size_t end = stat.rfind(')');
+  bool alive = end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+  kill(other, SIGKILL);
+  ASSERT_EQ(other, server) << "other processes kept taking the pid";
+  EXPECT_TRUE(alive) << "the process that took the server's pid was killed";
+}
+
 TEST_F(VoadBrowser, ActivationWithoutANamingService) {
   std::string ior = reference(browser({"--activate-id", "test-exe"}));
   EXPECT_EQ(client({"call", ior, "yes"}), "true");

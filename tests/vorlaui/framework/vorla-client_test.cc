@@ -427,20 +427,33 @@ TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
 
 // During a save the client holds GTK's grab until the manager says the
 // save is over; a connection that ends first gives the input back, for a
-// client made by the application as for the master client.
+// client made by the application as for the master client, and also when
+// a modal window of the application holds GTK's grab above the save's:
+// once that window lets go, the input is the application's again.
 TEST_F(SessionClient, LostManagerGivesTheInputBack) {
-  for (bool killed : {false, true}) {
-    if (killed) {
+  struct Case {
+    bool killed;
+    bool modal;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  bool first = true;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string("killed ") + (k.killed ? "1" : "0") + " modal " +
+                 (k.modal ? "1" : "0"));
+    if (!first) {
       session_.reset();
       session_ = std::make_unique<vorla_test::ManagedSession>();
       ASSERT_TRUE(session_->started());
     }
+    first = false;
     VorlaClient *c = registered_client();
     ASSERT_EQ(gtk_grab_get_current(), nullptr);
     sm().send("save local 0 none 0");
     EXPECT_EQ(sm().expect("save-done"), "save-done 1");
-    EXPECT_NE(gtk_grab_get_current(), nullptr);
-    if (killed) {
+    GtkWidget *save_grab = gtk_grab_get_current();
+    EXPECT_NE(save_grab, nullptr);
+    GtkWidget *modal = k.modal ? gtk_window_new(GTK_WINDOW_TOPLEVEL) : nullptr;
+    if (modal) gtk_grab_add(modal);
+    if (k.killed) {
       sm().signal(SIGKILL);
       sm().wait_exit(5000);
       ASSERT_TRUE(vorla_test::run_until(
@@ -449,7 +462,14 @@ TEST_F(SessionClient, LostManagerGivesTheInputBack) {
     } else {
       vorla_client_disconnect(c);
     }
-    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "killed " << killed;
+    if (modal) {
+      EXPECT_EQ(gtk_grab_get_current(), modal);
+      gtk_grab_remove(modal);
+    }
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    // Left to the next case: the input given back, the window gone.
+    if (save_grab) gtk_grab_remove(save_grab);
+    if (modal) gtk_widget_destroy(modal);
   }
 }
 
