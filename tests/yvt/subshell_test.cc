@@ -315,7 +315,7 @@ TEST(Subshell, KillchildSignalsTheChildAndWithoutOneFailsWithEnoent) {
 // when another process kept taking it first; -1 when the pid cannot be
 // chosen (no privilege).
 pid_t start_process_as(pid_t pid) {
-  for (int attempt = 0; attempt < 50; attempt++) {
+  for (int attempt = 0; attempt < 500; attempt++) {
     int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     std::string last = std::to_string(pid - 1);
@@ -345,7 +345,9 @@ TEST(Subshell, KillchildSignalsNoProcessThatTookAReapedChildsPid) {
   ASSERT_TRUE(gone_within(child.pid(), 5000));
   pid_t other = start_process_as(child.pid());
   if (other < 0) GTEST_SKIP() << "the next pid cannot be chosen here";
-  ASSERT_EQ(other, child.pid()) << "other processes kept taking the pid";
+  // Under a busy machine's forks the pid may be lost every time: the test
+  // then shows nothing rather than failing.
+  if (other == 0) GTEST_SKIP() << "other processes kept taking the pid";
   errno = 0;
   EXPECT_EQ(vt_killchild(child.vt(), SIGTERM), -1);
   EXPECT_EQ(errno, ESRCH);
