@@ -183,6 +183,31 @@ TEST_F(DateEditTest, TheTimeMenuOffersQuarterHoursOfTheRange) {
   EXPECT_EQ(text_of(gde_->time_entry), "12:30 PM");
 }
 
+// The time entry's "changed" handler may reformat the editor when a time
+// is picked, switching to 24 hours: the menu the time came from is built
+// again and its times go, and "time_changed" still follows the pick.
+TEST_F(DateEditTest, ATimeEntryHandlerMayRebuildTheMenuOfThePick) {
+  make(utc(2024, 3, 9, 8, 0), VORLA_DATE_EDIT_SHOW_TIME);
+  vorla_date_edit_set_popup_range(gde_, 9, 17);
+  show();
+  g_signal_connect_swapped(
+      gde_->time_entry, "changed", G_CALLBACK(+[](VorlaDateEdit *gde) {
+        vorla_date_edit_set_flags(
+            gde, VorlaDateEditFlags(VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR));
+      }),
+      gde_);
+  GtkWidget *hour = items_of(time_menu())[3];
+  g_object_add_weak_pointer(G_OBJECT(hour), reinterpret_cast<gpointer *>(&hour));
+  GtkWidget *quarter = items_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(hour)))[2];
+  vorla_test::LogCapture log;
+  gtk_menu_item_activate(GTK_MENU_ITEM(quarter));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(hour, nullptr);
+  EXPECT_EQ(text_of(gde_->time_entry), "12:30 PM");
+  EXPECT_EQ(time_changes_, 1);
+  EXPECT_EQ(item_text(items_of(time_menu())[8]), "17:00");
+}
+
 TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {
   make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
   vorla_date_edit_set_popup_range(gde_, 18, 8);
