@@ -380,7 +380,11 @@ void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   // stay as they are rather than show what the failed conversion left.
   struct tm tm;
   if (!localtime_r(&the_time, &tm)) return;
+  // The date entry's handlers may set another time, which then shows
+  // whole, or destroy the editor: the time of day goes only with its date.
+  vorla::Held held(gde);
   set_date_text(gde, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + vorla_dateedit::kFirstFullYear);
+  if (gone(gde) || gde->initial_time != the_time) return;
   gtk_entry_set_text(GTK_ENTRY(gde->time_entry), formatted(time_format(gde), tm).c_str());
 } catch (...) {
   vorla::caught(__func__);
