@@ -130,6 +130,9 @@ void activate_view(VorlaMDI *mdi, GtkWidget *view) {
     mdi->active_child = nullptr;
   }
   mdi->active_view = view;
+  // A "child_changed" handler may close the document left, and its views
+  // with it: they are held until "view_changed" has named the view left.
+  vorla::Held held_child(previous_child), held_view(previous_view);
   if (mdi->active_child != previous_child)
     g_signal_emit(mdi, klass_signals[CHILD_CHANGED], 0, previous_child);
   g_signal_emit(mdi, klass_signals[VIEW_CHANGED], 0, previous_view);

@@ -43,6 +43,11 @@ void global_apply(VorlaPropertyBox *box) {
     g_object_ref(page);
     gtk_signal_emit(GTK_OBJECT(box), klass_signals[APPLY], i);
     g_object_set_data(G_OBJECT(page), kDirtyKey, GINT_TO_POINTER(FALSE));
+    // A handler may have added or removed pages: the walk goes on after
+    // the page just applied, where it is now; one it removed left the
+    // page after it at its number.
+    gint now = gtk_notebook_page_num(notebook, page);
+    i = now >= 0 ? now : i - 1;
     g_object_unref(page);
     gone = vorla::destroyed(GTK_OBJECT(box));
   }

@@ -7,6 +7,8 @@
 #include <langinfo.h>
 #include <stdio.h>
 
+#include <string>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
@@ -99,9 +101,16 @@ TimeRecord *new_record(GSList **records, VorlaDateEdit *gde, const std::string &
   return record;
 }
 
-void time_picked(GtkWidget *, TimeRecord *record) {
-  gtk_entry_set_text(GTK_ENTRY(record->gde->time_entry), record->text);
-  gtk_signal_emit(GTK_OBJECT(record->gde), klass_signals[TIME_CHANGED]);
+// The time entry's "changed" handlers may build the menu again (a change
+// of flags that reformats the times), and the picked time's record goes
+// with its old item: what the record gives is taken first.
+void time_picked(GtkWidget *, TimeRecord *record) try {
+  VorlaDateEdit *gde = record->gde;
+  const std::string text = record->text;
+  gtk_entry_set_text(GTK_ENTRY(gde->time_entry), text.c_str());
+  gtk_signal_emit(GTK_OBJECT(gde), klass_signals[TIME_CHANGED]);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void build_time_menu(VorlaDateEdit *gde) {
@@ -371,7 +380,11 @@ void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   // stay as they are rather than show what the failed conversion left.
   struct tm tm;
   if (!localtime_r(&the_time, &tm)) return;
+  // The date entry's handlers may set another time, which then shows
+  // whole, or destroy the editor: the time of day goes only with its date.
+  vorla::Held held(gde);
   set_date_text(gde, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + vorla_dateedit::kFirstFullYear);
+  if (gone(gde) || gde->initial_time != the_time) return;
   gtk_entry_set_text(GTK_ENTRY(gde->time_entry), formatted(time_format(gde), tm).c_str());
 } catch (...) {
   vorla::caught(__func__);

@@ -144,17 +144,34 @@ void build_advanced(VorlaDEntryEdit *dee) {
   gtk_entry_set_max_length(GTK_ENTRY(dee->doc_entry), kDocPathLength);
 }
 
+// Filling the fields (an entry shown, the texts emptied) is counted. A
+// handler of the fields' signals may start another fill, which takes
+// over: the fill it interrupted stops, so the editor shows what the
+// handler put in and no mix with the rest of the earlier entry.
+constexpr char kFillKey[] = "vorla-dentry-edit-fill";
+
+guint fill_count(VorlaDEntryEdit *dee) {
+  return GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(dee), kFillKey));
+}
+
+guint start_fill(VorlaDEntryEdit *dee) {
+  guint fill = fill_count(dee) + 1;
+  g_object_set_data(G_OBJECT(dee), kFillKey, GUINT_TO_POINTER(fill));
+  return fill;
+}
+
 // Writes a field's text (NULL: empty), or the icon's name when the field
 // is the icon entry. Each change is signalled, and a handler may destroy
-// the editor, and the pages with it when they are tied to a notebook:
-// TRUE while the editor is still in use. The caller holds the editor.
-bool set_field(VorlaDEntryEdit *dee, GtkWidget *field, const char *text) {
+// the editor, and the pages with it when they are tied to a notebook, or
+// start another fill: TRUE while the editor is still in use by this fill.
+// The caller holds the editor.
+bool set_field(VorlaDEntryEdit *dee, guint fill, GtkWidget *field, const char *text) {
   if (vorla::destroyed(GTK_OBJECT(dee))) return false;
   if (field == dee->icon_entry)
     vorla_icon_entry_set_icon(VORLA_ICON_ENTRY(field), text);
   else
     gtk_entry_set_text(GTK_ENTRY(field), text ? text : "");
-  return !vorla::destroyed(GTK_OBJECT(dee));
+  return !vorla::destroyed(GTK_OBJECT(dee)) && fill_count(dee) == fill;
 }
 
 // A copy of a non-empty text; NULL for an empty one.
@@ -284,9 +301,10 @@ GtkObject *vorla_dentry_edit_new_notebook(GtkNotebook *notebook) {
 void vorla_dentry_edit_clear(VorlaDEntryEdit *dee) {
   CHECK_DEE(dee);
   vorla::Held held(dee);
+  guint fill = start_fill(dee);
   for (GtkWidget *field : {dee->name_entry, dee->comment_entry, dee->exec_entry, dee->tryexec_entry,
                            dee->doc_entry, dee->icon_entry})
-    if (!set_field(dee, field, "")) return;
+    if (!set_field(dee, fill, field, "")) return;
 }
 
 void vorla_dentry_edit_load_file(VorlaDEntryEdit *dee, const gchar *path) {
@@ -326,8 +344,9 @@ void vorla_dentry_edit_set_dentry(VorlaDEntryEdit *dee, VorlaDesktopEntry *dentr
       {dee->doc_entry, docpath.c_str()},
       {GTK_WIDGET(type_entry(dee)), shown_type(dentry->type)},
   };
+  guint fill = start_fill(dee);
   for (const auto &f : fields)
-    if (!set_field(dee, f.field, f.text)) return;
+    if (!set_field(dee, fill, f.field, f.text)) return;
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dee->terminal_button), dentry->terminal);
 }
 

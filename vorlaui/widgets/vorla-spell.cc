@@ -838,6 +838,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
     free_lines(&answers);
     return -1;
   }
+  bool had_word = head(spell) != nullptr;
   for (gchar *answer : answers) {
     auto *info = g_new0(VorlaSpellInfo, 1);
     if (!vorla_spell::parse_answer(answer, info)) g_warning("Ispell output corrupt!\n");
@@ -846,6 +847,11 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   }
   free_lines(&answers);
   if (!head(spell)) return 0;
+  // Checked from a handler of a word's signals, the new words wait their
+  // turn: the current word is being announced or finished, and the finish
+  // announces the word after it. Announcing the head here would announce
+  // that word again, or one that is going.
+  if (had_word && finishing(spell).busy) return 1;
   one_word_at_a_time(spell, [&] { emit_info(spell, FOUND_WORD, head(spell)); });
   return 1;
 } catch (...) {

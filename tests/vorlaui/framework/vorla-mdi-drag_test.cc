@@ -136,6 +136,48 @@ TEST_F(MdiDragTest, LastTabDroppedOnAnotherWindowClosesItsOwn) {
   EXPECT_EQ(view_name(mdi_->active_view), "C");
 }
 
+// A click on another tab makes its document current, and a
+// "child_changed" handler may close the document that was current before
+// (a scratch document left behind, say). The "view_changed" that follows
+// still names the view left, which is no longer freed memory by then.
+TEST_F(MdiDragTest, ChildChangedHandlerMayCloseTheDocumentLeft) {
+  GtkWidget *b = page(first_, 1);
+  vorla_mdi_set_active_view(mdi_, b);
+  ASSERT_EQ(mdi_->active_view, b);
+  struct Seen {
+    VorlaMDI *mdi;
+    std::vector<VorlaMDIChild *> children;
+    std::vector<GtkWidget *> views;
+  } seen{mdi_, {}, {}};
+  g_signal_connect(mdi_, "child_changed",
+                   G_CALLBACK(+[](VorlaMDI *mdi, VorlaMDIChild *previous, Seen *s) {
+                     s->children.push_back(previous);
+                     if (previous) vorla_mdi_remove_child(mdi, previous, TRUE);
+                   }),
+                   &seen);
+  g_signal_connect(mdi_, "view_changed", G_CALLBACK(+[](VorlaMDI *, GtkWidget *previous, Seen *s) {
+                     EXPECT_TRUE(GTK_IS_WIDGET(previous));
+                     s->views.push_back(previous);
+                   }),
+                   &seen);
+  g_object_add_weak_pointer(G_OBJECT(b), reinterpret_cast<gpointer *>(&b));
+  GtkWidget *left = b;
+  VorlaMDIChild *b_child = vorla_mdi_get_child_from_view(b);
+  vorla_test::LogCapture log;
+  auto tab = tab_centre(page(first_, 0));
+  pointer_.move(tab.first, tab.second);
+  pointer_.button(1, true);
+  pointer_.button(1, false);
+  settle();
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(seen.children, std::vector<VorlaMDIChild *>({b_child}));
+  EXPECT_EQ(seen.views, std::vector<GtkWidget *>({left}));
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(page_names(first_), Names({"A"}));
+  EXPECT_EQ(view_name(mdi_->active_view), "A");
+  EXPECT_EQ(vorla_mdi_find_child(mdi_, "B"), nullptr);
+}
+
 }  // namespace
 
 namespace {

@@ -199,6 +199,56 @@ TEST_F(PropertyBoxTest, ApplyHandlerMayDestroyTheBox) {
   }
 }
 
+// An "apply" handler may rebuild the notebook while applying: take the
+// page it was given out, or put a new page in front of it. Every page
+// that was changed is still applied once, under the number it has when
+// its turn comes, and no page is left marked.
+TEST_F(PropertyBoxTest, ApplyHandlerMayRemoveOrAddPages) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  struct Case {
+    const char *what;
+    void (*rebuild)(GtkNotebook *, gint page);
+    std::vector<gint> numbers;
+  };
+  const Case cases[] = {
+      {"removes the page",
+       [](GtkNotebook *nb, gint page) { gtk_notebook_remove_page(nb, page); },
+       {0, 0, 2, -1}},
+      {"adds a page before it",
+       [](GtkNotebook *nb, gint page) {
+         gtk_notebook_insert_page(nb, gtk_label_new("new"), gtk_label_new("new"), page);
+       },
+       {0, 2, 4, -1}},
+  };
+  for (const Case &c : cases) {
+    VorlaPropertyBox *box = make(4);
+    for (int page : {3, 1, 0}) change_page(page);
+    std::vector<GtkWidget *> changed;
+    for (int page : {0, 1, 3})
+      changed.push_back(gtk_notebook_get_nth_page(GTK_NOTEBOOK(box->notebook), page));
+    struct Seen {
+      const Case *c;
+      std::vector<GtkWidget *> pages;
+    } seen{&c, {}};
+    // Connected after the recorder, so the page is the one applied.
+    g_signal_connect(box, "apply", G_CALLBACK(+[](VorlaPropertyBox *b, gint page, Seen *s) {
+                       if (page < 0) return;
+                       GtkNotebook *nb = GTK_NOTEBOOK(b->notebook);
+                       s->pages.push_back(gtk_notebook_get_nth_page(nb, page));
+                       if (s->pages.size() == 1) s->c->rebuild(nb, page);
+                     }),
+                     &seen);
+    applied_.clear();
+    click(box->apply_button);
+    EXPECT_EQ(applied_, c.numbers) << c.what;
+    EXPECT_EQ(seen.pages, changed) << c.what;
+    for (gint i = 0; i < gtk_notebook_get_n_pages(GTK_NOTEBOOK(box->notebook)); ++i)
+      EXPECT_FALSE(dirty(i)) << c.what << " " << i;
+    gtk_widget_destroy(GTK_WIDGET(box));
+    EXPECT_EQ(box_, nullptr);
+  }
+}
+
 // A program may hold its box past the user's closing it, and its pages'
 // code may still report a change or add a page. The notebook and the
 // buttons went with the box: the closed box marks nothing and takes no

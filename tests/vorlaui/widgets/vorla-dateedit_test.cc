@@ -97,6 +97,26 @@ TEST_F(DateEditTest, TwelveHourTimesReadBackAsTheyWere) {
   EXPECT_EQ(date_changes_ + time_changes_, 0);  // setting the time says nothing
 }
 
+// A handler of the date entry may set another time while a time is being
+// shown (keeping the date from lying in the past, say): the editor then
+// shows the handler's time, its date and its time of day, not the handler's
+// date with the time of day of the time it replaced.
+TEST_F(DateEditTest, ADateHandlerMaySetAnotherTimeWhileOneIsShown) {
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  gulong id = g_signal_connect(gde_->date_entry, "changed",
+                               G_CALLBACK(+[](GtkWidget *, VorlaDateEdit *gde) {
+                                 if (gde->initial_time == utc(2024, 5, 20, 9, 15)) return;
+                                 vorla_date_edit_set_time(gde, utc(2024, 5, 20, 9, 15));
+                               }),
+                               gde_);
+  vorla_date_edit_set_time(gde_, utc(2024, 1, 2, 18, 40));
+  g_signal_handler_disconnect(gde_->date_entry, id);
+  EXPECT_EQ(text_of(gde_->date_entry), "5/20/2024");
+  EXPECT_EQ(text_of(gde_->time_entry), "09:15 AM");
+  EXPECT_EQ(gde_->initial_time, utc(2024, 5, 20, 9, 15));
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 5, 20, 9, 15));
+}
+
 // A time too far off for the C library's calendar has no date or time of
 // day to show: the texts stay as they were, and the time is still kept.
 TEST_F(DateEditTest, ATimeBeyondTheCalendarLeavesTheTexts) {
@@ -181,6 +201,31 @@ TEST_F(DateEditTest, TheTimeMenuOffersQuarterHoursOfTheRange) {
   hours = items_of(time_menu());
   EXPECT_EQ(item_text(hours[8]), "17:00");
   EXPECT_EQ(text_of(gde_->time_entry), "12:30 PM");
+}
+
+// The time entry's "changed" handler may reformat the editor when a time
+// is picked, switching to 24 hours: the menu the time came from is built
+// again and its times go, and "time_changed" still follows the pick.
+TEST_F(DateEditTest, ATimeEntryHandlerMayRebuildTheMenuOfThePick) {
+  make(utc(2024, 3, 9, 8, 0), VORLA_DATE_EDIT_SHOW_TIME);
+  vorla_date_edit_set_popup_range(gde_, 9, 17);
+  show();
+  g_signal_connect_swapped(
+      gde_->time_entry, "changed", G_CALLBACK(+[](VorlaDateEdit *gde) {
+        vorla_date_edit_set_flags(
+            gde, VorlaDateEditFlags(VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR));
+      }),
+      gde_);
+  GtkWidget *hour = items_of(time_menu())[3];
+  g_object_add_weak_pointer(G_OBJECT(hour), reinterpret_cast<gpointer *>(&hour));
+  GtkWidget *quarter = items_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(hour)))[2];
+  vorla_test::LogCapture log;
+  gtk_menu_item_activate(GTK_MENU_ITEM(quarter));
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u);
+  EXPECT_EQ(hour, nullptr);
+  EXPECT_EQ(text_of(gde_->time_entry), "12:30 PM");
+  EXPECT_EQ(time_changes_, 1);
+  EXPECT_EQ(item_text(items_of(time_menu())[8]), "17:00");
 }
 
 TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {

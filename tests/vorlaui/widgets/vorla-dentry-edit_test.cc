@@ -180,6 +180,61 @@ TEST_F(DEntryEditTest, ClearEmptiesTheTextsAndKeepsTypeAndTerminal) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee_->terminal_button)));
 }
 
+// A handler of the fields' signals may put another entry into the editor
+// while one is being shown (the name picked names a known launcher, say),
+// or empty it: the editor then shows what the handler put in, not a mix
+// of that with the rest of the entry that was being shown.
+TEST_F(DEntryEditTest, AHandlerMayReplaceTheEntryBeingShown) {
+  const std::string other = home_.path() + "/viewer.desktop";
+  vorla_test::write_file(other,
+                         "[Desktop Entry]\nName=Viewer\nComment=Show images\nExec=viewer %f\n"
+                         "Type=Directory\n");
+  struct Case {
+    const char *what;
+    void (*replace)(VorlaDEntryEdit *, const std::string &);
+    std::vector<std::string> texts;  // name, comment, command, try, doc, type
+  };
+  const Case cases[] = {
+      {"load",
+       [](VorlaDEntryEdit *dee, const std::string &path) {
+         vorla_dentry_edit_load_file(dee, path.c_str());
+       },
+       {"Viewer", "Show images", "viewer %f", "", "", "Directory"}},
+      {"clear",
+       [](VorlaDEntryEdit *dee, const std::string &) { vorla_dentry_edit_clear(dee); },
+       {"", "", "", "", "", "Directory"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    vorla_dentry_edit_clear(dee_);
+    gtk_entry_set_text(GTK_ENTRY(GTK_COMBO(dee_->type_combo)->entry), "Directory");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dee_->terminal_button), FALSE);
+    struct Replace {
+      const Case *c;
+      std::string path;
+      bool done;
+    } replace{&c, other, false};
+    gulong id =
+        g_signal_connect(dee_, "name_changed", G_CALLBACK(+[](VorlaDEntryEdit *dee, Replace *r) {
+                           if (r->done) return;
+                           r->done = true;
+                           r->c->replace(dee, r->path);
+                         }),
+                         &replace);
+    vorla_dentry_edit_load_file(dee_, path_.c_str());
+    g_signal_handler_disconnect(dee_, id);
+    EXPECT_TRUE(replace.done);
+    std::vector<std::string> texts;
+    for (GtkWidget *entry :
+         {dee_->name_entry, dee_->comment_entry, dee_->exec_entry, dee_->tryexec_entry,
+          dee_->doc_entry, GTK_COMBO(dee_->type_combo)->entry})
+      texts.push_back(text_of(entry));
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(text_of(vorla_icon_entry_gtk_entry(VORLA_ICON_ENTRY(dee_->icon_entry))), "");
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(dee_->terminal_button)));
+  }
+}
+
 // A record an application fills in its Latin-1 days: its name and comment
 // show in UTF-8, the one encoding GTK 2's entries take, and read back so.
 TEST_F(DEntryEditTest, NameAndCommentInOtherEncodingsShowAsUtf8) {

@@ -82,6 +82,16 @@ class SpellTest : public vorla_test::WidgetTest {
     return spell_->queue ? static_cast<const VorlaSpellInfo *>(spell_->queue->data) : nullptr;
   }
   std::string word_shown() const { return gtk_entry_get_text(spell_->word_entry); }
+  // "wrld" was announced and handled, each once, and "teh" is current
+  // and on show.
+  void expect_teh_after_wrld() {
+    EXPECT_EQ(found_, (std::vector<std::string>{"wrld", "teh"}));
+    ASSERT_EQ(handled_.size(), 1u);
+    EXPECT_EQ(handled_[0].word, "wrld");
+    ASSERT_NE(current(), nullptr);
+    EXPECT_STREQ(current()->word, "teh");
+    EXPECT_EQ(word_shown(), "teh");
+  }
   std::vector<std::string> alternatives_shown() const {
     std::vector<std::string> out;
     for (GList *l = spell_->alternatives_list->children; l; l = l->next)
@@ -378,12 +388,7 @@ TEST_F(SpellTest, AFoundWordHandlerMaySkipTheWordItWasGiven) {
   g_signal_connect(spell_, "found_word", G_CALLBACK(skip_wrld), &skipped);
   ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
   EXPECT_EQ(skipped, (std::vector<gint>{TRUE}));
-  EXPECT_EQ(found_, (std::vector<std::string>{"wrld", "teh"}));
-  ASSERT_EQ(handled_.size(), 1u);
-  EXPECT_EQ(handled_[0].word, "wrld");
-  ASSERT_NE(current(), nullptr);
-  EXPECT_STREQ(current()->word, "teh");
-  EXPECT_EQ(word_shown(), "teh");
+  expect_teh_after_wrld();
 }
 
 TEST_F(SpellTest, AHandledWordHandlerMayFinishTheNextWordToo) {
@@ -400,6 +405,41 @@ TEST_F(SpellTest, AHandledWordHandlerMayFinishTheNextWordToo) {
   for (const Handled &h : handled_) handled.push_back(h.word);
   EXPECT_EQ(handled, (std::vector<std::string>{"wrld", "teh", "xyzzyq"}));
   EXPECT_EQ(spell_->queue, nullptr);
+}
+
+// A handler may check the next line from inside a word's signals: when
+// the last word of a line is handled, or as soon as the first word of a
+// line is found. The words of the new line wait their turn: the word
+// being announced or finished is not announced again, and each word is
+// announced once, in order.
+TEST_F(SpellTest, AHandlerMayCheckTheNextLine) {
+  struct Case {
+    const char *signal;
+    bool last_only;  // checks once the queue holds its word alone
+  };
+  for (const Case &c : {Case{"handled_word", true}, Case{"found_word", false}}) {
+    SCOPED_TRACE(c.signal);
+    found_.clear();
+    handled_.clear();
+    struct Next {
+      const Case *c;
+      std::vector<gint> results;
+    } next{&c, {}};
+    gulong id = g_signal_connect(spell_, c.signal,
+                                 G_CALLBACK(+[](VorlaSpell *spell, VorlaSpellInfo *, Next *n) {
+                                   bool alone = spell->queue && !spell->queue->next;
+                                   if (!n->results.empty() || (n->c->last_only && !alone)) return;
+                                   n->results.push_back(vorla_spell_check(spell, "teh"));
+                                 }),
+                                 &next);
+    ASSERT_EQ(vorla_spell_check(spell_, "wrld"), 1);
+    EXPECT_TRUE(vorla_spell_next(spell_));
+    EXPECT_EQ(next.results, std::vector<gint>{1});
+    expect_teh_after_wrld();
+    g_signal_handler_disconnect(spell_, id);
+    EXPECT_FALSE(vorla_spell_next(spell_));
+    EXPECT_EQ(spell_->queue, nullptr);
+  }
 }
 
 // A "handled_word" handler may close the window the widget is in: the
