@@ -165,7 +165,6 @@ void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {
   gtk_box_pack_start(GTK_BOX(gis->box), progress, FALSE, FALSE, 0);
   gtk_widget_show(progress);
 
-  int n = static_cast<int>(g_list_length(gis->file_list));
   vorla_icon_list_freeze(list_of(gis));
   gis->stop_loading = FALSE;
   bool destroyed = false;
@@ -176,6 +175,9 @@ void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {
     gis->file_list = g_list_delete_link(gis->file_list, first);
     load_thumbnail(gis, path);
     g_free(path);
+    // The share of all the images, those done and those waiting: a
+    // handler run by the iterations below may add files or drop them.
+    int n = k + 1 + static_cast<int>(g_list_length(gis->file_list));
     gtk_progress_bar_update(GTK_PROGRESS_BAR(progress), static_cast<gfloat>(k) / n);
     while (gtk_events_pending()) gtk_main_iteration();
     // The widget is gone: nothing of it may be touched any more.
