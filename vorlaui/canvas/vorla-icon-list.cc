@@ -433,13 +433,18 @@ void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
   destroy_icon(icon, with_items);
 }
 
+// The index of the icon appended. The selection of browse mode runs
+// handlers that may add icons after it, or remove it: its caption, held,
+// tells whether it is still there.
 int append_icon(VorlaIconList *gil, Icon *icon) {
   gil->icons++;
   gil->icon_records = g_list_append(gil->icon_records, icon);
   count_change();
+  VorlaIconTextItem *caption = icon->caption;
+  vorla::Held hold(caption);
   if (gil->selection_mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil, 0);
   layout_changed(gil);
-  return gil->icons - 1;
+  return vorla::destroyed(GTK_OBJECT(caption)) ? -1 : index_of(gil, icon);
 }
 
 void insert_icon(VorlaIconList *gil, int pos, Icon *icon) {

@@ -996,6 +996,50 @@ TEST(IconList, AHandlerMayChangeTheIconsWhileASelectedOneIsRemoved) {
   }
 }
 
+// In browse mode an append selects the first icon: a handler of that
+// selection may append an icon of its own, or clear the list and fill it
+// again, and the append then tells the index of the icon it added, or -1
+// when that icon went.
+struct RefillHandler {
+  bool clear;
+  GdkImlibImage *image;
+  int runs = 0;
+};
+void refill_on_select(VorlaIconList *gil, gint, GdkEvent *, gpointer data) {
+  auto *h = static_cast<RefillHandler *>(data);
+  if (h->runs++) return;
+  if (h->clear) vorla_icon_list_clear(gil);
+  vorla_icon_list_append_imlib(gil, h->image, "the handler's");
+}
+
+TEST(IconList, AnAppendTellsTheIndexOfItsIconWhenASelectHandlerChangesTheList) {
+  const struct {
+    const char *what;
+    bool clear;
+    int index, icons;  // after
+  } cases[] = {
+      {"the handler appends an icon", false, 2, 4},
+      {"the handler clears and fills the list", true, -1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    vorla_test::Images images;
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+    RefillHandler h = {c.clear, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(refill_on_select), &h);
+    LogCapture log;
+    int index = vorla_icon_list_append_imlib(w.gil(), images.make(32, 32), "appended");
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(w.gil()->icons, c.icons);
+    if (index >= 0) {
+      EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(index)->caption), "appended");
+    }
+  }
+}
+
 TEST(IconList, IconsKeptByABandFollowARemoval) {
   ListWindow w;
   w.add(7);
