@@ -60,9 +60,10 @@ void load_thumbnail(VorlaIconSelection *gis, const char *path) {
   GdkImlibImage *thumbnail = gdk_imlib_clone_scaled_image(im, w, h);
   gdk_imlib_destroy_image(im);
   if (!thumbnail) return;
-  // Only the thumbnail stays, and it goes with its icon.
+  // Only the thumbnail stays, and it goes with its icon. A handler of the
+  // selection an append makes in browse mode may have cleared the icons.
   int pos = vorla_canvas::append_owned_image(list_of(gis), thumbnail, g_basename(path));
-  vorla_icon_list_set_icon_data_full(list_of(gis), pos, g_strdup(path), g_free);
+  if (pos >= 0) vorla_icon_list_set_icon_data_full(list_of(gis), pos, g_strdup(path), g_free);
 }
 
 void note_destroyed(GtkObject *, gpointer flag) { *static_cast<bool *>(flag) = true; }

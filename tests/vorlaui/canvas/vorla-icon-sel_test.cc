@@ -243,6 +243,32 @@ TEST_F(IconSelection, FilesAddedWhileLoadingCountInItsProgress) {
     EXPECT_NEAR(growth.shares[i], (i + 1) / 6.0, 1e-6) << i;
 }
 
+// In browse mode each icon loaded selects the first: a handler of that
+// selection may clear the icons, the one just loaded among them.
+struct FirstClear {
+  VorlaIconSelection *gis;
+  int runs = 0;
+};
+void clear_on_first_select(VorlaIconList *, gint, GdkEvent *, gpointer data) {
+  auto *c = static_cast<FirstClear *>(data);
+  if (c->runs++ == 0) vorla_icon_selection_clear(c->gis, FALSE);
+}
+
+TEST_F(IconSelection, ASelectHandlerMayClearTheIconsWhileTheyLoad) {
+  for (const char *name : {"a.png", "b.png", "c.png"}) write_png(dir_ + "/" + name, 8, 8);
+  vorla_icon_selection_add_directory(gis_, dir_.c_str());
+  vorla_icon_list_set_selection_mode(gil(), GTK_SELECTION_BROWSE);
+  FirstClear clear{gis_};
+  g_signal_connect_after(gil(), "select_icon", G_CALLBACK(clear_on_first_select), &clear);
+  LogCapture log;
+  vorla_icon_selection_show_icons(gis_);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  EXPECT_EQ(captions(), (std::vector<std::string>{"b.png", "c.png"}));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_STREQ(static_cast<char *>(vorla_icon_list_get_icon_data(gil(), i)),
+                 (dir_ + "/" + captions()[i]).c_str());
+}
+
 TEST_F(IconSelection, ClearKeepsOrDropsTheWaitingFiles) {
   for (const char *name : {"a.png", "b.png"}) write_png(dir_ + "/" + name, 8, 8);
   vorla_icon_selection_add_directory(gis_, dir_.c_str());
