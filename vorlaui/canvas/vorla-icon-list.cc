@@ -16,12 +16,15 @@
 #include <math.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "canvas/vorla-icon-list-private.h"
 #include "vorla-canvas-marshal.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 
@@ -293,6 +296,30 @@ void select_step(VorlaIconList *gil, int pos, GdkEvent *event) {
   }
 }
 
+// Selects the icons from index from to index to. The anchor may lie
+// beyond icons removed since: the range ends at the last icon there is.
+// The range is of the icons there now: a handler of their selection may
+// put icons in or take them out, moving those that follow, or close the
+// list. Their captions, held, tell which of them are still there: the
+// record of an icon removed is not read.
+void select_range(VorlaIconList *gil, int from, int to, GdkEvent *event) try {
+  std::vector<std::pair<Icon *, VorlaIconTextItem *>> range;
+  int j = from;
+  for (GList *l = g_list_nth(gil->icon_records, from); l && j <= to; l = l->next, ++j) {
+    auto *icon = static_cast<Icon *>(l->data);
+    range.emplace_back(icon, icon->caption);
+  }
+  for (auto &entry : range) g_object_ref(entry.second);
+  for (auto &entry : range) {
+    if (gone(gil) || vorla::destroyed(GTK_OBJECT(entry.second))) continue;
+    if (!is_selected(entry.first))
+      emit_icon_signal(gil, SELECT_ICON, index_of(gil, entry.first), event);
+  }
+  for (auto &entry : range) g_object_unref(entry.second);
+} catch (...) {
+  vorla::caught(__func__);
+}
+
 bool is_double_or_triple(const GdkEvent *event) {
   return event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS;
 }
@@ -324,13 +351,8 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
       if ((state & (kShift | kControl)) && b != 1) {
         gil->range_anchor = i;
       } else if (state & kShift) {
-        int from = std::min(gil->range_anchor, i), to = std::max(gil->range_anchor, i);
-        // The anchor may lie beyond icons removed since, and a handler may
-        // remove icons or close the list on the way: the range ends at the
-        // last icon there is.
-        for (int j = from; j <= to && j < gil->icons; ++j)
-          if (!is_selected(icon_at(gil, j))) emit_icon_signal(gil, SELECT_ICON, j, event);
-        gil->range_anchor = i;
+        select_range(gil, std::min(gil->range_anchor, i), std::max(gil->range_anchor, i), event);
+        if (still_there()) gil->range_anchor = i;
       } else if (state & kControl) {
         emit_icon_signal(gil, is_selected(icon) ? UNSELECT_ICON : SELECT_ICON, i, event);
         gil->range_anchor = i;
