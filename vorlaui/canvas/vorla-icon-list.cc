@@ -328,7 +328,8 @@ bool is_double_or_triple(const GdkEvent *event) {
 void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
   int i = index_of(gil, icon);
   if (i < 0) return;
-  // After the others' "unselect_icon": a handler may have closed the list
+  // After the others' "unselect_icon", and after the icon's own selection
+  // that the next range starts from: a handler may have closed the list
   // or moved or removed the icon clicked.
   auto still_there = [&] { return !gone(gil) && (i = index_of(gil, icon)) >= 0; };
   guint b = event->button.button, state = event->button.state;
@@ -355,12 +356,12 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
         if (still_there()) gil->range_anchor = i;
       } else if (state & kControl) {
         emit_icon_signal(gil, is_selected(icon) ? UNSELECT_ICON : SELECT_ICON, i, event);
-        gil->range_anchor = i;
+        if (still_there()) gil->range_anchor = i;
       } else {
         if (b == 1 || !is_selected(icon)) vorla_icon_list_unselect_all(gil, event, icon);
         if (!still_there()) return;
         emit_icon_signal(gil, SELECT_ICON, i, event);
-        gil->range_anchor = i;
+        if (still_there()) gil->range_anchor = i;
       }
       return;
     default: return;

@@ -573,24 +573,33 @@ TEST(IconList, AShiftClickSelectsItsRangeWhileAHandlerMovesTheIcons) {
     vorla_test::Images images;
     w.add(9);
     vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
-    auto selected_captions = [&] {
-      std::set<std::string> s;
-      for (int i : w.selected()) s.insert(vorla_icon_text_item_get_text(w.icon(i)->caption));
-      return s;
-    };
-    auto index_of = [&](const char *caption) {
-      for (int i = 0; i < w.gil()->icons; ++i)
-        if (strcmp(vorla_icon_text_item_get_text(w.icon(i)->caption), caption) == 0) return i;
-      return -1;
-    };
     click_icon(w, {2, 1, 0, false});
     SelectChange h = {action, images.make(32, 32)};
     g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(change_on_first_select), &h);
     click_icon(w, {5, 1, GDK_SHIFT_MASK, false});
-    EXPECT_EQ(selected_captions(), (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5"}));
-    click_icon(w, {index_of("icon 7"), 1, GDK_SHIFT_MASK, false});
-    EXPECT_EQ(selected_captions(),
+    EXPECT_EQ(w.selected_captions(),
+              (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5"}));
+    click_icon(w, {w.index_of("icon 7"), 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(),
               (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5", "icon 6", "icon 7"}));
+  }
+}
+
+// A plain or Control click starts the next range at its icon, also when
+// a handler of its selection moved that icon.
+TEST(IconList, AClickStartsTheNextRangeAtItsIconWhileAHandlerMovesIt) {
+  for (guint state : {0u, guint(GDK_CONTROL_MASK)}) {
+    SCOPED_TRACE(state ? "a Control click" : "a plain click");
+    ListWindow w;
+    vorla_test::Images images;
+    w.add(9);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    SelectChange h = {SelectChange::kInsertFirst, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(change_on_first_select), &h);
+    click_icon(w, {2, 1, state, false});
+    click_icon(w, {w.index_of("icon 5"), 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(),
+              (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5"}));
   }
 }
 
