@@ -152,8 +152,16 @@ int quad_width(PagrixFont *font) {
   return m ? m : 16;
 }
 
-void link_if_wanted(GtkPagrix *html) {
+// Tells the "link" handlers of the document just parsed; whether the
+// work on it goes on. A handler may give the widget another document,
+// which is then parsed, formatted and shown already (or destroy the
+// widget, which counts as a format of it): the document in hand is gone.
+// An update formats what the widget has after the handlers anyway; a
+// replacement formats nothing more.
+bool link_if_wanted(GtkPagrix *html) {
+  unsigned runs = PagrixFormatRunsOf(html);
   if (_PagrixHasHandler(html, GTK_PAGRIX_LINK)) _PagrixLinkCallback(html);
+  return runs == PagrixFormatRunsOf(html) && !PagrixDestroyed(html);
 }
 
 // A document that turned out to have no frames.
@@ -419,8 +427,7 @@ void replace_now(GtkPagrix *html, char *new_source) {
   ResetState(html, true);
   parse_source(html);
   if (PagrixDestroyed(html)) return;
-  link_if_wanted(html);
-  if (PagrixDestroyed(html)) return;
+  if (!link_if_wanted(html)) return;
   html->top_line = 0;
   html->nframes = _PagrixCheckForFrames(html, html->elements);
   set_work_area_background(html);

@@ -397,6 +397,66 @@ TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
   }
 }
 
+// The entries inside a widget, its internal children's included.
+int entries_in(GtkWidget *widget) {
+  int n = GTK_IS_ENTRY(widget) ? 1 : 0;
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget *child, gpointer count) { *static_cast<int *>(count) += entries_in(child); },
+        &n);
+  return n;
+}
+
+// A "link" handler, told of the head's links once a document is parsed,
+// may give the widget another document (a page that forwards to the one
+// its link names): that one is shown, with its form and its anchor, and
+// nothing of the first one's format is left to read, whether the first
+// update, an update or a replacement parsed the first document.
+TEST(DocumentCycle, ALinkHandlerMayReplaceTheDocument) {
+  static char other[] =
+      "<body><p>other <a href=\"#o\">words</a></p>"
+      "<form action=\"/go\"><input type=text name=q></form></body>";
+  static char text[] =
+      "<head><link rel=\"next\" href=\"n.html\"></head>"
+      "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a>"
+      "<form action=\"/p\"><input type=text name=p><input type=text name=r></form></body>";
+  enum Drive { kFirstUpdate, kUpdate, kReplacement };
+  for (Drive drive : {kFirstUpdate, kUpdate, kReplacement}) {
+    SCOPED_TRACE(drive == kFirstUpdate ? "first update"
+                 : drive == kUpdate    ? "update"
+                                       : "replacement");
+    GtkWidget *window;
+    GtkPagrix *h = in_unshown_window(&window);
+    static int links;
+    links = 0;
+    auto connect = [h] {
+      gtk_signal_connect(GTK_OBJECT(h), "link", GTK_SIGNAL_FUNC(+[](GtkPagrix *html, gpointer) {
+                           if (links++ == 0) PagrixTextSetString(GTK_WIDGET(html), other);
+                         }),
+                         nullptr);
+    };
+    vorla_test::LogCapture log;
+    if (drive == kFirstUpdate) {
+      connect();
+      gtk_pagrix_source(h, text);
+    }
+    show_window(window, h);
+    if (drive != kFirstUpdate) connect();
+    if (drive == kUpdate) gtk_pagrix_source(h, text);
+    if (drive == kReplacement) PagrixTextSetString(GTK_WIDGET(h), text);
+    Shown::settle();
+    EXPECT_STREQ(other, h->source);
+    // The input's name stands in the formatted list as a word.
+    EXPECT_EQ((std::vector<std::string>{"other", "words", "q"}),
+              pagrix_test::words_of(h->formatted));
+    EXPECT_EQ(1, h->num_anchors);
+    EXPECT_EQ(1, entries_in(GTK_WIDGET(h)));
+    for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+    gtk_widget_destroy(window);
+  }
+}
+
 // A half-transparent red PNG with an alpha channel, in a directory of its
 // own that goes with it and the other files the test writes there.
 class AlphaPng {
