@@ -172,6 +172,22 @@ void no_frames(GtkPagrix *html, GtkPagrix *old) {
   }
 }
 
+// Makes the frames of the document in hand, telling the "frame" handlers;
+// whether the work on it goes on. A handler may give the widget another
+// document, which is then formatted and shown already, or destroy the
+// widget (a format of it): nothing more of the document in hand is
+// formatted.
+bool frames_made(GtkPagrix *html, GtkPagrix *old) {
+  unsigned runs = PagrixFormatRunsOf(html);
+  guint8 is_frame = html->is_frame;
+  if (!_PagrixCreateFrames(old, html)) {
+    html->frames = nullptr;
+    html->nframes = 0;
+    if (old) html->is_frame = is_frame;
+  }
+  return runs == PagrixFormatRunsOf(html) && !PagrixDestroyed(html);
+}
+
 void format_and_lay_out(GtkPagrix *html) {
   _PagrixFormatObjects(html, html);
   if (PagrixDestroyed(html)) return;
@@ -306,13 +322,7 @@ void reformat(GtkPagrix *html) {
   ResetState(html, html->free_images != 0);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  guint8 is_frame = html->is_frame;
-  if (!_PagrixCreateFrames(html, html)) {
-    html->frames = nullptr;
-    html->nframes = 0;
-    html->is_frame = is_frame;
-  }
-  if (PagrixDestroyed(html)) return;
+  if (!frames_made(html, html)) return;
   format_and_lay_out(html);
   if (PagrixDestroyed(html)) return;
   if (html->reparse) {
@@ -432,8 +442,7 @@ void replace_now(GtkPagrix *html, char *new_source) {
   html->nframes = _PagrixCheckForFrames(html, html->elements);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  no_frames(html, nullptr);
-  if (PagrixDestroyed(html)) return;
+  if (!frames_made(html, nullptr)) return;
   format_and_lay_out(html);
   if (PagrixDestroyed(html)) return;
   if (before_first_update) restore_default_colors(html, kAllDefaultColors);
