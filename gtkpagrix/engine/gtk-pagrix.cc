@@ -152,8 +152,16 @@ int quad_width(PagrixFont *font) {
   return m ? m : 16;
 }
 
-void link_if_wanted(GtkPagrix *html) {
+// Tells the "link" handlers of the document just parsed; whether the
+// work on it goes on. A handler may give the widget another document,
+// which is then parsed, formatted and shown already (or destroy the
+// widget, which counts as a format of it): the document in hand is gone.
+// An update formats what the widget has after the handlers anyway; a
+// replacement formats nothing more.
+bool link_if_wanted(GtkPagrix *html) {
+  unsigned runs = PagrixFormatRunsOf(html);
   if (_PagrixHasHandler(html, GTK_PAGRIX_LINK)) _PagrixLinkCallback(html);
+  return runs == PagrixFormatRunsOf(html) && !PagrixDestroyed(html);
 }
 
 // A document that turned out to have no frames.
@@ -162,6 +170,22 @@ void no_frames(GtkPagrix *html, GtkPagrix *old) {
     html->frames = nullptr;
     html->nframes = 0;
   }
+}
+
+// Makes the frames of the document in hand, telling the "frame" handlers;
+// whether the work on it goes on. A handler may give the widget another
+// document, which is then formatted and shown already, or destroy the
+// widget (a format of it): nothing more of the document in hand is
+// formatted.
+bool frames_made(GtkPagrix *html, GtkPagrix *old) {
+  unsigned runs = PagrixFormatRunsOf(html);
+  guint8 is_frame = html->is_frame;
+  if (!_PagrixCreateFrames(old, html)) {
+    html->frames = nullptr;
+    html->nframes = 0;
+    if (old) html->is_frame = is_frame;
+  }
+  return runs == PagrixFormatRunsOf(html) && !PagrixDestroyed(html);
 }
 
 void format_and_lay_out(GtkPagrix *html) {
@@ -298,13 +322,7 @@ void reformat(GtkPagrix *html) {
   ResetState(html, html->free_images != 0);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  guint8 is_frame = html->is_frame;
-  if (!_PagrixCreateFrames(html, html)) {
-    html->frames = nullptr;
-    html->nframes = 0;
-    html->is_frame = is_frame;
-  }
-  if (PagrixDestroyed(html)) return;
+  if (!frames_made(html, html)) return;
   format_and_lay_out(html);
   if (PagrixDestroyed(html)) return;
   if (html->reparse) {
@@ -419,14 +437,12 @@ void replace_now(GtkPagrix *html, char *new_source) {
   ResetState(html, true);
   parse_source(html);
   if (PagrixDestroyed(html)) return;
-  link_if_wanted(html);
-  if (PagrixDestroyed(html)) return;
+  if (!link_if_wanted(html)) return;
   html->top_line = 0;
   html->nframes = _PagrixCheckForFrames(html, html->elements);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  no_frames(html, nullptr);
-  if (PagrixDestroyed(html)) return;
+  if (!frames_made(html, nullptr)) return;
   format_and_lay_out(html);
   if (PagrixDestroyed(html)) return;
   if (before_first_update) restore_default_colors(html, kAllDefaultColors);

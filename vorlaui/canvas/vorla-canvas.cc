@@ -642,6 +642,28 @@ void vorla_canvas_item_reparent(VorlaCanvasItem *item, VorlaCanvasGroup *new_gro
   g_object_unref(item);
 }
 
+namespace {
+
+// A canvas's focus item being told that it loses the focus, while it is
+// told; innermost first. A handler of that loss may give the focus itself
+// (back to its item, or on to another): the item is not told again, and
+// the handler's choice stands.
+struct FocusLoss {
+  VorlaCanvas *canvas;
+  VorlaCanvasItem *item;
+  FocusLoss *outer;
+  bool given = false;  // a handler gave the canvas's focus meanwhile
+};
+FocusLoss *focus_losses = nullptr;
+
+FocusLoss *focus_loss_of(VorlaCanvas *canvas) {
+  for (FocusLoss *l = focus_losses; l; l = l->outer)
+    if (l->canvas == canvas) return l;
+  return nullptr;
+}
+
+}  // namespace
+
 void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
@@ -650,7 +672,11 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
   // The handlers of the item losing the focus may destroy the one that is
   // to get it (or the whole canvas), which then gets nothing.
   vorla::Held hold_item(item), hold_canvas(canvas);
-  if (canvas->focus_item) {
+  FocusLoss *told = focus_loss_of(canvas);
+  if (told) told->given = true;
+  if (canvas->focus_item && !(told && told->item == canvas->focus_item)) {
+    FocusLoss loss = {canvas, canvas->focus_item, focus_losses};
+    focus_losses = &loss;
     GdkEvent ev;
     memset(&ev, 0, sizeof ev);
     ev.focus_change.type = GDK_FOCUS_CHANGE;
@@ -658,6 +684,8 @@ void vorla_canvas_item_grab_focus(VorlaCanvasItem *item) {
     ev.focus_change.send_event = FALSE;
     ev.focus_change.in = FALSE;
     vorla_canvas::emit_event(canvas, &ev);
+    focus_losses = loss.outer;
+    if (loss.given) return;
   }
   if (!vorla::destroyed(GTK_OBJECT(item))) {
     canvas->focus_item = item;

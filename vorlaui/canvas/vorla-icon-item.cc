@@ -312,16 +312,26 @@ void cancel_edit(VorlaIconTextItem *iti) {
   if (iti->font && !gone(iti)) relayout(iti);
 }
 
+// The captions whose edit is being accepted. A handler of "text_changed"
+// that asks the user in a window of its own takes the keyboard focus from
+// the canvas, or it may end the edit itself: that comes during the
+// acceptance, which ends the edit with the handlers' answer, and starts
+// no second one.
+GSList *accepting = nullptr;  // innermost first
+
 // Ends the edit, taking its text when no "text_changed" handler (a derived
 // class's own slot included) refuses it. The result starts as TRUE: an
 // emission that reaches no handler leaves it so.
 void accept_edit(VorlaIconTextItem *iti) {
+  if (g_slist_find(accepting, iti)) return;
+  accepting = g_slist_prepend(accepting, iti);
   GValue instance = G_VALUE_INIT, result = G_VALUE_INIT;
   g_value_init(&instance, G_TYPE_FROM_INSTANCE(iti));
   g_value_set_object(&instance, iti);
   g_value_init(&result, G_TYPE_BOOLEAN);
   g_value_set_boolean(&result, TRUE);
   g_signal_emitv(&instance, iti_signals[TEXT_CHANGED], 0, &result);
+  accepting = g_slist_delete_link(accepting, accepting);
   g_value_unset(&instance);
   gboolean accepted = g_value_get_boolean(&result);
   if (gone(iti)) return;

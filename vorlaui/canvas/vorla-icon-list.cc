@@ -16,12 +16,15 @@
 #include <math.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "canvas/vorla-icon-list-private.h"
 #include "vorla-canvas-marshal.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-guard.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 
@@ -293,6 +296,30 @@ void select_step(VorlaIconList *gil, int pos, GdkEvent *event) {
   }
 }
 
+// Selects the icons from index from to index to. The anchor may lie
+// beyond icons removed since: the range ends at the last icon there is.
+// The range is of the icons there now: a handler of their selection may
+// put icons in or take them out, moving those that follow, or close the
+// list. Their captions, held, tell which of them are still there: the
+// record of an icon removed is not read.
+void select_range(VorlaIconList *gil, int from, int to, GdkEvent *event) try {
+  std::vector<std::pair<Icon *, VorlaIconTextItem *>> range;
+  int j = from;
+  for (GList *l = g_list_nth(gil->icon_records, from); l && j <= to; l = l->next, ++j) {
+    auto *icon = static_cast<Icon *>(l->data);
+    range.emplace_back(icon, icon->caption);
+  }
+  for (auto &entry : range) g_object_ref(entry.second);
+  for (auto &entry : range) {
+    if (gone(gil) || vorla::destroyed(GTK_OBJECT(entry.second))) continue;
+    if (!is_selected(entry.first))
+      emit_icon_signal(gil, SELECT_ICON, index_of(gil, entry.first), event);
+  }
+  for (auto &entry : range) g_object_unref(entry.second);
+} catch (...) {
+  vorla::caught(__func__);
+}
+
 bool is_double_or_triple(const GdkEvent *event) {
   return event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS;
 }
@@ -301,7 +328,8 @@ bool is_double_or_triple(const GdkEvent *event) {
 void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
   int i = index_of(gil, icon);
   if (i < 0) return;
-  // After the others' "unselect_icon": a handler may have closed the list
+  // After the others' "unselect_icon", and after the icon's own selection
+  // that the next range starts from: a handler may have closed the list
   // or moved or removed the icon clicked.
   auto still_there = [&] { return !gone(gil) && (i = index_of(gil, icon)) >= 0; };
   guint b = event->button.button, state = event->button.state;
@@ -324,21 +352,16 @@ void click_step(VorlaIconList *gil, Icon *icon, GdkEvent *event) {
       if ((state & (kShift | kControl)) && b != 1) {
         gil->range_anchor = i;
       } else if (state & kShift) {
-        int from = std::min(gil->range_anchor, i), to = std::max(gil->range_anchor, i);
-        // The anchor may lie beyond icons removed since, and a handler may
-        // remove icons or close the list on the way: the range ends at the
-        // last icon there is.
-        for (int j = from; j <= to && j < gil->icons; ++j)
-          if (!is_selected(icon_at(gil, j))) emit_icon_signal(gil, SELECT_ICON, j, event);
-        gil->range_anchor = i;
+        select_range(gil, std::min(gil->range_anchor, i), std::max(gil->range_anchor, i), event);
+        if (still_there()) gil->range_anchor = i;
       } else if (state & kControl) {
         emit_icon_signal(gil, is_selected(icon) ? UNSELECT_ICON : SELECT_ICON, i, event);
-        gil->range_anchor = i;
+        if (still_there()) gil->range_anchor = i;
       } else {
         if (b == 1 || !is_selected(icon)) vorla_icon_list_unselect_all(gil, event, icon);
         if (!still_there()) return;
         emit_icon_signal(gil, SELECT_ICON, i, event);
-        gil->range_anchor = i;
+        if (still_there()) gil->range_anchor = i;
       }
       return;
     default: return;
@@ -433,13 +456,18 @@ void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
   destroy_icon(icon, with_items);
 }
 
+// The index of the icon appended. The selection of browse mode runs
+// handlers that may add icons after it, or remove it: its caption, held,
+// tells whether it is still there.
 int append_icon(VorlaIconList *gil, Icon *icon) {
   gil->icons++;
   gil->icon_records = g_list_append(gil->icon_records, icon);
   count_change();
+  VorlaIconTextItem *caption = icon->caption;
+  vorla::Held hold(caption);
   if (gil->selection_mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil, 0);
   layout_changed(gil);
-  return gil->icons - 1;
+  return vorla::destroyed(GTK_OBJECT(caption)) ? -1 : index_of(gil, icon);
 }
 
 void insert_icon(VorlaIconList *gil, int pos, Icon *icon) {

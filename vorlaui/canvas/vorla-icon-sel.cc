@@ -60,9 +60,10 @@ void load_thumbnail(VorlaIconSelection *gis, const char *path) {
   GdkImlibImage *thumbnail = gdk_imlib_clone_scaled_image(im, w, h);
   gdk_imlib_destroy_image(im);
   if (!thumbnail) return;
-  // Only the thumbnail stays, and it goes with its icon.
+  // Only the thumbnail stays, and it goes with its icon. A handler of the
+  // selection an append makes in browse mode may have cleared the icons.
   int pos = vorla_canvas::append_owned_image(list_of(gis), thumbnail, g_basename(path));
-  vorla_icon_list_set_icon_data_full(list_of(gis), pos, g_strdup(path), g_free);
+  if (pos >= 0) vorla_icon_list_set_icon_data_full(list_of(gis), pos, g_strdup(path), g_free);
 }
 
 void note_destroyed(GtkObject *, gpointer flag) { *static_cast<bool *>(flag) = true; }
@@ -165,7 +166,6 @@ void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {
   gtk_box_pack_start(GTK_BOX(gis->box), progress, FALSE, FALSE, 0);
   gtk_widget_show(progress);
 
-  int n = static_cast<int>(g_list_length(gis->file_list));
   vorla_icon_list_freeze(list_of(gis));
   gis->stop_loading = FALSE;
   bool destroyed = false;
@@ -176,6 +176,9 @@ void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {
     gis->file_list = g_list_delete_link(gis->file_list, first);
     load_thumbnail(gis, path);
     g_free(path);
+    // The share of all the images, those done and those waiting: a
+    // handler run by the iterations below may add files or drop them.
+    int n = k + 1 + static_cast<int>(g_list_length(gis->file_list));
     gtk_progress_bar_update(GTK_PROGRESS_BAR(progress), static_cast<gfloat>(k) / n);
     while (gtk_events_pending()) gtk_main_iteration();
     // The widget is gone: nothing of it may be touched any more.

@@ -19,6 +19,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
+#include "pagrix-frames.h"
 #include "pagrix-images.h"
 #include "pagrix-layout.h"
 #include "pagrix-stringutil.h"
@@ -395,6 +396,86 @@ TEST(DocumentCycle, AReplacementAHandlerAsksForDuringAFormatWaitsForIt) {
     EXPECT_EQ(1, s.html->num_anchors);
     EXPECT_EQ(3, visits);  // one, two, then the other document's anchor
   }
+}
+
+// The entries inside a widget, its internal children's included.
+int entries_in(GtkWidget *widget) {
+  int n = GTK_IS_ENTRY(widget) ? 1 : 0;
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget *child, gpointer count) { *static_cast<int *>(count) += entries_in(child); },
+        &n);
+  return n;
+}
+
+// A handler told of a document just parsed, before it is formatted, may
+// give the widget another document: a "link" handler, told of the head's
+// links (a page that forwards to the one its link names), or a "frame"
+// handler, told of the frames of a frameset before or once their children
+// are made. That document is shown, with its form and its anchor, and
+// nothing of the first one's format is left to read, whether the first
+// update, an update or a replacement parsed the first document.
+TEST(DocumentCycle, AHandlerOfTheParsedDocumentMayReplaceIt) {
+  static char other[] =
+      "<body><p>other <a href=\"#o\">words</a></p>"
+      "<form action=\"/go\"><input type=text name=q></form></body>";
+  const char *const with_link =
+      "<head><link rel=\"next\" href=\"n.html\"></head>"
+      "<body><a href=\"#a\">one</a> <a href=\"#b\">two</a>"
+      "<form action=\"/p\"><input type=text name=p><input type=text name=r></form></body>";
+  const char *const frameset =
+      "<html><frameset cols=\"50%,50%\"><frame name=x src=a.html><frame name=y src=b.html>"
+      "</frameset></html>";
+  const struct {
+    const char *signal;
+    int reason;  // of the record that replaces the document
+    const char *text;
+  } rows[] = {
+      {"link", PAGRIX_CR_LINK, with_link},
+      {"frame", PAGRIX_CR_FRAME_CREATE, frameset},
+      {"frame", PAGRIX_CR_FRAME, frameset},
+  };
+  enum Drive { kFirstUpdate, kUpdate, kReplacement };
+  for (const auto &row : rows)
+    for (Drive drive : {kFirstUpdate, kUpdate, kReplacement}) {
+      SCOPED_TRACE(std::string(row.signal) + " " + std::to_string(row.reason) +
+                   (drive == kFirstUpdate ? ", first update"
+                    : drive == kUpdate    ? ", update"
+                                          : ", replacement"));
+      GtkWidget *window;
+      GtkPagrix *h = in_unshown_window(&window);
+      // Records of both signals start with their reason.
+      static int reason, calls;
+      reason = row.reason;
+      calls = 0;
+      auto connect = [&] {
+        g_signal_connect(h, row.signal, G_CALLBACK(+[](GtkPagrix *html, const int *record) {
+                           if (*record == reason && calls++ == 0)
+                             PagrixTextSetString(GTK_WIDGET(html), other);
+                         }),
+                         nullptr);
+      };
+      vorla_test::LogCapture log;
+      if (drive == kFirstUpdate) {
+        connect();
+        gtk_pagrix_source(h, row.text);
+      }
+      show_window(window, h);
+      if (drive != kFirstUpdate) connect();
+      if (drive == kUpdate) gtk_pagrix_source(h, row.text);
+      if (drive == kReplacement) PagrixTextSetString(GTK_WIDGET(h), const_cast<char *>(row.text));
+      Shown::settle();
+      EXPECT_STREQ(other, h->source);
+      // The input's name stands in the formatted list as a word.
+      EXPECT_EQ((std::vector<std::string>{"other", "words", "q"}),
+                pagrix_test::words_of(h->formatted));
+      EXPECT_EQ(1, h->num_anchors);
+      EXPECT_EQ(1, entries_in(GTK_WIDGET(h)));
+      EXPECT_EQ(0, h->nframes);
+      for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+      gtk_widget_destroy(window);
+    }
 }
 
 // A half-transparent red PNG with an alpha channel, in a directory of its

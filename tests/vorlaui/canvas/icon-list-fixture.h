@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <string.h>
 
 #include <set>
 #include <string>
@@ -68,6 +69,18 @@ class ListWindow {
   }
   VorlaIconListIcon *icon(int i) const {
     return static_cast<VorlaIconListIcon *>(g_list_nth_data(gil()->icon_records, i));
+  }
+  // The captions of the icons selected, and the index of the first icon
+  // with a caption.
+  std::set<std::string> selected_captions() const {
+    std::set<std::string> s;
+    for (int i : selected()) s.insert(vorla_icon_text_item_get_text(icon(i)->caption));
+    return s;
+  }
+  int index_of(const char *caption) const {
+    for (int i = 0; i < gil()->icons; ++i)
+      if (strcmp(vorla_icon_text_item_get_text(icon(i)->caption), caption) == 0) return i;
+    return -1;
   }
   // The icons whose captions show them selected.
   std::set<int> selected() const {

@@ -121,6 +121,23 @@ class CanvasEvents : public ::testing::Test {
     }
   }
 
+  // Types "a" into the toplevel through the server: the items that got
+  // the key. A focus-in may reach the focus item as well, when the window
+  // has the input focus; it is not among them.
+  std::vector<std::string> items_keyed() {
+    rec.log.clear();
+    GdkWindow *top = gtk_widget_get_toplevel(w.widget())->window;
+    EXPECT_TRUE(
+        gdk_test_simulate_key(top, -1, -1, GDK_a, static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
+    vorla_test::process_events();
+    g_usleep(20000);
+    vorla_test::process_events();
+    std::vector<std::string> keys;
+    for (const std::string &e : rec.log)
+      if (e.find(":key") != std::string::npos) keys.push_back(e);
+    return keys;
+  }
+
   // The handlers' data outlives the window: its destruction still sends
   // focus events to the items.
   Recorder rec;
@@ -270,18 +287,46 @@ TEST_F(CanvasEvents, KeyEventsGoToTheFocusItem) {
   vorla_canvas_item_grab_focus(b);
   vorla_canvas_item_grab_focus(a);  // B is told it loses the focus
   vorla_canvas_item_grab_focus(b);
-  rec.log.clear();
-  GdkWindow *top = gtk_widget_get_toplevel(w.widget())->window;
-  ASSERT_TRUE(
-      gdk_test_simulate_key(top, -1, -1, GDK_a, static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
-  vorla_test::process_events();
-  g_usleep(20000);
-  vorla_test::process_events();
-  // A focus-in may reach B as well, when the window has the input focus.
-  Log keys;
-  for (const std::string &e : rec.log)
-    if (e.find(":key") != std::string::npos) keys.push_back(e);
-  EXPECT_EQ(keys, (Log{"B:key"}));
+  EXPECT_EQ(items_keyed(), (Log{"B:key"}));
+}
+
+// A handler of an item's loss of the focus that gives the focus itself:
+// back to its item (a field that keeps the focus until its text is right)
+// or on to another one. It is told of the loss once, and its choice
+// stands. The handler gives up after a few calls, so that an item told
+// again and again shows as a failure rather than as endless recursion.
+struct FocusKeeper {
+  VorlaCanvasItem *to = nullptr;
+  int calls = 0;
+};
+
+gboolean give_focus_on_loss(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
+  auto *keeper = static_cast<FocusKeeper *>(data);
+  if (event->type == GDK_FOCUS_CHANGE && !event->focus_change.in && ++keeper->calls < 4)
+    vorla_canvas_item_grab_focus(keeper->to);
+  return FALSE;
+}
+
+TEST_F(CanvasEvents, AFocusLossHandlerMayGiveTheFocusItself) {
+  const struct {
+    const char *name;
+    const char *to;
+  } cases[] = {{"kept by its item", "A"}, {"given on", "C"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+    VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);
+    VorlaCanvasItem *cc = tapped_rect(w.root(), "C", 200, 10, 250, 50);
+    w.paint();
+    vorla_canvas_item_grab_focus(a);
+    FocusKeeper keeper{strcmp(c.to, "A") == 0 ? a : cc};
+    g_signal_connect(a, "event", G_CALLBACK(give_focus_on_loss), &keeper);
+    vorla_canvas_item_grab_focus(b);
+    EXPECT_EQ(keeper.calls, 1);  // one focus-out
+    EXPECT_EQ(w.canvas()->focus_item, keeper.to);
+    EXPECT_EQ(items_keyed(), (Log{std::string(c.to) + ":key"}));
+    for (VorlaCanvasItem *item : {a, b, cc}) gtk_object_destroy(GTK_OBJECT(item));
+  }
 }
 
 TEST_F(CanvasEvents, MotionOutsideEveryItemReachesNoItem) {

@@ -353,6 +353,43 @@ TEST_F(Caption, LosingTheFocusAcceptsTheEdit) {
   EXPECT_EQ(text(), "focus");
 }
 
+// A "text_changed" handler that puts a question to the user in a window
+// of its own takes the keyboard focus from the canvas, or ends the edit
+// itself: either comes while the acceptance runs, is part of it, and asks
+// nothing again. The first answer, to take the text, stands.
+struct Question {
+  GtkWidget *canvas;
+  bool by_call;  // the handler ends the edit itself rather than losing the focus
+  int asked = 0;
+};
+
+gboolean ask_and_take(VorlaIconTextItem *iti, gpointer data) {
+  auto *q = static_cast<Question *>(data);
+  // A second question is refused, so that it shows in the text as well.
+  if (q->asked++ > 0) return FALSE;
+  if (q->by_call)
+    vorla_icon_text_item_stop_editing(iti, TRUE);
+  else
+    vorla_test::send_focus_out(q->canvas);
+  return TRUE;
+}
+
+TEST_F(Caption, AnEditIsAcceptedOnceWhileItsHandlerTakesTheFocusOrEndsIt) {
+  for (bool by_call : {false, true}) {
+    SCOPED_TRACE(by_call ? "ended by the handler" : "the focus taken");
+    configure("caption");
+    Question q = {w_.widget(), by_call};
+    gulong id = g_signal_connect(iti_, "text_changed", G_CALLBACK(ask_and_take), &q);
+    start_editing();
+    type_text(w_.widget(), "answer");
+    send_key(w_.widget(), GDK_Return);
+    EXPECT_EQ(q.asked, 1);
+    EXPECT_FALSE(iti_->editing);
+    EXPECT_EQ(text(), "answer");
+    g_signal_handler_disconnect(iti_, id);
+  }
+}
+
 TEST_F(Caption, StopEditingAcceptsOrCancels) {
   start_editing();
   type_text(w_.widget(), "kept");

@@ -544,6 +544,65 @@ TEST(IconList, ShiftClickAfterTheAnchorWasRemovedSelectsTheIconsLeft) {
   EXPECT_EQ(w.selected(), Set({2, 3, 4}));
 }
 
+// A Shift click selects the icons from the last click's to the one
+// clicked. A handler of those selections may put an icon in before them
+// or take one out: the range is of the icons, wherever they move, and the
+// next range starts at the icon clicked.
+struct SelectChange {
+  enum { kInsertFirst, kRemoveFirst, kAppend, kRefill } action;
+  GdkImlibImage *image;
+  int runs = 0;
+};
+// Changes the list at the first "select_icon" it hears of.
+void change_on_first_select(VorlaIconList *gil, gint, GdkEvent *, gpointer data) {
+  auto *h = static_cast<SelectChange *>(data);
+  if (h->runs++) return;
+  switch (h->action) {
+    case SelectChange::kInsertFirst: vorla_icon_list_insert_imlib(gil, 0, h->image, "new"); break;
+    case SelectChange::kRemoveFirst: vorla_icon_list_remove(gil, 0); break;
+    case SelectChange::kRefill: vorla_icon_list_clear(gil); [[fallthrough]];
+    case SelectChange::kAppend: vorla_icon_list_append_imlib(gil, h->image, "the handler's"); break;
+  }
+}
+
+TEST(IconList, AShiftClickSelectsItsRangeWhileAHandlerMovesTheIcons) {
+  for (auto action : {SelectChange::kInsertFirst, SelectChange::kRemoveFirst}) {
+    SCOPED_TRACE(action == SelectChange::kInsertFirst ? "an icon put in before"
+                                                      : "an icon taken out before");
+    ListWindow w;
+    vorla_test::Images images;
+    w.add(9);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    click_icon(w, {2, 1, 0, false});
+    SelectChange h = {action, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(change_on_first_select), &h);
+    click_icon(w, {5, 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(),
+              (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5"}));
+    click_icon(w, {w.index_of("icon 7"), 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(),
+              (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5", "icon 6", "icon 7"}));
+  }
+}
+
+// A plain or Control click starts the next range at its icon, also when
+// a handler of its selection moved that icon.
+TEST(IconList, AClickStartsTheNextRangeAtItsIconWhileAHandlerMovesIt) {
+  for (guint state : {0u, guint(GDK_CONTROL_MASK)}) {
+    SCOPED_TRACE(state ? "a Control click" : "a plain click");
+    ListWindow w;
+    vorla_test::Images images;
+    w.add(9);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    SelectChange h = {SelectChange::kInsertFirst, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(change_on_first_select), &h);
+    click_icon(w, {2, 1, state, false});
+    click_icon(w, {w.index_of("icon 5"), 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(),
+              (std::set<std::string>{"icon 2", "icon 3", "icon 4", "icon 5"}));
+  }
+}
+
 TEST(IconList, SelectByCallFollowsTheMode) {
   ListWindow w;
   w.add(4);
@@ -993,6 +1052,38 @@ TEST(IconList, AHandlerMayChangeTheIconsWhileASelectedOneIsRemoved) {
       EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(2)->caption), "new");
     }
     EXPECT_EQ(w.gil()->selection, nullptr);
+  }
+}
+
+// In browse mode an append selects the first icon: a handler of that
+// selection may append an icon of its own, or clear the list and fill it
+// again, and the append then tells the index of the icon it added, or -1
+// when that icon went.
+TEST(IconList, AnAppendTellsTheIndexOfItsIconWhenASelectHandlerChangesTheList) {
+  const struct {
+    const char *what;
+    decltype(SelectChange::kAppend) action;
+    int index, icons;  // after
+  } cases[] = {
+      {"the handler appends an icon", SelectChange::kAppend, 2, 4},
+      {"the handler clears and fills the list", SelectChange::kRefill, -1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    vorla_test::Images images;
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+    SelectChange h = {c.action, images.make(32, 32)};
+    g_signal_connect_after(w.gil(), "select_icon", G_CALLBACK(change_on_first_select), &h);
+    LogCapture log;
+    int index = vorla_icon_list_append_imlib(w.gil(), images.make(32, 32), "appended");
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(w.gil()->icons, c.icons);
+    if (index >= 0) {
+      EXPECT_STREQ(vorla_icon_text_item_get_text(w.icon(index)->caption), "appended");
+    }
   }
 }
 

@@ -193,6 +193,82 @@ TEST_F(IconSelection, DestroyedWhileLoadingItStopsAtOnce) {
   window_ = nullptr;
 }
 
+// Adds a second directory while the first loads, and follows the share
+// the progress bar shows from then on.
+struct Growth {
+  VorlaIconSelection *gis;
+  std::string more;
+  std::vector<double> shares;
+};
+
+// The progress bar a load shows, or NULL.
+GtkProgress *progress_bar(VorlaIconSelection *gis) {
+  GtkProgress *bar = nullptr;
+  GList *children = gtk_container_get_children(GTK_CONTAINER(gis->box));
+  for (GList *l = children; l; l = l->next)
+    if (GTK_IS_PROGRESS_BAR(l->data)) bar = GTK_PROGRESS(l->data);
+  g_list_free(children);
+  return bar;
+}
+
+void note_share(GtkAdjustment *, gpointer data) {
+  auto *g = static_cast<Growth *>(data);
+  g->shares.push_back(gtk_progress_get_current_percentage(progress_bar(g->gis)));
+}
+
+gboolean add_while_loading(gpointer data) {
+  auto *g = static_cast<Growth *>(data);
+  g_signal_connect(progress_bar(g->gis)->adjustment, "value_changed", G_CALLBACK(note_share), g);
+  vorla_icon_selection_add_directory(g->gis, g->more.c_str());
+  return FALSE;
+}
+
+TEST_F(IconSelection, FilesAddedWhileLoadingCountInItsProgress) {
+  std::string more = home_.path() + "/more";
+  mkdir(more.c_str(), 0755);
+  for (const char *name : {"a.png", "b.png"}) write_png(dir_ + "/" + name, 8, 8);
+  for (const char *name : {"c.png", "d.png", "e.png", "f.png"}) write_png(more + "/" + name, 8, 8);
+  vorla_icon_selection_add_directory(gis_, dir_.c_str());
+  Growth growth{gis_, more, {}};
+  g_idle_add(add_while_loading, &growth);
+  LogCapture log;
+  vorla_icon_selection_show_icons(gis_);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  EXPECT_EQ(captions(),
+            (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"}));
+  // One image of two was done when the four more came: from then on the
+  // bar shows the share of all six done before each image.
+  ASSERT_EQ(growth.shares.size(), 5u);
+  for (size_t i = 0; i < growth.shares.size(); ++i)
+    EXPECT_NEAR(growth.shares[i], (i + 1) / 6.0, 1e-6) << i;
+}
+
+// In browse mode each icon loaded selects the first: a handler of that
+// selection may clear the icons, the one just loaded among them.
+struct FirstClear {
+  VorlaIconSelection *gis;
+  int runs = 0;
+};
+void clear_on_first_select(VorlaIconList *, gint, GdkEvent *, gpointer data) {
+  auto *c = static_cast<FirstClear *>(data);
+  if (c->runs++ == 0) vorla_icon_selection_clear(c->gis, FALSE);
+}
+
+TEST_F(IconSelection, ASelectHandlerMayClearTheIconsWhileTheyLoad) {
+  for (const char *name : {"a.png", "b.png", "c.png"}) write_png(dir_ + "/" + name, 8, 8);
+  vorla_icon_selection_add_directory(gis_, dir_.c_str());
+  vorla_icon_list_set_selection_mode(gil(), GTK_SELECTION_BROWSE);
+  FirstClear clear{gis_};
+  g_signal_connect_after(gil(), "select_icon", G_CALLBACK(clear_on_first_select), &clear);
+  LogCapture log;
+  vorla_icon_selection_show_icons(gis_);
+  for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  EXPECT_EQ(captions(), (std::vector<std::string>{"b.png", "c.png"}));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_STREQ(static_cast<char *>(vorla_icon_list_get_icon_data(gil(), i)),
+                 (dir_ + "/" + captions()[i]).c_str());
+}
+
 TEST_F(IconSelection, ClearKeepsOrDropsTheWaitingFiles) {
   for (const char *name : {"a.png", "b.png"}) write_png(dir_ + "/" + name, 8, 8);
   vorla_icon_selection_add_directory(gis_, dir_.c_str());
