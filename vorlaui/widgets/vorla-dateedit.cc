@@ -22,6 +22,7 @@ constexpr int kTimeEntryWidth = 88;
 constexpr int kTimeEntryLength = 9;
 constexpr int kButtonSpacing = 3;
 constexpr int kFirstHour = 7, kLastHour = 19;
+constexpr int kLastHourOfDay = 23;
 constexpr int kQuarterHours[] = {0, 15, 30, 45};
 constexpr int kTextSize = 64;
 constexpr char kHourRecordsKey[] = "vorla-date-edit-hour-records";
@@ -104,11 +105,15 @@ void time_picked(GtkWidget *, TimeRecord *record) {
   gtk_signal_emit(GTK_OBJECT(record->gde), klass_signals[TIME_CHANGED]);
 }
 
+// The menu holds the hours of one day that the range takes in: a range
+// that runs past the day's ends would make a menu without bound (and its
+// last hour, the largest int, would never be passed).
 void build_time_menu(VorlaDateEdit *gde) {
-  if (gde->lower_hour > gde->upper_hour) return;
+  int first = MAX(gde->lower_hour, 0), last = MIN(gde->upper_hour, kLastHourOfDay);
+  if (first > last) return;
   GtkWidget *menu = gtk_menu_new();
   struct tm tm = local(time(nullptr));
-  for (int h = gde->lower_hour; h <= gde->upper_hour; ++h) {
+  for (int h = first; h <= last; ++h) {
     tm.tm_hour = h;
     tm.tm_min = 0;
     std::string hour_text = formatted(hour_format(gde), tm);

@@ -190,6 +190,43 @@ TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {
   EXPECT_EQ(time_menu(), nullptr);
 }
 
+// The menu offers the hours of a day that the range takes in, however far
+// past the day the range runs: it stays one day long, and a range past
+// both ends of it builds none.
+TEST_F(DateEditTest, TheTimeMenuStaysWithinTheDayForRangesBeyondIt) {
+  struct Case {
+    gint low, up;
+    size_t count;
+    const char *first, *last;
+  } cases[] = {
+      {-3, 30, 24, "00:00", "23:00"},
+      {20, G_MAXINT, 4, "20:00", "23:00"},
+      {G_MININT, 2, 3, "00:00", "02:00"},
+      {G_MAXINT - 1, G_MAXINT, 0, nullptr, nullptr},
+      {G_MININT, G_MININT + 1, 0, nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.low << " to " << c.up);
+    make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
+    vorla_date_edit_set_popup_range(gde_, c.low, c.up);
+    show();
+    // The range is kept as given.
+    EXPECT_EQ(gde_->lower_hour, c.low);
+    EXPECT_EQ(gde_->upper_hour, c.up);
+    if (!c.count) {
+      EXPECT_EQ(time_menu(), nullptr);
+    } else {
+      std::vector<GtkWidget *> hours = items_of(time_menu());
+      ASSERT_EQ(hours.size(), c.count);
+      // The first item's label is on show in the option menu itself.
+      EXPECT_EQ(item_text(gde_->time_popup), c.first);
+      EXPECT_EQ(item_text(hours.back()), c.last);
+    }
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST_F(DateEditTest, FlagsShowAndHideTheTimeAndKeepTheCalendarsLook) {
   make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
   show();
