@@ -31,6 +31,8 @@ struct _VorlaAnimatorPrivate {
 namespace {
 
 GtkWidgetClass *parent_class = nullptr;
+// The longest side an X pixmap can have.
+constexpr gint kLongestPictureSide = 32767;
 
 // Where a move of num frames (already turned by the playback direction)
 // from frame current ends, as the loop type says.
@@ -79,11 +81,14 @@ bool running(const VorlaAnimator *animator) {
   return animator->status == VORLA_ANIMATOR_STATUS_RUNNING;
 }
 
+// The size of the drawing area and its composing pictures: the requested
+// one, within the sides an X pixmap can have (the server ends a program
+// that asks for a longer one).
 void requested_size(GtkWidget *widget, gint *width, gint *height) {
   GtkRequisition req;
   gtk_widget_get_child_requisition(widget, &req);
-  *width = MAX(req.width, 1);
-  *height = MAX(req.height, 1);
+  *width = CLAMP(req.width, 1, kLongestPictureSide);
+  *height = CLAMP(req.height, 1, kLongestPictureSide);
 }
 
 void free_frames(VorlaAnimator *animator) {
