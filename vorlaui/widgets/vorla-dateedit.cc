@@ -395,9 +395,7 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   vorla_dateedit::Date d =
       vorla_dateedit::parse_date(gtk_entry_get_text(GTK_ENTRY(gde->date_entry)), today());
   struct tm tm = {};
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
-  tm.tm_year = d.year - vorla_dateedit::kFirstFullYear;
+  vorla_dateedit::put_date(d, &tm);
   if (shows_time(gde)) {
     // The 12-hour form writes the locale's words for the halves of the day.
     std::string pm = vorla::utf8_text(nl_langinfo(PM_STR));

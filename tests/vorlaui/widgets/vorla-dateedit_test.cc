@@ -109,6 +109,29 @@ TEST_F(DateEditTest, ATimeBeyondTheCalendarLeavesTheTexts) {
   }
 }
 
+// Texts typed with the numbers at the ends of the int range read as the
+// times they mean, with no field moved past its range on the way.
+TEST_F(DateEditTest, NumbersAtTheEndsOfTheIntRangeReadBackAsTheyMean) {
+  make(utc(2024, 3, 9), 0);
+  const struct {
+    const char *text;
+    int year, month, day;  // month 0 to 11, year counted from 1900
+  } cases[] = {
+      {"-2147483648/1/2000", 100, G_MININT, 1},
+      {"1/1/-2147483648", G_MININT, 0, 1},
+      {"1/-2147483648/2000", 100, 0, G_MININT},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), c.text);
+    struct tm tm = {};
+    tm.tm_year = c.year;
+    tm.tm_mon = c.month;
+    tm.tm_mday = c.day;
+    EXPECT_EQ(vorla_date_edit_get_date(gde_), timegm(&tm));
+  }
+}
+
 // In the 12-hour form the editor writes the locale's own word for the
 // afternoon, and reads it back as the afternoon.
 TEST_F(DateEditTest, TheLocalesAfternoonReadsBackAsTheAfternoon) {
@@ -345,6 +368,11 @@ TEST_F(DateEditTest, TheCalendarOpensAtTheDayAnOutOfRangeDateMeans) {
       {"2/30/2000", 2000, 2, 1},
       {"0/0/2000", 1999, 10, 30},
       {"-1/-1/2000", 1999, 9, 30},
+      // The numbers at the ends of the int range: the smallest month,
+      // 178956971 years back, and a year that the month carries past the
+      // largest, shown as the largest.
+      {"-2147483648/1/2000", guint(2000 - 178956971), 4, 1},
+      {"13/1/2147483647", guint(G_MAXINT), 0, 1},
   };
   for (const auto &c : cases) {
     gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), c.text);
