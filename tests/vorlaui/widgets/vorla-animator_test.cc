@@ -319,6 +319,25 @@ TEST_F(AnimatorTest, DrawsTheCurrentFrameOverTheParent) {
   EXPECT_EQ(shown_colour(a), kColours[0]);
 }
 
+// X takes positions of 16 bits: a frame's offset beyond them would wrap
+// round into the picture. A frame placed that far off shows nothing of
+// itself; the first frame, placed at the picture, still shows.
+TEST_F(AnimatorTest, AFrameOffsetBeyondXsPositionsStaysOffThePicture) {
+  VorlaAnimator *a = shown(1);
+  const gint offsets[][2] = {{65536, 0}, {0, 65536}, {-65536, 0}, {G_MININT, G_MAXINT}};
+  guint frame = 1;
+  for (const auto &offset : offsets) {
+    SCOPED_TRACE(testing::Message() << offset[0] << ", " << offset[1]);
+    GdkImlibImage *im = bands(20, 20, 20, 1, 1);
+    ASSERT_TRUE(vorla_animator_append_frame_from_imlib(a, im, offset[0], offset[1], 100));
+    gdk_imlib_destroy_image(im);
+    vorla_animator_goto_frame(a, frame++);
+    EXPECT_NE(shown_colour(a), kColours[1]);
+  }
+  vorla_animator_goto_frame(a, 0);
+  EXPECT_EQ(shown_colour(a), kColours[0]);
+}
+
 TEST_F(AnimatorTest, DestroyRemovesTheFrameTimeout) {
   VorlaAnimator *a = shown(3);
   vorla_animator_start(a);
