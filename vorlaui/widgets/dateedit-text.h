@@ -4,11 +4,13 @@
 #ifndef VORLA_DATEEDIT_TEXT_H
 #define VORLA_DATEEDIT_TEXT_H
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vorla_dateedit {
@@ -32,15 +34,31 @@ inline Date parse_date(const char *text, const Date &fallback) {
 // The day the date means when its month or day is beyond its range: it
 // runs on into the following (or back into the preceding) months, as
 // mktime counts it. A date mktime cannot count stays as it is.
+// A number within the int range, the nearest end for one beyond it.
+inline int within_int(long long n) {
+  return n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : int(n);
+}
+
+// The date in a broken-down time: the month counted from 0 and the year
+// from 1900, which for the numbers at the ends of the int range are the
+// nearest the int holds.
+inline void put_date(const Date &d, struct tm *tm) {
+  tm->tm_year = within_int(static_cast<long long>(d.year) - kFirstFullYear);
+  tm->tm_mon = within_int(static_cast<long long>(d.month) - 1);
+  tm->tm_mday = d.day;
+}
+
 inline Date normalised(const Date &d) {
   struct tm tm = {};
-  tm.tm_year = d.year - kFirstFullYear;
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
+  put_date(d, &tm);
   tm.tm_hour = 12;  // clear of the hour a change of daylight saving time skips
   tm.tm_isdst = -1;
-  if (mktime(&tm) == time_t(-1)) return d;
-  return {tm.tm_mon + 1, tm.tm_mday, tm.tm_year + kFirstFullYear};
+  // A date the C library cannot place keeps its year, with its month and
+  // day within their ranges.
+  if (mktime(&tm) == time_t(-1))
+    return {std::clamp(d.month, 1, 12), std::clamp(d.day, 1, 31), d.year};
+  return {tm.tm_mon + 1, tm.tm_mday,
+          within_int(static_cast<long long>(tm.tm_year) + kFirstFullYear)};
 }
 
 struct Time {

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <limits>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
@@ -21,14 +23,33 @@ GtkLabelClass *parent_class = nullptr;
 
 time_t now() { return vorla::time_source().now(); }
 
+// The clock's sums of the time of day and a caller's value stop at the
+// ends of the time range instead of overflowing.
+time_t sum(time_t a, time_t b) {
+  time_t s;
+  if (!__builtin_add_overflow(a, b, &s)) return s;
+  return b < 0 ? std::numeric_limits<time_t>::min() : std::numeric_limits<time_t>::max();
+}
+
+time_t difference(time_t a, time_t b) {
+  time_t d;
+  if (!__builtin_sub_overflow(a, b, &d)) return d;
+  return b < 0 ? std::numeric_limits<time_t>::max() : std::numeric_limits<time_t>::min();
+}
+
+// The most seconds the broken-down time holds: its hours are an int.
+constexpr time_t kMostShown = time_t(G_MAXINT) * 3600 + 3599;
+
 bool running(const GtkClock *clock) { return clock->timer != kNoTimer; }
 
 // The value the clock shows: elapsed or remaining seconds, or the time of
-// day. A countdown whose target has passed shows zero while it runs on.
+// day. A countdown whose target has passed shows zero while it runs on,
+// and so does a stopwatch set to a negative value; a value beyond the
+// most hours the broken-down time holds shows those.
 time_t shown_value(const GtkClock *clock) {
   switch (clock->type) {
-    case GTK_CLOCK_INCREASING: return now() - clock->seconds;
-    case GTK_CLOCK_DECREASING: return MAX(clock->seconds - now(), time_t(0));
+    case GTK_CLOCK_INCREASING: return CLAMP(difference(now(), clock->seconds), 0, kMostShown);
+    case GTK_CLOCK_DECREASING: return CLAMP(difference(clock->seconds, now()), 0, kMostShown);
     default: return now();
   }
 }
@@ -167,9 +188,9 @@ void gtk_clock_set_format(GtkClock *clock, const gchar *fmt) {
 void gtk_clock_set_seconds(GtkClock *clock, time_t seconds) {
   vorla_return_if_fail(clock != NULL);
   if (clock->type == GTK_CLOCK_INCREASING)
-    clock->seconds = now() - seconds;
+    clock->seconds = difference(now(), seconds);
   else if (clock->type == GTK_CLOCK_DECREASING)
-    clock->seconds = now() + seconds;
+    clock->seconds = sum(now(), seconds);
   if (!running(clock)) clock->stopped = seconds;
   refresh(clock);
 }
@@ -197,7 +218,7 @@ void gtk_clock_start(GtkClock *clock) {
 void gtk_clock_stop(GtkClock *clock) {
   vorla_return_if_fail(clock != NULL);
   if (!running(clock) || clock->type == GTK_CLOCK_REALTIME) return;
-  clock->stopped =
-      clock->type == GTK_CLOCK_INCREASING ? now() - clock->seconds : clock->seconds - now();
+  clock->stopped = clock->type == GTK_CLOCK_INCREASING ? difference(now(), clock->seconds)
+                                                       : difference(clock->seconds, now());
   remove_timer(clock);
 }

@@ -7,6 +7,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <cmath>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
@@ -32,11 +34,17 @@ int centre_x(const GtkWidget *widget) { return widget->allocation.width / 2; }
 int centre_y(const GtkWidget *widget) { return widget->allocation.height / 2; }
 
 // An adjustment whose bounds coincide has no scale: its pointer rests at
-// the lower end instead of dividing by the empty range.
+// the lower end instead of dividing by the empty range, and so it does
+// where the value's place on the scale is no number (infinite bounds).
+// Bounds so far apart that their distance overflows are halved first.
 double angle_of(const GtkAdjustment *adj, double value) {
   double range = adj->upper - adj->lower;
   if (range == 0.0) return kLowerAngle;
-  return kLowerAngle - (value - adj->lower) * kSweep / range;
+  double share = std::isfinite(range)
+                     ? (value - adj->lower) / range
+                     : (value / 2 - adj->lower / 2) / (adj->upper / 2 - adj->lower / 2);
+  if (std::isnan(share)) return kLowerAngle;
+  return kLowerAngle - CLAMP(share, 0.0, 1.0) * kSweep;
 }
 
 // An upper bound of 0 (a dial made without an adjustment) shows 0 %.
@@ -130,7 +138,9 @@ void emit_value_changed(GtkDial *dial) {
 // when it goes on using it.
 bool update(GtkDial *dial) {
   GtkAdjustment *adj = dial->adjustment;
-  double value = CLAMP(adj->value, adj->lower, adj->upper);
+  // A value that is no number lies nowhere on the scale: it goes to the
+  // lower bound. Kept, it would differ from itself at every update.
+  double value = std::isnan(adj->value) ? adj->lower : CLAMP(adj->value, adj->lower, adj->upper);
   if (value != adj->value) {
     vorla::Held keep_dial(dial), keep_adjustment(adj);
     adj->value = value;

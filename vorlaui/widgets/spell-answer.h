@@ -62,8 +62,10 @@ inline bool parse_answer(const char *line, VorlaSpellInfo *info) {
   if (kind != '#' && next_token(rest, &pos).empty()) return true;  // the count
   std::string offset = next_token(rest, &pos);
   if (offset.empty()) return true;
-  int value = atoi(offset.c_str());
-  info->offset = value > 0 ? value - 1 : 0;
+  // Read in the widest integer, which stops at its ends: a number past the
+  // largest int is taken as the largest, not as what is left of it.
+  long long value = strtoll(offset.c_str(), nullptr, 10);
+  info->offset = value > 0 ? gint(MIN(value, G_MAXINT + 1LL) - 1) : 0;
   if (kind == '#') return true;
   GSList *alternatives = nullptr;
   std::string pieces = rest.substr(pos);

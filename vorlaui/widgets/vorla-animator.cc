@@ -31,6 +31,8 @@ struct _VorlaAnimatorPrivate {
 namespace {
 
 GtkWidgetClass *parent_class = nullptr;
+// The longest side an X pixmap can have.
+constexpr gint kLongestPictureSide = 32767;
 
 // Where a move of num frames (already turned by the playback direction)
 // from frame current ends, as the loop type says.
@@ -79,11 +81,14 @@ bool running(const VorlaAnimator *animator) {
   return animator->status == VORLA_ANIMATOR_STATUS_RUNNING;
 }
 
+// The size of the drawing area and its composing pictures: the requested
+// one, within the sides an X pixmap can have (the server ends a program
+// that asks for a longer one).
 void requested_size(GtkWidget *widget, gint *width, gint *height) {
   GtkRequisition req;
   gtk_widget_get_child_requisition(widget, &req);
-  *width = MAX(req.width, 1);
-  *height = MAX(req.height, 1);
+  *width = CLAMP(req.width, 1, kLongestPictureSide);
+  *height = CLAMP(req.height, 1, kLongestPictureSide);
 }
 
 void free_frames(VorlaAnimator *animator) {
@@ -176,12 +181,16 @@ void draw_area(VorlaAnimator *animator, const GdkRectangle *rect) {
   int x = part.x - priv->area.x, y = part.y - priv->area.y;
   GdkGC *gc = gdk_gc_new(widget->window);
   gdk_draw_drawable(priv->offscreen, gc, priv->background, x, y, x, y, part.width, part.height);
+  // X takes 16-bit positions, and an offset beyond them would wrap into
+  // the picture: such a frame goes to the nearest one, which lies off the
+  // picture (no side of it is longer than that) as the offset does.
+  gint fx = CLAMP(frame->x_offset, G_MINSHORT, G_MAXSHORT);
+  gint fy = CLAMP(frame->y_offset, G_MINSHORT, G_MAXSHORT);
   if (frame->mask) {
     gdk_gc_set_clip_mask(gc, frame->mask);
-    gdk_gc_set_clip_origin(gc, frame->x_offset, frame->y_offset);
+    gdk_gc_set_clip_origin(gc, fx, fy);
   }
-  gdk_draw_drawable(priv->offscreen, gc, frame->pixmap, 0, 0, frame->x_offset, frame->y_offset,
-                    frame->width, frame->height);
+  gdk_draw_drawable(priv->offscreen, gc, frame->pixmap, 0, 0, fx, fy, frame->width, frame->height);
   if (frame->mask) {
     gdk_gc_set_clip_mask(gc, nullptr);
     gdk_gc_set_clip_origin(gc, 0, 0);

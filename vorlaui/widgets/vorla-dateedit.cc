@@ -24,6 +24,7 @@ constexpr int kTimeEntryWidth = 88;
 constexpr int kTimeEntryLength = 9;
 constexpr int kButtonSpacing = 3;
 constexpr int kFirstHour = 7, kLastHour = 19;
+constexpr int kLastHourOfDay = 23;
 constexpr int kQuarterHours[] = {0, 15, 30, 45};
 constexpr int kTextSize = 64;
 constexpr char kHourRecordsKey[] = "vorla-date-edit-hour-records";
@@ -113,11 +114,15 @@ void time_picked(GtkWidget *, TimeRecord *record) try {
   vorla::caught(__func__);
 }
 
+// The menu holds the hours of one day that the range takes in: a range
+// that runs past the day's ends would make a menu without bound (and its
+// last hour, the largest int, would never be passed).
 void build_time_menu(VorlaDateEdit *gde) {
-  if (gde->lower_hour > gde->upper_hour) return;
+  int first = MAX(gde->lower_hour, 0), last = MIN(gde->upper_hour, kLastHourOfDay);
+  if (first > last) return;
   GtkWidget *menu = gtk_menu_new();
   struct tm tm = local(time(nullptr));
-  for (int h = gde->lower_hour; h <= gde->upper_hour; ++h) {
+  for (int h = first; h <= last; ++h) {
     tm.tm_hour = h;
     tm.tm_min = 0;
     std::string hour_text = formatted(hour_format(gde), tm);
@@ -403,9 +408,7 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   vorla_dateedit::Date d =
       vorla_dateedit::parse_date(gtk_entry_get_text(GTK_ENTRY(gde->date_entry)), today());
   struct tm tm = {};
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
-  tm.tm_year = d.year - vorla_dateedit::kFirstFullYear;
+  vorla_dateedit::put_date(d, &tm);
   if (shows_time(gde)) {
     // The 12-hour form writes the locale's words for the halves of the day.
     std::string pm = vorla::utf8_text(nl_langinfo(PM_STR));

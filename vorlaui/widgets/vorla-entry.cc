@@ -3,6 +3,8 @@
 
 #include "vorla-entry.h"
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -219,6 +221,10 @@ GtkWidget *vorla_entry_gtk_entry(VorlaEntry *gentry) {
 
 void vorla_entry_set_history_id(VorlaEntry *gentry, const gchar *history_id) {
   CHECK_GENTRY(gentry);
+  // The id goes into the store's paths, where "/" parts the section from
+  // the key and "=" begins a default: an id holding either would name
+  // another history's section, or none.
+  vorla_return_if_fail(history_id == NULL || strpbrk(history_id, "/=") == NULL);
   if (gone(gentry)) return;
   gchar *copy = g_strdup(history_id);
   g_free(gentry->history_id);

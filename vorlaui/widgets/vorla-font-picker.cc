@@ -392,6 +392,8 @@ void vorla_font_picker_label_use_font_in_label(VorlaFontPicker *gfp) try {
 }
 
 void vorla_font_picker_font_extract_attr(const gchar *font, gchar *buf, gint n) {
+  vorla_return_if_fail(font != NULL);
+  vorla_return_if_fail(buf != NULL);
   const gchar *p = font;
   for (gint i = 0; i < n; ++i) {
     p = strchr(p, '-');
@@ -408,6 +410,9 @@ void vorla_font_picker_font_extract_attr(const gchar *font, gchar *buf, gint n) 
 }
 
 void vorla_font_picker_font_set_attr(gchar **font, const gchar *attr, gint n) try {
+  vorla_return_if_fail(font != NULL);
+  vorla_return_if_fail(*font != NULL);
+  vorla_return_if_fail(attr != NULL);
   const gchar *p = *font;
   for (gint i = 0; i < n; ++i) {
     p = strchr(p, '-');

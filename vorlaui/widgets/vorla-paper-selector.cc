@@ -262,11 +262,14 @@ void vorla_paper_selector_set_name(VorlaPaperSelector *gspaper, const gchar *nam
   show_paper(gspaper);
 }
 
+// A size the spin button cannot hold (below 0, past the largest float, no
+// number) it shows as the nearest it holds, or not at all: the paper is
+// matched to the sizes shown, so that the name goes with them.
 void vorla_paper_selector_set_width(VorlaPaperSelector *gspaper, gfloat width) {
   if (gone(gspaper)) return;
   const VorlaUnit *unit = current_unit(gspaper);
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(gspaper->width_spin), gfloat(from_points(unit, width)));
-  match_paper(gspaper, width, to_points(unit, shown_value(gspaper->height_spin)));
+  size_changed(gspaper->width_spin, gspaper);
 }
 
 void vorla_paper_selector_set_height(VorlaPaperSelector *gspaper, gfloat height) {
@@ -274,5 +277,5 @@ void vorla_paper_selector_set_height(VorlaPaperSelector *gspaper, gfloat height)
   const VorlaUnit *unit = current_unit(gspaper);
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(gspaper->height_spin),
                             gfloat(from_points(unit, height)));
-  match_paper(gspaper, to_points(unit, shown_value(gspaper->width_spin)), height);
+  size_changed(gspaper->height_spin, gspaper);
 }

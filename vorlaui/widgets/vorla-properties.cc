@@ -22,6 +22,15 @@ constexpr int kFontEntryColumns = 4;
 constexpr int kFontEntrySpacing = 32;
 constexpr int kColorSpacing = 4;
 constexpr char kDialogRecordKey[] = "cb_data";
+// GTK 2's tables hold at most this many rows and columns; a child attached
+// past them stays outside the table's own arrays.
+constexpr gint kMostTableCells = 65535;
+
+// A colour's position lies on the grid when its line's two rows, the
+// picker's and the label's, fit in a table.
+bool on_the_grid(gint position, gint columns) {
+  return position >= 0 && position / columns < kMostTableCells / 2;
+}
 
 // The pages' texts come from the application's own catalogue.
 const char *tr(const char *text) { return vorla::translate(nullptr, text); }
@@ -327,6 +336,9 @@ GtkWidget *vorla_property_entry_colors(VorlaPropertyObject *object, const gchar 
                                        GdkColor *colors, const gchar **texts) try {
   // Fewer columns than one would divide by zero below.
   vorla_return_val_if_fail(columns >= 1, NULL);
+  vorla_return_val_if_fail(columns <= kMostTableCells, NULL);
+  for (gint i = 0; i < num_colors; ++i)
+    vorla_return_val_if_fail(on_the_grid(positions ? positions[i] : i, columns), NULL);
   GtkWidget *frame = gtk_frame_new(label ? shown(tr(label)).c_str() : nullptr);
   // Two rows, picker and label, for each started line of colours.
   gint rows = num_colors < columns ? 2 : (num_colors + columns - 1) / columns * 2;

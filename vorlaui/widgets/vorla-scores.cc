@@ -217,7 +217,9 @@ void vorla_scores_display(const gchar *title, const gchar *app_name, const gchar
   if (count <= 0) return;
   GtkWidget *dialog = vorla_scores_new(guint(count), names, scores, times, 0);
   vorla_scores_set_logo_label_title(VORLA_SCORES(dialog), title);
-  if (pos) vorla_scores_set_current_player(VORLA_SCORES(dialog), pos - 1);
+  // Positions count from 1; a negative one, which the row check refuses,
+  // goes as -1: one less than the smallest int would overflow.
+  if (pos) vorla_scores_set_current_player(VORLA_SCORES(dialog), pos > 0 ? pos - 1 : -1);
   gtk_widget_show(dialog);
   g_strfreev(names);
   g_free(scores);

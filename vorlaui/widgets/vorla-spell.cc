@@ -839,9 +839,13 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
     return -1;
   }
   bool had_word = head(spell) != nullptr;
+  // A word's offset is a position in the line checked: one past its end
+  // is its end, so that the text at the offset is still the line's.
+  const gint line_length = gint(line.size()) - 2;  // without "^" and "\n"
   for (gchar *answer : answers) {
     auto *info = g_new0(VorlaSpellInfo, 1);
     if (!vorla_spell::parse_answer(answer, info)) g_warning("Ispell output corrupt!\n");
+    info->offset = MIN(info->offset, line_length);
     info->text = str;
     spell->queue = g_slist_append(spell->queue, info);
   }

@@ -104,6 +104,39 @@ TEST_F(ClockTest, HoursAreNotReducedToDays) {
   EXPECT_EQ(text(c), "30:00:00");
 }
 
+// A value beyond what the broken-down time holds shows the most hours it
+// can, a negative one zero, as a countdown past its target does; the
+// clock's sums with the time of day do not overflow on the way, while it
+// stands or runs.
+TEST_F(ClockTest, ValuesAtTheEndsOfTheTimeRangeShowTheNearestItCan) {
+  const std::string most = std::to_string(G_MAXINT) + ":59:59";
+  struct Case {
+    GtkClockType type;
+    time_t seconds;
+    std::string shown, running;
+  } cases[] = {
+      {GTK_CLOCK_INCREASING, -5, "00:00:00", "00:00:00"},
+      {GTK_CLOCK_INCREASING, G_MAXINT64, most, most},
+      {GTK_CLOCK_INCREASING, G_MININT64, "00:00:00", "00:00:00"},
+      {GTK_CLOCK_INCREASING, (G_MAXINT + 1LL) * 3600, most, most},
+      {GTK_CLOCK_DECREASING, G_MAXINT64, most, most},
+      {GTK_CLOCK_DECREASING, G_MININT64, "00:00:00", "00:00:00"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.seconds);
+    GtkClock *c = clock(k.type);
+    gtk_clock_set_seconds(c, k.seconds);
+    EXPECT_EQ(text(c), k.shown);
+    gtk_clock_start(c);
+    time_.advance(1);
+    EXPECT_EQ(text(c), k.running);
+    gtk_clock_stop(c);
+    gtk_clock_start(c);
+    EXPECT_EQ(text(c), k.running);
+    gtk_clock_stop(c);
+  }
+}
+
 TEST_F(ClockTest, WallClockTicksAtTheFullMinuteThenEveryMinute) {
   GtkClock *c = clock(GTK_CLOCK_REALTIME);
   EXPECT_EQ(text(c), "12:34");

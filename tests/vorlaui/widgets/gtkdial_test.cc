@@ -124,6 +124,32 @@ TEST_F(DialTest, AdjustmentWithoutRangeDividesByNothing) {
   }
 }
 
+// Values and bounds that are not numbers, infinite, or so far apart that
+// their distance overflows give the pointer an angle on the scale: the
+// picture's points are whole pixels, which no such angle gives.
+TEST_F(DialTest, BoundsAndValuesBeyondTheNumbersKeepThePointerOnTheScale) {
+  const double inf = INFINITY, lower_end = 7 * G_PI / 6;
+  struct Case {
+    double value, lower, upper;
+    double angle, value_after;
+  } cases[] = {
+      {NAN, 0, 100, lower_end, 0},    {0, -1e308, 1e308, G_PI / 2, 0}, {0, -inf, inf, lower_end, 0},
+      {50, -inf, 100, lower_end, 50}, {inf, 0, inf, lower_end, inf},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " in " << c.lower << " .. " << c.upper);
+    GtkAdjustment *adj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 1, 1, 1, 0));
+    adj->value = c.value;
+    adj->lower = c.lower;
+    adj->upper = c.upper;
+    GtkDial *dial = shown_dial(adj, 80, 80);
+    EXPECT_NEAR(dial->needle_angle, c.angle, 1e-5);
+    EXPECT_EQ(gtk_dial_get_value(dial), gfloat(c.value_after));
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST_F(DialTest, PaintsThePointerAtTheValue) {
   GtkAdjustment *adj = percent_adjustment(0);
   GtkDial *dial = shown_dial(adj);

@@ -11,6 +11,7 @@
 //   corrupt        the banner, then "x garbage" before every empty answer
 //   latin1         as "answer", and "& caf\xe9 2 <offset>: caf\xe8, d\xe9j\xe0"
 //                  first for a line holding "caf\xe9" (Latin-1 bytes)
+//   offset:N       as "answer", with N as the offset of "wrng" wherever it is
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -49,6 +50,11 @@ int main(int argc, char **argv) {
     banner = mode.substr(7) + "\n";
     mode = "answer";
   }
+  std::string forced_offset;
+  if (mode.rfind("offset:", 0) == 0) {
+    forced_offset = mode.substr(7);
+    mode = "answer";
+  }
   if (mode != "silent") say(banner.c_str());
   char line[4096];
   while (fgets(line, sizeof line, stdin)) {
@@ -62,7 +68,8 @@ int main(int argc, char **argv) {
       say(answer.c_str());
     }
     if (const char *w = strstr(line, "wrng")) {
-      std::string answer = "& wrng 1 " + std::to_string(w - line) + ": wrong\n";
+      std::string offset = forced_offset.empty() ? std::to_string(w - line) : forced_offset;
+      std::string answer = "& wrng 1 " + offset + ": wrong\n";
       say(answer.c_str());
     }
     say("\n");

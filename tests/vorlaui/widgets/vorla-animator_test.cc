@@ -268,6 +268,40 @@ TEST_F(AnimatorTest, AFrameThatCannotBeRenderedIsRefused) {
   g_free(dir);
 }
 
+// An X pixmap has at most 32767 pixels a side, and the server ends the
+// program that asks for a longer one: an animator requested longer than
+// that composes its frames in pictures of the longest side there is, and
+// goes on playing.
+TEST_F(AnimatorTest, ASizeBeyondTheLongestPictureComposesInTheLongest) {
+  const guint sizes[][2] = {{40000, 10}, {10, 40000}, {G_MAXINT, 10}};
+  for (const auto &size : sizes) {
+    SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+    vorla_test::LogCapture log;
+    GtkWidget *w = vorla_animator_new_with_size(size[0], size[1]);
+    VorlaAnimator *a = VORLA_ANIMATOR(w);
+    GdkImlibImage *im = bands(20, 20, 20, 1, 0);
+    EXPECT_TRUE(vorla_animator_append_frame_from_imlib(a, im, 0, 0, 100));
+    gdk_imlib_destroy_image(im);
+    // The window is kept small: GDK makes no window of the animator's
+    // size.
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_size_request(window_, 100, 100);
+    gtk_container_add(GTK_CONTAINER(window_), w);
+    gtk_widget_show_all(window_);
+    vorla_animator_start(a);
+    process_events();
+    time_.advance_ms(100);
+    process_events();
+    gdk_flush();
+    process_events();
+    EXPECT_EQ(vorla_animator_get_status(a), VORLA_ANIMATOR_STATUS_RUNNING);
+    for (const vorla_test::LogRecord &r : log.records())
+      ADD_FAILURE() << r.domain << ": " << r.message;
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST_F(AnimatorTest, StartWithoutFramesStaysStopped) {
   VorlaAnimator *a = animator(0);
   vorla_animator_start(a);
@@ -282,6 +316,25 @@ TEST_F(AnimatorTest, DrawsTheCurrentFrameOverTheParent) {
   EXPECT_EQ(shown_colour(a), kColours[2]);
   vorla_animator_start(a);
   time_.advance_ms(100);
+  EXPECT_EQ(shown_colour(a), kColours[0]);
+}
+
+// X takes positions of 16 bits: a frame's offset beyond them would wrap
+// round into the picture. A frame placed that far off shows nothing of
+// itself; the first frame, placed at the picture, still shows.
+TEST_F(AnimatorTest, AFrameOffsetBeyondXsPositionsStaysOffThePicture) {
+  VorlaAnimator *a = shown(1);
+  const gint offsets[][2] = {{65536, 0}, {0, 65536}, {-65536, 0}, {G_MININT, G_MAXINT}};
+  guint frame = 1;
+  for (const auto &offset : offsets) {
+    SCOPED_TRACE(testing::Message() << offset[0] << ", " << offset[1]);
+    GdkImlibImage *im = bands(20, 20, 20, 1, 1);
+    ASSERT_TRUE(vorla_animator_append_frame_from_imlib(a, im, offset[0], offset[1], 100));
+    gdk_imlib_destroy_image(im);
+    vorla_animator_goto_frame(a, frame++);
+    EXPECT_NE(shown_colour(a), kColours[1]);
+  }
+  vorla_animator_goto_frame(a, 0);
   EXPECT_EQ(shown_colour(a), kColours[0]);
 }
 

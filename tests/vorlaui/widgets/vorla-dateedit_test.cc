@@ -129,6 +129,29 @@ TEST_F(DateEditTest, ATimeBeyondTheCalendarLeavesTheTexts) {
   }
 }
 
+// Texts typed with the numbers at the ends of the int range read as the
+// times they mean, with no field moved past its range on the way.
+TEST_F(DateEditTest, NumbersAtTheEndsOfTheIntRangeReadBackAsTheyMean) {
+  make(utc(2024, 3, 9), 0);
+  const struct {
+    const char *text;
+    int year, month, day;  // month 0 to 11, year counted from 1900
+  } cases[] = {
+      {"-2147483648/1/2000", 100, G_MININT, 1},
+      {"1/1/-2147483648", G_MININT, 0, 1},
+      {"1/-2147483648/2000", 100, 0, G_MININT},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), c.text);
+    struct tm tm = {};
+    tm.tm_year = c.year;
+    tm.tm_mon = c.month;
+    tm.tm_mday = c.day;
+    EXPECT_EQ(vorla_date_edit_get_date(gde_), timegm(&tm));
+  }
+}
+
 // In the 12-hour form the editor writes the locale's own word for the
 // afternoon, and reads it back as the afternoon.
 TEST_F(DateEditTest, TheLocalesAfternoonReadsBackAsTheAfternoon) {
@@ -233,6 +256,43 @@ TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {
   vorla_date_edit_set_popup_range(gde_, 18, 8);
   show();
   EXPECT_EQ(time_menu(), nullptr);
+}
+
+// The menu offers the hours of a day that the range takes in, however far
+// past the day the range runs: it stays one day long, and a range past
+// both ends of it builds none.
+TEST_F(DateEditTest, TheTimeMenuStaysWithinTheDayForRangesBeyondIt) {
+  struct Case {
+    gint low, up;
+    size_t count;
+    const char *first, *last;
+  } cases[] = {
+      {-3, 30, 24, "00:00", "23:00"},
+      {20, G_MAXINT, 4, "20:00", "23:00"},
+      {G_MININT, 2, 3, "00:00", "02:00"},
+      {G_MAXINT - 1, G_MAXINT, 0, nullptr, nullptr},
+      {G_MININT, G_MININT + 1, 0, nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.low << " to " << c.up);
+    make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR);
+    vorla_date_edit_set_popup_range(gde_, c.low, c.up);
+    show();
+    // The range is kept as given.
+    EXPECT_EQ(gde_->lower_hour, c.low);
+    EXPECT_EQ(gde_->upper_hour, c.up);
+    if (!c.count) {
+      EXPECT_EQ(time_menu(), nullptr);
+    } else {
+      std::vector<GtkWidget *> hours = items_of(time_menu());
+      ASSERT_EQ(hours.size(), c.count);
+      // The first item's label is on show in the option menu itself.
+      EXPECT_EQ(item_text(gde_->time_popup), c.first);
+      EXPECT_EQ(item_text(hours.back()), c.last);
+    }
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
 }
 
 TEST_F(DateEditTest, FlagsShowAndHideTheTimeAndKeepTheCalendarsLook) {
@@ -353,6 +413,11 @@ TEST_F(DateEditTest, TheCalendarOpensAtTheDayAnOutOfRangeDateMeans) {
       {"2/30/2000", 2000, 2, 1},
       {"0/0/2000", 1999, 10, 30},
       {"-1/-1/2000", 1999, 9, 30},
+      // The numbers at the ends of the int range: the smallest month,
+      // 178956971 years back, and a year that the month carries past the
+      // largest, shown as the largest.
+      {"-2147483648/1/2000", guint(2000 - 178956971), 4, 1},
+      {"13/1/2147483647", guint(G_MAXINT), 0, 1},
   };
   for (const auto &c : cases) {
     gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), c.text);

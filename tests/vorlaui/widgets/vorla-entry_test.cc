@@ -259,6 +259,37 @@ TEST_F(EntryTest, FailedChecksNameTheArgument) {
   vorla_test::destroy(label);
 }
 
+// A history id is part of the store's paths, where "/" parts the section
+// from the key and "=" begins a default: an id holding either named
+// another history's section, or none, and what was typed was lost or
+// written among that history's keys. Such an id is refused; the entry
+// keeps its history in memory only, and the other history is untouched.
+TEST_F(EntryTest, AnIdHoldingTheStoresSeparatorsIsRefused) {
+  store("a", {{"0", "of a"}});
+  const std::string check =
+      "assertion `history_id == NULL || strpbrk(history_id, \"/=\") == NULL' failed.";
+  for (const char *id : {"a/b", "a/0", "a=b", "/", "="}) {
+    SCOPED_TRACE(id);
+    vorla_test::LogCapture log;
+    VorlaEntry *e = shown_entry(id);
+    EXPECT_TRUE(log.contains(check));
+    EXPECT_EQ(e->history_id, nullptr);
+    type_and_enter(e, "typed");
+    EXPECT_EQ(list_texts(e), (Texts{"typed"}));
+    close_window();
+    EXPECT_EQ(stored("a"), (Texts{"of a"}));
+    gchar *stray = vorla_config_get_string((std::string("/") + kApp + "/History: a/b/0").c_str());
+    EXPECT_EQ(stray, nullptr);
+    g_free(stray);
+  }
+  // An entry given such an id later keeps the one it has.
+  VorlaEntry *e = shown_entry("a");
+  vorla_test::LogCapture log;
+  vorla_entry_set_history_id(e, "a/b");
+  EXPECT_TRUE(log.contains(check));
+  EXPECT_STREQ(e->history_id, "a");
+}
+
 // Another application process finds the history this one saved, and what
 // it adds is read back here.
 TEST_F(EntryTest, AFreshProcessReadsAndExtendsTheSameHistory) {

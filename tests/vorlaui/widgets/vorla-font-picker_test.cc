@@ -244,6 +244,32 @@ TEST_F(FontPickerTest, FieldsAreReadAndReplacedByTheirNumber) {
   g_free(name);
 }
 
+// The field helpers are public and check their pointers as every public
+// function does: a missing one is refused, and nothing is read, written
+// or freed.
+TEST_F(FontPickerTest, TheFieldHelpersRefuseMissingPointers) {
+  vorla_test::LogCapture log;
+  char buf[16] = "kept";
+  vorla_font_picker_font_extract_attr(nullptr, buf, 2);
+  EXPECT_TRUE(log.contains("assertion `font != NULL' failed."));
+  vorla_font_picker_font_extract_attr("-a-b-c", nullptr, 2);
+  EXPECT_TRUE(log.contains("assertion `buf != NULL' failed."));
+  EXPECT_STREQ(buf, "kept");
+
+  gchar *name = g_strdup("-a-b-c");
+  gchar *none = nullptr;
+  log.clear();
+  vorla_font_picker_font_set_attr(nullptr, "x", 2);
+  EXPECT_TRUE(log.contains("assertion `font != NULL' failed."));
+  vorla_font_picker_font_set_attr(&none, "x", 2);
+  EXPECT_TRUE(log.contains("assertion `*font != NULL' failed."));
+  EXPECT_EQ(none, nullptr);
+  vorla_font_picker_font_set_attr(&name, nullptr, 2);
+  EXPECT_TRUE(log.contains("assertion `attr != NULL' failed."));
+  EXPECT_STREQ(name, "-a-b-c");
+  g_free(name);
+}
+
 TEST_F(FontPickerTest, TheDialogShowsThePickersFontAndText) {
   vorla_font_picker_set_preview_text(gfp_, "Sphinx of black quartz");
   GtkFontSelectionDialog *dialog = open_dialog();

@@ -5,6 +5,7 @@
 #include "vorla-paper-selector.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <string>
 
@@ -196,6 +197,32 @@ TEST_F(PaperSelectorTest, SettersTakePoints) {
   vorla_paper_selector_set_width(ps_, 612);
   EXPECT_EQ(name(), "Letter");
   EXPECT_FLOAT_EQ(vorla_paper_selector_get_top_margin(ps_), 36.0f);
+}
+
+// The spin buttons hold sizes from 0 to the largest float and take no NaN:
+// a width given past them is shown as the nearest they hold, a NaN leaves
+// the shown width as it was, and the name goes with the sizes shown.
+TEST_F(PaperSelectorTest, AWidthTheSpinButtonCannotHoldNamesThePaperItShows) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  const struct {
+    gfloat width;
+    const char *name;
+    gfloat shown;
+  } cases[] = {
+      {NAN, "A4", gfloat(210 * kMm)},
+      {-1, "custom", 0},
+      {INFINITY, "custom", G_MAXFLOAT},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    make();
+    choose_unit("Points");
+    vorla_paper_selector_set_width(ps_, c.width);
+    EXPECT_EQ(name(), c.name);
+    EXPECT_FLOAT_EQ(vorla_paper_selector_get_width(ps_), c.shown);
+    vorla_test::destroy(GTK_WIDGET(ps_));
+    ps_ = nullptr;
+  }
 }
 
 // A caller may hold the selector past its destroy, which takes the combos

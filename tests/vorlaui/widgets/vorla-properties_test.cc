@@ -354,6 +354,41 @@ TEST_F(ColorEntryTest, PositionsPlaceTheColours) {
   EXPECT_EQ(cell_of(table, p[2]).top, 2);
 }
 
+// GTK 2's tables hold at most 65535 rows and columns. A position that is
+// negative or whose two rows lie past them, and more columns than that,
+// are refused: GTK would keep the picker attached outside its table, and
+// the largest position's rows overflowed. The last line that fits is
+// taken.
+TEST_F(ColorEntryTest, PositionsAndColumnsBeyondTheGridAreRefused) {
+  const std::string position_check =
+      "assertion `on_the_grid(positions ? positions[i] : i, columns)' failed.";
+  struct Case {
+    gint columns, position;
+    std::string check;
+  } cases[] = {
+      {2, -1, position_check},        {1, 32767, position_check},
+      {3, 3 * 32767, position_check}, {70000, 0, "assertion `columns <= kMostTableCells' failed."},
+      {1, G_MAXINT, position_check},
+  };
+  VorlaPropertyDescriptor d = noting("Colours");
+  object_ = new_object(&d, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.position << " in " << c.columns << " columns");
+    vorla_test::LogCapture log;
+    gint positions[] = {0, c.position};
+    EXPECT_EQ(
+        vorla_property_entry_colors(object_, "Palette", 2, c.columns, positions, colors_, texts_),
+        nullptr);
+    EXPECT_TRUE(log.contains(c.check));
+  }
+  gint last[] = {32766 * 4 + 3};
+  GtkWidget *table = entry(1, 4, last);
+  guint rows = 0;
+  g_object_get(table, "n-rows", &rows, NULL);
+  EXPECT_EQ(rows, 65534u);
+  EXPECT_EQ(cell_of(table, pickers(table)[0]).left, 3);
+}
+
 TEST_F(ColorEntryTest, AConfirmedColourIsWrittenAtOnce) {
   GtkWidget *table = entry(2, 2, nullptr);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -206,6 +206,24 @@ TEST_F(ScoresTest, DisplayMarksThePlayersPosition) {
   EXPECT_STRNE(gtk_widget_get_name(VORLA_SCORES(shown)->name_labels[1]), "CurrentPlayer");
 }
 
+// A position outside the table marks no row; the row check refuses it,
+// and the smallest position does not overflow on the way there.
+TEST_F(ScoresTest, DisplayMarksNoRowForAPositionOutsideTheTable) {
+  store_table("mines");
+  for (int pos : {3, -1, G_MININT}) {
+    SCOPED_TRACE(pos);
+    vorla_test::LogCapture log;
+    vorla_scores_display("Mines", "mines", nullptr, pos);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 1u);
+    GtkWidget *shown = vorla_test::toplevel_titled("Top Ten");
+    ASSERT_NE(shown, nullptr);
+    VorlaScores *s = VORLA_SCORES(shown);
+    for (guint i = 0; i < s->row_count; ++i)
+      EXPECT_STRNE(gtk_widget_get_name(s->name_labels[i]), "CurrentPlayer");
+    gtk_widget_destroy(shown);
+  }
+}
+
 // Names kept by a game in its Latin-1 days, and a title in that encoding,
 // reach GTK 2's labels as the UTF-8 text these take.
 TEST_F(ScoresTest, TextsInOtherEncodingsAreShownInUtf8) {

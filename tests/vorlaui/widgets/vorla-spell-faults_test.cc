@@ -221,6 +221,22 @@ TEST_F(SpellFaultsTest, ABrokenAnswerIsQueuedEmpty) {
   EXPECT_STREQ(info->text, "text");
 }
 
+// The offset of a word is a position in the checked line: one that a
+// checker gives past the line's end, or past the largest int, is taken as
+// the end of the line, so that the text at it is still the line's.
+TEST_F(SpellFaultsTest, AnOffsetPastTheLineIsItsEnd) {
+  const char *text = "a wrng\nnext line";
+  for (const char *offset : {"4096", "2147483648", "99999999999", "99999999999999999999"}) {
+    SCOPED_TRACE(offset);
+    mode((std::string("offset:") + offset).c_str());
+    vorla_spell_kill(spell_);  // the next check starts a checker in the mode
+    ASSERT_EQ(vorla_spell_check(spell_, text), 1);
+    auto *info = static_cast<const VorlaSpellInfo *>(g_slist_last(spell_->queue)->data);
+    EXPECT_STREQ(info->word, "wrng");
+    EXPECT_EQ(info->offset, 6);
+  }
+}
+
 // The widget watches its own checkers only: a child the application
 // started itself is still there for the application to reap.
 TEST_F(SpellFaultsTest, OtherChildrenAreLeftToTheirOwners) {
