@@ -35,6 +35,8 @@ constexpr int kMinCols = 8;
 constexpr int kMinRows = 2;
 // The text window is this far right of the frame's inner edge.
 constexpr int kTextMargin = 2;
+// The widest and highest window X makes: no grid is asked for beyond it.
+constexpr int kLargestWindow = 32767;
 constexpr int kReadChunk = 4096;
 // One readiness of the master reads this many chunks at most before the
 // screen is updated, so that a flood of output still lets events in.
@@ -515,6 +517,12 @@ gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *) {
   return FALSE;
 }
 
+// The cells of a side of the largest window, of cell_pixels each, when
+// frame pixels go to the frame.
+int largest_grid(int frame, int cell_pixels) {
+  return std::max(1, (kLargestWindow - frame) / std::max(1, cell_pixels));
+}
+
 void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition) {
   YvtTerm *term = YVT_TERM(widget);
   int cols = term->grid_width, rows = term->grid_height;
@@ -523,8 +531,12 @@ void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition) {
     if (rows == 0) rows = kMinRows;
     term->set_grid_size_pending = 0;
   }
-  requisition->width = 2 * widget->style->xthickness + cols * term->charwidth + kTextMargin;
-  requisition->height = rows * term->charheight + 2 * widget->style->ythickness;
+  int xframe = 2 * widget->style->xthickness + kTextMargin;
+  int yframe = 2 * widget->style->ythickness;
+  cols = std::min(cols, largest_grid(xframe, term->charwidth));
+  rows = std::min(rows, largest_grid(yframe, term->charheight));
+  requisition->width = xframe + cols * term->charwidth;
+  requisition->height = rows * term->charheight + yframe;
 }
 
 void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
@@ -691,8 +703,10 @@ GtkWidget *yvt_term_new(void) { return yvt_term_new_with_size(kDefaultCols, kDef
 GtkWidget *yvt_term_new_with_size(int cols, int rows) {
   vorla_return_val_if_fail(cols >= 0 && rows >= 0, nullptr);
   YvtTerm *term = YVT_TERM(gtk_type_new(yvt_term_get_type()));
-  // No cells asks for the smallest grid; the emulator starts at that size.
-  int ecols = cols == 0 ? kMinCols : cols, erows = rows == 0 ? kMinRows : rows;
+  // No cells asks for the smallest grid; the emulator starts at that size,
+  // and at most at the grid of the largest window.
+  int ecols = cols == 0 ? kMinCols : std::min(cols, largest_grid(0, kCellPixels));
+  int erows = rows == 0 ? kMinRows : std::min(rows, largest_grid(0, kCellPixels));
   vt_resize(&term->vx->vt, ecols, erows, ecols * kCellPixels, erows * kCellPixels);
   term->grid_width = cols;
   term->grid_height = rows;
@@ -702,6 +716,7 @@ GtkWidget *yvt_term_new_with_size(int cols, int rows) {
 
 void yvt_term_set_size(YvtTerm *term, int cols, int rows) {
   CHECK_TERM();
+  vorla_return_if_fail(cols >= 0 && rows >= 0);
   term->set_grid_size_pending = 1;
   term->grid_width = cols;
   term->grid_height = rows;

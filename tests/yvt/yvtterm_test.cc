@@ -611,6 +611,77 @@ TEST(YvtTermView, NoCellsGiveTheSmallestGrid) {
   EXPECT_EQ(widget->requisition.height, 2 * term->charheight + 2 * style->ythickness);
 }
 
+// A grid asked for with a negative number of cells is refused as the
+// constructor refuses it; one too large for any window asks for the
+// largest window X makes, whose size still fits the requisition's ints.
+TEST(YvtTermView, OutOfRangeGridsAreRefusedOrBounded) {
+  constexpr int kLargestWindow = 32767;
+  struct Case {
+    int cols, rows;
+    bool refused;
+  } cases[] = {
+      {-1, 24, true},        {80, -1, true},        {G_MININT, G_MININT, true},
+      {G_MAXINT, 24, false}, {80, G_MAXINT, false}, {G_MAXINT, G_MAXINT, false},
+  };
+  for (const Case &c : cases) {
+    vorla_test::LogCapture log;
+    GtkWidget *widget = yvt_term_new();
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    GtkRequisition before, req;
+    gtk_widget_size_request(widget, &before);
+    yvt_term_set_size(term, c.cols, c.rows);
+    gtk_widget_size_request(widget, &req);
+    if (c.refused) {
+      EXPECT_TRUE(log.contains("assertion `cols >= 0 && rows >= 0' failed")) << c.cols;
+      EXPECT_EQ(req.width, before.width) << c.cols;
+      EXPECT_EQ(req.height, before.height) << c.cols;
+    } else {
+      EXPECT_FALSE(log.contains("failed")) << c.cols;
+      EXPECT_GT(req.width, 0) << c.cols;
+      EXPECT_LE(req.width, kLargestWindow) << c.cols;
+      EXPECT_GT(req.height, 0) << c.rows;
+      EXPECT_LE(req.height, kLargestWindow) << c.rows;
+      // The grid asked for as big as the largest window holds.
+      if (c.cols == G_MAXINT) {
+        EXPECT_GT(req.width, kLargestWindow - term->charwidth);
+      }
+      if (c.rows == G_MAXINT) {
+        EXPECT_GT(req.height, kLargestWindow - term->charheight);
+      }
+    }
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  }
+}
+
+// A terminal made with more cells than a window can show starts its
+// emulator at the cells the largest window holds, rather than allocating
+// the lines of the number asked for.
+TEST(YvtTermView, NewWithSizeBeyondAnyWindowStartsAtTheLargestGrid) {
+  struct Case {
+    int cols, rows;
+  } cases[] = {{G_MAXINT, 2}, {2, G_MAXINT}, {1 << 20, 3}};
+  for (const Case &c : cases) {
+    vorla_test::LogCapture log;
+    GtkWidget *widget = yvt_term_new_with_size(c.cols, c.rows);
+    ASSERT_NE(widget, nullptr);
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    VtTerminalState *vt = &term->vx->vt;
+    // Eight pixels a cell, as the emulator's first size counts them.
+    EXPECT_EQ(vt->width, std::min(c.cols, 32767 / 8)) << c.cols;
+    EXPECT_EQ(vt->height, std::min(c.rows, 32767 / 8)) << c.rows;
+    GtkRequisition req;
+    gtk_widget_size_request(widget, &req);
+    EXPECT_LE(req.width, 32767);
+    EXPECT_LE(req.height, 32767);
+    EXPECT_FALSE(log.contains("failed"));
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  }
+}
+
 // The first size allocation comes before the widget is realized: the
 // emulator takes the window's size all the same. Realized before it was
 // ever allocated (to set its colours), it keeps its cells until then.
