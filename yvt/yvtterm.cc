@@ -652,6 +652,13 @@ void vt_draw_text(void *widget, int col, int row, char *text, int len, uint32_t 
     back = fore;
   }
 
+  // Cells at no place of a window, or no cells, draw nothing; a run
+  // reaching past the largest window is drawn as far as that.
+  if (len <= 0 || col < 0 || row < 0) return;
+  if (static_cast<long long>(col) * term->charwidth >= kLargestWindow ||
+      static_cast<long long>(row) * term->charheight >= kLargestWindow)
+    return;
+  len = std::min(len, kLargestWindow / std::max(1, term->charwidth) + 1);
   int x = col * term->charwidth, y = row * term->charheight;
   int width = len * term->charwidth;
   if (!term->vx->blank_run || term->exposing) {
@@ -677,7 +684,12 @@ void vt_scroll_area(void *widget, int firstrow, int count, int offset, int fill)
   CHECK_WIDGET();
   YvtTerm *term = YVT_TERM(widget);
   if (!drawable(term)) return;
-  if (yvt_term_has_background(term)) {
+  // The rows moved and those uncovered lie on the screen; rows beyond it
+  // are no scroll of this screen, and the window is drawn again instead.
+  long long low = static_cast<long long>(firstrow) + std::min(offset, 0);
+  long long high = static_cast<long long>(firstrow) + count - 1 + std::max(offset, 0);
+  bool on_screen = count >= 0 && low >= 0 && high < term->vx->vt.height;
+  if (yvt_term_has_background(term) || !on_screen) {
     gtk_widget_queue_draw(GTK_WIDGET(term));
     return;
   }

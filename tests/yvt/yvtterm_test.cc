@@ -1079,6 +1079,70 @@ bool cell_is_plain(GdkPixbuf *pb, YvtTerm *term, int col, int row) {
   return count_in_cell(pb, term, col, row, corner) == term->charwidth * term->charheight;
 }
 
+// The drawing callbacks draw nothing for cells outside every window: a
+// column or row so far out that its pixel position wraps round to the
+// window's first cell, no cells at all, or rows and offsets of the int's
+// ends. The window keeps every pixel it had.
+TEST(YvtTermView, DrawingCallbacksDrawNothingForCellsBeyondAnyWindow) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  vorla_test::process_events();
+  // The first column and row whose pixel position, times the cell size,
+  // passes 2^32 and so lands in the window's first cell when wrapped.
+  int wrap_col = static_cast<int>((G_GINT64_CONSTANT(1) << 32) / term->charwidth + 1);
+  int wrap_row = static_cast<int>((G_GINT64_CONSTANT(1) << 32) / term->charheight + 1);
+  const uint32_t shown = VTATTR_DEFAULT | VTATTR_REVERSE;
+  char text[] = "MMMM";
+  struct Call {
+    const char *name;
+    void (*draw)(YvtTerm *, int, int, char *, uint32_t);
+  } calls[] = {
+      {"column wrapping to the first",
+       [](YvtTerm *t, int c, int, char *s, uint32_t a) { vt_draw_text(t, c, 0, s, 4, a); }},
+      {"row wrapping to the first",
+       [](YvtTerm *t, int, int r, char *s, uint32_t a) { vt_draw_text(t, 0, r, s, 4, a); }},
+      {"the largest cell", [](YvtTerm *t, int, int, char *s,
+                              uint32_t a) { vt_draw_text(t, G_MAXINT, G_MAXINT, s, 4, a); }},
+      {"a negative count",
+       [](YvtTerm *t, int, int, char *s, uint32_t a) { vt_draw_text(t, 0, 0, s, -1, a); }},
+      {"a scroll of the largest rows",
+       [](YvtTerm *t, int, int, char *, uint32_t) { vt_scroll_area(t, 0, G_MAXINT, G_MAXINT, 0); }},
+      {"a scroll of the smallest rows",
+       [](YvtTerm *t, int, int, char *, uint32_t) {
+         vt_scroll_area(t, G_MININT, G_MININT, G_MININT, 0);
+       }},
+      {"a scroll from far below",
+       [](YvtTerm *t, int, int, char *, uint32_t) { vt_scroll_area(t, 2, 3, G_MAXINT - 4, 0); }},
+  };
+  // The callbacks draw into a pixmap in place of the text window, of one
+  // colour that no cell of the terminal has: what they draw is what
+  // changes in it, whatever windows of other tests lie over the window.
+  int width = 0, height = 0;
+  gdk_drawable_get_size(term->term_window, &width, &height);
+  GdkPixmap *pixmap = gdk_pixmap_new(term->term_window, width, height, -1);
+  GdkGC *gc = gdk_gc_new(pixmap);
+  GdkColor mark = {0, 0x1200, 0x3400, 0x5600};
+  gdk_gc_set_rgb_fg_color(gc, &mark);
+  GdkWindow *window = term->term_window;
+  GdkColormap *colormap = gtk_widget_get_colormap(w.widget());
+  for (const Call &c : calls) {
+    gdk_draw_rectangle(pixmap, gc, TRUE, 0, 0, width, height);
+    term->term_window = pixmap;
+    c.draw(term, wrap_col, wrap_row, text, shown);
+    term->term_window = window;
+    GdkPixbuf *after =
+        gdk_pixbuf_get_from_drawable(nullptr, pixmap, colormap, 0, 0, 0, 0, width, height);
+    ASSERT_NE(after, nullptr);
+    int changed = 0;
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) changed += yvt_test::pixel_at(after, x, y) != 0x123456u;
+    EXPECT_EQ(changed, 0) << c.name;
+    g_object_unref(after);
+  }
+  g_object_unref(gc);
+  g_object_unref(pixmap);
+}
+
 // Concealed text stays hidden whatever else its cell asks for: bold, which
 // brightens the foreground the concealment took from the background,
 // reverse, and a background image behind it.
