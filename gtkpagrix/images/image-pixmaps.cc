@@ -135,7 +135,12 @@ GdkImage *_PagrixCreateXImage(GtkPagrix *html, VorlaColorContext *cc, int width,
                       "no code to handle this display type (%d bits deep)", depth);
       return nullptr;
   }
-  GdkImage *image = gdk_image_new(GDK_IMAGE_NORMAL, cc->visual, width, height);
+  // No pixels, a negative size or more pixels than an image may have make
+  // no image: GDK takes the size as it comes, and a negative one crashes
+  // it.
+  GdkImage *image = pagrix_image_size_ok(width, height)
+                        ? gdk_image_new(GDK_IMAGE_NORMAL, cc->visual, width, height)
+                        : nullptr;
   if (!image) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixCreateXImage",
                     "%s: Internal error:\n    Could not create ximage", name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "debug-file.h"
 #include "images-private.h"
 #include "pagrix-colors.h"
 #include "pagrix-fixture.h"
@@ -247,6 +248,31 @@ TEST(ImagePixmaps, AFillRangePastTheImageFillsOnlyItsPixels) {
     }
     g_object_unref(image);
   }
+}
+
+// A client-side image of no pixels, a negative size or more pixels than
+// an image may have is not made: the call warns that it could not make
+// it and gives NULL, as for any image that cannot be made.
+TEST(ImagePixmaps, AClientImageOfASizeNoImageHasIsNotMade) {
+  pagrix_test::Widget w(100, 24);
+  _PagrixCheckXCC(w.html);
+  const struct {
+    int width, height;
+  } sizes[] = {{0, 0},        {0, 5},        {5, 0},     {-1, -1},      {-5, 5},
+               {G_MAXINT, 1}, {1, G_MAXINT}, {65536, 2}, {40000, 40000}};
+  for (const auto &z : sizes) {
+    pagrix_test::DebugFile debug;
+    EXPECT_EQ(_PagrixCreateXImage(w.html, w.html->xcc, z.width, z.height, "odd.gif"), nullptr)
+        << z.width << "x" << z.height;
+    EXPECT_NE(debug.text().find("odd.gif: Internal error:\n    Could not create ximage"),
+              std::string::npos)
+        << z.width << "x" << z.height;
+  }
+  GdkImage *image = _PagrixCreateXImage(w.html, w.html->xcc, 4, 3, "even.gif");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 3);
+  g_object_unref(image);
 }
 
 // The put operation checks each argument with the library's own check
