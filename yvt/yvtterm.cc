@@ -792,6 +792,7 @@ void yvt_term_set_scroll_on_output(YvtTerm *term, int on) {
 
 void yvt_term_set_scrollback(YvtTerm *term, int lines) {
   CHECK_TERM();
+  vorla_return_if_fail(lines >= 0);
   if (yvt_term_gone(term)) return;
   VtTerminalState *vt = &term->vx->vt;
   vt_scrollback_set(vt, lines);

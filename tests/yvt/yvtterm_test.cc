@@ -156,6 +156,21 @@ TEST(YvtTermChecks, BadArgumentsAreFailedChecksWithTheirTexts) {
   g_object_unref(label);
 }
 
+// A negative scrollback is refused by the widget's call itself, whose
+// name and file the message gives, and leaves the scrollback as it was.
+TEST(YvtTermChecks, ANegativeScrollbackFailsTheCallsOwnCheck) {
+  TermWindow w;
+  yvt_term_set_scrollback(w.term(), 7);
+  for (int lines : {-1, G_MININT}) {
+    vorla_test::LogCapture log;
+    yvt_term_set_scrollback(w.term(), lines);
+    EXPECT_TRUE(log.contains("yvtterm.cc")) << lines;
+    EXPECT_TRUE(log.contains("(yvt_term_set_scrollback): assertion `lines >= 0' failed")) << lines;
+    EXPECT_FALSE(log.contains("vt_scrollback_set")) << lines;
+    EXPECT_EQ(w.vt()->scrollback_max, 7) << lines;
+  }
+}
+
 TEST(YvtTermChild, KillchildWithoutChildFailsWithEnoent) {
   TermWindow w;
   errno = 0;
