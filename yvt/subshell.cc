@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "vorla-check.h"
 #include "vorla-guard.h"
 
@@ -477,10 +479,12 @@ int yvt_resize_subshell(int fd, int col, int row, int xpixel, int ypixel) {
     errno = EBADF;
     return -1;
   }
+  // Each size has 16 bits: one beyond them takes the nearest they hold.
+  auto side = [](int n) { return static_cast<unsigned short>(std::max(0, std::min(n, 0xFFFF))); };
   struct winsize size = {};
-  size.ws_row = static_cast<unsigned short>(row);
-  size.ws_col = static_cast<unsigned short>(col);
-  size.ws_xpixel = static_cast<unsigned short>(xpixel);
-  size.ws_ypixel = static_cast<unsigned short>(ypixel);
+  size.ws_row = side(row);
+  size.ws_col = side(col);
+  size.ws_xpixel = side(xpixel);
+  size.ws_ypixel = side(ypixel);
   return ioctl(fd, TIOCSWINSZ, &size);
 }

@@ -35,6 +35,8 @@ constexpr int kMinCols = 8;
 constexpr int kMinRows = 2;
 // The text window is this far right of the frame's inner edge.
 constexpr int kTextMargin = 2;
+// The widest and highest window X makes: no grid is asked for beyond it.
+constexpr int kLargestWindow = 32767;
 constexpr int kReadChunk = 4096;
 // One readiness of the master reads this many chunks at most before the
 // screen is updated, so that a flood of output still lets events in.
@@ -515,6 +517,12 @@ gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *) {
   return FALSE;
 }
 
+// The cells of a side of the largest window, of cell_pixels each, when
+// frame pixels go to the frame.
+int largest_grid(int frame, int cell_pixels) {
+  return std::max(1, (kLargestWindow - frame) / std::max(1, cell_pixels));
+}
+
 void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition) {
   YvtTerm *term = YVT_TERM(widget);
   int cols = term->grid_width, rows = term->grid_height;
@@ -523,8 +531,12 @@ void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition) {
     if (rows == 0) rows = kMinRows;
     term->set_grid_size_pending = 0;
   }
-  requisition->width = 2 * widget->style->xthickness + cols * term->charwidth + kTextMargin;
-  requisition->height = rows * term->charheight + 2 * widget->style->ythickness;
+  int xframe = 2 * widget->style->xthickness + kTextMargin;
+  int yframe = 2 * widget->style->ythickness;
+  cols = std::min(cols, largest_grid(xframe, term->charwidth));
+  rows = std::min(rows, largest_grid(yframe, term->charheight));
+  requisition->width = xframe + cols * term->charwidth;
+  requisition->height = rows * term->charheight + yframe;
 }
 
 void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
@@ -640,6 +652,13 @@ void vt_draw_text(void *widget, int col, int row, char *text, int len, uint32_t 
     back = fore;
   }
 
+  // Cells at no place of a window, or no cells, draw nothing; a run
+  // reaching past the largest window is drawn as far as that.
+  if (len <= 0 || col < 0 || row < 0) return;
+  if (static_cast<long long>(col) * term->charwidth >= kLargestWindow ||
+      static_cast<long long>(row) * term->charheight >= kLargestWindow)
+    return;
+  len = std::min(len, kLargestWindow / std::max(1, term->charwidth) + 1);
   int x = col * term->charwidth, y = row * term->charheight;
   int width = len * term->charwidth;
   if (!term->vx->blank_run || term->exposing) {
@@ -665,7 +684,12 @@ void vt_scroll_area(void *widget, int firstrow, int count, int offset, int fill)
   CHECK_WIDGET();
   YvtTerm *term = YVT_TERM(widget);
   if (!drawable(term)) return;
-  if (yvt_term_has_background(term)) {
+  // The rows moved and those uncovered lie on the screen; rows beyond it
+  // are no scroll of this screen, and the window is drawn again instead.
+  long long low = static_cast<long long>(firstrow) + std::min(offset, 0);
+  long long high = static_cast<long long>(firstrow) + count - 1 + std::max(offset, 0);
+  bool on_screen = count >= 0 && low >= 0 && high < term->vx->vt.height;
+  if (yvt_term_has_background(term) || !on_screen) {
     gtk_widget_queue_draw(GTK_WIDGET(term));
     return;
   }
@@ -691,8 +715,10 @@ GtkWidget *yvt_term_new(void) { return yvt_term_new_with_size(kDefaultCols, kDef
 GtkWidget *yvt_term_new_with_size(int cols, int rows) {
   vorla_return_val_if_fail(cols >= 0 && rows >= 0, nullptr);
   YvtTerm *term = YVT_TERM(gtk_type_new(yvt_term_get_type()));
-  // No cells asks for the smallest grid; the emulator starts at that size.
-  int ecols = cols == 0 ? kMinCols : cols, erows = rows == 0 ? kMinRows : rows;
+  // No cells asks for the smallest grid; the emulator starts at that size,
+  // and at most at the grid of the largest window.
+  int ecols = cols == 0 ? kMinCols : std::min(cols, largest_grid(0, kCellPixels));
+  int erows = rows == 0 ? kMinRows : std::min(rows, largest_grid(0, kCellPixels));
   vt_resize(&term->vx->vt, ecols, erows, ecols * kCellPixels, erows * kCellPixels);
   term->grid_width = cols;
   term->grid_height = rows;
@@ -702,6 +728,7 @@ GtkWidget *yvt_term_new_with_size(int cols, int rows) {
 
 void yvt_term_set_size(YvtTerm *term, int cols, int rows) {
   CHECK_TERM();
+  vorla_return_if_fail(cols >= 0 && rows >= 0);
   term->set_grid_size_pending = 1;
   term->grid_width = cols;
   term->grid_height = rows;
@@ -765,6 +792,7 @@ void yvt_term_set_scroll_on_output(YvtTerm *term, int on) {
 
 void yvt_term_set_scrollback(YvtTerm *term, int lines) {
   CHECK_TERM();
+  vorla_return_if_fail(lines >= 0);
   if (yvt_term_gone(term)) return;
   VtTerminalState *vt = &term->vx->vt;
   vt_scrollback_set(vt, lines);

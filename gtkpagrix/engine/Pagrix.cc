@@ -185,8 +185,16 @@ void toolkit_draw_shadows(GtkWidget *widget, GdkGC *, GdkGC *, int x, int y, int
   else
     return;
   if (widget == NULL || widget->window == NULL) return;
-  gtk_paint_shadow(widget->style, widget->window, GTK_STATE_NORMAL, shadow, NULL, widget, NULL, x,
-                   y, width, height);
+  // A box of no size has no edges (GTK would take -1 for the window's
+  // size), and one reaching past X's 16-bit coordinates is cut to them:
+  // its far edges then lie outside every window instead of wrapping into
+  // it.
+  if (width <= 0 || height <= 0) return;
+  int x0 = pagrix_clamp_s16(x), y0 = pagrix_clamp_s16(y);
+  int x1 = pagrix_clamp_s16((long long)x + width), y1 = pagrix_clamp_s16((long long)y + height);
+  if (x1 <= x0 || y1 <= y0) return;
+  gtk_paint_shadow(widget->style, widget->window, GTK_STATE_NORMAL, shadow, NULL, widget, NULL, x0,
+                   y0, x1 - x0, y1 - y0);
 }
 
 void _PagrixRecomputeShadowColors(GtkPagrix *, guint32) {}

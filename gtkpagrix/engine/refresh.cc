@@ -171,6 +171,19 @@ void Refresh(GtkPagrix *html, int x, int y, int width, int height) {
 void _PagrixClearArea(GtkPagrix *html, int x, int y, int width, int height) {
   if (!html->work_area || !html->work_area->window) return;
   GdkWindow *win = html->work_area->window;
+  // Only the part of the rectangle on the work area's window is there to
+  // repaint; the rest, out to the ends of the int range, would overflow
+  // the sums below and wrap round in X's 16-bit coordinates.
+  int win_width = 0, win_height = 0;
+  gdk_drawable_get_size(win, &win_width, &win_height);
+  long long x0 = std::max<long long>(x, 0), y0 = std::max<long long>(y, 0);
+  long long x1 = std::min<long long>((long long)x + width, win_width);
+  long long y1 = std::min<long long>((long long)y + height, win_height);
+  if (x0 >= x1 || y0 >= y1) return;
+  x = int(x0);
+  y = int(y0);
+  width = int(x1 - x0);
+  height = int(y1 - y0);
   if (html->forms) {
     FormScroll(html);
     gdk_window_clear_area(win, x, y, width, height);

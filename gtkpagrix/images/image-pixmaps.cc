@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "images-private.h"
@@ -93,8 +94,17 @@ void pagrix_fill_pixels(guint8 *mem, int bytes_per_line, int bytes_per_pixel, in
 
 void _PagrixFillXImage(GtkPagrix *, GdkImage *image, VorlaColorContext *cc, const guint8 *indices,
                        const unsigned long *pixels, int *from, int *to) {
+  int pixels_in_image = image->width * image->height;
   int start = from ? *from : 0;
-  int end = to ? *to : image->width * image->height;
+  int end = to ? *to : pixels_in_image;
+  // A range reaching before the first pixel or past the last fills the
+  // pixels the image has: the indices of those before it are passed over.
+  if (start < 0) {
+    if (end <= 0) return;
+    indices += -static_cast<long long>(start);
+    start = 0;
+  }
+  end = std::min(end, pixels_in_image);
   int depth = cc && cc->visual ? cc->visual->depth : image->depth;
   pagrix_fill_pixels(static_cast<guint8 *>(image->mem), image->bpl, image->bpp,
                      image->byte_order == GDK_MSB_FIRST, depth, image->width, indices, pixels,
@@ -125,7 +135,12 @@ GdkImage *_PagrixCreateXImage(GtkPagrix *html, VorlaColorContext *cc, int width,
                       "no code to handle this display type (%d bits deep)", depth);
       return nullptr;
   }
-  GdkImage *image = gdk_image_new(GDK_IMAGE_NORMAL, cc->visual, width, height);
+  // No pixels, a negative size or more pixels than an image may have make
+  // no image: GDK takes the size as it comes, and a negative one crashes
+  // it.
+  GdkImage *image = pagrix_image_size_ok(width, height)
+                        ? gdk_image_new(GDK_IMAGE_NORMAL, cc->visual, width, height)
+                        : nullptr;
   if (!image) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixCreateXImage",
                     "%s: Internal error:\n    Could not create ximage", name);

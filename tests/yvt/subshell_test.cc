@@ -161,6 +161,33 @@ TEST(PtyCalls, OpenptySetsModesSizeAndName) {
   close(slave);
 }
 
+// The pty holds each of its four sizes in 16 bits: one beyond that range
+// takes the nearest it can hold instead of wrapping to a small one.
+TEST(PtyCalls, WindowSizesBeyondSixteenBitsTakeTheNearestTheyCan) {
+  struct Case {
+    int cols, rows, xpixel, ypixel;
+    unsigned short want_cols, want_rows, want_x, want_y;
+  } cases[] = {
+      {80, 24, 640, 192, 80, 24, 640, 192},
+      {65535, 65535, 65535, 65535, 65535, 65535, 65535, 65535},
+      {65536, 70000, 8 * 70000, G_MAXINT, 65535, 65535, 65535, 65535},
+      {-1, -80, G_MININT, -1, 0, 0, 0, 0},
+  };
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  for (const Case &c : cases) {
+    EXPECT_EQ(yvt_resize_subshell(master, c.cols, c.rows, c.xpixel, c.ypixel), 0);
+    struct winsize got = {};
+    ASSERT_EQ(ioctl(slave, TIOCGWINSZ, &got), 0);
+    EXPECT_EQ(got.ws_col, c.want_cols) << c.cols;
+    EXPECT_EQ(got.ws_row, c.want_rows) << c.rows;
+    EXPECT_EQ(got.ws_xpixel, c.want_x) << c.xpixel;
+    EXPECT_EQ(got.ws_ypixel, c.want_y) << c.ypixel;
+  }
+  close(master);
+  close(slave);
+}
+
 // A slave that cannot be opened (here: no descriptor is left for it) is
 // reported on standard error and fails with ENOENT, the master closed.
 TEST(PtyCalls, OpenptyReportsASlaveThatCannotBeOpened) {

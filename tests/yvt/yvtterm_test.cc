@@ -156,6 +156,21 @@ TEST(YvtTermChecks, BadArgumentsAreFailedChecksWithTheirTexts) {
   g_object_unref(label);
 }
 
+// A negative scrollback is refused by the widget's call itself, whose
+// name and file the message gives, and leaves the scrollback as it was.
+TEST(YvtTermChecks, ANegativeScrollbackFailsTheCallsOwnCheck) {
+  TermWindow w;
+  yvt_term_set_scrollback(w.term(), 7);
+  for (int lines : {-1, G_MININT}) {
+    vorla_test::LogCapture log;
+    yvt_term_set_scrollback(w.term(), lines);
+    EXPECT_TRUE(log.contains("yvtterm.cc")) << lines;
+    EXPECT_TRUE(log.contains("(yvt_term_set_scrollback): assertion `lines >= 0' failed")) << lines;
+    EXPECT_FALSE(log.contains("vt_scrollback_set")) << lines;
+    EXPECT_EQ(w.vt()->scrollback_max, 7) << lines;
+  }
+}
+
 TEST(YvtTermChild, KillchildWithoutChildFailsWithEnoent) {
   TermWindow w;
   errno = 0;
@@ -611,6 +626,77 @@ TEST(YvtTermView, NoCellsGiveTheSmallestGrid) {
   EXPECT_EQ(widget->requisition.height, 2 * term->charheight + 2 * style->ythickness);
 }
 
+// A grid asked for with a negative number of cells is refused as the
+// constructor refuses it; one too large for any window asks for the
+// largest window X makes, whose size still fits the requisition's ints.
+TEST(YvtTermView, OutOfRangeGridsAreRefusedOrBounded) {
+  constexpr int kLargestWindow = 32767;
+  struct Case {
+    int cols, rows;
+    bool refused;
+  } cases[] = {
+      {-1, 24, true},        {80, -1, true},        {G_MININT, G_MININT, true},
+      {G_MAXINT, 24, false}, {80, G_MAXINT, false}, {G_MAXINT, G_MAXINT, false},
+  };
+  for (const Case &c : cases) {
+    vorla_test::LogCapture log;
+    GtkWidget *widget = yvt_term_new();
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    GtkRequisition before, req;
+    gtk_widget_size_request(widget, &before);
+    yvt_term_set_size(term, c.cols, c.rows);
+    gtk_widget_size_request(widget, &req);
+    if (c.refused) {
+      EXPECT_TRUE(log.contains("assertion `cols >= 0 && rows >= 0' failed")) << c.cols;
+      EXPECT_EQ(req.width, before.width) << c.cols;
+      EXPECT_EQ(req.height, before.height) << c.cols;
+    } else {
+      EXPECT_FALSE(log.contains("failed")) << c.cols;
+      EXPECT_GT(req.width, 0) << c.cols;
+      EXPECT_LE(req.width, kLargestWindow) << c.cols;
+      EXPECT_GT(req.height, 0) << c.rows;
+      EXPECT_LE(req.height, kLargestWindow) << c.rows;
+      // The grid asked for as big as the largest window holds.
+      if (c.cols == G_MAXINT) {
+        EXPECT_GT(req.width, kLargestWindow - term->charwidth);
+      }
+      if (c.rows == G_MAXINT) {
+        EXPECT_GT(req.height, kLargestWindow - term->charheight);
+      }
+    }
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  }
+}
+
+// A terminal made with more cells than a window can show starts its
+// emulator at the cells the largest window holds, rather than allocating
+// the lines of the number asked for.
+TEST(YvtTermView, NewWithSizeBeyondAnyWindowStartsAtTheLargestGrid) {
+  struct Case {
+    int cols, rows;
+  } cases[] = {{G_MAXINT, 2}, {2, G_MAXINT}, {1 << 20, 3}};
+  for (const Case &c : cases) {
+    vorla_test::LogCapture log;
+    GtkWidget *widget = yvt_term_new_with_size(c.cols, c.rows);
+    ASSERT_NE(widget, nullptr);
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    VtTerminalState *vt = &term->vx->vt;
+    // Eight pixels a cell, as the emulator's first size counts them.
+    EXPECT_EQ(vt->width, std::min(c.cols, 32767 / 8)) << c.cols;
+    EXPECT_EQ(vt->height, std::min(c.rows, 32767 / 8)) << c.rows;
+    GtkRequisition req;
+    gtk_widget_size_request(widget, &req);
+    EXPECT_LE(req.width, 32767);
+    EXPECT_LE(req.height, 32767);
+    EXPECT_FALSE(log.contains("failed"));
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  }
+}
+
 // The first size allocation comes before the widget is realized: the
 // emulator takes the window's size all the same. Realized before it was
 // ever allocated (to set its colours), it keeps its cells until then.
@@ -1006,6 +1092,70 @@ class ImageFile {
 bool cell_is_plain(GdkPixbuf *pb, YvtTerm *term, int col, int row) {
   guint32 corner = yvt_test::pixel_at(pb, col * term->charwidth, row * term->charheight);
   return count_in_cell(pb, term, col, row, corner) == term->charwidth * term->charheight;
+}
+
+// The drawing callbacks draw nothing for cells outside every window: a
+// column or row so far out that its pixel position wraps round to the
+// window's first cell, no cells at all, or rows and offsets of the int's
+// ends. The window keeps every pixel it had.
+TEST(YvtTermView, DrawingCallbacksDrawNothingForCellsBeyondAnyWindow) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  vorla_test::process_events();
+  // The first column and row whose pixel position, times the cell size,
+  // passes 2^32 and so lands in the window's first cell when wrapped.
+  int wrap_col = static_cast<int>((G_GINT64_CONSTANT(1) << 32) / term->charwidth + 1);
+  int wrap_row = static_cast<int>((G_GINT64_CONSTANT(1) << 32) / term->charheight + 1);
+  const uint32_t shown = VTATTR_DEFAULT | VTATTR_REVERSE;
+  char text[] = "MMMM";
+  struct Call {
+    const char *name;
+    void (*draw)(YvtTerm *, int, int, char *, uint32_t);
+  } calls[] = {
+      {"column wrapping to the first",
+       [](YvtTerm *t, int c, int, char *s, uint32_t a) { vt_draw_text(t, c, 0, s, 4, a); }},
+      {"row wrapping to the first",
+       [](YvtTerm *t, int, int r, char *s, uint32_t a) { vt_draw_text(t, 0, r, s, 4, a); }},
+      {"the largest cell", [](YvtTerm *t, int, int, char *s,
+                              uint32_t a) { vt_draw_text(t, G_MAXINT, G_MAXINT, s, 4, a); }},
+      {"a negative count",
+       [](YvtTerm *t, int, int, char *s, uint32_t a) { vt_draw_text(t, 0, 0, s, -1, a); }},
+      {"a scroll of the largest rows",
+       [](YvtTerm *t, int, int, char *, uint32_t) { vt_scroll_area(t, 0, G_MAXINT, G_MAXINT, 0); }},
+      {"a scroll of the smallest rows",
+       [](YvtTerm *t, int, int, char *, uint32_t) {
+         vt_scroll_area(t, G_MININT, G_MININT, G_MININT, 0);
+       }},
+      {"a scroll from far below",
+       [](YvtTerm *t, int, int, char *, uint32_t) { vt_scroll_area(t, 2, 3, G_MAXINT - 4, 0); }},
+  };
+  // The callbacks draw into a pixmap in place of the text window, of one
+  // colour that no cell of the terminal has: what they draw is what
+  // changes in it, whatever windows of other tests lie over the window.
+  int width = 0, height = 0;
+  gdk_drawable_get_size(term->term_window, &width, &height);
+  GdkPixmap *pixmap = gdk_pixmap_new(term->term_window, width, height, -1);
+  GdkGC *gc = gdk_gc_new(pixmap);
+  GdkColor mark = {0, 0x1200, 0x3400, 0x5600};
+  gdk_gc_set_rgb_fg_color(gc, &mark);
+  GdkWindow *window = term->term_window;
+  GdkColormap *colormap = gtk_widget_get_colormap(w.widget());
+  for (const Call &c : calls) {
+    gdk_draw_rectangle(pixmap, gc, TRUE, 0, 0, width, height);
+    term->term_window = pixmap;
+    c.draw(term, wrap_col, wrap_row, text, shown);
+    term->term_window = window;
+    GdkPixbuf *after =
+        gdk_pixbuf_get_from_drawable(nullptr, pixmap, colormap, 0, 0, 0, 0, width, height);
+    ASSERT_NE(after, nullptr);
+    int changed = 0;
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) changed += yvt_test::pixel_at(after, x, y) != 0x123456u;
+    EXPECT_EQ(changed, 0) << c.name;
+    g_object_unref(after);
+  }
+  g_object_unref(gc);
+  g_object_unref(pixmap);
 }
 
 // Concealed text stays hidden whatever else its cell asks for: bold, which

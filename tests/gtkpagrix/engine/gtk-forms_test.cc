@@ -618,6 +618,35 @@ TEST(FormScrolling, ControlsMoveWithTheDocumentWithoutTrails) {
   EXPECT_EQ(word.y, go->y);
 }
 
+// A repaint asked for a rectangle that reaches past the work area, up to
+// the ends of the int range, repaints what the work area shows of it: in
+// a document with controls (repainted at once) it shows what it showed.
+TEST(FormScrolling, ARepaintFarBeyondTheWorkAreaRepaintsWhatItShows) {
+  std::string doc = "<body bgcolor=white><p>top<form action=x><input type=submit name=go></form>";
+  for (int i = 0; i < 30; i++) doc += "<p>line " + std::to_string(i);
+  Shown s(300, 200, doc + "</body>");
+  GdkPixbuf *shown = s.picture();
+  ASSERT_NE(shown, nullptr);
+  const struct {
+    int x, y, width, height;
+  } areas[] = {
+      {0, 0, 300, 200},
+      {0, 0, G_MAXINT, G_MAXINT},
+      {10, 10, G_MAXINT, G_MAXINT},
+      {G_MININT, G_MININT, G_MAXINT, G_MAXINT},
+      {G_MININT, 0, G_MAXINT, 200},
+      {0, G_MAXINT, 300, G_MAXINT},
+  };
+  for (const auto &a : areas) {
+    _PagrixClearArea(s.html, a.x, a.y, a.width, a.height);
+    GdkPixbuf *repainted = s.picture();
+    EXPECT_TRUE(same_pictures(shown, repainted))
+        << a.x << "," << a.y << " " << a.width << "x" << a.height;
+    g_object_unref(repainted);
+  }
+  g_object_unref(shown);
+}
+
 const char *const kFormPicture =
     "<body bgcolor=white><form action=/order>Name <input name=n value=Ann size=12> "
     "<input type=checkbox name=c checked> tea <input type=radio name=r checked> one "

@@ -507,6 +507,40 @@ TEST(PagrixContainer, GeometryIsClampedNotWrapped) {
   gtk_widget_unparent(child);
 }
 
+// A widget its parent places near the end of the int range (a layout's
+// child far out) keeps its scrollbars on its right and bottom edges: the
+// sums that place them do not wrap round to the other end.
+TEST(PagrixContainer, ScrollbarsOfAWidgetFarOutStayAtItsEdges) {
+  vorla_test::use_x_server(100, 24);
+  std::string doc = "<body><pre>";
+  for (int i = 0; i < 60; i++)
+    doc += "line " + std::to_string(i) + " and a tail far out to the right\n";
+  const struct {
+    int x, y;
+  } places[] = {{G_MAXINT - 50, 0}, {0, G_MAXINT - 50}, {G_MAXINT - 50, G_MAXINT - 50}};
+  for (const auto &p : places) {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *layout = gtk_layout_new(nullptr, nullptr);
+    gtk_widget_set_size_request(layout, 400, 300);
+    gtk_container_add(GTK_CONTAINER(window), layout);
+    GtkWidget *widget = gtk_pagrix_new();
+    gtk_widget_set_size_request(widget, 300, 200);
+    gtk_pagrix_source(GTK_PAGRIX(widget), (doc + "</pre></body>").c_str());
+    gtk_layout_put(GTK_LAYOUT(layout), widget, p.x, p.y);
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 10 && !GTK_WIDGET_MAPPED(widget); i++) pagrix_test::Shown::settle();
+    pagrix_test::Shown::settle();
+    GtkPagrix *html = GTK_PAGRIX(widget);
+    ASSERT_TRUE(html->needs_vsb && html->needs_hsb);
+    GtkAllocation a = widget->allocation;
+    EXPECT_GE(html->vsb->allocation.x, a.x) << p.x << "," << p.y;
+    EXPECT_EQ(html->vsb->allocation.y, a.y) << p.x << "," << p.y;
+    EXPECT_EQ(html->hsb->allocation.x, a.x) << p.x << "," << p.y;
+    EXPECT_GE(html->hsb->allocation.y, a.y) << p.x << "," << p.y;
+    gtk_widget_destroy(window);
+  }
+}
+
 TEST(PagrixContainer, ForallChecksItsArguments) {
   Widget w;
   vorla_test::LogCapture log;

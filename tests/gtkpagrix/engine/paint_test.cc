@@ -12,6 +12,7 @@
 
 #include "gtk-pagrix.h"
 #include "layout-private.h"
+#include "pagrix-colors.h"
 #include "pagrix-fixture.h"
 #include "pagrix-layout.h"
 #include "screenshot.h"
@@ -146,5 +147,53 @@ TEST(AnchorPainting, ARaisedWordStaysInsideItsLinesButton) {
         if (pagrix_test::pixel_at(pic, x - s.html->scroll_x, y) != 0xFFFFFF) drawn++;
     g_object_unref(pic);
     EXPECT_EQ(0, drawn);
+  }
+}
+
+// A shadow box draws inside the box it is given and nowhere else: a box
+// of no size draws nothing (GTK would take a size of -1 for the whole
+// window), and a box reaching past X's 16-bit coordinates shows its top
+// and left edges only, not edges wrapped round into the window.
+TEST(ShadowPainting, ABoxDrawsOnlyInsideItself) {
+  pagrix_test::Shown s(300, 200, "<body bgcolor=white></body>");
+  GtkWidget *area = s.html->work_area;
+  int thick = std::max(area->style->xthickness, area->style->ythickness);
+  const struct {
+    int x, y, width, height;
+  } boxes[] = {
+      {20, 20, 40, 30},  // an ordinary box, for the measure
+      {20, 20, -1, -1},
+      {20, 20, -5, 30},
+      {20, 20, 40, 0},
+      {0, 0, 65536 + 60, 65536 + 60},
+      {20, 20, G_MAXINT, G_MAXINT},
+      {G_MININT, G_MININT, 40, 40},
+  };
+  for (const auto &b : boxes) {
+    _PagrixClearArea(s.html, 0, 0, 300, 200);
+    GdkPixbuf *before = s.picture();
+    ASSERT_NE(before, nullptr);
+    toolkit_draw_shadows(area, nullptr, nullptr, b.x, b.y, b.width, b.height, 1, 1);
+    GdkPixbuf *after = s.picture();
+    ASSERT_NE(after, nullptr);
+    // Of the box, only the part within the window, with the edges that
+    // lie there.
+    long long x0 = std::max<long long>(b.x, 0), y0 = std::max<long long>(b.y, 0);
+    long long x1 = b.width > 0 ? (long long)b.x + b.width : b.x;
+    long long y1 = b.height > 0 ? (long long)b.y + b.height : b.y;
+    int outside = 0, inside = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(after); y++)
+      for (int x = 0; x < gdk_pixbuf_get_width(after); x++) {
+        if (pagrix_test::pixel_at(before, x, y) == pagrix_test::pixel_at(after, x, y)) continue;
+        bool in_box = x >= x0 && x < x1 && y >= y0 && y < y1;
+        bool on_edge = x < b.x + thick || y < b.y + thick || x >= x1 - thick || y >= y1 - thick;
+        (in_box && on_edge ? inside : outside)++;
+      }
+    EXPECT_EQ(outside, 0) << b.x << "," << b.y << " " << b.width << "x" << b.height;
+    if (b.width == 40 && b.height == 30) {
+      EXPECT_GT(inside, 0);
+    }
+    g_object_unref(before);
+    g_object_unref(after);
   }
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "debug-file.h"
 #include "images-private.h"
+#include "pagrix-colors.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
 #include "test-support.h"
@@ -211,6 +214,65 @@ TEST(ImagePixmaps, FramesBecomePixmapsOnEveryDepth) {
     free(info.data);
     free(info.clip);
   }
+}
+
+// A fill range that reaches past the image's pixels, before its first or
+// beyond its last, fills the pixels the image has and writes nothing
+// outside its buffer; the indices given for pixels outside are passed
+// over. (The sanitizer build shows writes outside.)
+TEST(ImagePixmaps, AFillRangePastTheImageFillsOnlyItsPixels) {
+  pagrix_test::Widget w(100, 24);
+  _PagrixCheckXCC(w.html);
+  constexpr int kWidth = 4, kHeight = 3, kPixels = kWidth * kHeight;
+  const struct {
+    int from, to;
+  } ranges[] = {{0, kPixels + 100},     {-8, kPixels},           {-8, kPixels + 8},
+                {kPixels, kPixels + 9}, {kPixels - 2, G_MAXINT}, {-30, 2}};
+  const unsigned long pixels[2] = {0x000000, 0xFFFFFF};
+  for (const auto &r : ranges) {
+    GdkImage *image = _PagrixCreateXImage(w.html, w.html->xcc, kWidth, kHeight, "fill");
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) gdk_image_put_pixel(image, x, y, 0);
+    // Indices for the pixels of the range that the image has: index 1
+    // (white); the caller's indices start at the range's first pixel.
+    long long first = std::max<long long>(r.from, 0), last = std::min<long long>(r.to, kPixels);
+    std::vector<guint8> indices(size_t(std::max<long long>(first - r.from, 0)) + kPixels + 16, 0);
+    for (long long p = first; p < last; p++) indices[size_t(p - r.from)] = 1;
+    int from = r.from, to = r.to;
+    _PagrixFillXImage(w.html, image, w.html->xcc, indices.data(), pixels, &from, &to);
+    for (int p = 0; p < kPixels; p++) {
+      guint32 want = p >= first && p < last ? 0xFFFFFF : 0;
+      EXPECT_EQ(want, gdk_image_get_pixel(image, p % kWidth, p / kWidth) & 0xFFFFFF)
+          << r.from << ".." << r.to << " pixel " << p;
+    }
+    g_object_unref(image);
+  }
+}
+
+// A client-side image of no pixels, a negative size or more pixels than
+// an image may have is not made: the call warns that it could not make
+// it and gives NULL, as for any image that cannot be made.
+TEST(ImagePixmaps, AClientImageOfASizeNoImageHasIsNotMade) {
+  pagrix_test::Widget w(100, 24);
+  _PagrixCheckXCC(w.html);
+  const struct {
+    int width, height;
+  } sizes[] = {{0, 0},        {0, 5},        {5, 0},     {-1, -1},      {-5, 5},
+               {G_MAXINT, 1}, {1, G_MAXINT}, {65536, 2}, {40000, 40000}};
+  for (const auto &z : sizes) {
+    pagrix_test::DebugFile debug;
+    EXPECT_EQ(_PagrixCreateXImage(w.html, w.html->xcc, z.width, z.height, "odd.gif"), nullptr)
+        << z.width << "x" << z.height;
+    EXPECT_NE(debug.text().find("odd.gif: Internal error:\n    Could not create ximage"),
+              std::string::npos)
+        << z.width << "x" << z.height;
+  }
+  GdkImage *image = _PagrixCreateXImage(w.html, w.html->xcc, 4, 3, "even.gif");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 3);
+  g_object_unref(image);
 }
 
 // The put operation checks each argument with the library's own check
