@@ -5,6 +5,9 @@
 #include "vorla-popup-menu.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -108,6 +111,16 @@ TEST_F(PopupMenuTest, SubmenuChoiceRunsItsCallbackButReturnsMinusOne) {
 GtkWidget *doomed = nullptr;
 void destroy_doomed(GtkWidget *, gpointer) { gtk_widget_destroy(doomed); }
 
+// The popup attached to a new widget, doomed, that takes the popup along
+// when it goes; watch is NULLed when the popup is freed.
+void attach_to_doomed(gpointer *watch) {
+  auto *popup = static_cast<GtkWidget *>(*watch);
+  doomed = gtk_label_new("doomed");
+  g_object_ref_sink(doomed);
+  vorla_popup_menu_attach(popup, doomed, nullptr);
+  g_object_add_weak_pointer(G_OBJECT(popup), watch);
+}
+
 // A context menu's "Delete" may destroy the widget that the menu is
 // attached to, and the popup with it, while the modal popup waits: the wait
 // must end without touching the popup again.
@@ -115,16 +128,52 @@ TEST_F(PopupMenuTest, ModalChoiceMayDestroyThePopup) {
   VorlaUIInfo items[] = {item("_Delete"), entry(VORLA_APP_UI_ENDOFINFO)};
   items[0].moreinfo = reinterpret_cast<gpointer>(destroy_doomed);
   menu_ = vorla_popup_menu_new(items);
-  doomed = gtk_label_new("doomed");
-  g_object_ref_sink(doomed);
-  vorla_popup_menu_attach(menu_, doomed, nullptr);
   gpointer watch = menu_;
-  g_object_add_weak_pointer(G_OBJECT(menu_), &watch);
+  attach_to_doomed(&watch);
   LogCapture logs;
   gint chosen = run_modal({GDK_Down, GDK_Return}, nullptr);
   menu_ = nullptr;  // it went with the widget
   EXPECT_EQ(watch, nullptr);
   EXPECT_EQ(chosen, -1);  // nothing is left to count it among
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
+  g_object_unref(doomed);
+  doomed = nullptr;
+}
+
+// The widget a context menu is attached to goes while the modal popup is
+// up and nothing was chosen (a timer closing the document, the window
+// manager closing its window): the popup goes with it, and the wait ends
+// with -1, leaving no grab behind. A wait that never ends fails the test.
+gboolean destroy_doomed_when_shown(gpointer) {
+  if (!shown_menu()) return TRUE;
+  gtk_widget_destroy(doomed);
+  return FALSE;
+}
+TEST_F(PopupMenuTest, PopupDestroyedWhileWaitingEndsTheWait) {
+  menu_ = vorla_popup_menu_new(items_);
+  gpointer watch = menu_;
+  attach_to_doomed(&watch);
+  guint destroyer = g_timeout_add(20, destroy_doomed_when_shown, nullptr);
+  guint hang = g_timeout_add(
+      5000,
+      [](gpointer) -> gboolean {
+        ADD_FAILURE() << "the modal popup's wait did not end";
+        fflush(nullptr);
+        _exit(1);
+      },
+      nullptr);
+  LogCapture logs;
+  gint chosen = vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, &given_);
+  g_source_remove(hang);
+  if (g_main_context_find_source_by_id(nullptr, destroyer)) g_source_remove(destroyer);
+  menu_ = nullptr;  // it went with the widget
+  EXPECT_EQ(watch, nullptr);
+  EXPECT_EQ(chosen, -1);
+  vorla_test::process_events();
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+  EXPECT_TRUE(seen_.empty());
   EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
             0u);
   g_object_unref(doomed);
