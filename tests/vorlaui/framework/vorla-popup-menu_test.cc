@@ -5,9 +5,6 @@
 #include "vorla-popup-menu.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include <vector>
 
@@ -155,17 +152,9 @@ TEST_F(PopupMenuTest, PopupDestroyedWhileWaitingEndsTheWait) {
   gpointer watch = menu_;
   attach_to_doomed(&watch);
   guint destroyer = g_timeout_add(20, destroy_doomed_when_shown, nullptr);
-  guint hang = g_timeout_add(
-      5000,
-      [](gpointer) -> gboolean {
-        ADD_FAILURE() << "the modal popup's wait did not end";
-        fflush(nullptr);
-        _exit(1);
-      },
-      nullptr);
+  vorla_test::WaitDeadline deadline("the modal popup's wait");
   LogCapture logs;
   gint chosen = vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, &given_);
-  g_source_remove(hang);
   if (g_main_context_find_source_by_id(nullptr, destroyer)) g_source_remove(destroyer);
   menu_ = nullptr;  // it went with the widget
   EXPECT_EQ(watch, nullptr);
