@@ -169,6 +169,60 @@ TEST_F(PopupMenuTest, PopupDestroyedWhileWaitingEndsTheWait) {
   doomed = nullptr;
 }
 
+// A second modal popup is run while the first is up (a timer of the
+// application opens another context menu, or the same one again): each
+// wait ends with its own answer, and neither leaves a grab behind.
+struct Nested {
+  GtkWidget *inner;
+  std::vector<guint> inner_keys, outer_keys;
+  gint inner_chosen = -2;
+  bool started = false;
+};
+gboolean run_inner_modal(gpointer p) {
+  auto *n = static_cast<Nested *>(p);
+  if (!shown_menu()) return TRUE;
+  n->started = true;
+  Script inner{n->inner_keys};
+  g_timeout_add(20, play, &inner);
+  n->inner_chosen = vorla_popup_menu_do_popup_modal(n->inner, nullptr, nullptr, nullptr, nullptr);
+  g_source_remove_by_user_data(&inner);
+  Script *outer = new Script{n->outer_keys};
+  g_timeout_add_full(G_PRIORITY_DEFAULT, 20, play, outer,
+                     [](gpointer s) { delete static_cast<Script *>(s); });
+  return FALSE;
+}
+TEST_F(PopupMenuTest, ModalPopupRunInsideAnotherAnswersEachWait) {
+  const struct {
+    const char *what;
+    bool same;
+    std::vector<guint> inner_keys, outer_keys;
+    gint inner_chosen, outer_chosen;
+  } cases[] = {
+      {"another, both chosen", false, {GDK_Down, GDK_Return}, {GDK_Down, GDK_Return}, 0, 0},
+      {"another, escaped", false, {GDK_Escape}, {GDK_Escape}, -1, -1},
+      {"the same", true, {GDK_Down, GDK_Return}, {}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    menu_ = vorla_popup_menu_new(items_);
+    GtkWidget *inner = c.same ? menu_ : vorla_popup_menu_new(items_);
+    Nested nested{inner, c.inner_keys, c.outer_keys};
+    guint starter = g_timeout_add(20, run_inner_modal, &nested);
+    vorla_test::WaitDeadline deadline("the outer modal popup's wait");
+    gint outer_chosen = vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, nullptr);
+    if (!nested.started) g_source_remove(starter);
+    vorla_test::process_events();
+    EXPECT_TRUE(nested.started) << c.what;
+    EXPECT_EQ(nested.inner_chosen, c.inner_chosen) << c.what;
+    EXPECT_EQ(outer_chosen, c.outer_chosen) << c.what;
+    EXPECT_EQ(shown_menu(), nullptr) << c.what;
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << c.what;
+    EXPECT_FALSE(gdk_pointer_is_grabbed()) << c.what;
+    if (!c.same) vorla_test::destroy(inner);
+    vorla_test::destroy(menu_);
+    menu_ = nullptr;
+  }
+}
+
 // The application ends its main loop while a modal popup is up: from a
 // timer during the wait (a session manager's "die"), or from the chosen
 // item ("Quit"). The popup's wait ends only when the popup closes, and the
