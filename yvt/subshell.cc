@@ -218,22 +218,25 @@ void await_handshake(int fd) {
   }
 }
 
-// The child's side of the start: the terminal, default signal actions and
-// the handshake. A child that cannot take its terminal ends. The program
+// The child's side of the start: the terminal, the handshake and default
+// signal actions. A child that cannot take its terminal ends. The program
 // it runs starts with no signal blocked, whatever the application blocks
 // (a blocked SIGINT would make the terminal's ^C reach nothing).
 void start_child(int master, int slave, int handshake_write) {
   close(master);
   if (login_tty(slave) != 0) _exit(1);
+  // A parent that gave up waiting has closed its end: the late byte must
+  // not end the child, so it goes out while SIGPIPE is ignored.
+  signal(SIGPIPE, SIG_IGN);
+  char byte = 1;
+  ssize_t written = write(handshake_write, &byte, 1);
+  (void)written;
+  close(handshake_write);
   int defaults[] = {SIGINT, SIGQUIT, SIGCHLD, SIGPIPE};
   for (int s : defaults) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  char byte = 1;
-  ssize_t written = write(handshake_write, &byte, 1);
-  (void)written;
-  close(handshake_write);
 }
 
 }  // namespace

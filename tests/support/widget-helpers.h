@@ -3,6 +3,11 @@
 #ifndef VORLA_WIDGET_HELPERS_H
 #define VORLA_WIDGET_HELPERS_H
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "x-test.h"
 
 namespace vorla_test {
@@ -12,6 +17,28 @@ inline GtkRequisition size_of(GtkWidget *w) {
   gtk_widget_size_request(w, &r);
   return r;
 }
+
+// Fails the test and ends its process when a wait inside a call (a nested
+// loop that the call runs and no one can reach from outside) has not ended
+// within the time: a test of such a wait cannot hang.
+class WaitDeadline {
+ public:
+  explicit WaitDeadline(const char *what, guint ms = 5000) : what_(what) {
+    id_ = g_timeout_add(ms, expired, this);
+  }
+  ~WaitDeadline() { g_source_remove(id_); }
+  WaitDeadline(const WaitDeadline &) = delete;
+  WaitDeadline &operator=(const WaitDeadline &) = delete;
+
+ private:
+  static gboolean expired(gpointer p) {
+    ADD_FAILURE() << static_cast<WaitDeadline *>(p)->what_ << " did not end";
+    fflush(nullptr);
+    _exit(1);
+  }
+  const char *what_;
+  guint id_;
+};
 
 // Destroys a widget whether or not anything holds it.
 inline void destroy(GtkWidget *w) {

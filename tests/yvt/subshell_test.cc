@@ -8,12 +8,14 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -308,6 +310,34 @@ TEST(Subshell, SlaveStartsWithTheTerminalModesAndTheEmulatorsSize) {
   std::string out = read_until(child.vt()->child_fd, "end");
   // Input ICRNL, output OPOST|ONLCR, local ISIG|ICANON|ECHO|ECHOE|ECHOK.
   EXPECT_NE(out.find("modes 100 5 3b size 80x24 640x192 end"), std::string::npos) << out;
+}
+
+// A child slower to take its terminal than the parent waits for it (a
+// loaded machine): the parent goes on without its handshake, and the child,
+// handshaking late, still runs its program.
+bool slow_children = false;
+void slow_child_after_fork() {
+  if (slow_children) {
+    struct timespec pause = {1, 500 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+void say_ran() {
+  ssize_t w = write(1, "ran\n", 4);
+  (void)w;
+  g_usleep(200000);
+}
+TEST(Subshell, AChildHandshakingAfterTheParentGaveUpStillRuns) {
+  static bool hooked = pthread_atfork(nullptr, nullptr, slow_child_after_fork) == 0;
+  ASSERT_TRUE(hooked);
+  slow_children = true;
+  gint64 start = g_get_monotonic_time();
+  Child child(say_ran);
+  slow_children = false;
+  ASSERT_GT(child.pid(), 0);
+  EXPECT_LT(g_get_monotonic_time() - start, 1400 * 1000) << "the parent waited for the child";
+  std::string out = read_until(child.vt()->child_fd, "ran");
+  EXPECT_NE(out.find("ran"), std::string::npos) << out;
 }
 
 void exit_at_once() {}

@@ -136,6 +136,9 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
   // while the popup is up, is for the application's loop and ends it after.
   GMainLoop *loop = nullptr;
   gulong id = g_signal_connect(popup, "deactivate", G_CALLBACK(quit_modal_wait), &loop);
+  // A popup destroyed while it is up (with the widget it is attached to,
+  // say) goes without deactivating: its destroy ends the wait instead.
+  g_signal_connect(popup, "destroy", G_CALLBACK(quit_modal_wait), &loop);
   gtk_object_set_data(GTK_OBJECT(popup), kActiveItemKey, nullptr);
   gtk_menu_popup(GTK_MENU(popup), nullptr, nullptr, pos_func, pos_data, event ? event->button : 0,
                  event ? event->time : 0);
@@ -150,6 +153,7 @@ gint vorla_popup_menu_do_popup_modal(GtkWidget *popup, GtkMenuPositionFunc pos_f
   gint chosen = -1;
   if (g_signal_handler_is_connected(popup, id)) {
     g_signal_handler_disconnect(popup, id);
+    g_signal_handlers_disconnect_by_func(popup, reinterpret_cast<gpointer>(quit_modal_wait), &loop);
     auto *active = static_cast<GtkWidget *>(gtk_object_get_data(GTK_OBJECT(popup), kActiveItemKey));
     if (active) chosen = g_list_index(GTK_MENU_SHELL(popup)->children, active);
   }

@@ -273,6 +273,13 @@ gboolean question_closed(GtkWidget *, GdkEvent *, Question *q) {
   return TRUE;
 }
 
+// The application destroyed the question's window: the question ends as
+// one closed, since its entry went with the window.
+void question_destroyed(GtkWidget *w, Question *q) {
+  q->answered = false;
+  question_closed(w, nullptr, q);
+}
+
 // The answer typed (caller frees), or NULL when the window was closed.
 gchar *ask(const char *question) {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -286,13 +293,20 @@ gchar *ask(const char *question) {
   gtk_box_pack_start(GTK_BOX(box), q.entry, FALSE, FALSE, 0);
   gtk_signal_connect(GTK_OBJECT(q.entry), "activate", GTK_SIGNAL_FUNC(answered), &q);
   gtk_signal_connect(GTK_OBJECT(window), "delete_event", GTK_SIGNAL_FUNC(question_closed), &q);
+  gulong destroy_id = g_signal_connect(window, "destroy", G_CALLBACK(question_destroyed), &q);
+  // Kept until the question is done, whoever destroys it meanwhile.
+  vorla::Held hold(window);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(q.entry);
   gtk_grab_add(window);
-  vorla::run_own_loop(q.loop);
+  // A handler of the showing may have destroyed the window already.
+  if (!q.closed) vorla::run_own_loop(q.loop);
   gtk_grab_remove(window);
   gchar *answer = q.answered ? g_strdup(gtk_entry_get_text(GTK_ENTRY(q.entry))) : nullptr;
-  gtk_widget_destroy(window);
+  if (g_signal_handler_is_connected(window, destroy_id)) {
+    g_signal_handler_disconnect(window, destroy_id);
+    gtk_widget_destroy(window);
+  }
   return answer;
 }
 

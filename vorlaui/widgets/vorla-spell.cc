@@ -76,7 +76,20 @@ GtkWidget *dictionary_selector = nullptr;
 GtkWidget *dictionary_target = nullptr;  // the entry the selector fills
 GtkWidget *confirm_dialog = nullptr;
 GtkWidget *confirm_label = nullptr;
-int confirm_answer = -1;
+
+// A "Confirm" question waiting for its answer. A question asked while
+// another waits (by another widget, from a timer) takes the one dialog
+// until it is answered; the one it was asked inside is then shown again
+// and waits on for an answer of its own.
+struct Question {
+  std::string text;
+  int answer = -1;
+};
+
+std::vector<Question *> &questions() {
+  static auto *waiting = new std::vector<Question *>;
+  return *waiting;
+}
 
 // ---- talking to the checker
 
@@ -443,8 +456,9 @@ gboolean finish_current(VorlaSpell *spell, bool clear_page_after) {
 }
 
 // The "Confirm" question; it runs the main loop until it is answered.
+// The answer is the newest question's.
 void confirm_answered(GtkWidget *, gpointer answer) {
-  confirm_answer = GPOINTER_TO_INT(answer);
+  if (!questions().empty()) questions().back()->answer = GPOINTER_TO_INT(answer);
   gtk_grab_remove(confirm_dialog);
   gtk_widget_hide(confirm_dialog);
 }
@@ -454,9 +468,11 @@ gboolean confirm_closed(GtkWidget *w, GdkEvent *, gpointer) {
   return TRUE;
 }
 
+// Every question still waiting is refused.
 void confirm_destroyed(GtkWidget *, gpointer) {
   confirm_dialog = confirm_label = nullptr;
-  if (confirm_answer < 0) confirm_answer = 0;
+  for (Question *q : questions())
+    if (q->answer < 0) q->answer = 0;
 }
 
 void build_confirm_dialog() {
@@ -485,20 +501,29 @@ void build_confirm_dialog() {
                      nullptr);
 }
 
-int ask_to_proceed(const gchar *word) {
+void show_question(const Question &question) {
   if (!confirm_dialog) build_confirm_dialog();
+  gtk_label_set_text(GTK_LABEL(confirm_label), question.text.c_str());
+  gtk_widget_show(confirm_dialog);
+  gtk_grab_add(confirm_dialog);
+}
+
+int ask_to_proceed(const gchar *word) {
   gchar text[kMaxLine + 1];
   g_snprintf(text, sizeof text, _("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
              vorla::utf8_text(word).c_str());
   // The cut may fall inside a character: end the text before it.
   const gchar *valid_end = nullptr;
   if (!g_utf8_validate(text, -1, &valid_end)) text[valid_end - text] = '\0';
-  gtk_label_set_text(GTK_LABEL(confirm_label), text);
-  confirm_answer = -1;
-  gtk_widget_show(confirm_dialog);
-  gtk_grab_add(confirm_dialog);
-  while (confirm_answer < 0) gtk_main_iteration();
-  return confirm_answer;
+  Question question{text};
+  auto &waiting = questions();
+  waiting.push_back(&question);
+  show_question(question);
+  while (question.answer < 0) gtk_main_iteration();
+  // The questions asked inside this one were answered before it.
+  waiting.pop_back();
+  if (!waiting.empty() && waiting.back()->answer < 0) show_question(*waiting.back());
+  return question.answer;
 }
 
 // The "^" line that has the checker check text: its first line only, as

@@ -108,6 +108,16 @@ TEST_F(PopupMenuTest, SubmenuChoiceRunsItsCallbackButReturnsMinusOne) {
 GtkWidget *doomed = nullptr;
 void destroy_doomed(GtkWidget *, gpointer) { gtk_widget_destroy(doomed); }
 
+// The popup attached to a new widget, doomed, that takes the popup along
+// when it goes; watch is NULLed when the popup is freed.
+void attach_to_doomed(gpointer *watch) {
+  auto *popup = static_cast<GtkWidget *>(*watch);
+  doomed = gtk_label_new("doomed");
+  g_object_ref_sink(doomed);
+  vorla_popup_menu_attach(popup, doomed, nullptr);
+  g_object_add_weak_pointer(G_OBJECT(popup), watch);
+}
+
 // A context menu's "Delete" may destroy the widget that the menu is
 // attached to, and the popup with it, while the modal popup waits: the wait
 // must end without touching the popup again.
@@ -115,11 +125,8 @@ TEST_F(PopupMenuTest, ModalChoiceMayDestroyThePopup) {
   VorlaUIInfo items[] = {item("_Delete"), entry(VORLA_APP_UI_ENDOFINFO)};
   items[0].moreinfo = reinterpret_cast<gpointer>(destroy_doomed);
   menu_ = vorla_popup_menu_new(items);
-  doomed = gtk_label_new("doomed");
-  g_object_ref_sink(doomed);
-  vorla_popup_menu_attach(menu_, doomed, nullptr);
   gpointer watch = menu_;
-  g_object_add_weak_pointer(G_OBJECT(menu_), &watch);
+  attach_to_doomed(&watch);
   LogCapture logs;
   gint chosen = run_modal({GDK_Down, GDK_Return}, nullptr);
   menu_ = nullptr;  // it went with the widget
@@ -129,6 +136,91 @@ TEST_F(PopupMenuTest, ModalChoiceMayDestroyThePopup) {
             0u);
   g_object_unref(doomed);
   doomed = nullptr;
+}
+
+// The widget a context menu is attached to goes while the modal popup is
+// up and nothing was chosen (a timer closing the document, the window
+// manager closing its window): the popup goes with it, and the wait ends
+// with -1, leaving no grab behind. A wait that never ends fails the test.
+gboolean destroy_doomed_when_shown(gpointer) {
+  if (!shown_menu()) return TRUE;
+  gtk_widget_destroy(doomed);
+  return FALSE;
+}
+TEST_F(PopupMenuTest, PopupDestroyedWhileWaitingEndsTheWait) {
+  menu_ = vorla_popup_menu_new(items_);
+  gpointer watch = menu_;
+  attach_to_doomed(&watch);
+  guint destroyer = g_timeout_add(20, destroy_doomed_when_shown, nullptr);
+  vorla_test::WaitDeadline deadline("the modal popup's wait");
+  LogCapture logs;
+  gint chosen = vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, &given_);
+  if (g_main_context_find_source_by_id(nullptr, destroyer)) g_source_remove(destroyer);
+  menu_ = nullptr;  // it went with the widget
+  EXPECT_EQ(watch, nullptr);
+  EXPECT_EQ(chosen, -1);
+  vorla_test::process_events();
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(logs.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)),
+            0u);
+  g_object_unref(doomed);
+  doomed = nullptr;
+}
+
+// A second modal popup is run while the first is up (a timer of the
+// application opens another context menu, or the same one again): each
+// wait ends with its own answer, and neither leaves a grab behind.
+struct Nested {
+  GtkWidget *inner;
+  std::vector<guint> inner_keys, outer_keys;
+  gint inner_chosen = -2;
+  bool started = false;
+};
+gboolean run_inner_modal(gpointer p) {
+  auto *n = static_cast<Nested *>(p);
+  if (!shown_menu()) return TRUE;
+  n->started = true;
+  Script inner{n->inner_keys};
+  g_timeout_add(20, play, &inner);
+  n->inner_chosen = vorla_popup_menu_do_popup_modal(n->inner, nullptr, nullptr, nullptr, nullptr);
+  g_source_remove_by_user_data(&inner);
+  Script *outer = new Script{n->outer_keys};
+  g_timeout_add_full(G_PRIORITY_DEFAULT, 20, play, outer,
+                     [](gpointer s) { delete static_cast<Script *>(s); });
+  return FALSE;
+}
+TEST_F(PopupMenuTest, ModalPopupRunInsideAnotherAnswersEachWait) {
+  const struct {
+    const char *what;
+    bool same;
+    std::vector<guint> inner_keys, outer_keys;
+    gint inner_chosen, outer_chosen;
+  } cases[] = {
+      {"another, both chosen", false, {GDK_Down, GDK_Return}, {GDK_Down, GDK_Return}, 0, 0},
+      {"another, escaped", false, {GDK_Escape}, {GDK_Escape}, -1, -1},
+      {"the same", true, {GDK_Down, GDK_Return}, {}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    menu_ = vorla_popup_menu_new(items_);
+    GtkWidget *inner = c.same ? menu_ : vorla_popup_menu_new(items_);
+    Nested nested{inner, c.inner_keys, c.outer_keys};
+    guint starter = g_timeout_add(20, run_inner_modal, &nested);
+    vorla_test::WaitDeadline deadline("the outer modal popup's wait");
+    gint outer_chosen = vorla_popup_menu_do_popup_modal(menu_, nullptr, nullptr, nullptr, nullptr);
+    if (!nested.started) g_source_remove(starter);
+    vorla_test::process_events();
+    EXPECT_TRUE(nested.started) << c.what;
+    EXPECT_EQ(nested.inner_chosen, c.inner_chosen) << c.what;
+    EXPECT_EQ(outer_chosen, c.outer_chosen) << c.what;
+    EXPECT_EQ(shown_menu(), nullptr) << c.what;
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << c.what;
+    EXPECT_FALSE(gdk_pointer_is_grabbed()) << c.what;
+    if (!c.same) vorla_test::destroy(inner);
+    vorla_test::destroy(menu_);
+    menu_ = nullptr;
+  }
 }
 
 // The application ends its main loop while a modal popup is up: from a

@@ -324,6 +324,29 @@ TEST_F(TedTest, ATableDestroyedDuringAQuestionTakesNoAnswer) {
   }
 }
 
+// The application destroys the question's window while it waits (it
+// closes every window it has, say): the question ends as one closed, and
+// nothing is added. A wait that never ends fails the test.
+TEST_F(TedTest, AQuestionWhoseWindowIsDestroyedEndsUnanswered) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  vorla_test::WaitDeadline deadline("the question's wait");
+  vorla_test::LogCapture logs;
+  vorla_test::OnShow question("Type in label text:",
+                              [](GtkWidget *window) { gtk_widget_destroy(window); });
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "New label")));
+  EXPECT_TRUE(question.ran());
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  GHashTableIter it;
+  gpointer key, value;
+  g_hash_table_iter_init(&it, ted_->widgets);
+  while (g_hash_table_iter_next(&it, &key, &value))
+    EXPECT_NE(static_cast<TedWidgetInfo *>(value)->kind, 2) << "a label was added";
+  EXPECT_EQ(logs.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+}
+
 // An application that shows the table alone, as it shows any other
 // widget: a column the layout leaves empty still keeps its 5 pixels.
 TEST_F(TedTest, AnEmptyColumnKeepsItsSizeWhenTheTableIsShownAlone) {

@@ -309,6 +309,88 @@ TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
   EXPECT_EQ(word_shown(), "teh");
 }
 
+// A second widget asks its own "Confirm" question while the first one's is
+// open (a timer of the application replaces a word there): the one dialog
+// shows the second question, and the first waits on for an answer of its
+// own, shown again once the second is answered. The answer to the second
+// question confirms nothing in the first widget.
+TEST_F(SpellTest, AQuestionAskedInsideAnotherKeepsEachAnswerToItsOwnWord) {
+  GtkWidget *other_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto *other = VORLA_SPELL(vorla_spell_new());
+  gtk_entry_set_text(other->personal_entry, words_.c_str());
+  gtk_entry_set_text(other->dictionary_entry, "american");
+  gtk_container_add(GTK_CONTAINER(other_window), GTK_WIDGET(other));
+  std::vector<std::string> other_handled;
+  g_signal_connect(other, "handled_word",
+                   G_CALLBACK(+[](VorlaSpell *, VorlaSpellInfo *info, std::vector<std::string> *v) {
+                     v->push_back(info->replacement ? info->replacement : "(none)");
+                   }),
+                   &other_handled);
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  ASSERT_EQ(vorla_spell_check(other, "zrld"), 1);
+  gtk_entry_set_text(spell_->word_entry, "wurld");
+  gtk_entry_set_text(other->word_entry, "zurld");
+
+  // Each question asked, in turn, and what is done with it: the first
+  // starts the other widget's question, the second is confirmed, the
+  // first, asked again, is refused.
+  struct Script {
+    VorlaSpell *other;
+    std::vector<std::string> questions;
+    guint poll = 0;
+  } script{other, {}};
+  script.poll = g_timeout_add(
+      20,
+      [](gpointer p) -> gboolean {
+        auto *sc = static_cast<Script *>(p);
+        GtkWidget *dialog = vorla_test::toplevel_titled("Confirm");
+        if (!dialog || !vorla_test::is_drawn(dialog)) return TRUE;
+        std::string question;
+        for (GtkWidget *w : vorla_test::children(GTK_DIALOG(dialog)->vbox))
+          if (GTK_IS_LABEL(w)) question = gtk_label_get_text(GTK_LABEL(w));
+        if (!sc->questions.empty() && sc->questions.back() == question) return TRUE;
+        sc->questions.push_back(question);
+        if (sc->questions.size() == 1) {
+          g_idle_add(
+              [](gpointer o) -> gboolean {
+                gtk_button_clicked(GTK_BUTTON(static_cast<VorlaSpell *>(o)->replace_button));
+                return FALSE;
+              },
+              sc->other);
+          return TRUE;
+        }
+        const char *label = sc->questions.size() == 2 ? "OK" : "Cancel";
+        for (GtkWidget *b : vorla_test::children(GTK_DIALOG(dialog)->action_area))
+          if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), label) == 0)
+            gtk_button_clicked(GTK_BUTTON(b));
+        if (sc->questions.size() < 3) return TRUE;
+        sc->poll = 0;
+        return FALSE;
+      },
+      &script);
+  click(spell_->replace_button);
+  for (int i = 0; i < 20 && script.poll; ++i) {
+    process_events();
+    g_usleep(20000);
+  }
+  if (script.poll) g_source_remove(script.poll);
+  const char *asked = "The word `%s'\nis not in the dictionary.\nProceed anyway?";
+  auto about = [asked](const char *word) {
+    gchar *text = g_strdup_printf(asked, word);
+    std::string out = text;
+    g_free(text);
+    return out;
+  };
+  EXPECT_EQ(script.questions,
+            (std::vector<std::string>{about("wurld"), about("zurld"), about("wurld")}));
+  EXPECT_EQ(other_handled, (std::vector<std::string>{"zurld"}));
+  EXPECT_TRUE(handled_.empty()) << "the first word was replaced without being confirmed";
+  EXPECT_STREQ(current()->word, "wrld");
+  EXPECT_EQ(vorla_test::toplevel_titled("Confirm"), nullptr);
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  gtk_widget_destroy(other_window);
+}
+
 // A replacement pasted with a line break is checked by its first line
 // only: the rest would reach the checker as a line of its own, and its
 // answer would be taken for that of the next check.
