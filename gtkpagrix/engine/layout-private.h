@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <map>
+#include <tuple>
+
 #include "gtk-pagrix.h"
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
@@ -31,6 +34,20 @@ struct Box {
   int indent() const { return left > lmargin ? left - lmargin : 0; }
 };
 
+// What measuring a table in a given room gave: measured in the same room
+// again during one layout, it gives the same.
+struct MeasuredTable {
+  int offset = 0;                // from where it starts to its left side
+  int width = 0, height = 0;     // its size
+  int min_width = 0;             // its narrowest, without the box's indent
+  int lines = 0, last_line = 0;  // lines it took; where its last run ended
+  PagrixLayoutWord *last_base = nullptr;
+  bool pending_line = false;
+};
+// A table element, the width it was to fit (-1: not known) and whether it
+// had unlimited room.
+using TableRoom = std::tuple<const PagrixObjectElement *, int, bool>;
+
 struct State {
   GtkPagrix *html = nullptr;
   int line = 0;   // raised at every line feed, rule and block
@@ -45,6 +62,8 @@ struct State {
   // A run ended with y already below its last line; the next block takes
   // one line less of vertical space.
   bool pending_line = false;
+  // The tables measured so far in this layout, by the room they had.
+  std::map<TableRoom, MeasuredTable> measured_tables;
 };
 
 State &state();

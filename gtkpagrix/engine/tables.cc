@@ -128,6 +128,34 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     TABLE_WARNING("SetTable", "Empty table, ignoring.");
     return t->end;
   }
+  // Measured, a table gives the same for the same room. A table nested in
+  // cells is measured with each measurement of every cell around it, which
+  // would make the time grow exponentially with the depth; it is measured
+  // once for each room instead. Where its contents lie matters only when
+  // it is laid out for good, which is never taken from here.
+  const TableRoom room{el, twidth, unlimited};
+  if (measuring) {
+    auto known = st.measured_tables.find(room);
+    if (known != st.measured_tables.end()) {
+      const MeasuredTable &m = known->second;
+      el->x = tx + m.offset;
+      el->width = pagrix_clamp16(m.width);
+      el->height = pagrix_clamp16(m.height);
+      if (t->end) t->end->height = pagrix_clamp16(m.height);
+      st.last_line = st.line + m.last_line;
+      st.line += m.lines;
+      st.last_base = m.last_base;
+      st.pending_line = m.pending_line;
+      box.y += m.height;
+      box.height = m.height;
+      box.width = m.width + box.indent();
+      box.min_width = pagrix_clamp_int((long long)m.min_width + box.indent());
+      st.max_x = std::max(st.max_x, box.x + m.width);
+      return t->end;
+    }
+  }
+  const int first_line = st.line;
+  const int left_side = tx;
   // A cell in the last column that spans rows pushes the cells below it
   // one column further.
   int extra = 0;
@@ -465,6 +493,15 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     // table in a list stands at the list's indent.
     box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0) + box.indent());
     box.width = width + box.indent();
+    MeasuredTable &m = st.measured_tables[room];
+    m.offset = tx - left_side;
+    m.width = width;
+    m.height = height;
+    m.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0));
+    m.lines = st.line - first_line;
+    m.last_line = st.last_line - first_line;
+    m.last_base = st.last_base;
+    m.pending_line = st.pending_line;
   }
   st.max_x = std::max(st.max_x, box.x + width);
   return t->end;

@@ -858,4 +858,39 @@ TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   EXPECT_GT(l.word("after")->x, 0);
 }
 
+// A table nested in cells is measured once for each room the cells around
+// it give it, however often they are measured: doubling the depth costs a
+// few times as much, not the square of the time.
+TEST(TableLayout, DeeplyNestedTablesTakeTimePolynomialInTheirDepth) {
+  auto nested = [](int depth) {
+    std::string doc;
+    for (int i = 0; i < depth; i++) doc += "<table border=1><tr><td>";
+    // Words enough to wrap, so that every level is measured again in the
+    // room its columns get.
+    doc += numbered_words(60);
+    for (int i = 0; i < depth; i++) doc += "</td><td>x</td></tr></table>";
+    return doc;
+  };
+  auto seconds = [&](int depth) {
+    Laid l;
+    gint64 start = g_get_monotonic_time();
+    l.lay(nested(depth));
+    double s = double(g_get_monotonic_time() - start) / 1e6;
+    // Each level's first cell lies inside the one around it.
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    EXPECT_EQ(size_t(depth), tables.size());
+    for (size_t i = 1; i < tables.size(); i++) {
+      EXPECT_GT(tables[i]->x, tables[i - 1]->x);
+      EXPECT_LT(tables[i]->x + tables[i]->width, tables[i - 1]->x + tables[i - 1]->width);
+    }
+    return s;
+  };
+  double small = 1e9, large = 1e9;
+  for (int round = 0; round < 5; round++) {
+    small = std::min(small, seconds(8));
+    large = std::min(large, seconds(16));
+  }
+  EXPECT_LT(large, small * 16) << "depth 8: " << small << " s, 16: " << large << " s";
+}
+
 }  // namespace
