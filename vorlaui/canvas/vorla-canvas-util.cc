@@ -25,6 +25,8 @@
 
 VorlaCanvasPoints *vorla_canvas_points_new(int num_points) {
   vorla_return_val_if_fail(num_points > 1, NULL);
+  // Two coordinates a point, counted in an int like the points.
+  vorla_return_val_if_fail(num_points <= G_MAXINT / 2, NULL);
   auto *points = g_new(VorlaCanvasPoints, 1);
   points->num_points = num_points;
   points->coords = g_new(double, 2 * num_points);
