@@ -20,6 +20,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -1863,6 +1864,31 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla::caught(__func__);
 }
 
+namespace {
+
+// Whether the union of the two areas would be far larger than the window:
+// a scroll across a large region between two passes leaves the area
+// waiting far from the one that comes into view, and their union would
+// hold a microtile for every 32 x 32 pixels between them.
+bool too_far_apart(VorlaCanvas *canvas, const ArtUta *a, const ArtUta *b) {
+  constexpr long long kFewUtiles = 1 << 16;
+  ArtIRect v = visible_rect(canvas);
+  long long shown =
+      (((v.x1 - v.x0) >> ART_UTILE_SHIFT) + 2LL) * (((v.y1 - v.y0) >> ART_UTILE_SHIFT) + 2LL);
+  return vorla_canvas::union_utiles(a, b) > std::max(kFewUtiles, 4 * shown);
+}
+
+// The area the window shows (a pixel at least): the repaint paints no
+// more of any area, so this stands for two areas too far apart to join.
+ArtUta *visible_uta(VorlaCanvas *canvas) {
+  ArtIRect v = visible_rect(canvas);
+  v.x1 = std::max(v.x1, v.x0 + 1);
+  v.y1 = std::max(v.y1, v.y0 + 1);
+  return art_uta_from_irect(&v);
+}
+
+}  // namespace
+
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
@@ -1875,6 +1901,10 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   }
   if (canvas->redraw_pending && vorla_canvas::add_uta_to_uta(canvas->pending_area, uta)) {
     art_uta_free(uta);
+  } else if (canvas->redraw_pending && too_far_apart(canvas, canvas->pending_area, uta)) {
+    art_uta_free(canvas->pending_area);
+    art_uta_free(uta);
+    canvas->pending_area = visible_uta(canvas);
   } else if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
     art_uta_free(canvas->pending_area);

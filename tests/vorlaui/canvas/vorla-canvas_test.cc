@@ -674,6 +674,24 @@ TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
 // An update pass that queues the first repaint paints it in the same run
 // and leaves no callback behind: a canvas destroyed afterwards has no
 // callback left to reach it.
+// A scroll far across a large region before the waiting repaint ran: the
+// area waiting is far from the one the scroll shows, and both are
+// repainted without joining everything between them.
+TEST(CanvasWidget, RepaintsWaitingFarApartAreJoinedWithoutTheSpaceBetween) {
+  CanvasWindow w(false, 300, 200);
+  const double far = 1e8;
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, far, far);
+  rect(w.root(), far - 290, far - 190, far - 270, far - 170);
+  w.paint();
+  vorla_canvas_request_redraw(w.canvas(), 0, 0, 300, 200);
+  vorla_canvas_scroll_to(w.canvas(), int(far) - 300, int(far) - 200);
+  vorla_canvas_request_redraw(w.canvas(), int(far) - 300, int(far) - 200, int(far), int(far));
+  EXPECT_TRUE(w.canvas()->redraw_pending);
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(40, 40), w.background());
+}
+
 TEST(CanvasWidget, AnUpdatePassLeavesNoCallbackBehind) {
   CanvasWindow w(false, 300, 200);
   VorlaCanvas *c = w.canvas();
