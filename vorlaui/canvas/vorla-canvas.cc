@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/canvas-clip.h"
 #include "canvas/canvas-index.h"
 #include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
@@ -1949,8 +1950,8 @@ void vorla_canvas_w2c(VorlaCanvas *canvas, double wx, double wy, int *cx, int *c
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double x, y;
   vorla_canvas_w2c_d(canvas, wx, wy, &x, &y);
-  if (cx) *cx = static_cast<int>(floor(x + 0.5));
-  if (cy) *cy = static_cast<int>(floor(y + 0.5));
+  if (cx) *cx = vorla_canvas::whole_pixel(floor(x + 0.5));
+  if (cy) *cy = vorla_canvas::whole_pixel(floor(y + 0.5));
 }
 
 void vorla_canvas_w2c_d(VorlaCanvas *canvas, double wx, double wy, double *cx, double *cy) {

@@ -971,6 +971,42 @@ TEST(CanvasWidget, CoordinateConversions) {
   EXPECT_EQ(w.canvas()->pixels_per_unit, 2.0);
 }
 
+// World points far beyond what an int of canvas pixels holds: they keep
+// their side, a point that is not a number has none, and scroll regions
+// and zooms that make the region that large scroll as a large region does.
+TEST(CanvasWidget, FarWorldPointsAndHugeRegionsStayWithinCanvasPixels) {
+  CanvasWindow w(false, 300, 200);
+  const struct {
+    double wx, wy;
+    int sign_x, sign_y;
+  } points[] = {{1e12, -1e12, 1, -1}, {-INFINITY, INFINITY, -1, 1}, {NAN, 3e9, 0, 1}};
+  for (const auto &p : points) {
+    int cx = 7, cy = 7;
+    vorla_canvas_w2c(w.canvas(), p.wx, p.wy, &cx, &cy);
+    EXPECT_EQ(cx > 0 ? 1 : cx < 0 ? -1 : 0, p.sign_x) << p.wx << " gives " << cx;
+    EXPECT_EQ(cy > 0 ? 1 : cy < 0 ? -1 : 0, p.sign_y) << p.wy << " gives " << cy;
+    EXPECT_TRUE(!p.sign_x || llabs(cx) > 1 << 29) << p.wx << " gives " << cx;
+    EXPECT_TRUE(!p.sign_y || llabs(cy) > 1 << 29) << p.wy << " gives " << cy;
+  }
+  const struct {
+    double x2, y2, zoom;
+    int want_x, want_y;
+  } regions[] = {
+      {1e12, 1e12, 1.0, 5000, 6000}, {-1e12, 1e12, 1.0, 0, 6000}, {1000, 800, 1e300, 5000, 6000}};
+  for (const auto &r : regions) {
+    vorla_canvas_set_pixels_per_unit(w.canvas(), 1.0);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, r.x2, r.y2);
+    vorla_canvas_set_pixels_per_unit(w.canvas(), r.zoom);
+    vorla_canvas_scroll_to(w.canvas(), 5000, 6000);
+    int x, y;
+    vorla_canvas_get_scroll_offsets(w.canvas(), &x, &y);
+    EXPECT_EQ(x, r.want_x) << r.x2 << " at zoom " << r.zoom;
+    EXPECT_EQ(y, r.want_y) << r.y2 << " at zoom " << r.zoom;
+    EXPECT_EQ(w.canvas()->center_y_offset, 0);
+    w.paint();
+  }
+}
+
 int update_count = 0;
 void (*real_rect_update)(VorlaCanvasItem *, double *, ArtSVP *, int);
 void counting_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip, int flags) {
