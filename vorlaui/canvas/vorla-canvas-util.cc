@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas/canvas-clip.h"
 #include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
@@ -157,6 +158,8 @@ void vorla_canvas_buf_ensure_buf(VorlaCanvasBuf *buf) {
 
 namespace {
 
+using vorla_canvas::whole_pixel;
+
 // The part of the tile the path can touch: the path's box in whole pixels,
 // or nothing. No pixel outside it takes any of the path's colour, and
 // libart computes each row's coverage from the path's own segments, so
@@ -165,8 +168,8 @@ namespace {
 bool path_area(const VorlaCanvasBuf *buf, const ArtSVP *svp, ArtIRect *area) {
   ArtDRect box;
   art_drect_svp(&box, svp);
-  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
-                   static_cast<int>(ceil(box.x1)), static_cast<int>(ceil(box.y1))};
+  ArtIRect ibox = {whole_pixel(floor(box.x0)), whole_pixel(floor(box.y0)),
+                   whole_pixel(ceil(box.x1)), whole_pixel(ceil(box.y1))};
   ArtIRect tile = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
   art_irect_intersect(area, &ibox, &tile);
   return !art_irect_empty(area);
@@ -248,8 +251,8 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
   ArtDRect box;
   art_drect_svp(&box, svp);
   ArtIRect visible = vorla_canvas::visible_area(canvas);
-  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
-                   static_cast<int>(ceil(box.x1)) + 1, static_cast<int>(ceil(box.y1)) + 1};
+  ArtIRect ibox = {whole_pixel(floor(box.x0)), whole_pixel(floor(box.y0)),
+                   whole_pixel(ceil(box.x1)) + 1, whole_pixel(ceil(box.y1)) + 1};
   if (ibox.x0 >= visible.x0 && ibox.y0 >= visible.y0 && ibox.x1 <= visible.x1 &&
       ibox.y1 <= visible.y1) {
     ArtUta *uta = art_uta_from_svp(svp);
@@ -264,9 +267,9 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
 }
 
 void redraw_int_box(VorlaCanvasItem *item) {
-  vorla_canvas_request_redraw(item->canvas, static_cast<int>(floor(item->x1)),
-                              static_cast<int>(floor(item->y1)), static_cast<int>(ceil(item->x2)),
-                              static_cast<int>(ceil(item->y2)));
+  vorla_canvas_request_redraw(item->canvas, whole_pixel(floor(item->x1)),
+                              whole_pixel(floor(item->y1)), whole_pixel(ceil(item->x2)),
+                              whole_pixel(ceil(item->y2)));
 }
 
 void grow_to_svp(VorlaCanvasItem *item, const ArtSVP *svp) {
