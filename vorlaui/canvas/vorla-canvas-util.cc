@@ -370,9 +370,9 @@ void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty
   }
   ArtDRect box = {x1, y1, x2, y2}, canvas_box;
   art_drect_affine_transform(&canvas_box, &box, affine);
-  vorla_canvas_update_bbox(item, static_cast<int>(canvas_box.x0 - 1),
-                           static_cast<int>(canvas_box.y0 - 1), static_cast<int>(canvas_box.x1 + 1),
-                           static_cast<int>(canvas_box.y1 + 1));
+  vorla_canvas_update_bbox(
+      item, whole_pixel(trunc(canvas_box.x0 - 1)), whole_pixel(trunc(canvas_box.y0 - 1)),
+      whole_pixel(trunc(canvas_box.x1 + 1)), whole_pixel(trunc(canvas_box.y1 + 1)));
 }
 
 void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, double y2) {

@@ -101,9 +101,10 @@ void item_init(VorlaCanvasItem *item);
 // ceiled, so that an anti-aliased shape ending on a fraction of a pixel
 // leaves no trail behind.
 void redraw_box(VorlaCanvasItem *item) {
-  vorla_canvas_request_redraw(item->canvas, static_cast<int>(floor(item->x1)),
-                              static_cast<int>(floor(item->y1)), static_cast<int>(ceil(item->x2)),
-                              static_cast<int>(ceil(item->y2)));
+  vorla_canvas_request_redraw(item->canvas, vorla_canvas::whole_pixel(floor(item->x1)),
+                              vorla_canvas::whole_pixel(floor(item->y1)),
+                              vorla_canvas::whole_pixel(ceil(item->x2)),
+                              vorla_canvas::whole_pixel(ceil(item->y2)));
 }
 
 void queue_item_redraw(VorlaCanvasItem *item) {
