@@ -362,6 +362,13 @@ VorlaCanvasPoints *copy_points(const double *coords, int num_points) {
   return points;
 }
 
+bool finite_coordinates(const VorlaCanvasPoints *points) {
+  if (!points) return true;
+  for (int i = 0; i < 2 * points->num_points; ++i)
+    if (!isfinite(points->coords[i])) return false;
+  return true;
+}
+
 void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty, double x1,
                        double y1, double x2, double y2) {
   if (empty) {
