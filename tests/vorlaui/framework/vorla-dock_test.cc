@@ -445,6 +445,24 @@ TEST_F(BandTest, GapsShrinkBeforeChildrenWhenSpaceRunsShort) {
   }
 }
 
+// Offsets whose sum passes the largest unsigned int: the sum is kept at
+// the largest rather than wrapped to a small one, so the gaps shrink
+// towards the room there is (as closely as the single-precision share of
+// each gap goes) and every child starts after the one before it.
+TEST_F(BandTest, OffsetsSummingPastTheLargestUnsignedShrinkInsteadOfWrapping) {
+  const guint offsets[] = {G_MAXUINT, 2};
+  for (guint o : offsets) ASSERT_TRUE(vorla_dock_band_append(band, box(100, 20), o));
+  allocate(400);
+  EXPECT_EQ(band->tot_offsets, G_MAXUINT);
+  int end = 0;
+  for (int i = 0; i < 2; ++i) {
+    const GtkAllocation &a = child(i)->widget->allocation;
+    EXPECT_GE(a.x, end) << "child " << i;
+    EXPECT_LT(a.x, 400) << "child " << i;
+    end = a.x + a.width;
+  }
+}
+
 TEST_F(BandTest, SingleExclusiveItemFillsTheBand) {
   VorlaDockItem *item = new_item("X", VORLA_DOCK_ITEM_BEH_EXCLUSIVE, box(30, 10));
   ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(item), 15));
