@@ -1797,6 +1797,9 @@ void vorla_canvas_set_scroll_region(VorlaCanvas *canvas, double x1, double y1, d
                                     double y2) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
+  // A side that is not a number, or at infinity, maps no world point to a
+  // pixel: every item's paths would be made of such points.
+  vorla_return_if_fail(isfinite(x1) && isfinite(y1) && isfinite(x2) && isfinite(y2));
   ArtIRect visible = visible_rect(canvas);
   double wx, wy;
   vorla_canvas_c2w(canvas, visible.x0, visible.y0, &wx, &wy);

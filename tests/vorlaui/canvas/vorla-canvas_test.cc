@@ -1007,6 +1007,37 @@ TEST(CanvasWidget, FarWorldPointsAndHugeRegionsStayWithinCanvasPixels) {
   }
 }
 
+// A scroll region with a side that is not a number, or at infinity, maps
+// no world point to a pixel: it is refused, and the canvas keeps its
+// region and paints its items as before.
+TEST(CanvasWidget, RegionsWithSidesThatAreNotFiniteAreRefused) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvasPoints *p = vorla_canvas_points_new(3);
+  const double coords[] = {0, 10, 50, 10, 50, 50};
+  for (int i = 0; i < 6; ++i) p->coords[i] = coords[i];
+  vorla_canvas_item_new(w.root(), vorla_canvas_polygon_get_type(), "points", p, "fill_color",
+                        "blue", NULL);
+  vorla_canvas_points_free(p);
+  w.paint();
+  ASSERT_EQ(w.at(45, 15), 0x0000ffu);
+  for (int side = 0; side < 4; ++side)
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
+      double region[4] = {0, 0, 300, 200};
+      region[side] = bad;
+      LogCapture logs;
+      vorla_canvas_set_scroll_region(w.canvas(), region[0], region[1], region[2], region[3]);
+      EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 1u) << side << " " << bad;
+      double x1, y1, x2, y2;
+      vorla_canvas_get_scroll_region(w.canvas(), &x1, &y1, &x2, &y2);
+      EXPECT_EQ(x1, 0.0);
+      EXPECT_EQ(y1, 0.0);
+      EXPECT_EQ(x2, 300.0);
+      EXPECT_EQ(y2, 200.0);
+      w.paint();
+      EXPECT_EQ(w.at(45, 15), 0x0000ffu) << side << " " << bad;
+    }
+}
+
 int update_count = 0;
 void (*real_rect_update)(VorlaCanvasItem *, double *, ArtSVP *, int);
 void counting_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip, int flags) {
