@@ -427,6 +427,9 @@ bool moved_paths(VorlaCanvasItem *item, const double affine[6], const ArtSVP *cl
       made[3] != affine[3])
     return false;
   double dx = affine[4] - made[4], dy = affine[5] - made[5];
+  // A move that is not finite leaves the paths no picture: made again,
+  // they have none.
+  if (!isfinite(dx) || !isfinite(dy)) return false;
   vorla_canvas_item_reset_bounds(item);
   for (ArtSVP **path : paths) {
     if (!*path) continue;

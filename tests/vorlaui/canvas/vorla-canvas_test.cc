@@ -1038,6 +1038,66 @@ TEST(CanvasWidget, RegionsWithSidesThatAreNotFiniteAreRefused) {
     }
 }
 
+// Transforms that are not finite, or whose products overflow to infinity:
+// the items they map have no picture, and the update pass neither hangs
+// nor crashes over them; the identity brings every item back.
+class NonFiniteTransform : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NonFiniteTransform, LeavesNoPictureAndTheIdentityBringsTheItemsBack) {
+  const double identity[6] = {1, 0, 0, 1, 0, 0};
+  const struct {
+    const char *what;
+    void (*apply)(VorlaCanvasItem *);
+  } transforms[] = {
+      {"shear not a number",
+       [](VorlaCanvasItem *i) {
+         const double a[6] = {1, 0, NAN, 1, 0, 0};
+         vorla_canvas_item_affine_absolute(i, a);
+       }},
+      {"relative scale not a number",
+       [](VorlaCanvasItem *i) {
+         const double a[6] = {NAN, 0, 0, 1, 0, 0};
+         vorla_canvas_item_affine_relative(i, a);
+       }},
+      {"move by no number", [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, NAN, 0); }},
+      {"move to infinity", [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, 0, INFINITY); }},
+      {"scale overflowing", [](VorlaCanvasItem *i) {
+         const double a[6] = {1e300, 0, 1e300, 1e300, 0, 0};
+         vorla_canvas_item_affine_relative(i, a);
+         vorla_canvas_item_affine_relative(i, a);
+       }}};
+  for (const auto &t : transforms) {
+    CanvasWindow w(GetParam(), 300, 200);
+    VorlaCanvasPoints *p = vorla_canvas_points_new(3);
+    const double coords[] = {0, 10, 50, 10, 50, 50};
+    for (int i = 0; i < 6; ++i) p->coords[i] = coords[i];
+    std::vector<VorlaCanvasItem *> items = {
+        vorla_canvas_item_new(w.root(), vorla_canvas_polygon_get_type(), "points", p, "fill_color",
+                              "blue", "outline_color", "red", NULL),
+        vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", p, "fill_color",
+                              "red", NULL),
+        vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 0.0, "y1", 60.0, "x2",
+                              20.0, "y2", 80.0, "fill_color", "blue", "outline_color", "red", NULL),
+        vorla_canvas_item_new(w.root(), vorla_canvas_ellipse_get_type(), "x1", 0.0, "y1", 90.0,
+                              "x2", 20.0, "y2", 110.0, "fill_color", "blue", "outline_color", "red",
+                              NULL)};
+    vorla_canvas_points_free(p);
+    w.paint();
+    for (VorlaCanvasItem *item : items) t.apply(item);
+    w.paint();
+    for (VorlaCanvasItem *item : items) vorla_canvas_item_affine_absolute(item, identity);
+    w.paint();
+    EXPECT_EQ(w.at(45, 20), 0x0000ffu) << t.what;
+    EXPECT_EQ(w.at(10, 70), 0x0000ffu) << t.what;
+    EXPECT_EQ(w.at(10, 100), 0x0000ffu) << t.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, NonFiniteTransform, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "AntiAliased" : "Plain";
+                         });
+
 int update_count = 0;
 void (*real_rect_update)(VorlaCanvasItem *, double *, ArtSVP *, int);
 void counting_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip, int flags) {
