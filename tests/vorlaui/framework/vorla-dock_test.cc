@@ -373,6 +373,35 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
   EXPECT_FALSE(pointer_grabbed());
 }
 
+// Floating positions beyond X's 16-bit positions, by detaching or by a
+// drag: the window goes as far that way as X takes it, instead of wrapping
+// round to a place on the screen.
+TEST_F(DockItemTest, FloatingPositionsBeyondXsRangeGoAsFarAsXGoes) {
+  make();
+  const struct {
+    gint x, y;
+    bool drag;
+    gint want_x, want_y;
+  } cases[] = {{70000, 65636, false, 32767, 32767},
+               {-70000, 300, false, -32768, 300},
+               {200, G_MAXINT, true, 200, 32767},
+               {G_MININT, -65636, true, -32768, -32768}};
+  for (const auto &c : cases) {
+    if (c.drag) {
+      ASSERT_TRUE(vorla_dock_item_detach(item, 10, 10));
+      vorla_dock_item_drag_floating(item, c.x, c.y);
+    } else {
+      ASSERT_TRUE(vorla_dock_item_detach(item, c.x, c.y));
+    }
+    process_events();
+    gdk_flush();
+    gint x, y, w, h, depth;
+    gdk_window_get_geometry(item->float_window, &x, &y, &w, &h, &depth);
+    EXPECT_EQ(x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.want_y) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(DockItemTest, DetachBeforeRealizeFloatsOnceRealized) {
   item = new_item("Late", VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 20));
   EXPECT_TRUE(vorla_dock_item_detach(item, 250, 150));
