@@ -29,6 +29,26 @@ inline bool inside_guard(const DPoint &p) {
 // The coordinate moved into the guard box's range.
 inline double clamp_to_guard(double v) { return v < -kGuard ? -kGuard : v > kGuard ? kGuard : v; }
 
+// The farthest canvas pixel kept: far beyond anything X shows, and small
+// enough that the sum or difference of two such pixels, or of one and a
+// window's size, still fits an int.
+constexpr double kPixelLimit = 1 << 30;
+
+// A whole number of pixels (already rounded as the caller wants) as an
+// int: values beyond the limit, infinities included, are kept at it, and
+// one that is not a number is 0. A double out of an int's range has no
+// int value at all.
+inline int whole_pixel(double v) {
+  if (isnan(v)) return 0;
+  return static_cast<int>(v < -kPixelLimit ? -kPixelLimit : v > kPixelLimit ? kPixelLimit : v);
+}
+
+// A sum of pixel sizes, worked out in 64 bits, kept within an int: the
+// sizes and places callers give as ints may add up beyond it.
+inline int clamp_to_int(long long v) {
+  return static_cast<int>(v < G_MININT ? G_MININT : v > G_MAXINT ? G_MAXINT : v);
+}
+
 // The item's points (x and y of each in turn) mapped through the affine,
 // less the drawable's origin (x, y).
 inline std::vector<DPoint> drawable_points(const double *coords, int num_points,

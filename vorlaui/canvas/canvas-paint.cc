@@ -3,6 +3,7 @@
 #include "canvas/canvas-paint.h"
 
 #include <libart_lgpl/art_svp.h>
+#include <math.h>
 
 #include "vorla-canvas-util.h"
 #include "vorla-color-context.h"
@@ -97,8 +98,11 @@ double width_in_units(const VorlaCanvas *canvas, double width, bool in_pixels) {
 }
 
 int width_in_gc_pixels(const VorlaCanvas *canvas, double width, bool in_pixels) {
-  return in_pixels ? static_cast<int>(width)
-                   : static_cast<int>(width * canvas->pixels_per_unit + 0.5);
+  // X carries a line's width in 16 bits: a wider one is drawn as wide as
+  // X goes, which covers any window, instead of wrapping to a thin one.
+  constexpr double kWidestLine = 65535.0;
+  double pixels = in_pixels ? width : floor(width * canvas->pixels_per_unit + 0.5);
+  return static_cast<int>(pixels < kWidestLine ? pixels : kWidestLine);
 }
 
 }  // namespace vorla_canvas

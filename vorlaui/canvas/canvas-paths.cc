@@ -8,6 +8,7 @@
 #include <libart_lgpl/art_svp_ops.h>
 #include <libart_lgpl/art_svp_vpath.h>
 #include <libart_lgpl/art_svp_vpath_stroke.h>
+#include <math.h>
 
 namespace vorla_canvas {
 
@@ -25,10 +26,25 @@ ArtVpath *vpath_from_points(const double *coords, int num_points, const double a
   return vpath;
 }
 
+namespace {
+
+// Whether every point of the path is a finite number. A transform that is
+// not finite, or whose products overflow, maps points to no number or to
+// infinity, and libart's intersector loops for ever on such paths (its
+// microtile arrays crash on them): they have no picture.
+bool finite_path(const ArtVpath *vpath) {
+  for (; vpath->code != ART_END; ++vpath)
+    if (!isfinite(vpath->x) || !isfinite(vpath->y)) return false;
+  return true;
+}
+
+}  // namespace
+
 // Uncrossed by libart's intersector, which also copes with outlines whose
 // points lie almost on one line (a thin arrowhead): art_svp_uncross loops
-// for ever on some of those.
+// for ever on some of those. NULL for a path not all of finite points.
 ArtSVP *fill_svp(ArtVpath *vpath) {
+  if (!finite_path(vpath)) return nullptr;
   ArtSVP *raw = art_svp_from_vpath(vpath);
   ArtSvpWriter *writer = art_svp_writer_rewind_new(ART_WIND_RULE_ODDEVEN);
   art_svp_intersector(raw, writer);
@@ -38,6 +54,7 @@ ArtSVP *fill_svp(ArtVpath *vpath) {
 
 ArtSVP *stroke_svp(ArtVpath *vpath, double width) {
   constexpr double kThinnest = 0.5, kMiterLimit = 4.0, kFlatness = 0.5;
+  if (!finite_path(vpath) || !isfinite(width)) return nullptr;
   if (width < kThinnest) width = kThinnest;
   return art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT, width,
                               kMiterLimit, kFlatness);

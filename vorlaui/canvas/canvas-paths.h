@@ -15,12 +15,13 @@ ArtVpath *vpath_from_points(const double *coords, int num_points, const double a
 
 // The fill of a closed vector path. The path is uncrossed and rewound, so
 // that either orientation and self-intersecting outlines fill as GDK fills
-// them (even-odd).
+// them (even-odd). NULL (no picture) for a path with a point that is not
+// a finite number.
 ArtSVP *fill_svp(ArtVpath *vpath);
 
 // The outline of a vector path drawn width canvas pixels wide (at least
 // half a pixel, so that thin lines still show), with mitered joins and butt
-// caps.
+// caps. NULL as for the fill.
 ArtSVP *stroke_svp(ArtVpath *vpath, double width);
 
 }  // namespace vorla_canvas

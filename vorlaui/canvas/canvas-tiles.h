@@ -113,6 +113,16 @@ inline bool add_uta_to_uta(ArtUta *uta, const ArtUta *area) {
   return true;
 }
 
+// The number of microtiles of the smallest array holding both arrays, as
+// art_uta_union would allocate it; counted in 64 bits, as two arrays far
+// apart span more than an int counts.
+inline long long union_utiles(const ArtUta *a, const ArtUta *b) {
+  long long x0 = std::min(a->x0, b->x0), y0 = std::min(a->y0, b->y0);
+  long long x1 = std::max(a->x0 + a->width, b->x0 + b->width);
+  long long y1 = std::max(a->y0 + a->height, b->y0 + b->height);
+  return (x1 - x0) * (y1 - y0);
+}
+
 }  // namespace vorla_canvas
 
 #endif

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "canvas/canvas-anchor.h"
+#include "canvas/canvas-clip.h"
 #include "vorla-canvas-util.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
@@ -28,6 +29,8 @@
 #include "vorlatypes.h"
 
 namespace {
+
+using vorla_canvas::whole_pixel;
 
 enum { ARG_0, ARG_IMAGE, ARG_X, ARG_Y, ARG_WIDTH, ARG_HEIGHT, ARG_ANCHOR };
 
@@ -207,8 +210,11 @@ void vorla_canvas_image_destroy(GtkObject *object) {
 void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasImage *image = VORLA_CANVAS_IMAGE(item);
-  int pixel_width = static_cast<int>(image->width * affine[0] + 0.5);
-  int pixel_height = static_cast<int>(image->height * affine[3] + 0.5);
+  // Sizes and places beyond an int of pixels are kept to the canvas's
+  // pixel limit: such an image is too large to render as a pixmap, and its
+  // box still covers what it reaches of the window.
+  int pixel_width = whole_pixel(trunc(image->width * affine[0] + 0.5));
+  int pixel_height = whole_pixel(trunc(image->height * affine[3] + 0.5));
   // The rendering stays while only the image's place changes: a change of
   // the item's own or of its size in pixels makes it again.
   if ((flags & VORLA_CANVAS_UPDATE_SELF) || pixel_width != image->pixel_width ||
@@ -219,10 +225,10 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
   if (image->image) image->geometry_stale = TRUE;
   ArtDRect box = item_box(image), out;
   art_drect_affine_transform(&out, &box, affine);
-  image->cx = static_cast<int>(out.x0);
-  image->cy = static_cast<int>(out.y0);
-  vorla_canvas_update_bbox(item, static_cast<int>(out.x0 - 1), static_cast<int>(out.y0 - 1),
-                           static_cast<int>(out.x1 + 1), static_cast<int>(out.y1 + 1));
+  image->cx = whole_pixel(trunc(out.x0));
+  image->cy = whole_pixel(trunc(out.y0));
+  vorla_canvas_update_bbox(item, whole_pixel(trunc(out.x0 - 1)), whole_pixel(trunc(out.y0 - 1)),
+                           whole_pixel(trunc(out.x1 + 1)), whole_pixel(trunc(out.y1 + 1)));
   double w = image->image ? image->image->rgb_width : 1;
   double h = image->image ? image->image->rgb_height : 1;
   const double *a = affine;

@@ -217,6 +217,7 @@ void clear_points(VorlaCanvasLine *line) {
 }
 
 void set_points(VorlaCanvasLine *line, const VorlaCanvasPoints *points) {
+  vorla_return_if_fail(vorla_canvas::finite_coordinates(points));
   clear_points(line);
   if (points && points->num_points > 0) {
     line->num_points = points->num_points;

@@ -64,6 +64,7 @@ void set_outline_gc(VorlaCanvasPolygon *poly) {
 }
 
 void set_points(VorlaCanvasPolygon *poly, const VorlaCanvasPoints *points) {
+  vorla_return_if_fail(vorla_canvas::finite_coordinates(points));
   g_free(poly->coords);
   poly->coords = nullptr;
   poly->num_points = 0;

@@ -377,8 +377,10 @@ void ellipse_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
   vorla::caught(__func__);
 }
 
-// The item's corners in whole canvas pixels, in order.
-void canvas_corners(VorlaCanvasRE *re, int *cx1, int *cy1, int *cx2, int *cy2) {
+// The item's corners in whole canvas pixels (truncated), in order. Kept
+// as doubles: a corner far off may lie beyond an int's range, and the
+// drawing clips it to the guard box first.
+void canvas_corners(VorlaCanvasRE *re, double *cx1, double *cy1, double *cx2, double *cy2) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(re);
   double i2w[6], w2c[6], i2c[6];
   vorla_canvas_item_i2w_affine(item, i2w);
@@ -387,10 +389,10 @@ void canvas_corners(VorlaCanvasRE *re, int *cx1, int *cy1, int *cx2, int *cy2) {
   ArtPoint p1 = {re->x1, re->y1}, p2 = {re->x2, re->y2}, c1, c2;
   art_affine_point(&c1, &p1, i2c);
   art_affine_point(&c2, &p2, i2c);
-  *cx1 = static_cast<int>(MIN(c1.x, c2.x));
-  *cy1 = static_cast<int>(MIN(c1.y, c2.y));
-  *cx2 = static_cast<int>(MAX(c1.x, c2.x));
-  *cy2 = static_cast<int>(MAX(c1.y, c2.y));
+  *cx1 = trunc(MIN(c1.x, c2.x));
+  *cy1 = trunc(MIN(c1.y, c2.y));
+  *cx2 = trunc(MAX(c1.x, c2.x));
+  *cy2 = trunc(MAX(c1.y, c2.y));
 }
 
 // A rectangle in drawable pixels kept inside the guard box, so that X's
@@ -404,7 +406,7 @@ void guarded_rect(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y, do
 
 void rect_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
-  int cx1, cy1, cx2, cy2;
+  double cx1, cy1, cx2, cy2;
   canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
   if (re->fill_set) {
     vorla_canvas::align_stipple(item->canvas, fill_of(re));
@@ -418,10 +420,12 @@ void rect_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
 
 // An ellipse in drawable pixels: an X arc when it fits the guard box, else
 // its polygon clipped to the box.
-void guarded_ellipse(GdkDrawable *d, GdkGC *gc, bool filled, int x, int y, int w, int h) {
+void guarded_ellipse(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y, double w,
+                     double h) {
   const double g = vorla_canvas::kGuard;
   if (x >= -g && y >= -g && x + w <= g && y + h <= g) {
-    gdk_draw_arc(d, gc, filled, x, y, w, h, 0, 360 * 64);
+    gdk_draw_arc(d, gc, filled, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                 static_cast<int>(h), 0, 360 * 64);
     return;
   }
   std::vector<DPoint> points(kEllipsePoints);
@@ -435,7 +439,7 @@ void guarded_ellipse(GdkDrawable *d, GdkGC *gc, bool filled, int x, int y, int w
 
 void ellipse_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
-  int cx1, cy1, cx2, cy2;
+  double cx1, cy1, cx2, cy2;
   canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
   if (re->fill_set) {
     vorla_canvas::align_stipple(item->canvas, fill_of(re));

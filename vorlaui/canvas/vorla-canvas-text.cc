@@ -30,6 +30,7 @@
 namespace {
 
 using vorla_canvas::anchor_top_left;
+using vorla_canvas::whole_pixel;
 
 constexpr char kFallbackFont[] = "fixed";
 constexpr char kFallbackFontSet[] = "-*-fixed-medium-r-semicondensed--13-120-75-75-c-60-*-*,*";
@@ -145,17 +146,17 @@ Box layout_pixels(VorlaCanvasText *text) {
   vorla_canvas_item_i2w(item, &wx, &wy);
   vorla_canvas_w2c(canvas, wx + text->x_offset, wy + text->y_offset, &text->cx, &text->cy);
   vorla_canvas_w2c(canvas, wx, wy, &text->clip_px, &text->clip_py);
-  text->clip_pwidth = static_cast<int>(text->clip_width * canvas->pixels_per_unit);
-  text->clip_pheight = static_cast<int>(text->clip_height * canvas->pixels_per_unit);
+  text->clip_pwidth = whole_pixel(trunc(text->clip_width * canvas->pixels_per_unit));
+  text->clip_pheight = whole_pixel(trunc(text->clip_height * canvas->pixels_per_unit));
   text->height = block_height(text);
   anchor_top_left(text->anchor, text->max_width, text->height, &text->cx, &text->cy);
   anchor_top_left(text->anchor, text->clip_pwidth, text->clip_pheight, &text->clip_px,
                   &text->clip_py);
   if (text->clip)
-    return {double(text->clip_px), double(text->clip_py), double(text->clip_px + text->clip_pwidth),
-            double(text->clip_py + text->clip_pheight)};
-  return {double(text->cx), double(text->cy), double(text->cx + text->max_width),
-          double(text->cy + text->height)};
+    return {double(text->clip_px), double(text->clip_py), double(text->clip_px) + text->clip_pwidth,
+            double(text->clip_py) + text->clip_pheight};
+  return {double(text->cx), double(text->cy), double(text->cx) + text->max_width,
+          double(text->cy) + text->height};
 }
 
 // The anti-aliased layout in item units: the block's top left, and the box.
@@ -439,8 +440,8 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
     vorla_canvas::set_gc_pixel(text->gc, text->pixel);
     vorla_canvas::apply_stipple(text->gc, text->stipple);
     Box box = layout_pixels(text);
-    vorla_canvas_update_bbox(item, static_cast<int>(box.x1), static_cast<int>(box.y1),
-                             static_cast<int>(box.x2), static_cast<int>(box.y2));
+    vorla_canvas_update_bbox(item, whole_pixel(box.x1), whole_pixel(box.y1), whole_pixel(box.x2),
+                             whole_pixel(box.y2));
     return;
   }
   // An item that kept the font of its creation gets the font's picture on
@@ -453,8 +454,8 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
   art_drect_affine_transform(&out, &in, affine);
   // Whole pixels that cover the box, so that no fraction of a glyph is left
   // out of the repaints.
-  vorla_canvas_update_bbox(item, static_cast<int>(floor(out.x0)), static_cast<int>(floor(out.y0)),
-                           static_cast<int>(ceil(out.x1)), static_cast<int>(ceil(out.y1)));
+  vorla_canvas_update_bbox(item, whole_pixel(floor(out.x0)), whole_pixel(floor(out.y0)),
+                           whole_pixel(ceil(out.x1)), whole_pixel(ceil(out.y1)));
 }
 
 void realize(VorlaCanvasItem *item) {
@@ -496,8 +497,13 @@ void draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int, int
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!text->text || !text->gc) return;
   if (text->clip) {
-    GdkRectangle r = {text->clip_px - x0, text->clip_py - y0, text->clip_pwidth,
-                      text->clip_pheight};
+    // In drawable pixels within the guard box: X takes the rectangle in 16
+    // bits, and a larger one would wrap round to a small one.
+    double x1 = vorla_canvas::clamp_to_guard(double(text->clip_px) - x0);
+    double y1 = vorla_canvas::clamp_to_guard(double(text->clip_py) - y0);
+    double x2 = vorla_canvas::clamp_to_guard(double(text->clip_px) + text->clip_pwidth - x0);
+    double y2 = vorla_canvas::clamp_to_guard(double(text->clip_py) + text->clip_pheight - y0);
+    GdkRectangle r = {int(x1), int(y1), int(x2 - x1), int(y2 - y1)};
     gdk_gc_set_clip_rectangle(text->gc, &r);
   }
   if (text->stipple) vorla_canvas_set_stipple_origin(item->canvas, text->gc);
@@ -606,8 +612,8 @@ double point(VorlaCanvasItem *item, double x, double y, int px, int py, VorlaCan
     if (text->clip) {
       x1 = std::max(x1, text->clip_px);
       y1 = std::max(y1, text->clip_py);
-      x2 = std::min(x2, text->clip_px + text->clip_pwidth);
-      y2 = std::min(y2, text->clip_py + text->clip_pheight);
+      x2 = std::min<long long>(x2, static_cast<long long>(text->clip_px) + text->clip_pwidth);
+      y2 = std::min<long long>(y2, static_cast<long long>(text->clip_py) + text->clip_pheight);
       if (x1 >= x2 || y1 >= y2) continue;
     }
     int dx = px < x1 ? x1 - px : px >= x2 ? px - x2 + 1 : 0;

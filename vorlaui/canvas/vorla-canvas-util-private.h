@@ -22,6 +22,11 @@ ArtIRect visible_area(VorlaCanvas *canvas);
 // refuses.
 VorlaCanvasPoints *copy_points(const double *coords, int num_points);
 
+// Whether every coordinate of the record is a finite number; NULL and a
+// record without points have none that is not. A point not a number, or
+// at infinity, has no place on the canvas, and libart's paths of it crash.
+bool finite_coordinates(const VorlaCanvasPoints *points);
+
 // A plain-mode item's box from its bounds in item coordinates: mapped by
 // the item-to-canvas affine, grown by 1 pixel and truncated; (0, 0, 0, 0)
 // when empty is set.

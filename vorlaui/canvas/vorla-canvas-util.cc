@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas/canvas-clip.h"
 #include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
@@ -25,6 +26,8 @@
 
 VorlaCanvasPoints *vorla_canvas_points_new(int num_points) {
   vorla_return_val_if_fail(num_points > 1, NULL);
+  // Two coordinates a point, counted in an int like the points.
+  vorla_return_val_if_fail(num_points <= G_MAXINT / 2, NULL);
   auto *points = g_new(VorlaCanvasPoints, 1);
   points->num_points = num_points;
   points->coords = g_new(double, 2 * num_points);
@@ -155,6 +158,8 @@ void vorla_canvas_buf_ensure_buf(VorlaCanvasBuf *buf) {
 
 namespace {
 
+using vorla_canvas::whole_pixel;
+
 // The part of the tile the path can touch: the path's box in whole pixels,
 // or nothing. No pixel outside it takes any of the path's colour, and
 // libart computes each row's coverage from the path's own segments, so
@@ -163,8 +168,8 @@ namespace {
 bool path_area(const VorlaCanvasBuf *buf, const ArtSVP *svp, ArtIRect *area) {
   ArtDRect box;
   art_drect_svp(&box, svp);
-  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
-                   static_cast<int>(ceil(box.x1)), static_cast<int>(ceil(box.y1))};
+  ArtIRect ibox = {whole_pixel(floor(box.x0)), whole_pixel(floor(box.y0)),
+                   whole_pixel(ceil(box.x1)), whole_pixel(ceil(box.y1))};
   ArtIRect tile = {buf->rect.x0, buf->rect.y0, buf->rect.x1, buf->rect.y1};
   art_irect_intersect(area, &ibox, &tile);
   return !art_irect_empty(area);
@@ -246,8 +251,8 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
   ArtDRect box;
   art_drect_svp(&box, svp);
   ArtIRect visible = vorla_canvas::visible_area(canvas);
-  ArtIRect ibox = {static_cast<int>(floor(box.x0)), static_cast<int>(floor(box.y0)),
-                   static_cast<int>(ceil(box.x1)) + 1, static_cast<int>(ceil(box.y1)) + 1};
+  ArtIRect ibox = {whole_pixel(floor(box.x0)), whole_pixel(floor(box.y0)),
+                   whole_pixel(ceil(box.x1)) + 1, whole_pixel(ceil(box.y1)) + 1};
   if (ibox.x0 >= visible.x0 && ibox.y0 >= visible.y0 && ibox.x1 <= visible.x1 &&
       ibox.y1 <= visible.y1) {
     ArtUta *uta = art_uta_from_svp(svp);
@@ -262,9 +267,9 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
 }
 
 void redraw_int_box(VorlaCanvasItem *item) {
-  vorla_canvas_request_redraw(item->canvas, static_cast<int>(floor(item->x1)),
-                              static_cast<int>(floor(item->y1)), static_cast<int>(ceil(item->x2)),
-                              static_cast<int>(ceil(item->y2)));
+  vorla_canvas_request_redraw(item->canvas, whole_pixel(floor(item->x1)),
+                              whole_pixel(floor(item->y1)), whole_pixel(ceil(item->x2)),
+                              whole_pixel(ceil(item->y2)));
 }
 
 void grow_to_svp(VorlaCanvasItem *item, const ArtSVP *svp) {
@@ -357,6 +362,13 @@ VorlaCanvasPoints *copy_points(const double *coords, int num_points) {
   return points;
 }
 
+bool finite_coordinates(const VorlaCanvasPoints *points) {
+  if (!points) return true;
+  for (int i = 0; i < 2 * points->num_points; ++i)
+    if (!isfinite(points->coords[i])) return false;
+  return true;
+}
+
 void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty, double x1,
                        double y1, double x2, double y2) {
   if (empty) {
@@ -365,9 +377,9 @@ void update_plain_bbox(VorlaCanvasItem *item, const double affine[6], bool empty
   }
   ArtDRect box = {x1, y1, x2, y2}, canvas_box;
   art_drect_affine_transform(&canvas_box, &box, affine);
-  vorla_canvas_update_bbox(item, static_cast<int>(canvas_box.x0 - 1),
-                           static_cast<int>(canvas_box.y0 - 1), static_cast<int>(canvas_box.x1 + 1),
-                           static_cast<int>(canvas_box.y1 + 1));
+  vorla_canvas_update_bbox(
+      item, whole_pixel(trunc(canvas_box.x0 - 1)), whole_pixel(trunc(canvas_box.y0 - 1)),
+      whole_pixel(trunc(canvas_box.x1 + 1)), whole_pixel(trunc(canvas_box.y1 + 1)));
 }
 
 void translated_box(VorlaCanvasItem *item, double x1, double y1, double x2, double y2) {
@@ -415,6 +427,9 @@ bool moved_paths(VorlaCanvasItem *item, const double affine[6], const ArtSVP *cl
       made[3] != affine[3])
     return false;
   double dx = affine[4] - made[4], dy = affine[5] - made[5];
+  // A move that is not finite leaves the paths no picture: made again,
+  // they have none.
+  if (!isfinite(dx) || !isfinite(dy)) return false;
   vorla_canvas_item_reset_bounds(item);
   for (ArtSVP **path : paths) {
     if (!*path) continue;

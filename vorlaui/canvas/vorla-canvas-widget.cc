@@ -143,13 +143,21 @@ void vorla_canvas_widget_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// A size in whole pixels (truncated) within what the 16-bit fields of a
+// GTK 1.2 allocation hold: a larger one is kept at the largest, not cast
+// to an int that has no such value.
+int widget_pixels(double size) {
+  constexpr double kLargest = 65535.0;
+  return static_cast<int>(size < kLargest ? size : kLargest);
+}
+
 void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasWidget *witem = VORLA_CANVAS_WIDGET(item);
   if (witem->widget) {
     double scale = witem->size_pixels ? 1.0 : item->canvas->pixels_per_unit;
-    witem->pixel_width = static_cast<int>(witem->width * scale + 0.5);
-    witem->pixel_height = static_cast<int>(witem->height * scale + 0.5);
+    witem->pixel_width = widget_pixels(witem->width * scale + 0.5);
+    witem->pixel_height = widget_pixels(witem->height * scale + 0.5);
     gtk_widget_set_usize(witem->widget, witem->pixel_width, witem->pixel_height);
   } else {
     witem->pixel_width = witem->pixel_height = 0;

@@ -20,9 +20,11 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/canvas-clip.h"
 #include "canvas/canvas-index.h"
 #include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
@@ -99,9 +101,10 @@ void item_init(VorlaCanvasItem *item);
 // ceiled, so that an anti-aliased shape ending on a fraction of a pixel
 // leaves no trail behind.
 void redraw_box(VorlaCanvasItem *item) {
-  vorla_canvas_request_redraw(item->canvas, static_cast<int>(floor(item->x1)),
-                              static_cast<int>(floor(item->y1)), static_cast<int>(ceil(item->x2)),
-                              static_cast<int>(ceil(item->y2)));
+  vorla_canvas_request_redraw(item->canvas, vorla_canvas::whole_pixel(floor(item->x1)),
+                              vorla_canvas::whole_pixel(floor(item->y1)),
+                              vorla_canvas::whole_pixel(ceil(item->x2)),
+                              vorla_canvas::whole_pixel(ceil(item->y2)));
 }
 
 void queue_item_redraw(VorlaCanvasItem *item) {
@@ -1822,6 +1825,9 @@ void vorla_canvas_set_scroll_region(VorlaCanvas *canvas, double x1, double y1, d
                                     double y2) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
+  // A side that is not a number, or at infinity, maps no world point to a
+  // pixel: every item's paths would be made of such points.
+  vorla_return_if_fail(isfinite(x1) && isfinite(y1) && isfinite(x2) && isfinite(y2));
   ArtIRect visible = visible_rect(canvas);
   double wx, wy;
   vorla_canvas_c2w(canvas, visible.x0, visible.y0, &wx, &wy);
@@ -1891,6 +1897,31 @@ void vorla_canvas_update_now(VorlaCanvas *canvas) try {
   vorla::caught(__func__);
 }
 
+namespace {
+
+// Whether the union of the two areas would be far larger than the window:
+// a scroll across a large region between two passes leaves the area
+// waiting far from the one that comes into view, and their union would
+// hold a microtile for every 32 x 32 pixels between them.
+bool too_far_apart(VorlaCanvas *canvas, const ArtUta *a, const ArtUta *b) {
+  constexpr long long kFewUtiles = 1 << 16;
+  ArtIRect v = visible_rect(canvas);
+  long long shown =
+      (((v.x1 - v.x0) >> ART_UTILE_SHIFT) + 2LL) * (((v.y1 - v.y0) >> ART_UTILE_SHIFT) + 2LL);
+  return vorla_canvas::union_utiles(a, b) > std::max(kFewUtiles, 4 * shown);
+}
+
+// The area the window shows (a pixel at least): the repaint paints no
+// more of any area, so this stands for two areas too far apart to join.
+ArtUta *visible_uta(VorlaCanvas *canvas) {
+  ArtIRect v = visible_rect(canvas);
+  v.x1 = std::max(v.x1, v.x0 + 1);
+  v.y1 = std::max(v.y1, v.y0 + 1);
+  return art_uta_from_irect(&v);
+}
+
+}  // namespace
+
 void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   vorla_return_if_fail(canvas != NULL);
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
@@ -1903,6 +1934,10 @@ void vorla_canvas_request_redraw_uta(VorlaCanvas *canvas, ArtUta *uta) {
   }
   if (canvas->redraw_pending && vorla_canvas::add_uta_to_uta(canvas->pending_area, uta)) {
     art_uta_free(uta);
+  } else if (canvas->redraw_pending && too_far_apart(canvas, canvas->pending_area, uta)) {
+    art_uta_free(canvas->pending_area);
+    art_uta_free(uta);
+    canvas->pending_area = visible_uta(canvas);
   } else if (canvas->redraw_pending) {
     ArtUta *merged = art_uta_union(uta, canvas->pending_area);
     art_uta_free(canvas->pending_area);
@@ -1947,8 +1982,8 @@ void vorla_canvas_w2c(VorlaCanvas *canvas, double wx, double wy, int *cx, int *c
   vorla_return_if_fail(VORLA_IS_CANVAS (canvas));
   double x, y;
   vorla_canvas_w2c_d(canvas, wx, wy, &x, &y);
-  if (cx) *cx = static_cast<int>(floor(x + 0.5));
-  if (cy) *cy = static_cast<int>(floor(y + 0.5));
+  if (cx) *cx = vorla_canvas::whole_pixel(floor(x + 0.5));
+  if (cy) *cy = vorla_canvas::whole_pixel(floor(y + 0.5));
 }
 
 void vorla_canvas_w2c_d(VorlaCanvas *canvas, double wx, double wy, double *cx, double *cy) {

@@ -11,10 +11,12 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <libart_lgpl/art_svp.h>
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
 
+#include "canvas/canvas-clip.h"
 #include "vorla-check.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
@@ -23,6 +25,13 @@
 #include "vorla-utf8-text.h"
 
 namespace {
+
+using vorla_canvas::clamp_to_int;
+using vorla_canvas::whole_pixel;
+
+// A world position truncated to an int, as the box keeps it; beyond an
+// int's range it stays at the range's end.
+double whole_int(double v) { return trunc(std::clamp<double>(v, G_MININT, G_MAXINT)); }
 
 constexpr char kDefaultFontName[] = "-adobe-helvetica-medium-r-normal--*-100-*-*-*-*-*-*";
 constexpr char kFallbackFontName[] = "fixed";
@@ -120,7 +129,7 @@ void text_extent(VorlaIconTextItem *iti, int *width, int *offset) {
   } else {
     auto *row = static_cast<VorlaIconTextInfoRow *>(iti->layout->rows->data);
     *width = iti->layout->width;
-    *offset = (iti->width - (row ? row->width : 0)) / 2;
+    *offset = static_cast<int>((static_cast<long long>(iti->width) - (row ? row->width : 0)) / 2);
   }
 }
 
@@ -128,10 +137,13 @@ void text_extent(VorlaIconTextItem *iti, int *width, int *offset) {
 void caption_box(VorlaIconTextItem *iti, int *x1, int *y1, int *x2, int *y2) {
   int w, offset;
   text_extent(iti, &w, &offset);
-  *x1 = iti->x + (iti->width - w) / 2 - 2;
+  // Worked out in 64 bits: a caption placed or sized near the ends of the
+  // int range has its box there, not wrapped round.
+  long long left = static_cast<long long>(iti->x) + (static_cast<long long>(iti->width) - w) / 2;
+  *x1 = clamp_to_int(left - 2);
   *y1 = iti->y;
-  *x2 = iti->x + (iti->width - w) / 2 + w + 4;
-  *y2 = iti->y + 4 + (iti->layout ? iti->layout->height : 0);
+  *x2 = clamp_to_int(left + w + 4);
+  *y2 = clamp_to_int(static_cast<long long>(iti->y) + 4 + (iti->layout ? iti->layout->height : 0));
 }
 
 // The world position of the item's origin.
@@ -146,8 +158,8 @@ void recompute_bounds(VorlaIconTextItem *iti) {
   caption_box(iti, &x1, &y1, &x2, &y2);
   double wx, wy;
   origin(iti, &wx, &wy);
-  double nx1 = static_cast<int>(wx + x1), ny1 = static_cast<int>(wy + y1);
-  double nx2 = static_cast<int>(wx + 1 + x2), ny2 = static_cast<int>(wy + 1 + y2);
+  double nx1 = whole_int(wx + x1), ny1 = whole_int(wy + y1);
+  double nx2 = whole_int(wx + 1 + x2), ny2 = whole_int(wy + 1 + y2);
   if (nx1 == item->x1 && ny1 == item->y1 && nx2 == item->x2 && ny2 == item->y2) return;
   bool height_changed = ny2 - ny1 != item->y2 - item->y1;
   bool width_changed = nx2 - nx1 != item->x2 - item->x1;
@@ -163,8 +175,9 @@ void recompute_bounds(VorlaIconTextItem *iti) {
 
 void request_redraw(VorlaIconTextItem *iti) {
   VorlaCanvasItem *item = item_of(iti);
-  vorla_canvas_request_redraw(item->canvas, static_cast<int>(item->x1), static_cast<int>(item->y1),
-                              static_cast<int>(item->x2) + 1, static_cast<int>(item->y2) + 1);
+  vorla_canvas_request_redraw(item->canvas, whole_pixel(trunc(item->x1)),
+                              whole_pixel(trunc(item->y1)), whole_pixel(trunc(item->x2)) + 1,
+                              whole_pixel(trunc(item->y2)) + 1);
 }
 
 void relayout(VorlaIconTextItem *iti) {
@@ -572,7 +585,7 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   vorla::Held hold(iti);
   iti->x = x;
   iti->y = y;
-  iti->width = width - 4;
+  iti->width = clamp_to_int(static_cast<long long>(width) - 4);
   iti->is_editable = is_editable != FALSE;
   // The new values are taken before the old ones go: the caller may hand
   // back the item's own text or font name. The item's own text handed back

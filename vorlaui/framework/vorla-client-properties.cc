@@ -153,10 +153,12 @@ void send_all_properties(VorlaClient *client) {
 
 }  // namespace vorla::client
 
-// The check of the discard, resign and shutdown setters, made in each so
-// that the message names the setter called.
-#define CHECK_OPTIONAL_COMMAND(argc, argv) \
-  if (argv == NULL) vorla_return_if_fail(argc == 0)
+// The checks of the discard, resign and shutdown setters, made in each so
+// that the message names the setter called. A negative count has no words
+// to copy.
+#define CHECK_OPTIONAL_COMMAND(argc, argv)           \
+  if (argv == NULL) vorla_return_if_fail(argc == 0); \
+  vorla_return_if_fail(argc >= 0)
 
 void vorla_client_set_current_directory(VorlaClient *client, const gchar *dir) try {
   CHECK_CLIENT(client);
@@ -197,6 +199,7 @@ void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *arg
   CHECK_CLIENT(client);
   vorla_return_if_fail(argc != 0);
   vorla_return_if_fail(argv != NULL);
+  vorla_return_if_fail(argc >= 0);
   replace_vector(&client->restart_command, copy_vector(argc, argv));
   vorla::client::send_restart_command(client);
 } catch (...) {
@@ -206,6 +209,7 @@ void vorla_client_set_restart_command(VorlaClient *client, gint argc, gchar *arg
 void vorla_client_set_clone_command(VorlaClient *client, gint argc, gchar *argv[]) try {
   CHECK_CLIENT(client);
   if (!argv && argc != 0) vorla_check_failed("argc == 0");
+  if (argv) vorla_return_if_fail(argc >= 0);
   replace_vector(&client->clone_command, argv ? copy_vector(argc, argv) : NULL);
   vorla::client::send_clone_command(client);
 } catch (...) {

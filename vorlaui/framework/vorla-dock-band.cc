@@ -236,7 +236,10 @@ void vorla_dock_band_size_request(GtkWidget *widget, GtkRequisition *requisition
       requisition->width = MAX(requisition->width, req.width);
       requisition->height += req.height;
     }
-    band->tot_offsets += c->offset;
+    // Kept at the largest unsigned int rather than wrapped: a wrapped sum
+    // would leave room for gaps that do not fit.
+    band->tot_offsets =
+        c->offset > G_MAXUINT - band->tot_offsets ? G_MAXUINT : band->tot_offsets + c->offset;
   }
 }
 

@@ -14,6 +14,11 @@ namespace {
 
 constexpr int kHandleSize = 10;
 
+// A floating window's position as X takes it: 16 bits each way. A farther
+// one is kept at the end of that range rather than wrapped round onto the
+// screen.
+int x_position(int v) { return CLAMP(v, G_MINSHORT, G_MAXSHORT); }
+
 // A grab that another client holds is not let go while we wait, so the
 // grab is requested a bounded number of times before the drag gives up.
 constexpr int kGrabAttempts = 20;
@@ -642,7 +647,8 @@ gboolean vorla_dock_item_detach(VorlaDockItem *item, gint x, gint y) {
 
   GtkRequisition req;
   gtk_widget_size_request(widget, &req);
-  gdk_window_move_resize(item->float_window, x, y, MAX(req.width, 1), MAX(req.height, 1));
+  gdk_window_move_resize(item->float_window, x_position(x), x_position(y), MAX(req.width, 1),
+                         MAX(req.height, 1));
   gdk_window_reparent(item->bin_window, item->float_window, 0, 0);
   GdkGeometry geometry;
   memset(&geometry, 0, sizeof geometry);
@@ -685,7 +691,7 @@ void vorla_dock_item_drag_floating(VorlaDockItem *item, gint x, gint y) {
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
   if (!item->is_floating) return;
   if (item->float_window) {
-    gdk_window_move(item->float_window, x, y);
+    gdk_window_move(item->float_window, x_position(x), x_position(y));
     gdk_window_raise(item->float_window);
   }
   item->float_x = x;

@@ -134,7 +134,7 @@ TEST_P(ImagePaint, ImageLargerThanAPixmapCanBeIsLeftUnrendered) {
   const struct {
     double width;
     bool rendered;
-  } cases[] = {{30000, true}, {40000, false}};
+  } cases[] = {{30000, true}, {40000, false}, {1e10, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.width);
     CanvasWindow w(GetParam());

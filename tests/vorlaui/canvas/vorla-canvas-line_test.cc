@@ -170,6 +170,27 @@ TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
   EXPECT_EQ(w.at(100, 70), w.background());
 }
 
+// Widths far beyond what X draws, in units or in pixels: the stroke still
+// covers what it reaches of the window.
+TEST_P(LinePaint, WidthsBeyondWhatXDrawsCoverTheWindow) {
+  const struct {
+    const char *arg;
+    bool in_pixels;
+    double units;
+    guint pixels;
+  } widths[] = {{"width_units", false, 1e10, 0}, {"width_pixels", true, 0, G_MAXUINT}};
+  for (const auto &c : widths) {
+    CanvasWindow w(GetParam());
+    VorlaCanvasItem *line = new_line(w, {0, 100, 300, 100});
+    if (c.in_pixels)
+      vorla_canvas_item_set(line, "fill_color", "black", c.arg, c.pixels, NULL);
+    else
+      vorla_canvas_item_set(line, "fill_color", "black", c.arg, c.units, NULL);
+    w.paint();
+    EXPECT_EQ(w.at(150, 20), 0x000000u) << c.arg;
+  }
+}
+
 // A line that moved keeps its stroke; a zoom after the move widens a
 // width in units, a new colour shows at once.
 TEST_P(LinePaint, AMovedLineKeepsItsStrokeThroughZoomsAndNewColours) {

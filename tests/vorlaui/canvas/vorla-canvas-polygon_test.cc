@@ -3,11 +3,13 @@
 #include "vorla-canvas-polygon.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "canvas-fixture.h"
+#include "vorla-canvas-line.h"
 #include "vorla-canvas-util.h"
 #include "x-test.h"
 
@@ -137,6 +139,40 @@ TEST_P(PolygonPaint, APolygonTranslatedThenMovedShowsWhereBothTookIt) {
   EXPECT_EQ(w.at(135, 45), 0x0000ffu);
   EXPECT_LE(p->x1, 110.0);
   EXPECT_GE(p->x2, 160.0);
+}
+
+// Points of which a coordinate is not a number, or infinite, have no
+// place on the canvas: a line or polygon refuses them and keeps the points
+// it had.
+TEST_P(PolygonPaint, PointsThatAreNotNumbersAreRefused) {
+  const std::vector<double> square = {20, 20, 60, 20, 60, 60, 20, 60};
+  const double bad[] = {NAN, INFINITY, -INFINITY};
+  for (GtkType type : {vorla_canvas_polygon_get_type(), vorla_canvas_line_get_type()})
+    for (double b : bad)
+      for (size_t at : {size_t(0), size_t(3)}) {
+        CanvasWindow w(GetParam());
+        VorlaCanvasItem *item = new_polygon(w, square);
+        if (type == vorla_canvas_line_get_type()) {
+          gtk_object_destroy(GTK_OBJECT(item));
+          VorlaCanvasPoints *p = vorla_canvas_points_new(4);
+          for (size_t i = 0; i < square.size(); ++i) p->coords[i] = square[i];
+          item = vorla_canvas_item_new(w.root(), type, "points", p, "width_pixels", 3u, NULL);
+          vorla_canvas_points_free(p);
+        }
+        vorla_canvas_item_set(item, "fill_color", "black", NULL);
+        std::vector<double> before = read_points(item);
+        std::vector<double> coords = square;
+        coords[at] = b;
+        VorlaCanvasPoints *p = vorla_canvas_points_new(4);
+        for (size_t i = 0; i < coords.size(); ++i) p->coords[i] = coords[i];
+        vorla_test::LogCapture logs;
+        vorla_canvas_item_set(item, "points", p, NULL);
+        vorla_canvas_points_free(p);
+        w.paint();
+        EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 1u) << b << " at " << at;
+        EXPECT_EQ(read_points(item), before) << b << " at " << at;
+        EXPECT_EQ(w.at(40, 20), 0x000000u) << b << " at " << at;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, PolygonPaint, ::testing::Values(false, true));

@@ -108,6 +108,35 @@ TEST_P(ShapePaint, HidingAShapeEndingOnAFractionLeavesNoTrail) {
   for (int x = 8; x < 34; ++x) EXPECT_EQ(w.at(x, 20), w.background()) << "x = " << x;
 }
 
+// Shapes whose canvas pixels lie beyond an int's range: what shows of them
+// in the window is painted as for any shape reaching past the window.
+TEST_P(ShapePaint, ShapesBeyondAnIntOfPixelsShowTheirPartInTheWindow) {
+  const double far = 1e10;
+  const struct {
+    bool ellipse, outline;
+    double x1, y1, x2, y2;
+    guint32 at_50_50, at_150_150;
+  } cases[] = {{false, false, -far, -far, far, far, 0x0000ff, 0x0000ff},
+               {false, false, -far, -far, 100, 100, 0x0000ff, 0},
+               {false, false, 100, 100, far, far, 0, 0x0000ff},
+               {true, false, -far, -far, far, far, 0x0000ff, 0x0000ff},
+               {false, true, -far, -far, far, far, 0, 0}};
+  for (const auto &c : cases) {
+    CanvasWindow w(GetParam());
+    VorlaCanvasItem *item =
+        new_shape(w, c.ellipse ? vorla_canvas_ellipse_get_type() : vorla_canvas_rect_get_type(),
+                  c.x1, c.y1, c.x2, c.y2);
+    vorla_canvas_item_set(item, c.outline ? "outline_color" : "fill_color", "blue", NULL);
+    w.paint();
+    EXPECT_EQ(w.at(50, 50), c.at_50_50 ? c.at_50_50 : w.background())
+        << (c.ellipse ? "ellipse " : "rectangle ") << c.x1 << "," << c.y1 << " " << c.x2 << ","
+        << c.y2;
+    EXPECT_EQ(w.at(150, 150), c.at_150_150 ? c.at_150_150 : w.background())
+        << (c.ellipse ? "ellipse " : "rectangle ") << c.x1 << "," << c.y1 << " " << c.x2 << ","
+        << c.y2;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, ShapePaint, ::testing::Values(false, true));
 
 TEST(ShapeAntialiased, CoverageMatchesTheArea) {

@@ -241,6 +241,25 @@ TEST(CanvasText, ClipRectangleCutsTheLinesItCovers) {
   EXPECT_EQ(distance_at(t, 72, 55), 3.0);  // the line goes on, the clip does not
 }
 
+// A clip rectangle far larger than an int of pixels, or than X's 16-bit
+// sizes: the text it holds shows and is hit as without a clip.
+TEST(CanvasText, HugeClipRectangleShowsTheTextItHolds) {
+  const struct {
+    double width, height, zoom;
+  } clips[] = {{1e12, 1e12, 1.0}, {70000, 70000, 1.0}, {1000, 1000, 1e7}};
+  for (const auto &c : clips) {
+    CanvasWindow w(false);
+    vorla_canvas_set_pixels_per_unit(w.canvas(), c.zoom);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 300 / c.zoom, 200 / c.zoom);
+    VorlaCanvasText *t = new_text(w, "abcdefghij", 50 / c.zoom, 50 / c.zoom);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "clip", TRUE,
+                          "clip_width", c.width, "clip_height", c.height, NULL);
+    w.paint();
+    EXPECT_GT(ink(w, 50, 50, 150, 80), 0) << c.width << " at zoom " << c.zoom;
+    EXPECT_EQ(distance_at(t, 52, 55), 0.0) << c.width << " at zoom " << c.zoom;
+  }
+}
+
 TEST(CanvasText, UnknownFontFallsBackToFixed) {
   CanvasWindow w(false);
   VorlaCanvasText *t = new_text(w, "abc");

@@ -97,6 +97,16 @@ TEST(CanvasPoints, RefusesFewerThanTwoPoints) {
   EXPECT_TRUE(logs.contains("assertion `num_points > 1' failed."));
 }
 
+// The record holds two coordinates a point, counted in an int: a count
+// whose coordinates that int cannot count is refused, not allocated short.
+TEST(CanvasPoints, RefusesCountsWhoseCoordinatesOverflowTheCount) {
+  for (int n : {G_MAXINT, G_MAXINT / 2 + 1}) {
+    vorla_test::LogCapture logs;
+    EXPECT_EQ(vorla_canvas_points_new(n), nullptr) << n;
+    EXPECT_TRUE(logs.contains("assertion `num_points <= G_MAXINT / 2' failed.")) << n;
+  }
+}
+
 TEST(CanvasPoints, SurvivesFreeWhileAnotherReferenceExists) {
   VorlaCanvasPoints *p = vorla_canvas_points_new(2);
   ASSERT_NE(p, nullptr);

@@ -122,6 +122,31 @@ TEST(CanvasWidgetItem, SizeFollowsTheZoomUnlessGivenInPixels) {
   EXPECT_EQ(a.height, 30);
 }
 
+// Sizes beyond what a widget's allocation holds, in units at a zoom or in
+// pixels: the widget is as large as an allocation goes, and the item's box
+// starts at its place and grows from there.
+TEST(CanvasWidgetItem, HugeSizesGiveTheLargestWidgetNotAWrappedOne) {
+  const struct {
+    double width, height, zoom;
+    gboolean in_pixels;
+  } cases[] = {{1e12, 3e9, 1.0, FALSE}, {100, 30, 1e300, FALSE}, {5e9, 1e10, 1.0, TRUE}};
+  for (const auto &c : cases) {
+    CanvasWindow w(false, 300, 200);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 1000);
+    GtkWidget *button = gtk_button_new();
+    VorlaCanvasWidget *item = new_widget_item(w, button, 10, 10, c.width, c.height);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(item), "size_pixels", c.in_pixels, NULL);
+    vorla_canvas_set_pixels_per_unit(w.canvas(), c.zoom);
+    vorla_canvas_scroll_to(w.canvas(), 0, 0);
+    GtkAllocation a = placed(w, button);
+    EXPECT_GE(a.width, 32767) << c.width << " at zoom " << c.zoom;
+    EXPECT_GE(a.height, 32767) << c.height << " at zoom " << c.zoom;
+    VorlaCanvasItem *i = VORLA_CANVAS_ITEM(item);
+    EXPECT_GE(i->x2 - i->x1, 32767) << c.width << " at zoom " << c.zoom;
+    EXPECT_GE(i->y2 - i->y1, 32767) << c.height << " at zoom " << c.zoom;
+  }
+}
+
 TEST(CanvasWidgetItem, IsHitInsideItsPixelBox) {
   CanvasWindow w(false);
   VorlaCanvasWidget *item = new_widget_item(w, gtk_button_new(), 10, 20, 50, 30);

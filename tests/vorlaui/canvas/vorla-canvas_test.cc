@@ -674,6 +674,24 @@ TEST(CanvasWidget, RedrawRequestsMergeIntoOnePendingRepaint) {
 // An update pass that queues the first repaint paints it in the same run
 // and leaves no callback behind: a canvas destroyed afterwards has no
 // callback left to reach it.
+// A scroll far across a large region before the waiting repaint ran: the
+// area waiting is far from the one the scroll shows, and both are
+// repainted without joining everything between them.
+TEST(CanvasWidget, RepaintsWaitingFarApartAreJoinedWithoutTheSpaceBetween) {
+  CanvasWindow w(false, 300, 200);
+  const double far = 1e8;
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, far, far);
+  rect(w.root(), far - 290, far - 190, far - 270, far - 170);
+  w.paint();
+  vorla_canvas_request_redraw(w.canvas(), 0, 0, 300, 200);
+  vorla_canvas_scroll_to(w.canvas(), int(far) - 300, int(far) - 200);
+  vorla_canvas_request_redraw(w.canvas(), int(far) - 300, int(far) - 200, int(far), int(far));
+  EXPECT_TRUE(w.canvas()->redraw_pending);
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), 0x0000ffu);
+  EXPECT_EQ(w.at(40, 40), w.background());
+}
+
 TEST(CanvasWidget, AnUpdatePassLeavesNoCallbackBehind) {
   CanvasWindow w(false, 300, 200);
   VorlaCanvas *c = w.canvas();
@@ -952,6 +970,133 @@ TEST(CanvasWidget, CoordinateConversions) {
   EXPECT_TRUE(logs.contains("assertion `n > VORLA_CANVAS_EPSILON' failed."));
   EXPECT_EQ(w.canvas()->pixels_per_unit, 2.0);
 }
+
+// World points far beyond what an int of canvas pixels holds: they keep
+// their side, a point that is not a number has none, and scroll regions
+// and zooms that make the region that large scroll as a large region does.
+TEST(CanvasWidget, FarWorldPointsAndHugeRegionsStayWithinCanvasPixels) {
+  CanvasWindow w(false, 300, 200);
+  const struct {
+    double wx, wy;
+    int sign_x, sign_y;
+  } points[] = {{1e12, -1e12, 1, -1}, {-INFINITY, INFINITY, -1, 1}, {NAN, 3e9, 0, 1}};
+  for (const auto &p : points) {
+    int cx = 7, cy = 7;
+    vorla_canvas_w2c(w.canvas(), p.wx, p.wy, &cx, &cy);
+    EXPECT_EQ(cx > 0 ? 1 : cx < 0 ? -1 : 0, p.sign_x) << p.wx << " gives " << cx;
+    EXPECT_EQ(cy > 0 ? 1 : cy < 0 ? -1 : 0, p.sign_y) << p.wy << " gives " << cy;
+    EXPECT_TRUE(!p.sign_x || llabs(cx) > 1 << 29) << p.wx << " gives " << cx;
+    EXPECT_TRUE(!p.sign_y || llabs(cy) > 1 << 29) << p.wy << " gives " << cy;
+  }
+  const struct {
+    double x2, y2, zoom;
+    int want_x, want_y;
+  } regions[] = {
+      {1e12, 1e12, 1.0, 5000, 6000}, {-1e12, 1e12, 1.0, 0, 6000}, {1000, 800, 1e300, 5000, 6000}};
+  for (const auto &r : regions) {
+    vorla_canvas_set_pixels_per_unit(w.canvas(), 1.0);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, r.x2, r.y2);
+    vorla_canvas_set_pixels_per_unit(w.canvas(), r.zoom);
+    vorla_canvas_scroll_to(w.canvas(), 5000, 6000);
+    int x, y;
+    vorla_canvas_get_scroll_offsets(w.canvas(), &x, &y);
+    EXPECT_EQ(x, r.want_x) << r.x2 << " at zoom " << r.zoom;
+    EXPECT_EQ(y, r.want_y) << r.y2 << " at zoom " << r.zoom;
+    EXPECT_EQ(w.canvas()->center_y_offset, 0);
+    w.paint();
+  }
+}
+
+// A scroll region with a side that is not a number, or at infinity, maps
+// no world point to a pixel: it is refused, and the canvas keeps its
+// region and paints its items as before.
+TEST(CanvasWidget, RegionsWithSidesThatAreNotFiniteAreRefused) {
+  CanvasWindow w(true, 300, 200);
+  VorlaCanvasPoints *p = vorla_canvas_points_new(3);
+  const double coords[] = {0, 10, 50, 10, 50, 50};
+  for (int i = 0; i < 6; ++i) p->coords[i] = coords[i];
+  vorla_canvas_item_new(w.root(), vorla_canvas_polygon_get_type(), "points", p, "fill_color",
+                        "blue", NULL);
+  vorla_canvas_points_free(p);
+  w.paint();
+  ASSERT_EQ(w.at(45, 15), 0x0000ffu);
+  for (int side = 0; side < 4; ++side)
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
+      double region[4] = {0, 0, 300, 200};
+      region[side] = bad;
+      LogCapture logs;
+      vorla_canvas_set_scroll_region(w.canvas(), region[0], region[1], region[2], region[3]);
+      EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 1u) << side << " " << bad;
+      double x1, y1, x2, y2;
+      vorla_canvas_get_scroll_region(w.canvas(), &x1, &y1, &x2, &y2);
+      EXPECT_EQ(x1, 0.0);
+      EXPECT_EQ(y1, 0.0);
+      EXPECT_EQ(x2, 300.0);
+      EXPECT_EQ(y2, 200.0);
+      w.paint();
+      EXPECT_EQ(w.at(45, 15), 0x0000ffu) << side << " " << bad;
+    }
+}
+
+// Transforms that are not finite, or whose products overflow to infinity:
+// the items they map have no picture, and the update pass neither hangs
+// nor crashes over them; the identity brings every item back.
+class NonFiniteTransform : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NonFiniteTransform, LeavesNoPictureAndTheIdentityBringsTheItemsBack) {
+  const double identity[6] = {1, 0, 0, 1, 0, 0};
+  const struct {
+    const char *what;
+    void (*apply)(VorlaCanvasItem *);
+  } transforms[] = {
+      {"shear not a number",
+       [](VorlaCanvasItem *i) {
+         const double a[6] = {1, 0, NAN, 1, 0, 0};
+         vorla_canvas_item_affine_absolute(i, a);
+       }},
+      {"relative scale not a number",
+       [](VorlaCanvasItem *i) {
+         const double a[6] = {NAN, 0, 0, 1, 0, 0};
+         vorla_canvas_item_affine_relative(i, a);
+       }},
+      {"move by no number", [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, NAN, 0); }},
+      {"move to infinity", [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, 0, INFINITY); }},
+      {"scale overflowing", [](VorlaCanvasItem *i) {
+         const double a[6] = {1e300, 0, 1e300, 1e300, 0, 0};
+         vorla_canvas_item_affine_relative(i, a);
+         vorla_canvas_item_affine_relative(i, a);
+       }}};
+  for (const auto &t : transforms) {
+    CanvasWindow w(GetParam(), 300, 200);
+    VorlaCanvasPoints *p = vorla_canvas_points_new(3);
+    const double coords[] = {0, 10, 50, 10, 50, 50};
+    for (int i = 0; i < 6; ++i) p->coords[i] = coords[i];
+    std::vector<VorlaCanvasItem *> items = {
+        vorla_canvas_item_new(w.root(), vorla_canvas_polygon_get_type(), "points", p, "fill_color",
+                              "blue", "outline_color", "red", NULL),
+        vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", p, "fill_color",
+                              "red", NULL),
+        vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 0.0, "y1", 60.0, "x2",
+                              20.0, "y2", 80.0, "fill_color", "blue", "outline_color", "red", NULL),
+        vorla_canvas_item_new(w.root(), vorla_canvas_ellipse_get_type(), "x1", 0.0, "y1", 90.0,
+                              "x2", 20.0, "y2", 110.0, "fill_color", "blue", "outline_color", "red",
+                              NULL)};
+    vorla_canvas_points_free(p);
+    w.paint();
+    for (VorlaCanvasItem *item : items) t.apply(item);
+    w.paint();
+    for (VorlaCanvasItem *item : items) vorla_canvas_item_affine_absolute(item, identity);
+    w.paint();
+    EXPECT_EQ(w.at(45, 20), 0x0000ffu) << t.what;
+    EXPECT_EQ(w.at(10, 70), 0x0000ffu) << t.what;
+    EXPECT_EQ(w.at(10, 100), 0x0000ffu) << t.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, NonFiniteTransform, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "AntiAliased" : "Plain";
+                         });
 
 int update_count = 0;
 void (*real_rect_update)(VorlaCanvasItem *, double *, ArtSVP *, int);

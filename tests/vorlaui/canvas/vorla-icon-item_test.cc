@@ -90,6 +90,35 @@ TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
   EXPECT_EQ(item()->x2, x2 + 1);
 }
 
+// Places and widths at the ends of the int range: the caption's box is
+// worked out without wrapping round, so that it still runs from its top
+// left to its bottom right. (A wrap width below 0 lays a row out for each
+// character and runs its box backwards, at any size.)
+TEST_F(Caption, PlacesAndWidthsAtTheEndsOfTheIntRangeKeepTheBoxInOrder) {
+  const struct {
+    int x, y, width;
+  } cases[] = {{G_MAXINT, G_MAXINT, kWidth}, {G_MININT, G_MININT, kWidth},
+               {kX, kY, G_MAXINT},           {G_MAXINT, kY, G_MAXINT},
+               {kX, kY, G_MININT},           {G_MININT, kY, G_MININT}};
+  for (const auto &c : cases)
+    for (bool by_setxy : {false, true}) {
+      if (by_setxy) {
+        vorla_icon_text_item_configure(iti_, kX, kY, c.width, nullptr, "caption", TRUE, FALSE);
+        vorla_icon_text_item_setxy(iti_, c.x, c.y);
+      } else {
+        vorla_icon_text_item_configure(iti_, c.x, c.y, c.width, nullptr, "caption", TRUE, FALSE);
+      }
+      w_.paint();
+      double x1, y1, x2, y2;
+      vorla_canvas_item_get_bounds(item(), &x1, &y1, &x2, &y2);
+      EXPECT_LE(y1, y2) << c.x << "," << c.y << " width " << c.width;
+      EXPECT_LE(item()->y1, item()->y2) << c.x << "," << c.y << " width " << c.width;
+      if (c.width < 0) continue;
+      EXPECT_LE(x1, x2) << c.x << "," << c.y << " width " << c.width;
+      EXPECT_LE(item()->x1, item()->x2) << c.x << "," << c.y << " width " << c.width;
+    }
+}
+
 TEST_F(Caption, EmptyCaptionHasNoRowsAndASmallBox) {
   configure("");
   ASSERT_NE(iti_->layout, nullptr);

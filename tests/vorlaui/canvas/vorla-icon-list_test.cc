@@ -409,6 +409,43 @@ TEST(IconList, SpacingSettersLayOutAgain) {
   EXPECT_EQ(image_x(w, 1), 60 + 24);
 }
 
+// Widths and spacings so large that the cells and lines they make pass
+// the largest int: the lines still go down the list in order from the
+// top, and the list scrolls and finds its icons within them.
+TEST(IconList, HugeWidthsAndSpacingsLayOutWithoutWrapping) {
+  const struct {
+    const char *what;
+    void (*set)(VorlaIconList *, int);
+    int image_x;  // of the first icon's centre
+  } setters[] = {{"icon width", vorla_icon_list_set_icon_width, G_MAXINT / 2},
+                 {"column spacing", vorla_icon_list_set_col_spacing, 24},
+                 {"row spacing", vorla_icon_list_set_row_spacing, 24},
+                 {"text spacing", vorla_icon_list_set_text_spacing, 24}};
+  for (const auto &s : setters) {
+    ListWindow w;
+    w.add(3);
+    s.set(w.gil(), G_MAXINT);
+    GList *lines = w.gil()->lines;
+    ASSERT_NE(lines, nullptr) << s.what;
+    EXPECT_EQ(static_cast<VorlaIconListLine *>(lines->data)->y, 0) << s.what;
+    for (GList *l = lines; l && l->next; l = l->next)
+      EXPECT_GE(static_cast<VorlaIconListLine *>(l->next->data)->y,
+                static_cast<VorlaIconListLine *>(l->data)->y)
+          << s.what;
+    EXPECT_GE(w.gil()->layout_height, 200) << s.what;
+    EXPECT_GE(w.gil()->vadjustment->upper, 0) << s.what;
+    EXPECT_NE(vorla_icon_list_icon_is_visible(w.gil(), 0), GTK_VISIBILITY_NONE) << s.what;
+    vorla_icon_list_moveto(w.gil(), 2, 0.5);
+    EXPECT_GE(w.gil()->vadjustment->value, 0) << s.what;
+    vorla_icon_list_moveto(w.gil(), 0, 0.0);
+    EXPECT_EQ(image_x(w, 0), s.image_x) << s.what;
+    vorla_canvas_update_now(VORLA_CANVAS(w.gil()));
+    if (s.image_x == 24) {
+      EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), 24, 16), 0) << s.what;
+    }
+  }
+}
+
 TEST(IconList, BackgroundIsTheStylesBaseColour) {
   ListWindow w;
   GtkStyle *style = w.widget()->style;

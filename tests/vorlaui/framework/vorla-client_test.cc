@@ -618,6 +618,22 @@ TEST(SessionClientAlone, WithoutSessionManagerNothingConnects) {
   g_object_unref(c);
 }
 
+// The setters of the command vectors, with the field each sets.
+struct VectorCase {
+  const char *name;
+  gchar ***field;
+  void (*set)(VorlaClient *, gint, gchar **);
+};
+std::vector<VectorCase> vector_setters(VorlaClient *c) {
+  return {
+      {"restart", &c->restart_command, vorla_client_set_restart_command},
+      {"clone", &c->clone_command, vorla_client_set_clone_command},
+      {"discard", &c->discard_command, vorla_client_set_discard_command},
+      {"resign", &c->resign_command, vorla_client_set_resign_command},
+      {"shutdown", &c->shutdown_command, vorla_client_set_shutdown_command},
+  };
+}
+
 // A setter given the client's own value, as its getter or field hands it
 // out, keeps that value.
 TEST(SessionClientAlone, SettersTakeTheClientsOwnValue) {
@@ -641,17 +657,7 @@ TEST(SessionClientAlone, SettersTakeTheClientsOwnValue) {
   }
   char *words[] = {const_cast<char *>("/usr/bin/a-program-with-a-long-name"),
                    const_cast<char *>("--an-option-long-enough-as-well"), nullptr};
-  struct VectorCase {
-    const char *name;
-    gchar ***field;
-    void (*set)(VorlaClient *, gint, gchar **);
-  } vectors[] = {
-      {"restart", &c->restart_command, vorla_client_set_restart_command},
-      {"clone", &c->clone_command, vorla_client_set_clone_command},
-      {"discard", &c->discard_command, vorla_client_set_discard_command},
-      {"resign", &c->resign_command, vorla_client_set_resign_command},
-      {"shutdown", &c->shutdown_command, vorla_client_set_shutdown_command},
-  };
+  const std::vector<VectorCase> vectors = vector_setters(c);
   for (const VectorCase &vc : vectors) {
     vc.set(c, 2, words);
     vc.set(c, 2, *vc.field);
@@ -659,6 +665,27 @@ TEST(SessionClientAlone, SettersTakeTheClientsOwnValue) {
     EXPECT_STREQ((*vc.field)[0], words[0]) << vc.name;
     EXPECT_STREQ((*vc.field)[1], words[1]) << vc.name;
     EXPECT_EQ((*vc.field)[2], nullptr) << vc.name;
+  }
+  gtk_object_destroy(GTK_OBJECT(c));
+  g_object_unref(c);
+}
+
+// A command vector with a negative count has no words to copy: each
+// setter refuses it and keeps the command it had.
+TEST(SessionClientAlone, CommandsWithANegativeCountAreRefused) {
+  VorlaClient *c = vorla_client_new_without_connection();
+  char *words[] = {const_cast<char *>("/usr/bin/program"), const_cast<char *>("--option"), nullptr};
+  const std::vector<VectorCase> vectors = vector_setters(c);
+  for (const VectorCase &vc : vectors) {
+    vc.set(c, 2, words);
+    for (gint argc : {-1, -2, G_MININT}) {
+      LogCapture log;
+      vc.set(c, argc, words);
+      EXPECT_TRUE(log.contains("assertion `argc >= 0' failed.")) << vc.name << " " << argc;
+      ASSERT_NE(*vc.field, nullptr) << vc.name << " " << argc;
+      EXPECT_STREQ((*vc.field)[1], words[1]) << vc.name << " " << argc;
+      EXPECT_EQ((*vc.field)[2], nullptr) << vc.name << " " << argc;
+    }
   }
   gtk_object_destroy(GTK_OBJECT(c));
   g_object_unref(c);

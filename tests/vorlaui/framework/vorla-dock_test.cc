@@ -373,6 +373,35 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
   EXPECT_FALSE(pointer_grabbed());
 }
 
+// Floating positions beyond X's 16-bit positions, by detaching or by a
+// drag: the window goes as far that way as X takes it, instead of wrapping
+// round to a place on the screen.
+TEST_F(DockItemTest, FloatingPositionsBeyondXsRangeGoAsFarAsXGoes) {
+  make();
+  const struct {
+    gint x, y;
+    bool drag;
+    gint want_x, want_y;
+  } cases[] = {{70000, 65636, false, 32767, 32767},
+               {-70000, 300, false, -32768, 300},
+               {200, G_MAXINT, true, 200, 32767},
+               {G_MININT, -65636, true, -32768, -32768}};
+  for (const auto &c : cases) {
+    if (c.drag) {
+      ASSERT_TRUE(vorla_dock_item_detach(item, 10, 10));
+      vorla_dock_item_drag_floating(item, c.x, c.y);
+    } else {
+      ASSERT_TRUE(vorla_dock_item_detach(item, c.x, c.y));
+    }
+    process_events();
+    gdk_flush();
+    gint x, y, w, h, depth;
+    gdk_window_get_geometry(item->float_window, &x, &y, &w, &h, &depth);
+    EXPECT_EQ(x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.want_y) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(DockItemTest, DetachBeforeRealizeFloatsOnceRealized) {
   item = new_item("Late", VORLA_DOCK_ITEM_BEH_NORMAL, box(50, 20));
   EXPECT_TRUE(vorla_dock_item_detach(item, 250, 150));
@@ -442,6 +471,24 @@ TEST_F(BandTest, GapsShrinkBeforeChildrenWhenSpaceRunsShort) {
       EXPECT_EQ(c->widget->allocation.height, 20);
       pos += row.lengths[i];
     }
+  }
+}
+
+// Offsets whose sum passes the largest unsigned int: the sum is kept at
+// the largest rather than wrapped to a small one, so the gaps shrink
+// towards the room there is (as closely as the single-precision share of
+// each gap goes) and every child starts after the one before it.
+TEST_F(BandTest, OffsetsSummingPastTheLargestUnsignedShrinkInsteadOfWrapping) {
+  const guint offsets[] = {G_MAXUINT, 2};
+  for (guint o : offsets) ASSERT_TRUE(vorla_dock_band_append(band, box(100, 20), o));
+  allocate(400);
+  EXPECT_EQ(band->tot_offsets, G_MAXUINT);
+  int end = 0;
+  for (int i = 0; i < 2; ++i) {
+    const GtkAllocation &a = child(i)->widget->allocation;
+    EXPECT_GE(a.x, end) << "child " << i;
+    EXPECT_LT(a.x, 400) << "child " << i;
+    end = a.x + a.width;
   }
 }
 
