@@ -91,6 +91,21 @@ char *resolved_icon(char *icon) {
   return installed;
 }
 
+// True when the file names its icon without a directory and icon is the
+// installed image that name was read as: the file's name is kept, as it
+// finds the image wherever the images are installed.
+bool names_installed_icon(GKeyFile *file, const char *icon) {
+  char *stored = file_value(file, "Icon");
+  bool same = false;
+  if (stored && icon && !g_path_is_absolute(stored)) {
+    char *installed = vorla_pixmap_file(stored);
+    same = installed && strcmp(installed, icon) == 0;
+    g_free(installed);
+  }
+  g_free(stored);
+  return same;
+}
+
 // Sets the key, or removes it when the value is NULL.
 void put_string(GKeyFile *file, const std::string &key, const char *value) {
   if (value)
@@ -240,7 +255,7 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   else
     g_key_file_remove_key(file, kGroup, "Exec", nullptr);
   put_string(file, "TryExec", dentry->tryexec);
-  put_string(file, "Icon", dentry->icon);
+  if (!names_installed_icon(file, dentry->icon)) put_string(file, "Icon", dentry->icon);
   put_string(file, "DocPath", dentry->docpath);
   // A file that never said how to run keeps saying nothing for the usual.
   if (dentry->terminal || g_key_file_has_key(file, kGroup, "Terminal", nullptr))

@@ -283,6 +283,15 @@ TEST_F(DesktopEntryTest, ARelativeIconIsAnInstalledImage) {
   VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(std::string(d->icon), pixmaps + "/tedit.png");
+  // Saved again, the file keeps the name it gave, which finds the image
+  // wherever the images are installed; a new icon is written as given.
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  EXPECT_EQ(vorla_test::read_file(path_), "[Desktop Entry]\nName=x\nIcon=tedit.png\n");
+  g_free(d->icon);
+  d->icon = g_strdup((pixmaps + "/other.png").c_str());
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  EXPECT_EQ(vorla_test::read_file(path_),
+            "[Desktop Entry]\nName=x\nIcon=" + pixmaps + "/other.png\n");
   vorla_desktop_entry_free(d);
   vorla_test::write_file(path_, "[Desktop Entry]\nName=x\nIcon=elsewhere.png\n");
   d = vorla_desktop_entry_load(path_.c_str());
