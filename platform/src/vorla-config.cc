@@ -667,6 +667,15 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   }
   std::string out = vorla::config::serialize(unchanged ? cf.doc : merged,
                                              std::max(text.size(), cf.known_text.size()));
+  // A file larger than the limit would never be read again, and every
+  // value in it would be lost.
+  if (out.size() > kMaxFileSize) {
+    g_warning(
+        "cannot write configuration file %s: it would be larger than %s; changes are kept in "
+        "memory",
+        path.c_str(), kMaxFileSizeText);
+    return false;
+  }
 
   const std::string stem = temporary_stem(folder, base);
   remove_stale_temporaries(folder, stem);

@@ -91,6 +91,21 @@ char *resolved_icon(char *icon) {
   return installed;
 }
 
+// True when the file names its icon without a directory and icon is the
+// installed image that name was read as: the file's name is kept, as it
+// finds the image wherever the images are installed.
+bool names_installed_icon(GKeyFile *file, const char *icon) {
+  char *stored = file_value(file, "Icon");
+  bool same = false;
+  if (stored && icon && !g_path_is_absolute(stored)) {
+    char *installed = vorla_pixmap_file(stored);
+    same = installed && strcmp(installed, icon) == 0;
+    g_free(installed);
+  }
+  g_free(stored);
+  return same;
+}
+
 // Sets the key, or removes it when the value is NULL.
 void put_string(GKeyFile *file, const std::string &key, const char *value) {
   if (value)
@@ -99,14 +114,56 @@ void put_string(GKeyFile *file, const std::string &key, const char *value) {
     g_key_file_remove_key(file, kGroup, key.c_str(), nullptr);
 }
 
+// Whether GLib reads text as a key file.
+bool key_file_text(const std::string &text) {
+  GKeyFile *file = g_key_file_new();
+  const bool read =
+      g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr);
+  g_key_file_free(file);
+  return read;
+}
+
+// GLib refuses a whole key file for one line it cannot read (a line
+// without "=", a key before the first group, a header left open). For
+// reading, such a line is taken as a comment, and so is every line under
+// a header that cannot be read: those belong to no group that can be
+// named, and must not be read as keys of the group before.
+std::string readable_text(const std::string &text) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  bool in_group = false;  // under a header that was read
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" \t\r\f\v");
+    bool readable = true;
+    if (first != std::string::npos && line[first] != '#') {
+      if (line[first] == '[')
+        readable = in_group = key_file_text(line);
+      else
+        readable = in_group && key_file_text("[G]\n" + line);
+    }
+    if (!readable) out += '#';
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
 // Reads the desktop file at path into file. Only a regular file is read:
 // it is opened without blocking, so that a FIFO or a device in its place
-// never hangs the caller.
-bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags) {
+// never hangs the caller. When lenient, the lines GLib cannot read are
+// passed over; otherwise such a file is not read.
+bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags, bool lenient = false) {
   vorla::Fd fd(vorla::open_regular_file(path));
   std::string text;
   if (fd.get() < 0 || !vorla::read_up_to(fd.get(), std::string::npos, &text)) return false;
-  return g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr);
+  if (g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr)) return true;
+  if (!lenient) return false;
+  const std::string readable = readable_text(text);
+  return g_key_file_load_from_data(file, readable.data(), readable.size(), flags, nullptr);
 }
 
 // Replaces the file at path with text in one step, as GLib does, but
@@ -139,7 +196,7 @@ gboolean replace_file(const char *path, const gchar *text, gsize length, GError 
 VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
   vorla_return_val_if_fail(path != NULL, NULL);
   GKeyFile *file = g_key_file_new();
-  if (!load_key_file(file, path, G_KEY_FILE_NONE) || !g_key_file_has_group(file, kGroup)) {
+  if (!load_key_file(file, path, G_KEY_FILE_NONE, true) || !g_key_file_has_group(file, kGroup)) {
     g_key_file_free(file);
     return nullptr;
   }
@@ -198,7 +255,7 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   else
     g_key_file_remove_key(file, kGroup, "Exec", nullptr);
   put_string(file, "TryExec", dentry->tryexec);
-  put_string(file, "Icon", dentry->icon);
+  if (!names_installed_icon(file, dentry->icon)) put_string(file, "Icon", dentry->icon);
   put_string(file, "DocPath", dentry->docpath);
   // A file that never said how to run keeps saying nothing for the usual.
   if (dentry->terminal || g_key_file_has_key(file, kGroup, "Terminal", nullptr))

@@ -611,6 +611,28 @@ TEST_F(ConfigTest, ChangesToAFileThatCouldNotBeReadLandWhenItCanBe) {
   EXPECT_EQ(get("/Blocked/S/k"), "v");
 }
 
+// A file larger than the store reads is never read again, so a change
+// that would make it so is not written: the file keeps what it held, the
+// change stays in memory, and a smaller value set later lands.
+TEST_F(ConfigTest, AChangeThatWouldMakeTheFileTooLargeToReadIsNotWritten) {
+  vorla_config_set_string("/Big/S/small", "1");
+  ASSERT_TRUE(vorla_config_sync());
+  const std::string before = vorla_test::read_file(home.config_file("Big"));
+  {
+    LogCapture log;
+    vorla_config_set_string("/Big/S/huge", std::string(size_t{64} << 20, 'x').c_str());
+    EXPECT_FALSE(vorla_config_sync());
+    EXPECT_TRUE(log.contains("larger than 64 MB")) << "the failure says why";
+  }
+  EXPECT_TRUE(vorla_test::read_file(home.config_file("Big")) == before) << "the file is as it was";
+  EXPECT_EQ(get("/Big/S/huge").size(), size_t{64} << 20) << "kept in memory";
+  vorla_config_set_string("/Big/S/huge", "smaller");
+  EXPECT_TRUE(vorla_config_sync());
+  vorla_config_drop_all();
+  EXPECT_EQ(get("/Big/S/small"), "1");
+  EXPECT_EQ(get("/Big/S/huge"), "smaller");
+}
+
 TEST_F(ConfigTest, UnwritableHomeWarnsAndKeepsValuesInMemory) {
   // A home that is a plain file: nothing can be created below it.
   std::string file_home = home.path() + "/not-a-directory";

@@ -232,6 +232,32 @@ TEST_F(DesktopEntryTest, AFileThatCannotBeReadIsNotSavedOver) {
   }
 }
 
+// GLib refuses a whole key file for one line it cannot read: a line
+// without "=", a key before the first group, a header left open. Such a
+// line now hides only itself (and a header that cannot be read, the lines
+// under it, which belong to no group that can be named), and the rest of
+// the entry is read; saving still leaves such a file as it is.
+TEST_F(DesktopEntryTest, ALineThatCannotBeReadHidesOnlyItself) {
+  const char *const texts[] = {
+      "[Desktop Entry]\nName=Text Editor\nthis line has no equals sign\nExec=tedit -n\n",
+      "stray=1\n# a comment\n[Desktop Entry]\nName=Text Editor\nExec=tedit -n\n",
+      "[Desktop Entry]\nName=Text Editor\nExec=tedit -n\n[Desktop Action New\nName=New Window\n"
+      "Exec=tedit -w\n[Other]\nKept=1\n",
+  };
+  for (const char *text : texts) {
+    SCOPED_TRACE(text);
+    vorla_test::write_file(path_, text);
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name, "Text Editor");
+    EXPECT_EQ(words(d), (std::vector<std::string>{"tedit", "-n"}));
+    vorla_test::LogCapture log;
+    EXPECT_FALSE(vorla_desktop_entry_save(d));
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(vorla_test::read_file(path_), text);
+  }
+}
+
 TEST_F(DesktopEntryTest, AFileWithoutTheEntryGroupIsNoEntry) {
   vorla_test::write_file(path_, "[Something Else]\nName=x\n");
   EXPECT_EQ(vorla_desktop_entry_load(path_.c_str()), nullptr);
@@ -257,6 +283,15 @@ TEST_F(DesktopEntryTest, ARelativeIconIsAnInstalledImage) {
   VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(std::string(d->icon), pixmaps + "/tedit.png");
+  // Saved again, the file keeps the name it gave, which finds the image
+  // wherever the images are installed; a new icon is written as given.
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  EXPECT_EQ(vorla_test::read_file(path_), "[Desktop Entry]\nName=x\nIcon=tedit.png\n");
+  g_free(d->icon);
+  d->icon = g_strdup((pixmaps + "/other.png").c_str());
+  ASSERT_TRUE(vorla_desktop_entry_save(d));
+  EXPECT_EQ(vorla_test::read_file(path_),
+            "[Desktop Entry]\nName=x\nIcon=" + pixmaps + "/other.png\n");
   vorla_desktop_entry_free(d);
   vorla_test::write_file(path_, "[Desktop Entry]\nName=x\nIcon=elsewhere.png\n");
   d = vorla_desktop_entry_load(path_.c_str());

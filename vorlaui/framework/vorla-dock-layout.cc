@@ -317,6 +317,16 @@ gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) try {
   std::vector<std::string> groups;
   for (GList *l = layout->items; l; l = l->next) {
     auto *r = static_cast<VorlaDockLayoutItem *>(l->data);
+    // The string splits at every backslash: a name holding one would be
+    // read as two fields and shift every pair after it, so its record is
+    // left out and the others still read back.
+    if (r->item->name && strchr(r->item->name, '\\')) {
+      g_warning(
+          "the dock item name \"%s\" holds a backslash, which the layout string cannot "
+          "carry; its place is not saved",
+          r->item->name);
+      continue;
+    }
     groups.push_back(format_group(r->item->name, numbers_of(r)));
   }
   return g_strdup(join_groups(groups).c_str());

@@ -199,10 +199,14 @@ gboolean vorla_mdi_restore_state(VorlaMDI *mdi, const gchar *section,
         if (!made_windows.count(window)) {
           if (!vorla_mdi_add_toplevel_view(mdi, r.child)) continue;
           VorlaApp *app = mdi->active_window;
-          gtk_widget_set_usize(GTK_WIDGET(app), width, height);
-          // GTK 2 keeps a window that is on show at its size when only
-          // its request changes: the saved size is asked for as well.
-          gtk_window_resize(GTK_WINDOW(app), width, height);
+          // A size that is none (a damaged state) leaves the window at the
+          // size it takes by itself.
+          if (width > 0 && height > 0) {
+            gtk_widget_set_usize(GTK_WIDGET(app), width, height);
+            // GTK 2 keeps a window that is on show at its size when only
+            // its request changes: the saved size is asked for as well.
+            gtk_window_resize(GTK_WINDOW(app), width, height);
+          }
           gtk_widget_set_uposition(GTK_WIDGET(app), x, y);
           made_windows[window] = app;
         } else if (!vorla_mdi_add_view(mdi, r.child)) {

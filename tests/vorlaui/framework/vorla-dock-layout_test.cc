@@ -146,6 +146,43 @@ TEST_F(LayoutTest, StringRoundTripRestoresEveryRecord) {
   gtk_object_unref(GTK_OBJECT(back));
 }
 
+// The string splits at every backslash, so a name holding one cannot be
+// carried: that record is left out, with a warning, and every other record
+// still reads back.
+TEST_F(LayoutTest, ARecordWhoseNameHoldsABackslashIsLeftOutOfTheString) {
+  VorlaDockItem *m = item("Menubar"), *odd = item("Tool\\bar"), *t = item("Toolbar");
+  vorla_dock_layout_add_item(layout, m, VORLA_DOCK_LEFT, 2, 3, 17);
+  vorla_dock_layout_add_item(layout, odd, VORLA_DOCK_BOTTOM, 1, 0, 0);
+  vorla_dock_layout_add_item(layout, t, VORLA_DOCK_RIGHT, 1, 2, 3);
+  std::string text;
+  {
+    vorla_test::LogCapture log;
+    text = string_of(layout);
+    EXPECT_TRUE(log.contains("Tool\\bar"));
+  }
+  EXPECT_EQ(text.find("\\bar"), std::string::npos) << text;
+
+  VorlaDockLayout *back = vorla_dock_layout_new();
+  for (VorlaDockItem *i : {m, odd, t}) vorla_dock_layout_add_item(back, i, VORLA_DOCK_TOP, 0, 0, 0);
+  EXPECT_TRUE(vorla_dock_layout_parse_string(back, text.c_str())) << text;
+  for (VorlaDockItem *i : {m, t})
+    EXPECT_EQ(numbers(vorla_dock_layout_get_item(back, i)),
+              numbers(vorla_dock_layout_get_item(layout, i)))
+        << i->name;
+  EXPECT_EQ(numbers(vorla_dock_layout_get_item(back, odd)), (Numbers{VORLA_DOCK_TOP, 0, 0, 0}));
+  gtk_object_unref(GTK_OBJECT(back));
+
+  // A layout of such records only writes an empty string, which reads as
+  // nothing to change.
+  VorlaDockLayout *only = vorla_dock_layout_new();
+  vorla_dock_layout_add_item(only, odd, VORLA_DOCK_BOTTOM, 1, 0, 0);
+  {
+    vorla_test::LogCapture log;
+    EXPECT_EQ(string_of(only), "");
+  }
+  gtk_object_unref(GTK_OBJECT(only));
+}
+
 TEST_F(LayoutTest, LookupRemovalAndParseActOnTheNewestRecordOfAnItem) {
   VorlaDockItem *t = item("Toolbar");
   vorla_dock_layout_add_item(layout, t, VORLA_DOCK_TOP, 1, 0, 0);

@@ -155,6 +155,29 @@ TEST_F(MdiSessionTest, ChildRefusedOnRestoreIsLeftOutWithItsViews) {
   EXPECT_EQ(again->windows, nullptr);
 }
 
+// A saved window whose size is no size (a hand-edited or damaged state)
+// comes back with its views, at its place, in the size the window takes
+// by itself: GTK is not asked for a window of that size.
+TEST_F(MdiSessionTest, WindowWithoutASizeComesBackWithItsViews) {
+  VorlaMDI *mdi = interface();
+  vorla_mdi_add_child(mdi, new_doc("Doc"));
+  vorla_mdi_add_view(mdi, VORLA_MDI_CHILD(mdi->children->data));
+  vorla_mdi_save_state(mdi, kSection);
+  const std::string window =
+      std::string(kSection) + "/mdi_window_" + get(std::string(kSection) + "/mdi_windows");
+  for (const char *geometry : {"30/40/0/0", "30/40/-5/200", "30/40/200/-1"}) {
+    SCOPED_TRACE(geometry);
+    vorla_config_set_string(window.c_str(), geometry);
+    VorlaMDI *again = interface();
+    vorla_test::LogCapture log;
+    EXPECT_TRUE(vorla_mdi_restore_state(again, kSection, mdi_test::doc_from_config));
+    process_events();
+    EXPECT_TRUE(log.records().empty()) << log.records().front().message;
+    ASSERT_EQ(windows(again).size(), 1u);
+    EXPECT_EQ(pages(windows(again)[0]->contents).size(), 1u);
+  }
+}
+
 // An "add_view" handler may end a document while its views come back,
 // and the window that was active goes with it: neither the document, nor
 // the view it had got already, nor that window is used after.
