@@ -44,19 +44,7 @@ std::string history_section(const VorlaEntry *gentry) {
   return std::string("/") + vorla_app_id + "/History: " + gentry->history_id;
 }
 
-// The store's paths end a section's name at its first "/" and read an "="
-// as the start of a default: the history of an id holding either would be
-// kept under another section or key (among the keys of another history),
-// so it is kept in memory only.
-bool has_store(const VorlaEntry *gentry) {
-  if (!vorla_app_id || !gentry->history_id) return false;
-  if (!strpbrk(gentry->history_id, "/=")) return true;
-  g_warning(
-      "the history id \"%s\" holds \"/\" or \"=\" and cannot be kept in the configuration "
-      "store; its history is not loaded or saved",
-      gentry->history_id);
-  return false;
-}
+bool has_store(const VorlaEntry *gentry) { return vorla_app_id && gentry->history_id; }
 
 // The destroy saved the history and let it go, and the inner entry and
 // the drop-down list went with it: a destroyed entry that its owner

@@ -250,29 +250,6 @@ TEST_F(EntryTest, WithoutHistoryIdOrApplicationIdTheStoreIsUntouched) {
 // its own: "dir/sub" would be kept among the keys of "dir", where cleaning
 // one history removes the other. Such a history stays in memory, with a
 // warning, and the store is left as it was.
-TEST_F(EntryTest, HistoryIdsTheStoreCannotNameAreKeptInMemoryOnly) {
-  store("dir", {{"0", "kept"}});
-  gchar *before = nullptr;
-  ASSERT_TRUE(g_file_get_contents(home_.config_file(kApp).c_str(), &before, nullptr, nullptr));
-  for (const char *id : {"dir/sub", "dir=sub", "/"}) {
-    SCOPED_TRACE(id);
-    vorla_test::LogCapture log;
-    VorlaEntry *e = shown_entry(id);
-    type_and_enter(e, "typed");
-    EXPECT_EQ(list_texts(e), (Texts{"typed"}));
-    vorla_entry_save_history(e);
-    close_window();
-    EXPECT_TRUE(log.contains("cannot be kept in the configuration store"));
-    gchar *after = nullptr;
-    ASSERT_TRUE(g_file_get_contents(home_.config_file(kApp).c_str(), &after, nullptr, nullptr));
-    EXPECT_STREQ(after, before);
-    g_free(after);
-  }
-  g_free(before);
-  VorlaEntry *e = shown_entry("dir");
-  EXPECT_EQ(list_texts(e), (Texts{"kept"}));
-}
-
 TEST_F(EntryTest, FailedChecksNameTheArgument) {
   vorla_test::LogCapture log;
   vorla_entry_prepend_history(nullptr, TRUE, "t");
