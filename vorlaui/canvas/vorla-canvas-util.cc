@@ -7,7 +7,6 @@
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_rect_svp.h>
 #include <libart_lgpl/art_rgb.h>
-#include <libart_lgpl/art_rgb_svp.h>
 #include <libart_lgpl/art_svp_ops.h>
 #include <libart_lgpl/art_uta.h>
 #include <libart_lgpl/art_uta_rect.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "canvas/canvas-clip.h"
+#include "canvas/canvas-coverage.h"
 #include "canvas/canvas-tiles.h"
 #include "canvas/vorla-canvas-private.h"
 #include "canvas/vorla-canvas-util-private.h"
@@ -161,10 +161,11 @@ namespace {
 using vorla_canvas::whole_pixel;
 
 // The part of the tile the path can touch: the path's box in whole pixels,
-// or nothing. No pixel outside it takes any of the path's colour, and
-// libart computes each row's coverage from the path's own segments, so
-// rendering only this part leaves every pixel as rendering the whole tile
-// would; rows and columns the path misses cost nothing.
+// or nothing. No pixel outside it takes any of the path's colour, and each
+// pixel's cover comes from the path's own segments (those left of the part
+// count as covering its left edge), so painting only this part leaves every
+// pixel as painting the whole tile would; rows and columns the path misses
+// cost nothing.
 bool path_area(const VorlaCanvasBuf *buf, const ArtSVP *svp, ArtIRect *area) {
   ArtDRect box;
   art_drect_svp(&box, svp);
@@ -188,19 +189,20 @@ void vorla_canvas_render_svp(VorlaCanvasBuf *buf, ArtSVP *svp, guint32 rgba) {
   // background directly; a translucent one must blend with it, as it does
   // on a tile that is already painted, or tile edges show.
   if (buf->is_bg && (rgba & 0xff) == 0xff) {
-    // The rest of the tile is background, as libart would have painted it.
+    // The tile holds the background, which the path's colour is mixed with.
     vorla_canvas_buf_ensure_buf(buf);
     if (touches)
-      art_rgb_svp_aa(svp, area.x0, area.y0, area.x1, area.y1, rgba >> 8, buf->bg_color,
-                     pixel_at(buf, area.x0, area.y0), buf->buf_rowstride, nullptr);
+      vorla_canvas::paint_svp_over_bg(svp, area.x0, area.y0, area.x1, area.y1, rgba >> 8,
+                                      buf->bg_color, pixel_at(buf, area.x0, area.y0),
+                                      buf->buf_rowstride);
     buf->is_bg = 0;
     buf->is_buf = 1;
     return;
   }
   vorla_canvas_buf_ensure_buf(buf);
   if (touches)
-    art_rgb_svp_alpha(svp, area.x0, area.y0, area.x1, area.y1, rgba,
-                      pixel_at(buf, area.x0, area.y0), buf->buf_rowstride, nullptr);
+    vorla_canvas::paint_svp_blend(svp, area.x0, area.y0, area.x1, area.y1, rgba,
+                                  pixel_at(buf, area.x0, area.y0), buf->buf_rowstride);
   buf->is_bg = 0;
 }
 
