@@ -160,12 +160,39 @@ void register_accelerator(GtkWidget *item, GtkAccelGroup *accel_group, guint key
 
 void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made);
 
-// A menu label: the mnemonic is taken from the "_"; GTK 2 activates it
-// itself while the menu is shown, and Alt with the letter opens an item of
-// the menu bar through the window's mnemonics.
-GtkWidget *add_label(GtkWidget *item, const gchar *text) {
+// Shows text without its "_" marks ("__" stands for one "_") and with the
+// marked characters underlined through the label's pattern. GTK 2's own
+// parser of marks makes the letter a mnemonic as well, so it is not used.
+void set_underlined_text(GtkWidget *label, const gchar *text) {
+  std::string shown, pattern;
+  for (const gchar *p = text; *p;) {
+    bool marked = false;
+    if (*p == '_' && p[1] == '_') {
+      ++p;
+    } else if (*p == '_' && p[1]) {
+      marked = true;
+      ++p;
+    }
+    const gchar *next = g_utf8_find_next_char(p, nullptr);
+    shown.append(p, size_t(next - p));
+    pattern += marked ? '_' : ' ';
+    p = next;
+  }
+  gtk_label_set_text(GTK_LABEL(label), shown.c_str());
+  gtk_label_set_pattern(GTK_LABEL(label), pattern.c_str());
+}
+
+// A menu label: the letter after the "_" is underlined. With underline
+// accelerators it is the mnemonic: GTK 2 activates it itself while the
+// menu is shown, and Alt with the letter opens an item of the menu bar
+// through the window's mnemonics. Without them the letter is only shown
+// underlined, and typing it chooses nothing.
+GtkWidget *add_label(GtkWidget *item, const gchar *text, bool mnemonic) {
   GtkWidget *label = gtk_accel_label_new("");
-  gtk_label_set_text_with_mnemonic(GTK_LABEL(label), text ? text : "");
+  if (mnemonic)
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), text ? text : "");
+  else
+    set_underlined_text(label, text ? text : "");
   gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
   gtk_widget_show(label);
   gtk_container_add(GTK_CONTAINER(item), label);
@@ -175,7 +202,7 @@ GtkWidget *add_label(GtkWidget *item, const gchar *text) {
 
 void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
                       GSList **radio_group, VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
-                      gboolean, gint pos) {
+                      gboolean uline_accels, gint pos) {
   if (uiinfo->type == VORLA_APP_UI_ITEM_CONFIGURABLE) vorla_app_ui_configure_configurable(uiinfo);
   GtkWidget *item = nullptr;
   if (is_radio) {
@@ -218,7 +245,7 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
                           : vorla_app_helper_gettext(uiinfo->label);
   // Labels come in the locale's encoding from arrays and catalogues; GTK 2
   // shows only UTF-8.
-  add_label(item, vorla::utf8_text(text ? text : "").c_str());
+  add_label(item, vorla::utf8_text(text ? text : "").c_str(), uline_accels);
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
   if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
@@ -402,7 +429,7 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
     topic->name = g_strdup(app);
     topic->path = g_strdup(file.c_str());
     GtkWidget *item = gtk_menu_item_new();
-    add_label(item, vorla::utf8_text(title).c_str());
+    add_label(item, vorla::utf8_text(title).c_str(), true);
     gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(vorla_help_display), topic);
     gtk_signal_connect(GTK_OBJECT(item), "destroy", GTK_SIGNAL_FUNC(free_help_topic), topic);
     gtk_menu_shell_insert(menu_shell, item, pos + *made);

@@ -78,4 +78,45 @@ TEST_F(AppMenusTest, MnemonicOpensTheMenuAndKeysChooseAnItem) {
   seen = nullptr;
 }
 
+// Entries built without underline accelerators keep their underlined
+// letter on show but take no key: a menu bar filled so opens on no Alt and
+// letter, and the items of a radio group choose nothing by their letter.
+TEST_F(AppMenusTest, EntriesWithoutUnderlineAcceleratorsTakeNoLetter) {
+  std::vector<gpointer> got;
+  seen = &got;
+  int open = 0, radio = 0, plain = 0;
+  GtkWidget *window = vorla_app_new("menus", "Menus");
+  VorlaUIInfo radios[] = {item("_Radio", &radio), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo file[] = {entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios), item("_Plain", &plain),
+                        entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), entry(VORLA_APP_UI_ENDOFINFO)};
+  vorla_app_create_menus(VORLA_APP(window), bar);
+  VorlaUIInfo other[] = {item("_Open", &open), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo other_bar[] = {entry(VORLA_APP_UI_SUBTREE, "_Tools", other),
+                             entry(VORLA_APP_UI_ENDOFINFO)};
+  GtkWidget *plain_bar = gtk_menu_bar_new();
+  vorla_app_fill_menu(GTK_MENU_SHELL(plain_bar), other_bar, VORLA_APP(window)->accel_group, FALSE,
+                      0);
+  gtk_widget_show(plain_bar);
+  vorla_app_set_contents(VORLA_APP(window), plain_bar);
+  vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+  vorla_test::show_and_wait(window);
+
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(GTK_BIN(other_bar[0].widget)->child)), "Tools");
+  send_key(window, GDK_t, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), nullptr);
+
+  send_key(window, GDK_f, GDK_MOD1_MASK);
+  GtkWidget *menu = shown_menu();
+  ASSERT_EQ(menu, gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  send_key(menu, GDK_r);
+  EXPECT_EQ(shown_menu(), menu);
+  EXPECT_TRUE(got.empty());
+  send_key(menu, GDK_p);
+  EXPECT_EQ(shown_menu(), nullptr);
+  EXPECT_EQ(got, std::vector<gpointer>{&plain});
+  vorla_test::destroy(window);
+  seen = nullptr;
+}
+
 }  // namespace
