@@ -200,6 +200,31 @@ GtkWidget *add_label(GtkWidget *item, const gchar *text, bool mnemonic) {
   return label;
 }
 
+// Alt with the letter of an item of a menu chooses it from the window.
+// GTK 2 takes an item's mnemonic only while its menu is shown, so the key
+// goes into the window's accelerator group; through a closure of its own,
+// since an accelerator of the item's own would take the place of the one
+// its label shows. GTK 2 tries a window's accelerators before its focus
+// widget, where GTK 1.2 let the focus widget have the key first: the key
+// is offered to the focus widget before the item is chosen, so that a
+// terminal or an editor keeps its Alt letters.
+gboolean alt_letter_pressed(GtkWidget *item, GObject *acceleratable, guint, GdkModifierType) {
+  if (vorla::destroyed(GTK_OBJECT(item)) ||
+      !gtk_widget_can_activate_accel(item, g_signal_lookup("activate", GTK_TYPE_MENU_ITEM)))
+    return FALSE;
+  GdkEvent *event = gtk_get_current_event();
+  bool taken = event && event->type == GDK_KEY_PRESS && GTK_IS_WINDOW(acceleratable) &&
+               gtk_window_propagate_key_event(GTK_WINDOW(acceleratable), &event->key);
+  if (event) gdk_event_free(event);
+  if (!taken && !vorla::destroyed(GTK_OBJECT(item))) gtk_widget_activate(item);
+  return TRUE;
+}
+
+void add_alt_letter(GtkWidget *item, GtkAccelGroup *accel_group, guint key) {
+  GClosure *closure = g_cclosure_new_object_swap(G_CALLBACK(alt_letter_pressed), G_OBJECT(item));
+  gtk_accel_group_connect(accel_group, key, GDK_MOD1_MASK, GtkAccelFlags(0), closure);
+}
+
 void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
                       GSList **radio_group, VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
                       gboolean uline_accels, gint pos) {
@@ -245,7 +270,12 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
                           : vorla_app_helper_gettext(uiinfo->label);
   // Labels come in the locale's encoding from arrays and catalogues; GTK 2
   // shows only UTF-8.
-  add_label(item, vorla::utf8_text(text ? text : "").c_str(), uline_accels);
+  GtkWidget *label = add_label(item, vorla::utf8_text(text ? text : "").c_str(), uline_accels);
+  guint mnemonic = gtk_label_get_mnemonic_keyval(GTK_LABEL(label));
+  bool subtree = uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK;
+  if (uline_accels && accel_group && GTK_IS_MENU(menu_shell) && !subtree &&
+      mnemonic != GDK_VoidSymbol)
+    add_alt_letter(item, accel_group, mnemonic);
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
   if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app-test.h"
@@ -115,6 +116,71 @@ TEST_F(AppMenusTest, EntriesWithoutUnderlineAcceleratorsTakeNoLetter) {
   send_key(menu, GDK_p);
   EXPECT_EQ(shown_menu(), nullptr);
   EXPECT_EQ(got, std::vector<gpointer>{&plain});
+  vorla_test::destroy(window);
+  seen = nullptr;
+}
+
+gboolean take_alt_keys(GtkWidget *, GdkEventKey *event, int *taken) {
+  if (!(event->state & GDK_MOD1_MASK)) return FALSE;
+  ++*taken;
+  return TRUE;
+}
+
+// Alt with an item's underlined letter chooses the item from the window,
+// with its menu closed, while the item can be chosen and the focus widget
+// does not take the key itself (a terminal sends it on); the item's label
+// still shows the item's own accelerator, and the menu bar keeps its
+// letters.
+TEST_F(AppMenusTest, AltWithAnItemsLetterChoosesItFromTheWindow) {
+  std::vector<gpointer> got;
+  seen = &got;
+  int open = 0, save = 0, taken = 0;
+  GtkWidget *window = vorla_app_new("menus", "Menus");
+  VorlaUIInfo file[] = {item("_Open", &open), item("_Save", &save), entry(VORLA_APP_UI_ENDOFINFO)};
+  file[0].accelerator_key = GDK_o;
+  file[0].ac_mods = GDK_CONTROL_MASK;
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), entry(VORLA_APP_UI_ENDOFINFO)};
+  vorla_app_create_menus(VORLA_APP(window), bar);
+  GtkWidget *box = gtk_vbox_new(FALSE, 0);
+  GtkWidget *text = gtk_entry_new(), *keys = gtk_drawing_area_new();
+  GTK_WIDGET_SET_FLAGS(keys, GTK_CAN_FOCUS);
+  gtk_widget_add_events(keys, GDK_KEY_PRESS_MASK);
+  gtk_widget_set_size_request(keys, 20, 20);
+  g_signal_connect(keys, "key_press_event", G_CALLBACK(take_alt_keys), &taken);
+  gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), keys, FALSE, FALSE, 0);
+  gtk_widget_show_all(box);
+  vorla_app_set_contents(VORLA_APP(window), box);
+  vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+  vorla_test::show_and_wait(window);
+
+  gtk_widget_grab_focus(text);
+  send_key(window, GDK_s, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), nullptr);
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  EXPECT_EQ(got, (std::vector<gpointer>{&save, &open}));
+  gtk_widget_grab_focus(keys);
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(got.size(), 2u);
+  gtk_widget_grab_focus(text);
+  gtk_widget_set_sensitive(file[1].widget, FALSE);
+  send_key(window, GDK_s, GDK_MOD1_MASK);
+  EXPECT_EQ(got.size(), 2u);
+  send_key(window, GDK_f, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  GtkAccelLabel *label = GTK_ACCEL_LABEL(GTK_BIN(file[0].widget)->child);
+  ASSERT_NE(label->accel_string, nullptr);
+  EXPECT_NE(std::string(label->accel_string).find("Ctrl+O"), std::string::npos)
+      << label->accel_string;
+  send_key(shown_menu(), GDK_Escape);
+  EXPECT_EQ(got.size(), 2u);
+  // An item destroyed while a program still holds it is chosen no more.
+  GtkWidget *held = GTK_WIDGET(g_object_ref(file[0].widget));
+  gtk_widget_destroy(held);
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  EXPECT_EQ(got.size(), 2u);
+  g_object_unref(held);
   vorla_test::destroy(window);
   seen = nullptr;
 }
