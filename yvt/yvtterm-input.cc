@@ -83,14 +83,14 @@ bool is_silent(guint keyval) {
 
 // The text a key carries, as the X server's keyboard translation gives it
 // in a Latin-1 locale: its character, made a control character by Control.
+// The left tab that Shift makes of Tab has no text.
 std::string key_text(guint keyval, guint state) {
   guint c;
   switch (keyval) {
     case GDK_Return:
     case GDK_KP_Enter: c = '\r'; break;
     case GDK_Tab:
-    case GDK_KP_Tab:
-    case GDK_ISO_Left_Tab: c = '\t'; break;
+    case GDK_KP_Tab: c = '\t'; break;
     case GDK_Linefeed: c = '\n'; break;
     case GDK_Escape: c = 033; break;
     default: c = gdk_keyval_to_unicode(keyval); break;

@@ -177,4 +177,29 @@ TEST_F(PointerTerm, WheelWithControlDoesNotScroll) {
   EXPECT_EQ(w_.term()->vx->vt.scrollback_offset, 0);
 }
 
+// Keys typed on the keyboard: the text the server's translation gives a
+// key is what the child gets, and a key it gives no text (Shift and Tab
+// makes the left tab, which has none) sends nothing, so that the window
+// may take it to move the focus.
+TEST_F(PointerTerm, TypedKeysSendTheTextTheServerGivesThem) {
+  int x, y;
+  cell_on_screen(w_.term(), 1, 1, &x, &y);
+  xtest_.move(x, y);
+  Display *display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const struct {
+    KeySym key;
+    bool shift;
+    std::string expected;
+  } cases[] = {
+      {XK_Tab, false, "\t"}, {XK_Tab, true, ""}, {XK_a, true, "A"}, {XK_Return, false, "\r"}};
+  KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  for (const auto &c : cases) {
+    if (c.shift) XTestFakeKeyEvent(display, shift, True, 0);
+    xtest_.key(c.key);
+    if (c.shift) XTestFakeKeyEvent(display, shift, False, 0);
+    vorla_test::process_events();
+    EXPECT_EQ(w_.sent(), c.expected) << XKeysymToString(c.key) << (c.shift ? " with Shift" : "");
+  }
+}
+
 }  // namespace
