@@ -14,6 +14,8 @@
 
 #include <errno.h>
 #include <gdk/gdkkeysyms.h>
+#include <X11/XKBlib.h>
+#include <gdk/gdkx.h>
 #include <string.h>
 
 #include <algorithm>
@@ -81,16 +83,34 @@ bool is_silent(guint keyval) {
   }
 }
 
+// Whether the key's Control chose its symbol (as on the keypad's divide
+// key, whose Control with Alt has a symbol of its own): the server's
+// translation then leaves the key's text as it is. The server's keyboard
+// description says which modifiers a key takes; GDK counts only those
+// that changed the symbol this time.
+bool control_consumed(const GdkEventKey *event) {
+  if (event->hardware_keycode == 0 || event->window == nullptr) return false;
+  unsigned int consumed = 0;
+  KeySym keysym = NoSymbol;
+  return XkbLookupKeySym(
+             GDK_DISPLAY_XDISPLAY(gdk_drawable_get_display(event->window)), event->hardware_keycode,
+             XkbBuildCoreState(event->state & 0xFF, event->group), &consumed, &keysym) &&
+         (consumed & ControlMask);
+}
+
 // The text a key carries, as the X server's keyboard translation gives it
-// in a Latin-1 locale: its character, made a control character by Control.
-std::string key_text(guint keyval, guint state) {
+// in a Latin-1 locale: its character, made a control character by Control
+// unless the key took Control to choose its symbol. The left tab that
+// Shift makes of Tab has no text.
+std::string key_text(const GdkEventKey *event) {
+  guint keyval = event->keyval, state = event->state;
+  if (state & kControl && control_consumed(event)) state &= ~kControl;
   guint c;
   switch (keyval) {
     case GDK_Return:
     case GDK_KP_Enter: c = '\r'; break;
     case GDK_Tab:
-    case GDK_KP_Tab:
-    case GDK_ISO_Left_Tab: c = '\t'; break;
+    case GDK_KP_Tab: c = '\t'; break;
     case GDK_Linefeed: c = '\n'; break;
     case GDK_Escape: c = 033; break;
     default: c = gdk_keyval_to_unicode(keyval); break;
@@ -261,7 +281,7 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
             gtk_im_context_filter_keypress(term->ic, event))
           break;
         if (is_silent(key)) break;
-        out = key_text(key, state);
+        out = key_text(event);
         if (out.empty())
           handled = false;
         else

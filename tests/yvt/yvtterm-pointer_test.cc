@@ -177,4 +177,37 @@ TEST_F(PointerTerm, WheelWithControlDoesNotScroll) {
   EXPECT_EQ(w_.term()->vx->vt.scrollback_offset, 0);
 }
 
+// Keys typed on the keyboard: the text the server's translation gives a
+// key is what the child gets, and a key it gives no text (Shift and Tab
+// makes the left tab, which has none) sends nothing, so that the window
+// may take it to move the focus. Control makes a control character of a
+// key's text, unless the key uses Control itself to choose its symbol, as
+// the keypad's divide key does.
+TEST_F(PointerTerm, TypedKeysSendTheTextTheServerGivesThem) {
+  int x, y;
+  cell_on_screen(w_.term(), 1, 1, &x, &y);
+  xtest_.move(x, y);
+  Display *display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const struct {
+    KeySym key, modifier;
+    std::string expected;
+  } cases[] = {{XK_Tab, 0, "\t"},
+               {XK_Tab, XK_Shift_L, ""},
+               {XK_a, XK_Shift_L, "A"},
+               {XK_Return, 0, "\r"},
+               {XK_a, XK_Control_L, "\001"},
+               {XK_slash, XK_Control_L, "\037"},
+               {XK_KP_Divide, XK_Control_L, "/"},
+               {XK_KP_Divide, 0, "/"}};
+  for (const auto &c : cases) {
+    KeyCode modifier = c.modifier ? XKeysymToKeycode(display, c.modifier) : 0;
+    if (modifier) XTestFakeKeyEvent(display, modifier, True, 0);
+    xtest_.key(c.key);
+    if (modifier) XTestFakeKeyEvent(display, modifier, False, 0);
+    vorla_test::process_events();
+    EXPECT_EQ(w_.sent(), c.expected)
+        << XKeysymToString(c.key) << " with " << (c.modifier ? XKeysymToString(c.modifier) : "-");
+  }
+}
+
 }  // namespace

@@ -160,12 +160,39 @@ void register_accelerator(GtkWidget *item, GtkAccelGroup *accel_group, guint key
 
 void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made);
 
-// A menu label: the mnemonic is taken from the "_"; GTK 2 activates it
-// itself while the menu is shown, and Alt with the letter opens an item of
-// the menu bar through the window's mnemonics.
-GtkWidget *add_label(GtkWidget *item, const gchar *text) {
+// Shows text without its "_" marks ("__" stands for one "_") and with the
+// marked characters underlined through the label's pattern. GTK 2's own
+// parser of marks makes the letter a mnemonic as well, so it is not used.
+void set_underlined_text(GtkWidget *label, const gchar *text) {
+  std::string shown, pattern;
+  for (const gchar *p = text; *p;) {
+    bool marked = false;
+    if (*p == '_' && p[1] == '_') {
+      ++p;
+    } else if (*p == '_' && p[1]) {
+      marked = true;
+      ++p;
+    }
+    const gchar *next = g_utf8_find_next_char(p, nullptr);
+    shown.append(p, size_t(next - p));
+    pattern += marked ? '_' : ' ';
+    p = next;
+  }
+  gtk_label_set_text(GTK_LABEL(label), shown.c_str());
+  gtk_label_set_pattern(GTK_LABEL(label), pattern.c_str());
+}
+
+// A menu label: the letter after the "_" is underlined. With underline
+// accelerators it is the mnemonic: GTK 2 activates it itself while the
+// menu is shown, and Alt with the letter opens an item of the menu bar
+// through the window's mnemonics. Without them the letter is only shown
+// underlined, and typing it chooses nothing.
+GtkWidget *add_label(GtkWidget *item, const gchar *text, bool mnemonic) {
   GtkWidget *label = gtk_accel_label_new("");
-  gtk_label_set_text_with_mnemonic(GTK_LABEL(label), text ? text : "");
+  if (mnemonic)
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), text ? text : "");
+  else
+    set_underlined_text(label, text ? text : "");
   gtk_misc_set_alignment(GTK_MISC(label), 0.0, 0.5);
   gtk_widget_show(label);
   gtk_container_add(GTK_CONTAINER(item), label);
@@ -173,9 +200,34 @@ GtkWidget *add_label(GtkWidget *item, const gchar *text) {
   return label;
 }
 
+// Alt with the letter of an item of a menu chooses it from the window.
+// GTK 2 takes an item's mnemonic only while its menu is shown, so the key
+// goes into the window's accelerator group; through a closure of its own,
+// since an accelerator of the item's own would take the place of the one
+// its label shows. GTK 2 tries a window's accelerators before its focus
+// widget, where GTK 1.2 let the focus widget have the key first: the key
+// is offered to the focus widget before the item is chosen, so that a
+// terminal or an editor keeps its Alt letters.
+gboolean alt_letter_pressed(GtkWidget *item, GObject *acceleratable, guint, GdkModifierType) {
+  if (vorla::destroyed(GTK_OBJECT(item)) ||
+      !gtk_widget_can_activate_accel(item, g_signal_lookup("activate", GTK_TYPE_MENU_ITEM)))
+    return FALSE;
+  GdkEvent *event = gtk_get_current_event();
+  bool taken = event && event->type == GDK_KEY_PRESS && GTK_IS_WINDOW(acceleratable) &&
+               gtk_window_propagate_key_event(GTK_WINDOW(acceleratable), &event->key);
+  if (event) gdk_event_free(event);
+  if (!taken && !vorla::destroyed(GTK_OBJECT(item))) gtk_widget_activate(item);
+  return TRUE;
+}
+
+void add_alt_letter(GtkWidget *item, GtkAccelGroup *accel_group, guint key) {
+  GClosure *closure = g_cclosure_new_object_swap(G_CALLBACK(alt_letter_pressed), G_OBJECT(item));
+  gtk_accel_group_connect(accel_group, key, GDK_MOD1_MASK, GtkAccelFlags(0), closure);
+}
+
 void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
                       GSList **radio_group, VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
-                      gboolean, gint pos) {
+                      gboolean uline_accels, gint pos) {
   if (uiinfo->type == VORLA_APP_UI_ITEM_CONFIGURABLE) vorla_app_ui_configure_configurable(uiinfo);
   GtkWidget *item = nullptr;
   if (is_radio) {
@@ -218,7 +270,12 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
                           : vorla_app_helper_gettext(uiinfo->label);
   // Labels come in the locale's encoding from arrays and catalogues; GTK 2
   // shows only UTF-8.
-  add_label(item, vorla::utf8_text(text ? text : "").c_str());
+  GtkWidget *label = add_label(item, vorla::utf8_text(text ? text : "").c_str(), uline_accels);
+  guint mnemonic = gtk_label_get_mnemonic_keyval(GTK_LABEL(label));
+  bool subtree = uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK;
+  if (uline_accels && accel_group && GTK_IS_MENU(menu_shell) && !subtree &&
+      mnemonic != GDK_VoidSymbol)
+    add_alt_letter(item, accel_group, mnemonic);
   register_accelerator(item, accel_group, uiinfo->accelerator_key, uiinfo->ac_mods);
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
   if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
@@ -402,7 +459,7 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
     topic->name = g_strdup(app);
     topic->path = g_strdup(file.c_str());
     GtkWidget *item = gtk_menu_item_new();
-    add_label(item, vorla::utf8_text(title).c_str());
+    add_label(item, vorla::utf8_text(title).c_str(), true);
     gtk_signal_connect(GTK_OBJECT(item), "activate", GTK_SIGNAL_FUNC(vorla_help_display), topic);
     gtk_signal_connect(GTK_OBJECT(item), "destroy", GTK_SIGNAL_FUNC(free_help_topic), topic);
     gtk_menu_shell_insert(menu_shell, item, pos + *made);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app-test.h"
@@ -74,6 +75,112 @@ TEST_F(AppMenusTest, MnemonicOpensTheMenuAndKeysChooseAnItem) {
   ASSERT_NE(shown_menu(), nullptr);
   send_key(shown_menu(), GDK_p);
   EXPECT_EQ(got, (std::vector<gpointer>{&close, &paste}));
+  vorla_test::destroy(window);
+  seen = nullptr;
+}
+
+// Entries built without underline accelerators keep their underlined
+// letter on show but take no key: a menu bar filled so opens on no Alt and
+// letter, and the items of a radio group choose nothing by their letter.
+TEST_F(AppMenusTest, EntriesWithoutUnderlineAcceleratorsTakeNoLetter) {
+  std::vector<gpointer> got;
+  seen = &got;
+  int open = 0, radio = 0, plain = 0;
+  GtkWidget *window = vorla_app_new("menus", "Menus");
+  VorlaUIInfo radios[] = {item("_Radio", &radio), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo file[] = {entry(VORLA_APP_UI_RADIOITEMS, nullptr, radios), item("_Plain", &plain),
+                        entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), entry(VORLA_APP_UI_ENDOFINFO)};
+  vorla_app_create_menus(VORLA_APP(window), bar);
+  VorlaUIInfo other[] = {item("_Open", &open), entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo other_bar[] = {entry(VORLA_APP_UI_SUBTREE, "_Tools", other),
+                             entry(VORLA_APP_UI_ENDOFINFO)};
+  GtkWidget *plain_bar = gtk_menu_bar_new();
+  vorla_app_fill_menu(GTK_MENU_SHELL(plain_bar), other_bar, VORLA_APP(window)->accel_group, FALSE,
+                      0);
+  gtk_widget_show(plain_bar);
+  vorla_app_set_contents(VORLA_APP(window), plain_bar);
+  vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+  vorla_test::show_and_wait(window);
+
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(GTK_BIN(other_bar[0].widget)->child)), "Tools");
+  send_key(window, GDK_t, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), nullptr);
+
+  send_key(window, GDK_f, GDK_MOD1_MASK);
+  GtkWidget *menu = shown_menu();
+  ASSERT_EQ(menu, gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  send_key(menu, GDK_r);
+  EXPECT_EQ(shown_menu(), menu);
+  EXPECT_TRUE(got.empty());
+  send_key(menu, GDK_p);
+  EXPECT_EQ(shown_menu(), nullptr);
+  EXPECT_EQ(got, std::vector<gpointer>{&plain});
+  vorla_test::destroy(window);
+  seen = nullptr;
+}
+
+gboolean take_alt_keys(GtkWidget *, GdkEventKey *event, int *taken) {
+  if (!(event->state & GDK_MOD1_MASK)) return FALSE;
+  ++*taken;
+  return TRUE;
+}
+
+// Alt with an item's underlined letter chooses the item from the window,
+// with its menu closed, while the item can be chosen and the focus widget
+// does not take the key itself (a terminal sends it on); the item's label
+// still shows the item's own accelerator, and the menu bar keeps its
+// letters.
+TEST_F(AppMenusTest, AltWithAnItemsLetterChoosesItFromTheWindow) {
+  std::vector<gpointer> got;
+  seen = &got;
+  int open = 0, save = 0, taken = 0;
+  GtkWidget *window = vorla_app_new("menus", "Menus");
+  VorlaUIInfo file[] = {item("_Open", &open), item("_Save", &save), entry(VORLA_APP_UI_ENDOFINFO)};
+  file[0].accelerator_key = GDK_o;
+  file[0].ac_mods = GDK_CONTROL_MASK;
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), entry(VORLA_APP_UI_ENDOFINFO)};
+  vorla_app_create_menus(VORLA_APP(window), bar);
+  GtkWidget *box = gtk_vbox_new(FALSE, 0);
+  GtkWidget *text = gtk_entry_new(), *keys = gtk_drawing_area_new();
+  GTK_WIDGET_SET_FLAGS(keys, GTK_CAN_FOCUS);
+  gtk_widget_add_events(keys, GDK_KEY_PRESS_MASK);
+  gtk_widget_set_size_request(keys, 20, 20);
+  g_signal_connect(keys, "key_press_event", G_CALLBACK(take_alt_keys), &taken);
+  gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), keys, FALSE, FALSE, 0);
+  gtk_widget_show_all(box);
+  vorla_app_set_contents(VORLA_APP(window), box);
+  vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+  vorla_test::show_and_wait(window);
+
+  gtk_widget_grab_focus(text);
+  send_key(window, GDK_s, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), nullptr);
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  EXPECT_EQ(got, (std::vector<gpointer>{&save, &open}));
+  gtk_widget_grab_focus(keys);
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(got.size(), 2u);
+  gtk_widget_grab_focus(text);
+  gtk_widget_set_sensitive(file[1].widget, FALSE);
+  send_key(window, GDK_s, GDK_MOD1_MASK);
+  EXPECT_EQ(got.size(), 2u);
+  send_key(window, GDK_f, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  GtkAccelLabel *label = GTK_ACCEL_LABEL(GTK_BIN(file[0].widget)->child);
+  ASSERT_NE(label->accel_string, nullptr);
+  EXPECT_NE(std::string(label->accel_string).find("Ctrl+O"), std::string::npos)
+      << label->accel_string;
+  send_key(shown_menu(), GDK_Escape);
+  EXPECT_EQ(got.size(), 2u);
+  // An item destroyed while a program still holds it is chosen no more.
+  GtkWidget *held = GTK_WIDGET(g_object_ref(file[0].widget));
+  gtk_widget_destroy(held);
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  EXPECT_EQ(got.size(), 2u);
+  g_object_unref(held);
   vorla_test::destroy(window);
   seen = nullptr;
 }

@@ -285,6 +285,35 @@ TEST_F(PopupMenuTest, EscapeReturnsMinusOneAndForgetsTheEarlierChoice) {
   EXPECT_EQ(seen_.size(), 1u);
 }
 
+bool has_underline(GtkWidget *item) {
+  PangoAttrList *attrs =
+      pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(GTK_BIN(item)->child)));
+  if (!attrs) return false;
+  PangoAttrIterator *it = pango_attr_list_get_iterator(attrs);
+  bool found = false;
+  do {
+    PangoAttribute *a = pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE);
+    if (a && reinterpret_cast<PangoAttrInt *>(a)->value != PANGO_UNDERLINE_NONE) found = true;
+  } while (!found && pango_attr_iterator_next(it));
+  pango_attr_iterator_destroy(it);
+  return found;
+}
+
+// A popup is built without underline accelerators: its labels show the
+// marked letter underlined, but typing that letter in the shown popup
+// chooses nothing.
+TEST_F(PopupMenuTest, UnderlinedLettersAreShownButDoNotChoose) {
+  menu_ = vorla_popup_menu_new(items_);
+  for (int i : {0, 2}) {
+    GtkWidget *label = GTK_BIN(items_[i].widget)->child;
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), i == 0 ? "First" : "Third");
+    EXPECT_TRUE(has_underline(items_[i].widget)) << i;
+  }
+  EXPECT_EQ(run_modal({GDK_t, GDK_f, GDK_m, GDK_Escape}, nullptr), -1);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(shown_menu(), nullptr);
+}
+
 TEST_F(PopupMenuTest, ModalPopupThatCannotGrabReturnsAtOnce) {
   menu_ = vorla_popup_menu_new(items_);
   // Another client holds the pointer: the menu cannot be shown.
