@@ -489,6 +489,39 @@ TEST_F(MozRemote, LockWaitIsBounded) {
   EXPECT_TRUE(b.commands().empty());
 }
 
+// A window that claims to be a browser but never answers the command: the
+// wait for the answer is bounded like the wait for the lock, the lock is
+// given back, and a URL then goes to a new browser.
+TEST_F(MozRemote, AnswerWaitIsBounded) {
+  configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\nfilename=/bin/true\n");
+  Window silent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+  const std::string version = "4.76";
+  XChangeProperty(display_, silent, XInternAtom(display_, "_MOZILLA_VERSION", False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char *>(version.data()),
+                  int(version.size()));
+  XSync(display_, False);
+  const std::string gave_up =
+      "vorla-moz-remote: window " + hex(silent) + " did not answer; giving up.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--id", hex(silent), "--remote", "ping"}, 6},
+      {{"--id", hex(silent), "http://example.org/"}, 0},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> argv = {VORLA_MOZ_REMOTE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Child r(argv, env());
+    int status = r.wait_exit(8000);
+    EXPECT_TRUE(exited_with(status, c.status)) << c.args.back() << ": " << r.stderr_text();
+    EXPECT_EQ(r.stderr_text(), gave_up) << c.args.back();
+    EXPECT_FALSE(has_lock(silent)) << c.args.back();
+  }
+  XDestroyWindow(display_, silent);
+  XSync(display_, False);
+}
+
 TEST_F(MozRemote, StolenLockIsReported) {
   Browser b = browser({"--steal-lock"});
   auto r = remote({"--remote", "ping"});
