@@ -210,6 +210,13 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
     XErrorTrap trap;
     desktop = gdk_pixmap_foreign_new(id);
   }
+  // A pixmap of another depth than the window's (another client's lie)
+  // can be neither copied to the window nor read as its pixels.
+  if (desktop != nullptr &&
+      gdk_drawable_get_depth(desktop) != gdk_drawable_get_depth(term->term_window)) {
+    g_object_unref(desktop);
+    desktop = nullptr;
+  }
   if (desktop == nullptr) {
     term->transparent = 0;
     return;

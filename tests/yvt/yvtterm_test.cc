@@ -1258,4 +1258,42 @@ TEST(YvtTermLook, ShadedDesktopBehindAWindowPartlyOffTheScreen) {
   for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
+// Another client's desktop pixmap whose depth is not the window's cannot be
+// copied or read as the window's pixels: the terminal takes it for no
+// desktop background, as it takes a missing one, and GDK has nothing to
+// complain of.
+TEST(YvtTermLook, ADesktopPixmapOfAnotherDepthCountsAsNone) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  Display *other = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+  ASSERT_NE(other, nullptr);
+  Window top = GDK_WINDOW_XID(w.window()->window);
+  Atom pixmap_atom = XInternAtom(other, "_XROOTPMAP_ID", False);
+  struct Case {
+    unsigned int depth;
+    int shaded;
+  } cases[] = {{8, 0}, {8, 1}, {1, 0}, {1, 1}};
+  for (const auto &c : cases) {
+    Pixmap id = XCreatePixmap(other, DefaultRootWindow(other), 64, 64, c.depth);
+    XChangeProperty(other, top, pixmap_atom, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&id), 1);
+    XSync(other, False);
+    vorla_test::LogCapture log;
+    yvt_term_set_background(term, nullptr, 1, c.shaded);
+    gtk_widget_queue_draw(w.widget());
+    vorla_test::process_events();
+    gdk_window_process_all_updates();
+    vorla_test::process_events();
+    EXPECT_EQ(term->transparent, 0) << "depth " << c.depth << " shaded " << c.shaded;
+    for (const auto &r : log.records())
+      ADD_FAILURE() << "depth " << c.depth << " shaded " << c.shaded << ": " << r.domain << ": "
+                    << r.message;
+    XFreePixmap(other, id);
+  }
+  XDeleteProperty(other, top, pixmap_atom);
+  XCloseDisplay(other);
+}
+
 }  // namespace
