@@ -1296,4 +1296,69 @@ TEST(YvtTermLook, ADesktopPixmapOfAnotherDepthCountsAsNone) {
   XCloseDisplay(other);
 }
 
+// The desktop window may be another client's window above the terminal (a
+// window manager's frame or virtual root) that goes when its client ends;
+// the window that carries the background then is found anew.
+TEST(YvtTermLook, TheDesktopWindowIsFoundAgainWhenItsClientDestroysIt) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  Window top = GDK_WINDOW_XID(w.window()->window);
+  Display *other = XOpenDisplay(DisplayString(d));
+  ASSERT_NE(other, nullptr);
+  int width = DisplayWidth(other, DefaultScreen(other));
+  int height = DisplayHeight(other, DefaultScreen(other));
+  Window frame = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, width, height, 0, 0, 0);
+  Pixmap pixmap = XCreatePixmap(other, frame, width, height, DefaultDepth(other, 0));
+  GC gc = XCreateGC(other, pixmap, 0, nullptr);
+  XSetForeground(other, gc, 0xC08040);
+  XFillRectangle(other, pixmap, gc, 0, 0, width, height);
+  XFreeGC(other, gc);
+  XChangeProperty(other, frame, XInternAtom(other, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char *>(&pixmap), 1);
+  XMapWindow(other, frame);
+  XAddToSaveSet(other, top);
+  XReparentWindow(other, top, frame, 20, 20);
+  XSync(other, False);
+  struct Parent {
+    Display *d;
+    Window top, parent;
+  } is = {d, top, frame};
+  auto has_parent = [](void *p) {
+    auto *t = static_cast<Parent *>(p);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(t->d, t->top, &root, &parent, &children, &n)) return false;
+    if (children != nullptr) XFree(children);
+    return parent == t->parent;
+  };
+  ASSERT_TRUE(vorla_test::run_until(has_parent, &is));
+  auto redraw = [&] {
+    gtk_widget_queue_draw(w.widget());
+    vorla_test::process_events();
+    gdk_window_process_all_updates();
+    vorla_test::process_events();
+  };
+  yvt_term_set_background(term, nullptr, 1, 0);
+  redraw();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0xC08040), 0);
+  g_object_unref(shot);
+
+  // The frame's client ends: the frame goes and the terminal's window is
+  // back on the root, which another window above the terminal now tells
+  // the background of.
+  XCloseDisplay(other);
+  is.parent = DefaultRootWindow(d);
+  ASSERT_TRUE(vorla_test::run_until(has_parent, &is));
+  DesktopBackground desktop(0x4080C0, 0x4080C0, top);
+  redraw();
+  EXPECT_EQ(term->transparent, 1);
+  shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0x4080C0), 0);
+  g_object_unref(shot);
+}
+
 }  // namespace
