@@ -147,6 +147,13 @@ bool read_desktop_pixmap(Display *display, Window window, Atom pixmap_atom, Pixm
   return !gone;
 }
 
+// Whether the id names a window (of any client).
+bool is_window(Display *display, XID id) {
+  XWindowAttributes attributes;
+  XErrorTrap trap;
+  return XGetWindowAttributes(display, id, &attributes) != 0;
+}
+
 // The desktop's background pixmap, or None.
 Pixmap desktop_pixmap(YvtTerm *term) {
   Display *display = GDK_WINDOW_XDISPLAY(term->term_window);
@@ -221,10 +228,14 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
   // A pixmap of this process (an application that sets the desktop
   // itself) is known to GDK already: a second wrapper would take its
   // place in GDK's table of ids and, let go, leave the pixmap unknown.
-  GdkPixmap *desktop = GDK_PIXMAP(gdk_pixmap_lookup(id));
-  if (desktop != nullptr) {
-    g_object_ref(desktop);
-  } else {
+  // The id may also name a window (of this process, or another client's
+  // for which a pixmap wrapper would be made all the same): not the
+  // desktop's background.
+  gpointer known = gdk_pixmap_lookup(id);
+  GdkPixmap *desktop = nullptr;
+  if (known != nullptr) {
+    if (GDK_IS_PIXMAP(known)) desktop = GDK_PIXMAP(g_object_ref(known));
+  } else if (!is_window(GDK_WINDOW_XDISPLAY(term->term_window), id)) {
     XErrorTrap trap;
     desktop = gdk_pixmap_foreign_new(id);
   }

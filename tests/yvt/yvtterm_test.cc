@@ -1258,42 +1258,70 @@ TEST(YvtTermLook, ShadedDesktopBehindAWindowPartlyOffTheScreen) {
   for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
+// Another client that names an id of its choice as the desktop's pixmap,
+// on the terminal's toplevel (found before the root).
+class DesktopLiar {
+ public:
+  explicit DesktopLiar(TermWindow &w)
+      : w_(w), other_(XOpenDisplay(gdk_display_get_name(gdk_display_get_default()))) {
+    top_ = GDK_WINDOW_XID(w.window()->window);
+    if (other_ != nullptr) atom_ = XInternAtom(other_, "_XROOTPMAP_ID", False);
+  }
+  ~DesktopLiar() {
+    if (other_ == nullptr) return;
+    XDeleteProperty(other_, top_, atom_);
+    XCloseDisplay(other_);
+  }
+  DesktopLiar(const DesktopLiar &) = delete;
+  DesktopLiar &operator=(const DesktopLiar &) = delete;
+
+  Display *display() { return other_; }
+  Window top() const { return top_; }
+  // Names the id, has the terminal draw its desktop background, and
+  // expects it to take the id for no background, with nothing logged.
+  void expect_none(XID id, int shaded, const std::string &what) {
+    XChangeProperty(other_, top_, atom_, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&id), 1);
+    XSync(other_, False);
+    vorla_test::LogCapture log;
+    yvt_term_set_background(w_.term(), nullptr, 1, shaded);
+    gtk_widget_queue_draw(w_.widget());
+    vorla_test::process_events();
+    gdk_window_process_all_updates();
+    vorla_test::process_events();
+    EXPECT_EQ(w_.term()->transparent, 0) << what;
+    for (const auto &r : log.records())
+      ADD_FAILURE() << what << ": " << r.domain << ": " << r.message;
+  }
+
+ private:
+  TermWindow &w_;
+  Display *other_;
+  Window top_ = None;
+  Atom atom_ = None;
+};
+
 // Another client's desktop pixmap whose depth is not the window's cannot be
 // copied or read as the window's pixels: the terminal takes it for no
 // desktop background, as it takes a missing one, and GDK has nothing to
 // complain of.
 TEST(YvtTermLook, ADesktopPixmapOfAnotherDepthCountsAsNone) {
   TermWindow w;
-  YvtTerm *term = w.term();
-  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+  if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
     GTEST_SKIP() << "no transparency on this visual";
-  Display *other = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+  DesktopLiar liar(w);
+  Display *other = liar.display();
   ASSERT_NE(other, nullptr);
-  Window top = GDK_WINDOW_XID(w.window()->window);
-  Atom pixmap_atom = XInternAtom(other, "_XROOTPMAP_ID", False);
   struct Case {
     unsigned int depth;
     int shaded;
   } cases[] = {{8, 0}, {8, 1}, {1, 0}, {1, 1}};
   for (const auto &c : cases) {
     Pixmap id = XCreatePixmap(other, DefaultRootWindow(other), 64, 64, c.depth);
-    XChangeProperty(other, top, pixmap_atom, XA_PIXMAP, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(&id), 1);
-    XSync(other, False);
-    vorla_test::LogCapture log;
-    yvt_term_set_background(term, nullptr, 1, c.shaded);
-    gtk_widget_queue_draw(w.widget());
-    vorla_test::process_events();
-    gdk_window_process_all_updates();
-    vorla_test::process_events();
-    EXPECT_EQ(term->transparent, 0) << "depth " << c.depth << " shaded " << c.shaded;
-    for (const auto &r : log.records())
-      ADD_FAILURE() << "depth " << c.depth << " shaded " << c.shaded << ": " << r.domain << ": "
-                    << r.message;
+    liar.expect_none(id, c.shaded,
+                     "depth " + std::to_string(c.depth) + " shaded " + std::to_string(c.shaded));
     XFreePixmap(other, id);
   }
-  XDeleteProperty(other, top, pixmap_atom);
-  XCloseDisplay(other);
 }
 
 // The desktop window may be another client's window above the terminal (a
@@ -1359,6 +1387,23 @@ TEST(YvtTermLook, TheDesktopWindowIsFoundAgainWhenItsClientDestroysIt) {
   shot = w.grab_text();
   EXPECT_GT(count_in_cell(shot, term, 3, 3, 0x4080C0), 0);
   g_object_unref(shot);
+}
+
+// _XROOTPMAP_ID may name a window instead of a pixmap: one of the
+// terminal's own process or another client's. Neither is the desktop's
+// background; the terminal takes it for none, without a warning.
+TEST(YvtTermLook, ADesktopPropertyNamingAWindowCountsAsNone) {
+  TermWindow w;
+  if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopLiar liar(w);
+  Display *other = liar.display();
+  ASSERT_NE(other, nullptr);
+  Window foreign =
+      XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 300, 300, 0, 0, 0xC08040);
+  XMapWindow(other, foreign);
+  liar.expect_none(liar.top(), 0, "own window");
+  liar.expect_none(foreign, 0, "another client's window");
 }
 
 }  // namespace
