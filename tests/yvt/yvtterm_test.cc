@@ -326,6 +326,49 @@ TEST(YvtTermKeys, PastedLinesArriveSeparatedByCarriageReturns) {
   EXPECT_EQ(sent, "a\rb");
 }
 
+// The owner of PRIMARY is another client (here a second display
+// connection of GTK's) whose answer is STRING in another format than 8
+// bits: not text, and nothing of it reaches the child.
+struct StringOwner {
+  int format;
+  int answers = 0;
+  static void get(GtkWidget *, GtkSelectionData *data, guint, guint, StringOwner *owner) {
+    owner->answers++;
+    const guint32 items[2] = {0x41424344, 0x45464748};
+    gtk_selection_data_set(data, gdk_atom_intern("STRING", FALSE), owner->format,
+                           reinterpret_cast<const guchar *>(items), sizeof items);
+  }
+};
+
+TEST(YvtTermKeys, AStringAnswerOfAnotherFormatIsNotPasted) {
+  TermWindow w;
+  w.capture();
+  GdkDisplay *peer = gdk_display_open(gdk_display_get_name(gdk_display_get_default()));
+  ASSERT_NE(peer, nullptr);
+  for (int format : {16, 32}) {
+    StringOwner owner{format};
+    GtkWidget *invisible = gtk_invisible_new_for_screen(gdk_display_get_default_screen(peer));
+    gtk_widget_realize(invisible);
+    gtk_selection_add_target(invisible, GDK_SELECTION_PRIMARY, gdk_atom_intern("STRING", FALSE), 0);
+    gtk_signal_connect(GTK_OBJECT(invisible), "selection_get", GTK_SIGNAL_FUNC(StringOwner::get),
+                       &owner);
+    std::string sent;
+    // PRIMARY is shared with the tests beside this one: tried again when
+    // another client took it before the answer.
+    for (int attempt = 0; attempt < 5 && owner.answers == 0; attempt++) {
+      ASSERT_TRUE(gtk_selection_owner_set_for_display(peer, invisible, GDK_SELECTION_PRIMARY,
+                                                      GDK_CURRENT_TIME));
+      EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
+      sent = w.sent_within(1000);
+    }
+    EXPECT_EQ(owner.answers, 1) << "format " << format;
+    EXPECT_EQ(sent, "") << "format " << format;
+    gtk_widget_destroy(invisible);
+  }
+  vorla_test::process_events();
+  gdk_display_close(peer);
+}
+
 // A paste longer than the pty takes at once reaches a real child whole,
 // in order, while the child echoes and the widget keeps reading.
 TEST(YvtTermKeys, ALongPasteReachesTheChildWhole) {
