@@ -299,8 +299,13 @@ Window find_virtual_root(Screen *screen) {
   if (XQueryTree(dpy, root, &root_return, &parent, &children, &n)) {
     for (unsigned int i = 0; i < n; ++i) {
       Property p(dpy, children[i], XA_SWM_VROOT, 1, False, XA_WINDOW);
-      if (p.ok() && p.type == XA_WINDOW && p.format == 32 && p.items >= 1) {
-        vroot = Window(p.longs()[0]);
+      if (!p.ok() || p.type != XA_WINDOW || p.format != 32 || p.items < 1) continue;
+      // A value that names no window (made wrongly, or its window gone) is
+      // no virtual root.
+      XWindowAttributes attributes;
+      Window named = Window(p.longs()[0]);
+      if (named != 0 && XGetWindowAttributes(dpy, named, &attributes)) {
+        vroot = named;
         break;
       }
     }

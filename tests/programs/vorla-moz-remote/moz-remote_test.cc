@@ -372,6 +372,28 @@ TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   EXPECT_TRUE(first.commands().size() == 1 && second.commands().empty());
 }
 
+// A child of the root whose __SWM_VROOT names no window (its client made
+// it wrongly, or the virtual root is gone) is no virtual root: the search
+// goes on from the root and finds the browser there.
+TEST_F(MozRemote, AVirtualRootThatIsNoWindowIsPassedOver) {
+  Browser b = browser();
+  Window root = DefaultRootWindow(display_);
+  Window gone = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display_, gone);
+  Window liar = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom vroot = XInternAtom(display_, "__SWM_VROOT", False);
+  for (Window named : {gone, Window(0)}) {
+    XChangeProperty(display_, liar, vroot, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&named), 1);
+    XSync(display_, False);
+    auto r = remote({"--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 0)) << hex(named) << ": " << r.err;
+  }
+  EXPECT_EQ(b.commands(), (std::vector<std::string>{"ping", "ping"}));
+  XDestroyWindow(display_, liar);
+  XSync(display_, False);
+}
+
 // A window manager's client list is used only when its check property
 // holds exactly one window, on the root and on the check window alike;
 // otherwise the tree is searched, and finds the browser that an empty
