@@ -174,7 +174,11 @@ void _vorla_vorlorb_cookie_setup(Display *display, Window root_window) {
     XUngrabServer(display);
     XFlush(display);
   }
-  if (type == XA_STRING) {
+  // A published cookie longer than the cookie file carries would differ
+  // from the one the user's processes read back from the file, and they
+  // would all be refused: it is replaced like a value of another type.
+  bool adopt = type == XA_STRING && after == 0 && nitems <= vorlorb::kCookieLength;
+  if (adopt) {
     _vorlorb_cookie_setup(value ? reinterpret_cast<const char *>(value) : "");
   } else {
     // NULL only when the set-up failed and said so: nothing to publish.

@@ -489,7 +489,8 @@ void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guin
     g_print("Selection retrieval failed\n");
     return;
   }
-  if (data->type != GDK_SELECTION_TYPE_STRING) {
+  // STRING in 16- or 32-bit items (another client's lie) is no text.
+  if (data->type != GDK_SELECTION_TYPE_STRING || data->format != 8) {
     g_print("Selection \"STRING\" was not returned as strings!\n");
     return;
   }

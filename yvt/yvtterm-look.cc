@@ -108,43 +108,68 @@ bool has_property(Display *display, Window window, Atom property) {
   return type != None;
 }
 
+// The window that carries the desktop's background: the first of the
+// terminal's window and its ancestors that has the marker property, else
+// the root.
+Window find_desktop_window(YvtTerm *term, Atom marker) {
+  Display *display = GDK_WINDOW_XDISPLAY(term->term_window);
+  Window root = DefaultRootWindow(display);
+  Window w = GDK_WINDOW_XID(term->term_window);
+  while (w != 0) {
+    if (has_property(display, w, marker)) return w;
+    if (w == root) break;
+    Window parent = 0, root_return = 0, *children = nullptr;
+    unsigned int count = 0;
+    XErrorTrap trap;
+    if (!XQueryTree(display, w, &root_return, &parent, &children, &count)) break;
+    if (children != nullptr) XFree(children);
+    w = parent;
+  }
+  return root;
+}
+
+// Reads the desktop's pixmap from the window into *pixmap (None when the
+// property is missing or not a pixmap); false when the window is gone.
+bool read_desktop_pixmap(Display *display, Window window, Atom pixmap_atom, Pixmap *pixmap) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  *pixmap = None;
+  gdk_error_trap_push();
+  int status = XGetWindowProperty(display, window, pixmap_atom, 0, 1, False, AnyPropertyType, &type,
+                                  &format, &items, &after, &data);
+  gdk_flush();
+  bool gone = gdk_error_trap_pop() != 0;
+  if (!gone && status == Success && type == XA_PIXMAP && format == 32 && items >= 1)
+    *pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long *>(data));
+  if (data != nullptr) XFree(data);
+  return !gone;
+}
+
+// Whether the id names a window (of any client).
+bool is_window(Display *display, XID id) {
+  XWindowAttributes attributes;
+  XErrorTrap trap;
+  return XGetWindowAttributes(display, id, &attributes) != 0;
+}
+
 // The desktop's background pixmap, or None.
 Pixmap desktop_pixmap(YvtTerm *term) {
   Display *display = GDK_WINDOW_XDISPLAY(term->term_window);
   Atom pixmap_atom = XInternAtom(display, "_XROOTPMAP_ID", True);
   Atom color_atom = XInternAtom(display, "_XROOTCOLOR_PIXEL", True);
   if (pixmap_atom == None && color_atom == None) return None;
-  if (desktop_window == 0) {
-    Atom marker = pixmap_atom != None ? pixmap_atom : color_atom;
-    Window root = DefaultRootWindow(display);
-    Window w = GDK_WINDOW_XID(term->term_window);
-    while (w != 0 && desktop_window == 0) {
-      if (has_property(display, w, marker)) {
-        desktop_window = w;
-        break;
-      }
-      if (w == root) break;
-      Window parent = 0, root_return = 0, *children = nullptr;
-      unsigned int count = 0;
-      XErrorTrap trap;
-      if (!XQueryTree(display, w, &root_return, &parent, &children, &count)) break;
-      if (children != nullptr) XFree(children);
-      w = parent;
-    }
-    if (desktop_window == 0) desktop_window = root;
-  }
+  Atom marker = pixmap_atom != None ? pixmap_atom : color_atom;
+  if (desktop_window == 0) desktop_window = find_desktop_window(term, marker);
   if (pixmap_atom == None) return None;
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char *data = nullptr;
   Pixmap pixmap = None;
-  XErrorTrap trap;
-  if (XGetWindowProperty(display, desktop_window, pixmap_atom, 0, 1, False, AnyPropertyType, &type,
-                         &format, &items, &after, &data) == Success &&
-      type == XA_PIXMAP && format == 32 && items >= 1)
-    pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long *>(data));
-  if (data != nullptr) XFree(data);
+  // The window remembered may be another client's that has gone since (a
+  // window manager's frame or virtual root): it is looked for again.
+  if (!read_desktop_pixmap(display, desktop_window, pixmap_atom, &pixmap)) {
+    desktop_window = find_desktop_window(term, marker);
+    read_desktop_pixmap(display, desktop_window, pixmap_atom, &pixmap);
+  }
   return pixmap;
 }
 
@@ -203,12 +228,23 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
   // A pixmap of this process (an application that sets the desktop
   // itself) is known to GDK already: a second wrapper would take its
   // place in GDK's table of ids and, let go, leave the pixmap unknown.
-  GdkPixmap *desktop = GDK_PIXMAP(gdk_pixmap_lookup(id));
-  if (desktop != nullptr) {
-    g_object_ref(desktop);
-  } else {
+  // The id may also name a window (of this process, or another client's
+  // for which a pixmap wrapper would be made all the same): not the
+  // desktop's background.
+  gpointer known = gdk_pixmap_lookup(id);
+  GdkPixmap *desktop = nullptr;
+  if (known != nullptr) {
+    if (GDK_IS_PIXMAP(known)) desktop = GDK_PIXMAP(g_object_ref(known));
+  } else if (!is_window(GDK_WINDOW_XDISPLAY(term->term_window), id)) {
     XErrorTrap trap;
     desktop = gdk_pixmap_foreign_new(id);
+  }
+  // A pixmap of another depth than the window's (another client's lie)
+  // can be neither copied to the window nor read as its pixels.
+  if (desktop != nullptr &&
+      gdk_drawable_get_depth(desktop) != gdk_drawable_get_depth(term->term_window)) {
+    g_object_unref(desktop);
+    desktop = nullptr;
   }
   if (desktop == nullptr) {
     term->transparent = 0;

@@ -38,9 +38,15 @@ constexpr long kPropertyLength = 16384;
 constexpr size_t kCommandSize = 512;  // with its NUL
 constexpr size_t kHostNameMax = 100;
 
-// How long (in seconds, 1 to 3600) to wait for another client's lock
-// before giving up.
+// How long (in seconds, 1 to 3600) to wait for another client's lock, or
+// for the browser's next answer, before giving up.
 constexpr const char kLockWaitKey[] = "/vorla-moz-remote/Mozilla/lock-wait=30";
+
+// The monotonic time (microseconds) at which a wait that starts now ends.
+gint64 wait_deadline() {
+  return g_get_monotonic_time() +
+         CLAMP(gint64(vorla_config_get_int(kLockWaitKey)), 1, 3600) * G_USEC_PER_SEC;
+}
 
 // A URL comes from documents: the characters the browser reads as the end
 // of an argument or of the command travel percent-escaped, as a URL may
@@ -293,8 +299,13 @@ Window find_virtual_root(Screen *screen) {
   if (XQueryTree(dpy, root, &root_return, &parent, &children, &n)) {
     for (unsigned int i = 0; i < n; ++i) {
       Property p(dpy, children[i], XA_SWM_VROOT, 1, False, XA_WINDOW);
-      if (p.ok() && p.type == XA_WINDOW && p.format == 32 && p.items >= 1) {
-        vroot = Window(p.longs()[0]);
+      if (!p.ok() || p.type != XA_WINDOW || p.format != 32 || p.items < 1) continue;
+      // A value that names no window (made wrongly, or its window gone) is
+      // no virtual root.
+      XWindowAttributes attributes;
+      Window named = Window(p.longs()[0]);
+      if (named != 0 && XGetWindowAttributes(dpy, named, &attributes)) {
+        vroot = named;
         break;
       }
     }
@@ -384,8 +395,7 @@ gboolean mozilla_remote_obtain_lock(Display *dpy, Window window) {
     }
     lock_data = "pid" + std::to_string(getpid()) + "@" + host;
   }
-  gint64 wait = CLAMP(gint64(vorla_config_get_int(kLockWaitKey)), 1, 3600) * G_USEC_PER_SEC;
-  gint64 deadline = g_get_monotonic_time() + wait;
+  gint64 deadline = wait_deadline();
   bool locked = false, waited = false;
   while (!locked) {
     XGrabServer(dpy);
@@ -522,18 +532,26 @@ int mozilla_remote_command(Display *dpy, Window window, const char *command, gbo
     fprintf(stderr, "%s: window 0x%x was destroyed.\n", kProgram, unsigned(window));
     return 6;
   }
+  // A window that never answers (its browser hangs, or it only claims to
+  // be one) ends the wait as a failed delivery; each answer that asks to
+  // wait on starts the wait anew.
   int status = 0;
+  gint64 deadline = wait_deadline();
   for (;;) {
     XEvent event;
-    if (!next_event(dpy, &event, 0)) return 6;
+    if (!next_event(dpy, &event, deadline)) {
+      fprintf(stderr, "%s: window 0x%x did not answer; giving up.\n", kProgram, unsigned(window));
+      return 6;
+    }
     if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
       fprintf(stderr, "%s: window 0x%x was destroyed.\n", kProgram, unsigned(window));
       return 6;
     }
     if (event.type == PropertyNotify && event.xproperty.state == PropertyNewValue &&
-        event.xproperty.window == window && event.xproperty.atom == XA_MOZILLA_RESPONSE &&
-        read_answer(dpy, window, &status) == Answer::kDone)
-      return status;
+        event.xproperty.window == window && event.xproperty.atom == XA_MOZILLA_RESPONSE) {
+      if (read_answer(dpy, window, &status) == Answer::kDone) return status;
+      deadline = wait_deadline();
+    }
   }
 }
 

@@ -232,4 +232,20 @@ TEST_F(CookieExchange, EmptyPublishedCookieEndsTheProcessAndSparesTheFile) {
   EXPECT_EQ(property(), "STRING/8:");
 }
 
+// A published cookie that the cookie file cannot carry whole (the user's
+// processes read at most 63 characters from it) would leave the exchanging
+// process refusing every process that starts from the file; such a value
+// is replaced like one of another type, and the file's processes are
+// admitted.
+TEST_F(CookieExchange, PublishedCookieLongerThanTheFileHoldsIsReplaced) {
+  write_cookie("the-file-cookie");
+  set_property(XA_STRING, std::string(100, 'x'));
+  Child server({VORLA_ORB_PEER, "serve", "--exchange-first"}, {env(), "DISPLAY=" + x_.name()});
+  std::string ior;
+  ASSERT_TRUE(server.read_line(&ior)) << server.stderr_text();
+  EXPECT_EQ(property(), "STRING/8:the-file-cookie");
+  EXPECT_EQ(vorla_test::read_file(file()), "the-file-cookie");
+  EXPECT_EQ(run({VORLA_ORB_PEER, "call", ior, "supports", "yes"}, {env()}).out, "true\n");
+}
+
 }  // namespace

@@ -341,6 +341,49 @@ TEST(YvtTermKeys, PastedLinesArriveSeparatedByCarriageReturns) {
   EXPECT_EQ(sent, "a\rb");
 }
 
+// The owner of PRIMARY is another client (here a second display
+// connection of GTK's) whose answer is STRING in another format than 8
+// bits: not text, and nothing of it reaches the child.
+struct StringOwner {
+  int format;
+  int answers = 0;
+  static void get(GtkWidget *, GtkSelectionData *data, guint, guint, StringOwner *owner) {
+    owner->answers++;
+    const guint32 items[2] = {0x41424344, 0x45464748};
+    gtk_selection_data_set(data, gdk_atom_intern("STRING", FALSE), owner->format,
+                           reinterpret_cast<const guchar *>(items), sizeof items);
+  }
+};
+
+TEST(YvtTermKeys, AStringAnswerOfAnotherFormatIsNotPasted) {
+  TermWindow w;
+  w.capture();
+  GdkDisplay *peer = gdk_display_open(gdk_display_get_name(gdk_display_get_default()));
+  ASSERT_NE(peer, nullptr);
+  for (int format : {16, 32}) {
+    StringOwner owner{format};
+    GtkWidget *invisible = gtk_invisible_new_for_screen(gdk_display_get_default_screen(peer));
+    gtk_widget_realize(invisible);
+    gtk_selection_add_target(invisible, GDK_SELECTION_PRIMARY, gdk_atom_intern("STRING", FALSE), 0);
+    gtk_signal_connect(GTK_OBJECT(invisible), "selection_get", GTK_SIGNAL_FUNC(StringOwner::get),
+                       &owner);
+    std::string sent;
+    // PRIMARY is shared with the tests beside this one: tried again when
+    // another client took it before the answer.
+    for (int attempt = 0; attempt < 5 && owner.answers == 0; attempt++) {
+      ASSERT_TRUE(gtk_selection_owner_set_for_display(peer, invisible, GDK_SELECTION_PRIMARY,
+                                                      GDK_CURRENT_TIME));
+      EXPECT_TRUE(w.key(GDK_Insert, GDK_SHIFT_MASK));
+      sent = w.sent_within(1000);
+    }
+    EXPECT_EQ(owner.answers, 1) << "format " << format;
+    EXPECT_EQ(sent, "") << "format " << format;
+    gtk_widget_destroy(invisible);
+  }
+  vorla_test::process_events();
+  gdk_display_close(peer);
+}
+
 // A paste longer than the pty takes at once reaches a real child whole,
 // in order, while the child echoes and the widget keeps reading.
 TEST(YvtTermKeys, ALongPasteReachesTheChildWhole) {
@@ -1406,6 +1449,154 @@ TEST(YvtTermLook, ShadedDesktopBehindAWindowPartlyOffTheScreen) {
   g_object_unref(shot);
   EXPECT_EQ(log.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
   for (const auto &r : log.records()) ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
+// Another client that names an id of its choice as the desktop's pixmap,
+// on the terminal's toplevel (found before the root).
+class DesktopLiar {
+ public:
+  explicit DesktopLiar(TermWindow &w)
+      : w_(w), other_(XOpenDisplay(gdk_display_get_name(gdk_display_get_default()))) {
+    top_ = GDK_WINDOW_XID(w.window()->window);
+    if (other_ != nullptr) atom_ = XInternAtom(other_, "_XROOTPMAP_ID", False);
+  }
+  ~DesktopLiar() {
+    if (other_ == nullptr) return;
+    XDeleteProperty(other_, top_, atom_);
+    XCloseDisplay(other_);
+  }
+  DesktopLiar(const DesktopLiar &) = delete;
+  DesktopLiar &operator=(const DesktopLiar &) = delete;
+
+  Display *display() { return other_; }
+  Window top() const { return top_; }
+  // Names the id, has the terminal draw its desktop background, and
+  // expects it to take the id for no background, with nothing logged.
+  void expect_none(XID id, int shaded, const std::string &what) {
+    XChangeProperty(other_, top_, atom_, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&id), 1);
+    XSync(other_, False);
+    vorla_test::LogCapture log;
+    yvt_term_set_background(w_.term(), nullptr, 1, shaded);
+    gtk_widget_queue_draw(w_.widget());
+    vorla_test::process_events();
+    gdk_window_process_all_updates();
+    vorla_test::process_events();
+    EXPECT_EQ(w_.term()->transparent, 0) << what;
+    for (const auto &r : log.records())
+      ADD_FAILURE() << what << ": " << r.domain << ": " << r.message;
+  }
+
+ private:
+  TermWindow &w_;
+  Display *other_;
+  Window top_ = None;
+  Atom atom_ = None;
+};
+
+// Another client's desktop pixmap whose depth is not the window's cannot be
+// copied or read as the window's pixels: the terminal takes it for no
+// desktop background, as it takes a missing one, and GDK has nothing to
+// complain of.
+TEST(YvtTermLook, ADesktopPixmapOfAnotherDepthCountsAsNone) {
+  TermWindow w;
+  if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopLiar liar(w);
+  Display *other = liar.display();
+  ASSERT_NE(other, nullptr);
+  struct Case {
+    unsigned int depth;
+    int shaded;
+  } cases[] = {{8, 0}, {8, 1}, {1, 0}, {1, 1}};
+  for (const auto &c : cases) {
+    Pixmap id = XCreatePixmap(other, DefaultRootWindow(other), 64, 64, c.depth);
+    liar.expect_none(id, c.shaded,
+                     "depth " + std::to_string(c.depth) + " shaded " + std::to_string(c.shaded));
+    XFreePixmap(other, id);
+  }
+}
+
+// The desktop window may be another client's window above the terminal (a
+// window manager's frame or virtual root) that goes when its client ends;
+// the window that carries the background then is found anew.
+TEST(YvtTermLook, TheDesktopWindowIsFoundAgainWhenItsClientDestroysIt) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  Window top = GDK_WINDOW_XID(w.window()->window);
+  Display *other = XOpenDisplay(DisplayString(d));
+  ASSERT_NE(other, nullptr);
+  int width = DisplayWidth(other, DefaultScreen(other));
+  int height = DisplayHeight(other, DefaultScreen(other));
+  Window frame = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, width, height, 0, 0, 0);
+  Pixmap pixmap = XCreatePixmap(other, frame, width, height, DefaultDepth(other, 0));
+  GC gc = XCreateGC(other, pixmap, 0, nullptr);
+  XSetForeground(other, gc, 0xC08040);
+  XFillRectangle(other, pixmap, gc, 0, 0, width, height);
+  XFreeGC(other, gc);
+  XChangeProperty(other, frame, XInternAtom(other, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char *>(&pixmap), 1);
+  XMapWindow(other, frame);
+  XAddToSaveSet(other, top);
+  XReparentWindow(other, top, frame, 20, 20);
+  XSync(other, False);
+  struct Parent {
+    Display *d;
+    Window top, parent;
+  } is = {d, top, frame};
+  auto has_parent = [](void *p) {
+    auto *t = static_cast<Parent *>(p);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(t->d, t->top, &root, &parent, &children, &n)) return false;
+    if (children != nullptr) XFree(children);
+    return parent == t->parent;
+  };
+  ASSERT_TRUE(vorla_test::run_until(has_parent, &is));
+  auto redraw = [&] {
+    gtk_widget_queue_draw(w.widget());
+    vorla_test::process_events();
+    gdk_window_process_all_updates();
+    vorla_test::process_events();
+  };
+  yvt_term_set_background(term, nullptr, 1, 0);
+  redraw();
+  GdkPixbuf *shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0xC08040), 0);
+  g_object_unref(shot);
+
+  // The frame's client ends: the frame goes and the terminal's window is
+  // back on the root, which another window above the terminal now tells
+  // the background of.
+  XCloseDisplay(other);
+  is.parent = DefaultRootWindow(d);
+  ASSERT_TRUE(vorla_test::run_until(has_parent, &is));
+  DesktopBackground desktop(0x4080C0, 0x4080C0, top);
+  redraw();
+  EXPECT_EQ(term->transparent, 1);
+  shot = w.grab_text();
+  EXPECT_GT(count_in_cell(shot, term, 3, 3, 0x4080C0), 0);
+  g_object_unref(shot);
+}
+
+// _XROOTPMAP_ID may name a window instead of a pixmap: one of the
+// terminal's own process or another client's. Neither is the desktop's
+// background; the terminal takes it for none, without a warning.
+TEST(YvtTermLook, ADesktopPropertyNamingAWindowCountsAsNone) {
+  TermWindow w;
+  if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
+    GTEST_SKIP() << "no transparency on this visual";
+  DesktopLiar liar(w);
+  Display *other = liar.display();
+  ASSERT_NE(other, nullptr);
+  Window foreign =
+      XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 300, 300, 0, 0, 0xC08040);
+  XMapWindow(other, foreign);
+  liar.expect_none(liar.top(), 0, "own window");
+  liar.expect_none(foreign, 0, "another client's window");
 }
 
 }  // namespace

@@ -372,6 +372,28 @@ TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   EXPECT_TRUE(first.commands().size() == 1 && second.commands().empty());
 }
 
+// A child of the root whose __SWM_VROOT names no window (its client made
+// it wrongly, or the virtual root is gone) is no virtual root: the search
+// goes on from the root and finds the browser there.
+TEST_F(MozRemote, AVirtualRootThatIsNoWindowIsPassedOver) {
+  Browser b = browser();
+  Window root = DefaultRootWindow(display_);
+  Window gone = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display_, gone);
+  Window liar = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom vroot = XInternAtom(display_, "__SWM_VROOT", False);
+  for (Window named : {gone, Window(0)}) {
+    XChangeProperty(display_, liar, vroot, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&named), 1);
+    XSync(display_, False);
+    auto r = remote({"--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 0)) << hex(named) << ": " << r.err;
+  }
+  EXPECT_EQ(b.commands(), (std::vector<std::string>{"ping", "ping"}));
+  XDestroyWindow(display_, liar);
+  XSync(display_, False);
+}
+
 // A window manager's client list is used only when its check property
 // holds exactly one window, on the root and on the check window alike;
 // otherwise the tree is searched, and finds the browser that an empty
@@ -487,6 +509,39 @@ TEST_F(MozRemote, LockWaitIsBounded) {
                        "vorla-moz-remote: window " +
                        hex(b.window) + " is still locked by pid1@other; giving up.\n");
   EXPECT_TRUE(b.commands().empty());
+}
+
+// A window that claims to be a browser but never answers the command: the
+// wait for the answer is bounded like the wait for the lock, the lock is
+// given back, and a URL then goes to a new browser.
+TEST_F(MozRemote, AnswerWaitIsBounded) {
+  configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\nfilename=/bin/true\n");
+  Window silent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+  const std::string version = "4.76";
+  XChangeProperty(display_, silent, XInternAtom(display_, "_MOZILLA_VERSION", False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char *>(version.data()),
+                  int(version.size()));
+  XSync(display_, False);
+  const std::string gave_up =
+      "vorla-moz-remote: window " + hex(silent) + " did not answer; giving up.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--id", hex(silent), "--remote", "ping"}, 6},
+      {{"--id", hex(silent), "http://example.org/"}, 0},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> argv = {VORLA_MOZ_REMOTE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Child r(argv, env());
+    int status = r.wait_exit(8000);
+    EXPECT_TRUE(exited_with(status, c.status)) << c.args.back() << ": " << r.stderr_text();
+    EXPECT_EQ(r.stderr_text(), gave_up) << c.args.back();
+    EXPECT_FALSE(has_lock(silent)) << c.args.back();
+  }
+  XDestroyWindow(display_, silent);
+  XSync(display_, False);
 }
 
 TEST_F(MozRemote, StolenLockIsReported) {
