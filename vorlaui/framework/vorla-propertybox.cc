@@ -36,21 +36,24 @@ void global_apply(VorlaPropertyBox *box) {
   // its pages and buttons are gone, and applying stops.
   g_object_ref(box);
   g_object_ref(notebook);
+  // A handler may add or remove pages, before the page it applies or after
+  // it: the walk starts again at the first page after each apply and
+  // passes over the pages it has seen, so that each page is seen once, in
+  // the notebook's order as it stands. The pages seen are held until the
+  // end, so that no page freed meanwhile lends its address to a new one.
+  GSList *seen = nullptr;
   bool gone = false;
   for (gint i = 0; !gone && i < gtk_notebook_get_n_pages(notebook); ++i) {
     GtkWidget *page = gtk_notebook_get_nth_page(notebook, i);
+    if (g_slist_find(seen, page)) continue;
+    seen = g_slist_prepend(seen, g_object_ref(page));
     if (!g_object_get_data(G_OBJECT(page), kDirtyKey)) continue;
-    g_object_ref(page);
     gtk_signal_emit(GTK_OBJECT(box), klass_signals[APPLY], i);
     g_object_set_data(G_OBJECT(page), kDirtyKey, GINT_TO_POINTER(FALSE));
-    // A handler may have added or removed pages: the walk goes on after
-    // the page just applied, where it is now; one it removed left the
-    // page after it at its number.
-    gint now = gtk_notebook_page_num(notebook, page);
-    i = now >= 0 ? now : i - 1;
-    g_object_unref(page);
+    i = -1;
     gone = vorla::destroyed(GTK_OBJECT(box));
   }
+  g_slist_free_full(seen, g_object_unref);
   if (!gone) gtk_signal_emit(GTK_OBJECT(box), klass_signals[APPLY], -1);
   if (!vorla::destroyed(GTK_OBJECT(box))) set_buttons_sensitive(box, FALSE);
   g_object_unref(notebook);

@@ -249,6 +249,32 @@ TEST_F(PropertyBoxTest, ApplyHandlerMayRemoveOrAddPages) {
   }
 }
 
+// The handler of a later page may take out that page and one before it:
+// the changed page that followed them is still applied, under its new
+// number, and left unmarked.
+TEST_F(PropertyBoxTest, ApplyHandlerMayRemoveItsPageAndAnEarlierOne) {
+  vorla_preferences_set_property_box_button_apply(TRUE);
+  VorlaPropertyBox *box = make(4);
+  for (int page : {2, 1, 0}) change_page(page);
+  GtkWidget *third = gtk_notebook_get_nth_page(GTK_NOTEBOOK(box->notebook), 2);
+  int applies = 0;
+  g_signal_connect(box, "apply", G_CALLBACK(+[](VorlaPropertyBox *b, gint page, int *n) {
+                     if (page < 0 || ++*n != 2) return;
+                     GtkNotebook *nb = GTK_NOTEBOOK(b->notebook);
+                     gtk_notebook_remove_page(nb, page);
+                     gtk_notebook_remove_page(nb, 0);
+                   }),
+                   &applies);
+  applied_.clear();
+  click(box->apply_button);
+  EXPECT_EQ(applied_, (std::vector<gint>{0, 1, 0, -1}));
+  EXPECT_EQ(gtk_notebook_get_nth_page(GTK_NOTEBOOK(box->notebook), 0), third);
+  EXPECT_FALSE(dirty(0));
+  EXPECT_FALSE(dirty(1));
+  gtk_widget_destroy(GTK_WIDGET(box));
+  EXPECT_EQ(box_, nullptr);
+}
+
 // A program may hold its box past the user's closing it, and its pages'
 // code may still report a change or add a page. The notebook and the
 // buttons went with the box: the closed box marks nothing and takes no
