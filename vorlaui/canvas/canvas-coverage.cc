@@ -45,14 +45,23 @@ class Cells {
   void add_line(double xa, double ya, double xb, double yb, float sign) {
     if (yb <= 0 || ya >= height_) return;
     // Where the line crosses a row's edge, and where it ends, follow from
-    // its upper end and its slope.
+    // its upper end and its slope. Where that is beyond a double (the
+    // line's ends nearly the whole range of numbers apart, or the line all
+    // but level), the share of its height gives the place instead, which
+    // stays between its ends.
     double dxdy = (xb - xa) / (yb - ya);
+    auto x_at = [&](double y) {
+      double x = xa + (y - ya) * dxdy;
+      if (isfinite(x)) return x;
+      double t = (y - ya) / (yb - ya);
+      return xa * (1 - t) + xb * t;
+    };
     double y = std::max(ya, 0.0), end = std::min(yb, static_cast<double>(height_));
-    double x = y == ya ? xa : xa + (y - ya) * dxdy;
+    double x = y == ya ? xa : x_at(y);
     int row = static_cast<int>(y);
     while (y < end) {
       double ny = std::min(static_cast<double>(row + 1), end);
-      double nx = xa + (ny - ya) * dxdy;
+      double nx = x_at(ny);
       add_piece(row, x, nx, static_cast<float>((ny - y)) * sign);
       x = nx;
       y = ny;
@@ -171,6 +180,9 @@ void add_path(Cells &cells, const ArtSVP *svp, int x0, int y0, int x1, int y1) {
       const ArtPoint &a = seg.points[j], &b = seg.points[j + 1];
       if (b.y <= y0) continue;
       if (a.y >= y1) break;
+      // A point that is not a number, or is infinite, has no place: its
+      // lines add nothing (and would make no column to add to).
+      if (!isfinite(a.x) || !isfinite(a.y) || !isfinite(b.x) || !isfinite(b.y)) continue;
       if (b.y > a.y) cells.add_line(a.x - x0, a.y - y0, b.x - x0, b.y - y0, sign);
     }
   }

@@ -31,9 +31,6 @@ inline Date parse_date(const char *text, const Date &fallback) {
   return d;
 }
 
-// The day the date means when its month or day is beyond its range: it
-// runs on into the following (or back into the preceding) months, as
-// mktime counts it. A date mktime cannot count stays as it is.
 // A number within the int range, the nearest end for one beyond it.
 inline int within_int(long long n) {
   return n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : int(n);
@@ -48,6 +45,9 @@ inline void put_date(const Date &d, struct tm *tm) {
   tm->tm_mday = d.day;
 }
 
+// The day the date means when its month or day is beyond its range: it
+// runs on into the following (or back into the preceding) months, as
+// mktime counts it.
 inline Date normalised(const Date &d) {
   struct tm tm = {};
   put_date(d, &tm);

@@ -473,6 +473,66 @@ TEST(CanvasCoverage, CornersMeetingInAPixelLeaveNoSpeck) {
   art_svp_free(svp);
 }
 
+// A path of the given lines, each a segment of two points going down (dir
+// 1) or up: a copy, freed with art_svp_free.
+struct Line {
+  ArtPoint a, b;
+  int dir;
+};
+
+ArtSVP *path_of_lines(const std::vector<Line> &lines) {
+  int n = static_cast<int>(lines.size());
+  auto *svp = static_cast<ArtSVP *>(art_alloc(sizeof(ArtSVP) + (n - 1) * sizeof(ArtSVPSeg)));
+  svp->n_segs = n;
+  for (int i = 0; i < n; ++i) {
+    ArtSVPSeg &seg = svp->segs[i];
+    seg.n_points = 2;
+    seg.dir = lines[i].dir;
+    seg.points = art_new(ArtPoint, 2);
+    seg.points[0] = lines[i].a;
+    seg.points[1] = lines[i].b;
+    // A box taking in the whole tile, so that every line is looked at.
+    seg.bbox = {-1e9, std::min(lines[i].a.y, lines[i].b.y), 1e9,
+                std::max(lines[i].a.y, lines[i].b.y)};
+  }
+  return svp;
+}
+
+// Lines far beyond any pixel, or with points that are not numbers, are
+// read without writing outside the tile, and the rest of the path still
+// paints: here the square (4, 2)-(12, 10) beside lines of no picture, or
+// of pairs that cancel each other.
+TEST(CanvasCoverage, LinesOfNoPlaceLeaveTheRestOfThePath) {
+  const double kHuge = 1.7e308;
+  const std::vector<Line> square = {{{4, 2}, {4, 10}, 1}, {{12, 2}, {12, 10}, 0}};
+  const struct {
+    const char *name;
+    std::vector<Line> more;
+  } cases[] = {
+      {"crossing the tile from one end of the numbers to the other",
+       {{{kHuge, 0}, {-kHuge, 12}, 1}, {{kHuge, 0}, {-kHuge, 12}, 0}}},
+      {"from the far right to a point in the tile",
+       {{{kHuge, 1}, {3, 9}, 1}, {{kHuge, 1}, {3, 9}, 0}}},
+      {"with a point not a number", {{{NAN, 1}, {5, 9}, 1}}},
+      {"with an infinite point", {{{INFINITY, 1}, {6, 9}, 1}, {{-INFINITY, 3}, {6, 8}, 0}}},
+  };
+  for (const auto &c : cases) {
+    std::vector<Line> lines = square;
+    lines.insert(lines.end(), c.more.begin(), c.more.end());
+    ArtSVP *svp = path_of_lines(lines);
+    std::vector<art_u8> pixels(16 * 12 * 3, 0xff);
+    VorlaCanvasBuf buf = {pixels.data(), 16 * 3, {0, 0, 16, 12}, 0xffffff, 0, 1};
+    vorla_canvas_render_svp(&buf, svp, 0x000000ff);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        bool inside = x >= 4 && x < 12 && y >= 2 && y < 10;
+        EXPECT_EQ(pixels[(y * 16 + x) * 3], inside ? 0 : 0xff)
+            << c.name << ": pixel (" << x << ", " << y << ")";
+      }
+    art_svp_free(svp);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The paths of the canvas's own items
 

@@ -245,11 +245,6 @@ TEST_F(EntryTest, WithoutHistoryIdOrApplicationIdTheStoreIsUntouched) {
   EXPECT_EQ(stored("x"), (Texts{"stored"}));
 }
 
-// The store ends a section's name at its first "/" and reads an "=" as the
-// start of a default, so a history id holding either names no section of
-// its own: "dir/sub" would be kept among the keys of "dir", where cleaning
-// one history removes the other. Such a history stays in memory, with a
-// warning, and the store is left as it was.
 TEST_F(EntryTest, FailedChecksNameTheArgument) {
   vorla_test::LogCapture log;
   vorla_entry_prepend_history(nullptr, TRUE, "t");
