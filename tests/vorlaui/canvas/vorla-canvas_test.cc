@@ -1148,6 +1148,9 @@ VorlaCanvasItem *shape(VorlaCanvasGroup *group, bool ellipse, double x1, double 
       "y1", y1, "x2", x2, "y2", y2, "fill_color_rgba", (rgb << 8) | 0xff, NULL);
 }
 
+// The colour of marks drawn into the window by the tests, not the canvas.
+constexpr guint32 kMark = 0xff00ff;
+
 // The largest difference of a colour component between the last paint and
 // a full repaint of the whole window.
 int difference_from_full_repaint(CanvasWindow &w) {
@@ -1192,6 +1195,62 @@ TEST_P(CanvasRepaint, AnItemMovedAcrossTileEdgesRepaintsBothPlaces) {
   EXPECT_EQ(w.at(482, 104), 0x00ff00u);
   EXPECT_EQ(w.at(560, 170), 0x0000ffu);
   EXPECT_EQ(difference_from_full_repaint(w), 0);
+}
+
+// Marks window pixels behind the canvas's back, in a colour no item has:
+// a repaint that reaches a marked pixel paints it over.
+void mark(CanvasWindow &w, const std::vector<std::pair<int, int>> &points) {
+  GdkGC *gc = gdk_gc_new(w.bin());
+  gdk_rgb_gc_set_foreground(gc, kMark);
+  for (auto [x, y] : points) gdk_draw_point(w.bin(), gc, x, y);
+  g_object_unref(gc);
+  gdk_flush();
+}
+
+// Two small items of one tile, far apart, moved a pixel each, repaint
+// their old and new places only: pixels of the tile beyond and between
+// them keep what they showed.
+TEST_P(CanvasRepaint, SmallMovesRepaintOnlyTheirAreas) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  VorlaCanvasItem *a = shape(w.root(), false, 20, 20, 30, 30, 0xff0000);
+  VorlaCanvasItem *b = shape(w.root(), false, 200, 40, 210, 50, 0x00ff00);
+  w.paint();
+  const std::vector<std::pair<int, int>> beyond = {{40, 25},  {25, 40},  {100, 30},
+                                                   {150, 45}, {200, 20}, {220, 45}};
+  mark(w, beyond);
+  vorla_canvas_item_move(a, 1, 1);
+  vorla_canvas_item_move(b, 1, 1);
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), w.background());
+  EXPECT_EQ(w.at(30, 30), 0xff0000u);
+  EXPECT_EQ(w.at(200, 40), w.background());
+  EXPECT_EQ(w.at(210, 50), 0x00ff00u);
+  for (auto [x, y] : beyond) EXPECT_EQ(w.at(x, y), kMark) << x << "," << y;
+}
+
+// Items over the whole window move a pixel each: nearly every tile is
+// dirty and is painted as one rectangle. Every pixel of their old and new
+// places is repainted (the marks there are gone), and the picture is a
+// full repaint's.
+TEST_P(CanvasRepaint, AMoveOverNearlyAllTheWindowRepaintsAllItDirtied) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  std::vector<VorlaCanvasItem *> items;
+  std::vector<std::pair<int, int>> dirtied;
+  for (int y = 2; y < 200; y += 32)
+    for (int x = 2; x < 600; x += 32) {
+      guint32 rgb = ((x * 5) & 0xff) << 16 | ((y * 3) & 0xff) << 8 | 0x40;
+      items.push_back(shape(w.root(), items.size() % 2 == 1, x, y, x + 28, y + 28, rgb));
+      for (int dx : {2, 14, 26})
+        if (x + dx < 600 && y + 14 < 200) dirtied.push_back({x + dx, y + 14});
+    }
+  w.paint();
+  mark(w, dirtied);
+  for (VorlaCanvasItem *item : items) vorla_canvas_item_move(item, 1, 1);
+  w.paint();
+  for (auto [x, y] : dirtied) EXPECT_NE(w.at(x, y), kMark) << x << "," << y;
+  EXPECT_LE(difference_from_full_repaint(w), aa ? 2 : 0);
 }
 
 // Many overlapping items of both kinds move, big steps and small, and
