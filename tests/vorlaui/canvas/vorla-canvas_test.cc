@@ -8,6 +8,7 @@
 #include <libart_lgpl/art_rgb_svp.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_svp_vpath_stroke.h>
 #include <libart_lgpl/art_svp_wind.h>
 #include <libart_lgpl/art_uta.h>
 #include <libart_lgpl/art_uta_rect.h>
@@ -905,6 +906,20 @@ bool queued_area_holds_ink(VorlaCanvas *c, const ArtSVP *svp, int w, int h) {
   return true;
 }
 
+// Gives the canvas (600 x 450) the path, checks the area it queues for
+// it, then takes the path away again; whether the area held its ink.
+bool path_queues_its_ink(VorlaCanvas *c, ArtSVP *svp) {
+  vorla_canvas_update_now(c);
+  ArtSVP *path = nullptr;
+  vorla_canvas_update_svp(c, &path, svp);
+  bool held = c->redraw_pending;
+  EXPECT_TRUE(held) << "nothing queued";
+  held = held && queued_area_holds_ink(c, path, 600, 450);
+  vorla_canvas_update_svp(c, &path, nullptr);
+  vorla_canvas_update_now(c);
+  return held;
+}
+
 // The area queued for a path holds every pixel its anti-aliased edges
 // touch, also where two edges cross one microtile (libart's microtile
 // array of this pentagon leaves out most of the long edge's run through
@@ -935,14 +950,45 @@ TEST(CanvasPaths, TheQueuedAreaHoldsEveryPixelThePathInks) {
     ArtSVP *svp = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
     art_svp_free(raw);
     art_svp_free(uncrossed);
-    vorla_canvas_update_now(c);
-    ArtSVP *path = nullptr;
-    vorla_canvas_update_svp(c, &path, svp);
-    ASSERT_TRUE(c->redraw_pending);
-    bool held = queued_area_holds_ink(c, path, 600, 450);
-    vorla_canvas_update_svp(c, &path, nullptr);
-    vorla_canvas_update_now(c);
-    if (!held) {
+    if (!path_queues_its_ink(c, svp)) {
+      ADD_FAILURE() << "round " << round;
+      break;
+    }
+  }
+}
+
+// A small path (within 2 x 2 microtiles) queues its box: every pixel it
+// inks is in it, across the microtiles' lines and at fractions of pixels,
+// for pentagons and thin strokes alike.
+TEST(CanvasPaths, TheQueuedBoxOfASmallPathHoldsEveryPixelItInks) {
+  CanvasWindow w(true, 600, 450);
+  VorlaCanvas *c = w.canvas();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> off(-12, 12);
+  std::uniform_int_distribution<int> utile(2, 12);
+  for (int round = 0; round < 80; ++round) {
+    // Around a corner where four microtiles meet, a little off it.
+    double x = utile(rng) * ART_UTILE_SIZE + off(rng) / 4,
+           y = utile(rng) * ART_UTILE_SIZE + off(rng) / 4;
+    std::vector<ArtVpath> vpath;
+    for (int k = 0; k < 5; ++k) vpath.push_back({ART_LINETO, x + off(rng), y + off(rng)});
+    vpath.front().code = ART_MOVETO;
+    bool stroke = round % 2 == 1;
+    if (!stroke) vpath.push_back({ART_LINETO, vpath.front().x, vpath.front().y});
+    vpath.push_back({ART_END, 0, 0});
+    ArtSVP *svp = nullptr;
+    if (stroke) {
+      svp = art_svp_vpath_stroke(vpath.data(), ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT,
+                                 1.5, 4.0, 0.5);
+    } else {
+      ArtSVP *raw = art_svp_from_vpath(vpath.data());
+      ArtSVP *uncrossed = art_svp_uncross(raw);
+      svp = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
+      art_svp_free(raw);
+      art_svp_free(uncrossed);
+    }
+    ASSERT_NE(svp, nullptr);
+    if (!path_queues_its_ink(c, svp)) {
       ADD_FAILURE() << "round " << round;
       break;
     }
