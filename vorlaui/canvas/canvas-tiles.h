@@ -56,6 +56,32 @@ inline std::vector<RepaintTile> repaint_tiles(const ArtIRect *rects, int n_rects
   return result;
 }
 
+// Joins the pieces of each tile into its box where the pieces cover nearly
+// all of the box (all but an eighth at most) and the box is at least half
+// of the tile's visible part: such a tile then goes to the window as one
+// rectangle instead of many, each of which costs its own requests, and the
+// pixels between the pieces, repainted with the rest, show what they
+// showed. A tile of a small area (a small item moved) keeps its pieces,
+// and so repaints only them.
+inline void join_near_full_tiles(std::vector<RepaintTile> *tiles, const ArtIRect &visible,
+                                 int tile_w, int tile_h) {
+  auto area = [](const ArtIRect &r) {
+    return static_cast<long long>(r.x1 - r.x0) * static_cast<long long>(r.y1 - r.y0);
+  };
+  for (RepaintTile &tile : *tiles) {
+    if (tile.pieces.size() < 2) continue;
+    const int tx = floor_div(tile.bbox.x0, tile_w), ty = floor_div(tile.bbox.y0, tile_h);
+    ArtIRect cell = {tx * tile_w, ty * tile_h, (tx + 1) * tile_w, (ty + 1) * tile_h}, shown;
+    art_irect_intersect(&shown, &cell, &visible);
+    const long long box = area(tile.bbox);
+    if (2 * box < area(shown)) continue;
+    long long covered = 0;
+    for (const ArtIRect &p : tile.pieces) covered += area(p);
+    if (8 * (box - covered) > box) continue;
+    tile.pieces.assign(1, tile.bbox);
+  }
+}
+
 // The union of two microtiles' boxes, as art_uta_union joins them: an
 // empty one (0) takes the other's.
 inline ArtUtaBbox join_utiles(ArtUtaBbox a, ArtUtaBbox b) {

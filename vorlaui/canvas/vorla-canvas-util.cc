@@ -244,9 +244,19 @@ void add_edges(VorlaCanvas *canvas, ArtUta *uta, const ArtSVP *svp) {
   }
 }
 
+// Whether the rectangle lies within a square of 2 x 2 microtiles, where
+// the microtiles of a path inside it would leave out little of it.
+bool within_few_utiles(const ArtIRect &r) {
+  return ((r.x1 - 1) >> ART_UTILE_SHIFT) - (r.x0 >> ART_UTILE_SHIFT) < 2 &&
+         ((r.y1 - 1) >> ART_UTILE_SHIFT) - (r.y0 >> ART_UTILE_SHIFT) < 2;
+}
+
 // Queues the repaint of the path's area. Only the visible part counts: at
 // a high zoom a path may be far larger than the window, and the microtile
-// array of all of it would be huge.
+// array of all of it would be huge. A small path asks for its box, which
+// holds its microtiles and its edges' pixels: making them costs far more
+// than the few pixels of the box they leave out, and a move of many small
+// items asks for two areas of each.
 void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
   GtkWidget *widget = &canvas->layout.container.widget;
   if (!GTK_WIDGET_DRAWABLE(widget) || svp->n_segs == 0) return;
@@ -257,6 +267,10 @@ void request_redraw_svp_area(VorlaCanvas *canvas, const ArtSVP *svp) {
                    whole_pixel(ceil(box.x1)) + 1, whole_pixel(ceil(box.y1)) + 1};
   if (ibox.x0 >= visible.x0 && ibox.y0 >= visible.y0 && ibox.x1 <= visible.x1 &&
       ibox.y1 <= visible.y1) {
+    if (within_few_utiles(ibox)) {
+      vorla_canvas_request_redraw(canvas, ibox.x0, ibox.y0, ibox.x1, ibox.y1);
+      return;
+    }
     ArtUta *uta = art_uta_from_svp(svp);
     add_edges(canvas, uta, svp);
     vorla_canvas_request_redraw_uta(canvas, uta);

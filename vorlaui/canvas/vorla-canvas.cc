@@ -1702,9 +1702,11 @@ void repaint(VorlaCanvas *canvas) {
   // item that animates asks from its draw) starts a new one, for the next
   // pass.
   canvas->redraw_pending = FALSE;
+  const ArtIRect visible = visible_rect(canvas);
   std::vector<vorla_canvas::RepaintTile> tiles =
-      vorla_canvas::repaint_tiles(rects, n_rects, visible_rect(canvas), max_w, max_h);
+      vorla_canvas::repaint_tiles(rects, n_rects, visible, max_w, max_h);
   art_free(rects);
+  vorla_canvas::join_near_full_tiles(&tiles, visible, max_w, max_h);
   TilePainter painter(canvas);
   for (const vorla_canvas::RepaintTile &tile : tiles) painter.paint(tile);
   expose_children(canvas, tiles);

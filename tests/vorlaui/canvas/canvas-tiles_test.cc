@@ -84,6 +84,59 @@ TEST(RepaintTiles, NothingVisibleGivesNoTile) {
   EXPECT_TRUE(repaint_tiles(rects, 2, {0, 0, 600, 200}, 256, 64).empty());
 }
 
+// A tile whose pieces cover all but an eighth of their box at most, and
+// whose box is at least half of the tile's visible part, is painted as its
+// box; any other tile keeps its pieces. Joined or not, every pixel of the
+// rectangles is still in a piece.
+TEST(RepaintTiles, NearlyFullTilesAreJoinedIntoTheirBoxes) {
+  const ArtIRect visible = {0, 0, 600, 100};
+  struct Case {
+    const char *what;
+    std::vector<ArtIRect> rects;
+    size_t pieces;  // of the first tile, after the join
+  } cases[] = {
+      {"a full tile in microtiles, one column left out between them",
+       {{0, 0, 31, 64},
+        {32, 0, 63, 64},
+        {64, 0, 95, 64},
+        {96, 0, 127, 64},
+        {128, 0, 159, 64},
+        {160, 0, 191, 64},
+        {192, 0, 223, 64},
+        {224, 0, 256, 64}},
+       1},
+      {"an eighth of the box left out", {{0, 0, 96, 64}, {128, 0, 256, 64}}, 1},
+      {"more than an eighth left out", {{0, 0, 96, 64}, {129, 0, 256, 64}}, 2},
+      {"two small areas, fully covering their box", {{0, 0, 32, 32}, {32, 0, 64, 32}}, 2},
+      {"one piece", {{10, 10, 20, 20}}, 1},
+      // The tile at x 512 shows only 88 pixels of its width: half of those
+      // counts.
+      {"a tile cut by the window's edge", {{512, 64, 550, 100}, {552, 64, 600, 100}}, 1},
+  };
+  for (const Case &c : cases) {
+    const std::vector<ArtIRect> &rects = c.rects;
+    std::vector<RepaintTile> tiles =
+        repaint_tiles(rects.data(), static_cast<int>(rects.size()), visible, 256, 64);
+    vorla_canvas::join_near_full_tiles(&tiles, visible, 256, 64);
+    ASSERT_EQ(tiles.size(), 1u) << c.what;
+    const RepaintTile &tile = tiles[0];
+    ASSERT_EQ(tile.pieces.size(), c.pieces) << c.what;
+    if (c.pieces == 1) {
+      EXPECT_EQ(tile.pieces[0].x0, tile.bbox.x0) << c.what;
+      EXPECT_EQ(tile.pieces[0].y0, tile.bbox.y0) << c.what;
+      EXPECT_EQ(tile.pieces[0].x1, tile.bbox.x1) << c.what;
+      EXPECT_EQ(tile.pieces[0].y1, tile.bbox.y1) << c.what;
+    }
+    for (const ArtIRect &r : rects)
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+          bool found = false;
+          for (const ArtIRect &p : tile.pieces) found = found || inside(x, y, p);
+          ASSERT_TRUE(found) << c.what << ": " << x << "," << y;
+        }
+  }
+}
+
 // The in-place addition of a rectangle, or of the rectangle's own array,
 // leaves the array as libart's union with the rectangle's array does, at
 // the edges of microtiles, across them, over negative coordinates and over

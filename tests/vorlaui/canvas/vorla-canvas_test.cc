@@ -8,6 +8,7 @@
 #include <libart_lgpl/art_rgb_svp.h>
 #include <libart_lgpl/art_svp.h>
 #include <libart_lgpl/art_svp_vpath.h>
+#include <libart_lgpl/art_svp_vpath_stroke.h>
 #include <libart_lgpl/art_svp_wind.h>
 #include <libart_lgpl/art_uta.h>
 #include <libart_lgpl/art_uta_rect.h>
@@ -905,6 +906,20 @@ bool queued_area_holds_ink(VorlaCanvas *c, const ArtSVP *svp, int w, int h) {
   return true;
 }
 
+// Gives the canvas (600 x 450) the path, checks the area it queues for
+// it, then takes the path away again; whether the area held its ink.
+bool path_queues_its_ink(VorlaCanvas *c, ArtSVP *svp) {
+  vorla_canvas_update_now(c);
+  ArtSVP *path = nullptr;
+  vorla_canvas_update_svp(c, &path, svp);
+  bool held = c->redraw_pending;
+  EXPECT_TRUE(held) << "nothing queued";
+  held = held && queued_area_holds_ink(c, path, 600, 450);
+  vorla_canvas_update_svp(c, &path, nullptr);
+  vorla_canvas_update_now(c);
+  return held;
+}
+
 // The area queued for a path holds every pixel its anti-aliased edges
 // touch, also where two edges cross one microtile (libart's microtile
 // array of this pentagon leaves out most of the long edge's run through
@@ -935,14 +950,45 @@ TEST(CanvasPaths, TheQueuedAreaHoldsEveryPixelThePathInks) {
     ArtSVP *svp = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
     art_svp_free(raw);
     art_svp_free(uncrossed);
-    vorla_canvas_update_now(c);
-    ArtSVP *path = nullptr;
-    vorla_canvas_update_svp(c, &path, svp);
-    ASSERT_TRUE(c->redraw_pending);
-    bool held = queued_area_holds_ink(c, path, 600, 450);
-    vorla_canvas_update_svp(c, &path, nullptr);
-    vorla_canvas_update_now(c);
-    if (!held) {
+    if (!path_queues_its_ink(c, svp)) {
+      ADD_FAILURE() << "round " << round;
+      break;
+    }
+  }
+}
+
+// A small path (within 2 x 2 microtiles) queues its box: every pixel it
+// inks is in it, across the microtiles' lines and at fractions of pixels,
+// for pentagons and thin strokes alike.
+TEST(CanvasPaths, TheQueuedBoxOfASmallPathHoldsEveryPixelItInks) {
+  CanvasWindow w(true, 600, 450);
+  VorlaCanvas *c = w.canvas();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> off(-12, 12);
+  std::uniform_int_distribution<int> utile(2, 12);
+  for (int round = 0; round < 80; ++round) {
+    // Around a corner where four microtiles meet, a little off it.
+    double x = utile(rng) * ART_UTILE_SIZE + off(rng) / 4,
+           y = utile(rng) * ART_UTILE_SIZE + off(rng) / 4;
+    std::vector<ArtVpath> vpath;
+    for (int k = 0; k < 5; ++k) vpath.push_back({ART_LINETO, x + off(rng), y + off(rng)});
+    vpath.front().code = ART_MOVETO;
+    bool stroke = round % 2 == 1;
+    if (!stroke) vpath.push_back({ART_LINETO, vpath.front().x, vpath.front().y});
+    vpath.push_back({ART_END, 0, 0});
+    ArtSVP *svp = nullptr;
+    if (stroke) {
+      svp = art_svp_vpath_stroke(vpath.data(), ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT,
+                                 1.5, 4.0, 0.5);
+    } else {
+      ArtSVP *raw = art_svp_from_vpath(vpath.data());
+      ArtSVP *uncrossed = art_svp_uncross(raw);
+      svp = art_svp_rewind_uncrossed(uncrossed, ART_WIND_RULE_ODDEVEN);
+      art_svp_free(raw);
+      art_svp_free(uncrossed);
+    }
+    ASSERT_NE(svp, nullptr);
+    if (!path_queues_its_ink(c, svp)) {
       ADD_FAILURE() << "round " << round;
       break;
     }
@@ -1148,6 +1194,9 @@ VorlaCanvasItem *shape(VorlaCanvasGroup *group, bool ellipse, double x1, double 
       "y1", y1, "x2", x2, "y2", y2, "fill_color_rgba", (rgb << 8) | 0xff, NULL);
 }
 
+// The colour of marks drawn into the window by the tests, not the canvas.
+constexpr guint32 kMark = 0xff00ff;
+
 // The largest difference of a colour component between the last paint and
 // a full repaint of the whole window.
 int difference_from_full_repaint(CanvasWindow &w) {
@@ -1192,6 +1241,62 @@ TEST_P(CanvasRepaint, AnItemMovedAcrossTileEdgesRepaintsBothPlaces) {
   EXPECT_EQ(w.at(482, 104), 0x00ff00u);
   EXPECT_EQ(w.at(560, 170), 0x0000ffu);
   EXPECT_EQ(difference_from_full_repaint(w), 0);
+}
+
+// Marks window pixels behind the canvas's back, in a colour no item has:
+// a repaint that reaches a marked pixel paints it over.
+void mark(CanvasWindow &w, const std::vector<std::pair<int, int>> &points) {
+  GdkGC *gc = gdk_gc_new(w.bin());
+  gdk_rgb_gc_set_foreground(gc, kMark);
+  for (auto [x, y] : points) gdk_draw_point(w.bin(), gc, x, y);
+  g_object_unref(gc);
+  gdk_flush();
+}
+
+// Two small items of one tile, far apart, moved a pixel each, repaint
+// their old and new places only: pixels of the tile beyond and between
+// them keep what they showed.
+TEST_P(CanvasRepaint, SmallMovesRepaintOnlyTheirAreas) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  VorlaCanvasItem *a = shape(w.root(), false, 20, 20, 30, 30, 0xff0000);
+  VorlaCanvasItem *b = shape(w.root(), false, 200, 40, 210, 50, 0x00ff00);
+  w.paint();
+  const std::vector<std::pair<int, int>> beyond = {{40, 25},  {25, 40},  {100, 30},
+                                                   {150, 45}, {200, 20}, {220, 45}};
+  mark(w, beyond);
+  vorla_canvas_item_move(a, 1, 1);
+  vorla_canvas_item_move(b, 1, 1);
+  w.paint();
+  EXPECT_EQ(w.at(20, 20), w.background());
+  EXPECT_EQ(w.at(30, 30), 0xff0000u);
+  EXPECT_EQ(w.at(200, 40), w.background());
+  EXPECT_EQ(w.at(210, 50), 0x00ff00u);
+  for (auto [x, y] : beyond) EXPECT_EQ(w.at(x, y), kMark) << x << "," << y;
+}
+
+// Items over the whole window move a pixel each: nearly every tile is
+// dirty and is painted as one rectangle. Every pixel of their old and new
+// places is repainted (the marks there are gone), and the picture is a
+// full repaint's.
+TEST_P(CanvasRepaint, AMoveOverNearlyAllTheWindowRepaintsAllItDirtied) {
+  bool aa = GetParam();
+  CanvasWindow w(aa, 600, 200);
+  std::vector<VorlaCanvasItem *> items;
+  std::vector<std::pair<int, int>> dirtied;
+  for (int y = 2; y < 200; y += 32)
+    for (int x = 2; x < 600; x += 32) {
+      guint32 rgb = ((x * 5) & 0xff) << 16 | ((y * 3) & 0xff) << 8 | 0x40;
+      items.push_back(shape(w.root(), items.size() % 2 == 1, x, y, x + 28, y + 28, rgb));
+      for (int dx : {2, 14, 26})
+        if (x + dx < 600 && y + 14 < 200) dirtied.push_back({x + dx, y + 14});
+    }
+  w.paint();
+  mark(w, dirtied);
+  for (VorlaCanvasItem *item : items) vorla_canvas_item_move(item, 1, 1);
+  w.paint();
+  for (auto [x, y] : dirtied) EXPECT_NE(w.at(x, y), kMark) << x << "," << y;
+  EXPECT_LE(difference_from_full_repaint(w), aa ? 2 : 0);
 }
 
 // Many overlapping items of both kinds move, big steps and small, and
