@@ -966,7 +966,7 @@ PagrixObjectElement *append(Formatter &f, PagrixObject *obj, Pending &e) {
   el->indent = pagrix_clamp16(long(depth) * 3 * max_char_width(f.html));
   int space = spacing(f, e.request);
   el->vertical_space =
-      pagrix_clamp_int((long long)(space + 1) * (f.font ? f.font->line_height : 0));
+      vorla::clamp_int((long long)(space + 1) * (f.font ? f.font->line_height : 0));
   if (e.own_offsets) {
     el->halign = e.halign;
     el->y_offset = e.y_offset;

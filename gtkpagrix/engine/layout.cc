@@ -799,7 +799,7 @@ void _PagrixComputeLayout(GtkPagrix *html) try {
   html->num_anchors = st.anchor_words;
   html->num_named_anchors = st.named_anchors;
   html->formatted_height =
-      pagrix_clamp_int((long long)box.y + box.tmargin + font_descent(html->default_font));
+      vorla::clamp_int((long long)box.y + box.tmargin + font_descent(html->default_font));
   html->formatted_width = st.max_x;
   html->nlines = st.line;
   if (html->delayed_creation) _PagrixImageCheckDelayedCreation(html);

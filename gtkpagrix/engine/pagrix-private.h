@@ -5,6 +5,7 @@
 #include <limits.h>
 
 #include "gtk-pagrix.h"
+#include "vorla-clamp.h"
 
 // Whether a handler that is not blocked is connected to the signal (an
 // index into GTK_PAGRIX_SIGNALS).
@@ -165,11 +166,6 @@ inline guint16 pagrix_clamp16(long v) {
 // allocations) are clamped, never wrapped.
 inline gint16 pagrix_clamp_s16(long long v) {
   return v < G_MININT16 ? G_MININT16 : v > G_MAXINT16 ? G_MAXINT16 : static_cast<gint16>(v);
-}
-
-// Sums of pixel sizes that must not overflow an int.
-inline int pagrix_clamp_int(long long v) {
-  return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 // The origin of background tiles that keeps them fixed to the document

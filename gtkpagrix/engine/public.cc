@@ -160,8 +160,8 @@ PagrixXYInfo *PagrixXYToInfo(GtkWidget *widget, int x, int y) {
   // The point's document position must be an int: a point farther out
   // lies beyond everything the document holds, and is looked up at the
   // edge of that range instead.
-  x = pagrix_clamp_int((long long)x + html->scroll_x) - html->scroll_x;
-  y = pagrix_clamp_int((long long)y + html->scroll_y) - html->scroll_y;
+  x = vorla::clamp_int((long long)x + html->scroll_x) - html->scroll_x;
+  y = vorla::clamp_int((long long)y + html->scroll_y) - html->scroll_y;
   PagrixLayoutWord *word = GetAnchor(html, x, y);
   PagrixAnchor *anchor = word && word->owner ? word->owner->anchor : GetImageAnchor(html, x, y);
   if (anchor && anchor->url_type == PAGRIX_URL_FORM_IMAGE) anchor = nullptr;

@@ -169,7 +169,7 @@ void CheckScrollBars(GtkPagrix *html) {
     configure(html->hadj, html->formatted_width, html->scroll_x, page, font ? cw : kHorizontalStep);
     // A widget placed near the end of the int range keeps its scrollbars
     // at the nearest place an int holds rather than wrapping round.
-    place(html->hsb, a.x, pagrix_clamp_int((long long)a.y + a.height - hsb_h),
+    place(html->hsb, a.x, vorla::clamp_int((long long)a.y + a.height - hsb_h),
           a.width - (html->needs_vsb ? vsb_w : 0), hsb_h);
     gtk_widget_show(html->hsb);
   }
@@ -184,7 +184,7 @@ void CheckScrollBars(GtkPagrix *html) {
       html->scroll_y = 0;
     }
     configure(html->vadj, html->formatted_height, html->scroll_y, page, step);
-    place(html->vsb, pagrix_clamp_int((long long)a.x + a.width - vsb_w), a.y, vsb_w,
+    place(html->vsb, vorla::clamp_int((long long)a.x + a.width - vsb_w), a.y, vsb_w,
           a.height - (html->needs_hsb ? hsb_h : 0));
     gtk_widget_show(html->vsb);
   }

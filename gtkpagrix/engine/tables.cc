@@ -149,7 +149,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       box.y += m.height;
       box.height = m.height;
       box.width = m.width + box.indent();
-      box.min_width = pagrix_clamp_int((long long)m.min_width + box.indent());
+      box.min_width = vorla::clamp_int((long long)m.min_width + box.indent());
       st.max_x = std::max(st.max_x, box.x + m.width);
       return t->end;
     }
@@ -315,7 +315,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   if (twidth < 0) {
     colw = colmin;
     full = full_min;
-    twidth = pagrix_clamp_int(full_min);
+    twidth = vorla::clamp_int(full_min);
   } else if (full_min < twidth && full_max < twidth) {
     fits_at_max = true;
     if (t->width == 0 || max_twidth <= 0) {
@@ -491,13 +491,13 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     // Measured, the table can still narrow to its columns' minimum widths
     // when its cell does. Like a run of text it counts from the margin: a
     // table in a list stands at the list's indent.
-    box.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0) + box.indent());
+    box.min_width = vorla::clamp_int(full_min + (border ? ncols : 0) + box.indent());
     box.width = width + box.indent();
     MeasuredTable &m = st.measured_tables[room];
     m.offset = tx - left_side;
     m.width = width;
     m.height = height;
-    m.min_width = pagrix_clamp_int(full_min + (border ? ncols : 0));
+    m.min_width = vorla::clamp_int(full_min + (border ? ncols : 0));
     m.lines = st.line - first_line;
     m.last_line = st.last_line - first_line;
     m.last_base = st.last_base;

@@ -345,7 +345,7 @@ int PagrixImageGetImageInfoSize(PagrixImageInfo *info) {
     if (f->clip) size += long(f->height) * ((f->width + 7) / 8 * 8) / 8;
     size += 6L * long(f->color_count);
   }
-  return pagrix_clamp_int(size);
+  return vorla::clamp_int(size);
 }
 
 void _PagrixFreeImageInfo(GtkWidget *widget, PagrixImageInfo *info) {

@@ -43,12 +43,6 @@ inline int whole_pixel(double v) {
   return static_cast<int>(v < -kPixelLimit ? -kPixelLimit : v > kPixelLimit ? kPixelLimit : v);
 }
 
-// A sum of pixel sizes, worked out in 64 bits, kept within an int: the
-// sizes and places callers give as ints may add up beyond it.
-inline int clamp_to_int(long long v) {
-  return static_cast<int>(v < G_MININT ? G_MININT : v > G_MAXINT ? G_MAXINT : v);
-}
-
 // The item's points (x and y of each in turn) mapped through the affine,
 // less the drawable's origin (x, y).
 inline std::vector<DPoint> drawable_points(const double *coords, int num_points,

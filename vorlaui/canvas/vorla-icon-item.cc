@@ -18,6 +18,7 @@
 
 #include "canvas/canvas-clip.h"
 #include "vorla-check.h"
+#include "vorla-clamp.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-using vorla_canvas::clamp_to_int;
 using vorla_canvas::whole_pixel;
 
 // A world position truncated to an int, as the box keeps it; beyond an
@@ -140,10 +140,11 @@ void caption_box(VorlaIconTextItem *iti, int *x1, int *y1, int *x2, int *y2) {
   // Worked out in 64 bits: a caption placed or sized near the ends of the
   // int range has its box there, not wrapped round.
   long long left = static_cast<long long>(iti->x) + (static_cast<long long>(iti->width) - w) / 2;
-  *x1 = clamp_to_int(left - 2);
+  *x1 = vorla::clamp_int(left - 2);
   *y1 = iti->y;
-  *x2 = clamp_to_int(left + w + 4);
-  *y2 = clamp_to_int(static_cast<long long>(iti->y) + 4 + (iti->layout ? iti->layout->height : 0));
+  *x2 = vorla::clamp_int(left + w + 4);
+  *y2 = vorla::clamp_int(static_cast<long long>(iti->y) + 4 +
+                         (iti->layout ? iti->layout->height : 0));
 }
 
 // The world position of the item's origin.
@@ -585,7 +586,7 @@ void vorla_icon_text_item_configure(VorlaIconTextItem *iti, int x, int y, int wi
   vorla::Held hold(iti);
   iti->x = x;
   iti->y = y;
-  iti->width = clamp_to_int(static_cast<long long>(width) - 4);
+  iti->width = vorla::clamp_int(static_cast<long long>(width) - 4);
   iti->is_editable = is_editable != FALSE;
   // The new values are taken before the old ones go: the caller may hand
   // back the item's own text or font name. The item's own text handed back

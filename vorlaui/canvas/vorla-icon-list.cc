@@ -22,6 +22,7 @@
 #include "canvas/canvas-clip.h"
 #include "canvas/vorla-icon-list-private.h"
 #include "vorla-canvas-marshal.h"
+#include "vorla-clamp.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
@@ -101,21 +102,21 @@ struct IconWalk {
 // The layout's sums are kept within an int: the widths and spacings are
 // the caller's ints, and a sum of large ones has no int value. Lines and
 // cells beyond the largest int all start there.
-using vorla_canvas::clamp_to_int;
 
 int cell_width(VorlaIconList *gil) {
-  return clamp_to_int(static_cast<long long>(gil->icon_width) + gil->col_spacing);
+  return vorla::clamp_int(static_cast<long long>(gil->icon_width) + gil->col_spacing);
 }
 
 int full_height(VorlaIconList *gil, const Line *line) {
-  return clamp_to_int(static_cast<long long>(line->icon_height) + line->text_height +
-                      gil->row_spacing + gil->text_spacing);
+  return vorla::clamp_int(static_cast<long long>(line->icon_height) + line->text_height +
+                          gil->row_spacing + gil->text_spacing);
 }
 
 int height_of_lines(VorlaIconList *gil, GList *from, GList *to) {
   int h = 0;
   for (GList *l = from; l != to; l = l->next)
-    h = clamp_to_int(static_cast<long long>(h) + full_height(gil, static_cast<Line *>(l->data)));
+    h = vorla::clamp_int(static_cast<long long>(h) +
+                         full_height(gil, static_cast<Line *>(l->data)));
   return h;
 }
 
@@ -167,14 +168,15 @@ void place_icon(VorlaIconList *gil, Icon *icon, int x, int y, int band_height) {
   vorla_canvas_item_set(VORLA_CANVAS_ITEM(icon->image), "x", double(x) + gil->icon_width / 2, "y",
                         double(image_y), "anchor", GTK_ANCHOR_N, NULL);
   vorla_icon_text_item_setxy(
-      icon->caption, x, clamp_to_int(static_cast<long long>(y) + band_height + gil->text_spacing));
+      icon->caption, x,
+      vorla::clamp_int(static_cast<long long>(y) + band_height + gil->text_spacing));
 }
 
 void close_line(VorlaIconList *gil, Line *line) {
   int x = 0;
   for (GList *l = line->line_icons; l; l = l->next) {
     place_icon(gil, static_cast<Icon *>(l->data), x, line->y, line->icon_height);
-    x = clamp_to_int(static_cast<long long>(x) + cell_width(gil));
+    x = vorla::clamp_int(static_cast<long long>(x) + cell_width(gil));
   }
   gil->lines = g_list_append(gil->lines, line);
 }
@@ -189,7 +191,7 @@ void layout_from(VorlaIconList *gil, int k, int y) {
   for (GList *l = g_list_nth(gil->icon_records, k); l; l = l->next, ++i) {
     auto *icon = static_cast<Icon *>(l->data);
     if (i % n == 0 && line->line_icons) {
-      y = clamp_to_int(static_cast<long long>(y) + full_height(gil, line));
+      y = vorla::clamp_int(static_cast<long long>(y) + full_height(gil, line));
       close_line(gil, line);
       line = g_new0(Line, 1);
       line->y = y;
@@ -1158,8 +1160,8 @@ GtkVisibility vorla_icon_list_icon_is_visible(VorlaIconList *gil, int pos) {
   GList *line = g_list_nth(gil->lines, pos / items_per_line(gil));
   if (!line) return GTK_VISIBILITY_NONE;
   int y1 = height_of_lines(gil, gil->lines, line);
-  int y2 =
-      clamp_to_int(static_cast<long long>(y1) + full_height(gil, static_cast<Line *>(line->data)));
+  int y2 = vorla::clamp_int(static_cast<long long>(y1) +
+                            full_height(gil, static_cast<Line *>(line->data)));
   // A list without its adjustment (taken out of a scrolled window) stays
   // where it was scrolled to.
   double v = gil->vadjustment ? gil->vadjustment->value : shown_top(gil);

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+#include "vorla-clamp.h"
+
 namespace vorla::geometry {
 
 struct Geometry {
@@ -47,7 +49,7 @@ inline bool read_offset(const char *&p, int base, int *result) {
   int number = read_number(p);
   if (from != 0) {
     int64_t v = int64_t(from) - number;
-    number = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+    number = vorla::clamp_int(v);
   }
   *result = number;
   return true;

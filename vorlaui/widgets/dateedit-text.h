@@ -4,7 +4,6 @@
 #ifndef VORLA_DATEEDIT_TEXT_H
 #define VORLA_DATEEDIT_TEXT_H
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -12,6 +11,8 @@
 
 #include <algorithm>
 #include <string>
+
+#include "vorla-clamp.h"
 
 namespace vorla_dateedit {
 
@@ -31,17 +32,12 @@ inline Date parse_date(const char *text, const Date &fallback) {
   return d;
 }
 
-// A number within the int range, the nearest end for one beyond it.
-inline int within_int(long long n) {
-  return n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : int(n);
-}
-
 // The date in a broken-down time: the month counted from 0 and the year
 // from 1900, which for the numbers at the ends of the int range are the
 // nearest the int holds.
 inline void put_date(const Date &d, struct tm *tm) {
-  tm->tm_year = within_int(static_cast<long long>(d.year) - kFirstFullYear);
-  tm->tm_mon = within_int(static_cast<long long>(d.month) - 1);
+  tm->tm_year = vorla::clamp_int(static_cast<long long>(d.year) - kFirstFullYear);
+  tm->tm_mon = vorla::clamp_int(static_cast<long long>(d.month) - 1);
   tm->tm_mday = d.day;
 }
 
@@ -58,7 +54,7 @@ inline Date normalised(const Date &d) {
   if (mktime(&tm) == time_t(-1))
     return {std::clamp(d.month, 1, 12), std::clamp(d.day, 1, 31), d.year};
   return {tm.tm_mon + 1, tm.tm_mday,
-          within_int(static_cast<long long>(tm.tm_year) + kFirstFullYear)};
+          vorla::clamp_int(static_cast<long long>(tm.tm_year) + kFirstFullYear)};
 }
 
 struct Time {
