@@ -87,12 +87,22 @@ void derive_font_names(const char *name, std::string *normal, std::string *bold)
 class XErrorTrap {
  public:
   XErrorTrap() { gdk_error_trap_push(); }
-  ~XErrorTrap() {
-    gdk_flush();
-    gdk_error_trap_pop();
-  }
+  ~XErrorTrap() { end(); }
   XErrorTrap(const XErrorTrap &) = delete;
   XErrorTrap &operator=(const XErrorTrap &) = delete;
+
+  // Ends the trap once the calls it guards are made: whether one failed.
+  bool end() {
+    if (open_) {
+      open_ = false;
+      gdk_flush();
+      caught_ = gdk_error_trap_pop() != 0;
+    }
+    return caught_;
+  }
+
+ private:
+  bool open_ = true, caught_ = false;
 };
 
 bool has_property(Display *display, Window window, Atom property) {
@@ -136,11 +146,10 @@ bool read_desktop_pixmap(Display *display, Window window, Atom pixmap_atom, Pixm
   unsigned long items = 0, after = 0;
   unsigned char *data = nullptr;
   *pixmap = None;
-  gdk_error_trap_push();
+  XErrorTrap trap;
   int status = XGetWindowProperty(display, window, pixmap_atom, 0, 1, False, AnyPropertyType, &type,
                                   &format, &items, &after, &data);
-  gdk_flush();
-  bool gone = gdk_error_trap_pop() != 0;
+  bool gone = trap.end();
   if (!gone && status == Success && type == XA_PIXMAP && format == 32 && items >= 1)
     *pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long *>(data));
   if (data != nullptr) XFree(data);
