@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "x-test.h"
 
@@ -77,6 +78,61 @@ inline GdkPixbuf *snapshot(GtkWidget *widget) {
       gdk_pixbuf_get_from_drawable(nullptr, pm, gtk_widget_get_colormap(widget), 0, 0, 0, 0, w, h);
   g_object_unref(pm);
   return pb;
+}
+
+// How many pixels of two pictures differ in colour; -1 when either is
+// missing or their sizes differ.
+inline int differing_pixels(GdkPixbuf *a, GdkPixbuf *b) {
+  if (!a || !b || gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
+      gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b))
+    return -1;
+  int n = 0, na = gdk_pixbuf_get_n_channels(a), nb = gdk_pixbuf_get_n_channels(b);
+  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(a); ++x) {
+      const guchar *p = gdk_pixbuf_get_pixels(a) + y * gdk_pixbuf_get_rowstride(a) + x * na;
+      const guchar *q = gdk_pixbuf_get_pixels(b) + y * gdk_pixbuf_get_rowstride(b) + x * nb;
+      if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ++n;
+    }
+  return n;
+}
+
+// Follows an object without holding it: get() is NULL once it is gone.
+class WeakPointer {
+ public:
+  explicit WeakPointer(gpointer object) : p_(object) {
+    if (p_) g_object_add_weak_pointer(G_OBJECT(p_), &p_);
+  }
+  ~WeakPointer() {
+    if (p_) g_object_remove_weak_pointer(G_OBJECT(p_), &p_);
+  }
+  WeakPointer(const WeakPointer &) = delete;
+  WeakPointer &operator=(const WeakPointer &) = delete;
+  gpointer get() const { return p_; }
+
+ private:
+  gpointer p_;
+};
+
+// Moves a shown widget, held meanwhile, out of *window (destroyed) into a
+// new window that *window then holds, shown; between runs while the
+// widget is in no window. Returns how many pixels of drawn (the widget or
+// one of its parts) differ from what it showed before.
+inline int differing_pixels_after_moving(GtkWidget *widget, GtkWidget *drawn, GtkWidget **window,
+                                         const std::function<void()> &between) {
+  GdkPixbuf *before = snapshot(drawn);
+  g_object_ref(widget);
+  gtk_container_remove(GTK_CONTAINER(*window), widget);
+  gtk_widget_destroy(*window);
+  between();
+  *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(*window), widget);
+  g_object_unref(widget);
+  show_and_wait(*window);
+  GdkPixbuf *after = snapshot(drawn);
+  int n = differing_pixels(before, after);
+  if (before) g_object_unref(before);
+  if (after) g_object_unref(after);
+  return n;
 }
 
 // One pixel of a drawable, as 0xRRGGBB (colormap: the drawable's, or

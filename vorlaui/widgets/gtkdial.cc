@@ -224,6 +224,7 @@ namespace {
 
 void gtk_dial_destroy(GtkObject *object);
 void gtk_dial_realize(GtkWidget *widget);
+void gtk_dial_unrealize(GtkWidget *widget);
 void gtk_dial_size_request(GtkWidget *widget, GtkRequisition *requisition);
 void gtk_dial_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
 gint gtk_dial_expose(GtkWidget *widget, GdkEventExpose *event);
@@ -241,6 +242,7 @@ void gtk_dial_class_init(GtkDialClass *klass) {
   object_class->destroy = gtk_dial_destroy;
 
   widget_class->realize = gtk_dial_realize;
+  widget_class->unrealize = gtk_dial_unrealize;
   widget_class->size_request = gtk_dial_size_request;
   widget_class->size_allocate = gtk_dial_size_allocate;
   widget_class->expose_event = gtk_dial_expose;
@@ -306,6 +308,13 @@ void gtk_dial_realize(GtkWidget *widget) {
   widget->style = gtk_style_attach(widget->style, widget->window);
   gtk_style_set_background(widget->style, widget->window, GTK_STATE_ACTIVE);
   make_picture(GTK_DIAL(widget));
+}
+
+// The picture was made for the window that goes: the next realization
+// makes one for its own window.
+void gtk_dial_unrealize(GtkWidget *widget) {
+  vorla::clear(GTK_DIAL(widget)->offscreen, g_object_unref);
+  parent_class->unrealize(widget);
 }
 
 void gtk_dial_size_request(GtkWidget *widget, GtkRequisition *requisition) {

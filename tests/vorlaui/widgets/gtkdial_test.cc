@@ -277,4 +277,20 @@ TEST_F(DialTest, AHandlerThatDestroysTheDialEndsItsUpdate) {
   }
 }
 
+// Taken out of its window, the dial lets go of the picture made for that
+// window; put into another, it makes one there and shows what it showed.
+TEST_F(DialTest, UnrealizedItLetsGoOfItsPictureAndPaintsItAgainInAnotherWindow) {
+  GtkDial *dial = shown_dial(percent_adjustment(40));
+  ASSERT_NE(dial->offscreen, nullptr);
+  vorla_test::WeakPointer picture(dial->offscreen);
+  GtkWidget *widget = GTK_WIDGET(dial);
+  EXPECT_EQ(vorla_test::differing_pixels_after_moving(widget, widget, &window_,
+                                                      [&] {
+                                                        EXPECT_EQ(dial->offscreen, nullptr);
+                                                        EXPECT_EQ(picture.get(), nullptr);
+                                                      }),
+            0);
+  EXPECT_NE(dial->offscreen, nullptr);
+}
+
 }  // namespace
