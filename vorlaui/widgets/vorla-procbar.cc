@@ -69,6 +69,10 @@ gint bar_configure(GtkWidget *bar, GdkEventConfigure *, VorlaProcBar *pb) {
   return TRUE;
 }
 
+// The picture was made for the window that goes; the configure of the
+// next realization makes one for the new window.
+void bar_unrealize(GtkWidget *, VorlaProcBar *pb) { vorla::clear(pb->backing, g_object_unref); }
+
 gint bar_expose(GtkWidget *bar, GdkEventExpose *event, VorlaProcBar *pb) {
   if (pb->backing)
     gdk_draw_drawable(bar->window, bar->style->black_gc, pb->backing, event->area.x, event->area.y,
@@ -176,6 +180,7 @@ GtkWidget *vorla_proc_bar_new(GtkWidget *label, gint n, GdkColor *colors, gint (
   gtk_widget_set_events(pb->bar, gtk_widget_get_events(pb->bar) | GDK_EXPOSURE_MASK);
   gtk_signal_connect(GTK_OBJECT(pb->bar), "expose_event", GTK_SIGNAL_FUNC(bar_expose), pb);
   gtk_signal_connect(GTK_OBJECT(pb->bar), "configure_event", GTK_SIGNAL_FUNC(bar_configure), pb);
+  gtk_signal_connect(GTK_OBJECT(pb->bar), "unrealize", GTK_SIGNAL_FUNC(bar_unrealize), pb);
   gtk_signal_connect(GTK_OBJECT(pb->bar), "size_request", GTK_SIGNAL_FUNC(bar_size_request), pb);
 
   gtk_box_pack_start_defaults(GTK_BOX(pb), pb->frame);

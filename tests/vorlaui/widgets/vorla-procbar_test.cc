@@ -138,6 +138,24 @@ TEST_F(ProcBarTest, ValuesAndColoursGivenBeforeRealizationShowAtTheFirstConfigur
   EXPECT_EQ(row({0, 49, 50, 74, 75}), (V{kBlue, kBlue, kGreen, kGreen, kRed}));
 }
 
+// Taken out of its window, the bar lets go of the picture made for that
+// window's bar; put into another, it makes one there with the values it
+// keeps.
+TEST_F(ProcBarTest, UnrealizedItLetsGoOfItsPictureAndDrawsItAgainInAnotherWindow) {
+  bar(100, 10);
+  guint values[] = {0, 1, 1, 2};
+  vorla_proc_bar_set_values(pb_, values);
+  ASSERT_NE(pb_->backing, nullptr);
+  vorla_test::WeakPointer picture(pb_->backing);
+  EXPECT_EQ(vorla_test::differing_pixels_after_moving(GTK_WIDGET(pb_), pb_->bar, &window_,
+                                                      [&] {
+                                                        EXPECT_EQ(pb_->backing, nullptr);
+                                                        EXPECT_EQ(picture.get(), nullptr);
+                                                      }),
+            0);
+  EXPECT_NE(pb_->backing, nullptr);
+}
+
 TEST_F(ProcBarTest, ValuesSummingToZeroLeaveThePicture) {
   bar(100, 10);
   EXPECT_EQ(at(50, 5), kBlack);  // cleared to black at the first configure
