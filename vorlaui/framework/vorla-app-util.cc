@@ -233,7 +233,7 @@ struct _VorlaAppProgressKey {
   VorlaAppProgressFunc percentage_cb;
   VorlaAppProgressCancelFunc cancel_cb;
   gpointer data;
-  gulong dialog_destroy_id;  // on the dialog's "destroy"
+  gulong dialog_destroy_id;  // on the dialog's or the app bar's "destroy"
   int in_callbacks;          // the caller's callbacks running on the key
   bool ended;                // the display was ended while one ran
 };
@@ -267,8 +267,8 @@ void progress_window_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
   vorla_app_progress_done(key);
 }
 
-// The window manager or a click closed the dialog: the key must not keep
-// pointers to it.
+// The window manager or a click closed the dialog, or the window's status
+// bar that showed the progress went: the key must not keep pointers to it.
 void progress_dialog_destroyed(GtkWidget *, VorlaAppProgressKey *key) {
   key->widget = nullptr;
   key->bar = nullptr;
@@ -298,6 +298,8 @@ VorlaAppProgressKey *progress_start(VorlaApp *app, const gchar *description, gui
   key->data = data;
   if (bar_has_progress(app) && vorla_preferences_get_statusbar_dialog()) {
     key->widget = app->statusbar;
+    key->dialog_destroy_id =
+        g_signal_connect(key->widget, "destroy", G_CALLBACK(progress_dialog_destroyed), key);
     vorla_appbar_set_status(VORLA_APPBAR(app->statusbar), description);
   } else {
     GtkWidget *dialog =
@@ -477,12 +479,11 @@ void vorla_app_progress_done(VorlaAppProgressKey *key) {
     key->timeout_id = 0;
   }
   g_signal_handler_disconnect(key->app, key->destroy_id);
-  if (key->widget && VORLA_IS_APPBAR(key->widget)) {
+  if (key->widget) g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
+  if (key->widget && VORLA_IS_APPBAR(key->widget))
     vorla_appbar_set_progress(VORLA_APPBAR(key->widget), 0.0);
-  } else if (key->widget) {
-    g_signal_handler_disconnect(key->widget, key->dialog_destroy_id);
+  else if (key->widget)
     vorla_dialog_close(VORLA_DIALOG(key->widget));
-  }
   if (key->in_callbacks > 0) {
     key->ended = true;  // freed when the callback returns
     return;

@@ -321,6 +321,33 @@ TEST_F(AppUtilTest, ProgressInTheBar) {
   vorla_app_progress_done(key);
 }
 
+// The window's status bar destroyed while a progress shows in it: the
+// progress runs on with nothing to show it in, the bar that takes its
+// place included, and ends as usual (the sanitizer build with GLib's
+// slices off sees any use of the freed bar).
+TEST_F(AppUtilTest, ProgressOutlivesTheBarItShowedIn) {
+  VorlaApp *app = new_app();
+  int asked = 0;
+  VorlaAppProgressKey *key = vorla_app_progress_timeout(
+      app, "Working", 10,
+      [](gpointer p) {
+        ++*static_cast<int *>(p);
+        return 0.5;
+      },
+      nullptr, &asked);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(vorla_test::run_until([](void *p) { return *static_cast<int *>(p) > 0; }, &asked));
+  gtk_widget_destroy(app->statusbar);
+  ASSERT_EQ(app->statusbar, nullptr);
+  vorla_app_set_statusbar(app, vorla_appbar_new(TRUE, TRUE, VORLA_PREFERENCES_NEVER));
+  const int before = asked;
+  run_main_loop_for(100);
+  EXPECT_GT(asked, before);
+  vorla_app_set_progress(key, 0.75);
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar()->progress)), 0.0);
+  vorla_app_progress_done(key);
+}
+
 // A bar that cannot take an answer (made non-interactive whatever the
 // preferences say) must not swallow a question: it goes to a dialog.
 TEST_F(AppUtilTest, EveryCallOpensADialogWhenTheBarIsNotToAskButFlashUsesTheBar) {
