@@ -187,7 +187,8 @@ struct Flash {
 gboolean flash_over(gpointer p) {
   GdkLock lock;
   auto *f = static_cast<Flash *>(p);
-  vorla_appbar_refresh(appbar_of(f->app));
+  // The status bar may have gone (or been replaced) meanwhile.
+  if (VorlaAppBar *bar = appbar_of(f->app)) vorla_appbar_refresh(bar);
   g_signal_handler_disconnect(f->app, f->destroy_id);
   delete f;
   return FALSE;

@@ -280,6 +280,18 @@ TEST_F(AppUtilTest, WarningFlashesForThreeSecondsEvenOnAPlainBar) {
   EXPECT_LT(ms, 4000);
 }
 
+// A flash whose status bar went before its time was over finds no bar
+// to put back: it ends without a failed check.
+TEST_F(AppUtilTest, FlashEndsQuietlyWhenItsBarWentMeanwhile) {
+  VorlaApp *app = new_app();
+  vorla_app_flash(app, "going");
+  gtk_widget_destroy(app->statusbar);
+  ASSERT_EQ(app->statusbar, nullptr);
+  LogCapture log;
+  run_main_loop_for(3200);
+  EXPECT_TRUE(log.records().empty()) << log.records().front().message;
+}
+
 TEST_F(AppUtilTest, DestroyingTheWindowCancelsFlashAndProgress) {
   VorlaApp *app = new_app();
   vorla_app_flash(app, "going");
