@@ -150,6 +150,23 @@ void place_window(GtkWidget *window, GtkWidget *widget, int width, int height) {
   gtk_widget_show_now(window);
 }
 
+// The help window's size: its text as laid out, and a pixel more each way.
+void size_area(GtkWidget *area, const HelpData *data, int *width, int *height) {
+  *width = data->layout.width + 1;
+  *height = ph::height_of(data->layout, font_height(data)) + 1;
+  gtk_widget_set_usize(area, *width, *height);
+}
+
+// The window stays between uses; a new style (a theme's new font) lays the
+// text out anew, to the size it then takes.
+void help_style_set(GtkWidget *area, GtkStyle *previous, GtkObject *popup) {
+  auto *data = static_cast<HelpData *>(gtk_object_get_data(popup, kDataKey));
+  if (!previous || !data) return;
+  lay_out(data, area, static_cast<const gchar *>(gtk_object_get_data(popup, kTextKey)));
+  int width, height;
+  size_area(area, data, &width, &height);
+}
+
 // A help window destroyed by someone else is forgotten by its popup.
 void help_window_destroyed(GtkWidget *, GtkObject *popup) {
   gtk_object_remove_no_notify(popup, kWindowKey);
@@ -171,11 +188,11 @@ void show_help_cb(GtkWidget *item, gpointer) try {
     gtk_widget_show(area);
     gtk_widget_ensure_style(area);
     lay_out(data, area, text);
-    int width = data->layout.width;
-    int height = ph::height_of(data->layout, font_height(data));
-    gtk_widget_set_usize(area, width + 1, height + 1);
-    place_window(window, widget, width + 1, height + 1);
+    int width, height;
+    size_area(area, data, &width, &height);
+    place_window(window, widget, width, height);
     gtk_signal_connect(GTK_OBJECT(area), "expose_event", GTK_SIGNAL_FUNC(help_expose), data);
+    gtk_signal_connect(GTK_OBJECT(area), "style_set", GTK_SIGNAL_FUNC(help_style_set), popup);
     gtk_signal_connect(GTK_OBJECT(area), "button_press_event", GTK_SIGNAL_FUNC(help_clicked),
                        nullptr);
     // The popup owns the record and the window; the text copy is the
@@ -188,7 +205,9 @@ void show_help_cb(GtkWidget *item, gpointer) try {
     gtk_widget_queue_draw(area);
   } else {
     area = GTK_BIN(window)->child;
-    place_window(window, widget, window->allocation.width, window->allocation.height);
+    GtkRequisition size;
+    gtk_widget_size_request(window, &size);
+    place_window(window, widget, size.width, size.height);
     gdk_flush();
   }
   gdk_pointer_grab(area->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr, GDK_CURRENT_TIME);

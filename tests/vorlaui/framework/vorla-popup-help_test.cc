@@ -76,6 +76,26 @@ class PopupHelpTest : public vorla_test::WidgetTest {
       out.push_back(item_label(GTK_WIDGET(l->data)));
     return out;
   }
+  // A box with a help text of several lines, shown near the top left.
+  GtkWidget *shown_target() {
+    GtkWidget *w = add(labelled_box("Target"));
+    vorla_widget_add_help_with_uidata(w, "Target\nPress it to start the whole long process.",
+                                      nullptr, nullptr);
+    gtk_window_move(GTK_WINDOW(window_), 100, 100);
+    vorla_test::show_and_wait(window_);
+    return w;
+  }
+  // Opens the help window of w through its popup's first item.
+  GtkWidget *open_help(GtkWidget *w) {
+    open_labels(w);
+    if (!shown_menu()) {
+      ADD_FAILURE() << "no popup menu";
+      return nullptr;
+    }
+    send_key(shown_menu(), GDK_Down);
+    send_key(shown_menu(), GDK_Return);
+    return shown_help_window();
+  }
   GtkWidget *menu_item(const char *label) {
     GtkWidget *menu = shown_menu();
     if (!menu) return nullptr;
@@ -183,17 +203,9 @@ TEST_F(PopupHelpTest, CutFromTheMenuMovesTheSelectionToTheClipboard) {
 }
 
 TEST_F(PopupHelpTest, HelpWindowOpensBelowGrabsAndHidesOnAClick) {
-  GtkWidget *w = add(labelled_box("Target"));
-  vorla_widget_add_help_with_uidata(w, "Target\nPress it to start the whole long process.", nullptr,
-                                    nullptr);
-  gtk_window_move(GTK_WINDOW(window_), 100, 100);
-  vorla_test::show_and_wait(window_);
+  GtkWidget *w = shown_target();
   for (int use = 0; use < 2; ++use) {
-    open_labels(w);
-    ASSERT_NE(shown_menu(), nullptr);
-    send_key(shown_menu(), GDK_Down);
-    send_key(shown_menu(), GDK_Return);
-    GtkWidget *help = shown_help_window();
+    GtkWidget *help = open_help(w);
     ASSERT_NE(help, nullptr) << "use " << use;
     EXPECT_TRUE(gdk_pointer_is_grabbed());
     gint hx, hy, wx, wy;
@@ -217,6 +229,35 @@ TEST_F(PopupHelpTest, HelpWindowOpensBelowGrabsAndHidesOnAClick) {
     EXPECT_EQ(shown_help_window(), nullptr);
     EXPECT_FALSE(gdk_pointer_is_grabbed());
   }
+}
+
+// The help window is made once and shown again at each use: a theme that
+// changed the font meanwhile makes it measure its text anew, so that the
+// text in the new font fits the window.
+TEST_F(PopupHelpTest, HelpWindowTakesTheSizeOfANewFont) {
+  GtkWidget *w = shown_target();
+  GtkWidget *help = open_help(w);
+  ASSERT_NE(help, nullptr);
+  const GtkAllocation small = help->allocation;
+  press_button(GTK_BIN(help)->child, 1);
+  gchar *usual = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-font-name", &usual, nullptr);
+  auto set_font = [](const char *style, const char *font) {
+    gchar *rc = g_strdup_printf(
+        "style \"%s\" { font_name = \"%s\" } widget_class \"GtkWindow.GtkDrawingArea\" style "
+        "\"%s\"",
+        style, font, style);
+    gtk_rc_parse_string(rc);
+    g_free(rc);
+    gtk_rc_reset_styles(gtk_settings_get_default());
+  };
+  set_font("big-help", "Sans 30");
+  ASSERT_EQ(open_help(w), help);
+  EXPECT_GT(help->allocation.width, small.width);
+  EXPECT_GT(help->allocation.height, small.height);
+  press_button(GTK_BIN(help)->child, 1);
+  set_font("usual-help", usual);
+  g_free(usual);
 }
 
 TEST_F(PopupHelpTest, HelpWindowOpensAboveNearTheBottomOfTheScreen) {
