@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog-test.h"
-#include "time-locale.h"
+#include "made-locale.h"
 #include "x-pointer.h"
 
 using vorla_test::process_events;

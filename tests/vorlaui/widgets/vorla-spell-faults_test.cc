@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "time-locale.h"
+#include "made-locale.h"
 #include "vorla-spell.h"
 #include "widget-test.h"
 #include "x-test.h"
