@@ -17,6 +17,7 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -150,14 +151,17 @@ bool write_text(VorlaSpell *spell, const char *text) {
 }
 
 // One line of at most kMaxLine characters, newline included; NULL at the
-// end of input. timed_out tells a checker that said nothing in time.
+// end of input. timed_out tells a checker that said nothing in time. The
+// checker writes the locale's character set, whose characters may take
+// several bytes each: the line is counted and cut in characters.
 gchar *read_line(VorlaSpell *spell, bool *timed_out) {
   *timed_out = false;
   if (!running(spell) || !spell->from_checker) return nullptr;
   int fd = fileno(spell->from_checker);
   gint64 deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
   std::string line;
-  while (line.size() < size_t(kMaxLine)) {
+  mbstate_t state = {};
+  for (int characters = 0; characters < kMaxLine;) {
     // The stream is unbuffered, so nothing waits in it that poll misses.
     int left = int((deadline - g_get_monotonic_time()) / 1000);
     struct pollfd p = {fd, POLLIN, 0};
@@ -171,6 +175,11 @@ gchar *read_line(VorlaSpell *spell, bool *timed_out) {
     if (c == EOF) break;
     line += char(c);
     if (c == '\n') break;
+    char byte = char(c);
+    size_t made = mbrlen(&byte, 1, &state);
+    if (made == size_t(-2)) continue;  // within a character
+    if (made == size_t(-1)) state = mbstate_t();
+    ++characters;
   }
   return line.empty() ? nullptr : g_strdup(line.c_str());
 }
