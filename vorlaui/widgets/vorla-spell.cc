@@ -17,7 +17,6 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-locale-chars.h"
 #include "vorla-utf8-text.h"
 #include "widgets/spell-answer.h"
 
@@ -160,7 +160,7 @@ gchar *read_line(VorlaSpell *spell, bool *timed_out) {
   int fd = fileno(spell->from_checker);
   gint64 deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
   std::string line;
-  mbstate_t state = {};
+  vorla::LocaleCharacters counter;
   for (int characters = 0; characters < kMaxLine;) {
     // The stream is unbuffered, so nothing waits in it that poll misses.
     int left = int((deadline - g_get_monotonic_time()) / 1000);
@@ -175,11 +175,7 @@ gchar *read_line(VorlaSpell *spell, bool *timed_out) {
     if (c == EOF) break;
     line += char(c);
     if (c == '\n') break;
-    char byte = char(c);
-    size_t made = mbrlen(&byte, 1, &state);
-    if (made == size_t(-2)) continue;  // within a character
-    if (made == size_t(-1)) state = mbstate_t();
-    ++characters;
+    if (counter.ends_character(char(c))) ++characters;
   }
   return line.empty() ? nullptr : g_strdup(line.c_str());
 }
