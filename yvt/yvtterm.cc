@@ -58,10 +58,20 @@ GtkWidgetClass *parent_class = nullptr;
 
 bool drawable(YvtTerm *term) { return GTK_WIDGET_DRAWABLE(GTK_WIDGET(term)); }
 
+// The emulator keeps only the first bytes of a long title: a UTF-8 title
+// cut there inside a character is the characters before the cut, not a
+// text in another encoding.
+std::string whole_characters(const VtTerminalState &vt, const char *text) {
+  const gchar *end = nullptr;
+  if (vt.title_pos - vt.title < VTTITLE_MAX || g_utf8_validate(text, -1, &end)) return text;
+  if (g_utf8_get_char_validated(end, gssize(strlen(end))) != gunichar(-2)) return text;
+  return std::string(text, size_t(end - text));
+}
+
 // GTK 2 wants the title in UTF-8; the child sends its title in its own
 // encoding, taken for the locale's or Latin-1 when it is not UTF-8.
 void change_title(void *user_data, int kind, const char *text) try {
-  std::string title = vorla::utf8_text(text);
+  std::string title = vorla::utf8_text(whole_characters(YVT_TERM(user_data)->vx->vt, text));
   gtk_signal_emit(GTK_OBJECT(user_data), klass_signals[TITLE_CHANGED], kind, title.c_str());
 } catch (...) {
   vorla::caught(__func__);

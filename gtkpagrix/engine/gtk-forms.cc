@@ -211,9 +211,7 @@ void file_dialog_ok(GtkButton *, GtkWidget *dialog) {
   auto *entry = static_cast<GtkWidget *>(gtk_object_get_data(GTK_OBJECT(dialog), kDialogEntry));
   const char *file = gtk_file_selection_get_filename(GTK_FILE_SELECTION(dialog));
   if (entry && file) {
-    char *text = g_filename_to_utf8(file, -1, nullptr, nullptr, nullptr);
-    gtk_entry_set_text(GTK_ENTRY(entry), text ? text : file);
-    g_free(text);
+    gtk_entry_set_text(GTK_ENTRY(entry), vorla::file_name_text(file).c_str());
   }
   gtk_widget_destroy(dialog);
 }
@@ -665,7 +663,10 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
       case PAGRIX_FORM_FILE:
       case PAGRIX_FORM_TEXTAREA: {
         char *text = control_text(c);
-        add(c->type, c->name, text);
+        // The file entry shows a file name as UTF-8 text; the form gives
+        // the name back in the user's file-name encoding.
+        add(c->type, c->name,
+            c->type == PAGRIX_FORM_FILE ? vorla::text_file_name(text).c_str() : text);
         g_free(text);
         break;
       }

@@ -433,6 +433,24 @@ int length_of(const char *text, int len) {
 
 }  // namespace
 
+namespace {
+
+// The text converted between the two encodings, or kept when it does not
+// convert.
+std::string converted_or_kept(const char *text, const char *to, const char *from) {
+  if (!text) return std::string();
+  gchar *out = g_convert(text, -1, to, from, nullptr, nullptr, nullptr);
+  std::string kept = out ? out : text;
+  g_free(out);
+  return kept;
+}
+
+}  // namespace
+
+std::string x_name_text(const char *name) { return converted_or_kept(name, "UTF-8", "ISO-8859-1"); }
+
+std::string text_x_name(const char *text) { return converted_or_kept(text, "ISO-8859-1", "UTF-8"); }
+
 std::string latin1_text(const char *text, int len) {
   len = length_of(text, len);
   std::string out;

@@ -67,6 +67,12 @@ gchar *font_selection_get_xlfd(GtkFontSelectionDialog *dialog);
 // changes or it goes; NULL when it loads none.
 GdkFont *font_selection_get_font(GtkFontSelectionDialog *dialog);
 
+// X font names are Latin-1: the name as the UTF-8 text an entry shows, and
+// such a text back as the X name, byte for byte (a text Latin-1 lacks a
+// character of is kept as it is: it then names no font).
+std::string x_name_text(const char *name);
+std::string text_x_name(const char *text);
+
 // UTF-8 text (len bytes, or up to the NUL for -1) in Latin-1, one byte a
 // character, with "?" for every character above U+00FF.
 std::string latin1_text(const char *text, int len = -1);

@@ -546,6 +546,38 @@ TEST(YvtTermView, TitleChangesAreSignalled) {
   EXPECT_EQ(seen.title, "caf\xc3\xa9");
 }
 
+// The emulator keeps the first bytes of a long title; a UTF-8 title cut
+// there inside a character still reaches GTK as the characters before
+// the cut, not as Latin-1 read into every byte.
+TEST(YvtTermView, ALongUtf8TitleIsCutBetweenCharacters) {
+  TermWindow w;
+  std::string seen;
+  gtk_signal_connect(
+      GTK_OBJECT(w.widget()), "title_changed",
+      GTK_SIGNAL_FUNC(+[](GtkWidget *, int, const char *title, std::string *s) { *s = title; }),
+      &seen);
+  auto times = [](int n, const std::string &c) {
+    std::string s;
+    while (n-- > 0) s += c;
+    return s;
+  };
+  const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", smile = "\xf0\x9f\x98\x80";
+  struct {
+    std::string title, shown;
+  } cases[] = {
+      // "0;" and 96 bytes of the title are kept.
+      {"a" + times(60, e_acute), "a" + times(47, e_acute)},
+      {"ab" + times(40, euro), "ab" + times(31, euro)},
+      {"a" + times(30, smile), "a" + times(23, smile)},
+      {times(32, euro) + "more", times(32, euro)},
+  };
+  for (const auto &c : cases) {
+    seen.clear();
+    w.feed("\033]0;" + c.title + "\007");
+    EXPECT_EQ(seen, c.shown) << c.title;
+  }
+}
+
 // A handler of "title_changed" may destroy the terminal while the text
 // that set the title is still being read, fed by the application or
 // written by the child.

@@ -24,6 +24,7 @@
 #include "vorla-relay-closure.h"
 #include "vorla-stock.h"
 #include "vorla-style-props.h"
+#include "vorla-locale-chars.h"
 #include "vorla-utf8-text.h"
 
 namespace {
@@ -432,6 +433,23 @@ void free_help_topic(GtkObject *, VorlaHelpMenuEntry *topic) {
   g_free(topic);
 }
 
+// One line of the topics file, of at most 1023 characters of the locale's
+// character set (newline included): a longer line is read in pieces, cut
+// between characters. FALSE at the end of the file.
+bool read_topic_line(FILE *f, std::string *line) {
+  constexpr int kMaxLine = 1023;
+  line->clear();
+  vorla::LocaleCharacters counter;
+  for (int characters = 0; characters < kMaxLine;) {
+    int c = getc(f);
+    if (c == EOF) break;
+    *line += char(c);
+    if (c == '\n') break;
+    if (counter.ends_character(char(c))) ++characters;
+  }
+  return !line->empty();
+}
+
 void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos, gint *made) {
   *made = 0;
   if (!uiinfo->moreinfo) {
@@ -446,8 +464,9 @@ void create_help_entries(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, gint pos
     g_free(path);
     return;
   }
-  char buf[1024];
-  while (fgets(buf, sizeof buf, f)) {
+  std::string line;
+  while (read_topic_line(f, &line)) {
+    const char *buf = line.c_str();
     size_t n = strcspn(buf, " \t\n\r\v\f");
     std::string file(buf, n);
     const char *rest = buf + n;

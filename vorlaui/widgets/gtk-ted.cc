@@ -587,7 +587,7 @@ void open_options(GtkWidget *, OptionsTarget *editor_target) try {
   auto *t = new OptionsTarget(*editor_target);
   g_object_set_data_full(G_OBJECT(window), kOptionsTargetKey, t,
                          [](gpointer p) { delete static_cast<OptionsTarget *>(p); });
-  gtk_window_set_title(GTK_WINDOW(window), t->info->name);
+  gtk_window_set_title(GTK_WINDOW(window), vorla::utf8_text(t->info->name).c_str());
   GtkWidget *box = gtk_vbox_new(FALSE, 2);
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_box_pack_start(GTK_BOX(box), span_frame("span x", 1, &t->info->x_span_label, t), FALSE, FALSE,
@@ -625,7 +625,7 @@ void open_options(GtkWidget *, OptionsTarget *editor_target) try {
 // none once the developer closed the editor window.
 void list_in_editor(GtkTed *ted, TedWidgetInfo *info) {
   if (!ted->editor_table) return;
-  GtkWidget *frame = gtk_frame_new(info->name);
+  GtkWidget *frame = gtk_frame_new(vorla::utf8_text(info->name).c_str());
   GtkWidget *button = gtk_button_new_with_label("Options...");
   gtk_container_add(GTK_CONTAINER(frame), button);
   auto *target = new OptionsTarget{ted, info};
@@ -734,7 +734,7 @@ void save_layout(GtkWidget *, GtkTed *ted) try {
 
 void build_editor(GtkTed *ted) {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), ted->dialog_name);
+  gtk_window_set_title(GTK_WINDOW(window), vorla::utf8_text(ted->dialog_name).c_str());
   ted->editor_table = GTK_TABLE(gtk_table_new(kEditorRows, kEditorColumns, FALSE));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(ted->editor_table));
   GtkWidget *buttons = gtk_hbox_new(TRUE, kSpacing);

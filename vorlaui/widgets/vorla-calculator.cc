@@ -259,12 +259,20 @@ void set_error(VorlaCalculator *gc) {
   draw_display(gc);
 }
 
+// The display's numbers have the "." of its glyph strip whatever the
+// locale writes: they are written and read in the C locale's form.
+gdouble display_number(const char *text) { return g_ascii_strtod(text, nullptr); }
+
 // The precision goes down from 12 until the text, sign position
 // included, fits the display.
 void format_result(VorlaCalculator *gc) {
   char text[64];
   for (int precision = kStartPrecision; precision >= 1; --precision) {
-    snprintf(text, sizeof text, "% .*lg", precision, gc->result);
+    char format[16];
+    snprintf(format, sizeof format, "%%.%dg", precision);
+    text[0] = ' ';
+    g_ascii_formatd(text + 1, sizeof text - 1, format, gc->result);
+    if (text[1] == '-') memmove(text, text + 1, strlen(text));
     if (strlen(text) <= size_t(kDisplayChars)) break;
   }
   g_strlcpy(gc->result_string, text, sizeof gc->result_string);
@@ -379,8 +387,7 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
   g_strlcat(text, digit, sizeof gc->result_string);
   // A digit that takes the number beyond the largest double is ignored
   // like one beyond the display: the text always reads as a number.
-  gdouble typed = gc->result;
-  sscanf(text, "%lf", &typed);
+  gdouble typed = display_number(text);
   if (!isfinite(typed)) {
     g_strlcpy(text, before, sizeof gc->result_string);
     return;
@@ -446,7 +453,7 @@ void key_negate(VorlaCalculator *gc, const Key *k) {
     e[1] = e[1] == '-' ? '+' : '-';
   else
     text[0] = text[0] == '-' ? ' ' : '-';
-  sscanf(text, "%lf", &gc->result);
+  gc->result = display_number(text);
   draw_display(gc);
 }
 

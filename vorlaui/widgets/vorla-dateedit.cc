@@ -94,6 +94,16 @@ void free_records(gpointer data) {
   g_slist_free(records);
 }
 
+// The entry takes nine characters of typing; a time the editor writes
+// itself in a locale's longer words for the halves of the day is kept
+// whole, or it would read back as another time.
+void set_time_text(VorlaDateEdit *gde, const std::string &text) {
+  GtkEntry *entry = GTK_ENTRY(gde->time_entry);
+  gint length = gint(g_utf8_strlen(text.c_str(), -1)), most = gtk_entry_get_max_length(entry);
+  if (most > 0 && length > most) gtk_entry_set_max_length(entry, length);
+  gtk_entry_set_text(entry, text.c_str());
+}
+
 TimeRecord *new_record(GSList **records, VorlaDateEdit *gde, const std::string &text) {
   auto *record = g_new0(TimeRecord, 1);
   record->text = g_strdup(text.c_str());
@@ -108,7 +118,7 @@ TimeRecord *new_record(GSList **records, VorlaDateEdit *gde, const std::string &
 void time_picked(GtkWidget *, TimeRecord *record) try {
   VorlaDateEdit *gde = record->gde;
   const std::string text = record->text;
-  gtk_entry_set_text(GTK_ENTRY(gde->time_entry), text.c_str());
+  set_time_text(gde, text);
   gtk_signal_emit(GTK_OBJECT(gde), klass_signals[TIME_CHANGED]);
 } catch (...) {
   vorla::caught(__func__);
@@ -390,7 +400,7 @@ void vorla_date_edit_set_time(VorlaDateEdit *gde, time_t the_time) try {
   vorla::Held held(gde);
   set_date_text(gde, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + vorla_dateedit::kFirstFullYear);
   if (gone(gde) || gde->initial_time != the_time) return;
-  gtk_entry_set_text(GTK_ENTRY(gde->time_entry), formatted(time_format(gde), tm).c_str());
+  set_time_text(gde, formatted(time_format(gde), tm));
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -3,6 +3,7 @@
 
 #include "vorla-number-entry.h"
 
+#include <locale.h>
 #include <stdio.h>
 
 #include <string>
@@ -43,6 +44,16 @@ VorlaCalculator *dialog_calculator(GtkWidget *dialog) {
   return VORLA_CALCULATOR(gtk_object_get_data(GTK_OBJECT(dialog), "calc"));
 }
 
+// The calculator's display writes its numbers with ".", the field is
+// read in the user's locale: the text goes in with the locale's decimal
+// separator, so that the field reads back the number computed.
+std::string field_text(const gchar *display) {
+  std::string text = display, point = vorla::utf8_text(localeconv()->decimal_point);
+  std::string::size_type dot = text.find('.');
+  if (dot != std::string::npos && !point.empty()) text.replace(dot, 1, point);
+  return text;
+}
+
 // OK takes the calculator's display text, without the blank of the sign
 // position; either button ends the dialog.
 void dialog_clicked(GtkWidget *dialog, gint button, gpointer) {
@@ -50,7 +61,7 @@ void dialog_clicked(GtkWidget *dialog, gint button, gpointer) {
     auto *nentry = VORLA_NUMBER_ENTRY(gtk_object_get_data(GTK_OBJECT(dialog), "entry"));
     const gchar *text = dialog_calculator(dialog)->result_string;
     if (text[0] == ' ') ++text;
-    gtk_entry_set_text(inner_entry(nentry), text);
+    gtk_entry_set_text(inner_entry(nentry), field_text(text).c_str());
   }
   gtk_widget_destroy(dialog);
 }

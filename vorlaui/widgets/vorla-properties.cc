@@ -111,8 +111,9 @@ void store_font(FontEntry *fe, gchar *name, GdkFont *font) {
   temp->font = font;
 }
 
+// X font names are Latin-1; the entry holds them as UTF-8 text.
 void font_typed(GtkWidget *entry, FontEntry *fe) {
-  gchar *name = g_strdup(gtk_entry_get_text(GTK_ENTRY(entry)));
+  gchar *name = g_strdup(vorla::text_x_name(gtk_entry_get_text(GTK_ENTRY(entry))).c_str());
   GdkFont *font = gdk_font_load(name);
   if (!font) {
     g_free(name);
@@ -141,7 +142,7 @@ void font_dialog_accept(GtkWidget *, GtkWidget *dialog) try {
     return;
   }
   store_font(fe, g_strdup(name), font);
-  gtk_entry_set_text(GTK_ENTRY(fe->entry), name);
+  gtk_entry_set_text(GTK_ENTRY(fe->entry), vorla::x_name_text(name).c_str());
   g_free(name);
   // The application's changed callback may take the page down, and the
   // dialog with it: the reference keeps the dialog to be destroyed here.
@@ -301,7 +302,8 @@ GtkWidget *vorla_property_entry_font(VorlaPropertyObject *object, const gchar *l
   GtkWidget *table = gtk_table_new(1, kFontEntryColumns, TRUE);
   gtk_table_set_col_spacings(GTK_TABLE(table), kFontEntrySpacing);
   GtkWidget *entry = gtk_entry_new();
-  if (*font_name_ptr) gtk_entry_set_text(GTK_ENTRY(entry), *font_name_ptr);
+  if (*font_name_ptr)
+    gtk_entry_set_text(GTK_ENTRY(entry), vorla::x_name_text(*font_name_ptr).c_str());
 
   auto *fe = g_new0(FontEntry, 1);
   fe->entry = entry;

@@ -26,6 +26,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-type-register.h"
+#include "vorla-locale-chars.h"
 #include "vorla-utf8-text.h"
 #include "widgets/spell-answer.h"
 
@@ -150,14 +151,17 @@ bool write_text(VorlaSpell *spell, const char *text) {
 }
 
 // One line of at most kMaxLine characters, newline included; NULL at the
-// end of input. timed_out tells a checker that said nothing in time.
+// end of input. timed_out tells a checker that said nothing in time. The
+// checker writes the locale's character set, whose characters may take
+// several bytes each: the line is counted and cut in characters.
 gchar *read_line(VorlaSpell *spell, bool *timed_out) {
   *timed_out = false;
   if (!running(spell) || !spell->from_checker) return nullptr;
   int fd = fileno(spell->from_checker);
   gint64 deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
   std::string line;
-  while (line.size() < size_t(kMaxLine)) {
+  vorla::LocaleCharacters counter;
+  for (int characters = 0; characters < kMaxLine;) {
     // The stream is unbuffered, so nothing waits in it that poll misses.
     int left = int((deadline - g_get_monotonic_time()) / 1000);
     struct pollfd p = {fd, POLLIN, 0};
@@ -171,6 +175,7 @@ gchar *read_line(VorlaSpell *spell, bool *timed_out) {
     if (c == EOF) break;
     line += char(c);
     if (c == '\n') break;
+    if (counter.ends_character(char(c))) ++characters;
   }
   return line.empty() ? nullptr : g_strdup(line.c_str());
 }

@@ -33,6 +33,7 @@ class FormInput : public ::testing::Test {
     listener.reset(new FormListener(html));
     vorla_test::show_and_wait(window);
   }
+  PagrixFormComponent *pick_file(const char *file);
   void TearDown() override {
     listener.reset();
     if (window) gtk_widget_destroy(window);
@@ -249,18 +250,37 @@ TEST_F(FormInput, ScrollbarClicksMoveTheControls) {
   EXPECT_STREQ("moved", gtk_entry_get_text(GTK_ENTRY(q->inner)));
 }
 
-TEST_F(FormInput, FileDialogFillsTheEntry) {
+// A file input and a submit button, and the file picked in the input's
+// file dialog; the file input's component.
+PagrixFormComponent *FormInput::pick_file(const char *file) {
   show("<input type=file name=f><input type=submit name=go>");
   PagrixFormComponent *f = component(html, "f");
   click(pagrix_test::browse_button(f));
   GtkWidget *dialog = pagrix_test::file_dialog();
-  ASSERT_NE(nullptr, dialog);
+  EXPECT_NE(nullptr, dialog);
+  if (!dialog) return f;
   vorla_test::show_and_wait(dialog);
-  gtk_file_selection_set_filename(GTK_FILE_SELECTION(dialog), "/tmp/picked");
+  gtk_file_selection_set_filename(GTK_FILE_SELECTION(dialog), file);
   click(GTK_FILE_SELECTION(dialog)->ok_button);
+  return f;
+}
+
+TEST_F(FormInput, FileDialogFillsTheEntry) {
+  PagrixFormComponent *f = pick_file("/tmp/picked");
   EXPECT_STREQ("/tmp/picked", gtk_entry_get_text(GTK_ENTRY(f->inner)));
   click(control("go"));
   EXPECT_EQ((FormEntry{PAGRIX_FORM_FILE, "f", "/tmp/picked"}), last_entries().at(0));
+}
+
+// The entry shows the picked file's name as UTF-8 text; the form gives
+// the application the file's own name back, in the user's file-name
+// encoding, so that the file it names is found.
+TEST_F(FormInput, APickedFileOfAnotherEncodingIsSubmittedByItsOwnName) {
+  vorla_test::ScopedEnv encoding("G_FILENAME_ENCODING", "ISO-8859-1");
+  PagrixFormComponent *f = pick_file("/tmp/caf\xe9");
+  EXPECT_STREQ("/tmp/caf\xc3\xa9", gtk_entry_get_text(GTK_ENTRY(f->inner)));
+  click(control("go"));
+  EXPECT_EQ((FormEntry{PAGRIX_FORM_FILE, "f", "/tmp/caf\xe9"}), last_entries().at(0));
 }
 
 }  // namespace

@@ -708,6 +708,25 @@ TEST_F(HelpTopicsTest, TopicLinesBecomeItemsAtTheirPlace) {
   vorla_test::destroy(menu);
 }
 
+// A topic line holds at most 1023 characters: a UTF-8 title of more bytes
+// than that, but fewer characters, is one title, whole.
+TEST_F(HelpTopicsTest, ATitleOfMoreBytesThanCharactersIsOneTitle) {
+  std::string title;
+  for (int i = 0; i < 600; ++i) title += "\xc3\xa9";
+  write_topics("longhelp", "long.html " + title + "\n");
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  GtkWidget *menu = gtk_menu_new();
+  VorlaUIInfo items[] = {entry(VORLA_APP_UI_HELP, nullptr, const_cast<char *>("longhelp")),
+                         item("Last", nullptr, nullptr), end()};
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 0);
+  setlocale(LC_CTYPE, "C");
+  std::vector<std::string> labels;
+  for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+    labels.push_back(item_label(GTK_WIDGET(l->data)));
+  EXPECT_EQ(labels, (std::vector<std::string>{title, "Last"}));
+  vorla_test::destroy(menu);
+}
+
 TEST_F(HelpTopicsTest, MissingTopicsFileOrNameWarnsAndBuildsTheRest) {
   struct {
     const char *app;

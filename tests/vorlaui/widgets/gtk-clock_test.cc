@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fake-time.h"
-#include "time-locale.h"
+#include "made-locale.h"
 #include "x-test.h"
 
 using vorla_test::FakeTime;

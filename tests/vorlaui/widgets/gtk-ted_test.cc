@@ -238,6 +238,28 @@ TEST_F(TedTest, LayoutTextsInTheLocalesEncodingShowInUtf8) {
   ted_ = nullptr;
 }
 
+// The dialog's and the widgets' names come from the application in its
+// own encoding: the edit mode's windows and frames show them in UTF-8.
+TEST_F(TedTest, EditModeShowsNamesInTheLocalesEncodingInUtf8) {
+  vorla_test::LogCapture log;
+  ted_ =
+      GTK_TED(gtk_ted_new_layout("pr\xe9"
+                                 "fs",
+                                 (home_.path() + "/missing.layout").c_str()));
+  gtk_ted_add(ted_, gtk_button_new_with_label("coffee"), "caf\xe9");
+  gtk_ted_prepare(ted_);
+  show();
+  ASSERT_TRUE(ted_->in_edit);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor())),
+               "pr\xc3\xa9"
+               "fs");
+  EXPECT_NE(find(editor(), GTK_TYPE_FRAME, "caf\xc3\xa9"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Options...")));
+  EXPECT_NE(vorla_test::toplevel_titled("caf\xc3\xa9"), nullptr);
+  process_events();
+  for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+}
+
 // The application ends its main loop while a question of the edit mode is
 // open: the question still waits for its answer, and the application's
 // loop ends once it is done.

@@ -12,6 +12,8 @@
 //   latin1         as "answer", and "& caf\xe9 2 <offset>: caf\xe8, d\xe9j\xe0"
 //                  first for a line holding "caf\xe9" (Latin-1 bytes)
 //   offset:N       as "answer", with N as the offset of "wrng" wherever it is
+//   many           as "answer", with 120 alternatives "\xc3\xa9\xc3\xa9\xc3\xa9000" to
+//                  "...119" for "wrng": a line of more bytes than characters
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,7 +71,17 @@ int main(int argc, char **argv) {
     }
     if (const char *w = strstr(line, "wrng")) {
       std::string offset = forced_offset.empty() ? std::to_string(w - line) : forced_offset;
-      std::string answer = "& wrng 1 " + offset + ": wrong\n";
+      std::string alternatives = "wrong";
+      if (mode == "many") {
+        alternatives.clear();
+        for (int i = 0; i < 120; ++i) {
+          char number[8];
+          snprintf(number, sizeof number, "%03d", i);
+          alternatives += std::string(i ? ", " : "") + "\xc3\xa9\xc3\xa9\xc3\xa9" + number;
+        }
+      }
+      std::string answer = "& wrng " + std::string(mode == "many" ? "120 " : "1 ") + offset + ": " +
+                           alternatives + "\n";
       say(answer.c_str());
     }
     say("\n");

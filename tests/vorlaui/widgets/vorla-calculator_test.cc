@@ -16,6 +16,7 @@
 
 #include "app-test.h"
 #include "dialog-test.h"
+#include "made-locale.h"
 #include "screenshot.h"
 #include "vorla-files.h"
 #include "x-pointer.h"
@@ -201,6 +202,23 @@ TEST_F(CalculatorTest, KeySequencesShowTheirResults) {
     press(c.keys);
     EXPECT_EQ(shown(), c.display) << "keys: " << c.keys;
   }
+}
+
+// The display has a glyph for "." alone, whatever the user's locale
+// writes between the whole and the fractional part: under a locale that
+// writes "," the keys read and show the same numbers.
+TEST_F(CalculatorTest, KeySequencesShowTheirResultsUnderACommaLocale) {
+  vorla_test::CommaLocale comma;
+  VORLA_NEED_COMMA_LOCALE(comma);
+  for (const Case &c : kCases) {
+    vorla_calculator_clear(gc_, TRUE);
+    press(c.keys);
+    EXPECT_EQ(shown(), c.display) << "keys: " << c.keys;
+  }
+  press("AC 1 . 5");
+  EXPECT_EQ(gc_->result, 1.5);
+  vorla_calculator_set(gc_, -2.25);
+  EXPECT_EQ(shown(), "-2.25");
 }
 
 TEST_F(CalculatorTest, ResultsAreAnnouncedButTypingIsNot) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog-test.h"
-#include "time-locale.h"
+#include "made-locale.h"
 #include "x-pointer.h"
 
 using vorla_test::process_events;
@@ -165,6 +165,31 @@ TEST_F(DateEditTest, TheLocalesAfternoonReadsBackAsTheAfternoon) {
   EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 0, 20));
   vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 11, 45));
   EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 11, 45));
+}
+
+// A locale whose halves of the day are long words writes times of more
+// than the entry's usual nine characters: they are kept whole, typed
+// into or picked from the menu, and read back as the time they say.
+TEST_F(DateEditTest, TimesLongerThanNineCharactersReadBackWhole) {
+  TimeLocale hindi("hi_IN");
+  ASSERT_TRUE(hindi.made()) << "localedef could not make hi_IN.UTF-8";
+  const std::string am = "\u092a\u0942\u0930\u094d\u0935\u093e\u0939\u094d\u0928",
+                    pm = "\u0905\u092a\u0930\u093e\u0939\u094d\u0928";
+  make(utc(2024, 3, 9, 13, 5), VORLA_DATE_EDIT_SHOW_TIME);
+  EXPECT_EQ(text_of(gde_->time_entry), "01:05 " + pm);
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 13, 5));
+  vorla_date_edit_set_time(gde_, utc(2024, 3, 9, 0, 20));
+  EXPECT_EQ(text_of(gde_->time_entry), "12:20 " + am);
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 0, 20));
+  show();
+  std::vector<GtkWidget *> hours = items_of(time_menu());
+  ASSERT_FALSE(hours.empty());
+  GtkWidget *minutes = gtk_menu_item_get_submenu(GTK_MENU_ITEM(hours.back()));
+  ASSERT_NE(minutes, nullptr);
+  GtkWidget *last = items_of(minutes).back();
+  gtk_menu_item_activate(GTK_MENU_ITEM(last));
+  EXPECT_EQ(text_of(gde_->time_entry), item_text(last));
+  EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 19, 45));
 }
 
 // In a locale of another character set the texts the C library writes

@@ -10,6 +10,7 @@
 
 #include "app-test.h"
 #include "dialog-test.h"
+#include "made-locale.h"
 #include "vorla-calculator.h"
 #include "x-pointer.h"
 
@@ -102,6 +103,23 @@ TEST_F(NumberEntryTest, OkTakesTheCalculatorsResultBack) {
   EXPECT_STREQ(calc_of(dialog)->result_string, " 3");
   click(nth_button(dialog, 0));
   EXPECT_EQ(text(), "3");
+}
+
+// Under a locale that writes "2,5" the field is typed and read that way,
+// and the number OK takes back from the calculator reads as computed.
+TEST_F(NumberEntryTest, UnderACommaLocaleTheFieldReadsTheCalculatorsResult) {
+  vorla_test::CommaLocale comma;
+  VORLA_NEED_COMMA_LOCALE(comma);
+  set_text("12,5");
+  EXPECT_EQ(vorla_number_entry_get_number(nentry_), 12.5);
+  GtkWidget *dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(calc_of(dialog)->result_string, " 12.5");
+  type(dialog, "*2-27.75=");
+  EXPECT_STREQ(calc_of(dialog)->result_string, "-2.75");
+  click(nth_button(dialog, 0));
+  EXPECT_EQ(text(), "-2,75");
+  EXPECT_EQ(vorla_number_entry_get_number(nentry_), -2.75);
 }
 
 // A title an application gives in its own encoding reaches the window

@@ -13,6 +13,7 @@
 #include "app-test.h"
 #include "dialog-test.h"
 #include "font-test.h"
+#include "private-x-server.h"
 #include "vorla-color-picker.h"
 #include "vorla-config.h"
 #include "x-pointer.h"
@@ -491,6 +492,47 @@ TEST_F(FontEntryTest, ATypedFontIsEditedInTheCopyAndSavedBack) {
   EXPECT_EQ(sub()->temp_data, nullptr);
   EXPECT_STREQ(font_name_, courier);
   g_list_free(list);
+}
+
+// X font names are Latin-1: the entry shows the name of a font of the
+// family "café" in UTF-8, as GTK 2 takes text, and that text typed back
+// loads the font by its own name.
+TEST_F(PropertiesTest, AFontEntryShowsALatin1NameInUtf8AndLoadsItTyped) {
+  GdkDisplay *display = vorla_test::use_x_server(100);
+  const std::string dir = home_.path() + "/fonts";
+  ASSERT_EQ(g_mkdir_with_parents(dir.c_str(), 0755), 0);
+  const char latin1[] = "-vorl\xe4-caf\xe9-medium-r-normal--13-120-75-75-c-70-iso8859-1",
+             utf8[] = "-vorl\xc3\xa4-caf\xc3\xa9-medium-r-normal--13-120-75-75-c-70-iso8859-1";
+  vorla_test::write_file(dir + "/fonts.dir", "0\n");
+  vorla_test::write_file(dir + "/fonts.alias", std::string("\"") + latin1 + "\" " + kFixed + "\n");
+  vorla_test::append_font_path(display, dir);
+  gchar *font_name = g_strdup(latin1);
+  GdkFont *font = gdk_font_load(latin1);
+  ASSERT_NE(font, nullptr);
+  VorlaPropertyDescriptor d = noting("Fonts");
+  VorlaPropertyObject *object = new_object(&d, nullptr);
+  GtkWidget *table = vorla_property_entry_font(object, "Text font", &font_name, &font);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL), *entry = nullptr;
+  gtk_container_add(GTK_CONTAINER(window), table);
+  vorla_test::show_and_wait(window);
+  for (GtkWidget *w : vorla_test::children(table))
+    if (GTK_IS_ENTRY(w)) entry = w;
+  ASSERT_NE(entry, nullptr);
+  calls.clear();
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), utf8);
+  gtk_entry_set_text(GTK_ENTRY(entry), "");
+  gtk_entry_set_text(GTK_ENTRY(entry), utf8);
+  gtk_widget_activate(entry);
+  process_events();
+  GList *list = g_list_append(nullptr, object);
+  vorla_property_object_list_walk(list, VORLA_PROPERTY_ACTION_SAVE_TEMP);
+  g_list_free(list);
+  EXPECT_STREQ(font_name, latin1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"changed:Fonts"}));
+  gtk_widget_destroy(window);
+  process_events();
+  g_free(font_name);
+  if (font) gdk_font_unref(font);
 }
 
 TEST_F(FontEntryTest, ATypedNameThatDoesNotLoadBeeps) {

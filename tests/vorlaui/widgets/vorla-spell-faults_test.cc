@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "time-locale.h"
+#include "made-locale.h"
 #include "vorla-spell.h"
 #include "widget-test.h"
 #include "x-test.h"
@@ -298,6 +298,22 @@ TEST_F(SpellFaultsTest, WordsInTheLocalesCharacterSetAreShownAsUtf8AndSentBackIn
   gtk_button_clicked(GTK_BUTTON(spell_->accept_button));
   EXPECT_EQ(vorla_spell_check(spell_, "fin"), 0);
   EXPECT_EQ(logged("line "), (Lines{"!", "^un caf\xe9 noir", "^d\xe9j\xe0", "@\xe9t\xe9", "^fin"}));
+}
+
+// A checker's line holds at most 1023 characters: a UTF-8 answer of more
+// bytes than that, but fewer characters, is read as one line, every
+// alternative whole.
+TEST_F(SpellFaultsTest, AnAnswerOfMoreBytesThanCharactersIsReadWhole) {
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  mode("many");
+  EXPECT_EQ(vorla_spell_check(spell_, "a wrng word"), 1);
+  Lines shown;
+  for (GList *l = spell_->alternatives_list->children; l; l = l->next)
+    shown.push_back(gtk_label_get_text(GTK_LABEL(GTK_BIN(l->data)->child)));
+  setlocale(LC_CTYPE, "C");
+  ASSERT_EQ(shown.size(), 120u);
+  EXPECT_EQ(shown.front(), "\u00e9\u00e9\u00e9000");
+  EXPECT_EQ(shown.back(), "\u00e9\u00e9\u00e9119");
 }
 
 // The entries of the "Configure" page hold UTF-8: file names reach the
