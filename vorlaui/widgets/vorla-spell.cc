@@ -2,10 +2,11 @@
 // over a child process that speaks ispell's pipe protocol.
 //
 // The widget talks to its checker synchronously: a line goes out, the
-// answers are read up to the empty line that ends them. Every read has a
-// deadline, every write is made with SIGPIPE held back, and the checker's
-// exit is watched by pid through the main loop, so a checker that hangs,
-// dies or was never one costs a warning and a -1, never the application.
+// answers are read up to the empty line that ends them. Every read and
+// every write has a deadline, every write is made with SIGPIPE held back,
+// and the checker's exit is watched by pid through the main loop, so a
+// checker that hangs, dies or was never one costs a warning and a -1,
+// never the application.
 
 #include "vorla-spell.h"
 
@@ -144,9 +145,32 @@ void lose_checker(VorlaSpell *spell) {
   close_streams(spell);
 }
 
+// Writes the text whole to the stream's descriptor, which does not block:
+// a checker that takes none of it for as long as an answer may take (it
+// hung, or it waits for its own answers to be read) is given up rather
+// than holding the application for ever. Nothing waits in the stream's
+// buffer, as nothing else writes to it.
 bool write_text(VorlaSpell *spell, const char *text) {
   SigpipeHeld held;
-  return fputs(text, spell->to_checker) >= 0 && fflush(spell->to_checker) == 0;
+  int fd = fileno(spell->to_checker);
+  gint64 deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
+  for (size_t left = strlen(text); left > 0;) {
+    ssize_t n = write(fd, text, left);
+    if (n > 0) {
+      text += n;
+      left -= size_t(n);
+      deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return false;
+    int ms = int((deadline - g_get_monotonic_time()) / 1000);
+    struct pollfd p = {fd, POLLOUT, 0};
+    int ready = ms > 0 ? poll(&p, 1, ms) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+  }
+  return true;
 }
 
 // One line of at most kMaxLine characters, newline included; NULL at the
@@ -277,6 +301,7 @@ Start start_checker(VorlaSpell *spell) {
     end_checker(spell);
     return Start::kRefused;
   }
+  fcntl(to_child[1], F_SETFL, fcntl(to_child[1], F_GETFL) | O_NONBLOCK);
 
   bool timed_out = false;
   gchar *banner = read_line(spell, &timed_out);
