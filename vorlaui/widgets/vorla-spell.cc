@@ -26,6 +26,7 @@
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-sigpipe.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "widgets/spell-answer.h"
@@ -94,36 +95,6 @@ std::vector<Question *> &questions() {
 
 // ---- talking to the checker
 
-// Holds SIGPIPE back while a write runs: a write to a checker that has
-// gone fails with EPIPE instead of ending the application. A SIGPIPE the
-// write raised is taken away again; one that was pending before stays.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE);
-  }
-  ~SigpipeHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!was_pending_ && sigismember(&pending, SIGPIPE)) {
-      struct timespec none = {0, 0};
-      sigtimedwait(&pipe_, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld &) = delete;
-  SigpipeHeld &operator=(const SigpipeHeld &) = delete;
-
- private:
-  sigset_t pipe_, previous_;
-  bool was_pending_ = false;
-};
-
 bool running(const VorlaSpell *spell) { return spell->checker_pid > 0; }
 
 void close_streams(VorlaSpell *spell) {
@@ -151,7 +122,7 @@ void lose_checker(VorlaSpell *spell) {
 // than holding the application for ever. Nothing waits in the stream's
 // buffer, as nothing else writes to it.
 bool write_text(VorlaSpell *spell, const char *text) {
-  SigpipeHeld held;
+  vorla::SigpipeHeld held;
   int fd = fileno(spell->to_checker);
   gint64 deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
   for (size_t left = strlen(text); left > 0;) {
