@@ -41,6 +41,13 @@ int open_cookie(int dirfd, const char *name, int flags, uid_t uid) {
   return fd.release();
 }
 
+// A name in the folder for a cookie being written, unique to this process
+// and this write.
+std::string temporary_name() {
+  return std::string(kCookieName) + ".new-" + std::to_string(getpid()) + "-" +
+         std::to_string(g_random_int());
+}
+
 }  // namespace
 
 std::string cookie_dir_path(const char *tmp, const char *login) {
@@ -101,12 +108,20 @@ int cookie_dir_open(const std::string &dir, uid_t uid) {
 }
 
 bool cookie_file_write(int dirfd, uid_t uid, const std::string &cookie) {
-  // Not truncated at the open: a file that is not the user's own is left
-  // untouched.
-  vorla::Fd fd(open_cookie(dirfd, kCookieName, O_WRONLY | O_CREAT, uid));
+  // A file in place that is not the user's own is left untouched.
+  {
+    vorla::Fd old(open_cookie(dirfd, kCookieName, O_RDONLY, uid));
+    if (old.get() < 0 && errno != ENOENT) return false;
+  }
+  // Written whole under a name of this process, then renamed over the
+  // file: a write that fails midway leaves the old cookie as it was.
+  std::string tmp = temporary_name();
+  vorla::Fd fd(open_cookie(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, uid));
   if (fd.get() < 0) return false;
-  if (ftruncate(fd.get(), 0) < 0) return false;
-  return vorla::write_all(fd.get(), cookie.data(), cookie.size());
+  bool replaced = vorla::write_all(fd.get(), cookie.data(), cookie.size()) &&
+                  renameat(dirfd, tmp.c_str(), dirfd, kCookieName) == 0;
+  if (!replaced) unlinkat(dirfd, tmp.c_str(), 0);
+  return replaced;
 }
 
 std::optional<std::string> cookie_file_read(int dirfd, uid_t uid) {
@@ -129,8 +144,7 @@ std::optional<std::string> cookie_file_create_or_read(int dirfd, uid_t uid) {
   if (!cookie.empty()) {
     // Written whole under a name of this process, then linked to the final
     // name: the link fails when another process made the file first.
-    std::string tmp = std::string(kCookieName) + ".new-" + std::to_string(getpid()) + "-" +
-                      std::to_string(g_random_int());
+    std::string tmp = temporary_name();
     vorla::Fd fd(open_cookie(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, uid));
     if (fd.get() >= 0) {
       bool written = vorla::write_all(fd.get(), cookie.data(), cookie.size());

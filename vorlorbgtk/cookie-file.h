@@ -36,8 +36,8 @@ std::string cookie_make();
 // or -1 with errno set and a warning logged. The caller closes it.
 int cookie_dir_open(const std::string &dir, uid_t uid);
 
-// Replaces the file's content with the cookie. False when the file cannot be
-// opened safely or written whole.
+// Replaces the file with one holding the cookie. False when the file cannot be
+// opened safely or the new one written whole; the old cookie then stays.
 bool cookie_file_write(int dirfd, uid_t uid, const std::string &cookie);
 
 // The existing cookie, at most kCookieLength bytes ended at the first NUL;

@@ -17,6 +17,7 @@
 #include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
+#include "vorla-replace-file.h"
 #include "vorla-utf8-text.h"
 
 namespace {
@@ -166,31 +167,6 @@ bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags, bool l
   return g_key_file_load_from_data(file, readable.data(), readable.size(), flags, nullptr);
 }
 
-// Replaces the file at path with text in one step, as GLib does, but
-// where path's links lead (so a link stays a link) and with the mode the
-// file had (a private entry stays private, a launcher executable). A new
-// file gets the mode the umask leaves.
-gboolean replace_file(const char *path, const gchar *text, gsize length, GError **error) {
-  char *target = realpath(path, nullptr);
-  const char *where = target ? target : path;
-  struct stat st;
-  const bool existed = stat(where, &st) == 0 && S_ISREG(st.st_mode);
-  const mode_t mode = existed ? st.st_mode & 07777 : 0666;
-  // The file is made with the mode less the umask, which can only take
-  // permissions away; the mode is then given back in full.
-  gboolean written = g_file_set_contents_full(
-      where, text, gssize(length),
-      GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
-      int(mode), error);
-  if (written && existed && chmod(where, mode) != 0) {
-    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(errno),
-                "cannot give it back its mode: %s", g_strerror(errno));
-    written = FALSE;
-  }
-  free(target);
-  return written;
-}
-
 }  // namespace
 
 VorlaDesktopEntry *vorla_desktop_entry_load(const char *path) try {
@@ -265,7 +241,7 @@ gboolean vorla_desktop_entry_save(VorlaDesktopEntry *dentry) try {
   GError *error = nullptr;
   gsize length = 0;
   gchar *text = g_key_file_to_data(file, &length, nullptr);
-  gboolean written = replace_file(dentry->location, text, length, &error);
+  gboolean written = vorla::replace_file(dentry->location, text, length, &error);
   g_free(text);
   if (!written) {
     g_warning("could not write the desktop entry %s: %s", dentry->location, error->message);

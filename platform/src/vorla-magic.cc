@@ -27,9 +27,11 @@ namespace {
 struct InstalledRules {
   std::vector<VorlaMagicEntry> entries;
   size_t bytes_needed = 0;  // the longest head of a file any rule looks at
+  bool read = false;        // the file was read, or there is none
 };
 
-std::vector<VorlaMagicEntry> parse_rules_file(const char *filename) {
+// unread, when given, is set when the file could not be read.
+std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread = nullptr) {
   std::vector<VorlaMagicEntry> entries;
   gchar *text = nullptr;
   gsize len = 0;
@@ -37,6 +39,7 @@ std::vector<VorlaMagicEntry> parse_rules_file(const char *filename) {
   if (!g_file_get_contents(filename, &text, &len, &error)) {
     g_warning("cannot read the MIME-magic file %s: %s", filename, error->message);
     g_error_free(error);
+    if (unread) *unread = true;
     return entries;
   }
   std::string_view rest(text, len);
@@ -60,11 +63,14 @@ std::vector<VorlaMagicEntry> parse_rules_file(const char *filename) {
   return entries;
 }
 
-std::vector<VorlaMagicEntry> read_compiled_file(const char *filename) {
+std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unread) {
   std::vector<VorlaMagicEntry> entries;
   gchar *data = nullptr;
   gsize len = 0;
-  if (!g_file_get_contents(filename, &data, &len, nullptr)) return entries;
+  if (!g_file_get_contents(filename, &data, &len, nullptr)) {
+    *unread = true;
+    return entries;
+  }
   if (len % sizeof(VorlaMagicEntry) != 0) {
     g_warning("%s is no compiled MIME-magic file: %lu bytes", filename,
               static_cast<unsigned long>(len));
@@ -86,22 +92,24 @@ std::vector<VorlaMagicEntry> read_compiled_file(const char *filename) {
 }
 
 // The rules file "mime-magic" of the first place that has one, or its
-// compiled form beside it.
+// compiled form beside it. Rules once read stay; while the file could not
+// be read (no descriptor was free, say), each use tries again, so that a
+// passing failure does not leave the process without types for good.
 InstalledRules &installed_rules() {
-  static InstalledRules *rules = [] {
-    auto *r = new InstalledRules;
-    gchar *text = vorla_config_file("mime-magic");
-    gchar *compiled = text ? g_strconcat(text, ".dat", NULL) : vorla_config_file("mime-magic.dat");
-    if (compiled && g_file_test(compiled, G_FILE_TEST_EXISTS))
-      r->entries = read_compiled_file(compiled);
-    else if (text)
-      r->entries = parse_rules_file(text);
-    g_free(compiled);
-    g_free(text);
-    for (const VorlaMagicEntry &e : r->entries)
-      r->bytes_needed = MAX(r->bytes_needed, size_t(e.last) + e.length);
-    return r;
-  }();
+  static auto *rules = new InstalledRules;
+  if (rules->read) return *rules;
+  gchar *text = vorla_config_file("mime-magic");
+  gchar *compiled = text ? g_strconcat(text, ".dat", NULL) : vorla_config_file("mime-magic.dat");
+  bool unread = false;
+  if (compiled && g_file_test(compiled, G_FILE_TEST_EXISTS))
+    rules->entries = read_compiled_file(compiled, &unread);
+  else if (text)
+    rules->entries = parse_rules_file(text, &unread);
+  g_free(compiled);
+  g_free(text);
+  rules->read = !unread;
+  for (const VorlaMagicEntry &e : rules->entries)
+    rules->bytes_needed = MAX(rules->bytes_needed, size_t(e.last) + e.length);
   return *rules;
 }
 

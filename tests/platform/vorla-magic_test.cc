@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -201,6 +203,32 @@ TEST(InstalledMagic, TypesARegularFileAndNeverWaitsOnAFifo) {
     fifo_type = vorla_mime_type_from_magic(fifo);
   })) << "the lookup waits for a writer to the FIFO";
   EXPECT_EQ(fifo_type, nullptr);
+}
+
+// The first look at the installed rules, made while no descriptor is free,
+// reads none and types nothing; once descriptors are free again the rules
+// are read and the file is typed. Exits 0 when it is so; run in a process
+// of its own, whose rules were never read before.
+void types_once_descriptors_are_free(const char *path) {
+  LogCapture capture;
+  struct rlimit old;
+  if (getrlimit(RLIMIT_NOFILE, &old) != 0) _exit(2);
+  // Below the lowest free descriptor, no open can succeed.
+  int lowest = dup(0);
+  close(lowest);
+  struct rlimit none = {rlim_t(lowest), old.rlim_max};
+  if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(2);
+  const char *starved = vorla_mime_type_from_magic(path);
+  if (setrlimit(RLIMIT_NOFILE, &old) != 0) _exit(2);
+  const char *later = vorla_mime_type_from_magic(path);
+  _exit(!starved && later && strcmp(later, "image/png") == 0 ? 0 : 1);
+}
+
+TEST(InstalledMagic, RulesThatCouldNotBeReadAreReadAtTheNextLook) {
+  vorla_test::ScratchHome home;
+  const std::string png = home.path() + "/picture";
+  vorla_test::write_file(png, std::string("\x89PNG\r\n\x1a\n", 8) + "rest of it");
+  EXPECT_EXIT(types_once_descriptors_are_free(png.c_str()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include <glib.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 // Defined in a build with the address sanitizer, which GCC and clang each
 // announce in their own way.
@@ -18,6 +22,8 @@
 #endif
 #endif
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +124,37 @@ void write_file(const std::string &path, const std::string &contents);
 // The process's environment with changes: "NAME=VALUE" sets a variable,
 // "NAME" alone removes it.
 std::vector<std::string> environment_with(const std::vector<std::string> &changes);
+
+// The names in a folder, sorted, one a line: what a failed write may not
+// leave behind is seen by comparing two listings.
+inline std::string dir_listing(const std::string &path) {
+  std::vector<std::string> names;
+  if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
+    while (const gchar *name = g_dir_read_name(dir)) names.push_back(name);
+    g_dir_close(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string &n : names) text += n + "\n";
+  return text;
+}
+
+// Runs body in a forked child whose files cannot grow past limit bytes,
+// with SIGXFSZ ignored so that a write past the limit fails with EFBIG as
+// on a full device: the child's exit status, the result of body (0 to
+// 255), or -1 when the child did not exit by itself.
+inline int in_child_with_file_limit(rlim_t limit, const std::function<int()> &body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(254);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Routes log messages through the captures (the test mains call it).
 void install_log_handler();

@@ -134,6 +134,25 @@ TEST_F(CookieDir, WriteReplacesTheWholeContentAndTightensTheMode) {
   EXPECT_EQ(mode_of(file()), 0600u);
 }
 
+// A write that fails midway (here: files may not grow past a few bytes)
+// reports the failure and leaves the file's old cookie whole, with no
+// stray file in the folder; once the system is sound the write succeeds.
+TEST_F(CookieDir, FailedWriteKeepsTheOldCookie) {
+  int fd = open_dir();
+  ASSERT_GE(fd, 0);
+  const std::string old_cookie(63, 'o'), new_cookie(63, 'n');
+  write_bytes(file(), old_cookie);
+  int status = vorla_test::in_child_with_file_limit(
+      16, [&] { return vorlorb::cookie_file_write(fd, getuid(), new_cookie) ? 1 : 0; });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(file_bytes(file()), old_cookie);
+  EXPECT_EQ(vorla_test::run({"ls", "-A", dir()}).out, "cookie\n");
+  EXPECT_TRUE(vorlorb::cookie_file_write(fd, getuid(), new_cookie));
+  close(fd);
+  EXPECT_EQ(file_bytes(file()), new_cookie);
+  EXPECT_EQ(mode_of(file()), 0600u);
+}
+
 TEST_F(CookieDir, OwnFolderWithLooseModeIsTightened) {
   ASSERT_EQ(mkdir(dir().c_str(), 0755), 0);
   int fd = open_dir();

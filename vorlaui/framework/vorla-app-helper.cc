@@ -22,6 +22,7 @@
 #include "vorla-lib.h"
 #include "vorla-preferences.h"
 #include "vorla-relay-closure.h"
+#include "vorla-replace-file.h"
 #include "vorla-stock.h"
 #include "vorla-style-props.h"
 #include "vorla-locale-chars.h"
@@ -639,11 +640,44 @@ const gchar *vorla_app_helper_gettext(const gchar *str) {
   return t;
 }
 
-void vorla_accelerators_sync(void) {
+namespace {
+
+// One line of the accelerator file in GTK's form; an accelerator the user
+// did not change is written as a comment.
+void append_accel_line(gpointer data, const gchar *accel_path, guint accel_key,
+                       GdkModifierType accel_mods, gboolean changed) {
+  std::string *text = static_cast<std::string *>(data);
+  gchar *path = g_strescape(accel_path, nullptr);
+  gchar *name = gtk_accelerator_name(accel_key, accel_mods);
+  gchar *escaped = g_strescape(name, nullptr);
+  *text +=
+      std::string(changed ? "" : "; ") + "(gtk_accel_path \"" + path + "\" \"" + escaped + "\")\n";
+  g_free(escaped);
+  g_free(name);
+  g_free(path);
+}
+
+}  // namespace
+
+void vorla_accelerators_sync(void) try {
   if (!vorla_user_accels_dir || !vorla_app_id) return;
+  // GTK's own writer empties the file first and goes on past failed
+  // writes: a full disk would leave the user's accelerators cut short.
+  // The text is made here and replaces the file whole, or not at all.
+  const gchar *program = g_get_prgname();
+  std::string text = std::string("; ") + (program ? program : "") +
+                     " GtkAccelMap rc-file         -*- scheme -*-\n"
+                     "; this file is an automated accelerator map dump\n;\n";
+  gtk_accel_map_foreach_unfiltered(&text, append_accel_line);
   gchar *file = vorla_concat_dir_and_file(vorla_user_accels_dir, vorla_app_id);
-  gtk_accel_map_save(file);
+  GError *error = nullptr;
+  if (!vorla::replace_file(file, text.data(), text.size(), &error)) {
+    g_warning("cannot write the accelerator file %s: %s", file, error->message);
+    g_error_free(error);
+  }
   g_free(file);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_app_fill_menu(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, GtkAccelGroup *accel_group,

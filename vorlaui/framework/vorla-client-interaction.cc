@@ -19,6 +19,7 @@
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
 #include "vorla-messagebox.h"
+#include "vorla-sigpipe.h"
 #include "vorla-winhints.h"
 #include "vorlatypes.h"
 
@@ -84,6 +85,7 @@ gboolean run_granted_key(gpointer tag) try {
 void interaction_granted(SmcConn connection, SmPointer data) {
   auto *client = static_cast<VorlaClient *>(data);
   if (!client->interaction_keys) {
+    vorla::SigpipeHeld held;
     SmcInteractDone(connection, False);
     return;
   }
@@ -112,8 +114,12 @@ bool request_interaction(VorlaClient *client, VorlaDialogType dialog_type, gbool
   key->data = data;
   key->destroy = destroy;
   all_keys().push_back(key);
-  if (!client->smc_conn ||
-      !SmcInteractRequest(client->smc_conn, sm_dialog, interaction_granted, client)) {
+  bool requested = false;
+  if (client->smc_conn) {
+    vorla::SigpipeHeld held;
+    requested = SmcInteractRequest(client->smc_conn, sm_dialog, interaction_granted, client);
+  }
+  if (!requested) {
     free_key(key);
     return true;
   }
@@ -258,7 +264,10 @@ void vorla_interaction_key_return(gint tag, gboolean cancel_shutdown) try {
   free_key(key);
   if (!client) return;
   client->interaction_keys = g_list_remove(client->interaction_keys, key);
-  if (client->smc_conn) SmcInteractDone(client->smc_conn, cancel_shutdown && client->shutdown);
+  if (client->smc_conn) {
+    vorla::SigpipeHeld sigpipe_held;
+    SmcInteractDone(client->smc_conn, cancel_shutdown && client->shutdown);
+  }
   vorla::client::finish_save(client);
 } catch (...) {
   vorla::caught(__func__);
@@ -304,6 +313,7 @@ void vorla_client_request_save(VorlaClient *client, VorlaSaveStyle save_style, g
   }
   if (VORLA_CLIENT_CONNECTED(client)) {
     if (shutdown) vorla_event_notify("Session shutdown", nullptr, "vorla", "logout", nullptr);
+    vorla::SigpipeHeld sigpipe_held;
     SmcRequestSaveYourself(client->smc_conn, save_style, shutdown, interact_style, fast, global);
   } else {
     // The handlers' answers count for this save alone, as for one the

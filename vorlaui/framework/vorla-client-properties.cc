@@ -11,6 +11,7 @@
 #include "client-private.h"
 #include "vorla-check.h"
 #include "vorla-guard.h"
+#include "vorla-sigpipe.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void set_property(VorlaClient *client, const char *name, const char *type, const
   prop.num_vals = static_cast<int>(vals.size());
   prop.vals = vals.empty() ? NULL : vals.data();
   SmProp *props[1] = {&prop};
+  vorla::SigpipeHeld held;
   SmcSetProperties(client->smc_conn, 1, props);
 }
 
@@ -50,6 +52,7 @@ void send_card8(VorlaClient *client, const char *name, unsigned char value) {
 void delete_property(VorlaClient *client, const char *name) {
   if (!client->smc_conn) return;
   char *names[1] = {const_cast<char *>(name)};
+  vorla::SigpipeHeld held;
   SmcDeleteProperties(client->smc_conn, 1, names);
 }
 

@@ -22,6 +22,7 @@
 #include "vorla-type-register.h"
 #include "vorla-ice.h"
 #include "vorla-lib.h"
+#include "vorla-sigpipe.h"
 #include "vorlatypes.h"
 
 namespace {
@@ -130,6 +131,7 @@ void finish_save(VorlaClient *client) {
   if (interaction_keys_out(client)) return;
   if (client->state == VORLA_CLIENT_SAVING_PHASE_1 && client->save_phase_2_requested &&
       client->smc_conn) {
+    vorla::SigpipeHeld held;
     if (SmcRequestSaveYourselfPhase2(client->smc_conn, client_save_phase_2_callback, client)) {
       client->state = VORLA_CLIENT_WAITING_FOR_PHASE_2;
       return;
@@ -137,7 +139,10 @@ void finish_save(VorlaClient *client) {
   }
   if (client->state == VORLA_CLIENT_SAVING_PHASE_1 ||
       client->state == VORLA_CLIENT_SAVING_PHASE_2) {
-    if (client->smc_conn) SmcSaveYourselfDone(client->smc_conn, client->save_successful);
+    if (client->smc_conn) {
+      vorla::SigpipeHeld held;
+      SmcSaveYourselfDone(client->smc_conn, client->save_successful);
+    }
     client->state = client->shutdown ? VORLA_CLIENT_FROZEN : VORLA_CLIENT_IDLE;
   }
 }
@@ -235,6 +240,7 @@ void client_save_yourself_callback(SmcConn, SmPointer data, int save_style, Bool
     // The manager's first request after registration only asks whether
     // the client lives: answered at once, without the application.
     if (save_style == SmSaveLocal && !shutdown && interact_style == SmInteractStyleNone && !fast) {
+      vorla::SigpipeHeld held;
       SmcSaveYourselfDone(client->smc_conn, True);
       return;
     }
@@ -346,6 +352,7 @@ void client_real_connect(VorlaClient *client, gboolean) try {
 void client_real_disconnect(VorlaClient *client) try {
   if (client->smc_conn) {
     vorla::ice::remove_client_connection(SmcGetIceConnection(client->smc_conn));
+    vorla::SigpipeHeld held;
     SmcCloseConnection(client->smc_conn, 0, NULL);
     client->smc_conn = NULL;
   }
@@ -364,8 +371,10 @@ void client_real_save_complete(VorlaClient *client) { client->state = VORLA_CLIE
 void client_real_shutdown_cancelled(VorlaClient *client) try {
   if (client->smc_conn && (client->state == VORLA_CLIENT_SAVING_PHASE_1 ||
                            client->state == VORLA_CLIENT_WAITING_FOR_PHASE_2 ||
-                           client->state == VORLA_CLIENT_SAVING_PHASE_2))
+                           client->state == VORLA_CLIENT_SAVING_PHASE_2)) {
+    vorla::SigpipeHeld held;
     SmcSaveYourselfDone(client->smc_conn, False);
+  }
   client->state = VORLA_CLIENT_IDLE;
   vorla::client::drop_interaction_keys(client);
 } catch (...) {
@@ -522,11 +531,15 @@ void vorla_client_connect(VorlaClient *client) try {
 
   char error[256] = "";
   char *assigned_id = NULL;
-  SmcConn connection =
-      SmcOpenConnection(NULL, client, SmProtoMajor, SmProtoMinor,
-                        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-                            SmcShutdownCancelledProcMask,
-                        &callbacks, client->client_id, &assigned_id, sizeof error, error);
+  SmcConn connection;
+  {
+    vorla::SigpipeHeld held;
+    connection =
+        SmcOpenConnection(NULL, client, SmProtoMajor, SmProtoMinor,
+                          SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                              SmcShutdownCancelledProcMask,
+                          &callbacks, client->client_id, &assigned_id, sizeof error, error);
+  }
   if (error[0]) g_warning("While connecting to session manager:\n%s.", error);
   if (!connection) return;
 
@@ -554,7 +567,10 @@ void vorla_client_disconnect(VorlaClient *client) {
 
 void vorla_client_flush(VorlaClient *client) {
   CHECK_CLIENT(client);
-  if (VORLA_CLIENT_CONNECTED(client)) IceFlush(SmcGetIceConnection(client->smc_conn));
+  if (VORLA_CLIENT_CONNECTED(client)) {
+    vorla::SigpipeHeld held;
+    IceFlush(SmcGetIceConnection(client->smc_conn));
+  }
 }
 
 VorlaClientFlags vorla_client_get_flags(VorlaClient *client) {

@@ -16,6 +16,7 @@
 #include "vorla-destroy.h"
 #include "vorla-fd.h"
 #include "vorla-files.h"
+#include "vorla-sigpipe.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -264,7 +265,13 @@ gboolean vorla_less_write_fd(VorlaLess *gl, int fd) {
     g_free(text);
     return TRUE;
   }
-  bool written = vorla::write_all(fd, text, strlen(text));
+  bool written;
+  {
+    // A reader that has gone fails the write (EPIPE) instead of ending
+    // the application.
+    vorla::SigpipeHeld held;
+    written = vorla::write_all(fd, text, strlen(text));
+  }
   close_keeping_errno([text] { g_free(text); });
   return written;
 }

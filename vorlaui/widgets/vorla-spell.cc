@@ -2,10 +2,11 @@
 // over a child process that speaks ispell's pipe protocol.
 //
 // The widget talks to its checker synchronously: a line goes out, the
-// answers are read up to the empty line that ends them. Every read has a
-// deadline, every write is made with SIGPIPE held back, and the checker's
-// exit is watched by pid through the main loop, so a checker that hangs,
-// dies or was never one costs a warning and a -1, never the application.
+// answers are read up to the empty line that ends them. Every read and
+// every write has a deadline, every write is made with SIGPIPE held back,
+// and the checker's exit is watched by pid through the main loop, so a
+// checker that hangs, dies or was never one costs a warning and a -1,
+// never the application.
 
 #include "vorla-spell.h"
 
@@ -25,6 +26,7 @@
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-sigpipe.h"
 #include "vorla-type-register.h"
 #include "vorla-locale-chars.h"
 #include "vorla-utf8-text.h"
@@ -94,36 +96,6 @@ std::vector<Question *> &questions() {
 
 // ---- talking to the checker
 
-// Holds SIGPIPE back while a write runs: a write to a checker that has
-// gone fails with EPIPE instead of ending the application. A SIGPIPE the
-// write raised is taken away again; one that was pending before stays.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE);
-  }
-  ~SigpipeHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!was_pending_ && sigismember(&pending, SIGPIPE)) {
-      struct timespec none = {0, 0};
-      sigtimedwait(&pipe_, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld &) = delete;
-  SigpipeHeld &operator=(const SigpipeHeld &) = delete;
-
- private:
-  sigset_t pipe_, previous_;
-  bool was_pending_ = false;
-};
-
 bool running(const VorlaSpell *spell) { return spell->checker_pid > 0; }
 
 void close_streams(VorlaSpell *spell) {
@@ -145,9 +117,32 @@ void lose_checker(VorlaSpell *spell) {
   close_streams(spell);
 }
 
+// Writes the text whole to the stream's descriptor, which does not block:
+// a checker that takes none of it for as long as an answer may take (it
+// hung, or it waits for its own answers to be read) is given up rather
+// than holding the application for ever. Nothing waits in the stream's
+// buffer, as nothing else writes to it.
 bool write_text(VorlaSpell *spell, const char *text) {
-  SigpipeHeld held;
-  return fputs(text, spell->to_checker) >= 0 && fflush(spell->to_checker) == 0;
+  vorla::SigpipeHeld held;
+  int fd = fileno(spell->to_checker);
+  gint64 deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
+  for (size_t left = strlen(text); left > 0;) {
+    ssize_t n = write(fd, text, left);
+    if (n > 0) {
+      text += n;
+      left -= size_t(n);
+      deadline = g_get_monotonic_time() + gint64(kAnswerTimeoutMs) * 1000;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return false;
+    int ms = int((deadline - g_get_monotonic_time()) / 1000);
+    struct pollfd p = {fd, POLLOUT, 0};
+    int ready = ms > 0 ? poll(&p, 1, ms) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+  }
+  return true;
 }
 
 // One line of at most kMaxLine characters, newline included; NULL at the
@@ -282,6 +277,7 @@ Start start_checker(VorlaSpell *spell) {
     end_checker(spell);
     return Start::kRefused;
   }
+  fcntl(to_child[1], F_SETFL, fcntl(to_child[1], F_GETFL) | O_NONBLOCK);
 
   bool timed_out = false;
   gchar *banner = read_line(spell, &timed_out);

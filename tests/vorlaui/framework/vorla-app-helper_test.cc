@@ -168,6 +168,35 @@ TEST_F(AppHelperTest, EndOfTheMainLoopWritesTheAcceleratorFile) {
   }
 }
 
+// Writing the accelerator file where files cannot grow past a few bytes
+// fails and leaves the file that was there whole, with no stray file
+// beside it; once the system is sound the next write succeeds.
+TEST_F(AppHelperTest, FailedAcceleratorWriteKeepsTheFileThatWasThere) {
+  VorlaApp *app = new_app();
+  VorlaUIInfo file[] = {item("_Save", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  std::string dir = vorla_user_accels_dir, path = dir + "/editor";
+  ASSERT_TRUE(gtk_accel_map_change_entry("<editor>/File/Save", GDK_F9, kNoMods, TRUE));
+  vorla_accelerators_sync();
+  std::string saved = vorla_test::read_file(path);
+  ASSERT_NE(saved.find("\"<editor>/File/Save\" \"F9\""), std::string::npos) << saved;
+  std::string listing = vorla_test::dir_listing(dir);
+
+  ASSERT_TRUE(gtk_accel_map_change_entry("<editor>/File/Save", GDK_F10, kNoMods, TRUE));
+  int status = vorla_test::in_child_with_file_limit(saved.size() / 2, [] {
+    LogCapture capture;
+    vorla_accelerators_sync();
+    return capture.count(G_LOG_LEVEL_WARNING) > 0 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "the failure is reported";
+  EXPECT_EQ(vorla_test::read_file(path), saved);
+  EXPECT_EQ(vorla_test::dir_listing(dir), listing);
+
+  vorla_accelerators_sync();
+  EXPECT_NE(vorla_test::read_file(path).find("\"<editor>/File/Save\" \"F10\""), std::string::npos);
+}
+
 TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   vorla_preferences_set_menus_have_tearoff(TRUE);
   VorlaApp *app = new_app("_Editor");

@@ -2,6 +2,7 @@
 // manager, a separate process speaking XSMP.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -423,6 +424,27 @@ TEST_F(SessionClient, KilledManagerGivesOneDisconnect) {
   }
   EXPECT_FALSE(g_main_context_pending(nullptr));
   EXPECT_EQ(rec_.events, Words({"disconnect"}));
+}
+
+// A manager gone while the main loop has not yet heard of it: what the
+// client sends next meets a closed socket, which must not end the
+// application (SIGPIPE at its default, as in an application); the client
+// is disconnected once and the application runs on.
+TEST_F(SessionClient, SendingToAGoneManagerIsNoSigpipeDeath) {
+  struct sigaction dfl = {}, previous = {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &dfl, &previous);
+  VorlaClient *c = registered_client();
+  sm().signal(SIGKILL);
+  g_usleep(200000);  // it is gone; the main loop does not run meanwhile
+  vorla_client_set_priority(c, 10);
+  vorla_client_set_priority(c, 20);
+  EXPECT_TRUE(vorla_test::run_until(
+      [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+      c));
+  EXPECT_EQ(c->smc_conn, nullptr);
+  EXPECT_EQ(rec_.events, Words({"disconnect"}));
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 // During a save the client holds GTK's grab until the manager says the

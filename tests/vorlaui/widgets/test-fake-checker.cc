@@ -8,6 +8,8 @@
 //   banner:TEXT    TEXT as the banner, then as "answer"
 //   silent         no banner and no answers; it waits for the end of input
 //   die-on-check   the banner, then it ends at the first "^" line
+//   deaf           the banner, then it reads nothing more and waits to be
+//                  ended by a signal
 //   corrupt        the banner, then "x garbage" before every empty answer
 //   latin1         as "answer", and "& caf\xe9 2 <offset>: caf\xe8, d\xe9j\xe0"
 //                  first for a line holding "caf\xe9" (Latin-1 bytes)
@@ -58,6 +60,8 @@ int main(int argc, char **argv) {
     mode = "answer";
   }
   if (mode != "silent") say(banner.c_str());
+  if (mode == "deaf")
+    for (;;) pause();
   char line[4096];
   while (fgets(line, sizeof line, stdin)) {
     line[strcspn(line, "\n")] = '\0';

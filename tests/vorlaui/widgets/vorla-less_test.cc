@@ -175,6 +175,24 @@ TEST_F(LessTest, WritesTheShownTextBack) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// A reader that has gone makes the write fail with its cause; it does not
+// end the application (SIGPIPE at its default, as in an application).
+TEST_F(LessTest, WritingToAGoneReaderFailsInsteadOfEndingTheApplication) {
+  struct sigaction dfl = {}, previous = {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &dfl, &previous);
+  VorlaLess *gl = viewer();
+  vorla_less_show_string(gl, "text for nobody\n");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  errno = 0;
+  EXPECT_FALSE(vorla_less_write_fd(gl, fds[1]));
+  EXPECT_EQ(errno, EPIPE);
+  close(fds[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
+}
+
 TEST_F(LessTest, EmptyViewerWritesNothing) { expect_writes_nothing(viewer()); }
 
 // A caller may hold a viewer past its destroy, which takes the text area

@@ -169,6 +169,27 @@ TEST_F(SpellFaultsTest, AMissingProgramCannotBeStarted) {
   EXPECT_EQ(vorla_spell_check(spell_, "fine"), 0);
 }
 
+// A checker that stops taking its input fills the pipe under a long line:
+// the write gives up after the time an answer may take, as a read does,
+// instead of blocking the application for ever, and the next check starts
+// a new checker.
+TEST_F(SpellFaultsTest, ACheckerThatStopsReadingIsGivenUpAfterATime) {
+  mode("deaf");
+  LogCapture log;
+  const std::string line(256 * 1024, 'a');
+  gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(vorla_spell_check(spell_, line.c_str()), -1);
+  gint64 waited_ms = (g_get_monotonic_time() - start) / 1000;
+  EXPECT_TRUE(log.contains("vorla-spell: ispell process vanished"));
+  EXPECT_GE(waited_ms, 4000);
+  EXPECT_LT(waited_ms, 8000);
+  EXPECT_EQ(spell_->checker_pid, 0);
+  ASSERT_EQ(checker_pids().size(), 1u);
+  EXPECT_TRUE(reaped(checker_pids()[0]));
+  mode("answer");
+  EXPECT_EQ(vorla_spell_check(spell_, "a wrng word"), 1);
+}
+
 TEST_F(SpellFaultsTest, ACheckerThatDiesMidSessionLeavesTheApplicationRunning) {
   EXPECT_EQ(vorla_spell_check(spell_, "wrng"), 1);
   vorla_spell_next(spell_);
