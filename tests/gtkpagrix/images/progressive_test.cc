@@ -18,6 +18,7 @@
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
 #include "plc-feeder.h"
+#include "test-support.h"
 
 namespace {
 
@@ -401,6 +402,44 @@ TEST_F(Progressive, LongXbmHeaderStillCompletes) {
   Decoded d = pagrix_test::decode(comment + text, Pieces::Random);
   EXPECT_EQ(PLC_COMPLETE, d.status);
   EXPECT_EQ(bits, d.image);
+}
+
+// The extensions before a GIF's first image may run to megabytes (comments,
+// application data). A header that arrives in pieces, with rounds of no
+// data between them, is read once over, not again from its start at each
+// round: the work grows with its length, not with its square. Each length
+// is timed in the thread's processor time, five times, the fastest run
+// counting.
+TEST_F(Progressive, GifHeaderWorkGrowsLinearlyWithItsExtensions) {
+  auto file_with = [](size_t extension_bytes) {
+    GifFrame f;
+    f.width = f.height = 2;
+    f.pixels = {0, 1, 1, 0};
+    std::string file = pagrix_test::make_gif(2, 2, palette(2), {f});
+    std::string comment = "!\xFE";
+    for (size_t n = 0; n < extension_bytes; n += 255) comment += '\xFF' + std::string(255, 'c');
+    comment += '\0';
+    file.insert(13 + 6, comment);  // after the header and its two colours
+    return file;
+  };
+  const size_t small = 64 << 10, large = 8 * small;
+  const std::string small_file = file_with(small), large_file = file_with(large);
+  auto timed = [](const std::string &file) {
+    double start = vorla_test::thread_cpu_seconds();
+    Decoded d = pagrix_test::decode(file, Pieces::Random);
+    double took = vorla_test::thread_cpu_seconds() - start;
+    EXPECT_EQ(PLC_COMPLETE, d.status);
+    EXPECT_EQ((std::vector<uint8_t>{0, 1, 1, 0}), d.image);
+    return took;
+  };
+  double best_small = 1e9, best_large = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    best_small = std::min(best_small, timed(small_file));
+    best_large = std::min(best_large, timed(large_file));
+  }
+  EXPECT_LE(best_large / best_small, 24.0)
+      << small << " bytes of extensions: " << best_small * 1e3 << " ms, " << large
+      << " bytes: " << best_large * 1e3 << " ms of CPU";
 }
 
 // XPM text reaches a decoder object of its own, and each of its steps
