@@ -155,6 +155,17 @@ TEST_F(DumpMetadata, UnopenableFileIsReported) {
                        "/.vorla/metadata.db' for reading: No such file or directory\n");
 }
 
+// What stands in the database's place without being a file (a FIFO nobody
+// writes to) is refused at once rather than waited on.
+TEST_F(DumpMetadata, AFifoInTheDatabasesPlaceIsNeverWaitedOn) {
+  std::string fifo = dir_.path() + "/fifo.db";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  vorla_test::Child lister({VORLA_DUMP_METADATA, fifo}, {"HOME=" + dir_.path()});
+  int status = lister.wait_exit(5000);
+  EXPECT_TRUE(exited_with(status, 1)) << "the lister waits for a writer to the FIFO";
+  EXPECT_EQ(lister.stderr_text(), "Couldn't open `" + fifo + "' for reading: Invalid argument\n");
+}
+
 // A header whose sizes do not fit together (a damaged file) is refused
 // before the library sizes its tables from it: without the check, dbopen
 // overran its bitmap table, divided by a segment size of zero or wrote
