@@ -3,11 +3,13 @@
 // for their lines, the default path, and its failures.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,12 @@ TEST_F(DumpMetadata, AFifoInTheDatabasesPlaceIsNeverWaitedOn) {
   vorla_test::Child lister({VORLA_DUMP_METADATA, fifo}, {"HOME=" + dir_.path()});
   int status = lister.wait_exit(5000);
   EXPECT_TRUE(exited_with(status, 1)) << "the lister waits for a writer to the FIFO";
+  if (status == -1) {
+    // The lister reads in a process of its own, which goes with it.
+    std::string pid = std::to_string(lister.pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    for (pid_t child; children >> child;) kill(child, SIGKILL);
+  }
   EXPECT_EQ(lister.stderr_text(), "Couldn't open `" + fifo + "' for reading: Invalid argument\n");
 }
 
