@@ -95,8 +95,14 @@ void warn(PLC *plc, const char *func, const char *fmt, const char *url) {
   __PagrixWarning(pagrix_plc_widget(plc), __FILE__, __LINE__, func, fmt, url);
 }
 
+// Grows a buffer to hold at least wanted bytes, at least doubling it (up
+// to the bound of a kept header): a header kept whole while it arrives in
+// small pieces is then copied a bounded number of times per byte, not once
+// per piece.
 void grow(guint8 **block, guint32 *size, guint32 wanted) {
   if (wanted <= *size) return;
+  guint32 doubled = *size < kMaxKeptBytes / 2 ? *size * 2 : kMaxKeptBytes;
+  if (wanted < doubled) wanted = doubled;
   *block = static_cast<guint8 *>(__wzl_realloc(*block, wanted, __FILE__, __LINE__));
   *size = wanted;
 }

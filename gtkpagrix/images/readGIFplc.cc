@@ -1,11 +1,12 @@
 // The progressive GIF and GZF decoders. The init reads the header up to
-// the first image's code size byte (again from the start of the stream
-// until it has all of it); the scanline procedure consumes the image's
-// data sub-blocks as they arrive. GZF data is inflated block by block and
-// shown row by row; GIF data goes block by block to the application's GIF
-// decoding procedure, or without one is collected whole and expanded at
-// the end through the LZW stream. Only the first image of a file is
-// loaded.
+// the first image's code size byte (a step that runs out of data goes on
+// after the last whole item or sub-block the step before read, so the
+// header is read once however many pieces it comes in); the scanline
+// procedure consumes the image's data sub-blocks as they arrive. GZF data
+// is inflated block by block and shown row by row; GIF data goes block by
+// block to the application's GIF decoding procedure, or without one is
+// collected whole and expanded at the end through the LZW stream. Only the
+// first image of a file is loaded.
 //
 // A data sub-block is taken only once it has arrived whole, so a step that
 // runs out of data leaves the stream where it was and the next step goes
@@ -38,6 +39,11 @@ struct GifDecoder {
   LZWStream *lzw;
   z_stream z;
   guint8 z_ready;
+  // Where the header's next item starts in the context's buffer, which
+  // keeps every byte until the header is complete; 0 before the logical
+  // screen and its colours have been read.
+  guint32 header_pos;
+  guint8 skipping; /* header_pos is at a sub-block of an extension */
 };
 
 enum { kPasses, kPass, kRow, kStep };
@@ -103,8 +109,10 @@ void new_cmap(PLCObject *obj, int size) {
       static_cast<GdkColor *>(__wzl_calloc(size_t(size), sizeof(GdkColor), __FILE__, __LINE__));
 }
 
-// 1 done, 0 a loop extension without its data block, -1 no data now.
-int DoExtension(PLC *plc, int label) {
+// Reads what an extension's first sub-blocks tell: 1 read (*more: sub-blocks
+// that tell nothing follow), 0 a loop extension without its data block, -1
+// no data now.
+int DoExtension(PLC *plc, int label, bool *more) {
   guint8 *b = decoder_of(plc)->block;
   guint32 n = 0;
   if (!get_block(plc, b, &n)) return -1;
@@ -115,9 +123,7 @@ int DoExtension(PLC *plc, int label) {
     if (!get_block(plc, b, &n)) return ended(plc) ? 0 : -1;
     if (n == 0) return 0;
   }
-  while (n) {
-    if (!get_block(plc, b, &n)) return -1;
-  }
+  *more = n != 0;
   return 1;
 }
 
@@ -125,26 +131,47 @@ int DoExtension(PLC *plc, int label) {
 // complete (object sized, colours read, interlace state set).
 bool ReadHeader(PLC *plc) {
   PLCObject *obj = plc->object;
+  GifDecoder *dec = decoder_of(plc);
   plc->status = PLC_ACTIVE;
   _PLCRewind(plc);
   if (obj->info) obj->info->type = PagrixIMAGE_TYPE_GIF;
-  guint8 head[13];
-  if (!read_bytes(plc, head, 13)) {
-    if (ended(plc))
-      abort_with(plc, "_PLC_GIF_Init", "%s: corrupt image\n    Image contains no data.");
-    return false;
-  }
-  int flags = head[10];
-  obj->color_class = 2;
-  obj->transparency = 0;
-  obj->transparent_index = -1;
-  new_cmap(obj, 2 << (flags & 7));
-  if ((flags & 0x80) && !ReadColormap(plc, obj)) {
-    if (ended(plc))
-      abort_with(plc, "_PLC_GIF_Init", "%s: bad image\n    Could not read global colormap.");
-    return false;
+  if (dec->header_pos) {
+    // What comes before was read by an earlier step.
+    plc->read_pos = plc->buffer + dec->header_pos;
+    plc->unread = plc->buffered - dec->header_pos;
+  } else {
+    guint8 head[13];
+    if (!read_bytes(plc, head, 13)) {
+      if (ended(plc))
+        abort_with(plc, "_PLC_GIF_Init", "%s: corrupt image\n    Image contains no data.");
+      return false;
+    }
+    int flags = head[10];
+    obj->color_class = 2;
+    obj->transparency = 0;
+    obj->transparent_index = -1;
+    new_cmap(obj, 2 << (flags & 7));
+    if ((flags & 0x80) && !ReadColormap(plc, obj)) {
+      if (ended(plc))
+        abort_with(plc, "_PLC_GIF_Init", "%s: bad image\n    Could not read global colormap.");
+      return false;
+    }
   }
   for (;;) {
+    dec->header_pos = guint32(plc->read_pos - plc->buffer);
+    if (dec->skipping) {
+      // The sub-blocks that tell nothing go one by one: an extension may
+      // hold megabytes, and a step that waits for more of it goes on after
+      // the last whole one.
+      guint32 n = 0;
+      if (!get_block(plc, dec->block, &n)) {
+        if (ended(plc))
+          abort_with(plc, "_PLC_GIF_Init", "%s: corrupt image\n    Empty extension block.");
+        return false;
+      }
+      dec->skipping = n != 0;
+      continue;
+    }
     guint8 c;
     if (!read_bytes(plc, &c, 1)) {
       if (ended(plc))
@@ -163,12 +190,14 @@ bool ReadHeader(PLC *plc) {
                      "%s: corrupt image\n    Could notread extension block type.");
         return false;
       }
-      int r = DoExtension(plc, label);
+      bool more = false;
+      int r = DoExtension(plc, label, &more);
       if (r == 0 || (r < 0 && ended(plc))) {
         abort_with(plc, "_PLC_GIF_Init", "%s: corrupt image\n    Empty extension block.");
         return false;
       }
       if (r < 0) return false;
+      dec->skipping = more;
       continue;
     }
     if (c == ',') break;

@@ -24,6 +24,11 @@ namespace {
 
 constexpr char kGroup[] = "Desktop Entry";
 
+// A desktop file larger than a configuration store file may be is not read:
+// a link to a disk image or a file that a runaway writer keeps growing must
+// not exhaust memory.
+constexpr size_t kMaxFileSize = size_t{64} << 20;
+
 // The key a localised value is read from: the variant of the user's first
 // language that the file has, else the plain key.
 std::string localised_key(GKeyFile *file, const char *key) {
@@ -155,12 +160,14 @@ std::string readable_text(const std::string &text) {
 
 // Reads the desktop file at path into file. Only a regular file is read:
 // it is opened without blocking, so that a FIFO or a device in its place
-// never hangs the caller. When lenient, the lines GLib cannot read are
-// passed over; otherwise such a file is not read.
+// never hangs the caller, and only up to the size bound. When lenient, the
+// lines GLib cannot read are passed over; otherwise such a file is not read.
 bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags, bool lenient = false) {
   vorla::Fd fd(vorla::open_regular_file(path));
   std::string text;
-  if (fd.get() < 0 || !vorla::read_up_to(fd.get(), std::string::npos, &text)) return false;
+  if (fd.get() < 0 || !vorla::read_up_to(fd.get(), kMaxFileSize + 1, &text) ||
+      text.size() > kMaxFileSize)
+    return false;
   if (g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr)) return true;
   if (!lenient) return false;
   const std::string readable = readable_text(text);

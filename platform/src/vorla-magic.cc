@@ -30,19 +30,33 @@ struct InstalledRules {
   bool read = false;        // the file was read, or there is none
 };
 
+// Reads a rules file or a compiled one whole. Only a regular file is read:
+// it is opened without blocking, so that a FIFO or a device in its place
+// never hangs the caller. False, with *why, when it cannot be read.
+bool read_whole_file(const char *filename, std::string *text, std::string *why) {
+  errno = 0;
+  vorla::Fd fd(vorla::open_regular_file(filename));
+  if (fd.get() < 0) {
+    *why = errno != 0 ? g_strerror(errno) : "not a regular file";
+    return false;
+  }
+  if (!vorla::read_up_to(fd.get(), std::string::npos, text)) {
+    *why = g_strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // unread, when given, is set when the file could not be read.
 std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread = nullptr) {
   std::vector<VorlaMagicEntry> entries;
-  gchar *text = nullptr;
-  gsize len = 0;
-  GError *error = nullptr;
-  if (!g_file_get_contents(filename, &text, &len, &error)) {
-    g_warning("cannot read the MIME-magic file %s: %s", filename, error->message);
-    g_error_free(error);
+  std::string text, why;
+  if (!read_whole_file(filename, &text, &why)) {
+    g_warning("cannot read the MIME-magic file %s: %s", filename, why.c_str());
     if (unread) *unread = true;
     return entries;
   }
-  std::string_view rest(text, len);
+  std::string_view rest(text);
   int number = 0;
   while (!rest.empty()) {
     size_t nl = rest.find('\n');
@@ -59,18 +73,18 @@ std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread
         break;
     }
   }
-  g_free(text);
   return entries;
 }
 
 std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unread) {
   std::vector<VorlaMagicEntry> entries;
-  gchar *data = nullptr;
-  gsize len = 0;
-  if (!g_file_get_contents(filename, &data, &len, nullptr)) {
+  std::string text, why;
+  if (!read_whole_file(filename, &text, &why)) {
     *unread = true;
     return entries;
   }
+  const char *data = text.data();
+  const size_t len = text.size();
   if (len % sizeof(VorlaMagicEntry) != 0) {
     g_warning("%s is no compiled MIME-magic file: %lu bytes", filename,
               static_cast<unsigned long>(len));
@@ -87,7 +101,6 @@ std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unre
     if (bad)
       g_warning("%s: %lu damaged records skipped", filename, static_cast<unsigned long>(bad));
   }
-  g_free(data);
   return entries;
 }
 

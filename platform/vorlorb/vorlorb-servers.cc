@@ -2,6 +2,7 @@
 // the user's folder, then of the installation's, in the order of their
 // names; the first description of a server id counts.
 
+#include <errno.h>
 #include <glib.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorlorb.h"
@@ -35,13 +37,32 @@ std::vector<std::string> description_files(const std::string &dir) {
   return files;
 }
 
+// The key file of a description file; false, with the reason, when it
+// cannot be read. Only a regular file is read: it is opened without
+// blocking, so that a FIFO or a device in its place never hangs the list.
+bool load_descriptions(GKeyFile *keys, const std::string &file, std::string *why) {
+  errno = 0;
+  vorla::Fd fd(vorla::open_regular_file(file.c_str()));
+  std::string text;
+  if (fd.get() < 0 || !vorla::read_up_to(fd.get(), std::string::npos, &text)) {
+    *why = errno != 0 ? g_strerror(errno) : "not a regular file";
+    return false;
+  }
+  GError *error = nullptr;
+  if (!g_key_file_load_from_data(keys, text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
+    *why = error->message;
+    g_error_free(error);
+    return false;
+  }
+  return true;
+}
+
 void read_descriptions(const std::string &file, std::set<std::string> *seen,
                        std::vector<VoadServerEntry> *entries) {
   GKeyFile *keys = g_key_file_new();
-  GError *error = nullptr;
-  if (!g_key_file_load_from_file(keys, file.c_str(), G_KEY_FILE_NONE, &error)) {
-    g_warning("cannot read the server descriptions %s: %s", file.c_str(), error->message);
-    g_error_free(error);
+  std::string why;
+  if (!load_descriptions(keys, file, &why)) {
+    g_warning("cannot read the server descriptions %s: %s", file.c_str(), why.c_str());
     g_key_file_free(keys);
     return;
   }

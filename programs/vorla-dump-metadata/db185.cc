@@ -42,7 +42,9 @@ size_t file_size(DB *db) {
 // be a hash file is checked first for the values that open relies on:
 // block and segment sizes that are the powers of two their shifts say, a
 // directory that holds every segment of the buckets, and overflow
-// bitmaps that fit in their table. False for such a header that fails.
+// bitmaps that fit in their table. False for such a header that fails,
+// and for what is no regular file (a FIFO, a device), which the library
+// would open blocking and wait on.
 bool header_is_sound(const char *path) {
   enum {
     kMagic,
@@ -66,8 +68,13 @@ bool header_is_sound(const char *path) {
   };
   constexpr int kCached = 32;  // spare and bitmap slots of the header
   unsigned char bytes[(kSpares + kCached) * 4];
-  int fd = ::open(path, O_RDONLY);
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return true;  // the library reports it
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
   ssize_t n = read(fd, bytes, sizeof bytes);
   close(fd);
   if (n != ssize_t(sizeof bytes)) return true;

@@ -353,18 +353,27 @@ Window find_window_in_client_list(Display *dpy, gboolean local) {
 }
 
 Window find_window_in_tree(Display *dpy, Window window, gboolean local) {
-  Property state(dpy, window, XA_WM_STATE, 0, False, AnyPropertyType);
-  if (state.ok() && state.type != None)
-    return mozilla_remote_test_window(dpy, window, local) ? window : 0;
-  Window root_return, parent, *children = nullptr;
-  unsigned int n = 0;
-  Window found = 0;
-  if (XQueryTree(dpy, window, &root_return, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && !found; ++i)
-      found = find_window_in_tree(dpy, children[i], local);
-    if (children) XFree(children);
+  // The windows still to look at, the next one last: other clients may nest
+  // windows deeper than the stack has frames for, so the tree is walked in
+  // a loop, in the order a search from each window down its children in
+  // turn takes.
+  std::vector<Window> pending = {window};
+  while (!pending.empty()) {
+    Window w = pending.back();
+    pending.pop_back();
+    Property state(dpy, w, XA_WM_STATE, 0, False, AnyPropertyType);
+    if (state.ok() && state.type != None) {
+      if (mozilla_remote_test_window(dpy, w, local)) return w;
+      continue;
+    }
+    Window root_return, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, w, &root_return, &parent, &children, &n)) {
+      for (unsigned int i = n; i-- > 0;) pending.push_back(children[i]);
+      if (children) XFree(children);
+    }
   }
-  return found;
+  return 0;
 }
 
 Window mozilla_remote_find_window(Display *dpy, gboolean local) {

@@ -274,6 +274,27 @@ TEST_F(DesktopEntryTest, AFifoIsNoEntryAndNeverWaitedOn) {
   EXPECT_EQ(d, nullptr);
 }
 
+// A desktop file holds a few lines. One larger than a store file may be (a
+// link to a disk image, a file a runaway writer keeps growing) is no entry,
+// rather than read whole into memory; up to that size it is still read.
+TEST_F(DesktopEntryTest, AFileLargerThanAStoreFileIsNoEntry) {
+  const off_t limit = off_t(64) << 20;
+  const struct {
+    off_t size;
+    bool entry;
+  } cases[] = {{limit, true}, {limit + 1, false}};
+  for (const auto &c : cases) {
+    vorla_test::write_file(path_, kLauncher);
+    ASSERT_EQ(truncate(path_.c_str(), c.size), 0);
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    EXPECT_EQ(d != nullptr, c.entry) << "a file of " << c.size << " bytes";
+    if (d) {
+      EXPECT_STREQ(d->name, "Text Editor");
+      vorla_desktop_entry_free(d);
+    }
+  }
+}
+
 TEST_F(DesktopEntryTest, ARelativeIconIsAnInstalledImage) {
   std::string pixmaps = home_.path() + "/data/pixmaps";
   g_mkdir_with_parents(pixmaps.c_str(), 0755);

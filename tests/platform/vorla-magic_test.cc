@@ -139,6 +139,21 @@ TEST_F(MagicFile, UnreadableOrEmptyFileGivesNoRules) {
   EXPECT_TRUE(log_.contains("cannot read the MIME-magic file /nonexistent/mime-magic"));
 }
 
+// A rules file is written by a user: what stands in its place without
+// being one (a FIFO nobody writes to) gives no rules and is never waited on.
+TEST_F(MagicFile, ARulesFileThatIsAFifoIsNeverWaitedOn) {
+  int n = -1;
+  VorlaMagicEntry *entries = nullptr;
+  const std::string fifo = path_ + ".fifo";
+  EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(fifo, [&](const char *name) {
+    entries = vorla_magic_parse(name, &n);
+  })) << "reading the rules waits for a writer to the FIFO";
+  g_free(entries);
+  EXPECT_EQ(entries, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(log_.contains("cannot read the MIME-magic file " + fifo));
+}
+
 TEST_F(MagicFile, StringEscapesAndBlanks) {
   auto e = parse("0 string \\x89P\\ N\\t\\n\\r\\\\\\101\\0z a/b\n");
   ASSERT_EQ(e.size(), 1u);

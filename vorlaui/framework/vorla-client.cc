@@ -158,6 +158,11 @@ gboolean end_grab_wait(gpointer data) {
   return FALSE;
 }
 
+// A save phase waits for the application's pointer grab in the main loop
+// it runs; how often a phase that comes meanwhile looks again.
+bool waiting_for_grab = false;
+constexpr guint kGrabLookMs = 20;
+
 // A save phase that the manager asked for or granted, run from the main
 // loop once libSM is done with the message.
 struct PendingSave {
@@ -194,10 +199,23 @@ gboolean run_save(gpointer data) try {
   }
 
   if (gdk_pointer_is_grabbed()) {
+    if (waiting_for_grab) {
+      // A phase that the manager's request ran inside the loop of one that
+      // waits (and that it overtakes) waits in a loop of its own once that
+      // one has ended, rather than nested in it: the manager decides how
+      // many requests come, and each nested loop takes stack.
+      g_object_ref(client);
+      g_timeout_add_full(G_PRIORITY_DEFAULT, kGrabLookMs, run_save, new PendingSave(*pending),
+                         free_pending_save);
+      return FALSE;
+    }
     // Let the application end its own grab (a drag, an open menu) first.
     bool timed_out = false;
     guint timeout = g_timeout_add(4000, end_grab_wait, &timed_out);
-    while (gdk_pointer_is_grabbed() && !timed_out) gtk_main_iteration();
+    waiting_for_grab = true;
+    while (gdk_pointer_is_grabbed() && !timed_out && !save_overtaken(client, pending))
+      gtk_main_iteration();
+    waiting_for_grab = false;
     if (!timed_out) g_source_remove(timeout);
   }
   if (save_overtaken(client, pending)) return FALSE;

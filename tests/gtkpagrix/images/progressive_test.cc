@@ -18,6 +18,7 @@
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
 #include "plc-feeder.h"
+#include "test-support.h"
 
 namespace {
 
@@ -401,6 +402,69 @@ TEST_F(Progressive, LongXbmHeaderStillCompletes) {
   Decoded d = pagrix_test::decode(comment + text, Pieces::Random);
   EXPECT_EQ(PLC_COMPLETE, d.status);
   EXPECT_EQ(bits, d.image);
+}
+
+// How much more processor time (of this thread) decoding the large file
+// takes than the small one, fed in random pieces with rounds of no data
+// between them: each is timed five times, the fastest run counting. Both
+// files must decode to an image of that many pixels.
+double growth(const std::string &small_file, const std::string &large_file, size_t pixels) {
+  auto timed = [pixels](const std::string &file) {
+    double start = vorla_test::thread_cpu_seconds();
+    Decoded d = pagrix_test::decode(file, Pieces::Random);
+    double took = vorla_test::thread_cpu_seconds() - start;
+    EXPECT_EQ(PLC_COMPLETE, d.status);
+    EXPECT_EQ(pixels, d.image.size());
+    return took;
+  };
+  double best_small = 1e9, best_large = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    best_small = std::min(best_small, timed(small_file));
+    best_large = std::min(best_large, timed(large_file));
+  }
+  return best_large / best_small;
+}
+
+// The extensions before a GIF's first image may run to megabytes (comments,
+// application data). A header that arrives in pieces, with rounds of no
+// data between them, is read once over, not again from its start at each
+// round: the work grows with its length, not with its square.
+TEST_F(Progressive, GifHeaderWorkGrowsLinearlyWithItsExtensions) {
+  auto file_with = [](size_t extension_bytes) {
+    GifFrame f;
+    f.width = f.height = 2;
+    f.pixels = {0, 1, 1, 0};
+    std::string file = pagrix_test::make_gif(2, 2, palette(2), {f});
+    std::string comment = "!\xFE";
+    for (size_t n = 0; n < extension_bytes; n += 255) comment += '\xFF' + std::string(255, 'c');
+    comment += '\0';
+    file.insert(13 + 6, comment);  // after the header and its two colours
+    return file;
+  };
+  const size_t small = 64 << 10, large = 8 * small;
+  double times = growth(file_with(small), file_with(large), 4);
+  EXPECT_LE(times, 24.0) << large << " bytes of extensions take " << times << " times the time of "
+                         << small;
+  Decoded d = pagrix_test::decode(file_with(small), Pieces::Random);
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 1, 0}), d.image);
+}
+
+// The context keeps every byte of a header until its decoder has read it
+// (here the comments before a JPEG's frame): arriving in small pieces, it
+// is copied a bounded number of times per byte, not once per piece.
+TEST_F(Progressive, KeptHeaderGrowsInLinearWork) {
+  auto file_with = [](size_t comment_bytes) {
+    std::string file = pagrix_test::make_jpeg(2, 2, 1, {0, 255, 255, 0});
+    std::string comments;
+    for (size_t n = 0; n < comment_bytes; n += 60000)
+      comments += std::string("\xFF\xFE\xEA\x62", 4) + std::string(60000, 'c');
+    file.insert(2, comments);  // after the start-of-image marker
+    return file;
+  };
+  const size_t small = 128 << 10, large = 8 * small;
+  double times = growth(file_with(small), file_with(large), 4);
+  EXPECT_LE(times, 24.0) << large << " bytes of comments take " << times << " times the time of "
+                         << small;
 }
 
 // XPM text reaches a decoder object of its own, and each of its steps

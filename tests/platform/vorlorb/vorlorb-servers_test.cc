@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fifo-test.h"
 #include "orb-peers.h"
 #include "test-support.h"
 #include "vorlorb.h"
@@ -69,6 +70,19 @@ TEST_F(ServerList, UserDescriptionsComeFirstAndTheFirstOfAnIdCounts) {
       "delta 0  Delta ",
   };
   EXPECT_EQ(entries(), expected);
+}
+
+// What stands in a description file's place without being one (a FIFO
+// nobody writes to) is skipped with the warning, and never waited on.
+TEST_F(ServerList, AFifoAmongTheDescriptionsIsNeverWaitedOn) {
+  vorla_test::LogCapture log;
+  write_file(home_ + "/.vorla/servers/good.voad", "[good]\ntype=exe\nrepo_id=IDL:G:1.0\n");
+  const std::string fifo = home_ + "/.vorla/servers/stuck.voad";
+  std::vector<std::string> listed;
+  EXPECT_TRUE(vorla_test::returns_on_a_silent_fifo(fifo, [&](const char *) { listed = entries(); }))
+      << "the list waits for a writer to the FIFO";
+  EXPECT_EQ(listed, std::vector<std::string>{"good 2 IDL:G:1.0  "});
+  EXPECT_TRUE(log.contains("cannot read the server descriptions " + fifo));
 }
 
 TEST_F(ServerList, UnreadableDescriptionIsSkippedWithAWarning) {

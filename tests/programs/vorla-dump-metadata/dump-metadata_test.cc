@@ -3,11 +3,13 @@
 // for their lines, the default path, and its failures.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,23 @@ TEST_F(DumpMetadata, UnopenableFileIsReported) {
   EXPECT_TRUE(exited_with(r.status, 1));
   EXPECT_EQ(r.err, "Couldn't open `" + dir_.path() +
                        "/.vorla/metadata.db' for reading: No such file or directory\n");
+}
+
+// What stands in the database's place without being a file (a FIFO nobody
+// writes to) is refused at once rather than waited on.
+TEST_F(DumpMetadata, AFifoInTheDatabasesPlaceIsNeverWaitedOn) {
+  std::string fifo = dir_.path() + "/fifo.db";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  vorla_test::Child lister({VORLA_DUMP_METADATA, fifo}, {"HOME=" + dir_.path()});
+  int status = lister.wait_exit(5000);
+  EXPECT_TRUE(exited_with(status, 1)) << "the lister waits for a writer to the FIFO";
+  if (status == -1) {
+    // The lister reads in a process of its own, which goes with it.
+    std::string pid = std::to_string(lister.pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    for (pid_t child; children >> child;) kill(child, SIGKILL);
+  }
+  EXPECT_EQ(lister.stderr_text(), "Couldn't open `" + fifo + "' for reading: Invalid argument\n");
 }
 
 // A header whose sizes do not fit together (a damaged file) is refused

@@ -372,6 +372,30 @@ TEST_F(MozRemote, WindowsFoundInTheTreeAndInTheClientList) {
   EXPECT_TRUE(first.commands().size() == 1 && second.commands().empty());
 }
 
+// Other clients may nest windows as deep as they like: the tree search
+// goes down a chain of windows without WM_STATE, however deep, and on to
+// the browser after it. The server's own work grows faster than the depth,
+// so the chain is of a depth it builds quickly, and the program runs on a
+// stack that a search one frame per window deep would run out of.
+TEST_F(MozRemote, TheTreeSearchGoesDownAChainOfAnyDepth) {
+  const int kDepth = 20000;
+  Window parent = DefaultRootWindow(display_);
+  Window top = 0;
+  for (int i = 0; i < kDepth; ++i) {
+    parent = XCreateSimpleWindow(display_, parent, 0, 0, 1, 1, 0, 0, 0);
+    if (!top) top = parent;
+  }
+  XSync(display_, False);
+  Browser b = browser();
+  auto r = vorla_test::run({"/bin/sh", "-c", "ulimit -s 256 && exec \"$0\" \"$@\"",
+                            VORLA_MOZ_REMOTE, "--remote", "ping"},
+                           env());
+  EXPECT_TRUE(exited_with(r.status, 0)) << r.err;
+  EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+  XDestroyWindow(display_, top);
+  XSync(display_, False);
+}
+
 // A child of the root whose __SWM_VROOT names no window (its client made
 // it wrongly, or the virtual root is gone) is no virtual root: the search
 // goes on from the root and finds the browser there.

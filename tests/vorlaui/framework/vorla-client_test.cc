@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session-peers.h"  // the test session manager is built first
@@ -528,6 +530,41 @@ TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
   sm().settle(300);
   EXPECT_TRUE(sm().remaining("save-done").empty());
   EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+  gtk_widget_destroy(window);
+}
+
+// The deepest dispatch of the main loop a save handler ran in.
+gboolean note_dispatch_depth(VorlaClient *, gint, VorlaSaveStyle, gboolean, VorlaInteractStyle,
+                             gboolean, gint *deepest) {
+  *deepest = std::max(*deepest, g_main_depth());
+  return TRUE;
+}
+
+// Requests that the manager sends while a save waits for the grab are
+// served from the main loop as it runs, not each in a wait nested inside
+// the one before: the manager decides how many come, and every nested
+// wait takes stack.
+TEST_F(SessionClient, RequestsDuringTheGrabWaitDoNotNest) {
+  VorlaClient *c = registered_client(false);
+  gint deepest = 0;
+  gtk_signal_connect(GTK_OBJECT(c), "save_yourself", GTK_SIGNAL_FUNC(note_dispatch_depth),
+                     &deepest);
+  GtkWidget *window = grab_pointer_briefly();
+  ASSERT_NE(window, nullptr);
+  // Sent while the main loop runs here, one every 5 ms for the first
+  // 200 ms of the grab.
+  std::thread manager([this] {
+    for (int i = 0; i < 40; ++i) {
+      sm().send("save local 0 none 0");
+      g_usleep(5000);
+    }
+  });
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  manager.join();
+  sm().settle(300);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_LE(deepest, 2) << "the save ran in a main loop nested " << deepest << " deep";
   EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
   gtk_widget_destroy(window);
 }
