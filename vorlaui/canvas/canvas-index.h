@@ -42,6 +42,7 @@ class BoxIndex {
     size_t n = boxes_.size();
     places_.assign(n, Place());
     stamps_.assign(n, 0);
+    versions_.assign(n, 0);
     wide_.clear();
     changes_ = 0;
     size_grid();
@@ -57,13 +58,14 @@ class BoxIndex {
     auto p = static_cast<uint32_t>(i);
     // A box that moves within the cells it is filed in (as most small
     // moves do) keeps its place in the lists; only the others count as
-    // changes of the grid's layout.
+    // changes of the grid's layout. Its cells' notes of it are left as
+    // they are, older than the position's version, and are made again
+    // from the box by the first query that reads each: a move of many
+    // boxes then costs no search of their cells, and the cells no query
+    // reads (those of boxes out of view) are never written.
     const Place &place = places_[p];
-    if (place.kind == Kind::kCells && !has_nan(b) && place_of(b) == place) {
+    if (place.kind == Kind::kCells && !has_nan(b) && place_of(b) == place && ++versions_[p] != 0) {
       boxes_[i] = b;
-      const Entry e = entry_of(p);
-      for (int cy = place.cy0; cy <= place.cy1; ++cy)
-        for (int cx = place.cx0; cx <= place.cx1; ++cx) *find_in(cells_[cy * width_ + cx], p) = e;
       return;
     }
     unfile(p);
@@ -96,8 +98,8 @@ class BoxIndex {
     // One cell lists each position once and in order: no marks needed,
     // and no sorting.
     if (cx0 == cx1 && cy0 == cy1 && wide_.empty()) {
-      for (const Entry &e : cells_[cy0 * width_ + cx0])
-        if (entry_meets(e, area)) out->push_back(e.p);
+      for (Entry &e : cells_[cy0 * width_ + cx0])
+        if (entry_meets(fresh(e), area)) out->push_back(e.p);
       return;
     }
     if (++stamp_ == 0) {
@@ -115,8 +117,8 @@ class BoxIndex {
     // cannot meet the area is left without a mark.
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
-        for (const Entry &e : cells_[cy * width_ + cx])
-          if (may_meet(e, area) && take(e.p) && entry_meets(e, area)) out->push_back(e.p);
+        for (Entry &e : cells_[cy * width_ + cx])
+          if (may_meet(fresh(e), area) && take(e.p) && entry_meets(e, area)) out->push_back(e.p);
     std::sort(out->begin(), out->end());
   }
 
@@ -134,10 +136,12 @@ class BoxIndex {
 
   // A cell's note of a position: its padded box rounded outwards to
   // floats, so that a query sweeps the boxes of a cell in one stretch of
-  // memory and reads the exact box only of those that may meet the area.
+  // memory and reads the exact box only of those that may meet the area;
+  // and the position's version it was made at.
   struct Entry {
     uint32_t p;
     float x1, y1, x2, y2;
+    uint8_t version;
   };
 
   // The largest float at most v, and the smallest at least v.
@@ -156,8 +160,18 @@ class BoxIndex {
 
   Entry entry_of(uint32_t p) const {
     const IndexBox &b = boxes_[p];
-    return {p, down(std::min(b.x1, b.x2) - kPad), down(std::min(b.y1, b.y2) - kPad),
-            up(std::max(b.x1, b.x2) + kPad), up(std::max(b.y1, b.y2) + kPad)};
+    return {p,
+            down(std::min(b.x1, b.x2) - kPad),
+            down(std::min(b.y1, b.y2) - kPad),
+            up(std::max(b.x1, b.x2) + kPad),
+            up(std::max(b.y1, b.y2) + kPad),
+            versions_[p]};
+  }
+
+  // The note made again when its box has moved since it was made.
+  Entry &fresh(Entry &e) const {
+    if (e.version != versions_[e.p]) e = entry_of(e.p);
+    return e;
   }
 
   // False only where the exact test is false too.
@@ -316,6 +330,10 @@ class BoxIndex {
 
   std::vector<IndexBox> boxes_;
   std::vector<Place> places_;
+  // Each position's count of its moves within its cells, in a byte, so
+  // that a query's look at it seldom leaves the nearest cache (wrapping
+  // to 0 refiles the box): a note made at another count is out of date.
+  std::vector<uint8_t> versions_;
   std::vector<std::vector<Entry>> cells_;
   std::vector<uint32_t> wide_;
   // Marks of the positions already taken by the running query.

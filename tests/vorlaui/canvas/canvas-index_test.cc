@@ -100,30 +100,86 @@ TEST(BoxIndex, OddBoxesAreKeptOrLeftOutAsTheirTestsSay) {
   EXPECT_EQ(query(index, {12, 12, 12, 12}), std::vector<uint32_t>{0});
 }
 
+// Boxes whose edges lie on fractions of a pixel that a float cannot hold.
+std::vector<IndexBox> fractional_boxes(std::mt19937 &rng, int count, int least_side) {
+  std::uniform_int_distribution<int> pos(0, 1000), side(least_side, 60);
+  std::vector<IndexBox> boxes;
+  for (int i = 0; i < count; ++i) {
+    double x = pos(rng) + 0.1, y = pos(rng) + 0.3;
+    boxes.push_back({x, y, x + side(rng) + 0.7, y + side(rng) + 0.9});
+  }
+  return boxes;
+}
+
+// Probes of a box's padded edges (each box counts one pixel wider on each
+// side): points on them and a hair either side of them, halfway along;
+// with `areas`, also areas that end there, reaching away from the box or
+// into it.
+std::vector<IndexBox> edge_probes(const IndexBox &b, bool areas) {
+  std::vector<IndexBox> probes;
+  double mid_x = (b.x1 + b.x2) / 2, mid_y = (b.y1 + b.y2) / 2;
+  for (double edge : {b.x1 - 1, b.x2 + 1, b.y1 - 1, b.y2 + 1})
+    for (double v : {nextafter(edge, -HUGE_VAL), edge, nextafter(edge, HUGE_VAL)}) {
+      bool across = edge == b.x1 - 1 || edge == b.x2 + 1;
+      probes.push_back(across ? IndexBox{v, mid_y, v, mid_y} : IndexBox{mid_x, v, mid_x, v});
+      if (areas)
+        probes.push_back(across ? IndexBox{v, mid_y - 30, v + 40, mid_y + 30}
+                                : IndexBox{mid_x - 30, v - 40, mid_x + 30, v});
+    }
+  return probes;
+}
+
 // The cells note boxes in single precision, rounded outwards: edges that
 // a float cannot hold are still found exactly as a walk finds them, by
 // points on them and a hair either side of them.
 TEST(BoxIndex, EdgesFloatsCannotHoldAreFoundExactly) {
   std::mt19937 rng(5);
-  std::uniform_int_distribution<int> pos(0, 1000), side(1, 60);
-  std::vector<IndexBox> boxes;
-  for (int i = 0; i < 2000; ++i) {
-    double x = pos(rng) + 0.1, y = pos(rng) + 0.3;
-    boxes.push_back({x, y, x + side(rng) + 0.7, y + side(rng) + 0.9});
-  }
+  std::vector<IndexBox> boxes = fractional_boxes(rng, 2000, 1);
   BoxIndex index;
   index.rebuild(boxes);
-  for (int i = 0; i < 2000; i += 20) {
-    const IndexBox &b = boxes[i];
-    // The padded edges: each box counts one pixel wider on each side.
-    for (double edge : {b.x1 - 1, b.x2 + 1, b.y1 - 1, b.y2 + 1})
-      for (double v : {nextafter(edge, -HUGE_VAL), edge, nextafter(edge, HUGE_VAL)}) {
-        bool across = edge == b.x1 - 1 || edge == b.x2 + 1;
-        double mid_x = (b.x1 + b.x2) / 2, mid_y = (b.y1 + b.y2) / 2;
-        IndexBox point = across ? IndexBox{v, mid_y, v, mid_y} : IndexBox{mid_x, v, mid_x, v};
-        ASSERT_EQ(query(index, point), walk(boxes, point)) << i << ": " << v;
+  for (int i = 0; i < 2000; i += 20)
+    for (const IndexBox &point : edge_probes(boxes[i], false))
+      ASSERT_EQ(query(index, point), walk(boxes, point))
+          << i << ": " << point.x1 << "," << point.y1;
+}
+
+// A box moved within its cells keeps its notes there until a query reads
+// them: moved again and again between queries, or read in some cells only
+// before it moves on, it is found exactly where it now lies, by points and
+// by areas on either side of its new edges and its old ones.
+TEST(BoxIndex, BoxesMovedWithinTheirCellsAreFoundWhereTheyNowLie) {
+  std::mt19937 rng(9);
+  std::vector<IndexBox> boxes = fractional_boxes(rng, 1500, 8);
+  BoxIndex index;
+  index.rebuild(boxes);
+  // The moves of each step, each tiny, so that almost all stay in their
+  // cells; and whether the step's queries read areas too or only points
+  // (which read one cell each).
+  struct Step {
+    double dx, dy;
+    int moves_before_query;
+    bool areas;
+  };
+  // The last one moves boxes more times than a box counts its moves in
+  // its cells before it counts from 0 again.
+  const Step steps[] = {{0.25, 0.0, 1, true},    {0.0, -0.5, 3, true},    {-0.75, 0.25, 5, false},
+                        {0.5, 0.5, 2, false},    {-0.125, -1.0, 1, true}, {1.0, 0.0, 4, true},
+                        {0.01, -0.01, 256, true}};
+  std::uniform_int_distribution<int> which(0, 1499);
+  for (const Step &step : steps)
+    for (int k = 0; k < 40; ++k) {
+      int i = which(rng);
+      const IndexBox before = boxes[i];
+      IndexBox &b = boxes[i];
+      for (int m = 0; m < step.moves_before_query; ++m) {
+        b = {b.x1 + step.dx, b.y1 + step.dy, b.x2 + step.dx, b.y2 + step.dy};
+        index.update(i, b);
       }
-  }
+      for (const IndexBox &edges : {before, b})
+        for (const IndexBox &probe : edge_probes(edges, step.areas))
+          ASSERT_EQ(query(index, probe), walk(boxes, probe))
+              << i << ": " << probe.x1 << "," << probe.y1;
+    }
 }
 
 TEST(BoxIndex, AnEmptyIndexAndAnInvertedAreaFindNothing) {
