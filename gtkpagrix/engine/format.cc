@@ -14,6 +14,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "gtk-pagrix.h"
@@ -37,6 +38,13 @@ const int kBasefontDefault = 4;
 const int kMaxTableSpan = 1000;
 const int kMaxTabSize = 1024;
 const size_t kMaxIsindexPrefix = 128;
+// Tables nest at most this deep. Layout, measurement and painting walk
+// into every nested table in turn, so the depth of the tables decides how
+// much stack they need: at this depth their deepest walk fits well in the
+// stack of a secondary thread (1 MB). A table nested deeper is shown as if
+// it were not there: its rows and cells go with it, its content stays in
+// the cell around it.
+const int kMaxTableDepth = 256;
 
 enum Spacing { SPACE_NONE_REQUEST = -2, SPACE_LINE = 0, SPACE_PARAGRAPH = 1, SPACE_TEXT = 2 };
 
@@ -142,6 +150,9 @@ struct Formatter {
 
   std::unordered_map<const PagrixObject *, TableCounts> table_counts;
   std::unordered_map<const PagrixObject *, int> row_cells;
+  // The tags of tables nested too deep, and of their rows and cells: the
+  // walk leaves them out.
+  std::unordered_set<const PagrixObject *> too_deep;
 
   explicit Formatter(GtkPagrix *h, PagrixFont *default_font)
       : html(h),
@@ -639,6 +650,9 @@ PagrixObject *skip_to_end(PagrixObject *obj);
 void count_tables(Formatter &f, PagrixObject *start) {
   std::vector<PagrixObject *> tables;  // open table start objects
   std::vector<PagrixObject *> rows;    // the open row of each open table, or NULL
+  // Tables open inside one nested too deep, itself included: their tags
+  // are left out, and their content belongs to the cell around them.
+  int too_deep = 0;
   // A closing table hands its own count of nested tables, plus itself, to
   // the table around it.
   auto close = [&]() {
@@ -656,8 +670,22 @@ void count_tables(Formatter &f, PagrixObject *start) {
       if (!o) break;
       continue;
     }
+    if (too_deep > 0) {
+      if (o->id == PAGRIX_TAG_TABLE) too_deep += o->is_end ? -1 : 1;
+      if (o->id == PAGRIX_TAG_TABLE || o->id == PAGRIX_TAG_TR || o->id == PAGRIX_TAG_TD ||
+          o->id == PAGRIX_TAG_TH || o->id == PAGRIX_TAG_CAPTION)
+        f.too_deep.insert(o);
+      continue;
+    }
     if (o->id == PAGRIX_TAG_TABLE) {
-      if (!o->is_end) {
+      if (!o->is_end && tables.size() >= size_t(kMaxTableDepth)) {
+        __PagrixWarning(
+            GTK_WIDGET(f.html), __FILE__, __LINE__, "_PagrixformatObjects",
+            "Exceeding maximum nested table depth for nested tables (%i) at line %i of input.",
+            kMaxTableDepth, o->line);
+        too_deep = 1;
+        f.too_deep.insert(o);
+      } else if (!o->is_end) {
         f.table_counts[o];
         tables.push_back(o);
         rows.push_back(nullptr);
@@ -1912,7 +1940,7 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   while (obj) {
     Pending e;
     PagrixTable *table_before = f.table;
-    PagrixObject *resume = handle(f, obj, e);
+    PagrixObject *resume = !f.too_deep.empty() && f.too_deep.count(obj) ? obj : handle(f, obj, e);
     bool again = resume == nullptr;
     if (e.make) {
       PagrixObjectElement *el = append(f, obj, e);

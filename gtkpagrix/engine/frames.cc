@@ -231,25 +231,38 @@ std::vector<int> share_out(const FrameSet &set, int extent) {
   return out;
 }
 
-void solve(const FrameSet &set, PagrixFrame **frames, int made, int x, int y, int width,
+// Places the frames of a set and of the sets nested in it. The sets wait
+// on a list of their own rather than on the call stack: the document
+// decides how deep they nest.
+void solve(const FrameSet &top, PagrixFrame **frames, int made, int x, int y, int width,
            int height) {
-  bool columns = set.kind == SET_COLUMNS;
-  std::vector<int> sizes = share_out(set, columns ? width : height);
-  int at = columns ? x : y;
-  for (size_t i = 0; i < sizes.size(); i++) {
-    int ex = columns ? at : x, ey = columns ? y : at;
-    int ew = columns ? sizes[i] : width, eh = columns ? height : sizes[i];
-    const FrameSet::Slot &slot = set.slots[i];
-    if (slot.set) {
-      solve(*slot.set, frames, made, ex, ey, ew, eh);
-    } else if (slot.frame >= 0 && slot.frame < made) {
-      PagrixFrame *f = frames[slot.frame];
-      f->x = ex;
-      f->y = ey;
-      f->width = pagrix_clamp16(ew);
-      f->height = pagrix_clamp16(eh);
+  struct Room {
+    const FrameSet *set;
+    int x, y, width, height;
+  };
+  std::vector<Room> waiting{{&top, x, y, width, height}};
+  while (!waiting.empty()) {
+    Room room = waiting.back();
+    waiting.pop_back();
+    const FrameSet &set = *room.set;
+    bool columns = set.kind == SET_COLUMNS;
+    std::vector<int> sizes = share_out(set, columns ? room.width : room.height);
+    int at = columns ? room.x : room.y;
+    for (size_t i = 0; i < sizes.size(); i++) {
+      int ex = columns ? at : room.x, ey = columns ? room.y : at;
+      int ew = columns ? sizes[i] : room.width, eh = columns ? room.height : sizes[i];
+      const FrameSet::Slot &slot = set.slots[i];
+      if (slot.set) {
+        waiting.push_back({slot.set, ex, ey, ew, eh});
+      } else if (slot.frame >= 0 && slot.frame < made) {
+        PagrixFrame *f = frames[slot.frame];
+        f->x = ex;
+        f->y = ey;
+        f->width = pagrix_clamp16(ew);
+        f->height = pagrix_clamp16(eh);
+      }
+      at += sizes[i];
     }
-    at += sizes[i];
   }
 }
 

@@ -66,9 +66,13 @@ struct SameLocation {
 };
 
 // The list's images by location, and its last image to append after.
+// The last copy of each image that has copies, where its next copy joins
+// the chain: a document showing one image many times copies it without
+// walking the copies before.
 struct ImageIndex {
   std::unordered_map<std::string, SameLocation> by_url;
   PagrixWidgetImage *tail = nullptr;
+  std::unordered_map<const PagrixWidgetImage *, PagrixWidgetImage *> last_copy;
 };
 
 const char kIndexKey[] = "pagrix-image-index";
@@ -229,9 +233,11 @@ PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, cons
   PagrixWidgetImage *copy = copyImage(image, attrs);
   copy->widget = html;
   appendImage(html, copy);
-  PagrixWidgetImage **chain = &image->child;
+  PagrixWidgetImage *&last = index_of(html)->last_copy[image];
+  PagrixWidgetImage **chain = last ? &last->child : &image->child;
   while (*chain) chain = &(*chain)->child;
   *chain = copy;
+  last = copy;
   return copy;
 }
 
@@ -581,9 +587,19 @@ void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) try {
     if (*p != image) continue;
     *p = image->next;
     unindex(html, image, before);
-    // Copies chained from another image leave that chain too.
+    // Copies chained from another image leave that chain too; the image
+    // before a last copy becomes the last.
+    PagrixWidgetImage *previous = nullptr;
     for (PagrixWidgetImage *img = html->images; img; img = img->next)
-      if (img->child == image) img->child = image->child;
+      if (img->child == image) {
+        img->child = image->child;
+        previous = img;
+      }
+    auto &last_copy = index_of(html)->last_copy;
+    last_copy.erase(image);
+    if (previous)
+      for (auto &last : last_copy)
+        if (last.second == image) last.second = previous != last.first ? previous : nullptr;
     _PagrixFreeImage(html, image);
     return;
   }

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -476,6 +477,46 @@ TEST(Format, TableNumbersAreClamped) {
 void without_repair(Widget &w) {
   g_free(w.html->mime_type);
   w.html->mime_type = g_strdup("text/html-perfect");
+}
+
+// Tables nest at most as deep as the bound: a table nested deeper is left
+// out with its rows and cells, and its content shown in the cell around
+// it, with and without repair, however deep the document goes.
+TEST(Format, TablesNestNoDeeperThanTheirBound) {
+  const int bound = pagrix_test::kTableDepthBound;
+  // (Repaired, tables without cells around each do not nest at all.)
+  const struct { bool repair, cells; } kinds[] = {{true, true}, {false, true}, {false, false}};
+  for (auto kind : kinds) {
+    for (int depth : {bound - 1, bound, bound + 1, 20 * bound}) {
+      SCOPED_TRACE(testing::Message() << "depth " << depth << (kind.cells ? " in cells" : "")
+                                      << (kind.repair ? "" : " without repair"));
+      Widget w;
+      if (!kind.repair) without_repair(w);
+      pagrix_test::DebugFile out;
+      PagrixObjectElement *list = w.format(pagrix_test::nested_tables(depth, kind.cells));
+      auto tables = elements_of(list, PAGRIX_OBJ_TABLE);
+      ASSERT_EQ(size_t(std::min(depth, bound)), tables.size());
+      // The deepest table lies bound - 1 tables below the top one.
+      int deepest = 0;
+      for (PagrixObjectElement *t : tables) {
+        int d = 0;
+        for (PagrixTable *p = t->table; p && p->parent; p = p->parent) d++;
+        deepest = std::max(deepest, d);
+      }
+      EXPECT_EQ(std::min(depth, bound) - 1, deepest);
+      ASSERT_NE(nullptr, w.html->tables);
+      EXPECT_EQ(std::min(depth, bound), w.html->tables->nchildren);
+      // Every level's word is there, in order, and what follows.
+      std::vector<std::string> want;
+      for (int i = 0; i < depth; i++) want.push_back("w" + std::to_string(i));
+      want.push_back("after");
+      EXPECT_EQ(want, pagrix_test::words_of(list));
+      bool warned = out.text().find(
+                        "Exceeding maximum nested table depth for nested tables (256) at "
+                        "line 1 of input.") != std::string::npos;
+      EXPECT_EQ(depth > bound, warned);
+    }
+  }
 }
 
 TEST(Format, ContentWithoutABodyStartsAfterTheHead) {

@@ -149,6 +149,23 @@ TEST_F(Frames, SizesComeFromPixelsPercentagesAndRelativeEntries) {
   }
 }
 
+// However deep the sets nest, the frame inside shares out each of their
+// entries, when the frames are made and at every resize.
+TEST_F(Frames, DeeplyNestedSetsShareOutTheirEntries) {
+  listen();
+  const int depth = 100000;
+  std::string doc = "<html>";
+  for (int i = 0; i < depth; i++) doc += i % 2 ? "<frameset cols=\"*\">" : "<frameset rows=\"*\">";
+  doc += "<frame name=deep>";
+  for (int i = 0; i < depth; i++) doc += "</frameset>";
+  shown->allocate(400, 300);
+  load(doc + "</html>");
+  ASSERT_EQ(1, html()->nframes);
+  EXPECT_EQ((std::vector<Rect>{{0, 0, 400, 300}}), rects());
+  shown->allocate(300, 200);
+  EXPECT_EQ((std::vector<Rect>{{0, 0, 300, 200}}), rects());
+}
+
 TEST_F(Frames, ResizingSolvesTheSizesAgain) {
   listen();
   shown->allocate(700, 300);

@@ -4,6 +4,7 @@
 // column widths and row heights.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <map>
 #include <string>
@@ -891,6 +892,42 @@ TEST(TableLayout, DeeplyNestedTablesTakeTimePolynomialInTheirDepth) {
     large = std::min(large, seconds(16));
   }
   EXPECT_LT(large, small * 16) << "depth 8: " << small << " s, 16: " << large << " s";
+}
+
+// Layout walks into every nested table in turn: at the deepest nesting a
+// document keeps, its walk fits in the stack of a secondary thread (1 MB),
+// or of a main thread in a build that checks addresses (which takes more
+// stack per call), however much deeper the document nests.
+TEST(TableLayout, NestedTablesAreLaidOutWithinASmallStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  const size_t stack = 8u << 20;
+#else
+  const size_t stack = 1u << 20;
+#endif
+  for (int depth : {pagrix_test::kTableDepthBound, 12 * pagrix_test::kTableDepthBound}) {
+    SCOPED_TRACE(depth);
+    Laid l;
+    PagrixObjectElement *list = l.w.format(pagrix_test::nested_tables(depth));
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attr, stack));
+    pthread_t thread;
+    auto run = [](void *html) -> void * {
+      _PagrixComputeLayout(static_cast<GtkPagrix *>(html));
+      return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&thread, &attr, run, l.html));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    // Each table starts inside the one around it.
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    ASSERT_EQ(size_t(pagrix_test::kTableDepthBound), tables.size());
+    for (size_t i = 1; i < tables.size(); i++) {
+      EXPECT_GT(tables[i]->x, tables[i - 1]->x);
+      EXPECT_LE(tables[i]->x + tables[i]->width, tables[i - 1]->x + tables[i - 1]->width);
+    }
+    EXPECT_EQ(list, l.html->formatted);
+  }
 }
 
 }  // namespace

@@ -210,6 +210,23 @@ inline std::vector<PagrixObjectElement *> elements_of(PagrixObjectElement *el, i
   return out;
 }
 
+// The deepest nesting of tables a document keeps: a table nested deeper
+// is shown as if it were not there.
+const int kTableDepthBound = 256;
+
+// A body of tables nested depth deep, each level (or each level that is
+// a multiple of every) holding its word "w<level>" in a cell (or, without
+// cells, in the table itself), and the word "after" behind them.
+inline std::string nested_tables(int depth, bool cells = true, int every = 1) {
+  std::string doc = "<body>";
+  for (int i = 0; i < depth; i++) {
+    doc += cells ? "<table border=1><tr><td>" : "<table>";
+    if (i % every == 0) doc += "w" + std::to_string(i) + " ";
+  }
+  for (int i = 0; i < depth; i++) doc += cells ? "</td></tr></table>" : "</table>";
+  return doc + "after</body>";
+}
+
 // The name the X server gives the font it loaded (its FONT property), in
 // lower case.
 inline std::string server_font_name(const PagrixFont *font) {

@@ -5,6 +5,7 @@
 // Then single behaviours read back from the window.
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <map>
@@ -110,6 +111,30 @@ TEST(CellPainting, WhatFollowsANestedTableInItsCellIsPainted) {
       "after<p>below</td><td>beside</td></tr></table><p>under</body>");
   for (const char *text : {"before", "inner", "after", "below", "beside", "under"})
     EXPECT_GT(ink_of(s, text), 10) << text;
+}
+
+// Tables nested far deeper than their bound are laid out at two widths,
+// painted, read back, scrolled through and destroyed: their content shows
+// in the deepest table kept.
+TEST(CellPainting, TablesNestedFarTooDeepAreShown) {
+  const int depth = 100 * pagrix_test::kTableDepthBound, every = 100;
+  pagrix_test::Shown s(400, 300, pagrix_test::nested_tables(depth, true, every));
+  ASSERT_EQ(size_t(pagrix_test::kTableDepthBound),
+            pagrix_test::elements_of(s.html->formatted, PAGRIX_OBJ_TABLE).size());
+  EXPECT_GT(ink_of(s, "w0"), 10);
+  s.allocate(600, 300);
+  EXPECT_GT(ink_of(s, "w0"), 10);
+  char *text = PagrixTextGetString(s.widget);
+  ASSERT_NE(nullptr, text);
+  EXPECT_NE(nullptr, strstr(text, ("w" + std::to_string(depth - every) + " ").c_str()));
+  free(text);
+  EXPECT_NE(nullptr, PagrixXYToInfo(s.widget, 100, 100));
+  PagrixTextScrollToLine(s.widget, 1 << 30);
+  pagrix_test::Shown::settle();
+  EXPECT_GT(s.html->scroll_y, 0);
+  gtk_widget_destroy(s.window);
+  s.window = nullptr;
+  pagrix_test::Shown::settle();
 }
 
 }  // namespace

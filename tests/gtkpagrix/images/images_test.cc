@@ -68,6 +68,51 @@ TEST(DocumentImages, SameSourceTwiceSharesOnePixmap) {
   g_object_unref(pixmap);
 }
 
+// The copies of one image make one chain in document order, and a
+// document of four times the copies takes about four times as long to
+// make them, not sixteen; a copy released leaves the chain, which the next
+// copy joins at its end.
+TEST(DocumentImages, ManyCopiesOfOneImageChainInLinearTime) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  auto seconds = [&](int copies) {
+    Widget w;
+    std::string doc;
+    for (int i = 0; i < copies; i++) doc += "<img src=\"" + png + "\">";
+    gint64 start = g_get_monotonic_time();
+    w.format(doc);
+    double s = double(g_get_monotonic_time() - start) / 1e6;
+    std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+    EXPECT_EQ(size_t(copies), imgs.size());
+    size_t n = 0;
+    for (PagrixWidgetImage *img = imgs[0]; img && n < imgs.size(); img = img->child, n++) {
+      EXPECT_EQ(imgs[n], img);
+    }
+    EXPECT_EQ(imgs.size(), n);
+    return s;
+  };
+  double small = 1e9, large = 1e9;
+  for (int round = 0; round < 3; round++) {
+    small = std::min(small, seconds(5000));
+    large = std::min(large, seconds(20000));
+  }
+  EXPECT_LT(large, 8 * small + 0.05) << small << " s vs " << large << " s";
+
+  Widget w;
+  w.format("<img src=\"" + png + "\"><img src=\"" + png + "\"><img src=\"" + png + "\">");
+  std::vector<PagrixWidgetImage *> imgs = images_of(w.html);
+  ASSERT_EQ(3u, imgs.size());
+  _PagrixReleaseImage(w.html, imgs[2]);
+  guint16 width = 0, height = 0;
+  std::string attrs = "src=\"" + png + "\"";
+  PagrixWidgetImage *next = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+  ASSERT_NE(nullptr, next);
+  EXPECT_EQ(imgs[1], imgs[0]->child);
+  EXPECT_EQ(next, imgs[1]->child);
+  EXPECT_EQ(nullptr, next->child);
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
 TEST(DocumentImages, OtherWidthLoadsAgain) {
   TempDir dir;
   std::string png = red_blue_png(dir);
