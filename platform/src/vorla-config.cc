@@ -31,6 +31,7 @@
 #include "vorla-check.h"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
+#include "vorla-links.h"
 
 using vorla::config::Document;
 using vorla::config::Line;
@@ -496,7 +497,9 @@ class FolderLock {
 // The file that path names at the end of its symbolic links (path itself
 // when it is no link, or names nothing yet). A store file that a dotfile
 // manager made a link is replaced where the link points, so the link stays.
-bool resolve_links(const std::string &path, std::string *target, int *err) {
+// A link another user put in a shared folder is not followed: *planted
+// names it.
+bool resolve_links(const std::string &path, std::string *target, int *err, std::string *planted) {
   std::string p = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
@@ -508,6 +511,11 @@ bool resolve_links(const std::string &path, std::string *target, int *err) {
       break;
     }
     if (!S_ISLNK(st.st_mode)) break;
+    if (!vorla::link_may_be_followed(p, st)) {
+      *err = EACCES;
+      *planted = p;
+      return false;
+    }
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
     if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
@@ -603,9 +611,16 @@ bool lock_target(const std::string &path, FolderLock *lock, std::string *target,
   std::string locked;
   for (int looks = 0;; ++looks) {
     int err = 0;
-    if (!resolve_links(path, target, &err)) {
-      g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
-                g_strerror(err));
+    std::string planted;
+    if (!resolve_links(path, target, &err, &planted)) {
+      if (!planted.empty())
+        g_warning(
+            "configuration file %s leads through %s, a link of another user in a shared folder; "
+            "changes are kept in memory",
+            path.c_str(), planted.c_str());
+      else
+        g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
+                  g_strerror(err));
       return false;
     }
     split_path(*target, folder, base);

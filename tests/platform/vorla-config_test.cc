@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config-workload.h"
+#include "shared-folder.h"
 #include "test-support.h"
 
 using vorla_test::LogCapture;
@@ -965,6 +966,44 @@ TEST_F(ConfigTest, StoreFileThatIsALinkStaysALink) {
   }
   watched_file.clear();
   EXPECT_EQ(names_in(dotfiles), (std::vector<std::string>{"app.conf", "hop", "made.conf"}));
+}
+
+// In a folder every user may write that keeps their files apart (the
+// sticky bit, as on /tmp), a link another user put under a store file's
+// name would have the sync replace whatever file of this user it names:
+// such a link is not followed and nothing is written. Links of this user,
+// or of the folder's owner, lead the sync as anywhere else.
+TEST_F(ConfigTest, NoSyncThroughAnotherUsersLinkInASharedFolder) {
+  using vorla_test::kOtherUser;
+  const std::string shared = home.path() + "/shared", own = home.path() + "/own";
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  const struct {
+    const char *name;
+    uid_t link_owner, folder_owner;
+    bool followed;
+  } rows[] = {
+      {"planted", kOtherUser, geteuid(), false},
+      {"mine", geteuid(), geteuid(), true},
+      {"folder-owners", kOtherUser, kOtherUser, true},
+  };
+  for (const auto &r : rows) {
+    const std::string target = own + "/" + r.name + ".conf", link = shared + "/" + r.name;
+    vorla_test::write_file(target, "[S]\nold=1\n");
+    if (!vorla_test::make_shared_folder(shared, r.folder_owner) ||
+        !vorla_test::plant_link(target, link, r.link_owner))
+      GTEST_SKIP() << "files cannot be given to another user here";
+    LogCapture log;
+    vorla_config_set_string(("=" + link + "=/S/new").c_str(), "2");
+    EXPECT_EQ(vorla_config_sync(), gboolean(r.followed)) << r.name;
+    const std::string text = vorla_test::read_file(target);
+    EXPECT_EQ(text, r.followed ? "[S]\nold=1\nnew=2\n" : "[S]\nold=1\n") << r.name;
+    EXPECT_EQ(log.contains("another user"), !r.followed) << r.name;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0) << r.name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.name;
+    vorla_config_drop_all();
+  }
+  EXPECT_EQ(names_in(shared), (std::vector<std::string>{"folder-owners", "mine", "planted"}));
 }
 
 // The store's work grows with the number of keys, not with its square: ten
