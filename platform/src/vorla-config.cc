@@ -494,45 +494,6 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// The file that path names at the end of its symbolic links (path itself
-// when it is no link, or names nothing yet). A store file that a dotfile
-// manager made a link is replaced where the link points, so the link stays.
-// A link another user put in a shared folder is not followed: *planted
-// names it.
-bool resolve_links(const std::string &path, std::string *target, int *err, std::string *planted) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        *err = errno;
-        return false;
-      }
-      break;
-    }
-    if (!S_ISLNK(st.st_mode)) break;
-    if (!vorla::link_may_be_followed(p, st)) {
-      *err = EACCES;
-      *planted = p;
-      return false;
-    }
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
-    if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
-      *err = n < 0 ? errno : ENAMETOOLONG;
-      return false;
-    }
-    std::string link(buf.data(), static_cast<size_t>(n));
-    p = link[0] == '/' ? link : p.substr(0, p.rfind('/') + 1) + link;
-    if (hops == 39) {
-      *err = ELOOP;
-      return false;
-    }
-  }
-  *target = std::move(p);
-  return true;
-}
-
 // The folder and the name of the file at path.
 void split_path(const std::string &path, std::string *folder, std::string *base) {
   const size_t slash = path.rfind('/');
@@ -612,7 +573,7 @@ bool lock_target(const std::string &path, FolderLock *lock, std::string *target,
   for (int looks = 0;; ++looks) {
     int err = 0;
     std::string planted;
-    if (!resolve_links(path, target, &err, &planted)) {
+    if (!vorla::resolve_links(path, target, &err, &planted)) {
       if (!planted.empty())
         g_warning(
             "configuration file %s leads through %s, a link of another user in a shared folder; "

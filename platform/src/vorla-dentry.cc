@@ -17,6 +17,7 @@
 #include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
+#include "vorla-links.h"
 #include "vorla-utf8-text.h"
 
 namespace {
@@ -169,8 +170,16 @@ bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags, bool l
 // Replaces the file at path with text in one step, as GLib does, but
 // where path's links lead (so a link stays a link) and with the mode the
 // file had (a private entry stays private, a launcher executable). A new
-// file gets the mode the umask leaves.
+// file gets the mode the umask leaves. A link another user put in a
+// shared folder is not followed, and nothing is written.
 gboolean replace_file(const char *path, const gchar *text, gsize length, GError **error) {
+  std::string end, planted;
+  int err = 0;
+  if (!vorla::resolve_links(path, &end, &err, &planted) && !planted.empty()) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_ACCES,
+                "it leads through %s, a link of another user in a shared folder", planted.c_str());
+    return FALSE;
+  }
   char *target = realpath(path, nullptr);
   const char *where = target ? target : path;
   struct stat st;

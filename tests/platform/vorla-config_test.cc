@@ -974,19 +974,9 @@ TEST_F(ConfigTest, StoreFileThatIsALinkStaysALink) {
 // such a link is not followed and nothing is written. Links of this user,
 // or of the folder's owner, lead the sync as anywhere else.
 TEST_F(ConfigTest, NoSyncThroughAnotherUsersLinkInASharedFolder) {
-  using vorla_test::kOtherUser;
   const std::string shared = home.path() + "/shared", own = home.path() + "/own";
   ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
-  const struct {
-    const char *name;
-    uid_t link_owner, folder_owner;
-    bool followed;
-  } rows[] = {
-      {"planted", kOtherUser, geteuid(), false},
-      {"mine", geteuid(), geteuid(), true},
-      {"folder-owners", kOtherUser, kOtherUser, true},
-  };
-  for (const auto &r : rows) {
+  for (const auto &r : vorla_test::shared_links()) {
     const std::string target = own + "/" + r.name + ".conf", link = shared + "/" + r.name;
     vorla_test::write_file(target, "[S]\nold=1\n");
     if (!vorla_test::make_shared_folder(shared, r.folder_owner) ||

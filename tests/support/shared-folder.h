@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace vorla_test {
 
@@ -26,6 +27,19 @@ inline bool make_shared_folder(const std::string &folder, uid_t owner) {
 // Puts a link to target at link, belonging to owner.
 inline bool plant_link(const std::string &target, const std::string &link, uid_t owner) {
   return symlink(target.c_str(), link.c_str()) == 0 && lchown(link.c_str(), owner, gid_t(-1)) == 0;
+}
+
+// The links a writer meets there: another user's, which it must not
+// follow; its own user's and the folder owner's, which it follows.
+struct SharedLink {
+  const char *name;
+  uid_t link_owner, folder_owner;
+  bool followed;
+};
+inline std::vector<SharedLink> shared_links() {
+  return {{"planted", kOtherUser, geteuid(), false},
+          {"mine", geteuid(), geteuid(), true},
+          {"folder-owners", kOtherUser, kOtherUser, true}};
 }
 
 }  // namespace vorla_test
