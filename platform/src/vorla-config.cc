@@ -464,6 +464,10 @@ CachedFile &load(std::string_view file) {
   return files.emplace(std::string(file), std::move(cf)).first->second;
 }
 
+// How long a sync waits for a folder's lock, and how often it looks.
+constexpr int kLockWaitSeconds = 10;
+constexpr gulong kLockPollMicroseconds = 10000;
+
 // Holds the lock of the folder a store file is replaced in while the file
 // is merged and replaced. The folder is locked, not the file: the replace
 // puts a new file in the old one's place, and a lock on the old file would
@@ -476,12 +480,23 @@ class FolderLock {
   FolderLock &operator=(const FolderLock &) = delete;
 
   // Waits for the folder's lock, giving up any other one held; false, with
-  // errno set, when the folder cannot be opened.
+  // errno set, when the folder cannot be opened, and false with errno
+  // EWOULDBLOCK when the lock stays taken for kLockWaitSeconds. Writers
+  // hold it only while they merge and replace a file, but any user who
+  // may open the folder may take it and keep it.
   bool take(const std::string &folder) {
     release();
     fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return false;
-    while (flock(fd_, LOCK_EX) < 0 && errno == EINTR) {
+    const gint64 end = g_get_monotonic_time() + gint64(kLockWaitSeconds) * G_USEC_PER_SEC;
+    while (flock(fd_, LOCK_EX | LOCK_NB) < 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no locks here: go on
+      if (g_get_monotonic_time() >= end) {
+        release();
+        errno = EWOULDBLOCK;
+        return false;
+      }
+      g_usleep(kLockPollMicroseconds);
     }
     return true;
   }
@@ -592,9 +607,15 @@ bool lock_target(const std::string &path, FolderLock *lock, std::string *target,
       return false;
     }
     if (!lock->take(*folder)) {
-      g_warning(
-          "cannot lock the folder %s of configuration file %s: %s; changes are kept in memory",
-          folder->c_str(), path.c_str(), g_strerror(errno));
+      if (errno == EWOULDBLOCK)
+        g_warning(
+            "cannot lock the folder %s of configuration file %s: another process has held its "
+            "lock for %d seconds; changes are kept in memory",
+            folder->c_str(), path.c_str(), kLockWaitSeconds);
+      else
+        g_warning(
+            "cannot lock the folder %s of configuration file %s: %s; changes are kept in memory",
+            folder->c_str(), path.c_str(), g_strerror(errno));
       return false;
     }
     locked = *folder;

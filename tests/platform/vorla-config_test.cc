@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -690,6 +691,54 @@ TEST_F(ConfigTest, TwoProcessesWritingOneFileKeepBothKeys) {
     EXPECT_TRUE(base == "child0" || base == "child1") << root << ": " << base;
     vorla_config_drop_all();
   }
+}
+
+// Any user who may open a folder may lock it, and one who never lets go
+// would hold every sync of a file in that folder (a shared one, a home
+// folder others may read) for good: a sync waits a while, then gives up
+// with a warning and keeps its changes in memory; the lock's release
+// lets the next sync through.
+TEST_F(ConfigTest, ALockNeverReleasedEndsTheSyncsWait) {
+  const std::string folder = home.path() + "/held";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string root = "=" + folder + "/layout=";
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(held[0]);
+    close(release[1]);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!write(held[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  close(held[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const gint64 start = g_get_monotonic_time();
+  int code = run_in_child(
+      [&] {
+        LogCapture log;
+        vorla_config_set_string((root + "/S/k").c_str(), "v");
+        if (vorla_config_sync()) return 1;
+        if (!log.contains("has held its lock")) return 2;
+        return get(root + "/S/k") == "v" ? 0 : 3;
+      },
+      60, 512);
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(g_get_monotonic_time() - start, G_GINT64_CONSTANT(30000000));
+  close(release[1]);
+  waitpid(holder, nullptr, 0);
+  close(held[0]);
+  vorla_config_set_string((root + "/S/k").c_str(), "v");
+  EXPECT_TRUE(vorla_config_sync());
+  EXPECT_EQ(vorla_test::read_file(folder + "/layout"), "[S]\nk=v\n");
 }
 
 // Another writer may leave the file at the same length with other text,
