@@ -8,13 +8,25 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <string>
+
+#include "vorla-links.h"
+
 namespace vorla {
 
 // Replaces the file at path with text in one step, as GLib does, but
 // where path's links lead (so a link stays a link) and with the mode the
 // file had (a private file stays private, an executable one executable).
-// A new file gets the mode the umask leaves.
+// A new file gets the mode the umask leaves. A link another user put in a
+// shared folder is not followed, and nothing is written.
 inline gboolean replace_file(const char *path, const gchar *text, gsize length, GError **error) {
+  std::string end, planted;
+  int err = 0;
+  if (!resolve_links(path, &end, &err, &planted) && !planted.empty()) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_ACCES,
+                "it leads through %s, a link of another user in a shared folder", planted.c_str());
+    return FALSE;
+  }
   char *target = realpath(path, nullptr);
   const char *where = target ? target : path;
   struct stat st;

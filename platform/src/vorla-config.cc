@@ -31,6 +31,7 @@
 #include "vorla-check.h"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
+#include "vorla-links.h"
 
 using vorla::config::Document;
 using vorla::config::Line;
@@ -463,6 +464,10 @@ CachedFile &load(std::string_view file) {
   return files.emplace(std::string(file), std::move(cf)).first->second;
 }
 
+// How long a sync waits for a folder's lock, and how often it looks.
+constexpr int kLockWaitSeconds = 10;
+constexpr gulong kLockPollMicroseconds = 10000;
+
 // Holds the lock of the folder a store file is replaced in while the file
 // is merged and replaced. The folder is locked, not the file: the replace
 // puts a new file in the old one's place, and a lock on the old file would
@@ -475,12 +480,23 @@ class FolderLock {
   FolderLock &operator=(const FolderLock &) = delete;
 
   // Waits for the folder's lock, giving up any other one held; false, with
-  // errno set, when the folder cannot be opened.
+  // errno set, when the folder cannot be opened, and false with errno
+  // EWOULDBLOCK when the lock stays taken for kLockWaitSeconds. Writers
+  // hold it only while they merge and replace a file, but any user who
+  // may open the folder may take it and keep it.
   bool take(const std::string &folder) {
     release();
     fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return false;
-    while (flock(fd_, LOCK_EX) < 0 && errno == EINTR) {
+    const gint64 end = g_get_monotonic_time() + gint64(kLockWaitSeconds) * G_USEC_PER_SEC;
+    while (flock(fd_, LOCK_EX | LOCK_NB) < 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no locks here: go on
+      if (g_get_monotonic_time() >= end) {
+        release();
+        errno = EWOULDBLOCK;
+        return false;
+      }
+      g_usleep(kLockPollMicroseconds);
     }
     return true;
   }
@@ -492,38 +508,6 @@ class FolderLock {
   }
   int fd_ = -1;
 };
-
-// The file that path names at the end of its symbolic links (path itself
-// when it is no link, or names nothing yet). A store file that a dotfile
-// manager made a link is replaced where the link points, so the link stays.
-bool resolve_links(const std::string &path, std::string *target, int *err) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        *err = errno;
-        return false;
-      }
-      break;
-    }
-    if (!S_ISLNK(st.st_mode)) break;
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
-    if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
-      *err = n < 0 ? errno : ENAMETOOLONG;
-      return false;
-    }
-    std::string link(buf.data(), static_cast<size_t>(n));
-    p = link[0] == '/' ? link : p.substr(0, p.rfind('/') + 1) + link;
-    if (hops == 39) {
-      *err = ELOOP;
-      return false;
-    }
-  }
-  *target = std::move(p);
-  return true;
-}
 
 // The folder and the name of the file at path.
 void split_path(const std::string &path, std::string *folder, std::string *base) {
@@ -603,9 +587,16 @@ bool lock_target(const std::string &path, FolderLock *lock, std::string *target,
   std::string locked;
   for (int looks = 0;; ++looks) {
     int err = 0;
-    if (!resolve_links(path, target, &err)) {
-      g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
-                g_strerror(err));
+    std::string planted;
+    if (!vorla::resolve_links(path, target, &err, &planted)) {
+      if (!planted.empty())
+        g_warning(
+            "configuration file %s leads through %s, a link of another user in a shared folder; "
+            "changes are kept in memory",
+            path.c_str(), planted.c_str());
+      else
+        g_warning("cannot read configuration file %s: %s; changes are kept in memory", path.c_str(),
+                  g_strerror(err));
       return false;
     }
     split_path(*target, folder, base);
@@ -616,9 +607,15 @@ bool lock_target(const std::string &path, FolderLock *lock, std::string *target,
       return false;
     }
     if (!lock->take(*folder)) {
-      g_warning(
-          "cannot lock the folder %s of configuration file %s: %s; changes are kept in memory",
-          folder->c_str(), path.c_str(), g_strerror(errno));
+      if (errno == EWOULDBLOCK)
+        g_warning(
+            "cannot lock the folder %s of configuration file %s: another process has held its "
+            "lock for %d seconds; changes are kept in memory",
+            folder->c_str(), path.c_str(), kLockWaitSeconds);
+      else
+        g_warning(
+            "cannot lock the folder %s of configuration file %s: %s; changes are kept in memory",
+            folder->c_str(), path.c_str(), g_strerror(errno));
       return false;
     }
     locked = *folder;

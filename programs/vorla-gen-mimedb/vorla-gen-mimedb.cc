@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "vorla-files.h"
 #include "vorla-lib.h"
+#include "vorla-links.h"
 #include "vorla-magic.h"
 
 namespace {
@@ -30,6 +33,12 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   // the end of a symbolic link, with the old file's permissions (a shared
   // compiled file stays readable by the users that read it). A new file
   // gets the permissions a newly created file would have.
+  // A link another user put in a shared folder (as /tmp) is not followed:
+  // it could name any file of this user's.
+  std::string end, planted;
+  int err = 0;
+  if (!vorla::resolve_links(path, &end, &err, &planted) && !planted.empty())
+    return "%s: Can not create the output file %s\n";
   char *old = realpath(path, nullptr);
   struct stat st;
   bool replaces = old && stat(old, &st) == 0 && S_ISREG(st.st_mode);

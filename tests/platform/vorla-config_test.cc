@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "config-workload.h"
+#include "shared-folder.h"
 #include "test-support.h"
 
 using vorla_test::LogCapture;
@@ -691,6 +693,54 @@ TEST_F(ConfigTest, TwoProcessesWritingOneFileKeepBothKeys) {
   }
 }
 
+// Any user who may open a folder may lock it, and one who never lets go
+// would hold every sync of a file in that folder (a shared one, a home
+// folder others may read) for good: a sync waits a while, then gives up
+// with a warning and keeps its changes in memory; the lock's release
+// lets the next sync through.
+TEST_F(ConfigTest, ALockNeverReleasedEndsTheSyncsWait) {
+  const std::string folder = home.path() + "/held";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string root = "=" + folder + "/layout=";
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(held[0]);
+    close(release[1]);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!write(held[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  close(held[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const gint64 start = g_get_monotonic_time();
+  int code = run_in_child(
+      [&] {
+        LogCapture log;
+        vorla_config_set_string((root + "/S/k").c_str(), "v");
+        if (vorla_config_sync()) return 1;
+        if (!log.contains("has held its lock")) return 2;
+        return get(root + "/S/k") == "v" ? 0 : 3;
+      },
+      60, 512);
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(g_get_monotonic_time() - start, G_GINT64_CONSTANT(30000000));
+  close(release[1]);
+  waitpid(holder, nullptr, 0);
+  close(held[0]);
+  vorla_config_set_string((root + "/S/k").c_str(), "v");
+  EXPECT_TRUE(vorla_config_sync());
+  EXPECT_EQ(vorla_test::read_file(folder + "/layout"), "[S]\nk=v\n");
+}
+
 // Another writer may leave the file at the same length with other text,
 // the difference early in the file or far into it: the sync still merges.
 TEST_F(ConfigTest, ChangeOfTheSameLengthByAnotherWriterIsMerged) {
@@ -965,6 +1015,34 @@ TEST_F(ConfigTest, StoreFileThatIsALinkStaysALink) {
   }
   watched_file.clear();
   EXPECT_EQ(names_in(dotfiles), (std::vector<std::string>{"app.conf", "hop", "made.conf"}));
+}
+
+// In a folder every user may write that keeps their files apart (the
+// sticky bit, as on /tmp), a link another user put under a store file's
+// name would have the sync replace whatever file of this user it names:
+// such a link is not followed and nothing is written. Links of this user,
+// or of the folder's owner, lead the sync as anywhere else.
+TEST_F(ConfigTest, NoSyncThroughAnotherUsersLinkInASharedFolder) {
+  const std::string shared = home.path() + "/shared", own = home.path() + "/own";
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  for (const auto &r : vorla_test::shared_links()) {
+    const std::string target = own + "/" + r.name + ".conf", link = shared + "/" + r.name;
+    vorla_test::write_file(target, "[S]\nold=1\n");
+    if (!vorla_test::make_shared_folder(shared, r.folder_owner) ||
+        !vorla_test::plant_link(target, link, r.link_owner))
+      GTEST_SKIP() << "files cannot be given to another user here";
+    LogCapture log;
+    vorla_config_set_string(("=" + link + "=/S/new").c_str(), "2");
+    EXPECT_EQ(vorla_config_sync(), gboolean(r.followed)) << r.name;
+    const std::string text = vorla_test::read_file(target);
+    EXPECT_EQ(text, r.followed ? "[S]\nold=1\nnew=2\n" : "[S]\nold=1\n") << r.name;
+    EXPECT_EQ(log.contains("another user"), !r.followed) << r.name;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0) << r.name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.name;
+    vorla_config_drop_all();
+  }
+  EXPECT_EQ(names_in(shared), (std::vector<std::string>{"folder-owners", "mine", "planted"}));
 }
 
 // The store's work grows with the number of keys, not with its square: ten

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fifo-test.h"
+#include "shared-folder.h"
 #include "test-support.h"
 
 namespace {
@@ -207,6 +208,38 @@ TEST_F(DesktopEntryTest, SavingKeepsTheFilesModeAndLinks) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << r.name;
     EXPECT_EQ(st.st_mode & 07777, r.mode) << r.name;
     EXPECT_NE(vorla_test::read_file(target).find("Comment=Changed\n"), std::string::npos) << r.name;
+  }
+}
+
+// An entry saved in a folder every user may write that keeps their files
+// apart (as /tmp) is not saved through a link another user put under its
+// name: that would replace whatever file of this user the link names.
+// The user's own links, and the folder owner's, are followed as anywhere.
+TEST_F(DesktopEntryTest, NoSaveThroughAnotherUsersLinkInASharedFolder) {
+  const std::string shared = home_.path() + "/shared";
+  for (const auto &r : vorla_test::shared_links()) {
+    const std::string target = home_.path() + "/" + r.name + ".desktop";
+    const std::string link = shared + "/" + r.name + ".desktop";
+    vorla_test::write_file(target, kLauncher);
+    if (!vorla_test::make_shared_folder(shared, r.folder_owner) ||
+        !vorla_test::plant_link(target, link, r.link_owner))
+      GTEST_SKIP() << "files cannot be given to another user here";
+    VorlaDesktopEntry *d = vorla_desktop_entry_load(path_.c_str());
+    ASSERT_NE(d, nullptr);
+    g_free(d->location);
+    d->location = g_strdup(link.c_str());
+    g_free(d->comment);
+    d->comment = g_strdup("Changed");
+    vorla_test::LogCapture log;
+    EXPECT_EQ(vorla_desktop_entry_save(d), gboolean(r.followed)) << r.name;
+    vorla_desktop_entry_free(d);
+    EXPECT_EQ(vorla_test::read_file(target).find("Comment=Changed\n") != std::string::npos,
+              r.followed)
+        << r.name;
+    EXPECT_EQ(log.contains("another user"), !r.followed) << r.name;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.name;
   }
 }
 

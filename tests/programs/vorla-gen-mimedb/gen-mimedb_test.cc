@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orb-peers.h"
+#include "shared-folder.h"
 #include "test-support.h"
 #include "vorla-magic.h"
 
@@ -211,6 +212,37 @@ TEST_F(GenMimedb, RecompilingKeepsTheOldFilesPermissionsAndLink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(file("shared/rules.dat")).size(), 120u);
   EXPECT_EQ(others_in(file("shared"), {"rules.dat"}), std::vector<std::string>());
+}
+
+// Rules compiled in a folder every user may write that keeps their files
+// apart (as /tmp) are not written through a link another user put under
+// the compiled file's name: that would replace whatever file of this user
+// the link names. The user's own links, and the folder owner's, are
+// followed as anywhere.
+TEST_F(GenMimedb, NoOutputThroughAnotherUsersLinkInASharedFolder) {
+  const std::string shared = file("shared"), own = file("own");
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  for (const auto &r : vorla_test::shared_links()) {
+    const std::string rules = shared + "/" + r.name, target = own + "/" + r.name;
+    if (!vorla_test::make_shared_folder(shared, r.folder_owner))
+      GTEST_SKIP() << "files cannot be given to another user here";
+    write_file(rules, "0 string GIF8 image/gif\n");
+    write_file(target, "a file of the user's");
+    if (!vorla_test::plant_link(target, rules + ".dat", r.link_owner))
+      GTEST_SKIP() << "files cannot be given to another user here";
+    auto result = run({rules});
+    EXPECT_TRUE(exited_with(result.status, r.followed ? 0 : 1)) << r.name;
+    EXPECT_EQ(result.err,
+              r.followed ? "" : kProgram + ": Can not create the output file " + rules + ".dat\n")
+        << r.name;
+    EXPECT_EQ(read_file(target).size(), r.followed ? 120u : 20u) << r.name;
+    struct stat st;
+    ASSERT_EQ(lstat((rules + ".dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.name;
+  }
+  EXPECT_EQ(others_in(shared, {"planted", "planted.dat", "mine", "mine.dat", "folder-owners",
+                               "folder-owners.dat"}),
+            std::vector<std::string>());
 }
 
 // The lookup reads the compiled rules of the configuration place once per
