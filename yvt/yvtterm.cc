@@ -390,10 +390,14 @@ GdkRectangle text_area(GtkWidget *widget) {
 
 // Places the text window in the allocation and gives the emulator as
 // many cells as it holds. The text window keeps inside the frame: its
-// margin on the left is not taken from the frame on the right.
+// margin on the left is not taken from the frame on the right. A window
+// that holds no whole cell (squeezed to nothing, or GTK's 1 by 1 of a
+// widget taken out of its container) shows nothing: the emulator keeps its
+// cells, whose text a grid of one cell would cut.
 void fit_text_window(YvtTerm *term) {
   GdkRectangle area = text_area(GTK_WIDGET(term));
   gdk_window_move_resize(term->term_window, area.x, area.y, area.width, area.height);
+  if (area.width < term->charwidth || area.height < term->charheight) return;
   int cols = std::max(1, area.width / std::max(1, term->charwidth));
   int rows = std::max(1, area.height / std::max(1, term->charheight));
   vt_resize(&term->vx->vt, cols, rows, area.width, area.height);

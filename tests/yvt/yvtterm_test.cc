@@ -1599,4 +1599,95 @@ TEST(YvtTermLook, ADesktopPropertyNamingAWindowCountsAsNone) {
   liar.expect_none(foreign, 0, "another client's window");
 }
 
+// The life cycles a terminal goes through in its window short of its end:
+// each leaves it drawing its text and frame as before.
+struct TermCycle {
+  const char *name;
+  void (*run)(TermWindow &w, GtkWidget *other);
+};
+
+void readd(GtkWidget *from, GtkWidget *to, GtkWidget *widget) {
+  g_object_ref(widget);
+  gtk_container_remove(GTK_CONTAINER(from), widget);
+  vorla_test::process_events();
+  gtk_container_add(GTK_CONTAINER(to), widget);
+  g_object_unref(widget);
+}
+
+const TermCycle kTermCycles[] = {
+    {"remove and add again",
+     [](TermWindow &w, GtkWidget *) { readd(w.window(), w.window(), w.widget()); }},
+    {"reparent to another toplevel",
+     [](TermWindow &w, GtkWidget *other) {
+       gtk_widget_reparent(w.widget(), other);
+       vorla_test::process_events();
+       gtk_widget_reparent(w.widget(), w.window());
+     }},
+    {"remove and add to another toplevel",
+     [](TermWindow &w, GtkWidget *other) {
+       readd(w.window(), other, w.widget());
+       vorla_test::process_events();
+       readd(other, w.window(), w.widget());
+     }},
+    {"hide and show",
+     [](TermWindow &w, GtkWidget *) {
+       gtk_widget_hide(w.widget());
+       vorla_test::process_events();
+       gtk_widget_show(w.widget());
+     }},
+    {"insensitive and back",
+     [](TermWindow &w, GtkWidget *) {
+       gtk_widget_set_sensitive(w.widget(), FALSE);
+       vorla_test::process_events();
+       gtk_widget_set_sensitive(w.widget(), TRUE);
+     }},
+    {"a tiny allocation and back",
+     [](TermWindow &w, GtkWidget *) {
+       GtkAllocation old = w.widget()->allocation;
+       for (int side : {0, 1}) {
+         GtkAllocation a = {old.x, old.y, side, side};
+         gtk_widget_size_allocate(w.widget(), &a);
+         vorla_test::process_events();
+       }
+       gtk_widget_size_allocate(w.widget(), &old);
+     }},
+};
+
+TEST(YvtTermCycles, EachCycleLeavesTheTerminalDrawnAsBefore) {
+  for (const TermCycle &cycle : kTermCycles) {
+    SCOPED_TRACE(cycle.name);
+    TermWindow w;
+    GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    vorla_test::show_and_wait(other);
+    yvt_term_set_shadow_type(w.term(), GTK_SHADOW_IN);
+    w.feed("\033[31mred\033[0m text\r\n\033[44mblue\033[0m");
+    vorla_test::process_events();
+    GdkPixbuf *before = vorla_test::snapshot(w.widget());
+    int cols = w.vt()->width, rows = w.vt()->height;
+    cycle.run(w, other);
+    vorla_test::process_events();
+    GdkPixbuf *after = vorla_test::snapshot(w.widget());
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(w.vt()->width, cols);
+    EXPECT_EQ(w.vt()->height, rows);
+    EXPECT_EQ(w.row(0), "red text");
+    EXPECT_EQ(w.row(1), "blue");
+    ASSERT_EQ(gdk_pixbuf_get_width(after), gdk_pixbuf_get_width(before));
+    ASSERT_EQ(gdk_pixbuf_get_height(after), gdk_pixbuf_get_height(before));
+    int differ = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < gdk_pixbuf_get_height(before); y++)
+      for (int x = 0; x < gdk_pixbuf_get_width(before); x++)
+        if (yvt_test::pixel_at(before, x, y) != yvt_test::pixel_at(after, x, y)) {
+          if (differ++ == 0) first_x = x, first_y = y;
+        }
+    EXPECT_EQ(differ, 0) << "first at " << first_x << "," << first_y << ": " << std::hex
+                         << yvt_test::pixel_at(before, first_x, first_y) << " became "
+                         << yvt_test::pixel_at(after, first_x, first_y);
+    g_object_unref(before);
+    g_object_unref(after);
+    gtk_widget_destroy(other);
+  }
+}
+
 }  // namespace
