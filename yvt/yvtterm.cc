@@ -226,6 +226,7 @@ void yvt_term_map(GtkWidget *widget);
 void yvt_term_unmap(GtkWidget *widget);
 void yvt_term_realize(GtkWidget *widget);
 void yvt_term_unrealize(GtkWidget *widget);
+void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous);
 void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition);
 void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
 gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event);
@@ -255,6 +256,7 @@ void yvt_term_class_init(YvtTermClass *klass) {
   widget_class->unmap = yvt_term_unmap;
   widget_class->realize = yvt_term_realize;
   widget_class->unrealize = yvt_term_unrealize;
+  widget_class->style_set = yvt_term_style_set;
   widget_class->size_request = yvt_term_size_request;
   widget_class->size_allocate = yvt_term_size_allocate;
   widget_class->expose_event = yvt_term_expose;
@@ -519,6 +521,18 @@ gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *) {
   if (term->blink) remove_source(&term->timeout_id);
   if (term->ic != nullptr) gtk_im_context_focus_out(term->ic);
   return FALSE;
+}
+
+// GTK gives the frame window the new style's background; the palette's
+// background, which the colour scheme gave it, is put back, so that the
+// margin beside the text keeps the colour of the text's background.
+void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous) {
+  if (parent_class->style_set) parent_class->style_set(widget, previous);
+  YvtTerm *term = YVT_TERM(widget);
+  if (!GTK_WIDGET_REALIZED(widget) || term->color_ctx == nullptr) return;
+  GdkColor back = {};
+  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
+  gdk_window_set_background(widget->window, &back);
 }
 
 // The cells of a side of the largest window, of cell_pixels each, when

@@ -1641,6 +1641,25 @@ const TermCycle kTermCycles[] = {
        vorla_test::process_events();
        gtk_widget_set_sensitive(w.widget(), TRUE);
      }},
+    {"a new foreground in the style",
+     [](TermWindow &w, GtkWidget *) {
+       GdkColor blue = {0, 0, 0, 0xFFFF};
+       gtk_widget_modify_fg(w.widget(), GTK_STATE_NORMAL, &blue);
+     }},
+    {"a new style",
+     [](TermWindow &w, GtkWidget *) {
+       GtkStyle *style = gtk_style_copy(w.widget()->style);
+       gtk_widget_set_style(w.widget(), style);
+       g_object_unref(style);
+     }},
+    {"new colours from the resource files",
+     [](TermWindow &w, GtkWidget *) {
+       gtk_widget_set_name(w.widget(), "cycled-term");
+       gtk_rc_parse_string(
+           "style \"cycled-term\" { fg[NORMAL] = \"#0000ff\" font_name = \"Sans 20\" }\n"
+           "widget \"*.cycled-term\" style \"cycled-term\"\n");
+       gtk_rc_reset_styles(gtk_widget_get_settings(w.widget()));
+     }},
     {"a tiny allocation and back",
      [](TermWindow &w, GtkWidget *) {
        GtkAllocation old = w.widget()->allocation;
