@@ -363,6 +363,15 @@ void yvt_term_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// A drag in progress gets no release once its window is hidden or gone:
+// it ends here, or its scroll would go on moving the view and the
+// pointer's motion go on selecting without a button. (GTK unmaps a
+// widget it unrealizes without its unmap slot.)
+void end_drag(YvtTerm *term) {
+  yvt_term_stop_selection_scroll(term);
+  if (term->vx != nullptr) term->vx->selection_type = 0;
+}
+
 void yvt_term_map(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
   if (GTK_WIDGET_MAPPED(widget)) return;
@@ -376,6 +385,7 @@ void yvt_term_unmap(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
   if (!GTK_WIDGET_MAPPED(widget)) return;
   GTK_WIDGET_UNSET_FLAGS(widget, GTK_MAPPED);
+  end_drag(term);
   gdk_window_hide(term->term_window);
   gdk_window_hide(widget->window);
 }
@@ -483,6 +493,7 @@ void yvt_term_realize(GtkWidget *widget) try {
 
 void yvt_term_unrealize(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
+  end_drag(term);
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, nullptr);
   gdk_cursor_unref(term->cursor_bar);
   gdk_cursor_unref(term->cursor_dot);
