@@ -494,6 +494,9 @@ void yvt_term_realize(GtkWidget *widget) try {
 void yvt_term_unrealize(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
   end_drag(term);
+  // The blink draws on the window that goes; the next realize starts it
+  // again.
+  yvt_term_stop_blink(term);
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, nullptr);
   gdk_cursor_unref(term->cursor_bar);
   gdk_cursor_unref(term->cursor_dot);

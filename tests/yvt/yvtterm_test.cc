@@ -856,6 +856,37 @@ TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
   EXPECT_NE(term->timeout_id, -1);
 }
 
+// The blink timer draws on the window: it goes with the window and comes
+// back with the next one.
+TEST(YvtTermLook, TheBlinkTimerGoesWithTheWindowAndComesBackWithTheNext) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  ASSERT_NE(term->timeout_id, -1);
+  guint blink = static_cast<guint>(term->timeout_id);
+  g_object_ref(w.widget());
+  gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+  ASSERT_FALSE(GTK_WIDGET_REALIZED(w.widget()));
+  EXPECT_EQ(g_main_context_find_source_by_id(nullptr, blink), nullptr);
+  gtk_container_add(GTK_CONTAINER(w.window()), w.widget());
+  g_object_unref(w.widget());
+  vorla_test::process_events();
+  ASSERT_NE(term->timeout_id, -1);
+  EXPECT_NE(g_main_context_find_source_by_id(nullptr, static_cast<guint>(term->timeout_id)),
+            nullptr);
+  // It blinks the cursor of the new window.
+  int state = term->blink_state;
+  struct Flip {
+    YvtTerm *term;
+    int from;
+  } flip = {term, state};
+  EXPECT_TRUE(vorla_test::run_until(
+      [](void *f) {
+        auto *p = static_cast<Flip *>(f);
+        return static_cast<int>(p->term->blink_state) != p->from;
+      },
+      &flip, 2000));
+}
+
 TEST(YvtTermLook, DestroyLeavesNoTimerRunning) {
   TermWindow w;
   YvtTerm *term = w.term();
@@ -1705,6 +1736,10 @@ TEST(YvtTermCycles, EachCycleLeavesTheTerminalDrawnAsBefore) {
                          << yvt_test::pixel_at(after, first_x, first_y);
     g_object_unref(before);
     g_object_unref(after);
+    // It still answers the keyboard.
+    w.capture();
+    w.key(GDK_x);
+    EXPECT_EQ(w.sent_within(2000), "x");
     gtk_widget_destroy(other);
   }
 }
