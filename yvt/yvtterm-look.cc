@@ -357,6 +357,11 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
   if (term->transparent) draw_desktop(term, x, y, width, height);
 }
 
+void yvt_term_forget_desktop(YvtTerm *term) {
+  desktop_window = 0;
+  if (term->pixmap_file == nullptr) release_background(term);
+}
+
 void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu) try {
   CHECK_TERM();
   vorla_return_if_fail(red != NULL);

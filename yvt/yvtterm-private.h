@@ -85,5 +85,9 @@ void yvt_term_stop_blink(YvtTerm *term);
 // Draws the background image or the desktop into a rectangle of the text
 // window.
 void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height);
+// The terminal went to another place (another toplevel, maybe under
+// another window that tells the desktop's background): the desktop window
+// is found again, and a copy taken of the desktop goes.
+void yvt_term_forget_desktop(YvtTerm *term);
 
 #endif

@@ -227,6 +227,7 @@ void yvt_term_unmap(GtkWidget *widget);
 void yvt_term_realize(GtkWidget *widget);
 void yvt_term_unrealize(GtkWidget *widget);
 void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous);
+void yvt_term_hierarchy_changed(GtkWidget *widget, GtkWidget *previous_toplevel);
 void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition);
 void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
 gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event);
@@ -257,6 +258,7 @@ void yvt_term_class_init(YvtTermClass *klass) {
   widget_class->realize = yvt_term_realize;
   widget_class->unrealize = yvt_term_unrealize;
   widget_class->style_set = yvt_term_style_set;
+  widget_class->hierarchy_changed = yvt_term_hierarchy_changed;
   widget_class->size_request = yvt_term_size_request;
   widget_class->size_allocate = yvt_term_size_allocate;
   widget_class->expose_event = yvt_term_expose;
@@ -547,6 +549,12 @@ void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous) {
   GdkColor back = {};
   back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
   gdk_window_set_background(widget->window, &back);
+}
+
+// In another toplevel the desktop behind the terminal may be another's.
+void yvt_term_hierarchy_changed(GtkWidget *widget, GtkWidget *previous_toplevel) {
+  if (parent_class->hierarchy_changed) parent_class->hierarchy_changed(widget, previous_toplevel);
+  yvt_term_forget_desktop(YVT_TERM(widget));
 }
 
 // The cells of a side of the largest window, of cell_pixels each, when

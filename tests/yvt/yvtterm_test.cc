@@ -1613,6 +1613,57 @@ TEST(YvtTermLook, TheDesktopWindowIsFoundAgainWhenItsClientDestroysIt) {
   g_object_unref(shot);
 }
 
+// Moved to another toplevel, under another window that tells the
+// desktop's background, the terminal shows that background, plain or
+// shaded, whether its window goes along or a new one is made.
+TEST(YvtTermLook, TheDesktopFollowsTheTerminalToAnotherToplevel) {
+  const struct {
+    const char *name;
+    bool shaded, readd;
+  } cases[] = {{"reparented", false, false},
+               {"reparented, shaded", true, false},
+               {"taken out and added", false, true},
+               {"taken out and added, shaded", true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TermWindow w;
+    YvtTerm *term = w.term();
+    if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+      GTEST_SKIP() << "no transparency on this visual";
+    GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(other), 0, 0);
+    vorla_test::show_and_wait(other);
+    gtk_window_move(GTK_WINDOW(w.window()), 0, 0);
+    vorla_test::process_events();
+    {
+      DesktopBackground here(0xC08040, 0xC08040, GDK_WINDOW_XID(w.window()->window));
+      DesktopBackground there(0x4080C0, 0x4080C0, GDK_WINDOW_XID(other->window));
+      yvt_term_set_background(term, nullptr, 1, c.shaded);
+      vorla_test::process_events();
+      GdkPixbuf *shot = w.grab_text();
+      EXPECT_GT(count_in_cell(shot, term, 3, 3, c.shaded ? shaded(0xC08040) : 0xC08040), 0);
+      g_object_unref(shot);
+
+      if (c.readd) {
+        g_object_ref(w.widget());
+        gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+        gtk_container_add(GTK_CONTAINER(other), w.widget());
+        g_object_unref(w.widget());
+      } else {
+        gtk_widget_reparent(w.widget(), other);
+      }
+      vorla_test::process_events();
+      gdk_window_process_all_updates();
+      vorla_test::process_events();
+      shot = w.grab_text();
+      EXPECT_GT(count_in_cell(shot, term, 3, 3, c.shaded ? shaded(0x4080C0) : 0x4080C0), 0);
+      EXPECT_EQ(count_in_cell(shot, term, 3, 3, c.shaded ? shaded(0xC08040) : 0xC08040), 0);
+      g_object_unref(shot);
+    }
+    gtk_widget_destroy(other);
+  }
+}
+
 // _XROOTPMAP_ID may name a window instead of a pixmap: one of the
 // terminal's own process or another client's. Neither is the desktop's
 // background; the terminal takes it for none, without a warning.
