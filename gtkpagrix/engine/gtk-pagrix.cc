@@ -530,10 +530,16 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   copy_gc(&html->top_shadow_gc, style->light_gc[GTK_STATE_NORMAL]);
   copy_gc(&html->highlight_gc, style->bg_gc[GTK_STATE_PRELIGHT]);
   html->highlight_pixel = guint32(style->bg[GTK_STATE_PRELIGHT].pixel);
-  if (first)
+  if (first) {
     gtk_pagrix_thaw(html);
-  else
-    restore_document_look(html);
+    return;
+  }
+  // GTK maps the form controls and the frames' widgets right after the
+  // work area: they go into its new window, not the one that went.
+  auto attach = [](GtkWidget *child, gpointer p) { WorkAreaAttach(GTK_PAGRIX(p), child); };
+  ForEachFrameChild(html, attach, html);
+  ForEachFormControl(html, attach, html);
+  restore_document_look(html);
 }
 
 void work_area_style_set(GtkWidget *, GtkStyle *, gpointer data) {

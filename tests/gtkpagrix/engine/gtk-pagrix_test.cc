@@ -589,7 +589,7 @@ GdkPixbuf *snapshot(GtkWidget *window) {
 }
 
 // The life cycles a shown widget goes through short of its end; each
-// leaves it drawing its document as before.
+// leaves it drawing its document and its form's controls as before.
 struct HtmlCycle {
   const char *name;
   void (*run)(Shown &s, GtkWidget *other);
@@ -631,7 +631,7 @@ const HtmlCycle kHtmlCycles[] = {
        gtk_widget_set_name(s.widget, "cycled-html");
        gtk_rc_parse_string(
            "style \"cycled-html\" { fg[NORMAL] = \"#0000ff\" text[NORMAL] = \"#00ff00\" }\n"
-           "widget \"*.cycled-html*\" style \"cycled-html\"\n");
+           "widget \"*.cycled-html.GtkDrawingArea\" style \"cycled-html\"\n");
        gtk_rc_reset_styles(gtk_widget_get_settings(s.widget));
      }},
     {"a tiny allocation and back",
@@ -649,7 +649,9 @@ const HtmlCycle kHtmlCycles[] = {
 TEST(PagrixWidget, EachCycleLeavesTheWidgetDrawnAsBefore) {
   const char *doc =
       "<body bgcolor=#ffffff text=#000000><h3>Title</h3><p>some text <a href=x>a link</a></p>"
-      "<table border=3><tr><td bgcolor=#ff0000>cell</td></tr></table></body>";
+      "<table border=3><tr><td bgcolor=#ff0000>cell</td></tr></table>"
+      "<form action=go><input type=checkbox name=c checked> <input type=submit "
+      "value=Go></form></body>";
   for (const HtmlCycle &cycle : kHtmlCycles) {
     SCOPED_TRACE(cycle.name);
     Shown s(300, 260, doc);
