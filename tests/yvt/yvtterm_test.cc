@@ -1768,23 +1768,11 @@ TEST(YvtTermCycles, EachCycleLeavesTheTerminalDrawnAsBefore) {
     cycle.run(w, other);
     vorla_test::process_events();
     GdkPixbuf *after = vorla_test::snapshot(w.widget());
-    ASSERT_NE(before, nullptr);
-    ASSERT_NE(after, nullptr);
     EXPECT_EQ(w.vt()->width, cols);
     EXPECT_EQ(w.vt()->height, rows);
     EXPECT_EQ(w.row(0), "red text");
     EXPECT_EQ(w.row(1), "blue");
-    ASSERT_EQ(gdk_pixbuf_get_width(after), gdk_pixbuf_get_width(before));
-    ASSERT_EQ(gdk_pixbuf_get_height(after), gdk_pixbuf_get_height(before));
-    int differ = 0, first_x = -1, first_y = -1;
-    for (int y = 0; y < gdk_pixbuf_get_height(before); y++)
-      for (int x = 0; x < gdk_pixbuf_get_width(before); x++)
-        if (yvt_test::pixel_at(before, x, y) != yvt_test::pixel_at(after, x, y)) {
-          if (differ++ == 0) first_x = x, first_y = y;
-        }
-    EXPECT_EQ(differ, 0) << "first at " << first_x << "," << first_y << ": " << std::hex
-                         << yvt_test::pixel_at(before, first_x, first_y) << " became "
-                         << yvt_test::pixel_at(after, first_x, first_y);
+    vorla_test::expect_same_picture(before, after);
     g_object_unref(before);
     g_object_unref(after);
     // It still answers the keyboard.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pagrix-fixture.h"
+#include "screenshot.h"
 
 namespace pagrix_test {
 
@@ -108,18 +109,7 @@ inline void expect_cycles_keep_the_picture(const std::string &doc,
     GdkPixbuf *before = snapshot(s.window);
     cycle.run(s, other);
     GdkPixbuf *after = snapshot(s.window);
-    ASSERT_NE(before, nullptr);
-    ASSERT_NE(after, nullptr);
-    ASSERT_EQ(gdk_pixbuf_get_width(after), gdk_pixbuf_get_width(before));
-    ASSERT_EQ(gdk_pixbuf_get_height(after), gdk_pixbuf_get_height(before));
-    int differ = 0, first_x = -1, first_y = -1;
-    for (int y = 0; y < gdk_pixbuf_get_height(before); y++)
-      for (int x = 0; x < gdk_pixbuf_get_width(before); x++)
-        if (pixel_at(before, x, y) != pixel_at(after, x, y) && differ++ == 0)
-          first_x = x, first_y = y;
-    EXPECT_EQ(differ, 0) << "first at " << first_x << "," << first_y << ": " << std::hex
-                         << pixel_at(before, first_x, first_y) << " became "
-                         << pixel_at(after, first_x, first_y);
+    vorla_test::expect_same_picture(before, after);
     g_object_unref(before);
     g_object_unref(after);
     gtk_widget_destroy(other);
