@@ -3,6 +3,7 @@
 // update when the work area is realized, and destruction.
 
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "debug-file.h"
 #include "gtk-pagrix.h"
+#include "image-files.h"
 #include "pagrix-cycles.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
@@ -571,6 +573,22 @@ TEST(PagrixWidget, EachCycleLeavesTheWidgetDrawnAsBefore) {
       "<table border=3><tr><td bgcolor=#ff0000>cell</td></tr></table>"
       "<form action=go><input type=checkbox name=c checked> <input type=submit value=Go></form>"
       "</body>");
+}
+
+// The images the widget shows, inline and as the body's tiled background,
+// come through the same cycles.
+TEST(PagrixWidget, EachCycleLeavesTheImagesDrawnAsBefore) {
+  gchar *dir = g_dir_make_tmp("pagrix-cycle-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string tile = std::string(dir) + "/tile.png", image = std::string(dir) + "/image.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x40c040));
+  ASSERT_TRUE(vorla_test::write_png(image, 40, 30, 0xc04040));
+  pagrix_test::expect_cycles_keep_the_picture("<body background=\"" + tile +
+                                              "\"><p>text <img src=\"" + image + "\"></body>");
+  g_unlink(tile.c_str());
+  g_unlink(image.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 }  // namespace
