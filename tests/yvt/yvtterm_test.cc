@@ -1755,32 +1755,37 @@ const TermCycle kTermCycles[] = {
 };
 
 TEST(YvtTermCycles, EachCycleLeavesTheTerminalDrawnAsBefore) {
-  for (const TermCycle &cycle : kTermCycles) {
-    SCOPED_TRACE(cycle.name);
-    TermWindow w;
-    GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    vorla_test::show_and_wait(other);
-    yvt_term_set_shadow_type(w.term(), GTK_SHADOW_IN);
-    w.feed("\033[31mred\033[0m text\r\n\033[44mblue\033[0m");
-    vorla_test::process_events();
-    GdkPixbuf *before = vorla_test::snapshot(w.widget());
-    int cols = w.vt()->width, rows = w.vt()->height;
-    cycle.run(w, other);
-    vorla_test::process_events();
-    GdkPixbuf *after = vorla_test::snapshot(w.widget());
-    EXPECT_EQ(w.vt()->width, cols);
-    EXPECT_EQ(w.vt()->height, rows);
-    EXPECT_EQ(w.row(0), "red text");
-    EXPECT_EQ(w.row(1), "blue");
-    vorla_test::expect_same_picture(before, after);
-    g_object_unref(before);
-    g_object_unref(after);
-    // It still answers the keyboard.
-    w.capture();
-    w.key(GDK_x);
-    EXPECT_EQ(w.sent_within(2000), "x");
-    gtk_widget_destroy(other);
-  }
+  ImageFile image(0x3366CC);
+  for (bool with_image : {false, true})
+    for (const TermCycle &cycle : kTermCycles) {
+      SCOPED_TRACE(std::string(cycle.name) + (with_image ? ", on an image" : ""));
+      TermWindow w;
+      // Where the visual shows no image backgrounds, only the plain cycles run.
+      if (with_image && !(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND)) continue;
+      if (with_image) yvt_term_set_background(w.term(), image.path(), 0, 0);
+      GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      vorla_test::show_and_wait(other);
+      yvt_term_set_shadow_type(w.term(), GTK_SHADOW_IN);
+      w.feed("\033[31mred\033[0m text\r\n\033[44mblue\033[0m");
+      vorla_test::process_events();
+      GdkPixbuf *before = vorla_test::snapshot(w.widget());
+      int cols = w.vt()->width, rows = w.vt()->height;
+      cycle.run(w, other);
+      vorla_test::process_events();
+      GdkPixbuf *after = vorla_test::snapshot(w.widget());
+      EXPECT_EQ(w.vt()->width, cols);
+      EXPECT_EQ(w.vt()->height, rows);
+      EXPECT_EQ(w.row(0), "red text");
+      EXPECT_EQ(w.row(1), "blue");
+      vorla_test::expect_same_picture(before, after);
+      g_object_unref(before);
+      g_object_unref(after);
+      // It still answers the keyboard.
+      w.capture();
+      w.key(GDK_x);
+      EXPECT_EQ(w.sent_within(2000), "x");
+      gtk_widget_destroy(other);
+    }
 }
 
 }  // namespace
