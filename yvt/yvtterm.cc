@@ -472,7 +472,7 @@ void yvt_term_realize(GtkWidget *widget) try {
 
   term->color_ctx =
       vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
-  yvt_term_set_default_color_scheme(term);
+  yvt_term_install_color_scheme(term);
   term->fore_last = term->back_last = -1;
 
   if (term->ic == nullptr) {

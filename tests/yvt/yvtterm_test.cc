@@ -841,6 +841,32 @@ TEST(YvtTermLook, AColourSchemeRecoloursTextDrawnAfterwards) {
   g_object_unref(shot);
 }
 
+// The application's colour scheme stays the terminal's when it is taken
+// out of its window and added to another, which realizes it again.
+TEST(YvtTermLook, AColourSchemeStaysWhenTheTerminalIsRealizedAgain) {
+  TermWindow w;
+  gushort red[YVT_TERM_COLORS], green[YVT_TERM_COLORS], blue[YVT_TERM_COLORS];
+  for (int i = 0; i < YVT_TERM_COLORS; i++) red[i] = green[i] = blue[i] = 0xFFFF;
+  green[17] = blue[17] = 0x4000;  // a red background
+  red[1] = green[1] = 0;          // colour 1 is blue
+  yvt_term_set_color_scheme(w.term(), red, green, blue);
+  w.feed("\033[31mB");
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref(w.widget());
+  gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+  gtk_container_add(GTK_CONTAINER(other), w.widget());
+  g_object_unref(w.widget());
+  vorla_test::show_and_wait(other);
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_GT(count_in_cell(shot, w.term(), 0, 0, 0x0000FF), 0);
+  EXPECT_EQ(
+      yvt_test::pixel_at(shot, gdk_pixbuf_get_width(shot) - 1, gdk_pixbuf_get_height(shot) - 1),
+      0xFF4040u);
+  g_object_unref(shot);
+  gtk_widget_destroy(other);
+}
+
 TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
   TermWindow w;
   YvtTerm *term = w.term();
