@@ -357,6 +357,11 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
   if (term->transparent) draw_desktop(term, x, y, width, height);
 }
 
+void yvt_term_forget_desktop(YvtTerm *term) {
+  desktop_window = 0;
+  if (term->pixmap_file == nullptr) release_background(term);
+}
+
 void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushort *blu) try {
   CHECK_TERM();
   vorla_return_if_fail(red != NULL);
@@ -376,6 +381,12 @@ void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushor
   gdk_window_set_background(GTK_WIDGET(term)->window, &back);
   gdk_window_clear(GTK_WIDGET(term)->window);
   term->fore_last = term->back_last = -1;
+  // Kept for the next realize. The arrays given may be the kept ones.
+  if (YvtTermPrivate *priv = yvt_term_private(term)) {
+    const gushort *given[3] = {red, grn, blu};
+    for (int c = 0; c < 3; c++) memmove(priv->scheme[c], given[c], sizeof priv->scheme[c]);
+    priv->scheme_set = 1;
+  }
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -385,6 +396,15 @@ void yvt_term_set_default_color_scheme(YvtTerm *term) {
   yvt_term_set_color_scheme(term, const_cast<gushort *>(kDefaultRed),
                             const_cast<gushort *>(kDefaultGreen),
                             const_cast<gushort *>(kDefaultBlue));
+}
+
+void yvt_term_install_color_scheme(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr || !priv->scheme_set) {
+    yvt_term_set_default_color_scheme(term);
+    return;
+  }
+  yvt_term_set_color_scheme(term, priv->scheme[0], priv->scheme[1], priv->scheme[2]);
 }
 
 void yvt_term_set_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {

@@ -35,6 +35,10 @@ struct YvtTermPrivate {
   GByteArray *pending;  // NULL when nothing waits
   int write_id;         // -1 when none
   int parsing;          // parses running: the emulator stays until they end
+  // The palette last installed, as red, green and blue, for the next
+  // realize; scheme_set is 0 until one was installed.
+  gushort scheme[3][YVT_TERM_COLORS];
+  int scheme_set;
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);
@@ -85,5 +89,12 @@ void yvt_term_stop_blink(YvtTerm *term);
 // Draws the background image or the desktop into a rectangle of the text
 // window.
 void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int height);
+// At realize: the palette the terminal had before (the built-in one the
+// first time) is allocated for the new window.
+void yvt_term_install_color_scheme(YvtTerm *term);
+// The terminal went to another place (another toplevel, maybe under
+// another window that tells the desktop's background): the desktop window
+// is found again, and a copy taken of the desktop goes.
+void yvt_term_forget_desktop(YvtTerm *term);
 
 #endif

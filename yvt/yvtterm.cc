@@ -236,6 +236,8 @@ void yvt_term_map(GtkWidget *widget);
 void yvt_term_unmap(GtkWidget *widget);
 void yvt_term_realize(GtkWidget *widget);
 void yvt_term_unrealize(GtkWidget *widget);
+void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous);
+void yvt_term_hierarchy_changed(GtkWidget *widget, GtkWidget *previous_toplevel);
 void yvt_term_size_request(GtkWidget *widget, GtkRequisition *requisition);
 void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
 gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event);
@@ -265,6 +267,8 @@ void yvt_term_class_init(YvtTermClass *klass) {
   widget_class->unmap = yvt_term_unmap;
   widget_class->realize = yvt_term_realize;
   widget_class->unrealize = yvt_term_unrealize;
+  widget_class->style_set = yvt_term_style_set;
+  widget_class->hierarchy_changed = yvt_term_hierarchy_changed;
   widget_class->size_request = yvt_term_size_request;
   widget_class->size_allocate = yvt_term_size_allocate;
   widget_class->expose_event = yvt_term_expose;
@@ -371,6 +375,15 @@ void yvt_term_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// A drag in progress gets no release once its window is hidden or gone:
+// it ends here, or its scroll would go on moving the view and the
+// pointer's motion go on selecting without a button. (GTK unmaps a
+// widget it unrealizes without its unmap slot.)
+void end_drag(YvtTerm *term) {
+  yvt_term_stop_selection_scroll(term);
+  if (term->vx != nullptr) term->vx->selection_type = 0;
+}
+
 void yvt_term_map(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
   if (GTK_WIDGET_MAPPED(widget)) return;
@@ -384,6 +397,7 @@ void yvt_term_unmap(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
   if (!GTK_WIDGET_MAPPED(widget)) return;
   GTK_WIDGET_UNSET_FLAGS(widget, GTK_MAPPED);
+  end_drag(term);
   gdk_window_hide(term->term_window);
   gdk_window_hide(widget->window);
 }
@@ -400,10 +414,14 @@ GdkRectangle text_area(GtkWidget *widget) {
 
 // Places the text window in the allocation and gives the emulator as
 // many cells as it holds. The text window keeps inside the frame: its
-// margin on the left is not taken from the frame on the right.
+// margin on the left is not taken from the frame on the right. A window
+// that holds no whole cell (squeezed to nothing, or GTK's 1 by 1 of a
+// widget taken out of its container) shows nothing: the emulator keeps its
+// cells, whose text a grid of one cell would cut.
 void fit_text_window(YvtTerm *term) {
   GdkRectangle area = text_area(GTK_WIDGET(term));
   gdk_window_move_resize(term->term_window, area.x, area.y, area.width, area.height);
+  if (area.width < term->charwidth || area.height < term->charheight) return;
   int cols = std::max(1, area.width / std::max(1, term->charwidth));
   int rows = std::max(1, area.height / std::max(1, term->charheight));
   vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
@@ -464,7 +482,7 @@ void yvt_term_realize(GtkWidget *widget) try {
 
   term->color_ctx =
       vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
-  yvt_term_set_default_color_scheme(term);
+  yvt_term_install_color_scheme(term);
   term->fore_last = term->back_last = -1;
 
   if (term->ic == nullptr) {
@@ -487,6 +505,10 @@ void yvt_term_realize(GtkWidget *widget) try {
 
 void yvt_term_unrealize(GtkWidget *widget) {
   YvtTerm *term = YVT_TERM(widget);
+  end_drag(term);
+  // The blink draws on the window that goes; the next realize starts it
+  // again.
+  yvt_term_stop_blink(term);
   if (term->ic != nullptr) gtk_im_context_set_client_window(term->ic, nullptr);
   gdk_cursor_unref(term->cursor_bar);
   gdk_cursor_unref(term->cursor_dot);
@@ -525,6 +547,24 @@ gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *) {
   if (term->blink) remove_source(&term->timeout_id);
   if (term->ic != nullptr) gtk_im_context_focus_out(term->ic);
   return FALSE;
+}
+
+// GTK gives the frame window the new style's background; the palette's
+// background, which the colour scheme gave it, is put back, so that the
+// margin beside the text keeps the colour of the text's background.
+void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous) {
+  if (parent_class->style_set) parent_class->style_set(widget, previous);
+  YvtTerm *term = YVT_TERM(widget);
+  if (!GTK_WIDGET_REALIZED(widget) || term->color_ctx == nullptr) return;
+  GdkColor back = {};
+  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
+  gdk_window_set_background(widget->window, &back);
+}
+
+// In another toplevel the desktop behind the terminal may be another's.
+void yvt_term_hierarchy_changed(GtkWidget *widget, GtkWidget *previous_toplevel) {
+  if (parent_class->hierarchy_changed) parent_class->hierarchy_changed(widget, previous_toplevel);
+  yvt_term_forget_desktop(YVT_TERM(widget));
 }
 
 // The cells of a side of the largest window, of cell_pixels each, when

@@ -500,6 +500,16 @@ void run_put_off(GtkPagrix *html) {
 
 /* --------------------------------------------------- the child widgets */
 
+// GTK gives the work area's window its style's background when it is
+// realized and when its style changes, and a realize copies the shadows
+// from the style: a document shown already gets its background and the
+// shadows made from it back.
+void restore_document_look(GtkPagrix *html) {
+  if (!html->initialized) return;
+  set_work_area_background(html);
+  _PagrixRecomputeColors(html);
+}
+
 void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
   GtkStyle *style = work_area->style;
@@ -520,7 +530,20 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   copy_gc(&html->top_shadow_gc, style->light_gc[GTK_STATE_NORMAL]);
   copy_gc(&html->highlight_gc, style->bg_gc[GTK_STATE_PRELIGHT]);
   html->highlight_pixel = guint32(style->bg[GTK_STATE_PRELIGHT].pixel);
-  if (first) gtk_pagrix_thaw(html);
+  if (first) {
+    gtk_pagrix_thaw(html);
+    return;
+  }
+  // GTK maps the form controls and the frames' widgets right after the
+  // work area: they go into its new window, not the one that went.
+  auto attach = [](GtkWidget *child, gpointer p) { WorkAreaAttach(GTK_PAGRIX(p), child); };
+  ForEachFrameChild(html, attach, html);
+  ForEachFormControl(html, attach, html);
+  restore_document_look(html);
+}
+
+void work_area_style_set(GtkWidget *, GtkStyle *, gpointer data) {
+  restore_document_look(GTK_PAGRIX(data));
 }
 
 // The exposed rectangle is repainted from the background up (GTK 2
@@ -565,6 +588,8 @@ void make_children(GtkPagrix *html) {
     html->work_area = w;
     gtk_pagrix_manage(container, w);
     gtk_signal_connect(GTK_OBJECT(w), "realize", GTK_SIGNAL_FUNC(work_area_realize), html);
+    gtk_signal_connect_after(GTK_OBJECT(w), "style_set", GTK_SIGNAL_FUNC(work_area_style_set),
+                             html);
     gtk_signal_connect(GTK_OBJECT(w), "expose_event", GTK_SIGNAL_FUNC(work_area_expose), html);
     gtk_signal_connect(GTK_OBJECT(w), "motion_notify_event", GTK_SIGNAL_FUNC(TrackPointerMotion),
                        html);

@@ -30,6 +30,25 @@ inline std::string artefact_path(const std::string &name) {
   return dir + "/" + name + ".png";
 }
 
+// The number of pixels of two pictures of the same size that differ in a
+// channel by more than the tolerance, and where the first one is.
+inline int differing_pixels(GdkPixbuf *a, GdkPixbuf *b, int tolerance, int *first_x, int *first_y) {
+  int bad = 0;
+  *first_x = *first_y = -1;
+  int na = gdk_pixbuf_get_n_channels(a), nb = gdk_pixbuf_get_n_channels(b);
+  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(a); ++x) {
+      const guchar *pa = gdk_pixbuf_get_pixels(a) + y * gdk_pixbuf_get_rowstride(a) + x * na;
+      const guchar *pb = gdk_pixbuf_get_pixels(b) + y * gdk_pixbuf_get_rowstride(b) + x * nb;
+      for (int k = 0; k < 3; ++k)
+        if (abs(pa[k] - pb[k]) > tolerance) {
+          if (!bad++) *first_x = x, *first_y = y;
+          break;
+        }
+    }
+  return bad;
+}
+
 // Saves the picture, and compares it with the reference: the same size and
 // no pixel further away than the tolerance.
 inline void compare_with_reference(GdkPixbuf *shot, const std::string &data_dir,
@@ -47,22 +66,24 @@ inline void compare_with_reference(GdkPixbuf *shot, const std::string &data_dir,
   EXPECT_EQ(gdk_pixbuf_get_width(ref), w);
   EXPECT_EQ(gdk_pixbuf_get_height(ref), h);
   if (gdk_pixbuf_get_width(ref) == w && gdk_pixbuf_get_height(ref) == h) {
-    int bad = 0, first_x = -1, first_y = -1;
-    int ns = gdk_pixbuf_get_n_channels(shot), nr = gdk_pixbuf_get_n_channels(ref);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const guchar *a = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * ns;
-        const guchar *b = gdk_pixbuf_get_pixels(ref) + y * gdk_pixbuf_get_rowstride(ref) + x * nr;
-        for (int k = 0; k < 3; ++k)
-          if (abs(a[k] - b[k]) > kTolerance) {
-            if (!bad++) first_x = x, first_y = y;
-            break;
-          }
-      }
+    int first_x, first_y;
+    int bad = differing_pixels(shot, ref, kTolerance, &first_x, &first_y);
     EXPECT_EQ(bad, 0) << name << ": first differing pixel at " << first_x << "," << first_y
                       << "; the picture taken is " << artefact_path(name);
   }
   g_object_unref(ref);
+}
+
+// Two pictures of one widget, taken before and after something that must
+// leave it drawn as it was: the same, pixel for pixel.
+inline void expect_same_picture(GdkPixbuf *before, GdkPixbuf *after) {
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(after, nullptr);
+  ASSERT_EQ(gdk_pixbuf_get_width(after), gdk_pixbuf_get_width(before));
+  ASSERT_EQ(gdk_pixbuf_get_height(after), gdk_pixbuf_get_height(before));
+  int first_x, first_y;
+  EXPECT_EQ(differing_pixels(before, after, 0, &first_x, &first_y), 0)
+      << "first differing pixel at " << first_x << "," << first_y;
 }
 
 }  // namespace vorla_test

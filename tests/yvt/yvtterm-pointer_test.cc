@@ -147,6 +147,62 @@ TEST_F(PointerTerm, DragEndsWithItsButtonWhateverTheRelease) {
   }
 }
 
+// A drag beyond the top scrolls the view while it lasts. Hidden or taken
+// out of its window, the terminal gets no release: the drag ends there,
+// and the view stays where it was, also once the terminal shows again.
+TEST_F(PointerTerm, ADragEndsWhenTheTerminalStopsShowing) {
+  const struct {
+    const char *name;
+    void (*away)(TermWindow &w);
+    void (*back)(TermWindow &w);
+  } cases[] = {
+      {"hidden", [](TermWindow &w) { gtk_widget_hide(w.widget()); },
+       [](TermWindow &w) { gtk_widget_show(w.widget()); }},
+      {"taken out",
+       [](TermWindow &w) {
+         g_object_ref(w.widget());
+         gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+       },
+       [](TermWindow &w) {
+         gtk_container_add(GTK_CONTAINER(w.window()), w.widget());
+         g_object_unref(w.widget());
+       }},
+  };
+  gtk_window_move(GTK_WINDOW(w_.window()), 40, 120);
+  for (int i = 0; i < 100; i++) w_.feed("line\r\n");
+  VtTerminalState *vt = w_.vt();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_test::process_events();
+    int x = 0, y = 0;
+    cell_on_screen(w_.term(), 2, 2, &x, &y);
+    xtest_.move(x, y);
+    xtest_.button(1, true);
+    int top = 0;
+    gdk_window_get_origin(w_.term()->term_window, &x, &top);
+    ASSERT_GT(top, 40);
+    xtest_.move(x + 5, top - 30);
+    vorla_test::run_until(
+        [](void *v) { return static_cast<VtTerminalState *>(v)->scrollback_offset < 0; }, vt, 2000);
+    ASSERT_LT(vt->scrollback_offset, 0);
+    c.away(w_);
+    vorla_test::process_events();
+    int offset = vt->scrollback_offset;
+    g_usleep(300000);
+    vorla_test::process_events();
+    EXPECT_EQ(vt->scrollback_offset, offset);
+    c.back(w_);
+    vorla_test::process_events();
+    g_usleep(300000);
+    vorla_test::process_events();
+    EXPECT_EQ(vt->scrollback_offset, offset);
+    EXPECT_EQ(w_.term()->vx->selection_type, 0);
+    xtest_.button(1, false);
+    vorla_test::process_events();
+    yvt_term_scroll_pages(w_.term(), 0);
+  }
+}
+
 TEST_F(PointerTerm, WheelScrollsTwelveLines) {
   for (int i = 0; i < 40; i++) w_.feed("x\r\n");
   int x, y;

@@ -873,6 +873,32 @@ TEST(YvtTermLook, AColourSchemeRecoloursTextDrawnAfterwards) {
   g_object_unref(shot);
 }
 
+// The application's colour scheme stays the terminal's when it is taken
+// out of its window and added to another, which realizes it again.
+TEST(YvtTermLook, AColourSchemeStaysWhenTheTerminalIsRealizedAgain) {
+  TermWindow w;
+  gushort red[YVT_TERM_COLORS], green[YVT_TERM_COLORS], blue[YVT_TERM_COLORS];
+  for (int i = 0; i < YVT_TERM_COLORS; i++) red[i] = green[i] = blue[i] = 0xFFFF;
+  green[17] = blue[17] = 0x4000;  // a red background
+  red[1] = green[1] = 0;          // colour 1 is blue
+  yvt_term_set_color_scheme(w.term(), red, green, blue);
+  w.feed("\033[31mB");
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref(w.widget());
+  gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+  gtk_container_add(GTK_CONTAINER(other), w.widget());
+  g_object_unref(w.widget());
+  vorla_test::show_and_wait(other);
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_GT(count_in_cell(shot, w.term(), 0, 0, 0x0000FF), 0);
+  EXPECT_EQ(
+      yvt_test::pixel_at(shot, gdk_pixbuf_get_width(shot) - 1, gdk_pixbuf_get_height(shot) - 1),
+      0xFF4040u);
+  g_object_unref(shot);
+  gtk_widget_destroy(other);
+}
+
 TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
   TermWindow w;
   YvtTerm *term = w.term();
@@ -886,6 +912,37 @@ TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
   EXPECT_TRUE(term->cursor_visible);
   yvt_term_set_blink(term, 1);
   EXPECT_NE(term->timeout_id, -1);
+}
+
+// The blink timer draws on the window: it goes with the window and comes
+// back with the next one.
+TEST(YvtTermLook, TheBlinkTimerGoesWithTheWindowAndComesBackWithTheNext) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  ASSERT_NE(term->timeout_id, -1);
+  guint blink = static_cast<guint>(term->timeout_id);
+  g_object_ref(w.widget());
+  gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+  ASSERT_FALSE(GTK_WIDGET_REALIZED(w.widget()));
+  EXPECT_EQ(g_main_context_find_source_by_id(nullptr, blink), nullptr);
+  gtk_container_add(GTK_CONTAINER(w.window()), w.widget());
+  g_object_unref(w.widget());
+  vorla_test::process_events();
+  ASSERT_NE(term->timeout_id, -1);
+  EXPECT_NE(g_main_context_find_source_by_id(nullptr, static_cast<guint>(term->timeout_id)),
+            nullptr);
+  // It blinks the cursor of the new window.
+  int state = term->blink_state;
+  struct Flip {
+    YvtTerm *term;
+    int from;
+  } flip = {term, state};
+  EXPECT_TRUE(vorla_test::run_until(
+      [](void *f) {
+        auto *p = static_cast<Flip *>(f);
+        return static_cast<int>(p->term->blink_state) != p->from;
+      },
+      &flip, 2000));
 }
 
 TEST(YvtTermLook, DestroyLeavesNoTimerRunning) {
@@ -1614,6 +1671,57 @@ TEST(YvtTermLook, TheDesktopWindowIsFoundAgainWhenItsClientDestroysIt) {
   g_object_unref(shot);
 }
 
+// Moved to another toplevel, under another window that tells the
+// desktop's background, the terminal shows that background, plain or
+// shaded, whether its window goes along or a new one is made.
+TEST(YvtTermLook, TheDesktopFollowsTheTerminalToAnotherToplevel) {
+  const struct {
+    const char *name;
+    bool shaded, readd;
+  } cases[] = {{"reparented", false, false},
+               {"reparented, shaded", true, false},
+               {"taken out and added", false, true},
+               {"taken out and added, shaded", true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TermWindow w;
+    YvtTerm *term = w.term();
+    if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+      GTEST_SKIP() << "no transparency on this visual";
+    GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(other), 0, 0);
+    vorla_test::show_and_wait(other);
+    gtk_window_move(GTK_WINDOW(w.window()), 0, 0);
+    vorla_test::process_events();
+    {
+      DesktopBackground here(0xC08040, 0xC08040, GDK_WINDOW_XID(w.window()->window));
+      DesktopBackground there(0x4080C0, 0x4080C0, GDK_WINDOW_XID(other->window));
+      yvt_term_set_background(term, nullptr, 1, c.shaded);
+      vorla_test::process_events();
+      GdkPixbuf *shot = w.grab_text();
+      EXPECT_GT(count_in_cell(shot, term, 3, 3, c.shaded ? shaded(0xC08040) : 0xC08040), 0);
+      g_object_unref(shot);
+
+      if (c.readd) {
+        g_object_ref(w.widget());
+        gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+        gtk_container_add(GTK_CONTAINER(other), w.widget());
+        g_object_unref(w.widget());
+      } else {
+        gtk_widget_reparent(w.widget(), other);
+      }
+      vorla_test::process_events();
+      gdk_window_process_all_updates();
+      vorla_test::process_events();
+      shot = w.grab_text();
+      EXPECT_GT(count_in_cell(shot, term, 3, 3, c.shaded ? shaded(0x4080C0) : 0x4080C0), 0);
+      EXPECT_EQ(count_in_cell(shot, term, 3, 3, c.shaded ? shaded(0xC08040) : 0xC08040), 0);
+      g_object_unref(shot);
+    }
+    gtk_widget_destroy(other);
+  }
+}
+
 // _XROOTPMAP_ID may name a window instead of a pixmap: one of the
 // terminal's own process or another client's. Neither is the desktop's
 // background; the terminal takes it for none, without a warning.
@@ -1629,6 +1737,113 @@ TEST(YvtTermLook, ADesktopPropertyNamingAWindowCountsAsNone) {
   XMapWindow(other, foreign);
   liar.expect_none(liar.top(), 0, "own window");
   liar.expect_none(foreign, 0, "another client's window");
+}
+
+// The life cycles a terminal goes through in its window short of its end:
+// each leaves it drawing its text and frame as before.
+struct TermCycle {
+  const char *name;
+  void (*run)(TermWindow &w, GtkWidget *other);
+};
+
+void readd(GtkWidget *from, GtkWidget *to, GtkWidget *widget) {
+  g_object_ref(widget);
+  gtk_container_remove(GTK_CONTAINER(from), widget);
+  vorla_test::process_events();
+  gtk_container_add(GTK_CONTAINER(to), widget);
+  g_object_unref(widget);
+}
+
+const TermCycle kTermCycles[] = {
+    {"remove and add again",
+     [](TermWindow &w, GtkWidget *) { readd(w.window(), w.window(), w.widget()); }},
+    {"reparent to another toplevel",
+     [](TermWindow &w, GtkWidget *other) {
+       gtk_widget_reparent(w.widget(), other);
+       vorla_test::process_events();
+       gtk_widget_reparent(w.widget(), w.window());
+     }},
+    {"remove and add to another toplevel",
+     [](TermWindow &w, GtkWidget *other) {
+       readd(w.window(), other, w.widget());
+       vorla_test::process_events();
+       readd(other, w.window(), w.widget());
+     }},
+    {"hide and show",
+     [](TermWindow &w, GtkWidget *) {
+       gtk_widget_hide(w.widget());
+       vorla_test::process_events();
+       gtk_widget_show(w.widget());
+     }},
+    {"insensitive and back",
+     [](TermWindow &w, GtkWidget *) {
+       gtk_widget_set_sensitive(w.widget(), FALSE);
+       vorla_test::process_events();
+       gtk_widget_set_sensitive(w.widget(), TRUE);
+     }},
+    {"a new foreground in the style",
+     [](TermWindow &w, GtkWidget *) {
+       GdkColor blue = {0, 0, 0, 0xFFFF};
+       gtk_widget_modify_fg(w.widget(), GTK_STATE_NORMAL, &blue);
+     }},
+    {"a new style",
+     [](TermWindow &w, GtkWidget *) {
+       GtkStyle *style = gtk_style_copy(w.widget()->style);
+       gtk_widget_set_style(w.widget(), style);
+       g_object_unref(style);
+     }},
+    {"new colours from the resource files",
+     [](TermWindow &w, GtkWidget *) {
+       gtk_widget_set_name(w.widget(), "cycled-term");
+       gtk_rc_parse_string(
+           "style \"cycled-term\" { fg[NORMAL] = \"#0000ff\" font_name = \"Sans 20\" }\n"
+           "widget \"*.cycled-term\" style \"cycled-term\"\n");
+       gtk_rc_reset_styles(gtk_widget_get_settings(w.widget()));
+     }},
+    {"a tiny allocation and back",
+     [](TermWindow &w, GtkWidget *) {
+       GtkAllocation old = w.widget()->allocation;
+       for (int side : {0, 1}) {
+         GtkAllocation a = {old.x, old.y, side, side};
+         gtk_widget_size_allocate(w.widget(), &a);
+         vorla_test::process_events();
+       }
+       gtk_widget_size_allocate(w.widget(), &old);
+     }},
+};
+
+TEST(YvtTermCycles, EachCycleLeavesTheTerminalDrawnAsBefore) {
+  ImageFile image(0x3366CC);
+  for (bool with_image : {false, true})
+    for (const TermCycle &cycle : kTermCycles) {
+      SCOPED_TRACE(std::string(cycle.name) + (with_image ? ", on an image" : ""));
+      TermWindow w;
+      // Where the visual shows no image backgrounds, only the plain cycles run.
+      if (with_image && !(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND)) continue;
+      if (with_image) yvt_term_set_background(w.term(), image.path(), 0, 0);
+      GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      vorla_test::show_and_wait(other);
+      yvt_term_set_shadow_type(w.term(), GTK_SHADOW_IN);
+      w.feed("\033[31mred\033[0m text\r\n\033[44mblue\033[0m");
+      vorla_test::process_events();
+      GdkPixbuf *before = vorla_test::snapshot(w.widget());
+      int cols = w.vt()->width, rows = w.vt()->height;
+      cycle.run(w, other);
+      vorla_test::process_events();
+      GdkPixbuf *after = vorla_test::snapshot(w.widget());
+      EXPECT_EQ(w.vt()->width, cols);
+      EXPECT_EQ(w.vt()->height, rows);
+      EXPECT_EQ(w.row(0), "red text");
+      EXPECT_EQ(w.row(1), "blue");
+      vorla_test::expect_same_picture(before, after);
+      g_object_unref(before);
+      g_object_unref(after);
+      // It still answers the keyboard.
+      w.capture();
+      w.key(GDK_x);
+      EXPECT_EQ(w.sent_within(2000), "x");
+      gtk_widget_destroy(other);
+    }
 }
 
 }  // namespace

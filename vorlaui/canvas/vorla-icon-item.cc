@@ -10,6 +10,7 @@
 #include "vorla-icon-item.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 #include <libart_lgpl/art_svp.h>
 #include <math.h>
 #include <string.h>
@@ -421,6 +422,11 @@ void iti_realize(VorlaCanvasItem *item) {
 void iti_unrealize(VorlaCanvasItem *item) {
   VorlaIconTextItem *iti = VORLA_ICON_TEXT_ITEM(item);
   if (iti->editing) cancel_edit(iti);
+  // The font the caption was configured with is loaded again at the next
+  // realize: its name waits for it as it did after the configure. (A
+  // caption being destroyed has freed its name already, for good.)
+  if (!gone(iti) && iti->font && iti->font != default_font() && !iti->fontname)
+    iti->fontname = g_strdup(gdk_x11_font_get_name(iti->font));
   drop_font(iti);
   parent_class->unrealize(item);
 }

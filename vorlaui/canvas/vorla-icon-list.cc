@@ -702,15 +702,38 @@ void gil_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   update_scroll_range(gil);
 }
 
+// The list shows its icons on its style's base colour, which becomes the
+// style's normal background. GTK 2 gives a widget new styles from the
+// resource files and gtk_widget_modify_* only while no style was set on
+// it: the colour goes in as one of the widget's own modifications, and only
+// a style that the application set is replaced by a copy with it.
+void take_base_as_background(GtkWidget *widget) {
+  GtkStyle *style = widget->style;
+  GdkColor base = style->base[GTK_STATE_NORMAL];
+  if (gdk_color_equal(&style->bg[GTK_STATE_NORMAL], &base)) return;
+  if (gtk_widget_has_rc_style(widget)) {
+    gtk_widget_modify_bg(widget, GTK_STATE_NORMAL, &base);
+    return;
+  }
+  GtkStyle *copy = gtk_style_copy(style);
+  copy->bg[GTK_STATE_NORMAL] = base;
+  gtk_widget_set_style(widget, copy);
+  g_object_unref(copy);
+}
+
+void gil_style_set(GtkWidget *widget, GtkStyle *previous) {
+  GTK_WIDGET_CLASS(parent_class)->style_set(widget, previous);
+  if (!GTK_WIDGET_REALIZED(widget)) return;
+  take_base_as_background(widget);
+  gdk_window_set_background(GTK_LAYOUT(widget)->bin_window, &widget->style->bg[GTK_STATE_NORMAL]);
+}
+
 void gil_realize(GtkWidget *widget) {
   VorlaIconList *gil = VORLA_ICON_LIST(widget);
   gil->frozen++;
   GTK_WIDGET_CLASS(parent_class)->realize(widget);
   gil->frozen--;
-  GtkStyle *style = gtk_style_copy(widget->style);
-  style->bg[GTK_STATE_NORMAL] = style->base[GTK_STATE_NORMAL];
-  gtk_widget_set_style(widget, style);
-  g_object_unref(style);
+  take_base_as_background(widget);
   gdk_window_set_background(GTK_LAYOUT(widget)->bin_window, &widget->style->bg[GTK_STATE_NORMAL]);
   if (!gil->frozen && gil->layout_stale) {
     relayout(gil);
@@ -804,6 +827,7 @@ void gil_class_init(VorlaIconListClass *klass) {
   object_class->get_arg = gil_get_arg;
   object_class->destroy = gil_destroy;
   widget_class->realize = gil_realize;
+  widget_class->style_set = gil_style_set;
   widget_class->unmap = gil_unmap;
   widget_class->grab_broken_event = gil_grab_broken;
   widget_class->size_request = gil_size_request;

@@ -13,6 +13,7 @@
 
 #include "debug-file.h"
 #include "gtk-pagrix.h"
+#include "pagrix-cycles.h"
 #include "pagrix-fixture.h"
 #include "pagrix-frames.h"
 #include "screenshot.h"
@@ -407,6 +408,19 @@ TEST(FramePicture, TwoFramesLookAsTheirReference) {
   g_object_unref(shot);
   ASSERT_EQ(2, s.html->nframes);
   EXPECT_EQ(144, s.html->frames[0]->width);
+}
+
+// The frames' widgets live in the parent's work area: they come through
+// each life cycle of the parent drawn as before.
+TEST(FramePicture, EachCycleOfTheParentLeavesTheFramesDrawnAsBefore) {
+  FrameHandler handler;  // outlives the widgets, which tell it of their frames going
+  pagrix_test::expect_cycles_keep_the_picture(
+      "<html><frameset cols=\"40%,*\"><frame name=left src=index.html>"
+      "<frame name=right src=page.html></frameset></html>",
+      [](Shown &s, void *h) {
+        g_signal_connect(s.html, "frame", G_CALLBACK(FrameHandler::run), h);
+      },
+      &handler);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // update when the work area is realized, and destruction.
 
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "debug-file.h"
 #include "gtk-pagrix.h"
+#include "image-files.h"
+#include "pagrix-cycles.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
@@ -370,17 +373,12 @@ TEST(PagrixWidget, DestroyedWhileAnImageShownTwiceLoads) {
   slow_bitmap = nullptr;
 }
 
-// Moves the shown widget into a new window of its own, which realizes its
-// work area again; the caller destroys the window.
+// Moves the shown widget into a new window of its own; the caller
+// destroys the window.
 GtkWidget *move_to_new_window(Shown &s) {
   GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_show(other);
-  g_object_ref(s.widget);
-  gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
-  gtk_container_add(GTK_CONTAINER(other), s.widget);
-  g_object_unref(s.widget);
-  gtk_widget_show(s.widget);
-  Shown::settle();
+  pagrix_test::move_widget(s, s.window, other);
   return other;
 }
 
@@ -567,6 +565,30 @@ TEST(PagrixContainer, ManageChecksItsArguments) {
   g_object_unref(label);
   EXPECT_TRUE(log.contains("(gtk_pagrix_manage): assertion `container != NULL' failed."));
   EXPECT_TRUE(log.contains("(gtk_pagrix_manage): assertion `widget != NULL' failed."));
+}
+
+TEST(PagrixWidget, EachCycleLeavesTheWidgetDrawnAsBefore) {
+  pagrix_test::expect_cycles_keep_the_picture(
+      "<body bgcolor=#ffffff text=#000000><h3>Title</h3><p>some text <a href=x>a link</a></p>"
+      "<table border=3><tr><td bgcolor=#ff0000>cell</td></tr></table>"
+      "<form action=go><input type=checkbox name=c checked> <input type=submit value=Go></form>"
+      "</body>");
+}
+
+// The images the widget shows, inline and as the body's tiled background,
+// come through the same cycles.
+TEST(PagrixWidget, EachCycleLeavesTheImagesDrawnAsBefore) {
+  gchar *dir = g_dir_make_tmp("pagrix-cycle-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string tile = std::string(dir) + "/tile.png", image = std::string(dir) + "/image.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x40c040));
+  ASSERT_TRUE(vorla_test::write_png(image, 40, 30, 0xc04040));
+  pagrix_test::expect_cycles_keep_the_picture("<body background=\"" + tile +
+                                              "\"><p>text <img src=\"" + image + "\"></body>");
+  g_unlink(tile.c_str());
+  g_unlink(image.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "canvas-events.h"
 #include "canvas-fixture.h"
+#include "screenshot.h"
 #include "x-pointer.h"
 #include "vorla-canvas-line.h"
 #include "vorla-canvas-polygon.h"
@@ -1836,6 +1837,139 @@ TEST(CanvasGroup, WaitingChildrenThatLeaveTheirGroupLeaveNothingBehind) {
     EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[8]}));
   }
   EXPECT_LE(difference_from_full_repaint(w), 0);
+}
+
+// A scene of every kind of item: the life cycles below must leave it
+// drawn as before, in both modes.
+struct Scene {
+  VorlaCanvasItem *items[6];
+  GtkWidget *button;
+};
+
+Scene make_scene(CanvasWindow &w) {
+  static const gchar stipple_bits[] = {0x05, 0x0a, 0x05, 0x0a};
+  GdkBitmap *stipple = gdk_bitmap_create_from_data(nullptr, stipple_bits, 4, 4);
+  Scene s;
+  s.items[0] = vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 10.0, "y1", 10.0,
+                                     "x2", 90.0, "y2", 60.0, "fill_color", "red", "outline_color",
+                                     "black", "width_pixels", 3u, NULL);
+  s.items[1] = vorla_canvas_item_new(w.root(), vorla_canvas_ellipse_get_type(), "x1", 60.0, "y1",
+                                     30.0, "x2", 150.0, "y2", 90.0, "fill_color", "#00c000",
+                                     "fill_stipple", stipple, NULL);
+  VorlaCanvasPoints *p = vorla_canvas_points_new(3);
+  const double coords[] = {20, 120, 120, 100, 180, 160};
+  std::copy(coords, coords + 6, p->coords);
+  s.items[2] =
+      vorla_canvas_item_new(w.root(), vorla_canvas_line_get_type(), "points", p, "fill_color",
+                            "blue", "width_pixels", 4u, "last_arrowhead", TRUE, NULL);
+  s.items[3] = vorla_canvas_item_new(w.root(), vorla_canvas_polygon_get_type(), "points", p,
+                                     "fill_color", "yellow", "outline_color", "purple", NULL);
+  vorla_canvas_points_free(p);
+  s.items[4] = vorla_canvas_item_new(w.root(), vorla_canvas_text_get_type(), "text", "Some text",
+                                     "x", 200.0, "y", 30.0, "fill_color", "black", NULL);
+  s.button = gtk_button_new_with_label("Go");
+  s.items[5] = vorla_canvas_item_new(w.root(), vorla_canvas_widget_get_type(), "widget", s.button,
+                                     "x", 200.0, "y", 120.0, "width", 60.0, "height", 30.0, NULL);
+  gtk_widget_show(s.button);
+  g_object_unref(stipple);
+  return s;
+}
+
+struct CanvasCycle {
+  const char *name;
+  void (*run)(CanvasWindow &w, Scene &scene, GtkWidget *other);
+};
+
+void move_canvas(CanvasWindow &w, GtkWidget *from, GtkWidget *to) {
+  g_object_ref(w.widget());
+  gtk_container_remove(GTK_CONTAINER(from), w.widget());
+  vorla_test::process_events();
+  gtk_container_add(GTK_CONTAINER(to), w.widget());
+  g_object_unref(w.widget());
+  vorla_test::process_events();
+}
+
+const CanvasCycle kCanvasCycles[] = {
+    {"remove and add again",
+     [](CanvasWindow &w, Scene &, GtkWidget *) { move_canvas(w, w.window(), w.window()); }},
+    {"reparent to another toplevel",
+     [](CanvasWindow &w, Scene &, GtkWidget *other) {
+       gtk_widget_reparent(w.widget(), other);
+       vorla_test::process_events();
+       gtk_widget_reparent(w.widget(), w.window());
+     }},
+    {"remove and add to another toplevel",
+     [](CanvasWindow &w, Scene &, GtkWidget *other) {
+       move_canvas(w, w.window(), other);
+       move_canvas(w, other, w.window());
+     }},
+    {"hide and show",
+     [](CanvasWindow &w, Scene &, GtkWidget *) {
+       gtk_widget_hide(w.widget());
+       vorla_test::process_events();
+       gtk_widget_show(w.widget());
+     }},
+    {"insensitive and back",
+     [](CanvasWindow &w, Scene &, GtkWidget *) {
+       gtk_widget_set_sensitive(w.widget(), FALSE);
+       vorla_test::process_events();
+       gtk_widget_set_sensitive(w.widget(), TRUE);
+     }},
+    {"a new style",
+     [](CanvasWindow &w, Scene &, GtkWidget *) {
+       GtkStyle *style = gtk_style_copy(w.widget()->style);
+       gtk_widget_set_style(w.widget(), style);
+       g_object_unref(style);
+     }},
+    {"a tiny allocation and back",
+     [](CanvasWindow &w, Scene &, GtkWidget *) {
+       GtkAllocation old = w.widget()->allocation;
+       for (int side : {0, 1}) {
+         GtkAllocation a = {old.x, old.y, side, side};
+         gtk_widget_size_allocate(w.widget(), &a);
+         w.paint();
+       }
+       gtk_widget_size_allocate(w.widget(), &old);
+     }},
+    {"items hidden and shown",
+     [](CanvasWindow &w, Scene &scene, GtkWidget *) {
+       for (VorlaCanvasItem *item : scene.items) vorla_canvas_item_hide(item);
+       w.paint();
+       for (VorlaCanvasItem *item : scene.items) vorla_canvas_item_show(item);
+     }},
+    {"items lowered and raised back",
+     [](CanvasWindow &w, Scene &scene, GtkWidget *) {
+       for (VorlaCanvasItem *item : scene.items) vorla_canvas_item_lower_to_bottom(item);
+       w.paint();
+       for (int i = 5; i >= 0; i--) vorla_canvas_item_lower_to_bottom(scene.items[i]);
+     }},
+    {"items moved to another group and back",
+     [](CanvasWindow &w, Scene &scene, GtkWidget *) {
+       VorlaCanvasGroup *g = group(w.root());
+       for (VorlaCanvasItem *item : scene.items) vorla_canvas_item_reparent(item, g);
+       w.paint();
+       for (VorlaCanvasItem *item : scene.items) vorla_canvas_item_reparent(item, w.root());
+       gtk_object_destroy(GTK_OBJECT(g));
+     }},
+};
+
+TEST(CanvasWidget, EachCycleLeavesTheItemsDrawnAsBefore) {
+  for (bool aa : {false, true})
+    for (const CanvasCycle &cycle : kCanvasCycles) {
+      SCOPED_TRACE(std::string(cycle.name) + (aa ? ", antialiased" : ""));
+      CanvasWindow w(aa);
+      GtkWidget *other = gtk_offscreen_window_new();
+      gtk_widget_show(other);
+      Scene scene = make_scene(w);
+      w.paint();
+      GdkPixbuf *before = gdk_pixbuf_copy(w.pixbuf());
+      cycle.run(w, scene, other);
+      w.paint();
+      w.paint();
+      vorla_test::expect_same_picture(before, w.pixbuf());
+      g_object_unref(before);
+      gtk_widget_destroy(other);
+    }
 }
 
 }  // namespace

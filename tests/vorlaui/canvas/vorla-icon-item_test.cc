@@ -158,6 +158,28 @@ TEST_F(Caption, ShowsTheTextOfEachConfigure) {
   EXPECT_GT(inked(), 0);
 }
 
+// A caption keeps the font it was configured with when its canvas is
+// taken out of its window and added again, and its box the size that font
+// gives it.
+TEST_F(Caption, KeepsItsFontWhenItsCanvasIsRealizedAgain) {
+  const char *name = "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1";
+  vorla_icon_text_item_configure(iti_, kX, kY, kWidth, name, "caption", TRUE, FALSE);
+  w_.paint();
+  ASSERT_NE(iti_->font, nullptr);
+  int width = text_width("caption");
+  double x1 = item()->x1, x2 = item()->x2, y2 = item()->y2;
+  g_object_ref(w_.widget());
+  gtk_container_remove(GTK_CONTAINER(w_.window()), w_.widget());
+  gtk_container_add(GTK_CONTAINER(w_.window()), w_.widget());
+  g_object_unref(w_.widget());
+  w_.paint();
+  ASSERT_NE(iti_->font, nullptr);
+  EXPECT_EQ(text_width("caption"), width);
+  EXPECT_EQ(item()->x1, x1);
+  EXPECT_EQ(item()->x2, x2);
+  EXPECT_EQ(item()->y2, y2);
+}
+
 TEST_F(Caption, KeepsTheCallersTextPointerWhenAsked) {
   static const char text[] = "kept";
   vorla_icon_text_item_configure(iti_, kX, kY, kWidth, nullptr, text, TRUE, TRUE);

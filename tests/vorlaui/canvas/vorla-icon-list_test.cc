@@ -1160,4 +1160,78 @@ TEST(IconList, ChecksItsArguments) {
   EXPECT_EQ(w.gil()->icons, 1);
 }
 
+// The list shows its icons on its style's base colour and draws their
+// captions in its style's foreground: both follow a change of its style
+// (gtk_widget_modify_*, the resource files), also once the list was
+// realized again.
+TEST(IconList, ItsColoursFollowTheListsStyle) {
+  const struct {
+    const char *name;
+    void (*run)(ListWindow &w);
+    guint32 fg, base;  // 0: the default style's
+  } cycles[] = {
+      {"a new foreground",
+       [](ListWindow &w) {
+         GdkColor blue = {0, 0, 0, 0xFFFF};
+         gtk_widget_modify_fg(w.widget(), GTK_STATE_NORMAL, &blue);
+       },
+       0x0000FF, 0},
+      {"a new base",
+       [](ListWindow &w) {
+         GdkColor yellow = {0, 0xFFFF, 0xFFFF, 0};
+         gtk_widget_modify_base(w.widget(), GTK_STATE_NORMAL, &yellow);
+       },
+       0, 0xFFFF00},
+      {"new colours from the resource files",
+       [](ListWindow &w) {
+         gtk_widget_set_name(w.widget(), "cycled-icons");
+         gtk_rc_parse_string(
+             "style \"cycled-icons\" { fg[NORMAL] = \"#c00000\" base[NORMAL] = \"#e0e0ff\" }\n"
+             "widget \"*.cycled-icons\" style \"cycled-icons\"\n");
+         gtk_rc_reset_styles(gtk_widget_get_settings(w.widget()));
+       },
+       0xC00000, 0xE0E0FF},
+      {"taken out and added again, then a new foreground",
+       [](ListWindow &w) {
+         g_object_ref(w.widget());
+         gtk_container_remove(GTK_CONTAINER(w.window()), w.widget());
+         gtk_container_add(GTK_CONTAINER(w.window()), w.widget());
+         g_object_unref(w.widget());
+         GdkColor green = {0, 0, 0x8000, 0};
+         gtk_widget_modify_fg(w.widget(), GTK_STATE_NORMAL, &green);
+       },
+       0x008000, 0},
+  };
+  for (const auto &cycle : cycles) {
+    SCOPED_TRACE(cycle.name);
+    ListWindow w;
+    w.add(3, 32, 32, "caption");
+    w.paint();
+    GdkPixbuf *pb = vorla_test::grab(w.widget());
+    ASSERT_NE(pb, nullptr);
+    auto at = [&pb](int x, int y) {
+      const guchar *p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) +
+                        x * gdk_pixbuf_get_n_channels(pb);
+      return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+    };
+    int corner_x = gdk_pixbuf_get_width(pb) - 2, corner_y = gdk_pixbuf_get_height(pb) - 2;
+    guint32 fg = cycle.fg, base = cycle.base;
+    if (base == 0) base = at(corner_x, corner_y);
+    if (fg == 0) fg = 0x000000;
+    g_object_unref(pb);
+
+    cycle.run(w);
+    w.paint();
+    pb = vorla_test::grab(w.widget());
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(at(corner_x, corner_y), base) << std::hex << at(corner_x, corner_y);
+    VorlaCanvasItem *caption = VORLA_CANVAS_ITEM(w.icon(0)->caption);
+    int inked = 0;
+    for (int y = int(caption->y1); y < int(caption->y2); y++)
+      for (int x = int(caption->x1); x < int(caption->x2); x++) inked += at(x, y) == fg;
+    EXPECT_GT(inked, 0) << "caption in " << std::hex << fg;
+    g_object_unref(pb);
+  }
+}
+
 }  // namespace
