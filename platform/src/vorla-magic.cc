@@ -27,10 +27,24 @@ namespace {
 struct InstalledRules {
   std::vector<VorlaMagicEntry> entries;
   size_t bytes_needed = 0;  // the longest head of a file any rule looks at
-  bool read = false;        // the file was read, or there is none
+  bool read = false;        // the file was read, is none, or can never be
 };
 
-// unread, when given, is set when the file could not be read.
+// A failure to read that may pass (no descriptor or memory free at the
+// time); another (no such file, a folder in its place) lasts.
+bool passing(const GError *error) {
+  switch (error->code) {
+    case G_FILE_ERROR_MFILE:
+    case G_FILE_ERROR_NFILE:
+    case G_FILE_ERROR_NOMEM:
+    case G_FILE_ERROR_INTR:
+    case G_FILE_ERROR_AGAIN: return true;
+    default: return false;
+  }
+}
+
+// unread, when given, is set when the file could not be read for a
+// reason that may pass.
 std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread = nullptr) {
   std::vector<VorlaMagicEntry> entries;
   gchar *text = nullptr;
@@ -38,8 +52,8 @@ std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread
   GError *error = nullptr;
   if (!g_file_get_contents(filename, &text, &len, &error)) {
     g_warning("cannot read the MIME-magic file %s: %s", filename, error->message);
+    if (unread) *unread = passing(error);
     g_error_free(error);
-    if (unread) *unread = true;
     return entries;
   }
   std::string_view rest(text, len);
@@ -67,8 +81,10 @@ std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unre
   std::vector<VorlaMagicEntry> entries;
   gchar *data = nullptr;
   gsize len = 0;
-  if (!g_file_get_contents(filename, &data, &len, nullptr)) {
-    *unread = true;
+  GError *error = nullptr;
+  if (!g_file_get_contents(filename, &data, &len, &error)) {
+    *unread = passing(error);
+    g_error_free(error);
     return entries;
   }
   if (len % sizeof(VorlaMagicEntry) != 0) {
@@ -93,8 +109,9 @@ std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unre
 
 // The rules file "mime-magic" of the first place that has one, or its
 // compiled form beside it. Rules once read stay; while the file could not
-// be read (no descriptor was free, say), each use tries again, so that a
-// passing failure does not leave the process without types for good.
+// be read for a reason that may pass (no descriptor was free, say), each
+// use tries again, so that the process is not left without types for
+// good. A lasting failure is warned about once and not tried again.
 InstalledRules &installed_rules() {
   static auto *rules = new InstalledRules;
   if (rules->read) return *rules;
