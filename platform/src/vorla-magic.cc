@@ -27,33 +27,34 @@ namespace {
 struct InstalledRules {
   std::vector<VorlaMagicEntry> entries;
   size_t bytes_needed = 0;  // the longest head of a file any rule looks at
-  bool read = false;        // the file was read, or there is none
+  bool read = false;        // the file was read, is none, or can never be
 };
 
 // Reads a rules file or a compiled one whole. Only a regular file is read:
 // it is opened without blocking, so that a FIFO or a device in its place
-// never hangs the caller. False, with *why, when it cannot be read.
-bool read_whole_file(const char *filename, std::string *text, std::string *why) {
+// never hangs the caller. False, with *why, when it cannot be read; *passing
+// then tells a failure that may pass (no descriptor or memory free at the
+// time, an interrupted call) from one that lasts (no such file, a folder in
+// its place).
+bool read_whole_file(const char *filename, std::string *text, std::string *why, bool *passing) {
   errno = 0;
   vorla::Fd fd(vorla::open_regular_file(filename));
-  if (fd.get() < 0) {
-    *why = errno != 0 ? g_strerror(errno) : "not a regular file";
-    return false;
-  }
-  if (!vorla::read_up_to(fd.get(), std::string::npos, text)) {
-    *why = g_strerror(errno);
-    return false;
-  }
-  return true;
+  if (fd.get() >= 0 && vorla::read_up_to(fd.get(), std::string::npos, text)) return true;
+  const int err = errno;
+  *passing = err == EMFILE || err == ENFILE || err == ENOMEM || err == EINTR || err == EAGAIN;
+  *why = err != 0 ? g_strerror(err) : "not a regular file";
+  return false;
 }
 
-// unread, when given, is set when the file could not be read.
+// unread, when given, is set when the file could not be read for a
+// reason that may pass.
 std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread = nullptr) {
   std::vector<VorlaMagicEntry> entries;
   std::string text, why;
-  if (!read_whole_file(filename, &text, &why)) {
+  bool passing = false;
+  if (!read_whole_file(filename, &text, &why, &passing)) {
     g_warning("cannot read the MIME-magic file %s: %s", filename, why.c_str());
-    if (unread) *unread = true;
+    if (unread) *unread = passing;
     return entries;
   }
   std::string_view rest(text);
@@ -79,8 +80,9 @@ std::vector<VorlaMagicEntry> parse_rules_file(const char *filename, bool *unread
 std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unread) {
   std::vector<VorlaMagicEntry> entries;
   std::string text, why;
-  if (!read_whole_file(filename, &text, &why)) {
-    *unread = true;
+  bool passing = false;
+  if (!read_whole_file(filename, &text, &why, &passing)) {
+    *unread = passing;
     return entries;
   }
   const char *data = text.data();
@@ -106,8 +108,9 @@ std::vector<VorlaMagicEntry> read_compiled_file(const char *filename, bool *unre
 
 // The rules file "mime-magic" of the first place that has one, or its
 // compiled form beside it. Rules once read stay; while the file could not
-// be read (no descriptor was free, say), each use tries again, so that a
-// passing failure does not leave the process without types for good.
+// be read for a reason that may pass (no descriptor was free, say), each
+// use tries again, so that the process is not left without types for
+// good. A lasting failure is warned about once and not tried again.
 InstalledRules &installed_rules() {
   static auto *rules = new InstalledRules;
   if (rules->read) return *rules;

@@ -246,4 +246,22 @@ TEST(InstalledMagic, RulesThatCouldNotBeReadAreReadAtTheNextLook) {
   EXPECT_EXIT(types_once_descriptors_are_free(png.c_str()), testing::ExitedWithCode(0), "");
 }
 
+// Rules that can never be read (a folder stands where the rules file
+// would be) cost one warning: they are not read again, and warned about
+// again, at every look. Exits 0 when it is so; run in a process of its own.
+void warns_once_for_rules_never_readable(const char *path) {
+  LogCapture capture;
+  for (int look = 0; look < 3; ++look)
+    if (vorla_mime_type_from_magic(path)) _exit(1);
+  _exit(capture.count(G_LOG_LEVEL_WARNING) == 1 ? 0 : 1);
+}
+
+TEST(InstalledMagic, RulesThatCanNeverBeReadWarnOnce) {
+  vorla_test::ScratchHome home;
+  ASSERT_EQ(g_mkdir_with_parents(home.config_file("mime-magic").c_str(), 0700), 0);
+  const std::string png = home.path() + "/picture";
+  vorla_test::write_file(png, std::string("\x89PNG\r\n\x1a\n", 8) + "rest of it");
+  EXPECT_EXIT(warns_once_for_rules_never_readable(png.c_str()), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -668,7 +668,9 @@ void vorla_accelerators_sync(void) try {
   std::string text = std::string("; ") + (program ? program : "") +
                      " GtkAccelMap rc-file         -*- scheme -*-\n"
                      "; this file is an automated accelerator map dump\n;\n";
-  gtk_accel_map_foreach_unfiltered(&text, append_accel_line);
+  // The filtered walk, as GTK's writer: a module's menus that asked to
+  // stay out of the application's file stay out.
+  gtk_accel_map_foreach(&text, append_accel_line);
   gchar *file = vorla_concat_dir_and_file(vorla_user_accels_dir, vorla_app_id);
   GError *error = nullptr;
   if (!vorla::replace_file(file, text.data(), text.size(), &error)) {

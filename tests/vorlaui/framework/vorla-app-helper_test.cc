@@ -197,6 +197,24 @@ TEST_F(AppHelperTest, FailedAcceleratorWriteKeepsTheFileThatWasThere) {
   EXPECT_NE(vorla_test::read_file(path).find("\"<editor>/File/Save\" \"F10\""), std::string::npos);
 }
 
+// A module's menus that asked to stay out of the application's
+// accelerator map (by a filter on their paths) are not written to the
+// accelerator file; the application's own are.
+TEST_F(AppHelperTest, FilteredAcceleratorPathsStayOutOfTheAcceleratorFile) {
+  VorlaApp *app = new_app();
+  VorlaUIInfo file[] = {item("_Close", nullptr, nullptr), end()};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), end()};
+  vorla_app_create_menus(app, bar);
+  gtk_accel_map_add_filter("<editor-module>/*");
+  gtk_accel_map_add_entry("<editor-module>/Tools/Run", GDK_F11, kNoMods);
+  ASSERT_TRUE(gtk_accel_map_change_entry("<editor-module>/Tools/Run", GDK_F12, kNoMods, TRUE));
+  ASSERT_TRUE(gtk_accel_map_change_entry("<editor>/File/Close", GDK_F6, kNoMods, TRUE));
+  vorla_accelerators_sync();
+  std::string saved = vorla_test::read_file(std::string(vorla_user_accels_dir) + "/editor");
+  EXPECT_NE(saved.find("\"<editor>/File/Close\" \"F6\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("<editor-module>"), std::string::npos) << saved;
+}
+
 TEST_F(AppHelperTest, TearOffsComeFirstAndAreTitledAfterTheirParents) {
   vorla_preferences_set_menus_have_tearoff(TRUE);
   VorlaApp *app = new_app("_Editor");
