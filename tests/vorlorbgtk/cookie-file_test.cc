@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +255,59 @@ TEST_F(CookieDir, ProcessesStartingTogetherAgreeOnOneCookie) {
   ASSERT_EQ(cookies.size(), 1u) << all;
   EXPECT_TRUE(is_cookie(*cookies.begin()));
   EXPECT_EQ(file_bytes(file()), *cookies.begin());
+}
+
+// A process rewriting the file with another cookie (as the naming service
+// does with the display's) is stopped at each of its system calls in turn;
+// at every stop a process starting now reads either the old cookie or the
+// new one, never an empty or partial file.
+TEST_F(CookieDir, ARewriteIsNeverSeenHalfDone) {
+  int fd = open_dir();
+  ASSERT_GE(fd, 0);
+  const std::string old_cookie = vorlorb::cookie_make();
+  const std::string new_cookie = vorlorb::cookie_make();
+  ASSERT_TRUE(vorlorb::cookie_file_write(fd, getuid(), old_cookie));
+
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+    raise(SIGSTOP);
+    _exit(vorlorb::cookie_file_write(fd, getuid(), new_cookie) ? 0 : 1);
+  }
+  // A failed check leaves the loop early: the writer is then ended here.
+  struct Reaper {
+    pid_t pid;
+    bool running = true;
+    ~Reaper() {
+      if (!running) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{writer};
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  int stops = 0;
+  std::set<std::string> seen;
+  for (;;) {
+    ASSERT_EQ(ptrace(PTRACE_SYSCALL, writer, nullptr, nullptr), 0);
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    if (WIFEXITED(status)) {
+      reaper.running = false;
+      break;
+    }
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ++stops;
+    std::optional<std::string> now = vorlorb::cookie_file_read(fd, getuid());
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(*now == old_cookie || *now == new_cookie) << "at stop " << stops << ": " << *now;
+    seen.insert(*now);
+  }
+  close(fd);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GT(stops, 2);
+  EXPECT_EQ(file_bytes(file()), new_cookie);
 }
 
 }  // namespace

@@ -122,23 +122,55 @@ void rebuild_list(VorlaEntry *gentry) {
   gtk_list_append_items(list, g_list_reverse(widgets));
 }
 
+// The stored history of the entry's id, newest first, in UTF-8 as the
+// items hold it. The keys run "0", "1", ... and the history ends at the
+// first gap.
+std::vector<std::string> stored_texts(VorlaEntry *gentry) {
+  std::vector<std::string> texts;
+  vorla_config_push_prefix((history_section(gentry) + "/").c_str());
+  for (int i = 0;; ++i) {
+    gboolean absent = FALSE;
+    gchar *text = vorla_config_get_string_with_default(std::to_string(i).c_str(), &absent);
+    if (!absent) texts.push_back(vorla::utf8_text(text ? text : ""));
+    g_free(text);
+    if (absent) break;
+  }
+  vorla_config_pop_prefix();
+  return texts;
+}
+
+bool has_item(VorlaEntry *gentry, const std::string &text) {
+  for (GList *l = gentry->items; l; l = l->next)
+    if (text == static_cast<HistoryItem *>(l->data)->text) return true;
+  return false;
+}
+
 void save_history(VorlaEntry *gentry) {
   if (!has_store(gentry)) return;
   std::string section = history_section(gentry);
+  // Another entry of the same history may have saved since this one
+  // loaded: the texts it stored that this entry never held follow this
+  // entry's own, so that neither save loses the other's.
+  std::vector<std::string> others;
+  for (std::string &text : stored_texts(gentry))
+    if (!has_item(gentry, text)) others.push_back(std::move(text));
   // No key of an older, longer history may survive.
   if (vorla_config_has_section(section.c_str())) vorla_config_clean_section(section.c_str());
   vorla_config_push_prefix((section + "/").c_str());
-  std::vector<const gchar *> written;
+  std::vector<std::string> written;
+  auto write = [&](const std::string &text) {
+    for (const std::string &w : written)
+      if (w == text) return;
+    vorla_config_set_string(std::to_string(written.size()).c_str(), text.c_str());
+    written.push_back(text);
+  };
   guint position = 0;
   for (GList *l = gentry->items; l && position < gentry->max_saved; l = l->next, ++position) {
     auto *item = static_cast<HistoryItem *>(l->data);
-    if (!item->save) continue;
-    bool seen = false;
-    for (const gchar *w : written) seen = seen || g_strcmp0(w, item->text) == 0;
-    if (seen) continue;
-    vorla_config_set_string(std::to_string(written.size()).c_str(), item->text);
-    written.push_back(item->text);
+    if (item->save) write(item->text);
   }
+  for (const std::string &text : others)
+    if (written.size() < gentry->max_saved) write(text);
   vorla_config_pop_prefix();
   vorla_config_sync_file((std::string("/") + vorla_app_id).c_str());
 }
@@ -258,21 +290,9 @@ void vorla_entry_load_history(VorlaEntry *gentry) try {
   CHECK_GENTRY(gentry);
   if (gone(gentry) || !has_store(gentry)) return;
   free_items(gentry);
-  vorla_config_push_prefix((history_section(gentry) + "/").c_str());
-  // The keys run "0", "1", ... and the history ends at the first gap.
-  for (int i = 0;; ++i) {
-    gboolean absent = FALSE;
-    gchar *text = vorla_config_get_string_with_default(std::to_string(i).c_str(), &absent);
-    if (absent) {
-      g_free(text);
-      break;
-    }
-    push_item(gentry, TRUE, text ? text : "");
-    g_free(text);
-  }
+  for (const std::string &text : stored_texts(gentry)) push_item(gentry, TRUE, text.c_str());
   gentry->items = g_list_reverse(gentry->items);
   rebuild_list(gentry);
-  vorla_config_pop_prefix();
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -312,3 +313,27 @@ TEST_F(EntryTest, AFreshProcessReadsAndExtendsTheSameHistory) {
 }
 
 }  // namespace
+
+// Two entries of one history, open at once: each was made before the other
+// saved, and the one saved last keeps what the first one added.
+TEST_F(EntryTest, TwoOpenAtOnceNeitherSaveLosesTheOthersTexts) {
+  store("both", {{"0", "old"}});
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *box = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  GtkWidget *first = vorla_entry_new("both");
+  GtkWidget *second = vorla_entry_new("both");
+  gtk_box_pack_start(GTK_BOX(box), first, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), second, FALSE, FALSE, 0);
+  vorla_entry_prepend_history(VORLA_ENTRY(first), TRUE, "from the first");
+  vorla_entry_prepend_history(VORLA_ENTRY(second), TRUE, "from the second");
+  gtk_widget_destroy(first);
+  gtk_widget_destroy(second);
+  close_window();
+
+  Texts saved = stored("both");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.front(), "from the second");
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (Texts{"from the first", "from the second", "old"}));
+}
