@@ -287,6 +287,11 @@ TEST_F(CookieDir, ARewriteIsNeverSeenHalfDone) {
   } reaper{writer};
   int status = 0;
   ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+    reaper.running = false;
+    close(fd);
+    GTEST_SKIP() << "this system lets no process trace its child";
+  }
   ASSERT_TRUE(WIFSTOPPED(status));
   int stops = 0;
   std::set<std::string> seen;
