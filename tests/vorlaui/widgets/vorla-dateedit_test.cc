@@ -152,6 +152,18 @@ void expect_read_back(VorlaDateEdit *gde, const std::vector<LocalTime> &times) {
   }
 }
 
+// Of the hour that comes twice when summer time ends, the one set is the
+// one read back.
+TEST_F(DateEditTest, TheHourThatComesTwiceReadsBackAsTheOneSet) {
+  make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
+  expect_read_back(gde_, {
+                             {"Europe/Berlin", 2026, 10, 25, 2, 30, 1},  // the first 02:30
+                             {"Europe/Berlin", 2026, 10, 25, 2, 30, 0},  // the second
+                             {"America/New_York", 2026, 11, 1, 1, 45, 1},
+                             {"America/New_York", 2026, 11, 1, 1, 45, 0},
+                         });
+}
+
 // Years of three and four digits are the years they say, before 1900 too.
 TEST_F(DateEditTest, DatesBefore1900AndAfter2038ReadBackTheSame) {
   make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
