@@ -90,9 +90,26 @@ void refresh(GtkClock *clock) {
   gtk_label_set_text(GTK_LABEL(clock), vorla::utf8_text(text).c_str());
 }
 
+gboolean minute_reached(gpointer data);
+void wait_for_minute(GtkClock *clock);
+
+// A wall clock that ticks whole minutes and finds itself off the full
+// minute (the time of day was set, or the machine slept) waits for the
+// next full minute again, as it did when it was made.
 gboolean tick(gpointer data) {
-  refresh(GTK_CLOCK(data));
-  return TRUE;
+  GtkClock *clock = GTK_CLOCK(data);
+  if (clock->type != GTK_CLOCK_REALTIME) {
+    refresh(clock);
+    return TRUE;
+  }
+  vorla::Held held(clock);
+  refresh(clock);
+  if (vorla::destroyed(GTK_OBJECT(clock))) return FALSE;
+  unsigned interval = clock->update_interval;
+  if (interval == 0 || interval % kMinute != 0 || clock->tm->tm_sec == 0) return TRUE;
+  clock->timer = kNoTimer;  // this timeout ends by returning FALSE
+  wait_for_minute(clock);
+  return FALSE;
 }
 
 // An interval longer than a timeout can wait in milliseconds waits the
@@ -113,8 +130,14 @@ void remove_timer(GtkClock *clock) {
   vorla::time_source().remove_timeout(id);
 }
 
-// The wall clock's first timeout ends at the next full minute; from there
-// it ticks at its interval.
+// The wall clock's first timeout ends at the next full minute of the
+// time of day its broken-down time holds; from there it ticks at its
+// interval.
+void wait_for_minute(GtkClock *clock) {
+  guint to_next_minute = (kMinute - guint(clock->tm->tm_sec)) * 1000;
+  clock->timer = gint(vorla::time_source().add_timeout(to_next_minute, minute_reached, clock));
+}
+
 gboolean minute_reached(gpointer data) {
   GtkClock *clock = GTK_CLOCK(data);
   // A handler of the label's text may destroy the clock: one that is gone
@@ -190,8 +213,7 @@ GtkWidget *gtk_clock_new(GtkClockType type) {
     clock->fmt = g_strdup("%H:%M");
     clock->update_interval = kMinute;
     localtime_r(&clock->seconds, clock->tm);
-    guint to_next_minute = (kMinute - guint(clock->tm->tm_sec)) * 1000;
-    clock->timer = gint(vorla::time_source().add_timeout(to_next_minute, minute_reached, clock));
+    wait_for_minute(clock);
   } else {
     clock->fmt = g_strdup("%H:%M:%S");
     clock->update_interval = 1;

@@ -189,6 +189,36 @@ TEST_F(ClockTest, WallClockTicksAtTheFullMinuteThenEveryMinute) {
   EXPECT_EQ(text(c), "12:36");
 }
 
+// The time of day set on or back (or a machine waking from sleep) puts
+// the wall clock's ticks off the full minute: the tick that finds itself
+// off waits for the next full minute again, and from there ticks on the
+// minute as before.
+TEST_F(ClockTest, WallClockSetOffTheMinuteTicksOnTheMinuteAgain) {
+  auto shown_now = [this] {
+    time_t now = time_.now();
+    struct tm tm;
+    gmtime_r(&now, &tm);
+    char text[16];
+    strftime(text, sizeof text, "%H:%M", &tm);
+    return std::string(text);
+  };
+  for (time_t step : {time_t(30), time_t(-30), time_t(3600 + 45)}) {
+    SCOPED_TRACE(step);
+    GtkClock *c = clock(GTK_CLOCK_REALTIME);
+    time_.advance(60 - time_.now() % 60);  // the first full minute
+    time_.step_wall_clock(step);
+    time_.advance(60);  // the tick that finds itself off the minute
+    EXPECT_EQ(text(c), shown_now());
+    for (int minute = 0; minute < 3; ++minute) {
+      time_.advance(60 - time_.now() % 60);
+      EXPECT_EQ(text(c), shown_now()) << "at the full minute " << minute;
+      EXPECT_EQ(time_.timeouts().size(), 1u);
+    }
+    EXPECT_EQ(time_.last_interval(), 60000u);
+    gtk_widget_destroy(GTK_WIDGET(c));
+  }
+}
+
 TEST_F(ClockTest, ShorterIntervalTakesEffectAtOnceLongerOneAtTheNextStart) {
   GtkClock *c = clock(GTK_CLOCK_INCREASING);
   gtk_clock_set_update_interval(c, 10);
