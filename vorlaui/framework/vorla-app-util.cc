@@ -184,21 +184,31 @@ struct Flash {
   gulong destroy_id;
 };
 
+// The window's flash that is up, if any: a new flash takes its place, so
+// that the earlier one's end does not cut the new one short.
+constexpr char kFlashKey[] = "vorla-app-flash";
+
+void forget_flash(Flash *f) {
+  g_signal_handler_disconnect(f->app, f->destroy_id);
+  g_object_set_data(G_OBJECT(f->app), kFlashKey, nullptr);
+  delete f;
+}
+
 gboolean flash_over(gpointer p) {
   GdkLock lock;
   auto *f = static_cast<Flash *>(p);
   // The status bar may have gone (or been replaced) meanwhile.
   if (VorlaAppBar *bar = appbar_of(f->app)) vorla_appbar_refresh(bar);
-  g_signal_handler_disconnect(f->app, f->destroy_id);
-  delete f;
+  forget_flash(f);
   return FALSE;
 }
 
-void flash_window_destroyed(GtkWidget *, Flash *f) {
+void end_flash(Flash *f) {
   g_source_remove(f->timeout_id);
-  g_signal_handler_disconnect(f->app, f->destroy_id);
-  delete f;
+  forget_flash(f);
 }
+
+void flash_window_destroyed(GtkWidget *, Flash *f) { end_flash(f); }
 
 GtkWidget *question_dialog(VorlaApp *app, const gchar *question, bool ok_cancel, bool modal,
                            VorlaReplyCallback callback, gpointer data) {
@@ -375,7 +385,10 @@ void vorla_app_flash(VorlaApp *app, const gchar *flash) try {
   vorla_return_if_fail(VORLA_IS_APPBAR(app->statusbar));
   if (!bar_has_status(app)) return;
   vorla_appbar_set_status(VORLA_APPBAR(app->statusbar), flash);
+  if (auto *earlier = static_cast<Flash *>(g_object_get_data(G_OBJECT(app), kFlashKey)))
+    end_flash(earlier);
   auto *f = new Flash{app, 0, 0};
+  g_object_set_data(G_OBJECT(app), kFlashKey, f);
   f->timeout_id = gtk_timeout_add(kFlashMs, flash_over, f);
   f->destroy_id = g_signal_connect(app, "destroy", G_CALLBACK(flash_window_destroyed), f);
 } catch (...) {

@@ -16,8 +16,10 @@
 
 namespace vorla_dateedit {
 
-// Years written with fewer digits count from 1900 (99 is 1999).
+// Years written with one or two digits count from 1900 (99 is 1999);
+// longer ones are the years they say, 1850 as well as 2024.
 constexpr int kFirstFullYear = 1900;
+constexpr int kMostShortYearDigits = 2;
 
 struct Date {
   int month, day, year;  // month 1 to 12, the full year
@@ -27,8 +29,11 @@ struct Date {
 // of fallback (today, as a rule).
 inline Date parse_date(const char *text, const Date &fallback) {
   Date d = fallback;
-  sscanf(text, "%d/%d/%d", &d.month, &d.day, &d.year);
-  if (d.year < kFirstFullYear) d.year += kFirstFullYear;
+  int start = -1, end = -1;
+  sscanf(text, "%d/%d/ %n%d%n", &d.month, &d.day, &start, &d.year, &end);
+  if (end < 0) return d;  // the year is the fallback's, a full one
+  int digits = end - start - (text[start] == '-' || text[start] == '+');
+  if (digits <= kMostShortYearDigits) d.year += kFirstFullYear;
   return d;
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <limits>
+#include <utility>
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
@@ -22,6 +23,20 @@ constexpr unsigned kMinute = 60;
 GtkLabelClass *parent_class = nullptr;
 
 time_t now() { return vorla::time_source().now(); }
+
+constexpr gint64 kMicroseconds = 1000000;
+
+// Elapsed and remaining seconds are measured on the monotonic clock, so
+// that setting the time of day changes neither: the stopwatch's moment of
+// zero and the countdown's target, in microseconds on that clock. The
+// seconds field keeps the same moment as a time of day for callers.
+constexpr char kReferenceKey[] = "gtk-clock-monotonic-reference";
+
+gint64 &reference(GtkClock *clock) {
+  return *static_cast<gint64 *>(g_object_get_data(G_OBJECT(clock), kReferenceKey));
+}
+
+gint64 monotonic_now() { return vorla::time_source().monotonic_us(); }
 
 // The clock's sums of the time of day and a caller's value stop at the
 // ends of the time range instead of overflowing.
@@ -46,12 +61,17 @@ bool running(const GtkClock *clock) { return clock->timer != kNoTimer; }
 // day. A countdown whose target has passed shows zero while it runs on,
 // and so does a stopwatch set to a negative value; a value beyond the
 // most hours the broken-down time holds shows those.
-time_t shown_value(const GtkClock *clock) {
-  switch (clock->type) {
-    case GTK_CLOCK_INCREASING: return CLAMP(difference(now(), clock->seconds), 0, kMostShown);
-    case GTK_CLOCK_DECREASING: return CLAMP(difference(clock->seconds, now()), 0, kMostShown);
-    default: return now();
-  }
+// The seconds from the reference to now (stopwatch) or from now to the
+// reference (countdown).
+time_t measured(GtkClock *clock) {
+  gint64 from = reference(clock), to = monotonic_now();
+  if (clock->type == GTK_CLOCK_DECREASING) std::swap(from, to);
+  return difference(to, from) / kMicroseconds;
+}
+
+time_t shown_value(GtkClock *clock) {
+  if (clock->type == GTK_CLOCK_REALTIME) return now();
+  return CLAMP(measured(clock), 0, kMostShown);
 }
 
 void refresh(GtkClock *clock) {
@@ -70,9 +90,26 @@ void refresh(GtkClock *clock) {
   gtk_label_set_text(GTK_LABEL(clock), vorla::utf8_text(text).c_str());
 }
 
+gboolean minute_reached(gpointer data);
+void wait_for_minute(GtkClock *clock);
+
+// A wall clock that ticks whole minutes and finds itself off the full
+// minute (the time of day was set, or the machine slept) waits for the
+// next full minute again, as it did when it was made.
 gboolean tick(gpointer data) {
-  refresh(GTK_CLOCK(data));
-  return TRUE;
+  GtkClock *clock = GTK_CLOCK(data);
+  if (clock->type != GTK_CLOCK_REALTIME) {
+    refresh(clock);
+    return TRUE;
+  }
+  vorla::Held held(clock);
+  refresh(clock);
+  if (vorla::destroyed(GTK_OBJECT(clock))) return FALSE;
+  unsigned interval = clock->update_interval;
+  if (interval == 0 || interval % kMinute != 0 || clock->tm->tm_sec == 0) return TRUE;
+  clock->timer = kNoTimer;  // this timeout ends by returning FALSE
+  wait_for_minute(clock);
+  return FALSE;
 }
 
 // An interval longer than a timeout can wait in milliseconds waits the
@@ -93,8 +130,14 @@ void remove_timer(GtkClock *clock) {
   vorla::time_source().remove_timeout(id);
 }
 
-// The wall clock's first timeout ends at the next full minute; from there
-// it ticks at its interval.
+// The wall clock's first timeout ends at the next full minute of the
+// time of day its broken-down time holds; from there it ticks at its
+// interval.
+void wait_for_minute(GtkClock *clock) {
+  guint to_next_minute = (kMinute - guint(clock->tm->tm_sec)) * 1000;
+  clock->timer = gint(vorla::time_source().add_timeout(to_next_minute, minute_reached, clock));
+}
+
 gboolean minute_reached(gpointer data) {
   GtkClock *clock = GTK_CLOCK(data);
   // A handler of the label's text may destroy the clock: one that is gone
@@ -131,6 +174,8 @@ void gtk_clock_init(GtkClock *clock) {
   clock->timer = kNoTimer;
   clock->update_interval = 1;
   clock->seconds = now();
+  g_object_set_data_full(G_OBJECT(clock), kReferenceKey, g_new0(gint64, 1), g_free);
+  reference(clock) = monotonic_now();
   clock->stopped = 0;
   clock->fmt = nullptr;
   clock->tm = nullptr;
@@ -168,8 +213,7 @@ GtkWidget *gtk_clock_new(GtkClockType type) {
     clock->fmt = g_strdup("%H:%M");
     clock->update_interval = kMinute;
     localtime_r(&clock->seconds, clock->tm);
-    guint to_next_minute = (kMinute - guint(clock->tm->tm_sec)) * 1000;
-    clock->timer = gint(vorla::time_source().add_timeout(to_next_minute, minute_reached, clock));
+    wait_for_minute(clock);
   } else {
     clock->fmt = g_strdup("%H:%M:%S");
     clock->update_interval = 1;
@@ -187,10 +231,18 @@ void gtk_clock_set_format(GtkClock *clock, const gchar *fmt) {
 
 void gtk_clock_set_seconds(GtkClock *clock, time_t seconds) {
   vorla_return_if_fail(clock != NULL);
-  if (clock->type == GTK_CLOCK_INCREASING)
+  // A value beyond what the monotonic clock counts in microseconds puts
+  // the reference at that clock's end.
+  gint64 us;
+  if (__builtin_mul_overflow(gint64(seconds), kMicroseconds, &us))
+    us = seconds < 0 ? G_MININT64 : G_MAXINT64;
+  if (clock->type == GTK_CLOCK_INCREASING) {
     clock->seconds = difference(now(), seconds);
-  else if (clock->type == GTK_CLOCK_DECREASING)
+    reference(clock) = difference(monotonic_now(), us);
+  } else if (clock->type == GTK_CLOCK_DECREASING) {
     clock->seconds = sum(now(), seconds);
+    reference(clock) = sum(monotonic_now(), us);
+  }
   if (!running(clock)) clock->stopped = seconds;
   refresh(clock);
 }
@@ -218,7 +270,6 @@ void gtk_clock_start(GtkClock *clock) {
 void gtk_clock_stop(GtkClock *clock) {
   vorla_return_if_fail(clock != NULL);
   if (!running(clock) || clock->type == GTK_CLOCK_REALTIME) return;
-  clock->stopped = clock->type == GTK_CLOCK_INCREASING ? difference(now(), clock->seconds)
-                                                       : difference(clock->seconds, now());
+  clock->stopped = measured(clock);
   remove_timer(clock);
 }

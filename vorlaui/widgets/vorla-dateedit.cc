@@ -430,6 +430,14 @@ time_t vorla_date_edit_get_date(VorlaDateEdit *gde) try {
   }
   tm.tm_sec = 0;
   tm.tm_isdst = -1;
+  // The texts of an hour that comes twice when summer time ends say
+  // nothing of which one they mean: those of the time set last mean that
+  // one. Any other time is left to the C library.
+  struct tm set;
+  if (localtime_r(&gde->initial_time, &set) && set.tm_year == tm.tm_year &&
+      set.tm_mon == tm.tm_mon && set.tm_mday == tm.tm_mday && set.tm_hour == tm.tm_hour &&
+      set.tm_min == tm.tm_min)
+    tm.tm_isdst = set.tm_isdst;
   return mktime(&tm);
 } catch (...) {
   return vorla::caught(__func__, static_cast<time_t>(-1));

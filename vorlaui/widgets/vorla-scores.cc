@@ -3,9 +3,12 @@
 
 #include "vorla-scores.h"
 
+#include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "vorla-check.h"
 #include "vorla-core-font.h"
@@ -89,6 +92,22 @@ void vorla_scores_finalize(GObject *object) {
   G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
+// The date as ctime writes it, without its newline. ctime gives up on
+// years of five digits and more, which show in the same form; a time the
+// C library cannot place in the calendar shows no date.
+std::string date_text(time_t t) {
+  char date[64];
+  if (ctime_r(&t, date)) return std::string(date, strcspn(date, "\n"));
+  static const char days[][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char months[][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) return std::string();
+  snprintf(date, sizeof date, "%s %s%3d %.2d:%.2d:%.2d %lld", days[tm.tm_wday], months[tm.tm_mon],
+           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900LL);
+  return date;
+}
+
 }  // namespace
 
 GtkWidget *vorla_scores_new(guint row_count, gchar **names, gfloat *scores, time_t *times, guint) {
@@ -111,12 +130,10 @@ GtkWidget *vorla_scores_new(guint row_count, gchar **names, gfloat *scores, time
     // Whole, however wide: a score cut to a few characters would read as
     // another number.
     gchar *score = g_strdup_printf("%5.2f", scores[i]);
-    char date[64];
-    if (!ctime_r(&times[i], date)) date[0] = '\0';
-    date[strcspn(date, "\n")] = '\0';
+    std::string date = date_text(times[i]);
     s->name_labels[i] = shown_label(names[i]);
     s->score_labels[i] = shown_label(score);
-    s->date_labels[i] = shown_label(date);
+    s->date_labels[i] = shown_label(date.c_str());
     g_free(score);
     gtk_table_attach_defaults(table, s->name_labels[i], 0, 1, i + 1, i + 2);
     gtk_table_attach_defaults(table, s->score_labels[i], 1, 2, i + 1, i + 2);

@@ -10,6 +10,8 @@ namespace {
 
 time_t system_now() { return time(nullptr); }
 
+gint64 system_monotonic_us() { return g_get_monotonic_time(); }
+
 // gdk_threads_add_timeout takes GDK's lock around the callback when the
 // application called gdk_threads_init, and is a plain timeout otherwise.
 guint system_add(guint interval_ms, GSourceFunc func, gpointer data) {
@@ -18,7 +20,7 @@ guint system_add(guint interval_ms, GSourceFunc func, gpointer data) {
 
 void system_remove(guint id) { g_source_remove(id); }
 
-const TimeSource system_source = {system_now, system_add, system_remove};
+const TimeSource system_source = {system_now, system_monotonic_us, system_add, system_remove};
 const TimeSource *current = &system_source;
 
 }  // namespace

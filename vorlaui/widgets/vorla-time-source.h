@@ -1,5 +1,5 @@
 // Where the clock, the animator, the dial and the process bar take the time
-// of day and their timeouts from.
+// of day, the measure of intervals and their timeouts from.
 //
 // By default that is the system's clock and GLib's timeouts, each callback
 // run under GDK's global lock when the application initialised threads.
@@ -15,6 +15,9 @@ namespace vorla {
 
 struct TimeSource {
   time_t (*now)();
+  // Microseconds on a clock that setting the time of day does not move,
+  // for measuring intervals.
+  gint64 (*monotonic_us)();
   // A timeout of interval milliseconds; it runs again while func returns
   // TRUE. The id is never 0.
   guint (*add_timeout)(guint interval_ms, GSourceFunc func, gpointer data);

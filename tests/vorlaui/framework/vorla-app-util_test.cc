@@ -54,6 +54,15 @@ class AppUtilTest : public vorla_test::WidgetTest {
     GtkWidget *s = bar()->status;
     return GTK_IS_ENTRY(s) ? gtk_entry_get_text(GTK_ENTRY(s)) : gtk_label_get_text(GTK_LABEL(s));
   }
+  // Runs the main loop until the bar shows its default text again, for at
+  // most five seconds; the milliseconds that took (-1 when it did not).
+  gint64 ms_until_ready() {
+    gint64 start = g_get_monotonic_time();
+    if (!vorla_test::run_until(
+            [](void *t) { return static_cast<AppUtilTest *>(t)->shown() == "Ready"; }, this, 5000))
+      return -1;
+    return (g_get_monotonic_time() - start) / 1000;
+  }
 
  protected:
   void SetUp() override {
@@ -272,10 +281,19 @@ TEST_F(AppUtilTest, WarningFlashesForThreeSecondsEvenOnAPlainBar) {
   VorlaApp *app = new_app(VORLA_PREFERENCES_NEVER);
   EXPECT_EQ(vorla_app_warning(app, "low battery"), nullptr);
   EXPECT_EQ(shown(), "Warning: low battery");
-  gint64 start = g_get_monotonic_time();
-  ASSERT_TRUE(vorla_test::run_until(
-      [](void *t) { return static_cast<AppUtilTest *>(t)->shown() == "Ready"; }, this, 5000));
-  gint64 ms = (g_get_monotonic_time() - start) / 1000;
+  gint64 ms = ms_until_ready();
+  EXPECT_GE(ms, 2900);
+  EXPECT_LT(ms, 4000);
+}
+
+// A flash shown while an earlier one is still up stays its own three
+// seconds: the earlier one's end does not take it away.
+TEST_F(AppUtilTest, ALaterFlashStaysItsThreeSecondsPastAnEarlierOnesEnd) {
+  VorlaApp *app = new_app();
+  vorla_app_flash(app, "first");
+  run_main_loop_for(1500);
+  vorla_app_flash(app, "second");
+  gint64 ms = ms_until_ready();
   EXPECT_GE(ms, 2900);
   EXPECT_LT(ms, 4000);
 }

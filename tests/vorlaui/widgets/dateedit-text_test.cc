@@ -14,7 +14,8 @@ TEST(DateEditText, DatesAreMonthDayYear) {
   } rows[] = {
       {"12/31/99", 12, 31, 1999},  // a short year counts from 1900
       {"1/1/2000", 1, 1, 2000},   {"7/4/1999", 7, 4, 1999},
-      {"2/29/0", 2, 29, 1900},    {"7/4", 7, 4, 2024},  // what is missing is today's
+      {"2/29/0", 2, 29, 1900},    {"7/4", 7, 4, 2024},     // what is missing is today's
+      {"7/4/1850", 7, 4, 1850},   {"1/1/999", 1, 1, 999},  // longer years are full years
       {"", 5, 17, 2024},          {"next week", 5, 17, 2024},
   };
   for (const auto &r : rows) {

@@ -35,7 +35,8 @@ class FakeTime {
   FakeTime(const FakeTime &) = delete;
   FakeTime &operator=(const FakeTime &) = delete;
 
-  time_t now() const { return start_ + time_t(now_ms_ / 1000); }
+  time_t now() const { return start_ + wall_step_ + time_t(now_ms_ / 1000); }
+  gint64 monotonic_us() const { return kMonotonicStart + now_ms_ * 1000; }
   const std::map<guint, Timeout> &timeouts() const { return timeouts_; }
   // The interval of the timeout added last that is still pending; 0 when
   // none is.
@@ -69,9 +70,16 @@ class FakeTime {
     now_ms_ = target;
   }
   void advance(time_t seconds) { advance_ms(gint64(seconds) * 1000); }
+  // Sets the time of day on (or back, for a negative step) by seconds, as
+  // setting the system's clock does: no time passes and no timeout fires.
+  void step_wall_clock(time_t seconds) { wall_step_ += seconds; }
 
  private:
+  // The monotonic clock starts at no particular point, as the system's does.
+  static constexpr gint64 kMonotonicStart = gint64(86400) * 1000000 * 3;
+
   static time_t source_now() { return current_->now(); }
+  static gint64 source_monotonic_us() { return current_->monotonic_us(); }
   static guint source_add(guint interval_ms, GSourceFunc func, gpointer data) {
     guint id = ++current_->next_id_;
     current_->timeouts_[id] = {interval_ms, current_->now_ms_ + interval_ms, func, data};
@@ -83,8 +91,9 @@ class FakeTime {
   }
 
   static inline FakeTime *current_ = nullptr;
-  const vorla::TimeSource source_ = {source_now, source_add, source_remove};
+  const vorla::TimeSource source_ = {source_now, source_monotonic_us, source_add, source_remove};
   time_t start_;
+  time_t wall_step_ = 0;
   gint64 now_ms_ = 0;
   guint next_id_ = 0, last_id_ = 0;
   std::map<guint, Timeout> timeouts_;

@@ -95,6 +95,40 @@ TEST_F(ClockTest, CountdownCountsDownAndKeepsTheRest) {
   EXPECT_NE(c->timer, -1);
 }
 
+// Elapsed and remaining seconds are an interval: setting the time of day
+// on or back while the clock runs or stands changes neither.
+TEST_F(ClockTest, SettingTheTimeOfDayLeavesElapsedAndRemainingTime) {
+  struct Case {
+    GtkClockType type;
+    time_t step;
+    std::string running, stopped, restarted;
+  } cases[] = {
+      {GTK_CLOCK_INCREASING, -3600, "00:00:06", "00:00:08", "00:00:09"},
+      {GTK_CLOCK_INCREASING, 86400, "00:00:06", "00:00:08", "00:00:09"},
+      {GTK_CLOCK_DECREASING, -3600, "00:01:24", "00:01:22", "00:01:21"},
+      {GTK_CLOCK_DECREASING, 86400, "00:01:24", "00:01:22", "00:01:21"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::to_string(k.type) + " stepped " + std::to_string(k.step));
+    GtkClock *c = clock(k.type);
+    if (k.type == GTK_CLOCK_DECREASING) gtk_clock_set_seconds(c, 90);
+    gtk_clock_start(c);
+    time_.advance(5);
+    time_.step_wall_clock(k.step);
+    time_.advance(1);
+    EXPECT_EQ(text(c), k.running);
+    time_.advance(2);
+    gtk_clock_stop(c);
+    EXPECT_EQ(text(c), k.stopped);
+    time_.step_wall_clock(-k.step);
+    gtk_clock_start(c);
+    EXPECT_EQ(text(c), k.stopped);
+    time_.advance(1);
+    EXPECT_EQ(text(c), k.restarted);
+    gtk_clock_stop(c);
+  }
+}
+
 TEST_F(ClockTest, HoursAreNotReducedToDays) {
   GtkClock *c = clock(GTK_CLOCK_INCREASING);
   gtk_clock_set_seconds(c, 30 * 3600);
@@ -153,6 +187,36 @@ TEST_F(ClockTest, WallClockTicksAtTheFullMinuteThenEveryMinute) {
   EXPECT_EQ(text(c), "12:36");
   gtk_clock_set_seconds(c, 5);  // nor does it take a value
   EXPECT_EQ(text(c), "12:36");
+}
+
+// The time of day set on or back (or a machine waking from sleep) puts
+// the wall clock's ticks off the full minute: the tick that finds itself
+// off waits for the next full minute again, and from there ticks on the
+// minute as before.
+TEST_F(ClockTest, WallClockSetOffTheMinuteTicksOnTheMinuteAgain) {
+  auto shown_now = [this] {
+    time_t now = time_.now();
+    struct tm tm;
+    gmtime_r(&now, &tm);
+    char text[16];
+    strftime(text, sizeof text, "%H:%M", &tm);
+    return std::string(text);
+  };
+  for (time_t step : {time_t(30), time_t(-30), time_t(3600 + 45)}) {
+    SCOPED_TRACE(step);
+    GtkClock *c = clock(GTK_CLOCK_REALTIME);
+    time_.advance(60 - time_.now() % 60);  // the first full minute
+    time_.step_wall_clock(step);
+    time_.advance(60);  // the tick that finds itself off the minute
+    EXPECT_EQ(text(c), shown_now());
+    for (int minute = 0; minute < 3; ++minute) {
+      time_.advance(60 - time_.now() % 60);
+      EXPECT_EQ(text(c), shown_now()) << "at the full minute " << minute;
+      EXPECT_EQ(time_.timeouts().size(), 1u);
+    }
+    EXPECT_EQ(time_.last_interval(), 60000u);
+    gtk_widget_destroy(GTK_WIDGET(c));
+  }
 }
 
 TEST_F(ClockTest, ShorterIntervalTakesEffectAtOnceLongerOneAtTheNextStart) {

@@ -19,13 +19,18 @@ using vorla_test::TimeLocale;
 
 namespace {
 
-time_t utc(int year, int month, int day, int hour = 0, int minute = 0) {
+struct tm broken_down(int year, int month, int day, int hour, int minute) {
   struct tm tm = {};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
   tm.tm_mday = day;
   tm.tm_hour = hour;
   tm.tm_min = minute;
+  return tm;
+}
+
+time_t utc(int year, int month, int day, int hour = 0, int minute = 0) {
+  struct tm tm = broken_down(year, month, day, hour, minute);
   return timegm(&tm);
 }
 
@@ -95,6 +100,83 @@ TEST_F(DateEditTest, TwelveHourTimesReadBackAsTheyWere) {
   EXPECT_EQ(text_of(gde_->time_entry), "12:20 AM");
   EXPECT_EQ(vorla_date_edit_get_date(gde_), utc(2024, 3, 9, 0, 20));
   EXPECT_EQ(date_changes_ + time_changes_, 0);  // setting the time says nothing
+}
+
+// A zone with summer time for the scope; the suite's UTC after it.
+struct Zone {
+  explicit Zone(const char *name) {
+    setenv("TZ", name, 1);
+    tzset();
+  }
+  ~Zone() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  Zone(const Zone &) = delete;
+  Zone &operator=(const Zone &) = delete;
+};
+
+// The calendar time of a local time; is_dst picks one of the hour that
+// comes twice in autumn.
+time_t local(int year, int month, int day, int hour, int minute, int is_dst) {
+  struct tm tm = broken_down(year, month, day, hour, minute);
+  tm.tm_isdst = is_dst;
+  return mktime(&tm);
+}
+
+struct LocalTime {
+  const char *zone;
+  int year, month, day, hour, minute, is_dst;
+};
+
+// Each time set in its zone reads back as that time, in the 12- and
+// 24-hour forms, after the application converted other times in between
+// (a winter's and a summer's, which the C library takes as its guess of
+// the zone's offset for the next conversion).
+void expect_read_back(VorlaDateEdit *gde, const std::vector<LocalTime> &times) {
+  for (int flags :
+       {int(VORLA_DATE_EDIT_SHOW_TIME), VORLA_DATE_EDIT_SHOW_TIME | VORLA_DATE_EDIT_24_HR}) {
+    vorla_date_edit_set_flags(gde, VorlaDateEditFlags(flags));
+    for (const LocalTime &c : times) {
+      Zone zone(c.zone);
+      time_t t = local(c.year, c.month, c.day, c.hour, c.minute, c.is_dst);
+      for (int month : {1, 7}) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(t) + " flags " +
+                     std::to_string(flags) + " after month " + std::to_string(month));
+        vorla_date_edit_set_time(gde, t);
+        local(2026, month, 15, 12, 0, -1);
+        EXPECT_EQ(vorla_date_edit_get_date(gde), t)
+            << text_of(gde->date_entry) << " " << text_of(gde->time_entry);
+      }
+    }
+  }
+}
+
+// Of the hour that comes twice when summer time ends, the one set is the
+// one read back.
+TEST_F(DateEditTest, TheHourThatComesTwiceReadsBackAsTheOneSet) {
+  make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
+  expect_read_back(gde_, {
+                             {"Europe/Berlin", 2026, 10, 25, 2, 30, 1},  // the first 02:30
+                             {"Europe/Berlin", 2026, 10, 25, 2, 30, 0},  // the second
+                             {"America/New_York", 2026, 11, 1, 1, 45, 1},
+                             {"America/New_York", 2026, 11, 1, 1, 45, 0},
+                         });
+}
+
+// Years of three and four digits are the years they say, before 1900 too.
+TEST_F(DateEditTest, DatesBefore1900AndAfter2038ReadBackTheSame) {
+  make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
+  expect_read_back(gde_, {
+                             {"America/New_York", 1850, 7, 4, 12, 0, -1},
+                             {"Europe/Berlin", 1899, 12, 31, 0, 0, -1},
+                             {"Europe/Berlin", 1600, 2, 29, 8, 0, -1},
+                             {"Europe/Berlin", 999, 1, 1, 0, 0, -1},
+                             {"Europe/Berlin", 1969, 12, 31, 23, 45, -1},
+                             {"Europe/Berlin", 2026, 3, 29, 3, 0, -1},  // after the skipped hour
+                             {"Europe/Berlin", 2096, 2, 29, 0, 15, -1},
+                             {"America/New_York", 2300, 12, 31, 23, 45, -1},
+                         });
 }
 
 // A handler of the date entry may set another time while a time is being

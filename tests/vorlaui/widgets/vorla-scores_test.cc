@@ -95,6 +95,22 @@ TEST_F(ScoresTest, TableHoldsUserScoreAndDate) {
   EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(s)), 5u);
 }
 
+// Dates show in the local zone, summer time included, before 1970 and
+// after 2038, and in years of five digits, as ctime writes the others.
+TEST_F(ScoresTest, DatesShowInTheLocalZoneInEveryYear) {
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  gchar *names[] = {const_cast<gchar *>("a"), const_cast<gchar *>("b"), const_cast<gchar *>("c"),
+                    const_cast<gchar *>("d")};
+  gfloat points[] = {1, 2, 3, 4};
+  time_t times[] = {-3155673600, 1793511900, 4102444800, 253418443200};
+  const char *shown[] = {"Fri Dec 31 19:03:58 1869", "Sun Nov  1 01:45:00 2026",
+                         "Thu Dec 31 19:00:00 2099", "Wed Jul  5 16:00:00 10000"};
+  dialog_ = vorla_scores_new(4, names, points, times, 0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(text_of(VORLA_SCORES(dialog_)->date_labels[i]), shown[i]) << times[i];
+}
+
 // A score too wide for nine characters is shown whole: cut, it would read
 // as a number ten or a hundred times smaller.
 TEST_F(ScoresTest, LargeScoresAreShownWhole) {
