@@ -503,9 +503,11 @@ void run_put_off(GtkPagrix *html) {
 // GTK gives the work area's window its style's background when it is
 // realized and when its style changes, and a realize copies the shadows
 // from the style: a document shown already gets its background and the
-// shadows made from it back.
+// shadows made from it back. A new style while the work area has no
+// window (taken out, or in a window not realized yet) waits for the
+// realize: the colours are not made there, which would realize the widget.
 void restore_document_look(GtkPagrix *html) {
-  if (!html->initialized) return;
+  if (!html->initialized || !GTK_WIDGET_REALIZED(html->work_area)) return;
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
 }

@@ -73,6 +73,17 @@ inline bool read_up_to(int fd, size_t max, std::string *out) {
   return true;
 }
 
+// Reads the regular file at path, up to max bytes, into *text, opening it
+// as open_regular_file does. False when it cannot be read, with *err the
+// failure's errno, or 0 when what stands at path is no regular file.
+inline bool read_regular_file(const char *path, size_t max, std::string *text, int *err) {
+  errno = 0;
+  Fd fd(open_regular_file(path));
+  if (fd.get() >= 0 && read_up_to(fd.get(), max, text)) return true;
+  *err = errno;
+  return false;
+}
+
 }  // namespace vorla
 
 #endif

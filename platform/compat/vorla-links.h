@@ -70,6 +70,15 @@ inline bool resolve_links(const std::string &path, std::string *target, int *err
   return true;
 }
 
+// Whether writing at path would follow a link that may not be followed on
+// the way; that link is then in *planted.
+inline bool leads_through_planted_link(const std::string &path, std::string *planted) {
+  std::string end;
+  int err = 0;
+  planted->clear();
+  return !resolve_links(path, &end, &err, planted) && !planted->empty();
+}
+
 }  // namespace vorla
 
 #endif

@@ -20,9 +20,8 @@ namespace vorla {
 // A new file gets the mode the umask leaves. A link another user put in a
 // shared folder is not followed, and nothing is written.
 inline gboolean replace_file(const char *path, const gchar *text, gsize length, GError **error) {
-  std::string end, planted;
-  int err = 0;
-  if (!resolve_links(path, &end, &err, &planted) && !planted.empty()) {
+  std::string planted;
+  if (leads_through_planted_link(path, &planted)) {
     g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_ACCES,
                 "it leads through %s, a link of another user in a shared folder", planted.c_str());
     return FALSE;

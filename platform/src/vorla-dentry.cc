@@ -163,10 +163,9 @@ std::string readable_text(const std::string &text) {
 // never hangs the caller, and only up to the size bound. When lenient, the
 // lines GLib cannot read are passed over; otherwise such a file is not read.
 bool load_key_file(GKeyFile *file, const char *path, GKeyFileFlags flags, bool lenient = false) {
-  vorla::Fd fd(vorla::open_regular_file(path));
   std::string text;
-  if (fd.get() < 0 || !vorla::read_up_to(fd.get(), kMaxFileSize + 1, &text) ||
-      text.size() > kMaxFileSize)
+  int err = 0;
+  if (!vorla::read_regular_file(path, kMaxFileSize + 1, &text, &err) || text.size() > kMaxFileSize)
     return false;
   if (g_key_file_load_from_data(file, text.data(), text.size(), flags, nullptr)) return true;
   if (!lenient) return false;

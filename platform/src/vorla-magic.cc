@@ -37,10 +37,8 @@ struct InstalledRules {
 // time, an interrupted call) from one that lasts (no such file, a folder in
 // its place).
 bool read_whole_file(const char *filename, std::string *text, std::string *why, bool *passing) {
-  errno = 0;
-  vorla::Fd fd(vorla::open_regular_file(filename));
-  if (fd.get() >= 0 && vorla::read_up_to(fd.get(), std::string::npos, text)) return true;
-  const int err = errno;
+  int err = 0;
+  if (vorla::read_regular_file(filename, std::string::npos, text, &err)) return true;
   *passing = err == EMFILE || err == ENFILE || err == ENOMEM || err == EINTR || err == EAGAIN;
   *why = err != 0 ? g_strerror(err) : "not a regular file";
   return false;

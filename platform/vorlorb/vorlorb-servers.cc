@@ -2,7 +2,6 @@
 // the user's folder, then of the installation's, in the order of their
 // names; the first description of a server id counts.
 
-#include <errno.h>
 #include <glib.h>
 #include <string.h>
 
@@ -41,11 +40,10 @@ std::vector<std::string> description_files(const std::string &dir) {
 // cannot be read. Only a regular file is read: it is opened without
 // blocking, so that a FIFO or a device in its place never hangs the list.
 bool load_descriptions(GKeyFile *keys, const std::string &file, std::string *why) {
-  errno = 0;
-  vorla::Fd fd(vorla::open_regular_file(file.c_str()));
   std::string text;
-  if (fd.get() < 0 || !vorla::read_up_to(fd.get(), std::string::npos, &text)) {
-    *why = errno != 0 ? g_strerror(errno) : "not a regular file";
+  int err = 0;
+  if (!vorla::read_regular_file(file.c_str(), std::string::npos, &text, &err)) {
+    *why = err != 0 ? g_strerror(err) : "not a regular file";
     return false;
   }
   GError *error = nullptr;

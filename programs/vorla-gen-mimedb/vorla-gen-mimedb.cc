@@ -35,9 +35,8 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   // gets the permissions a newly created file would have.
   // A link another user put in a shared folder (as /tmp) is not followed:
   // it could name any file of this user's.
-  std::string end, planted;
-  int err = 0;
-  if (!vorla::resolve_links(path, &end, &err, &planted) && !planted.empty())
+  std::string planted;
+  if (vorla::leads_through_planted_link(path, &planted))
     return "%s: Can not create the output file %s\n";
   char *old = realpath(path, nullptr);
   struct stat st;

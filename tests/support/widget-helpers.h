@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "screenshot.h"
 #include "x-test.h"
 
 namespace vorla_test {
@@ -86,14 +87,8 @@ inline int differing_pixels(GdkPixbuf *a, GdkPixbuf *b) {
   if (!a || !b || gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
       gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b))
     return -1;
-  int n = 0, na = gdk_pixbuf_get_n_channels(a), nb = gdk_pixbuf_get_n_channels(b);
-  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y)
-    for (int x = 0; x < gdk_pixbuf_get_width(a); ++x) {
-      const guchar *p = gdk_pixbuf_get_pixels(a) + y * gdk_pixbuf_get_rowstride(a) + x * na;
-      const guchar *q = gdk_pixbuf_get_pixels(b) + y * gdk_pixbuf_get_rowstride(b) + x * nb;
-      if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ++n;
-    }
-  return n;
+  int first_x, first_y;
+  return differing_pixels(a, b, 0, &first_x, &first_y);
 }
 
 // Follows an object without holding it: get() is NULL once it is gone.

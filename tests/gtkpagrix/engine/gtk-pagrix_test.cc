@@ -401,6 +401,39 @@ TEST(PagrixWidget, RealizedAgainKeepsOneSetOfContexts) {
   gtk_widget_destroy(other);
 }
 
+// A shown widget taken out of its window, and moved into a window not
+// shown yet, gets new styles on the way (that window's is another), but
+// is realized nowhere, nor is the window, until the window is shown: the
+// application may still set what only an unrealized window takes. Shown,
+// the work area has the document's background.
+TEST(PagrixWidget, MovedIntoAWindowNotShownYetRealizesNothing) {
+  Shown s(300, 200, "<body bgcolor=#ffffff>text</body>");
+  vorla_test::LogCapture log;
+  gtk_rc_parse_string(
+      "style \"unshown-window\" { bg[NORMAL] = \"#304050\" }\n"
+      "widget \"unshown-window.*\" style \"unshown-window\"\n");
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(other, "unshown-window");
+  g_object_ref(s.widget);
+  gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
+  gtk_container_add(GTK_CONTAINER(other), s.widget);
+  g_object_unref(s.widget);
+  Shown::settle();
+  GtkWidget *work_area = s.html->work_area;
+  ASSERT_EQ(0x30u, work_area->style->bg[GTK_STATE_NORMAL].red >> 8);
+  EXPECT_FALSE(GTK_WIDGET_REALIZED(other));
+  EXPECT_FALSE(GTK_WIDGET_REALIZED(work_area));
+  EXPECT_EQ(0u, log.count(G_LOG_LEVEL_CRITICAL));
+  gtk_widget_show_all(other);
+  Shown::settle();
+  ASSERT_TRUE(GTK_WIDGET_REALIZED(work_area));
+  GdkPixbuf *shot = pagrix_test::snapshot(other);
+  ASSERT_NE(nullptr, shot);
+  EXPECT_EQ(0xffffffu, pagrix_test::pixel_at(shot, 150, 150));
+  g_object_unref(shot);
+  gtk_widget_destroy(other);
+}
+
 // Only the first realization ends the freeze the widget is made with: a
 // widget the application froze stays frozen when it moves to another
 // window, and its thaw runs the update.

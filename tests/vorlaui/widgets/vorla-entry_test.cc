@@ -312,8 +312,6 @@ TEST_F(EntryTest, AFreshProcessReadsAndExtendsTheSameHistory) {
   EXPECT_EQ(list_texts(e), (Texts{"from the peer", "/tmp", "/etc/passwd"}));
 }
 
-}  // namespace
-
 // Two entries of one history, open at once: each was made before the other
 // saved, and the one saved last keeps what the first one added.
 TEST_F(EntryTest, TwoOpenAtOnceNeitherSaveLosesTheOthersTexts) {
@@ -337,3 +335,5 @@ TEST_F(EntryTest, TwoOpenAtOnceNeitherSaveLosesTheOthersTexts) {
   std::sort(saved.begin(), saved.end());
   EXPECT_EQ(saved, (Texts{"from the first", "from the second", "old"}));
 }
+
+}  // namespace
