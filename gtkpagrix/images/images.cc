@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -68,11 +70,14 @@ struct SameLocation {
 // The list's images by location, and its last image to append after.
 // The last copy of each image that has copies, where its next copy joins
 // the chain: a document showing one image many times copies it without
-// walking the copies before.
+// walking the copies before. The copies a format left detached, in chain
+// order, which the next format takes over before it copies again: a
+// document formatted again and again keeps as many copies as it shows.
 struct ImageIndex {
   std::unordered_map<std::string, SameLocation> by_url;
   PagrixWidgetImage *tail = nullptr;
   std::unordered_map<const PagrixWidgetImage *, PagrixWidgetImage *> last_copy;
+  std::unordered_map<const PagrixWidgetImage *, std::deque<PagrixWidgetImage *>> detached_copies;
 };
 
 const char kIndexKey[] = "pagrix-image-index";
@@ -229,6 +234,17 @@ PagrixWidgetImage *copyHTMLImage(GtkPagrix *html, PagrixWidgetImage *image, cons
     image->options &= ~guint32(WIMG_DETACHED);
     image->widget = html;
     return image;
+  }
+  // A copy the last format left detached is taken over in its place in
+  // the list and the chain, shown as a new copy would show.
+  auto spare = index_of(html)->detached_copies.find(image);
+  if (spare != index_of(html)->detached_copies.end() && !spare->second.empty()) {
+    PagrixWidgetImage *copy = spare->second.front();
+    spare->second.pop_front();
+    take_state(copy, image);
+    readImageAttributes(copy, attrs);
+    copy->widget = html;
+    return copy;
   }
   PagrixWidgetImage *copy = copyImage(image, attrs);
   copy->widget = html;
@@ -595,6 +611,10 @@ void _PagrixReleaseImage(GtkPagrix *html, PagrixWidgetImage *image) try {
         img->child = image->child;
         previous = img;
       }
+    for (auto &spare : index_of(html)->detached_copies)
+      spare.second.erase(std::remove(spare.second.begin(), spare.second.end(), image),
+                         spare.second.end());
+    index_of(html)->detached_copies.erase(image);
     auto &last_copy = index_of(html)->last_copy;
     last_copy.erase(image);
     if (previous)
@@ -687,10 +707,15 @@ void mark_if_delayed(GtkPagrix *html, PagrixWidgetImage *img) {
 }  // namespace
 
 void _PagrixDetachImages(GtkPagrix *html) {
+  auto &detached_copies = index_of(html)->detached_copies;
+  detached_copies.clear();
   for (PagrixWidgetImage *img = html->images; img; img = img->next) {
     img->owner = nullptr;
     img->options |= WIMG_DETACHED;
     mark_if_delayed(html, img);
+    if (img->options & WIMG_COPY) continue;
+    for (PagrixWidgetImage *copy = img->child; copy; copy = copy->child)
+      detached_copies[img].push_back(copy);
   }
 }
 

@@ -25,14 +25,20 @@ void set_style_property(GtkWidget *widget, const char *klass, const char *proper
     g_object_set_data_full(G_OBJECT(widget), kSettingsKey, settings, free_settings);
   }
   (*settings)[std::string(klass) + "::" + property] = value;
-  // A fresh name for every change: a style once parsed stays in GTK's rc
-  // list, so the newest binding must win by its name alone.
-  static unsigned serial = 0;
-  std::string name = "vorla-style-" + std::to_string(++serial);
-  std::string rc = "style \"" + name + "\" {\n";
-  for (const auto &kv : *settings) rc += "  " + kv.first + " = " + kv.second + "\n";
-  rc += "}\nwidget \"*" + name + "\" style : highest \"" + name + "\"\n";
-  gtk_rc_parse_string(rc.c_str());
+  // A style once parsed stays in GTK's rc store for the life of the
+  // process, and every style lookup walks its bindings: each combination
+  // of settings is parsed once, under a name of its own, and every widget
+  // given that combination takes the name.
+  std::string body;
+  for (const auto &kv : *settings) body += "  " + kv.first + " = " + kv.second + "\n";
+  static auto *parsed = new std::map<std::string, std::string>;  // body -> name
+  std::string &name = (*parsed)[body];
+  if (name.empty()) {
+    name = "vorla-style-" + std::to_string(parsed->size());
+    std::string rc = "style \"" + name + "\" {\n" + body + "}\n";
+    rc += "widget \"*" + name + "\" style : highest \"" + name + "\"\n";
+    gtk_rc_parse_string(rc.c_str());
+  }
   gtk_widget_set_name(widget, name.c_str());
 }
 

@@ -1,7 +1,7 @@
 // Style properties of one widget. GTK 2 made the menu bar's shadow, the
 // toolbar's space size and style and its button relief style properties
 // with no setter; they are given to a single widget through an rc style
-// bound to a name of its own.
+// bound to a widget name, one for each combination of settings.
 #ifndef VORLA_STYLE_PROPS_H
 #define VORLA_STYLE_PROPS_H
 

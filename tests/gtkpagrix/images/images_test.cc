@@ -113,6 +113,29 @@ TEST(DocumentImages, ManyCopiesOfOneImageChainInLinearTime) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
+// Formatting a document again while keeping its images (a setting that
+// only asks for a new layout) takes the kept images over: the image list
+// stays as long as the document has images, however often it happens.
+TEST(DocumentImages, FormattingAgainKeepsTheImageListAsLong) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  std::string doc = "<img src=\"" + png + "\"><img src=\"" + png + "\"><img src=\"" + png + "\">";
+  Shown s(200, 100, doc);
+  ASSERT_EQ(3u, images_of(s.html).size());
+  for (int round = 0; round < 200; round++) {
+    gtk_pagrix_set_outline(s.html, round % 2);
+    ASSERT_EQ(3u, images_of(s.html).size()) << "round " << round;
+  }
+  std::vector<PagrixWidgetImage *> imgs = images_of(s.html);
+  EXPECT_FALSE(imgs[0]->options & (WIMG_COPY | WIMG_DETACHED));
+  for (size_t i = 1; i < imgs.size(); i++) {
+    EXPECT_TRUE(imgs[i]->options & WIMG_COPY) << i;
+    EXPECT_FALSE(imgs[i]->options & WIMG_DETACHED) << i;
+    EXPECT_NE(nullptr, imgs[i]->owner) << i;
+    EXPECT_EQ(imgs[0]->pixmap, imgs[i]->pixmap) << i;
+  }
+}
+
 TEST(DocumentImages, OtherWidthLoadsAgain) {
   TempDir dir;
   std::string png = red_blue_png(dir);
