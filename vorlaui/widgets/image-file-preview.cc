@@ -47,6 +47,13 @@ void row_changed(GtkTreeSelection *, GtkWidget *file_list) { update_frame(file_l
 
 void name_changed(GtkWidget *entry, gpointer) { update_frame(entry); }
 
+bool shows_as_text(const gchar *name) {
+  gchar *text = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
+  bool shown = text != nullptr;
+  g_free(text);
+  return shown;
+}
+
 void give_file(GtkWidget *, GdkDragContext *, GtkSelectionData *selection, guint, guint,
                GtkWidget *file_entry) {
   gchar *path = vorla_file_entry_get_full_path(VORLA_FILE_ENTRY(file_entry), TRUE);
@@ -67,8 +74,13 @@ gchar *dropped_file(GdkDragContext *context, GtkSelectionData *selection, guint 
   gint length = gtk_selection_data_get_length(selection);
   std::string text = data && length > 0 ? std::string(reinterpret_cast<const char *>(data), length)
                                         : std::string();
-  GList *names = vorla_uri_list_extract_filenames(text.c_str());
+  GList *all = vorla_uri_list_extract_filenames(text.c_str());
+  // A name that is no text in the file-name encoding would be cut or
+  // mangled in a text field, and so name another file: it is passed over.
+  GList *names = all;
+  while (names && !shows_as_text(static_cast<const gchar *>(names->data))) names = names->next;
   if (!names) {
+    vorla_uri_list_free_strings(all);
     gtk_drag_finish(context, FALSE, FALSE, time);
     // The drop site's default handling finishes the drop once more after
     // this handler, as done unless the data's length is negative; the
@@ -77,7 +89,7 @@ gchar *dropped_file(GdkDragContext *context, GtkSelectionData *selection, guint 
     return nullptr;
   }
   gchar *first = g_strdup(static_cast<const gchar *>(names->data));
-  vorla_uri_list_free_strings(names);
+  vorla_uri_list_free_strings(all);
   return first;
 }
 

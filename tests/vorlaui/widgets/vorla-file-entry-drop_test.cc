@@ -67,6 +67,29 @@ TEST_F(FileDropTest, ADroppedNameInItsOwnEncodingShowsAsUtf8) {
   g_free(path);
 }
 
+// A name that is no text in the file-name encoding (a byte sequence that
+// ends cut short, or a byte no UTF-8 text holds) cannot be put in the
+// text field without GTK cutting or mangling it, which would name another
+// file: the first name that can be shown is taken instead, and a list of
+// none such fails.
+TEST_F(FileDropTest, ANameThatIsNoTextIsNotTaken) {
+  vorla_test::ScopedEnv utf8_names("G_FILENAME_ENCODING", "UTF-8");
+  struct Case {
+    const char *uris, *text;
+    bool taken;
+  } cases[] = {
+      {"file:///tmp/ab%F0\r\nfile:///tmp/second\r\n", "/tmp/second", true},
+      {"file:///tmp/caf%FF.txt\r\n", "before", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.uris);
+    gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry_)), "before");
+    drag_to_entry(c.uris);
+    EXPECT_EQ(text(), c.text);
+    EXPECT_EQ(source_.succeeded(), c.taken);
+  }
+}
+
 TEST_F(FileDropTest, ADropWithoutLocalFilesChangesNothing) {
   gtk_entry_set_text(GTK_ENTRY(vorla_file_entry_gtk_entry(fentry_)), "before");
   drag_to_entry("http://example.invalid/page.html\r\n");
