@@ -456,14 +456,20 @@ TEST(YvtTermView, ScrollOnOutputReachesTheBottomPastNewLines) {
   EXPECT_EQ(w.row(22), "5");
 }
 
+// Feeds the lines 0 to 59 into a terminal keeping 100 lines: 37 of them
+// go into the scrollback. Gives the scrollback adjustment.
+GtkAdjustment *sixty_numbered_lines(TermWindow *w) {
+  yvt_term_set_scrollback(w->term(), 100);
+  for (int i = 0; i < 60; i++) w->feed(std::to_string(i) + "\r\n");
+  EXPECT_EQ(w->vt()->scrollback_lines, 37);
+  return w->term()->adjustment;
+}
+
 // A smaller scrollback drops the oldest lines; a view scrolled back into
 // them stops at the oldest line that is left.
 TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
   TermWindow w;
-  yvt_term_set_scrollback(w.term(), 100);
-  for (int i = 0; i < 60; i++) w.feed(std::to_string(i) + "\r\n");
-  GtkAdjustment *adj = w.term()->adjustment;
-  ASSERT_EQ(w.vt()->scrollback_lines, 37);
+  GtkAdjustment *adj = sixty_numbered_lines(&w);
   gtk_adjustment_set_value(adj, 7);
   ASSERT_EQ(w.vt()->scrollback_offset, -30);
   yvt_term_set_scrollback(w.term(), 10);
@@ -473,6 +479,27 @@ TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
   // The top row shows the oldest line left: 27 (lines 0 to 26 are gone).
   EXPECT_EQ(yvt_test::line_text(vt_list_index(&w.vt()->scrollback, 0)), "27");
   EXPECT_EQ(w.vt()->scrollback_old, -10);
+}
+
+// A value a caller writes outside the scrollback (below its top or past
+// its bottom) shows the line it is nearest to, and the adjustment is put
+// back there.
+TEST(YvtTermView, AValueOutsideTheScrollbackShowsItsNearestEnd) {
+  const struct {
+    double value;
+    int offset;
+    double value_after;
+  } cases[] = {{-5, -37, 0}, {-1e12, -37, 0}, {100, 0, 37}, {1e12, 0, 37}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    TermWindow w;
+    GtkAdjustment *adj = sixty_numbered_lines(&w);
+    gtk_adjustment_set_value(adj, 10);
+    adj->value = c.value;
+    gtk_adjustment_value_changed(adj);
+    EXPECT_EQ(w.vt()->scrollback_offset, c.offset);
+    EXPECT_EQ(adj->value, c.value_after);
+  }
 }
 
 TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {
