@@ -978,6 +978,28 @@ TEST(Scrolling, MovingTheAdjustmentScrollsTheDocument) {
   EXPECT_EQ(2, told);
 }
 
+// A value a caller writes into the adjustment outside the document (above
+// its top, past its end, beyond any int) scrolls to the nearest end, and
+// the adjustment is put back there.
+TEST(Scrolling, AValueOutsideTheDocumentScrollsToItsNearestEnd) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  const int end = int(h->vadj->upper) - int(h->vadj->page_size);
+  const struct {
+    double value;
+    int scrolled;
+  } cases[] = {{-50, 0}, {-1e12, 0}, {end + 500.0, end}, {1e12, end}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    gtk_adjustment_set_value(h->vadj, 100);
+    ASSERT_EQ(100, h->scroll_y);
+    h->vadj->value = c.value;
+    gtk_adjustment_value_changed(h->vadj);
+    EXPECT_EQ(c.scrolled, h->scroll_y);
+    EXPECT_EQ(c.scrolled, h->vadj->value);
+  }
+}
+
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
 
 // The widget tells the adjustment's other users of a scroll it makes; one
