@@ -4,6 +4,7 @@
 // gtest comes before Xlib, whose macros clash with its names.
 #include "screenshot.h"
 #include "widget-fixture.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 
 #include <X11/Xatom.h>
@@ -485,21 +486,10 @@ TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
 // its bottom) shows the line it is nearest to, and the adjustment is put
 // back there.
 TEST(YvtTermView, AValueOutsideTheScrollbackShowsItsNearestEnd) {
-  const struct {
-    double value;
-    int offset;
-    double value_after;
-  } cases[] = {{-5, -37, 0}, {-1e12, -37, 0}, {100, 0, 37}, {1e12, 0, 37}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.value);
-    TermWindow w;
-    GtkAdjustment *adj = sixty_numbered_lines(&w);
-    gtk_adjustment_set_value(adj, 10);
-    adj->value = c.value;
-    gtk_adjustment_value_changed(adj);
-    EXPECT_EQ(w.vt()->scrollback_offset, c.offset);
-    EXPECT_EQ(adj->value, c.value_after);
-  }
+  TermWindow w;
+  GtkAdjustment *adj = sixty_numbered_lines(&w);
+  vorla_test::expect_values_outside_show_the_nearest_end(
+      adj, 0, 37, [&] { return w.vt()->scrollback_offset + 37; });
 }
 
 TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {

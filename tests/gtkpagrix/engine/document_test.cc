@@ -24,6 +24,7 @@
 #include "pagrix-layout.h"
 #include "pagrix-stringutil.h"
 #include "test-support.h"
+#include "widget-helpers.h"
 
 namespace {
 
@@ -984,20 +985,8 @@ TEST(Scrolling, MovingTheAdjustmentScrollsTheDocument) {
 TEST(Scrolling, AValueOutsideTheDocumentScrollsToItsNearestEnd) {
   Shown s(300, 200, lines(60));
   GtkPagrix *h = s.html;
-  const int end = int(h->vadj->upper) - int(h->vadj->page_size);
-  const struct {
-    double value;
-    int scrolled;
-  } cases[] = {{-50, 0}, {-1e12, 0}, {end + 500.0, end}, {1e12, end}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.value);
-    gtk_adjustment_set_value(h->vadj, 100);
-    ASSERT_EQ(100, h->scroll_y);
-    h->vadj->value = c.value;
-    gtk_adjustment_value_changed(h->vadj);
-    EXPECT_EQ(c.scrolled, h->scroll_y);
-    EXPECT_EQ(c.scrolled, h->vadj->value);
-  }
+  vorla_test::expect_values_outside_show_the_nearest_end(
+      h->vadj, 0, int(h->vadj->upper) - int(h->vadj->page_size), [h] { return h->scroll_y; });
 }
 
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }
