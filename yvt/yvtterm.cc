@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "vorla-check.h"
@@ -201,9 +202,15 @@ gboolean on_child_death(GIOChannel *, GIOCondition, gpointer data) {
 void on_adjustment_changed(GtkAdjustment *adjustment, gpointer data) {
   YvtTerm *term = YVT_TERM(data);
   VtTerminalState *vt = &term->vx->vt;
-  vt->scrollback_offset = -std::max(0, vt->scrollback_lines - static_cast<int>(adjustment->value));
+  // A value a caller wrote outside the scrollback (or beyond any int)
+  // shows the end it is nearest to, and the adjustment is put back there.
+  double lines = vt->scrollback_lines;
+  double top =
+      std::isnan(adjustment->value) ? 0 : std::min(std::max(adjustment->value, 0.0), lines);
+  vt->scrollback_offset = -(vt->scrollback_lines - static_cast<int>(top));
   vt_update(term->vx, 2);
   yvt_term_follow_selection_scroll(term);
+  if (!(adjustment->value >= 0 && adjustment->value <= lines)) yvt_term_update_adjustment(term);
 }
 
 void draw_shadow(YvtTerm *term) {

@@ -63,6 +63,14 @@ void place(GtkWidget *child, int x, int y, int width, int height) {
   gtk_widget_size_allocate(child, &a);
 }
 
+// The position an adjustment's value asks for, within the document: a
+// value a caller wrote above its top or past its end (or beyond any int)
+// goes to the nearest end, where the scroll then puts the adjustment back.
+int position_in(const GtkAdjustment *adj) {
+  double end = std::min(std::max(adj->upper - adj->page_size, 0.0), double(G_MAXINT));
+  return adj->value >= 0 ? int(std::min(adj->value, end)) : 0;
+}
+
 bool element_contains(const PagrixObjectElement *el, int y) {
   return el->y <= y && y < ElementBottom(el);
 }
@@ -192,12 +200,12 @@ void CheckScrollBars(GtkPagrix *html) {
 
 void ScrollCBHorizontal(GtkAdjustment *adjustment, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
-  _PagrixMoveToPos(html->hsb, html, int(adjustment->value));
+  _PagrixMoveToPos(html->hsb, html, position_in(adjustment));
 }
 
 void ScrollCBVertical(GtkAdjustment *adjustment, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
-  _PagrixMoveToPos(html->vsb, html, int(adjustment->value));
+  _PagrixMoveToPos(html->vsb, html, position_in(adjustment));
 }
 
 void _PagrixMoveToPos(GtkWidget *scrollbar, GtkPagrix *html, int value) {

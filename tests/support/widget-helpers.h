@@ -142,6 +142,26 @@ inline guint32 pixel_of(GdkDrawable *drawable, GdkColormap *colormap, int x, int
   return rgb;
 }
 
+// Writes values a caller may put straight into a scroll adjustment outside
+// the range its widget shows (before the first place, past the last, beyond
+// any int) and announces each: the widget shows the nearest end, which
+// `shown` reads back, and the adjustment is put back there.
+inline void expect_values_outside_show_the_nearest_end(GtkAdjustment *adj, int first, int last,
+                                                       const std::function<int()> &shown) {
+  const struct {
+    double value;
+    int end;
+  } cases[] = {{first - 50.0, first}, {-1e12, first}, {last + 500.0, last}, {1e12, last}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    gtk_adjustment_set_value(adj, (first + last) / 2);
+    adj->value = c.value;
+    gtk_adjustment_value_changed(adj);
+    EXPECT_EQ(shown(), c.end);
+    EXPECT_EQ(adj->value, c.end);
+  }
+}
+
 }  // namespace vorla_test
 
 #endif

@@ -4,6 +4,7 @@
 // gtest comes before Xlib, whose macros clash with its names.
 #include "screenshot.h"
 #include "widget-fixture.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 
 #include <X11/Xatom.h>
@@ -456,14 +457,20 @@ TEST(YvtTermView, ScrollOnOutputReachesTheBottomPastNewLines) {
   EXPECT_EQ(w.row(22), "5");
 }
 
+// Feeds the lines 0 to 59 into a terminal keeping 100 lines: 37 of them
+// go into the scrollback. Gives the scrollback adjustment.
+GtkAdjustment *sixty_numbered_lines(TermWindow *w) {
+  yvt_term_set_scrollback(w->term(), 100);
+  for (int i = 0; i < 60; i++) w->feed(std::to_string(i) + "\r\n");
+  EXPECT_EQ(w->vt()->scrollback_lines, 37);
+  return w->term()->adjustment;
+}
+
 // A smaller scrollback drops the oldest lines; a view scrolled back into
 // them stops at the oldest line that is left.
 TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
   TermWindow w;
-  yvt_term_set_scrollback(w.term(), 100);
-  for (int i = 0; i < 60; i++) w.feed(std::to_string(i) + "\r\n");
-  GtkAdjustment *adj = w.term()->adjustment;
-  ASSERT_EQ(w.vt()->scrollback_lines, 37);
+  GtkAdjustment *adj = sixty_numbered_lines(&w);
   gtk_adjustment_set_value(adj, 7);
   ASSERT_EQ(w.vt()->scrollback_offset, -30);
   yvt_term_set_scrollback(w.term(), 10);
@@ -473,6 +480,16 @@ TEST(YvtTermView, SmallerScrollbackKeepsTheViewInsideIt) {
   // The top row shows the oldest line left: 27 (lines 0 to 26 are gone).
   EXPECT_EQ(yvt_test::line_text(vt_list_index(&w.vt()->scrollback, 0)), "27");
   EXPECT_EQ(w.vt()->scrollback_old, -10);
+}
+
+// A value a caller writes outside the scrollback (below its top or past
+// its bottom) shows the line it is nearest to, and the adjustment is put
+// back there.
+TEST(YvtTermView, AValueOutsideTheScrollbackShowsItsNearestEnd) {
+  TermWindow w;
+  GtkAdjustment *adj = sixty_numbered_lines(&w);
+  vorla_test::expect_values_outside_show_the_nearest_end(
+      adj, 0, 37, [&] { return w.vt()->scrollback_offset + 37; });
 }
 
 TEST(YvtTermView, GetBufferTakesARegionAndKeepsTheSelection) {

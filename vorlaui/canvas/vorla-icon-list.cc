@@ -515,8 +515,16 @@ void own_image(Icon *icon, GdkImlibImage *im) {
 // ---------------------------------------------------------------------------
 // Adjustments
 
+// A value a caller wrote above the first line or past the last (or beyond
+// any int) shows the nearest end, and the adjustment is put back there;
+// its "changed" brings the handler back with the value in range.
 void vadjustment_moved(GtkAdjustment *adj, gpointer data) {
-  vorla_canvas_scroll_to(VORLA_CANVAS(data), 0, static_cast<int>(adj->value));
+  double end = std::min(std::max(adj->upper - adj->page_size, adj->lower), double(G_MAXINT));
+  double value = adj->value >= adj->lower ? std::min(adj->value, end) : adj->lower;
+  vorla_canvas_scroll_to(VORLA_CANVAS(data), 0, static_cast<int>(std::max(value, 0.0)));
+  if (value == adj->value) return;
+  adj->value = value;
+  gtk_adjustment_changed(adj);
 }
 
 void gil_set_if(VorlaIconList *gil, int *field, int value) {

@@ -139,8 +139,10 @@ void emit_value_changed(GtkDial *dial) {
 bool update(GtkDial *dial) {
   GtkAdjustment *adj = dial->adjustment;
   // A value that is no number lies nowhere on the scale: it goes to the
-  // lower bound. Kept, it would differ from itself at every update.
-  double value = std::isnan(adj->value) ? adj->lower : CLAMP(adj->value, adj->lower, adj->upper);
+  // lower bound. Kept, it would differ from itself at every update. Bounds
+  // the wrong way round hold no value: the lower one wins, as in GTK's own
+  // setter, so that the value put back stays put.
+  double value = std::isnan(adj->value) ? adj->lower : MAX(MIN(adj->value, adj->upper), adj->lower);
   if (value != adj->value) {
     vorla::Held keep_dial(dial), keep_adjustment(adj);
     adj->value = value;

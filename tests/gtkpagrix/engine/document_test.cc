@@ -24,6 +24,7 @@
 #include "pagrix-layout.h"
 #include "pagrix-stringutil.h"
 #include "test-support.h"
+#include "widget-helpers.h"
 
 namespace {
 
@@ -976,6 +977,16 @@ TEST(Scrolling, MovingTheAdjustmentScrollsTheDocument) {
     EXPECT_EQ(value, int(h->vadj->value));
   }
   EXPECT_EQ(2, told);
+}
+
+// A value a caller writes into the adjustment outside the document (above
+// its top, past its end, beyond any int) scrolls to the nearest end, and
+// the adjustment is put back there.
+TEST(Scrolling, AValueOutsideTheDocumentScrollsToItsNearestEnd) {
+  Shown s(300, 200, lines(60));
+  GtkPagrix *h = s.html;
+  vorla_test::expect_values_outside_show_the_nearest_end(
+      h->vadj, 0, int(h->vadj->upper) - int(h->vadj->page_size), [h] { return h->scroll_y; });
 }
 
 void note_gone(gpointer data, GObject *) { ++*static_cast<int *>(data); }

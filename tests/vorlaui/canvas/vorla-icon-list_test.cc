@@ -16,6 +16,7 @@
 #include "canvas-events.h"
 #include "icon-list-fixture.h"
 #include "test-support.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 
 namespace {
@@ -123,6 +124,22 @@ TEST(IconList, ScrollRangeCoversAllLines) {
   // A new layout keeps the place the list shows.
   w.add(1);
   EXPECT_EQ(adj->value, 100);
+}
+
+// A value a caller writes into the adjustment above the first line or past
+// the last (or beyond any int) shows the nearest end, and the adjustment
+// is put back there.
+TEST(IconList, AValueOutsideTheLinesShowsTheirNearestEnd) {
+  ListWindow w;
+  w.add(40);
+  GtkAdjustment *adj = w.gil()->vadjustment;
+  ASSERT_GT(adj->upper, adj->page_size);
+  vorla_test::expect_values_outside_show_the_nearest_end(
+      adj, 0, int(adj->upper - adj->page_size), [&] {
+        int ox = -1, oy = -1;
+        vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &ox, &oy);
+        return oy;
+      });
 }
 
 void count_notify(GObject *, GParamSpec *, gpointer n) { ++*static_cast<int *>(n); }

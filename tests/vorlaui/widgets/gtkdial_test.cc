@@ -150,6 +150,30 @@ TEST_F(DialTest, BoundsAndValuesBeyondTheNumbersKeepThePointerOnTheScale) {
   }
 }
 
+// An adjustment whose lower bound lies above its upper one has no value
+// between them: the dial puts its value at the lower bound, as GTK's own
+// setter does, once, and rests there, whether the bounds came so or
+// turned so under it.
+TEST_F(DialTest, BoundsTheWrongWayRoundPutTheValueAtTheLowerBoundOnce) {
+  const struct { double value, lower, upper; } cases[] = {{5, 10, 0}, {-3, 10, 0}, {20, 10, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " in " << c.lower << " .. " << c.upper);
+    GtkAdjustment *adj = percent_adjustment(50);
+    GtkDial *dial = shown_dial(adj, 80, 80);
+    int changed = 0;
+    g_signal_connect(adj, "value_changed", G_CALLBACK(count_value_changed), &changed);
+    adj->value = c.value;
+    adj->lower = c.lower;
+    adj->upper = c.upper;
+    gtk_adjustment_changed(adj);
+    EXPECT_EQ(adj->value, c.lower);
+    EXPECT_LE(changed, 1);
+    EXPECT_NEAR(dial->needle_angle, 7 * G_PI / 6, 1e-5);
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST_F(DialTest, PaintsThePointerAtTheValue) {
   GtkAdjustment *adj = percent_adjustment(0);
   GtkDial *dial = shown_dial(adj);
