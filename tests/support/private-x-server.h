@@ -33,8 +33,10 @@ struct XServerSpec {
   int dpi = 100;
   int depth = 24;
   int visual_class = -1;  // Xvfb's -cc value; -1 leaves the default
+  int second_depth = 0;   // the depth of a second screen; 0 gives none
   bool operator<(const XServerSpec &o) const {
-    return std::tie(dpi, depth, visual_class) < std::tie(o.dpi, o.depth, o.visual_class);
+    return std::tie(dpi, depth, visual_class, second_depth) <
+           std::tie(o.dpi, o.depth, o.visual_class, o.second_depth);
   }
 };
 
@@ -107,6 +109,11 @@ class PrivateXServers {
                                      std::to_string(spec.dpi),
                                      "-fp",
                                      x_font_path()};
+    if (spec.second_depth > 0) {
+      args.push_back("-screen");
+      args.push_back("1");
+      args.push_back("640x480x" + std::to_string(spec.second_depth));
+    }
     if (spec.visual_class >= 0) {
       args.push_back("-cc");
       args.push_back(std::to_string(spec.visual_class));

@@ -7,6 +7,8 @@
 
 #include <gdk/gdkx.h>
 
+#include <vector>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
@@ -50,12 +52,53 @@ void release_window(GtkWidget *widget) {
   widget->window = nullptr;
 }
 
+// The image layer renders for the default screen, and a pixmap of one
+// screen cannot be drawn on another: on another screen the picture and its
+// mask are copied into pixmaps of the widget's own screen and visual.
+// Returns whether the widget is on another screen than the layer's: its
+// picture is then in the widget's own visual.
+bool move_to_widgets_screen(VorlaPixmap *gpixmap) {
+  GtkWidget *widget = GTK_WIDGET(gpixmap);
+  GdkScreen *screen = gtk_widget_get_screen(widget);
+  if (screen == gdk_colormap_get_screen(gdk_imlib_get_colormap())) return false;
+  if (!gpixmap->pixmap || gdk_drawable_get_screen(gpixmap->pixmap) == screen) return true;
+  gint w, h;
+  image_size(gpixmap, &w, &h);
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, gpixmap->pixmap, gdk_imlib_get_colormap(),
+                                               0, 0, 0, 0, w, h);
+  GdkColormap *colormap = gtk_widget_get_colormap(widget);
+  GdkWindow *root = gdk_screen_get_root_window(screen);
+  GdkPixmap *pixmap =
+      gdk_pixmap_new(root, w, h, gdk_visual_get_depth(gdk_colormap_get_visual(colormap)));
+  gdk_drawable_set_colormap(pixmap, colormap);
+  if (pb) {
+    gdk_draw_pixbuf(pixmap, nullptr, pb, 0, 0, 0, 0, w, h, GDK_RGB_DITHER_NORMAL, 0, 0);
+    g_object_unref(pb);
+  }
+  GdkBitmap *mask = nullptr;
+  if (gpixmap->mask) {
+    GdkImage *bits = gdk_drawable_get_image(gpixmap->mask, 0, 0, w, h);
+    const gint row = (w + 7) / 8;
+    std::vector<gchar> data(gsize(row) * gsize(h), 0);
+    for (gint y = 0; bits && y < h; ++y)
+      for (gint x = 0; x < w; ++x)
+        if (gdk_image_get_pixel(bits, x, y)) data[gsize(y) * row + x / 8] |= gchar(1 << (x % 8));
+    if (bits) g_object_unref(bits);
+    mask = gdk_bitmap_create_from_data(root, data.data(), w, h);
+  }
+  free_pixmap_and_mask(gpixmap);
+  gpixmap->pixmap = pixmap;
+  gpixmap->mask = mask;
+  return true;
+}
+
 void setup_window_and_style(VorlaPixmap *gpixmap) {
   GtkWidget *widget = GTK_WIDGET(gpixmap);
   release_window(widget);
+  bool other_screen = move_to_widgets_screen(gpixmap);
   gint w, h;
   image_size(gpixmap, &w, &h);
-  if (visual_is_the_layers(widget)) {
+  if (other_screen || visual_is_the_layers(widget)) {
     gtk_widget_set_has_window(widget, FALSE);
     if (widget->parent)
       widget->window = GDK_WINDOW(g_object_ref(gtk_widget_get_parent_window(widget)));

@@ -49,7 +49,9 @@ struct AboutInfo {
   GdkBitmap *logo_mask = nullptr;
   int logo_width = 0, logo_height = 0;
   int width = 0, height = 0;
-  GdkColor fill = kFill;
+  // Made at the first expose for the box's own window: its screen, depth
+  // and colormap, with the body's fill as its foreground.
+  GdkGC *gc = nullptr;
   Font fonts[kFonts];
 
   ~AboutInfo() {
@@ -57,11 +59,9 @@ struct AboutInfo {
       if (f.desc) pango_font_description_free(f.desc);
     if (logo) g_object_unref(logo);
     if (logo_mask) g_object_unref(logo_mask);
+    if (gc) g_object_unref(gc);
   }
 };
-
-// Shared by every about box of the process, made at the first expose.
-GdkGC *about_gc = nullptr;
 
 void free_info(gpointer info) { delete static_cast<AboutInfo *>(info); }
 
@@ -163,12 +163,12 @@ int lay_out(GtkWidget *area, const AboutInfo *info, bool draw) {
   if (info->logo) {
     if (draw) {
       int x = (W - info->logo_width) / 2;
-      gdk_gc_set_clip_mask(about_gc, info->logo_mask);
-      gdk_gc_set_clip_origin(about_gc, x, 3);
-      gdk_draw_drawable(area->window, about_gc, info->logo, 0, 0, x, 3, info->logo_width,
+      gdk_gc_set_clip_mask(info->gc, info->logo_mask);
+      gdk_gc_set_clip_origin(info->gc, x, 3);
+      gdk_draw_drawable(area->window, info->gc, info->logo, 0, 0, x, 3, info->logo_width,
                         info->logo_height);
-      gdk_gc_set_clip_mask(about_gc, nullptr);
-      gdk_gc_set_clip_origin(about_gc, 0, 0);
+      gdk_gc_set_clip_mask(info->gc, nullptr);
+      gdk_gc_set_clip_origin(info->gc, 0, 0);
     }
     y = info->logo_height + 5;
   }
@@ -183,8 +183,7 @@ int lay_out(GtkWidget *area, const AboutInfo *info, bool draw) {
     y = baseline + f[kTitle].descent + 9;
   }
   if (draw && (info->has_copyright || !info->authors.empty() || info->has_comments)) {
-    gdk_gc_set_foreground(about_gc, &info->fill);
-    gdk_draw_rectangle(area->window, about_gc, TRUE, 2, y, W - 5, H - y - 3);
+    gdk_draw_rectangle(area->window, info->gc, TRUE, 2, y, W - 5, H - y - 3);
   }
   GdkGC *ink = style->black_gc;
 
@@ -226,7 +225,13 @@ int lay_out(GtkWidget *area, const AboutInfo *info, bool draw) {
 gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
   auto *info = static_cast<AboutInfo *>(g_object_get_data(G_OBJECT(box), kInfoKey));
   if (!info || !area->window) return FALSE;
-  if (!about_gc) about_gc = gdk_gc_new(area->window);
+  // A box moved to another screen gets its window there again.
+  if (info->gc && gdk_gc_get_screen(info->gc) != gdk_drawable_get_screen(area->window))
+    vorla::clear(info->gc, g_object_unref);
+  if (!info->gc) {
+    info->gc = gdk_gc_new(area->window);
+    gdk_gc_set_rgb_fg_color(info->gc, &kFill);
+  }
   gdk_window_clear(area->window);
   lay_out(area, info, true);
   return FALSE;
@@ -277,7 +282,6 @@ void vorla_about_construct(VorlaAbout *about, const gchar *title, const gchar *v
 
   auto *info = new AboutInfo;
   take_fonts(area, info);
-  gdk_colormap_alloc_color(gdk_colormap_get_system(), &info->fill, FALSE, TRUE);
   // The application's texts may be in its own encoding; Pango takes
   // UTF-8 only.
   if (title) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "private-x-server.h"
 #include "widget-test.h"
 #include "x-test.h"
 
@@ -388,6 +389,51 @@ TEST_F(PixmapWindowTest, NewImagesInAnOwnWindowKeepTheStyleAttachedOnce) {
   EXPECT_EQ(style->attach_count, attached);
   gtk_widget_unrealize(w);
   EXPECT_EQ(style->attach_count, attached - 1);
+}
+
+// On a second screen of another depth than the default one's, the image,
+// rendered for the default screen, is drawn in that screen's pixels, its
+// transparent parts showing what is behind.
+TEST(PixmapScreenTest, OnAScreenOfAnotherDepthTheImageIsDrawn) {
+  vorla_test::XServerSpec spec;
+  spec.second_depth = 16;
+  GdkDisplay *display = vorla_test::PrivateXServers::get().use(spec);
+  vorla_type_init();
+  GdkScreen *second = gdk_display_get_screen(display, 1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(gdk_visual_get_depth(gdk_screen_get_system_visual(second)), 16);
+  ASSERT_EQ(gdk_colormap_get_screen(gdk_imlib_get_colormap()), gdk_display_get_screen(display, 0));
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_screen(GTK_WINDOW(window), second);
+  gtk_window_set_default_size(GTK_WINDOW(window), 64, 64);
+  GdkColor white = {0, 0xffff, 0xffff, 0xffff};
+  gtk_widget_modify_bg(window, GTK_STATE_NORMAL, &white);
+  GtkWidget *fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  std::vector<guchar> rgb = test_image(true);
+  GdkImlibColor shape = magenta();
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d_shaped(rgb.data(), nullptr, 16, 16, &shape);
+  gtk_fixed_put(GTK_FIXED(fixed), w, 20, 20);
+  vorla_test::show_and_wait(window);
+  GdkPixbuf *pb = snapshot(window);
+  ASSERT_NE(pb, nullptr);
+  // 16 bits keep 5 or 6 bits of a channel: near is right.
+  const struct {
+    int x, y;
+    Px want;
+  } cases[] = {{20, 20, {255, 0, 0}},
+               {21, 25, {255, 255, 255}},
+               {22, 25, {0, 200, 0}},
+               {35, 35, {0, 0, 255}},
+               {19, 19, {255, 255, 255}}};
+  for (const auto &c : cases) {
+    Px got = at(pb, c.x, c.y);
+    EXPECT_NEAR(got.r, c.want.r, 8) << c.x << "," << c.y;
+    EXPECT_NEAR(got.g, c.want.g, 8) << c.x << "," << c.y;
+    EXPECT_NEAR(got.b, c.want.b, 8) << c.x << "," << c.y;
+  }
+  g_object_unref(pb);
+  gtk_widget_destroy(window);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "private-x-server.h"
 #include "screenshot.h"
 #include "x-test.h"
 
@@ -228,6 +229,33 @@ TEST_F(AboutTest, PicturesMatchTheReferences) {
     if (shot) g_object_unref(shot);
     gtk_widget_destroy(box);
   }
+}
+
+// A box on a screen of another depth than the default one paints its body
+// in its own screen's pixels, not in those of the default screen.
+TEST_F(AboutTest, OnAScreenOfAnotherDepthTheBodyHasItsColour) {
+  vorla_test::XServerSpec spec;
+  spec.second_depth = 16;
+  GdkDisplay *display = vorla_test::PrivateXServers::get().use(spec);
+  GdkScreen *second = gdk_display_get_screen(display, 1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(gdk_visual_get_depth(gdk_screen_get_system_visual(second)), 16);
+  box_ = vorla_about_new("Editor", "2.1", "Copyright 2001 Ada Example", one_author,
+                         "A small editor.", nullptr);
+  gtk_window_set_screen(GTK_WINDOW(box_), second);
+  vorla_test::show_and_wait(box_);
+  GtkWidget *area = area_of(box_);
+  gdk_display_sync(display);
+  // Left of the texts, just above the body's lower edge.
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, 3,
+                                               area->allocation.height - 5, 0, 0, 1, 1);
+  ASSERT_NE(pb, nullptr);
+  const guchar *p = gdk_pixbuf_get_pixels(pb);
+  const int want[3] = {0x76, 0xA1, 0x84};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], want[i], 8) << "channel " << i;
+  g_object_unref(pb);
+  gtk_widget_destroy(box_);
+  box_ = nullptr;
 }
 
 }  // namespace
