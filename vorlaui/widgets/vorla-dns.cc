@@ -15,8 +15,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -27,6 +25,7 @@
 #include "vorla-check.h"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
+#include "vorla-sigpipe.h"
 
 namespace {
 
@@ -250,20 +249,8 @@ int start_server_quietly() {
 // Writes all of it, with SIGPIPE held back: a helper that is gone makes
 // the write fail with EPIPE instead of ending the application.
 bool write_all(int fd, const char *data, size_t length) {
-  sigset_t pipe_only, old;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-  sigset_t before;
-  sigpending(&before);
-  bool was_pending = sigismember(&before, SIGPIPE);
-  bool ok = vorla::write_all(fd, data, length);
-  if (!ok && errno == EPIPE && !was_pending) {
-    static const timespec no_wait = {0, 0};
-    sigtimedwait(&pipe_only, nullptr, &no_wait);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return ok;
+  vorla::SigpipeHeld held;
+  return vorla::write_all(fd, data, length);
 }
 
 gboolean answer_ready(GIOChannel *, GIOCondition, gpointer data);
