@@ -29,12 +29,12 @@ extern char **environ;
 
 namespace vorla_test {
 
-struct XServerSpec {
+struct XServerKind {
   int dpi = 100;
   int depth = 24;
   int visual_class = -1;  // Xvfb's -cc value; -1 leaves the default
   int second_depth = 0;   // the depth of a second screen; 0 gives none
-  bool operator<(const XServerSpec &o) const {
+  bool operator<(const XServerKind &o) const {
     return std::tie(dpi, depth, visual_class, second_depth) <
            std::tie(o.dpi, o.depth, o.visual_class, o.second_depth);
   }
@@ -51,10 +51,10 @@ class PrivateXServers {
     return servers;
   }
 
-  GdkDisplay *use(const XServerSpec &spec) {
-    auto it = displays_.find(spec);
+  GdkDisplay *use(const XServerKind &kind) {
+    auto it = displays_.find(kind);
     if (it == displays_.end()) {
-      std::string name = start(spec);
+      std::string name = start(kind);
       GdkDisplay *display = nullptr;
       if (displays_.empty()) setenv("DISPLAY", name.c_str(), 1);
       if (!gdk_display_get_default()) {
@@ -68,7 +68,7 @@ class PrivateXServers {
         display = gdk_display_open(name.c_str());
       }
       if (!display) fail("could not open the private X server");
-      it = displays_.emplace(spec, display).first;
+      it = displays_.emplace(kind, display).first;
     }
     gdk_display_manager_set_default_display(gdk_display_manager_get(), it->second);
     return it->second;
@@ -92,10 +92,10 @@ class PrivateXServers {
     abort();
   }
 
-  std::string start(const XServerSpec &spec) {
+  std::string start(const XServerKind &kind) {
     int fds[2];
     if (pipe(fds) != 0) abort();
-    std::string screen = "1024x768x" + std::to_string(spec.depth);
+    std::string screen = "1024x768x" + std::to_string(kind.depth);
     std::vector<std::string> args = {"Xvfb",
                                      "-displayfd",
                                      std::to_string(fds[1]),
@@ -106,17 +106,17 @@ class PrivateXServers {
                                      "0",
                                      screen,
                                      "-dpi",
-                                     std::to_string(spec.dpi),
+                                     std::to_string(kind.dpi),
                                      "-fp",
                                      x_font_path()};
-    if (spec.second_depth > 0) {
+    if (kind.second_depth > 0) {
       args.push_back("-screen");
       args.push_back("1");
-      args.push_back("640x480x" + std::to_string(spec.second_depth));
+      args.push_back("640x480x" + std::to_string(kind.second_depth));
     }
-    if (spec.visual_class >= 0) {
+    if (kind.visual_class >= 0) {
       args.push_back("-cc");
-      args.push_back(std::to_string(spec.visual_class));
+      args.push_back(std::to_string(kind.visual_class));
     }
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(&a[0]);
@@ -139,16 +139,16 @@ class PrivateXServers {
     return ":" + number;
   }
 
-  std::map<XServerSpec, GdkDisplay *> displays_;
+  std::map<XServerKind, GdkDisplay *> displays_;
   std::vector<pid_t> pids_;
 };
 
 inline GdkDisplay *use_x_server(int dpi = 100, int depth = 24, int visual_class = -1) {
-  XServerSpec spec;
-  spec.dpi = dpi;
-  spec.depth = depth;
-  spec.visual_class = visual_class;
-  return PrivateXServers::get().use(spec);
+  XServerKind kind;
+  kind.dpi = dpi;
+  kind.depth = depth;
+  kind.visual_class = visual_class;
+  return PrivateXServers::get().use(kind);
 }
 
 // Puts the folder (with its fonts.dir) at the end of the server's font

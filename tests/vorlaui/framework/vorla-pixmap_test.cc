@@ -395,9 +395,9 @@ TEST_F(PixmapWindowTest, NewImagesInAnOwnWindowKeepTheStyleAttachedOnce) {
 // rendered for the default screen, is drawn in that screen's pixels, its
 // transparent parts showing what is behind.
 TEST(PixmapScreenTest, OnAScreenOfAnotherDepthTheImageIsDrawn) {
-  vorla_test::XServerSpec spec;
-  spec.second_depth = 16;
-  GdkDisplay *display = vorla_test::PrivateXServers::get().use(spec);
+  vorla_test::XServerKind kind;
+  kind.second_depth = 16;
+  GdkDisplay *display = vorla_test::PrivateXServers::get().use(kind);
   vorla_type_init();
   GdkScreen *second = gdk_display_get_screen(display, 1);
   ASSERT_NE(second, nullptr);

@@ -234,9 +234,9 @@ TEST_F(AboutTest, PicturesMatchTheReferences) {
 // A box on a screen of another depth than the default one paints its body
 // in its own screen's pixels, not in those of the default screen.
 TEST_F(AboutTest, OnAScreenOfAnotherDepthTheBodyHasItsColour) {
-  vorla_test::XServerSpec spec;
-  spec.second_depth = 16;
-  GdkDisplay *display = vorla_test::PrivateXServers::get().use(spec);
+  vorla_test::XServerKind kind;
+  kind.second_depth = 16;
+  GdkDisplay *display = vorla_test::PrivateXServers::get().use(kind);
   GdkScreen *second = gdk_display_get_screen(display, 1);
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(gdk_visual_get_depth(gdk_screen_get_system_visual(second)), 16);
