@@ -10,6 +10,7 @@
 // result is read up to a limit, and every file goes with the stream.
 
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -200,8 +201,8 @@ void reset_gif_side(LZWStream *lzw) {
 
 enum class Ran { kFailed, kSucceeded, kUnknown };
 
-// Runs argv in dir with standard input and output on /dev/null and no
-// descriptor but standard error inherited; kSucceeded when it exited with
+// Runs argv in dir with standard input and output on /dev/null, no
+// descriptor but standard error inherited and a clean signal state; kSucceeded when it exited with
 // 0, kUnknown when it ended but its status went to someone else (an
 // application that ignores SIGCHLD has the system reap its children).
 // posix_spawn starts the program without copying the page tables of the
@@ -214,8 +215,19 @@ Ran run_program(const char *dir, char **argv) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawn_file_actions_addchdir_np(&actions, dir);
+  // The command starts with every signal at its default action and none
+  // blocked, whatever the application ignores or blocks.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return Ran::kFailed;
   int status = 0;

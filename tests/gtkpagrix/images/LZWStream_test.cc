@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +206,47 @@ TEST(LZWStream, RunsTheCommandWithoutAShell) {
   LZWStreamDestroy(s.lzw);
   s.lzw = nullptr;
   EXPECT_NE(0, access(temp_dir.c_str(), F_OK)) << "the stream's folder stays";
+}
+
+// The command starts with the signal state a program expects, whatever
+// the application has blocked or ignored: nothing blocked, nothing
+// ignored (SIGPIPE at its default).
+TEST(LZWStream, CommandStartsWithNoSignalBlockedOrIgnored) {
+  struct Altered {
+    Altered() {
+      sigset_t block;
+      sigemptyset(&block);
+      sigaddset(&block, SIGUSR1);
+      sigaddset(&block, SIGTERM);
+      sigprocmask(SIG_BLOCK, &block, &mask);
+      pipe_action = signal(SIGPIPE, SIG_IGN);
+      hup_action = signal(SIGHUP, SIG_IGN);
+    }
+    ~Altered() {
+      signal(SIGHUP, hup_action);
+      signal(SIGPIPE, pipe_action);
+      sigprocmask(SIG_SETMASK, &mask, nullptr);
+    }
+    sigset_t mask;
+    sighandler_t pipe_action, hup_action;
+  } altered;
+  // sed reads its own state and records it; what it then makes of the
+  // ".Z" file does not matter here.
+  TempDir dir;
+  std::string record = dir.path() + "/signals";
+  std::string command = "sed -n -e /^Sig[BI]/w" + record + " /proc/self/status";
+  Stream s(pagrix_test::gif_literal_raster(2, {1, 2}), command.c_str());
+  ASSERT_EQ(1, LZWStreamInit(s.lzw));
+  LZWStreamConvert(s.lzw);
+  int size = 0;
+  free(LZWStreamUncompress(s.lzw, &size));
+  unsigned long long blocked = ~0ull, ignored = ~0ull;
+  ASSERT_EQ(2, sscanf(pagrix_test::read_file(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked,
+                      &ignored))
+      << pagrix_test::read_file(record);
+  auto bit = [](int signo) { return 1ull << (signo - 1); };
+  EXPECT_EQ(0ull, blocked & (bit(SIGUSR1) | bit(SIGTERM))) << std::hex << blocked;
+  EXPECT_EQ(0ull, ignored & (bit(SIGPIPE) | bit(SIGHUP))) << std::hex << ignored;
 }
 
 // The expanded file stays until the stream goes: a second call reads it
