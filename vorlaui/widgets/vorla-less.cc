@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "vorla-check.h"
@@ -34,6 +35,43 @@ void close_keeping_errno(Close close) {
   int saved = errno;
   close();
   errno = saved;
+}
+
+// Starts the command line in the system's command interpreter, as popen
+// does, with its standard output readable through the stream returned;
+// NULL when it cannot be started. Unlike popen's, the command takes no
+// descriptor of the application but the standard ones, and starts with no
+// signal blocked or ignored.
+FILE *start_command(const gchar *command_line, GPid *pid) {
+  // The interpreter's own name is "sh", as under popen.
+  gchar *argv[] = {const_cast<gchar *>("/bin/sh"), const_cast<gchar *>("sh"),
+                   const_cast<gchar *>("-c"), const_cast<gchar *>(command_line), nullptr};
+  gint out = -1;
+  if (!g_spawn_async_with_pipes(
+          nullptr, argv, nullptr,
+          GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CHILD_INHERITS_STDIN |
+                      G_SPAWN_FILE_AND_ARGV_ZERO),
+          nullptr, nullptr, pid, nullptr, &out, nullptr, nullptr))
+    return nullptr;
+  FILE *f = fdopen(out, "r");
+  if (!f)
+    close_keeping_errno([out, pid] {
+      close(out);
+      while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    });
+  return f;
+}
+
+// Closes the command's stream and waits for the command, as pclose does:
+// its wait status, or -1 when it could not be had.
+int finish_command(FILE *f, GPid pid) {
+  fclose(f);
+  int status = 0;
+  pid_t got;
+  while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  return got == pid ? status : -1;
 }
 
 // Reads as fgets does, up to a newline or size - 1 bytes, but reads on
@@ -179,11 +217,12 @@ gboolean vorla_less_show_command(VorlaLess *gl, const gchar *command_line) {
   vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
   vorla_return_val_if_fail(command_line != NULL, FALSE);
   // The command line is the caller's to choose: running it through the
-  // shell is what this function is for. glibc refuses popen's "rt".
-  FILE *p = popen(command_line, "r");
+  // shell is what this function is for.
+  GPid pid = 0;
+  FILE *p = start_command(command_line, &pid);
   if (!p) return FALSE;
-  if (vorla_less_show_filestream(gl, p)) return pclose(p) != -1;
-  close_keeping_errno([p] { pclose(p); });
+  if (vorla_less_show_filestream(gl, p)) return finish_command(p, pid) != -1;
+  close_keeping_errno([p, pid] { finish_command(p, pid); });
   return FALSE;
 }
 

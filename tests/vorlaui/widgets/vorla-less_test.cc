@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,39 @@ TEST_F(LessTest, ShowsTheOutputOfACommand) {
   // A command that fails still ran: its (empty) output is shown.
   EXPECT_TRUE(vorla_less_show_command(gl, "exit 3"));
   EXPECT_EQ(shown(gl), "");
+  // The system's command interpreter runs it, under its own name.
+  EXPECT_TRUE(vorla_less_show_command(gl, "echo $0"));
+  EXPECT_EQ(shown(gl), "sh\n");
+}
+
+// The command takes none of the application's descriptors (a pipe of
+// another child here) and none of the signals it ignores or blocks.
+TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
+  int other_child[2];
+  ASSERT_EQ(pipe(other_child), 0);
+  sigset_t block, old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &block, &old_mask);
+  sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN), old_hup = signal(SIGHUP, SIG_IGN);
+  VorlaLess *gl = viewer();
+  EXPECT_TRUE(vorla_less_show_command(
+      gl, "sed -n 's/^\\(Sig[BI][a-z]*\\):/\\1/p' /proc/$$/status; echo fds; ls /proc/$$/fd"));
+  signal(SIGHUP, old_hup);
+  signal(SIGPIPE, old_pipe);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  close(other_child[0]);
+  close(other_child[1]);
+
+  std::string out = shown(gl);
+  unsigned long long blocked = ~0ull, ignored = ~0ull;
+  ASSERT_EQ(sscanf(out.c_str(), "SigBlk %llx SigIgn %llx", &blocked, &ignored), 2) << out;
+  auto bit = [](int signo) { return 1ull << (signo - 1); };
+  EXPECT_EQ(blocked & bit(SIGUSR1), 0ull) << out;
+  EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGHUP)), 0ull) << out;
+  std::string fds = out.substr(out.find("fds\n") + 3);
+  for (int fd : other_child)
+    EXPECT_EQ(fds.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << fd << " in" << fds;
 }
 
 TEST_F(LessTest, WritesTheShownTextBack) {
