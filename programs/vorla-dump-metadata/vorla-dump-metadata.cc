@@ -124,6 +124,10 @@ int main(int argc, char **argv) {
   gchar *path = argc == 2 ? g_strdup(argv[1])
                           : g_strconcat(g_get_home_dir(), "/.vorla/", "metadata.db", NULL);
   fflush(stdout);
+  // The reader's status is the answer: a SIGCHLD ignored by whoever
+  // started this program would have the system reap the reader and leave
+  // no status to wait for.
+  signal(SIGCHLD, SIG_DFL);
   pid_t child = fork();
   // The child reads; with no process to spare, this one does.
   if (child <= 0) {

@@ -2,6 +2,7 @@
 // its exact output for list records and other records, records too short
 // for their lines, the default path, and its failures.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -155,6 +156,31 @@ TEST_F(DumpMetadata, UnopenableFileIsReported) {
   EXPECT_TRUE(exited_with(r.status, 1));
   EXPECT_EQ(r.err, "Couldn't open `" + dir_.path() +
                        "/.vorla/metadata.db' for reading: No such file or directory\n");
+}
+
+// Started by a program that ignores SIGCHLD (which its children inherit),
+// the lister still tells failure from success by its exit status.
+TEST_F(DumpMetadata, ExitStatusHoldsWhenStartedWithChildrenIgnored) {
+  std::string good = write_db("good.db", {{S("typelist\0x\0", 11), S("a\0", 2)}});
+  struct {
+    std::string path;
+    int status;
+  } cases[] = {{dir_.path() + "/missing.db", 1}, {good, 0}};
+  for (const auto &c : cases) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGCHLD, SIG_IGN);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(VORLA_DUMP_METADATA, VORLA_DUMP_METADATA, c.path.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(exited_with(status, c.status)) << c.path << ": " << status;
+  }
 }
 
 // What stands in the database's place without being a file (a FIFO nobody
