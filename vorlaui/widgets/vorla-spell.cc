@@ -300,12 +300,15 @@ Start start_checker(VorlaSpell *spell) {
 }
 
 // Reads the answers to one "^" line up to the empty line that ends them.
-// FALSE when the checker went away before.
-bool read_answers(VorlaSpell *spell, std::vector<gchar *> *lines) {
+// FALSE when the checker went away before, or answered more words than
+// the request line (of that many bytes) can hold: a checker that answers
+// without end is given up rather than read for ever.
+bool read_answers(VorlaSpell *spell, std::vector<gchar *> *lines, size_t request_length) {
   for (;;) {
     bool timed_out = false;
     gchar *line = read_line(spell, &timed_out);
-    if (!line) {
+    if (!line || (strcmp(line, "\n") != 0 && lines->size() >= request_length)) {
+      g_free(line);
       lose_checker(spell);
       return false;
     }
@@ -541,7 +544,7 @@ int check_word(VorlaSpell *spell, const gchar *word) {
   std::string line = check_request(word);
   if (!send(spell, line.c_str())) return 1;
   std::vector<gchar *> answers;
-  read_answers(spell, &answers);
+  read_answers(spell, &answers, line.size());
   bool known = answers.empty();
   free_lines(&answers);
   return known ? 1 : ask_to_proceed(word);
@@ -860,7 +863,7 @@ gint vorla_spell_check(VorlaSpell *spell, const gchar *str) try {
   std::string line = check_request(str);
   if (!send(spell, line.c_str()) || !running(spell)) return -1;
   std::vector<gchar *> answers;
-  if (!read_answers(spell, &answers)) {
+  if (!read_answers(spell, &answers, line.size())) {
     free_lines(&answers);
     return -1;
   }
@@ -932,7 +935,7 @@ void vorla_spell_kill(VorlaSpell *spell) try {
   if (vorla::destroyed(GTK_OBJECT(spell)) || !running(spell)) return;
   if (spell->to_checker && write_text(spell, "#\n^\n")) {
     std::vector<gchar *> answers;
-    if (read_answers(spell, &answers)) end_checker(spell);
+    if (read_answers(spell, &answers, strlen("^\n"))) end_checker(spell);
     free_lines(&answers);
   }
   end_checker(spell);

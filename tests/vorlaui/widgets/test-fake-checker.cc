@@ -16,6 +16,8 @@
 //   offset:N       as "answer", with N as the offset of "wrng" wherever it is
 //   many           as "answer", with 120 alternatives "\xc3\xa9\xc3\xa9\xc3\xa9000" to
 //                  "...119" for "wrng": a line of more bytes than characters
+//   flood          the banner, then answer lines for "wrng" without end at
+//                  the first "^" line
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -68,6 +70,8 @@ int main(int argc, char **argv) {
     log_line(std::string("line ") + line);
     if (line[0] != '^' || mode == "silent") continue;
     if (mode == "die-on-check") return 3;
+    if (mode == "flood")
+      for (;;) say("& wrng 1 1: wrong\n");
     if (mode == "corrupt") say("x garbage\n");
     if (const char *w = mode == "latin1" ? strstr(line, "caf\xe9") : nullptr) {
       std::string answer = "& caf\xe9 2 " + std::to_string(w - line) + ": caf\xe8, d\xe9j\xe0\n";

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "made-locale.h"
@@ -188,6 +190,31 @@ TEST_F(SpellFaultsTest, ACheckerThatStopsReadingIsGivenUpAfterATime) {
   EXPECT_TRUE(reaped(checker_pids()[0]));
   mode("answer");
   EXPECT_EQ(vorla_spell_check(spell_, "a wrng word"), 1);
+}
+
+// A checker that answers without end (a program that floods its output)
+// is given up once it has answered more words than the line can hold,
+// instead of holding the application for ever. Should the check not end
+// by itself, the checker is killed after a while, which ends it.
+TEST_F(SpellFaultsTest, ACheckerThatAnswersWithoutEndIsGivenUp) {
+  mode("flood");
+  std::atomic<bool> checked(false);
+  std::thread watchdog([&] {
+    for (int i = 0; i < 1000 && !checked; ++i) g_usleep(10000);
+    for (pid_t pid : checker_pids())
+      if (!checked) kill(pid, SIGKILL);
+  });
+  LogCapture log;
+  gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(vorla_spell_check(spell_, "wrng wrng"), -1);
+  gint64 waited_ms = (g_get_monotonic_time() - start) / 1000;
+  checked = true;
+  watchdog.join();
+  EXPECT_LT(waited_ms, 5000);
+  EXPECT_TRUE(log.contains("vorla-spell: ispell process vanished"));
+  EXPECT_EQ(spell_->queue, nullptr);
+  ASSERT_EQ(checker_pids().size(), 1u);
+  EXPECT_TRUE(reaped(checker_pids()[0]));
 }
 
 TEST_F(SpellFaultsTest, ACheckerThatDiesMidSessionLeavesTheApplicationRunning) {
