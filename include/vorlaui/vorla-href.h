@@ -1,7 +1,8 @@
 /* VorlaHRef: a flat button that looks like a hyperlink.
  *
  * Its label is underlined in full, the pointer turns into a hand over it,
- * and a click shows its URL with the desktop's viewer (vorla_url_show). */
+ * and a click shows its URL with the desktop's viewer (as vorla_url_show
+ * does), on the display of the button's own screen. */
 #ifndef VORLA_HREF_H
 #define VORLA_HREF_H
 

@@ -2,33 +2,13 @@
 
 #include "vorla-help.h"
 
-#include <initializer_list>
-
 #include "vorla-check.h"
 #include "vorla-files.h"
+#include "vorla-viewer.h"
 
 gboolean vorla_url_show(const char *url) {
   vorla_return_val_if_fail(url != NULL, FALSE);
-  if (url[0] == '-' || url[0] == '\0') {
-    g_warning("not showing \"%s\": it is no URL", url);
-    return FALSE;
-  }
-  for (const char *viewer : {"xdg-open", "sensible-browser"}) {
-    gchar *program = g_find_program_in_path(viewer);
-    if (!program) continue;
-    gchar *argv[] = {program, const_cast<gchar *>(url), nullptr};
-    GError *error = nullptr;
-    gboolean started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                                     nullptr, nullptr, &error);
-    if (!started) {
-      g_warning("cannot start %s to show %s: %s", program, url, error->message);
-      g_error_free(error);
-    }
-    g_free(program);
-    return started;
-  }
-  g_warning("cannot show %s: neither xdg-open nor sensible-browser is installed", url);
-  return FALSE;
+  return vorla::show_url(url, nullptr);
 }
 
 void vorla_help_display(void *, VorlaHelpMenuEntry *ref) {

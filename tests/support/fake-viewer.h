@@ -1,6 +1,6 @@
 // A scratch "xdg-open" first on PATH, for tests of whatever shows URLs
 // with the desktop's viewer: it writes its arguments, one per line, to a
-// file that the test reads.
+// file that the test reads, and the DISPLAY it ran with to another.
 #ifndef VORLA_FAKE_VIEWER_H
 #define VORLA_FAKE_VIEWER_H
 
@@ -20,8 +20,9 @@ class FakeViewer {
       : bin_(home.path() + "/bin"), out_(home.path() + "/shown"), old_path_(getenv("PATH")) {
     mkdir(bin_.c_str(), 0755);
     std::string script = bin_ + "/xdg-open";
-    write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out_ +
-                           ".tmp\"\nmv \"" + out_ + ".tmp\" \"" + out_ + "\"\n");
+    write_file(script, "#!/bin/sh\nprintf '%s' \"$DISPLAY\" > \"" + out_ +
+                           ".display\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                           out_ + ".tmp\"\nmv \"" + out_ + ".tmp\" \"" + out_ + "\"\n");
     chmod(script.c_str(), 0755);
     setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
   }
@@ -33,6 +34,11 @@ class FakeViewer {
     for (int i = 0; i < wait_ms / 10 && !g_file_test(out_.c_str(), G_FILE_TEST_EXISTS); ++i)
       g_usleep(10000);
     return read_file(out_);
+  }
+  // The DISPLAY the viewer ran with, once it has run.
+  std::string display(int wait_ms = 5000) const {
+    shown(wait_ms);
+    return read_file(out_ + ".display");
   }
 
  private:

@@ -8,7 +8,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
-#include "vorla-help.h"
+#include "vorla-viewer.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 
@@ -83,7 +83,11 @@ void vorla_href_clicked(GtkButton *button) {
   if (vorla::destroyed(GTK_OBJECT(button))) return;
   if (parent_class->clicked) parent_class->clicked(button);
   vorla_return_if_fail(self->url);
-  vorla_url_show(self->url);
+  // The viewer opens on the button's own display, which --display may
+  // have chosen instead of the process's DISPLAY.
+  gchar *display = gdk_screen_make_display_name(gtk_widget_get_screen(GTK_WIDGET(button)));
+  vorla::show_url(self->url, display);
+  g_free(display);
 }
 
 }  // namespace

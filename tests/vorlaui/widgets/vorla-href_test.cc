@@ -111,6 +111,22 @@ TEST_F(HRefTest, ClickShowsTheUrlAsOneArgument) {
   EXPECT_FALSE(g_file_test((home.path() + "/pwned").c_str(), G_FILE_TEST_EXISTS));
 }
 
+// The viewer opens on the display of the button's screen, which
+// --display may have chosen instead of the process's DISPLAY.
+TEST_F(HRefTest, ClickShowsTheUrlOnTheButtonsDisplay) {
+  ScratchHome home;
+  FakeViewer viewer(home);
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  gchar *own = gdk_screen_make_display_name(gtk_widget_get_screen(GTK_WIDGET(h)));
+  std::string process_display = getenv("DISPLAY");
+  setenv("DISPLAY", ":9999", 1);
+  gtk_button_clicked(GTK_BUTTON(h));
+  std::string got = viewer.display();
+  setenv("DISPLAY", process_display.c_str(), 1);
+  EXPECT_EQ(got, own);
+  g_free(own);
+}
+
 TEST_F(HRefTest, ChangedUrlIsTheOneShown) {
   ScratchHome home;
   FakeViewer viewer(home);
