@@ -114,6 +114,16 @@ class MozRemote : public ::testing::Test {
     }
     ADD_FAILURE() << "the window of the ended browser stays";
   }
+  // A window that claims to be a browser's and never answers.
+  Window silent_browser_window() {
+    Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    const std::string version = "4.76";
+    XChangeProperty(display_, w, XInternAtom(display_, "_MOZILLA_VERSION", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(version.data()),
+                    int(version.size()));
+    XSync(display_, False);
+    return w;
+  }
   bool has_lock(unsigned long w) {
     Atom type = None;
     int format;
@@ -540,12 +550,7 @@ TEST_F(MozRemote, LockWaitIsBounded) {
 // given back, and a URL then goes to a new browser.
 TEST_F(MozRemote, AnswerWaitIsBounded) {
   configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\nfilename=/bin/true\n");
-  Window silent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-  const std::string version = "4.76";
-  XChangeProperty(display_, silent, XInternAtom(display_, "_MOZILLA_VERSION", False), XA_STRING, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char *>(version.data()),
-                  int(version.size()));
-  XSync(display_, False);
+  Window silent = silent_browser_window();
   const std::string gave_up =
       "vorla-moz-remote: window " + hex(silent) + " did not answer; giving up.\n";
   struct Case {
@@ -563,6 +568,40 @@ TEST_F(MozRemote, AnswerWaitIsBounded) {
     EXPECT_TRUE(exited_with(status, c.status)) << c.args.back() << ": " << r.stderr_text();
     EXPECT_EQ(r.stderr_text(), gave_up) << c.args.back();
     EXPECT_FALSE(has_lock(silent)) << c.args.back();
+  }
+  XDestroyWindow(display_, silent);
+  XSync(display_, False);
+}
+
+// Interrupted while it holds the lock (the browser has not answered yet),
+// the program gives the lock back before it ends by the signal: a lock left
+// behind would make every later client wait and give up. Interrupted while
+// it waits for another client's lock, it leaves that lock alone.
+TEST_F(MozRemote, AnInterruptedDeliveryGivesItsLockBack) {
+  Window silent = silent_browser_window();
+  Browser locked = browser({"--hold-lock", "pid1@other"});
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char *args : {"--remote", "url"}) {
+      std::vector<std::string> argv = {VORLA_MOZ_REMOTE, "--id", hex(silent)};
+      if (std::string(args) == "--remote")
+        argv.insert(argv.end(), {"--remote", "ping"});
+      else
+        argv.push_back("http://example.org/");
+      Child r(argv, env());
+      for (int i = 0; i < 500 && !has_lock(silent); ++i) g_usleep(10000);
+      ASSERT_TRUE(has_lock(silent)) << r.stderr_text();
+      r.signal(sig);
+      int status = r.wait_exit();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+      EXPECT_FALSE(has_lock(silent)) << sig << " " << args;
+      XDeleteProperty(display_, silent, XInternAtom(display_, "_MOZILLA_LOCK", False));
+      XSync(display_, False);
+    }
+    auto waiting = waiting_remote(locked);
+    waiting->signal(sig);
+    int status = waiting->wait_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+    EXPECT_TRUE(has_lock(locked.window)) << sig;
   }
   XDestroyWindow(display_, silent);
   XSync(display_, False);
