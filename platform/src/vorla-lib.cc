@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,20 @@ char **name_alone(const char *name) {
   argv[0] = g_strdup(name);
   kept->push_back(argv);
   return argv;
+}
+
+// Set while the command line is parsed. Help, usage and version texts are
+// printed from inside the parse and the process then ends with status 0;
+// a text that did not reach its reader (a full disk, say) makes that
+// status 1 instead, with a message.
+bool parsing = false;
+
+void check_parse_output() {
+  if (!parsing) return;
+  bool flushed = fflush(stdout) == 0;
+  if (flushed && !ferror(stdout)) return;
+  fprintf(stderr, "Error writing output: %s\n", g_strerror(flushed ? EIO : errno));
+  _exit(1);
 }
 
 void ensure_dir(const char *dir) {
@@ -119,11 +134,15 @@ poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) try {
   }
   poptContext ctx = poptGetContext(name, argc, const_cast<const char **>(argv), master,
                                    static_cast<unsigned int>(popt_flags));
+  static bool checked = atexit(check_parse_output) == 0;
+  (void)checked;
   int rc;
   // Options with a value and no callback come back here; the tables'
   // callbacks have handled every other one.
+  parsing = true;
   while ((rc = poptGetNextOpt(ctx)) > 0) {
   }
+  parsing = false;
   if (rc < -1) {
     fprintf(stderr, "%s: %s: %s\n", argc > 0 ? argv[0] : name,
             poptBadOption(ctx, POPT_BADOPTION_NOALIAS), poptStrerror(rc));

@@ -127,4 +127,15 @@ TEST_F(Cfgprobe, GetThatCannotBeWrittenOutGivesStatusOne) {
   EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
 }
 
+// Nor is a help text that did not reach its reader.
+TEST_F(Cfgprobe, HelpThatCannotBeWrittenOutGivesStatusOne) {
+  for (const char *option : {"--help", "--usage", "-?"}) {
+    auto r =
+        vorla_test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", VORLA_CFGPROBE, option},
+                        {"HOME=" + home_.path()});
+    EXPECT_TRUE(exited_with(r.status, 1)) << option;
+    EXPECT_EQ(r.err, "Error writing output: No space left on device\n") << option;
+  }
+}
+
 }  // namespace
