@@ -248,17 +248,26 @@ enum {
 }
 
 // A decimal number with only blanks around it, or "0x" and a hexadecimal
-// number with only blanks after it.
+// number with only blanks after it. The X protocol carries 32 bits of a
+// window id: a value beyond them (as a number or, for a negative one, as
+// its 32-bit form) would reach the server cut down to the id of another
+// window, and is refused.
 bool parse_window_id(const char *arg, Window *window) {
   long decimal = 0;
   unsigned long hex = 0;
   char rest;
   if (sscanf(arg, " %ld %c", &decimal, &rest) == 1) {
-    *window = Window(decimal);
+    errno = 0;
+    long long value = strtoll(arg, nullptr, 10);
+    if (errno == ERANGE || value < -(1ll << 31) || value > 0xffffffffll) return false;
+    *window = Window(value < 0 ? value + (1ll << 32) : value);
     return true;
   }
   if (sscanf(arg, "0x%lx %c", &hex, &rest) == 1) {
-    *window = Window(hex);
+    errno = 0;
+    unsigned long long value = strtoull(arg + 2, nullptr, 16);
+    if (errno == ERANGE || value > 0xffffffffull) return false;
+    *window = Window(value);
     return true;
   }
   return false;

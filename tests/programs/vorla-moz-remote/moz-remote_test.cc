@@ -211,6 +211,28 @@ TEST_F(MozRemote, WindowIdValues) {
   EXPECT_EQ(b.commands(), (std::vector<std::string>{"a", "b"}));
 }
 
+// The X protocol carries 32 bits of a window id: a value beyond them names
+// no window, and is refused rather than cut down to the id of another one.
+TEST_F(MozRemote, WindowIdsBeyondThirtyTwoBitsAreRefused) {
+  Browser b = browser();
+  const unsigned long long wrap = 1ull << 32;
+  for (const std::string &value :
+       {hex(b.window + wrap), std::to_string(b.window + wrap),
+        "-" + std::to_string(wrap - b.window), std::string("99999999999999999999"),
+        std::string("0x10000000000000000"), std::string("-99999999999999999999")}) {
+    auto r = remote({"--id", value, "--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 1)) << value << ": " << r.err;
+    EXPECT_EQ(r.err, "vorla-moz-remote: invalid '--id' option \"" + value + "\"\n");
+  }
+  EXPECT_TRUE(b.commands().empty());
+  // The largest values that fit still address a window (none here).
+  for (const char *value : {"0xffffffff", "4294967295", "-1"}) {
+    auto r = remote({"--id", value, "--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 6)) << value << ": " << r.err;
+    EXPECT_EQ(r.err, "vorla-moz-remote: window 0xffffffff is not a Netscape window.\n") << value;
+  }
+}
+
 TEST_F(MozRemote, WindowIdMustPrecedeCommands) {
   for (const char *before : {"--remote=ping", "--raise", "--noraise"}) {
     SCOPED_TRACE(before);
