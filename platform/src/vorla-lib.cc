@@ -3,6 +3,7 @@
 #include "vorla-lib.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <libintl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,6 +73,19 @@ void check_parse_output() {
   _exit(1);
 }
 
+// A program started with a standard stream closed would have the next
+// file it opens (its X connection, say) take that number, and its messages
+// written into it. The closed ones are held by the null device, opened the
+// other way round, so that using the stream still fails as on a closed one
+// (a result printed to a closed output is still reported lost).
+void open_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
 void ensure_dir(const char *dir) {
   if (g_file_test(dir, G_FILE_TEST_IS_DIR)) return;
   if (g_mkdir_with_parents(dir, 0700) != 0)
@@ -82,6 +96,7 @@ void ensure_dir(const char *dir) {
 
 void vorla_lib_init(const char *app_id, const char *app_version) try {
   vorla_return_if_fail(app_id != NULL);
+  open_standard_streams();
   replace(&vorla_app_id, app_id);
   replace(&vorla_app_version, app_version);
 

@@ -629,6 +629,22 @@ TEST_F(MozRemote, AnInterruptedDeliveryGivesItsLockBack) {
   XSync(display_, False);
 }
 
+// Started with standard error closed (or input and output too), the
+// program's texts go nowhere, not into the descriptor of its X connection
+// that took the free number: the delivery goes on as with the streams open.
+TEST_F(MozRemote, DeliversWithItsStandardStreamsClosed) {
+  for (const char *closing : {"2>&-", "<&- >&- 2>&-"}) {
+    Browser b = browser({"--answer", "101 working", "--answer", "200 done"});
+    auto r = vorla_test::run(
+        {"/bin/sh", "-c", std::string("exec \"$0\" --remote ping ") + closing, VORLA_MOZ_REMOTE},
+        env());
+    EXPECT_TRUE(exited_with(r.status, 0)) << closing << ": " << r.status;
+    EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"}) << closing;
+    EXPECT_FALSE(has_lock(b.window)) << closing;
+    end(b);
+  }
+}
+
 TEST_F(MozRemote, StolenLockIsReported) {
   Browser b = browser({"--steal-lock"});
   auto r = remote({"--remote", "ping"});
