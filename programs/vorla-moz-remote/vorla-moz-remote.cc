@@ -16,18 +16,19 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <popt.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-ending-signals.h"
 #include "vorla-exec.h"
 #include "vorla-lib.h"
 
@@ -170,27 +171,13 @@ void note_signal(int sig) {
   errno = saved;
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction before_talking[G_N_ELEMENTS(kEndingSignals)];
+// Caught while the program talks to the browser; after that, the signals
+// act as they did before.
+std::optional<vorla::EndingSignalsCaught> talking_signals;
 
-// Signals the program was started to ignore (as by nohup) stay ignored.
 void catch_ending_signals() {
   if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) < 0) return;
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = note_signal;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < G_N_ELEMENTS(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &before_talking[i]);
-    if (before_talking[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
-  }
-}
-
-// After talking, the signals act as they did before.
-void release_ending_signals() {
-  if (signal_pipe[0] < 0) return;
-  for (size_t i = 0; i < G_N_ELEMENTS(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &before_talking[i], nullptr);
+  if (!talking_signals) talking_signals.emplace(note_signal);
 }
 
 void give_back_lock(Display *dpy);
@@ -200,8 +187,7 @@ void end_if_signalled(Display *dpy) {
   unsigned char number = 0;
   if (signal_pipe[0] < 0 || read(signal_pipe[0], &number, 1) != 1) return;
   give_back_lock(dpy);
-  signal(number, SIG_DFL);
-  raise(number);
+  vorla::EndingSignalsCaught::end_by(number);
 }
 
 // Waits for the next event until the deadline (monotonic microseconds; 0
@@ -657,7 +643,7 @@ void stop_talking(Display *dpy, Window window, int status) {
   if (status != 6 || XGetWindowAttributes(dpy, window, &attributes))
     mozilla_remote_free_lock(dpy, window);
   locked_window = 0;
-  release_ending_signals();
+  talking_signals.reset();
   // A signal that came during the last steps still ends the program.
   end_if_signalled(dpy);
 }
