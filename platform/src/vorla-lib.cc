@@ -3,10 +3,12 @@
 #include "vorla-lib.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <libintl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +59,33 @@ char **name_alone(const char *name) {
   return argv;
 }
 
+// Set while the command line is parsed. Help, usage and version texts are
+// printed from inside the parse and the process then ends with status 0;
+// a text that did not reach its reader (a full disk, say) makes that
+// status 1 instead, with a message.
+bool parsing = false;
+
+void check_parse_output() {
+  if (!parsing) return;
+  bool flushed = fflush(stdout) == 0;
+  if (flushed && !ferror(stdout)) return;
+  fprintf(stderr, "Error writing output: %s\n", g_strerror(flushed ? EIO : errno));
+  _exit(1);
+}
+
+// A program started with a standard stream closed would have the next
+// file it opens (its X connection, say) take that number, and its messages
+// written into it. The closed ones are held by the null device, opened the
+// other way round, so that using the stream still fails as on a closed one
+// (a result printed to a closed output is still reported lost).
+void open_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
 void ensure_dir(const char *dir) {
   if (g_file_test(dir, G_FILE_TEST_IS_DIR)) return;
   if (g_mkdir_with_parents(dir, 0700) != 0)
@@ -67,6 +96,7 @@ void ensure_dir(const char *dir) {
 
 void vorla_lib_init(const char *app_id, const char *app_version) try {
   vorla_return_if_fail(app_id != NULL);
+  open_standard_streams();
   replace(&vorla_app_id, app_id);
   replace(&vorla_app_version, app_version);
 
@@ -119,11 +149,15 @@ poptContext vorla_lib_parse_args(int argc, char **argv, int popt_flags) try {
   }
   poptContext ctx = poptGetContext(name, argc, const_cast<const char **>(argv), master,
                                    static_cast<unsigned int>(popt_flags));
+  static bool checked = atexit(check_parse_output) == 0;
+  (void)checked;
   int rc;
   // Options with a value and no callback come back here; the tables'
   // callbacks have handled every other one.
+  parsing = true;
   while ((rc = poptGetNextOpt(ctx)) > 0) {
   }
+  parsing = false;
   if (rc < -1) {
     fprintf(stderr, "%s: %s: %s\n", argc > 0 ? argv[0] : name,
             poptBadOption(ctx, POPT_BADOPTION_NOALIAS), poptStrerror(rc));

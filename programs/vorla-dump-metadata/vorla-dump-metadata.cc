@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "db185.h"
+#include "vorla-ending-signals.h"
 
 namespace {
 
@@ -93,6 +94,14 @@ bool is_fault(int signal) {
          signal == SIGILL;
 }
 
+// The reading child, to which a signal that ends the lister from outside
+// is passed on: the child ends by it, and the lister after it.
+volatile pid_t reader = 0;
+
+void pass_on(int sig) {
+  if (reader > 0) kill(reader, sig);
+}
+
 // Lists the database: the exit status.
 int list(const char *path) {
   std::unique_ptr<db185::HashFile> db(db185::HashFile::open(path, false));
@@ -128,16 +137,27 @@ int main(int argc, char **argv) {
   // started this program would have the system reap the reader and leave
   // no status to wait for.
   signal(SIGCHLD, SIG_DFL);
+  // Held back until the child is known, so that none ends this process
+  // and leaves the child reading on.
+  sigset_t ending = vorla::EndingSignalsCaught::set(), before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
   pid_t child = fork();
   // The child reads; with no process to spare, this one does.
   if (child <= 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     int status = list(path);
     g_free(path);
     return status;
   }
   g_free(path);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  {
+    reader = child;
+    vorla::EndingSignalsCaught caught(pass_on);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    reader = 0;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

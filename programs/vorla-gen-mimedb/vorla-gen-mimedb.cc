@@ -15,12 +15,22 @@
 
 #include <string>
 
+#include "vorla-ending-signals.h"
 #include "vorla-files.h"
 #include "vorla-lib.h"
 #include "vorla-links.h"
 #include "vorla-magic.h"
 
 namespace {
+
+// The temporary file while it exists: an interrupt, a termination or a
+// hang-up removes it before the signal ends the program.
+const char *volatile temporary = nullptr;
+
+void remove_temporary(int sig) {
+  if (const char *path = temporary) unlink(path);
+  vorla::EndingSignalsCaught::end_by(sig);
+}
 
 void usage(FILE *stream, const char *program) {
   fprintf(stream, "Usage: %s [filename]\n", program);
@@ -48,7 +58,13 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   mode_t mode = replaces ? st.st_mode & 0777 : 0666 & ~mask;
 
   gchar *tmp = g_strconcat(target, ".XXXXXX", NULL);
+  vorla::EndingSignalsCaught caught(remove_temporary);
+  // Held back until the file is known by its name.
+  sigset_t ending = vorla::EndingSignalsCaught::set(), before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
   int fd = g_mkstemp(tmp);
+  if (fd >= 0) temporary = tmp;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
     g_free(tmp);
     g_free(target);
@@ -68,6 +84,7 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
     if (!failure && rename(tmp, target) != 0) failure = "%s: Can not create the output file %s\n";
   }
   if (failure) unlink(tmp);
+  temporary = nullptr;
   g_free(tmp);
   g_free(target);
   return failure;

@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <popt.h>
 #include <stdio.h>
@@ -21,11 +22,13 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "vorla-check.h"
 #include "vorla-config.h"
+#include "vorla-ending-signals.h"
 #include "vorla-exec.h"
 #include "vorla-lib.h"
 
@@ -149,13 +152,52 @@ struct Property {
   const unsigned long *longs() const { return reinterpret_cast<const unsigned long *>(data); }
 };
 
+// --- Interrupts ----------------------------------------------------------------
+
+// An interrupt, a termination or a hang-up while the program talks to the
+// browser ends it as the signal would, but only after it has given back the
+// lock it holds: left on the window, it would make every later client wait
+// and give up. The handler only writes the signal's number to a pipe that
+// the waits for events watch.
+int signal_pipe[2] = {-1, -1};
+Window locked_window = 0;  // whose lock this program holds
+
+void note_signal(int sig) {
+  int saved = errno;
+  unsigned char number = static_cast<unsigned char>(sig);
+  if (write(signal_pipe[1], &number, 1) < 0) {
+    // The pipe holds an earlier signal, which ends the process.
+  }
+  errno = saved;
+}
+
+// Caught while the program talks to the browser; after that, the signals
+// act as they did before.
+std::optional<vorla::EndingSignalsCaught> talking_signals;
+
+void catch_ending_signals() {
+  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) < 0) return;
+  if (!talking_signals) talking_signals.emplace(note_signal);
+}
+
+void give_back_lock(Display *dpy);
+
+// When a signal has arrived: gives the lock back and ends by the signal.
+void end_if_signalled(Display *dpy) {
+  unsigned char number = 0;
+  if (signal_pipe[0] < 0 || read(signal_pipe[0], &number, 1) != 1) return;
+  give_back_lock(dpy);
+  vorla::EndingSignalsCaught::end_by(number);
+}
+
 // Waits for the next event until the deadline (monotonic microseconds; 0
 // waits for ever). False when the time ran out.
 bool next_event(Display *dpy, XEvent *event, gint64 deadline) {
-  while (!XPending(dpy)) {
+  for (end_if_signalled(dpy); !XPending(dpy); end_if_signalled(dpy)) {
     fd_set fds;
     FD_ZERO(&fds);
     FD_SET(ConnectionNumber(dpy), &fds);
+    if (signal_pipe[0] >= 0) FD_SET(signal_pipe[0], &fds);
     struct timeval tv, *timeout = nullptr;
     if (deadline) {
       gint64 left = deadline - g_get_monotonic_time();
@@ -164,8 +206,8 @@ bool next_event(Display *dpy, XEvent *event, gint64 deadline) {
       tv.tv_usec = left % G_USEC_PER_SEC;
       timeout = &tv;
     }
-    if (select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, timeout) < 0 && errno != EINTR)
-      return false;
+    int highest = MAX(ConnectionNumber(dpy), signal_pipe[0]);
+    if (select(highest + 1, &fds, nullptr, nullptr, timeout) < 0 && errno != EINTR) return false;
   }
   XNextEvent(dpy, event);
   return true;
@@ -192,17 +234,26 @@ enum {
 }
 
 // A decimal number with only blanks around it, or "0x" and a hexadecimal
-// number with only blanks after it.
+// number with only blanks after it. The X protocol carries 32 bits of a
+// window id: a value beyond them (as a number or, for a negative one, as
+// its 32-bit form) would reach the server cut down to the id of another
+// window, and is refused.
 bool parse_window_id(const char *arg, Window *window) {
   long decimal = 0;
   unsigned long hex = 0;
   char rest;
   if (sscanf(arg, " %ld %c", &decimal, &rest) == 1) {
-    *window = Window(decimal);
+    errno = 0;
+    long long value = strtoll(arg, nullptr, 10);
+    if (errno == ERANGE || value < -(1ll << 31) || value > 0xffffffffll) return false;
+    *window = Window(value < 0 ? value + (1ll << 32) : value);
     return true;
   }
   if (sscanf(arg, "0x%lx %c", &hex, &rest) == 1) {
-    *window = Window(hex);
+    errno = 0;
+    unsigned long long value = strtoull(arg + 2, nullptr, 16);
+    if (errno == ERANGE || value > 0xffffffffull) return false;
+    *window = Window(value);
     return true;
   }
   return false;
@@ -416,6 +467,7 @@ gboolean mozilla_remote_obtain_lock(Display *dpy, Window window) {
                         reinterpret_cast<const unsigned char *>(lock_data.data()),
                         int(lock_data.size()));
         locked = true;
+        locked_window = window;
       } else {
         holder = lock.text();
       }
@@ -450,6 +502,7 @@ gboolean mozilla_remote_obtain_lock(Display *dpy, Window window) {
 }
 
 void mozilla_remote_free_lock(Display *dpy, Window window) {
+  if (window == locked_window) locked_window = 0;
   Property lock(dpy, window, XA_MOZILLA_LOCK, kPropertyLength, True, XA_STRING);
   if (!lock.ok()) {
     fprintf(stderr, "%s: unable to read and delete _MOZILLA_LOCK property\n", kProgram);
@@ -577,6 +630,7 @@ Window delivery_window(Display *dpy, Window window, gboolean local) {
 // Watches the window for the answer and for its end, and takes the lock;
 // FALSE when the window went away first.
 gboolean start_talking(Display *dpy, Window window) {
+  catch_ending_signals();
   XSelectInput(dpy, window, PropertyChangeMask | StructureNotifyMask);
   return mozilla_remote_obtain_lock(dpy, window);
 }
@@ -588,6 +642,20 @@ void stop_talking(Display *dpy, Window window, int status) {
   XWindowAttributes attributes;
   if (status != 6 || XGetWindowAttributes(dpy, window, &attributes))
     mozilla_remote_free_lock(dpy, window);
+  locked_window = 0;
+  talking_signals.reset();
+  // A signal that came during the last steps still ends the program.
+  end_if_signalled(dpy);
+}
+
+}  // namespace
+
+namespace {
+
+void give_back_lock(Display *dpy) {
+  if (!locked_window) return;
+  mozilla_remote_free_lock(dpy, locked_window);
+  XSync(dpy, False);
 }
 
 }  // namespace

@@ -42,6 +42,22 @@ const struct poptOption second_table[] = {
     {"beta", 'b', POPT_ARG_NONE, nullptr, 0, "The beta option", nullptr},
     POPT_TABLEEND};
 
+// A version option as the programs have it: printed from its callback,
+// which ends the process; popt's help options beside it.
+void print_version(poptContext, enum poptCallbackReason reason, const struct poptOption *,
+                   const char *, void *) {
+  if (reason != POPT_CALLBACK_REASON_OPTION) return;
+  printf("opt-test 1.2\n");
+  exit(0);
+}
+
+const struct poptOption version_table[] = {
+    {nullptr, '\0', POPT_ARG_CALLBACK, reinterpret_cast<void *>(print_version), 0, nullptr,
+     nullptr},
+    {"version", 'V', POPT_ARG_NONE, nullptr, 0, "Show the version", nullptr},
+    {nullptr, '\0', POPT_ARG_INCLUDE_TABLE, poptHelpOptions, 0, "Help options", nullptr},
+    POPT_TABLEEND};
+
 TEST(Options, TablesRunInRegistrationOrderAndHelpListsTheirTitles) {
   ScratchHome home;
   vorla_lib_init("opt-test", "1.2");
@@ -79,6 +95,34 @@ TEST(Options, UnknownOptionEndsTheProcessWithAMessage) {
   const char *argv[] = {"opt-test", "--no-such-option", nullptr};
   EXPECT_EXIT(vorla_lib_parse_args(2, const_cast<char **>(argv), 0), testing::ExitedWithCode(1),
               "--no-such-option: unknown option");
+}
+
+// The texts printed from inside the parse (help, usage, a version) end the
+// process with status 0 only when they reached their reader.
+TEST(Options, TextsPrintedByTheParseThatCannotBeWrittenGiveStatusOne) {
+  ScratchHome home;
+  vorla_lib_init("opt-test", "1.2");
+  struct Case {
+    const char *output;
+    int status;
+    const char *message;
+  } cases[] = {
+      {"/dev/full", 1, "^Error writing output: No space left on device\n$"},
+      {"/dev/null", 0, "^$"},
+  };
+  for (const char *option : {"--help", "--usage", "--version"}) {
+    for (const auto &c : cases) {
+      const char *argv[] = {"opt-test", option, nullptr};
+      EXPECT_EXIT(
+          {
+            freopen(c.output, "w", stdout);
+            vorla_lib_register_options(version_table, "Version options");
+            vorla_lib_parse_args(2, const_cast<char **>(argv), 0);
+          },
+          testing::ExitedWithCode(c.status), c.message)
+          << option << " > " << c.output;
+    }
+  }
 }
 
 // A program may be started with no words at all, with or without a

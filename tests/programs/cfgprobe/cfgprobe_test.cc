@@ -118,13 +118,37 @@ TEST_F(Cfgprobe, SetThatCannotBeWrittenGivesStatusOne) {
   EXPECT_TRUE(exited_with(run({"-g", "/App/Group/key=x"}).status, 0));
 }
 
-// A value read that cannot be written out is no success either.
+// A value read that cannot be written out is no success either, to a full
+// disk or to a closed output; what it sets is stored all the same.
 TEST_F(Cfgprobe, GetThatCannotBeWrittenOutGivesStatusOne) {
-  auto r = vorla_test::run(
-      {"/bin/sh", "-c", "exec \"$0\" -g /App/Group/key=x >/dev/full", VORLA_CFGPROBE},
-      {"HOME=" + home_.path()});
-  EXPECT_TRUE(exited_with(r.status, 1));
-  EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
+  struct {
+    const char *output;
+    const char *error;
+  } cases[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto &c : cases) {
+    auto r = vorla_test::run(
+        {"/bin/sh", "-c",
+         std::string("exec \"$0\" -s /App/Group/key,x -g /App/Group/key ") + c.output,
+         VORLA_CFGPROBE},
+        {"HOME=" + home_.path()});
+    EXPECT_TRUE(exited_with(r.status, 1)) << c.output;
+    EXPECT_EQ(r.err, std::string("Error writing output: ") + c.error + "\n") << c.output;
+    EXPECT_EQ(config("App"), "[Group]\nkey=x\n") << c.output;
+  }
+}
+
+// Nor is a help text that did not reach its reader.
+TEST_F(Cfgprobe, HelpThatCannotBeWrittenOutGivesStatusOne) {
+  for (const char *option : {"--help", "--usage", "-?"}) {
+    auto r =
+        vorla_test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", VORLA_CFGPROBE, option},
+                        {"HOME=" + home_.path()});
+    EXPECT_TRUE(exited_with(r.status, 1)) << option;
+    EXPECT_EQ(r.err, "Error writing output: No space left on device\n") << option;
+  }
 }
 
 }  // namespace

@@ -369,4 +369,49 @@ TEST_F(DumpMetadata, OutputThatCannotBeWrittenIsReported) {
   EXPECT_EQ(r.err, "Error writing output: No space left on device\n");
 }
 
+// The state letter of a process ('Z' for one that has ended), or 0 when
+// there is none.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+// Ended from outside (a termination, a hang-up) while its reader waits, the
+// lister leaves no process behind that reads on and prints after it.
+TEST_F(DumpMetadata, EndedFromOutsideItLeavesNoReaderBehind) {
+  std::vector<Entry> entries;
+  std::string value;
+  for (int i = 0; i < 20; ++i) value += "some-type-" + std::to_string(i) + S("\0", 1);
+  for (int i = 0; i < 3000; ++i)
+    entries.push_back({"typelist" + S("\0", 1) + std::to_string(i) + S("\0", 1), value});
+  std::string path = write_db("big.db", entries);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    // Its output is never read: the reader fills the pipe and waits.
+    vorla_test::Child lister({VORLA_DUMP_METADATA, path}, {"HOME=" + dir_.path()});
+    pid_t reader = 0;
+    for (int i = 0; i < 500 && !reader; ++i) {
+      g_usleep(10000);
+      std::ifstream children("/proc/" + std::to_string(lister.pid()) + "/task/" +
+                             std::to_string(lister.pid()) + "/children");
+      children >> reader;
+    }
+    ASSERT_GT(reader, 0);
+    g_usleep(100000);
+    lister.signal(sig);
+    int status = lister.wait_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    char state = process_state(reader);
+    for (int i = 0; i < 200 && state && state != 'Z'; ++i) {
+      g_usleep(10000);
+      state = process_state(reader);
+    }
+    EXPECT_TRUE(!state || state == 'Z') << "the reader runs on, state " << state;
+    if (state && state != 'Z') kill(reader, SIGKILL);
+  }
+}
+
 }  // namespace

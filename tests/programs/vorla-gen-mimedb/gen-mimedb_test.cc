@@ -5,7 +5,12 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -185,6 +190,49 @@ TEST_F(GenMimedb, FailedWriteKeepsTheOldCompiledFile) {
   EXPECT_EQ(r.err, kProgram + ": Error while writing the contents of " + file("rules.dat") + "\n");
   EXPECT_EQ(read_file(file("rules.dat")), "the old compiled rules");
   EXPECT_EQ(others_in(dir_.path(), {"home", "rules", "rules.dat"}), std::vector<std::string>());
+}
+
+// Ended by an interrupt, a termination or a hang-up while it writes, the
+// compiler leaves no temporary file behind, and the old compiled file
+// stays. The signal comes as soon as the temporary file appears.
+TEST_F(GenMimedb, InterruptedWriteLeavesNoTemporaryFile) {
+  std::string rules;
+  for (int i = 0; i < 200000; ++i)
+    rules += "0 string abc" + std::to_string(i) + " application/x-n" + std::to_string(i) + "\n";
+  write_file(file("rules"), rules);
+  int interrupted = 0;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    write_file(file("rules.dat"), "the old compiled rules");
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.path().c_str(), IN_CREATE), 0);
+    vorla_test::Child compiler({kProgram, file("rules")},
+                               {"HOME=" + home(), "VORLA_DATADIR=" + dir_.path() + "/data"});
+    bool created = false;
+    while (!created) {
+      struct pollfd p = {watch, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      alignas(struct inotify_event) char events[4096];
+      ssize_t n = read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < n && !created;) {
+        auto *e = reinterpret_cast<struct inotify_event *>(events + at);
+        created = e->len && g_str_has_prefix(e->name, "rules.dat.");
+        at += ssize_t(sizeof *e + e->len);
+      }
+    }
+    compiler.signal(sig);
+    close(watch);
+    ASSERT_TRUE(created);
+    int status = compiler.wait_exit();
+    // Too late to stop it: it finished its work.
+    if (WIFEXITED(status)) continue;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    interrupted += WIFSIGNALED(status);
+    EXPECT_EQ(read_file(file("rules.dat")), "the old compiled rules");
+    EXPECT_EQ(others_in(dir_.path(), {"home", "rules", "rules.dat"}), std::vector<std::string>());
+  }
+  EXPECT_GT(interrupted, 0) << "every run ended before its signal came";
 }
 
 // A new compiled file takes the old one's place as if it had been

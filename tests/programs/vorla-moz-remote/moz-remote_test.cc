@@ -114,6 +114,16 @@ class MozRemote : public ::testing::Test {
     }
     ADD_FAILURE() << "the window of the ended browser stays";
   }
+  // A window that claims to be a browser's and never answers.
+  Window silent_browser_window() {
+    Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    const std::string version = "4.76";
+    XChangeProperty(display_, w, XInternAtom(display_, "_MOZILLA_VERSION", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(version.data()),
+                    int(version.size()));
+    XSync(display_, False);
+    return w;
+  }
   bool has_lock(unsigned long w) {
     Atom type = None;
     int format;
@@ -199,6 +209,28 @@ TEST_F(MozRemote, WindowIdValues) {
   EXPECT_TRUE(exited_with(remote({"--id", hex(b.window), "--remote", "a"}).status, 0));
   EXPECT_TRUE(exited_with(remote({"--id", std::to_string(b.window), "--remote", "b"}).status, 0));
   EXPECT_EQ(b.commands(), (std::vector<std::string>{"a", "b"}));
+}
+
+// The X protocol carries 32 bits of a window id: a value beyond them names
+// no window, and is refused rather than cut down to the id of another one.
+TEST_F(MozRemote, WindowIdsBeyondThirtyTwoBitsAreRefused) {
+  Browser b = browser();
+  const unsigned long long wrap = 1ull << 32;
+  for (const std::string &value :
+       {hex(b.window + wrap), std::to_string(b.window + wrap),
+        "-" + std::to_string(wrap - b.window), std::string("99999999999999999999"),
+        std::string("0x10000000000000000"), std::string("-99999999999999999999")}) {
+    auto r = remote({"--id", value, "--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 1)) << value << ": " << r.err;
+    EXPECT_EQ(r.err, "vorla-moz-remote: invalid '--id' option \"" + value + "\"\n");
+  }
+  EXPECT_TRUE(b.commands().empty());
+  // The largest values that fit still address a window (none here).
+  for (const char *value : {"0xffffffff", "4294967295", "-1"}) {
+    auto r = remote({"--id", value, "--remote", "ping"});
+    EXPECT_TRUE(exited_with(r.status, 6)) << value << ": " << r.err;
+    EXPECT_EQ(r.err, "vorla-moz-remote: window 0xffffffff is not a Netscape window.\n") << value;
+  }
 }
 
 TEST_F(MozRemote, WindowIdMustPrecedeCommands) {
@@ -540,12 +572,7 @@ TEST_F(MozRemote, LockWaitIsBounded) {
 // given back, and a URL then goes to a new browser.
 TEST_F(MozRemote, AnswerWaitIsBounded) {
   configure("vorla-moz-remote", "[Mozilla]\nlock-wait=1\nfilename=/bin/true\n");
-  Window silent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-  const std::string version = "4.76";
-  XChangeProperty(display_, silent, XInternAtom(display_, "_MOZILLA_VERSION", False), XA_STRING, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char *>(version.data()),
-                  int(version.size()));
-  XSync(display_, False);
+  Window silent = silent_browser_window();
   const std::string gave_up =
       "vorla-moz-remote: window " + hex(silent) + " did not answer; giving up.\n";
   struct Case {
@@ -566,6 +593,56 @@ TEST_F(MozRemote, AnswerWaitIsBounded) {
   }
   XDestroyWindow(display_, silent);
   XSync(display_, False);
+}
+
+// Interrupted while it holds the lock (the browser has not answered yet),
+// the program gives the lock back before it ends by the signal: a lock left
+// behind would make every later client wait and give up. Interrupted while
+// it waits for another client's lock, it leaves that lock alone.
+TEST_F(MozRemote, AnInterruptedDeliveryGivesItsLockBack) {
+  Window silent = silent_browser_window();
+  Browser locked = browser({"--hold-lock", "pid1@other"});
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char *args : {"--remote", "url"}) {
+      std::vector<std::string> argv = {VORLA_MOZ_REMOTE, "--id", hex(silent)};
+      if (std::string(args) == "--remote")
+        argv.insert(argv.end(), {"--remote", "ping"});
+      else
+        argv.push_back("http://example.org/");
+      Child r(argv, env());
+      for (int i = 0; i < 500 && !has_lock(silent); ++i) g_usleep(10000);
+      ASSERT_TRUE(has_lock(silent)) << r.stderr_text();
+      r.signal(sig);
+      int status = r.wait_exit();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+      EXPECT_FALSE(has_lock(silent)) << sig << " " << args;
+      XDeleteProperty(display_, silent, XInternAtom(display_, "_MOZILLA_LOCK", False));
+      XSync(display_, False);
+    }
+    auto waiting = waiting_remote(locked);
+    waiting->signal(sig);
+    int status = waiting->wait_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+    EXPECT_TRUE(has_lock(locked.window)) << sig;
+  }
+  XDestroyWindow(display_, silent);
+  XSync(display_, False);
+}
+
+// Started with standard error closed (or input and output too), the
+// program's texts go nowhere, not into the descriptor of its X connection
+// that took the free number: the delivery goes on as with the streams open.
+TEST_F(MozRemote, DeliversWithItsStandardStreamsClosed) {
+  for (const char *closing : {"2>&-", "<&- >&- 2>&-"}) {
+    Browser b = browser({"--answer", "101 working", "--answer", "200 done"});
+    auto r = vorla_test::run(
+        {"/bin/sh", "-c", std::string("exec \"$0\" --remote ping ") + closing, VORLA_MOZ_REMOTE},
+        env());
+    EXPECT_TRUE(exited_with(r.status, 0)) << closing << ": " << r.status;
+    EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"}) << closing;
+    EXPECT_FALSE(has_lock(b.window)) << closing;
+    end(b);
+  }
 }
 
 TEST_F(MozRemote, StolenLockIsReported) {
