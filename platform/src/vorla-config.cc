@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "config-text.h"
+#include "home-folder.h"
 #include "vorla-check.h"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
@@ -336,11 +337,7 @@ bool parse_path(const char *raw, PathKind kind, Path *p) {
   return false;
 }
 
-std::string config_dir() {
-  const char *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
-  return std::string(home) + "/.vorla";
-}
+std::string config_dir() { return vorla::home_folder() + "/.vorla"; }
 
 std::string file_path(std::string_view file) {
   if (is_named_file(file)) return std::string(file);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "home-folder.h"
 #include "install-location.h"
 #include "vorla-check.h"
 #include "vorla-files.h"
@@ -70,10 +71,8 @@ void vorla_lib_init(const char *app_id, const char *app_version) try {
   replace(&vorla_app_id, app_id);
   replace(&vorla_app_version, app_version);
 
-  const char *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
   g_free(vorla_user_dir);
-  vorla_user_dir = g_build_filename(home, ".vorla", NULL);
+  vorla_user_dir = g_build_filename(vorla::home_folder().c_str(), ".vorla", NULL);
   g_free(vorla_user_accels_dir);
   vorla_user_accels_dir = g_build_filename(vorla_user_dir, "accels", NULL);
   if (!vorla_lib_init_flag) {
