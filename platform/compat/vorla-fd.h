@@ -33,6 +33,17 @@ class Fd {
   int fd_;
 };
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed, so that no file, pipe or socket opened later takes its number and
+// receives what the process prints, or is read as its input.
+inline void keep_standard_descriptors_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened >= 0 && opened != fd) close(opened);  // fd was taken meanwhile
+  }
+}
+
 // Opens path for reading, without blocking, so that a FIFO or a device in
 // a file's place never hangs the caller, and keeps it only when what was
 // opened is a regular file: the descriptor, or -1.

@@ -18,6 +18,7 @@
 #include "vorla-check.h"
 #include "vorla-client.h"
 #include "vorla-config.h"
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
@@ -209,6 +210,10 @@ int vorla_init_with_popt_table(const char *app_id, const char *app_version, int 
                                poptContext *return_ctx) {
   vorla_return_val_if_fail(vorla_initialized == FALSE, -1);
 
+  // Before the display, the session manager's connection or any file is
+  // opened: none of them may become the standard error the library's and
+  // GTK's warnings are written to.
+  vorla::keep_standard_descriptors_open();
   vorla_lib_init(app_id, app_version);
   vorla_lib_register_options(gtk_options, VORLA_N_("GTK options"));
   vorla_lib_register_options(gui_options, "VORLA GUI options");

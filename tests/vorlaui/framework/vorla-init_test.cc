@@ -158,6 +158,18 @@ TEST(StartUp, ResourceFileThatIsNoRegularFileIsLeftOut) {
   }
 }
 
+// Started with its standard error closed, the application's X connection
+// must not take the free descriptor 2: the warning about an unreachable
+// session manager would be sent to the X server as requests, and the
+// start-up would wait for ever on a reply.
+TEST(StartUp, ClosedStandardErrorIsNotTheDisplayConnection) {
+  ScratchHome home;
+  Peer p({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&-", kApp, "--report"},
+         {"SESSION_MANAGER=local/nohost:" + home.path() + "/no-manager"});
+  EXPECT_EQ(p.wait_exit(10000), 0);
+  EXPECT_EQ(p.expect("accel "), "accel none");
+}
+
 // The application's keyboard accelerators, written at the end of an
 // earlier run, are read back once GTK has started.
 TEST(StartUp, AcceleratorFileIsReadBack) {
