@@ -27,6 +27,7 @@
 #include "vorla-check.h"
 #include "vorla-config.h"
 #include "vorla-exec.h"
+#include "vorla-fd.h"
 #include "vorla-lib.h"
 
 namespace {
@@ -621,6 +622,9 @@ int mozilla_remote_cmd(Display *dpy, Window window, const char *command, gboolea
 }
 
 int main(int argc, char **argv) {
+  // The display connection must not take the place of a closed standard
+  // error: the messages written there would reach the X server.
+  vorla::keep_standard_descriptors_open();
   vorla_lib_init("vorla-moz-remote", "1.0.7");
   vorla_lib_register_options(option_table, "vorla-moz-remote options");
   poptContext ctx = vorla_lib_parse_args(argc, argv, 0);
