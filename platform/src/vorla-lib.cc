@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -58,10 +59,12 @@ char **name_alone(const char *name) {
   return argv;
 }
 
+// Makes dir inside its existing folder: a home that does not exist is the
+// user's to make, not the library's.
 void ensure_dir(const char *dir) {
-  if (g_file_test(dir, G_FILE_TEST_IS_DIR)) return;
-  if (g_mkdir_with_parents(dir, 0700) != 0)
-    g_warning("cannot create the per-user directory %s: %s", dir, g_strerror(errno));
+  int err = mkdir(dir, 0700) == 0 || errno == EEXIST ? ENOTDIR : errno;
+  if (!g_file_test(dir, G_FILE_TEST_IS_DIR))
+    g_warning("cannot create the per-user directory %s: %s", dir, g_strerror(err));
 }
 
 }  // namespace

@@ -116,6 +116,19 @@ TEST(LibInit, SetsIdentityAndMakesPrivateUserDirectories) {
   }
 }
 
+// A home that does not exist is not made: the per-user directories are
+// made only inside an existing home.
+TEST(LibInit, MissingHomeIsNotMade) {
+  ScratchHome scratch;
+  const std::string missing = scratch.path() + "/missing";
+  vorla_test::ScopedEnv home("HOME", (missing + "/home").c_str());
+  vorla_test::LogCapture log;
+  vorla_lib_init("my-app", "3.1");
+  EXPECT_EQ(std::string(vorla_user_dir), missing + "/home/.vorla");
+  EXPECT_FALSE(g_file_test(missing.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(log.contains("cannot create the per-user directory " + missing + "/home/.vorla"));
+}
+
 // An empty HOME names no folder: the per-user directory and the user's own
 // configuration files are those of the password entry's home, as with HOME
 // unset, and never folders relative to the current one. Run in a fresh
