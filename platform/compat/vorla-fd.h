@@ -33,6 +33,20 @@ class Fd {
   int fd_;
 };
 
+// Holds each of the standard descriptors 0, 1 and 2 that is closed with the
+// null device, so that no file, pipe or socket opened later (the X
+// connection, say) takes its number and receives what the process prints,
+// or is read as its input. The null device is opened the other way round,
+// so that using the stream still fails as on a closed one (a result printed
+// to a closed output is still reported lost).
+inline void keep_standard_descriptors_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (opened >= 0 && opened != fd) close(opened);  // fd was taken meanwhile
+  }
+}
+
 // Opens path for reading, without blocking, so that a FIFO or a device in
 // a file's place never hangs the caller, and keeps it only when what was
 // opened is a regular file: the descriptor, or -1.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "config-text.h"
+#include "home-folder.h"
 #include "vorla-check.h"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
@@ -336,11 +337,7 @@ bool parse_path(const char *raw, PathKind kind, Path *p) {
   return false;
 }
 
-std::string config_dir() {
-  const char *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
-  return std::string(home) + "/.vorla";
-}
+std::string config_dir() { return vorla::home_folder() + "/.vorla"; }
 
 std::string file_path(std::string_view file) {
   if (is_named_file(file)) return std::string(file);
@@ -629,13 +626,15 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   // A file that could not be read when it was first used is read here
   // again, like any other: while it still cannot be, nothing is written,
   // and once it can be, the changes are merged into what it holds.
-  // The per-user directory is made when first needed; a named file's
-  // folder is the caller's to make.
+  // The per-user directory is made when first needed, inside an existing
+  // home; a named file's folder, like a missing home, is the caller's to
+  // make.
   if (!named) {
     std::string dir = config_dir();
-    if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
+    int err = mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? ENOTDIR : errno;
+    if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) {
       g_warning("cannot create the configuration directory %s: %s; changes are kept in memory",
-                dir.c_str(), g_strerror(errno));
+                dir.c_str(), g_strerror(err));
       return false;
     }
   }

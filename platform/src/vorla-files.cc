@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "home-folder.h"
 #include "install-location.h"
 #include "vorla-check.h"
 #include "vorla-guard.h"
@@ -87,9 +88,8 @@ char *vorla_help_file_find_file(const char *app, const char *file) {
 
 char *vorla_config_file(const char *filename) {
   vorla_return_val_if_fail(filename != NULL, NULL);
-  const char *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
-  char *own = existing_or_null(g_build_filename(home, ".vorla", filename, NULL));
+  char *own =
+      existing_or_null(g_build_filename(vorla::home_folder().c_str(), ".vorla", filename, NULL));
   if (own) return own;
   char *rel = g_build_filename("vorla", filename, NULL);
   char *installed = vorla_datadir_file(rel);

@@ -9,12 +9,15 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "home-folder.h"
 #include "install-location.h"
 #include "vorla-check.h"
+#include "vorla-fd.h"
 #include "vorla-files.h"
 #include "vorla-guard.h"
 
@@ -73,37 +76,24 @@ void check_parse_output() {
   _exit(1);
 }
 
-// A program started with a standard stream closed would have the next
-// file it opens (its X connection, say) take that number, and its messages
-// written into it. The closed ones are held by the null device, opened the
-// other way round, so that using the stream still fails as on a closed one
-// (a result printed to a closed output is still reported lost).
-void open_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (null >= 0 && null != fd) close(null);
-  }
-}
-
+// Makes dir inside its existing folder: a home that does not exist is the
+// user's to make, not the library's.
 void ensure_dir(const char *dir) {
-  if (g_file_test(dir, G_FILE_TEST_IS_DIR)) return;
-  if (g_mkdir_with_parents(dir, 0700) != 0)
-    g_warning("cannot create the per-user directory %s: %s", dir, g_strerror(errno));
+  int err = mkdir(dir, 0700) == 0 || errno == EEXIST ? ENOTDIR : errno;
+  if (!g_file_test(dir, G_FILE_TEST_IS_DIR))
+    g_warning("cannot create the per-user directory %s: %s", dir, g_strerror(err));
 }
 
 }  // namespace
 
 void vorla_lib_init(const char *app_id, const char *app_version) try {
   vorla_return_if_fail(app_id != NULL);
-  open_standard_streams();
+  vorla::keep_standard_descriptors_open();
   replace(&vorla_app_id, app_id);
   replace(&vorla_app_version, app_version);
 
-  const char *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
   g_free(vorla_user_dir);
-  vorla_user_dir = g_build_filename(home, ".vorla", NULL);
+  vorla_user_dir = g_build_filename(vorla::home_folder().c_str(), ".vorla", NULL);
   g_free(vorla_user_accels_dir);
   vorla_user_accels_dir = g_build_filename(vorla_user_dir, "accels", NULL);
   if (!vorla_lib_init_flag) {

@@ -636,19 +636,27 @@ TEST_F(ConfigTest, AChangeThatWouldMakeTheFileTooLargeToReadIsNotWritten) {
 }
 
 TEST_F(ConfigTest, UnwritableHomeWarnsAndKeepsValuesInMemory) {
-  // A home that is a plain file: nothing can be created below it.
+  // A home that is a plain file: nothing can be created below it. A home
+  // that does not exist is not made, nor the folders above it.
   std::string file_home = home.path() + "/not-a-directory";
   vorla_test::write_file(file_home, "x");
-  setenv("HOME", file_home.c_str(), 1);
-  LogCapture log;
-  vorla_config_set_string("/App/S/k", "kept");
-  EXPECT_FALSE(vorla_config_sync());
-  EXPECT_TRUE(log.contains("cannot create the configuration directory"));
-  EXPECT_EQ(get("/App/S/k"), "kept");
-  setenv("HOME", home.path().c_str(), 1);
-  EXPECT_TRUE(vorla_config_sync()) << "the change is still pending and lands later";
-  vorla_config_drop_all();
-  EXPECT_EQ(get("/App/S/k"), "kept");
+  const std::string missing = home.path() + "/missing";
+  const std::string homes[] = {file_home, missing + "/home"};
+  for (const std::string &bad : homes) {
+    SCOPED_TRACE(bad);
+    const std::string value = "kept in " + bad;
+    setenv("HOME", bad.c_str(), 1);
+    LogCapture log;
+    vorla_config_set_string("/App/S/k", value.c_str());
+    EXPECT_FALSE(vorla_config_sync());
+    EXPECT_TRUE(log.contains("cannot create the configuration directory"));
+    EXPECT_EQ(get("/App/S/k"), value);
+    EXPECT_FALSE(g_file_test(missing.c_str(), G_FILE_TEST_EXISTS));
+    setenv("HOME", home.path().c_str(), 1);
+    EXPECT_TRUE(vorla_config_sync()) << "the change is still pending and lands later";
+    vorla_config_drop_all();
+    EXPECT_EQ(get("/App/S/k"), value);
+  }
 }
 
 // Both children read the file before either writes, then change different

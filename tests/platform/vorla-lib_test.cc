@@ -4,8 +4,10 @@
 #include "vorla-lib.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -156,6 +158,45 @@ TEST(LibInit, SetsIdentityAndMakesPrivateUserDirectories) {
     ASSERT_EQ(stat(dir, &st), 0) << dir;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
   }
+}
+
+// A home that does not exist is not made: the per-user directories are
+// made only inside an existing home.
+TEST(LibInit, MissingHomeIsNotMade) {
+  ScratchHome scratch;
+  const std::string missing = scratch.path() + "/missing";
+  vorla_test::ScopedEnv home("HOME", (missing + "/home").c_str());
+  vorla_test::LogCapture log;
+  vorla_lib_init("my-app", "3.1");
+  EXPECT_EQ(std::string(vorla_user_dir), missing + "/home/.vorla");
+  EXPECT_FALSE(g_file_test(missing.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(log.contains("cannot create the per-user directory " + missing + "/home/.vorla"));
+}
+
+// An empty HOME names no folder: the per-user directory and the user's own
+// configuration files are those of the password entry's home, as with HOME
+// unset, and never folders relative to the current one. Run in a fresh
+// process, which has not yet looked up its home.
+TEST(LibInit, EmptyHomeIsThePasswordEntrysHome) {
+  ScratchHome scratch;
+  std::string here = scratch.path() + "/work";
+  ASSERT_EQ(g_mkdir_with_parents((here + "/.vorla").c_str(), 0700), 0);
+  vorla_test::write_file(here + "/.vorla/mime-magic", "0 string x text/x-test\n");
+  vorla_test::ScopedEnv home("HOME", "");
+  EXPECT_EXIT(
+      {
+        if (chdir(here.c_str()) != 0) _exit(2);
+        struct passwd *pw = getpwuid(getuid());
+        if (!pw) _exit(3);
+        std::string own = std::string(pw->pw_dir) + "/.vorla";
+        vorla_lib_init_flag = TRUE;  // finds the folders without making them
+        vorla_lib_init("home-test", "1.0");
+        char *found = vorla_config_file("mime-magic");
+        bool from_here = found && !g_path_is_absolute(found);
+        fprintf(stderr, "user dir %s, mime-magic %s\n", vorla_user_dir, found ? found : "none");
+        _exit(own == vorla_user_dir && !from_here ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 std::string take(char *s) {

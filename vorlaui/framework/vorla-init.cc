@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -61,6 +62,14 @@ std::string program_rc_name() {
   return std::string(slash ? slash + 1 : name) + "rc";
 }
 
+// Whether GTK may be given the resource file: GTK reads a file whole and
+// waits on whatever stands at its path, so a FIFO or a device there would
+// hang the start-up. A missing file is given, for GTK to read once made.
+bool usable_resource_file(const char *path) {
+  struct stat st;
+  return stat(path, &st) != 0 || S_ISREG(st.st_mode);
+}
+
 // The resource files, later ones taking precedence: the system's "gtkrc"
 // and the program's file when the data directory has them, then the same
 // two in ~/.vorla whether or not they exist.
@@ -68,12 +77,12 @@ void read_resource_files() {
   std::string program_rc = program_rc_name();
   for (const char *name : {"gtkrc", program_rc.c_str()}) {
     gchar *path = vorla_datadir_file(name);
-    if (path) gtk_rc_add_default_file(path);
+    if (path && usable_resource_file(path)) gtk_rc_add_default_file(path);
     g_free(path);
   }
   for (const char *name : {"gtkrc", program_rc.c_str()}) {
     gchar *path = g_strconcat(g_get_home_dir(), "/.vorla/", name, NULL);
-    gtk_rc_add_default_file(path);
+    if (usable_resource_file(path)) gtk_rc_add_default_file(path);
     g_free(path);
   }
   // GTK 2 read its default files at gtk_init already: read them again
@@ -200,6 +209,9 @@ int vorla_init_with_popt_table(const char *app_id, const char *app_version, int 
                                poptContext *return_ctx) {
   vorla_return_val_if_fail(vorla_initialized == FALSE, -1);
 
+  // First: the core library's start-up holds closed standard descriptors
+  // before the display, the session manager's connection or any file is
+  // opened, so none of them becomes the standard error warnings go to.
   vorla_lib_init(app_id, app_version);
   vorla_lib_register_options(gtk_options, VORLA_N_("GTK options"));
   vorla_lib_register_options(gui_options, "VORLA GUI options");

@@ -532,6 +532,20 @@ TEST_F(MozRemote, WaitsForTheLockOfAnotherClient) {
   EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
 }
 
+// Started with its standard error closed, the program's display connection
+// does not take descriptor 2: its message that it waits for the lock must
+// not reach the X server as requests.
+TEST_F(MozRemote, ClosedStandardErrorIsNotTheDisplayConnection) {
+  Browser b = browser({"--hold-lock", "pid1@other"});
+  Child r({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&-", VORLA_MOZ_REMOTE, "--remote", "ping"},
+          env());
+  g_usleep(500 * 1000);
+  XDeleteProperty(display_, b.window, XInternAtom(display_, "_MOZILLA_LOCK", False));
+  XSync(display_, False);
+  EXPECT_TRUE(exited_with(r.wait_exit(), 0));
+  EXPECT_EQ(b.commands(), std::vector<std::string>{"ping"});
+}
+
 // An answer that was written (and taken away) before the command was sent
 // belongs to another client: only the browser's answer to this command
 // counts, and the lock is given back.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <regex>
@@ -134,6 +135,39 @@ TEST(StartUp, ResourceFilesFollowTheProgramName) {
   Peer other(app({"--report"}), {"VORLA_DATADIR=" + datadir, "SESSION_MANAGER"});
   EXPECT_EQ(other.wait_exit(10000), 0);
   EXPECT_EQ(other.expect("double-click"), "double-click 303");
+}
+
+// A resource file that is no regular file (a FIFO, say, which GTK would
+// wait on for ever) is left out, and start-up goes on with the others.
+TEST(StartUp, ResourceFileThatIsNoRegularFileIsLeftOut) {
+  const std::string program_rc =
+      std::string(strrchr(kApp.c_str(), '/') + 1) + "rc";  // the test client's own
+  for (const std::string where : {"home", "data"}) {
+    for (const std::string &name : {std::string("gtkrc"), program_rc}) {
+      SCOPED_TRACE(where + " " + name);
+      ScratchHome home;
+      std::string datadir = home.path() + "/data";
+      ASSERT_EQ(mkdir(datadir.c_str(), 0700), 0);
+      ASSERT_EQ(mkdir((home.path() + "/.vorla").c_str(), 0700), 0);
+      std::string fifo = where == "home" ? home.config_file(name) : datadir + "/" + name;
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      Peer p(app({"--report"}), {"VORLA_DATADIR=" + datadir, "SESSION_MANAGER"});
+      EXPECT_EQ(p.wait_exit(10000), 0);
+      EXPECT_EQ(p.expect("accel "), "accel none");
+    }
+  }
+}
+
+// Started with its standard error closed, the application's X connection
+// must not take the free descriptor 2: the warning about an unreachable
+// session manager would be sent to the X server as requests, and the
+// start-up would wait for ever on a reply.
+TEST(StartUp, ClosedStandardErrorIsNotTheDisplayConnection) {
+  ScratchHome home;
+  Peer p({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&-", kApp, "--report"},
+         {"SESSION_MANAGER=local/nohost:" + home.path() + "/no-manager"});
+  EXPECT_EQ(p.wait_exit(10000), 0);
+  EXPECT_EQ(p.expect("accel "), "accel none");
 }
 
 // The application's keyboard accelerators, written at the end of an
