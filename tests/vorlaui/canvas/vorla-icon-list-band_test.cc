@@ -229,6 +229,30 @@ TEST_F(AutoScroll, HidingTheListEndsTheBand) {
   }
 }
 
+// A band the list can no longer follow (the list made insensitive, or a
+// modal window taking the application's input while the button is held)
+// sees no release: it ends there, scrolls no more, and gives the pointer
+// back to the other windows.
+TEST_F(AutoScroll, ABandCutShortEndsAndGivesThePointerBack) {
+  vorla_test::OtherWindow other(100, 100);
+  vorla_test::DragCutter cutter(100, 300);
+  for (auto way : vorla_test::DragCutter::kWays) {
+    SCOPED_TRACE(vorla_test::DragCutter::name(way));
+    hold_band_below();
+    cutter.cut(way, w_.widget());
+    EXPECT_EQ(gil()->band_rect, nullptr);
+    EXPECT_EQ(gil()->scroll_timer, -1);
+    double stopped_at = value();
+    spin(100);
+    EXPECT_EQ(value(), stopped_at);
+    pointer_.button(1, false);
+    cutter.undo(way, w_.widget());
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_TRUE(other.takes_a_click(pointer_));
+    scroll_to(0);
+  }
+}
+
 class CaptionSelection : public Band {
  protected:
   CaptionSelection() : Band(3, VORLA_ICON_LIST_IS_EDITABLE) {}
