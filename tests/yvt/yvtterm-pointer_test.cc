@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -280,31 +281,19 @@ TEST_F(PointerTerm, ADragCutShortLeavesOtherWindowsTheirInput) {
   using vorla_test::DragCutter;
   vorla_test::OtherWindow other;
   DragCutter cutter(600, 100);
-  GtkWidget *menu = gtk_menu_new();
-  GtkWidget *item = gtk_menu_item_new_with_label("item");
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-  gtk_widget_show(item);
   GtkWidget *term = w_.widget(), *window = w_.window();
   struct Case {
     const char *name;
     std::function<void()> away, back;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"terminal hidden", [&] { gtk_widget_hide(term); }, [&] { gtk_widget_show(term); }},
       {"window hidden", [&] { gtk_widget_hide(window); },
        [&] { vorla_test::show_and_wait(window); }},
-      {"popup menu",
-       [&] {
-         gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 0,
-                        gtk_get_current_event_time());
-       },
-       [&] { gtk_menu_popdown(GTK_MENU(menu)); }},
-      {DragCutter::name(DragCutter::kInsensitive),
-       [&] { cutter.cut(DragCutter::kInsensitive, term); },
-       [&] { cutter.undo(DragCutter::kInsensitive, term); }},
-      {DragCutter::name(DragCutter::kModalWindow),
-       [&] { cutter.cut(DragCutter::kModalWindow, term); },
-       [&] { cutter.undo(DragCutter::kModalWindow, term); }},
   };
+  for (auto way : DragCutter::kWays)
+    cases.push_back({DragCutter::name(way), [&cutter, term, way] { cutter.cut(way, term); },
+                     [&cutter, term, way] { cutter.undo(way, term); }});
   w_.feed("hello world\r\nsecond line");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,7 +311,6 @@ TEST_F(PointerTerm, ADragCutShortLeavesOtherWindowsTheirInput) {
     EXPECT_TRUE(other.takes_a_click(xtest_));
     w_.sent();
   }
-  gtk_widget_destroy(menu);
 }
 
 }  // namespace
