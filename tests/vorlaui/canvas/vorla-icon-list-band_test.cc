@@ -256,18 +256,26 @@ TEST_F(AutoScroll, ABandCutShortEndsAndGivesThePointerBack) {
 class CaptionSelection : public Band {
  protected:
   CaptionSelection() : Band(3, VORLA_ICON_LIST_IS_EDITABLE) {}
+  // Clicks the second icon twice, to select it and edit its caption;
+  // notes the caption's middle line and the ends of its text.
+  VorlaIconTextItem *edit_caption() {
+    VorlaIconTextItem *caption = w_.icon(1)->caption;
+    VorlaCanvasItem *box = VORLA_CANVAS_ITEM(caption);
+    y = static_cast<int>((box->y1 + box->y2) / 2);
+    x0 = static_cast<int>(box->x1) + 4;
+    x1 = static_cast<int>(box->x2) - 4;
+    pointer_.move(ox_ + x0, oy_ + y);
+    pointer_.button(1, true);
+    pointer_.button(1, false);  // selects the icon
+    pointer_.button(1, true);
+    pointer_.button(1, false);  // edits its caption
+    return caption;
+  }
+  int y = 0, x0 = 0, x1 = 0;
 };
 
 TEST_F(CaptionSelection, DraggingOverTheEditedTextSelectsPartOfIt) {
-  VorlaIconTextItem *caption = w_.icon(1)->caption;
-  VorlaCanvasItem *box = VORLA_CANVAS_ITEM(caption);
-  int y = static_cast<int>((box->y1 + box->y2) / 2);
-  int x0 = static_cast<int>(box->x1) + 4, x1 = static_cast<int>(box->x2) - 4;
-  pointer_.move(ox_ + x0, oy_ + y);
-  pointer_.button(1, true);
-  pointer_.button(1, false);  // selects the icon
-  pointer_.button(1, true);
-  pointer_.button(1, false);  // edits its caption
+  VorlaIconTextItem *caption = edit_caption();
   ASSERT_TRUE(caption->editing);
   // From the first character to the middle of the text.
   pointer_.move(ox_ + x0, oy_ + y);
@@ -283,6 +291,32 @@ TEST_F(CaptionSelection, DraggingOverTheEditedTextSelectsPartOfIt) {
   EXPECT_GT(end, 1);
   EXPECT_LT(end, 6);  // of "icon 1"
   EXPECT_TRUE(caption->editing);
+}
+
+// A selection in an edited caption cut short by a modal window taking the
+// input while the button is held sees no release: the pointer moved over
+// the caption afterwards, without a button, selects nothing.
+TEST_F(CaptionSelection, ASelectionCutShortFollowsThePointerNoMore) {
+  using vorla_test::DragCutter;
+  VorlaIconTextItem *caption = edit_caption();
+  ASSERT_TRUE(caption->editing);
+  DragCutter cutter(400, 100);
+  pointer_.move(ox_ + x0, oy_ + y);
+  pointer_.button(1, true);
+  ASSERT_TRUE(caption->selecting);
+  cutter.cut(DragCutter::kModalWindow, w_.widget());
+  pointer_.button(1, false);
+  cutter.undo(DragCutter::kModalWindow, w_.widget());
+  ASSERT_TRUE(caption->editing);
+  int start = -1, end = -1;
+  gtk_editable_get_selection_bounds(GTK_EDITABLE(caption->entry), &start, &end);
+  pointer_.move(ox_ + (x0 + x1) / 2, oy_ + y);
+  pointer_.move(ox_ + x1, oy_ + y);
+  int now_start = -1, now_end = -1;
+  gtk_editable_get_selection_bounds(GTK_EDITABLE(caption->entry), &now_start, &now_end);
+  EXPECT_EQ(now_start, start);
+  EXPECT_EQ(now_end, end);
+  EXPECT_FALSE(caption->selecting);
 }
 
 gboolean keep_old(VorlaIconList *, gint num, const char *text, gpointer seen) {
