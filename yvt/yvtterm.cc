@@ -20,6 +20,7 @@
 #include "vorla-color-context.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-pointer-grab.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "yvt-subshell.h"
@@ -250,6 +251,9 @@ void yvt_term_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
 gint yvt_term_expose(GtkWidget *widget, GdkEventExpose *event);
 gint yvt_term_focus_in(GtkWidget *widget, GdkEventFocus *event);
 gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *event);
+gboolean yvt_term_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event);
+void yvt_term_grab_notify(GtkWidget *widget, gboolean was_grabbed);
+void yvt_term_state_changed(GtkWidget *widget, GtkStateType previous);
 
 void default_child_died(YvtTerm *term) { CHECK_TERM(); }
 
@@ -286,6 +290,9 @@ void yvt_term_class_init(YvtTermClass *klass) {
   widget_class->key_press_event = yvt_term_key_press;
   widget_class->focus_in_event = yvt_term_focus_in;
   widget_class->focus_out_event = yvt_term_focus_out;
+  widget_class->grab_broken_event = yvt_term_grab_broken;
+  widget_class->grab_notify = yvt_term_grab_notify;
+  widget_class->state_changed = yvt_term_state_changed;
   widget_class->selection_clear_event = yvt_term_selection_clear;
   widget_class->selection_get = yvt_term_selection_get;
   widget_class->selection_received = yvt_term_selection_received;
@@ -382,13 +389,34 @@ void yvt_term_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
-// A drag in progress gets no release once its window is hidden or gone:
-// it ends here, or its scroll would go on moving the view and the
-// pointer's motion go on selecting without a button. (GTK unmaps a
+// A drag in progress gets no release once its window is hidden or gone,
+// the terminal made insensitive, or the input taken by a modal window or
+// a popup menu: it ends here, or its scroll would go on moving the view,
+// the pointer's motion go on selecting without a button, and the
+// terminal's grabs keep every other window from its input. (GTK unmaps a
 // widget it unrealizes without its unmap slot.)
 void end_drag(YvtTerm *term) {
   yvt_term_stop_selection_scroll(term);
   if (term->vx != nullptr) term->vx->selection_type = 0;
+  GtkWidget *widget = GTK_WIDGET(term);
+  if (GTK_WIDGET_HAS_GRAB(widget)) gtk_grab_remove(widget);
+  vorla::release_pointer_grab(term->term_window);
+}
+
+gboolean yvt_term_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
+  if (!event->keyboard) end_drag(YVT_TERM(widget));
+  return FALSE;
+}
+
+// Another widget's GTK grab (a modal window, a popup menu) now takes the
+// terminal's input.
+void yvt_term_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
+  if (!was_grabbed) end_drag(YVT_TERM(widget));
+}
+
+// An insensitive terminal is given no more events.
+void yvt_term_state_changed(GtkWidget *widget, GtkStateType) {
+  if (!GTK_WIDGET_IS_SENSITIVE(widget)) end_drag(YVT_TERM(widget));
 }
 
 void yvt_term_map(GtkWidget *widget) {

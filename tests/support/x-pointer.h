@@ -6,6 +6,7 @@
 #define VORLA_X_POINTER_H
 
 #include <X11/extensions/XTest.h>
+#include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 #include <stdlib.h>
 
@@ -61,6 +62,111 @@ class XTest {
       process_events();
     }
   }
+};
+
+// A second toplevel of the test program that counts the presses it gets:
+// whether a click through the server still reaches another window once a
+// widget's drag or grab has ended.
+class OtherWindow {
+ public:
+  explicit OtherWindow(int x = 600, int y = 400) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(window_), x, y);
+    GtkWidget *area = gtk_event_box_new();
+    gtk_widget_set_size_request(area, 60, 60);
+    gtk_container_add(GTK_CONTAINER(window_), area);
+    g_signal_connect(area, "button_press_event", G_CALLBACK(count), &presses_);
+    area_ = area;
+    show_and_wait(window_);
+  }
+  ~OtherWindow() { gtk_widget_destroy(window_); }
+  OtherWindow(const OtherWindow &) = delete;
+  OtherWindow &operator=(const OtherWindow &) = delete;
+
+  // Clicks button 1 in the window: TRUE when the window got the press.
+  bool takes_a_click(XTest &xtest) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(area_->window, &x, &y);
+    presses_ = 0;
+    xtest.move(x + 20, y + 20);
+    xtest.button(1, true);
+    xtest.button(1, false);
+    return presses_ == 1;
+  }
+
+ private:
+  static gboolean count(GtkWidget *, GdkEventButton *event, int *n) {
+    if (event->type == GDK_BUTTON_PRESS) ++*n;
+    return FALSE;
+  }
+  GtkWidget *window_ = nullptr;
+  GtkWidget *area_ = nullptr;
+  int presses_ = 0;
+};
+
+// The ways a widget's drag is cut short while its button is held, the
+// widget still shown: the widget made insensitive, a modal window (the GTK
+// grab of another window) or a popup menu taking the application's input.
+// The release then never reaches the widget.
+class DragCutter {
+ public:
+  enum Way { kInsensitive, kModalWindow, kPopupMenu };
+  static constexpr Way kWays[] = {kInsensitive, kModalWindow, kPopupMenu};
+
+  // The modal window's place on the screen.
+  DragCutter(int x, int y) {
+    modal_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(modal_), x, y);
+    gtk_widget_set_size_request(modal_, 60, 60);
+    menu_ = gtk_menu_new();
+    GtkWidget *item = gtk_menu_item_new_with_label("item");
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+    gtk_widget_show(item);
+  }
+  ~DragCutter() {
+    gtk_widget_destroy(modal_);
+    gtk_widget_destroy(menu_);
+  }
+  DragCutter(const DragCutter &) = delete;
+  DragCutter &operator=(const DragCutter &) = delete;
+
+  static const char *name(Way way) {
+    return way == kInsensitive   ? "insensitive"
+           : way == kModalWindow ? "modal window"
+                                 : "popup menu";
+  }
+  // Cuts the drag; a popup menu is up, with the pointer grab, until the undo.
+  void cut(Way way, GtkWidget *widget) {
+    apply(way, widget, true);
+    if (way == kPopupMenu) {
+      EXPECT_TRUE(GTK_WIDGET_MAPPED(menu_));
+    }
+  }
+  // Undoes the cut: the widget sensitive again, the modal window or the
+  // menu gone.
+  void undo(Way way, GtkWidget *widget) { apply(way, widget, false); }
+
+ private:
+  void apply(Way way, GtkWidget *widget, bool cutting) {
+    if (way == kInsensitive) {
+      gtk_widget_set_sensitive(widget, !cutting);
+    } else if (way == kPopupMenu) {
+      if (cutting)
+        gtk_menu_popup(GTK_MENU(menu_), nullptr, nullptr, nullptr, nullptr, 0,
+                       gtk_get_current_event_time());
+      else
+        gtk_menu_popdown(GTK_MENU(menu_));
+    } else if (cutting) {
+      show_and_wait(modal_);
+      gtk_grab_add(modal_);
+    } else {
+      gtk_grab_remove(modal_);
+      gtk_widget_hide(modal_);
+    }
+    process_events();
+  }
+  GtkWidget *modal_ = nullptr;
+  GtkWidget *menu_ = nullptr;
 };
 
 }  // namespace vorla_test

@@ -3,7 +3,9 @@
 #include "widget-fixture.h"
 #include "x-pointer.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,15 @@ class PointerTerm : public testing::Test {
     cell_on_screen(w_.term(), col0, row0, &x0, &y0);
     cell_on_screen(w_.term(), col1, row1, &x1, &y1);
     xtest_.drag(x0, y0, x1, y1);
+  }
+  // Presses button 1 on one cell and moves to another, holding it.
+  void hold_drag(int col0, int row0, int col1, int row1) {
+    int x0, y0, x1, y1;
+    cell_on_screen(w_.term(), col0, row0, &x0, &y0);
+    cell_on_screen(w_.term(), col1, row1, &x1, &y1);
+    xtest_.move(x0, y0);
+    xtest_.button(1, true);
+    xtest_.move(x1, y1);
   }
   TermWindow w_;
   vorla_test::XTest xtest_;
@@ -128,12 +139,7 @@ TEST_F(PointerTerm, DragEndsWithItsButtonWhateverTheRelease) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     w_.feed("\033[?1000lhello world");
-    int x0, y0, x1, y1;
-    cell_on_screen(w_.term(), 0, 0, &x0, &y0);
-    cell_on_screen(w_.term(), 4, 0, &x1, &y1);
-    xtest_.move(x0, y0);
-    xtest_.button(1, true);
-    xtest_.move(x1, y1);
+    hold_drag(0, 0, 4, 0);
     w_.feed(c.feed_between);
     KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     if (c.control) XTestFakeKeyEvent(display, control, True, 0);
@@ -263,6 +269,47 @@ TEST_F(PointerTerm, TypedKeysSendTheTextTheServerGivesThem) {
     vorla_test::process_events();
     EXPECT_EQ(w_.sent(), c.expected)
         << XKeysymToString(c.key) << " with " << (c.modifier ? XKeysymToString(c.modifier) : "-");
+  }
+}
+
+// A drag cut short by something other than its release (the terminal or
+// its window hidden, made insensitive, a popup menu or a modal window
+// taking the input meanwhile) leaves no grab behind: another window of the
+// application takes a click again, and the pointer's motion over the
+// terminal selects nothing.
+TEST_F(PointerTerm, ADragCutShortLeavesOtherWindowsTheirInput) {
+  using vorla_test::DragCutter;
+  vorla_test::OtherWindow other;
+  DragCutter cutter(600, 100);
+  GtkWidget *term = w_.widget(), *window = w_.window();
+  struct Case {
+    const char *name;
+    std::function<void()> away, back;
+  };
+  std::vector<Case> cases = {
+      {"terminal hidden", [&] { gtk_widget_hide(term); }, [&] { gtk_widget_show(term); }},
+      {"window hidden", [&] { gtk_widget_hide(window); },
+       [&] { vorla_test::show_and_wait(window); }},
+  };
+  for (auto way : DragCutter::kWays)
+    cases.push_back({DragCutter::name(way), [&cutter, term, way] { cutter.cut(way, term); },
+                     [&cutter, term, way] { cutter.undo(way, term); }});
+  w_.feed("hello world\r\nsecond line");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_test::process_events();
+    hold_drag(0, 0, 4, 0);
+    ASSERT_EQ(gtk_grab_get_current(), term);
+    c.away();
+    vorla_test::process_events();
+    xtest_.button(1, false);
+    c.back();
+    vorla_test::process_events();
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(w_.term()->vx->selection_type, 0);
+    EXPECT_TRUE(other.takes_a_click(xtest_));
+    w_.sent();
   }
 }
 

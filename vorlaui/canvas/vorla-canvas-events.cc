@@ -11,6 +11,7 @@
 #include "canvas/vorla-canvas-private.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-pointer-grab.h"
 
 namespace {
 
@@ -261,6 +262,26 @@ gboolean canvas_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   return FALSE;
 }
 
+// An item's grab that the canvas can serve no more: another widget's GTK
+// grab (a modal window, a popup menu) takes the canvas's input, or the
+// canvas is made insensitive and given no events. The item's release
+// would never come, and the pointer would stay with the canvas for every
+// other window: the grab ends, and a grab taken meanwhile by a popup menu
+// stays with it.
+void give_up_grab(VorlaCanvas *canvas) {
+  if (!canvas->grab_item) return;
+  canvas->grab_item = nullptr;
+  vorla::release_pointer_grab(GTK_LAYOUT(canvas)->bin_window);
+}
+
+void canvas_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
+  if (!was_grabbed) give_up_grab(VORLA_CANVAS(widget));
+}
+
+void canvas_state_changed(GtkWidget *widget, GtkStateType) {
+  if (!GTK_WIDGET_IS_SENSITIVE(widget)) give_up_grab(VORLA_CANVAS(widget));
+}
+
 }  // namespace
 
 void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
@@ -274,6 +295,8 @@ void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
   widget_class->focus_in_event = canvas_focus;
   widget_class->focus_out_event = canvas_focus;
   widget_class->grab_broken_event = canvas_grab_broken;
+  widget_class->grab_notify = canvas_grab_notify;
+  widget_class->state_changed = canvas_state_changed;
 }
 
 VorlaCanvasItem *vorla_canvas_get_item_at(VorlaCanvas *canvas, double x, double y) {

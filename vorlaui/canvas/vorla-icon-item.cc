@@ -506,6 +506,12 @@ gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) try {
       return TRUE;
     case GDK_MOTION_NOTIFY:
       if (!iti->is_editable || !iti->entry || !iti->selecting) return FALSE;
+      // A selection whose release went elsewhere (a modal window took the
+      // input meanwhile) ends at the first motion without its button.
+      if (!(event->motion.state & GDK_BUTTON1_MASK)) {
+        stop_selecting(iti, event->motion.time);
+        return TRUE;
+      }
       extend_mouse_selection(iti, &event->motion);
       return TRUE;
     case GDK_BUTTON_RELEASE:

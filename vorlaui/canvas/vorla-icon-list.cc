@@ -671,6 +671,22 @@ gboolean gil_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   return parent->grab_broken_event ? parent->grab_broken_event(widget, event) : FALSE;
 }
 
+// The same when the list can follow the band no more: another widget's
+// GTK grab (a modal window, a popup menu) takes its input, or the list is
+// made insensitive and given no events. The canvas gives up the band's
+// grab first, leaving a grab that a popup menu took meanwhile with it.
+void gil_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
+  GtkWidgetClass *parent = GTK_WIDGET_CLASS(parent_class);
+  if (parent->grab_notify) parent->grab_notify(widget, was_grabbed);
+  if (!was_grabbed) end_band(VORLA_ICON_LIST(widget), GDK_CURRENT_TIME);
+}
+
+void gil_state_changed(GtkWidget *widget, GtkStateType previous) {
+  GtkWidgetClass *parent = GTK_WIDGET_CLASS(parent_class);
+  if (parent->state_changed) parent->state_changed(widget, previous);
+  if (!GTK_WIDGET_IS_SENSITIVE(widget)) end_band(VORLA_ICON_LIST(widget), GDK_CURRENT_TIME);
+}
+
 // Without a band the canvas handles the motion, so that item grabs (a
 // caption's text selection) keep receiving it.
 gboolean gil_motion(GtkWidget *widget, GdkEventMotion *event) {
@@ -838,6 +854,8 @@ void gil_class_init(VorlaIconListClass *klass) {
   widget_class->style_set = gil_style_set;
   widget_class->unmap = gil_unmap;
   widget_class->grab_broken_event = gil_grab_broken;
+  widget_class->grab_notify = gil_grab_notify;
+  widget_class->state_changed = gil_state_changed;
   widget_class->size_request = gil_size_request;
   widget_class->size_allocate = gil_size_allocate;
   widget_class->button_press_event = gil_button_press;

@@ -33,9 +33,19 @@ constexpr guint kFlashMs = 3000;
 VorlaAppBar *appbar_of(VorlaApp *app) {
   return app->statusbar && VORLA_IS_APPBAR(app->statusbar) ? VORLA_APPBAR(app->statusbar) : nullptr;
 }
+// Whether the widget shows when its window does: it and every container
+// up to the window are visible.
+bool shown_in_window(GtkWidget *widget, VorlaApp *app) {
+  for (GtkWidget *w = widget; w && w != GTK_WIDGET(app); w = w->parent)
+    if (!GTK_WIDGET_VISIBLE(w)) return false;
+  return true;
+}
+// A status the application has hidden is read by no one, and its prompt
+// would take the focus and a modal question's grab out of sight: the
+// window has no status to tell or ask in.
 bool bar_has_status(VorlaApp *app) {
   VorlaAppBar *bar = appbar_of(app);
-  return bar && bar->status;
+  return bar && bar->status && shown_in_window(bar->status, app);
 }
 bool bar_has_progress(VorlaApp *app) {
   VorlaAppBar *bar = appbar_of(app);

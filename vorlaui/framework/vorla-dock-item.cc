@@ -7,6 +7,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-pointer-grab.h"
 #include "vorla-type-register.h"
 #include "vorlatypes.h"
 
@@ -59,9 +60,10 @@ bool request_grab(VorlaDockItem *item) {
   return granted;
 }
 
+// A grab that a popup menu took from the drag stays with the menu.
 void end_drag(VorlaDockItem *item) {
   item->in_drag = 0;
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  vorla::release_pointer_grab(item->bin_window);
   item->grab_lost = 0;
   gtk_signal_emit(GTK_OBJECT(item), klass_signals[DOCK_DRAG_END]);
 }
@@ -127,6 +129,8 @@ void vorla_dock_item_style_set(GtkWidget *widget, GtkStyle *previous);
 gint vorla_dock_item_button_changed(GtkWidget *widget, GdkEventButton *event);
 gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event);
 gint vorla_dock_item_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event);
+void vorla_dock_item_grab_notify(GtkWidget *widget, gboolean was_grabbed);
+void vorla_dock_item_state_changed(GtkWidget *widget, GtkStateType previous);
 gint vorla_dock_item_delete_event(GtkWidget *widget, GdkEventAny *event);
 gint vorla_dock_item_expose(GtkWidget *widget, GdkEventExpose *event);
 void vorla_dock_item_add(GtkContainer *container, GtkWidget *widget);
@@ -176,6 +180,8 @@ void vorla_dock_item_class_init(VorlaDockItemClass *klass) {
   widget_class->button_release_event = vorla_dock_item_button_changed;
   widget_class->motion_notify_event = vorla_dock_item_motion;
   widget_class->grab_broken_event = vorla_dock_item_grab_broken;
+  widget_class->grab_notify = vorla_dock_item_grab_notify;
+  widget_class->state_changed = vorla_dock_item_state_changed;
   widget_class->delete_event = vorla_dock_item_delete_event;
   widget_class->expose_event = vorla_dock_item_expose;
 
@@ -498,6 +504,19 @@ gint vorla_dock_item_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   if (!item->in_drag || event->keyboard) return FALSE;
   if (!item->bin_window || !request_grab(item)) end_drag(item);
   return TRUE;
+}
+
+// Another widget's GTK grab (a modal window, a popup menu) takes the
+// item's input, and an insensitive item is given no events: the release
+// would never come, and the pointer would stay grabbed.
+void vorla_dock_item_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
+  VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
+  if (!was_grabbed && item->in_drag) end_drag(item);
+}
+
+void vorla_dock_item_state_changed(GtkWidget *widget, GtkStateType) {
+  VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
+  if (!GTK_WIDGET_IS_SENSITIVE(widget) && item->in_drag) end_drag(item);
 }
 
 gint vorla_dock_item_delete_event(GtkWidget *widget, GdkEventAny *) {

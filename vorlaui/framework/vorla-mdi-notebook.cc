@@ -5,6 +5,7 @@
 #include "mdi-private.h"
 
 #include "vorla-guard.h"
+#include "vorla-pointer-grab.h"
 
 namespace {
 
@@ -131,16 +132,22 @@ gint notebook_button_release(GtkWidget *notebook, GdkEventButton *event, VorlaMD
 // A notebook that goes or is hidden while button 1 is down on a tab (or
 // while its tab is dragged) takes the press with it: the release comes to
 // no tab of it, and the next notebook pressed starts a drag of its own.
+// The drag is this notebook's while it holds the GTK grab or the pointer
+// grab is on its tabs' window; a pointer grab that a popup menu took
+// meanwhile stays with the menu.
 void end_press(GtkWidget *notebook, VorlaMDI *mdi) {
   if (mdi->motion_handler_id && g_signal_handler_is_connected(notebook, mdi->motion_handler_id)) {
     g_signal_handler_disconnect(notebook, mdi->motion_handler_id);
     mdi->motion_handler_id = 0;
   }
-  if ((mdi->flags & kInDrag) && gtk_widget_has_grab(notebook)) {
-    mdi->flags &= ~kInDrag;
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
-    gtk_grab_remove(notebook);
-  }
+  if (!(mdi->flags & kInDrag)) return;
+  bool held = gtk_widget_has_grab(notebook);
+  bool pointer =
+      on_notebook_window(notebook, vorla::pointer_grab_window(gtk_widget_get_display(notebook)));
+  if (!held && !pointer) return;
+  mdi->flags &= ~kInDrag;
+  if (pointer) gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  if (held) gtk_grab_remove(notebook);
 }
 
 // The pointer grab of a drag ends when the notebook's window is hidden
@@ -148,6 +155,17 @@ void end_press(GtkWidget *notebook, VorlaMDI *mdi) {
 gboolean grab_broken(GtkWidget *notebook, GdkEvent *, VorlaMDI *mdi) {
   end_press(notebook, mdi);
   return FALSE;
+}
+
+// Another widget's GTK grab (a modal window, a popup menu) takes the
+// notebook's input, or the notebook is made insensitive and given no
+// events: the press sees no release.
+void notebook_grab_notify(GtkWidget *notebook, gboolean was_grabbed, VorlaMDI *mdi) {
+  if (!was_grabbed) end_press(notebook, mdi);
+}
+
+void notebook_state_changed(GtkWidget *notebook, GtkStateType, VorlaMDI *mdi) {
+  if (!GTK_WIDGET_IS_SENSITIVE(notebook)) end_press(notebook, mdi);
 }
 
 }  // namespace
@@ -163,6 +181,8 @@ GtkWidget *notebook_new(VorlaMDI *mdi, VorlaApp *app) {
   g_signal_connect(notebook, "button_press_event", G_CALLBACK(notebook_button_press), mdi);
   g_signal_connect(notebook, "button_release_event", G_CALLBACK(notebook_button_release), mdi);
   g_signal_connect(notebook, "grab_broken_event", G_CALLBACK(grab_broken), mdi);
+  g_signal_connect(notebook, "grab_notify", G_CALLBACK(notebook_grab_notify), mdi);
+  g_signal_connect(notebook, "state_changed", G_CALLBACK(notebook_state_changed), mdi);
   g_signal_connect(notebook, "destroy", G_CALLBACK(end_press), mdi);
   gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
   vorla_app_set_contents(app, notebook);

@@ -132,10 +132,23 @@ gboolean help_expose(GtkWidget *area, GdkEventExpose *, HelpData *data) {
   return FALSE;
 }
 
-gboolean help_clicked(GtkWidget *area, GdkEventButton *, gpointer) {
-  gtk_widget_hide(gtk_widget_get_toplevel(area));
+// Hides the help window and ends its grabs.
+void hide_help(GtkWidget *area) {
+  GtkWidget *window = gtk_widget_get_toplevel(area);
+  gtk_grab_remove(window);
+  gtk_widget_hide(window);
   gdk_pointer_ungrab(GDK_CURRENT_TIME);
+}
+
+gboolean help_clicked(GtkWidget *area, GdkEventButton *, gpointer) {
+  hide_help(area);
   return TRUE;
+}
+
+// A modal window or a popup menu opened while the help is up takes the
+// application's input, and the help would see no more clicks: it goes.
+void help_shadowed(GtkWidget *area, gboolean was_grabbed, gpointer) {
+  if (!was_grabbed && GTK_WIDGET_VISIBLE(gtk_widget_get_toplevel(area))) hide_help(area);
 }
 
 void place_window(GtkWidget *window, GtkWidget *widget, int width, int height) {
@@ -195,6 +208,7 @@ void show_help_cb(GtkWidget *item, gpointer) try {
     gtk_signal_connect(GTK_OBJECT(area), "style_set", GTK_SIGNAL_FUNC(help_style_set), popup);
     gtk_signal_connect(GTK_OBJECT(area), "button_press_event", GTK_SIGNAL_FUNC(help_clicked),
                        nullptr);
+    gtk_signal_connect(GTK_OBJECT(area), "grab_notify", GTK_SIGNAL_FUNC(help_shadowed), nullptr);
     // The popup owns the record and the window; the text copy is the
     // popup's too, so the window going first leaves nothing dangling.
     gtk_object_set_data_full(popup, kDataKey, data, free_help_data);
@@ -211,6 +225,9 @@ void show_help_cb(GtkWidget *item, gpointer) try {
     gdk_flush();
   }
   gdk_pointer_grab(area->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr, GDK_CURRENT_TIME);
+  // Under another window's GTK grab (the help opened from a modal dialog)
+  // the click would go to that window: the help takes part in the grab.
+  if (!GTK_WIDGET_HAS_GRAB(window)) gtk_grab_add(window);
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -21,6 +21,7 @@
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-main-loop.h"
+#include "vorla-pointer-grab.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "widgets/ted-layout.h"
@@ -485,6 +486,19 @@ gboolean drop_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   return vorla::caught(__func__, FALSE);
 }
 
+// A lifted widget made insensitive, or under another widget's GTK grab (a
+// modal window, a popup menu), sees no release: the pointer is let go and
+// the widget stays lifted, as when it is dropped outside the cells.
+void lift_cut_short(GtkWidget *w) { vorla::release_pointer_grab(w->window); }
+
+void lift_shadowed(GtkWidget *w, gboolean was_grabbed, GtkTed *) {
+  if (!was_grabbed) lift_cut_short(w);
+}
+
+void lift_state_changed(GtkWidget *w, GtkStateType, GtkTed *) {
+  if (!GTK_WIDGET_IS_SENSITIVE(w)) lift_cut_short(w);
+}
+
 void make_draggable(GtkTed *ted, TedWidgetInfo *info) {
   GtkWidget *child = GTK_BIN(info->widget)->child;
   if (!child) return;
@@ -506,6 +520,8 @@ void make_draggable(GtkTed *ted, TedWidgetInfo *info) {
   gtk_signal_connect(GTK_OBJECT(child), "button_press_event", GTK_SIGNAL_FUNC(lift_me), ted);
   gtk_signal_connect(GTK_OBJECT(child), "motion_notify_event", GTK_SIGNAL_FUNC(move_me), ted);
   gtk_signal_connect(GTK_OBJECT(child), "button_release_event", GTK_SIGNAL_FUNC(drop_me), ted);
+  gtk_signal_connect(GTK_OBJECT(child), "grab_notify", GTK_SIGNAL_FUNC(lift_shadowed), ted);
+  gtk_signal_connect(GTK_OBJECT(child), "state_changed", GTK_SIGNAL_FUNC(lift_state_changed), ted);
   // Frames and separators lie under the widgets placed on them.
   if (info->kind == vorla_ted::kFrame || info->kind == vorla_ted::kSeparator)
     gtk_signal_connect_after(GTK_OBJECT(child), "map", GTK_SIGNAL_FUNC(lower_on_map), nullptr);

@@ -234,6 +234,8 @@ gint gtk_dial_button_press(GtkWidget *widget, GdkEventButton *event);
 gint gtk_dial_button_release(GtkWidget *widget, GdkEventButton *event);
 gint gtk_dial_motion_notify(GtkWidget *widget, GdkEventMotion *event);
 gboolean gtk_dial_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event);
+void gtk_dial_grab_notify(GtkWidget *widget, gboolean was_grabbed);
+void gtk_dial_state_changed(GtkWidget *widget, GtkStateType previous);
 
 void gtk_dial_class_init(GtkDialClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
@@ -252,6 +254,8 @@ void gtk_dial_class_init(GtkDialClass *klass) {
   widget_class->button_release_event = gtk_dial_button_release;
   widget_class->motion_notify_event = gtk_dial_motion_notify;
   widget_class->grab_broken_event = gtk_dial_grab_broken;
+  widget_class->grab_notify = gtk_dial_grab_notify;
+  widget_class->state_changed = gtk_dial_state_changed;
 }
 
 void gtk_dial_init(GtkDial *dial) {
@@ -400,6 +404,19 @@ gboolean gtk_dial_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   GtkDial *dial = GTK_DIAL(widget);
   if (!event->keyboard && dial->held_button) end_turn(dial);
   return FALSE;
+}
+
+// Another widget's GTK grab (a modal window, a popup menu) takes the
+// dial's input, and an insensitive dial is given no events: the release
+// would never come, and the next press would find the button still held.
+void gtk_dial_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
+  GtkDial *dial = GTK_DIAL(widget);
+  if (!was_grabbed && dial->held_button) end_turn(dial);
+}
+
+void gtk_dial_state_changed(GtkWidget *widget, GtkStateType) {
+  GtkDial *dial = GTK_DIAL(widget);
+  if (!GTK_WIDGET_IS_SENSITIVE(widget) && dial->held_button) end_turn(dial);
 }
 
 gint gtk_dial_motion_notify(GtkWidget *widget, GdkEventMotion *event) {

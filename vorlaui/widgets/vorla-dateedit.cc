@@ -13,6 +13,7 @@
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-pointer-grab.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "widgets/dateedit-text.h"
@@ -163,10 +164,18 @@ void editor_realized(GtkWidget *, VorlaDateEdit *gde) try { build_time_menu(gde)
 
 // --- The calendar popup ----------------------------------------------------
 
+// A pointer grab that a popup menu took from the calendar stays with the
+// menu.
 void close_calendar(VorlaDateEdit *gde) {
   gtk_widget_hide(gde->cal_popup);
   gtk_grab_remove(gde->cal_popup);
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  vorla::release_pointer_grab(gde->cal_popup->window);
+}
+
+// A modal window or a popup menu opened while the calendar is up takes
+// the application's input: no click would close the calendar.
+void popup_shadowed(GtkWidget *popup, gboolean was_grabbed, VorlaDateEdit *gde) {
+  if (!was_grabbed && GTK_WIDGET_VISIBLE(popup)) close_calendar(gde);
 }
 
 void day_picked(GtkWidget *, VorlaDateEdit *gde) {
@@ -249,6 +258,8 @@ void build_popup(VorlaDateEdit *gde) {
                      gde);
   gtk_signal_connect(GTK_OBJECT(gde->cal_popup), "button_press_event",
                      GTK_SIGNAL_FUNC(popup_button), gde);
+  gtk_signal_connect(GTK_OBJECT(gde->cal_popup), "grab_notify", GTK_SIGNAL_FUNC(popup_shadowed),
+                     gde);
   gtk_window_set_policy(GTK_WINDOW(gde->cal_popup), FALSE, FALSE, TRUE);
   GtkWidget *frame = gtk_frame_new(nullptr);
   gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);

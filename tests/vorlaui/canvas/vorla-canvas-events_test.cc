@@ -279,6 +279,32 @@ TEST_F(CanvasEvents, AGrabBrokenByHidingTheWindowIsForgotten) {
   vorla_canvas_item_ungrab(b, GDK_CURRENT_TIME);
 }
 
+// An item's pointer grab that the canvas can no longer serve (the canvas
+// made insensitive, or a modal window taking the application's input) is
+// given up: the item's release would never come, and the pointer would
+// stay with the canvas for every other window on the screen.
+TEST_F(CanvasEvents, AGrabTheCanvasCannotServeIsGivenUp) {
+  VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+  w.paint();
+  vorla_test::OtherWindow other(200, 100);
+  vorla_test::DragCutter cutter(200, 300);
+  for (auto way : vorla_test::DragCutter::kWays) {
+    SCOPED_TRACE(vorla_test::DragCutter::name(way));
+    press(30, 30);
+    ASSERT_EQ(vorla_canvas_item_grab(a, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK, nullptr,
+                                     GDK_CURRENT_TIME),
+              0);
+    cutter.cut(way, w.widget());
+    release(30, 30);
+    EXPECT_EQ(w.canvas()->grab_item, nullptr);
+    cutter.undo(way, w.widget());
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_TRUE(other.takes_a_click(xtest));
+    EXPECT_EQ(vorla_canvas_item_grab(a, GDK_BUTTON_PRESS_MASK, nullptr, GDK_CURRENT_TIME), 0);
+    vorla_canvas_item_ungrab(a, GDK_CURRENT_TIME);
+  }
+}
+
 TEST_F(CanvasEvents, KeyEventsGoToTheFocusItem) {
   VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
   VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);

@@ -229,21 +229,53 @@ TEST_F(AutoScroll, HidingTheListEndsTheBand) {
   }
 }
 
+// A band the list can no longer follow (the list made insensitive, or a
+// modal window taking the application's input while the button is held)
+// sees no release: it ends there, scrolls no more, and gives the pointer
+// back to the other windows.
+TEST_F(AutoScroll, ABandCutShortEndsAndGivesThePointerBack) {
+  vorla_test::OtherWindow other(100, 100);
+  vorla_test::DragCutter cutter(100, 300);
+  for (auto way : vorla_test::DragCutter::kWays) {
+    SCOPED_TRACE(vorla_test::DragCutter::name(way));
+    hold_band_below();
+    cutter.cut(way, w_.widget());
+    EXPECT_EQ(gil()->band_rect, nullptr);
+    EXPECT_EQ(gil()->scroll_timer, -1);
+    double stopped_at = value();
+    spin(100);
+    EXPECT_EQ(value(), stopped_at);
+    pointer_.button(1, false);
+    cutter.undo(way, w_.widget());
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_TRUE(other.takes_a_click(pointer_));
+    scroll_to(0);
+  }
+}
+
 class CaptionSelection : public Band {
  protected:
   CaptionSelection() : Band(3, VORLA_ICON_LIST_IS_EDITABLE) {}
+  // Clicks the second icon twice, to select it and edit its caption;
+  // notes the caption's middle line and the ends of its text.
+  VorlaIconTextItem *edit_caption() {
+    VorlaIconTextItem *caption = w_.icon(1)->caption;
+    VorlaCanvasItem *box = VORLA_CANVAS_ITEM(caption);
+    y = static_cast<int>((box->y1 + box->y2) / 2);
+    x0 = static_cast<int>(box->x1) + 4;
+    x1 = static_cast<int>(box->x2) - 4;
+    pointer_.move(ox_ + x0, oy_ + y);
+    pointer_.button(1, true);
+    pointer_.button(1, false);  // selects the icon
+    pointer_.button(1, true);
+    pointer_.button(1, false);  // edits its caption
+    return caption;
+  }
+  int y = 0, x0 = 0, x1 = 0;
 };
 
 TEST_F(CaptionSelection, DraggingOverTheEditedTextSelectsPartOfIt) {
-  VorlaIconTextItem *caption = w_.icon(1)->caption;
-  VorlaCanvasItem *box = VORLA_CANVAS_ITEM(caption);
-  int y = static_cast<int>((box->y1 + box->y2) / 2);
-  int x0 = static_cast<int>(box->x1) + 4, x1 = static_cast<int>(box->x2) - 4;
-  pointer_.move(ox_ + x0, oy_ + y);
-  pointer_.button(1, true);
-  pointer_.button(1, false);  // selects the icon
-  pointer_.button(1, true);
-  pointer_.button(1, false);  // edits its caption
+  VorlaIconTextItem *caption = edit_caption();
   ASSERT_TRUE(caption->editing);
   // From the first character to the middle of the text.
   pointer_.move(ox_ + x0, oy_ + y);
@@ -259,6 +291,32 @@ TEST_F(CaptionSelection, DraggingOverTheEditedTextSelectsPartOfIt) {
   EXPECT_GT(end, 1);
   EXPECT_LT(end, 6);  // of "icon 1"
   EXPECT_TRUE(caption->editing);
+}
+
+// A selection in an edited caption cut short by a modal window taking the
+// input while the button is held sees no release: the pointer moved over
+// the caption afterwards, without a button, selects nothing.
+TEST_F(CaptionSelection, ASelectionCutShortFollowsThePointerNoMore) {
+  using vorla_test::DragCutter;
+  VorlaIconTextItem *caption = edit_caption();
+  ASSERT_TRUE(caption->editing);
+  DragCutter cutter(400, 100);
+  pointer_.move(ox_ + x0, oy_ + y);
+  pointer_.button(1, true);
+  ASSERT_TRUE(caption->selecting);
+  cutter.cut(DragCutter::kModalWindow, w_.widget());
+  pointer_.button(1, false);
+  cutter.undo(DragCutter::kModalWindow, w_.widget());
+  ASSERT_TRUE(caption->editing);
+  int start = -1, end = -1;
+  gtk_editable_get_selection_bounds(GTK_EDITABLE(caption->entry), &start, &end);
+  pointer_.move(ox_ + (x0 + x1) / 2, oy_ + y);
+  pointer_.move(ox_ + x1, oy_ + y);
+  int now_start = -1, now_end = -1;
+  gtk_editable_get_selection_bounds(GTK_EDITABLE(caption->entry), &now_start, &now_end);
+  EXPECT_EQ(now_start, start);
+  EXPECT_EQ(now_end, end);
+  EXPECT_FALSE(caption->selecting);
 }
 
 gboolean keep_old(VorlaIconList *, gint num, const char *text, gpointer seen) {

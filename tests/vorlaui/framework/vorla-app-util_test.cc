@@ -417,6 +417,30 @@ TEST_F(AppUtilTest, EveryCallOpensADialogWhenTheBarIsNotToAskButFlashUsesTheBar)
   }
 }
 
+// A bar the application has hidden cannot be read or answered: what would
+// be asked in it goes to a dialog, and the hidden entry takes neither the
+// focus nor a modal question's grab, which would leave the window taking
+// no input from then on.
+TEST_F(AppUtilTest, EveryQuestionForAHiddenBarOpensADialog) {
+  VorlaApp *app = new_app();
+  gtk_widget_hide(app->statusbar);
+  vorla_test::process_events();
+  GtkWidget *boxes[] = {
+      keep(vorla_app_message(app, "m")),
+      keep(vorla_app_question(app, "q", on_reply, nullptr)),
+      keep(vorla_app_question_modal(app, "qm", on_reply, nullptr)),
+      keep(vorla_app_ok_cancel_modal(app, "om", on_reply, nullptr)),
+      keep(vorla_app_request_string(app, "r", on_string, nullptr)),
+  };
+  for (GtkWidget *b : boxes) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(b));
+  }
+  EXPECT_NE(GTK_WINDOW(app)->focus_widget, bar()->status);
+  EXPECT_FALSE(gtk_widget_has_grab(bar()->status));
+  EXPECT_EQ(bar()->prompt, nullptr);
+}
+
 TEST_F(AppUtilTest, PasswordRequestAlwaysOpensADialog) {
   VorlaApp *app = new_app();
   GtkWidget *box = keep(vorla_app_request_password(app, "Password:", on_string, nullptr));

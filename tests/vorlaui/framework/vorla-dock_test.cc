@@ -975,6 +975,29 @@ TEST_F(DockDragTest, FloatingItemIsPutBackIntoANewOutermostBand) {
   EXPECT_EQ(GTK_WIDGET(toolbar)->allocation.y, 0);
 }
 
+// A drag the item sees no release of (the item made insensitive, a modal
+// window or a popup menu taking the application's input) ends there: the
+// pointer is the other windows' again, and a popup menu keeps the grab
+// it took.
+TEST_F(DockDragTest, ADragCutShortEndsAndLeavesThePointerFree) {
+  using vorla_test::DragCutter;
+  build();
+  vorla_test::OtherWindow other(500, 400);
+  DragCutter cutter(500, 100);
+  for (auto way : DragCutter::kWays) {
+    SCOPED_TRACE(DragCutter::name(way));
+    press_handle(toolbar);
+    ASSERT_TRUE(toolbar->in_drag);
+    cutter.cut(way, GTK_WIDGET(toolbar));
+    EXPECT_FALSE(toolbar->in_drag);
+    xtest.button(1, false);
+    cutter.undo(way, GTK_WIDGET(toolbar));
+    EXPECT_FALSE(toolbar->in_drag);
+    EXPECT_FALSE(pointer_grabbed());
+    EXPECT_TRUE(other.takes_a_click(xtest));
+  }
+}
+
 TEST_F(DockDragTest, DraggingOutAndBackRestoresTheStartState) {
   build();
   vorla_dock_band_set_child_offset(VORLA_DOCK_BAND(GTK_WIDGET(toolbar)->parent),

@@ -80,6 +80,14 @@ class MdiDragTest : public vorla_test::WidgetTest {
     }
   }
   GtkWidget *page(VorlaApp *app, size_t i) { return pages(app->contents)[i]; }
+  // Presses button 1 on a page's tab and moves a little, holding it.
+  void hold_tab_drag(GtkWidget *view) {
+    auto tab = tab_centre(view);
+    pointer_.move(tab.first, tab.second);
+    pointer_.button(1, true);
+    pointer_.move(tab.first + 4, tab.second);
+    settle();
+  }
   void drag(std::pair<int, int> from, std::pair<int, int> to) {
     pointer_.drag(from.first, from.second, to.first, to.second);
     settle();
@@ -235,11 +243,7 @@ namespace {
 // and sends the release elsewhere: the drag ends with the hiding, and the
 // application's other windows take input again.
 TEST_F(MdiDragTest, WindowHiddenDuringADragLetsGoOfTheGrabs) {
-  auto tab = tab_centre(page(first_, 1));
-  pointer_.move(tab.first, tab.second);
-  pointer_.button(1, true);
-  pointer_.move(tab.first + 4, tab.second);
-  settle();
+  hold_tab_drag(page(first_, 1));
   ASSERT_NE(mdi_->flags & 1u, 0u);
   ASSERT_EQ(gtk_grab_get_current(), first_->contents);
   gtk_widget_hide(GTK_WIDGET(first_));
@@ -259,6 +263,36 @@ TEST_F(MdiDragTest, WindowHiddenDuringADragLetsGoOfTheGrabs) {
   EXPECT_EQ(windows(mdi_), std::vector<VorlaApp *>({first_}));
   EXPECT_EQ(page_names(first_), Names({"A", "B", "C"}));
   EXPECT_EQ(gtk_grab_get_current(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A tab drag the notebook sees no release of (the notebook made
+// insensitive, a modal window or a popup menu taking the application's
+// input) ends there: no page moves, and the pointer and the input are the
+// other windows' again.
+TEST_F(MdiDragTest, ADragCutShortMovesNothingAndLetsGoOfTheGrabs) {
+  using vorla_test::DragCutter;
+  vorla_test::OtherWindow other(300, 450);
+  DragCutter cutter(450, 450);
+  for (auto way : DragCutter::kWays) {
+    SCOPED_TRACE(DragCutter::name(way));
+    hold_tab_drag(page(first_, 1));
+    ASSERT_NE(mdi_->flags & 1u, 0u);
+    cutter.cut(way, first_->contents);
+    EXPECT_EQ(mdi_->flags & 1u, 0u);
+    pointer_.move(centre_of(second_).first, centre_of(second_).second);
+    pointer_.button(1, false);
+    cutter.undo(way, first_->contents);
+    settle();
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_TRUE(other.takes_a_click(pointer_));
+    EXPECT_EQ(page_names(first_), Names({"A", "B"}));
+    EXPECT_EQ(page_names(second_), Names({"C"}));
+  }
 }
 
 }  // namespace

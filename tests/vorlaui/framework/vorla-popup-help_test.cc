@@ -231,6 +231,45 @@ TEST_F(PopupHelpTest, HelpWindowOpensBelowGrabsAndHidesOnAClick) {
   }
 }
 
+// Under a modal window's GTK grab (the help opened from inside a modal
+// dialog, or a modal window opened while the help is up) the next click
+// still hides the help and lets go of the pointer: the other windows
+// take clicks again.
+TEST_F(PopupHelpTest, TheNextClickHidesTheHelpUnderAModalWindow) {
+  GtkWidget *w = shown_target();
+  vorla_test::OtherWindow other(500, 400);
+  GtkWidget *modal = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(modal), 500, 100);
+  gtk_widget_set_size_request(modal, 60, 60);
+  vorla_test::XTest pointer;
+  const struct {
+    const char *name;
+    bool modal_first;
+  } cases[] = {{"help opened in a modal window", true}, {"modal window opened later", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkWidget *grabber = c.modal_first ? window_ : modal;
+    if (c.modal_first) gtk_grab_add(grabber);
+    ASSERT_NE(open_help(w), nullptr);
+    if (!c.modal_first) {
+      vorla_test::show_and_wait(modal);
+      gtk_grab_add(grabber);
+    }
+    pointer.move(450, 300);
+    pointer.button(1, true);
+    pointer.button(1, false);
+    EXPECT_EQ(shown_help_window(), nullptr);
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    gtk_grab_remove(grabber);
+    gtk_widget_hide(modal);
+    vorla_test::process_events();
+    EXPECT_TRUE(other.takes_a_click(pointer));
+    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+    if (GtkWidget *help = shown_help_window()) gtk_widget_hide(help);
+  }
+  gtk_widget_destroy(modal);
+}
+
 // The help window is made once and shown again at each use: a theme that
 // changed the font meanwhile makes it measure its text anew, so that the
 // text in the new font fits the window.

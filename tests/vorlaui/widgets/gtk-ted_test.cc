@@ -603,6 +603,39 @@ TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
   EXPECT_EQ(shown_popups(), popups_before);
 }
 
+// A lift the widget sees no release of (the widget made insensitive, a
+// modal window or a popup menu taking the application's input) lets go of
+// the pointer: the other windows take clicks again, and the widget stays
+// lifted in its pop-up window, to be dropped on a cell later.
+TEST_F(TedTest, ALiftCutShortLetsGoOfThePointer) {
+  using vorla_test::DragCutter;
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  show();
+  vorla_test::OtherWindow other(40, 500);
+  DragCutter cutter(200, 500);
+  TedWidgetInfo *info = record(ted_, "name");
+  vorla_test::XTest pointer;
+  for (auto way : DragCutter::kWays) {
+    SCOPED_TRACE(DragCutter::name(way));
+    GtkWidget *box = GTK_BIN(info->widget)->child;
+    gint bx, by;
+    gdk_window_get_origin(box->window, &bx, &by);
+    pointer.move(bx + 3, by + 3);
+    pointer.button(1, true);
+    pointer.move(bx + 20, by + 20);
+    ASSERT_TRUE(gdk_pointer_is_grabbed());
+    cutter.cut(way, box);
+    pointer.button(1, false);
+    cutter.undo(way, box);
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_TRUE(other.takes_a_click(pointer));
+  }
+  drag_to(info, 3, 3);
+  EXPECT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+}
+
 // The options of a lifted widget change its record; it takes them to the
 // cell it is dropped on.
 TEST_F(TedTest, OptionsOfALiftedWidgetWaitForTheDrop) {

@@ -206,4 +206,28 @@ TEST_F(DialDragTest, HidingEndsTheTurn) {
   }
 }
 
+// A turn cut short without its release (the dial made insensitive, or a
+// modal window taking the input while the button is held) ends there: the
+// dial's grab goes, and the next press on the pointer turns it again.
+TEST_F(DialDragTest, ATurnCutShortLetsTheDialTurnAgain) {
+  vorla_test::DragCutter cutter(400, 300);
+  for (auto way : vorla_test::DragCutter::kWays) {
+    SCOPED_TRACE(vorla_test::DragCutter::name(way));
+    gtk_adjustment_set_value(adj_, 0);
+    press_on_pointer();
+    ASSERT_EQ(dial_->held_button, 1);
+    cutter.cut(way, widget_);
+    xtest_.button(1, false);
+    cutter.undo(way, widget_);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(dial_->held_button, 0);
+    gtk_adjustment_set_value(adj_, 0);
+    press_on_pointer();
+    move_to_top();
+    xtest_.button(1, false);
+    EXPECT_NEAR(gtk_dial_get_value(dial_), 50.0, 1.0);
+    EXPECT_EQ(dial_->held_button, 0);
+  }
+}
+
 }  // namespace

@@ -493,6 +493,31 @@ TEST_F(DateEditPopupTest, AClickOutsideClosesThePopupAndOneInsideDoesNot) {
   EXPECT_FALSE(gdk_pointer_is_grabbed());
 }
 
+// A modal window or a popup menu that takes the application's input while
+// the calendar is open leaves the calendar no click to close it by: the
+// calendar closes, and its pointer grab goes with it.
+TEST_F(DateEditPopupTest, AnotherGrabClosesTheCalendar) {
+  using vorla_test::DragCutter;
+  vorla_test::OtherWindow other(500, 450);
+  DragCutter cutter(650, 450);
+  for (auto way : {DragCutter::kModalWindow, DragCutter::kPopupMenu}) {
+    SCOPED_TRACE(DragCutter::name(way));
+    if (!popup_shown()) {
+      vorla_test::click(gde_->date_button);
+      ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup));
+    }
+    ASSERT_TRUE(gdk_pointer_is_grabbed());
+    cutter.cut(way, GTK_WIDGET(gde_));
+    EXPECT_FALSE(popup_shown());
+    cutter.undo(way, GTK_WIDGET(gde_));
+    EXPECT_FALSE(popup_shown());
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    vorla_test::XTest pointer;
+    EXPECT_TRUE(other.takes_a_click(pointer));
+  }
+}
+
 // The grabs of an open calendar go with the editor: GDK is not left
 // believing that the pointer is grabbed by the gone popup.
 TEST_F(DateEditPopupTest, DestroyingTheEditorEndsThePopupsGrabs) {
