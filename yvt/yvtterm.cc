@@ -563,9 +563,7 @@ void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous) {
   if (parent_class->style_set) parent_class->style_set(widget, previous);
   YvtTerm *term = YVT_TERM(widget);
   if (!GTK_WIDGET_REALIZED(widget) || term->color_ctx == nullptr) return;
-  GdkColor back = {};
-  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
-  gdk_window_set_background(widget->window, &back);
+  vorla_window_set_background_pixel(widget->window, term->colors[YVT_TERM_COLORS - 1]);
 }
 
 // In another toplevel the desktop behind the terminal may be another's.
