@@ -22,6 +22,7 @@
 #include "vorla-guard.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
+#include "vt-internal.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
 
@@ -146,9 +147,26 @@ bool read_child_output(YvtTerm *term, int max_chunks, bool *got) {
   return true;
 }
 
+// The selection's points are rows of the text: once lines went from the
+// top of the screen into the scrollback, the text below them is as many
+// rows higher, and so are the points (a drag's press stays on the text it
+// was on while output scrolls the screen under the pointer).
+void follow_scrolled_text(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr || term->vx == nullptr) return;
+  long long now = vt_lines_pushed(&term->vx->vt);
+  long long shift = now - priv->pushed_seen;
+  priv->pushed_seen = now;
+  if (shift <= 0) return;
+  VtxState *vx = term->vx;
+  for (int *row : {&vx->selstarty, &vx->selendy, &vx->selstartyold, &vx->selendyold})
+    *row = static_cast<int>(std::max<long long>(*row - shift, G_MININT));
+}
+
 // Brings the window up to date after output: the steps after the parse of
 // both the child's output and yvt_term_feed.
 void after_output(YvtTerm *term, bool update) {
+  follow_scrolled_text(term);
   if (update) vt_update(term->vx, 0);
   vt_cursor_state(term, 1);
   if (term->output_scroll) {
@@ -432,6 +450,7 @@ void fit_text_window(YvtTerm *term) {
   int cols = std::max(1, area.width / std::max(1, term->charwidth));
   int rows = std::max(1, area.height / std::max(1, term->charheight));
   vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
+  follow_scrolled_text(term);
   vt_update(term->vx, 3);
   yvt_term_update_adjustment(term);
 }
