@@ -1413,6 +1413,15 @@ void canvas_destroy(GtkObject *object) {
     canvas->root = nullptr;
   }
   shutdown_transients(canvas);
+  // The adjustments may outlive the canvas (a scrollbar shares them, a
+  // caller holds them), and the layout lets go of them without
+  // disconnecting its handler: every handler with the canvas as its data
+  // goes now, before they can run on a canvas that is gone.
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  for (GtkAdjustment *adj : {layout->hadjustment, layout->vadjustment})
+    if (adj)
+      g_signal_handlers_disconnect_matched(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                           canvas);
   vorla::chain_destroy(GTK_OBJECT_CLASS(canvas_parent_class), object);
 }
 

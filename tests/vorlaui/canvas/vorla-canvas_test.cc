@@ -678,6 +678,32 @@ TEST(CanvasWidget, AnAdjustmentValueOutsideTheRegionShowsItsNearestEnd) {
   }
 }
 
+// The canvas's adjustments may outlive it (a scrollbar shares them, a
+// caller holds them): moved after the canvas is gone, they run nothing of
+// it on freed memory.
+TEST(CanvasWidget, AdjustmentsHeldPastTheCanvasMoveNothingOfIt) {
+  vorla_type_init();
+  GtkWidget *window = gtk_offscreen_window_new();
+  gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+  GtkWidget *widget = vorla_canvas_new();
+  gtk_widget_set_size_request(widget, 300, 200);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  vorla_test::show_and_wait(window);
+  vorla_canvas_set_scroll_region(VORLA_CANVAS(widget), 0, 0, 1000, 800);
+  GtkAdjustment *held[2] = {GTK_LAYOUT(widget)->hadjustment, GTK_LAYOUT(widget)->vadjustment};
+  for (GtkAdjustment *adj : held) g_object_ref(adj);
+  vorla_test::LogCapture log;
+  gtk_widget_destroy(window);
+  vorla_test::process_events();
+  for (GtkAdjustment *adj : held) {
+    gtk_adjustment_set_value(adj, 100);
+    adj->upper = 2000;
+    gtk_adjustment_changed(adj);
+    g_object_unref(adj);
+  }
+  EXPECT_TRUE(log.records().empty()) << log.records().front().message;
+}
+
 TEST(CanvasWidget, NewRegionOriginMovesAntialiasedItems) {
   CanvasWindow w(true, 300, 200);
   rect(w.root(), 10, 10, 30, 30);
