@@ -49,7 +49,16 @@ inline void vt_touch_line(VtScreenLine *l) { l->cells[l->width] = VT_NOT_BLANK; 
 struct _VtRowIndex {
   std::vector<VtScreenLine *> slots;
   size_t base = 0;
+  // The lines the top of the screen gave the scrollback (or dropped, with
+  // no scrollback to keep them), counting from the start: the rows of the
+  // text left on the screen moved up by as many.
+  long long pushed = 0;
 };
+
+// How many lines the top of the screen gave the scrollback so far.
+inline long long vt_lines_pushed(const VtTerminalState *vt) {
+  return vt->rows ? vt->rows->pushed : 0;
+}
 
 // The lines of the rows 0 to height-1, in order.
 inline VtScreenLine **vt_rows(VtTerminalState *vt) { return &vt->rows->slots[vt->rows->base]; }

@@ -99,6 +99,7 @@ void vt_refresh_this_line(VtTerminalState *vt) { vt->this_line = vt_line_at(vt, 
 // at the limit; while the view is scrolled back it keeps showing the same
 // text.
 static void push_scrollback(VtTerminalState *vt, VtScreenLine *src) {
+  if (vt->rows != NULL) vt->rows->pushed++;
   int number = 0;
   if (!vt_list_empty(&vt->scrollback)) number = vt->scrollback.tailpred->line + 1;
 

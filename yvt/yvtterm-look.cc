@@ -375,11 +375,13 @@ void yvt_term_set_color_scheme(YvtTerm *term, gushort *red, gushort *grn, gushor
   memset(term->colors, 0, sizeof term->colors);
   for (int i = 0; i < YVT_TERM_COLORS; i++)
     term->colors[i] = vorla_color_context_get_pixel(term->color_ctx, red[i], grn[i], blu[i]);
-  GdkColor back = {};
-  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
-  gdk_window_set_background(term->term_window, &back);
-  gdk_window_set_background(GTK_WIDGET(term)->window, &back);
+  const gulong back = term->colors[YVT_TERM_COLORS - 1];
+  vorla_window_set_background_pixel(term->term_window, back);
+  vorla_window_set_background_pixel(GTK_WIDGET(term)->window, back);
   gdk_window_clear(GTK_WIDGET(term)->window);
+  // The text shown is drawn again in the new colours: the frame's clear
+  // leaves a text window with an X window of its own as it was.
+  gdk_window_invalidate_rect(term->term_window, nullptr, FALSE);
   term->fore_last = term->back_last = -1;
   // Kept for the next realize. The arrays given may be the kept ones.
   if (YvtTermPrivate *priv = yvt_term_private(term)) {

@@ -39,6 +39,9 @@ struct YvtTermPrivate {
   // realize; scheme_set is 0 until one was installed.
   gushort scheme[3][YVT_TERM_COLORS];
   int scheme_set;
+  // The emulator's count of lines given to the scrollback when the
+  // selection's points last followed the text.
+  long long pushed_seen;
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);

@@ -23,6 +23,7 @@
 #include "vorla-pointer-grab.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
+#include "vt-internal.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
 
@@ -147,9 +148,26 @@ bool read_child_output(YvtTerm *term, int max_chunks, bool *got) {
   return true;
 }
 
+// The selection's points are rows of the text: once lines went from the
+// top of the screen into the scrollback, the text below them is as many
+// rows higher, and so are the points (a drag's press stays on the text it
+// was on while output scrolls the screen under the pointer).
+void follow_scrolled_text(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr || term->vx == nullptr) return;
+  long long now = vt_lines_pushed(&term->vx->vt);
+  long long shift = now - priv->pushed_seen;
+  priv->pushed_seen = now;
+  if (shift <= 0) return;
+  VtxState *vx = term->vx;
+  for (int *row : {&vx->selstarty, &vx->selendy, &vx->selstartyold, &vx->selendyold})
+    *row = static_cast<int>(std::max<long long>(*row - shift, G_MININT));
+}
+
 // Brings the window up to date after output: the steps after the parse of
 // both the child's output and yvt_term_feed.
 void after_output(YvtTerm *term, bool update) {
+  follow_scrolled_text(term);
   if (update) vt_update(term->vx, 0);
   vt_cursor_state(term, 1);
   if (term->output_scroll) {
@@ -460,6 +478,7 @@ void fit_text_window(YvtTerm *term) {
   int cols = std::max(1, area.width / std::max(1, term->charwidth));
   int rows = std::max(1, area.height / std::max(1, term->charheight));
   vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
+  follow_scrolled_text(term);
   vt_update(term->vx, 3);
   yvt_term_update_adjustment(term);
 }
@@ -591,9 +610,7 @@ void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous) {
   if (parent_class->style_set) parent_class->style_set(widget, previous);
   YvtTerm *term = YVT_TERM(widget);
   if (!GTK_WIDGET_REALIZED(widget) || term->color_ctx == nullptr) return;
-  GdkColor back = {};
-  back.pixel = static_cast<guint32>(term->colors[YVT_TERM_COLORS - 1]);
-  gdk_window_set_background(widget->window, &back);
+  vorla_window_set_background_pixel(widget->window, term->colors[YVT_TERM_COLORS - 1]);
 }
 
 // In another toplevel the desktop behind the terminal may be another's.

@@ -28,6 +28,7 @@
 #include "pagrix-parse.h"
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
+#include "vorla-color-context.h"
 #include "vorla-guard.h"
 
 namespace {
@@ -1045,10 +1046,8 @@ void read_body(GtkPagrix *html, PagrixObject *body) {
       free(value);
       if (c.field == &html->body_bg) {
         have_bgcolor = true;
-        if (html->work_area && html->work_area->window) {
-          GdkColor bg = {html->body_bg, 0, 0, 0};
-          gdk_window_set_background(html->work_area->window, &bg);
-        }
+        if (html->work_area && html->work_area->window)
+          vorla_window_set_background_pixel(html->work_area->window, html->body_bg);
         _PagrixRecomputeColors(html);
       }
     }
@@ -1059,10 +1058,8 @@ void read_body(GtkPagrix *html, PagrixObject *body) {
     html->anchor_fg = html->def_anchor_fg;
     html->anchor_visited_fg = html->def_anchor_visited_fg;
     html->anchor_activated_fg = html->def_anchor_activated_fg;
-    if (html->work_area && html->work_area->window) {
-      GdkColor bg = {html->body_bg, 0, 0, 0};
-      gdk_window_set_background(html->work_area->window, &bg);
-    }
+    if (html->work_area && html->work_area->window)
+      vorla_window_set_background_pixel(html->work_area->window, html->body_bg);
     // The shades were drawn from a background this run read before the
     // invalid colour: they return with it.
     if (have_bgcolor) _PagrixRecomputeColors(html);

@@ -124,10 +124,8 @@ void restore_default_colors(GtkPagrix *html, int count) {
 }
 
 void set_work_area_background(GtkPagrix *html) {
-  if (html->work_area && html->work_area->window) {
-    GdkColor bg = {html->body_bg, 0, 0, 0};
-    gdk_window_set_background(html->work_area->window, &bg);
-  }
+  if (html->work_area && html->work_area->window)
+    vorla_window_set_background_pixel(html->work_area->window, html->body_bg);
 }
 
 void clear_work_area(GtkPagrix *html) {

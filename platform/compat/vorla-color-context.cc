@@ -293,3 +293,14 @@ void vorla_color_context_free_pixels(VorlaColorContext *cc) {
   // The lookups would hand out the pixels just given back.
   cc->priv->pixels.clear();
 }
+
+// ---------------------------------------------------------------------------
+// Window backgrounds
+
+void vorla_window_set_background_pixel(GdkWindow *window, gulong pixel) {
+  if (gdk_drawable_get_visual(window)->type != GDK_VISUAL_TRUE_COLOR)
+    gdk_window_ensure_native(window);
+  GdkColor color = {};
+  color.pixel = guint32(pixel);
+  gdk_window_set_background(window, &color);
+}

@@ -114,6 +114,17 @@ guchar vorla_color_context_get_index_from_palette(VorlaColorContext *cc, gint *r
 // vorla_color_context_get_pixel).
 void vorla_color_context_free_pixels(VorlaColorContext *cc);
 
+// ---------------------------------------------------------------------------
+// Window backgrounds
+
+// Gives the window the background of a pixel the widget allocated. GDK 2
+// paints the background of a window that has no X window of its own (a
+// child window GDK keeps on the client side) through cairo, which on a
+// visual with a colormap shows its own nearest colour of a small cube
+// instead of the pixel: on such a visual the window gets an X window,
+// whose background the server paints with the pixel itself.
+void vorla_window_set_background_pixel(GdkWindow *window, gulong pixel);
+
 G_END_DECLS
 
 #endif

@@ -164,6 +164,22 @@ inline void append_font_path(GdkDisplay *display, std::string dir) {
   XSync(x, False);
 }
 
+// How many cells of the default screen's colormap no client holds: as
+// many as can be allocated for writing at once (0 on a visual without
+// writable cells).
+inline int free_colormap_cells(GdkDisplay *display) {
+  Display *x = GDK_DISPLAY_XDISPLAY(display);
+  Colormap map = GDK_COLORMAP_XCOLORMAP(
+      gdk_screen_get_system_colormap(gdk_display_get_default_screen(display)));
+  std::vector<unsigned long> pixels(256);
+  for (int n = 256; n > 0; n--)
+    if (XAllocColorCells(x, map, False, nullptr, 0, pixels.data(), unsigned(n))) {
+      XFreeColors(x, map, pixels.data(), n, 0);
+      return n;
+    }
+  return 0;
+}
+
 }  // namespace vorla_test
 
 #endif

@@ -108,6 +108,26 @@ TEST_F(PointerTerm, OutputClearsAHighlightThatAClickMovedAway) {
   EXPECT_FALSE(vt_get_attr_at(vx, 3, 1) & VTATTR_REVERSE);
 }
 
+// Output that scrolls the screen while a drag goes on moves the text
+// under the pointer, not the press: the selection starts at the text the
+// press was on, however many lines went into the scrollback meanwhile, and
+// ends at the text under the release.
+TEST_F(PointerTerm, OutputScrollingUnderADragKeepsThePressOnItsText) {
+  for (int i = 0; i < 23; i++) w_.feed("line " + std::to_string(i) + "\r\n");
+  int x0, y0, x1, y1;
+  cell_on_screen(w_.term(), 0, 10, &x0, &y0);
+  cell_on_screen(w_.term(), 3, 12, &x1, &y1);
+  xtest_.move(x0, y0);
+  xtest_.button(1, true);
+  xtest_.move(x1, y1 - 1);
+  // Two lines go into the scrollback: "line 10" is on row 8 now.
+  w_.feed("line 23\r\nline 24\r\n");
+  xtest_.move(x1, y1);
+  xtest_.button(1, false);
+  vorla_test::process_events();
+  EXPECT_EQ(primary_text(), "line 10\nline 11\nline 12\nline 13\nlin");
+}
+
 TEST_F(PointerTerm, SingleClickWithoutMotionClaimsNothing) {
   w_.feed("hello world");
   click_at(2, 0);

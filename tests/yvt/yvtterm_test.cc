@@ -6,6 +6,7 @@
 #include "widget-fixture.h"
 #include "widget-helpers.h"
 #include "x-test.h"
+#include "private-x-server.h"
 
 #include <X11/Xatom.h>
 #include <errno.h>
@@ -914,6 +915,39 @@ TEST(YvtTermLook, AColourSchemeStaysWhenTheTerminalIsRealizedAgain) {
       0xFF4040u);
   g_object_unref(shot);
   gtk_widget_destroy(other);
+}
+
+// On a screen with a colormap (8-bit PseudoColor) the frame's margin and
+// the text window show the background in the colour the colormap holds
+// for its pixel, the colour its cells are drawn in, and not GDK's nearest
+// of a small colour cube of its own.
+TEST(YvtTermLook, OnAColourMappedScreenTheBackgroundShowsItsAllocatedColour) {
+  vorla_test::use_x_server(100, 8, 3);
+  TermWindow w;
+  gushort red[YVT_TERM_COLORS], green[YVT_TERM_COLORS], blue[YVT_TERM_COLORS];
+  for (int i = 0; i < YVT_TERM_COLORS; i++) red[i] = green[i] = blue[i] = 0xFFFF;
+  red[17] = 0xC8C8, green[17] = 0x6464, blue[17] = 0x3232;
+  yvt_term_set_color_scheme(w.term(), red, green, blue);
+  vorla_test::process_events();
+  GdkColormap *colormap = gtk_widget_get_colormap(w.widget());
+  GdkColor back;
+  gdk_colormap_query_color(colormap, w.term()->colors[YVT_TERM_COLORS - 1], &back);
+  const guint32 want =
+      guint32(back.red >> 8) << 16 | guint32(back.green >> 8) << 8 | guint32(back.blue >> 8);
+  ASSERT_EQ(want, 0xC86432u);
+  int tx = 0, ty = 0, tw = 0, th = 0;
+  gdk_window_get_position(w.term()->term_window, &tx, &ty);
+  gdk_drawable_get_size(w.term()->term_window, &tw, &th);
+  ASSERT_GT(tx, 0);
+  const struct {
+    GdkWindow *window;
+    int x, y;
+  } points[] = {{w.widget()->window, 0, 0},
+                {w.widget()->window, tx + tw, ty + th},
+                {w.term()->term_window, 0, 0},
+                {w.term()->term_window, tw - 1, th - 1}};
+  for (const auto &p : points)
+    EXPECT_EQ(vorla_test::pixel_of(p.window, colormap, p.x, p.y), want) << p.x << "," << p.y;
 }
 
 TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {

@@ -1413,6 +1413,15 @@ void canvas_destroy(GtkObject *object) {
     canvas->root = nullptr;
   }
   shutdown_transients(canvas);
+  // The adjustments may outlive the canvas (a scrollbar shares them, a
+  // caller holds them), and the layout lets go of them without
+  // disconnecting its handler: every handler with the canvas as its data
+  // goes now, before they can run on a canvas that is gone.
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  for (GtkAdjustment *adj : {layout->hadjustment, layout->vadjustment})
+    if (adj)
+      g_signal_handlers_disconnect_matched(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                           canvas);
   vorla::chain_destroy(GTK_OBJECT_CLASS(canvas_parent_class), object);
 }
 
@@ -1536,6 +1545,53 @@ bool scroll_to(VorlaCanvas *canvas, int cx, int cy) {
     root_transform_changed(canvas);
   }
   return true;
+}
+
+// An adjustment's value as a canvas pixel: beyond any int, the nearest int.
+int offset_of(const GtkAdjustment *adj) {
+  double v = adj->value;
+  return v >= G_MAXINT ? G_MAXINT : v > G_MININT ? static_cast<int>(v) : G_MININT;
+}
+
+// A value a caller wrote into either of the layout's adjustments before
+// the region or past its end (or beyond any int) shows the nearest end,
+// and the adjustment is put back there; the layout has moved its window
+// already, and the scroll moves it again. An adjustment the layout no
+// longer has (one its holder keeps after a scrolled window replaced it)
+// moves nothing here.
+void adjustment_moved(GtkAdjustment *adj, VorlaCanvas *canvas) {
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  if (canvas_gone(canvas) || (adj != layout->hadjustment && adj != layout->vadjustment)) return;
+  vorla::Held hold(canvas);
+  scroll_to(canvas, offset_of(layout->hadjustment), offset_of(layout->vadjustment));
+}
+
+// Follows the layout's adjustments, its first ones and those that replace
+// them; the connection ends with the canvas.
+void follow_adjustments(VorlaCanvas *canvas) {
+  GtkLayout *layout = GTK_LAYOUT(canvas);
+  for (GtkAdjustment *adj : {layout->hadjustment, layout->vadjustment}) {
+    if (!adj || g_signal_handler_find(
+                    adj, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA),
+                    0, 0, nullptr, reinterpret_cast<gpointer>(adjustment_moved), canvas))
+      continue;
+    g_signal_connect_object(adj, "value_changed", G_CALLBACK(adjustment_moved), canvas,
+                            GConnectFlags(0));
+  }
+}
+
+void adjustments_set(VorlaCanvas *canvas, GtkAdjustment *, GtkAdjustment *, gpointer) {
+  follow_adjustments(canvas);
+}
+void adjustment_replaced(VorlaCanvas *canvas, GParamSpec *, gpointer) {
+  follow_adjustments(canvas);
+}
+
+// The layout makes its first adjustments once constructed.
+void canvas_constructed(GObject *object) {
+  if (G_OBJECT_CLASS(canvas_parent_class)->constructed)
+    G_OBJECT_CLASS(canvas_parent_class)->constructed(object);
+  follow_adjustments(VORLA_CANVAS(object));
 }
 
 void canvas_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
@@ -1769,6 +1825,7 @@ void canvas_class_init(VorlaCanvasClass *klass) {
   GtkWidgetClass *widget_class = GTK_WIDGET_CLASS(klass);
   object_class->destroy = canvas_destroy;
   G_OBJECT_CLASS(klass)->finalize = canvas_finalize;
+  G_OBJECT_CLASS(klass)->constructed = canvas_constructed;
   widget_class->map = canvas_map;
   widget_class->unmap = canvas_unmap;
   widget_class->realize = canvas_realize;
@@ -1792,6 +1849,10 @@ void canvas_init(VorlaCanvas *canvas) try {
   canvas->pixels_per_unit = 1.0;
   gtk_layout_set_hadjustment(layout, nullptr);
   gtk_layout_set_vadjustment(layout, nullptr);
+  // A scrolled window gives its own adjustments; a caller may set others.
+  g_signal_connect_after(canvas, "set_scroll_adjustments", G_CALLBACK(adjustments_set), nullptr);
+  g_signal_connect(canvas, "notify::hadjustment", G_CALLBACK(adjustment_replaced), nullptr);
+  g_signal_connect(canvas, "notify::vadjustment", G_CALLBACK(adjustment_replaced), nullptr);
   canvas->color_context =
       vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
   canvas->root = VORLA_CANVAS_ITEM(gtk_type_new(vorla_canvas_group_get_type()));

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "vorla-check.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
@@ -104,6 +106,18 @@ gint button_pressed(GtkWidget *widget, GdkEventButton *event, VorlaLess *gl) {
   return TRUE;
 }
 
+// The text area scrolls to whatever value its adjustment holds, and
+// past the text's end it reads lines that are not there: a value a caller
+// wrote before the top or past the end (or that is no number) is brought
+// to the nearest end by this handler, which runs before the text area's.
+void keep_inside_text(GtkAdjustment *adj, gpointer) {
+  const double end = std::max(adj->upper - adj->page_size, adj->lower);
+  if (!(adj->value >= adj->lower))
+    adj->value = adj->lower;
+  else if (adj->value > end)
+    adj->value = end;
+}
+
 void vorla_less_class_init(VorlaLessClass *klass);
 void vorla_less_init(VorlaLess *gl);
 
@@ -122,7 +136,12 @@ void vorla_less_class_init(VorlaLessClass *klass) {
 }
 
 void vorla_less_init(VorlaLess *gl) {
-  gl->text = GTK_TEXT(gtk_text_new(nullptr, nullptr));
+  // The adjustments the text area would make for itself, with the
+  // handler that keeps the view inside the text connected first.
+  GtkObject *hadj = gtk_adjustment_new(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+  GtkObject *vadj = gtk_adjustment_new(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+  gtk_signal_connect(vadj, "value_changed", GTK_SIGNAL_FUNC(keep_inside_text), nullptr);
+  gl->text = GTK_TEXT(gtk_text_new(GTK_ADJUSTMENT(hadj), GTK_ADJUSTMENT(vadj)));
   gl->font = nullptr;
 
   // A new menu is floating again once its own window holds it: the viewer

@@ -5,6 +5,8 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-type-register.h"
@@ -26,9 +28,40 @@ constexpr size_t kColourTextSize = 5120;
 
 GtkHBoxClass *parent_class = nullptr;
 
+// The colours the bar allocated last, and their colormap: on a screen
+// with a colormap its cells are shared by the screen's clients, and each
+// allocation holds one, so the bar gives back those it no longer shows.
+struct Allocated {
+  GdkColormap *colormap = nullptr;
+  std::vector<GdkColor> colours;
+
+  void free() {
+    if (colormap && !colours.empty())
+      gdk_colormap_free_colors(colormap, colours.data(), gint(colours.size()));
+    colours.clear();
+    vorla::clear(colormap, g_object_unref);
+  }
+  ~Allocated() { free(); }
+};
+
+constexpr char kAllocatedKey[] = "vorla-proc-bar-allocated";
+
+// Made with the bar, gone with its last reference.
+Allocated *allocated_of(VorlaProcBar *pb) {
+  return static_cast<Allocated *>(g_object_get_data(G_OBJECT(pb), kAllocatedKey));
+}
+
+void delete_allocated(gpointer a) { delete static_cast<Allocated *>(a); }
+
+void free_colours(VorlaProcBar *pb) { allocated_of(pb)->free(); }
+
 void allocate_colours(VorlaProcBar *pb) {
+  Allocated *a = allocated_of(pb);
+  a->free();
   GdkColormap *colormap = gdk_drawable_get_colormap(pb->bar->window);
-  for (gint i = 0; i < pb->n; ++i) gdk_color_alloc(colormap, &pb->colors[i]);
+  a->colormap = GDK_COLORMAP(g_object_ref(colormap));
+  for (gint i = 0; i < pb->n; ++i)
+    if (gdk_color_alloc(colormap, &pb->colors[i])) a->colours.push_back(pb->colors[i]);
   pb->colors_allocated = TRUE;
 }
 
@@ -71,7 +104,10 @@ gint bar_configure(GtkWidget *bar, GdkEventConfigure *, VorlaProcBar *pb) {
 
 // The picture was made for the window that goes; the configure of the
 // next realization makes one for the new window.
-void bar_unrealize(GtkWidget *, VorlaProcBar *pb) { vorla::clear(pb->backing, g_object_unref); }
+void bar_unrealize(GtkWidget *, VorlaProcBar *pb) {
+  vorla::clear(pb->backing, g_object_unref);
+  free_colours(pb);
+}
 
 gint bar_expose(GtkWidget *bar, GdkEventExpose *event, VorlaProcBar *pb) {
   if (pb->backing)
@@ -139,6 +175,7 @@ void vorla_proc_bar_destroy(GtkObject *object) {
   vorla::first_destroy(object);
   remove_timer(pb);
   vorla::clear(pb->backing, g_object_unref);
+  free_colours(pb);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
   // The box's destroy took its children: a caller holding the bar on
   // finds no drawing area to draw on or allocate colours for.
@@ -164,6 +201,7 @@ GtkWidget *vorla_proc_bar_new(GtkWidget *label, gint n, GdkColor *colors, gint (
   pb->first_request = TRUE;
   pb->colors_allocated = FALSE;
   pb->values = g_new0(guint, MAX(n, 0) + 1);
+  g_object_set_data_full(G_OBJECT(pb), kAllocatedKey, new Allocated, delete_allocated);
 
   pb->bar = gtk_drawing_area_new();
   pb->frame = gtk_frame_new(nullptr);

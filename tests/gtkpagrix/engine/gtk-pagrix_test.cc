@@ -13,6 +13,7 @@
 #include "debug-file.h"
 #include "gtk-pagrix.h"
 #include "image-files.h"
+#include "pagrix-colors.h"
 #include "pagrix-cycles.h"
 #include "pagrix-fixture.h"
 #include "pagrix-format.h"
@@ -497,6 +498,29 @@ TEST(PagrixWidget, LongestLineOfTheDocument) {
 
 void count_child(GtkWidget *child, gpointer data) {
   static_cast<std::vector<GtkWidget *> *>(data)->push_back(child);
+}
+
+// On a screen with a colormap (8-bit PseudoColor) the document's
+// background shows in the colour the colormap holds for its pixel, the
+// one its text and boxes are drawn beside, and not GDK's nearest of a
+// small colour cube of its own: for the colour the document names and
+// for the widget's own default.
+TEST(PagrixWidget, OnAColourMappedScreenTheBackgroundShowsItsAllocatedColour) {
+  const char *documents[] = {"<body bgcolor=\"#c86432\">a word</body>", "a word"};
+  for (const char *document : documents) {
+    pagrix_test::Shown s(200, 100, "", 8);
+    ASSERT_EQ(gtk_widget_get_visual(s.widget)->type, GDK_VISUAL_PSEUDO_COLOR);
+    s.html->def_body_bg = _PagrixGetPixelByName(s.html, "#c86432", s.html->def_body_bg);
+    gtk_pagrix_source(s.html, document);
+    pagrix_test::Shown::settle();
+    GdkColor back;
+    gdk_colormap_query_color(gtk_widget_get_colormap(s.widget), s.html->body_bg, &back);
+    const guint32 want =
+        guint32(back.red >> 8) << 16 | guint32(back.green >> 8) << 8 | guint32(back.blue >> 8);
+    ASSERT_EQ(want, 0xC86432u) << document;
+    EXPECT_TRUE(s.wait_drawn(190, 90, want))
+        << document << ": " << std::hex << s.colour_at(190, 90);
+  }
 }
 
 TEST(PagrixContainer, AddRemoveAndForall) {

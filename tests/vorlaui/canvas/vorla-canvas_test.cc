@@ -32,6 +32,7 @@
 #include "vorla-canvas-text.h"
 #include "vorla-canvas-util.h"
 #include "vorla-canvas-widget.h"
+#include "widget-helpers.h"
 #include "x-test.h"
 
 namespace {
@@ -624,6 +625,83 @@ TEST(CanvasWidget, ScrollingIsClamped) {
   w.paint();
   EXPECT_EQ(w.at(20, 20), 0x0000ffu);
   EXPECT_EQ(w.at(40, 40), w.background());
+}
+
+// A value a caller writes into either of the canvas's adjustments before
+// the region or past its end (or beyond any int) shows the nearest end of
+// the region, and the adjustment is put back there: the layout's own
+// adjustments, and those of a scrolled window that replaced them, while
+// the replaced ones, still held, move the canvas no more.
+TEST(CanvasWidget, AnAdjustmentValueOutsideTheRegionShowsItsNearestEnd) {
+  for (bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "in a scrolled window" : "alone");
+    GtkWidget *window = gtk_offscreen_window_new();
+    gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+    GtkWidget *widget = vorla_canvas_new();
+    GtkLayout *layout = GTK_LAYOUT(widget);
+    GtkAdjustment *first[2] = {layout->hadjustment, layout->vadjustment};
+    for (GtkAdjustment *adj : first) g_object_ref(adj);
+    gtk_widget_set_size_request(widget, 300, 200);
+    if (scrolled) {
+      GtkWidget *sw = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_container_add(GTK_CONTAINER(sw), widget);
+      gtk_container_add(GTK_CONTAINER(window), sw);
+      ASSERT_NE(layout->hadjustment, first[0]);
+    } else {
+      gtk_container_add(GTK_CONTAINER(window), widget);
+    }
+    vorla_test::show_and_wait(window);
+    vorla_canvas_set_scroll_region(VORLA_CANVAS(widget), 0, 0, 1000, 800);
+    int w = widget->allocation.width, h = widget->allocation.height;
+    // What the window shows: the drawing window's place in the widget.
+    auto shown = [&](bool vertical) {
+      int x = 0, y = 0;
+      gdk_window_get_position(layout->bin_window, &x, &y);
+      return -(vertical ? y : x);
+    };
+    vorla_test::expect_values_outside_show_the_nearest_end(layout->hadjustment, 0, 1000 - w,
+                                                           [&] { return shown(false); });
+    vorla_test::expect_values_outside_show_the_nearest_end(layout->vadjustment, 0, 800 - h,
+                                                           [&] { return shown(true); });
+    if (scrolled) {
+      vorla_canvas_scroll_to(VORLA_CANVAS(widget), 100, 100);
+      for (GtkAdjustment *adj : first) {
+        adj->value = 1e12;
+        gtk_adjustment_value_changed(adj);
+        EXPECT_EQ(adj->value, 1e12);
+      }
+      EXPECT_EQ(shown(false), 100);
+      EXPECT_EQ(shown(true), 100);
+    }
+    gtk_widget_destroy(window);
+    for (GtkAdjustment *adj : first) g_object_unref(adj);
+  }
+}
+
+// The canvas's adjustments may outlive it (a scrollbar shares them, a
+// caller holds them): moved after the canvas is gone, they run nothing of
+// it on freed memory.
+TEST(CanvasWidget, AdjustmentsHeldPastTheCanvasMoveNothingOfIt) {
+  vorla_type_init();
+  GtkWidget *window = gtk_offscreen_window_new();
+  gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+  GtkWidget *widget = vorla_canvas_new();
+  gtk_widget_set_size_request(widget, 300, 200);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  vorla_test::show_and_wait(window);
+  vorla_canvas_set_scroll_region(VORLA_CANVAS(widget), 0, 0, 1000, 800);
+  GtkAdjustment *held[2] = {GTK_LAYOUT(widget)->hadjustment, GTK_LAYOUT(widget)->vadjustment};
+  for (GtkAdjustment *adj : held) g_object_ref(adj);
+  vorla_test::LogCapture log;
+  gtk_widget_destroy(window);
+  vorla_test::process_events();
+  for (GtkAdjustment *adj : held) {
+    gtk_adjustment_set_value(adj, 100);
+    adj->upper = 2000;
+    gtk_adjustment_changed(adj);
+    g_object_unref(adj);
+  }
+  EXPECT_TRUE(log.records().empty()) << log.records().front().message;
 }
 
 TEST(CanvasWidget, NewRegionOriginMovesAntialiasedItems) {

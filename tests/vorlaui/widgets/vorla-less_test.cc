@@ -1,6 +1,10 @@
 // The text pager with real files, pipes and commands: what it shows, what
 // it writes back, its errors, and its fonts (compared as drawn).
 
+// The text area is GTK 2's old text widget, kept behind this switch; the
+// tests read where it shows its text.
+#define GTK_ENABLE_BROKEN
+
 #include "vorla-less.h"
 
 #include <errno.h>
@@ -12,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -325,6 +330,29 @@ TEST_F(LessTest, FixedFontReachesTheShownTextOnReshow) {
   EXPECT_EQ(changed->font, nullptr);
   vorla_less_reshow(changed);
   EXPECT_EQ(picture(changed), picture(plain));
+}
+
+// A value a caller writes into the text's adjustment before the text's top
+// or past its end (or beyond any number) shows the nearest end, and the
+// adjustment is put back there, for a text longer than the view and for
+// one shorter: the text area would read lines past the text's end (and
+// crash).
+TEST_F(LessTest, AnAdjustmentValueOutsideTheTextShowsItsNearestEnd) {
+  VorlaLess *gl = viewer();
+  vorla_test::show_and_wait(gtk_widget_get_toplevel(GTK_WIDGET(gl)));
+  std::string lines;
+  for (int i = 0; i < 300; i++) lines += "line " + std::to_string(i) + "\n";
+  for (const std::string &text : {lines, std::string("short\ntext\n")}) {
+    SCOPED_TRACE(text.size());
+    vorla_less_show_string(gl, text.c_str());
+    process_events();
+    GtkAdjustment *adj = gl->text->vadj;
+    int last = int(std::max(adj->upper - adj->page_size, 0.0));
+    vorla_test::expect_values_outside_show_the_nearest_end(adj, 0, last, [gl] {
+      process_events();
+      return int(gl->text->first_onscreen_ver_pixel);
+    });
+  }
 }
 
 TEST_F(LessTest, OldFixedFontCallSaysWhatToUseInstead) {

@@ -10,6 +10,7 @@
 
 #include "widget-helpers.h"
 #include "x-test.h"
+#include "private-x-server.h"
 
 using vorla_test::LogCapture;
 using vorla_test::process_events;
@@ -300,6 +301,35 @@ TEST_F(ProcBarTest, ABarHeldPastItsDestroyTakesValuesAndColours) {
   EXPECT_EQ(pb_->values[3], 2u);
   EXPECT_EQ(colours_[0].blue, 0xffff);
   g_object_unref(pb_);
+}
+
+// On a screen with a colormap (8-bit PseudoColor), which the screen's
+// clients share, the bar holds the cells of the colours it shows and no
+// more: new colours and each configure give back the cells of those they
+// replace, and the bar's destroy gives back its own.
+TEST_F(ProcBarTest, OnAColourMappedScreenTheBarHoldsOnlyTheCellsOfItsColours) {
+  GdkDisplay *display = vorla_test::use_x_server(100, 8, 3);
+  bar(60, 10);
+  auto update = [this](int round) {
+    std::vector<GdkColor> next(3);
+    for (int i = 0; i < 3; i++)
+      next[size_t(i)] = {0, guint16(round * 1500 + i * 300), guint16(0x8000 - round * 500),
+                         guint16(0x1000 + i * 20000)};
+    vorla_proc_bar_update(pb_, next.data());
+  };
+  update(0);
+  process_events();
+  const int shown = vorla_test::free_colormap_cells(display);
+  ASSERT_GT(shown, 100);
+  for (int round = 1; round <= 40; round++) {
+    update(round);
+    if (round % 10 == 0) resize(60 + round, 10);
+  }
+  process_events();
+  EXPECT_EQ(vorla_test::free_colormap_cells(display), shown);
+  gtk_widget_destroy(GTK_WIDGET(pb_));
+  process_events();
+  EXPECT_EQ(vorla_test::free_colormap_cells(display), shown + 3);
 }
 
 TEST_F(ProcBarTest, ChecksItsArguments) {
