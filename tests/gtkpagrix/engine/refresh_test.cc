@@ -1,0 +1,53 @@
+// Repaints of parts of the work area: after a scroll by less than a page,
+// which repaints only the strip it uncovered, the work area shows what a
+// repaint of the whole of it shows.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gtk-pagrix.h"
+#include "pagrix-fixture.h"
+#include "screenshot.h"
+
+namespace {
+
+// Paragraphs, each followed by a table with a coloured cell, some of them
+// tall: the tables reach into the strips that scrolls uncover.
+std::string tables_document(bool form) {
+  std::string doc = form ? "<body><form>" : "<body>";
+  for (int i = 0; i < 12; ++i) {
+    doc += "<p>Paragraph " + std::to_string(i) + " with words enough to fill two lines of it";
+    if (form) doc += " <input type=text value=v" + std::to_string(i) + ">";
+    doc += "<table><tr><td>cell<td bgcolor=\"#ffcc88\">";
+    for (int w = 0; w < (i % 3 == 0 ? 12 : 1); ++w) doc += "word ";
+    doc += "</table>";
+  }
+  return doc + (form ? "</form></body>" : "</body>");
+}
+
+TEST(ScrolledStrips, ShowWhatAWholeRepaintShows) {
+  for (bool form : {false, true}) {
+    SCOPED_TRACE(form ? "in a form" : "plain");
+    pagrix_test::Shown s(300, 200, tables_document(form));
+    GtkAdjustment *adj = s.html->vadj;
+    ASSERT_GT(adj->upper - adj->page_size, 400);
+    // Far down in one step, then up and down again by less than a page.
+    for (int value : {420, 380, 300, 181, 120, 60, 0, 90, 170, 260}) {
+      SCOPED_TRACE(value);
+      gtk_adjustment_set_value(adj, value);
+      ASSERT_EQ(value, s.html->scroll_y);
+      GdkPixbuf *scrolled = s.picture();
+      gdk_window_invalidate_rect(s.html->work_area->window, nullptr, TRUE);
+      GdkPixbuf *whole = s.picture();
+      int first_x, first_y;
+      EXPECT_EQ(0, vorla_test::differing_pixels(scrolled, whole, vorla_test::kTolerance, &first_x,
+                                                &first_y))
+          << "first at " << first_x << "," << first_y;
+      g_object_unref(scrolled);
+      g_object_unref(whole);
+    }
+  }
+}
+
+}  // namespace
