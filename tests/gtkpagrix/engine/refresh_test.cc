@@ -14,12 +14,13 @@ namespace {
 
 // Paragraphs, each followed by a table with a coloured cell, some of them
 // tall: the tables reach into the strips that scrolls uncover.
-std::string tables_document(bool form) {
+std::string tables_document(bool form, bool border) {
   std::string doc = form ? "<body><form>" : "<body>";
   for (int i = 0; i < 12; ++i) {
     doc += "<p>Paragraph " + std::to_string(i) + " with words enough to fill two lines of it";
     if (form) doc += " <input type=text value=v" + std::to_string(i) + ">";
-    doc += "<table><tr><td>cell<td bgcolor=\"#ffcc88\">";
+    doc += border ? "<table border=1>" : "<table>";
+    doc += "<tr><td>cell<td bgcolor=\"#ffcc88\">";
     for (int w = 0; w < (i % 3 == 0 ? 12 : 1); ++w) doc += "word ";
     doc += "</table>";
   }
@@ -27,9 +28,10 @@ std::string tables_document(bool form) {
 }
 
 TEST(ScrolledStrips, ShowWhatAWholeRepaintShows) {
-  for (bool form : {false, true}) {
-    SCOPED_TRACE(form ? "in a form" : "plain");
-    pagrix_test::Shown s(300, 200, tables_document(form));
+  for (int kind = 0; kind < 4; ++kind) {
+    bool form = kind & 1, border = kind & 2;
+    SCOPED_TRACE(std::string(form ? "in a form" : "plain") + (border ? ", bordered" : ""));
+    pagrix_test::Shown s(300, 200, tables_document(form, border));
     GtkAdjustment *adj = s.html->vadj;
     ASSERT_GT(adj->upper - adj->page_size, 400);
     // Far down in one step, then up and down again by less than a page.
