@@ -162,8 +162,10 @@ void Refresh(GtkPagrix *html, int x, int y, int width, int height) {
         el = el->prev;
   }
   if (!el) el = html->formatted;
+  // An element's y is its baseline, or the like for a table: what it
+  // draws may reach up to its height above it, into the area.
   PagrixObjectElement *end = el;
-  while (end && end->y < y2) end = end->next;
+  while (end && (long long)end->y - end->height < y2) end = end->next;
 
   html->paint_start = el;
   html->paint_end = end;
