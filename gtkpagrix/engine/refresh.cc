@@ -163,9 +163,10 @@ void Refresh(GtkPagrix *html, int x, int y, int width, int height) {
   }
   if (!el) el = html->formatted;
   // An element's y is its baseline, or the like for a table: what it
-  // draws may reach up to its height above it, into the area.
+  // draws may reach up to its height above it, into the area. Elements
+  // without height have no place and end no walk here either.
   PagrixObjectElement *end = el;
-  while (end && (long long)end->y - end->height < y2) end = end->next;
+  while (end && (end->height == 0 || (long long)end->y - end->height < y2)) end = end->next;
 
   html->paint_start = el;
   html->paint_end = end;

@@ -8,7 +8,6 @@
 
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
-#include "screenshot.h"
 
 namespace {
 
@@ -27,23 +26,6 @@ std::string tables_document(bool form, bool border) {
   return doc + (form ? "</form></body>" : "</body>");
 }
 
-// Scrolls the widget to value and compares what it shows with a repaint
-// of the whole work area.
-void expect_scroll_shows_whole_repaint(pagrix_test::Shown &s, int value) {
-  SCOPED_TRACE(value);
-  gtk_adjustment_set_value(s.html->vadj, value);
-  ASSERT_EQ(value, s.html->scroll_y);
-  GdkPixbuf *scrolled = s.picture();
-  gdk_window_invalidate_rect(s.html->work_area->window, nullptr, TRUE);
-  GdkPixbuf *whole = s.picture();
-  int first_x, first_y;
-  EXPECT_EQ(
-      0, vorla_test::differing_pixels(scrolled, whole, vorla_test::kTolerance, &first_x, &first_y))
-      << "first at " << first_x << "," << first_y;
-  g_object_unref(scrolled);
-  g_object_unref(whole);
-}
-
 TEST(ScrolledStrips, ShowWhatAWholeRepaintShows) {
   for (int kind = 0; kind < 4; ++kind) {
     bool form = kind & 1, border = kind & 2;
@@ -53,7 +35,7 @@ TEST(ScrolledStrips, ShowWhatAWholeRepaintShows) {
     ASSERT_GT(adj->upper - adj->page_size, 400);
     // Far down in one step, then up and down again by less than a page.
     for (int value : {420, 380, 300, 181, 120, 60, 0, 90, 170, 260})
-      expect_scroll_shows_whole_repaint(s, value);
+      pagrix_test::expect_scroll_shows_whole_repaint(s, value);
   }
 }
 
@@ -62,7 +44,8 @@ TEST(ScrolledStrips, ShowWhatAWholeRepaintShows) {
 // down: they are painted in it as a whole repaint paints them.
 TEST(ScrolledStrips, SmallStepsDownShowWhatComesIntoView) {
   pagrix_test::Shown s(300, 200, tables_document(false, true));
-  for (int value = 3; value <= 240; value += 3) expect_scroll_shows_whole_repaint(s, value);
+  for (int value = 3; value <= 240; value += 3)
+    pagrix_test::expect_scroll_shows_whole_repaint(s, value);
 }
 
 }  // namespace
