@@ -638,6 +638,12 @@ TEST(ImagePainting, ImagesComingIntoViewAreShownWhole) {
   expect_images_come_into_view_whole(false);
 }
 
+// The frame of an image in a link lies round the image: it comes into
+// view before the image does.
+TEST(ImagePainting, FramesOfLinkedImagesComingIntoViewAreShownWhole) {
+  expect_images_come_into_view_whole(true);
+}
+
 TEST(ImagePainting, AnimationRunsItsLoopsThenStaysStill) {
   TempDir dir;
   std::string png = red_blue_png(dir);
