@@ -797,8 +797,15 @@ void vt_scroll_area(void *widget, int firstrow, int count, int offset, int fill)
   }
   int cw = term->charwidth, ch = term->charheight;
   int width = cw * term->vx->vt.width;
-  gdk_draw_drawable(term->term_window, term->scroll_gc, term->term_window, 0,
-                    (firstrow + offset) * ch, 0, firstrow * ch, width, count * ch);
+  // GDK moves the rows and what is still to be exposed of them: parts of
+  // them that were covered are exposed where they come to lie, also when
+  // further scrolls follow before the exposes arrive (a copy of its own
+  // would be exposed where the first scroll put them, and leave the old
+  // picture in the rows the later scrolls moved them on to).
+  GdkRectangle rows = {0, (firstrow + offset) * ch, width, count * ch};
+  GdkRegion *moved = gdk_region_rectangle(&rows);
+  gdk_window_move_region(term->term_window, moved, 0, -offset * ch);
+  gdk_region_destroy(moved);
   fill = std::max(0, std::min(fill, YVT_TERM_COLORS - 1));
   if (fill != term->back_last) {
     set_gc_color(term->back_gc, term->colors[fill]);

@@ -551,9 +551,14 @@ void work_area_style_set(GtkWidget *, GtkStyle *, gpointer data) {
 gboolean work_area_expose(GtkWidget *work_area, GdkEventExpose *event, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
   if (html->formatted && !html->nframes) {
+    // The painting takes whole lines and cells, beyond the exposed part,
+    // painted for the larger area: only the exposed part reaches the
+    // window, the rest shows on as it was.
     GdkRectangle a = event->area;
+    gdk_window_begin_paint_region(work_area->window, event->region);
     gdk_window_clear_area(work_area->window, a.x, a.y, a.width, a.height);
     Refresh(html, a.x, a.y, a.width, a.height);
+    gdk_window_end_paint(work_area->window);
   }
   // The frames' widgets (their scrollbars) draw into the work area's
   // window and are told of its exposes.

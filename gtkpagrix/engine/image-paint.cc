@@ -207,8 +207,11 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   if (!image) return;
   GdkGC *gc = (image->options & WIMG_PROGRESSIVE) && html->plc_gc ? html->plc_gc : html->gc;
   int sx = w->x - html->scroll_x, sy = w->y - html->scroll_y;
-  bool in_view = sx + image->width >= 0 && sx <= html->work_width && sy + image->height >= 0 &&
-                 sy <= html->work_height;
+  // The frame of a linked image lies round it, a pixel and the border
+  // away: in view, it is drawn also while the image itself is not yet.
+  int margin = 1 + image->border;
+  bool in_view = sx + image->width + margin >= 0 && sx - margin <= html->work_width &&
+                 sy + image->height + margin >= 0 && sy - margin <= html->work_height;
   if ((image->options & WIMG_REDRAW_FRAME) && !in_view) {
     // Out of view: the animation waits with its frame due.
     pagrix_remove_animation_timer(image);

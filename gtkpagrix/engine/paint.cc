@@ -42,8 +42,9 @@ void solid_lines(GdkGC *gc, int width, GdkLineStyle style) {
   gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_BEVEL);
 }
 
+// A word's y is its baseline: its glyphs reach up to its height above it.
 bool word_outside(const GtkPagrix *html, const PagrixLayoutWord *w) {
-  return w->y + w->height < html->paint_y || w->y > html->paint_height ||
+  return w->y + w->height < html->paint_y || (long long)w->y - w->height > html->paint_height ||
          w->x + w->width < html->paint_x || w->x > html->paint_width;
 }
 

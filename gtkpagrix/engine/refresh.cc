@@ -151,13 +151,22 @@ void Refresh(GtkPagrix *html, int x, int y, int width, int height) {
   } else if (y1 > first->y) {
     while (el && !inside(el)) el = el->next;
   } else {
-    while (el && el->y >= y1) el = el->prev;
+    // Elements without height (the marks a table or a form leaves in the
+    // list, at y 0) have no place: they end no walk. Before the element
+    // found come those still reaching down to y1, a table above its
+    // cells: painting starts at the first of them.
+    while (el && (el->y >= y1 || el->height == 0)) el = el->prev;
     if (el)
-      while (el->prev && el->prev->y == el->y) el = el->prev;
+      while (el->prev &&
+             (el->prev->y == el->y || el->prev->height == 0 || ElementBottom(el->prev) > y1))
+        el = el->prev;
   }
   if (!el) el = html->formatted;
+  // An element's y is its baseline, or the like for a table: what it
+  // draws may reach up to its height above it, into the area. Elements
+  // without height have no place and end no walk here either.
   PagrixObjectElement *end = el;
-  while (end && end->y < y2) end = end->next;
+  while (end && (end->height == 0 || (long long)end->y - end->height < y2)) end = end->next;
 
   html->paint_start = el;
   html->paint_end = end;

@@ -519,15 +519,36 @@ using pagrix_layout::data_record;
 using pagrix_layout::font_ascent;
 using pagrix_layout::length;
 
-// The four sides of a one-pixel frame: top and left in the first
-// context, bottom and right in the second.
+// The part of a rectangle (document coordinates, in 64 bits) inside
+// another, filled on the window scrolled by (sx, sy).
+void fill_within(GdkWindow *win, GdkGC *gc, long long x, long long y, long long width,
+                 long long height, const GdkRectangle &within, int sx, int sy) {
+  long long x0 = std::max<long long>(x, within.x), y0 = std::max<long long>(y, within.y);
+  long long x1 = std::min<long long>(x + width, (long long)within.x + within.width);
+  long long y1 = std::min<long long>(y + height, (long long)within.y + within.height);
+  if (x0 < x1 && y0 < y1)
+    fill_rectangle(win, gc, int(x0 - sx), int(y0 - sy), int(x1 - x0), int(y1 - y0));
+}
+
+// The four sides of a one-pixel frame (x, y, width, height): top and left
+// in the first context, bottom and right in the second; only their part
+// within the rectangle painted, so that a frame cut through keeps the
+// pixels the whole frame has there.
+void frame_sides_within(GdkWindow *win, GdkGC *top_left, GdkGC *bottom_right, long long x,
+                        long long y, long long width, long long height, bool top, bool bottom,
+                        bool left, bool right, const GdkRectangle &within, int sx, int sy) {
+  if (!top_left || !bottom_right) return;
+  if (top) fill_within(win, top_left, x, y, width, 1, within, sx, sy);
+  if (left) fill_within(win, top_left, x, y, 1, height - 1, within, sx, sy);
+  if (bottom) fill_within(win, bottom_right, x + 1, y + height - 1, width - 1, 1, within, sx, sy);
+  if (right) fill_within(win, bottom_right, x + width - 1, y + 1, 1, height - 2, within, sx, sy);
+}
+
+// The whole frame, in window coordinates.
 void frame_sides(GdkWindow *win, GdkGC *top_left, GdkGC *bottom_right, int x, int y, int width,
                  int height, bool top, bool bottom, bool left, bool right) {
-  if (!top_left || !bottom_right) return;
-  if (top) fill_rectangle(win, top_left, x, y, width, 1);
-  if (left) fill_rectangle(win, top_left, x, y, 1, height - 1);
-  if (bottom) fill_rectangle(win, bottom_right, x + 1, y + height - 1, width - 1, 1);
-  if (right) fill_rectangle(win, bottom_right, x + width - 1, y + 1, 1, height - 2);
+  frame_sides_within(win, top_left, bottom_right, x, y, width, height, top, bottom, left, right,
+                     GdkRectangle{x, y, width, height}, 0, 0);
 }
 
 void DrawTableBorder(GtkPagrix *html, PagrixObjectElement *el, PagrixTable *t) {
@@ -568,11 +589,12 @@ void DrawCellBackground(GtkPagrix *html, PagrixTable *t, PagrixTableCell *cell) 
     case PAGRIX_RULE_COLS: left = right = false; break;
     default: break;
   }
-  // Cut to the paint region; a side cut off is not drawn.
-  if (x < html->paint_x) x = html->paint_x, left = false;
-  if (x2 > html->paint_width) x2 = html->paint_width, right = false;
-  if (y < html->paint_y) y = html->paint_y, top = false;
-  if (y2 > html->paint_height) y2 = html->paint_height, bottom = false;
+  // Cut to the paint region.
+  const int frame_x = x, frame_y = y, frame_width = owner->width, frame_height = owner->height;
+  if (x < html->paint_x) x = html->paint_x;
+  if (x2 > html->paint_width) x2 = html->paint_width;
+  if (y < html->paint_y) y = html->paint_y;
+  if (y2 > html->paint_height) y2 = html->paint_height;
   int width = x2 - x, height = y2 - y;
   if (height <= 0 || width <= 0) return;
   GdkWindow *win = html->work_area->window;
@@ -592,8 +614,9 @@ void DrawCellBackground(GtkPagrix *html, PagrixTable *t, PagrixTableCell *cell) 
   }
   const PagrixTableProperties *tprops = t->properties;
   if (tprops && tprops->border > 0)
-    frame_sides(win, html->bottom_shadow_gc, html->top_shadow_gc, sx, sy, width, height, top,
-                bottom, left, right);
+    frame_sides_within(win, html->bottom_shadow_gc, html->top_shadow_gc, frame_x, frame_y,
+                       frame_width, frame_height, top, bottom, left, right,
+                       GdkRectangle{x, y, width, height}, html->scroll_x, html->scroll_y);
 }
 
 }  // namespace

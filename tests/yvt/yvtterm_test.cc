@@ -1897,4 +1897,51 @@ TEST(YvtTermCycles, EachCycleLeavesTheTerminalDrawnAsBefore) {
     }
 }
 
+// Rows scrolled while another window covers part of the terminal: the
+// parts that were covered are drawn where the scrolls take them, also
+// when several scrolls follow one another before their exposes arrive.
+// The picture on the screen is then the one a whole redraw gives.
+TEST(YvtTermView, RowsScrolledWhileCoveredShowWhatAWholeRedrawShows) {
+  // Each output scrolls once; the emulator takes them one at a time, as
+  // it reads them from its child.
+  const struct {
+    const char *name;
+    const char *before, *scroll, *after;
+  } cases[] = {
+      {"new lines at the bottom", "\033[8;1H", "new\r\n", ""},
+      {"new lines in a scroll region", "\033[2;7r\033[7;1H", "new\n", "\033[r"},
+      {"reverse index at the top", "\033[1;1H", "\033Mnew", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TermWindow w(yvt_term_new_with_size(30, 8));
+    GdkScreen *screen = gdk_screen_get_default();
+    gtk_window_move(GTK_WINDOW(w.window()), gdk_screen_get_width(screen) - 400, 60);
+    for (int i = 0; i < 8; ++i) w.feed("line " + std::to_string(i) + " of the text\r\n");
+    w.feed("last line");
+    vorla_test::process_events();
+    // A window over rows 2 to 4 of the text, from the fourth column on.
+    GtkWidget *cover = gtk_window_new(GTK_WINDOW_POPUP);
+    int x, y;
+    gdk_window_get_origin(w.term()->term_window, &x, &y);
+    int cw = w.term()->charwidth, ch = w.term()->charheight;
+    gtk_window_move(GTK_WINDOW(cover), x + 3 * cw, y + 2 * ch);
+    gtk_widget_set_size_request(cover, 8 * cw, 3 * ch);
+    vorla_test::show_and_wait(cover);
+    // The scrolls, one after another, with no event handled between.
+    w.feed(c.before);
+    for (int i = 0; i < 3; ++i) w.feed(c.scroll);
+    w.feed(c.after);
+    vorla_test::process_events();
+    gtk_widget_destroy(cover);
+    vorla_test::process_events();
+    GdkPixbuf *shown = vorla_test::grab(w.widget());
+    gtk_widget_queue_draw(w.widget());
+    GdkPixbuf *whole = vorla_test::grab(w.widget());
+    vorla_test::expect_same_picture(whole, shown);
+    g_object_unref(shown);
+    g_object_unref(whole);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
 #include "private-x-server.h"
+#include "screenshot.h"
 #include "test-support.h"
 
 namespace pagrix_test {
@@ -143,6 +144,24 @@ class Shown {
   GtkWidget *widget;
   GtkPagrix *html;
 };
+
+// Scrolls the widget to the vertical position and compares what it then
+// shows (after a scroll by less than a page: what the copy kept and the
+// strip it uncovered) with a repaint of the whole work area.
+inline void expect_scroll_shows_whole_repaint(Shown &s, int value) {
+  SCOPED_TRACE(value);
+  gtk_adjustment_set_value(s.html->vadj, value);
+  ASSERT_EQ(value, s.html->scroll_y);
+  GdkPixbuf *scrolled = s.picture();
+  gdk_window_invalidate_rect(s.html->work_area->window, nullptr, TRUE);
+  GdkPixbuf *whole = s.picture();
+  int first_x, first_y;
+  int differing =
+      vorla_test::differing_pixels(scrolled, whole, vorla_test::kTolerance, &first_x, &first_y);
+  g_object_unref(scrolled);
+  g_object_unref(whole);
+  EXPECT_EQ(0, differing) << "first at " << first_x << "," << first_y;
+}
 
 // What a widget destroyed but still held must not have: everything its
 // destroy released stays released: nobody sees what it would make again.

@@ -617,6 +617,32 @@ void run_for(int ms) {
     g_usleep(2000);
   }
 }
+// Images (with borders) one below another, scrolled into view from the
+// bottom of the work area a pixel at a time: each strip the scrolls
+// uncover shows of them what a repaint of the whole work area shows.
+void expect_images_come_into_view_whole(bool linked) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  std::string doc = "<body bgcolor=white>";
+  for (int i = 0; i < 8; ++i) {
+    std::string img =
+        "<img src=\"" + png + "\" width=40 height=20 border=" + std::to_string(i % 3) + ">";
+    doc += "<p>Line " + std::to_string(i) + " " + (linked ? "<a href=\"#x\">" + img + "</a>" : img);
+  }
+  Shown s(300, 120, doc + "</body>");
+  for (int value = 1; value <= 200 && !::testing::Test::HasFailure(); value += 1)
+    pagrix_test::expect_scroll_shows_whole_repaint(s, value);
+}
+
+TEST(ImagePainting, ImagesComingIntoViewAreShownWhole) {
+  expect_images_come_into_view_whole(false);
+}
+
+// The frame of an image in a link lies round the image: it comes into
+// view before the image does.
+TEST(ImagePainting, FramesOfLinkedImagesComingIntoViewAreShownWhole) {
+  expect_images_come_into_view_whole(true);
+}
 
 TEST(ImagePainting, AnimationRunsItsLoopsThenStaysStill) {
   TempDir dir;
