@@ -556,7 +556,16 @@ gboolean work_area_expose(GtkWidget *work_area, GdkEventExpose *event, gpointer 
     // window, the rest shows on as it was.
     GdkRectangle a = event->area;
     gdk_window_begin_paint_region(work_area->window, event->region);
-    gdk_window_clear_area(work_area->window, a.x, a.y, a.width, a.height);
+    // Inside a paint GDK clears to the background through cairo, which on
+    // a visual with a colormap shows its own cube's nearest colour: the
+    // background is filled with its pixel instead, the one the document's
+    // boxes are drawn beside.
+    GdkGC *back = gdk_gc_new(work_area->window);
+    GdkColor bg = {};
+    bg.pixel = html->body_bg;
+    gdk_gc_set_foreground(back, &bg);
+    gdk_draw_rectangle(work_area->window, back, TRUE, a.x, a.y, a.width, a.height);
+    g_object_unref(back);
     Refresh(html, a.x, a.y, a.width, a.height);
     gdk_window_end_paint(work_area->window);
   }
