@@ -222,3 +222,69 @@ TEST(ShadowPainting, ABoxDrawsOnlyInsideItself) {
     g_object_unref(after);
   }
 }
+
+// A preformatted word far wider than X's 16-bit coordinates, plain,
+// underlined and as a highlighted flat link, scrolled sideways to places
+// along it: the window shows its letters there as it does at its start,
+// and its underline or its highlight runs across the window.
+TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
+  const std::string letters(4500, 'm');
+  enum Across { kNothing, kUnderline, kHighlight };
+  const struct {
+    const char *what;
+    std::string body;
+    Across across;
+  } cases[] = {{"plain", letters, kNothing},
+               {"underlined", "<u>" + letters + "</u>", kUnderline},
+               {"highlighted link", "<a href=\"#a\">" + letters + "</a>", kHighlight}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    pagrix_test::Shown s(300, 200, "<body bgcolor=white><pre>" + c.body + "</pre>");
+    GtkPagrix *h = s.html;
+    if (c.across == kHighlight) {
+      gtk_pagrix_set_anchor_buttons(h, 0);
+      h->anchors[0].owner->anchor_state = 1;
+      _PagrixClearArea(h, 0, 0, 300, 200);
+    }
+    const PagrixLayoutWord *word = nullptr;
+    for (PagrixObjectElement *el = h->formatted; el && !word; el = el->next)
+      if (el->n_words > 0 && el->words[0].len == 4500) word = &el->words[0];
+    ASSERT_NE(nullptr, word);
+    ASSERT_GT(word->width, 32768);
+    ASSERT_LT(word->width, 65535);
+    // The dark pixels in the word's rows, and the most pixels not white in
+    // one of them.
+    auto ink = [&](int *widest) {
+      GdkPixbuf *pic = s.picture();
+      int n = 0;
+      *widest = 0;
+      for (int y = std::max(0, word->y - word->height);
+           y < std::min(gdk_pixbuf_get_height(pic), word->y + 6); y++) {
+        int row = 0;
+        for (int x = 0; x < gdk_pixbuf_get_width(pic); x++) {
+          guint32 p = pagrix_test::pixel_at(pic, x, y);
+          if ((p >> 16) + (p >> 8 & 0xff) + (p & 0xff) < 3 * 100) n++;
+          if (p != 0xFFFFFF) row++;
+        }
+        *widest = std::max(*widest, row);
+      }
+      g_object_unref(pic);
+      return n;
+    };
+    int widest = 0, start = ink(&widest);
+    ASSERT_GT(start, 100);
+    if (c.across != kNothing) {
+      EXPECT_GE(widest, h->work_width - word->x - 2) << "at the start";
+    }
+    for (int x : {20000, 33000, word->x + word->width - 400}) {
+      _PagrixMoveToPos(h->hsb, h, x);
+      pagrix_test::Shown::settle();
+      ASSERT_EQ(x, h->scroll_x);
+      _PagrixClearArea(h, 0, 0, 300, 200);
+      EXPECT_GT(ink(&widest), start / 2) << "at " << x;
+      if (c.across != kNothing) {
+        EXPECT_GE(widest, h->work_width - 2) << "at " << x;
+      }
+    }
+  }
+}
