@@ -304,8 +304,8 @@ void draw_line(GdkDrawable *drawable, GdkGC *gc, int x1, int y1, int x2, int y2)
 }
 
 bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height) {
-  return x + width >= html->paint_x && x <= html->paint_width && y + height >= html->paint_y &&
-         y <= html->paint_height;
+  return (long long)x + width >= html->paint_x && x <= html->paint_width &&
+         (long long)y + height >= html->paint_y && y <= html->paint_height;
 }
 
 void DrawAnchorShadows(GtkPagrix *html, int x, int y, int width, int height, GdkGC *top_left,

@@ -610,8 +610,13 @@ PagrixObjectElement *DrawTable(GtkPagrix *html, PagrixObjectElement *el,
     for (int c = 0; c < row.lastcell; c++) {
       PagrixTableCell *cell = &row.cells[c];
       const PagrixObjectElement *owner = cell->owner;
-      if (!owner || !meets_paint_region(html, owner->x, owner->y - font_ascent(owner->font),
-                                        owner->width, owner->height))
+      if (!owner) continue;
+      // A cell's height is kept in 16 bits: one that fills them may reach
+      // further down, and its content is painted word by word against the
+      // paint region.
+      int height = owner->height < G_MAXUINT16 ? owner->height : G_MAXINT;
+      if (!meets_paint_region(html, owner->x, owner->y - font_ascent(owner->font), owner->width,
+                              height))
         continue;
       const PagrixTableProperties *props = cell->properties;
       if (props && (props->bg != html->body_bg || props->bg_image || props->ruling))

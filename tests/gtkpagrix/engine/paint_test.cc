@@ -288,3 +288,22 @@ TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
     }
   }
 }
+
+// A table cell taller than an element's 16-bit height holds, scrolled to
+// places down it: its lines show there as they do at its top.
+TEST(TallPainting, TheTextOfACellTallerThanAHeightHoldsShowsAllTheWayDown) {
+  std::string doc = "<body bgcolor=white><table border=2><tr><td bgcolor=white>";
+  for (int i = 0; i < 8000; i++) doc += "x<br>";
+  pagrix_test::Shown s(300, 200, doc + "</td></tr></table><p>after</body>");
+  GtkPagrix *h = s.html;
+  ASSERT_GT(h->formatted_height, 2 * 65536);
+  int top = ink_of(s, "x");
+  ASSERT_GT(top, 20);
+  for (int y : {20000, 60000, 70000, 100000, 2 * 65536 + 10, h->formatted_height - 400}) {
+    _PagrixMoveToPos(h->vsb, h, y);
+    pagrix_test::Shown::settle();
+    ASSERT_EQ(y, h->scroll_y);
+    _PagrixClearArea(h, 0, 0, 300, 200);
+    EXPECT_GT(ink_of(s, "x"), top / 2) << "at " << y;
+  }
+}
