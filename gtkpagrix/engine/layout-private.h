@@ -81,6 +81,10 @@ void PlaceRule(Box &box, PagrixObjectElement *el);
 // The table of a table element at the box; the element that ends it.
 // Measuring, the box only measures the contents of a cell.
 PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *table, bool measuring);
+// The height of a table element: its height field holds 16 bits, and a
+// taller table's is taken from the element that ends it, laid out where
+// the table ends.
+int TableHeight(const PagrixObjectElement *el);
 
 // How a walk over elements treats them: the document itself (anchors are
 // stored, the paint end is found), a cell measured or a cell laid out.

@@ -289,21 +289,52 @@ TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
   }
 }
 
-// A table cell taller than an element's 16-bit height holds, scrolled to
-// places down it: its lines show there as they do at its top.
-TEST(TallPainting, TheTextOfACellTallerThanAHeightHoldsShowsAllTheWayDown) {
+// A bordered table whose one cell has 8000 lines: far taller than an
+// element's 16-bit height holds.
+std::string tall_table() {
   std::string doc = "<body bgcolor=white><table border=2><tr><td bgcolor=white>";
   for (int i = 0; i < 8000; i++) doc += "x<br>";
-  pagrix_test::Shown s(300, 200, doc + "</td></tr></table><p>after</body>");
-  GtkPagrix *h = s.html;
-  ASSERT_GT(h->formatted_height, 2 * 65536);
+  return doc + "</td></tr></table><p>after</body>";
+}
+
+// Scrolls the document down to y and paints the window again.
+void show_from(pagrix_test::Shown &s, int y) {
+  _PagrixMoveToPos(s.html->vsb, s.html, y);
+  pagrix_test::Shown::settle();
+  ASSERT_EQ(y, s.html->scroll_y);
+  _PagrixClearArea(s.html, 0, 0, 300, 200);
+}
+
+// That table's cell, scrolled to places down it: its lines show there as
+// they do at its top.
+TEST(TallPainting, TheTextOfACellTallerThanAHeightHoldsShowsAllTheWayDown) {
+  pagrix_test::Shown s(300, 200, tall_table());
+  ASSERT_GT(s.html->formatted_height, 2 * 65536);
   int top = ink_of(s, "x");
   ASSERT_GT(top, 20);
-  for (int y : {20000, 60000, 70000, 100000, 2 * 65536 + 10, h->formatted_height - 400}) {
-    _PagrixMoveToPos(h->vsb, h, y);
-    pagrix_test::Shown::settle();
-    ASSERT_EQ(y, h->scroll_y);
-    _PagrixClearArea(h, 0, 0, 300, 200);
+  for (int y : {20000, 60000, 70000, 100000, 2 * 65536 + 10, s.html->formatted_height - 400}) {
+    show_from(s, y);
     EXPECT_GT(ink_of(s, "x"), top / 2) << "at " << y;
+  }
+}
+
+// That table, scrolled to places down it: its right border still runs
+// down the window there, in the column it takes at the top.
+TEST(TallPainting, ATableTallerThanAHeightHoldsKeepsItsBorderAllTheWayDown) {
+  pagrix_test::Shown s(300, 200, tall_table());
+  ASSERT_GT(s.html->formatted_height, 2 * 65536);
+  // The rightmost column of a row that is not white.
+  auto rightmost = [&](int row) {
+    GdkPixbuf *pic = s.picture();
+    int x = gdk_pixbuf_get_width(pic) - 1;
+    while (x >= 0 && pagrix_test::pixel_at(pic, x, row) == 0xFFFFFF) x--;
+    g_object_unref(pic);
+    return x;
+  };
+  int border = rightmost(100);
+  ASSERT_GT(border, 0);
+  for (int y : {20000, 60000, 70000, 2 * 65536 - 150, s.html->formatted_height - 400}) {
+    show_from(s, y);
+    for (int row : {0, 100, 199}) EXPECT_EQ(border, rightmost(row)) << "at " << y << " row " << row;
   }
 }
