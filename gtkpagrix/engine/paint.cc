@@ -48,9 +48,16 @@ void solid_lines(GdkGC *gc, int width, GdkLineStyle style) {
   gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_BEVEL);
 }
 
+// A word's width is kept in 16 bits: one that fills them is measured
+// again in its font.
+int word_width(const PagrixLayoutWord *w) {
+  if (w->width < G_MAXUINT16 || !w->font || !w->font->gdk_font) return w->width;
+  return gdk_text_width(w->font->gdk_font, w->word, w->len);
+}
+
 bool word_outside(const GtkPagrix *html, const PagrixLayoutWord *w) {
   return w->y + w->height < html->paint_y || w->y > html->paint_height ||
-         w->x + w->width < html->paint_x || w->x > html->paint_width;
+         (long long)w->x + word_width(w) < html->paint_x || w->x > html->paint_width;
 }
 
 // X carries a text's start as 16 bits: the letters of a long word that lie
@@ -86,7 +93,7 @@ void DrawText(GtkPagrix *html, PagrixObjectElement *el) {
     const PagrixFont *base = w->base && w->base->font ? w->base->font : w->font;
     if (!base) continue;
     // The line runs on to the next word of the line, across the space.
-    int end = x + w->width;
+    int end = x + word_width(w);
     if (i + 1 < el->n_words && el->words[i + 1].line == w->line) end = el->words[i + 1].x - sx;
     if (w->line_data & PAGRIX_LINE_UNDER) {
       int uy = y + base->underline_offset;
@@ -158,7 +165,7 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
       segments.push_back({i, i, w->x - sx - 2, 0});
     Segment &s = segments.back();
     s.to = i + 1;
-    s.width = w->x - sx + w->width - s.x;
+    s.width = w->x - sx + word_width(w) - s.x;
   }
   // The box reaches two pixels into the space after its last word, and
   // no further: the words that follow are not the anchor's.

@@ -224,22 +224,26 @@ TEST(ShadowPainting, ABoxDrawsOnlyInsideItself) {
 }
 
 // A preformatted word far wider than X's 16-bit coordinates, plain,
-// underlined and as a highlighted flat link, scrolled sideways to places
-// along it: the window shows its letters there as it does at its start,
-// and its underline or its highlight runs across the window.
+// underlined and as a highlighted flat link, and one wider than a word's
+// 16-bit width holds, scrolled sideways to places along it: the window
+// shows its letters there as it does at its start, and its underline or
+// its highlight runs across the window.
 TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
-  const std::string letters(4500, 'm');
   enum Across { kNothing, kUnderline, kHighlight };
   const struct {
     const char *what;
-    std::string body;
+    int letters;
+    const char *open, *close;
     Across across;
-  } cases[] = {{"plain", letters, kNothing},
-               {"underlined", "<u>" + letters + "</u>", kUnderline},
-               {"highlighted link", "<a href=\"#a\">" + letters + "</a>", kHighlight}};
+  } cases[] = {{"plain", 4500, "", "", kNothing},
+               {"underlined", 4500, "<u>", "</u>", kUnderline},
+               {"highlighted link", 4500, "<a href=\"#a\">", "</a>", kHighlight},
+               {"wider than a width holds", 15000, "<u>", "</u>", kUnderline}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    pagrix_test::Shown s(300, 200, "<body bgcolor=white><pre>" + c.body + "</pre>");
+    pagrix_test::Shown s(300, 200,
+                         std::string("<body bgcolor=white><pre>") + c.open +
+                             std::string(size_t(c.letters), 'm') + c.close + "</pre>");
     GtkPagrix *h = s.html;
     if (c.across == kHighlight) {
       gtk_pagrix_set_anchor_buttons(h, 0);
@@ -248,10 +252,11 @@ TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
     }
     const PagrixLayoutWord *word = nullptr;
     for (PagrixObjectElement *el = h->formatted; el && !word; el = el->next)
-      if (el->n_words > 0 && el->words[0].len == 4500) word = &el->words[0];
+      if (el->n_words > 0 && el->words[0].len == c.letters) word = &el->words[0];
     ASSERT_NE(nullptr, word);
-    ASSERT_GT(word->width, 32768);
-    ASSERT_LT(word->width, 65535);
+    ASSERT_TRUE(word->font && word->font->gdk_font);
+    int width = c.letters * gdk_text_width(word->font->gdk_font, "m", 1);
+    ASSERT_GT(width, 32768);
     // The dark pixels in the word's rows, and the most pixels not white in
     // one of them.
     auto ink = [&](int *widest) {
@@ -276,7 +281,7 @@ TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
     if (c.across != kNothing) {
       EXPECT_GE(widest, h->work_width - word->x - 2) << "at the start";
     }
-    for (int x : {20000, 33000, word->x + word->width - 400}) {
+    for (int x : {20000, 33000, width / 2, word->x + width - 400}) {
       _PagrixMoveToPos(h->hsb, h, x);
       pagrix_test::Shown::settle();
       ASSERT_EQ(x, h->scroll_x);
