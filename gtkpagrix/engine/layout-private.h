@@ -121,6 +121,12 @@ inline int max_lbearing(const PagrixFont *f) {
   return x ? x->max_bounds.lbearing : 0;
 }
 inline int font_line_height(const PagrixFont *f) { return f ? f->line_height : 0; }
+// A word's width is kept in 16 bits: one that fills them is measured
+// again in its font.
+inline int word_width(const PagrixLayoutWord *w) {
+  if (w->width < G_MAXUINT16 || !w->font || !w->font->gdk_font) return w->width;
+  return gdk_text_width(w->font->gdk_font, w->word, w->len);
+}
 
 }  // namespace pagrix_layout
 

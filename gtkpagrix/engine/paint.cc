@@ -23,6 +23,7 @@ using pagrix_layout::font_ascent;
 using pagrix_layout::font_line_height;
 using pagrix_layout::max_ascent;
 using pagrix_layout::max_descent;
+using pagrix_layout::word_width;
 
 namespace pagrix_paint {
 
@@ -46,13 +47,6 @@ GdkWindow *window_of(GtkPagrix *html) {
 
 void solid_lines(GdkGC *gc, int width, GdkLineStyle style) {
   gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_BEVEL);
-}
-
-// A word's width is kept in 16 bits: one that fills them is measured
-// again in its font.
-int word_width(const PagrixLayoutWord *w) {
-  if (w->width < G_MAXUINT16 || !w->font || !w->font->gdk_font) return w->width;
-  return gdk_text_width(w->font->gdk_font, w->word, w->len);
 }
 
 bool word_outside(const GtkPagrix *html, const PagrixLayoutWord *w) {
