@@ -9,6 +9,7 @@
 // named by its first element.
 
 #include "gtk-pagrix.h"
+#include "layout-private.h"
 #include "pagrix-events.h"
 #include "pagrix-format.h"
 #include "pagrix-forms.h"
@@ -144,7 +145,8 @@ PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y) {
   int X = x + html->scroll_x, Y = y + html->scroll_y;
   for (int i = 0; i < html->num_anchors && html->anchors; i++) {
     PagrixLayoutWord *w = &html->anchors[i];
-    if (w->x <= X && X <= w->x + w->width && w->y <= Y && Y <= w->y + w->height) {
+    if (w->x <= X && X <= (long long)w->x + pagrix_layout::word_width(w) && w->y <= Y &&
+        Y <= w->y + w->height) {
       if (w->owner && w->owner->anchor) w->owner->anchor->line = w->line;
       return w;
     }

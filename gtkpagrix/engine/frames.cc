@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -495,7 +496,9 @@ GtkWidget *_PagrixFrameCreateCallback(GtkPagrix *html, PagrixFrame *frame) {
   if (!child) child = gtk_pagrix_new();
   gtk_widget_show(child);
   adopt(html, child);
-  place(child, frame->x, frame->y, frame->width - frame->border, frame->height - frame->border);
+  // A border below 0, as a document may give, takes nothing off.
+  int border = std::max(frame->border, 0);
+  place(child, frame->x, frame->y, frame->width - border, frame->height - border);
   GtkPagrix *c = GTK_PAGRIX(child);
   c->is_frame = 1;
   c->frame_border = frame->border;

@@ -81,6 +81,10 @@ void PlaceRule(Box &box, PagrixObjectElement *el);
 // The table of a table element at the box; the element that ends it.
 // Measuring, the box only measures the contents of a cell.
 PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *table, bool measuring);
+// The height of a table element: its height field holds 16 bits, and a
+// taller table's is taken from the element that ends it, laid out where
+// the table ends.
+int TableHeight(const PagrixObjectElement *el);
 
 // How a walk over elements treats them: the document itself (anchors are
 // stored, the paint end is found), a cell measured or a cell laid out.
@@ -117,6 +121,12 @@ inline int max_lbearing(const PagrixFont *f) {
   return x ? x->max_bounds.lbearing : 0;
 }
 inline int font_line_height(const PagrixFont *f) { return f ? f->line_height : 0; }
+// A word's width is kept in 16 bits: one that fills them is measured
+// again in its font.
+inline int word_width(const PagrixLayoutWord *w) {
+  if (w->width < G_MAXUINT16 || !w->font || !w->font->gdk_font) return w->width;
+  return gdk_text_width(w->font->gdk_font, w->word, w->len);
+}
 
 }  // namespace pagrix_layout
 

@@ -21,8 +21,11 @@ void DrawAnchorShadows(GtkPagrix *html, int x, int y, int width, int height, Gdk
 
 void set_foreground(GdkGC *gc, guint32 pixel);
 // A filled rectangle; GDK reads a negative size as "to the edge of the
-// drawable", so an empty one is not drawn.
+// drawable", so an empty one is not drawn. It and the upright or level
+// line below are cut to what X's 16-bit coordinates carry without
+// wrapping: the part that can show stays in place.
 void fill_rectangle(GdkDrawable *drawable, GdkGC *gc, int x, int y, int width, int height);
+void draw_line(GdkDrawable *drawable, GdkGC *gc, int x1, int y1, int x2, int y2);
 // A rectangle in document coordinates against the paint region.
 bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height);
 

@@ -23,6 +23,7 @@ using pagrix_layout::font_ascent;
 using pagrix_layout::font_line_height;
 using pagrix_layout::max_ascent;
 using pagrix_layout::max_descent;
+using pagrix_layout::word_width;
 
 namespace pagrix_paint {
 
@@ -30,6 +31,12 @@ namespace {
 
 // A full circle in 1/64 degree.
 const int kFullCircle = 360 * 64;
+// X carries positions as 16 bits, and GDK adds the window's own offset in
+// its parent: what is drawn is first cut to a box of this half side around
+// the window's origin, well inside that range, so that nothing wraps.
+const int kGuard = 16384;
+
+int guarded(long long v) { return int(std::clamp<long long>(v, -kGuard, kGuard)); }
 
 #define PAINT_WARNING(html, func, ...) \
   __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, func, __VA_ARGS__)
@@ -45,13 +52,23 @@ void solid_lines(GdkGC *gc, int width, GdkLineStyle style) {
 // A word's y is its baseline: its glyphs reach up to its height above it.
 bool word_outside(const GtkPagrix *html, const PagrixLayoutWord *w) {
   return w->y + w->height < html->paint_y || (long long)w->y - w->height > html->paint_height ||
-         w->x + w->width < html->paint_x || w->x > html->paint_width;
+         (long long)w->x + word_width(w) < html->paint_x || w->x > html->paint_width;
 }
 
+// X carries a text's start as 16 bits: the letters of a long word that lie
+// wholly beyond the guard's near edge are left out, so that what is drawn
+// starts within it and its letters stay in place.
 void draw_string(GdkWindow *win, GdkGC *gc, const PagrixFont *font, int x, int y,
                  const PagrixLayoutWord *w) {
   if (!font || !font->gdk_font || w->len <= 0) return;
-  gdk_draw_text(win, font->gdk_font, gc, x, y, w->word, w->len);
+  int from = 0;
+  while (from < w->len && x < -kGuard) {
+    int advance = gdk_text_width(font->gdk_font, w->word + from, 1);
+    if (x + advance >= -kGuard) break;
+    x += advance;
+    from++;
+  }
+  if (from < w->len) gdk_draw_text(win, font->gdk_font, gc, x, y, w->word + from, w->len - from);
 }
 
 /* ------------------------------------------------------------- text */
@@ -71,19 +88,19 @@ void DrawText(GtkPagrix *html, PagrixObjectElement *el) {
     const PagrixFont *base = w->base && w->base->font ? w->base->font : w->font;
     if (!base) continue;
     // The line runs on to the next word of the line, across the space.
-    int end = x + w->width;
+    int end = x + word_width(w);
     if (i + 1 < el->n_words && el->words[i + 1].line == w->line) end = el->words[i + 1].x - sx;
     if (w->line_data & PAGRIX_LINE_UNDER) {
       int uy = y + base->underline_offset;
       solid_lines(gc, base->underline_thickness,
                   (w->line_data & PAGRIX_LINE_SOLID) ? GDK_LINE_SOLID : GDK_LINE_DOUBLE_DASH);
-      gdk_draw_line(win, gc, x, uy, end, uy);
-      if (w->line_data & PAGRIX_LINE_DOUBLE) gdk_draw_line(win, gc, x, uy + 2, end, uy + 2);
+      draw_line(win, gc, x, uy, end, uy);
+      if (w->line_data & PAGRIX_LINE_DOUBLE) draw_line(win, gc, x, uy + 2, end, uy + 2);
     }
     if (w->line_data & PAGRIX_LINE_STRIKE) {
       int ly = y - base->strike_offset;
       solid_lines(gc, base->strike_thickness, GDK_LINE_SOLID);
-      gdk_draw_line(win, gc, x, ly, end, ly);
+      draw_line(win, gc, x, ly, end, ly);
     }
   }
 }
@@ -143,7 +160,7 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
       segments.push_back({i, i, w->x - sx - 2, 0});
     Segment &s = segments.back();
     s.to = i + 1;
-    s.width = w->x - sx + w->width - s.x;
+    s.width = w->x - sx + word_width(w) - s.x;
   }
   // The box reaches two pixels into the space after its last word, and
   // no further: the words that follow are not the anchor's.
@@ -197,14 +214,13 @@ void DrawAnchor(GtkPagrix *html, PagrixObjectElement *el) {
       int uy = baseline + max_descent(base) - 2;
       solid_lines(gc, 1,
                   (lead->line_data & PAGRIX_LINE_SOLID) ? GDK_LINE_SOLID : GDK_LINE_DOUBLE_DASH);
-      gdk_draw_line(win, gc, s.x + 2, uy, right, uy);
-      if (lead->line_data & PAGRIX_LINE_DOUBLE)
-        gdk_draw_line(win, gc, s.x + 2, uy + 2, right, uy + 2);
+      draw_line(win, gc, s.x + 2, uy, right, uy);
+      if (lead->line_data & PAGRIX_LINE_DOUBLE) draw_line(win, gc, s.x + 2, uy + 2, right, uy + 2);
     }
     if (lead->line_data & PAGRIX_LINE_STRIKE) {
       int ly = baseline - max_ascent(base) / 2 + 3;
       solid_lines(gc, 1, GDK_LINE_SOLID);
-      gdk_draw_line(win, gc, s.x + 2, ly, right - 2, ly);
+      draw_line(win, gc, s.x + 2, ly, right - 2, ly);
     }
   }
 }
@@ -228,8 +244,8 @@ void DrawRule(GtkPagrix *html, PagrixObjectElement *el) {
       toolkit_draw_shadows(html->work_area, html->top_shadow_gc, html->bottom_shadow_gc, x, y,
                            el->width, el->height, 1, 1);
   } else if (noshade) {
-    gdk_draw_line(win, gc, x, y, x + el->width, y);
-    gdk_draw_line(win, gc, x, y + 1, x + el->width, y + 1);
+    draw_line(win, gc, x, y, x + el->width, y);
+    draw_line(win, gc, x, y + 1, x + el->width, y + 1);
   } else {
     toolkit_draw_shadows(html->work_area, html->top_shadow_gc, html->bottom_shadow_gc, x, y,
                          el->width, 2, 1, 1);
@@ -279,22 +295,29 @@ void set_foreground(GdkGC *gc, guint32 pixel) {
 }
 
 void fill_rectangle(GdkDrawable *drawable, GdkGC *gc, int x, int y, int width, int height) {
-  if (width > 0 && height > 0) gdk_draw_rectangle(drawable, gc, TRUE, x, y, width, height);
+  if (width <= 0 || height <= 0) return;
+  int x0 = guarded(x), y0 = guarded(y);
+  int x1 = guarded((long long)x + width), y1 = guarded((long long)y + height);
+  if (x1 > x0 && y1 > y0) gdk_draw_rectangle(drawable, gc, TRUE, x0, y0, x1 - x0, y1 - y0);
+}
+
+void draw_line(GdkDrawable *drawable, GdkGC *gc, int x1, int y1, int x2, int y2) {
+  gdk_draw_line(drawable, gc, guarded(x1), guarded(y1), guarded(x2), guarded(y2));
 }
 
 bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height) {
-  return x + width >= html->paint_x && x <= html->paint_width && y + height >= html->paint_y &&
-         y <= html->paint_height;
+  return (long long)x + width >= html->paint_x && x <= html->paint_width &&
+         (long long)y + height >= html->paint_y && y <= html->paint_height;
 }
 
 void DrawAnchorShadows(GtkPagrix *html, int x, int y, int width, int height, GdkGC *top_left,
                        GdkGC *bottom_right) {
   GdkWindow *win = window_of(html);
   if (!top_left || !bottom_right) return;
-  gdk_draw_line(win, top_left, x, y, x + width - 1, y);
-  gdk_draw_line(win, top_left, x, y + 1, x, y + height - 1);
-  gdk_draw_line(win, bottom_right, x, y + height, x + width, y + height);
-  gdk_draw_line(win, bottom_right, x + width, y, x + width, y + height - 1);
+  draw_line(win, top_left, x, y, x + width - 1, y);
+  draw_line(win, top_left, x, y + 1, x, y + height - 1);
+  draw_line(win, bottom_right, x, y + height, x + width, y + height);
+  draw_line(win, bottom_right, x + width, y, x + width, y + height - 1);
 }
 
 PagrixObjectElement *PaintElements(GtkPagrix *html, PagrixObjectElement *start,

@@ -87,7 +87,8 @@ int line_at(const PagrixObjectElement *el, int y) {
 }  // namespace
 
 int ElementBottom(const PagrixObjectElement *el) {
-  int bottom = el->y + el->height;
+  int bottom =
+      el->y + (el->object_type == PAGRIX_OBJ_TABLE ? pagrix_layout::TableHeight(el) : el->height);
   if (el->n_words > 1) {
     const PagrixLayoutWord &last = el->words[el->n_words - 1];
     bottom = std::max(bottom, last.y + last.height);

@@ -93,6 +93,12 @@ Box measuring_box(int right) {
 
 }  // namespace
 
+int TableHeight(const PagrixObjectElement *el) {
+  if (el->height < G_MAXUINT16 || !el->table) return el->height;
+  const PagrixTable *t = data_record(el->table);
+  return t->end ? t->end->y - el->y : el->height;
+}
+
 PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring) {
   State &st = state();
   GtkPagrix *html = st.html;
@@ -556,7 +562,7 @@ void DrawTableBorder(GtkPagrix *html, PagrixObjectElement *el, PagrixTable *t) {
   int border = props->border > 0 ? length(props->border) : 0;
   int spacing = length(t->hmargin), rowspacing = length(t->vmargin);
   int width = el->width + 2 * (border + spacing);
-  int height = el->height + border + rowspacing;
+  int height = pagrix_layout::TableHeight(el) + border + rowspacing;
   int x = el->x - (border + spacing) - html->scroll_x;
   int y = el->y - (border + rowspacing + font_ascent(el->font) - 1) - html->scroll_y;
   bool top = false, bottom = false, left = false, right = false;
@@ -633,8 +639,13 @@ PagrixObjectElement *DrawTable(GtkPagrix *html, PagrixObjectElement *el,
     for (int c = 0; c < row.lastcell; c++) {
       PagrixTableCell *cell = &row.cells[c];
       const PagrixObjectElement *owner = cell->owner;
-      if (!owner || !meets_paint_region(html, owner->x, owner->y - font_ascent(owner->font),
-                                        owner->width, owner->height))
+      if (!owner) continue;
+      // A cell's height is kept in 16 bits: one that fills them may reach
+      // further down, and its content is painted word by word against the
+      // paint region.
+      int height = owner->height < G_MAXUINT16 ? owner->height : G_MAXINT;
+      if (!meets_paint_region(html, owner->x, owner->y - font_ascent(owner->font), owner->width,
+                              height))
         continue;
       const PagrixTableProperties *props = cell->properties;
       if (props && (props->bg != html->body_bg || props->bg_image || props->ruling))

@@ -379,8 +379,9 @@ void ellipse_update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, in
 
 // The item's corners in whole canvas pixels (truncated), in order. Kept
 // as doubles: a corner far off may lie beyond an int's range, and the
-// drawing clips it to the guard box first.
-void canvas_corners(VorlaCanvasRE *re, double *cx1, double *cy1, double *cx2, double *cy2) {
+// drawing clips it to the guard box first. False when a corner is no
+// number (a transform that is not finite): such an item has no picture.
+bool canvas_corners(VorlaCanvasRE *re, double *cx1, double *cy1, double *cx2, double *cy2) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(re);
   double i2w[6], w2c[6], i2c[6];
   vorla_canvas_item_i2w_affine(item, i2w);
@@ -393,6 +394,7 @@ void canvas_corners(VorlaCanvasRE *re, double *cx1, double *cy1, double *cx2, do
   *cy1 = trunc(MIN(c1.y, c2.y));
   *cx2 = trunc(MAX(c1.x, c2.x));
   *cy2 = trunc(MAX(c1.y, c2.y));
+  return !isnan(*cx1) && !isnan(*cy1) && !isnan(*cx2) && !isnan(*cy2);
 }
 
 // A rectangle in drawable pixels kept inside the guard box, so that X's
@@ -407,7 +409,7 @@ void guarded_rect(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y, do
 void rect_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   double cx1, cy1, cx2, cy2;
-  canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
+  if (!canvas_corners(re, &cx1, &cy1, &cx2, &cy2)) return;
   if (re->fill_set) {
     vorla_canvas::align_stipple(item->canvas, fill_of(re));
     guarded_rect(drawable, re->fill_gc, true, cx1 - x, cy1 - y, cx2 - cx1 + 1, cy2 - cy1 + 1);
@@ -440,7 +442,7 @@ void guarded_ellipse(GdkDrawable *d, GdkGC *gc, bool filled, double x, double y,
 void ellipse_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, int) try {
   VorlaCanvasRE *re = VORLA_CANVAS_RE(item);
   double cx1, cy1, cx2, cy2;
-  canvas_corners(re, &cx1, &cy1, &cx2, &cy2);
+  if (!canvas_corners(re, &cx1, &cy1, &cx2, &cy2)) return;
   if (re->fill_set) {
     vorla_canvas::align_stipple(item->canvas, fill_of(re));
     guarded_ellipse(drawable, re->fill_gc, true, cx1 - x, cy1 - y, cx2 - cx1, cy2 - cy1);

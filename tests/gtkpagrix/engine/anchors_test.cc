@@ -12,6 +12,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-events.h"
 #include "pagrix-format.h"
+#include "pagrix-layout.h"
 #include "x-pointer.h"
 
 namespace {
@@ -562,6 +563,51 @@ TEST(AnchorHandlers, MayDestroyTheWidget) {
       gtk_widget_destroy(w.window);
     }
   }
+}
+
+// A link on a preformatted word wider than a word's 16-bit width holds,
+// scrolled sideways far along it: the pointer over it there is over the
+// link, and a click there activates it.
+TEST(WideAnchor, APointerFarAlongAWordWiderThanItsWidthHoldsIsOverTheLink) {
+  const int kLetters = 15000;
+  InWindow w;
+  gtk_pagrix_source(
+      w.html,
+      ("<body><pre><a href=\"#wide\">" + std::string(kLetters, 'm') + "</a></pre>").c_str());
+  Tracked seen;
+  gtk_signal_connect(GTK_OBJECT(w.html), "anchor_track",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+                       static_cast<Tracked *>(d)->tracks.push_back(info->href ? info->href : "-");
+                     }),
+                     &seen);
+  gtk_signal_connect(GTK_OBJECT(w.html), "activate",
+                     GTK_SIGNAL_FUNC(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+                       static_cast<Tracked *>(d)->activations.push_back(info->href);
+                       info->doit = 0;
+                     }),
+                     &seen);
+  vorla_test::XTest xt;
+  int x, y;
+  w.show(xt, &x, &y);
+  ASSERT_EQ(1, w.html->num_anchors);
+  const PagrixLayoutWord &word = w.html->anchors[0];
+  ASSERT_EQ(kLetters, word.len);
+  ASSERT_TRUE(word.font && word.font->gdk_font);
+  int width = kLetters * gdk_text_width(word.font->gdk_font, "m", 1);
+  ASSERT_GT(width, 65535);
+  _PagrixMoveToPos(w.html->hsb, w.html, width - 1000);
+  while (gtk_events_pending()) gtk_main_iteration();
+  ASSERT_EQ(width - 1000, w.html->scroll_x);
+  int ox, oy;
+  gdk_window_get_origin(w.html->work_area->window, &ox, &oy);
+  xt.move(ox + 100, oy + word.y - w.html->scroll_y + 3 * word.height);
+  seen.tracks.clear();
+  xt.move(ox + 100, oy + word.y - w.html->scroll_y + word.height / 2);
+  EXPECT_EQ(std::vector<std::string>{"#wide"}, seen.tracks);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#wide"}, seen.activations);
+  gtk_widget_destroy(w.window);
 }
 
 }  // namespace

@@ -237,6 +237,21 @@ TEST_F(Frames, FramesTakeTheirAttributes) {
   EXPECT_EQ(0, html()->frames[0]->resize);
 }
 
+// Borders of every size a document may give, negative ones and ones
+// beyond an int included: the children are made and placed at their
+// frames without the arithmetic overflowing.
+TEST_F(Frames, ChildrenAreMadeWhateverTheBorder) {
+  listen();
+  for (const char *attribute : {"border=3", "border=-5", "border=-2147483647", "border=99999999999",
+                                "frameborder=-2147483648", "frameborder=99999999999"}) {
+    SCOPED_TRACE(attribute);
+    load(std::string("<html><frameset cols=\"*,*\" ") + attribute +
+         "><frame name=a><frame name=b></frameset></html>");
+    ASSERT_EQ(2, html()->nframes);
+    EXPECT_EQ((std::vector<Rect>{{0, 0, 200, 300}, {200, 0, 200, 300}}), rects());
+  }
+}
+
 TEST_F(Frames, FramesetsWithoutRoomAreSkippedWithWarnings) {
   listen();
   pagrix_test::DebugFile out;

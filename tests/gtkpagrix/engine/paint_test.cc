@@ -222,3 +222,124 @@ TEST(ShadowPainting, ABoxDrawsOnlyInsideItself) {
     g_object_unref(after);
   }
 }
+
+// A preformatted word far wider than X's 16-bit coordinates, plain,
+// underlined and as a highlighted flat link, and one wider than a word's
+// 16-bit width holds, scrolled sideways to places along it: the window
+// shows its letters there as it does at its start, and its underline or
+// its highlight runs across the window.
+TEST(WidePainting, AWordWiderThanXCoordinatesShowsWhereItIsScrolled) {
+  enum Across { kNothing, kUnderline, kHighlight };
+  const struct {
+    const char *what;
+    int letters;
+    const char *open, *close;
+    Across across;
+  } cases[] = {{"plain", 4500, "", "", kNothing},
+               {"underlined", 4500, "<u>", "</u>", kUnderline},
+               {"highlighted link", 4500, "<a href=\"#a\">", "</a>", kHighlight},
+               {"wider than a width holds", 15000, "<u>", "</u>", kUnderline}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    pagrix_test::Shown s(300, 200,
+                         std::string("<body bgcolor=white><pre>") + c.open +
+                             std::string(size_t(c.letters), 'm') + c.close + "</pre>");
+    GtkPagrix *h = s.html;
+    if (c.across == kHighlight) {
+      gtk_pagrix_set_anchor_buttons(h, 0);
+      h->anchors[0].owner->anchor_state = 1;
+      _PagrixClearArea(h, 0, 0, 300, 200);
+    }
+    const PagrixLayoutWord *word = nullptr;
+    for (PagrixObjectElement *el = h->formatted; el && !word; el = el->next)
+      if (el->n_words > 0 && el->words[0].len == c.letters) word = &el->words[0];
+    ASSERT_NE(nullptr, word);
+    ASSERT_TRUE(word->font && word->font->gdk_font);
+    int width = c.letters * gdk_text_width(word->font->gdk_font, "m", 1);
+    ASSERT_GT(width, 32768);
+    // The dark pixels in the word's rows, and the most pixels not white in
+    // one of them.
+    auto ink = [&](int *widest) {
+      GdkPixbuf *pic = s.picture();
+      int n = 0;
+      *widest = 0;
+      for (int y = std::max(0, word->y - word->height);
+           y < std::min(gdk_pixbuf_get_height(pic), word->y + 6); y++) {
+        int row = 0;
+        for (int x = 0; x < gdk_pixbuf_get_width(pic); x++) {
+          guint32 p = pagrix_test::pixel_at(pic, x, y);
+          if ((p >> 16) + (p >> 8 & 0xff) + (p & 0xff) < 3 * 100) n++;
+          if (p != 0xFFFFFF) row++;
+        }
+        *widest = std::max(*widest, row);
+      }
+      g_object_unref(pic);
+      return n;
+    };
+    int widest = 0, start = ink(&widest);
+    ASSERT_GT(start, 100);
+    if (c.across != kNothing) {
+      EXPECT_GE(widest, h->work_width - word->x - 2) << "at the start";
+    }
+    for (int x : {20000, 33000, width / 2, word->x + width - 400}) {
+      _PagrixMoveToPos(h->hsb, h, x);
+      pagrix_test::Shown::settle();
+      ASSERT_EQ(x, h->scroll_x);
+      _PagrixClearArea(h, 0, 0, 300, 200);
+      EXPECT_GT(ink(&widest), start / 2) << "at " << x;
+      if (c.across != kNothing) {
+        EXPECT_GE(widest, h->work_width - 2) << "at " << x;
+      }
+    }
+  }
+}
+
+// A bordered table whose one cell has 8000 lines: far taller than an
+// element's 16-bit height holds.
+std::string tall_table() {
+  std::string doc = "<body bgcolor=white><table border=2><tr><td bgcolor=white>";
+  for (int i = 0; i < 8000; i++) doc += "x<br>";
+  return doc + "</td></tr></table><p>after</body>";
+}
+
+// Scrolls the document down to y and paints the window again.
+void show_from(pagrix_test::Shown &s, int y) {
+  _PagrixMoveToPos(s.html->vsb, s.html, y);
+  pagrix_test::Shown::settle();
+  ASSERT_EQ(y, s.html->scroll_y);
+  _PagrixClearArea(s.html, 0, 0, 300, 200);
+}
+
+// That table's cell, scrolled to places down it: its lines show there as
+// they do at its top.
+TEST(TallPainting, TheTextOfACellTallerThanAHeightHoldsShowsAllTheWayDown) {
+  pagrix_test::Shown s(300, 200, tall_table());
+  ASSERT_GT(s.html->formatted_height, 2 * 65536);
+  int top = ink_of(s, "x");
+  ASSERT_GT(top, 20);
+  for (int y : {20000, 60000, 70000, 100000, 2 * 65536 + 10, s.html->formatted_height - 400}) {
+    show_from(s, y);
+    EXPECT_GT(ink_of(s, "x"), top / 2) << "at " << y;
+  }
+}
+
+// That table, scrolled to places down it: its right border still runs
+// down the window there, in the column it takes at the top.
+TEST(TallPainting, ATableTallerThanAHeightHoldsKeepsItsBorderAllTheWayDown) {
+  pagrix_test::Shown s(300, 200, tall_table());
+  ASSERT_GT(s.html->formatted_height, 2 * 65536);
+  // The rightmost column of a row that is not white.
+  auto rightmost = [&](int row) {
+    GdkPixbuf *pic = s.picture();
+    int x = gdk_pixbuf_get_width(pic) - 1;
+    while (x >= 0 && pagrix_test::pixel_at(pic, x, row) == 0xFFFFFF) x--;
+    g_object_unref(pic);
+    return x;
+  };
+  int border = rightmost(100);
+  ASSERT_GT(border, 0);
+  for (int y : {20000, 60000, 70000, 2 * 65536 - 150, s.html->formatted_height - 400}) {
+    show_from(s, y);
+    for (int row : {0, 100, 199}) EXPECT_EQ(border, rightmost(row)) << "at " << y << " row " << row;
+  }
+}

@@ -1262,6 +1262,34 @@ TEST(CanvasWidget, ZoomKeepsCentreAndUpdatesEachItemOnce) {
   EXPECT_NEAR(after_y, before_y, 0.5);
 }
 
+// Zooming in and out again and again, in windows of odd and even sizes,
+// brings the view back where it was: the world point at the window's
+// middle does not creep by half a pixel at each step.
+TEST(CanvasWidget, RepeatedZoomInAndOutComesBackToTheSamePlace) {
+  const struct {
+    int width, height;
+    double factor;
+  } cases[] = {{301, 201, 1.1}, {300, 200, 1.1}, {301, 200, 1.5}, {299, 203, 1.25}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " by " +
+                 std::to_string(c.factor));
+    CanvasWindow w(false, c.width, c.height);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 4000, 4000);
+    vorla_canvas_scroll_to(w.canvas(), 1000, 1200);
+    w.paint();
+    // As a viewer zooms: by a factor of the zoom it has.
+    for (int i = 0; i < 40; ++i) {
+      vorla_canvas_set_pixels_per_unit(w.canvas(), w.canvas()->pixels_per_unit * c.factor);
+      vorla_canvas_set_pixels_per_unit(w.canvas(), w.canvas()->pixels_per_unit / c.factor);
+    }
+    ASSERT_NEAR(w.canvas()->pixels_per_unit, 1.0, 1e-9);
+    int ox, oy;
+    vorla_canvas_get_scroll_offsets(w.canvas(), &ox, &oy);
+    EXPECT_NEAR(ox, 1000, 1);
+    EXPECT_NEAR(oy, 1200, 1);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Repaints by tiles and the group's index
 

@@ -463,6 +463,39 @@ TEST(IconList, HugeWidthsAndSpacingsLayOutWithoutWrapping) {
   }
 }
 
+// A list of thousands of icons, far taller than X's 16-bit coordinates:
+// scrolled to icons down it, they show in the window where their items
+// are, and a click there selects them.
+TEST(IconList, IconsFarDownAThousandLineListShowAndTakeClicks) {
+  ListWindow w(0, 250, 200);
+  vorla_icon_list_freeze(w.gil());
+  w.add(5000, 32, 32);
+  vorla_icon_list_thaw(w.gil());
+  ASSERT_GT(w.gil()->layout_height, 65536);
+  VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+  for (int i : {2503, 3904, 4998}) {
+    SCOPED_TRACE(i);
+    vorla_icon_list_moveto(w.gil(), i, 0.5);
+    double x, y;
+    w.image_centre(i, &x, &y);
+    int ox = 0, oy = 0;
+    vorla_canvas_get_scroll_offsets(canvas, &ox, &oy);
+    ASSERT_GT(y, 32768);
+    ASSERT_GE(y - oy, 0);
+    ASSERT_LT(y - oy, 200);
+    gdk_window_process_all_updates();
+    GdkPixbuf *shot = vorla_test::grab(w.widget());
+    ASSERT_NE(shot, nullptr);
+    const guchar *p = gdk_pixbuf_get_pixels(shot) + (int(y) - oy) * gdk_pixbuf_get_rowstride(shot) +
+                      (int(x) - ox) * gdk_pixbuf_get_n_channels(shot);
+    EXPECT_EQ((guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2], 0x808080u);
+    g_object_unref(shot);
+    EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), int(x), int(y)), i);
+    vorla_test::click(canvas, x, y);
+    EXPECT_EQ(w.selection(), std::vector<int>{i});
+  }
+}
+
 TEST(IconList, BackgroundIsTheStylesBaseColour) {
   ListWindow w;
   GtkStyle *style = w.widget()->style;
