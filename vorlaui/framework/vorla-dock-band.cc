@@ -263,13 +263,16 @@ void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
   if (S <= M) {
     long remaining = S;
     bool short_of_space = false;
+    // The requested lengths of the children after the one at hand: all of
+    // them at first, less each child's own as the walk reaches it.
+    long later = 0;
+    for (GList *l = band->children; l; l = l->next)
+      if (GTK_WIDGET_VISIBLE(child_of(l)->widget)) later += requested_length(band, child_of(l));
     for (GList *l = band->children; l; l = l->next) {
       VorlaDockBandChild *c = child_of(l);
       if (!GTK_WIDGET_VISIBLE(c->widget)) continue;
       c->real_offset = 0;
-      long later = 0;
-      for (GList *m = l->next; m; m = m->next)
-        if (GTK_WIDGET_VISIBLE(child_of(m)->widget)) later += requested_length(band, child_of(m));
+      later -= requested_length(band, c);
       long len;
       if (short_of_space) {
         len = requested_length(band, c);

@@ -492,6 +492,36 @@ TEST_F(BandTest, OffsetsSummingPastTheLargestUnsignedShrinkInsteadOfWrapping) {
   }
 }
 
+// A band shorter than its children want gives each the room left after
+// the children behind it, in time that grows with their number: eight
+// times the children may cost at most 32 times the processor time (a sum
+// over the children behind each one costs 64 times and more). Half the
+// room they want: the first child keeps nothing, the others their length.
+TEST(BandScale, AShortBandIsAllocatedInTimeByItsChildren) {
+  auto run = [](int n) {
+    auto *band = VORLA_DOCK_BAND(g_object_ref_sink(vorla_dock_band_new()));
+    for (int i = 0; i < n; ++i) vorla_dock_band_prepend(band, box(10, 20), 0);
+    request(GTK_WIDGET(band));
+    GtkAllocation a = {0, 0, 5 * n, 20};
+    double start = vorla_test::thread_cpu_seconds();
+    gtk_widget_size_allocate(GTK_WIDGET(band), &a);
+    double took = vorla_test::thread_cpu_seconds() - start;
+    int x = 0, first = 1;
+    for (GList *l = band->children; l; l = l->next) {
+      const GtkAllocation &got = static_cast<VorlaDockBandChild *>(l->data)->widget->allocation;
+      EXPECT_EQ(got.x, x);
+      EXPECT_EQ(got.width, first ? 1 : 10);
+      x += first ? 0 : 10;
+      first = 0;
+    }
+    gtk_widget_destroy(GTK_WIDGET(band));
+    g_object_unref(band);
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 2000, 16000);
+  EXPECT_LE(ratio, 32.0) << "16000 children cost " << ratio << " times as much as 2000";
+}
+
 TEST_F(BandTest, SingleExclusiveItemFillsTheBand) {
   VorlaDockItem *item = new_item("X", VORLA_DOCK_ITEM_BEH_EXCLUSIVE, box(30, 10));
   ASSERT_TRUE(vorla_dock_band_append(band, GTK_WIDGET(item), 15));
