@@ -28,6 +28,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-list.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 
@@ -93,20 +94,6 @@ Places *places_of(VorlaIconList *gil) {
     p->changes = icon_changes;
   }
   return p;
-}
-
-// Puts data in a new link after last, the last link of *list, or as its
-// only link when last is NULL; the new link.
-GList *append_after(GList **list, GList *last, gpointer data) {
-  GList *link = g_list_alloc();
-  link->data = data;
-  if (last) {
-    link->prev = last;
-    last->next = link;
-  } else {
-    *list = g_list_concat(*list, link);
-  }
-  return link;
 }
 
 // The link of the icon at pos (0 <= pos < icons), walked to from the
@@ -563,7 +550,7 @@ void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
 // tells whether it is still there.
 int append_icon(VorlaIconList *gil, Icon *icon) {
   GList *last = gil->icons > 0 ? link_at(gil, gil->icons - 1) : nullptr;
-  GList *link = append_after(&gil->icon_records, last, icon);
+  GList *link = vorla::list_append_after(&gil->icon_records, last, icon);
   gil->icons++;
   count_change();
   places_of(gil)->last_link = link;
@@ -889,7 +876,7 @@ void real_select_icon(VorlaIconList *gil, gint num, GdkEvent *) {
   vorla_icon_text_item_select(icon->caption, TRUE);
   GList *&last = places_of(gil)->last_selected;
   if (!last || !gil->selection || last->next) last = g_list_last(gil->selection);
-  last = append_after(&gil->selection, last, GINT_TO_POINTER(num));
+  last = vorla::list_append_after(&gil->selection, last, GINT_TO_POINTER(num));
 }
 
 // The selection loses links: the last one is found afresh.
