@@ -117,6 +117,21 @@ inline double thread_cpu_seconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// How many times more processor time a run over the large input takes than
+// one over the small input. run(size) does its work and returns the
+// seconds it measured (with thread_cpu_seconds, around the work alone).
+// The sizes run in alternating rounds and the fastest run of each counts,
+// so that the swings of a busy machine's caches and clock decide neither.
+template <class Run>
+double cost_ratio(Run run, int small, int large, int rounds = 3) {
+  double best_small = 1e9, best_large = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    best_small = std::min(best_small, run(small));
+    best_large = std::min(best_large, run(large));
+  }
+  return best_large / std::max(best_small, 1e-6);
+}
+
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);

@@ -833,6 +833,41 @@ void group_unmap(VorlaCanvasItem *item) {
 
 // The group's children indexed by their boxes, in step with its list, and
 // the children waiting for an update.
+// The children waiting for an update, each once, in no order that counts:
+// a child that leaves its group is taken out in a few steps however many
+// wait.
+class WaitingChildren {
+ public:
+  void add(VorlaCanvasItem *item) {
+    if (places_.emplace(item, items_.size()).second) items_.push_back(item);
+  }
+  void add_all(const std::vector<VorlaCanvasItem *> &items) {
+    for (VorlaCanvasItem *item : items) add(item);
+  }
+  void remove(VorlaCanvasItem *item) {
+    auto found = places_.find(item);
+    if (found == places_.end()) return;
+    size_t at = found->second;
+    places_.erase(found);
+    VorlaCanvasItem *last = items_.back();
+    items_.pop_back();
+    if (at == items_.size()) return;
+    items_[at] = last;
+    places_[last] = at;
+  }
+  void clear() {
+    items_.clear();
+    places_.clear();
+  }
+  bool empty() const { return items_.empty(); }
+  std::vector<VorlaCanvasItem *>::const_iterator begin() const { return items_.begin(); }
+  std::vector<VorlaCanvasItem *>::const_iterator end() const { return items_.end(); }
+
+ private:
+  std::vector<VorlaCanvasItem *> items_;
+  std::unordered_map<const VorlaCanvasItem *, size_t> places_;
+};
+
 struct GroupIndex {
   vorla_canvas::BoxIndex boxes;
   std::vector<VorlaCanvasItem *> children;  // in the list's order
@@ -845,11 +880,11 @@ struct GroupIndex {
   // `joined_valid`: the index has not read other boxes since.
   ArtDRect joined = {0, 0, 0, 0};
   bool joined_valid = false;
-  // Every child with a pending flag, maybe more than once, and maybe
-  // children whose update has run since (which do nothing in an update):
-  // the update of a group with nothing handed down to all its children
-  // visits only these. A child leaving the group takes its entries along.
-  std::vector<VorlaCanvasItem *> pending;
+  // Every child with a pending flag, and maybe children whose update has
+  // run since (which do nothing in an update): the update of a group with
+  // nothing handed down to all its children visits only these. A child
+  // leaving the group takes its entry along.
+  WaitingChildren pending;
   // Counts the changes of the group's list.
   uint64_t list_changes = 0;
 };
@@ -876,22 +911,12 @@ GroupIndex &index_for(VorlaCanvasGroup *group) {
 
 // After a pending flag of the item was set: its group's update visits it.
 void note_pending_child(VorlaCanvasItem *item) {
-  if (item->parent) index_for(group_of(item->parent)).pending.push_back(item);
+  if (item->parent) index_for(group_of(item->parent)).pending.add(item);
 }
 
 // A child leaving the group leaves no entry behind.
 void forget_pending(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
-  GroupIndex *index = index_of(group);
-  if (!index) return;
-  std::vector<VorlaCanvasItem *> &pending = index->pending;
-  for (size_t i = 0; i < pending.size();) {
-    if (pending[i] == item) {
-      pending[i] = pending.back();
-      pending.pop_back();
-    } else {
-      ++i;
-    }
-  }
+  if (GroupIndex *index = index_of(group)) index->pending.remove(item);
 }
 
 // Before all the children go: none needs to be looked for among the
@@ -1025,7 +1050,7 @@ bool update_pending_children(VorlaCanvasItem *item, GroupIndex &index, ArtSVP *c
     const vorla_canvas::IndexBox before = index.boxes.box(p);
     invoke_update(child, clip_path, flags);
     if (index.list_changes != list_changes) {
-      index.pending.insert(index.pending.end(), earlier.begin(), earlier.end());
+      index.pending.add_all(earlier);
       return false;
     }
     const vorla_canvas::IndexBox after = box_of(child);
@@ -1040,7 +1065,7 @@ bool update_pending_children(VorlaCanvasItem *item, GroupIndex &index, ArtSVP *c
     joined = {0, 0, 0, 0};
     for (size_t i = 0; i < index.boxes.size(); ++i) join_box(&joined, index.boxes.box(i));
   }
-  index.pending.insert(index.pending.end(), earlier.begin(), earlier.end());
+  index.pending.add_all(earlier);
   item->x1 = joined.x0;
   item->y1 = joined.y0;
   item->x2 = joined.x1;
@@ -1306,7 +1331,7 @@ void group_add(VorlaCanvasGroup *group, VorlaCanvasItem *item) {
   // asks its new group in turn: its own flag would stop the request of
   // its realize before it reached the group.
   if (flags_of(item) & kPendingFlags) {
-    index_for(group).pending.push_back(item);
+    index_for(group).pending.add(item);
     vorla_canvas_item_request_update(g);
   }
   if (has_flag(g, VORLA_CANVAS_ITEM_REALIZED)) realize_item(item);

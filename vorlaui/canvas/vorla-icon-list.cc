@@ -14,6 +14,7 @@
 
 #include <libart_lgpl/art_svp.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-list.h"
 #include "vorla-object-args.h"
 #include "vorla-type-register.h"
 
@@ -55,19 +57,82 @@ using Line = VorlaIconListLine;
 GtkWidget *widget_of(VorlaIconList *gil) { return GTK_WIDGET(gil); }
 VorlaCanvas *canvas_of(VorlaIconList *gil) { return VORLA_CANVAS(gil); }
 
-Icon *icon_at(VorlaIconList *gil, int pos) {
-  return static_cast<Icon *>(g_list_nth_data(gil->icon_records, pos));
-}
-
-int index_of(VorlaIconList *gil, const Icon *icon) { return g_list_index(gil->icon_records, icon); }
-
-bool is_selected(const Icon *icon) { return icon->caption->selected; }
-
 // Counts the insertions and removals of icons in every list, for the
 // walks below: a walk that sees the count move finds its place again,
 // which gives the same place when another list changed.
 guint icon_changes = 0;
 void count_change() { ++icon_changes; }
+
+// What the list remembers of its links, so that a look-up near the last
+// one, an append and a selection in order each take a few steps instead of
+// a walk from the first link: the link of the last look-up by index and
+// the last link, both good while no icon came or went since (in any list),
+// and the last link of the selection, forgotten whenever the selection
+// loses links.
+struct Places {
+  GList *seen_link = nullptr;
+  int seen_index = 0;
+  GList *last_link = nullptr;
+  guint changes = 0;
+  GList *last_selected = nullptr;
+};
+
+GQuark places_quark() {
+  static GQuark quark = g_quark_from_static_string("vorla-icon-list-places");
+  return quark;
+}
+
+Places *places_of(VorlaIconList *gil) {
+  auto *p = static_cast<Places *>(g_object_get_qdata(G_OBJECT(gil), places_quark()));
+  if (!p) {
+    p = new Places;
+    g_object_set_qdata_full(G_OBJECT(gil), places_quark(), p,
+                            [](gpointer data) { delete static_cast<Places *>(data); });
+  }
+  if (p->changes != icon_changes) {
+    p->seen_link = p->last_link = nullptr;
+    p->changes = icon_changes;
+  }
+  return p;
+}
+
+// The link of the icon at pos (0 <= pos < icons), walked to from the
+// nearest of the first link, the last one looked up and the last one.
+GList *link_at(VorlaIconList *gil, int pos) {
+  Places *p = places_of(gil);
+  GList *l = gil->icon_records;
+  int i = 0, distance = pos;
+  if (p->seen_link && std::abs(pos - p->seen_index) < distance) {
+    l = p->seen_link;
+    i = p->seen_index;
+    distance = std::abs(pos - i);
+  }
+  if (p->last_link && gil->icons - 1 - pos < distance) {
+    l = p->last_link;
+    i = gil->icons - 1;
+  }
+  for (; l && i < pos; ++i) l = l->next;
+  for (; l && i > pos; --i) l = l->prev;
+  if (l) {
+    p->seen_link = l;
+    p->seen_index = i;
+  }
+  return l;
+}
+
+Icon *icon_at(VorlaIconList *gil, int pos) {
+  GList *l = pos >= 0 && pos < gil->icons ? link_at(gil, pos) : nullptr;
+  return l ? static_cast<Icon *>(l->data) : nullptr;
+}
+
+int index_of(VorlaIconList *gil, const Icon *icon) {
+  Places *p = places_of(gil);
+  if (p->seen_link && p->seen_link->data == icon) return p->seen_index;
+  if (p->last_link && p->last_link->data == icon) return gil->icons - 1;
+  return g_list_index(gil->icon_records, icon);
+}
+
+bool is_selected(const Icon *icon) { return icon->caption->selected; }
 
 // A walk over the icons that emits signals on the way. A handler may
 // insert or remove icons, freeing the link the walk stands on: after a
@@ -172,13 +237,16 @@ void place_icon(VorlaIconList *gil, Icon *icon, int x, int y, int band_height) {
       vorla::clamp_int(static_cast<long long>(y) + band_height + gil->text_spacing));
 }
 
-void close_line(VorlaIconList *gil, Line *line) {
+// Places the line's icons, gathered last first, in their order; the line
+// joins the others, gathered last first too.
+void close_line(VorlaIconList *gil, Line *line, GList **new_lines) {
+  line->line_icons = g_list_reverse(line->line_icons);
   int x = 0;
   for (GList *l = line->line_icons; l; l = l->next) {
     place_icon(gil, static_cast<Icon *>(l->data), x, line->y, line->icon_height);
     x = vorla::clamp_int(static_cast<long long>(x) + cell_width(gil));
   }
-  gil->lines = g_list_append(gil->lines, line);
+  *new_lines = g_list_prepend(*new_lines, line);
 }
 
 // Lays out the icons from index k, the first of a line, with that line's
@@ -188,23 +256,25 @@ void layout_from(VorlaIconList *gil, int k, int y) {
   Line *line = g_new0(Line, 1);
   line->y = y;
   int i = k;
-  for (GList *l = g_list_nth(gil->icon_records, k); l; l = l->next, ++i) {
+  GList *new_lines = nullptr;
+  for (GList *l = k < gil->icons ? link_at(gil, k) : nullptr; l; l = l->next, ++i) {
     auto *icon = static_cast<Icon *>(l->data);
     if (i % n == 0 && line->line_icons) {
       y = vorla::clamp_int(static_cast<long long>(y) + full_height(gil, line));
-      close_line(gil, line);
+      close_line(gil, line, &new_lines);
       line = g_new0(Line, 1);
       line->y = y;
     }
     line->icon_height = std::max(line->icon_height, static_cast<int>(icon->image->height));
     VorlaIconTextInfo *ti = icon->caption->layout;
     line->text_height = std::max(line->text_height, ti ? ti->height : 0);
-    line->line_icons = g_list_append(line->line_icons, icon);
+    line->line_icons = g_list_prepend(line->line_icons, icon);
   }
   if (line->line_icons)
-    close_line(gil, line);
+    close_line(gil, line, &new_lines);
   else
     g_free(line);
+  gil->lines = g_list_concat(gil->lines, g_list_reverse(new_lines));
 }
 
 void relayout(VorlaIconList *gil) {
@@ -325,10 +395,14 @@ void select_range(VorlaIconList *gil, int from, int to, GdkEvent *event) try {
     range.emplace_back(icon, icon->caption);
   }
   for (auto &entry : range) g_object_ref(entry.second);
+  // While no icon comes or goes, the icons keep their indices from `from`.
+  guint seen = icon_changes;
+  int at = from;
   for (auto &entry : range) {
+    int index = at++;
     if (gone(gil) || vorla::destroyed(GTK_OBJECT(entry.second))) continue;
-    if (!is_selected(entry.first))
-      emit_icon_signal(gil, SELECT_ICON, index_of(gil, entry.first), event);
+    if (icon_changes != seen) index = index_of(gil, entry.first);
+    if (!is_selected(entry.first)) emit_icon_signal(gil, SELECT_ICON, index, event);
   }
   for (auto &entry : range) g_object_unref(entry.second);
 } catch (...) {
@@ -475,9 +549,11 @@ void forget_icon(VorlaIconList *gil, Icon *icon, bool with_items = true) {
 // handlers that may add icons after it, or remove it: its caption, held,
 // tells whether it is still there.
 int append_icon(VorlaIconList *gil, Icon *icon) {
+  GList *last = gil->icons > 0 ? link_at(gil, gil->icons - 1) : nullptr;
+  GList *link = vorla::list_append_after(&gil->icon_records, last, icon);
   gil->icons++;
-  gil->icon_records = g_list_append(gil->icon_records, icon);
   count_change();
+  places_of(gil)->last_link = link;
   VorlaIconTextItem *caption = icon->caption;
   vorla::Held hold(caption);
   if (gil->selection_mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil, 0);
@@ -814,14 +890,20 @@ void real_select_icon(VorlaIconList *gil, gint num, GdkEvent *) {
   Icon *icon = icon_at(gil, num);
   if (is_selected(icon)) return;
   vorla_icon_text_item_select(icon->caption, TRUE);
-  gil->selection = g_list_append(gil->selection, GINT_TO_POINTER(num));
+  GList *&last = places_of(gil)->last_selected;
+  if (!last || !gil->selection || last->next) last = g_list_last(gil->selection);
+  last = vorla::list_append_after(&gil->selection, last, GINT_TO_POINTER(num));
 }
+
+// The selection loses links: the last one is found afresh.
+void forget_last_selected(VorlaIconList *gil) { places_of(gil)->last_selected = nullptr; }
 
 void real_unselect_icon(VorlaIconList *gil, gint num, GdkEvent *) {
   vorla_return_if_fail(num >= 0 && num < gil->icons);
   Icon *icon = icon_at(gil, num);
   if (!is_selected(icon)) return;
   vorla_icon_text_item_select(icon->caption, FALSE);
+  forget_last_selected(gil);
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(num));
 }
 
@@ -1046,6 +1128,7 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
     // icons in before it moved it.
     if (gone(gil) || (pos = index_of(gil, icon)) < 0) return;
   }
+  forget_last_selected(gil);
   gil->selection = g_list_remove(gil->selection, GINT_TO_POINTER(pos));
   gil->band_saved_selection = g_list_remove(gil->band_saved_selection, GINT_TO_POINTER(pos));
   gil->icon_records = g_list_remove(gil->icon_records, icon);
@@ -1066,6 +1149,7 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   for (GList *l = gil->icon_records; l; l = l->next) forget_icon(gil, static_cast<Icon *>(l->data));
   free_lines(gil);
   gil->layout_height = 0;
+  forget_last_selected(gil);
   g_list_free(gil->selection);
   gil->selection = nullptr;
   // A running band keeps none of the icons gone.

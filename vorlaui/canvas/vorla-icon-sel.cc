@@ -10,6 +10,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "canvas/vorla-icon-list-private.h"
 #include "gdk_imlib.h"
 #include "vorla-check.h"
@@ -125,7 +128,31 @@ void vorla_icon_selection_add_defaults(VorlaIconSelection *gis) {
   g_free(dir);
 }
 
-void vorla_icon_selection_add_directory(VorlaIconSelection *gis, const gchar *dir) {
+namespace {
+
+// Puts the paths into the waiting files, which are kept sorted, in one
+// walk: each path goes before the first file not sorting below it, where
+// an insertion of its own would put it.
+void merge_sorted(VorlaIconSelection *gis, std::vector<char *> &paths) {
+  if (paths.empty()) return;
+  auto below = [](const char *a, const char *b) { return strcmp(a, b) < 0; };
+  std::stable_sort(paths.begin(), paths.end(), below);
+  GList *merged = nullptr, *l = gis->file_list;
+  for (size_t i = 0; i < paths.size() || l;) {
+    if (i < paths.size() && (!l || !below(static_cast<char *>(l->data), paths[i]))) {
+      merged = g_list_prepend(merged, paths[i++]);
+    } else {
+      merged = g_list_prepend(merged, l->data);
+      l = l->next;
+    }
+  }
+  g_list_free(gis->file_list);
+  gis->file_list = g_list_reverse(merged);
+}
+
+}  // namespace
+
+void vorla_icon_selection_add_directory(VorlaIconSelection *gis, const gchar *dir) try {
   vorla_return_if_fail(gis != NULL);
   vorla_return_if_fail(dir != NULL);
   if (gone(gis)) return;
@@ -143,17 +170,19 @@ void vorla_icon_selection_add_directory(VorlaIconSelection *gis, const gchar *di
     g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "VorlaIconSelection: couldn't open directory");
     return;
   }
+  std::vector<char *> found;
   while (struct dirent *entry = readdir(d)) {
     if (entry->d_name[0] == '.') continue;
     const char *type = vorla_mime_type(entry->d_name);
     if (!type || strncmp(type, "image", 5) != 0) continue;
     char *path = vorla_concat_dir_and_file(dir, entry->d_name);
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode))
-      gis->file_list = g_list_insert_sorted(gis->file_list, g_strdup(path),
-                                            reinterpret_cast<GCompareFunc>(strcmp));
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) found.push_back(g_strdup(path));
     g_free(path);
   }
   closedir(d);
+  merge_sorted(gis, found);
+} catch (...) {
+  vorla::caught(__func__);
 }
 
 void vorla_icon_selection_show_icons(VorlaIconSelection *gis) try {

@@ -117,11 +117,33 @@ void attach_item(VorlaDockBand *band, VorlaDockItem *item) {
   }
 }
 
+// The band's last link, remembered after an append so that the next one
+// takes a step instead of a walk to the end; every other change of the
+// list forgets it.
+GQuark last_link_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-dock-band-last-link");
+  return quark;
+}
+
+void remember_last_link(VorlaDockBand *band, GList *link) {
+  g_object_set_qdata(G_OBJECT(band), last_link_quark(), link);
+}
+
+void forget_last_link(VorlaDockBand *band) { remember_last_link(band, nullptr); }
+
+// Puts the record at the end of the list.
+void append_record(VorlaDockBand *band, VorlaDockBandChild *c) {
+  auto *last = static_cast<GList *>(g_object_get_qdata(G_OBJECT(band), last_link_quark()));
+  if (!last) last = g_list_last(band->children);
+  remember_last_link(band, vorla::list_append_after(&band->children, last, c));
+}
+
 // Moves the dragged child's link right after after (to the front when
 // after is NULL).
 void link_after(VorlaDockBand *band, GList *after) {
-  if (band->floating_child)
-    band->children = vorla::list_move_after(band->children, band->floating_child, after);
+  if (!band->floating_child) return;
+  forget_last_link(band);
+  band->children = vorla::list_move_after(band->children, band->floating_child, after);
 }
 
 void vorla_dock_band_class_init(VorlaDockBandClass *klass);
@@ -263,13 +285,16 @@ void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
   if (S <= M) {
     long remaining = S;
     bool short_of_space = false;
+    // The requested lengths of the children after the one at hand: all of
+    // them at first, less each child's own as the walk reaches it.
+    long later = 0;
+    for (GList *l = band->children; l; l = l->next)
+      if (GTK_WIDGET_VISIBLE(child_of(l)->widget)) later += requested_length(band, child_of(l));
     for (GList *l = band->children; l; l = l->next) {
       VorlaDockBandChild *c = child_of(l);
       if (!GTK_WIDGET_VISIBLE(c->widget)) continue;
       c->real_offset = 0;
-      long later = 0;
-      for (GList *m = l->next; m; m = m->next)
-        if (GTK_WIDGET_VISIBLE(child_of(m)->widget)) later += requested_length(band, child_of(m));
+      later -= requested_length(band, c);
       long len;
       if (short_of_space) {
         len = requested_length(band, c);
@@ -370,6 +395,7 @@ void vorla_dock_band_remove(GtkContainer *container, GtkWidget *child) {
   // the pointer again.
   gtk_widget_unparent(child);
   g_free(link->data);
+  forget_last_link(band);
   band->children = g_list_delete_link(band->children, link);
   if (band->doing_drag)
     for (GList *l = band->children; l; l = l->next) set_gap(child_of(l), child_of(l)->drag_offset);
@@ -509,13 +535,16 @@ gboolean vorla_dock_band_insert(VorlaDockBand *band, GtkWidget *child, guint off
     if (!admits(band, item)) return FALSE;
     if (!vorla_dock_item_set_orientation(item, band->orientation)) return FALSE;
   }
-  if (position < 0 || position > static_cast<gint>(band->num_children)) position = -1;
-
   auto *c = g_new0(VorlaDockBandChild, 1);
   c->widget = child;
   c->offset = offset;
   c->real_offset = 0;
-  band->children = g_list_insert(band->children, c, position);
+  if (position < 0 || position >= static_cast<gint>(band->num_children)) {
+    append_record(band, c);
+  } else {
+    forget_last_link(band);
+    band->children = g_list_insert(band->children, c, position);
+  }
 
   // gtk_widget_set_parent realizes and maps the child as the band is.
   gtk_widget_set_parent(child, GTK_WIDGET(band));
@@ -540,6 +569,7 @@ void vorla_dock_band_move_child(VorlaDockBand *band, GList *old_child, guint new
   vorla_return_if_fail(band != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_BAND(band));
   vorla_return_if_fail(old_child != NULL);
+  forget_last_link(band);
   band->children = g_list_remove_link(band->children, old_child);
   auto *c = child_of(old_child);
   g_list_free_1(old_child);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vorla-check.h"
@@ -337,11 +338,16 @@ gchar *vorla_dock_layout_create_string(VorlaDockLayout *layout) try {
 gboolean vorla_dock_layout_parse_string(VorlaDockLayout *layout, const gchar *string) try {
   vorla_return_val_if_fail(layout != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_DOCK_LAYOUT(layout), FALSE);
-  auto held = [layout](const std::string &name) {
-    return vorla_dock_layout_get_item_by_name(layout, name.c_str()) != nullptr;
-  };
-  auto store = [layout](const std::string &name, const LayoutNumbers &n) {
-    set_numbers(vorla_dock_layout_get_item_by_name(layout, name.c_str()), n);
+  // The records by their items' names, the newest of each name as a look-up
+  // by name finds it: the reading changes no record's place or name.
+  std::unordered_map<std::string, VorlaDockLayoutItem *> by_name;
+  for (GList *l = layout->items; l; l = l->next) {
+    auto *r = static_cast<VorlaDockLayoutItem *>(l->data);
+    if (r->item->name) by_name.emplace(r->item->name, r);
+  }
+  auto held = [&by_name](const std::string &name) { return by_name.count(name) > 0; };
+  auto store = [&by_name](const std::string &name, const LayoutNumbers &n) {
+    set_numbers(by_name.at(name), n);
   };
   return parse_layout_text(string, held, store);
 } catch (...) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "vorla-check.h"
@@ -139,30 +140,26 @@ std::vector<std::string> stored_texts(VorlaEntry *gentry) {
   return texts;
 }
 
-bool has_item(VorlaEntry *gentry, const std::string &text) {
-  for (GList *l = gentry->items; l; l = l->next)
-    if (text == static_cast<HistoryItem *>(l->data)->text) return true;
-  return false;
-}
-
 void save_history(VorlaEntry *gentry) {
   if (!has_store(gentry)) return;
   std::string section = history_section(gentry);
   // Another entry of the same history may have saved since this one
   // loaded: the texts it stored that this entry never held follow this
   // entry's own, so that neither save loses the other's.
+  std::unordered_set<std::string> held;
+  for (GList *l = gentry->items; l; l = l->next)
+    held.insert(static_cast<HistoryItem *>(l->data)->text);
   std::vector<std::string> others;
   for (std::string &text : stored_texts(gentry))
-    if (!has_item(gentry, text)) others.push_back(std::move(text));
+    if (!held.count(text)) others.push_back(std::move(text));
   // No key of an older, longer history may survive.
   if (vorla_config_has_section(section.c_str())) vorla_config_clean_section(section.c_str());
   vorla_config_push_prefix((section + "/").c_str());
-  std::vector<std::string> written;
+  std::unordered_set<std::string> written;
   auto write = [&](const std::string &text) {
-    for (const std::string &w : written)
-      if (w == text) return;
+    if (written.count(text)) return;
     vorla_config_set_string(std::to_string(written.size()).c_str(), text.c_str());
-    written.push_back(text);
+    written.insert(text);
   };
   guint position = 0;
   for (GList *l = gentry->items; l && position < gentry->max_saved; l = l->next, ++position) {

@@ -1945,6 +1945,30 @@ TEST(CanvasGroup, WaitingChildrenThatLeaveTheirGroupLeaveNothingBehind) {
   EXPECT_LE(difference_from_full_repaint(w), 0);
 }
 
+// Children waiting for their update that are destroyed one by one, in the
+// order they were made, leave their group's record of waiting children in
+// time that grows with their number: eight times the children may cost at
+// most 32 times the processor time (a walk of that record for each costs
+// 64 times).
+TEST(CanvasGroup, ManyWaitingChildrenLeaveInTimeByTheirNumber) {
+  auto run = [](int n) {
+    CanvasWindow w(false, 300, 200);
+    std::vector<VorlaCanvasItem *> items;
+    for (int i = 0; i < n; ++i)
+      items.push_back(rect(w.root(), i % 290, i % 190, i % 290 + 8, i % 190 + 8));
+    w.paint();
+    for (VorlaCanvasItem *item : items) vorla_canvas_item_move(item, 1, 1);
+    double start = vorla_test::thread_cpu_seconds();
+    for (VorlaCanvasItem *item : items) gtk_object_destroy(GTK_OBJECT(item));
+    double took = vorla_test::thread_cpu_seconds() - start;
+    EXPECT_EQ(w.root()->item_list, nullptr);
+    EXPECT_EQ(w.root()->item_list_end, nullptr);
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 12500, 100000);
+  EXPECT_LE(ratio, 32.0) << "100000 children cost " << ratio << " times as much as 12500";
+}
+
 // A scene of every kind of item: the life cycles below must leave it
 // drawn as before, in both modes.
 struct Scene {

@@ -1174,6 +1174,62 @@ TEST(IconList, AnAppendTellsTheIndexOfItsIconWhenASelectHandlerChangesTheList) {
   }
 }
 
+// Work over many icons grows with their number: eight times the icons may
+// cost at most 32 times the processor time, where a walk of the list for
+// each icon costs 64 times and more. The list is narrower than a cell, so
+// that every icon has a line of its own.
+TEST(IconList, WorkOverManyIconsGrowsWithTheirNumber) {
+  using Step = std::function<void(VorlaIconList *, GdkImlibImage *, int)>;
+  auto fill = [](VorlaIconList *gil, GdkImlibImage *im, int n) {
+    vorla_icon_list_freeze(gil);
+    for (int i = 0; i < n; ++i) vorla_icon_list_append_imlib(gil, im, "icon");
+    vorla_icon_list_thaw(gil);
+  };
+  auto nothing = [](VorlaIconList *, GdkImlibImage *, int) {};
+  const struct {
+    const char *what;
+    Step before, work;
+  } cases[] = {
+      {"appends while frozen, then the thaw", nothing, fill},
+      {"a relayout", fill,
+       [](VorlaIconList *gil, GdkImlibImage *, int) {
+         vorla_icon_list_set_row_spacing(gil, gil->row_spacing + 1);
+       }},
+      {"selecting every icon, then unselecting all", fill,
+       [](VorlaIconList *gil, GdkImlibImage *, int n) {
+         vorla_icon_list_set_selection_mode(gil, GTK_SELECTION_MULTIPLE);
+         for (int i = 0; i < n; ++i) vorla_icon_list_select_icon(gil, i);
+         EXPECT_EQ(static_cast<int>(g_list_length(gil->selection)), n);
+         vorla_icon_list_unselect_all(gil, nullptr, nullptr);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&](int n) {
+      ListWindow w(0, 40, 200);
+      vorla_test::Images images;
+      GdkImlibImage *im = images.make(16, 16);
+      c.before(w.gil(), im, n);
+      double start = vorla_test::thread_cpu_seconds();
+      c.work(w.gil(), im, n);
+      double took = vorla_test::thread_cpu_seconds() - start;
+      // The icons as many, a line each, one under the other, none selected.
+      EXPECT_EQ(w.gil()->icons, n);
+      EXPECT_EQ(static_cast<int>(g_list_length(w.gil()->lines)), n);
+      auto *first = static_cast<VorlaIconListLine *>(w.gil()->lines->data);
+      auto *last = static_cast<VorlaIconListLine *>(g_list_last(w.gil()->lines)->data);
+      int full =
+          first->icon_height + first->text_height + w.gil()->row_spacing + w.gil()->text_spacing;
+      EXPECT_EQ(last->y, (n - 1) * full);
+      EXPECT_EQ(w.gil()->selection, nullptr);
+      EXPECT_FALSE(w.icon(n - 1)->caption->selected);
+      return took;
+    };
+    double ratio = vorla_test::cost_ratio(run, 2000, 16000);
+    EXPECT_LE(ratio, 32.0) << "16000 icons cost " << ratio << " times as much as 2000";
+  }
+}
+
 TEST(IconList, IconsKeptByABandFollowARemoval) {
   ListWindow w;
   w.add(7);

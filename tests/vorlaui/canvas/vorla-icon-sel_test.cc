@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -267,6 +268,40 @@ TEST_F(IconSelection, ASelectHandlerMayClearTheIconsWhileTheyLoad) {
   for (int i = 0; i < 2; ++i)
     EXPECT_STREQ(static_cast<char *>(vorla_icon_list_get_icon_data(gil(), i)),
                  (dir_ + "/" + captions()[i]).c_str());
+}
+
+// Listing a directory of many image files takes time by their number:
+// eight times the files may cost at most 32 times the processor time (a
+// walk of the sorted list for each file costs 64 times and more). The
+// directory is listed twice, so that the second listing's files go
+// between the first's; the list holds every file twice, in order.
+TEST_F(IconSelection, ListingManyFilesGrowsWithTheirNumber) {
+  auto make_dir = [this](int n) {
+    std::string dir = home_.path() + "/many-" + std::to_string(n);
+    mkdir(dir.c_str(), 0755);
+    std::vector<std::string> paths;
+    for (int i = 0; i < n; ++i) {
+      paths.push_back(dir + "/icon-" + std::to_string(i * 7919 % n) + ".png");
+      vorla_test::write_file(paths.back(), "");
+    }
+    std::sort(paths.begin(), paths.end());
+    return std::make_pair(dir, paths);
+  };
+  const auto small = make_dir(2000), large = make_dir(16000);
+  auto run = [&](int n) {
+    const auto &made = n == 2000 ? small : large;
+    double start = vorla_test::thread_cpu_seconds();
+    for (int twice = 0; twice < 2; ++twice)
+      vorla_icon_selection_add_directory(gis_, made.first.c_str());
+    double took = vorla_test::thread_cpu_seconds() - start;
+    std::vector<std::string> expected;
+    for (const std::string &path : made.second) expected.insert(expected.end(), 2, path);
+    EXPECT_EQ(pending(), expected);
+    vorla_icon_selection_clear(gis_, TRUE);
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 2000, 16000);
+  EXPECT_LE(ratio, 32.0) << "16000 files cost " << ratio << " times as much as 2000";
 }
 
 TEST_F(IconSelection, ClearKeepsOrDropsTheWaitingFiles) {

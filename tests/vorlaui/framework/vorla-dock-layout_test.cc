@@ -146,6 +146,32 @@ TEST_F(LayoutTest, StringRoundTripRestoresEveryRecord) {
   gtk_object_unref(GTK_OBJECT(back));
 }
 
+// Reading a string back into a layout of many items takes time by their
+// number: eight times the items may cost at most 32 times the processor
+// time (a search of all the records for each name costs 64 times and
+// more). Every record reads back.
+TEST(LayoutScale, ReadingTheStringOfManyItemsGrowsWithTheirNumber) {
+  auto run = [](int n) {
+    VorlaDockLayout *written = vorla_dock_layout_new(), *read = vorla_dock_layout_new();
+    for (int i = 0; i < n; ++i) {
+      std::string name = "Toolbar " + std::to_string(i);
+      auto *item = VORLA_DOCK_ITEM(vorla_dock_item_new(name.c_str(), VORLA_DOCK_ITEM_BEH_NORMAL));
+      vorla_dock_layout_add_item(written, item, VORLA_DOCK_BOTTOM, i % 7, i % 5, i);
+      vorla_dock_layout_add_item(read, item, VORLA_DOCK_TOP, 0, 0, 0);
+    }
+    std::string text = string_of(written);
+    double start = vorla_test::thread_cpu_seconds();
+    EXPECT_TRUE(vorla_dock_layout_parse_string(read, text.c_str()));
+    double took = vorla_test::thread_cpu_seconds() - start;
+    EXPECT_EQ(string_of(read), text);
+    gtk_object_unref(GTK_OBJECT(read));
+    gtk_object_unref(GTK_OBJECT(written));
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 2000, 16000, 5);
+  EXPECT_LE(ratio, 32.0) << "16000 items cost " << ratio << " times as much as 2000";
+}
+
 // The string splits at every backslash, so a name holding one cannot be
 // carried: that record is left out, with a warning, and every other record
 // still reads back.

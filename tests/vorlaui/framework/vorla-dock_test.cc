@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,70 @@ TEST_F(BandTest, OffsetsSummingPastTheLargestUnsignedShrinkInsteadOfWrapping) {
     EXPECT_LT(a.x, 400) << "child " << i;
     end = a.x + a.width;
   }
+}
+
+// A band shorter than its children want gives each the room left after
+// the children behind it, in time that grows with their number: eight
+// times the children may cost at most 32 times the processor time (a sum
+// over the children behind each one costs 64 times and more). Half the
+// room they want: the first child keeps nothing, the others their length.
+TEST(BandScale, AShortBandIsAllocatedInTimeByItsChildren) {
+  auto run = [](int n) {
+    auto *band = VORLA_DOCK_BAND(g_object_ref_sink(vorla_dock_band_new()));
+    for (int i = 0; i < n; ++i) vorla_dock_band_prepend(band, box(10, 20), 0);
+    request(GTK_WIDGET(band));
+    GtkAllocation a = {0, 0, 5 * n, 20};
+    double start = vorla_test::thread_cpu_seconds();
+    gtk_widget_size_allocate(GTK_WIDGET(band), &a);
+    double took = vorla_test::thread_cpu_seconds() - start;
+    int x = 0, first = 1;
+    for (GList *l = band->children; l; l = l->next) {
+      const GtkAllocation &got = static_cast<VorlaDockBandChild *>(l->data)->widget->allocation;
+      EXPECT_EQ(got.x, x);
+      EXPECT_EQ(got.width, first ? 1 : 10);
+      x += first ? 0 : 10;
+      first = 0;
+    }
+    gtk_widget_destroy(GTK_WIDGET(band));
+    g_object_unref(band);
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 2000, 16000);
+  EXPECT_LE(ratio, 32.0) << "16000 children cost " << ratio << " times as much as 2000";
+}
+
+// Appending many children to a band takes time by their number: eight
+// times the children may cost at most 32 times the processor time (a walk
+// to the band's end for each costs 64 times and more). They stay in the
+// order appended, also after a move and a removal in between.
+TEST(BandScale, AppendsGrowWithTheNumberOfChildren) {
+  auto run = [](int n) {
+    auto *band = VORLA_DOCK_BAND(g_object_ref_sink(vorla_dock_band_new()));
+    std::vector<GtkWidget *> boxes;
+    for (int i = 0; i < n; ++i) boxes.push_back(box(10, 20));
+    double start = vorla_test::thread_cpu_seconds();
+    for (int i = 0; i < n; ++i) {
+      vorla_dock_band_append(band, boxes[i], 0);
+      if (i == n / 2) {
+        vorla_dock_band_move_child(band, g_list_last(band->children), 0);
+        gtk_container_remove(GTK_CONTAINER(band), boxes[1]);
+      }
+    }
+    double took = vorla_test::thread_cpu_seconds() - start;
+    std::vector<GtkWidget *> expected = boxes;
+    expected.erase(expected.begin() + 1);
+    std::rotate(expected.begin(), expected.begin() + n / 2 - 1, expected.begin() + n / 2);
+    std::vector<GtkWidget *> got;
+    for (GList *l = band->children; l; l = l->next)
+      got.push_back(static_cast<VorlaDockBandChild *>(l->data)->widget);
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(vorla_dock_band_get_num_children(band), guint(n - 1));
+    gtk_widget_destroy(GTK_WIDGET(band));
+    g_object_unref(band);
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 2000, 16000);
+  EXPECT_LE(ratio, 32.0) << "16000 children cost " << ratio << " times as much as 2000";
 }
 
 TEST_F(BandTest, SingleExclusiveItemFillsTheBand) {

@@ -336,4 +336,33 @@ TEST_F(EntryTest, TwoOpenAtOnceNeitherSaveLosesTheOthersTexts) {
   EXPECT_EQ(saved, (Texts{"from the first", "from the second", "old"}));
 }
 
+// Saving a long history grows with its length: eight times the texts may
+// cost at most 32 times the processor time, where comparing each text
+// with every other costs 64 times and more. The history is read from the
+// store and saved back unchanged, every text kept.
+TEST_F(EntryTest, SavingALongHistoryGrowsWithItsLength) {
+  auto run = [](int n) {
+    std::string id = "long " + std::to_string(n);
+    std::vector<std::pair<std::string, std::string>> keys;
+    Texts texts;
+    for (int i = 0; i < n; ++i) {
+      texts.push_back("/home/someone/document number " + std::to_string(i));
+      keys.emplace_back(std::to_string(i), texts.back());
+    }
+    store(id.c_str(), keys);
+    GtkWidget *entry = g_object_ref_sink(vorla_entry_new(id.c_str()));
+    vorla_entry_set_max_saved(VORLA_ENTRY(entry), guint(n));
+    double start = vorla_test::thread_cpu_seconds();
+    vorla_entry_save_history(VORLA_ENTRY(entry));
+    double took = vorla_test::thread_cpu_seconds() - start;
+    gtk_widget_destroy(entry);
+    g_object_unref(entry);
+    EXPECT_EQ(stored(id.c_str()), texts);
+    vorla_config_drop_all();
+    return took;
+  };
+  double ratio = vorla_test::cost_ratio(run, 1000, 8000);
+  EXPECT_LE(ratio, 32.0) << "8000 texts cost " << ratio << " times as much as 1000";
+}
+
 }  // namespace
