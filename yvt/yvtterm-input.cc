@@ -309,8 +309,15 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
 
   int col, row;
   pointer_cell(term, &col, &row);
-  if (!(event->state & kShift) && vt_report_button(&vx->vt, static_cast<int>(event->button),
-                                                   static_cast<int>(event->state), col, row))
+  // GTK follows the second and third press of a double or triple click
+  // with a double- or triple-press event. That is no press of its own:
+  // the program heard the press already, and the event only counts the
+  // clicks for the selection.
+  const bool repeat = event->type != GDK_BUTTON_PRESS;
+  if (!(event->state & kShift) &&
+      (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && row >= 0
+              : vt_report_button(&vx->vt, static_cast<int>(event->button),
+                                 static_cast<int>(event->state), col, row)))
     return FALSE;
   if (event->state & kControl) return FALSE;
 

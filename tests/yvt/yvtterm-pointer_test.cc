@@ -58,6 +58,39 @@ TEST_F(PointerTerm, ClickWithMouseReportingIsReportedAndSelectsNothing) {
   EXPECT_EQ(w_.term()->vx->selected, 0);
 }
 
+// GTK delivers a double click as press, release, press, double-press
+// event, release (a triple click adds a press and a triple-press event):
+// the program hears one press report per press of the button and one
+// release report per release, whatever the button. The click lands on the
+// last pixel of the last cell, which is still that cell.
+TEST_F(PointerTerm, MultiClicksAreReportedOncePerPress) {
+  w_.feed("\033[?1000h");
+  YvtTerm *term = w_.term();
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(term->term_window, &ox, &oy);
+  const int col = w_.vt()->width - 1, row = w_.vt()->height - 1;
+  xtest_.move(ox + (col + 1) * term->charwidth - 1, oy + (row + 1) * term->charheight - 1);
+  const std::string at{static_cast<char>(col + 33), static_cast<char>(row + 33)};
+  const struct {
+    unsigned button;
+    int clicks;
+  } cases[] = {{1, 2}, {1, 3}, {2, 2}, {3, 2}, {3, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button << ", " << c.clicks << " clicks");
+    std::string expected;
+    for (int i = 0; i < c.clicks; i++) {
+      xtest_.button(c.button, true);
+      xtest_.button(c.button, false);
+      expected += "\033[M" + std::string(1, static_cast<char>(0x20 + c.button - 1)) + at;
+      expected += "\033[M#" + at;
+    }
+    vorla_test::process_events();
+    EXPECT_EQ(w_.sent(), expected);
+    // Past the double-click time, so that the next case starts afresh.
+    g_usleep(600000);
+  }
+}
+
 TEST_F(PointerTerm, ShiftBypassesMouseReporting) {
   w_.feed("\033[?1000hfoo bar");
   int x0, y0, x1, y1;
