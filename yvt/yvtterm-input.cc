@@ -336,7 +336,9 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
       if (count > 1) fix_and_draw(term);
       grab = true;
       break;
-    case 2: yvt_term_request_paste(term); break;
+    case 2:
+      if (!repeat) yvt_term_request_paste(term);
+      break;
     case 3:
       if (!vx->selected) break;
       if (row > vx->selstarty) {

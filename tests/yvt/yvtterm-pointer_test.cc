@@ -91,6 +91,26 @@ TEST_F(PointerTerm, MultiClicksAreReportedOncePerPress) {
   }
 }
 
+// Each press of the middle button pastes once: the double-press event of
+// a double click is no third paste.
+TEST_F(PointerTerm, DoubleClickOfTheMiddleButtonPastesTwice) {
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "ab", -1);
+  int x, y;
+  cell_on_screen(w_.term(), 2, 1, &x, &y);
+  xtest_.move(x, y);
+  for (int i = 0; i < 2; i++) {
+    xtest_.button(2, true);
+    xtest_.button(2, false);
+  }
+  std::string got;
+  for (int i = 0; i < 50 && got.size() < 6; i++) {
+    g_usleep(10000);
+    vorla_test::process_events();
+    got += w_.sent();
+  }
+  EXPECT_EQ(got, "abab");
+}
+
 TEST_F(PointerTerm, ShiftBypassesMouseReporting) {
   w_.feed("\033[?1000hfoo bar");
   int x0, y0, x1, y1;
