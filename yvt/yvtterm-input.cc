@@ -140,6 +140,18 @@ void pointer_cell(YvtTerm *term, int *col, int *row) {
   *row = y / std::max(1, term->charheight) + term->vx->vt.scrollback_offset;
 }
 
+// Reports the button to the program, when reports are on, at the pointer's
+// cell. A pointer outside the cells (in the text window's strip of part
+// cells, or a release dragged out of the window) is reported at the
+// nearest cell of the view: the program hears of no cell its screen does
+// not have, and of the release that ends a press it heard of.
+bool report_button(YvtTerm *term, int button, guint state, int col, int row) {
+  VtTerminalState *vt = &term->vx->vt;
+  const int top = vt->scrollback_offset;
+  return vt_report_button(vt, button, static_cast<int>(state), std::min(col, vt->width - 1),
+                          std::clamp(row, top, top + vt->height - 1)) != 0;
+}
+
 int click_count(GdkEventType type) {
   return type == GDK_3BUTTON_PRESS ? 3 : type == GDK_2BUTTON_PRESS ? 2 : 1;
 }
@@ -316,8 +328,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   const bool repeat = event->type != GDK_BUTTON_PRESS;
   if (!(event->state & kShift) &&
       (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && row >= 0
-              : vt_report_button(&vx->vt, static_cast<int>(event->button),
-                                 static_cast<int>(event->state), col, row)))
+              : report_button(term, static_cast<int>(event->button), event->state, col, row)))
     return FALSE;
   if (event->state & kControl) return FALSE;
 
@@ -382,8 +393,7 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   // release itself is reported or held by Control: otherwise the grabs
   // would stay and the selection go on following the pointer.
   bool ends_drag = drag_button && GTK_WIDGET_HAS_GRAB(widget);
-  bool taken = !(event->state & kShift) &&
-               vt_report_button(&vx->vt, 0, static_cast<int>(event->state), col, row);
+  bool taken = !(event->state & kShift) && report_button(term, 0, event->state, col, row);
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);
@@ -461,9 +471,7 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
     return FALSE;
   int col, row;
   pointer_cell(term, &col, &row);
-  if (!(event->state & kShift) &&
-      vt_report_button(&term->vx->vt, button, static_cast<int>(event->state), col, row))
-    return TRUE;
+  if (!(event->state & kShift) && report_button(term, button, event->state, col, row)) return TRUE;
   // As for a press of the button: with Control, nothing more.
   if (event->state & kControl) return FALSE;
   yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);

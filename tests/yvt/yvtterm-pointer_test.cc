@@ -91,6 +91,53 @@ TEST_F(PointerTerm, MultiClicksAreReportedOncePerPress) {
   }
 }
 
+// A text window wider and taller than its whole cells leaves a strip of
+// part cells on the right and at the bottom. A click there, or a release
+// dragged out of the window on any side, is reported at the nearest cell:
+// the program hears of no cell its screen does not have, and of every
+// release.
+TEST_F(PointerTerm, ReportsStayOnTheScreenOutsideItsCells) {
+  gtk_window_move(GTK_WINDOW(w_.window()), 60, 80);
+  YvtTerm *term = w_.term();
+  int width = 0, height = 0;
+  gdk_drawable_get_size(term->term_window, &width, &height);
+  int extra_x = 1 + (width % term->charwidth == term->charwidth - 1);
+  int extra_y = 1 + (height % term->charheight == term->charheight - 1);
+  gtk_window_resize(GTK_WINDOW(w_.window()), w_.window()->allocation.width + extra_x,
+                    w_.window()->allocation.height + extra_y);
+  struct Size {
+    YvtTerm *term;
+    int width, height;
+  } grown = {term, width + extra_x, height + extra_y};
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *d) {
+        auto *s = static_cast<Size *>(d);
+        int w = 0, h = 0;
+        gdk_drawable_get_size(s->term->term_window, &w, &h);
+        return w == s->width && h == s->height;
+      },
+      &grown));
+  vorla_test::process_events();
+  ASSERT_NE(0, grown.width % term->charwidth);
+  ASSERT_NE(0, grown.height % term->charheight);
+  w_.feed("\033[?1000h");
+  w_.sent();
+  const int cols = w_.vt()->width, rows = w_.vt()->height;
+  const std::string last{static_cast<char>(cols - 1 + 33), static_cast<char>(rows - 1 + 33)};
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(term->term_window, &ox, &oy);
+  xtest_.move(ox + grown.width - 1, oy + grown.height - 1);
+  xtest_.button(1, true);
+  xtest_.move(ox + grown.width + 40, oy + grown.height + 40);
+  xtest_.button(1, false);
+  EXPECT_EQ(w_.sent(), "\033[M " + last + "\033[M#" + last);
+  xtest_.move(ox, oy);
+  xtest_.button(1, true);
+  xtest_.move(ox - 40, oy - 40);
+  xtest_.button(1, false);
+  EXPECT_EQ(w_.sent(), "\033[M !!\033[M#!!");
+}
+
 // Each press of the middle button pastes once: the double-press event of
 // a double click is no third paste.
 TEST_F(PointerTerm, DoubleClickOfTheMiddleButtonPastesTwice) {
