@@ -19,6 +19,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "vorla-check.h"
@@ -444,7 +445,11 @@ gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
     vx->selection_type |= VT_SELTYPE_MOVED;
     fix_and_draw(term);
     yvt_term_stop_selection_scroll(term);
-    int direction = row < 0 ? -1 : row > vx->vt.height ? 1 : 0;
+    // Any pixel above the text or below its last row scrolls: the pointer
+    // of a terminal at the top or bottom of the screen cannot go a cell
+    // or more beyond it.
+    const int y = static_cast<int>(std::floor(event->y));
+    int direction = y < 0 ? -1 : y >= vx->vt.height * term->charheight ? 1 : 0;
     if (direction != 0) {
       YvtTermPrivate *priv = yvt_term_private(term);
       priv->scrolldir = direction;

@@ -46,6 +46,21 @@ class PointerTerm : public testing::Test {
     cell_on_screen(w_.term(), col1, row1, &x1, &y1);
     xtest_.drag(x0, y0, x1, y1);
   }
+  // Presses button 1 in cell (2, 2) to start a drag; the root position of
+  // the cell, and the text window's left and top edges.
+  void start_drag(int *x, int *y, int *left, int *top) {
+    cell_on_screen(w_.term(), 2, 2, x, y);
+    xtest_.move(*x, *y);
+    xtest_.button(1, true);
+    gdk_window_get_origin(w_.term()->term_window, left, top);
+  }
+  // Waits until the view scrolled back into the scrollback.
+  bool scrolled_back(int timeout_ms) {
+    vorla_test::run_until(
+        [](void *v) { return static_cast<VtTerminalState *>(v)->scrollback_offset < 0; }, w_.vt(),
+        timeout_ms);
+    return w_.vt()->scrollback_offset < 0;
+  }
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
@@ -136,6 +151,35 @@ TEST_F(PointerTerm, ReportsStayOnTheScreenOutsideItsCells) {
   xtest_.move(ox - 40, oy - 40);
   xtest_.button(1, false);
   EXPECT_EQ(w_.sent(), "\033[M !!\033[M#!!");
+}
+
+// A drag that leaves the text window above or below scrolls the view,
+// however little it leaves it: a terminal at the top of the screen, whose
+// pointer can go no more than its frame above the text, scrolls too.
+TEST_F(PointerTerm, ADragJustPastTheTopScrollsTheView) {
+  for (int i = 0; i < 100; i++) w_.feed("line\r\n");
+  gtk_window_move(GTK_WINDOW(w_.window()), 40, 0);
+  struct At {
+    YvtTerm *term;
+  } at = {w_.term()};
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *d) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(static_cast<At *>(d)->term->term_window, &x, &y);
+        return y < 10;
+      },
+      &at));
+  int x = 0, y = 0, left = 0, top = 0;
+  start_drag(&x, &y, &left, &top);
+  ASSERT_GT(top, 0);
+  // Up to the top of the screen, as a hand moves it.
+  for (int step = y; step > 0; step -= 4) xtest_.move(left + 5, step);
+  xtest_.move(left + 5, 0);
+  EXPECT_TRUE(scrolled_back(1000));
+  // The release over the frame ends the drag.
+  xtest_.button(1, false);
+  EXPECT_EQ(w_.term()->vx->selection_type, 0);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
 }
 
 // Each press of the middle button pastes once: the double-press event of
@@ -274,17 +318,11 @@ TEST_F(PointerTerm, ADragEndsWhenTheTerminalStopsShowing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     vorla_test::process_events();
-    int x = 0, y = 0;
-    cell_on_screen(w_.term(), 2, 2, &x, &y);
-    xtest_.move(x, y);
-    xtest_.button(1, true);
-    int top = 0;
-    gdk_window_get_origin(w_.term()->term_window, &x, &top);
+    int x = 0, y = 0, left = 0, top = 0;
+    start_drag(&x, &y, &left, &top);
     ASSERT_GT(top, 40);
-    xtest_.move(x + 5, top - 30);
-    vorla_test::run_until(
-        [](void *v) { return static_cast<VtTerminalState *>(v)->scrollback_offset < 0; }, vt, 2000);
-    ASSERT_LT(vt->scrollback_offset, 0);
+    xtest_.move(left + 5, top - 30);
+    ASSERT_TRUE(scrolled_back(2000));
     c.away(w_);
     vorla_test::process_events();
     int offset = vt->scrollback_offset;
