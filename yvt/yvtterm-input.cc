@@ -19,6 +19,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "vorla-check.h"
@@ -138,6 +139,18 @@ void pointer_cell(YvtTerm *term, int *col, int *row) {
   gdk_window_get_pointer(term->term_window, &x, &y, &mask);
   *col = x / std::max(1, term->charwidth);
   *row = y / std::max(1, term->charheight) + term->vx->vt.scrollback_offset;
+}
+
+// Reports the button to the program, when reports are on, at the pointer's
+// cell. A pointer outside the cells (in the text window's strip of part
+// cells, or a release dragged out of the window) is reported at the
+// nearest cell of the view: the program hears of no cell its screen does
+// not have, and of the release that ends a press it heard of.
+bool report_button(YvtTerm *term, int button, guint state, int col, int row) {
+  VtTerminalState *vt = &term->vx->vt;
+  const int top = vt->scrollback_offset;
+  return vt_report_button(vt, button, static_cast<int>(state), std::min(col, vt->width - 1),
+                          std::clamp(row, top, top + vt->height - 1)) != 0;
 }
 
 int click_count(GdkEventType type) {
@@ -309,8 +322,14 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
 
   int col, row;
   pointer_cell(term, &col, &row);
-  if (!(event->state & kShift) && vt_report_button(&vx->vt, static_cast<int>(event->button),
-                                                   static_cast<int>(event->state), col, row))
+  // GTK follows the second and third press of a double or triple click
+  // with a double- or triple-press event. That is no press of its own:
+  // the program heard the press already, and the event only counts the
+  // clicks for the selection.
+  const bool repeat = event->type != GDK_BUTTON_PRESS;
+  if (!(event->state & kShift) &&
+      (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && row >= 0
+              : report_button(term, static_cast<int>(event->button), event->state, col, row)))
     return FALSE;
   if (event->state & kControl) return FALSE;
 
@@ -329,7 +348,9 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
       if (count > 1) fix_and_draw(term);
       grab = true;
       break;
-    case 2: yvt_term_request_paste(term); break;
+    case 2:
+      if (!repeat) yvt_term_request_paste(term);
+      break;
     case 3:
       if (!vx->selected) break;
       if (row > vx->selstarty) {
@@ -373,8 +394,7 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   // release itself is reported or held by Control: otherwise the grabs
   // would stay and the selection go on following the pointer.
   bool ends_drag = drag_button && GTK_WIDGET_HAS_GRAB(widget);
-  bool taken = !(event->state & kShift) &&
-               vt_report_button(&vx->vt, 0, static_cast<int>(event->state), col, row);
+  bool taken = !(event->state & kShift) && report_button(term, 0, event->state, col, row);
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);
@@ -425,7 +445,11 @@ gint yvt_term_motion_notify(GtkWidget *widget, GdkEventMotion *event) {
     vx->selection_type |= VT_SELTYPE_MOVED;
     fix_and_draw(term);
     yvt_term_stop_selection_scroll(term);
-    int direction = row < 0 ? -1 : row > vx->vt.height ? 1 : 0;
+    // Any pixel above the text or below its last row scrolls: the pointer
+    // of a terminal at the top or bottom of the screen cannot go a cell
+    // or more beyond it.
+    const int y = static_cast<int>(std::floor(event->y));
+    int direction = y < 0 ? -1 : y >= vx->vt.height * term->charheight ? 1 : 0;
     if (direction != 0) {
       YvtTermPrivate *priv = yvt_term_private(term);
       priv->scrolldir = direction;
@@ -452,9 +476,7 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
     return FALSE;
   int col, row;
   pointer_cell(term, &col, &row);
-  if (!(event->state & kShift) &&
-      vt_report_button(&term->vx->vt, button, static_cast<int>(event->state), col, row))
-    return TRUE;
+  if (!(event->state & kShift) && report_button(term, button, event->state, col, row)) return TRUE;
   // As for a press of the button: with Control, nothing more.
   if (event->state & kControl) return FALSE;
   yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);

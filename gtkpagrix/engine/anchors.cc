@@ -145,8 +145,11 @@ PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y) {
   int X = x + html->scroll_x, Y = y + html->scroll_y;
   for (int i = 0; i < html->num_anchors && html->anchors; i++) {
     PagrixLayoutWord *w = &html->anchors[i];
-    if (w->x <= X && X <= (long long)w->x + pagrix_layout::word_width(w) && w->y <= Y &&
-        Y <= w->y + w->height) {
+    // A word covers the pixels from its x up to, not including, x + width
+    // (and so for y): the pixel past its end is the next word's, which
+    // may be another link's.
+    if (w->x <= X && X < (long long)w->x + pagrix_layout::word_width(w) && w->y <= Y &&
+        Y < w->y + w->height) {
       if (w->owner && w->owner->anchor) w->owner->anchor->line = w->line;
       return w;
     }

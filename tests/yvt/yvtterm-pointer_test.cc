@@ -57,6 +57,21 @@ class PointerTerm : public testing::Test {
     xtest_.button(1, true);
     xtest_.move(x1, y1);
   }
+  // Presses button 1 in cell (2, 2) to start a drag; the root position of
+  // the cell, and the text window's left and top edges.
+  void start_drag(int *x, int *y, int *left, int *top) {
+    cell_on_screen(w_.term(), 2, 2, x, y);
+    xtest_.move(*x, *y);
+    xtest_.button(1, true);
+    gdk_window_get_origin(w_.term()->term_window, left, top);
+  }
+  // Waits until the view scrolled back into the scrollback.
+  bool scrolled_back(int timeout_ms) {
+    vorla_test::run_until(
+        [](void *v) { return static_cast<VtTerminalState *>(v)->scrollback_offset < 0; }, w_.vt(),
+        timeout_ms);
+    return w_.vt()->scrollback_offset < 0;
+  }
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
@@ -67,6 +82,135 @@ TEST_F(PointerTerm, ClickWithMouseReportingIsReportedAndSelectsNothing) {
   // Press of button 1 at column 0, row 0, then the release.
   EXPECT_EQ(w_.sent(), "\033[M !!\033[M#!!");
   EXPECT_EQ(w_.term()->vx->selected, 0);
+}
+
+// GTK delivers a double click as press, release, press, double-press
+// event, release (a triple click adds a press and a triple-press event):
+// the program hears one press report per press of the button and one
+// release report per release, whatever the button. The click lands on the
+// last pixel of the last cell, which is still that cell.
+TEST_F(PointerTerm, MultiClicksAreReportedOncePerPress) {
+  w_.feed("\033[?1000h");
+  YvtTerm *term = w_.term();
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(term->term_window, &ox, &oy);
+  const int col = w_.vt()->width - 1, row = w_.vt()->height - 1;
+  xtest_.move(ox + (col + 1) * term->charwidth - 1, oy + (row + 1) * term->charheight - 1);
+  const std::string at{static_cast<char>(col + 33), static_cast<char>(row + 33)};
+  const struct {
+    unsigned button;
+    int clicks;
+  } cases[] = {{1, 2}, {1, 3}, {2, 2}, {3, 2}, {3, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button << ", " << c.clicks << " clicks");
+    std::string expected;
+    for (int i = 0; i < c.clicks; i++) {
+      xtest_.button(c.button, true);
+      xtest_.button(c.button, false);
+      expected += "\033[M" + std::string(1, static_cast<char>(0x20 + c.button - 1)) + at;
+      expected += "\033[M#" + at;
+    }
+    vorla_test::process_events();
+    EXPECT_EQ(w_.sent(), expected);
+    // Past the double-click time, so that the next case starts afresh.
+    g_usleep(600000);
+  }
+}
+
+// A text window wider and taller than its whole cells leaves a strip of
+// part cells on the right and at the bottom. A click there, or a release
+// dragged out of the window on any side, is reported at the nearest cell:
+// the program hears of no cell its screen does not have, and of every
+// release.
+TEST_F(PointerTerm, ReportsStayOnTheScreenOutsideItsCells) {
+  gtk_window_move(GTK_WINDOW(w_.window()), 60, 80);
+  YvtTerm *term = w_.term();
+  int width = 0, height = 0;
+  gdk_drawable_get_size(term->term_window, &width, &height);
+  int extra_x = 1 + (width % term->charwidth == term->charwidth - 1);
+  int extra_y = 1 + (height % term->charheight == term->charheight - 1);
+  gtk_window_resize(GTK_WINDOW(w_.window()), w_.window()->allocation.width + extra_x,
+                    w_.window()->allocation.height + extra_y);
+  struct Size {
+    YvtTerm *term;
+    int width, height;
+  } grown = {term, width + extra_x, height + extra_y};
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *d) {
+        auto *s = static_cast<Size *>(d);
+        int w = 0, h = 0;
+        gdk_drawable_get_size(s->term->term_window, &w, &h);
+        return w == s->width && h == s->height;
+      },
+      &grown));
+  vorla_test::process_events();
+  ASSERT_NE(0, grown.width % term->charwidth);
+  ASSERT_NE(0, grown.height % term->charheight);
+  w_.feed("\033[?1000h");
+  w_.sent();
+  const int cols = w_.vt()->width, rows = w_.vt()->height;
+  const std::string last{static_cast<char>(cols - 1 + 33), static_cast<char>(rows - 1 + 33)};
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(term->term_window, &ox, &oy);
+  xtest_.move(ox + grown.width - 1, oy + grown.height - 1);
+  xtest_.button(1, true);
+  xtest_.move(ox + grown.width + 40, oy + grown.height + 40);
+  xtest_.button(1, false);
+  EXPECT_EQ(w_.sent(), "\033[M " + last + "\033[M#" + last);
+  xtest_.move(ox, oy);
+  xtest_.button(1, true);
+  xtest_.move(ox - 40, oy - 40);
+  xtest_.button(1, false);
+  EXPECT_EQ(w_.sent(), "\033[M !!\033[M#!!");
+}
+
+// A drag that leaves the text window above or below scrolls the view,
+// however little it leaves it: a terminal at the top of the screen, whose
+// pointer can go no more than its frame above the text, scrolls too.
+TEST_F(PointerTerm, ADragJustPastTheTopScrollsTheView) {
+  for (int i = 0; i < 100; i++) w_.feed("line\r\n");
+  gtk_window_move(GTK_WINDOW(w_.window()), 40, 0);
+  struct At {
+    YvtTerm *term;
+  } at = {w_.term()};
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *d) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(static_cast<At *>(d)->term->term_window, &x, &y);
+        return y < 10;
+      },
+      &at));
+  int x = 0, y = 0, left = 0, top = 0;
+  start_drag(&x, &y, &left, &top);
+  ASSERT_GT(top, 0);
+  // Up to the top of the screen, as a hand moves it.
+  for (int step = y; step > 0; step -= 4) xtest_.move(left + 5, step);
+  xtest_.move(left + 5, 0);
+  EXPECT_TRUE(scrolled_back(1000));
+  // The release over the frame ends the drag.
+  xtest_.button(1, false);
+  EXPECT_EQ(w_.term()->vx->selection_type, 0);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+// Each press of the middle button pastes once: the double-press event of
+// a double click is no third paste.
+TEST_F(PointerTerm, DoubleClickOfTheMiddleButtonPastesTwice) {
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "ab", -1);
+  int x, y;
+  cell_on_screen(w_.term(), 2, 1, &x, &y);
+  xtest_.move(x, y);
+  for (int i = 0; i < 2; i++) {
+    xtest_.button(2, true);
+    xtest_.button(2, false);
+  }
+  std::string got;
+  for (int i = 0; i < 50 && got.size() < 6; i++) {
+    g_usleep(10000);
+    vorla_test::process_events();
+    got += w_.sent();
+  }
+  EXPECT_EQ(got, "abab");
 }
 
 TEST_F(PointerTerm, ShiftBypassesMouseReporting) {
@@ -200,17 +344,11 @@ TEST_F(PointerTerm, ADragEndsWhenTheTerminalStopsShowing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     vorla_test::process_events();
-    int x = 0, y = 0;
-    cell_on_screen(w_.term(), 2, 2, &x, &y);
-    xtest_.move(x, y);
-    xtest_.button(1, true);
-    int top = 0;
-    gdk_window_get_origin(w_.term()->term_window, &x, &top);
+    int x = 0, y = 0, left = 0, top = 0;
+    start_drag(&x, &y, &left, &top);
     ASSERT_GT(top, 40);
-    xtest_.move(x + 5, top - 30);
-    vorla_test::run_until(
-        [](void *v) { return static_cast<VtTerminalState *>(v)->scrollback_offset < 0; }, vt, 2000);
-    ASSERT_LT(vt->scrollback_offset, 0);
+    xtest_.move(left + 5, top - 30);
+    ASSERT_TRUE(scrolled_back(2000));
     c.away(w_);
     vorla_test::process_events();
     int offset = vt->scrollback_offset;

@@ -610,4 +610,58 @@ TEST(WideAnchor, APointerFarAlongAWordWiderThanItsWidthHoldsIsOverTheLink) {
   gtk_widget_destroy(w.window);
 }
 
+// Links that touch, side by side or one line above the other: a click on
+// the first or last pixel column or row of a link's word activates that
+// link, not its neighbour.
+TEST(AnchorEdges, AClickOnAnEdgePixelActivatesThatLink) {
+  const struct {
+    const char *name, *document;
+    bool beside;  // else one above the other
+  } cases[] = {
+      {"beside", "<body><p><a href=\"#one\">one</a><a href=\"#two\">two</a></body>", true},
+      {"above", "<body><p><a href=\"#one\">one</a><br><a href=\"#two\">two</a></body>", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    InWindow w;
+    gtk_pagrix_source(w.html, c.document);
+    std::vector<std::string> activated;
+    g_signal_connect(w.html, "activate",
+                     G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+                       static_cast<std::vector<std::string> *>(d)->push_back(info->href);
+                     }),
+                     &activated);
+    vorla_test::show_and_wait(w.window);
+    ASSERT_EQ(2, w.html->num_anchors);
+    const PagrixLayoutWord &one = w.html->anchors[0], &two = w.html->anchors[1];
+    ASSERT_STREQ("#one", one.owner->anchor->href);
+    // The words touch: where one ends the other begins.
+    if (c.beside)
+      ASSERT_EQ(one.x + one.width, two.x);
+    else
+      ASSERT_EQ(one.y + one.height, two.y);
+    int ox, oy;
+    gdk_window_get_origin(w.html->work_area->window, &ox, &oy);
+    ox -= w.html->scroll_x;
+    oy -= w.html->scroll_y;
+    vorla_test::XTest xt;
+    auto click = [&](int x, int y) {
+      xt.move(ox + x, oy + y);
+      xt.button(1, true);
+      xt.button(1, false);
+      // Past the double-click time, so that each click stands alone.
+      g_usleep(500000);
+    };
+    if (c.beside) {
+      click(one.x + one.width - 1, one.y + one.height / 2);
+      click(two.x, two.y + two.height / 2);
+    } else {
+      click(one.x + 1, one.y + one.height - 1);
+      click(two.x + 1, two.y);
+    }
+    EXPECT_EQ((std::vector<std::string>{"#one", "#two"}), activated);
+    gtk_widget_destroy(w.window);
+  }
+}
+
 }  // namespace

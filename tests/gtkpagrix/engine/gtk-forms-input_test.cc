@@ -229,6 +229,42 @@ TEST_F(FormInput, ImageInputSubmitsWhereItWasClicked) {
             last_entries());
 }
 
+// The first and last pixel of an image input's picture are its own, with
+// the positions 0 and one less than its size; the pixels past it are not.
+TEST_F(FormInput, ImageInputEdgePixelsGiveTheirPositions) {
+  show("<input type=image name=map src=absent.gif width=60 height=30>");
+  PagrixFormComponent *image = component(html, "map");
+  ASSERT_NE(nullptr, image->owner);
+  const PagrixLayoutWord &word = image->owner->words[0];
+  const int w = word.width, h = word.height;
+  ASSERT_GT(w, 1);
+  ASSERT_GT(h, 1);
+  int ox, oy;
+  gdk_window_get_origin(html->work_area->window, &ox, &oy);
+  const struct {
+    int x, y;
+    bool submits;
+  } cases[] = {{0, 0, true}, {w - 1, h - 1, true}, {w, h / 2, false}, {w / 2, h, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    listener->submissions.clear();
+    xt.move(ox + word.x - html->scroll_x + c.x, oy + word.y - html->scroll_y + c.y);
+    xt.button(1, true);
+    xt.button(1, false);
+    // Past the double-click time, so that each click stands alone.
+    g_usleep(500000);
+    if (!c.submits) {
+      EXPECT_TRUE(listener->submissions.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, listener->submissions.size());
+    EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_IMAGE, "map.x", std::to_string(c.x)},
+                                      {PAGRIX_FORM_IMAGE, "map.y", std::to_string(c.y)},
+                                      {0, "-", "-"}}),
+              last_entries());
+  }
+}
+
 // A click on the scrollbar's lower arrow scrolls the document a step; the
 // entry moves with it and still takes what is typed where it is shown.
 TEST_F(FormInput, ScrollbarClicksMoveTheControls) {
