@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "vorla-check.h"
+#include "vorla-child-signals.h"
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-fd.h"
@@ -53,7 +54,7 @@ FILE *start_command(const gchar *command_line, GPid *pid) {
           nullptr, argv, nullptr,
           GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CHILD_INHERITS_STDIN |
                       G_SPAWN_FILE_AND_ARGV_ZERO),
-          nullptr, nullptr, pid, nullptr, &out, nullptr, nullptr))
+          vorla::start_with_default_signals, nullptr, pid, nullptr, &out, nullptr, nullptr))
     return nullptr;
   FILE *f = fdopen(out, "r");
   if (!f)

@@ -176,7 +176,11 @@ TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
   sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN), old_hup = signal(SIGHUP, SIG_IGN);
   VorlaLess *gl = viewer();
   EXPECT_TRUE(vorla_less_show_command(
-      gl, "sed -n 's/^\\(Sig[BI][a-z]*\\):/\\1/p' /proc/$$/status; echo fds; ls /proc/$$/fd"));
+      gl,
+      // Read by the shell itself before it starts anything: a shell waiting
+      // for a child shows the empty mask of its wait instead of its own.
+      "while read line; do case $line in Sig[BI]*) echo \"${line%%:*} ${line#*:}\";; esac; done"
+      " < /proc/$$/status; echo fds; ls /proc/$$/fd"));
   signal(SIGHUP, old_hup);
   signal(SIGPIPE, old_pipe);
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
