@@ -201,6 +201,9 @@ void free_glyphs(VorlaCanvasTextFontBitmap *glyphs) {
 VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
   auto *bm = g_new0(VorlaCanvasTextFontBitmap, 1);
   int offset = 0;
+  // The strip is as tall as the tallest ink: a character may reach above
+  // the font's ascent or below its descent, and X draws it whole.
+  int top = font->ascent, bottom = font->descent;
   for (int i = 0; i < 256; ++i) {
     char c = static_cast<char>(i);
     gint lbearing, rbearing, width, ascent, descent;
@@ -212,13 +215,14 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
     g.ascent = ascent;
     g.descent = descent;
     g.bit_column = offset;
+    if (g.width > 0) top = std::max(top, ascent), bottom = std::max(bottom, descent);
     // The slot holds the ink even where it is wider than the advance.
     int room = std::max({width, g.width, 0});
     offset += (room + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
   }
   bm->strip_width = std::max(offset, kSlotAlign);
-  bm->strip_height = std::max(font->ascent + font->descent, 1);
-  bm->ascent = font->ascent;
+  bm->strip_height = std::max(top + bottom, 1);
+  bm->ascent = top;
   int row = bm->strip_width / 8;
   bm->bitmap = static_cast<guchar *>(g_malloc0(static_cast<gsize>(row) * bm->strip_height));
 
@@ -239,7 +243,7 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
       char c = static_cast<char>(i);
       const VorlaCanvasTextGlyph &g = bm->glyphs[i];
       if (g.width > 0 && g.bit_column < x0 + w && g.bit_column + g.width > x0)
-        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, font->ascent, &c, 1);
+        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, bm->ascent, &c, 1);
     }
     GdkImage *image = gdk_drawable_get_image(piece, 0, 0, w, bm->strip_height);
     for (int y = 0; image && y < bm->strip_height; ++y)
@@ -552,9 +556,16 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
       for (unsigned char c : bytes) {
         const VorlaCanvasTextGlyph &g = bm->glyphs[c];
         if (g.width > 0) {
-          // The ink starts a left bearing past the pen, as the font draws it.
-          double glyph_affine[6] = {
-              a[0], a[1], a[2], a[3], pen.x + g.lbearing * a[0], pen.y + g.lbearing * a[1]};
+          // The ink starts a left bearing past the pen, as the font draws it,
+          // and the strip's top lies above the line's by what it holds above
+          // the font's ascent.
+          double rise = bm->ascent - text->font->ascent;
+          double glyph_affine[6] = {a[0],
+                                    a[1],
+                                    a[2],
+                                    a[3],
+                                    pen.x + g.lbearing * a[0] - rise * a[2],
+                                    pen.y + g.lbearing * a[1] - rise * a[3]};
           art_rgb_bitmap_affine(dst, area.x0, area.y0, area.x1, area.y1, buf->buf_rowstride,
                                 bm->bitmap + g.bit_column / 8, g.width, bm->strip_height,
                                 bm->strip_width / 8, text->rgba, glyph_affine, ART_FILTER_NEAREST,

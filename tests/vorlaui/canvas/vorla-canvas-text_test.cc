@@ -439,6 +439,30 @@ TEST(CanvasText, AntiAliasedGlyphsOfALargeFontAreTheFontsOwn) {
   EXPECT_GT(checked, 150);
 }
 
+// A character whose ink reaches above the font's ascent (the ring of a
+// capital A with ring in Times) shows whole in anti-aliased mode, pixel
+// for pixel as X draws it in the plain mode.
+TEST(CanvasText, AntiAliasedGlyphsTallerThanTheFontShowWhole) {
+  const char *font = "-adobe-times-medium-r-normal--14-*-*-*-*-*-iso8859-1";
+  int above[2] = {0, 0}, total[2] = {0, 0};
+  for (bool antialiased : {false, true}) {
+    SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
+    CanvasWindow w(antialiased);
+    VorlaCanvasText *t = new_text(w, "\xc3\x85\xc3\x89", 50, 40);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font", font,
+                          NULL);
+    gint lbearing, rbearing, width, ascent, descent;
+    gdk_text_extents(t->font, "\xc5", 1, &lbearing, &rbearing, &width, &ascent, &descent);
+    ASSERT_GT(ascent, t->font->ascent);
+    w.paint();
+    above[antialiased] = ink(w, 40, 20, 100, 40);
+    total[antialiased] = ink(w, 40, 20, 100, 80);
+  }
+  EXPECT_GT(above[0], 0);
+  EXPECT_EQ(above[1], above[0]);
+  EXPECT_EQ(total[1], total[0]);
+}
+
 TEST(CanvasText, ADestroyedItemStillHeldTakesAndGivesItsArguments) {
   for (bool antialiased : {false, true}) {
     SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
