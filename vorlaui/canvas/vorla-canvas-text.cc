@@ -7,6 +7,7 @@
 
 #include "vorla-canvas-text.h"
 
+#include <gdk/gdkx.h>
 #include <libart_lgpl/art_affine.h>
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_rgb_bitmap_affine.h>
@@ -437,13 +438,25 @@ void vorla_canvas_text_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// The box the item paints in: its lines' box, and, unless it is clipped,
+// the ink of characters that reach above the font's ascent or below its
+// descent (in the font's pixels).
+Box painted_box(VorlaCanvasText *text, Box box) {
+  if (text->clip || !text->font || text->font->type != GDK_FONT_FONT) return box;
+  auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(text->font));
+  if (!xfont) return box;
+  box.y1 -= std::max(0, xfont->max_bounds.ascent - text->font->ascent);
+  box.y2 += std::max(0, xfont->max_bounds.descent - text->font->descent);
+  return box;
+}
+
 void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!item->canvas->antialiased) {
     vorla_canvas::set_gc_pixel(text->gc, text->pixel);
     vorla_canvas::apply_stipple(text->gc, text->stipple);
-    Box box = layout_pixels(text);
+    Box box = painted_box(text, layout_pixels(text));
     vorla_canvas_update_bbox(item, whole_pixel(box.x1), whole_pixel(box.y1), whole_pixel(box.x2),
                              whole_pixel(box.y2));
     return;
@@ -453,7 +466,7 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
   if (!text->glyphs) text->glyphs = build_glyphs(text->font);
   memcpy(text->affine, affine, sizeof text->affine);
   double left, top;
-  Box box = layout_units(text, &left, &top);
+  Box box = painted_box(text, layout_units(text, &left, &top));
   ArtDRect in = {box.x1, box.y1, box.x2, box.y2}, out;
   art_drect_affine_transform(&out, &in, affine);
   // Whole pixels that cover the box, so that no fraction of a glyph is left

@@ -463,6 +463,24 @@ TEST(CanvasText, AntiAliasedGlyphsTallerThanTheFontShowWhole) {
   EXPECT_EQ(total[1], total[0]);
 }
 
+// Moved away, such a character leaves none of its ink behind: the part
+// above the font's ascent is repainted with the rest.
+TEST(CanvasText, TallCharactersMovedAwayLeaveNoInkBehind) {
+  for (bool antialiased : {false, true}) {
+    SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
+    CanvasWindow w(antialiased);
+    VorlaCanvasText *t = new_text(w, "\xc3\x85\xc3\x89", 50, 40);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font",
+                          "-adobe-times-medium-r-normal--14-*-*-*-*-*-iso8859-1", NULL);
+    w.paint();
+    ASSERT_GT(ink(w, 40, 20, 100, 40), 0);
+    vorla_canvas_item_move(VORLA_CANVAS_ITEM(t), 0, 100);
+    w.paint();
+    EXPECT_EQ(ink(w, 40, 0, 100, 80), 0);
+    EXPECT_GT(ink(w, 40, 120, 100, 180), 0);
+  }
+}
+
 TEST(CanvasText, ADestroyedItemStillHeldTakesAndGivesItsArguments) {
   for (bool antialiased : {false, true}) {
     SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
