@@ -440,13 +440,16 @@ void vorla_canvas_text_destroy(GtkObject *object) {
 
 // The box the item paints in: its lines' box, and, unless it is clipped,
 // the ink of characters that reach above the font's ascent or below its
-// descent (in the font's pixels).
+// descent, left of their pen or right of their advance (in the font's
+// pixels; to the right at most the widest ink past the narrowest advance).
 Box painted_box(VorlaCanvasText *text, Box box) {
   if (text->clip || !text->font || text->font->type != GDK_FONT_FONT) return box;
   auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(text->font));
   if (!xfont) return box;
   box.y1 -= std::max(0, xfont->max_bounds.ascent - text->font->ascent);
   box.y2 += std::max(0, xfont->max_bounds.descent - text->font->descent);
+  box.x1 -= std::max(0, -int(xfont->min_bounds.lbearing));
+  box.x2 += std::max(0, xfont->max_bounds.rbearing - xfont->min_bounds.width);
   return box;
 }
 

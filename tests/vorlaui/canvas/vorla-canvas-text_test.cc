@@ -463,22 +463,30 @@ TEST(CanvasText, AntiAliasedGlyphsTallerThanTheFontShowWhole) {
   EXPECT_EQ(total[1], total[0]);
 }
 
-// Moved away, such a character leaves none of its ink behind: the part
-// above the font's ascent is repainted with the rest.
+// Moved away, characters whose ink reaches past their line's box leave
+// none of it behind: above the font's ascent (the ring of a capital A with
+// ring in Times), left of the pen and right of the advance (an italic f).
 TEST(CanvasText, TallCharactersMovedAwayLeaveNoInkBehind) {
-  for (bool antialiased : {false, true}) {
-    SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
-    CanvasWindow w(antialiased);
-    VorlaCanvasText *t = new_text(w, "\xc3\x85\xc3\x89", 50, 40);
-    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font",
-                          "-adobe-times-medium-r-normal--14-*-*-*-*-*-iso8859-1", NULL);
-    w.paint();
-    ASSERT_GT(ink(w, 40, 20, 100, 40), 0);
-    vorla_canvas_item_move(VORLA_CANVAS_ITEM(t), 0, 100);
-    w.paint();
-    EXPECT_EQ(ink(w, 40, 0, 100, 80), 0);
-    EXPECT_GT(ink(w, 40, 120, 100, 180), 0);
-  }
+  struct Case {
+    const char *font, *text;
+  } cases[] = {
+      {"-adobe-times-medium-r-normal--14-*-*-*-*-*-iso8859-1", "\xc3\x85\xc3\x89"},
+      {"-adobe-times-medium-i-normal--14-*-*-*-*-*-iso8859-1", "ff"},
+  };
+  for (const Case &c : cases)
+    for (bool antialiased : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (antialiased ? " anti-aliased" : " plain"));
+      CanvasWindow w(antialiased);
+      VorlaCanvasText *t = new_text(w, c.text, 50, 40);
+      vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font", c.font,
+                            NULL);
+      w.paint();
+      ASSERT_GT(ink(w, 40, 20, 100, 80), 0);
+      vorla_canvas_item_move(VORLA_CANVAS_ITEM(t), 0, 100);
+      w.paint();
+      EXPECT_EQ(ink(w, 40, 0, 100, 80), 0);
+      EXPECT_GT(ink(w, 40, 120, 100, 180), 0);
+    }
 }
 
 TEST(CanvasText, ADestroyedItemStillHeldTakesAndGivesItsArguments) {
