@@ -12,6 +12,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -60,6 +62,27 @@ guint klass_signals[LAST_SIGNAL] = {0};
 GtkWidgetClass *parent_class = nullptr;
 
 bool drawable(YvtTerm *term) { return GTK_WIDGET_DRAWABLE(GTK_WIDGET(term)); }
+
+// Whether every character of the font advances by one cell, so that a run
+// drawn in one call puts each character in its own cell. A proportional
+// font, or a bold font of other widths than the normal one, does not.
+bool advances_by_cell(GdkFont *font, int charwidth) {
+  if (font->type != GDK_FONT_FONT) return true;  // a font set draws the run as it is
+  auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(font));
+  return xfont == nullptr ||
+         (xfont->min_bounds.width == charwidth && xfont->max_bounds.width == charwidth);
+}
+
+// The run's characters at their cells, from x on.
+void draw_cells(YvtTerm *term, GdkFont *font, GdkGC *gc, int x, int baseline, const char *text,
+                int len) {
+  if (advances_by_cell(font, term->charwidth)) {
+    gdk_draw_text(term->term_window, font, gc, x, baseline, text, len);
+    return;
+  }
+  for (int i = 0; i < len; i++)
+    gdk_draw_text(term->term_window, font, gc, x + i * term->charwidth, baseline, text + i, 1);
+}
 
 // The emulator keeps only the first bytes of a long title: a UTF-8 title
 // cut there inside a character is the characters before the cut, not a
@@ -774,8 +797,8 @@ void vt_draw_text(void *widget, int col, int row, char *text, int len, uint32_t 
   // drawn at all.
   if (attr & VTATTR_CONCEALED) return;
   int baseline = y + term->font->ascent;
-  gdk_draw_text(term->term_window, font, fgc, x, baseline, text, len);
-  if (overstrike) gdk_draw_text(term->term_window, font, fgc, x + 1, baseline, text, len);
+  draw_cells(term, font, fgc, x, baseline, text, len);
+  if (overstrike) draw_cells(term, font, fgc, x + 1, baseline, text, len);
   if (attr & VTATTR_UNDERLINE)
     gdk_draw_line(term->term_window, fgc, x, baseline + 1, (col + len) * term->charwidth,
                   baseline + 1);

@@ -875,6 +875,28 @@ TEST(YvtTermLook, FontWithoutDashesHasNoBoldFormAndBoldIsDrawnTwice) {
   g_object_unref(shot);
 }
 
+// A font whose characters differ in width still draws every character in
+// its own cell, in the normal and in the bold font: a run is not laid out
+// at the font's own advances.
+TEST(YvtTermLook, AProportionalFontDrawsEachCharacterInItsCell) {
+  TermWindow w;
+  yvt_term_set_font_name(w.term(), "-adobe-helvetica-medium-r-normal--12-*-*-*-*-*-iso8859-1");
+  vorla_test::process_events();
+  ASSERT_NE(w.term()->font_bold, nullptr);
+  ASSERT_GT(w.term()->charwidth, gdk_char_width(w.term()->font, 'l') + 2);
+  w.feed("llllllll\r\n\033[1mllllllll\033[0m");
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  for (int row = 0; row < 2; row++) {
+    int first = count_in_cell(shot, w.term(), 0, row, 0x000000);
+    EXPECT_GT(first, 0) << "row " << row;
+    for (int col = 1; col < 8; col++)
+      EXPECT_EQ(count_in_cell(shot, w.term(), col, row, 0x000000), first)
+          << "row " << row << " column " << col;
+  }
+  g_object_unref(shot);
+}
+
 TEST(YvtTermLook, AColourSchemeRecoloursTextDrawnAfterwards) {
   TermWindow w;
   w.feed("\033[31mA");

@@ -7,6 +7,7 @@
 
 #include "vorla-canvas-text.h"
 
+#include <gdk/gdkx.h>
 #include <libart_lgpl/art_affine.h>
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_rgb_bitmap_affine.h>
@@ -201,6 +202,9 @@ void free_glyphs(VorlaCanvasTextFontBitmap *glyphs) {
 VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
   auto *bm = g_new0(VorlaCanvasTextFontBitmap, 1);
   int offset = 0;
+  // The strip is as tall as the tallest ink: a character may reach above
+  // the font's ascent or below its descent, and X draws it whole.
+  int top = font->ascent, bottom = font->descent;
   for (int i = 0; i < 256; ++i) {
     char c = static_cast<char>(i);
     gint lbearing, rbearing, width, ascent, descent;
@@ -212,13 +216,14 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
     g.ascent = ascent;
     g.descent = descent;
     g.bit_column = offset;
+    if (g.width > 0) top = std::max(top, ascent), bottom = std::max(bottom, descent);
     // The slot holds the ink even where it is wider than the advance.
     int room = std::max({width, g.width, 0});
     offset += (room + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
   }
   bm->strip_width = std::max(offset, kSlotAlign);
-  bm->strip_height = std::max(font->ascent + font->descent, 1);
-  bm->ascent = font->ascent;
+  bm->strip_height = std::max(top + bottom, 1);
+  bm->ascent = top;
   int row = bm->strip_width / 8;
   bm->bitmap = static_cast<guchar *>(g_malloc0(static_cast<gsize>(row) * bm->strip_height));
 
@@ -239,7 +244,7 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
       char c = static_cast<char>(i);
       const VorlaCanvasTextGlyph &g = bm->glyphs[i];
       if (g.width > 0 && g.bit_column < x0 + w && g.bit_column + g.width > x0)
-        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, font->ascent, &c, 1);
+        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, bm->ascent, &c, 1);
     }
     GdkImage *image = gdk_drawable_get_image(piece, 0, 0, w, bm->strip_height);
     for (int y = 0; image && y < bm->strip_height; ++y)
@@ -433,13 +438,28 @@ void vorla_canvas_text_destroy(GtkObject *object) {
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
 
+// The box the item paints in: its lines' box, and, unless it is clipped,
+// the ink of characters that reach above the font's ascent or below its
+// descent, left of their pen or right of their advance (in the font's
+// pixels; to the right at most the widest ink past the narrowest advance).
+Box painted_box(VorlaCanvasText *text, Box box) {
+  if (text->clip || !text->font || text->font->type != GDK_FONT_FONT) return box;
+  auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(text->font));
+  if (!xfont) return box;
+  box.y1 -= std::max(0, xfont->max_bounds.ascent - text->font->ascent);
+  box.y2 += std::max(0, xfont->max_bounds.descent - text->font->descent);
+  box.x1 -= std::max(0, -int(xfont->min_bounds.lbearing));
+  box.x2 += std::max(0, xfont->max_bounds.rbearing - xfont->min_bounds.width);
+  return box;
+}
+
 void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags) {
   parent_class->update(item, affine, clip_path, flags);
   VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
   if (!item->canvas->antialiased) {
     vorla_canvas::set_gc_pixel(text->gc, text->pixel);
     vorla_canvas::apply_stipple(text->gc, text->stipple);
-    Box box = layout_pixels(text);
+    Box box = painted_box(text, layout_pixels(text));
     vorla_canvas_update_bbox(item, whole_pixel(box.x1), whole_pixel(box.y1), whole_pixel(box.x2),
                              whole_pixel(box.y2));
     return;
@@ -449,7 +469,7 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
   if (!text->glyphs) text->glyphs = build_glyphs(text->font);
   memcpy(text->affine, affine, sizeof text->affine);
   double left, top;
-  Box box = layout_units(text, &left, &top);
+  Box box = painted_box(text, layout_units(text, &left, &top));
   ArtDRect in = {box.x1, box.y1, box.x2, box.y2}, out;
   art_drect_affine_transform(&out, &in, affine);
   // Whole pixels that cover the box, so that no fraction of a glyph is left
@@ -552,9 +572,16 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
       for (unsigned char c : bytes) {
         const VorlaCanvasTextGlyph &g = bm->glyphs[c];
         if (g.width > 0) {
-          // The ink starts a left bearing past the pen, as the font draws it.
-          double glyph_affine[6] = {
-              a[0], a[1], a[2], a[3], pen.x + g.lbearing * a[0], pen.y + g.lbearing * a[1]};
+          // The ink starts a left bearing past the pen, as the font draws it,
+          // and the strip's top lies above the line's by what it holds above
+          // the font's ascent.
+          double rise = bm->ascent - text->font->ascent;
+          double glyph_affine[6] = {a[0],
+                                    a[1],
+                                    a[2],
+                                    a[3],
+                                    pen.x + g.lbearing * a[0] - rise * a[2],
+                                    pen.y + g.lbearing * a[1] - rise * a[3]};
           art_rgb_bitmap_affine(dst, area.x0, area.y0, area.x1, area.y1, buf->buf_rowstride,
                                 bm->bitmap + g.bit_column / 8, g.width, bm->strip_height,
                                 bm->strip_width / 8, text->rgba, glyph_affine, ART_FILTER_NEAREST,

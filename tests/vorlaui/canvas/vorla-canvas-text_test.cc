@@ -439,6 +439,56 @@ TEST(CanvasText, AntiAliasedGlyphsOfALargeFontAreTheFontsOwn) {
   EXPECT_GT(checked, 150);
 }
 
+// A character whose ink reaches above the font's ascent (the ring of a
+// capital A with ring in Times) shows whole in anti-aliased mode, pixel
+// for pixel as X draws it in the plain mode.
+TEST(CanvasText, AntiAliasedGlyphsTallerThanTheFontShowWhole) {
+  const char *font = "-adobe-times-medium-r-normal--14-*-*-*-*-*-iso8859-1";
+  int above[2] = {0, 0}, total[2] = {0, 0};
+  for (bool antialiased : {false, true}) {
+    SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
+    CanvasWindow w(antialiased);
+    VorlaCanvasText *t = new_text(w, "\xc3\x85\xc3\x89", 50, 40);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font", font,
+                          NULL);
+    gint lbearing, rbearing, width, ascent, descent;
+    gdk_text_extents(t->font, "\xc5", 1, &lbearing, &rbearing, &width, &ascent, &descent);
+    ASSERT_GT(ascent, t->font->ascent);
+    w.paint();
+    above[antialiased] = ink(w, 40, 20, 100, 40);
+    total[antialiased] = ink(w, 40, 20, 100, 80);
+  }
+  EXPECT_GT(above[0], 0);
+  EXPECT_EQ(above[1], above[0]);
+  EXPECT_EQ(total[1], total[0]);
+}
+
+// Moved away, characters whose ink reaches past their line's box leave
+// none of it behind: above the font's ascent (the ring of a capital A with
+// ring in Times), left of the pen and right of the advance (an italic f).
+TEST(CanvasText, TallCharactersMovedAwayLeaveNoInkBehind) {
+  struct Case {
+    const char *font, *text;
+  } cases[] = {
+      {"-adobe-times-medium-r-normal--14-*-*-*-*-*-iso8859-1", "\xc3\x85\xc3\x89"},
+      {"-adobe-times-medium-i-normal--14-*-*-*-*-*-iso8859-1", "ff"},
+  };
+  for (const Case &c : cases)
+    for (bool antialiased : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (antialiased ? " anti-aliased" : " plain"));
+      CanvasWindow w(antialiased);
+      VorlaCanvasText *t = new_text(w, c.text, 50, 40);
+      vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font", c.font,
+                            NULL);
+      w.paint();
+      ASSERT_GT(ink(w, 40, 20, 100, 80), 0);
+      vorla_canvas_item_move(VORLA_CANVAS_ITEM(t), 0, 100);
+      w.paint();
+      EXPECT_EQ(ink(w, 40, 0, 100, 80), 0);
+      EXPECT_GT(ink(w, 40, 120, 100, 180), 0);
+    }
+}
+
 TEST(CanvasText, ADestroyedItemStillHeldTakesAndGivesItsArguments) {
   for (bool antialiased : {false, true}) {
     SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
