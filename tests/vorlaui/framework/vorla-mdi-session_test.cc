@@ -1,14 +1,17 @@
 // The interface's arrangement in the configuration store: the saved keys,
 // what restoring leaves out, a very long section name, and a round trip
 // between two processes on an X server without a window manager, where
-// windows stand exactly where they are put.
+// windows stand exactly where they are put, and one under a window manager
+// that frames them.
 
 #include "vorla-mdi-session.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog-test.h"
@@ -18,6 +21,9 @@
 #include "session-peers.h"
 #include "vorla-config.h"
 #include "x-test.h"
+
+// After the test framework, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -280,6 +286,26 @@ TEST_F(MdiSessionTest, VeryLongSectionNameSavesAndRestores) {
   EXPECT_EQ(vorla_mdi_get_active_view(again), w[0]->contents);
 }
 
+// The test application's environment on the X server, with the home.
+std::vector<std::string> app_environment(const vorla_test::XServer &xvfb,
+                                         const vorla_test::ScratchHome &home) {
+  return {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(), "SESSION_MANAGER",
+          vorla_test::kLeakSuppressions};
+}
+
+// What the test application describes after saving an arrangement in the
+// mode, then after restoring it in a fresh process.
+std::pair<Lines, Lines> save_and_restore(const std::vector<std::string> &env, const char *mode) {
+  auto run = [&](const std::vector<std::string> &argv) {
+    Peer app(argv, env);
+    EXPECT_TRUE(app.started()) << app.spawn_error();
+    EXPECT_EQ(app.wait_exit(30000), 0) << argv.back();
+    return app.lines();
+  };
+  Lines saved = run({VORLA_TEST_MDI_APP, "--save", mode});
+  return {saved, run({VORLA_TEST_MDI_APP, "--restore"})};
+}
+
 // Saved by one process and restored by another, each on the same bare X
 // server: the same windows in the same order, at the same place and size,
 // with the same views, each showing the same one, and the same active view.
@@ -287,17 +313,8 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
   vorla_test::ScratchHome home;
   vorla_test::XServer xvfb;
   ASSERT_FALSE(xvfb.name().empty());
-  const std::vector<std::string> env = {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(),
-                                        "SESSION_MANAGER", vorla_test::kLeakSuppressions};
-  auto run = [&](const std::vector<std::string> &argv) {
-    Peer app(argv, env);
-    EXPECT_TRUE(app.started()) << app.spawn_error();
-    EXPECT_EQ(app.wait_exit(30000), 0) << argv.back();
-    return app.lines();
-  };
   for (const char *mode : {"notebook", "toplevel"}) {
-    Lines saved = run({VORLA_TEST_MDI_APP, "--save", mode});
-    Lines restored = run({VORLA_TEST_MDI_APP, "--restore"});
+    auto [saved, restored] = save_and_restore(app_environment(xvfb, home), mode);
     ASSERT_GE(saved.size(), 3u) << mode;
     EXPECT_EQ(restored, saved) << mode;
     if (std::string(mode) == "notebook") {
@@ -307,6 +324,61 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
       EXPECT_EQ(saved.size(), 5u);
       EXPECT_EQ(saved.back(), "active Beta");
     }
+  }
+}
+
+bool redirect_refused = false;
+int note_refusal(Display *, XErrorEvent *e) {
+  if (e->error_code == BadAccess) redirect_refused = true;
+  return 0;
+}
+
+// True once a window manager holds the server's root window: asking for
+// its substructure redirection is then refused.
+bool window_manager_runs(const std::string &name, int timeout_ms = 10000) {
+  Display *display = XOpenDisplay(name.c_str());
+  if (!display) return false;
+  XErrorHandler old = XSetErrorHandler(note_refusal);
+  bool runs = false;
+  for (int waited = 0; !runs && waited < timeout_ms; waited += 20) {
+    redirect_refused = false;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    runs = redirect_refused;
+    if (!runs) {
+      XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+      XSync(display, False);
+      g_usleep(20000);
+    }
+  }
+  XSetErrorHandler(old);
+  XCloseDisplay(display);
+  return runs;
+}
+
+// Under a window manager that frames each window with a title bar, the
+// saved place is where the window with its frame stood: restored by
+// another process, every window stands where it stood, not lower by the
+// height of the title bar with each round trip.
+TEST(MdiSessionRoundTrip, UnderAWindowManagerWindowsComeBackWhereTheyStood) {
+  vorla_test::ScratchHome home;
+  // Windows go where they ask to, or anywhere, without the user placing
+  // them by hand. This manager puts the inside of a frame's border where
+  // a window asks to be: a frame without a border stands just there.
+  std::ofstream(home.path() + "/.twmrc") << "RandomPlacement\nUsePPosition \"on\"\nBorderWidth 0\n";
+  vorla_test::XServer xvfb("1024x768x24");
+  ASSERT_FALSE(xvfb.name().empty());
+  vorla_test::Child wm({"twm"}, app_environment(xvfb, home));
+  ASSERT_TRUE(window_manager_runs(xvfb.name())) << wm.stderr_text();
+  for (const char *mode : {"notebook", "toplevel"}) {
+    auto [saved, restored] = save_and_restore(app_environment(xvfb, home), mode);
+    ASSERT_GE(saved.size(), 3u) << mode;
+    ASSERT_EQ(restored.size(), saved.size()) << mode;
+    // The active view is the one whose window the manager gives the
+    // focus to: the lines up to it are compared.
+    saved.pop_back();
+    restored.pop_back();
+    EXPECT_EQ(restored, saved) << mode;
   }
 }
 
