@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -20,10 +19,8 @@
 #include "orb-peers.h"  // a private X server
 #include "session-peers.h"
 #include "vorla-config.h"
+#include "window-manager.h"
 #include "x-test.h"
-
-// After the test framework, whose names Xlib's macros would take.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -327,49 +324,16 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
   }
 }
 
-bool redirect_refused = false;
-int note_refusal(Display *, XErrorEvent *e) {
-  if (e->error_code == BadAccess) redirect_refused = true;
-  return 0;
-}
-
-// True once a window manager holds the server's root window: asking for
-// its substructure redirection is then refused.
-bool window_manager_runs(const std::string &name, int timeout_ms = 10000) {
-  Display *display = XOpenDisplay(name.c_str());
-  if (!display) return false;
-  XErrorHandler old = XSetErrorHandler(note_refusal);
-  bool runs = false;
-  for (int waited = 0; !runs && waited < timeout_ms; waited += 20) {
-    redirect_refused = false;
-    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
-    XSync(display, False);
-    runs = redirect_refused;
-    if (!runs) {
-      XSelectInput(display, DefaultRootWindow(display), NoEventMask);
-      XSync(display, False);
-      g_usleep(20000);
-    }
-  }
-  XSetErrorHandler(old);
-  XCloseDisplay(display);
-  return runs;
-}
-
 // Under a window manager that frames each window with a title bar, the
 // saved place is where the window with its frame stood: restored by
 // another process, every window stands where it stood, not lower by the
 // height of the title bar with each round trip.
 TEST(MdiSessionRoundTrip, UnderAWindowManagerWindowsComeBackWhereTheyStood) {
   vorla_test::ScratchHome home;
-  // Windows go where they ask to, or anywhere, without the user placing
-  // them by hand. This manager puts the inside of a frame's border where
-  // a window asks to be: a frame without a border stands just there.
-  std::ofstream(home.path() + "/.twmrc") << "RandomPlacement\nUsePPosition \"on\"\nBorderWidth 0\n";
   vorla_test::XServer xvfb("1024x768x24");
   ASSERT_FALSE(xvfb.name().empty());
-  vorla_test::Child wm({"twm"}, app_environment(xvfb, home));
-  ASSERT_TRUE(window_manager_runs(xvfb.name())) << wm.stderr_text();
+  vorla_test::WindowManager wm(xvfb.name());
+  ASSERT_TRUE(wm.runs()) << wm.log();
   for (const char *mode : {"notebook", "toplevel"}) {
     auto [saved, restored] = save_and_restore(app_environment(xvfb, home), mode);
     ASSERT_GE(saved.size(), 3u) << mode;
