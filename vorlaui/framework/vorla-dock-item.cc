@@ -737,8 +737,10 @@ void vorla_dock_item_get_floating_position(VorlaDockItem *item, gint *x, gint *y
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM (item));
   vorla_return_if_fail(x != NULL);
   vorla_return_if_fail(y != NULL);
+  // A window manager may hold the floating window in a frame of its own:
+  // the frame's place on the screen is where detaching or dragging put it.
   if (GTK_WIDGET_REALIZED(item) && item->is_floating)
-    gdk_window_get_position(item->float_window, x, y);
+    gdk_window_get_root_origin(item->float_window, x, y);
   else {
     *x = item->float_x;
     *y = item->float_y;

@@ -57,15 +57,17 @@ Id get_id(const std::string &path) {
   return read_id(get_string(path).c_str(), &id) ? id : 0;
 }
 
-// Place and size of a window: its origin on the screen and the size of
-// its GDK window; one that was never realized has only what it asked for.
+// Place and size of a window: the origin on the screen of its frame (the
+// window itself when no window manager framed it), where moving it puts
+// it back, and the size of its GDK window; one that was never realized
+// has only what it asked for.
 std::string geometry_of(VorlaApp *app) {
   gint x = 0, y = 0, width = 0, height = 0;
   GdkWindow *window = GTK_WIDGET(app)->window;
   if (window) {
     gint wx, wy, depth;
     gdk_window_get_geometry(window, &wx, &wy, &width, &height, &depth);
-    gdk_window_get_origin(window, &x, &y);
+    gdk_window_get_root_origin(window, &x, &y);
   } else {
     gtk_window_get_position(GTK_WINDOW(app), &x, &y);
     gtk_window_get_size(GTK_WINDOW(app), &width, &height);

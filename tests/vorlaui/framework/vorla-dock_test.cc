@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "private-x-server.h"
+#include "window-manager.h"
 #include "x-pointer.h"
 
 using vorla_test::LogCapture;
@@ -400,6 +402,45 @@ TEST_F(DockItemTest, FloatingPositionsBeyondXsRangeGoAsFarAsXGoes) {
     gdk_window_get_geometry(item->float_window, &x, &y, &w, &h, &depth);
     EXPECT_EQ(x, c.want_x) << c.x << "," << c.y;
     EXPECT_EQ(y, c.want_y) << c.x << "," << c.y;
+  }
+}
+
+// Under a window manager that frames the floating window, its position
+// is where it stands on the screen, where detaching or dragging put it
+// (a layout saved from it puts it back there), not its place inside the
+// manager's frame.
+TEST_F(DockItemTest, UnderAWindowManagerTheFloatingPositionIsOnTheScreen) {
+  GdkDisplay *display = vorla_test::use_x_server();
+  vorla_test::WindowManager wm(gdk_display_get_name(display));
+  ASSERT_TRUE(wm.runs()) << wm.log();
+  make();
+  const struct {
+    bool drag;
+    gint x, y;
+  } cases[] = {{false, 300, 200}, {true, 320, 210}};
+  for (const auto &c : cases) {
+    if (c.drag)
+      vorla_dock_item_drag_floating(item, c.x, c.y);
+    else
+      ASSERT_TRUE(vorla_dock_item_detach(item, c.x, c.y));
+    struct Placed {
+      GdkWindow *window;
+      gint x, y;
+    } placed = {item->float_window, c.x, c.y};
+    // Until the manager has framed the window and put the frame there.
+    vorla_test::run_until(
+        [](void *data) {
+          auto *p = static_cast<Placed *>(data);
+          gint x = 0, y = 0;
+          gdk_window_get_root_origin(p->window, &x, &y);
+          return x == p->x && y == p->y && gdk_window_get_toplevel(p->window) == p->window &&
+                 gdk_window_is_viewable(p->window);
+        },
+        &placed, 3000);
+    gint x = 0, y = 0;
+    vorla_dock_item_get_floating_position(item, &x, &y);
+    EXPECT_EQ(x, c.x) << (c.drag ? "dragged" : "detached");
+    EXPECT_EQ(y, c.y) << (c.drag ? "dragged" : "detached");
   }
 }
 

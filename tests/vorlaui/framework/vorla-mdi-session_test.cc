@@ -1,7 +1,8 @@
 // The interface's arrangement in the configuration store: the saved keys,
 // what restoring leaves out, a very long section name, and a round trip
 // between two processes on an X server without a window manager, where
-// windows stand exactly where they are put.
+// windows stand exactly where they are put, and one under a window manager
+// that frames them.
 
 #include "vorla-mdi-session.h"
 
@@ -9,6 +10,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog-test.h"
@@ -17,6 +19,7 @@
 #include "orb-peers.h"  // a private X server
 #include "session-peers.h"
 #include "vorla-config.h"
+#include "window-manager.h"
 #include "x-test.h"
 
 namespace {
@@ -280,6 +283,26 @@ TEST_F(MdiSessionTest, VeryLongSectionNameSavesAndRestores) {
   EXPECT_EQ(vorla_mdi_get_active_view(again), w[0]->contents);
 }
 
+// The test application's environment on the X server, with the home.
+std::vector<std::string> app_environment(const vorla_test::XServer &xvfb,
+                                         const vorla_test::ScratchHome &home) {
+  return {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(), "SESSION_MANAGER",
+          vorla_test::kLeakSuppressions};
+}
+
+// What the test application describes after saving an arrangement in the
+// mode, then after restoring it in a fresh process.
+std::pair<Lines, Lines> save_and_restore(const std::vector<std::string> &env, const char *mode) {
+  auto run = [&](const std::vector<std::string> &argv) {
+    Peer app(argv, env);
+    EXPECT_TRUE(app.started()) << app.spawn_error();
+    EXPECT_EQ(app.wait_exit(30000), 0) << argv.back();
+    return app.lines();
+  };
+  Lines saved = run({VORLA_TEST_MDI_APP, "--save", mode});
+  return {saved, run({VORLA_TEST_MDI_APP, "--restore"})};
+}
+
 // Saved by one process and restored by another, each on the same bare X
 // server: the same windows in the same order, at the same place and size,
 // with the same views, each showing the same one, and the same active view.
@@ -287,17 +310,8 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
   vorla_test::ScratchHome home;
   vorla_test::XServer xvfb;
   ASSERT_FALSE(xvfb.name().empty());
-  const std::vector<std::string> env = {"DISPLAY=" + xvfb.name(), "HOME=" + home.path(),
-                                        "SESSION_MANAGER", vorla_test::kLeakSuppressions};
-  auto run = [&](const std::vector<std::string> &argv) {
-    Peer app(argv, env);
-    EXPECT_TRUE(app.started()) << app.spawn_error();
-    EXPECT_EQ(app.wait_exit(30000), 0) << argv.back();
-    return app.lines();
-  };
   for (const char *mode : {"notebook", "toplevel"}) {
-    Lines saved = run({VORLA_TEST_MDI_APP, "--save", mode});
-    Lines restored = run({VORLA_TEST_MDI_APP, "--restore"});
+    auto [saved, restored] = save_and_restore(app_environment(xvfb, home), mode);
     ASSERT_GE(saved.size(), 3u) << mode;
     EXPECT_EQ(restored, saved) << mode;
     if (std::string(mode) == "notebook") {
@@ -307,6 +321,28 @@ TEST(MdiSessionRoundTrip, FreshProcessRestoresTheArrangement) {
       EXPECT_EQ(saved.size(), 5u);
       EXPECT_EQ(saved.back(), "active Beta");
     }
+  }
+}
+
+// Under a window manager that frames each window with a title bar, the
+// saved place is where the window with its frame stood: restored by
+// another process, every window stands where it stood, not lower by the
+// height of the title bar with each round trip.
+TEST(MdiSessionRoundTrip, UnderAWindowManagerWindowsComeBackWhereTheyStood) {
+  vorla_test::ScratchHome home;
+  vorla_test::XServer xvfb("1024x768x24");
+  ASSERT_FALSE(xvfb.name().empty());
+  vorla_test::WindowManager wm(xvfb.name());
+  ASSERT_TRUE(wm.runs()) << wm.log();
+  for (const char *mode : {"notebook", "toplevel"}) {
+    auto [saved, restored] = save_and_restore(app_environment(xvfb, home), mode);
+    ASSERT_GE(saved.size(), 3u) << mode;
+    ASSERT_EQ(restored.size(), saved.size()) << mode;
+    // The active view is the one whose window the manager gives the
+    // focus to: the lines up to it are compared.
+    saved.pop_back();
+    restored.pop_back();
+    EXPECT_EQ(restored, saved) << mode;
   }
 }
 
