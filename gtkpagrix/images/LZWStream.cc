@@ -10,8 +10,8 @@
 // result is read up to a limit, and every file goes with the stream.
 
 #include <errno.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -202,9 +202,10 @@ void reset_gif_side(LZWStream *lzw) {
 enum class Ran { kFailed, kSucceeded, kUnknown };
 
 // Runs argv in dir with standard input and output on /dev/null, no
-// descriptor but standard error inherited and a clean signal state; kSucceeded when it exited with
-// 0, kUnknown when it ended but its status went to someone else (an
-// application that ignores SIGCHLD has the system reap its children).
+// descriptor but standard error inherited and a clean signal state;
+// kSucceeded when it exited with 0, kUnknown when it ended but its status
+// went to someone else (an application that ignores SIGCHLD has the
+// system reap its children).
 // posix_spawn starts the program without copying the page tables of the
 // caller, which in a browser may hold many decoded images: fork costs
 // milliseconds per hundred megabytes, paid once per GIF image.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <glib.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -21,6 +22,11 @@ std::string home_folder() {
     buffer.resize(buffer.size() * 2);
   if (err == 0 && found && found->pw_dir && *found->pw_dir) return found->pw_dir;
   return g_get_home_dir();
+}
+
+int make_user_folder(const char *dir) {
+  int err = mkdir(dir, 0700) == 0 || errno == EEXIST ? ENOTDIR : errno;
+  return g_file_test(dir, G_FILE_TEST_IS_DIR) ? 0 : err;
 }
 
 }  // namespace vorla

@@ -13,6 +13,12 @@ namespace vorla {
 // there is no such entry.
 std::string home_folder();
 
+// Makes the per-user folder dir (mode 0700) inside its own folder, which
+// must exist already: a home that does not exist is the user's to make,
+// not the library's. 0 when dir is a folder afterwards, else the reason
+// it is not (ENOTDIR for a file in its place).
+int make_user_folder(const char *dir);
+
 }  // namespace vorla
 
 #endif

@@ -631,8 +631,7 @@ bool sync_one(const std::string &file, CachedFile &cf) {
   // make.
   if (!named) {
     std::string dir = config_dir();
-    int err = mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? ENOTDIR : errno;
-    if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) {
+    if (int err = vorla::make_user_folder(dir.c_str())) {
       g_warning("cannot create the configuration directory %s: %s; changes are kept in memory",
                 dir.c_str(), g_strerror(err));
       return false;

@@ -3,13 +3,11 @@
 #include "vorla-lib.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <libintl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -76,11 +74,8 @@ void check_parse_output() {
   _exit(1);
 }
 
-// Makes dir inside its existing folder: a home that does not exist is the
-// user's to make, not the library's.
 void ensure_dir(const char *dir) {
-  int err = mkdir(dir, 0700) == 0 || errno == EEXIST ? ENOTDIR : errno;
-  if (!g_file_test(dir, G_FILE_TEST_IS_DIR))
+  if (int err = vorla::make_user_folder(dir))
     g_warning("cannot create the per-user directory %s: %s", dir, g_strerror(err));
 }
 

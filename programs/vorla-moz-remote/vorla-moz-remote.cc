@@ -648,10 +648,6 @@ void stop_talking(Display *dpy, Window window, int status) {
   end_if_signalled(dpy);
 }
 
-}  // namespace
-
-namespace {
-
 void give_back_lock(Display *dpy) {
   if (!locked_window) return;
   mozilla_remote_free_lock(dpy, locked_window);

@@ -831,8 +831,6 @@ void group_unmap(VorlaCanvasItem *item) {
   group_parent_class->unmap(item);
 }
 
-// The group's children indexed by their boxes, in step with its list, and
-// the children waiting for an update.
 // The children waiting for an update, each once, in no order that counts:
 // a child that leaves its group is taken out in a few steps however many
 // wait.
@@ -868,6 +866,8 @@ class WaitingChildren {
   std::unordered_map<const VorlaCanvasItem *, size_t> places_;
 };
 
+// The group's children indexed by their boxes, in step with its list, and
+// the children waiting for an update.
 struct GroupIndex {
   vorla_canvas::BoxIndex boxes;
   std::vector<VorlaCanvasItem *> children;  // in the list's order

@@ -11,6 +11,7 @@
 #include "popup-help-layout.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-pointer-grab.h"
 #include "vorla-utf8-text.h"
 #include "vorla-check.h"
 #include "vorla-popup-menu.h"
@@ -132,12 +133,13 @@ gboolean help_expose(GtkWidget *area, GdkEventExpose *, HelpData *data) {
   return FALSE;
 }
 
-// Hides the help window and ends its grabs.
+// Hides the help window and ends its grabs; a pointer grab that a popup
+// menu took from the help stays with the menu.
 void hide_help(GtkWidget *area) {
   GtkWidget *window = gtk_widget_get_toplevel(area);
   gtk_grab_remove(window);
+  vorla::release_pointer_grab(area->window);
   gtk_widget_hide(window);
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
 }
 
 gboolean help_clicked(GtkWidget *area, GdkEventButton *, gpointer) {

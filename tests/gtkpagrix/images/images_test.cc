@@ -617,6 +617,7 @@ void run_for(int ms) {
     g_usleep(2000);
   }
 }
+
 // Images (with borders) one below another, scrolled into view from the
 // bottom of the work area a pixel at a time: each strip the scrolls
 // uncover shows of them what a repaint of the whole work area shows.

@@ -270,6 +270,24 @@ TEST_F(PopupHelpTest, TheNextClickHidesTheHelpUnderAModalWindow) {
   gtk_widget_destroy(modal);
 }
 
+// A popup menu opened while the help is up (from the keyboard, say) hides
+// the help and keeps the pointer grab it took: without it, a click
+// outside the application would not close the menu.
+TEST_F(PopupHelpTest, APopupMenuOpenedOverTheHelpKeepsItsPointerGrab) {
+  using vorla_test::DragCutter;
+  GtkWidget *w = shown_target();
+  vorla_test::OtherWindow other(500, 400);
+  DragCutter cutter(500, 100);
+  vorla_test::XTest pointer;
+  ASSERT_NE(open_help(w), nullptr);
+  cutter.cut(DragCutter::kPopupMenu, w);
+  EXPECT_EQ(shown_help_window(), nullptr);
+  EXPECT_TRUE(gdk_pointer_is_grabbed());
+  cutter.undo(DragCutter::kPopupMenu, w);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+  EXPECT_TRUE(other.takes_a_click(pointer));
+}
+
 // The help window is made once and shown again at each use: a theme that
 // changed the font meanwhile makes it measure its text anew, so that the
 // text in the new font fits the window.
