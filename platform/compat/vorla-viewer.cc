@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "vorla-child-signals.h"
+
 namespace vorla {
 
 gboolean show_url(const char *url, const char *display) {
@@ -17,8 +19,10 @@ gboolean show_url(const char *url, const char *display) {
     gchar *argv[] = {program, const_cast<gchar *>(url), nullptr};
     gchar **envp = display ? g_environ_setenv(g_get_environ(), "DISPLAY", display, TRUE) : nullptr;
     GError *error = nullptr;
-    gboolean started = g_spawn_async(nullptr, argv, envp, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                                     nullptr, nullptr, &error);
+    // The viewer takes none of the signals the application blocks or
+    // ignores.
+    gboolean started = g_spawn_async(nullptr, argv, envp, G_SPAWN_STDOUT_TO_DEV_NULL,
+                                     start_with_default_signals, nullptr, nullptr, &error);
     if (!started) {
       g_warning("cannot start %s to show %s: %s", program, url, error->message);
       g_error_free(error);

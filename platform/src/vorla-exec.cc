@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-child-signals.h"
 #include "vorla-guard.h"
 
 int vorla_execute_async(const char *dir, int argc, char *const argv[]) try {
@@ -16,11 +17,12 @@ int vorla_execute_async(const char *dir, int argc, char *const argv[]) try {
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the program from an
   // intermediate child that exits at once, so the program is reaped by the
   // system and never becomes a zombie of the caller; a program that cannot
-  // be executed is still reported.
+  // be executed is still reported. The program takes none of the signals
+  // the application blocks or ignores.
   GPid pid = -1;
   GError *error = nullptr;
-  if (!g_spawn_async(dir, words.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid,
-                     &error)) {
+  if (!g_spawn_async(dir, words.data(), nullptr, G_SPAWN_SEARCH_PATH,
+                     vorla::start_with_default_signals, nullptr, &pid, &error)) {
     g_warning("cannot start %s: %s", argv[0], error->message);
     g_error_free(error);
     return -1;

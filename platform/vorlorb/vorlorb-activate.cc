@@ -21,6 +21,7 @@ extern "C" {
 
 #include "orbitgtk.h"
 #include "vorla-check.h"
+#include "vorla-child-signals.h"
 #include "vorla-factory.hh"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
@@ -162,11 +163,13 @@ CORBA::Object_ptr activate_exe(const VoadServerEntry *e) {
   if (display) envp = g_environ_setenv(envp, "DISPLAY", gdk_display_get_name(display), TRUE);
   // Without G_SPAWN_DO_NOT_REAP_CHILD the server is started from an
   // intermediate child: it runs on without ever being this process's
-  // zombie; GLib still reports the server's own process id.
+  // zombie; GLib still reports the server's own process id. The server
+  // takes none of the signals the application blocks or ignores.
   GPid pid = 0;
   gint out = -1;
-  gboolean started = g_spawn_async_with_pipes(nullptr, argv, envp, G_SPAWN_SEARCH_PATH, nullptr,
-                                              nullptr, &pid, nullptr, &out, nullptr, &error);
+  gboolean started = g_spawn_async_with_pipes(nullptr, argv, envp, G_SPAWN_SEARCH_PATH,
+                                              vorla::start_with_default_signals, nullptr, &pid,
+                                              nullptr, &out, nullptr, &error);
   g_strfreev(envp);
   g_strfreev(argv);
   if (!started) {

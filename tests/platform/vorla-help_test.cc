@@ -27,6 +27,16 @@ TEST(UrlShow, PassesTheUrlAsOneArgumentWithoutAShell) {
   EXPECT_FALSE(g_file_test((home.path() + "/pwned").c_str(), G_FILE_TEST_EXISTS));
 }
 
+TEST(UrlShow, TheViewerTakesNoneOfTheApplicationsSignalState) {
+  ScratchHome home;
+  FakeViewer viewer(home);
+  {
+    vorla_test::BlockedAndIgnoredSignals held;
+    EXPECT_TRUE(vorla_url_show("http://example.invalid/"));
+  }
+  vorla_test::expect_neither_blocked_nor_ignored(viewer.signals());
+}
+
 TEST(UrlShow, RefusesWhatWouldReadAsAnOption) {
   ScratchHome home;
   FakeViewer viewer(home);

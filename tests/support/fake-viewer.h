@@ -1,6 +1,7 @@
 // A scratch "xdg-open" first on PATH, for tests of whatever shows URLs
 // with the desktop's viewer: it writes its arguments, one per line, to a
-// file that the test reads, and the DISPLAY it ran with to another.
+// file that the test reads, the DISPLAY it ran with to another, and the
+// signal state it began with to a third.
 #ifndef VORLA_FAKE_VIEWER_H
 #define VORLA_FAKE_VIEWER_H
 
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "child-signals-test.h"
 #include "test-support.h"
 
 namespace vorla_test {
@@ -20,7 +22,8 @@ class FakeViewer {
       : bin_(home.path() + "/bin"), out_(home.path() + "/shown"), old_path_(getenv("PATH")) {
     mkdir(bin_.c_str(), 0755);
     std::string script = bin_ + "/xdg-open";
-    write_file(script, "#!/bin/sh\nprintf '%s' \"$DISPLAY\" > \"" + out_ +
+    write_file(script, "#!/bin/sh\n" + std::string(print_own_signal_state()) + " > \"" + out_ +
+                           ".signals\"\nprintf '%s' \"$DISPLAY\" > \"" + out_ +
                            ".display\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
                            out_ + ".tmp\"\nmv \"" + out_ + ".tmp\" \"" + out_ + "\"\n");
     chmod(script.c_str(), 0755);
@@ -39,6 +42,11 @@ class FakeViewer {
   std::string display(int wait_ms = 5000) const {
     shown(wait_ms);
     return read_file(out_ + ".display");
+  }
+  // The viewer's "SigBlk" and "SigIgn" lines, once it has run.
+  std::string signals(int wait_ms = 5000) const {
+    shown(wait_ms);
+    return read_file(out_ + ".signals");
   }
 
  private:

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-child-signals.h"
 #include "vorla-fd.h"
 #include "vorla-guard.h"
 #include "vorla-sigpipe.h"
@@ -209,13 +210,14 @@ int start_server(gchar **why) {
   }
 
   // The helper's standard input and output are the pipes' far ends; no
-  // other end reaches it, and a failed exec is reported here.
+  // other end reaches it, and a failed exec is reported here. It takes
+  // none of the signals the application blocks or ignores.
   gchar *argv[] = {const_cast<gchar *>("dns-helper"), nullptr};
   GPid pid = 0;
   GError *error = nullptr;
   gboolean started = g_spawn_async_with_fds(
-      nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-      nullptr, &pid, requests[0], answers[1], -1, &error);
+      nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+      vorla::start_with_default_signals, nullptr, &pid, requests[0], answers[1], -1, &error);
   close(requests[0]);
   close(answers[1]);
   if (!started) {

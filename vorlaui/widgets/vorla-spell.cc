@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-child-signals.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
@@ -243,12 +244,15 @@ Start start_checker(VorlaSpell *spell) {
     close(to_child[1]);
     return Start::kFailed;
   }
+  // The checker takes none of the signals the application blocks or
+  // ignores.
   GPid pid = 0;
   GError *error = nullptr;
   if (!g_spawn_async_with_fds(
           nullptr, argv.data(), nullptr,
           GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_FILE_AND_ARGV_ZERO | G_SPAWN_DO_NOT_REAP_CHILD),
-          nullptr, nullptr, &pid, to_child[0], from_child[1], -1, &error)) {
+          vorla::start_with_default_signals, nullptr, &pid, to_child[0], from_child[1], -1,
+          &error)) {
     g_warning("gtkproof: spawn() failed: %s", error->message);
     g_error_free(error);
     for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);

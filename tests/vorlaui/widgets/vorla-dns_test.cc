@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "child-signals-test.h"
 #include "test-support.h"
 
 using vorla_test::LogCapture;
@@ -178,6 +179,20 @@ TEST_F(DnsTest, CachedNameIsAnsweredBeforeTheReturnWithTagZero) {
   EXPECT_EQ(second.calls, 1);
   EXPECT_EQ(second.ip_addr, address("10.0.0.1"));
   EXPECT_EQ(times_asked("a.test"), 1);
+}
+
+// The helper, read while it waits for the next name, takes none of the
+// signals the application blocks or ignores.
+TEST_F(DnsTest, TheHelperTakesNoneOfTheApplicationsSignalState) {
+  Answer answer;
+  {
+    vorla_test::BlockedAndIgnoredSignals held;
+    vorla_dns_init(1);
+    EXPECT_NE(vorla_dns_lookup("a.test", note_answer, &answer), 0u);
+  }
+  ASSERT_TRUE(run_until([&] { return answer.calls > 0; }));
+  ASSERT_EQ(started().size(), 1u);
+  vorla_test::expect_neither_blocked_nor_ignored(vorla_test::signal_state_of(started()[0]));
 }
 
 TEST_F(DnsTest, RequestsForOneNameShareItsLookup) {

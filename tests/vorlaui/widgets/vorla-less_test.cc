@@ -166,6 +166,8 @@ TEST_F(LessTest, ShowsTheOutputOfACommand) {
 
 // The command takes none of the application's descriptors (a pipe of
 // another child here) and none of the signals it ignores or blocks.
+// GLib itself gives SIGPIPE and SIGHUP their default action: SIGUSR2 is
+// the ignored signal that only the pager's own start can reset.
 TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
   int other_child[2];
   ASSERT_EQ(pipe(other_child), 0);
@@ -173,7 +175,8 @@ TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
   sigemptyset(&block);
   sigaddset(&block, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &block, &old_mask);
-  sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN), old_hup = signal(SIGHUP, SIG_IGN);
+  sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN), old_hup = signal(SIGHUP, SIG_IGN),
+               old_usr2 = signal(SIGUSR2, SIG_IGN);
   VorlaLess *gl = viewer();
   EXPECT_TRUE(vorla_less_show_command(
       gl,
@@ -181,6 +184,7 @@ TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
       // for a child shows the empty mask of its wait instead of its own.
       "while read line; do case $line in Sig[BI]*) echo \"${line%%:*} ${line#*:}\";; esac; done"
       " < /proc/$$/status; echo fds; ls /proc/$$/fd"));
+  signal(SIGUSR2, old_usr2);
   signal(SIGHUP, old_hup);
   signal(SIGPIPE, old_pipe);
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
@@ -192,7 +196,7 @@ TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
   ASSERT_EQ(sscanf(out.c_str(), "SigBlk %llx SigIgn %llx", &blocked, &ignored), 2) << out;
   auto bit = [](int signo) { return 1ull << (signo - 1); };
   EXPECT_EQ(blocked & bit(SIGUSR1), 0ull) << out;
-  EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGHUP)), 0ull) << out;
+  EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGHUP) | bit(SIGUSR2)), 0ull) << out;
   std::string fds = out.substr(out.find("fds\n") + 3);
   for (int fd : other_child)
     EXPECT_EQ(fds.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << fd << " in" << fds;

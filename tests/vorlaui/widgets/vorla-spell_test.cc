@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app-test.h"
+#include "child-signals-test.h"
 #include "dialog-test.h"
 #include "x-pointer.h"
 
@@ -153,6 +154,17 @@ TEST_F(SpellTest, CorrectLinesQueueNothingAndMisspeltWordsAreFound) {
     given.push_back(static_cast<const char *>(l->data));
   EXPECT_EQ(shown, given);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "world"), shown.end());
+}
+
+// The checker, read while it waits for the next line, takes none of the
+// signals the application blocks or ignores.
+TEST_F(SpellTest, TheCheckerTakesNoneOfTheApplicationsSignalState) {
+  {
+    vorla_test::BlockedAndIgnoredSignals held;
+    ASSERT_EQ(vorla_spell_check(spell_, "fine"), 0);
+  }
+  ASSERT_GT(spell_->checker_pid, 0);
+  vorla_test::expect_neither_blocked_nor_ignored(vorla_test::signal_state_of(spell_->checker_pid));
 }
 
 TEST_F(SpellTest, AcceptKeepsTheWordForTheWidgetsLife) {
