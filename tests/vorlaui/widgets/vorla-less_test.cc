@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "child-signals-test.h"
 #include "test-support.h"
 #include "widget-helpers.h"
 #include "x-test.h"
@@ -171,32 +172,25 @@ TEST_F(LessTest, ShowsTheOutputOfACommand) {
 TEST_F(LessTest, TheCommandTakesNoneOfTheApplicationsDescriptorsOrSignalState) {
   int other_child[2];
   ASSERT_EQ(pipe(other_child), 0);
-  sigset_t block, old_mask;
-  sigemptyset(&block);
-  sigaddset(&block, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &block, &old_mask);
-  sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN), old_hup = signal(SIGHUP, SIG_IGN),
-               old_usr2 = signal(SIGUSR2, SIG_IGN);
+  sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN), old_hup = signal(SIGHUP, SIG_IGN);
   VorlaLess *gl = viewer();
-  EXPECT_TRUE(vorla_less_show_command(
-      gl,
-      // Read by the shell itself before it starts anything: a shell waiting
-      // for a child shows the empty mask of its wait instead of its own.
-      "while read line; do case $line in Sig[BI]*) echo \"${line%%:*} ${line#*:}\";; esac; done"
-      " < /proc/$$/status; echo fds; ls /proc/$$/fd"));
-  signal(SIGUSR2, old_usr2);
+  {
+    vorla_test::BlockedAndIgnoredSignals held;
+    std::string command =
+        std::string(vorla_test::print_own_signal_state()) + "; echo fds; ls /proc/$$/fd";
+    EXPECT_TRUE(vorla_less_show_command(gl, command.c_str()));
+  }
   signal(SIGHUP, old_hup);
   signal(SIGPIPE, old_pipe);
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   close(other_child[0]);
   close(other_child[1]);
 
   std::string out = shown(gl);
+  vorla_test::expect_neither_blocked_nor_ignored(out);
   unsigned long long blocked = ~0ull, ignored = ~0ull;
   ASSERT_EQ(sscanf(out.c_str(), "SigBlk %llx SigIgn %llx", &blocked, &ignored), 2) << out;
   auto bit = [](int signo) { return 1ull << (signo - 1); };
-  EXPECT_EQ(blocked & bit(SIGUSR1), 0ull) << out;
-  EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGHUP) | bit(SIGUSR2)), 0ull) << out;
+  EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGHUP)), 0ull) << out;
   std::string fds = out.substr(out.find("fds\n") + 3);
   for (int fd : other_child)
     EXPECT_EQ(fds.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << fd << " in" << fds;
