@@ -21,9 +21,12 @@ set(VORLA_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-declarations
     -Wno-missing-field-initializers -Wno-cast-function-type)
 
 # The sanitizers of the sanitizer build and of the fuzz targets: a fault
-# found stops the program.
-set(VORLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
+# found stops the program. GCC's "undefined" leaves out the check of a
+# floating value converted to an integer type that cannot hold it (a NaN,
+# an infinity, a value far out of range), so it is named as well.
+set(VORLA_SANITIZER_CHECKS address,undefined,float-cast-overflow)
+set(VORLA_SANITIZER_FLAGS -fsanitize=${VORLA_SANITIZER_CHECKS} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # GLib and GTK call every handler and class slot through a pointer of a
   # generic type, and their marshallers are written so: clang's check of
@@ -36,7 +39,7 @@ endif()
 
 if(VORLA_SANITIZE)
   add_compile_options(${VORLA_SANITIZER_FLAGS})
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${VORLA_SANITIZER_CHECKS})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # clang links its sanitizer runtime statically into programs only, so
     # the shared libraries (linked with --no-undefined) would find no
@@ -260,7 +263,7 @@ function(vorla_add_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${VORLA_SANITIZER_FLAGS})
     # The usual mark of a fuzzing build: code may lower its size limits.
     target_compile_definitions(${name} PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,${VORLA_SANITIZER_CHECKS})
     set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
     file(MAKE_DIRECTORY ${_work})
     add_test(NAME ${name}

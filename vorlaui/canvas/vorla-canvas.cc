@@ -1515,6 +1515,12 @@ void root_transform_changed(VorlaCanvas *canvas) {
 // destroy it while a scroll moves them.
 bool canvas_gone(VorlaCanvas *canvas) { return !canvas->root; }
 
+// An adjustment's value as a canvas pixel: beyond any int, the nearest int.
+int offset_of(const GtkAdjustment *adj) {
+  double v = adj->value;
+  return v >= G_MAXINT ? G_MAXINT : v > G_MININT ? static_cast<int>(v) : G_MININT;
+}
+
 // Scrolls so that canvas pixel (cx, cy) is at the window's top-left,
 // clamped to the region, and centres a region smaller than the window.
 // False when a handler destroyed the canvas meanwhile: the callers hold
@@ -1548,8 +1554,8 @@ bool scroll_to(VorlaCanvas *canvas, int cx, int cy) {
     gtk_layout_set_size(layout, mx, my);
     if (canvas_gone(canvas)) return false;
   }
-  bool changed_x = cx != static_cast<int>(layout->hadjustment->value);
-  bool changed_y = cy != static_cast<int>(layout->vadjustment->value);
+  bool changed_x = cx != offset_of(layout->hadjustment);
+  bool changed_y = cy != offset_of(layout->vadjustment);
   if (changed_x) {
     layout->hadjustment->value = cx;
     gtk_adjustment_value_changed(layout->hadjustment);
@@ -1570,12 +1576,6 @@ bool scroll_to(VorlaCanvas *canvas, int cx, int cy) {
     root_transform_changed(canvas);
   }
   return true;
-}
-
-// An adjustment's value as a canvas pixel: beyond any int, the nearest int.
-int offset_of(const GtkAdjustment *adj) {
-  double v = adj->value;
-  return v >= G_MAXINT ? G_MAXINT : v > G_MININT ? static_cast<int>(v) : G_MININT;
 }
 
 // A value a caller wrote into either of the layout's adjustments before
@@ -1624,9 +1624,7 @@ void canvas_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
   GtkLayout *layout = GTK_LAYOUT(canvas);
   vorla::Held hold(canvas);
-  if (!scroll_to(canvas, static_cast<int>(layout->hadjustment->value),
-                 static_cast<int>(layout->vadjustment->value)))
-    return;
+  if (!scroll_to(canvas, offset_of(layout->hadjustment), offset_of(layout->vadjustment))) return;
   layout->hadjustment->page_size = allocation->width;
   layout->hadjustment->page_increment = allocation->width / 2;
   layout->vadjustment->page_size = allocation->height;
