@@ -146,11 +146,16 @@ void pointer_cell(YvtTerm *term, int *col, int *row) {
 // cells, or a release dragged out of the window) is reported at the
 // nearest cell of the view: the program hears of no cell its screen does
 // not have, and of the release that ends a press it heard of.
+// The row of the view nearest to a pointer row: where a report names it.
+int report_row(const VtTerminalState *vt, int row) {
+  const int top = vt->scrollback_offset;
+  return std::clamp(row, top, top + vt->height - 1);
+}
+
 bool report_button(YvtTerm *term, int button, guint state, int col, int row) {
   VtTerminalState *vt = &term->vx->vt;
-  const int top = vt->scrollback_offset;
   return vt_report_button(vt, button, static_cast<int>(state), std::min(col, vt->width - 1),
-                          std::clamp(row, top, top + vt->height - 1)) != 0;
+                          report_row(vt, row)) != 0;
 }
 
 int click_count(GdkEventType type) {
@@ -328,7 +333,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   // clicks for the selection.
   const bool repeat = event->type != GDK_BUTTON_PRESS;
   if (!(event->state & kShift) &&
-      (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && row >= 0
+      (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
               : report_button(term, static_cast<int>(event->button), event->state, col, row)))
     return FALSE;
   if (event->state & kControl) return FALSE;

@@ -72,6 +72,35 @@ class PointerTerm : public testing::Test {
         timeout_ms);
     return w_.vt()->scrollback_offset < 0;
   }
+  // Grows the window by a pixel or two each way, so that the text window
+  // is wider and taller than its whole cells and leaves a strip of part
+  // cells on the right and at the bottom.
+  struct Size {
+    YvtTerm *term;
+    int width, height;
+  };
+  void grow_past_whole_cells(Size *grown) {
+    gtk_window_move(GTK_WINDOW(w_.window()), 60, 80);
+    YvtTerm *term = w_.term();
+    int width = 0, height = 0;
+    gdk_drawable_get_size(term->term_window, &width, &height);
+    int extra_x = 1 + (width % term->charwidth == term->charwidth - 1);
+    int extra_y = 1 + (height % term->charheight == term->charheight - 1);
+    gtk_window_resize(GTK_WINDOW(w_.window()), w_.window()->allocation.width + extra_x,
+                      w_.window()->allocation.height + extra_y);
+    *grown = {term, width + extra_x, height + extra_y};
+    ASSERT_TRUE(vorla_test::run_until(
+        [](void *d) {
+          auto *s = static_cast<Size *>(d);
+          int w = 0, h = 0;
+          gdk_drawable_get_size(s->term->term_window, &w, &h);
+          return w == s->width && h == s->height;
+        },
+        grown));
+    vorla_test::process_events();
+    ASSERT_NE(0, grown->width % term->charwidth);
+    ASSERT_NE(0, grown->height % term->charheight);
+  }
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
@@ -123,29 +152,9 @@ TEST_F(PointerTerm, MultiClicksAreReportedOncePerPress) {
 // the program hears of no cell its screen does not have, and of every
 // release.
 TEST_F(PointerTerm, ReportsStayOnTheScreenOutsideItsCells) {
-  gtk_window_move(GTK_WINDOW(w_.window()), 60, 80);
   YvtTerm *term = w_.term();
-  int width = 0, height = 0;
-  gdk_drawable_get_size(term->term_window, &width, &height);
-  int extra_x = 1 + (width % term->charwidth == term->charwidth - 1);
-  int extra_y = 1 + (height % term->charheight == term->charheight - 1);
-  gtk_window_resize(GTK_WINDOW(w_.window()), w_.window()->allocation.width + extra_x,
-                    w_.window()->allocation.height + extra_y);
-  struct Size {
-    YvtTerm *term;
-    int width, height;
-  } grown = {term, width + extra_x, height + extra_y};
-  ASSERT_TRUE(vorla_test::run_until(
-      [](void *d) {
-        auto *s = static_cast<Size *>(d);
-        int w = 0, h = 0;
-        gdk_drawable_get_size(s->term->term_window, &w, &h);
-        return w == s->width && h == s->height;
-      },
-      &grown));
-  vorla_test::process_events();
-  ASSERT_NE(0, grown.width % term->charwidth);
-  ASSERT_NE(0, grown.height % term->charheight);
+  Size grown;
+  ASSERT_NO_FATAL_FAILURE(grow_past_whole_cells(&grown));
   w_.feed("\033[?1000h");
   w_.sent();
   const int cols = w_.vt()->width, rows = w_.vt()->height;
@@ -162,6 +171,32 @@ TEST_F(PointerTerm, ReportsStayOnTheScreenOutsideItsCells) {
   xtest_.move(ox - 40, oy - 40);
   xtest_.button(1, false);
   EXPECT_EQ(w_.sent(), "\033[M !!\033[M#!!");
+}
+
+// With the view scrolled back by exactly one screen, the strip below the
+// last row lies just past the scrollback, where no report goes: a double
+// click there still selects its word, as a double click on the rows above.
+TEST_F(PointerTerm, ADoubleClickBelowAViewScrolledBackOneScreenSelectsItsWord) {
+  YvtTerm *term = w_.term();
+  Size grown;
+  ASSERT_NO_FATAL_FAILURE(grow_past_whole_cells(&grown));
+  const int rows = w_.vt()->height;
+  for (int i = 0; i < 2 * rows; i++) w_.feed("\r\nword" + std::to_string(i) + " tail");
+  w_.feed("\033[?1000h");
+  yvt_term_scroll_lines(term, -rows);
+  vorla_test::process_events();
+  ASSERT_EQ(w_.vt()->scrollback_offset, -rows);
+  w_.sent();
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(term->term_window, &ox, &oy);
+  xtest_.move(ox + 2, oy + grown.height - 1);
+  for (int i = 0; i < 2; i++) {
+    xtest_.button(1, true);
+    xtest_.button(1, false);
+  }
+  vorla_test::process_events();
+  EXPECT_EQ(w_.sent(), "");
+  EXPECT_EQ(primary_text().substr(0, 4), "word");
 }
 
 // A drag that leaves the text window above or below scrolls the view,
