@@ -523,6 +523,58 @@ TEST(PagrixWidget, OnAColourMappedScreenTheBackgroundShowsItsAllocatedColour) {
   }
 }
 
+// A document that names no colours of its own shows in the widget's style's
+// colours, also those of a style the widget takes while it lives: from the
+// application, from the resource files, or while it is out of its window.
+// A document that names its colours keeps them.
+TEST(PagrixWidget, DocumentWithoutColoursFollowsANewStyle) {
+  struct Change {
+    const char *name;
+    void (*run)(pagrix_test::Shown &s, const GdkColor &fg, const GdkColor &bg);
+  };
+  const Change changes[] = {
+      {"modified",
+       [](pagrix_test::Shown &s, const GdkColor &fg, const GdkColor &bg) {
+         gtk_widget_modify_fg(s.widget, GTK_STATE_NORMAL, &fg);
+         gtk_widget_modify_bg(s.widget, GTK_STATE_NORMAL, &bg);
+       }},
+      {"from the resource files",
+       [](pagrix_test::Shown &s, const GdkColor &, const GdkColor &) {
+         pagrix_test::restyle(s.widget, "restyled-html",
+                              "fg[NORMAL] = \"#ff0000\" bg[NORMAL] = \"#203040\"");
+       }},
+      {"modified while out of its window",
+       [](pagrix_test::Shown &s, const GdkColor &fg, const GdkColor &bg) {
+         g_object_ref(s.widget);
+         gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
+         gtk_widget_modify_fg(s.widget, GTK_STATE_NORMAL, &fg);
+         gtk_widget_modify_bg(s.widget, GTK_STATE_NORMAL, &bg);
+         gtk_container_add(GTK_CONTAINER(s.window), s.widget);
+         g_object_unref(s.widget);
+       }},
+  };
+  const GdkColor fg = {0, 0xffff, 0, 0}, bg = {0, 0x2020, 0x3030, 0x4040};
+  for (const Change &change : changes) {
+    for (bool own : {false, true}) {
+      SCOPED_TRACE(std::string(change.name) + (own ? ", own colours" : ""));
+      pagrix_test::Shown s(300, 200,
+                           own ? "<body text=#0000ff bgcolor=#ffffff>some words of text</body>"
+                               : "<body>some words of text</body>");
+      change.run(s, fg, bg);
+      pagrix_test::Shown::settle();
+      const guint32 back = own ? 0xffffffu : 0x203040u, text = own ? 0x0000ffu : 0xff0000u;
+      EXPECT_TRUE(s.wait_drawn(250, 180, back)) << std::hex << s.colour_at(250, 180);
+      GdkPixbuf *pic = s.picture();
+      ASSERT_NE(nullptr, pic);
+      int text_pixels = 0;
+      for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 300; x++) text_pixels += pagrix_test::pixel_at(pic, x, y) == text;
+      g_object_unref(pic);
+      EXPECT_GT(text_pixels, 20);
+    }
+  }
+}
+
 TEST(PagrixContainer, AddRemoveAndForall) {
   Widget w;
   GtkContainer *c = GTK_CONTAINER(w.html);
