@@ -564,8 +564,16 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   follow_style_colors(html);
 }
 
-void work_area_style_set(GtkWidget *, GtkStyle *, gpointer data) {
-  restore_document_look(GTK_PAGRIX(data));
+// Two-colour images and the transparent colour of images are made in
+// the work area's style's colours: those of its new style from now on.
+// Without a window the style has no pixels yet; the realize takes them.
+void work_area_style_set(GtkWidget *work_area, GtkStyle *, gpointer data) {
+  GtkPagrix *html = GTK_PAGRIX(data);
+  if (GTK_WIDGET_REALIZED(work_area)) {
+    html->style_bg = guint32(work_area->style->bg[GTK_STATE_NORMAL].pixel);
+    html->style_fg = guint32(work_area->style->fg[GTK_STATE_NORMAL].pixel);
+  }
+  restore_document_look(html);
 }
 
 void gtk_pagrix_style_set(GtkWidget *widget, GtkStyle *previous) {

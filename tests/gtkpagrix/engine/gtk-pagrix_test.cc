@@ -575,6 +575,43 @@ TEST(PagrixWidget, DocumentWithoutColoursFollowsANewStyle) {
   }
 }
 
+// A two-colour image is drawn in the work area's style's foreground and
+// background, also after the work area has taken a new style.
+TEST(PagrixWidget, BitmapImageTakesTheWorkAreasNewStyle) {
+  gchar *dir = g_dir_make_tmp("pagrix-xbm-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  const std::string file = std::string(dir) + "/half.xbm";
+  // The left half of each row set, the right half clear.
+  std::string text = "#define half_width 16\n#define half_height 16\nstatic char half_bits[] = {\n";
+  for (int i = 0; i < 16; i++) text += i == 15 ? "0xff, 0x00};\n" : "0xff, 0x00,\n";
+  ASSERT_TRUE(g_file_set_contents(file.c_str(), text.c_str(), -1, nullptr));
+  pagrix_test::Shown s(300, 200);
+  pagrix_test::restyle(s.widget, "bitmap-html", "fg[NORMAL] = \"#00ff00\" bg[NORMAL] = \"#ff00ff\"",
+                       ".GtkDrawingArea");
+  pagrix_test::Shown::settle();
+  gtk_pagrix_source(s.html, ("<body bgcolor=#ffffff><img src=\"" + file + "\"></body>").c_str());
+  // The image arrives through the progressive loader's timer.
+  int set = 0, clear = 0;
+  for (int i = 0; i < 200 && set + clear == 0; i++) {
+    g_usleep(10000);
+    GdkPixbuf *pic = s.picture();
+    ASSERT_NE(nullptr, pic);
+    set = clear = 0;
+    for (int y = 0; y < 100; y++)
+      for (int x = 0; x < 100; x++) {
+        guint32 c = pagrix_test::pixel_at(pic, x, y);
+        set += c == 0x00ff00u;
+        clear += c == 0xff00ffu;
+      }
+    g_object_unref(pic);
+  }
+  EXPECT_EQ(8 * 16, set);
+  EXPECT_EQ(8 * 16, clear);
+  g_unlink(file.c_str());
+  g_rmdir(dir);
+  g_free(dir);
+}
+
 TEST(PagrixContainer, AddRemoveAndForall) {
   Widget w;
   GtkContainer *c = GTK_CONTAINER(w.html);
