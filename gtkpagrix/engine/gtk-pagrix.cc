@@ -829,8 +829,12 @@ void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   // so they follow when it moves.
   if (moved && !html->in_layout) CheckScrollBars(html);
   // GTK 2 allocates a child only through its parent: form controls whose
-  // size request was queued again get their place here.
-  if (html->forms && GTK_WIDGET_REALIZED(widget)) FormScroll(html);
+  // size request was queued again get their size and place here.
+  if (html->forms && GTK_WIDGET_REALIZED(widget)) {
+    FormFollowSizes(html);
+    if (PagrixDestroyed(html)) return;
+    FormScroll(html);
+  }
   run_put_off(html);
 }
 
