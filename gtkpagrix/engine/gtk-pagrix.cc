@@ -510,6 +510,27 @@ void restore_document_look(GtkPagrix *html) {
   _PagrixRecomputeColors(html);
 }
 
+// The document's colours default to the widget's style's. A new style
+// (from the application, the resource files or a theme) gives a shown
+// document that named none of its own the new ones, and they become the
+// defaults that later documents start from. The style's pixels exist
+// only while the widget is realized: a style taken without a window is
+// followed when the work area is realized again.
+void follow_style_colors(GtkPagrix *html) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  if (!html->initialized || !GTK_WIDGET_REALIZED(widget) || PagrixGone(html)) return;
+  const auto fg = guint32(widget->style->fg[GTK_STATE_NORMAL].pixel);
+  const auto bg = guint32(widget->style->bg[GTK_STATE_NORMAL].pixel);
+  if (fg == html->def_body_fg && bg == html->def_body_bg) return;
+  if (html->body_fg == html->def_body_fg) html->body_fg = fg;
+  if (html->body_bg == html->def_body_bg) html->body_bg = bg;
+  html->def_body_fg = fg;
+  html->def_body_bg = bg;
+  restore_document_look(html);
+  html->reformat = 1;
+  update(html);
+}
+
 void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
   GtkStyle *style = work_area->style;
@@ -540,10 +561,25 @@ void work_area_realize(GtkWidget *work_area, gpointer data) {
   ForEachFrameChild(html, attach, html);
   ForEachFormControl(html, attach, html);
   restore_document_look(html);
+  follow_style_colors(html);
 }
 
-void work_area_style_set(GtkWidget *, GtkStyle *, gpointer data) {
-  restore_document_look(GTK_PAGRIX(data));
+// Two-colour images and the transparent colour of images are made in
+// the work area's style's colours: those of its new style from now on.
+// Without a window the style has no pixels yet; the realize takes them.
+void work_area_style_set(GtkWidget *work_area, GtkStyle *, gpointer data) {
+  GtkPagrix *html = GTK_PAGRIX(data);
+  if (GTK_WIDGET_REALIZED(work_area)) {
+    html->style_bg = guint32(work_area->style->bg[GTK_STATE_NORMAL].pixel);
+    html->style_fg = guint32(work_area->style->fg[GTK_STATE_NORMAL].pixel);
+  }
+  restore_document_look(html);
+}
+
+void gtk_pagrix_style_set(GtkWidget *widget, GtkStyle *previous) {
+  if (GTK_WIDGET_CLASS(parent_class)->style_set)
+    GTK_WIDGET_CLASS(parent_class)->style_set(widget, previous);
+  follow_style_colors(GTK_PAGRIX(widget));
 }
 
 // The exposed rectangle is repainted from the background up (GTK 2
@@ -705,6 +741,7 @@ void gtk_pagrix_class_init(GtkPagrixClass *klass) {
   widget_class->size_request = gtk_pagrix_size_request;
   widget_class->size_allocate = gtk_pagrix_size_allocate;
   widget_class->expose_event = gtk_pagrix_expose;
+  widget_class->style_set = gtk_pagrix_style_set;
   container_class->add = gtk_pagrix_add;
   container_class->remove = gtk_pagrix_remove;
   container_class->forall = gtk_pagrix_forall;
@@ -792,8 +829,12 @@ void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   // so they follow when it moves.
   if (moved && !html->in_layout) CheckScrollBars(html);
   // GTK 2 allocates a child only through its parent: form controls whose
-  // size request was queued again get their place here.
-  if (html->forms && GTK_WIDGET_REALIZED(widget)) FormScroll(html);
+  // size request was queued again get their size and place here.
+  if (html->forms && GTK_WIDGET_REALIZED(widget)) {
+    FormFollowSizes(html);
+    if (PagrixDestroyed(html)) return;
+    FormScroll(html);
+  }
   run_put_off(html);
 }
 

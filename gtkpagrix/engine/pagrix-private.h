@@ -131,6 +131,10 @@ void Resize(GtkPagrix *html);
 void Refresh(GtkPagrix *html, int x, int y, int width, int height);
 // Places and shows the form controls in view, hides the others.
 void FormScroll(GtkPagrix *html);
+// Gives the form controls whose size request changed (a new style's
+// font) that size in the document and lays the document out again around
+// them; whether any changed.
+bool FormFollowSizes(GtkPagrix *html);
 // Calls back for every frame child of the widget, kept ones included.
 void ForEachFrameChild(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
 // Lets go of the frame children that handlers kept (the widget goes).

@@ -81,6 +81,32 @@ void FormScroll(GtkPagrix *html) {
   if (changed) gdk_flush();
 }
 
+bool FormFollowSizes(GtkPagrix *html) {
+  if (html->in_layout || !html->formatted) return false;
+  bool changed = false;
+  for (PagrixFormInfo *form = html->forms; form; form = form->next)
+    for (PagrixFormComponent *c = form->components; c; c = c->next) {
+      GtkWidget *box = FormControlWindowOf(c->child);
+      PagrixObjectElement *el = c->owner;
+      if (!box || !el || el->n_words == 0) continue;
+      GtkRequisition r = {0, 0};
+      gtk_widget_size_request(box, &r);
+      guint16 width = pagrix_clamp16(r.width), height = pagrix_clamp16(r.height);
+      if (width == c->width && height == c->height) continue;
+      c->width = el->width = width;
+      c->height = el->height = height;
+      el->words[0].width = width;
+      el->words[0].height = height;
+      changed = true;
+    }
+  if (!changed) return false;
+  GtkWidget *widget = GTK_WIDGET(html);
+  Layout(html);
+  if (PagrixDestroyed(html)) return true;
+  _PagrixClearArea(html, 0, 0, widget->allocation.width, widget->allocation.height);
+  return true;
+}
+
 void Layout(GtkPagrix *html) {
   html->in_layout = 1;
   // The element at the top of the view stays there.

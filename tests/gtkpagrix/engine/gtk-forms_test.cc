@@ -618,6 +618,38 @@ TEST(FormScrolling, ControlsMoveWithTheDocumentWithoutTrails) {
   EXPECT_EQ(word.y, go->y);
 }
 
+// A control whose font grows with a new style (a theme's, the resource
+// files') asks for more room: the document is laid out again around it,
+// and the control is given the whole size it asks for.
+TEST(FormScrolling, ControlsTakeTheSizeOfALargerFont) {
+  Shown s(400, 300,
+          "<body bgcolor=white><form action=x><input type=text name=t><br>"
+          "<input type=submit name=go value=Go> after</form></body>");
+  PagrixFormComponent *go = component(s.html, "go");
+  GtkWidget *box = go->child->parent;
+  const int old_width = box->allocation.width;
+  GtkWidget *typed = component(s.html, "t")->inner;
+  gtk_entry_set_text(GTK_ENTRY(typed), "typed");
+  pagrix_test::restyle(s.widget, "large-form", "font_name = \"Sans 30\"", "*");
+  Shown::settle();
+  // The controls are those of the document as it was: what was typed stays.
+  ASSERT_EQ(go, component(s.html, "go"));
+  EXPECT_STREQ("typed", gtk_entry_get_text(GTK_ENTRY(typed)));
+  GtkRequisition wanted;
+  gtk_widget_size_request(box, &wanted);
+  ASSERT_GT(wanted.width, old_width);
+  EXPECT_EQ(wanted.width, go->width);
+  EXPECT_EQ(wanted.height, go->height);
+  EXPECT_EQ(wanted.width, box->allocation.width);
+  EXPECT_EQ(wanted.height, box->allocation.height);
+  // The word after the control comes after its new width.
+  const PagrixLayoutWord &button = go->owner->words[0];
+  PagrixObjectElement *after = go->owner->next;
+  while (after && after->n_words == 0) after = after->next;
+  ASSERT_NE(nullptr, after);
+  EXPECT_GE(after->words[0].x, button.x + wanted.width);
+}
+
 // A repaint asked for a rectangle that reaches past the work area, up to
 // the ends of the int range, repaints what the work area shows of it: in
 // a document with controls (repainted at once) it shows what it showed.

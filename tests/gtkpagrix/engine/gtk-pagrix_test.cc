@@ -523,6 +523,95 @@ TEST(PagrixWidget, OnAColourMappedScreenTheBackgroundShowsItsAllocatedColour) {
   }
 }
 
+// A document that names no colours of its own shows in the widget's style's
+// colours, also those of a style the widget takes while it lives: from the
+// application, from the resource files, or while it is out of its window.
+// A document that names its colours keeps them.
+TEST(PagrixWidget, DocumentWithoutColoursFollowsANewStyle) {
+  struct Change {
+    const char *name;
+    void (*run)(pagrix_test::Shown &s, const GdkColor &fg, const GdkColor &bg);
+  };
+  const Change changes[] = {
+      {"modified",
+       [](pagrix_test::Shown &s, const GdkColor &fg, const GdkColor &bg) {
+         gtk_widget_modify_fg(s.widget, GTK_STATE_NORMAL, &fg);
+         gtk_widget_modify_bg(s.widget, GTK_STATE_NORMAL, &bg);
+       }},
+      {"from the resource files",
+       [](pagrix_test::Shown &s, const GdkColor &, const GdkColor &) {
+         pagrix_test::restyle(s.widget, "restyled-html",
+                              "fg[NORMAL] = \"#ff0000\" bg[NORMAL] = \"#203040\"");
+       }},
+      {"modified while out of its window",
+       [](pagrix_test::Shown &s, const GdkColor &fg, const GdkColor &bg) {
+         g_object_ref(s.widget);
+         gtk_container_remove(GTK_CONTAINER(s.window), s.widget);
+         gtk_widget_modify_fg(s.widget, GTK_STATE_NORMAL, &fg);
+         gtk_widget_modify_bg(s.widget, GTK_STATE_NORMAL, &bg);
+         gtk_container_add(GTK_CONTAINER(s.window), s.widget);
+         g_object_unref(s.widget);
+       }},
+  };
+  const GdkColor fg = {0, 0xffff, 0, 0}, bg = {0, 0x2020, 0x3030, 0x4040};
+  for (const Change &change : changes) {
+    for (bool own : {false, true}) {
+      SCOPED_TRACE(std::string(change.name) + (own ? ", own colours" : ""));
+      pagrix_test::Shown s(300, 200,
+                           own ? "<body text=#0000ff bgcolor=#ffffff>some words of text</body>"
+                               : "<body>some words of text</body>");
+      change.run(s, fg, bg);
+      pagrix_test::Shown::settle();
+      const guint32 back = own ? 0xffffffu : 0x203040u, text = own ? 0x0000ffu : 0xff0000u;
+      EXPECT_TRUE(s.wait_drawn(250, 180, back)) << std::hex << s.colour_at(250, 180);
+      GdkPixbuf *pic = s.picture();
+      ASSERT_NE(nullptr, pic);
+      int text_pixels = 0;
+      for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 300; x++) text_pixels += pagrix_test::pixel_at(pic, x, y) == text;
+      g_object_unref(pic);
+      EXPECT_GT(text_pixels, 20);
+    }
+  }
+}
+
+// A two-colour image is drawn in the work area's style's foreground and
+// background, also after the work area has taken a new style.
+TEST(PagrixWidget, BitmapImageTakesTheWorkAreasNewStyle) {
+  gchar *dir = g_dir_make_tmp("pagrix-xbm-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  const std::string file = std::string(dir) + "/half.xbm";
+  // The left half of each row set, the right half clear.
+  std::string text = "#define half_width 16\n#define half_height 16\nstatic char half_bits[] = {\n";
+  for (int i = 0; i < 16; i++) text += i == 15 ? "0xff, 0x00};\n" : "0xff, 0x00,\n";
+  ASSERT_TRUE(g_file_set_contents(file.c_str(), text.c_str(), -1, nullptr));
+  pagrix_test::Shown s(300, 200);
+  pagrix_test::restyle(s.widget, "bitmap-html", "fg[NORMAL] = \"#00ff00\" bg[NORMAL] = \"#ff00ff\"",
+                       ".GtkDrawingArea");
+  pagrix_test::Shown::settle();
+  gtk_pagrix_source(s.html, ("<body bgcolor=#ffffff><img src=\"" + file + "\"></body>").c_str());
+  // The image arrives through the progressive loader's timer.
+  int set = 0, clear = 0;
+  for (int i = 0; i < 200 && set + clear == 0; i++) {
+    g_usleep(10000);
+    GdkPixbuf *pic = s.picture();
+    ASSERT_NE(nullptr, pic);
+    set = clear = 0;
+    for (int y = 0; y < 100; y++)
+      for (int x = 0; x < 100; x++) {
+        guint32 c = pagrix_test::pixel_at(pic, x, y);
+        set += c == 0x00ff00u;
+        clear += c == 0xff00ffu;
+      }
+    g_object_unref(pic);
+  }
+  EXPECT_EQ(8 * 16, set);
+  EXPECT_EQ(8 * 16, clear);
+  g_unlink(file.c_str());
+  g_rmdir(dir);
+  g_free(dir);
+}
+
 TEST(PagrixContainer, AddRemoveAndForall) {
   Widget w;
   GtkContainer *c = GTK_CONTAINER(w.html);

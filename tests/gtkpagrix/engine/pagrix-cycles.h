@@ -76,11 +76,8 @@ inline const HtmlCycle kHtmlCycles[] = {
      }},
     {"new colours from the resource files",
      [](Shown &s, GtkWidget *) {
-       gtk_widget_set_name(s.widget, "cycled-html");
-       gtk_rc_parse_string(
-           "style \"cycled-html\" { fg[NORMAL] = \"#0000ff\" text[NORMAL] = \"#00ff00\" }\n"
-           "widget \"*.cycled-html.GtkDrawingArea\" style \"cycled-html\"\n");
-       gtk_rc_reset_styles(gtk_widget_get_settings(s.widget));
+       restyle(s.widget, "cycled-html", "fg[NORMAL] = \"#0000ff\" text[NORMAL] = \"#00ff00\"",
+               ".GtkDrawingArea");
      }},
     {"a tiny allocation and back",
      [](Shown &s, GtkWidget *) {

@@ -60,6 +60,18 @@ class Widget {
   GtkWidget *widget_;
 };
 
+// Names the widget and gives it (or, with below, the widgets that pattern
+// picks out under it) a style of the resource files with the given
+// settings, as a theme change does.
+inline void restyle(GtkWidget *widget, const std::string &name, const std::string &settings,
+                    const std::string &below = "") {
+  gtk_widget_set_name(widget, name.c_str());
+  const std::string rc = "style \"" + name + "\" { " + settings + " }\nwidget \"*." + name + below +
+                         "\" style \"" + name + "\"\n";
+  gtk_rc_parse_string(rc.c_str());
+  gtk_rc_reset_styles(gtk_widget_get_settings(widget));
+}
+
 // The colour (0xRRGGBB) of a picture at a point.
 inline guint32 pixel_at(GdkPixbuf *pic, int x, int y) {
   guchar *p = gdk_pixbuf_get_pixels(pic) + y * gdk_pixbuf_get_rowstride(pic) +
