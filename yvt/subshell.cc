@@ -8,7 +8,11 @@
 // child's signal on to the action installed before it. The list is changed
 // only in the main loop, with the signal blocked; a record stays while its
 // child is not reaped, so that a terminal that let go of its child still
-// reaps it and never someone else's process under a reused pid.
+// reaps it and never someone else's process under a reused pid. The
+// signal may reach any thread that does not block it (the ORB's threads
+// take signals), so the handler and the main loop also take a flag
+// around the list: the main loop holds it only for a few steps that
+// neither allocate nor free, and the handler waits for it.
 #include "yvt-subshell.h"
 
 #include <errno.h>
@@ -22,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "vorla-check.h"
 #include "vorla-guard.h"
@@ -43,6 +48,9 @@ struct ChildRecord {
 };
 
 ChildRecord *volatile child_list = nullptr;
+// Taken by whoever reads or changes the list and its records' pid and
+// write_fd: the handler, in whichever thread it runs, and the main loop.
+std::atomic_flag list_taken = ATOMIC_FLAG_INIT;
 bool handler_installed = false;
 struct sigaction previous_action;
 
@@ -61,6 +69,33 @@ class ChildSignalBlock {
 
  private:
   sigset_t old_;
+};
+
+// Takes the list's flag, waiting while another thread holds it. The
+// handler takes it as it is: the signal is held back while it runs.
+class ListTaken {
+ public:
+  ListTaken() {
+    while (list_taken.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~ListTaken() { list_taken.clear(std::memory_order_release); }
+  ListTaken(const ListTaken &) = delete;
+  ListTaken &operator=(const ListTaken &) = delete;
+};
+
+// The main loop's hold on the list. The signal is held back in this thread
+// first: a handler landing here while the flag is taken would wait for
+// itself for ever.
+class ListHeld {
+ public:
+  ListHeld() = default;
+  ListHeld(const ListHeld &) = delete;
+  ListHeld &operator=(const ListHeld &) = delete;
+
+ private:
+  ChildSignalBlock block_;
+  ListTaken taken_;
 };
 
 void call_previous(int signo, siginfo_t *info, void *context) {
@@ -126,9 +161,12 @@ void reap_for_the_application() {
 void child_exit_handler(int signo, siginfo_t *info, void *context) {
   int saved_errno = errno;
   bool ours = false;
-  for (ChildRecord *r = child_list; r != nullptr; r = r->next)
-    if (reap_record(r)) ours = true;
-  if (previous_reaps()) reap_for_the_application();
+  {
+    ListTaken taken;
+    for (ChildRecord *r = child_list; r != nullptr; r = r->next)
+      if (reap_record(r)) ours = true;
+    if (previous_reaps()) reap_for_the_application();
+  }
   if (!ours || other_child_exited()) call_previous(signo, info, context);
   errno = saved_errno;
 }
@@ -143,20 +181,33 @@ void install_handler() {
   if (sigaction(SIGCHLD, &action, &previous_action) == 0) handler_installed = true;
 }
 
-// Frees the records of reaped children that no terminal holds any more.
-// A child that a terminal let go of is collected here too when its exit
-// did not reach the handler (another handler took SIGCHLD over).
-void purge_records() {
+// Takes the records of reaped children that no terminal holds any more
+// out of the list (with the list held) and returns them, chained, for
+// free_records once the list is given back. A child that a terminal let
+// go of is collected here too when its exit did not reach the handler
+// (another handler took SIGCHLD over).
+ChildRecord *purge_records() {
+  ChildRecord *gone = nullptr;
   ChildRecord *volatile *link = &child_list;
   while (ChildRecord *r = *link) {
     int status;
     if (r->pid > 0 && r->write_fd == -1 && waitpid(r->pid, &status, WNOHANG) == r->pid) r->pid = 0;
     if (r->pid == 0 && r->write_fd == -1) {
       *link = r->next;
-      delete r;
+      r->next = gone;
+      gone = r;
     } else {
       link = &r->next;
     }
+  }
+  return gone;
+}
+
+void free_records(ChildRecord *gone) {
+  while (gone != nullptr) {
+    ChildRecord *next = gone->next;
+    delete gone;
+    gone = next;
   }
 }
 
@@ -169,17 +220,23 @@ ChildRecord *find_record(int read_fd) {
 // The terminal lets go of its child: the pipe is closed; a child not yet
 // reaped keeps its record so that its exit is still collected here.
 void release_record(ChildRecord *r) {
-  ChildSignalBlock block;
-  int fd = r->write_fd;
-  r->write_fd = -1;
-  close(fd);
-  close(r->read_fd);
-  r->read_fd = -1;
-  if (r->pid > 0) {
-    int status;
-    if (waitpid(r->pid, &status, WNOHANG) == r->pid) r->pid = 0;
+  int fd, read_fd;
+  ChildRecord *gone;
+  {
+    ListHeld held;
+    fd = r->write_fd;
+    r->write_fd = -1;
+    read_fd = r->read_fd;
+    r->read_fd = -1;
+    if (r->pid > 0) {
+      int status;
+      if (waitpid(r->pid, &status, WNOHANG) == r->pid) r->pid = 0;
+    }
+    gone = purge_records();
   }
-  purge_records();
+  close(fd);
+  close(read_fd);
+  free_records(gone);
 }
 
 void close_quietly(int fd) {
@@ -357,10 +414,15 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) try {
       close(death[1]);
       delete record;
     } else if (pid > 0) {
-      record->pid = pid;
-      purge_records();
-      record->next = child_list;
-      child_list = record;
+      ChildRecord *gone;
+      {
+        ListHeld held;
+        record->pid = pid;
+        gone = purge_records();
+        record->next = child_list;
+        child_list = record;
+      }
+      free_records(gone);
     }
   }
   // Out of the block, which gives back the application's signal mask: the
@@ -387,12 +449,16 @@ int yvt_init_subshell(VtTerminalState *vt, char *pty_name, int log) try {
   // its output) still counts as started: its death goes to the pipe, and
   // the terminal shows what it wrote and reports it. A stopped child is
   // left as it is.
-  int status;
-  if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid && !WIFSTOPPED(status)) {
-    record->pid = 0;
-    char byte = 0;
-    ssize_t written = write(death[1], &byte, 1);
-    (void)written;
+  {
+    ListHeld held;
+    int status;
+    if (record->pid > 0 && waitpid(pid, &status, WNOHANG | WUNTRACED) == pid &&
+        !WIFSTOPPED(status)) {
+      record->pid = 0;
+      char byte = 0;
+      ssize_t written = write(death[1], &byte, 1);
+      (void)written;
+    }
   }
   vt->child_pid = pid;
   vt->msg_fd = death[0];
@@ -460,9 +526,9 @@ int vt_killchild(VtTerminalState *vt, int signo) {
     return -1;
   }
   // A child already reaped is signalled no more: its pid may name another
-  // process by now. The handler cannot reap it between the look and the
-  // signal.
-  ChildSignalBlock block;
+  // process by now. The handler, in any thread, cannot reap it between the
+  // look and the signal.
+  ListHeld held;
   ChildRecord *r = vt->msg_fd != -1 ? find_record(vt->msg_fd) : nullptr;
   if (r != nullptr && r->pid != vt->child_pid) {
     errno = ESRCH;

@@ -605,4 +605,48 @@ TEST(ChildExitHandler, ChildrenOfAnApplicationThatIgnoresSigchldAreStillReaped) 
   EXPECT_EXIT(ignored_children_are_still_reaped(), testing::ExitedWithCode(0), "");
 }
 
+// A thread of the application that takes signals, as the ORB's threads
+// do: it only waits, in short polls, until told to stop.
+int thread_stop_pipe[2] = {-1, -1};
+void *wait_for_stop(void *) {
+  while (!readable_within(thread_stop_pipe[0], 10)) {
+  }
+  return nullptr;
+}
+
+// SIGCHLD reaches the other thread while the main loop's thread starts
+// and lets go of terminals (holding the signal back only in itself): the
+// handler there walks the child list while the main thread changes it.
+// Every death still reaches its own terminal's pipe, and none another's.
+void children_dying_while_another_thread_takes_the_signal() {
+  if (pipe(thread_stop_pipe) != 0) exit(10);
+  pthread_t other;
+  if (pthread_create(&other, nullptr, wait_for_stop, nullptr) != 0) exit(11);
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGCHLD);
+  pthread_sigmask(SIG_BLOCK, &block, nullptr);
+  constexpr int kKept = 8;
+  Child *kept[kKept];
+  for (Child *&k : kept) k = new Child(sleep_long);
+  for (int round = 0; round < 150; round++) {
+    Child dying(exit_at_once), let_go(exit_at_once);
+    if (dying.pid() <= 0 || let_go.pid() <= 0) exit(12);
+    if (!readable_within(dying.vt()->msg_fd, 5000)) exit(13);
+  }
+  for (Child *k : kept) {
+    if (readable_within(k->vt()->msg_fd, 0)) exit(14);
+    delete k;
+  }
+  char byte = 0;
+  if (write(thread_stop_pipe[1], &byte, 1) != 1) exit(15);
+  pthread_join(other, nullptr);
+  exit(0);
+}
+
+TEST(ChildExitHandler, ChildListStaysWholeWhenAnotherThreadTakesTheSignal) {
+  EXPECT_EXIT(children_dying_while_another_thread_takes_the_signal(), testing::ExitedWithCode(0),
+              "");
+}
+
 }  // namespace
