@@ -64,6 +64,10 @@ void gtk_pixmap_menu_item_size_allocate(GtkWidget *widget, GtkAllocation *alloca
     child.y = allocation->y + y;
     child.width = MAX(1, kToggleSize - x);
     child.height = MAX(1, allocation->height - 2 * y);
+    // GTK 2 puts the toggle column at the item's right end in right-to-left
+    // text: the image goes there, as far in from that end.
+    if (gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL)
+      child.x = allocation->x + allocation->width - x - child.width;
     gtk_widget_size_allocate(pixmap, &child);
   }
   GTK_WIDGET_CLASS(parent_class)->size_allocate(widget, allocation);

@@ -414,9 +414,12 @@ void gtk_dial_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
   if (!was_grabbed && dial->held_button) end_turn(dial);
 }
 
+// The picture is drawn in the foreground of the dial's state: a new state
+// paints it again.
 void gtk_dial_state_changed(GtkWidget *widget, GtkStateType) {
   GtkDial *dial = GTK_DIAL(widget);
   if (!GTK_WIDGET_IS_SENSITIVE(widget) && dial->held_button) end_turn(dial);
+  paint(dial);
 }
 
 gint gtk_dial_motion_notify(GtkWidget *widget, GdkEventMotion *event) {

@@ -53,6 +53,9 @@ struct AboutInfo {
   // and colormap, with the body's fill as its foreground.
   GdkGC *gc = nullptr;
   Font fonts[kFonts];
+  // Set while the fonts are taken: the styles the drawing area takes on
+  // meanwhile are no theme's change.
+  bool taking_fonts = false;
 
   ~AboutInfo() {
     for (Font &f : fonts)
@@ -104,6 +107,7 @@ Font font_of_style(GtkWidget *area) {
 // Each block's font is the one of the style that the drawing area gets
 // under the block's widget name; the area keeps its own name afterwards.
 void take_fonts(GtkWidget *area, AboutInfo *info) {
+  info->taking_fonts = true;
   // Once the area's style comes from the resource files, each new name
   // looks its style up again.
   gtk_widget_ensure_style(area);
@@ -112,10 +116,12 @@ void take_fonts(GtkWidget *area, AboutInfo *info) {
   for (int i = 0; i < kFonts; ++i) {
     gtk_widget_set_name(area, kStyleNames[i]);
     gtk_widget_reset_rc_styles(area);
+    if (info->fonts[i].desc) pango_font_description_free(info->fonts[i].desc);
     info->fonts[i] = font_of_style(area);
   }
   gtk_widget_set_name(area, name.c_str());
   gtk_widget_reset_rc_styles(area);
+  info->taking_fonts = false;
 }
 
 int lay_out(GtkWidget *area, const AboutInfo *info, bool draw);
@@ -239,6 +245,20 @@ gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
   return vorla::caught(__func__, FALSE);
 }
 
+// A theme (or a new default font) restyles the drawing area: the blocks'
+// named styles may have changed with it, so their fonts are taken again
+// and the area asks for the size the texts need in them.
+void area_restyled(GtkWidget *area, GtkStyle *previous, gpointer box) try {
+  auto *info = static_cast<AboutInfo *>(g_object_get_data(G_OBJECT(box), kInfoKey));
+  if (!info || info->taking_fonts || !previous) return;
+  take_fonts(area, info);
+  compute_size(area, info);
+  gtk_drawing_area_size(GTK_DRAWING_AREA(area), info->width, info->height);
+  gtk_widget_queue_draw(area);
+} catch (...) {
+  vorla::caught(__func__);
+}
+
 // GTK 2 may emit destroy twice; the record goes with the first.
 void forget_info(GtkObject *box, gpointer) { g_object_set_data(G_OBJECT(box), kInfoKey, nullptr); }
 
@@ -308,6 +328,7 @@ void vorla_about_construct(VorlaAbout *about, const gchar *title, const gchar *v
   gtk_drawing_area_size(GTK_DRAWING_AREA(area), info->width, info->height);
   gtk_widget_set_events(area, GDK_EXPOSURE_MASK);
   gtk_signal_connect(GTK_OBJECT(area), "expose_event", GTK_SIGNAL_FUNC(paint), about);
+  gtk_signal_connect(GTK_OBJECT(area), "style_set", GTK_SIGNAL_FUNC(area_restyled), about);
   gtk_widget_show(area);
 
   vorla_dialog_append_button(dialog, "Button_Ok");

@@ -25,6 +25,9 @@ struct _VorlaAnimatorPrivate {
   GdkRectangle area;  // where frames are drawn, in the parent window
   GdkPixmap *offscreen;
   GdkPixmap *background;
+  // The parent's style (one reference) and state that background shows.
+  GtkStyle *background_style;
+  GtkStateType background_state;
   VorlaAnimatorFrame *first_frame, *last_frame, *current_frame;
 };
 
@@ -109,6 +112,7 @@ void free_frames(VorlaAnimator *animator) {
 void free_pictures(VorlaAnimatorPrivate *priv) {
   vorla::clear(priv->offscreen, g_object_unref);
   vorla::clear(priv->background, g_object_unref);
+  vorla::clear(priv->background_style, g_object_unref);
 }
 
 // The parent's background under the drawing area, as the parent shows it
@@ -133,6 +137,21 @@ void fill_background(VorlaAnimator *animator) {
   } else {
     gdk_draw_rectangle(priv->background, style->bg_gc[state], TRUE, 0, 0, w, h);
   }
+  g_object_ref(style);
+  if (priv->background_style) g_object_unref(priv->background_style);
+  priv->background_style = style;
+  priv->background_state = state;
+}
+
+// A new style given to the parent alone (gtk_widget_modify_bg) reaches
+// none of the animator's own handlers: the background is filled again
+// when it no longer shows the parent's style and state.
+void follow_parent(VorlaAnimator *animator) {
+  GtkWidget *parent = GTK_WIDGET(animator)->parent;
+  VorlaAnimatorPrivate *priv = animator->priv;
+  if (parent && (parent->style != priv->background_style ||
+                 GtkStateType(GTK_WIDGET_STATE(parent)) != priv->background_state))
+    fill_background(animator);
 }
 
 // The composing pictures, at the requested size; made once the parent's
@@ -178,6 +197,7 @@ void draw_area(VorlaAnimator *animator, const GdkRectangle *rect) {
     gdk_flush();
     return;
   }
+  follow_parent(animator);
   int x = part.x - priv->area.x, y = part.y - priv->area.y;
   GdkGC *gc = gdk_gc_new(widget->window);
   gdk_draw_drawable(priv->offscreen, gc, priv->background, x, y, x, y, part.width, part.height);

@@ -100,6 +100,13 @@ void render(VorlaColorPicker *cp) {
 
 void swatch_realized(GtkWidget *, VorlaColorPicker *cp) { render(cp); }
 
+// A theme restyles the picker before the swatch inside it, so the grey
+// laid on at the picker's new style took the swatch's old background:
+// the swatch's own new style lays it on again.
+void swatch_restyled(GtkWidget *swatch, GtkStyle *, VorlaColorPicker *cp) {
+  if (GTK_WIDGET_REALIZED(swatch)) render(cp);
+}
+
 void redraw(VorlaColorPicker *cp) {
   render(cp);
   if (cp->swatch) gtk_widget_queue_draw(cp->swatch);
@@ -198,6 +205,8 @@ void vorla_color_picker_init(VorlaColorPicker *cp) {
   gtk_widget_set_size_request(cp->swatch, kSampleWidth, kSampleHeight);
   gtk_signal_connect(GTK_OBJECT(cp->swatch), "expose_event", GTK_SIGNAL_FUNC(swatch_expose), cp);
   gtk_signal_connect_after(GTK_OBJECT(cp->swatch), "realize", GTK_SIGNAL_FUNC(swatch_realized), cp);
+  gtk_signal_connect_after(GTK_OBJECT(cp->swatch), "style_set", GTK_SIGNAL_FUNC(swatch_restyled),
+                           cp);
   gtk_container_add(GTK_CONTAINER(frame), cp->swatch);
   gtk_widget_show_all(alignment);
 

@@ -93,6 +93,31 @@ TEST_F(PixmapMenuItemTest, ImageFillsTheColumnFromItsInset) {
   EXPECT_EQ(pixmap->allocation.height, item_->allocation.height - 2 * (border + 4));
 }
 
+// In right-to-left text the menu item keeps its toggle column at its right
+// end, and the image goes there with it, the same inset from the edge,
+// beside the label and not over it; the item follows each new direction.
+TEST_F(PixmapMenuItemTest, ImageFollowsTheColumnToTheSideOfTheTextDirection) {
+  GtkWidget *pixmap = image(40, 40);
+  gtk_widget_show(pixmap);
+  gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), pixmap);
+  popup();
+  gint inset = GTK_CONTAINER(item_)->border_width + item_->style->xthickness + 3;
+  for (GtkTextDirection direction : {GTK_TEXT_DIR_RTL, GTK_TEXT_DIR_LTR, GTK_TEXT_DIR_RTL}) {
+    gtk_widget_set_direction(item_, direction);
+    vorla_test::process_events();
+    const GtkAllocation &item = item_->allocation, &image = pixmap->allocation,
+                        &label = label_->allocation;
+    if (direction == GTK_TEXT_DIR_RTL) {
+      EXPECT_EQ(image.x + image.width, item.x + item.width - inset);
+      EXPECT_LE(label.x + label.width, image.x);
+    } else {
+      EXPECT_EQ(image.x, item.x + inset);
+      EXPECT_GE(label.x, image.x + image.width);
+    }
+    EXPECT_EQ(image.width, 18 - inset) << "direction " << direction;
+  }
+}
+
 TEST_F(PixmapMenuItemTest, ImageIsSetOnlyOnce) {
   GtkWidget *first = image(16, 16);
   gtk_pixmap_menu_item_set_pixmap(GTK_PIXMAP_MENU_ITEM(item_), first);

@@ -191,6 +191,37 @@ TEST_F(DialTest, PaintsThePointerAtTheValue) {
   EXPECT_EQ(pixel(dial, ux, uy), fg);
 }
 
+// What the dial shows on the screen at a point, drawn afresh.
+guint32 shown_pixel(GtkDial *dial, int x, int y) {
+  process_events();
+  GdkPixmap *shot = gtk_widget_get_snapshot(GTK_WIDGET(dial), nullptr);
+  guint32 rgb = vorla_test::pixel_of(shot, gtk_widget_get_colormap(GTK_WIDGET(dial)), x, y);
+  g_object_unref(shot);
+  return rgb;
+}
+
+// The ticks and the pointer are drawn in the foreground of the dial's
+// state: made insensitive, and sensitive again, it shows the colour of
+// each state in turn.
+TEST_F(DialTest, ThePointerTakesTheForegroundOfEachNewState) {
+  GtkDial *dial = shown_dial(percent_adjustment(0));
+  GtkWidget *widget = GTK_WIDGET(dial);
+  const GdkColor red = {0, 0xffff, 0, 0}, green = {0, 0, 0xffff, 0};
+  gtk_widget_modify_fg(widget, GTK_STATE_NORMAL, &red);
+  gtk_widget_modify_fg(widget, GTK_STATE_INSENSITIVE, &green);
+  int x, y;
+  on_axis(dial, 210, &x, &y);
+  EXPECT_EQ(shown_pixel(dial, x, y), 0xff0000u);
+  const struct {
+    gboolean sensitive;
+    guint32 shown;
+  } steps[] = {{FALSE, 0x00ff00u}, {TRUE, 0xff0000u}, {FALSE, 0x00ff00u}};
+  for (const auto &step : steps) {
+    gtk_widget_set_sensitive(widget, step.sensitive);
+    EXPECT_EQ(shown_pixel(dial, x, y), step.shown) << "sensitive " << step.sensitive;
+  }
+}
+
 TEST_F(DialTest, ChecksItsArguments) {
   LogCapture log;
   EXPECT_FLOAT_EQ(gtk_dial_set_value(nullptr, 1), 0.0f);

@@ -94,6 +94,26 @@ TEST_F(AboutTest, TitleStyleSetsTheTitleFont) {
   EXPECT_NE(pango_font_description_get_size(area->style->font_desc), 30 * PANGO_SCALE);
 }
 
+// A theme that gives a block a larger font while the box is shown makes
+// the box take the block's new font and ask for the room it needs; the
+// drawing area keeps its own name and style.
+TEST_F(AboutTest, AThemeChangeWhileShownTakesTheNewFonts) {
+  box_ = vorla_about_new("Editor", "1.0", "c", one_author, "y", nullptr);
+  gtk_widget_set_name(box_, "about-under-a-theme");
+  vorla_test::show_and_wait(box_);
+  GtkRequisition before = area_size(box_);
+  gtk_rc_parse_string(
+      "style \"later-title\" { font_name = \"Sans Bold 44\" }\n"
+      "widget \"about-under-a-theme*.Title\" style \"later-title\"\n");
+  gtk_rc_reset_styles(gtk_settings_get_default());
+  vorla_test::process_events();
+  GtkWidget *area = area_of(box_);
+  EXPECT_GT(area_size(box_).height, before.height + 20);
+  EXPECT_GT(area->allocation.height, before.height + 20);
+  EXPECT_STREQ(gtk_widget_get_name(area), "DrawingArea");
+  EXPECT_NE(pango_font_description_get_size(area->style->font_desc), 44 * PANGO_SCALE);
+}
+
 // The bands of rows of a picture that hold dark (text or title bar)
 // pixels in its left half, as [first, last] rows.
 std::vector<std::pair<int, int>> dark_bands(GdkPixbuf *pb) {

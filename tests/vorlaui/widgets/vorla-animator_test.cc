@@ -319,6 +319,22 @@ TEST_F(AnimatorTest, DrawsTheCurrentFrameOverTheParent) {
   EXPECT_EQ(shown_colour(a), kColours[0]);
 }
 
+// Around a frame smaller than the animator the parent's background shows,
+// in the colours the parent has now: a new background given to the parent
+// alone, or a new state, is shown at the next draw.
+TEST_F(AnimatorTest, AroundTheFrameTheParentsNewBackgroundShows) {
+  VorlaAnimator *a = shown(0);
+  GdkImlibImage *im = bands(10, 10, 10, 1, 0);
+  ASSERT_TRUE(vorla_animator_append_frame_from_imlib(a, im, 0, 0, 100));
+  gdk_imlib_destroy_image(im);
+  const GdkColor blue = {0, 0, 0, 0xffff}, green = {0, 0, 0xffff, 0};
+  gtk_widget_modify_bg(window_, GTK_STATE_NORMAL, &blue);
+  gtk_widget_modify_bg(window_, GTK_STATE_INSENSITIVE, &green);
+  EXPECT_EQ(shown_colour(a), 0x0000ffu);
+  gtk_widget_set_sensitive(window_, FALSE);
+  EXPECT_EQ(shown_colour(a), 0x00ff00u);
+}
+
 // X takes positions of 16 bits: a frame's offset beyond them would wrap
 // round into the picture. A frame placed that far off shows nothing of
 // itself; the first frame, placed at the picture, still shows.

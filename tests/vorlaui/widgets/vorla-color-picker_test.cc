@@ -164,6 +164,24 @@ TEST_F(ColorPickerTest, InsensitiveGreysTheSampleWithTheStipple) {
   EXPECT_EQ(sample(0, 1), (Rgb{0, 0, 255}));
 }
 
+// A theme that changes the background while the picker is insensitive
+// restyles the picker before the swatch inside it: the grey is laid on
+// with the swatch's new background, not with the one it had.
+TEST_F(ColorPickerTest, AThemeChangeGreysTheSampleWithItsNewBackground) {
+  vorla_color_picker_set_i8(cp_, 0, 0, 255, 255);
+  gtk_widget_set_sensitive(GTK_WIDGET(cp_), FALSE);
+  gtk_widget_set_name(window_, "picker-under-a-theme");
+  gtk_rc_parse_string(
+      "style \"picker-theme\" { bg[NORMAL] = \"#ff0000\" }\n"
+      "widget \"picker-under-a-theme*\" style \"picker-theme\"");
+  gtk_rc_reset_styles(gtk_settings_get_default());
+  process_events();
+  ASSERT_EQ(cp_->swatch->style->bg[GTK_STATE_NORMAL].red, 0xffff);
+  EXPECT_EQ(sample(1, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(sample(0, 1), (Rgb{255, 0, 0}));
+  EXPECT_EQ(sample(0, 0), (Rgb{0, 0, 255}));
+}
+
 TEST_F(ColorPickerTest, TheDialogSetsAndReturnsTheColour) {
   vorla_color_picker_set_use_alpha(cp_, TRUE);
   vorla_color_picker_set_i16(cp_, 0x1000, 0x8000, 0xf000, 0x4000);
