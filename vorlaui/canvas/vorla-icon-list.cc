@@ -1146,7 +1146,12 @@ void vorla_icon_list_remove(VorlaIconList *gil, int pos) {
 
 void vorla_icon_list_clear(VorlaIconList *gil) {
   CHECK_GIL();
-  for (GList *l = gil->icon_records; l; l = l->next) forget_icon(gil, static_cast<Icon *>(l->data));
+  // The icons leave the list before their destroy notifications run, as in
+  // remove: a notification that looks at the list finds neither its own
+  // icon nor the records of those freed before it.
+  GList *records = gil->icon_records;
+  gil->icon_records = nullptr;
+  gil->icons = 0;
   free_lines(gil);
   gil->layout_height = 0;
   forget_last_selected(gil);
@@ -1155,10 +1160,9 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   // A running band keeps none of the icons gone.
   g_list_free(gil->band_saved_selection);
   gil->band_saved_selection = nullptr;
-  g_list_free(gil->icon_records);
-  gil->icon_records = nullptr;
-  gil->icons = 0;
   count_change();
+  for (GList *l = records; l; l = l->next) forget_icon(gil, static_cast<Icon *>(l->data));
+  g_list_free(records);
 }
 
 void vorla_icon_list_set_selection_mode(VorlaIconList *gil, GtkSelectionMode mode) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas-events.h"
@@ -280,6 +281,40 @@ TEST(IconList, IconDataIsFoundAndDestroyedWithTheIcon) {
     vorla_icon_list_set_icon_data_full(w.gil(), 0, &destroyed[2], count_destroy);
   }
   EXPECT_EQ(destroyed[2], 1);  // destroying the list
+}
+
+// An icon's destroy notification that looks at the list, as the one of
+// remove does, finds its icon gone and no record of an icon gone before.
+struct ListLooker {
+  VorlaIconList *gil;
+  std::vector<std::pair<int, int>> *seen;  // (index of the data, icons)
+};
+
+void look_at_list(gpointer data) {
+  auto *l = static_cast<ListLooker *>(data);
+  l->seen->push_back({vorla_icon_list_find_icon_from_data(l->gil, l), l->gil->icons});
+}
+
+TEST(IconList, DestroyNotificationsOfAClearedListFindTheirIconsGone) {
+  const struct {
+    const char *what;
+    bool destroy_list;
+  } cases[] = {{"clearing the list", false}, {"destroying the list", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<int, int>> seen;
+    std::vector<ListLooker> lookers(3);
+    {
+      ListWindow w;
+      w.add(3);
+      for (int i = 0; i < 3; ++i) {
+        lookers[i] = {w.gil(), &seen};
+        vorla_icon_list_set_icon_data_full(w.gil(), i, &lookers[i], look_at_list);
+      }
+      if (!c.destroy_list) vorla_icon_list_clear(w.gil());
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>(3, {-1, 0})));
+  }
 }
 
 TEST(IconList, FileFormsLoadTheImageOrAddNothing) {
