@@ -111,8 +111,9 @@ inline PagrixLayoutWord *pagrix_image_word(PagrixWidgetImage *image) {
 // location match it by its new size.
 void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
-// Frees an info the widget is to free, which the image showed. A built-in
-// icon's record is never freed; an application's pending record that
+// Frees an info the widget is to free, which the image showed. A record
+// the application marks shared and a built-in icon's record are never
+// freed; an application's pending record that
 // shows one goes without the icon's picture: the icon keeps its data, clip
 // and colours.
 void pagrix_free_shown_info(GtkPagrix *html, const PagrixWidgetImage *image, PagrixImageInfo *info);

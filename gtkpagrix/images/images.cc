@@ -320,7 +320,8 @@ void show_suspended(GtkPagrix *html, PagrixImageInfo *info, const char *url) {
 void pagrix_free_shown_info(GtkPagrix *html, const PagrixWidgetImage *image,
                             PagrixImageInfo *info) {
   if (!(image->options & WIMG_BUILTIN)) {
-    _PagrixFreeImageInfo(GTK_WIDGET(html), info);
+    // A record the application marks shared stays wholly its own.
+    if (!(info->options & PagrixIMAGE_SHARED)) _PagrixFreeImageInfo(GTK_WIDGET(html), info);
     return;
   }
   if (!(info->options & PagrixIMAGE_PENDING)) return;
@@ -529,7 +530,9 @@ PagrixWidgetImage *_PagrixNewImage(GtkPagrix *html, const char *attributes, guin
   // own data: it stays for the update that delivers the data, and goes
   // with the document.
   if ((info->options & PagrixIMAGE_FREE_AFTER_PIXMAP) && !(info->options & PagrixIMAGE_PENDING)) {
-    _PagrixFreeImageInfo(widget, info);
+    // The image lets go of a shared record all the same, but leaves it to
+    // the application.
+    if (!(info->options & PagrixIMAGE_SHARED)) _PagrixFreeImageInfo(widget, info);
     image->info = nullptr;
   }
   return image;

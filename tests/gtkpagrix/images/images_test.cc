@@ -329,6 +329,37 @@ TEST(DocumentImages, AnInfoOfSeveralImagesIsFreedOnce) {
   one_info = nullptr;
 }
 
+// A record the application marks shared stays the application's whatever
+// its other options ask: the widget frees no part of it, neither with the
+// document nor once its pixmap is made; the application shows it again in
+// a later document and frees it itself.
+PagrixImageInfo *shared_info = nullptr;
+PagrixImageInfo *serve_shared(GtkWidget *, char *, gpointer) { return shared_info; }
+
+TEST(DocumentImages, ARecordMarkedSharedIsLeftToTheApplication) {
+  for (guint32 freeing : {PagrixIMAGE_FREE_WITH_DOCUMENT, PagrixIMAGE_FREE_AFTER_PIXMAP}) {
+    char url[] = "app-shared";
+    shared_info = two_colour_info(url);
+    shared_info->options = (shared_info->options & ~guint32(PagrixIMAGE_FREE_WITH_DOCUMENT)) |
+                           PagrixIMAGE_SHARED | freeing;
+    const char *own_url = shared_info->url;
+    {
+      Shown s(200, 100);
+      gtk_pagrix_set_image_procs(s.html, serve_shared, nullptr, nullptr, nullptr);
+      for (const char *doc : {"<body><img src=app-shared></body>", "<body><p>text</body>",
+                              "<body><img src=app-shared></body>"}) {
+        PagrixTextSetString(s.widget, const_cast<char *>(doc));
+        Shown::settle();
+        EXPECT_EQ(own_url, shared_info->url) << "options " << freeing << ", after " << doc;
+      }
+    }
+    EXPECT_STREQ("app-shared", shared_info->url);
+    shared_info->options &= ~guint32(PagrixIMAGE_SHARED);
+    _PagrixFreeImageInfo(nullptr, shared_info);
+    shared_info = nullptr;
+  }
+}
+
 // An alpha-channel image the application asks to free once its pixmap is
 // made still has its full-colour data when layout blends it: the info
 // goes when the pixmap has been made from it, with the document (the
