@@ -686,7 +686,9 @@ gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   if (GTK_WIDGET_CLASS(parent_class)->button_press_event(widget, event)) return TRUE;
   // A handler of the press before this one may have closed the list.
   if (gone(gil)) return FALSE;
-  if (event->button != 1) return TRUE;
+  // Other buttons start nothing here: their press goes on to the widgets
+  // around the list (the application's popup menu).
+  if (event->button != 1) return FALSE;
   // The second and third presses of a double or triple click come as
   // presses of their own: they start no band (one would take the pointer
   // from the caption whose text the click selects).

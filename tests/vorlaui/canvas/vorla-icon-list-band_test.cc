@@ -15,6 +15,7 @@
 #include "icon-list-fixture.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-icon-list.h"
+#include "vorla-popup-menu.h"
 #include "x-pointer.h"
 
 namespace {
@@ -116,6 +117,26 @@ TEST_F(Band, NeedsMultipleMode) {
   vorla_icon_list_set_selection_mode(gil(), GTK_SELECTION_SINGLE);
   drag(240, 150, 5, 5);
   EXPECT_EQ(w_.selected(), Set());
+}
+
+// A press of another button than the first on empty space starts no band
+// and is no action of the list's: it goes on to the window, whose popup
+// menu opens.
+TEST_F(Band, OtherButtonsOnEmptySpaceReachThePopupMenuAroundTheList) {
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  vorla_popup_menu_attach(menu, w_.window(), nullptr);
+  vorla_icon_list_select_icon(gil(), 6);
+  ASSERT_TRUE(empty_at(240, 150));
+  move(240, 150);
+  pointer_.button(3, true);
+  EXPECT_TRUE(GTK_WIDGET_MAPPED(menu));
+  EXPECT_EQ(gil()->band_rect, nullptr);
+  pointer_.button(3, false);
+  gtk_menu_popdown(GTK_MENU(menu));
+  process_events();
+  EXPECT_EQ(w_.selected(), Set({6}));
 }
 
 // Eight lines of small icons with short captions, the last line with
