@@ -1,5 +1,6 @@
 // The terminal widget under a real pointer: mouse reports, selections by
 // dragging and by double click, and the primary selection they claim.
+#include "popup-around.h"
 #include "widget-fixture.h"
 #include "x-pointer.h"
 
@@ -76,23 +77,11 @@ class PointerTerm : public testing::Test {
   vorla_test::XTest xtest_;
 };
 
-// The application's popup menu on button 3, on the window around the
-// terminal.
-gboolean pop_up(GtkWidget *, GdkEventButton *event, GtkWidget *menu) {
-  if (event->button != 3) return FALSE;
-  gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, event->button, event->time);
-  return TRUE;
-}
-
 // Button 3 extends a selection shown and goes no further; with no
 // selection it does nothing in the terminal and the window around it has
 // the press for its popup menu.
 TEST_F(PointerTerm, ButtonThreeOpensThePopupAroundTheTerminalOnlyWhenItSelectsNothing) {
-  GtkWidget *menu = gtk_menu_new();
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
-  gtk_widget_show_all(menu);
-  g_object_ref_sink(menu);
-  g_signal_connect(w_.window(), "button_press_event", G_CALLBACK(pop_up), menu);
+  vorla_test::PopupAround popup(w_.window());
   w_.feed("hello world\r\nsecond line");
   for (bool selection : {false, true}) {
     SCOPED_TRACE(selection ? "a selection shown" : "no selection");
@@ -102,17 +91,14 @@ TEST_F(PointerTerm, ButtonThreeOpensThePopupAroundTheTerminalOnlyWhenItSelectsNo
     cell_on_screen(w_.term(), 8, 1, &x, &y);
     xtest_.move(x, y);
     xtest_.button(3, true);
-    EXPECT_EQ(bool(GTK_WIDGET_MAPPED(menu)), !selection);
+    EXPECT_EQ(popup.shown(), !selection);
     if (selection) {
       EXPECT_EQ(w_.term()->vx->selendx, 8);
       EXPECT_EQ(w_.term()->vx->selendy, 1);
     }
     xtest_.button(3, false);
-    gtk_menu_popdown(GTK_MENU(menu));
-    vorla_test::process_events();
+    popup.close();
   }
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
 }
 
 TEST_F(PointerTerm, ClickWithMouseReportingIsReportedAndSelectsNothing) {
