@@ -13,6 +13,7 @@
 #include "pagrix-events.h"
 #include "pagrix-format.h"
 #include "pagrix-layout.h"
+#include "popup-around.h"
 #include "x-pointer.h"
 
 namespace {
@@ -424,6 +425,25 @@ TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
   xt.button(1, true);
   xt.button(1, false);
   EXPECT_EQ(2, seen.arms);
+}
+
+// A right-button press that the document does not take (no "arm"
+// handler) goes on to the widget, whose popup menu opens, over an anchor
+// as over text.
+TEST_F(AnchorTracking, TheRightButtonItIgnoresOpensThePopupMenuOfTheWidget) {
+  vorla_test::PopupAround popup(widget);
+  for (bool over_anchor : {true, false}) {
+    SCOPED_TRACE(over_anchor ? "over an anchor" : "over text");
+    if (over_anchor)
+      move_to_anchor(0);
+    else
+      move_off();
+    xt.button(3, true);
+    EXPECT_TRUE(popup.shown());
+    xt.button(3, false);
+    popup.close();
+  }
+  EXPECT_TRUE(seen.activations.empty());
 }
 
 // The events of an anchor reach "html_event" as it is pressed, released
