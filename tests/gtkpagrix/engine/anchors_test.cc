@@ -446,6 +446,36 @@ TEST_F(AnchorTracking, TheRightButtonItIgnoresOpensThePopupMenuOfTheWidget) {
   EXPECT_TRUE(seen.activations.empty());
 }
 
+// The wheel over the document scrolls it down and up again, as over its
+// vertical scrollbar.
+TEST_F(AnchorTracking, TheWheelOverTheDocumentScrollsIt) {
+  ASSERT_TRUE(html->needs_vsb);
+  move_off();
+  ASSERT_EQ(html->scroll_y, 0);
+  xt.button(5, true);
+  xt.button(5, false);
+  EXPECT_GT(html->scroll_y, 0);
+  EXPECT_EQ(int(html->vadj->value), html->scroll_y);
+  int down = html->scroll_y;
+  xt.button(4, true);
+  xt.button(4, false);
+  EXPECT_LT(html->scroll_y, down);
+  // A document without a scrollbar leaves the wheel to the widgets
+  // around it.
+  int passed = 0;
+  g_signal_connect(window, "scroll_event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, int *n) {
+                     ++*n;
+                     return FALSE;
+                   }),
+                   &passed);
+  gtk_pagrix_source(html, "<body>short</body>");
+  vorla_test::process_events();
+  ASSERT_FALSE(GTK_WIDGET_MAPPED(html->vsb));
+  xt.button(5, true);
+  xt.button(5, false);
+  EXPECT_EQ(passed, 1);
+}
+
 // The events of an anchor reach "html_event" as it is pressed, released
 // and clicked; an anchor formatted after twenty others with events reports
 // its own scripts (its slots still name the right entries after the
