@@ -708,6 +708,21 @@ gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   return TRUE;
 }
 
+// GTK 2 brings the wheel as scroll events, which the canvas does not take:
+// the list scrolls its lines by them through its vertical adjustment, by
+// the step a scrollbar takes for the wheel. A list with no lines to
+// scroll lets them go on to the widgets around it.
+gboolean gil_scroll(GtkWidget *widget, GdkEventScroll *event) {
+  GtkAdjustment *adj = VORLA_ICON_LIST(widget)->vadjustment;
+  bool up = event->direction == GDK_SCROLL_UP;
+  if (!adj || (!up && event->direction != GDK_SCROLL_DOWN)) return FALSE;
+  double end = adj->upper - adj->page_size;
+  if (!(end > adj->lower)) return FALSE;
+  double step = pow(adj->page_size, 2.0 / 3.0);
+  gtk_adjustment_set_value(adj, std::clamp(adj->value + (up ? -step : step), adj->lower, end));
+  return TRUE;
+}
+
 // Ends a running band where it stands: its grab, rectangle, saved
 // selection and automatic scrolling go.
 void end_band(VorlaIconList *gil, guint32 time) {
@@ -945,6 +960,7 @@ void gil_class_init(VorlaIconListClass *klass) {
   widget_class->button_press_event = gil_button_press;
   widget_class->button_release_event = gil_button_release;
   widget_class->motion_notify_event = gil_motion;
+  widget_class->scroll_event = gil_scroll;
   GTK_LAYOUT_CLASS(klass)->set_scroll_adjustments = gil_set_scroll_adjustments;
   klass->select_icon = real_select_icon;
   klass->unselect_icon = real_unselect_icon;

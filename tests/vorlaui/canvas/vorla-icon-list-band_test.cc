@@ -139,6 +139,22 @@ TEST_F(Band, OtherButtonsOnEmptySpaceReachThePopupMenuAroundTheList) {
   EXPECT_EQ(w_.selected(), Set({6}));
 }
 
+// Seven icons fill no more than the window: the list has nothing to
+// scroll, and the wheel goes on to the window around it.
+TEST_F(Band, TheWheelOverAListWithNothingToScrollGoesOn) {
+  int passed = 0;
+  g_signal_connect(w_.window(), "scroll_event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, int *n) {
+                     ++*n;
+                     return FALSE;
+                   }),
+                   &passed);
+  move(240, 150);
+  pointer_.button(5, true);
+  pointer_.button(5, false);
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(gil()->vadjustment->value, 0);
+}
+
 // Eight lines of small icons with short captions, the last line with
 // three; between the cells of a line, at x = 48, lies empty space to start
 // a band on.
@@ -191,6 +207,25 @@ TEST_F(AutoScroll, ScrollsByAFifthOfTheDistanceOutsideTheWindowEveryTick) {
   EXPECT_EQ(value(), stopped);
   pointer_.button(1, false);
   EXPECT_EQ(gil()->band_rect, nullptr);
+}
+
+// The wheel over the list scrolls its lines through its vertical
+// adjustment, down and up again, no further than the ends.
+TEST_F(AutoScroll, TheWheelScrollsTheLines) {
+  GtkAdjustment *adj = gil()->vadjustment;
+  move(200, 100);
+  pointer_.button(5, true);
+  pointer_.button(5, false);
+  double down = value();
+  EXPECT_GT(down, 0);
+  pointer_.button(4, true);
+  pointer_.button(4, false);
+  EXPECT_EQ(value(), 0);
+  for (int i = 0; i < 40; i++) {
+    pointer_.button(5, true);
+    pointer_.button(5, false);
+  }
+  EXPECT_EQ(value(), adj->upper - adj->page_size);
 }
 
 TEST_F(AutoScroll, GoesNoFurtherThanTheEndAndStopsAtTheRelease) {
