@@ -470,6 +470,10 @@ gboolean icon_event(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
         return TRUE;
       }
       gil->pressed_icon = nullptr;
+      // Other buttons change nothing but in multiple mode: in the other
+      // modes their press is none of the icon's, and goes on to the widgets
+      // around the list (the application's popup menu).
+      if (event->button.button != 1 && gil->selection_mode != GTK_SELECTION_MULTIPLE) return FALSE;
       click_step(gil, icon, event);
       return TRUE;
     case GDK_2BUTTON_PRESS:

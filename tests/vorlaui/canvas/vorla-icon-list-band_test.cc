@@ -139,6 +139,38 @@ TEST_F(Band, OtherButtonsOnEmptySpaceReachThePopupMenuAroundTheList) {
   EXPECT_EQ(w_.selected(), Set({6}));
 }
 
+// Button 3 on an unselected icon changes nothing but in multiple mode: in
+// the other modes its press goes on to the window's popup menu, in
+// multiple mode the icon takes it and is selected.
+TEST_F(Band, ButtonThreeOnAnIconItIgnoresReachesThePopupMenuAroundTheList) {
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  vorla_popup_menu_attach(menu, w_.window(), nullptr);
+  const struct {
+    GtkSelectionMode mode;
+    bool popup;
+    Set selected;
+  } cases[] = {{GTK_SELECTION_SINGLE, true, {}},
+               {GTK_SELECTION_BROWSE, true, {0}},
+               {GTK_SELECTION_MULTIPLE, false, {2}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    vorla_icon_list_set_selection_mode(gil(), c.mode);
+    vorla_icon_list_unselect_all(gil(), nullptr, nullptr);
+    if (c.mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil(), 0);
+    VorlaCanvasItem *image = VORLA_CANVAS_ITEM(w_.icon(2)->image);
+    move(int(image->x1 + image->x2) / 2, int(image->y1 + image->y2) / 2);
+    pointer_.button(3, true);
+    EXPECT_EQ(bool(GTK_WIDGET_MAPPED(menu)), c.popup);
+    pointer_.button(3, false);
+    gtk_menu_popdown(GTK_MENU(menu));
+    process_events();
+    EXPECT_EQ(w_.selected(), c.selected);
+    spin(600);  // past the double-click time: the next press is a press of its own
+  }
+}
+
 // Seven icons fill no more than the window: the list has nothing to
 // scroll, and the wheel goes on to the window around it.
 TEST_F(Band, TheWheelOverAListWithNothingToScrollGoesOn) {
