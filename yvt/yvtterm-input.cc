@@ -382,7 +382,9 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
                                   GDK_BUTTON_RELEASE_MASK),
         nullptr, nullptr, event->time);
   }
-  return FALSE;
+  // A press that starts or extends a selection is the terminal's: the
+  // widgets around it (a popup menu on button 3) do not have it as well.
+  return grab;
 }
 
 gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {

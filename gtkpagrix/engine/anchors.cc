@@ -218,7 +218,9 @@ gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer) {
   // double- and triple-click event of its own: one press is one press.
   if (event->type != GDK_BUTTON_PRESS) return TRUE;
   bool right_button = event->button == 3;
-  if (right_button && !_PagrixHasHandler(html, GTK_PAGRIX_ARM)) return TRUE;
+  // Without an "arm" handler the right button is none of the document's:
+  // the press goes on to the widget (the application's popup menu).
+  if (right_button && !_PagrixHasHandler(html, GTK_PAGRIX_ARM)) return FALSE;
   int x = int(event->x), y = int(event->y);
   PagrixLayoutWord *word = nullptr;
   PagrixAnchor *anchor = nullptr;

@@ -629,6 +629,17 @@ GtkAdjustment *new_adjustment() {
   return adj;
 }
 
+// GTK 2 brings the wheel as scroll events, which the work area does not
+// take: over the document they scroll it as over the scrollbar of their
+// direction, while that scrollbar is shown; otherwise they go on.
+gboolean work_area_scroll(GtkWidget *, GdkEventScroll *event, gpointer data) {
+  GtkPagrix *html = GTK_PAGRIX(data);
+  bool vertical = event->direction == GDK_SCROLL_UP || event->direction == GDK_SCROLL_DOWN;
+  GtkWidget *bar = vertical ? html->vsb : html->hsb;
+  if (!bar || !GTK_WIDGET_MAPPED(bar)) return FALSE;
+  return gtk_widget_event(bar, reinterpret_cast<GdkEvent *>(event));
+}
+
 void make_children(GtkPagrix *html) {
   GtkContainer *container = GTK_CONTAINER(html);
   if (!html->work_area) {
@@ -648,6 +659,7 @@ void make_children(GtkPagrix *html) {
       gtk_signal_connect(GTK_OBJECT(w), name, GTK_SIGNAL_FUNC(TrackCrossing), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_press_event", GTK_SIGNAL_FUNC(ExtendStart), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_release_event", GTK_SIGNAL_FUNC(ExtendEnd), html);
+    gtk_signal_connect(GTK_OBJECT(w), "scroll_event", GTK_SIGNAL_FUNC(work_area_scroll), html);
     gtk_widget_add_events(w, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                  GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                  GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |

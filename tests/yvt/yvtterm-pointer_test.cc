@@ -1,5 +1,6 @@
 // The terminal widget under a real pointer: mouse reports, selections by
 // dragging and by double click, and the primary selection they claim.
+#include "popup-around.h"
 #include "widget-fixture.h"
 #include "x-pointer.h"
 
@@ -104,6 +105,30 @@ class PointerTerm : public testing::Test {
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
+
+// Button 3 extends a selection shown and goes no further; with no
+// selection it does nothing in the terminal and the window around it has
+// the press for its popup menu.
+TEST_F(PointerTerm, ButtonThreeOpensThePopupAroundTheTerminalOnlyWhenItSelectsNothing) {
+  vorla_test::PopupAround popup(w_.window());
+  w_.feed("hello world\r\nsecond line");
+  for (bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "a selection shown" : "no selection");
+    if (selection) drag_cells(0, 0, 4, 0);
+    ASSERT_EQ(w_.term()->vx->selected, selection ? 1 : 0);
+    int x, y;
+    cell_on_screen(w_.term(), 8, 1, &x, &y);
+    xtest_.move(x, y);
+    xtest_.button(3, true);
+    EXPECT_EQ(popup.shown(), !selection);
+    if (selection) {
+      EXPECT_EQ(w_.term()->vx->selendx, 8);
+      EXPECT_EQ(w_.term()->vx->selendy, 1);
+    }
+    xtest_.button(3, false);
+    popup.close();
+  }
+}
 
 TEST_F(PointerTerm, ClickWithMouseReportingIsReportedAndSelectsNothing) {
   w_.feed("\033[?1000h");

@@ -470,6 +470,10 @@ gboolean icon_event(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
         return TRUE;
       }
       gil->pressed_icon = nullptr;
+      // Other buttons change nothing but in multiple mode: in the other
+      // modes their press is none of the icon's, and goes on to the widgets
+      // around the list (the application's popup menu).
+      if (event->button.button != 1 && gil->selection_mode != GTK_SELECTION_MULTIPLE) return FALSE;
       click_step(gil, icon, event);
       return TRUE;
     case GDK_2BUTTON_PRESS:
@@ -686,7 +690,9 @@ gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   if (GTK_WIDGET_CLASS(parent_class)->button_press_event(widget, event)) return TRUE;
   // A handler of the press before this one may have closed the list.
   if (gone(gil)) return FALSE;
-  if (event->button != 1) return TRUE;
+  // Other buttons start nothing here: their press goes on to the widgets
+  // around the list (the application's popup menu).
+  if (event->button != 1) return FALSE;
   // The second and third presses of a double or triple click come as
   // presses of their own: they start no band (one would take the pointer
   // from the caption whose text the click selects).
@@ -703,6 +709,21 @@ gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   g_object_unref(stipple);
   vorla_canvas_item_grab(gil->band_rect, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK, nullptr,
                          event->time);
+  return TRUE;
+}
+
+// GTK 2 brings the wheel as scroll events, which the canvas does not take:
+// the list scrolls its lines by them through its vertical adjustment, by
+// the step a scrollbar takes for the wheel. A list with no lines to
+// scroll lets them go on to the widgets around it.
+gboolean gil_scroll(GtkWidget *widget, GdkEventScroll *event) {
+  GtkAdjustment *adj = VORLA_ICON_LIST(widget)->vadjustment;
+  bool up = event->direction == GDK_SCROLL_UP;
+  if (!adj || (!up && event->direction != GDK_SCROLL_DOWN)) return FALSE;
+  double end = adj->upper - adj->page_size;
+  if (!(end > adj->lower)) return FALSE;
+  double step = pow(adj->page_size, 2.0 / 3.0);
+  gtk_adjustment_set_value(adj, std::clamp(adj->value + (up ? -step : step), adj->lower, end));
   return TRUE;
 }
 
@@ -943,6 +964,7 @@ void gil_class_init(VorlaIconListClass *klass) {
   widget_class->button_press_event = gil_button_press;
   widget_class->button_release_event = gil_button_release;
   widget_class->motion_notify_event = gil_motion;
+  widget_class->scroll_event = gil_scroll;
   GTK_LAYOUT_CLASS(klass)->set_scroll_adjustments = gil_set_scroll_adjustments;
   klass->select_icon = real_select_icon;
   klass->unselect_icon = real_unselect_icon;

@@ -289,6 +289,10 @@ gint vorla_dialog_key_pressed(GtkWidget *widget, GdkEventKey *event) {
   vorla_return_val_if_fail(VORLA_IS_DIALOG(widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
   if (event->keyval == GDK_Escape) {
+    // A widget that takes Escape for its own (an edit or a drag it ends)
+    // has it first; only one that lets it go leaves it to close the dialog.
+    if (gtk_window_propagate_key_event(GTK_WINDOW(widget), event)) return TRUE;
+    if (vorla::destroyed(GTK_OBJECT(widget))) return TRUE;
     vorla_dialog_close(VORLA_DIALOG(widget));
     return TRUE;
   }

@@ -210,8 +210,15 @@ bool is_enter(guint keyval) {
          keyval == GDK_3270_Enter;
 }
 
-gboolean key_pressed(GtkWidget *, GdkEventKey *event, Builder *b) {
-  if (!(b->options & CAULDRON_KEEP_ON_ENTER) && is_enter(event->keyval)) {
+// An editable text with the focus takes Enter as a new line of its own.
+bool focus_takes_enter(GtkWidget *window) {
+  GtkWidget *focus = GTK_WINDOW(window)->focus_widget;
+  return focus && GTK_IS_TEXT_VIEW(focus) && gtk_text_view_get_editable(GTK_TEXT_VIEW(focus));
+}
+
+gboolean key_pressed(GtkWidget *window, GdkEventKey *event, Builder *b) {
+  if (!(b->options & CAULDRON_KEEP_ON_ENTER) && is_enter(event->keyval) &&
+      !focus_takes_enter(window)) {
     b->result = const_cast<gchar *>(GTK_CAULDRON_ENTER);
     b->write_back();
     b->end_loop();

@@ -371,6 +371,9 @@ gint gtk_dial_button_press(GtkWidget *widget, GdkEventButton *event) {
     gtk_grab_add(widget);
     dial->held_button = guint8(event->button);
     follow_mouse(dial, int(event->x), int(event->y));
+    // The press turns the dial: it is no press of the widgets around it
+    // (whose popup menu would take the turn's pointer away).
+    return TRUE;
   }
   return FALSE;
 }

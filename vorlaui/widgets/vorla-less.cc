@@ -107,6 +107,12 @@ gint button_pressed(GtkWidget *widget, GdkEventButton *event, VorlaLess *gl) {
   return TRUE;
 }
 
+// GTK 2 brings the wheel as scroll events, which the old text area does
+// not take: its scrollbar scrolls the text by them, as over the bar.
+gint wheel_turned(GtkWidget *, GdkEventScroll *event, GtkWidget *scrollbar) {
+  return gtk_widget_event(scrollbar, reinterpret_cast<GdkEvent *>(event));
+}
+
 // The text area scrolls to whatever value its adjustment holds, and
 // past the text's end it reads lines that are not there: a value a caller
 // wrote before the top or past the end (or that is no number) is brought
@@ -161,6 +167,7 @@ void vorla_less_init(VorlaLess *gl) {
   gtk_box_pack_start(GTK_BOX(hbox), text, TRUE, TRUE, 0);
   GtkWidget *scrollbar = gtk_vscrollbar_new(gl->text->vadj);
   gtk_box_pack_start(GTK_BOX(hbox), scrollbar, FALSE, FALSE, 0);
+  gtk_signal_connect(GTK_OBJECT(text), "scroll_event", GTK_SIGNAL_FUNC(wheel_turned), scrollbar);
   gtk_widget_set_usize(text, kTextWidth, -1);
   gtk_widget_show_all(hbox);
   gtk_container_add(GTK_CONTAINER(gl), hbox);

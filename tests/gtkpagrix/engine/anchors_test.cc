@@ -13,6 +13,7 @@
 #include "pagrix-events.h"
 #include "pagrix-format.h"
 #include "pagrix-layout.h"
+#include "popup-around.h"
 #include "x-pointer.h"
 
 namespace {
@@ -424,6 +425,55 @@ TEST_F(AnchorTracking, TheRightButtonArmsOnlyWithAHandler) {
   xt.button(1, true);
   xt.button(1, false);
   EXPECT_EQ(2, seen.arms);
+}
+
+// A right-button press that the document does not take (no "arm"
+// handler) goes on to the widget, whose popup menu opens, over an anchor
+// as over text.
+TEST_F(AnchorTracking, TheRightButtonItIgnoresOpensThePopupMenuOfTheWidget) {
+  vorla_test::PopupAround popup(widget);
+  for (bool over_anchor : {true, false}) {
+    SCOPED_TRACE(over_anchor ? "over an anchor" : "over text");
+    if (over_anchor)
+      move_to_anchor(0);
+    else
+      move_off();
+    xt.button(3, true);
+    EXPECT_TRUE(popup.shown());
+    xt.button(3, false);
+    popup.close();
+  }
+  EXPECT_TRUE(seen.activations.empty());
+}
+
+// The wheel over the document scrolls it down and up again, as over its
+// vertical scrollbar.
+TEST_F(AnchorTracking, TheWheelOverTheDocumentScrollsIt) {
+  ASSERT_TRUE(html->needs_vsb);
+  move_off();
+  ASSERT_EQ(html->scroll_y, 0);
+  xt.button(5, true);
+  xt.button(5, false);
+  EXPECT_GT(html->scroll_y, 0);
+  EXPECT_EQ(int(html->vadj->value), html->scroll_y);
+  int down = html->scroll_y;
+  xt.button(4, true);
+  xt.button(4, false);
+  EXPECT_LT(html->scroll_y, down);
+  // A document without a scrollbar leaves the wheel to the widgets
+  // around it.
+  int passed = 0;
+  g_signal_connect(window, "scroll_event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, int *n) {
+                     ++*n;
+                     return FALSE;
+                   }),
+                   &passed);
+  gtk_pagrix_source(html, "<body>short</body>");
+  vorla_test::process_events();
+  ASSERT_FALSE(GTK_WIDGET_MAPPED(html->vsb));
+  xt.button(5, true);
+  xt.button(5, false);
+  EXPECT_EQ(passed, 1);
 }
 
 // The events of an anchor reach "html_event" as it is pressed, released

@@ -15,6 +15,7 @@
 #include "icon-list-fixture.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-icon-list.h"
+#include "vorla-popup-menu.h"
 #include "x-pointer.h"
 
 namespace {
@@ -118,6 +119,74 @@ TEST_F(Band, NeedsMultipleMode) {
   EXPECT_EQ(w_.selected(), Set());
 }
 
+// A press of another button than the first on empty space starts no band
+// and is no action of the list's: it goes on to the window, whose popup
+// menu opens.
+TEST_F(Band, OtherButtonsOnEmptySpaceReachThePopupMenuAroundTheList) {
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  vorla_popup_menu_attach(menu, w_.window(), nullptr);
+  vorla_icon_list_select_icon(gil(), 6);
+  ASSERT_TRUE(empty_at(240, 150));
+  move(240, 150);
+  pointer_.button(3, true);
+  EXPECT_TRUE(GTK_WIDGET_MAPPED(menu));
+  EXPECT_EQ(gil()->band_rect, nullptr);
+  pointer_.button(3, false);
+  gtk_menu_popdown(GTK_MENU(menu));
+  process_events();
+  EXPECT_EQ(w_.selected(), Set({6}));
+}
+
+// Button 3 on an unselected icon changes nothing but in multiple mode: in
+// the other modes its press goes on to the window's popup menu, in
+// multiple mode the icon takes it and is selected.
+TEST_F(Band, ButtonThreeOnAnIconItIgnoresReachesThePopupMenuAroundTheList) {
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  vorla_popup_menu_attach(menu, w_.window(), nullptr);
+  const struct {
+    GtkSelectionMode mode;
+    bool popup;
+    Set selected;
+  } cases[] = {{GTK_SELECTION_SINGLE, true, {}},
+               {GTK_SELECTION_BROWSE, true, {0}},
+               {GTK_SELECTION_MULTIPLE, false, {2}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    vorla_icon_list_set_selection_mode(gil(), c.mode);
+    vorla_icon_list_unselect_all(gil(), nullptr, nullptr);
+    if (c.mode == GTK_SELECTION_BROWSE) vorla_icon_list_select_icon(gil(), 0);
+    VorlaCanvasItem *image = VORLA_CANVAS_ITEM(w_.icon(2)->image);
+    move(int(image->x1 + image->x2) / 2, int(image->y1 + image->y2) / 2);
+    pointer_.button(3, true);
+    EXPECT_EQ(bool(GTK_WIDGET_MAPPED(menu)), c.popup);
+    pointer_.button(3, false);
+    gtk_menu_popdown(GTK_MENU(menu));
+    process_events();
+    EXPECT_EQ(w_.selected(), c.selected);
+    spin(600);  // past the double-click time: the next press is a press of its own
+  }
+}
+
+// Seven icons fill no more than the window: the list has nothing to
+// scroll, and the wheel goes on to the window around it.
+TEST_F(Band, TheWheelOverAListWithNothingToScrollGoesOn) {
+  int passed = 0;
+  g_signal_connect(w_.window(), "scroll_event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, int *n) {
+                     ++*n;
+                     return FALSE;
+                   }),
+                   &passed);
+  move(240, 150);
+  pointer_.button(5, true);
+  pointer_.button(5, false);
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(gil()->vadjustment->value, 0);
+}
+
 // Eight lines of small icons with short captions, the last line with
 // three; between the cells of a line, at x = 48, lies empty space to start
 // a band on.
@@ -170,6 +239,25 @@ TEST_F(AutoScroll, ScrollsByAFifthOfTheDistanceOutsideTheWindowEveryTick) {
   EXPECT_EQ(value(), stopped);
   pointer_.button(1, false);
   EXPECT_EQ(gil()->band_rect, nullptr);
+}
+
+// The wheel over the list scrolls its lines through its vertical
+// adjustment, down and up again, no further than the ends.
+TEST_F(AutoScroll, TheWheelScrollsTheLines) {
+  GtkAdjustment *adj = gil()->vadjustment;
+  move(200, 100);
+  pointer_.button(5, true);
+  pointer_.button(5, false);
+  double down = value();
+  EXPECT_GT(down, 0);
+  pointer_.button(4, true);
+  pointer_.button(4, false);
+  EXPECT_EQ(value(), 0);
+  for (int i = 0; i < 40; i++) {
+    pointer_.button(5, true);
+    pointer_.button(5, false);
+  }
+  EXPECT_EQ(value(), adj->upper - adj->page_size);
 }
 
 TEST_F(AutoScroll, GoesNoFurtherThanTheEndAndStopsAtTheRelease) {

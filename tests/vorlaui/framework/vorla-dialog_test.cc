@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "vorla-canvas.h"
 #include "vorla-dialog-util.h"
+#include "vorla-icon-item.h"
 #include "vorla-messagebox.h"
 #include "vorla-pixmap.h"
 #include "vorla-preferences.h"
@@ -459,6 +461,67 @@ TEST_F(DialogTest, EditableOutsideTheDialogLetsGoOfItWhenItIsDestroyed) {
   press_key(entry, GDK_Return);
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
   gtk_widget_destroy(other);
+}
+
+// Escape goes to the widget with the focus first: a widget that takes it
+// for its own (a caption being edited on a canvas cancels the edit) keeps
+// the dialog open; one that lets it go (an entry) leaves it to close the
+// dialog.
+TEST_F(DialogTest, EscapeTakenByTheFocusWidgetDoesNotCloseTheDialog) {
+  for (bool editing : {true, false}) {
+    SCOPED_TRACE(editing ? "caption being edited" : "entry");
+    GtkWidget *dialog = ok_cancel();
+    size_t index = watched_.size() - 1;
+    int closes = 0;
+    g_signal_connect(dialog, "close", G_CALLBACK(+[](GtkWidget *, int *n) -> gint {
+                       ++*n;
+                       return FALSE;
+                     }),
+                     &closes);
+    GtkWidget *focus = editing ? vorla_canvas_new() : gtk_entry_new();
+    gtk_widget_set_size_request(focus, 200, 80);
+    gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), focus, TRUE, TRUE, 0);
+    VorlaIconTextItem *caption = nullptr;
+    if (editing) {
+      GTK_WIDGET_SET_FLAGS(focus, GTK_CAN_FOCUS);
+      // Larger than the window: the canvas's pixels are its window's.
+      vorla_canvas_set_scroll_region(VORLA_CANVAS(focus), 0, 0, 1000, 1000);
+      caption = VORLA_ICON_TEXT_ITEM(vorla_canvas_item_new(vorla_canvas_root(VORLA_CANVAS(focus)),
+                                                           vorla_icon_text_item_get_type(), NULL));
+      vorla_icon_text_item_configure(caption, 10, 10, 100, nullptr, "caption", TRUE, FALSE);
+      g_object_ref(caption);  // read after the dialog is gone
+    }
+    gtk_widget_show(focus);
+    vorla_test::show_and_wait(dialog);
+    gtk_widget_grab_focus(focus);
+    if (editing) {
+      // A click on the selected caption starts the edit.
+      vorla_icon_text_item_select(caption, TRUE);
+      VorlaCanvasItem *item = VORLA_CANVAS_ITEM(caption);
+      for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent *ev = gdk_event_new(type);
+        ev->button.window = GDK_WINDOW(g_object_ref(GTK_LAYOUT(focus)->bin_window));
+        ev->button.button = 1;
+        ev->button.x = (item->x1 + item->x2) / 2;
+        ev->button.y = (item->y1 + item->y2) / 2;
+        if (type == GDK_BUTTON_RELEASE) ev->button.state = GDK_BUTTON1_MASK;
+        gtk_main_do_event(ev);
+        gdk_event_free(ev);
+      }
+      ASSERT_TRUE(caption->editing);
+    }
+    press_key(focus, GDK_Escape);
+    if (editing) {
+      EXPECT_FALSE(caption->editing);
+      EXPECT_EQ(closes, 0);
+      EXPECT_FALSE(gone(index));
+      // With the edit over, the next Escape is the dialog's.
+      press_key(focus, GDK_Escape);
+    }
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(gone(index));
+    if (caption) g_object_unref(caption);
+  }
 }
 
 TEST_F(DialogTest, AcceleratorClicksItsButton) {

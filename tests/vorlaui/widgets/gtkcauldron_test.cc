@@ -492,6 +492,33 @@ TEST_F(CauldronTest, TextAreasWithScrollBarsReturnTheirTextOnlyWhenEditable) {
   g_free(first);
 }
 
+// Enter in an editable text with the focus is a new line of the text;
+// the dialog goes on, and Enter elsewhere (here a read-only text) still
+// ends it.
+TEST_F(CauldronTest, EnterInAnEditableTextIsANewLineNotTheEnd) {
+  gchar *shown = g_strdup("read only"), *edited = g_strdup("first");
+  gchar *const first = edited;
+  OnShow on("Lines", [](GtkWidget *w) {
+    std::vector<GtkWidget *> views = all(w, GTK_TYPE_TEXT_VIEW);
+    ASSERT_EQ(views.size(), 2u);
+    ASSERT_TRUE(gtk_widget_is_focus(views[1]));
+    GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(views[1]));
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_place_cursor(buffer, &end);
+    press(w, GDK_Return);
+    vorla_test::type_text(views[1], "x");
+    press(w, GDK_KP_Enter);
+    gtk_widget_grab_focus(views[0]);
+    press(w, GDK_Return);
+  });
+  EXPECT_EQ(gtk_dialog_cauldron("Lines", 0, "%T / %Teo", &shown, &edited), GTK_CAULDRON_ENTER);
+  EXPECT_STREQ(edited, "first\nx\n");
+  g_free(shown);
+  if (edited != first) g_free(edited);
+  g_free(first);
+}
+
 TEST_F(CauldronTest, WindowKindsAndTheGrab) {
   struct {
     glong options;

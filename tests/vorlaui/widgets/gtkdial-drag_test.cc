@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtkdial.h"
+#include "vorla-popup-menu.h"
 #include "x-pointer.h"
 
 using vorla_test::process_events;
@@ -226,6 +227,45 @@ TEST_F(DialDragTest, ATurnCutShortLetsTheDialTurnAgain) {
     move_to_top();
     xtest_.button(1, false);
     EXPECT_NEAR(gtk_dial_get_value(dial_), 50.0, 1.0);
+    EXPECT_EQ(dial_->held_button, 0);
+  }
+}
+
+// A press the dial takes (on its pointer) turns the dial and goes no
+// further; one beside the pointer is left to the widgets around it, here
+// the popup menu of the box the dial is in.
+TEST_F(DialDragTest, APressOnThePointerStaysWithTheDialAndOneBesideItReachesTheParent) {
+  GtkWidget *box = gtk_event_box_new();
+  g_object_ref(widget_);
+  gtk_container_remove(GTK_CONTAINER(window_), widget_);
+  gtk_container_add(GTK_CONTAINER(box), widget_);
+  g_object_unref(widget_);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  GtkWidget *menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  vorla_popup_menu_attach(menu, box, nullptr);
+  gtk_widget_show_all(window_);
+  vorla_test::show_and_wait(window_);
+  gdk_window_get_origin(widget_->window, &ox_, &oy_);
+  const struct {
+    const char *what;
+    double degrees;
+    guint held;
+    bool popup;
+  } cases[] = {{"on the pointer", 210, 3, false}, {"beside the pointer", 30, 0, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    gtk_adjustment_set_value(adj_, 0);
+    int x, y;
+    point(c.degrees, 0.5, &x, &y);
+    xtest_.move(x, y);
+    xtest_.button(3, true);
+    EXPECT_EQ(dial_->held_button, c.held);
+    EXPECT_EQ(bool(GTK_WIDGET_MAPPED(menu)), c.popup);
+    xtest_.button(3, false);
+    gtk_menu_popdown(GTK_MENU(menu));
+    process_events();
     EXPECT_EQ(dial_->held_button, 0);
   }
 }

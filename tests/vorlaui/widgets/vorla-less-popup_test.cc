@@ -1,7 +1,14 @@
 // The text pager's buttons, pressed through the X server: the right one
-// opens the one-item menu, the left one is the text area's own.
+// opens the one-item menu, the left one is the text area's own, and the
+// wheel scrolls the text.
+
+// The text area is GTK 2's old text widget, kept behind this switch; the
+// wheel test reads its adjustment.
+#define GTK_ENABLE_BROKEN
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "vorla-less.h"
 #include "x-pointer.h"
@@ -63,6 +70,25 @@ TEST_F(LessPopupTest, LeftButtonIsTheTextAreasOwn) {
   gint start = 0, end = 0;
   EXPECT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(text), &start, &end));
   EXPECT_LT(start, end);
+}
+
+// The wheel over the text scrolls it, and opens no menu.
+TEST_F(LessPopupTest, TheWheelScrollsTheText) {
+  std::string lines;
+  for (int i = 0; i < 200; i++) lines += "line " + std::to_string(i) + "\n";
+  vorla_less_show_string(gl_, lines.c_str());
+  process_events();
+  GtkAdjustment *vadj = gl_->text->vadj;
+  ASSERT_GT(vadj->upper - vadj->page_size, 0.0);
+  ASSERT_EQ(vadj->value, 0.0);
+  xtest_.button(5, true);
+  xtest_.button(5, false);
+  EXPECT_FALSE(menu_up());
+  EXPECT_GT(vadj->value, 0.0);
+  double down = vadj->value;
+  xtest_.button(4, true);
+  xtest_.button(4, false);
+  EXPECT_LT(vadj->value, down);
 }
 
 }  // namespace
