@@ -272,11 +272,13 @@ DialogFont *dialog_font(GtkFontSelectionDialog *dialog) {
 
 }  // namespace
 
-GdkFont *core_font_load(const char *name, const char *fallback, bool *fell_back) {
-  GdkFont *font = name != nullptr ? gdk_font_load(name) : nullptr;
+GdkFont *core_font_load(const char *name, const char *fallback, bool *fell_back,
+                        GdkDisplay *display) {
+  if (display == nullptr) display = gdk_display_get_default();
+  GdkFont *font = name != nullptr ? gdk_font_load_for_display(display, name) : nullptr;
   if (fell_back != nullptr) *fell_back = false;
   if (font == nullptr && fallback != nullptr) {
-    font = gdk_font_load(fallback);
+    font = gdk_font_load_for_display(display, fallback);
     if (fell_back != nullptr) *fell_back = font != nullptr;
   }
   return font;
