@@ -318,28 +318,15 @@ bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallba
   return true;
 }
 
-namespace {
-
-// The same font, by its name, on another display; NULL when that
-// display's server has none of the name.
-GdkFont *font_on_display(GdkFont *font, GdkDisplay *display) {
-  const char *name = gdk_x11_font_get_name(font);
-  if (name == nullptr) return nullptr;
-  return font->type == GDK_FONT_FONTSET ? gdk_fontset_load_for_display(display, name)
-                                        : gdk_font_load_for_display(display, name);
-}
-
-}  // namespace
-
 void yvt_term_fonts_to_display(YvtTerm *term, const char *fallback) {
   GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(term));
   if (term->font == nullptr || gdk_font_get_display(term->font) == display) return;
-  GdkFont *font = font_on_display(term->font, display);
+  GdkFont *font = vorla::core_font_for_display(term->font, display);
   bool fell_back = font == nullptr;
   if (font == nullptr) font = gdk_font_load_for_display(display, fallback);
   if (font == nullptr) return;
   GdkFont *font_bold = term->font_bold != nullptr && !fell_back
-                           ? font_on_display(term->font_bold, display)
+                           ? vorla::core_font_for_display(term->font_bold, display)
                            : nullptr;
   yvt_term_install_fonts(term, font, font_bold);
 }

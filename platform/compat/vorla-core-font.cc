@@ -284,6 +284,14 @@ GdkFont *core_font_load(const char *name, const char *fallback, bool *fell_back,
   return font;
 }
 
+GdkFont *core_font_for_display(GdkFont *font, GdkDisplay *display) {
+  if (gdk_font_get_display(font) == display) return gdk_font_ref(font);
+  const char *name = gdk_x11_font_get_name(font);
+  if (name == nullptr) return nullptr;
+  return font->type == GDK_FONT_FONTSET ? gdk_fontset_load_for_display(display, name)
+                                        : gdk_font_load_for_display(display, name);
+}
+
 int core_font_max_width(GdkFont *font) {
   if (font->type == GDK_FONT_FONT) {
     auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(font));

@@ -37,6 +37,11 @@ namespace vorla {
 // reference.
 GdkFont *core_font_load(const char *name, const char *fallback = nullptr, bool *fell_back = nullptr,
                         GdkDisplay *display = nullptr);
+// A font is a resource of one display: the font of the same name (a font
+// set for a font set) on the display given, with a new reference; the font
+// itself when it is of that display; NULL when that display's server has
+// no font of the name.
+GdkFont *core_font_for_display(GdkFont *font, GdkDisplay *display);
 // The widest character of the font: the cell width of a fixed font.
 int core_font_max_width(GdkFont *font);
 // The Pango form of an X logical font description: the family, weight and
