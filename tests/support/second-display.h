@@ -40,6 +40,14 @@ inline GtkWidget *window_on(GdkScreen *screen, int width = 200, int height = 120
   return window;
 }
 
+// A widget test fixture whose window goes on screen 1 of the second
+// display: the fixture asks window_screen() for the screen of its window.
+template <class Fixture>
+class OnSecondDisplay : public Fixture {
+ protected:
+  GdkScreen *window_screen() override { return second_display_screen(); }
+};
+
 class XErrors {
  public:
   XErrors() {

@@ -258,10 +258,7 @@ TEST_F(ColorPickerTest, InsideAGrabTheDialogIsModal) {
 }
 
 // A picker on another display, on a screen that is not its default one.
-class ColorPickerElsewhere : public ColorPickerTest {
- protected:
-  GdkScreen *window_screen() override { return vorla_test::second_display_screen(); }
-};
+using ColorPickerElsewhere = vorla_test::OnSecondDisplay<ColorPickerTest>;
 
 // The sample is shown there, sensitive and greyed, and the dialog opens
 // there.

@@ -291,10 +291,7 @@ TEST_F(FontPickerTest, TheDialogShowsThePickersFontAndText) {
 }
 
 // A picker on another display, on a screen that is not its default one.
-class FontPickerElsewhere : public FontPickerTest {
- protected:
-  GdkScreen *window_screen() override { return vorla_test::second_display_screen(); }
-};
+using FontPickerElsewhere = vorla_test::OnSecondDisplay<FontPickerTest>;
 
 // Its dialog opens there, showing the picker's font.
 TEST_F(FontPickerElsewhere, TheDialogOpensOnThePickersScreen) {
