@@ -306,13 +306,29 @@ void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold) {
 bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallback) {
   std::string normal, bold;
   derive_font_names(name, &normal, &bold);
+  GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(term));
   bool fell_back = false;
-  GdkFont *font = vorla::core_font_load(normal.c_str(), fallback, &fell_back);
+  GdkFont *font = vorla::core_font_load(normal.c_str(), fallback, &fell_back, display);
   if (font == nullptr) return false;
   // The fallback is another font: the bold form of the name is not its.
-  GdkFont *font_bold = bold.empty() || fell_back ? nullptr : vorla::core_font_load(bold.c_str());
+  GdkFont *font_bold = bold.empty() || fell_back
+                           ? nullptr
+                           : vorla::core_font_load(bold.c_str(), nullptr, nullptr, display);
   yvt_term_install_fonts(term, font, font_bold);
   return true;
+}
+
+void yvt_term_fonts_to_display(YvtTerm *term, const char *fallback) {
+  GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(term));
+  if (term->font == nullptr || gdk_font_get_display(term->font) == display) return;
+  GdkFont *font = vorla::core_font_for_display(term->font, display);
+  bool fell_back = font == nullptr;
+  if (font == nullptr) font = gdk_font_load_for_display(display, fallback);
+  if (font == nullptr) return;
+  GdkFont *font_bold = term->font_bold != nullptr && !fell_back
+                           ? vorla::core_font_for_display(term->font_bold, display)
+                           : nullptr;
+  yvt_term_install_fonts(term, font, font_bold);
 }
 
 void yvt_term_start_blink(YvtTerm *term) {

@@ -87,6 +87,11 @@ void yvt_term_install_fonts(YvtTerm *term, GdkFont *font, GdkFont *font_bold);
 // fallback (when given) if the name's cannot be loaded; false when no
 // font can be loaded (nothing changes then).
 bool yvt_term_load_font_name(YvtTerm *term, const char *name, const char *fallback);
+// A font is a resource of one display: fonts of another display than the
+// terminal's (its default font, loaded when it was made, before it went
+// on a screen) are loaded again on the terminal's, by their names, the
+// normal one from the fallback if that display has no font of its name.
+void yvt_term_fonts_to_display(YvtTerm *term, const char *fallback);
 void yvt_term_start_blink(YvtTerm *term);
 void yvt_term_stop_blink(YvtTerm *term);
 // Draws the background image or the desktop into a rectangle of the text

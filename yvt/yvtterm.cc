@@ -525,6 +525,7 @@ void yvt_term_realize(GtkWidget *widget) try {
   gdk_window_set_user_data(widget->window, widget);
   widget->style = gtk_style_attach(widget->style, widget->window);
   gtk_style_set_background(widget->style, widget->window, GTK_STATE_NORMAL);
+  yvt_term_fonts_to_display(term, kFallbackFont);
 
   GdkRectangle area = text_area(widget);
   attributes.x = area.x;
@@ -538,7 +539,7 @@ void yvt_term_realize(GtkWidget *widget) try {
   gdk_window_set_user_data(term->term_window, widget);
   gdk_window_set_background(term->term_window, &widget->style->bg[GTK_STATE_ACTIVE]);
 
-  term->cursor_bar = gdk_cursor_new(GDK_XTERM);
+  term->cursor_bar = gdk_cursor_new_for_display(gtk_widget_get_display(widget), GDK_XTERM);
   static const gchar empty[] = {0};
   GdkPixmap *blank = gdk_bitmap_create_from_data(widget->window, empty, 1, 1);
   GdkColor black = {};

@@ -16,6 +16,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "gtk-pagrix.h"
 #include "layout-private.h"
@@ -721,6 +722,7 @@ void switch_reformat(GtkPagrix *html, guint8 *field, int value) {
 /* ----------------------------------------------------------- the class */
 
 void gtk_pagrix_map(GtkWidget *widget);
+void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous);
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req);
 void gtk_pagrix_size_allocate(GtkWidget *widget, GtkAllocation *allocation);
 gint gtk_pagrix_expose(GtkWidget *widget, GdkEventExpose *event);
@@ -750,6 +752,7 @@ void gtk_pagrix_class_init(GtkPagrixClass *klass) {
 
   object_class->destroy = gtk_pagrix_destroy;
   widget_class->map = gtk_pagrix_map;
+  widget_class->screen_changed = gtk_pagrix_screen_changed;
   widget_class->size_request = gtk_pagrix_size_request;
   widget_class->size_allocate = gtk_pagrix_size_allocate;
   widget_class->expose_event = gtk_pagrix_expose;
@@ -804,6 +807,43 @@ void gtk_pagrix_map(GtkWidget *widget) {
   for (GList *l = html->children; l; l = l->next) map_if_needed(GTK_WIDGET(l->data));
   Layout(html);
   run_put_off(html);
+}
+
+// The widget's colours are pixels of its colour context's colormap: the
+// anchors' defaults are made when the widget is, on the default screen. A
+// widget put on another screen takes every colour over to that screen's
+// colormap by its red, green and blue, with a colour context made for it;
+// its images are made again with that context.
+void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
+  if (GTK_WIDGET_CLASS(parent_class)->screen_changed)
+    GTK_WIDGET_CLASS(parent_class)->screen_changed(widget, previous);
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  if (vorla::destroyed(GTK_OBJECT(html)) || !html->xcc ||
+      gdk_colormap_get_screen(html->xcc->colormap) == gtk_widget_get_screen(widget))
+    return;
+  std::vector<guint32 *> pixels = {&html->imagemap_fg};
+  for (const DefaultColor &c : kDefaultColors) {
+    pixels.push_back(&(html->*c.value));
+    pixels.push_back(&(html->*c.saved));
+  }
+  std::vector<GdkColor> colors;
+  for (guint32 *p : pixels) {
+    GdkColor c = {*p, 0, 0, 0};
+    vorla_color_context_query_color(html->xcc, &c);
+    colors.push_back(c);
+  }
+  vorla::clear(html->xcc, vorla_color_context_free);
+  html->xcc =
+      vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
+  for (PagrixWidgetImage *image = html->images; image; image = image->next) image->xcc = html->xcc;
+  if (html->images) html->free_images = 1;
+  for (size_t i = 0; i < pixels.size(); i++) {
+    guint16 r = colors[i].red >> 8, g = colors[i].green >> 8, b = colors[i].blue >> 8;
+    unsigned long pixel = 0;
+    int got = 0;
+    wrap_gdk_cc_get_pixels(0, html->xcc, &r, &g, &b, 1, nullptr, &pixel, &got);
+    *pixels[i] = guint32(pixel);
+  }
 }
 
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {

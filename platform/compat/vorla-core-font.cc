@@ -272,14 +272,24 @@ DialogFont *dialog_font(GtkFontSelectionDialog *dialog) {
 
 }  // namespace
 
-GdkFont *core_font_load(const char *name, const char *fallback, bool *fell_back) {
-  GdkFont *font = name != nullptr ? gdk_font_load(name) : nullptr;
+GdkFont *core_font_load(const char *name, const char *fallback, bool *fell_back,
+                        GdkDisplay *display) {
+  if (display == nullptr) display = gdk_display_get_default();
+  GdkFont *font = name != nullptr ? gdk_font_load_for_display(display, name) : nullptr;
   if (fell_back != nullptr) *fell_back = false;
   if (font == nullptr && fallback != nullptr) {
-    font = gdk_font_load(fallback);
+    font = gdk_font_load_for_display(display, fallback);
     if (fell_back != nullptr) *fell_back = font != nullptr;
   }
   return font;
+}
+
+GdkFont *core_font_for_display(GdkFont *font, GdkDisplay *display) {
+  if (gdk_font_get_display(font) == display) return gdk_font_ref(font);
+  const char *name = gdk_x11_font_get_name(font);
+  if (name == nullptr) return nullptr;
+  return font->type == GDK_FONT_FONTSET ? gdk_fontset_load_for_display(display, name)
+                                        : gdk_font_load_for_display(display, name);
 }
 
 int core_font_max_width(GdkFont *font) {

@@ -32,10 +32,16 @@ namespace vorla {
 
 // The font of the X logical font description, or, when the server has no
 // such font, the fallback's (when one is given; *fell_back then tells,
-// when fell_back is not NULL); NULL when neither loads. The caller owns
-// the reference.
-GdkFont *core_font_load(const char *name, const char *fallback = nullptr,
-                        bool *fell_back = nullptr);
+// when fell_back is not NULL); NULL when neither loads. The font is one of
+// the display given, else of the default display. The caller owns the
+// reference.
+GdkFont *core_font_load(const char *name, const char *fallback = nullptr, bool *fell_back = nullptr,
+                        GdkDisplay *display = nullptr);
+// A font is a resource of one display: the font of the same name (a font
+// set for a font set) on the display given, with a new reference; the font
+// itself when it is of that display; NULL when that display's server has
+// no font of the name.
+GdkFont *core_font_for_display(GdkFont *font, GdkDisplay *display);
 // The widest character of the font: the cell width of a fixed font.
 int core_font_max_width(GdkFont *font);
 // The Pango form of an X logical font description: the family, weight and

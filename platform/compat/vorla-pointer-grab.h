@@ -21,8 +21,9 @@ inline GdkWindow *pointer_grab_window(GdkDisplay *display) {
 // window; a grab that a popup menu or another widget took meanwhile stays
 // with them.
 inline void release_pointer_grab(GdkWindow *window) {
-  if (window && pointer_grab_window(gdk_drawable_get_display(window)) == window)
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  if (!window) return;
+  GdkDisplay *display = gdk_drawable_get_display(window);
+  if (pointer_grab_window(display) == window) gdk_display_pointer_ungrab(display, GDK_CURRENT_TIME);
 }
 
 }  // namespace vorla

@@ -21,8 +21,11 @@ namespace yvt_test {
 
 class TermWindow {
  public:
-  explicit TermWindow(GtkWidget *term = yvt_term_new()) : term_widget_(term) {
+  // On the screen given, else on the default one.
+  explicit TermWindow(GtkWidget *term = yvt_term_new(), GdkScreen *screen = nullptr)
+      : term_widget_(term) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (screen != nullptr) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     gtk_container_add(GTK_CONTAINER(window_), term_widget_);
     gtk_signal_connect(GTK_OBJECT(term_widget_), "child_died", GTK_SIGNAL_FUNC(count_death),
                        &deaths_);

@@ -7,6 +7,7 @@
 #include "widget-helpers.h"
 #include "x-test.h"
 #include "private-x-server.h"
+#include "second-display.h"
 
 #include <X11/Xatom.h>
 #include <errno.h>
@@ -844,6 +845,37 @@ TEST(YvtTermLook, DefaultFontAndItsBoldForm) {
   EXPECT_STREQ(gdk_x11_font_get_name(w.term()->font_bold), kDefaultBold);
   EXPECT_EQ(w.term()->charwidth, 6);
   EXPECT_EQ(w.term()->charheight, 13);
+}
+
+// A terminal on another display, on a screen that is not its default
+// one, draws its text there in its font loaded on that display, under a
+// text cursor of that display.
+TEST(YvtTermLook, OnAnotherDisplayTheTextIsDrawnInAFontOfThatDisplay) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  vorla_test::XErrors errors;
+  {
+    TermWindow w(yvt_term_new(), screen);
+    w.feed("W  W");
+    vorla_test::process_events();
+    ASSERT_NE(w.term()->font, nullptr);
+    EXPECT_EQ(gdk_font_get_display(w.term()->font), display);
+    ASSERT_NE(w.term()->font_bold, nullptr);
+    EXPECT_EQ(gdk_font_get_display(w.term()->font_bold), display);
+    EXPECT_EQ(w.term()->charwidth, 6);
+    GdkCursor *cursor = gdk_window_get_cursor(w.term()->term_window);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(gdk_cursor_get_display(cursor), display);
+    GdkPixbuf *shot = w.grab_text();
+    ASSERT_NE(shot, nullptr);
+    guint32 blank = yvt_test::pixel_at(shot, w.term()->charwidth + 1, 1);
+    EXPECT_LT(count_in_cell(shot, w.term(), 0, 0, blank),
+              w.term()->charwidth * w.term()->charheight);
+    EXPECT_LT(count_in_cell(shot, w.term(), 3, 0, blank),
+              w.term()->charwidth * w.term()->charheight);
+    g_object_unref(shot);
+  }
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 TEST(YvtTermLook, BoldBrightensTheFirstEightColoursOnly) {

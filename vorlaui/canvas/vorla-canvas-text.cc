@@ -231,7 +231,10 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
   // pixels, and a large font's strip is wider. A character across a
   // piece's edge is drawn into both pieces.
   const int piece_width = std::min(bm->strip_width, kPieceWidth);
-  GdkPixmap *piece = gdk_pixmap_new(nullptr, piece_width, bm->strip_height, 1);
+  // The piece is drawn with the font: it is made on the font's display.
+  GdkScreen *screen = gdk_display_get_default_screen(gdk_font_get_display(font));
+  GdkPixmap *piece =
+      gdk_pixmap_new(gdk_screen_get_root_window(screen), piece_width, bm->strip_height, 1);
   GdkGC *gc = gdk_gc_new(piece);
   gdk_gc_set_font(gc, font);
   GdkColor off = {0, 0, 0, 0}, on = {1, 0, 0, 0};
@@ -261,24 +264,32 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
 // ---------------------------------------------------------------------------
 // Fonts and colours
 
-GdkFont *load_font_or_fallback(const char *name) {
-  GdkFont *font = name ? gdk_font_load(name) : nullptr;
-  return font ? font : gdk_font_load(kFallbackFont);
+GdkFont *load_font_or_fallback(GdkDisplay *display, const char *name) {
+  GdkFont *font = name ? gdk_font_load_for_display(display, name) : nullptr;
+  return font ? font : gdk_font_load_for_display(display, kFallbackFont);
 }
 
-GdkFont *load_fontset_or_fallback(const char *name) {
-  GdkFont *font = name ? gdk_fontset_load(name) : nullptr;
-  if (!font) font = gdk_fontset_load(kFallbackFontSet);
-  return font ? font : gdk_font_load(kFallbackFont);
+GdkFont *load_fontset_or_fallback(GdkDisplay *display, const char *name) {
+  GdkFont *font = name ? gdk_fontset_load_for_display(display, name) : nullptr;
+  if (!font) font = gdk_fontset_load_for_display(display, kFallbackFontSet);
+  return font ? font : gdk_font_load_for_display(display, kFallbackFont);
 }
 
-// The font an argument names, with one reference: a name that does not
-// load falls back to "fixed", and so does no font at all.
-GdkFont *font_from_arg(const GtkArg *arg, guint arg_id) {
-  if (arg_id == ARG_FONT) return load_font_or_fallback(GTK_VALUE_STRING(*arg));
-  if (arg_id == ARG_FONTSET) return load_fontset_or_fallback(GTK_VALUE_STRING(*arg));
+// The display of the item's canvas, whose window the item draws on.
+GdkDisplay *display_of(VorlaCanvasText *text) {
+  VorlaCanvas *canvas = VORLA_CANVAS_ITEM(text)->canvas;
+  return canvas ? gtk_widget_get_display(GTK_WIDGET(canvas)) : gdk_display_get_default();
+}
+
+// The font an argument names, with one reference, on the canvas's
+// display: a name that does not load falls back to "fixed", and so does no
+// font at all.
+GdkFont *font_from_arg(VorlaCanvasText *text, const GtkArg *arg, guint arg_id) {
+  GdkDisplay *display = display_of(text);
+  if (arg_id == ARG_FONT) return load_font_or_fallback(display, GTK_VALUE_STRING(*arg));
+  if (arg_id == ARG_FONTSET) return load_fontset_or_fallback(display, GTK_VALUE_STRING(*arg));
   auto *font = static_cast<GdkFont *>(GTK_VALUE_BOXED(*arg));
-  return font ? gdk_font_ref(font) : load_font_or_fallback(nullptr);
+  return font ? gdk_font_ref(font) : load_font_or_fallback(display, nullptr);
 }
 
 // After a new font: a new picture of it, the lines measured again, the
@@ -338,7 +349,7 @@ void vorla_canvas_text_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) try
     case ARG_FONTSET:
     case ARG_FONT_GDK:
       vorla::clear(text->font, gdk_font_unref);
-      text->font = font_from_arg(arg, arg_id);
+      text->font = font_from_arg(text, arg, arg_id);
       vorla_assert(text->font != NULL);
       font_changed(text);
       break;
@@ -478,9 +489,26 @@ void update(VorlaCanvasItem *item, double *affine, ArtSVP *clip_path, int flags)
                            whole_pixel(ceil(out.x1)), whole_pixel(ceil(out.y1)));
 }
 
+// A font is a resource of one display: the item's font, loaded before
+// its canvas went on another display (the "fixed" every item starts
+// with), is loaded there again by its name, "fixed" when that display
+// has no font of the name.
+void move_font_to_canvas_display(VorlaCanvasText *text) {
+  GdkDisplay *display = display_of(text);
+  if (gdk_font_get_display(text->font) == display) return;
+  GdkFont *font = vorla::core_font_for_display(text->font, display);
+  if (!font) font = gdk_font_load_for_display(display, kFallbackFont);
+  if (!font) return;
+  gdk_font_unref(text->font);
+  text->font = font;
+  font_changed(text);
+}
+
 void realize(VorlaCanvasItem *item) {
   parent_class->realize(item);
-  VORLA_CANVAS_TEXT(item)->gc = gdk_gc_new(GTK_LAYOUT(item->canvas)->bin_window);
+  VorlaCanvasText *text = VORLA_CANVAS_TEXT(item);
+  text->gc = gdk_gc_new(GTK_LAYOUT(item->canvas)->bin_window);
+  move_font_to_canvas_display(text);
 }
 
 void unrealize(VorlaCanvasItem *item) {

@@ -60,16 +60,27 @@ VorlaCanvasItemClass *parent_class;
 void accept_edit(VorlaIconTextItem *iti);
 void cancel_edit(VorlaIconTextItem *iti);
 
-// The library's caption font, loaded once for the process.
-GdkFont *default_font() {
-  static GdkFont *const font = [] {
-    GdkFont *f = gdk_font_load(kDefaultFontName);
-    return f ? f : gdk_font_load(kFallbackFontName);
-  }();
-  return font;
+VorlaCanvasItem *item_of(VorlaIconTextItem *iti) { return VORLA_CANVAS_ITEM(iti); }
+
+// A font is a resource of one display: the caption's fonts are loaded on
+// its canvas's.
+GdkDisplay *display_of(VorlaIconTextItem *iti) {
+  return gtk_widget_get_display(GTK_WIDGET(item_of(iti)->canvas));
 }
 
-VorlaCanvasItem *item_of(VorlaIconTextItem *iti) { return VORLA_CANVAS_ITEM(iti); }
+// The library's caption font on the caption's display, with a new
+// reference (GDK keeps one font of a name for each display).
+GdkFont *load_default_font(VorlaIconTextItem *iti) {
+  GdkFont *f = gdk_font_load_for_display(display_of(iti), kDefaultFontName);
+  return f ? f : gdk_font_load_for_display(display_of(iti), kFallbackFontName);
+}
+
+bool has_default_font(VorlaIconTextItem *iti) {
+  GdkFont *font = load_default_font(iti);
+  bool same = font && font == iti->font;
+  if (font) gdk_font_unref(font);
+  return same;
+}
 
 bool realized(VorlaIconTextItem *iti) {
   return (GTK_OBJECT_FLAGS(iti) & VORLA_CANVAS_ITEM_REALIZED) != 0;
@@ -99,10 +110,10 @@ bool gone(VorlaIconTextItem *iti) { return vorla::destroyed(GTK_OBJECT(iti)); }
 
 void load_font(VorlaIconTextItem *iti) {
   if (iti->fontname) {
-    if (!iti->font) iti->font = gdk_font_load(iti->fontname);
+    if (!iti->font) iti->font = gdk_font_load_for_display(display_of(iti), iti->fontname);
     vorla::clear(iti->fontname, g_free);
   }
-  if (!iti->font) iti->font = gdk_font_ref(default_font());
+  if (!iti->font) iti->font = load_default_font(iti);
   vorla_assert(iti->font != NULL);
 }
 
@@ -367,7 +378,7 @@ void start_mouse_selection(VorlaIconTextItem *iti, GdkEventButton *event) {
   GtkEditable *editable = GTK_EDITABLE(iti->entry);
   gtk_editable_select_region(editable, index, index);
   gtk_editable_set_position(editable, index);
-  GdkCursor *cursor = gdk_cursor_new(GDK_XTERM);
+  GdkCursor *cursor = gdk_cursor_new_for_display(display_of(iti), GDK_XTERM);
   vorla_canvas_item_grab(item_of(iti), GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK, cursor,
                          event->time);
   gdk_cursor_unref(cursor);
@@ -425,7 +436,7 @@ void iti_unrealize(VorlaCanvasItem *item) {
   // The font the caption was configured with is loaded again at the next
   // realize: its name waits for it as it did after the configure. (A
   // caption being destroyed has freed its name already, for good.)
-  if (!gone(iti) && iti->font && iti->font != default_font() && !iti->fontname)
+  if (!gone(iti) && iti->font && !has_default_font(iti) && !iti->fontname)
     iti->fontname = g_strdup(gdk_x11_font_get_name(iti->font));
   drop_font(iti);
   parent_class->unrealize(item);

@@ -47,7 +47,8 @@ bool horizontal(const VorlaDockItem *item) {
 // the handler reads the pointer's position anyway, so the grab asks for
 // plain motion.
 bool request_grab(VorlaDockItem *item) {
-  GdkCursor *fleur = gdk_cursor_new(GDK_FLEUR);
+  GdkCursor *fleur =
+      gdk_cursor_new_for_display(gtk_widget_get_display(GTK_WIDGET(item)), GDK_FLEUR);
   bool granted = false;
   for (int i = 0; i < kGrabAttempts && !granted; ++i) {
     if (i) g_usleep(kGrabRetryMicroseconds);
@@ -322,7 +323,8 @@ void vorla_dock_item_realize(GtkWidget *widget) {
   attributes.event_mask = gtk_widget_get_events(widget) | GDK_KEY_PRESS_MASK |
                           GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
                           GDK_STRUCTURE_MASK;
-  item->float_window = gdk_window_new(nullptr, &attributes, mask);
+  // The floating window goes on the item's own screen.
+  item->float_window = gdk_window_new(gtk_widget_get_root_window(widget), &attributes, mask);
   gdk_window_set_transient_for(item->float_window, gdk_window_get_toplevel(widget->window));
   gdk_window_set_user_data(item->float_window, widget);
   gdk_window_set_decorations(item->float_window, static_cast<GdkWMDecoration>(0));
@@ -339,7 +341,7 @@ void vorla_dock_item_unrealize(GtkWidget *widget) {
   VorlaDockItem *item = VORLA_DOCK_ITEM(widget);
 
   if (item->in_drag) {
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+    gdk_display_pointer_ungrab(gtk_widget_get_display(widget), GDK_CURRENT_TIME);
     item->in_drag = 0;
   }
   gdk_window_set_user_data(item->bin_window, nullptr);
@@ -485,7 +487,7 @@ gint vorla_dock_item_motion(GtkWidget *widget, GdkEventMotion *event) {
 
   // The event is only a hint: read where the pointer is now.
   gint x, y;
-  gdk_window_get_pointer(gdk_get_default_root_window(), &x, &y, nullptr);
+  gdk_window_get_pointer(gtk_widget_get_root_window(widget), &x, &y, nullptr);
   gtk_signal_emit(GTK_OBJECT(item), klass_signals[DOCK_DRAG_MOTION], x - item->dragoff_x,
                   y - item->dragoff_y);
   // A move to another parent takes the grab away and asks for it again;
@@ -572,7 +574,7 @@ void vorla_dock_item_remove(GtkContainer *container, GtkWidget *widget) {
     item->float_window_mapped = 0;
   }
   if (item->in_drag) {
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+    gdk_display_pointer_ungrab(gtk_widget_get_display(widget), GDK_CURRENT_TIME);
     item->in_drag = 0;
   }
   GTK_CONTAINER_CLASS(parent_class)->remove(container, widget);

@@ -107,7 +107,7 @@ void lay_out(HelpData *data, GtkWidget *area, const gchar *text) {
   pango_font_metrics_unref(metrics);
   data->layout = ph::lay_out(
       text ? text : "", [area](const std::string &s) { return measure(area, s); },
-      gdk_screen_width());
+      gdk_screen_get_width(gtk_widget_get_screen(area)));
 }
 
 gboolean help_expose(GtkWidget *area, GdkEventExpose *, HelpData *data) {
@@ -153,14 +153,18 @@ void help_shadowed(GtkWidget *area, gboolean was_grabbed, gpointer) {
   if (!was_grabbed && GTK_WIDGET_VISIBLE(gtk_widget_get_toplevel(area))) hide_help(area);
 }
 
+// The help window goes on the widget's screen, which may be another than
+// the default display's, near the pointer there.
 void place_window(GtkWidget *window, GtkWidget *widget, int width, int height) {
+  GdkScreen *screen = gtk_widget_get_screen(widget);
+  gtk_window_set_screen(GTK_WINDOW(window), screen);
   gint px = 0, py = 0;
-  gdk_window_get_pointer(gdk_get_default_root_window(), &px, &py, nullptr);
+  gdk_window_get_pointer(gdk_screen_get_root_window(screen), &px, &py, nullptr);
   gint wx = 0, wy = 0;
   gdk_window_get_origin(widget->window, &wx, &wy);
   if (GTK_WIDGET_NO_WINDOW(widget)) wy += widget->allocation.y;
-  ph::Place p = ph::place(px, wy, widget->allocation.height, width, height, gdk_screen_width(),
-                          gdk_screen_height());
+  ph::Place p = ph::place(px, wy, widget->allocation.height, width, height,
+                          gdk_screen_get_width(screen), gdk_screen_get_height(screen));
   gtk_widget_set_uposition(window, p.x, p.y);
   gtk_widget_show_now(window);
 }
@@ -196,6 +200,7 @@ void show_help_cb(GtkWidget *item, gpointer) try {
   if (!window) {
     auto *data = new HelpData;
     window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_screen(GTK_WINDOW(window), gtk_widget_get_screen(widget));
     gtk_window_set_policy(GTK_WINDOW(window), FALSE, FALSE, TRUE);
     area = gtk_drawing_area_new();
     gtk_widget_set_events(area, GDK_BUTTON_PRESS_MASK);

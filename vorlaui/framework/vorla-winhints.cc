@@ -57,29 +57,53 @@ class QuietXErrors {
   QuietXErrors &operator=(const QuietXErrors &) = delete;
 };
 
-Window xwindow(GtkWidget *window) { return GDK_WINDOW_XWINDOW(window->window); }
+// An X window and the connection and root window it is reached by: the
+// default display's root, or an application window on whatever display
+// and screen it was put.
+struct XTarget {
+  Display *display;
+  Window window, root;
+};
 
-void set_cardinals(Window w, Atom property, const long *values, int count) {
-  XChangeProperty(GDK_DISPLAY(), w, property, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char *>(values), count);
+XTarget root_target() { return {GDK_DISPLAY(), GDK_ROOT_WINDOW(), GDK_ROOT_WINDOW()}; }
+
+XTarget target(GtkWidget *window) {
+  GdkScreen *screen = gdk_drawable_get_screen(window->window);
+  return {GDK_SCREEN_XDISPLAY(screen), GDK_WINDOW_XWINDOW(window->window),
+          GDK_WINDOW_XID(gdk_screen_get_root_window(screen))};
+}
+
+// The atoms are interned on the default display; another display has
+// numbers of its own for the same names.
+Atom atom_on(Display *display, Atom atom) {
+  if (display == GDK_DISPLAY()) return atom;
+  char *name = XGetAtomName(GDK_DISPLAY(), atom);
+  Atom own = name ? XInternAtom(display, name, False) : None;
+  if (name) XFree(name);
+  return own;
+}
+
+void set_cardinals(const XTarget &w, Atom property, const long *values, int count) {
+  XChangeProperty(w.display, w.window, atom_on(w.display, property), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char *>(values), count);
 }
 
 void set_cardinal(GtkWidget *window, Atom property, long value) {
-  set_cardinals(xwindow(window), property, &value, 1);
+  set_cardinals(target(window), property, &value, 1);
 }
 
 // A message to the window manager about window w (the root window for the
-// current workspace); data holds up to five longs.
-void send_message(Window w, Atom type, long l0, long l1, long l2 = 0) {
+// current workspace), sent to w's root; data holds up to five longs.
+void send_message(const XTarget &w, Atom type, long l0, long l1, long l2 = 0) {
   XEvent event = {};
   event.xclient.type = ClientMessage;
-  event.xclient.window = w;
-  event.xclient.message_type = type;
+  event.xclient.window = w.window;
+  event.xclient.message_type = atom_on(w.display, type);
   event.xclient.format = 32;
   event.xclient.data.l[0] = l0;
   event.xclient.data.l[1] = l1;
   event.xclient.data.l[2] = l2;
-  XSendEvent(GDK_DISPLAY(), GDK_ROOT_WINDOW(), False, SubstructureNotifyMask, &event);
+  XSendEvent(w.display, w.root, False, SubstructureNotifyMask, &event);
 }
 
 long event_time() { return static_cast<long>(gtk_get_current_event_time()); }
@@ -92,23 +116,23 @@ void ask_or_set(GtkWidget *window, Atom property, long value, const long *mask =
   if (!GTK_WIDGET_MAPPED(window)) {
     set_cardinal(window, property, value);
   } else if (mask) {
-    send_message(xwindow(window), property, *mask, value, event_time());
+    send_message(target(window), property, *mask, value, event_time());
   } else {
-    send_message(xwindow(window), property, value, event_time());
+    send_message(target(window), property, value, event_time());
   }
 }
 
 // Reads count CARDINALs (any number when count is 0) of a property; the
 // caller frees the result with XFree. NULL unless the property has exactly
 // that type, format and count.
-long *read_cardinals(Window w, Atom property, unsigned long count, unsigned long *n_read) {
+long *read_cardinals(const XTarget &w, Atom property, unsigned long count, unsigned long *n_read) {
   Atom type = None;
   int format = 0;
   unsigned long n_items = 0, bytes_after = 0;
   unsigned char *data = NULL;
-  int status =
-      XGetWindowProperty(GDK_DISPLAY(), w, property, 0, count ? long(count) : 0x7fffffff, False,
-                         XA_CARDINAL, &type, &format, &n_items, &bytes_after, &data);
+  int status = XGetWindowProperty(w.display, w.window, atom_on(w.display, property), 0,
+                                  count ? long(count) : 0x7fffffff, False, XA_CARDINAL, &type,
+                                  &format, &n_items, &bytes_after, &data);
   bool ok = status == Success && data != NULL && type == XA_CARDINAL && format == 32 &&
             (count == 0 || (n_items == count && bytes_after == 0));
   if (!ok) {
@@ -119,7 +143,7 @@ long *read_cardinals(Window w, Atom property, unsigned long count, unsigned long
   return reinterpret_cast<long *>(data);
 }
 
-long read_cardinal(Window w, Atom property, long fallback) {
+long read_cardinal(const XTarget &w, Atom property, long fallback) {
   long *data = read_cardinals(w, property, 1, NULL);
   if (!data) return fallback;
   long value = data[0];
@@ -154,7 +178,7 @@ void vorla_win_hints_set_layer(GtkWidget *window, VorlaWinLayer layer) {
 VorlaWinLayer vorla_win_hints_get_layer(GtkWidget *window) {
   CHECK_WINDOW_VAL(window, WIN_LAYER_NORMAL);
   QuietXErrors quiet;
-  return static_cast<VorlaWinLayer>(read_cardinal(xwindow(window), atoms.layer, WIN_LAYER_NORMAL));
+  return static_cast<VorlaWinLayer>(read_cardinal(target(window), atoms.layer, WIN_LAYER_NORMAL));
 }
 
 void vorla_win_hints_set_state(GtkWidget *window, VorlaWinState state) {
@@ -168,7 +192,7 @@ void vorla_win_hints_set_state(GtkWidget *window, VorlaWinState state) {
 VorlaWinState vorla_win_hints_get_state(GtkWidget *window) {
   CHECK_WINDOW_VAL(window, static_cast<VorlaWinState>(0));
   QuietXErrors quiet;
-  return static_cast<VorlaWinState>(read_cardinal(xwindow(window), atoms.state, 0));
+  return static_cast<VorlaWinState>(read_cardinal(target(window), atoms.state, 0));
 }
 
 void vorla_win_hints_set_hints(GtkWidget *window, VorlaWinHints skip) {
@@ -182,7 +206,7 @@ void vorla_win_hints_set_hints(GtkWidget *window, VorlaWinHints skip) {
 VorlaWinHints vorla_win_hints_get_hints(GtkWidget *window) {
   CHECK_WINDOW_VAL(window, static_cast<VorlaWinHints>(0));
   QuietXErrors quiet;
-  return static_cast<VorlaWinHints>(read_cardinal(xwindow(window), atoms.hints, 0));
+  return static_cast<VorlaWinHints>(read_cardinal(target(window), atoms.hints, 0));
 }
 
 void vorla_win_hints_set_workspace(GtkWidget *window, gint workspace) {
@@ -194,17 +218,17 @@ void vorla_win_hints_set_workspace(GtkWidget *window, gint workspace) {
 gint vorla_win_hints_get_workspace(GtkWidget *window) {
   CHECK_WINDOW_VAL(window, 0);
   QuietXErrors quiet;
-  return static_cast<gint>(read_cardinal(xwindow(window), atoms.workspace, 0));
+  return static_cast<gint>(read_cardinal(target(window), atoms.workspace, 0));
 }
 
 void vorla_win_hints_set_current_workspace(gint workspace) {
   QuietXErrors quiet;
-  send_message(GDK_ROOT_WINDOW(), atoms.workspace, workspace, event_time());
+  send_message(root_target(), atoms.workspace, workspace, event_time());
 }
 
 gint vorla_win_hints_get_current_workspace(void) {
   QuietXErrors quiet;
-  return static_cast<gint>(read_cardinal(GDK_ROOT_WINDOW(), atoms.workspace, 0));
+  return static_cast<gint>(read_cardinal(root_target(), atoms.workspace, 0));
 }
 
 GList *vorla_win_hints_get_workspace_names(void) try {
@@ -230,21 +254,21 @@ GList *vorla_win_hints_get_workspace_names(void) try {
 
 gint vorla_win_hints_get_workspace_count(void) {
   QuietXErrors quiet;
-  return static_cast<gint>(read_cardinal(GDK_ROOT_WINDOW(), atoms.workspace_count, 1));
+  return static_cast<gint>(read_cardinal(root_target(), atoms.workspace_count, 1));
 }
 
 void vorla_win_hints_set_expanded_size(GtkWidget *window, gint x, gint y, gint width, gint height) {
   CHECK_WINDOW(window);
   QuietXErrors quiet;
   const long values[4] = {x, y, width, height};
-  set_cardinals(xwindow(window), atoms.expanded_size, values, 4);
+  set_cardinals(target(window), atoms.expanded_size, values, 4);
 }
 
 gboolean vorla_win_hints_get_expanded_size(GtkWidget *window, gint *x, gint *y, gint *width,
                                            gint *height) {
   CHECK_WINDOW_VAL(window, FALSE);
   QuietXErrors quiet;
-  long *data = read_cardinals(xwindow(window), atoms.expanded_size, 4, NULL);
+  long *data = read_cardinals(target(window), atoms.expanded_size, 4, NULL);
   if (!data) return FALSE;
   // 32-bit items come back sign-extended in longs; the int casts keep the
   // values that were written.
@@ -272,18 +296,20 @@ VorlaWinAppState vorla_win_hints_get_app_state(GtkWidget *window) {
   CHECK_WINDOW_VAL(window, WIN_APP_STATE_NONE);
   QuietXErrors quiet;
   return static_cast<VorlaWinAppState>(
-      read_cardinal(xwindow(window), atoms.app_state, WIN_APP_STATE_NONE));
+      read_cardinal(target(window), atoms.app_state, WIN_APP_STATE_NONE));
 }
 
 gboolean vorla_win_hints_wm_exists(void) {
   QuietXErrors quiet;
-  long *data = read_cardinals(GDK_ROOT_WINDOW(), atoms.supporting_wm_check, 1, NULL);
+  long *data = read_cardinals(root_target(), atoms.supporting_wm_check, 1, NULL);
   if (!data) return FALSE;
   Window check = static_cast<Window>(data[0]);
   XFree(data);
   // A manager that died leaves the root naming a window that is gone: the
   // second read fails then.
-  long *again = read_cardinals(check, atoms.supporting_wm_check, 1, NULL);
+  XTarget named = root_target();
+  named.window = check;
+  long *again = read_cardinals(named, atoms.supporting_wm_check, 1, NULL);
   if (!again) return FALSE;
   XFree(again);
   return TRUE;
@@ -292,7 +318,7 @@ gboolean vorla_win_hints_wm_exists(void) {
 GList *vorla_win_hints_get_client_window_ids(void) {
   QuietXErrors quiet;
   unsigned long n = 0;
-  long *data = read_cardinals(GDK_ROOT_WINDOW(), atoms.client_list, 0, &n);
+  long *data = read_cardinals(root_target(), atoms.client_list, 0, &n);
   if (!data) return NULL;
   GList *ids = NULL;
   for (unsigned long i = 0; i < n; ++i)

@@ -78,6 +78,12 @@ void fill_solid(VorlaColorPicker *cp) {
   gdk_draw_rectangle(cp->pixmap, cp->gc, TRUE, 0, 0, kSampleWidth, kSampleHeight);
 }
 
+// The sample is drawn by the image layer, for its screen (the default
+// one); the swatch may be on another screen or display.
+bool on_samples_screen(VorlaColorPicker *cp) {
+  return gdk_drawable_get_screen(cp->pixmap) == gtk_widget_get_screen(cp->swatch);
+}
+
 // Writes the sample into the off-screen pixmap; the next expose shows it.
 void render(VorlaColorPicker *cp) {
   if (!cp->pixmap) return;
@@ -91,6 +97,14 @@ void render(VorlaColorPicker *cp) {
   if (GTK_WIDGET_REALIZED(widget) && GTK_WIDGET_REALIZED(cp->swatch) &&
       !GTK_WIDGET_IS_SENSITIVE(widget)) {
     GdkGC *grey = cp->swatch->style->bg_gc[GTK_STATE_NORMAL];
+    if (!on_samples_screen(cp)) {
+      // The style's GC is one of the swatch's screen: the sample's own GC
+      // draws the grey, in the image layer's nearest colour.
+      GdkColor color = cp->swatch->style->bg[GTK_STATE_NORMAL];
+      color.pixel = gdk_imlib_best_color_get(&color);
+      gdk_gc_set_foreground(cp->gc, &color);
+      grey = cp->gc;
+    }
     gdk_gc_set_stipple(grey, stipple);
     gdk_gc_set_fill(grey, GDK_STIPPLED);
     gdk_draw_rectangle(cp->pixmap, grey, TRUE, 0, 0, kSampleWidth, kSampleHeight);
@@ -112,10 +126,23 @@ void redraw(VorlaColorPicker *cp) {
   if (cp->swatch) gtk_widget_queue_draw(cp->swatch);
 }
 
+// On another screen than the sample's, the sample is read back and drawn
+// in the swatch's own pixels.
 gboolean swatch_expose(GtkWidget *swatch, GdkEventExpose *event, VorlaColorPicker *cp) {
-  if (cp->pixmap)
-    gdk_draw_drawable(swatch->window, cp->gc, cp->pixmap, event->area.x, event->area.y,
-                      event->area.x, event->area.y, event->area.width, event->area.height);
+  const GdkRectangle &a = event->area;
+  if (!cp->pixmap) return FALSE;
+  if (on_samples_screen(cp)) {
+    gdk_draw_drawable(swatch->window, cp->gc, cp->pixmap, a.x, a.y, a.x, a.y, a.width, a.height);
+    return FALSE;
+  }
+  GdkRectangle sample = {0, 0, kSampleWidth, kSampleHeight}, part;
+  if (!gdk_rectangle_intersect(&sample, &a, &part)) return FALSE;
+  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, cp->pixmap, gdk_imlib_get_colormap(),
+                                               part.x, part.y, 0, 0, part.width, part.height);
+  if (!pb) return FALSE;
+  gdk_draw_pixbuf(swatch->window, nullptr, pb, 0, 0, part.x, part.y, part.width, part.height,
+                  GDK_RGB_DITHER_NORMAL, 0, 0);
+  g_object_unref(pb);
   return FALSE;
 }
 
@@ -273,6 +300,7 @@ void vorla_color_picker_clicked(GtkButton *button) {
     if (cp->dialog->window) gdk_window_raise(cp->dialog->window);
   } else {
     cp->dialog = gtk_color_selection_dialog_new(nullptr);
+    gtk_window_set_screen(GTK_WINDOW(cp->dialog), gtk_widget_get_screen(GTK_WIDGET(cp)));
     show_title(cp);
     GtkColorSelectionDialog *csd = GTK_COLOR_SELECTION_DIALOG(cp->dialog);
     gtk_signal_connect(GTK_OBJECT(cp->dialog), "destroy", GTK_SIGNAL_FUNC(dialog_destroyed), cp);

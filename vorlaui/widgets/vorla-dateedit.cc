@@ -197,8 +197,10 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   gtk_calendar_select_day(calendar, d.day);
   g_signal_handlers_unblock_by_func(calendar, reinterpret_cast<gpointer>(day_picked), gde);
 
-  // Right edges in line, the popup just below the button.
+  // Right edges in line, the popup just below the button, on the
+  // editor's screen.
   GtkWidget *button = gde->date_button;
+  gtk_window_set_screen(GTK_WINDOW(gde->cal_popup), gtk_widget_get_screen(GTK_WIDGET(gde)));
   GtkRequisition req;
   gtk_widget_size_request(gde->cal_popup, &req);
   gint x = 0, y = 0;
@@ -210,7 +212,7 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   gtk_widget_show(gde->cal_popup);
   gtk_widget_grab_focus(gde->calendar);
   gtk_grab_add(gde->cal_popup);
-  GdkCursor *arrow = gdk_cursor_new(GDK_ARROW);
+  GdkCursor *arrow = gdk_cursor_new_for_display(gtk_widget_get_display(gde->cal_popup), GDK_ARROW);
   gdk_pointer_grab(
       gde->cal_popup->window, TRUE,
       GdkEventMask(GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK),

@@ -206,6 +206,9 @@ void vorla_font_picker_clicked(GtkButton *button) try {
     if (gfp->font_dialog->window) gdk_window_raise(gfp->font_dialog->window);
     return;
   }
+  // The dialog opens on the picker's screen, which may have changed since
+  // it was last shown.
+  gtk_window_set_screen(GTK_WINDOW(gfp->font_dialog), gtk_widget_get_screen(GTK_WIDGET(gfp)));
   put_back(gfp);
   gtk_widget_show(gfp->font_dialog);
 } catch (...) {

@@ -69,7 +69,7 @@ void vorla_href_finalize(GObject *object) {
 // own, above the parent's: the hand goes there, where the pointer is.
 void vorla_href_realize(GtkWidget *widget) {
   GTK_WIDGET_CLASS(parent_class)->realize(widget);
-  GdkCursor *hand = gdk_cursor_new(GDK_HAND2);
+  GdkCursor *hand = gdk_cursor_new_for_display(gtk_widget_get_display(widget), GDK_HAND2);
   GdkWindow *window = GTK_BUTTON(widget)->event_window;
   gdk_window_set_cursor(window ? window : widget->window, hand);
   gdk_cursor_unref(hand);

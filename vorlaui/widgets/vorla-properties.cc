@@ -162,6 +162,7 @@ void open_font_dialog(GtkWidget *, FontEntry *fe) try {
   GtkWidget *dialog =
       gtk_font_selection_dialog_new(fe->title ? shown(tr(fe->title)).c_str() : nullptr);
   GtkFontSelectionDialog *fsd = GTK_FONT_SELECTION_DIALOG(dialog);
+  gtk_window_set_screen(GTK_WINDOW(dialog), gtk_widget_get_screen(fe->entry));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   FontData *temp = fe->object->temp_data ? temp_font(fe->object) : nullptr;
   if (temp && temp->font_name) vorla::font_selection_set_xlfd(fsd, temp->font_name);

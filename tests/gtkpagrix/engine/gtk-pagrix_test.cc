@@ -19,6 +19,7 @@
 #include "pagrix-format.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
+#include "second-display.h"
 #include "test-support.h"
 
 namespace {
@@ -719,6 +720,72 @@ TEST(PagrixWidget, EachCycleLeavesTheWidgetDrawnAsBefore) {
       "<table border=3><tr><td bgcolor=#ff0000>cell</td></tr></table>"
       "<form action=go><input type=checkbox name=c checked> <input type=submit value=Go></form>"
       "</body>");
+}
+
+// A widget on another display, on a screen that is not its default one,
+// of another depth, given a page with an inline image, a tiled background
+// and a link before it is shown, draws them there in their colours.
+TEST(PagrixWidget, OnAnotherDisplayTheImagesAreDrawnThere) {
+  vorla_test::use_x_server();
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  gchar *dir = g_dir_make_tmp("pagrix-display-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string tile = std::string(dir) + "/tile.png", image = std::string(dir) + "/image.png";
+  ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x40c040));
+  ASSERT_TRUE(vorla_test::write_png(image, 40, 30, 0xc04040));
+  vorla_test::XErrors errors;
+  GtkWidget *window = vorla_test::window_on(screen, 200, 120);
+  GtkWidget *widget = gtk_pagrix_new();
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  gtk_widget_set_size_request(widget, 200, 120);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_pagrix_source(html, ("<body background=\"" + tile + "\"><p><img src=\"" + image +
+                           "\"> <a href=x>link link</a></body>")
+                              .c_str());
+  gtk_widget_show_all(window);
+  // The colours a 16-bit screen keeps of the image's, the tile's and the link's.
+  auto near = [](guint32 c, guint32 want) {
+    for (int shift : {16, 8, 0})
+      if (abs(int((c >> shift) & 0xff) - int((want >> shift) & 0xff)) > 8) return false;
+    return true;
+  };
+  int image_pixels = 0, tile_pixels = 0, link_pixels = 0;
+  auto settle = [display] {
+    for (int i = 0; i < 3; i++) {
+      gdk_display_sync(display);
+      while (gtk_events_pending()) gtk_main_iteration();
+      gdk_window_process_all_updates();
+    }
+  };
+  for (int i = 0; i < 200 && (image_pixels == 0 || tile_pixels == 0); i++) {
+    settle();
+    GdkPixbuf *pic =
+        html->work_area->window
+            ? gdk_pixbuf_get_from_drawable(nullptr, html->work_area->window,
+                                           gtk_widget_get_colormap(widget), 0, 0, 0, 0, 200, 120)
+            : nullptr;
+    image_pixels = tile_pixels = link_pixels = 0;
+    for (int y = 0; pic && y < 120; y++)
+      for (int x = 0; x < 200; x++) {
+        guint32 c = pagrix_test::pixel_at(pic, x, y);
+        image_pixels += near(c, 0xc04040);
+        tile_pixels += near(c, 0x40c040);
+        link_pixels += near(c, 0x0000ff);
+      }
+    if (pic) g_object_unref(pic);
+    if (image_pixels == 0 || tile_pixels == 0 || link_pixels == 0) g_usleep(10000);
+  }
+  EXPECT_GE(image_pixels, 40 * 30);
+  EXPECT_GT(tile_pixels, 200 * 120 / 2);
+  EXPECT_GT(link_pixels, 20);
+  gtk_widget_destroy(window);
+  settle();
+  EXPECT_EQ(errors.seen(display), 0);
+  g_unlink(tile.c_str());
+  g_unlink(image.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 // The images the widget shows, inline and as the body's tiled background,

@@ -19,10 +19,14 @@ namespace vorla_test {
 // A toplevel for a w x h widget: off screen, or on screen at the bottom
 // right, the given distances away from the screen's edges (away from where
 // toplevels appear by default).
-inline GtkWidget *test_toplevel(bool on_screen, int w, int h, int right = 20, int bottom = 20) {
-  if (!on_screen) return gtk_offscreen_window_new();
+// On another screen than the default one the toplevel is on screen: GTK's
+// off-screen windows fail there.
+inline GtkWidget *test_toplevel(bool on_screen, int w, int h, int right = 20, int bottom = 20,
+                                GdkScreen *screen = nullptr) {
+  if (!screen) screen = gdk_screen_get_default();
+  if (!on_screen && screen == gdk_screen_get_default()) return gtk_offscreen_window_new();
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GdkScreen *screen = gdk_screen_get_default();
+  gtk_window_set_screen(GTK_WINDOW(window), screen);
   gtk_window_move(GTK_WINDOW(window), gdk_screen_get_width(screen) - w - right,
                   gdk_screen_get_height(screen) - h - bottom);
   return window;
@@ -34,9 +38,11 @@ class CanvasWindow {
   // Off screen by default, so that windows of tests running beside it
   // never cover what is read back; on screen where the pointer must reach
   // it, placed away from where toplevels appear by default.
-  explicit CanvasWindow(bool antialiased, int w = 300, int h = 200, bool on_screen = false) {
+  // The window goes on the screen given, else on the default one.
+  explicit CanvasWindow(bool antialiased, int w = 300, int h = 200, bool on_screen = false,
+                        GdkScreen *screen = nullptr) {
     vorla_type_init();
-    window_ = test_toplevel(on_screen, w, h);
+    window_ = test_toplevel(on_screen, w, h, 20, 20, screen);
     widget_ = antialiased ? vorla_canvas_new_aa() : vorla_canvas_new();
     gtk_widget_set_size_request(widget_, w, h);
     // A border leaves the toplevel something of its own to expose, which

@@ -11,6 +11,7 @@
 
 #include "canvas-fixture.h"
 #include "screenshot.h"
+#include "second-display.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "x-test.h"
 
@@ -571,6 +572,31 @@ TEST_P(TextPaint, FollowsTheZoomOnlyWhenAntiAliased) {
     EXPECT_EQ(at_two, at_one);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, TextPaint, ::testing::Bool());
+// On another display, on a screen that is not its default one, the text
+// is drawn there, both in the font the item starts with and in one a font
+// argument names.
+TEST_P(TextPaint, OnAnotherDisplayTheTextIsDrawnThere) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  {
+    CanvasWindow w(GetParam(), 200, 100, false, screen);
+    VorlaCanvasText *first = new_text(w, "HHHH", 10, 10);
+    VorlaCanvasText *named = new_text(w, "HHHH", 10, 60);
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(named), "font", "6x13", NULL);
+    for (VorlaCanvasText *t : {first, named})
+      vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+    w.paint();
+    const guint32 background = w.at(199, 99);
+    for (int y0 : {10, 60}) {
+      int inked = 0;
+      for (int y = y0; y < y0 + 13; ++y)
+        for (int x = 10; x < 34; ++x) inked += w.at(x, y) != background;
+      EXPECT_GT(inked, 20) << y0;
+    }
+  }
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, TextPaint, ::testing::Values(false, true));
 
 }  // namespace

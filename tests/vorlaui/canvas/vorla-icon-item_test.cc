@@ -17,6 +17,7 @@
 
 #include "canvas-events.h"
 #include "canvas-fixture.h"
+#include "second-display.h"
 #include "test-support.h"
 #include "x-pointer.h"
 
@@ -32,7 +33,8 @@ constexpr int kX = 10, kY = 10, kWidth = 104;  // a wrap width of 100
 
 class Caption : public ::testing::Test {
  protected:
-  Caption() : w_(false) {
+  // On the screen given, else on the default one.
+  explicit Caption(GdkScreen *screen = nullptr) : w_(false, 300, 200, false, screen) {
     iti_ = VORLA_ICON_TEXT_ITEM(
         vorla_canvas_item_new(w_.root(), vorla_icon_text_item_get_type(), NULL));
     for (const char *name :
@@ -76,6 +78,37 @@ class Caption : public ::testing::Test {
   CanvasWindow w_;
   VorlaIconTextItem *iti_;
 };
+
+// A caption on a canvas on another display, on a screen that is not its
+// default one.
+class CaptionElsewhere : public Caption {
+ protected:
+  CaptionElsewhere() : Caption(vorla_test::second_display_screen()) {}
+};
+
+// It is drawn there in a font of that display, and a drag over it while
+// it is edited grabs the pointer there.
+TEST_F(CaptionElsewhere, IsDrawnAndSelectedOnItsDisplay) {
+  GdkDisplay *display = gtk_widget_get_display(w_.widget());
+  vorla_test::XErrors errors;
+  configure("caption");
+  w_.paint();
+  ASSERT_NE(iti_->font, nullptr);
+  EXPECT_EQ(gdk_font_get_display(iti_->font), display);
+  VorlaCanvasItem *i = item();
+  const guint32 background = w_.at(299, 199);
+  int inked = 0;
+  for (int y = int(i->y1); y < int(i->y2); ++y)
+    for (int x = int(i->x1); x < int(i->x2); ++x) inked += w_.at(x, y) != background;
+  EXPECT_GT(inked, 20);
+  start_editing();
+  const double y = i->y1 + 3;
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, i->x1 + 8, y);
+  EXPECT_TRUE(iti_->selecting);
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, i->x1 + 20, y, GDK_BUTTON1_MASK);
+  w_.paint();
+  EXPECT_EQ(errors.seen(display), 0);
+}
 
 TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
   int w = text_width("caption");

@@ -9,6 +9,7 @@
 
 #include "vorla-app-helper.h"
 #include "vorla-config.h"
+#include "second-display.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
 #include "x-test.h"
@@ -83,6 +84,26 @@ TEST_F(AppTest, FirstShowPlacesTheItemsAndStoresTheLayout) {
   std::string layout = stored_layout();
   EXPECT_NE(layout.find("Toolbar"), std::string::npos) << layout;
   EXPECT_NE(layout.find("Menubar"), std::string::npos) << layout;
+}
+
+// A window on another display, on a screen that is not its default one,
+// shows its bars and contents there, its dock items docked in it.
+TEST_F(AppTest, OnAnotherDisplayTheWindowIsShownWithItsBars) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  VorlaApp *app = new_app();
+  gtk_window_set_screen(GTK_WINDOW(app_), screen);
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(placement_of(app, "Menubar"), VORLA_DOCK_TOP);
+  EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_TOP);
+  for (const char *name : {"Menubar", "Toolbar"}) {
+    VorlaDockItem *item = vorla_app_get_dock_item_by_name(app, name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_EQ(gdk_drawable_get_screen(item->float_window), screen) << name;
+  }
+  vorla_test::destroy(app_);
+  app_ = nullptr;
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
 TEST_F(AppTest, DisabledLayoutConfigReadsAndWritesNothing) {

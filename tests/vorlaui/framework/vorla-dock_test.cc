@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "private-x-server.h"
+#include "second-display.h"
 #include "window-manager.h"
 #include "x-pointer.h"
 
@@ -118,6 +119,7 @@ class WindowTest : public ::testing::Test {
   }
   void show(GtkWidget *child, int w = -1, int h = -1, int x = 60, int y = 80) {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (screen) gtk_window_set_screen(GTK_WINDOW(window), screen);
     gtk_container_add(GTK_CONTAINER(window), child);
     if (w > 0) gtk_window_set_default_size(GTK_WINDOW(window), w, h);
     gtk_window_move(GTK_WINDOW(window), x, y);
@@ -131,11 +133,12 @@ class WindowTest : public ::testing::Test {
         },
         window);
     for (int i = 0; i < 3; ++i) {
-      gdk_display_sync(gdk_display_get_default());
+      gdk_display_sync(gtk_widget_get_display(window));
       process_events();
     }
   }
   GtkWidget *window = nullptr;
+  GdkScreen *screen = nullptr;  // of the window; NULL for the default one
 };
 
 // ---- dock item ---------------------------------------------------------
@@ -374,6 +377,33 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
   EXPECT_EQ(gdk_window_get_parent(item->bin_window), GTK_WIDGET(item)->window);
   // Outside a drag nothing would ever let go of a grab taken here.
   EXPECT_FALSE(pointer_grabbed());
+}
+
+// An item on another display, on a screen that is not its default one,
+// floats in a window of that screen, a drag grabs that display's pointer,
+// and it docks again there.
+TEST_F(DockItemTest, OnAnotherDisplayItFloatsAndDragsThere) {
+  screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  vorla_test::XErrors errors;
+  make();
+  ASSERT_TRUE(vorla_dock_item_detach(item, 300, 200));
+  gdk_display_sync(display);
+  process_events();
+  EXPECT_EQ(gdk_drawable_get_screen(item->float_window), screen);
+  EXPECT_TRUE(gdk_window_is_viewable(item->float_window));
+  vorla_dock_item_attach(item, holder, 0, 0);
+  process_events();
+  EXPECT_FALSE(item->is_floating);
+  EXPECT_TRUE(gdk_window_is_viewable(item->bin_window));
+  EXPECT_TRUE(send(item, button_event(item, GDK_BUTTON_PRESS, 9.9, 5.7)));
+  EXPECT_TRUE(item->in_drag);
+  EXPECT_TRUE(gdk_display_pointer_is_grabbed(display));
+  EXPECT_TRUE(send(item, button_event(item, GDK_BUTTON_RELEASE, 30, 5)));
+  gdk_display_sync(display);
+  process_events();
+  EXPECT_FALSE(gdk_display_pointer_is_grabbed(display));
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 // Floating positions beyond X's 16-bit positions, by detaching or by a

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app-test.h"
+#include "second-display.h"
 #include "widget-test.h"
 #include "x-pointer.h"
 #include "x-test.h"
@@ -315,6 +316,27 @@ TEST_F(PopupHelpTest, HelpWindowTakesTheSizeOfANewFont) {
   press_button(GTK_BIN(help)->child, 1);
   set_font("usual-help", usual);
   g_free(usual);
+}
+
+// A widget on another display, on a screen that is not its default one,
+// opens its help there, beside it; near the bottom of that screen, which
+// is smaller than the default display's, the help opens above it.
+TEST_F(PopupHelpTest, HelpWindowOpensOnTheWidgetsScreen) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  gtk_window_set_screen(GTK_WINDOW(window_), screen);
+  GtkWidget *w = add(labelled_box("Far"));
+  vorla_widget_add_help_with_uidata(w, "Far button", nullptr, nullptr);
+  gtk_window_move(GTK_WINDOW(window_), 100, gdk_screen_get_height(screen) - 40);
+  vorla_test::show_and_wait(window_);
+  GtkWidget *help = open_help(w);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(gtk_widget_get_screen(help), screen);
+  gint hx, hy, wx, wy;
+  gdk_window_get_origin(help->window, &hx, &hy);
+  gdk_window_get_origin(w->window, &wx, &wy);
+  EXPECT_LE(hy + help->allocation.height, wy + w->allocation.y);
+  press_button(GTK_BIN(help)->child, 1);
+  EXPECT_EQ(shown_help_window(), nullptr);
 }
 
 TEST_F(PopupHelpTest, HelpWindowOpensAboveNearTheBottomOfTheScreen) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "orb-peers.h"  // a private X server
+#include "second-display.h"
 #include "session-peers.h"
 #include "vorla-winhints.h"
 #include "x-test.h"
@@ -27,17 +28,18 @@ using vorla_test::Peer;
 
 Atom atom(const char *name) { return XInternAtom(GDK_DISPLAY(), name, False); }
 
-// The CARDINALs of a window property, empty when it is missing or of
-// another type or format.
-std::vector<long> cardinals(Window w, const char *name) {
+// The CARDINALs of a window property (on the display given, else GDK's
+// default one), empty when it is missing or of another type or format.
+std::vector<long> cardinals(Window w, const char *name, Display *display = nullptr) {
   gdk_flush();
+  if (!display) display = GDK_DISPLAY();
   Atom type;
   int format;
   unsigned long n, after;
   unsigned char *data = nullptr;
   std::vector<long> values;
-  if (XGetWindowProperty(GDK_DISPLAY(), w, atom(name), 0, 64, False, AnyPropertyType, &type,
-                         &format, &n, &after, &data) == Success &&
+  if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 64, False,
+                         AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
       data && type == XA_CARDINAL && format == 32) {
     auto *l = reinterpret_cast<long *>(data);
     values.assign(l, l + n);
@@ -155,13 +157,17 @@ class WinHints : public ::testing::Test {
   GtkWidget *window_ = nullptr;
 };
 
-TEST_F(WinHints, UnmappedWindowCarriesTheHintsAsProperties) {
-  const struct {
-    const char *property;
-    std::function<void(GtkWidget *)> set;
-    long value;
-    std::function<long(GtkWidget *)> get;
-  } cases[] = {
+// The hints an unmapped window carries as properties: how each is set,
+// the value it then has, and how it is read back (when it is).
+struct PropertyHint {
+  const char *property;
+  std::function<void(GtkWidget *)> set;
+  long value;
+  std::function<long(GtkWidget *)> get;
+};
+
+std::vector<PropertyHint> property_hints() {
+  return {
       {"_WIN_LAYER", [](GtkWidget *w) { vorla_win_hints_set_layer(w, WIN_LAYER_DOCK); }, 8,
        [](GtkWidget *w) { return long(vorla_win_hints_get_layer(w)); }},
       {"_WIN_STATE",
@@ -178,7 +184,10 @@ TEST_F(WinHints, UnmappedWindowCarriesTheHintsAsProperties) {
        [](GtkWidget *w) { return long(vorla_win_hints_get_app_state(w)); }},
       {"_WIN_CLIENT_MOVING", [](GtkWidget *w) { vorla_win_hints_set_moving(w, TRUE); }, 1, nullptr},
   };
-  for (const auto &c : cases) {
+}
+
+TEST_F(WinHints, UnmappedWindowCarriesTheHintsAsProperties) {
+  for (const auto &c : property_hints()) {
     c.set(window_);
     EXPECT_EQ(cardinals(xid(), c.property), std::vector<long>{c.value}) << c.property;
     if (c.get) {
@@ -187,6 +196,30 @@ TEST_F(WinHints, UnmappedWindowCarriesTheHintsAsProperties) {
   }
   vorla_win_hints_set_moving(window_, FALSE);
   EXPECT_EQ(cardinals(xid(), "_WIN_CLIENT_MOVING"), std::vector<long>{0});
+}
+
+// A window on another display carries its hints there, and they are read
+// back from there.
+TEST(WinHintsOtherDisplay, UnmappedWindowCarriesTheHintsOnItsDisplay) {
+  vorla_win_hints_init();
+  GdkScreen *screen = vorla_test::second_display_screen();
+  Display *display = GDK_SCREEN_XDISPLAY(screen);
+  GtkWidget *window = vorla_test::window_on(screen);
+  gtk_widget_realize(window);
+  Window xid = GDK_WINDOW_XWINDOW(window->window);
+  for (const auto &c : property_hints()) {
+    c.set(window);
+    EXPECT_EQ(cardinals(xid, c.property, display), std::vector<long>{c.value}) << c.property;
+    if (c.get) {
+      EXPECT_EQ(c.get(window), c.value) << c.property;
+    }
+  }
+  vorla_win_hints_set_expanded_size(window, -10, 20, 640, 480);
+  EXPECT_EQ(cardinals(xid, "_WIN_EXPANDED_SIZE", display), (std::vector<long>{-10, 20, 640, 480}));
+  gint width = 0;
+  EXPECT_TRUE(vorla_win_hints_get_expanded_size(window, nullptr, nullptr, &width, nullptr));
+  EXPECT_EQ(width, 640);
+  gtk_widget_destroy(window);
 }
 
 TEST_F(WinHints, GettersGiveDefaultsWithoutProperties) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "second-display.h"
 #include "x-pointer.h"
 
 using vorla_test::click;
@@ -37,9 +38,12 @@ class ColorPickerTest : public vorla_test::WidgetTest {
     cp_ = VORLA_COLOR_PICKER(vorla_color_picker_new());
     g_signal_connect(cp_, "color_set", G_CALLBACK(note_color_set), &seen_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (GdkScreen *screen = window_screen()) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(cp_));
     vorla_test::show_and_wait(window_);
   }
+  // The screen of the picker's window; NULL for the default one.
+  virtual GdkScreen *window_screen() { return nullptr; }
   void TearDown() override {
     gtk_widget_destroy(window_);
     process_events();
@@ -269,6 +273,37 @@ TEST_F(ColorPickerTest, InsideAGrabTheDialogIsModal) {
   ASSERT_NE(cp_->dialog, nullptr);
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(cp_->dialog)));
   gtk_grab_remove(window_);
+}
+
+// A picker on another display, on a screen that is not its default one.
+using ColorPickerElsewhere = vorla_test::OnSecondDisplay<ColorPickerTest>;
+
+// The sample is shown there, sensitive and greyed, and the dialog opens
+// there.
+TEST_F(ColorPickerElsewhere, ShowsTheSampleAndOpensTheDialogOnItsScreen) {
+  GdkScreen *screen = gtk_widget_get_screen(GTK_WIDGET(cp_));
+  vorla_test::XErrors errors;
+  vorla_color_picker_set_dither(cp_, FALSE);
+  vorla_color_picker_set_i8(cp_, 0, 0, 255, 255);
+  gtk_widget_queue_draw(cp_->swatch);
+  GdkPixbuf *shot = vorla_test::snapshot(cp_->swatch);
+  ASSERT_NE(shot, nullptr);
+  const guchar *p = gdk_pixbuf_get_pixels(shot);
+  EXPECT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{0, 0, 255}));
+  g_object_unref(shot);
+  GdkColor grey = cp_->swatch->style->bg[GTK_STATE_NORMAL];
+  gtk_widget_set_sensitive(GTK_WIDGET(cp_), FALSE);
+  // 16 bits keep 5 or 6 bits of a channel: near is right.
+  Rgb greyed = sample(1, 0);
+  EXPECT_NEAR(greyed[0], grey.red >> 8, 8);
+  EXPECT_NEAR(greyed[2], grey.blue >> 8, 8);
+  EXPECT_EQ(sample(0, 0), (Rgb{0, 0, 255}));
+  gtk_widget_set_sensitive(GTK_WIDGET(cp_), TRUE);
+  gtk_button_clicked(GTK_BUTTON(cp_));
+  ASSERT_NE(cp_->dialog, nullptr);
+  EXPECT_EQ(gtk_widget_get_screen(cp_->dialog), screen);
+  gtk_widget_destroy(cp_->dialog);
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
 // A caller may hold a picker past its destroy, which takes the swatch

@@ -12,6 +12,7 @@
 
 #include "dialog-test.h"
 #include "made-locale.h"
+#include "second-display.h"
 #include "x-pointer.h"
 
 using vorla_test::process_events;
@@ -427,6 +428,31 @@ TEST_F(DateEditTest, TheEditorReportsNoChildrenButItsInternalOnes) {
   gtk_container_forall(
       GTK_CONTAINER(gde_), [](GtkWidget *, gpointer n) { ++*(int *)n; }, &internal);
   EXPECT_EQ(internal, 4);
+}
+
+// An editor on another display, on a screen that is not its default one,
+// opens its calendar there, below its button, and grabs the pointer of
+// that display.
+TEST_F(DateEditTest, TheCalendarOpensOnTheEditorsScreen) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  vorla_test::XErrors errors;
+  make(utc(1999, 12, 31), 0);
+  gtk_window_set_screen(GTK_WINDOW(window_), screen);
+  show();
+  gtk_button_clicked(GTK_BUTTON(gde_->date_button));
+  ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup));
+  EXPECT_EQ(gtk_widget_get_screen(gde_->cal_popup), screen);
+  EXPECT_TRUE(gdk_display_pointer_is_grabbed(display));
+  gint bx, by, px, py;
+  gdk_window_get_origin(gde_->date_button->window, &bx, &by);
+  gdk_window_get_origin(gde_->cal_popup->window, &px, &py);
+  GtkAllocation b = gde_->date_button->allocation;
+  EXPECT_EQ(py, by + b.y + b.height);
+  vorla_test::press_key(gde_->cal_popup, GDK_KEY_Escape);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(gde_->cal_popup));
+  EXPECT_FALSE(gdk_display_pointer_is_grabbed(display));
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 class DateEditPopupTest : public DateEditTest {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog-test.h"
+#include "second-display.h"
 #include "font-test.h"
 #include "vorla-stock.h"
 #include "x-pointer.h"
@@ -48,9 +49,12 @@ class FontPickerTest : public vorla_test::WidgetTest {
     gfp_ = VORLA_FONT_PICKER(vorla_font_picker_new());
     g_signal_connect(gfp_, "font_set", G_CALLBACK(note_font_set), &seen_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (GdkScreen *screen = window_screen()) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(gfp_));
     vorla_test::show_and_wait(window_);
   }
+  // The screen of the picker's window; NULL for the default one.
+  virtual GdkScreen *window_screen() { return nullptr; }
   void TearDown() override {
     if (window_) gtk_widget_destroy(window_);
     process_events();
@@ -284,6 +288,23 @@ TEST_F(FontPickerTest, TheDialogShowsThePickersFontAndText) {
                "-adobe-times-medium-r-normal-*-14-*-*-*-p-*-iso8859-1");
   vorla_font_picker_set_title(gfp_, "Body text");
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Body text");
+}
+
+// A picker on another display, on a screen that is not its default one.
+using FontPickerElsewhere = vorla_test::OnSecondDisplay<FontPickerTest>;
+
+// Its dialog opens there, showing the picker's font.
+TEST_F(FontPickerElsewhere, TheDialogOpensOnThePickersScreen) {
+  GdkScreen *screen = gtk_widget_get_screen(GTK_WIDGET(gfp_));
+  vorla_test::XErrors errors;
+  gtk_button_clicked(GTK_BUTTON(gfp_));
+  ASSERT_NE(gfp_->font_dialog, nullptr);
+  EXPECT_EQ(gtk_widget_get_screen(gfp_->font_dialog), screen);
+  ASSERT_TRUE(vorla_test::wait_drawn(gfp_->font_dialog));
+  GtkFontSelectionDialog *dialog = GTK_FONT_SELECTION_DIALOG(gfp_->font_dialog);
+  EXPECT_EQ(shown_font(dialog).find(fontconfig_family("times")), 0u) << shown_font(dialog);
+  gtk_button_clicked(GTK_BUTTON(dialog->cancel_button));
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
 // Titles and preview texts come from callers and catalogues in the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake-viewer.h"
+#include "second-display.h"
 #include "x-test.h"
 
 using vorla_test::FakeViewer;
@@ -96,6 +97,24 @@ TEST_F(HRefTest, PointerTurnsIntoAHand) {
   GdkCursor *cursor = gdk_window_get_cursor(GTK_BUTTON(h)->event_window);
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ(gdk_cursor_get_cursor_type(cursor), GDK_HAND2);
+  gtk_widget_destroy(window);
+  made_.clear();
+  g_object_unref(h);
+}
+
+// On another display the hand is one of that display: the X server of
+// the button's window knows it.
+TEST_F(HRefTest, OnAnotherDisplayThePointerTurnsIntoItsHand) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  VorlaHRef *h = href("http://example.invalid/", "link");
+  GtkWidget *window = vorla_test::window_on(screen);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(h));
+  vorla_test::XErrors errors;
+  vorla_test::show_and_wait(window);
+  GdkCursor *cursor = gdk_window_get_cursor(GTK_BUTTON(h)->event_window);
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(gdk_cursor_get_display(cursor), gdk_screen_get_display(screen));
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
   gtk_widget_destroy(window);
   made_.clear();
   g_object_unref(h);

@@ -14,6 +14,7 @@
 #include "dialog-test.h"
 #include "font-test.h"
 #include "private-x-server.h"
+#include "second-display.h"
 #include "vorla-color-picker.h"
 #include "vorla-config.h"
 #include "x-pointer.h"
@@ -425,6 +426,7 @@ class FontEntryTest : public PropertiesTest {
     object_ = new_object(&d, nullptr);
     table_ = vorla_property_entry_font(object_, "Text font", &font_name_, &font_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (GdkScreen *screen = window_screen()) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     gtk_container_add(GTK_CONTAINER(window_), table_);
     vorla_test::show_and_wait(window_);
     for (GtkWidget *w : vorla_test::children(table_)) {
@@ -440,6 +442,8 @@ class FontEntryTest : public PropertiesTest {
     if (font_) gdk_font_unref(font_);
     PropertiesTest::TearDown();
   }
+  // The screen of the entry's window; NULL for the default one.
+  virtual GdkScreen *window_screen() { return nullptr; }
   VorlaPropertyObject *sub() {
     return static_cast<VorlaPropertyObject *>(g_list_nth_data(object_->subobjects, 0));
   }
@@ -586,6 +590,21 @@ TEST_F(FontEntryTest, AFontChosenInTheDialogLoads) {
   EXPECT_NE(name.find("-helvetica-"), std::string::npos) << name;
   EXPECT_EQ(name, temp_name());
   EXPECT_EQ(calls, (std::vector<std::string>{"changed:Fonts"}));
+}
+
+// An entry on another display, on a screen that is not its default one,
+// opens its font dialog there.
+using FontEntryElsewhere = vorla_test::OnSecondDisplay<FontEntryTest>;
+
+TEST_F(FontEntryElsewhere, TheDialogOpensOnTheEntrysScreen) {
+  GdkScreen *screen = gtk_widget_get_screen(entry_);
+  vorla_test::XErrors errors;
+  GtkWidget *dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(gtk_widget_get_screen(dialog), screen);
+  gtk_button_pressed(GTK_BUTTON(GTK_FONT_SELECTION_DIALOG(dialog)->cancel_button));
+  process_events();
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
 TEST_F(FontEntryTest, CancelInTheDialogChangesNothing) {

@@ -1,0 +1,81 @@
+// A second X display beside the test's own: a private server with two
+// screens (the second of another depth), opened with GDK while the shared
+// test server stays GDK's default display and the program's DISPLAY. A
+// widget put there shows the code that takes the default display or
+// screen where the widget's own is meant. XErrors counts the X errors of
+// all displays meanwhile, instead of letting GDK end the program.
+#ifndef VORLA_SECOND_DISPLAY_H
+#define VORLA_SECOND_DISPLAY_H
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "private-x-server.h"
+
+namespace vorla_test {
+
+inline GdkDisplay *second_display() {
+  GdkDisplay *own = gdk_display_get_default();
+  std::string name = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  XServerKind kind;
+  kind.second_depth = 16;
+  GdkDisplay *display = PrivateXServers::get().use(kind);
+  if (own) gdk_display_manager_set_default_display(gdk_display_manager_get(), own);
+  if (!name.empty()) setenv("DISPLAY", name.c_str(), 1);
+  return display;
+}
+
+// Screen 1 of the second display: neither the default display nor the
+// default screen of its own.
+inline GdkScreen *second_display_screen() { return gdk_display_get_screen(second_display(), 1); }
+
+// A toplevel on the screen, its own colours the screen's system ones.
+inline GtkWidget *window_on(GdkScreen *screen, int width = 200, int height = 120) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_screen(GTK_WINDOW(window), screen);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  return window;
+}
+
+// A widget test fixture whose window goes on screen 1 of the second
+// display: the fixture asks window_screen() for the screen of its window.
+template <class Fixture>
+class OnSecondDisplay : public Fixture {
+ protected:
+  GdkScreen *window_screen() override { return second_display_screen(); }
+};
+
+class XErrors {
+ public:
+  XErrors() {
+    previous_ = XSetErrorHandler(&XErrors::handle);
+    count() = 0;
+  }
+  ~XErrors() { XSetErrorHandler(previous_); }
+  XErrors(const XErrors &) = delete;
+  XErrors &operator=(const XErrors &) = delete;
+
+  // The errors so far, once the display's answers are in.
+  int seen(GdkDisplay *display) const {
+    XSync(GDK_DISPLAY_XDISPLAY(display), False);
+    return count();
+  }
+
+ private:
+  static int &count() {
+    static int errors = 0;
+    return errors;
+  }
+  static int handle(Display *, XErrorEvent *) {
+    ++count();
+    return 0;
+  }
+  XErrorHandler previous_;
+};
+
+}  // namespace vorla_test
+
+#endif
