@@ -41,6 +41,26 @@ class XTest {
     XTestFakeKeyEvent(display(), code, False, 0);
     settle();
   }
+  // Presses or releases a key only: a modifier stays held until released.
+  void key(KeySym keysym, bool press) {
+    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), keysym), press, 0);
+    settle();
+  }
+  // Gives the window the keyboard focus of the server, where the keys go.
+  void focus(GtkWidget *window) {
+    XSetInputFocus(display(), GDK_WINDOW_XID(window->window), RevertToParent, CurrentTime);
+    settle();
+  }
+  // Control+Shift+U and the hex digits of a character, the modifiers held
+  // until the end: the input method's way to type any character.
+  void type_hex_character(const char *digits) {
+    key(XK_Control_L, true);
+    key(XK_Shift_L, true);
+    key(XK_u);
+    for (const char *d = digits; *d; ++d) key(KeySym(*d));
+    key(XK_Shift_L, false);
+    key(XK_Control_L, false);
+  }
   // Types text made of characters that need no modifier (lower-case
   // letters, digits, space), one key at a time.
   void type(const char *text) {

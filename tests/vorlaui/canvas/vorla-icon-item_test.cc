@@ -32,7 +32,9 @@ constexpr int kX = 10, kY = 10, kWidth = 104;  // a wrap width of 100
 
 class Caption : public ::testing::Test {
  protected:
-  Caption() : w_(false) {
+  // On screen for keys typed through the server, which an off-screen
+  // window never gets.
+  explicit Caption(bool on_screen = false) : w_(false, 300, 200, on_screen) {
     iti_ = VORLA_ICON_TEXT_ITEM(
         vorla_canvas_item_new(w_.root(), vorla_icon_text_item_get_type(), NULL));
     for (const char *name :
@@ -75,6 +77,11 @@ class Caption : public ::testing::Test {
   std::vector<std::string> signals_;
   CanvasWindow w_;
   VorlaIconTextItem *iti_;
+};
+
+class OnScreenCaption : public Caption {
+ protected:
+  OnScreenCaption() : Caption(true) {}
 };
 
 TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
@@ -254,6 +261,23 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
   EXPECT_EQ(text(), "n\xc3\xa9w");
   EXPECT_TRUE(iti_->owns_text);
   EXPECT_EQ(signals_.back(), "editing_stopped");
+}
+
+// The input method makes a character of Control+Shift+U and its hex
+// digits when the modifiers are let go: the releases reach it, and what
+// it commits replaces the selected caption once. Keys typed afterwards
+// are plain keys again.
+TEST_F(OnScreenCaption, HexInputOfTheInputMethodCommitsWhenItsModifiersAreReleased) {
+  start_editing();
+  vorla_test::XTest xtest;
+  xtest.focus(w_.window());
+  xtest.type_hex_character("e9");
+  EXPECT_EQ(text(), "\xc3\xa9");
+  EXPECT_EQ(shown(), "\xc3\xa9");
+  xtest.key(XK_x);
+  EXPECT_EQ(text(), "\xc3\xa9x");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_EQ(text(), "\xc3\xa9x");
 }
 
 // A caption in the locale's 8-bit encoding (a file name in Latin-1) is
