@@ -51,15 +51,19 @@ class XTest {
     XSetInputFocus(display(), GDK_WINDOW_XID(window->window), RevertToParent, CurrentTime);
     settle();
   }
+  // Presses or releases Control and Shift, the modifiers of the input
+  // method's hex input (Control+Shift+U, then the hex digits).
+  void hex_modifiers(bool press) {
+    key(press ? XK_Control_L : XK_Shift_L, press);
+    key(press ? XK_Shift_L : XK_Control_L, press);
+  }
   // Control+Shift+U and the hex digits of a character, the modifiers held
   // until the end: the input method's way to type any character.
   void type_hex_character(const char *digits) {
-    key(XK_Control_L, true);
-    key(XK_Shift_L, true);
+    hex_modifiers(true);
     key(XK_u);
-    for (const char *d = digits; *d; ++d) key(KeySym(*d));
-    key(XK_Shift_L, false);
-    key(XK_Control_L, false);
+    type(digits);
+    hex_modifiers(false);
   }
   // Types text made of characters that need no modifier (lower-case
   // letters, digits, space), one key at a time.

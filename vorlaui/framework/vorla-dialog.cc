@@ -10,6 +10,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-input-method.h"
 #include "vorla-main-loop.h"
 #include "vorla-preferences.h"
 #include "vorla-stock.h"
@@ -288,7 +289,9 @@ gint vorla_dialog_key_pressed(GtkWidget *widget, GdkEventKey *event) {
   vorla_return_val_if_fail(widget != NULL, FALSE);
   vorla_return_val_if_fail(VORLA_IS_DIALOG(widget), FALSE);
   vorla_return_val_if_fail(event != NULL, FALSE);
-  if (event->keyval == GDK_Escape) {
+  // Escape while the focus entry composes a character drops the sequence
+  // there and leaves the dialog open.
+  if (event->keyval == GDK_Escape && !vorla::focus_entry_composing(GTK_WINDOW(widget))) {
     vorla_dialog_close(VORLA_DIALOG(widget));
     return TRUE;
   }

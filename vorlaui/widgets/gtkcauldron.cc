@@ -17,6 +17,7 @@
 #include "vorla-entry.h"
 #include "vorla-file-entry.h"
 #include "vorla-guard.h"
+#include "vorla-input-method.h"
 #include "vorla-main-loop.h"
 #include "vorla-number-entry.h"
 #include "vorla-stock.h"
@@ -210,16 +211,9 @@ bool is_enter(guint keyval) {
          keyval == GDK_3270_Enter;
 }
 
-// Whether the input method of the focus entry is composing a character
-// (Control+Shift+U and hex digits show as its preedit): Enter and Escape
-// then end the sequence in the entry, not the dialog.
-bool composing(GtkWidget *window) {
-  GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(window));
-  return focus != nullptr && GTK_IS_ENTRY(focus) && GTK_ENTRY(focus)->preedit_length > 0;
-}
-
 gboolean key_pressed(GtkWidget *window, GdkEventKey *event, Builder *b) {
-  if (composing(window)) return FALSE;
+  // Enter and Escape end an input method's sequence in the entry first.
+  if (vorla::focus_entry_composing(GTK_WINDOW(window))) return FALSE;
   if (!(b->options & CAULDRON_KEEP_ON_ENTER) && is_enter(event->keyval)) {
     b->result = const_cast<gchar *>(GTK_CAULDRON_ENTER);
     b->write_back();

@@ -171,12 +171,11 @@ TEST_F(CauldronTest, EnterAndEscapeEndAnInputMethodSequenceBeforeTheDialog) {
       GtkWidget *entry = all(w, GTK_TYPE_ENTRY).at(0);
       vorla_test::XTest xtest;
       xtest.focus(w);
-      xtest.key(XK_Control_L, true);
-      xtest.key(XK_Shift_L, true);
-      for (KeySym k : {KeySym(XK_u), KeySym(XK_e), KeySym(XK_9), KeySym(key)}) xtest.key(k);
+      xtest.hex_modifiers(true);
+      xtest.type("ue9");
+      xtest.key(key);
       if (GTK_ENTRY(entry)->preedit_length == 0) held = gtk_entry_get_text(GTK_ENTRY(entry));
-      xtest.key(XK_Shift_L, false);
-      xtest.key(XK_Control_L, false);
+      xtest.hex_modifiers(false);
       xtest.key(XK_Return);
     });
     EXPECT_EQ(gtk_dialog_cauldron("Compose", 0, "%E", &t), GTK_CAULDRON_ENTER);
