@@ -8,12 +8,16 @@
 
 namespace vorla {
 
-// TRUE while the window's focus widget is an entry whose input method
-// shows a preedit (Control+Shift+U and hex digits): Enter makes the
-// character and Escape drops the sequence there.
+// TRUE while the widget is an entry whose input method shows a preedit
+// (Control+Shift+U and hex digits): Enter makes the character and Escape
+// drops the sequence there.
+inline bool entry_composing(GtkWidget *widget) {
+  return widget != nullptr && GTK_IS_ENTRY(widget) && GTK_ENTRY(widget)->preedit_length > 0;
+}
+
+// The same for the window's focus widget.
 inline bool focus_entry_composing(GtkWindow *window) {
-  GtkWidget *focus = gtk_window_get_focus(window);
-  return focus != nullptr && GTK_IS_ENTRY(focus) && GTK_ENTRY(focus)->preedit_length > 0;
+  return entry_composing(gtk_window_get_focus(window));
 }
 
 }  // namespace vorla
