@@ -23,6 +23,7 @@
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-input-method.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 
@@ -387,10 +388,12 @@ void extend_mouse_selection(VorlaIconTextItem *iti, GdkEventMotion *event) {
 
 // Releases go to the entry as well: its input method ends some sequences
 // on a release (Control+Shift+U and hex digits make their character when
-// the modifiers are let go).
+// the modifiers are let go). Escape while it composes drops the sequence
+// there and leaves the edit going.
 void key_pressed(VorlaIconTextItem *iti, GdkEvent *event) {
   request_redraw(iti);
-  if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_Escape)
+  if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_Escape &&
+      !vorla::entry_composing(GTK_WIDGET(iti->entry)))
     cancel_edit(iti);
   else
     gtk_widget_event(GTK_WIDGET(iti->entry), event);

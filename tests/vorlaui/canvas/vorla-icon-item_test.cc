@@ -82,6 +82,14 @@ class Caption : public ::testing::Test {
 class OnScreenCaption : public Caption {
  protected:
   OnScreenCaption() : Caption(true) {}
+  // Starts editing for keys typed through the server. The window has the
+  // server's focus first: focus moving to it while editing would end the
+  // edit.
+  void start_typing() {
+    xtest.focus(w_.window());
+    start_editing();
+  }
+  vorla_test::XTest xtest;
 };
 
 TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
@@ -268,9 +276,7 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
 // it commits replaces the selected caption once. Keys typed afterwards
 // are plain keys again.
 TEST_F(OnScreenCaption, HexInputOfTheInputMethodCommitsWhenItsModifiersAreReleased) {
-  start_editing();
-  vorla_test::XTest xtest;
-  xtest.focus(w_.window());
+  start_typing();
   xtest.type_hex_character("e9");
   EXPECT_EQ(text(), "\xc3\xa9");
   EXPECT_EQ(shown(), "\xc3\xa9");
@@ -280,20 +286,22 @@ TEST_F(OnScreenCaption, HexInputOfTheInputMethodCommitsWhenItsModifiersAreReleas
   EXPECT_EQ(text(), "\xc3\xa9x");
 }
 
-// A click in the edited caption ends a hex sequence left unfinished: the
-// key typed next is a plain key at the clicked place.
-TEST_F(OnScreenCaption, AClickEndsAnUnfinishedHexSequence) {
-  start_editing();
-  vorla_test::XTest xtest;
-  xtest.focus(w_.window());
+// Escape while the input method composes a character (Control+Shift+U
+// and hex digits, the modifiers held) drops the sequence and goes on
+// editing; the next Escape cancels the edit.
+TEST_F(OnScreenCaption, EscapeInAHexSequenceDropsOnlyTheSequence) {
+  start_typing();
   xtest.hex_modifiers(true);
-  xtest.key(XK_u);
+  xtest.type("ue9");
+  xtest.key(XK_Escape);
   xtest.hex_modifiers(false);
-  xtest.type("e9");
-  VorlaCanvasItem *i = item();
-  click(w_.canvas(), i->x1 + 1, (i->y1 + i->y2) / 2);
+  EXPECT_TRUE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
   xtest.key(XK_x);
-  EXPECT_EQ(text(), "xcaption");
+  EXPECT_EQ(text(), "x");
+  xtest.key(XK_Escape);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
 }
 
 // A caption in the locale's 8-bit encoding (a file name in Latin-1) is
