@@ -304,6 +304,20 @@ TEST_F(OnScreenCaption, EscapeInAHexSequenceDropsOnlyTheSequence) {
   EXPECT_EQ(text(), "caption");
 }
 
+// A click in the edited caption ends a hex sequence left unfinished: the
+// key typed next is a plain key at the clicked place.
+TEST_F(OnScreenCaption, AClickEndsAnUnfinishedHexSequence) {
+  start_typing();
+  xtest.hex_modifiers(true);
+  xtest.key(XK_u);
+  xtest.hex_modifiers(false);
+  xtest.type("e9");
+  VorlaCanvasItem *i = item();
+  click(w_.canvas(), i->x1 + 1, (i->y1 + i->y2) / 2);
+  xtest.key(XK_x);
+  EXPECT_EQ(text(), "xcaption");
+}
+
 // A caption in the locale's 8-bit encoding (a file name in Latin-1) is
 // shown converted, and its edit starts from the characters it shows, as
 // GTK 2's entry takes UTF-8 only: typing replaces the whole text, and an
