@@ -8,8 +8,10 @@
 // control characters that Control makes of it. Dead keys and the Compose
 // key are composed by the input method, which GTK 2 does not run on the
 // key events itself: keys without Control or Alt go through it first,
-// and the Latin-1 characters of the text it commits are sent. The wheel
-// arrives as scroll events rather than presses of buttons 4 and 5.
+// and the Latin-1 characters of the text it commits are sent; a click,
+// the focus leaving or a key it does not see drops a sequence left
+// unfinished. The wheel arrives as scroll events rather than presses of
+// buttons 4 and 5.
 #include "yvt-term.h"
 
 #include <errno.h>
@@ -132,6 +134,11 @@ std::string key_text(const GdkEventKey *event) {
   return std::string(1, static_cast<char>(c));
 }
 
+// Forgets what the input method has composed so far.
+void reset_input_method(YvtTerm *term) {
+  if (term->ic != nullptr) gtk_im_context_reset(term->ic);
+}
+
 // The pointer's cell: column, and the absolute row of the view.
 void pointer_cell(YvtTerm *term, int *col, int *row) {
   int x = 0, y = 0;
@@ -241,6 +248,7 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
   std::string out;
   bool handled = true;
   bool done = false;
+  bool composing = false;
 
   for (const CursorKey &k : kCursorKeys)
     if (key == k.keyval || key == k.keypad) {
@@ -296,8 +304,10 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
         // Handled by the input method: what it makes, if anything yet,
         // reached the child through its commit.
         if (!(state & (kControl | kAlt)) && term->ic != nullptr &&
-            gtk_im_context_filter_keypress(term->ic, event))
+            gtk_im_context_filter_keypress(term->ic, event)) {
+          composing = true;
           break;
+        }
         if (is_silent(key)) break;
         out = key_text(event);
         if (out.empty())
@@ -308,6 +318,10 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
     }
   }
 
+  // A key the input method did not see ends what it was composing (a
+  // dead key waiting for its letter); modifier keys, which the letter may
+  // need, do not.
+  if (handled && !composing && !is_silent(key)) reset_input_method(term);
   if (handled && !out.empty()) {
     send(term, out);
     if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
@@ -322,6 +336,8 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   if (yvt_term_gone(YVT_TERM(widget))) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
   VtxState *vx = term->vx;
+  // A click ends a sequence the input method was composing.
+  reset_input_method(term);
   yvt_term_show_pointer(term);
   yvt_term_stop_selection_scroll(term);
 

@@ -623,7 +623,13 @@ gint yvt_term_focus_out(GtkWidget *widget, GdkEventFocus *) {
   term->focused = 0;
   vt_cursor_state(term, 1);
   if (term->blink) remove_source(&term->timeout_id);
-  if (term->ic != nullptr) gtk_im_context_focus_out(term->ic);
+  // A sequence left unfinished is dropped: the input method keeps it over
+  // the focus change otherwise, and the first key typed on return would
+  // finish it.
+  if (term->ic != nullptr) {
+    gtk_im_context_focus_out(term->ic);
+    gtk_im_context_reset(term->ic);
+  }
   return FALSE;
 }
 

@@ -41,6 +41,30 @@ class XTest {
     XTestFakeKeyEvent(display(), code, False, 0);
     settle();
   }
+  // Presses or releases a key only: a modifier stays held until released.
+  void key(KeySym keysym, bool press) {
+    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), keysym), press, 0);
+    settle();
+  }
+  // Gives the window the keyboard focus of the server, where the keys go.
+  void focus(GtkWidget *window) {
+    XSetInputFocus(display(), GDK_WINDOW_XID(window->window), RevertToParent, CurrentTime);
+    settle();
+  }
+  // Presses or releases Control and Shift, the modifiers of the input
+  // method's hex input (Control+Shift+U, then the hex digits).
+  void hex_modifiers(bool press) {
+    key(press ? XK_Control_L : XK_Shift_L, press);
+    key(press ? XK_Shift_L : XK_Control_L, press);
+  }
+  // Control+Shift+U and the hex digits of a character, the modifiers held
+  // until the end: the input method's way to type any character.
+  void type_hex_character(const char *digits) {
+    hex_modifiers(true);
+    key(XK_u);
+    type(digits);
+    hex_modifiers(false);
+  }
   // Types text made of characters that need no modifier (lower-case
   // letters, digits, space), one key at a time.
   void type(const char *text) {

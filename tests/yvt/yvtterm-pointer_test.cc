@@ -4,6 +4,8 @@
 #include "widget-fixture.h"
 #include "x-pointer.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,6 +130,15 @@ TEST_F(PointerTerm, ButtonThreeOpensThePopupAroundTheTerminalOnlyWhenItSelectsNo
     xtest_.button(3, false);
     popup.close();
   }
+}
+
+// A click ends a dead key's wait for its letter: the letter typed after
+// it is sent as it is.
+TEST_F(PointerTerm, AClickEndsADeadKeysWait) {
+  EXPECT_TRUE(w_.key(GDK_dead_acute));
+  click_at(3, 1);
+  EXPECT_TRUE(w_.key(GDK_e));
+  EXPECT_EQ(w_.sent(), "e");
 }
 
 TEST_F(PointerTerm, ClickWithMouseReportingIsReportedAndSelectsNothing) {

@@ -304,6 +304,44 @@ TEST(YvtTermKeys, DeadKeysAndComposeSendTheCharacterTheyMake) {
   }
 }
 
+// A dead key waits for the letter it accents. The keyboard focus leaving
+// and coming back, or a key the terminal sends without the input method,
+// ends the wait: the next letter is sent as it is. Shift, which the
+// letter may need, does not end it. (A click: with the pointer's tests.)
+TEST(YvtTermKeys, ADeadKeyCutShortDoesNotAccentTheNextLetter) {
+  const struct {
+    const char *name;
+    bool focus;  // the focus leaves and comes back, else the key is pressed
+    guint keyval, state;
+    std::string expected;
+  } cases[] = {
+      {"focus out and in", true, 0, 0, "e"},
+      {"Up", false, GDK_Up, 0, "\033[Ae"},
+      {"F5", false, GDK_F5, 0, "\033[15~e"},
+      {"Alt+x", false, GDK_x, GDK_MOD1_MASK, "\033xe"},
+      {"Control+c", false, GDK_c, GDK_CONTROL_MASK, "\003e"},
+      {"Shift", false, GDK_Shift_L, 0, "\xE9"},
+  };
+  TermWindow w;
+  w.capture();
+  for (const auto &c : cases) {
+    EXPECT_TRUE(w.key(GDK_dead_acute)) << c.name;
+    if (c.focus) {
+      for (gboolean in : {gboolean(FALSE), gboolean(TRUE)}) {
+        GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+        event->focus_change.window = GDK_WINDOW(g_object_ref(w.window()->window));
+        event->focus_change.in = static_cast<gint16>(in);
+        gtk_widget_event(w.widget(), event);
+        gdk_event_free(event);
+      }
+    } else {
+      EXPECT_TRUE(w.key(c.keyval, c.state)) << c.name;
+    }
+    EXPECT_TRUE(w.key(GDK_e)) << c.name;
+    EXPECT_EQ(w.sent(), c.expected) << c.name;
+  }
+}
+
 TEST(YvtTermKeys, ModifierKeysAreHandledAndSendNothing) {
   TermWindow w;
   w.capture();

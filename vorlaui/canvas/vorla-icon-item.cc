@@ -1,8 +1,8 @@
 // The icon caption item.
 //
 // Editing runs on a GtkEntry in a popup window placed far off screen: key
-// presses are forwarded to it with gtk_widget_event, and the item draws the
-// entry's text, selection and cursor itself. GtkEntry counts its positions
+// presses and releases are forwarded to it with gtk_widget_event, and the
+// item draws the entry's text, selection and cursor itself. GtkEntry counts its positions
 // in characters while the layout's rows hold UTF-8 bytes; the conversions
 // happen where the item walks the rows. The entry takes UTF-8 only: a
 // caption in another encoding is edited as the characters the layout shows.
@@ -23,6 +23,7 @@
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-input-method.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 
@@ -396,9 +397,14 @@ void extend_mouse_selection(VorlaIconTextItem *iti, GdkEventMotion *event) {
   request_redraw(iti);
 }
 
+// Releases go to the entry as well: its input method ends some sequences
+// on a release (Control+Shift+U and hex digits make their character when
+// the modifiers are let go). Escape while it composes drops the sequence
+// there and leaves the edit going.
 void key_pressed(VorlaIconTextItem *iti, GdkEvent *event) {
   request_redraw(iti);
-  if (event->key.keyval == GDK_Escape)
+  if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_Escape &&
+      !vorla::entry_composing(GTK_WIDGET(iti->entry)))
     cancel_edit(iti);
   else
     gtk_widget_event(GTK_WIDGET(iti->entry), event);
@@ -537,6 +543,7 @@ gboolean iti_event(VorlaCanvasItem *item, GdkEvent *event) try {
       }
       return FALSE;
     case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
       if (!iti->editing) return FALSE;
       key_pressed(iti, event);
       return TRUE;

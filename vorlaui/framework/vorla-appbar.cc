@@ -42,8 +42,9 @@ void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
 // nothing.
 bool gone(VorlaAppBar *ab) { return vorla::destroyed(GTK_OBJECT(ab)); }
 
+// Ctrl+G, also with Caps Lock on, when the key comes as G.
 gboolean entry_key_press(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
-  if (event->keyval == GDK_g && (event->state & GDK_CONTROL_MASK)) {
+  if (gdk_keyval_to_lower(event->keyval) == GDK_g && (event->state & GDK_CONTROL_MASK)) {
     vorla_appbar_clear_prompt(ab);
     return TRUE;
   }

@@ -17,6 +17,7 @@
 #include "vorla-entry.h"
 #include "vorla-file-entry.h"
 #include "vorla-guard.h"
+#include "vorla-input-method.h"
 #include "vorla-main-loop.h"
 #include "vorla-number-entry.h"
 #include "vorla-stock.h"
@@ -217,6 +218,8 @@ bool focus_takes_enter(GtkWidget *window) {
 }
 
 gboolean key_pressed(GtkWidget *window, GdkEventKey *event, Builder *b) {
+  // Enter and Escape end an input method's sequence in the entry first.
+  if (vorla::focus_entry_composing(GTK_WINDOW(window))) return FALSE;
   if (!(b->options & CAULDRON_KEEP_ON_ENTER) && is_enter(event->keyval) &&
       !focus_takes_enter(window)) {
     b->result = const_cast<gchar *>(GTK_CAULDRON_ENTER);

@@ -17,6 +17,7 @@
 #include "vorla-destroy.h"
 #include "vorla-core-font.h"
 #include "vorla-guard.h"
+#include "vorla-input-method.h"
 #include "vorla-main-loop.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
@@ -274,7 +275,8 @@ VorlaUIInfo unit_items[] = {
 };
 
 gboolean size_key_pressed(GtkWidget *entry, GdkEventKey *event, VorlaFontSelector *fs) try {
-  if (event->keyval != GDK_Return) return FALSE;
+  // Return that ends an input method's sequence is the entry's.
+  if (event->keyval != GDK_Return || vorla::entry_composing(entry)) return FALSE;
   g_signal_stop_emission_by_name(entry, "key_press_event");
   std::string size = vorla_fontsel::typed_integer(gtk_entry_get_text(GTK_ENTRY(entry)));
   if (!load_font(fs)) gtk_entry_set_text(GTK_ENTRY(entry), size.c_str());

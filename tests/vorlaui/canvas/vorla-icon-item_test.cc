@@ -33,8 +33,10 @@ constexpr int kX = 10, kY = 10, kWidth = 104;  // a wrap width of 100
 
 class Caption : public ::testing::Test {
  protected:
-  // On the screen given, else on the default one.
-  explicit Caption(GdkScreen *screen = nullptr) : w_(false, 300, 200, false, screen) {
+  // On the screen given, else on the default one; on screen for keys
+  // typed through the server, which an off-screen window never gets.
+  explicit Caption(bool on_screen = false, GdkScreen *screen = nullptr)
+      : w_(false, 300, 200, on_screen, screen) {
     iti_ = VORLA_ICON_TEXT_ITEM(
         vorla_canvas_item_new(w_.root(), vorla_icon_text_item_get_type(), NULL));
     for (const char *name :
@@ -83,7 +85,7 @@ class Caption : public ::testing::Test {
 // default one.
 class CaptionElsewhere : public Caption {
  protected:
-  CaptionElsewhere() : Caption(vorla_test::second_display_screen()) {}
+  CaptionElsewhere() : Caption(false, vorla_test::second_display_screen()) {}
 };
 
 // It is drawn there in a font of that display, and a drag over it while
@@ -109,6 +111,19 @@ TEST_F(CaptionElsewhere, IsDrawnAndSelectedOnItsDisplay) {
   w_.paint();
   EXPECT_EQ(errors.seen(display), 0);
 }
+
+class OnScreenCaption : public Caption {
+ protected:
+  OnScreenCaption() : Caption(true) {}
+  // Starts editing for keys typed through the server. The window has the
+  // server's focus first: focus moving to it while editing would end the
+  // edit.
+  void start_typing() {
+    xtest.focus(w_.window());
+    start_editing();
+  }
+  vorla_test::XTest xtest;
+};
 
 TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
   int w = text_width("caption");
@@ -287,6 +302,53 @@ TEST_F(Caption, TypedKeysGoToTheEntryAndEnterAcceptsThem) {
   EXPECT_EQ(text(), "n\xc3\xa9w");
   EXPECT_TRUE(iti_->owns_text);
   EXPECT_EQ(signals_.back(), "editing_stopped");
+}
+
+// The input method makes a character of Control+Shift+U and its hex
+// digits when the modifiers are let go: the releases reach it, and what
+// it commits replaces the selected caption once. Keys typed afterwards
+// are plain keys again.
+TEST_F(OnScreenCaption, HexInputOfTheInputMethodCommitsWhenItsModifiersAreReleased) {
+  start_typing();
+  xtest.type_hex_character("e9");
+  EXPECT_EQ(text(), "\xc3\xa9");
+  EXPECT_EQ(shown(), "\xc3\xa9");
+  xtest.key(XK_x);
+  EXPECT_EQ(text(), "\xc3\xa9x");
+  send_key(w_.widget(), GDK_Return);
+  EXPECT_EQ(text(), "\xc3\xa9x");
+}
+
+// Escape while the input method composes a character (Control+Shift+U
+// and hex digits, the modifiers held) drops the sequence and goes on
+// editing; the next Escape cancels the edit.
+TEST_F(OnScreenCaption, EscapeInAHexSequenceDropsOnlyTheSequence) {
+  start_typing();
+  xtest.hex_modifiers(true);
+  xtest.type("ue9");
+  xtest.key(XK_Escape);
+  xtest.hex_modifiers(false);
+  EXPECT_TRUE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
+  xtest.key(XK_x);
+  EXPECT_EQ(text(), "x");
+  xtest.key(XK_Escape);
+  EXPECT_FALSE(iti_->editing);
+  EXPECT_EQ(text(), "caption");
+}
+
+// A click in the edited caption ends a hex sequence left unfinished: the
+// key typed next is a plain key at the clicked place.
+TEST_F(OnScreenCaption, AClickEndsAnUnfinishedHexSequence) {
+  start_typing();
+  xtest.hex_modifiers(true);
+  xtest.key(XK_u);
+  xtest.hex_modifiers(false);
+  xtest.type("e9");
+  VorlaCanvasItem *i = item();
+  click(w_.canvas(), i->x1 + 1, (i->y1 + i->y2) / 2);
+  xtest.key(XK_x);
+  EXPECT_EQ(text(), "xcaption");
 }
 
 // A caption in the locale's 8-bit encoding (a file name in Latin-1) is

@@ -119,6 +119,27 @@ TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {
   EXPECT_TRUE(logs.contains("appbar->prompt != NULL"));
 }
 
+// Ctrl+G clears the prompt also with Caps Lock or Num Lock on: the key
+// then comes as G with the lock's modifier, or as g with Num Lock's.
+TEST_F(AppBarTest, ControlGClearsThePromptWithALockOn) {
+  const struct {
+    const char *name;
+    guint keyval, state;
+  } cases[] = {
+      {"Caps Lock", GDK_G, GDK_CONTROL_MASK | GDK_LOCK_MASK},
+      {"Num Lock", GDK_g, GDK_CONTROL_MASK | GDK_MOD2_MASK},
+  };
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_push(bar, "Idle");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_appbar_set_prompt(bar, "Really?", FALSE);
+    send_key(bar->status, c.keyval, c.state);
+    EXPECT_EQ(bar->prompt, nullptr);
+    EXPECT_EQ(shown(bar), "Idle");
+  }
+}
+
 TEST_F(AppBarTest, NewPromptClearsTheOldOneFirst) {
   VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
   int cleared = 0;

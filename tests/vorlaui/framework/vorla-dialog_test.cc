@@ -404,6 +404,32 @@ TEST_F(DialogTest, EnterInAnEditableActivatesTheDefaultButton) {
   EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 1);
 }
 
+// Escape typed while the input method composes a character in an entry
+// of the dialog (Control+Shift+U and hex digits, the modifiers held) drops
+// the sequence in the entry and leaves the dialog open.
+TEST_F(DialogTest, EscapeEndsAnInputMethodSequenceBeforeTheDialog) {
+  GtkWidget *dialog = ok_cancel();
+  GtkWidget *entry = gtk_entry_new();
+  gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), entry, FALSE, FALSE, 0);
+  std::string held = "<none>";
+  WhenShown act(dialog, [&] {
+    gtk_widget_grab_focus(entry);
+    vorla_test::XTest xtest;
+    xtest.focus(dialog);
+    xtest.hex_modifiers(true);
+    xtest.type("ue9");
+    xtest.key(XK_Escape);
+    if (GTK_ENTRY(entry)->preedit_length == 0) held = gtk_entry_get_text(GTK_ENTRY(entry));
+    xtest.hex_modifiers(false);
+    if (!gone(0)) click(nth_button(dialog, 0));
+  });
+  g_object_ref(entry);
+  gtk_widget_show(entry);
+  EXPECT_EQ(vorla_dialog_run(VORLA_DIALOG(dialog)), 0);
+  EXPECT_EQ(held, "");
+  g_object_unref(entry);
+}
+
 // Enter in the editable answers for the default button alone: with the
 // default insensitive, or no button at all, it presses nothing, neither
 // the button that has the dialog's focus nor the editable itself again.

@@ -150,6 +150,41 @@ TEST_F(CauldronTest, EnterWritesBackAndEscapeDoesNot) {
   EXPECT_EQ(t, nullptr);
 }
 
+// Enter and Escape typed while the input method composes a character in
+// an entry (Control+Shift+U and hex digits, the modifiers held) are the
+// input method's: Enter makes the character, Escape drops the sequence,
+// and the dialog goes on until the next Enter.
+TEST_F(CauldronTest, EnterAndEscapeEndAnInputMethodSequenceBeforeTheDialog) {
+  const struct {
+    guint keysym;
+    const char *expected;
+  } cases[] = {{XK_Return, "\xc3\xa9"}, {XK_Escape, ""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.expected);
+    // What the entry holds once the sequence has ended.
+    static guint key;
+    static std::string held;
+    key = c.keysym;
+    held = "<none>";
+    gchar *t = nullptr;
+    OnShow on("Compose", [](GtkWidget *w) {
+      GtkWidget *entry = all(w, GTK_TYPE_ENTRY).at(0);
+      vorla_test::XTest xtest;
+      xtest.focus(w);
+      xtest.hex_modifiers(true);
+      xtest.type("ue9");
+      xtest.key(key);
+      if (GTK_ENTRY(entry)->preedit_length == 0) held = gtk_entry_get_text(GTK_ENTRY(entry));
+      xtest.hex_modifiers(false);
+      xtest.key(XK_Return);
+    });
+    EXPECT_EQ(gtk_dialog_cauldron("Compose", 0, "%E", &t), GTK_CAULDRON_ENTER);
+    EXPECT_EQ(held, c.expected);
+    EXPECT_STREQ(t, c.expected);
+    g_free(t);
+  }
+}
+
 // A widget of the dialog destroyed while it runs (by a handler the caller
 // connected) has no value: Enter writes back the others and leaves its
 // pointer as it was.

@@ -186,6 +186,29 @@ TEST_F(FontSelectorTest, ReturnInTheSizeLoadsOrPutsTheNumberBack) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), "-3");
 }
 
+// Return while the input method composes a character in the size entry
+// (Control+Shift+U and hex digits, the modifiers held) makes the
+// character and loads nothing; the next Return loads the size.
+TEST_F(FontSelectorTest, ReturnEndingAnInputMethodSequenceLoadsNothing) {
+  vorla_test::show_and_wait(GTK_WIDGET(fs_));
+  gtk_widget_grab_focus(fs_->size_entry);
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "2");
+  gtk_editable_set_position(GTK_EDITABLE(fs_->size_entry), -1);
+  GdkFont *before = fs_->font;
+  gdk_font_ref(before);
+  vorla_test::XTest xtest;
+  xtest.focus(GTK_WIDGET(fs_));
+  xtest.hex_modifiers(true);
+  xtest.type("u34");
+  xtest.key(XK_Return);
+  EXPECT_EQ(fs_->font, before);
+  xtest.hex_modifiers(false);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), "24");
+  xtest.key(XK_Return);
+  EXPECT_NE(fs_->font, before);
+  gdk_font_unref(before);
+}
+
 // A size too large for any font is put back as the whole number it was
 // read as, digit for digit, not wrapped round to another.
 TEST_F(FontSelectorTest, AHugeSizePutBackKeepsItsDigits) {
