@@ -81,6 +81,21 @@ void forget_part(GtkWidget *part, VorlaApp *app) {
 
 void watch_part(VorlaApp *app, GtkWidget *part) { on_destroy_once(part, forget_part, app); }
 
+// A bar destroyed under the window takes the dock item the window made
+// for it: the empty item would stay in the dock, and in the stored layout
+// beside the bar a program builds anew. An item that is going already, or
+// that holds another widget now, is left alone.
+void drop_emptied_item(GtkWidget *, GtkWidget *item) {
+  if (GTK_OBJECT_FLAGS(item) & GTK_IN_DESTRUCTION) return;
+  if (vorla::destroyed(GTK_OBJECT(item)) || GTK_BIN(item)->child) return;
+  gtk_widget_destroy(item);
+}
+
+void item_goes_with_bar(GtkWidget *item, GtkWidget *bar) {
+  g_signal_connect_object(bar, "destroy", G_CALLBACK(drop_emptied_item), item,
+                          static_cast<GConnectFlags>(0));
+}
+
 // An item destroyed while it waits for the first show leaves the pending
 // layout, so that it is neither found nor placed as an empty item.
 void drop_pending(GtkWidget *item, VorlaApp *app) {
@@ -294,6 +309,7 @@ void vorla_app_set_menus(VorlaApp *app, GtkMenuBar *menubar) try {
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(menubar));
   app->menubar = GTK_WIDGET(menubar);
   watch_part(app, app->menubar);
+  item_goes_with_bar(item, app->menubar);
   vorla::set_style_property(app->menubar, "GtkMenuBar", "shadow-type", "GTK_SHADOW_NONE");
   if (vorla_preferences_get_menubar_relief()) {
     gtk_container_set_border_width(GTK_CONTAINER(item), 2);
@@ -353,6 +369,7 @@ void vorla_app_add_toolbar(VorlaApp *app, GtkToolbar *toolbar, const gchar *name
   GtkWidget *item = vorla_dock_item_new(name, behavior);
   gtk_container_set_border_width(GTK_CONTAINER(toolbar), 1);
   gtk_container_add(GTK_CONTAINER(item), GTK_WIDGET(toolbar));
+  item_goes_with_bar(item, GTK_WIDGET(toolbar));
   vorla::Held hold(app);
   if (!place_item(app, VORLA_DOCK_ITEM(item), placement, band_num, band_position, offset, TRUE))
     return;

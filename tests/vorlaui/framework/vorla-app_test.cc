@@ -450,6 +450,46 @@ TEST_F(AppTest, PartDestroyedUnderTheWindowIsForgotten) {
   }
 }
 
+// A program rebuilds its menu bar and toolbar by destroying them and
+// creating new ones, before the first show or after it. The dock items
+// the window made for the old ones go with them: no empty item is left in
+// the dock, and the stored layout names each bar once.
+TEST_F(AppTest, RebuiltMenuBarAndToolbarLeaveNoEmptyDockItems) {
+  auto count = [](const std::string &text, const std::string &word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  for (bool shown_first : {false, true}) {
+    VorlaApp *app = new_app();
+    if (shown_first) vorla_test::show_and_wait(app_);
+    for (int round = 0; round < 2; ++round) {
+      gtk_widget_destroy(app->menubar);
+      gtk_widget_destroy(tools_[1].widget);
+      vorla_app_create_menus(app, menus_);
+      vorla_app_create_toolbar(app, tools_);
+    }
+    if (!shown_first) vorla_test::show_and_wait(app_);
+    vorla_test::process_events();
+    VorlaDockLayout *layout = vorla_dock_get_layout(vorla_app_get_dock(app));
+    size_t items = 0;
+    for (GList *l = layout->items; l; l = l->next, ++items) {
+      VorlaDockItem *item = static_cast<VorlaDockLayoutItem *>(l->data)->item;
+      EXPECT_NE(vorla_dock_item_get_child(item), nullptr) << item->name << " shown " << shown_first;
+    }
+    EXPECT_EQ(items, 2u) << "shown " << shown_first;
+    g_object_unref(layout);
+    EXPECT_EQ(vorla_dock_item_get_child(vorla_app_get_dock_item_by_name(app, "Menubar")),
+              app->menubar);
+    EXPECT_EQ(vorla_dock_item_get_child(vorla_app_get_dock_item_by_name(app, "Toolbar")),
+              tools_[1].widget);
+    std::string stored = stored_layout();
+    EXPECT_EQ(count(stored, "Menubar"), 1u) << stored;
+    EXPECT_EQ(count(stored, "Toolbar"), 1u) << stored;
+    end_run();
+  }
+}
+
 // A program may hold its window past the user's closing it. The window's
 // dock, bars and contents went with it: the calls the program still makes
 // on the closed window find nothing and add nothing.
