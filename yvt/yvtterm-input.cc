@@ -421,14 +421,14 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);
-      gdk_pointer_ungrab(event->time);
+      gdk_display_pointer_ungrab(gtk_widget_get_display(widget), event->time);
       vx->selection_type = 0;
     }
     return FALSE;
   }
   if (drag_button) {
     gtk_grab_remove(widget);
-    gdk_pointer_ungrab(event->time);
+    gdk_display_pointer_ungrab(gtk_widget_get_display(widget), event->time);
   }
   // Only a press that started a selection has a point following the
   // pointer.
