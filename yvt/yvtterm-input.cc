@@ -148,17 +148,17 @@ void pointer_cell(YvtTerm *term, int *col, int *row) {
   *row = y / std::max(1, term->charheight) + term->vx->vt.scrollback_offset;
 }
 
-// Reports the button to the program, when reports are on, at the pointer's
-// cell. A pointer outside the cells (in the text window's strip of part
-// cells, or a release dragged out of the window) is reported at the
-// nearest cell of the view: the program hears of no cell its screen does
-// not have, and of the release that ends a press it heard of.
 // The row of the view nearest to a pointer row: where a report names it.
 int report_row(const VtTerminalState *vt, int row) {
   const int top = vt->scrollback_offset;
   return std::clamp(row, top, top + vt->height - 1);
 }
 
+// Reports the button to the program, when reports are on, at the pointer's
+// cell. A pointer outside the cells (in the text window's strip of part
+// cells, or a release dragged out of the window) is reported at the
+// nearest cell of the view: the program hears of no cell its screen does
+// not have, and of the release that ends a press it heard of.
 bool report_button(YvtTerm *term, int button, guint state, int col, int row) {
   VtTerminalState *vt = &term->vx->vt;
   return vt_report_button(vt, button, static_cast<int>(state), std::min(col, vt->width - 1),
@@ -421,14 +421,14 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);
-      gdk_pointer_ungrab(event->time);
+      gdk_display_pointer_ungrab(gtk_widget_get_display(widget), event->time);
       vx->selection_type = 0;
     }
     return FALSE;
   }
   if (drag_button) {
     gtk_grab_remove(widget);
-    gdk_pointer_ungrab(event->time);
+    gdk_display_pointer_ungrab(gtk_widget_get_display(widget), event->time);
   }
   // Only a press that started a selection has a point following the
   // pointer.

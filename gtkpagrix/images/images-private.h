@@ -113,9 +113,8 @@ void pagrix_image_resized(GtkPagrix *html, PagrixWidgetImage *image);
 
 // Frees an info the widget is to free, which the image showed. A record
 // the application marks shared and a built-in icon's record are never
-// freed; an application's pending record that
-// shows one goes without the icon's picture: the icon keeps its data, clip
-// and colours.
+// freed; an application's pending record that shows one goes without the
+// icon's picture: the icon keeps its data, clip and colours.
 void pagrix_free_shown_info(GtkPagrix *html, const PagrixWidgetImage *image, PagrixImageInfo *info);
 
 // A pending info whose data the application delivers: the clip bitmap of

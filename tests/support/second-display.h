@@ -48,6 +48,19 @@ class OnSecondDisplay : public Fixture {
   GdkScreen *window_screen() override { return second_display_screen(); }
 };
 
+// Whether another client of the display can take the pointer: not while
+// this program holds a grab of it there. A connection of its own asks the
+// display's server.
+inline bool pointer_free(GdkDisplay *display) {
+  Display *other = XOpenDisplay(gdk_display_get_name(display));
+  if (!other) return false;
+  int result = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                            GrabModeAsync, None, None, CurrentTime);
+  XUngrabPointer(other, CurrentTime);
+  XCloseDisplay(other);
+  return result == GrabSuccess;
+}
+
 class XErrors {
  public:
   XErrors() {

@@ -916,6 +916,26 @@ TEST(YvtTermLook, OnAnotherDisplayTheTextIsDrawnInAFontOfThatDisplay) {
   EXPECT_EQ(errors.seen(display), 0);
 }
 
+// A selecting drag there grabs the pointer there, and its release lets
+// go of it there.
+TEST(YvtTermLook, OnAnotherDisplayADragsGrabEndsWithItsRelease) {
+  GdkDisplay *display = gdk_screen_get_display(vorla_test::second_display_screen());
+  TermWindow w(yvt_term_new(), vorla_test::second_display_screen());
+  w.feed("word");
+  vorla_test::process_events();
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent *event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(w.term()->term_window));
+    event->button.button = 1;
+    event->button.x = event->button.y = 2;
+    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    vorla_test::process_events();
+    EXPECT_EQ(vorla_test::pointer_free(display), type == GDK_BUTTON_RELEASE);
+  }
+}
+
 TEST(YvtTermLook, BoldBrightensTheFirstEightColoursOnly) {
   TermWindow w;
   w.feed("\033[1;31mX\033[0m\033[1mY\033[0mZ");

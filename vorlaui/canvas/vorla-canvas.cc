@@ -82,6 +82,11 @@ void note_pending_child(VorlaCanvasItem *item);
 void forget_all_pending(VorlaCanvasGroup *group);
 void note_list_changed(VorlaCanvasGroup *group);
 
+// Ends an item's pointer grab, which is held on the canvas's display.
+void ungrab_pointer(VorlaCanvas *canvas, guint32 time) {
+  gdk_display_pointer_ungrab(gtk_widget_get_display(GTK_WIDGET(canvas)), time);
+}
+
 // The flags of an item that ask for its update at the next pass.
 constexpr guint32 kPendingFlags =
     VORLA_CANVAS_ITEM_UPDATE_PENDING | VORLA_CANVAS_ITEM_AFFINE_PENDING |
@@ -161,7 +166,7 @@ void item_destroy(GtkObject *object) {
       }
       if (canvas->grab_item == item) {
         canvas->grab_item = nullptr;
-        gdk_pointer_ungrab(GDK_CURRENT_TIME);
+        ungrab_pointer(canvas, GDK_CURRENT_TIME);
       }
       if (canvas->focus_item == item) canvas->focus_item = nullptr;
     }
@@ -562,7 +567,7 @@ void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (item->canvas->grab_item != item) return;
   item->canvas->grab_item = nullptr;
-  gdk_pointer_ungrab(etime);
+  ungrab_pointer(item->canvas, etime);
 }
 
 namespace {
@@ -1417,7 +1422,7 @@ void shutdown_transients(VorlaCanvas *canvas) {
   remove_idle(canvas);
   if (canvas->grab_item) {
     canvas->grab_item = nullptr;
-    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+    ungrab_pointer(canvas, GDK_CURRENT_TIME);
   }
 }
 

@@ -2,10 +2,11 @@
 //
 // Editing runs on a GtkEntry in a popup window placed far off screen: key
 // presses and releases are forwarded to it with gtk_widget_event, and the
-// item draws the entry's text, selection and cursor itself. GtkEntry counts its positions
-// in characters while the layout's rows hold UTF-8 bytes; the conversions
-// happen where the item walks the rows. The entry takes UTF-8 only: a
-// caption in another encoding is edited as the characters the layout shows.
+// item draws the entry's text, selection and cursor itself. GtkEntry
+// counts its positions in characters while the layout's rows hold UTF-8
+// bytes; the conversions happen where the item walks the rows. The entry
+// takes UTF-8 only: a caption in another encoding is edited as the
+// characters the layout shows.
 
 #include "vorla-icon-item.h"
 

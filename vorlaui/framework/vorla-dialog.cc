@@ -291,7 +291,12 @@ gint vorla_dialog_key_pressed(GtkWidget *widget, GdkEventKey *event) {
   if (event->keyval == GDK_Escape) {
     // A widget that takes Escape for its own (an edit or a drag it ends)
     // has it first; only one that lets it go leaves it to close the dialog.
-    if (gtk_window_propagate_key_event(GTK_WINDOW(widget), event)) return TRUE;
+    // A list (GtkCList) binds Escape to undo a selection drag and takes
+    // it whether a drag goes on or not: it is never given it first.
+    GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(widget));
+    if (!(focus && GTK_IS_CLIST(focus)) &&
+        gtk_window_propagate_key_event(GTK_WINDOW(widget), event))
+      return TRUE;
     if (vorla::destroyed(GTK_OBJECT(widget))) return TRUE;
     vorla_dialog_close(VORLA_DIALOG(widget));
     return TRUE;

@@ -125,6 +125,22 @@ class OnScreenCaption : public Caption {
   vorla_test::XTest xtest;
 };
 
+// The drag's grab of the pointer there ends with its release, there.
+TEST_F(CaptionElsewhere, ReleaseEndsTheDragsGrabOnItsDisplay) {
+  GdkDisplay *display = gtk_widget_get_display(w_.widget());
+  configure("caption");
+  w_.paint();
+  start_editing();
+  VorlaCanvasItem *i = item();
+  const double y = i->y1 + 3;
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, i->x1 + 8, y);
+  ASSERT_TRUE(iti_->selecting);
+  EXPECT_FALSE(vorla_test::pointer_free(display));
+  vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, i->x1 + 20, y, GDK_BUTTON1_MASK);
+  EXPECT_FALSE(iti_->selecting);
+  EXPECT_TRUE(vorla_test::pointer_free(display));
+}
+
 TEST_F(Caption, OneShortRowIsCentredInABoxSixPixelsWiderThanItsText) {
   int w = text_width("caption");
   double x1, y1, x2, y2;

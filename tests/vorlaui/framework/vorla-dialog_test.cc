@@ -550,6 +550,53 @@ TEST_F(DialogTest, EscapeTakenByTheFocusWidgetDoesNotCloseTheDialog) {
   }
 }
 
+// GTK's own widgets that have no use for Escape, given the focus, leave it
+// to the dialog, which closes; among them a list, whose binding for
+// Escape (the undo of a selection drag) answers even with no drag going.
+TEST_F(DialogTest, EscapeClosesTheDialogOverWidgetsThatDoNotUseIt) {
+  const struct {
+    const char *what;
+    GtkWidget *(*make)();
+  } cases[] = {
+      {"button", [] { return gtk_button_new_with_label("button"); }},
+      {"spin button", [] { return gtk_spin_button_new_with_range(0, 10, 1); }},
+      {"text view", [] { return gtk_text_view_new(); }},
+      {"tree view",
+       [] {
+         GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
+         GtkTreeIter row;
+         gtk_list_store_append(store, &row);
+         gtk_list_store_set(store, &row, 0, "row", -1);
+         GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+         g_object_unref(store);
+         gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "column",
+                                                     gtk_cell_renderer_text_new(), "text", 0, NULL);
+         return view;
+       }},
+      {"list",
+       [] {
+         GtkWidget *list = gtk_clist_new(1);
+         const gchar *row[] = {"row"};
+         gtk_clist_append(GTK_CLIST(list), const_cast<gchar **>(row));
+         return list;
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    GtkWidget *dialog = ok_cancel();
+    size_t index = watched_.size() - 1;
+    GtkWidget *focus = c.make();
+    gtk_box_pack_start(GTK_BOX(VORLA_DIALOG(dialog)->vbox), focus, TRUE, TRUE, 0);
+    gtk_widget_show(focus);
+    vorla_test::show_and_wait(dialog);
+    gtk_widget_grab_focus(focus);
+    ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), focus);
+    press_key(focus, GDK_Escape);
+    EXPECT_TRUE(gone(index));
+    if (!gone(index)) gtk_widget_destroy(dialog);
+  }
+}
+
 TEST_F(DialogTest, AcceleratorClicksItsButton) {
   GtkWidget *dialog = ok_cancel();
   vorla_dialog_set_accelerator(VORLA_DIALOG(dialog), 0, 'k', GDK_CONTROL_MASK);
