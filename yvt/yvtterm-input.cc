@@ -235,7 +235,118 @@ void send(YvtTerm *term, const std::string &bytes) {
   g_io_channel_unref(channel);
 }
 
+// What the terminal makes of a key, found without acting on it: the bytes
+// it sends, a move of the view by pages, a paste, or that it does not
+// handle the key. A key of no table (typed) goes to the input method
+// first.
+struct KeyUse {
+  std::string bytes;
+  int pages = 0;
+  bool paste = false;
+  bool handled = true;
+  bool typed = false;
+};
+
+KeyUse key_use(YvtTerm *term, const GdkEventKey *event) {
+  guint key = event->keyval, state = event->state;
+  const char *esc_if_alt = (state & kAlt) ? "\033" : "";
+  KeyUse use;
+  for (const CursorKey &k : kCursorKeys)
+    if (key == k.keyval || key == k.keypad) {
+      use.bytes = (term->vx->vt.mode & VTMODE_APP_CURSOR) ? "\033O" : "\033[";
+      use.bytes += k.letter;
+      return use;
+    }
+  for (const FixedKey &k : kFixedKeys)
+    if (key == k.keyval) {
+      use.bytes = k.bytes;
+      return use;
+    }
+  switch (key) {
+    case GDK_space:
+      if (state & kControl)
+        use.bytes.assign(1, '\0');
+      else if (state & kAlt)
+        use.bytes = "\xA0";
+      else
+        use.bytes = " ";
+      break;
+    case GDK_BackSpace:
+      use.bytes = esc_if_alt;
+      use.bytes += term->swap_del ? '\177' : '\b';
+      break;
+    case GDK_Delete:
+      use.bytes = esc_if_alt;
+      use.bytes += term->swap_del ? '\b' : '\177';
+      break;
+    case GDK_Prior:
+    case GDK_KP_Prior:
+      if (state & kShift)
+        use.pages = -1;
+      else
+        use.bytes = "\033[5~";
+      break;
+    case GDK_Next:
+    case GDK_KP_Next:
+      if (state & kShift)
+        use.pages = 1;
+      else
+        use.bytes = "\033[6~";
+      break;
+    case GDK_Insert:
+    case GDK_KP_Insert:
+      if (state & kShift)
+        use.paste = true;
+      else
+        use.bytes = "\033[2~";
+      break;
+    default:
+      use.typed = true;
+      if (is_silent(key)) break;
+      use.bytes = key_text(event);
+      if (use.bytes.empty())
+        use.handled = false;
+      else
+        use.bytes.insert(0, esc_if_alt);
+      break;
+  }
+  return use;
+}
+
+// GTK 2's window runs its accelerators and mnemonics before the widget
+// with the focus sees a key. The terminal with the focus takes the keys
+// it sends something for (or scrolls or pastes with) first, as the
+// widget with the focus did: Control+C is the child's interrupt rather
+// than the window's Copy. It gives them to the widget with the focus as
+// the window would after its accelerators; the other keys the window has
+// in its own order.
+gboolean toplevel_key_press(GtkWidget *window, GdkEventKey *event, gpointer data) {
+  YvtTerm *term = YVT_TERM(data);
+  if (yvt_term_gone(term) || gtk_window_get_focus(GTK_WINDOW(window)) != GTK_WIDGET(term) ||
+      !GTK_WIDGET_IS_SENSITIVE(term))
+    return FALSE;
+  KeyUse use = key_use(term, event);
+  if (!use.handled || (use.bytes.empty() && use.pages == 0 && !use.paste)) return FALSE;
+  return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+}
+
 }  // namespace
+
+void yvt_term_follow_toplevel(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr) return;
+  if (priv->key_toplevel != nullptr) {
+    g_signal_handler_disconnect(priv->key_toplevel, priv->key_handler);
+    priv->key_toplevel = nullptr;
+    priv->key_handler = 0;
+  }
+  if (yvt_term_gone(term)) return;
+  GtkWidget *top = gtk_widget_get_toplevel(GTK_WIDGET(term));
+  if (!GTK_WIDGET_TOPLEVEL(top) || !GTK_IS_WINDOW(top)) return;
+  priv->key_toplevel = top;
+  priv->key_handler =
+      g_signal_connect(top, "key-press-event", G_CALLBACK(toplevel_key_press), term);
+}
 
 gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
   CHECK_WIDGET_AND_EVENT();
@@ -244,89 +355,24 @@ gint yvt_term_key_press(GtkWidget *widget, GdkEventKey *event) try {
   yvt_term_hide_pointer(term);
 
   guint key = event->keyval, state = event->state;
-  const char *esc_if_alt = (state & kAlt) ? "\033" : "";
-  std::string out;
-  bool handled = true;
-  bool done = false;
-  bool composing = false;
-
-  for (const CursorKey &k : kCursorKeys)
-    if (key == k.keyval || key == k.keypad) {
-      out = (term->vx->vt.mode & VTMODE_APP_CURSOR) ? "\033O" : "\033[";
-      out += k.letter;
-      done = true;
-    }
-  for (const FixedKey &k : kFixedKeys)
-    if (!done && key == k.keyval) {
-      out = k.bytes;
-      done = true;
-    }
-  if (!done) {
-    switch (key) {
-      case GDK_space:
-        if (state & kControl)
-          out.assign(1, '\0');
-        else if (state & kAlt)
-          out = "\xA0";
-        else
-          out = " ";
-        break;
-      case GDK_BackSpace:
-        out = esc_if_alt;
-        out += term->swap_del ? '\177' : '\b';
-        break;
-      case GDK_Delete:
-        out = esc_if_alt;
-        out += term->swap_del ? '\b' : '\177';
-        break;
-      case GDK_Prior:
-      case GDK_KP_Prior:
-        if (state & kShift)
-          yvt_term_scroll_pages(term, -1);
-        else
-          out = "\033[5~";
-        break;
-      case GDK_Next:
-      case GDK_KP_Next:
-        if (state & kShift)
-          yvt_term_scroll_pages(term, 1);
-        else
-          out = "\033[6~";
-        break;
-      case GDK_Insert:
-      case GDK_KP_Insert:
-        if (state & kShift)
-          yvt_term_request_paste(term);
-        else
-          out = "\033[2~";
-        break;
-      default:
-        // Handled by the input method: what it makes, if anything yet,
-        // reached the child through its commit.
-        if (!(state & (kControl | kAlt)) && term->ic != nullptr &&
-            gtk_im_context_filter_keypress(term->ic, event)) {
-          composing = true;
-          break;
-        }
-        if (is_silent(key)) break;
-        out = key_text(event);
-        if (out.empty())
-          handled = false;
-        else
-          out.insert(0, esc_if_alt);
-        break;
-    }
-  }
+  KeyUse use = key_use(term, event);
+  // Handled by the input method: what it makes, if anything yet, reached
+  // the child through its commit.
+  const bool composing = use.typed && !(state & (kControl | kAlt)) && term->ic != nullptr &&
+                         gtk_im_context_filter_keypress(term->ic, event);
+  if (composing) use = KeyUse();
+  if (use.pages != 0) yvt_term_scroll_pages(term, use.pages);
+  if (use.paste) yvt_term_request_paste(term);
 
   // A key the input method did not see ends what it was composing (a
   // dead key waiting for its letter); modifier keys, which the letter may
   // need, do not.
-  if (handled && !composing && !is_silent(key)) reset_input_method(term);
-  if (handled && !out.empty()) {
-    send(term, out);
+  if (use.handled && !composing && !is_silent(key)) reset_input_method(term);
+  if (use.handled && !use.bytes.empty()) {
+    send(term, use.bytes);
     if (term->keystroke_scroll) yvt_term_scroll_pages(term, 0);
   }
-  return handled;
+  return use.handled;
 } catch (...) {
   return vorla::caught(__func__, FALSE);
 }

@@ -42,6 +42,10 @@ struct YvtTermPrivate {
   // The emulator's count of lines given to the scrollback when the
   // selection's points last followed the text.
   long long pushed_seen;
+  // The toplevel whose key presses the terminal sees first, and the
+  // handler there; NULL and 0 when none.
+  GtkWidget *key_toplevel;
+  gulong key_handler;
 };
 
 YvtTermPrivate *yvt_term_private(YvtTerm *term);
@@ -71,6 +75,10 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event);
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint info, guint time);
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint time);
 void yvt_term_request_paste(YvtTerm *term);
+// The terminal went to another toplevel, or was destroyed: it leaves the
+// key presses of the one it was in and, while not destroyed, sees those
+// of the GtkWindow it is in now first.
+void yvt_term_follow_toplevel(YvtTerm *term);
 // The input method's "commit": the text it made of the keys goes to the
 // child.
 void yvt_term_input_method_commit(GtkIMContext *context, const gchar *text, gpointer data);

@@ -408,6 +408,7 @@ void yvt_term_destroy(GtkObject *object) {
     close_pty(term);
     remove_source(&term->timeout_id);
     yvt_term_stop_selection_scroll(term);
+    yvt_term_follow_toplevel(term);
   }
   // A parse that runs keeps the emulator and the private data: the last
   // reference, which the parse holds, runs this again after it.
@@ -643,10 +644,12 @@ void yvt_term_style_set(GtkWidget *widget, GtkStyle *previous) {
   vorla_window_set_background_pixel(widget->window, term->colors[YVT_TERM_COLORS - 1]);
 }
 
-// In another toplevel the desktop behind the terminal may be another's.
+// In another toplevel the desktop behind the terminal may be another's,
+// and the key presses it sees first are the new toplevel's.
 void yvt_term_hierarchy_changed(GtkWidget *widget, GtkWidget *previous_toplevel) {
   if (parent_class->hierarchy_changed) parent_class->hierarchy_changed(widget, previous_toplevel);
   yvt_term_forget_desktop(YVT_TERM(widget));
+  yvt_term_follow_toplevel(YVT_TERM(widget));
 }
 
 // The cells of a side of the largest window, of cell_pixels each, when

@@ -7,6 +7,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,143 @@ TEST_F(PointerTerm, TypedKeysSendTheTextTheServerGivesThem) {
     vorla_test::process_events();
     EXPECT_EQ(w_.sent(), c.expected)
         << XKeysymToString(c.key) << " with " << (c.modifier ? XKeysymToString(c.modifier) : "-");
+  }
+}
+
+// An accelerator group of a window whose accelerators count how often
+// they fire.
+class CountingAccels {
+ public:
+  explicit CountingAccels(GtkWidget *window) : group_(gtk_accel_group_new()) {
+    gtk_window_add_accel_group(GTK_WINDOW(window), group_);
+  }
+  ~CountingAccels() { g_object_unref(group_); }
+  CountingAccels(const CountingAccels &) = delete;
+  CountingAccels &operator=(const CountingAccels &) = delete;
+  // The count of the accelerator's activations, from now on.
+  int *add(guint key, guint mods) {
+    counts_.push_back(std::make_unique<int>(0));
+    gtk_accel_group_connect(group_, key, static_cast<GdkModifierType>(mods),
+                            static_cast<GtkAccelFlags>(0),
+                            g_cclosure_new(G_CALLBACK(fired), counts_.back().get(), nullptr));
+    return counts_.back().get();
+  }
+
+ private:
+  static gboolean fired(GtkAccelGroup *, GObject *, guint, GdkModifierType, gpointer count) {
+    ++*static_cast<int *>(count);
+    return TRUE;
+  }
+  GtkAccelGroup *group_;
+  std::vector<std::unique_ptr<int>> counts_;
+};
+
+// Types a key with the modifiers held, as the keyboard would.
+void type_key(vorla_test::XTest &xtest, KeySym key, const std::vector<KeySym> &modifiers) {
+  for (KeySym m : modifiers) xtest.key(m, true);
+  xtest.key(key);
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) xtest.key(*m, false);
+  vorla_test::process_events();
+}
+
+// The terminal with the keyboard focus takes the keys it sends something
+// for before its window's accelerators: Control+C is the child's
+// interrupt, not the menu's Copy, and Alt with a letter is the child's
+// meta key. A key it sends nothing for still fires the accelerator.
+TEST_F(PointerTerm, KeysTheTerminalSendsGoToItBeforeTheWindowsAccelerators) {
+  const struct {
+    const char *name;
+    KeySym key;
+    std::vector<KeySym> modifiers;
+    guint accel_key, accel_mods;
+    std::string expected;  // sent to the child; nothing when the accelerator fires
+  } cases[] = {
+      {"Control+C (Copy)", XK_c, {XK_Control_L}, GDK_c, GDK_CONTROL_MASK, "\003"},
+      {"Control+Z (Undo)", XK_z, {XK_Control_L}, GDK_z, GDK_CONTROL_MASK, "\032"},
+      {"Control+S (Save)", XK_s, {XK_Control_L}, GDK_s, GDK_CONTROL_MASK, "\023"},
+      {"Control+Shift+S (Save As)",
+       XK_s,
+       {XK_Control_L, XK_Shift_L},
+       GDK_s,
+       GDK_CONTROL_MASK | GDK_SHIFT_MASK,
+       "\023"},
+      {"Control+Q (Quit)", XK_q, {XK_Control_L}, GDK_q, GDK_CONTROL_MASK, "\021"},
+      {"Control+V (Paste)", XK_v, {XK_Control_L}, GDK_v, GDK_CONTROL_MASK, "\026"},
+      {"Alt+F", XK_f, {XK_Alt_L}, GDK_f, GDK_MOD1_MASK, "\033f"},
+      {"F10", XK_F10, {}, GDK_F10, 0, "\033[21~"},
+      {"Control+Page Down", XK_Next, {XK_Control_L}, GDK_Next, GDK_CONTROL_MASK, "\033[6~"},
+      {"Help", XK_Help, {}, GDK_Help, 0, ""},
+      {"Control+Menu", XK_Menu, {XK_Control_L}, GDK_Menu, GDK_CONTROL_MASK, ""},
+  };
+  CountingAccels accels(w_.window());
+  int x, y;
+  cell_on_screen(w_.term(), 1, 1, &x, &y);
+  xtest_.move(x, y);
+  ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(w_.window())), w_.widget());
+  std::vector<int *> fired;
+  for (const auto &c : cases) fired.push_back(accels.add(c.accel_key, c.accel_mods));
+  vorla_test::process_events();
+  for (size_t i = 0; i < G_N_ELEMENTS(cases); i++) {
+    type_key(xtest_, cases[i].key, cases[i].modifiers);
+    EXPECT_EQ(w_.sent(), cases[i].expected) << cases[i].name;
+    EXPECT_EQ(*fired[i], cases[i].expected.empty() ? 1 : 0) << cases[i].name;
+  }
+}
+
+// The terminal takes its keys first in whichever window it is, and only
+// while it has the focus there: the window it left, or the one it was in
+// when it was destroyed, runs its accelerators before its other widgets
+// again, as an entry with the focus there sees.
+TEST_F(PointerTerm, TheTerminalTakesItsKeysFirstOnlyInItsWindowWhileItHasTheFocus) {
+  enum class Leave { kMoved, kDestroyed, kHeldWhileItsWindowGoes };
+  for (Leave leave : {Leave::kMoved, Leave::kDestroyed, Leave::kHeldWhileItsWindowGoes}) {
+    SCOPED_TRACE(static_cast<int>(leave));
+    GtkWidget *first = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *box = gtk_vbox_new(FALSE, 0);
+    GtkWidget *entry = gtk_entry_new();
+    GtkWidget *term = yvt_term_new();
+    gtk_container_add(GTK_CONTAINER(first), box);
+    gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), term, TRUE, TRUE, 0);
+    CountingAccels first_accels(first);
+    int *first_copy = first_accels.add(GDK_c, GDK_CONTROL_MASK);
+    vorla_test::show_and_wait(first);
+    gtk_widget_grab_focus(term);
+    xtest_.focus(first);
+    type_key(xtest_, XK_c, {XK_Control_L});
+    EXPECT_EQ(*first_copy, 0);
+
+    GtkWidget *second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    CountingAccels second_accels(second);
+    int *second_copy = second_accels.add(GDK_c, GDK_CONTROL_MASK);
+    if (leave == Leave::kDestroyed) {
+      gtk_widget_destroy(term);
+    } else {
+      g_object_ref(term);
+      gtk_container_remove(GTK_CONTAINER(box), term);
+      if (leave == Leave::kHeldWhileItsWindowGoes) {
+        gtk_widget_destroy(first);
+        first = nullptr;
+      }
+      gtk_container_add(GTK_CONTAINER(second), term);
+      vorla_test::show_and_wait(second);
+      gtk_widget_grab_focus(term);
+      xtest_.focus(second);
+      type_key(xtest_, XK_c, {XK_Control_L});
+      EXPECT_EQ(*second_copy, 0);
+      gtk_widget_destroy(second);
+      g_object_unref(term);
+    }
+    vorla_test::process_events();
+    if (first != nullptr) {
+      gtk_widget_grab_focus(entry);
+      xtest_.focus(first);
+      type_key(xtest_, XK_c, {XK_Control_L});
+      EXPECT_EQ(*first_copy, 1);
+      gtk_widget_destroy(first);
+    }
+    if (leave == Leave::kDestroyed) gtk_widget_destroy(second);
+    vorla_test::process_events();
   }
 }
 
