@@ -220,6 +220,19 @@ TEST_F(StartUpInSession, MasterClientRegistersAtTheEndOfTheParse) {
   EXPECT_EQ(sm.expect("close"), "close");
 }
 
+// Connected, the master client hands its id to GDK, which puts it on the
+// client leader of the application's windows.
+TEST_F(StartUpInSession, ClientIdReachesTheClientLeader) {
+  Peer p(app({"--run"}), env());
+  std::string id = sm.expect("registered ").substr(11);
+  ASSERT_EQ(p.expect("started "), "started 1 " + id);
+  p.send("sm-id");
+  EXPECT_EQ(p.expect("sm-id "), "sm-id " + id);
+  p.send("quit");
+  EXPECT_EQ(p.wait_exit(5000), 0);
+  EXPECT_EQ(sm.expect("close"), "close");
+}
+
 TEST_F(StartUpInSession, SmClientIdRestartsTheClient) {
   Peer p(app({"--run", "--sm-client-id", "1abc-restarted"}), env());
   EXPECT_EQ(sm.expect("register "), "register 1abc-restarted");
