@@ -615,25 +615,45 @@ TEST_F(SessionClient, PropertyTextsArriveByteForByte) {
 }
 
 // A "die" handler that runs a main loop of its own (a last dialog, say)
-// while the manager goes away: the loss is served inside that loop, and
-// the message being handled outside it ends without touching the closed
-// connection.
-TEST_F(SessionClient, ManagerGoneWhileADieHandlerRunsAMainLoop) {
-  VorlaClient *c = registered_client();
-  g_signal_connect(c, "die", G_CALLBACK(+[](VorlaClient *client, TestSessionManager *sm) {
-                     sm->signal(SIGKILL);
-                     sm->wait_exit(5000);
-                     vorla_test::run_until(
-                         [](void *p) { return static_cast<VorlaClient *>(p)->smc_conn == nullptr; },
-                         client);
-                   }),
-                   &sm());
-  sm().send("die");
-  ASSERT_TRUE(vorla_test::run_until(
-      [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
-      c));
-  EXPECT_TRUE(main_loop_settles());
-  EXPECT_EQ(rec_.events, Words({"die", "disconnect"}));
+// after the connection ended, the manager gone or the handler having
+// disconnected the client itself: the message being handled outside that
+// loop ends without touching the closed connection, and the connection
+// keeps nothing ready in the loop meanwhile.
+TEST_F(SessionClient, ConnectionEndedWhileADieHandlerRunsAMainLoop) {
+  for (bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "manager killed" : "client disconnected");
+    session_.reset();
+    session_ = std::make_unique<vorla_test::ManagedSession>();
+    ASSERT_TRUE(session_->started());
+    rec_ = Recorder();
+    VorlaClient *c = registered_client();
+    struct Seen {
+      TestSessionManager *sm;
+      bool killed;
+      bool settled = false;
+    } seen{&sm(), killed};
+    g_signal_connect(
+        c, "die", G_CALLBACK(+[](VorlaClient *client, Seen *seen) {
+          if (seen->killed) {
+            seen->sm->signal(SIGKILL);
+            seen->sm->wait_exit(5000);
+          } else {
+            vorla_client_disconnect(client);
+            seen->sm->expect("close");
+          }
+          vorla_test::run_until(
+              [](void *p) { return static_cast<VorlaClient *>(p)->smc_conn == nullptr; }, client);
+          seen->settled = main_loop_settles();
+        }),
+        &seen);
+    sm().send("die");
+    ASSERT_TRUE(vorla_test::run_until(
+        [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+        c));
+    EXPECT_TRUE(seen.settled);
+    EXPECT_TRUE(main_loop_settles());
+    EXPECT_EQ(rec_.events, Words({"die", "disconnect"}));
+  }
 }
 
 TEST_F(SessionClient, CancelledShutdownAnswersAWaitingSaveAsFailed) {
