@@ -18,6 +18,7 @@
 // mapped after it ("layer N", "above-dock 0|1"), and "answered" once it is
 // answered No. Commands: "phase2-next" (the next phase-1 save asks for a
 // second phase), "flags", "prefix", "fork-exit" (a child calls exit()),
+// "exit-on-die" (the next "die" handler ends the process with exit()),
 // "sm-id" (the SM_CLIENT_ID that a new window's client leader carries,
 // or "-"), "quit".
 
@@ -42,6 +43,7 @@ namespace {
 int report = 0, second_init = 0, run = 0, layer_check = 0, logout_layer = 0;
 FILE *out = stdout;
 bool phase2_next = false;
+bool exit_on_die = false;
 
 void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *, const char *,
                       const void *);
@@ -83,6 +85,7 @@ void on_connect(VorlaClient *, gboolean restarted, gpointer) {
 }
 void on_die(VorlaClient *, gpointer) {
   say("die");
+  if (exit_on_die) exit(0);
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 void on_event(VorlaClient *, gpointer name) { say(static_cast<const char *>(name)); }
@@ -152,6 +155,9 @@ gboolean on_command(GIOChannel *ch, GIOCondition, gpointer) {
     int st;
     waitpid(pid, &st, 0);
     say("forked");
+  } else if (cmd == "exit-on-die") {
+    exit_on_die = true;
+    say("ok");
   } else if (cmd == "sm-id") {
     say("sm-id " + leader_client_id());
   } else if (cmd == "quit") {
