@@ -573,6 +573,38 @@ TEST_F(SessionClient, TurnAfterAShutdownCancelledWhileWaitingForIt) {
                                 "save_yourself 1 1 0 1 0", "save_yourself 1 2 1 2 0"}));
 }
 
+// The second phase may ask for a turn as the first may: the save is
+// answered, once, after the turn's key comes back.
+TEST_F(SessionClient, SecondPhaseAsksForATurn) {
+  VorlaClient *c = registered_client();
+  rec_.request_phase_2 = true;
+  gint key = 0;
+  g_signal_connect(c, "save_yourself",
+                   G_CALLBACK(+[](VorlaClient *client, gint phase, VorlaSaveStyle s, gboolean sd,
+                                  VorlaInteractStyle i, gboolean f, gint *key) -> gboolean {
+                     if (phase == 2) request_error_turn(client, phase, s, sd, i, f, key);
+                     return TRUE;
+                   }),
+                   &key);
+  sm().send("save both 1 errors 0");
+  EXPECT_EQ(sm().expect("phase2-request"), "phase2-request");
+  EXPECT_TRUE(sm().remaining("interact-request").empty());
+  sm().send("phase2");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  sm().settle(100);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  sm().send("interact");
+  ASSERT_TRUE(vorla_test::run_until([](void *k) { return *static_cast<gint *>(k) != 0; }, &key));
+  EXPECT_EQ(c->state, VORLA_CLIENT_SAVING_PHASE_2);
+  vorla_interaction_key_return(key, TRUE);
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 1");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  sm().settle(100);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_EQ(c->state, VORLA_CLIENT_FROZEN);
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 2 1 1 0", "save_yourself 2 2 1 1 0"}));
+}
+
 // Words of every kind reach the manager exactly as given: blanks, quotes,
 // backslashes, control characters, bytes that are no ASCII and empty words.
 TEST_F(SessionClient, PropertyTextsArriveByteForByte) {
