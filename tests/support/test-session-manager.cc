@@ -20,7 +20,10 @@
 // Commands (to the client that registered last): "save TYPE SHUTDOWN
 // INTERACT FAST" (TYPE global|local|both, INTERACT none|errors|any,
 // SHUTDOWN and FAST 0|1), "phase2", "interact", "cancel", "complete",
-// "die", "props", "quit".
+// "die", "props", "quit". Commands for the clients that register next,
+// each answered "ok": "refuse-ids" (a client that names a previous id is
+// refused it and registers again without one), "drop-at-register" (the
+// next client that registers gets no answer: its connection is closed).
 
 // SMlib.h first: ICEutil.h uses the Status type it brings.
 #include <X11/SM/SMlib.h>
@@ -54,6 +57,8 @@ struct Client {
 std::vector<Client *> clients;
 Client *current = nullptr;
 GMainLoop *loop = nullptr;
+bool refuse_ids = false;
+bool drop_at_register = false;
 
 void say(const std::string &line) {
   fputs(line.c_str(), stdout);
@@ -143,6 +148,28 @@ void drop_connection(Client *c) {
 Status register_client(SmsConn conn, SmPointer data, char *previous_id) {
   auto *c = static_cast<Client *>(data);
   say(std::string("register ") + (previous_id ? previous_id : "-"));
+  if (drop_at_register) {
+    // Closed once libSM is done with the message.
+    drop_at_register = false;
+    free(previous_id);
+    g_idle_add(
+        [](gpointer client) -> gboolean {
+          for (Client *known : clients)
+            if (known == client) {
+              say("dropped");
+              drop_connection(known);
+              break;
+            }
+          return FALSE;
+        },
+        c);
+    return 1;
+  }
+  if (previous_id && refuse_ids) {
+    say("refused");
+    free(previous_id);
+    return 0;
+  }
   char *id = previous_id ? strdup(previous_id) : SmsGenerateClientID(conn);
   free(previous_id);
   if (!id) return 0;
@@ -313,6 +340,12 @@ void run_command(const std::string &line) {
     g_main_loop_quit(loop);
   } else if (cmd == "props") {
     print_props();
+  } else if (cmd == "refuse-ids") {
+    refuse_ids = true;
+    say("ok");
+  } else if (cmd == "drop-at-register") {
+    drop_at_register = true;
+    say("ok");
   } else if (!conn) {
     say("no-client");
   } else if (cmd == "save" && g_strv_length(w) == 5) {

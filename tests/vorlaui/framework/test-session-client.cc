@@ -18,8 +18,11 @@
 // mapped after it ("layer N", "above-dock 0|1"), and "answered" once it is
 // answered No. Commands: "phase2-next" (the next phase-1 save asks for a
 // second phase), "flags", "prefix", "fork-exit" (a child calls exit()),
-// "quit".
+// "exit-on-die" (the next "die" handler ends the process with exit()),
+// "sm-id" (the SM_CLIENT_ID that a new window's client leader carries,
+// or "-"), "quit".
 
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <popt.h>
 #include <stdio.h>
@@ -40,6 +43,7 @@ namespace {
 int report = 0, second_init = 0, run = 0, layer_check = 0, logout_layer = 0;
 FILE *out = stdout;
 bool phase2_next = false;
+bool exit_on_die = false;
 
 void connect_handlers(poptContext, enum poptCallbackReason, const struct poptOption *, const char *,
                       const void *);
@@ -81,6 +85,7 @@ void on_connect(VorlaClient *, gboolean restarted, gpointer) {
 }
 void on_die(VorlaClient *, gpointer) {
   say("die");
+  if (exit_on_die) exit(0);
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 void on_event(VorlaClient *, gpointer name) { say(static_cast<const char *>(name)); }
@@ -89,6 +94,42 @@ void on_event(VorlaClient *, gpointer name) { say(static_cast<const char *>(name
 void on_disconnect(VorlaClient *, gpointer) {
   say("disconnect");
   if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+// The text of a window's property, or "-".
+std::string text_property(Display *d, Window w, Atom name) {
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char *data = nullptr;
+  std::string text = "-";
+  if (XGetWindowProperty(d, w, name, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after,
+                         &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char *>(data), n);
+  if (data) XFree(data);
+  return text;
+}
+
+// What the session manager learns from the X server: the client id on
+// the client leader that GDK names in a new window.
+std::string leader_client_id() {
+  GtkWidget *w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_realize(w);
+  Display *d = GDK_DISPLAY();
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char *data = nullptr;
+  std::string id = "-";
+  if (XGetWindowProperty(d, GDK_WINDOW_XWINDOW(w->window),
+                         XInternAtom(d, "WM_CLIENT_LEADER", False), 0, 1, False, XA_WINDOW, &type,
+                         &format, &n, &after, &data) == Success &&
+      data && n == 1)
+    id = text_property(d, *reinterpret_cast<Window *>(data), XInternAtom(d, "SM_CLIENT_ID", False));
+  if (data) XFree(data);
+  gtk_widget_destroy(w);
+  return id;
 }
 
 gboolean on_command(GIOChannel *ch, GIOCondition, gpointer) {
@@ -114,6 +155,11 @@ gboolean on_command(GIOChannel *ch, GIOCondition, gpointer) {
     int st;
     waitpid(pid, &st, 0);
     say("forked");
+  } else if (cmd == "exit-on-die") {
+    exit_on_die = true;
+    say("ok");
+  } else if (cmd == "sm-id") {
+    say("sm-id " + leader_client_id());
   } else if (cmd == "quit") {
     gtk_main_quit();
   }

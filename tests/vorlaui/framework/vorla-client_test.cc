@@ -1,6 +1,7 @@
 // The session client inside the test process against the test session
 // manager, a separate process speaking XSMP.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -375,6 +376,315 @@ TEST_F(SessionClient, SignalHandlersMayReleaseTheirClient) {
       EXPECT_EQ(sm().expect("close"), "close");
     }
     vorla_test::ManagedSession::pump();
+  }
+}
+
+// The descriptors the process has open.
+int open_descriptors() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// Runs a bounded number of main-loop iterations (a source that stays
+// ready does not hang the test); TRUE when nothing is ready after them.
+bool main_loop_settles() {
+  for (int i = 0; i < 50; ++i) {
+    for (int j = 0; j < 20 && g_main_context_iteration(nullptr, FALSE); ++j) {
+    }
+    g_usleep(2000);
+  }
+  return !g_main_context_pending(nullptr);
+}
+
+// The manager closes the connection instead of answering the client's
+// registration: the client stays disconnected, and the connection libICE
+// opened for it is closed, its watch gone from the main loop.
+TEST_F(SessionClient, ConnectionLostDuringRegistrationIsClosed) {
+  sm().send("drop-at-register");
+  ASSERT_EQ(sm().expect("ok"), "ok");
+  ASSERT_TRUE(main_loop_settles());
+  int before = open_descriptors();
+  VorlaClient *c = make_client();
+  {
+    LogCapture log;
+    vorla_client_connect(c);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1u);
+  }
+  EXPECT_EQ(sm().expect("dropped"), "dropped");
+  EXPECT_EQ(c->smc_conn, nullptr);
+  EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  EXPECT_TRUE(main_loop_settles());
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_TRUE(rec_.events.empty());
+  // The manager takes the next client as before.
+  session_->register_client(make_client());
+}
+
+// A client that asks for an id the manager does not know registers
+// again without one and gets a new id: it is neither restarted nor
+// answered as one, and its restart command names the new id.
+TEST_F(SessionClient, RefusedIdRegistersAfresh) {
+  sm().send("refuse-ids");
+  ASSERT_EQ(sm().expect("ok"), "ok");
+  VorlaClient *c = make_client();
+  char *restart[] = {const_cast<char *>("prog"), nullptr};
+  vorla_client_set_restart_command(c, 1, restart);
+  vorla_client_set_id(c, "1old-id");
+  vorla_client_connect(c);
+  EXPECT_EQ(sm().expect("register "), "register 1old-id");
+  EXPECT_EQ(sm().expect("refused"), "refused");
+  EXPECT_EQ(sm().expect("register "), "register -");
+  std::string id = sm().expect("registered ").substr(11);
+  EXPECT_NE(id, "1old-id");
+  ASSERT_NE(c->client_id, nullptr);
+  EXPECT_EQ(c->client_id, id);
+  EXPECT_STREQ(c->previous_id, "1old-id");
+  EXPECT_EQ(c->state, VORLA_CLIENT_REGISTERING);
+  EXPECT_EQ(vorla_client_get_flags(c), VORLA_CLIENT_IS_CONNECTED);
+  sm().expect("set UserID");
+  EXPECT_EQ(sm().property("RestartCommand"),
+            Words({"RestartCommand LISTofARRAY8", "prog", "--sm-client-id", id}));
+  // The manager's first request of a new client is answered at once.
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  EXPECT_EQ(rec_.events, Words({"connect 0"}));
+}
+
+// The manager goes away in the middle of a save: while the client waits
+// for its turn to interact, while it interacts, while it waits for the
+// second phase, and after a save before a shutdown. The client is told
+// once, gives the input back, keeps nothing in the main loop, and a key
+// returned afterwards tells nobody.
+TEST_F(SessionClient, ManagerGoneInTheMiddleOfASave) {
+  enum Stage { kWaitingForTurn, kInteracting, kWaitingForPhase2, kFrozen };
+  const struct {
+    const char *name;
+    Stage stage;
+    const char *save;
+  } cases[] = {
+      {"waiting for its turn", kWaitingForTurn, "save global 1 errors 0"},
+      {"interacting", kInteracting, "save both 1 any 1"},
+      {"waiting for phase 2", kWaitingForPhase2, "save local 0 none 0"},
+      {"frozen", kFrozen, "save global 1 none 1"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    session_.reset();
+    session_ = std::make_unique<vorla_test::ManagedSession>();
+    ASSERT_TRUE(session_->started());
+    rec_ = Recorder();
+    VorlaClient *c = registered_client();
+    rec_.request_phase_2 = k.stage == kWaitingForPhase2;
+    gint key = 0;
+    if (k.stage == kWaitingForTurn || k.stage == kInteracting)
+      g_signal_connect(c, "save_yourself",
+                       G_CALLBACK(+[](VorlaClient *client, gint, VorlaSaveStyle, gboolean,
+                                      VorlaInteractStyle, gboolean, gint *key) -> gboolean {
+                         vorla_client_request_interaction(
+                             client, VORLA_DIALOG_ERROR,
+                             [](VorlaClient *, gint tag, VorlaDialogType, gpointer key) {
+                               *static_cast<gint *>(key) = tag;
+                             },
+                             key);
+                         return TRUE;
+                       }),
+                       &key);
+    sm().send(k.save);
+    switch (k.stage) {
+      case kWaitingForTurn: EXPECT_EQ(sm().expect("interact-request"), "interact-request 0"); break;
+      case kInteracting:
+        EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+        sm().send("interact");
+        ASSERT_TRUE(
+            vorla_test::run_until([](void *k) { return *static_cast<gint *>(k) != 0; }, &key));
+        break;
+      case kWaitingForPhase2: EXPECT_EQ(sm().expect("phase2-request"), "phase2-request"); break;
+      case kFrozen: EXPECT_EQ(sm().expect("save-done"), "save-done 1"); break;
+    }
+    ASSERT_TRUE(
+        vorla_test::run_until([](void *) { return gtk_grab_get_current() != nullptr; }, nullptr));
+    sm().signal(SIGKILL);
+    sm().wait_exit(5000);
+    ASSERT_TRUE(vorla_test::run_until(
+        [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+        c));
+    EXPECT_TRUE(main_loop_settles());
+    EXPECT_EQ(c->smc_conn, nullptr);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(c->interaction_keys, nullptr);
+    if (key) {
+      LogCapture log;
+      vorla_interaction_key_return(key, TRUE);
+      EXPECT_TRUE(log.records().empty());
+    }
+    EXPECT_TRUE(main_loop_settles());
+    ASSERT_FALSE(rec_.events.empty());
+    EXPECT_EQ(rec_.events.back(), "disconnect");
+    EXPECT_EQ(std::count(rec_.events.begin(), rec_.events.end(), "disconnect"), 1);
+    EXPECT_EQ(c->state, VORLA_CLIENT_DISCONNECTED);
+  }
+}
+
+// Takes the granted key of an interaction request.
+void keep_key(VorlaClient *, gint tag, VorlaDialogType, gpointer key) {
+  *static_cast<gint *>(key) = tag;
+}
+
+gboolean request_error_turn(VorlaClient *client, gint, VorlaSaveStyle, gboolean, VorlaInteractStyle,
+                            gboolean, gint *key) {
+  vorla_client_request_interaction(client, VORLA_DIALOG_ERROR, keep_key, key);
+  return TRUE;
+}
+
+// A shutdown cancelled while the client waits for its turn answers that
+// save as failed, once; the turn asked for in the next save is the one the
+// manager grants, and that save is answered when its key comes back.
+TEST_F(SessionClient, TurnAfterAShutdownCancelledWhileWaitingForIt) {
+  VorlaClient *c = registered_client();
+  gint key = 0;
+  g_signal_connect(c, "save_yourself", G_CALLBACK(request_error_turn), &key);
+  sm().send("save global 1 errors 0");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  sm().send("cancel");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 0");
+  EXPECT_EQ(c->interaction_keys, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    key = 0;
+    sm().send(round == 0 ? "save local 0 errors 0" : "save both 1 any 0");
+    EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+    sm().settle(100);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(sm().remaining("save-done").empty());
+    sm().send("interact");
+    ASSERT_TRUE(vorla_test::run_until([](void *k) { return *static_cast<gint *>(k) != 0; }, &key));
+    vorla_interaction_key_return(key, TRUE);
+    EXPECT_EQ(sm().expect("interact-done"), round == 0 ? "interact-done 0" : "interact-done 1");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    sm().settle(100);
+    EXPECT_TRUE(sm().remaining("save-done").empty());
+    EXPECT_TRUE(sm().remaining("interact-done").empty());
+  }
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 0 1 1 0", "shutdown_cancelled",
+                                "save_yourself 1 1 0 1 0", "save_yourself 1 2 1 2 0"}));
+}
+
+// The second phase may ask for a turn as the first may: the save is
+// answered, once, after the turn's key comes back.
+TEST_F(SessionClient, SecondPhaseAsksForATurn) {
+  VorlaClient *c = registered_client();
+  rec_.request_phase_2 = true;
+  gint key = 0;
+  g_signal_connect(c, "save_yourself",
+                   G_CALLBACK(+[](VorlaClient *client, gint phase, VorlaSaveStyle s, gboolean sd,
+                                  VorlaInteractStyle i, gboolean f, gint *key) -> gboolean {
+                     if (phase == 2) request_error_turn(client, phase, s, sd, i, f, key);
+                     return TRUE;
+                   }),
+                   &key);
+  sm().send("save both 1 errors 0");
+  EXPECT_EQ(sm().expect("phase2-request"), "phase2-request");
+  EXPECT_TRUE(sm().remaining("interact-request").empty());
+  sm().send("phase2");
+  EXPECT_EQ(sm().expect("interact-request"), "interact-request 0");
+  sm().settle(100);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  sm().send("interact");
+  ASSERT_TRUE(vorla_test::run_until([](void *k) { return *static_cast<gint *>(k) != 0; }, &key));
+  EXPECT_EQ(c->state, VORLA_CLIENT_SAVING_PHASE_2);
+  vorla_interaction_key_return(key, TRUE);
+  EXPECT_EQ(sm().expect("interact-done"), "interact-done 1");
+  EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  sm().settle(100);
+  EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_EQ(c->state, VORLA_CLIENT_FROZEN);
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 2 1 1 0", "save_yourself 2 2 1 1 0"}));
+}
+
+// Words of every kind reach the manager exactly as given: blanks, quotes,
+// backslashes, control characters, bytes that are no ASCII and empty words.
+TEST_F(SessionClient, PropertyTextsArriveByteForByte) {
+  VorlaClient *c = registered_client();
+  static char w0[] =
+      "/opt/my prog/bin/\xe9"
+      "dit\xc3\xa9",
+              w1[] = "a \"quoted\" word", w2[] = "it's", w3[] = "", w4[] = "tab\there\nnewline",
+              w5[] = "\xff\x01\x7f";
+  char *words[] = {w0, w1, w2, w3, w4, w5, nullptr};
+  auto esc = [](const char *text) {
+    gchar *e = g_strescape(text, nullptr);
+    std::string r = e;
+    g_free(e);
+    return r;
+  };
+  vorla_client_set_restart_command(c, 6, words);
+  vorla_client_set_clone_command(c, 6, words);
+  vorla_client_set_discard_command(c, 6, words);
+  vorla_client_set_current_directory(c, w0);
+  vorla_client_set_program(c, w1);
+  vorla_client_set_user_id(c, w5);
+  vorla_client_set_environment(c, w1, w4);
+  sm().expect("set Environment");
+  Words all;
+  for (char **w = words + 1; *w; ++w) all.push_back(esc(*w));
+  Words restart = {"RestartCommand LISTofARRAY8", esc(w0), "--sm-client-id", id_};
+  restart.insert(restart.end(), all.begin(), all.end());
+  Words clone = {"CloneCommand LISTofARRAY8", esc(w0)};
+  clone.insert(clone.end(), all.begin(), all.end());
+  Words discard = {"DiscardCommand LISTofARRAY8", esc(w0)};
+  discard.insert(discard.end(), all.begin(), all.end());
+  EXPECT_EQ(sm().property("RestartCommand"), restart);
+  EXPECT_EQ(sm().property("CloneCommand"), clone);
+  EXPECT_EQ(sm().property("DiscardCommand"), discard);
+  EXPECT_EQ(sm().property("CurrentDirectory"), Words({"CurrentDirectory ARRAY8", esc(w0)}));
+  EXPECT_EQ(sm().property("Program"), Words({"Program ARRAY8", esc(w1)}));
+  EXPECT_EQ(sm().property("UserID"), Words({"UserID ARRAY8", esc(w5)}));
+  EXPECT_EQ(sm().property("Environment"), Words({"Environment LISTofARRAY8", esc(w1), esc(w4)}));
+}
+
+// A "die" handler that runs a main loop of its own (a last dialog, say)
+// after the connection ended, the manager gone or the handler having
+// disconnected the client itself: the message being handled outside that
+// loop ends without touching the closed connection, and the connection
+// keeps nothing ready in the loop meanwhile.
+TEST_F(SessionClient, ConnectionEndedWhileADieHandlerRunsAMainLoop) {
+  for (bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "manager killed" : "client disconnected");
+    session_.reset();
+    session_ = std::make_unique<vorla_test::ManagedSession>();
+    ASSERT_TRUE(session_->started());
+    rec_ = Recorder();
+    VorlaClient *c = registered_client();
+    struct Seen {
+      TestSessionManager *sm;
+      bool killed;
+      bool settled = false;
+    } seen{&sm(), killed};
+    g_signal_connect(
+        c, "die", G_CALLBACK(+[](VorlaClient *client, Seen *seen) {
+          if (seen->killed) {
+            seen->sm->signal(SIGKILL);
+            seen->sm->wait_exit(5000);
+          } else {
+            vorla_client_disconnect(client);
+            seen->sm->expect("close");
+          }
+          vorla_test::run_until(
+              [](void *p) { return static_cast<VorlaClient *>(p)->smc_conn == nullptr; }, client);
+          seen->settled = main_loop_settles();
+        }),
+        &seen);
+    sm().send("die");
+    ASSERT_TRUE(vorla_test::run_until(
+        [](void *p) { return static_cast<VorlaClient *>(p)->state == VORLA_CLIENT_DISCONNECTED; },
+        c));
+    EXPECT_TRUE(seen.settled);
+    EXPECT_TRUE(main_loop_settles());
+    EXPECT_EQ(rec_.events, Words({"die", "disconnect"}));
   }
 }
 

@@ -191,6 +191,11 @@ class StartUpInSession : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(sm.address().empty()); }
   std::vector<std::string> env() const { return {"SESSION_MANAGER=" + sm.address()}; }
+  // Once the application has registered and its main loop runs.
+  void wait_until_running(Peer &p) {
+    sm.expect("registered ");
+    p.expect("started ");
+  }
   ScratchHome home;
   TestSessionManager sm;
 };
@@ -220,6 +225,34 @@ TEST_F(StartUpInSession, MasterClientRegistersAtTheEndOfTheParse) {
   EXPECT_EQ(sm.expect("close"), "close");
 }
 
+// Connected, the master client hands its id to GDK, which puts it on the
+// client leader of the application's windows.
+TEST_F(StartUpInSession, ClientIdReachesTheClientLeader) {
+  Peer p(app({"--run"}), env());
+  std::string id = sm.expect("registered ").substr(11);
+  ASSERT_EQ(p.expect("started "), "started 1 " + id);
+  p.send("sm-id");
+  EXPECT_EQ(p.expect("sm-id "), "sm-id " + id);
+  p.send("quit");
+  EXPECT_EQ(p.wait_exit(5000), 0);
+  EXPECT_EQ(sm.expect("close"), "close");
+}
+
+// Ending the process is the "die" handler's choice: one that calls exit()
+// while the manager's message is being handled still leaves the session
+// in order.
+TEST_F(StartUpInSession, DieHandlerThatExitsLeavesTheSession) {
+  Peer p(app({"--run"}), env());
+  wait_until_running(p);
+  p.send("exit-on-die");
+  ASSERT_EQ(p.expect("ok"), "ok");
+  sm.send("die");
+  EXPECT_EQ(p.wait_exit(5000), 0);
+  EXPECT_EQ(p.expect("die"), "die");
+  EXPECT_EQ(sm.expect("close"), "close");
+  EXPECT_TRUE(sm.remaining("connection-lost").empty());
+}
+
 TEST_F(StartUpInSession, SmClientIdRestartsTheClient) {
   Peer p(app({"--run", "--sm-client-id", "1abc-restarted"}), env());
   EXPECT_EQ(sm.expect("register "), "register 1abc-restarted");
@@ -246,8 +279,7 @@ TEST_F(StartUpInSession, ConfigPrefixOptionMarksTheStateRestored) {
 // its parent out of the session.
 TEST_F(StartUpInSession, ForkedChildLeavesTheSessionAlone) {
   Peer p(app({"--run"}), env());
-  sm.expect("registered ");
-  p.expect("started ");
+  wait_until_running(p);
   p.send("fork-exit");
   EXPECT_EQ(p.expect("forked"), "forked");
   sm.settle(300);
