@@ -23,7 +23,10 @@ GtkWindowClass *parent_class = nullptr;
 
 const char kLayoutKey[] = "Placement/Dock";
 
+// A window made by type alone has no application name and so no place
+// in the store: it neither reads nor writes a layout.
 void save_layout(VorlaApp *app, VorlaDockLayout *layout) {
+  if (!app->prefix) return;
   gchar *s = vorla_dock_layout_create_string(layout);
   vorla_config_push_prefix(app->prefix);
   // A layout without items has no string; its arrangement is the empty
@@ -189,6 +192,7 @@ Records records_of(VorlaDockLayout *layout) {
 // taken. The parser keeps what it read before a fault, so a string that
 // does not read as a whole has the program's records put back.
 bool read_stored_layout(VorlaApp *app, const Records &program) {
+  if (!app->prefix) return false;
   vorla_config_push_prefix(app->prefix);
   gchar *s = vorla_config_get_string(kLayoutKey);
   vorla_config_pop_prefix();

@@ -420,8 +420,16 @@ void vorla_mdi_finalize(GObject *object) {
 
 namespace vorla::mdi {
 
+// An interface made by type alone has no application name: its windows
+// are made by type as well, titled as vorla_app_new titles them.
 VorlaApp *window_new(VorlaMDI *mdi, const gchar *layout_string) {
-  VorlaApp *app = VORLA_APP(vorla_app_new(mdi->appname, mdi->title));
+  VorlaApp *app;
+  if (mdi->appname) {
+    app = VORLA_APP(vorla_app_new(mdi->appname, mdi->title));
+  } else {
+    app = VORLA_APP(gtk_widget_new(vorla_app_get_type(), nullptr));
+    if (mdi->title) gtk_window_set_title(GTK_WINDOW(app), vorla::utf8_text(mdi->title).c_str());
+  }
   // The interface saves the windows' layouts with its own state.
   vorla_app_enable_layout_config(app, FALSE);
   gtk_window_set_wmclass(GTK_WINDOW(app), mdi->appname, mdi->appname);
@@ -496,8 +504,9 @@ void window_show_view(VorlaMDI *mdi, VorlaApp *app, GtkWidget *view) {
     gtk_window_set_title(GTK_WINDOW(app), title);
     g_free(title);
   } else {
-    gtk_window_set_title(GTK_WINDOW(app),
-                         mdi->title ? vorla::utf8_text(mdi->title).c_str() : nullptr);
+    // Without a title of its own the window's title is emptied: GDK
+    // refuses no title for a window on the screen.
+    gtk_window_set_title(GTK_WINDOW(app), vorla::utf8_text(mdi->title ? mdi->title : "").c_str());
   }
   child_menu_insert(mdi, app, child ? view : nullptr);
   activate_view(mdi, view);

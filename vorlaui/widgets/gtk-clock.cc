@@ -177,8 +177,12 @@ void gtk_clock_init(GtkClock *clock) {
   g_object_set_data_full(G_OBJECT(clock), kReferenceKey, g_new0(gint64, 1), g_free);
   reference(clock) = monotonic_now();
   clock->stopped = 0;
-  clock->fmt = nullptr;
-  clock->tm = nullptr;
+  // A stopwatch's format and record: a clock made by type alone is one,
+  // and gtk_clock_new makes the wall clock from them. The record is the
+  // clock's own for every kind: the C library's shared localtime buffer
+  // would change under it.
+  clock->fmt = g_strdup("%H:%M:%S");
+  clock->tm = g_new0(struct tm, 1);
 }
 
 // Stops every kind of clock, the wall clock too. GTK 2 may run destroy
@@ -206,17 +210,11 @@ void gtk_clock_finalize(GObject *object) {
 GtkWidget *gtk_clock_new(GtkClockType type) {
   GtkClock *clock = GTK_CLOCK(gtk_type_new(gtk_clock_get_type()));
   clock->type = type;
-  // The record is the clock's own for every kind: the C library's shared
-  // localtime buffer would change under it.
-  clock->tm = g_new0(struct tm, 1);
   if (type == GTK_CLOCK_REALTIME) {
-    clock->fmt = g_strdup("%H:%M");
+    vorla::replace_copy(clock->fmt, "%H:%M");
     clock->update_interval = kMinute;
     localtime_r(&clock->seconds, clock->tm);
     wait_for_minute(clock);
-  } else {
-    clock->fmt = g_strdup("%H:%M:%S");
-    clock->update_interval = 1;
   }
   refresh(clock);
   return GTK_WIDGET(clock);

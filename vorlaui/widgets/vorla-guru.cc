@@ -141,6 +141,11 @@ void vorla_guru_init(VorlaGuru *guru) {
                      guru);
   gtk_signal_connect(GTK_OBJECT(guru->back), "clicked", GTK_SIGNAL_FUNC(vorla_guru_back_clicked),
                      guru);
+  // The guru holds Finish and Next from here to its destroy, which drops
+  // these references: Finish waits outside the row until the last page
+  // needs it, and a guru made by type alone has no row at all.
+  g_object_ref_sink(guru->finish);
+  g_object_ref_sink(guru->next);
   // The wizard alone decides which of them shows: a gtk_widget_show_all
   // of the window around it (GTK 2 reaches hidden children too) must not.
   for (GtkWidget *button : {guru->next, guru->back, guru->finish}) {
@@ -187,6 +192,14 @@ void vorla_guru_destroy(GtkObject *object) {
     g_object_set_data(G_OBJECT(guru), kDialogKey, nullptr);
     vorla::clear(guru->finish, g_object_unref);
     vorla::clear(guru->next, g_object_unref);
+    // A guru made by type alone never placed Back and the page box, so
+    // nothing else would let go of them.
+    for (GtkWidget **part : {&guru->back, &guru->page_box})
+      if (*part && !(*part)->parent) {
+        g_object_ref_sink(*part);
+        gtk_widget_destroy(*part);
+        vorla::clear(*part, g_object_unref);
+      }
   }
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
 }
@@ -261,10 +274,6 @@ void vorla_guru_construct(VorlaGuru *guru, const gchar *name, GtkWidget *graphic
     gtk_box_pack_start(host, guru->page_box, TRUE, TRUE, 0);
     gtk_widget_show_all(guru->page_box);
   }
-
-  // Finish waits outside the row until the last page needs it.
-  g_object_ref_sink(guru->finish);
-  g_object_ref_sink(guru->next);
 } catch (...) {
   vorla::caught(__func__);
 }

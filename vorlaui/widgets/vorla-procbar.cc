@@ -53,7 +53,10 @@ Allocated *allocated_of(VorlaProcBar *pb) {
 
 void delete_allocated(gpointer a) { delete static_cast<Allocated *>(a); }
 
-void free_colours(VorlaProcBar *pb) { allocated_of(pb)->free(); }
+// A bar made by type alone has no record: it allocated nothing.
+void free_colours(VorlaProcBar *pb) {
+  if (Allocated *a = allocated_of(pb)) a->free();
+}
 
 void allocate_colours(VorlaProcBar *pb) {
   Allocated *a = allocated_of(pb);
@@ -126,8 +129,9 @@ void bar_size_request(GtkWidget *bar, GtkRequisition *requisition, VorlaProcBar 
   pb->first_request = FALSE;
 }
 
+// A bar made by type alone holds 0, which names no timer either.
 void remove_timer(VorlaProcBar *pb) {
-  if (pb->timeout_id == kNoTimer) return;
+  if (pb->timeout_id == kNoTimer || pb->timeout_id == 0) return;
   guint id = guint(pb->timeout_id);
   pb->timeout_id = kNoTimer;
   vorla::time_source().remove_timeout(id);
@@ -229,6 +233,8 @@ GtkWidget *vorla_proc_bar_new(GtkWidget *label, gint n, GdkColor *colors, gint (
 
 void vorla_proc_bar_set_values(VorlaProcBar *pb, guint *val) {
   CHECK_PROC_BAR(pb);
+  // A bar made by type alone has no segments and keeps no values.
+  if (!pb->values) return;
   for (gint i = 0; i <= pb->n; ++i) pb->values[i] = val[i];
   if (pb->bar && GTK_WIDGET_REALIZED(pb->bar)) draw_values(pb, pb->values);
 }

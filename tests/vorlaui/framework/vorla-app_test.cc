@@ -544,4 +544,20 @@ TEST_F(AppTest, ConstructionNeedsAName) {
   vorla_test::destroy(w);
 }
 
+// A window made by type alone (as an interface builder makes it) has no
+// application name and so no place in the configuration store: it shows
+// its parts and neither reads nor writes a layout, without a complaint.
+TEST_F(AppTest, WindowMadeByTypeAloneShowsItsPartsWithoutAComplaint) {
+  LogCapture logs;
+  app_ = gtk_widget_new(vorla_app_get_type(), nullptr);
+  VorlaApp *app = VORLA_APP(app_);
+  vorla_app_create_toolbar(app, tools_);
+  vorla_app_set_contents(app, gtk_label_new("contents"));
+  vorla_test::show_and_wait(app_);
+  EXPECT_EQ(placement_of(app, "Toolbar"), VORLA_DOCK_TOP);
+  vorla_app_add_docked(app, gtk_label_new("late"), "Late", VORLA_DOCK_ITEM_BEH_NORMAL,
+                       VORLA_DOCK_BOTTOM, 0, 0, 0);
+  EXPECT_TRUE(logs.records().empty()) << logs.records()[0].message;
+}
+
 }  // namespace

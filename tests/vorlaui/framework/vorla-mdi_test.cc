@@ -1026,4 +1026,28 @@ TEST_F(MdiTest, ChecksRefuseBadArguments) {
   g_object_unref(stray);
 }
 
+// An interface made by type alone (as an interface builder makes it) has
+// no application name: its windows are made without one, and views,
+// mode changes and the end go as for an interface with a name.
+TEST_F(MdiTest, InterfaceMadeByTypeAloneShowsViewsInWindowsWithoutAName) {
+  LogCapture logs;
+  auto *mdi = VORLA_MDI(g_object_new(vorla_mdi_get_type(), nullptr));
+  g_object_ref_sink(mdi);
+  VorlaMDIChild *child = new_doc("doc");
+  ASSERT_TRUE(vorla_mdi_add_child(mdi, child));
+  ASSERT_TRUE(vorla_mdi_add_view(mdi, child));
+  process_events();
+  ASSERT_EQ(windows(mdi).size(), 1u);
+  VorlaApp *app = windows(mdi)[0];
+  EXPECT_EQ(app->name, nullptr);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(app));
+  vorla_mdi_set_mode(mdi, VORLA_MDI_TOPLEVEL);
+  process_events();
+  ASSERT_EQ(windows(mdi).size(), 1u);
+  EXPECT_EQ(windows(mdi)[0]->contents, GTK_WIDGET(child->views->data));
+  mdi_test::dispose(mdi);
+  process_events();
+  EXPECT_TRUE(logs.records().empty()) << logs.records()[0].message;
+}
+
 }  // namespace

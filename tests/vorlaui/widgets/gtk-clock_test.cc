@@ -320,4 +320,18 @@ TEST_F(ClockTest, AClockDestroyedByItsLabelsHandlerLeavesNoTimeout) {
   }
 }
 
+// A clock made by type alone (as an interface builder makes it) is a
+// stopwatch: it counts once started, as one made by gtk_clock_new does.
+TEST_F(ClockTest, ClockMadeByTypeAloneIsAStopwatch) {
+  GtkWidget *w = gtk_widget_new(gtk_clock_get_type(), nullptr);
+  g_object_ref_sink(w);
+  made_.push_back(w);
+  GtkClock *c = GTK_CLOCK(w);
+  gtk_clock_start(c);
+  time_.advance(3);
+  EXPECT_EQ(text(c), "00:00:03");
+  gtk_clock_set_seconds(c, 60);
+  EXPECT_EQ(text(c), "00:01:00");
+}
+
 }  // namespace

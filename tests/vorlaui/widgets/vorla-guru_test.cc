@@ -315,4 +315,24 @@ TEST_F(GuruInDialogTest, ButtonsLeftInTheDialogForgetADestroyedGuru) {
   EXPECT_EQ(cancelled_, 0);
 }
 
+// A wizard made by type alone (as an interface builder makes it) has its
+// buttons without a row: shown and destroyed, it lets go of the buttons
+// it holds, without a complaint.
+TEST_F(GuruTest, WizardMadeByTypeAloneGoesWithItsButtons) {
+  LogCapture log;
+  GtkWidget *guru = gtk_widget_new(vorla_guru_get_type(), nullptr);
+  GtkWidget *finish = VORLA_GURU(guru)->finish, *next = VORLA_GURU(guru)->next;
+  g_object_add_weak_pointer(G_OBJECT(finish), reinterpret_cast<gpointer *>(&finish));
+  g_object_add_weak_pointer(G_OBJECT(next), reinterpret_cast<gpointer *>(&next));
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window_), guru);
+  vorla_test::show_and_wait(window_);
+  EXPECT_NE(finish, nullptr);
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  EXPECT_EQ(finish, nullptr);
+  EXPECT_EQ(next, nullptr);
+  EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+}
+
 }  // namespace

@@ -344,3 +344,23 @@ TEST_F(ProcBarTest, ChecksItsArguments) {
 }
 
 }  // namespace
+
+// A bar made by type alone (as an interface builder makes it) has no
+// segments, no timer and no colours: it shows, takes values, stops and
+// goes away without a fault or a complaint.
+TEST_F(ProcBarTest, BarMadeByTypeAloneShowsAndGoesAwayQuietly) {
+  LogCapture log;
+  GtkWidget *pb = gtk_widget_new(vorla_proc_bar_get_type(), nullptr);
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window_), pb);
+  vorla_test::show_and_wait(window_);
+  guint values[1] = {7};
+  vorla_proc_bar_set_values(VORLA_PROC_BAR(pb), values);
+  vorla_proc_bar_stop(VORLA_PROC_BAR(pb));
+  gtk_widget_hide(pb);
+  process_events();
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  EXPECT_EQ(log.records().size(), 0u) << log.records()[0].message;
+}
