@@ -77,10 +77,13 @@ TEST_F(Modhost, RepositoryIdAloneFindsTheServer) {
 TEST_F(Modhost, ServersOfOtherTypesAreNotHosted) {
   start_naming_service();
   auto h = host({"--id", "test-exe"});
+  // The refusal comes once the host has started, which a loaded machine
+  // may take more than a second to do.
+  const std::string refusal = "the server test-exe cannot run inside this process";
+  for (int i = 0; i < 100 && h->stderr_text().find(refusal) == std::string::npos; ++i)
+    g_usleep(100000);
+  EXPECT_NE(h->stderr_text().find(refusal), std::string::npos) << h->stderr_text();
   EXPECT_TRUE(h->still_running_after(1000));
-  EXPECT_NE(h->stderr_text().find("the server test-exe cannot run inside this process"),
-            std::string::npos)
-      << h->stderr_text();
   EXPECT_EQ(client({"bound", "test-exe", "yes"}), "unbound");
 }
 
