@@ -203,12 +203,16 @@ int index_at(VorlaIconTextItem *iti, double x, double y) {
   int px = cx - static_cast<int>(item->x1), py = cy - static_cast<int>(item->y1);
   VorlaIconTextInfo *ti = iti->layout;
   if (!ti || !ti->rows) return 0;
-  int last = static_cast<int>(g_list_length(ti->rows)) - 1;
-  int row_index = std::min(std::max(py, 0) / ti->baseline_skip, last);
+  // The row under the point, as the rows are drawn: a line high each, a
+  // gap row half a line; below the last row, the last row.
   long index = 0;
   GList *l = ti->rows;
-  for (int i = 0; i < row_index; ++i, l = l->next)
-    index += row_chars(static_cast<VorlaIconTextInfoRow *>(l->data));
+  for (int bottom = 0; l->next; l = l->next) {
+    auto *row = static_cast<VorlaIconTextInfoRow *>(l->data);
+    bottom += row ? ti->baseline_skip : ti->baseline_skip / 2;
+    if (py < bottom) break;
+    index += row_chars(row);
+  }
   if (auto *row = static_cast<VorlaIconTextInfoRow *>(l->data)) {
     int start = (static_cast<int>(item->x2 - item->x1) - row->width) / 2;
     if (px >= start + row->width) {

@@ -309,6 +309,31 @@ TEST_F(Caption, EditedPositionsBelowANewlineCountIt) {
   EXPECT_EQ(w_.at(row_x + text_width("cd"), baseline - 1), cursor);
 }
 
+// Gap rows are half a line high: a press on a row below newlines finds
+// that row where it is drawn, not where rows of full height would be.
+TEST_F(Caption, APressBelowGapRowsFindsTheRowDrawnThere) {
+  const struct {
+    const char *text;
+    int gaps;  // newlines above the last row
+    int end;   // the entry position after the last row
+  } cases[] = {
+      {"ab\ncd", 1, 5},
+      {"a\n\n\nbc", 3, 6},
+  };
+  for (const auto &c : cases) {
+    configure(c.text);
+    start_editing();
+    VorlaCanvasItem *i = item();
+    const int skip = iti_->layout->baseline_skip;
+    // Just inside the top of the last row, right of its text.
+    const double y = i->y1 + 2 + skip + c.gaps * (skip / 2) + 1;
+    vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, i->x2 - 2, y);
+    vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, i->x2 - 2, y, GDK_BUTTON1_MASK);
+    EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), c.end) << c.text;
+    vorla_icon_text_item_stop_editing(iti_, FALSE);
+  }
+}
+
 // A drag over the caption being edited selects the characters between the
 // press and the pointer, which typing then replaces.
 TEST_F(Caption, DraggingOverTheEditedCaptionSelectsCharacters) {
