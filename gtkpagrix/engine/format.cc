@@ -374,7 +374,10 @@ void text_words(Formatter &f, Pending &e, const std::string &text, guint8 flags)
 void pre_words(Formatter &f, Pending &e, const char *text) {
   std::string out;
   out.reserve(strlen(text));
-  if (strchr(text, '\n')) f.pre_column = 1;
+  // The counter starts a block's first line at 1 when the block's first
+  // text holds a line feed; a text that goes on with a line a tag split
+  // keeps counting from the text before it.
+  if (f.pre_column == 0 && strchr(text, '\n')) f.pre_column = 1;
   for (const char *p = text; *p; p++) {
     char c = *p;
     if (c >= 11 && c <= 13) continue;
@@ -1399,6 +1402,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         push_color(f, obj);
         push_font(f, obj->id, f.basefont);
         f.in_pre = true;
+        f.pre_column = 0;  // a block starts at its left edge
       } else {
         pop_color(f);
         pop_font(f);
