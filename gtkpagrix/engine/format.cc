@@ -38,6 +38,8 @@ const int kBasefontDefault = 4;
 // Bounds of document numbers that size the table grid and tab words.
 const int kMaxTableSpan = 1000;
 const int kMaxTabSize = 1024;
+// The line feeds after a preformatted word that its spacing byte holds.
+const int kMaxWordFeeds = 255;
 const size_t kMaxIsindexPrefix = 128;
 // Tables nest at most this deep. Layout, measurement and painting walk
 // into every nested table in turn, so the depth of the tables decides how
@@ -392,12 +394,13 @@ void pre_words(Formatter &f, Pending &e, const char *text) {
     f.pre_column++;
   }
   // Count the words first: a word runs to a space or a line feed and
-  // takes the spaces and then the line feeds after it.
+  // takes the spaces and then the line feeds after it, as many as its
+  // spacing holds; the line feeds beyond make empty words of their own.
   int n = 0;
   for (size_t i = 0; i < out.size();) {
     while (i < out.size() && out[i] != ' ' && out[i] != '\n') i++;
     while (i < out.size() && out[i] == ' ') i++;
-    while (i < out.size() && out[i] == '\n') i++;
+    for (int feeds = 0; i < out.size() && out[i] == '\n' && feeds < kMaxWordFeeds; feeds++) i++;
     n++;
   }
   e.text = copy_text(out.data(), out.size());
@@ -413,14 +416,14 @@ void pre_words(Formatter &f, Pending &e, const char *text) {
     while (i < out.size() && out[i] == ' ') i++;
     size_t word_end = i;
     int feeds = 0;
-    while (i < out.size() && out[i] == '\n') {
+    while (i < out.size() && out[i] == '\n' && feeds < kMaxWordFeeds) {
       block[i] = '\0';
       feeds++;
       i++;
     }
     PagrixLayoutWord *w = &e.words[k];
     init_word(f, w, PAGRIX_WORD_TEXT, block + start, int(word_end - start));
-    w->spacing = guint8(feeds > 255 ? 255 : feeds);
+    w->spacing = guint8(feeds);
   }
 }
 
