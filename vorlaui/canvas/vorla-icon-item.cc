@@ -119,14 +119,17 @@ void layout_text(VorlaIconTextItem *iti) {
 }
 
 // The text's width and its offset inside the caption's width: a caption of
-// several rows takes the whole width, one row is centred.
+// several rows takes the whole width (or its widest row, when that is
+// wider), one row is centred.
 void text_extent(VorlaIconTextItem *iti, int *width, int *offset) {
   if (!iti->layout || !iti->layout->rows) {
     *width = 0;
     *offset = iti->width / 2 + 2;
   } else if (iti->layout->rows->next) {
-    *width = iti->width;
-    *offset = 0;
+    // Rows are cut to the caption's width, but a character wider than
+    // that takes a row of its own, which the box holds too.
+    *width = std::max(iti->width, iti->layout->width);
+    *offset = static_cast<int>((static_cast<long long>(iti->width) - *width) / 2);
   } else {
     auto *row = static_cast<VorlaIconTextInfoRow *>(iti->layout->rows->data);
     *width = iti->layout->width;

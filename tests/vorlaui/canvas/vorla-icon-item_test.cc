@@ -119,6 +119,30 @@ TEST_F(Caption, PlacesAndWidthsAtTheEndsOfTheIntRangeKeepTheBoxInOrder) {
     }
 }
 
+// A caption narrower than one of its characters is cut between
+// characters, and its box still holds every row as it is drawn.
+TEST_F(Caption, ABoxNarrowerThanACharacterStillHoldsItsRows) {
+  GtkStyle *style = w_.widget()->style;
+  const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
+  const guint32 ink = (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
+  for (int width : {1, 4, 0}) {
+    vorla_icon_text_item_configure(iti_, 60, kY, width, nullptr, "MWM", TRUE, FALSE);
+    w_.paint();
+    ASSERT_EQ(g_list_length(iti_->layout->rows), 3u);
+    VorlaCanvasItem *i = item();
+    int inked = 0;
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 300; x++) {
+        if (w_.at(x, y) != ink) continue;
+        ++inked;
+        EXPECT_TRUE(x >= i->x1 && x < i->x2 && y >= i->y1 && y < i->y2)
+            << "width " << width << ": ink at " << x << "," << y << " outside " << i->x1 << ".."
+            << i->x2;
+      }
+    EXPECT_GT(inked, 0) << width;
+  }
+}
+
 TEST_F(Caption, EmptyCaptionHasNoRowsAndASmallBox) {
   configure("");
   ASSERT_NE(iti_->layout, nullptr);
