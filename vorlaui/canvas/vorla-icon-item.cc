@@ -250,9 +250,12 @@ void draw_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *style,
 }
 
 // A row of the caption being edited, character by character: the entry's
-// selection in the selected colours, its cursor as a line.
+// selection in the selected colours, its cursor as a line. A cursor after
+// the row's last character is drawn there only when no row of the same
+// paragraph follows, which shows it at its start instead.
 void draw_editing_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *style,
-                      const VorlaIconTextInfoRow *row, long first, int x, int baseline) {
+                      const VorlaIconTextInfoRow *row, long first, int x, int baseline,
+                      bool paragraph_end) {
   GtkEditable *editable = GTK_EDITABLE(iti->entry);
   int sel_start, sel_end;
   if (!gtk_editable_get_selection_bounds(editable, &sel_start, &sel_end)) sel_start = sel_end = 0;
@@ -271,7 +274,8 @@ void draw_editing_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *s
       gdk_draw_line(drawable, style->fg_gc[GTK_STATE_NORMAL], x - 1, top, x - 1, bottom);
     x += w;
   }
-  if (cursor == index) gdk_draw_line(drawable, style->fg_gc[GTK_STATE_NORMAL], x, top, x, bottom);
+  if (cursor == index && paragraph_end)
+    gdk_draw_line(drawable, style->fg_gc[GTK_STATE_NORMAL], x, top, x, bottom);
 }
 
 // ---------------------------------------------------------------------------
@@ -464,7 +468,7 @@ void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int,
     }
     int x = dx + 2 + (iti->width - row->width) / 2;
     if (iti->editing)
-      draw_editing_row(iti, drawable, style, row, first, x, baseline);
+      draw_editing_row(iti, drawable, style, row, first, x, baseline, !l->next || !l->next->data);
     else
       draw_row(iti, drawable, style, row, x, baseline);
     first += row_chars(row);

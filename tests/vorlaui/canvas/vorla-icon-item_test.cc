@@ -358,6 +358,46 @@ TEST_F(Caption, APressBelowGapRowsFindsTheRowDrawnThere) {
   }
 }
 
+// Where a caption's rows break at a blank, the end of one row and the
+// start of the next are one entry position: the cursor there is drawn
+// once, at the start of the next row.
+TEST_F(Caption, TheCursorBetweenTwoRowsIsDrawnOnce) {
+  vorla_icon_text_item_configure(iti_, kX, kY, text_width("ccc ccc") + 3, nullptr, "ccc ccc", TRUE,
+                                 FALSE);
+  start_editing();
+  ASSERT_EQ(g_list_length(iti_->layout->rows), 2u);
+  GtkStyle *style = w_.widget()->style;
+  const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
+  const guint32 ink = (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
+  const int skip = iti_->layout->baseline_skip, ascent = iti_->font->ascent;
+  // Columns inked from the top of a row to the bottom of its descent,
+  // inside the frame drawn round the caption being edited: the cursor's
+  // lines (the letters reach neither end).
+  auto cursor_lines = [&](int row) {
+    int top = kY + 2 + row * skip, bottom = top + ascent + iti_->font->descent - 1;
+    int lines = 0;
+    for (int x = int(item()->x1) + 3; x < int(item()->x2) - 2; x++) {
+      bool full = true;
+      for (int y = top; y <= bottom && full; y++) full = w_.at(x, y) == ink;
+      if (full) ++lines;
+    }
+    return lines;
+  };
+  const struct {
+    int position;
+    int row;  // the row that shows the cursor
+  } cases[] = {{4, 1}, {0, 0}, {7, 1}};
+  for (const auto &c : cases) {
+    gtk_editable_set_position(GTK_EDITABLE(iti_->entry), c.position);
+    vorla_canvas_item_request_update(item());
+    vorla_canvas_request_redraw(w_.canvas(), int(item()->x1), int(item()->y1), int(item()->x2),
+                                int(item()->y2));
+    w_.paint();
+    EXPECT_EQ(cursor_lines(c.row), 1) << c.position;
+    EXPECT_EQ(cursor_lines(1 - c.row), 0) << c.position;
+  }
+}
+
 // A drag over the caption being edited selects the characters between the
 // press and the pointer, which typing then replaces.
 TEST_F(Caption, DraggingOverTheEditedCaptionSelectsCharacters) {
