@@ -206,7 +206,6 @@ static void dispatch_title(VtTerminalState *vt) {
 // written by the previous one.
 static inline void print_byte(VtTerminalState *vt, unsigned int c) {
   if (vt->charset) c = vt->charset[c];
-  if (vt->mode & VTMODE_INSERT) vt_insert_chars(vt, 1);
   if (vt->cursor_x >= vt->width) {
     if (vt->mode & VTMODE_WRAPOFF) {
       vt->cursor_x = vt->width - 1;
@@ -215,6 +214,9 @@ static inline void print_byte(VtTerminalState *vt, unsigned int c) {
       vt->cursor_x = 0;
     }
   }
+  // In insert mode the blank goes where the character lands, after a
+  // wrap on the line it wraps to.
+  if (vt->mode & VTMODE_INSERT) vt_insert_chars(vt, 1);
   VtScreenLine *l = vt->this_line;
   l->cells[vt->cursor_x] = c | (vt->attr & VTATTR_MASK);
   vt_touch_line(l);

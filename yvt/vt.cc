@@ -443,6 +443,8 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
   vorla_return_if_fail(vt != NULL);
   vorla_return_if_fail(width > 0 && height > 0);
 
+  // The last column written, with the wrap still to come.
+  const bool wrap_pending = vt->cursor_x >= vt->width;
   vt->width = width;
   if (vt->height == vt->scroll_bottom + 1) vt->scroll_bottom = height - 1;
 
@@ -498,7 +500,9 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
   }
 
   vt->height = height;
-  vt->cursor_x = std::min(vt->cursor_x, width - 1);
+  // A pending wrap stays pending at the new width; the next character
+  // starts the next line rather than overwriting the last column.
+  vt->cursor_x = std::min(vt->cursor_x, wrap_pending ? width : width - 1);
 
   VtCell blank = blank_fill(vt);
   VtLineList *lists[] = {&vt->lines, &vt->lines_back, &vt->lines_alt};

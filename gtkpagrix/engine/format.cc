@@ -38,6 +38,8 @@ const int kBasefontDefault = 4;
 // Bounds of document numbers that size the table grid and tab words.
 const int kMaxTableSpan = 1000;
 const int kMaxTabSize = 1024;
+// The line feeds after a preformatted word that its spacing byte holds.
+const int kMaxWordFeeds = 255;
 const size_t kMaxIsindexPrefix = 128;
 // Tables nest at most this deep. Layout, measurement and painting walk
 // into every nested table in turn, so the depth of the tables decides how
@@ -374,7 +376,10 @@ void text_words(Formatter &f, Pending &e, const std::string &text, guint8 flags)
 void pre_words(Formatter &f, Pending &e, const char *text) {
   std::string out;
   out.reserve(strlen(text));
-  if (strchr(text, '\n')) f.pre_column = 1;
+  // The counter starts a block's first line at 1 when the block's first
+  // text holds a line feed; a text that goes on with a line a tag split
+  // keeps counting from the text before it.
+  if (f.pre_column == 0 && strchr(text, '\n')) f.pre_column = 1;
   for (const char *p = text; *p; p++) {
     char c = *p;
     if (c >= 11 && c <= 13) continue;
@@ -389,12 +394,13 @@ void pre_words(Formatter &f, Pending &e, const char *text) {
     f.pre_column++;
   }
   // Count the words first: a word runs to a space or a line feed and
-  // takes the spaces and then the line feeds after it.
+  // takes the spaces and then the line feeds after it, as many as its
+  // spacing holds; the line feeds beyond make empty words of their own.
   int n = 0;
   for (size_t i = 0; i < out.size();) {
     while (i < out.size() && out[i] != ' ' && out[i] != '\n') i++;
     while (i < out.size() && out[i] == ' ') i++;
-    while (i < out.size() && out[i] == '\n') i++;
+    for (int feeds = 0; i < out.size() && out[i] == '\n' && feeds < kMaxWordFeeds; feeds++) i++;
     n++;
   }
   e.text = copy_text(out.data(), out.size());
@@ -410,14 +416,14 @@ void pre_words(Formatter &f, Pending &e, const char *text) {
     while (i < out.size() && out[i] == ' ') i++;
     size_t word_end = i;
     int feeds = 0;
-    while (i < out.size() && out[i] == '\n') {
+    while (i < out.size() && out[i] == '\n' && feeds < kMaxWordFeeds) {
       block[i] = '\0';
       feeds++;
       i++;
     }
     PagrixLayoutWord *w = &e.words[k];
     init_word(f, w, PAGRIX_WORD_TEXT, block + start, int(word_end - start));
-    w->spacing = guint8(feeds > 255 ? 255 : feeds);
+    w->spacing = guint8(feeds);
   }
 }
 
@@ -1399,6 +1405,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         push_color(f, obj);
         push_font(f, obj->id, f.basefont);
         f.in_pre = true;
+        f.pre_column = 0;  // a block starts at its left edge
       } else {
         pop_color(f);
         pop_font(f);

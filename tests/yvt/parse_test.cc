@@ -72,6 +72,12 @@ const ScreenCase screen_cases[] = {
     {"InsertCharacters", "abcdef\033[3G\033[2@", {"ab  cdef"}, 2, 0},
     {"DeleteCharacters", "abcdef\033[3G\033[2P", {"abef"}, 2, 0},
     {"InsertMode", "abc\r\033[4hXY\033[4lZ", {"XYZbc"}, 3, 0},
+    // A character that wraps in insert mode is inserted on the next line.
+    {"InsertModeWrapsBeforeInserting",
+     "\r\nxyz\033[A\r" + repeat('a', 80) + "\033[4hB",
+     {repeat('a', 80), "Bxyz"},
+     1,
+     1},
     {"InsertLinesPushRegionDown",
      grid(4) + "\033[2;1H\033[L",
      {"abcdefgh", "", "abcdefgh", "abcdefgh", "abcdefgh"},

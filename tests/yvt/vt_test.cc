@@ -227,6 +227,27 @@ TEST(ScreenModel, WidthChangeFillsWithLastCellAndKeepsScrollbackWidth) {
   EXPECT_EQ(t.vt()->cursor_x, 1);
 }
 
+// A resize keeps a wrap that the last column's character left pending:
+// the next character starts the next line instead of overwriting the
+// last column.
+TEST(ScreenModel, ResizeKeepsAPendingWrap) {
+  const struct {
+    int cols, rows;
+    const char *first;
+  } cases[] = {
+      {20, 5, "aaaaaaaaaaaaaaaaaaaa"},  // only the height changes
+      {20, 3, "aaaaaaaaaaaaaaaaaaaa"},  // the same size
+      {10, 3, "aaaaaaaaaa"},            // narrower: the line is cut
+  };
+  for (const auto &c : cases) {
+    Term t(20, 3);
+    t.feed(std::string(20, 'a'));
+    vt_resize(t.vt(), c.cols, c.rows, c.cols * 8, c.rows * 16);
+    t.feed("b");
+    EXPECT_EQ(t.rows(2), (std::vector<std::string>{c.first, "b"})) << c.cols << "x" << c.rows;
+  }
+}
+
 // A line that a huge count blanked and that was written since is blanked
 // again by the next one, whatever wrote it.
 TEST(ScreenModel, HugeLineCountsBlankWhatWasWrittenSinceTheLastBlank) {

@@ -121,6 +121,9 @@ class Layout {
       fits = next_char(start);
       max_width_ = width(start, fits);
     }
+    // A blank that ends the word stays with it, past the width, rather
+    // than taking a row of its own.
+    if (fits < end && text_[fits] == ' ' && next_char(fits) == end) fits = end;
     add_row(start, fits);
     return fits;
   }
@@ -141,7 +144,8 @@ class Layout {
 // len bytes of UTF-8 text. A word wider than the width takes a row of its
 // own and widens the rows after it to its width, or, with split_long_words,
 // is cut between characters (a single character that is still too wide
-// widens the rows after it to its own width).
+// widens the rows after it to its own width; a blank after the last
+// piece stays at the end of its row).
 template <typename Measure>
 IconTextLayout layout_icon_text(const std::string &text, const std::string &separators,
                                 int max_width, bool split_long_words, int line_height,

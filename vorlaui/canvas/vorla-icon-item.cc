@@ -132,14 +132,17 @@ void layout_text(VorlaIconTextItem *iti) {
 }
 
 // The text's width and its offset inside the caption's width: a caption of
-// several rows takes the whole width, one row is centred.
+// several rows takes the whole width (or its widest row, when that is
+// wider), one row is centred.
 void text_extent(VorlaIconTextItem *iti, int *width, int *offset) {
   if (!iti->layout || !iti->layout->rows) {
     *width = 0;
     *offset = iti->width / 2 + 2;
   } else if (iti->layout->rows->next) {
-    *width = iti->width;
-    *offset = 0;
+    // Rows are cut to the caption's width, but a character wider than
+    // that takes a row of its own, which the box holds too.
+    *width = std::max(iti->width, iti->layout->width);
+    *offset = static_cast<int>((static_cast<long long>(iti->width) - *width) / 2);
   } else {
     auto *row = static_cast<VorlaIconTextInfoRow *>(iti->layout->rows->data);
     *width = iti->layout->width;
@@ -216,12 +219,16 @@ int index_at(VorlaIconTextItem *iti, double x, double y) {
   int px = cx - static_cast<int>(item->x1), py = cy - static_cast<int>(item->y1);
   VorlaIconTextInfo *ti = iti->layout;
   if (!ti || !ti->rows) return 0;
-  int last = static_cast<int>(g_list_length(ti->rows)) - 1;
-  int row_index = std::min(std::max(py, 0) / ti->baseline_skip, last);
+  // The row under the point, as the rows are drawn: a line high each, a
+  // gap row half a line; below the last row, the last row.
   long index = 0;
   GList *l = ti->rows;
-  for (int i = 0; i < row_index; ++i, l = l->next)
-    index += row_chars(static_cast<VorlaIconTextInfoRow *>(l->data));
+  for (int bottom = 0; l->next; l = l->next) {
+    auto *row = static_cast<VorlaIconTextInfoRow *>(l->data);
+    bottom += row ? ti->baseline_skip : ti->baseline_skip / 2;
+    if (py < bottom) break;
+    index += row_chars(row);
+  }
   if (auto *row = static_cast<VorlaIconTextInfoRow *>(l->data)) {
     int start = (static_cast<int>(item->x2 - item->x1) - row->width) / 2;
     if (px >= start + row->width) {
@@ -256,9 +263,12 @@ void draw_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *style,
 }
 
 // A row of the caption being edited, character by character: the entry's
-// selection in the selected colours, its cursor as a line.
+// selection in the selected colours, its cursor as a line. A cursor after
+// the row's last character is drawn there only when no row of the same
+// paragraph follows, which shows it at its start instead.
 void draw_editing_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *style,
-                      const VorlaIconTextInfoRow *row, long first, int x, int baseline) {
+                      const VorlaIconTextInfoRow *row, long first, int x, int baseline,
+                      bool paragraph_end) {
   GtkEditable *editable = GTK_EDITABLE(iti->entry);
   int sel_start, sel_end;
   if (!gtk_editable_get_selection_bounds(editable, &sel_start, &sel_end)) sel_start = sel_end = 0;
@@ -277,7 +287,8 @@ void draw_editing_row(VorlaIconTextItem *iti, GdkDrawable *drawable, GtkStyle *s
       gdk_draw_line(drawable, style->fg_gc[GTK_STATE_NORMAL], x - 1, top, x - 1, bottom);
     x += w;
   }
-  if (cursor == index) gdk_draw_line(drawable, style->fg_gc[GTK_STATE_NORMAL], x, top, x, bottom);
+  if (cursor == index && paragraph_end)
+    gdk_draw_line(drawable, style->fg_gc[GTK_STATE_NORMAL], x, top, x, bottom);
 }
 
 // ---------------------------------------------------------------------------
@@ -475,7 +486,7 @@ void iti_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x0, int y0, int,
     }
     int x = dx + 2 + (iti->width - row->width) / 2;
     if (iti->editing)
-      draw_editing_row(iti, drawable, style, row, first, x, baseline);
+      draw_editing_row(iti, drawable, style, row, first, x, baseline, !l->next || !l->next->data);
     else
       draw_row(iti, drawable, style, row, x, baseline);
     first += row_chars(row);

@@ -157,6 +157,32 @@ TEST(Format, PreformattedTabsAndLineFeeds) {
   }
 }
 
+// The preformatted text as expanded, every element's text in turn.
+std::string pre_text(const char *html) {
+  Widget w;
+  std::string text;
+  for (auto *el : elements_of(w.format(html), PAGRIX_OBJ_PRE_TEXT)) text.append(el->text, el->len);
+  return text;
+}
+
+// A tag inside a preformatted line leaves its tab stops where they are,
+// whatever the texts on either side of the tag hold; a new block starts
+// counting afresh.
+TEST(Format, TagsInAPreformattedLineKeepItsTabStops) {
+  const struct {
+    const char *plain, *tagged;
+  } cases[] = {
+      {"<pre>x\nab\tc\nd</pre>", "<pre>x\nab<b>\tc\nd</b></pre>"},
+      {"<pre>x\nab\tc\nd</pre>", "<pre>x\na<i>b</i>\tc\nd</pre>"},
+      {"<pre>ab\tc</pre>", "<pre>q\tq\nqqq</pre><pre>ab\tc</pre>"},
+  };
+  for (const auto &c : cases) {
+    std::string plain = pre_text(c.plain), tagged = pre_text(c.tagged);
+    EXPECT_EQ(tagged.substr(tagged.size() - std::min(tagged.size(), plain.size())), plain)
+        << c.tagged;
+  }
+}
+
 std::vector<std::string> bullets(PagrixObjectElement *list) {
   std::vector<std::string> out;
   for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET)) out.push_back(el->text ? el->text : "");

@@ -179,6 +179,17 @@ TEST(TextLayout, PreformattedTextKeepsItsLines) {
   EXPECT_GE(l.html->formatted_width, l.right_end(wide));
 }
 
+// Every line feed of a preformatted text moves the next line down, also
+// past the count one word can carry.
+TEST(TextLayout, EveryPreformattedLineFeedCounts) {
+  for (int feeds : {255, 256, 300, 600}) {
+    Laid l;
+    l.lay("<pre>a" + std::string(size_t(feeds), '\n') + "b</pre>");
+    PagrixLayoutWord *a = l.word("a"), *b = l.word("b");
+    EXPECT_EQ(a->y + feeds * a->font->line_height, b->y) << feeds;
+  }
+}
+
 // An image in a preformatted line holds its text on its bottom and
 // what follows below it, whether or not a line feed ends the line.
 TEST(TextLayout, APreformattedLineWithAnImageEndsBelowIt) {

@@ -65,6 +65,26 @@ TEST(IconTextLayout, BreaksAfterSeparatorsWhereTheWidthEnds) {
     EXPECT_EQ(rows(layout(c.text, c.max_width, c.split, c.separators)), c.expected) << c.text;
 }
 
+// Cut between characters, a word that fits but for the blank after it
+// keeps the blank at the end of its row, rather than leaving it a row of
+// its own.
+TEST(IconTextLayout, ABlankAfterACutWordHangsAtTheEndOfItsRow) {
+  const struct {
+    const char *text;
+    int max_width;
+    Rows expected;
+  } cases[] = {
+      {"one two", 30, {"one ", "two"}},
+      {"one two three", 35, {"one ", "two ", "thr", "ee"}},
+      {"abcdef gh", 30, {"abc", "def ", "gh"}},
+  };
+  for (const auto &c : cases) {
+    IconTextLayout l = layout(c.text, c.max_width, true);
+    EXPECT_EQ(rows(l), c.expected) << c.text;
+    EXPECT_EQ(l.height, int(c.expected.size()) * kLine) << c.text;
+  }
+}
+
 TEST(IconTextLayout, EmptyTextHasNoSize) {
   IconTextLayout l = layout("", 100);
   EXPECT_EQ(l.width, 0);

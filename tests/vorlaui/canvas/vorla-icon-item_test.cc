@@ -183,6 +183,30 @@ TEST_F(Caption, PlacesAndWidthsAtTheEndsOfTheIntRangeKeepTheBoxInOrder) {
     }
 }
 
+// A caption narrower than one of its characters is cut between
+// characters, and its box still holds every row as it is drawn.
+TEST_F(Caption, ABoxNarrowerThanACharacterStillHoldsItsRows) {
+  GtkStyle *style = w_.widget()->style;
+  const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
+  const guint32 ink = (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
+  for (int width : {1, 4, 0}) {
+    vorla_icon_text_item_configure(iti_, 60, kY, width, nullptr, "MWM", TRUE, FALSE);
+    w_.paint();
+    ASSERT_EQ(g_list_length(iti_->layout->rows), 3u);
+    VorlaCanvasItem *i = item();
+    int inked = 0;
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 300; x++) {
+        if (w_.at(x, y) != ink) continue;
+        ++inked;
+        EXPECT_TRUE(x >= i->x1 && x < i->x2 && y >= i->y1 && y < i->y2)
+            << "width " << width << ": ink at " << x << "," << y << " outside " << i->x1 << ".."
+            << i->x2;
+      }
+    EXPECT_GT(inked, 0) << width;
+  }
+}
+
 TEST_F(Caption, EmptyCaptionHasNoRowsAndASmallBox) {
   configure("");
   ASSERT_NE(iti_->layout, nullptr);
@@ -418,6 +442,71 @@ TEST_F(Caption, EditedPositionsBelowANewlineCountIt) {
   const guint32 cursor =
       (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
   EXPECT_EQ(w_.at(row_x + text_width("cd"), baseline - 1), cursor);
+}
+
+// Gap rows are half a line high: a press on a row below newlines finds
+// that row where it is drawn, not where rows of full height would be.
+TEST_F(Caption, APressBelowGapRowsFindsTheRowDrawnThere) {
+  const struct {
+    const char *text;
+    int gaps;  // newlines above the last row
+    int end;   // the entry position after the last row
+  } cases[] = {
+      {"ab\ncd", 1, 5},
+      {"a\n\n\nbc", 3, 6},
+  };
+  for (const auto &c : cases) {
+    configure(c.text);
+    start_editing();
+    VorlaCanvasItem *i = item();
+    const int skip = iti_->layout->baseline_skip;
+    // Just inside the top of the last row, right of its text.
+    const double y = i->y1 + 2 + skip + c.gaps * (skip / 2) + 1;
+    vorla_test::send_button(w_.canvas(), GDK_BUTTON_PRESS, 1, i->x2 - 2, y);
+    vorla_test::send_button(w_.canvas(), GDK_BUTTON_RELEASE, 1, i->x2 - 2, y, GDK_BUTTON1_MASK);
+    EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(iti_->entry)), c.end) << c.text;
+    vorla_icon_text_item_stop_editing(iti_, FALSE);
+  }
+}
+
+// Where a caption's rows break at a blank, the end of one row and the
+// start of the next are one entry position: the cursor there is drawn
+// once, at the start of the next row.
+TEST_F(Caption, TheCursorBetweenTwoRowsIsDrawnOnce) {
+  vorla_icon_text_item_configure(iti_, kX, kY, text_width("ccc ccc") + 3, nullptr, "ccc ccc", TRUE,
+                                 FALSE);
+  start_editing();
+  ASSERT_EQ(g_list_length(iti_->layout->rows), 2u);
+  GtkStyle *style = w_.widget()->style;
+  const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
+  const guint32 ink = (guint32(fg.red >> 8) << 16) | (guint32(fg.green >> 8) << 8) | (fg.blue >> 8);
+  const int skip = iti_->layout->baseline_skip, ascent = iti_->font->ascent;
+  // Columns inked from the top of a row to the bottom of its descent,
+  // inside the frame drawn round the caption being edited: the cursor's
+  // lines (the letters reach neither end).
+  auto cursor_lines = [&](int row) {
+    int top = kY + 2 + row * skip, bottom = top + ascent + iti_->font->descent - 1;
+    int lines = 0;
+    for (int x = int(item()->x1) + 3; x < int(item()->x2) - 2; x++) {
+      bool full = true;
+      for (int y = top; y <= bottom && full; y++) full = w_.at(x, y) == ink;
+      if (full) ++lines;
+    }
+    return lines;
+  };
+  const struct {
+    int position;
+    int row;  // the row that shows the cursor
+  } cases[] = {{4, 1}, {0, 0}, {7, 1}};
+  for (const auto &c : cases) {
+    gtk_editable_set_position(GTK_EDITABLE(iti_->entry), c.position);
+    vorla_canvas_item_request_update(item());
+    vorla_canvas_request_redraw(w_.canvas(), int(item()->x1), int(item()->y1), int(item()->x2),
+                                int(item()->y2));
+    w_.paint();
+    EXPECT_EQ(cursor_lines(c.row), 1) << c.position;
+    EXPECT_EQ(cursor_lines(1 - c.row), 0) << c.position;
+  }
 }
 
 // A drag over the caption being edited selects the characters between the
