@@ -27,7 +27,8 @@ struct Feed {
   Pieces pieces = Pieces::Whole;
   std::mt19937 rng{7};
   int reads = 0;
-  int zero_resize_at = 0;  // this read asks to resize the buffers to 0
+  int resize_at = 0;  // this read asks to resize the buffers to resize_to
+  unsigned resize_to = 0;
 };
 
 // Whole: as much as fits; 1-byte: one byte a call; random: 1 to 300
@@ -35,8 +36,8 @@ struct Feed {
 inline int feed_read(PagrixProgressStream *stream, unsigned char *buffer) {
   Feed *f = static_cast<Feed *>(stream->user_data);
   f->reads++;
-  if (f->reads == f->zero_resize_at) {
-    stream->max_bytes = 0;
+  if (f->reads == f->resize_at) {
+    stream->max_bytes = f->resize_to;
     return PAGRIX_PLC_RESIZE;
   }
   if (stream->received >= f->data.size()) return PAGRIX_PLC_END;
@@ -93,13 +94,14 @@ inline void record_finalize(PLC *plc) {
 
 // Decodes file fed in the given pieces; the context is freed again.
 inline Decoded decode(const std::string &file, Pieces pieces, unsigned seed = 7,
-                      GtkPagrix *html = nullptr, int zero_resize_at = 0) {
+                      GtkPagrix *html = nullptr, int resize_at = 0, unsigned resize_to = 0) {
   Decoded d;
   Feed feed;
   feed.data = file;
   feed.pieces = pieces;
   feed.rng.seed(seed);
-  feed.zero_resize_at = zero_resize_at;
+  feed.resize_at = resize_at;
+  feed.resize_to = resize_to;
   recording = &d;
   PLC *plc = pagrix_plc_new(html, nullptr, "test-image", feed_read, nullptr);
   plc->user_data = &feed;
