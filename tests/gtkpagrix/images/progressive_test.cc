@@ -208,6 +208,37 @@ TEST_F(Progressive, BuffersMadeSmallerMidFileLoseNothing) {
   }
 }
 
+// The file in two pieces, cut at every offset (inside the header, the
+// colour table, an extension, a data block and its count byte, a JPEG
+// marker and its length, the XBM text): each cut ends with the picture
+// and the colours of the whole file.
+TEST_F(Progressive, CutAtEveryOffsetGivesTheWholePicture) {
+  std::vector<NamedFile> files = named_files(500);
+  files.push_back({"GIF small", gif(9, 7, 4, false, false)});
+  files.push_back({"GZF small interlaced", gif(9, 11, 8, true, true)});
+  GifFrame frame;
+  frame.width = 5;
+  frame.height = 3;
+  frame.pixels = pattern(5, 3, 4);
+  frame.transparent = 2;
+  frame.delay = 10;
+  frame.local = palette(4);
+  files.push_back({"GIF with extensions and a local table",
+                   pagrix_test::make_gif(5, 3, palette(2), {frame}, 0, true)});
+  std::vector<uint8_t> bits;
+  std::string text = xbm(12, 4, &bits), crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  files.push_back({"XBM with CR LF", crlf});
+  for (const NamedFile &f : files) {
+    Decoded whole = pagrix_test::decode(f.second, Pieces::Whole);
+    ASSERT_EQ(PLC_COMPLETE, whole.status) << f.first;
+    for (size_t cut = 1; cut < f.second.size(); cut++)
+      ASSERT_TRUE(
+          same_picture(whole, pagrix_test::decode(f.second, Pieces::Cut, 7, nullptr, 0, 0, cut)))
+          << f.first << " cut at " << cut;
+  }
+}
+
 // JPEG files, baseline and progressive: the picture of the whole file is
 // the one every schedule ends with. A gradient uses most of the one-pass
 // colours and ends with the last scan; three flat colours use few of them
