@@ -122,6 +122,7 @@ boolean _PLC_JPEG_FillInputBuffer(j_decompress_ptr cinfo) {
     if (!_PLCDataRequest(plc)) {
       if (plc->data_status != 0 || !make_room(src, held, 2)) return FALSE;
       // The data ended: libjpeg sees the end of the image.
+      src->pub.next_input_byte = src->buffer;
       memcpy(src->buffer + held, kEndOfImage, 2);
       src->pub.bytes_in_buffer = held + 2;
       src->ended = 1;
@@ -147,6 +148,8 @@ boolean _PLC_JPEG_FillInputBuffer(j_decompress_ptr cinfo) {
     plc->status = PLC_ABORT;
     return FALSE;
   }
+  // Growing the buffer moved the held bytes.
+  src->pub.next_input_byte = src->buffer;
   memcpy(src->buffer + held, plc->read_pos, n);
   plc->read_pos += n;
   plc->unread = 0;

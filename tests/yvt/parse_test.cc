@@ -2,6 +2,7 @@
 // stream makes of the screen, the cursor and the attributes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,117 @@ TEST(Parser, DispatchTableRoles) {
     if (VTJUMPS[c].modes &
         (VT_CONTROL | VT_PARAMETER | VT_ESCAPE_O | VT_SINGLE | VT_INTERMEDIATE)) {
       EXPECT_NE(VTJUMPS[c].process, nullptr) << c;
+    }
+  }
+}
+
+// Everything a stream leaves behind that the child or the user can see: the
+// screen's cells with their attributes, the scrollback, the cursor, the
+// modes and rendition, the parser's state, the titles set, the bells rung
+// and the replies sent.
+struct Outcome {
+  std::vector<std::vector<VtCell>> cells;
+  std::vector<std::string> scrollback;
+  int cursor_x, cursor_y, state, scroll_top, scroll_bottom, bells;
+  uint32_t attr, mode;
+  int charset;  // 0 none, 1 line drawing
+  std::vector<std::string> titles;
+  std::string replies;
+
+  bool operator==(const Outcome &o) const {
+    return cells == o.cells && scrollback == o.scrollback && cursor_x == o.cursor_x &&
+           cursor_y == o.cursor_y && state == o.state && scroll_top == o.scroll_top &&
+           scroll_bottom == o.scroll_bottom && bells == o.bells && attr == o.attr &&
+           mode == o.mode && charset == o.charset && titles == o.titles && replies == o.replies;
+  }
+};
+
+struct Observer {
+  std::vector<std::string> titles;
+  int bells = 0;
+};
+
+void observe_title(void *data, int kind, const char *text) {
+  static_cast<Observer *>(data)->titles.push_back(std::to_string(kind) + ":" + text);
+}
+
+void observe_bell(void *data) { static_cast<Observer *>(data)->bells++; }
+
+// Feeds the stream in the pieces that end at the given offsets.
+Outcome feed_in_pieces(const std::string &stream, const std::vector<size_t> &cuts) {
+  Observer seen;
+  Term t(20, 6, &seen);
+  t.vt()->change_title = observe_title;
+  t.vt()->ring_bell = observe_bell;
+  t.capture_replies();
+  size_t from = 0;
+  for (size_t cut : cuts) {
+    t.feed(stream.substr(from, cut - from));
+    from = cut;
+  }
+  t.feed(stream.substr(from));
+  Outcome o;
+  VtTerminalState *vt = t.vt();
+  for (int r = 0; r < vt->height; r++) {
+    VtScreenLine *l = t.line(r);
+    o.cells.emplace_back(l->cells, l->cells + l->width);
+  }
+  for (int n = -1;; n--) {
+    std::string s = t.scrollback(n);
+    if (s == "<none>" || n < -50) break;
+    o.scrollback.push_back(s);
+  }
+  o.cursor_x = vt->cursor_x;
+  o.cursor_y = vt->cursor_y;
+  o.state = vt->state;
+  o.scroll_top = vt->scroll_top;
+  o.scroll_bottom = vt->scroll_bottom;
+  o.attr = vt->attr;
+  o.mode = vt->mode;
+  o.charset = vt->charset == nullptr ? 0 : 1;
+  o.bells = seen.bells;
+  o.titles = seen.titles;
+  o.replies = t.replies();
+  return o;
+}
+
+// A stream's outcome does not depend on where the reads of it break: fed
+// whole, byte by byte, cut once at every offset and cut at random, each
+// stream of the table leaves the same terminal behind.
+TEST(Parser, OutcomeDoesNotDependOnWhereTheReadsBreak) {
+  const std::string streams[] = {
+      "\033[1;31;44mred\033[0m plain\033[7;4mrev\033[m",
+      "\033[3;5Hat\033[2A\033[10Cup\033[K\033[1;1H\033[2J after",
+      "\033[?7l" + repeat('a', 25) + "\033[?7h" + repeat('b', 25) + "\r\n",
+      "\033[4hins\033[1Gx\033[4l\033[3@\033[2P\033[2X\033[L\033[M",
+      "\033]0;a window title\007\033]1;icon\007\033]2;" + repeat('t', 110) + "\007after",
+      "\033]0;dropped\nline\033]3;x\007\033]no semicolon\007",
+      "\033(0lqqk\r\nx  x\r\nmqqj\033(B\033)0\016abc\017def",
+      "\0337\033[4;4Hsaved\0338back\033D\033M\033E\033c\033[5n\033[6n\033[c",
+      "caf\xe9 \xa0\xff \xc3\xa9t\xc3\xa9 \xe2\x82\xac \x8d\x87\x9b[1m",
+      "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n",
+      "\033[2;4r\033[4;1Hx\ny\nz\nw\033[r\033[S\033[T\033[^",
+      "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25m\033["
+      "99999999999999C\033[;5H\033[1:2m",
+      "\033[3\0074H\033[5\033[6n\033x\033\r\033O\033OA\033[?1h\033[?1000h\033=\033>",
+      "a\tb\tc\bd\033[2Z\033[ A\033[ @\033[2G\033[}\033['~\033#8end",
+      "\033[?47hthe other screen\033[?47l\033[?6h\033[2;5r\033[Htop\033[?6l",
+      repeat('w', 45) + "\b\b\033[1K\033[0J\033[1J\033[3d\033[5G" + "\033",
+  };
+  std::mt19937 rng(11);
+  for (const std::string &stream : streams) {
+    SCOPED_TRACE(::testing::PrintToString(stream));
+    Outcome whole = feed_in_pieces(stream, {});
+    std::vector<size_t> every;
+    for (size_t i = 1; i < stream.size(); i++) every.push_back(i);
+    EXPECT_TRUE(feed_in_pieces(stream, every) == whole) << "byte by byte";
+    for (size_t i = 0; i <= stream.size(); i++)
+      ASSERT_TRUE(feed_in_pieces(stream, {i}) == whole) << "cut at " << i;
+    for (int round = 0; round < 5; round++) {
+      std::vector<size_t> cuts;
+      for (size_t i = 1; i < stream.size(); i++)
+        if (rng() % 4 == 0) cuts.push_back(i);
+      EXPECT_TRUE(feed_in_pieces(stream, cuts) == whole) << "random round " << round;
     }
   }
 }

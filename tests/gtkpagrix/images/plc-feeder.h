@@ -16,10 +16,13 @@
 
 namespace pagrix_test {
 
-enum class Pieces { Whole, OneByte, Random };
+enum class Pieces { Whole, OneByte, Random, Cut };
 
 inline const char *pieces_name(Pieces p) {
-  return p == Pieces::Whole ? "whole" : p == Pieces::OneByte ? "1-byte" : "random";
+  return p == Pieces::Whole     ? "whole"
+         : p == Pieces::OneByte ? "1-byte"
+         : p == Pieces::Random  ? "random"
+                                : "cut";
 }
 
 struct Feed {
@@ -27,16 +30,19 @@ struct Feed {
   Pieces pieces = Pieces::Whole;
   std::mt19937 rng{7};
   int reads = 0;
-  int zero_resize_at = 0;  // this read asks to resize the buffers to 0
+  int resize_at = 0;  // this read asks to resize the buffers to resize_to
+  unsigned resize_to = 0;
+  size_t cut = 0;  // Cut: the file in two pieces, the first this long
 };
 
 // Whole: as much as fits; 1-byte: one byte a call; random: 1 to 300
-// bytes, and now and then nothing for a round.
+// bytes, and now and then nothing for a round; cut: no read crosses the
+// cut, so the file arrives in two pieces when the reads are large enough.
 inline int feed_read(PagrixProgressStream *stream, unsigned char *buffer) {
   Feed *f = static_cast<Feed *>(stream->user_data);
   f->reads++;
-  if (f->reads == f->zero_resize_at) {
-    stream->max_bytes = 0;
+  if (f->reads == f->resize_at) {
+    stream->max_bytes = f->resize_to;
     return PAGRIX_PLC_RESIZE;
   }
   if (stream->received >= f->data.size()) return PAGRIX_PLC_END;
@@ -46,6 +52,8 @@ inline int feed_read(PagrixProgressStream *stream, unsigned char *buffer) {
     if (f->rng() % 5 == 0) return PAGRIX_PLC_NO_DATA;
     n = std::min<size_t>(n, 1 + f->rng() % 300);
   }
+  if (f->pieces == Pieces::Cut && stream->received < f->cut)
+    n = std::min<size_t>(n, f->cut - stream->received);
   n = std::min(n, left);
   memcpy(buffer, f->data.data() + stream->received, n);
   return int(n);
@@ -93,13 +101,16 @@ inline void record_finalize(PLC *plc) {
 
 // Decodes file fed in the given pieces; the context is freed again.
 inline Decoded decode(const std::string &file, Pieces pieces, unsigned seed = 7,
-                      GtkPagrix *html = nullptr, int zero_resize_at = 0) {
+                      GtkPagrix *html = nullptr, int resize_at = 0, unsigned resize_to = 0,
+                      size_t cut = 0) {
   Decoded d;
   Feed feed;
   feed.data = file;
   feed.pieces = pieces;
   feed.rng.seed(seed);
-  feed.zero_resize_at = zero_resize_at;
+  feed.resize_at = resize_at;
+  feed.resize_to = resize_to;
+  feed.cut = cut;
   recording = &d;
   PLC *plc = pagrix_plc_new(html, nullptr, "test-image", feed_read, nullptr);
   plc->user_data = &feed;

@@ -139,6 +139,106 @@ TEST_F(Progressive, EveryScheduleGivesTheSamePicture) {
   }
 }
 
+using NamedFile = std::pair<std::string, std::string>;
+
+// The files of the table shorter than limit, with a baseline and a
+// progressive JPEG.
+std::vector<NamedFile> named_files(size_t limit) {
+  std::vector<NamedFile> files;
+  for (const Case &c : cases())
+    if (c.file.size() < limit) files.push_back({c.name, c.file});
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 16 * 12; i++)
+    samples.insert(samples.end(), {uint8_t(i * 5), uint8_t(i * 3), uint8_t(255 - i)});
+  files.push_back({"JPEG", pagrix_test::make_jpeg(16, 12, 3, samples, 80, false)});
+  files.push_back({"JPEG progressive", pagrix_test::make_jpeg(16, 12, 3, samples, 80, true)});
+  return files;
+}
+
+// Whether a load ended complete with the picture and colours of want.
+::testing::AssertionResult same_picture(const Decoded &want, const Decoded &got) {
+  if (got.status != PLC_COMPLETE) return ::testing::AssertionFailure() << "status " << got.status;
+  if (got.width != want.width || got.height != want.height || got.image != want.image)
+    return ::testing::AssertionFailure() << "other indices";
+  if (got.cmap.size() != want.cmap.size())
+    return ::testing::AssertionFailure() << got.cmap.size() << " colours";
+  for (size_t i = 0; i < got.cmap.size(); i++)
+    if (got.cmap[i].red != want.cmap[i].red || got.cmap[i].green != want.cmap[i].green ||
+        got.cmap[i].blue != want.cmap[i].blue)
+      return ::testing::AssertionFailure() << "colour " << i;
+  return ::testing::AssertionSuccess();
+}
+
+// A JPEG of many kilobytes, delivered in reads as large as the buffers
+// allow: libjpeg keeps the bytes of an unfinished block across reads, so
+// its buffer grows under it. Full reads, small pieces and smaller buffers
+// all end with the same picture.
+TEST_F(Progressive, LargeJpegLoadsAlikeInFullReadsAndInPieces) {
+  int w = 200, h = 150;
+  std::vector<uint8_t> samples;
+  std::mt19937 rng(3);
+  for (int i = 0; i < w * h; i++)
+    samples.insert(samples.end(), {uint8_t(rng()), uint8_t(i), uint8_t(i / 7)});
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    std::string file = pagrix_test::make_jpeg(w, h, 3, samples, 90, progressive);
+    ASSERT_GT(file.size(), 8192u);
+    Decoded whole = pagrix_test::decode(file, Pieces::Whole);
+    ASSERT_EQ(PLC_COMPLETE, whole.status);
+    ASSERT_EQ(size_t(w * h), whole.image.size());
+    EXPECT_TRUE(same_picture(whole, pagrix_test::decode(file, Pieces::Random)));
+    EXPECT_TRUE(same_picture(whole, pagrix_test::decode(file, Pieces::Whole, 7, nullptr, 3, 700)));
+  }
+}
+
+// An application that makes the buffers smaller in the middle of a file
+// (answering a read with a resize) is asked again for the bytes it had
+// delivered but were not read yet: the picture is the whole file's.
+TEST_F(Progressive, BuffersMadeSmallerMidFileLoseNothing) {
+  for (const NamedFile &f : named_files(size_t(-1))) {
+    Decoded whole = pagrix_test::decode(f.second, Pieces::Whole);
+    ASSERT_EQ(PLC_COMPLETE, whole.status) << f.first;
+    for (Pieces p : {Pieces::Whole, Pieces::Random})
+      for (int at = 1; at <= 8; at++)
+        for (unsigned size : {16u, 300u, 1000u}) {
+          SCOPED_TRACE(f.first + " " + pagrix_test::pieces_name(p) + " resize to " +
+                       std::to_string(size) + " at read " + std::to_string(at));
+          ASSERT_TRUE(same_picture(whole, pagrix_test::decode(f.second, p, 7, nullptr, at, size)));
+        }
+  }
+}
+
+// The file in two pieces, cut at every offset (inside the header, the
+// colour table, an extension, a data block and its count byte, a JPEG
+// marker and its length, the XBM text): each cut ends with the picture
+// and the colours of the whole file.
+TEST_F(Progressive, CutAtEveryOffsetGivesTheWholePicture) {
+  std::vector<NamedFile> files = named_files(500);
+  files.push_back({"GIF small", gif(9, 7, 4, false, false)});
+  files.push_back({"GZF small interlaced", gif(9, 11, 8, true, true)});
+  GifFrame frame;
+  frame.width = 5;
+  frame.height = 3;
+  frame.pixels = pattern(5, 3, 4);
+  frame.transparent = 2;
+  frame.delay = 10;
+  frame.local = palette(4);
+  files.push_back({"GIF with extensions and a local table",
+                   pagrix_test::make_gif(5, 3, palette(2), {frame}, 0, true)});
+  std::vector<uint8_t> bits;
+  std::string text = xbm(12, 4, &bits), crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  files.push_back({"XBM with CR LF", crlf});
+  for (const NamedFile &f : files) {
+    Decoded whole = pagrix_test::decode(f.second, Pieces::Whole);
+    ASSERT_EQ(PLC_COMPLETE, whole.status) << f.first;
+    for (size_t cut = 1; cut < f.second.size(); cut++)
+      ASSERT_TRUE(
+          same_picture(whole, pagrix_test::decode(f.second, Pieces::Cut, 7, nullptr, 0, 0, cut)))
+          << f.first << " cut at " << cut;
+  }
+}
+
 // JPEG files, baseline and progressive: the picture of the whole file is
 // the one every schedule ends with. A gradient uses most of the one-pass
 // colours and ends with the last scan; three flat colours use few of them
