@@ -141,6 +141,11 @@ void vorla_guru_init(VorlaGuru *guru) {
                      guru);
   gtk_signal_connect(GTK_OBJECT(guru->back), "clicked", GTK_SIGNAL_FUNC(vorla_guru_back_clicked),
                      guru);
+  // Back and the page box are in the record for the application, which
+  // may destroy them: the guru forgets them then.
+  for (GtkWidget **part : {&guru->back, &guru->page_box})
+    gtk_signal_connect_while_alive(GTK_OBJECT(*part), "destroy",
+                                   GTK_SIGNAL_FUNC(gtk_widget_destroyed), part, GTK_OBJECT(guru));
   // The guru holds Finish and Next from here to its destroy, which drops
   // these references: Finish waits outside the row until the last page
   // needs it, and a guru made by type alone has no row at all.
@@ -194,11 +199,12 @@ void vorla_guru_destroy(GtkObject *object) {
     vorla::clear(guru->next, g_object_unref);
     // A guru made by type alone never placed Back and the page box, so
     // nothing else would let go of them.
-    for (GtkWidget **part : {&guru->back, &guru->page_box})
-      if (*part && !(*part)->parent) {
-        g_object_ref_sink(*part);
-        gtk_widget_destroy(*part);
-        vorla::clear(*part, g_object_unref);
+    for (GtkWidget **field : {&guru->back, &guru->page_box})
+      if (GtkWidget *part = *field; part && !part->parent) {
+        *field = nullptr;
+        g_object_ref_sink(part);
+        gtk_widget_destroy(part);
+        g_object_unref(part);
       }
   }
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);

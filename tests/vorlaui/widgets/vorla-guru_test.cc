@@ -336,3 +336,34 @@ TEST_F(GuruTest, WizardMadeByTypeAloneGoesWithItsButtons) {
 }
 
 }  // namespace
+
+// Back and the page box are the application's to destroy too: the wizard
+// forgets them, and its own destroy reaches neither, whether it was made
+// by vorla_guru_new or by type alone.
+TEST_F(GuruTest, APartTheApplicationDestroyedFirstIsForgotten) {
+  enum Part { kBack, kPageBox };
+  for (bool by_type : {false, true})
+    for (Part part : {kBack, kPageBox}) {
+      SCOPED_TRACE(testing::Message() << (by_type ? "by type " : "new ") << part);
+      LogCapture log;
+      VorlaGuru *guru =
+          by_type ? VORLA_GURU(gtk_widget_new(vorla_guru_get_type(), nullptr)) : standalone();
+      if (by_type) {
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(guru));
+      }
+      vorla_test::show_and_wait(window_);
+      GtkWidget **field = part == kBack ? &guru->back : &guru->page_box;
+      GtkWidget *widget = *field;
+      // Made by type alone, the part has no parent: the application that
+      // destroys it takes it first.
+      if (by_type) g_object_ref_sink(widget);
+      gtk_widget_destroy(widget);
+      if (by_type) g_object_unref(widget);
+      EXPECT_EQ(*field, nullptr);
+      gtk_widget_destroy(window_);
+      window_ = nullptr;
+      process_events();
+      EXPECT_TRUE(log.records().empty()) << log.records()[0].message;
+    }
+}
