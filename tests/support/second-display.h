@@ -7,6 +7,7 @@
 #ifndef VORLA_SECOND_DISPLAY_H
 #define VORLA_SECOND_DISPLAY_H
 
+#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "private-x-server.h"
+#include "x-test.h"
 
 namespace vorla_test {
 
@@ -87,6 +89,39 @@ class XErrors {
     return 0;
   }
   XErrorHandler previous_;
+};
+
+// The pointer of a screen's display, moved and pressed by that display's
+// server (a warp, XTEST) as a user there would: events reach the grab
+// holder, and the pointer's place is real.
+class PointerOn {
+ public:
+  explicit PointerOn(GdkScreen *screen) : screen_(screen) {}
+  void move(int x, int y) {
+    // XTEST's motion stays on the pointer's screen here: a warp takes it
+    // to any screen, with the same motion events.
+    XWarpPointer(xdisplay(), None, GDK_WINDOW_XID(gdk_screen_get_root_window(screen_)), 0, 0, 0, 0,
+                 x, y);
+    settle();
+  }
+  void button(unsigned b, bool press) {
+    XTestFakeButtonEvent(xdisplay(), b, press, 0);
+    settle();
+  }
+  // Press at one point, move in steps to another, release.
+  void drag(int x0, int y0, int x1, int y1, int steps = 6) {
+    drag_with(*this, x0, y0, x1, y1, steps);
+  }
+
+ private:
+  Display *xdisplay() const { return GDK_SCREEN_XDISPLAY(screen_); }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      gdk_display_sync(gdk_screen_get_display(screen_));
+      process_events();
+    }
+  }
+  GdkScreen *screen_;
 };
 
 }  // namespace vorla_test

@@ -72,10 +72,7 @@ class XTest {
   }
   // Press at one point, move in steps to another, release.
   void drag(int x0, int y0, int x1, int y1, int steps = 6) {
-    move(x0, y0);
-    button(1, true);
-    for (int i = 1; i <= steps; ++i) move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-    button(1, false);
+    drag_with(*this, x0, y0, x1, y1, steps);
   }
 
  private:

@@ -21,6 +21,17 @@ void show_and_wait(GtkWidget *window);
 // The window's current contents; caller unrefs.
 GdkPixbuf *grab(GtkWidget *widget);
 
+// Presses button 1 at one point, moves in steps to another and releases,
+// with a pointer that has move(x, y) and button(number, press).
+template <class Pointer>
+void drag_with(Pointer &pointer, int x0, int y0, int x1, int y1, int steps) {
+  pointer.move(x0, y0);
+  pointer.button(1, true);
+  for (int i = 1; i <= steps; ++i)
+    pointer.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+  pointer.button(1, false);
+}
+
 }  // namespace vorla_test
 
 #endif

@@ -158,6 +158,25 @@ gboolean end_grab_wait(gpointer data) {
   return FALSE;
 }
 
+// The application's grabs may be on any display it opened.
+bool pointer_grabbed_anywhere() {
+  GSList *displays = gdk_display_manager_list_displays(gdk_display_manager_get());
+  bool grabbed = false;
+  for (GSList *l = displays; l && !grabbed; l = l->next)
+    grabbed = gdk_display_pointer_is_grabbed(GDK_DISPLAY_OBJECT(l->data));
+  g_slist_free(displays);
+  return grabbed;
+}
+
+void ungrab_everywhere() {
+  GSList *displays = gdk_display_manager_list_displays(gdk_display_manager_get());
+  for (GSList *l = displays; l; l = l->next) {
+    gdk_display_pointer_ungrab(GDK_DISPLAY_OBJECT(l->data), GDK_CURRENT_TIME);
+    gdk_display_keyboard_ungrab(GDK_DISPLAY_OBJECT(l->data), GDK_CURRENT_TIME);
+  }
+  g_slist_free(displays);
+}
+
 // A save phase waits for the application's pointer grab in the main loop
 // it runs; how often a phase that comes meanwhile looks again.
 bool waiting_for_grab = false;
@@ -198,7 +217,7 @@ gboolean run_save(gpointer data) try {
     return FALSE;
   }
 
-  if (gdk_pointer_is_grabbed()) {
+  if (pointer_grabbed_anywhere()) {
     if (waiting_for_grab) {
       // A phase that the manager's request ran inside the loop of one that
       // waits (and that it overtakes) waits in a loop of its own once that
@@ -213,15 +232,14 @@ gboolean run_save(gpointer data) try {
     bool timed_out = false;
     guint timeout = g_timeout_add(4000, end_grab_wait, &timed_out);
     waiting_for_grab = true;
-    while (gdk_pointer_is_grabbed() && !timed_out && !save_overtaken(client, pending))
+    while (pointer_grabbed_anywhere() && !timed_out && !save_overtaken(client, pending))
       gtk_main_iteration();
     waiting_for_grab = false;
     if (!timed_out) g_source_remove(timeout);
   }
   if (save_overtaken(client, pending)) return FALSE;
 
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
-  gdk_keyboard_ungrab(GDK_CURRENT_TIME);
+  ungrab_everywhere();
   gtk_grab_add(save_grab_holder);
 
   choose_config_prefix(client);

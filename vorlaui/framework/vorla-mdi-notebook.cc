@@ -24,10 +24,9 @@ bool on_notebook_window(GtkWidget *notebook, GdkWindow *window) {
   return owner == notebook;
 }
 
-// The drag cursor, made once and kept.
-GdkCursor *drag_cursor() {
-  static GdkCursor *const cursor = gdk_cursor_new(GDK_HAND2);
-  return cursor;
+// Ends the drag's pointer grab, which is held on the notebook's display.
+void ungrab_pointer(GtkWidget *notebook) {
+  gdk_display_pointer_ungrab(gtk_widget_get_display(notebook), GDK_CURRENT_TIME);
 }
 
 VorlaApp *window_of(GtkWidget *notebook) {
@@ -51,9 +50,12 @@ gint notebook_motion(GtkWidget *notebook, GdkEventMotion *event, VorlaMDI *mdi) 
   if (!on_notebook_window(notebook, event->window)) return FALSE;
   mdi->flags |= kInDrag;
   gtk_grab_add(notebook);
+  // The drag cursor, of the notebook's display.
+  GdkCursor *cursor = gdk_cursor_new_for_display(gtk_widget_get_display(notebook), GDK_HAND2);
   gdk_pointer_grab(event->window, FALSE,
                    static_cast<GdkEventMask>(GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK),
-                   nullptr, drag_cursor(), GDK_CURRENT_TIME);
+                   nullptr, cursor, GDK_CURRENT_TIME);
+  gdk_cursor_unref(cursor);
   if (mdi->motion_handler_id) g_signal_handler_disconnect(notebook, mdi->motion_handler_id);
   mdi->motion_handler_id = 0;
   return FALSE;
@@ -106,6 +108,11 @@ void drop_tab(VorlaMDI *mdi, GtkNotebook *source, GdkWindow *under) {
   VorlaApp *app = window_clone(mdi, from);
   GtkWidget *notebook = notebook_new(mdi, app);
   move_current_page(source, notebook);
+  // It opens at the pointer: on the screen where the pointer dropped it.
+  GdkScreen *screen = nullptr;
+  gdk_display_get_pointer(gtk_widget_get_display(GTK_WIDGET(source)), &screen, nullptr, nullptr,
+                          nullptr);
+  if (screen) gtk_window_set_screen(GTK_WINDOW(app), screen);
   gtk_window_set_position(GTK_WINDOW(app), GTK_WIN_POS_MOUSE);
   gtk_widget_set_usize(view, width, height);
   if (!GTK_WIDGET_VISIBLE(app)) gtk_widget_show(GTK_WIDGET(app));
@@ -119,9 +126,10 @@ gint notebook_button_release(GtkWidget *notebook, GdkEventButton *event, VorlaMD
   if (event->button != 1 || !on_notebook_window(notebook, event->window) || !(mdi->flags & kInDrag))
     return FALSE;
   mdi->flags &= ~kInDrag;
-  gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  ungrab_pointer(notebook);
   gtk_grab_remove(notebook);
-  GdkWindow *under = gdk_window_at_pointer(nullptr, nullptr);
+  GdkWindow *under =
+      gdk_display_get_window_at_pointer(gtk_widget_get_display(notebook), nullptr, nullptr);
   if (under) under = gdk_window_get_toplevel(under);
   drop_tab(mdi, GTK_NOTEBOOK(notebook), under);
   // A notebook whose last page went has gone with its window: GTK 2's own
@@ -146,7 +154,7 @@ void end_press(GtkWidget *notebook, VorlaMDI *mdi) {
       on_notebook_window(notebook, vorla::pointer_grab_window(gtk_widget_get_display(notebook)));
   if (!held && !pointer) return;
   mdi->flags &= ~kInDrag;
-  if (pointer) gdk_pointer_ungrab(GDK_CURRENT_TIME);
+  if (pointer) ungrab_pointer(notebook);
   if (held) gtk_grab_remove(notebook);
 }
 

@@ -432,6 +432,8 @@ gboolean lift_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   } else {
     drag = new Drag;
     drag->popup = gtk_window_new(GTK_WINDOW_POPUP);
+    // The widget is lifted on the screen of its table.
+    gtk_window_set_screen(GTK_WINDOW(drag->popup), gtk_widget_get_screen(GTK_WIDGET(ted)));
     drag->dx = gint(event->x);
     drag->dy = gint(event->y);
     gtk_window_move(GTK_WINDOW(drag->popup), gint(event->x_root) - drag->dx,
@@ -466,7 +468,7 @@ gboolean move_me(GtkWidget *w, GdkEventMotion *event, GtkTed *) {
 gboolean drop_me(GtkWidget *w, GdkEventButton *event, GtkTed *ted) try {
   auto *drag = static_cast<Drag *>(gtk_object_get_data(GTK_OBJECT(w), kPopupKey));
   if (!drag) return FALSE;
-  gdk_pointer_ungrab(event->time);
+  gdk_display_pointer_ungrab(gtk_widget_get_display(w), event->time);
   GtkWidget *table = GTK_WIDGET(ted);
   gint ox = 0, oy = 0;
   gdk_window_get_origin(table->window, &ox, &oy);

@@ -148,12 +148,12 @@ std::string selected_name(VorlaFontSelector *fs) {
   return vorla_fontsel::compose_name(family->family, attributes, size, fs->size_type);
 }
 
-// Loads the font of the current choice; FALSE, with nothing changed, when
-// there is no name or it loads no font.
+// Loads the font of the current choice, on the selector's display;
+// FALSE, with nothing changed, when there is no name or it loads no font.
 bool load_font(VorlaFontSelector *fs) {
   std::string name = selected_name(fs);
   if (name.empty()) return false;
-  GdkFont *font = gdk_font_load(name.c_str());
+  GdkFont *font = gdk_font_load_for_display(gtk_widget_get_display(GTK_WIDGET(fs)), name.c_str());
   if (!font) return false;
   if (fs->font) gdk_font_unref(fs->font);
   fs->font = font;

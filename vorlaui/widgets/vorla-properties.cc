@@ -111,10 +111,16 @@ void store_font(FontEntry *fe, gchar *name, GdkFont *font) {
   temp->font = font;
 }
 
+// The font of the name on the entry's display, where the application
+// draws with it; NULL when it loads none.
+GdkFont *load_entry_font(FontEntry *fe, const gchar *name) {
+  return gdk_font_load_for_display(gtk_widget_get_display(fe->entry), name);
+}
+
 // X font names are Latin-1; the entry holds them as UTF-8 text.
 void font_typed(GtkWidget *entry, FontEntry *fe) {
   gchar *name = g_strdup(vorla::text_x_name(gtk_entry_get_text(GTK_ENTRY(entry))).c_str());
-  GdkFont *font = gdk_font_load(name);
+  GdkFont *font = load_entry_font(fe, name);
   if (!font) {
     g_free(name);
     gdk_beep();
@@ -135,7 +141,7 @@ void font_dialog_accept(GtkWidget *, GtkWidget *dialog) try {
     gdk_beep();
     return;
   }
-  GdkFont *font = gdk_font_load(name);
+  GdkFont *font = load_entry_font(fe, name);
   if (!font) {
     g_free(name);
     gdk_beep();

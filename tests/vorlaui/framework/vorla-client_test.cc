@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "second-display.h"
 #include "session-peers.h"  // the test session manager is built first
 #include "session-test.h"
 #include "vorla-client.h"
@@ -839,6 +840,29 @@ TEST_F(SessionClient, SaveWaitsForTheApplicationsPointerGrab) {
   EXPECT_GE(g_get_monotonic_time() - start, 350 * 1000);
   sm().settle(300);
   EXPECT_TRUE(sm().remaining("save-done").empty());
+  EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0"}));
+  EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
+  gtk_widget_destroy(window);
+}
+
+// The application's grab may be on another of its displays: the save
+// waits for it there too, and past the wait ends it there, so that the
+// user can answer the manager's questions on that display.
+TEST_F(SessionClient, SaveWaitsForAndEndsAGrabOnAnotherDisplay) {
+  VorlaClient *c = registered_client();
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  GtkWidget *window = vorla_test::window_on(screen);
+  vorla_test::show_and_wait(window);
+  ASSERT_EQ(gdk_pointer_grab(window->window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr,
+                             GDK_CURRENT_TIME),
+            GDK_GRAB_SUCCESS);
+  ASSERT_FALSE(vorla_test::pointer_free(display));
+  gint64 start = g_get_monotonic_time();
+  sm().send("save local 0 none 0");
+  EXPECT_EQ(sm().expect("save-done", 8000), "save-done 1");
+  EXPECT_GE(g_get_monotonic_time() - start, 3900 * 1000);
+  EXPECT_TRUE(vorla_test::pointer_free(display));
   EXPECT_EQ(rec_.events, Words({"save_yourself 1 1 0 0 0"}));
   EXPECT_EQ(c->state, VORLA_CLIENT_IDLE);
   gtk_widget_destroy(window);

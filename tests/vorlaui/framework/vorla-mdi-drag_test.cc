@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dialog-test.h"
 #include "mdi-test-docs.h"
+#include "second-display.h"
 #include "x-pointer.h"
 
 namespace {
@@ -44,13 +46,20 @@ std::pair<int, int> centre_of(VorlaApp *app) {
 
 class MdiDragTest : public vorla_test::WidgetTest {
  protected:
-  // Two windows: the first with pages A and B, the second with C.
+  // Two windows: the first with pages A and B, the second with C, on the
+  // screen window_screen() gives.
   void SetUp() override {
     WidgetTest::SetUp();
+    screen_ = window_screen();
     vorla_preferences_set_mdi_mode(VORLA_MDI_NOTEBOOK);
     vorla_preferences_set_mdi_tab_pos(GTK_POS_TOP);
     mdi_ = VORLA_MDI(vorla_mdi_new("mdidrag", "Drag"));
     g_object_ref_sink(mdi_);
+    gulong put_there = g_signal_connect(
+        mdi_, "app_created", G_CALLBACK(+[](VorlaMDI *, VorlaApp *app, GdkScreen *screen) {
+          gtk_window_set_screen(GTK_WINDOW(app), screen);
+        }),
+        screen_);
     for (const char *name : {"A", "B", "C"}) {
       VorlaMDIChild *child = new_doc(name);
       vorla_mdi_add_child(mdi_, child);
@@ -59,12 +68,14 @@ class MdiDragTest : public vorla_test::WidgetTest {
       else
         vorla_mdi_add_view(mdi_, child);
     }
+    // Later windows are the interface's own to place.
+    g_signal_handler_disconnect(mdi_, put_there);
     auto w = windows(mdi_);
     ASSERT_EQ(w.size(), 2u);
     first_ = w[0];
     second_ = w[1];
     gtk_window_move(GTK_WINDOW(first_), 40, 40);
-    gtk_window_move(GTK_WINDOW(second_), 600, 40);
+    gtk_window_move(GTK_WINDOW(second_), std::min(600, gdk_screen_get_width(screen_) / 2 + 10), 40);
     for (VorlaApp *app : w) vorla_test::wait_drawn(GTK_WIDGET(app));
     settle();
   }
@@ -72,9 +83,11 @@ class MdiDragTest : public vorla_test::WidgetTest {
     mdi_test::dispose(mdi_);
     WidgetTest::TearDown();
   }
+  // The screen of the windows.
+  virtual GdkScreen *window_screen() { return gdk_screen_get_default(); }
   void settle() {
     for (int i = 0; i < 5; ++i) {
-      gdk_display_sync(gdk_display_get_default());
+      gdk_display_sync(gdk_screen_get_display(screen_));
       process_events();
       g_usleep(10000);
     }
@@ -94,6 +107,7 @@ class MdiDragTest : public vorla_test::WidgetTest {
   }
 
   vorla_test::XTest pointer_;
+  GdkScreen *screen_ = nullptr;
   VorlaMDI *mdi_ = nullptr;
   VorlaApp *first_ = nullptr;
   VorlaApp *second_ = nullptr;
@@ -293,6 +307,38 @@ TEST_F(MdiDragTest, ADragCutShortMovesNothingAndLetsGoOfTheGrabs) {
     EXPECT_EQ(page_names(first_), Names({"A", "B"}));
     EXPECT_EQ(page_names(second_), Names({"C"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The interface's windows on another display, on a screen that is not its
+// default one.
+using MdiDragElsewhere = vorla_test::OnSecondDisplay<MdiDragTest>;
+
+// A tab dragged there, onto the other window or out of every window, is
+// dragged with that display's pointer and dropped where that pointer is;
+// the drag's grab ends there with the release.
+TEST_F(MdiDragElsewhere, TabsAreDraggedAndDroppedThere) {
+  GdkDisplay *display = gdk_screen_get_display(screen_);
+  vorla_test::XErrors errors;
+  auto drag_there = [this](std::pair<int, int> from, std::pair<int, int> to) {
+    vorla_test::PointerOn(screen_).drag(from.first, from.second, to.first, to.second);
+    settle();
+  };
+  drag_there(tab_centre(page(first_, 1)), centre_of(second_));
+  EXPECT_EQ(page_names(first_), Names({"A"}));
+  EXPECT_EQ(page_names(second_), Names({"C", "B"}));
+  EXPECT_TRUE(vorla_test::pointer_free(display));
+
+  drag_there(tab_centre(page(second_, 0)), {320, 400});
+  auto w = windows(mdi_);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(page_names(w[2]), Names({"C"}));
+  EXPECT_EQ(gtk_window_get_screen(GTK_WINDOW(w[2])), screen_);
+  EXPECT_TRUE(vorla_test::pointer_free(display));
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "dialog-test.h"
 #include "vorla-config.h"
+#include "second-display.h"
 #include "session-peers.h"
 #include "x-pointer.h"
 
@@ -634,6 +635,43 @@ TEST_F(TedTest, ALiftCutShortLetsGoOfThePointer) {
   }
   drag_to(info, 3, 3);
   EXPECT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+}
+
+// A table on another display, on a screen that is not its default one:
+// a widget lifted there stays on that screen in its pop-up window, the
+// lift's grab of that display's pointer ends with the release, and it is
+// dropped on a cell there.
+TEST_F(TedTest, OnAnotherDisplayAWidgetIsLiftedAndDroppedThere) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  vorla_test::XErrors errors;
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  gtk_ted_prepare(ted_);
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_screen(GTK_WINDOW(window_), screen);
+  gtk_window_move(GTK_WINDOW(window_), 20, 20);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(ted_));
+  vorla_test::show_and_wait(window_);
+  TedWidgetInfo *info = record(ted_, "name");
+  GtkWidget *box = GTK_BIN(info->widget)->child;
+  gint bx, by;
+  gdk_window_get_origin(box->window, &bx, &by);
+  vorla_test::PointerOn pointer(screen);
+  pointer.move(bx + 3, by + 3);
+  pointer.button(1, true);
+  pointer.move(bx + 20, by + 20);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_));
+  EXPECT_EQ(gtk_widget_get_screen(info->widget), screen);
+  EXPECT_FALSE(vorla_test::pointer_free(display));
+  // Released outside the table: still lifted, and the pointer free.
+  pointer.move(600, 450);
+  pointer.button(1, false);
+  gdk_display_sync(display);
+  process_events();
+  EXPECT_NE(info->widget->parent, GTK_WIDGET(ted_));
+  EXPECT_TRUE(vorla_test::pointer_free(display));
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 // The options of a lifted widget change its record; it takes them to the

@@ -23,6 +23,7 @@
 
 #include "dialog-test.h"
 #include "private-x-server.h"
+#include "second-display.h"
 #include "x-pointer.h"
 
 using vorla_test::OnShow;
@@ -184,6 +185,24 @@ TEST_F(FontSelectorTest, ReturnInTheSizeLoadsOrPutsTheNumberBack) {
   gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "-3.7");
   vorla_test::press_key(fs_->size_entry, GDK_Return);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(fs_->size_entry)), "-3");
+}
+
+// A selector put on another display, on a screen that is not its default
+// one, loads the fonts it shows on that display.
+TEST_F(FontSelectorTest, OnAnotherDisplayItLoadsItsFontsThere) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  vorla_test::XErrors errors;
+  gtk_window_set_screen(GTK_WINDOW(fs_), screen);
+  vorla_test::show_and_wait(GTK_WIDGET(fs_));
+  // A family the servers of both displays have.
+  int times = family_index("times");
+  ASSERT_GE(times, 0);
+  gtk_list_select_item(GTK_LIST(fs_->font_list), times);
+  ASSERT_EQ(fs_->font_index, times);  // it loaded
+  ASSERT_NE(fs_->font, nullptr);
+  EXPECT_EQ(gdk_font_get_display(fs_->font), display);
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 // Return while the input method composes a character in the size entry

@@ -607,6 +607,31 @@ TEST_F(FontEntryElsewhere, TheDialogOpensOnTheEntrysScreen) {
   EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
+// A font typed in such an entry, or chosen in its dialog, is loaded on
+// the entry's display, where the application draws with it.
+TEST_F(FontEntryElsewhere, ItsFontsLoadOnTheEntrysDisplay) {
+  GdkDisplay *display = gtk_widget_get_display(entry_);
+  vorla_test::XErrors errors;
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "typed" : "chosen in the dialog");
+    if (typed) {
+      type_and_enter("fixed");
+    } else {
+      GtkWidget *dialog = open_dialog();
+      ASSERT_NE(dialog, nullptr);
+      GtkFontSelectionDialog *fsd = GTK_FONT_SELECTION_DIALOG(dialog);
+      std::string chosen =
+          vorla_test::font_name(vorla_test::fontconfig_family("helvetica"), "Italic 16");
+      ASSERT_TRUE(gtk_font_selection_dialog_set_font_name(fsd, chosen.c_str()));
+      gtk_button_pressed(GTK_BUTTON(fsd->ok_button));
+      process_events();
+    }
+    ASSERT_NE(temp_font(), nullptr);
+    EXPECT_EQ(gdk_font_get_display(temp_font()), display);
+  }
+  EXPECT_EQ(errors.seen(display), 0);
+}
+
 TEST_F(FontEntryTest, CancelInTheDialogChangesNothing) {
   vorla_property_object_load_temp(sub());
   GtkWidget *dialog = open_dialog();
