@@ -708,10 +708,12 @@ gboolean vorla_dock_item_detach(VorlaDockItem *item, gint x, gint y) {
   GdkGeometry geometry;
   memset(&geometry, 0, sizeof geometry);
   gdk_window_set_geometry_hints(item->float_window, &geometry, GDK_HINT_POS);
-  gdk_window_show(item->float_window);
+  // Of a hidden window the floating window shows once the window does.
+  bool shown = GTK_WIDGET_MAPPED(widget) && GTK_WIDGET_MAPPED(gtk_widget_get_toplevel(widget));
+  if (shown) gdk_window_show(item->float_window);
   GtkAllocation alloc = {0, 0, req.width, req.height};
   gtk_widget_size_allocate(widget, &alloc);
-  item->float_window_mapped = 1;
+  item->float_window_mapped = shown;
   gdk_window_hide(widget->window);
   gdk_window_invalidate_rect(item->float_window, nullptr, TRUE);
   gdk_window_set_transient_for(item->float_window, gdk_window_get_toplevel(widget->window));

@@ -151,6 +151,29 @@ TEST_F(AppTest, HiddenWindowTakesItsFloatingToolbarAlongAndBringsItBack) {
   }
 }
 
+// A toolbar detached while its window is hidden floats once the window is
+// shown, not alone on the screen before it.
+TEST_F(AppTest, ToolbarDetachedFromAHiddenWindowFloatsWhenTheWindowShows) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  gtk_widget_hide(app_);
+  VorlaDockItem *item = vorla_app_get_dock_item_by_name(app, "Toolbar");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(vorla_dock_item_detach(item, 300, 200));
+  vorla_test::process_events();
+  gdk_display_sync(gtk_widget_get_display(app_));
+  vorla_test::process_events();
+  EXPECT_FALSE(gdk_window_is_viewable(item->float_window));
+  gtk_widget_show(app_);
+  auto floats = [](void *data) {
+    GdkWindow *window = static_cast<VorlaDockItem *>(data)->float_window;
+    gint x = 0, y = 0;
+    gdk_window_get_root_origin(window, &x, &y);
+    return gdk_window_is_viewable(window) && x == 300 && y == 200;
+  };
+  EXPECT_TRUE(vorla_test::run_until(floats, item, 3000));
+}
+
 TEST_F(AppTest, DisabledLayoutConfigReadsAndWritesNothing) {
   vorla_config_set_string("/editor/Placement/Dock", "Toolbar\\3,0,0,0");
   VorlaApp *app = new_app();
