@@ -106,6 +106,38 @@ void clear_if_drawn(GtkWidget *widget) {
   if (GTK_WIDGET_DRAWABLE(widget)) gtk_widget_queue_draw(widget);
 }
 
+// GTK 2 hides a window that is hidden or closed without unmapping the
+// widgets in it, so a floating window, a top-level window of its own,
+// would stay on the screen: it follows the item's top-level window being
+// unmapped and mapped again instead.
+void toplevel_unmapped(GtkWidget *toplevel, VorlaDockItem *item) {
+  if (gtk_widget_get_toplevel(GTK_WIDGET(item)) != toplevel || !item->float_window_mapped) return;
+  gdk_window_hide(item->float_window);
+  item->float_window_mapped = 0;
+}
+void toplevel_mapped(GtkWidget *toplevel, VorlaDockItem *item) {
+  if (gtk_widget_get_toplevel(GTK_WIDGET(item)) != toplevel) return;
+  if (GTK_WIDGET_MAPPED(item) && item->is_floating && item->float_window &&
+      !item->float_window_mapped) {
+    gdk_window_show(item->float_window);
+    item->float_window_mapped = 1;
+  }
+}
+void follow_toplevel(VorlaDockItem *item, bool follow) {
+  GtkWidget *toplevel = gtk_widget_get_toplevel(GTK_WIDGET(item));
+  if (follow) {
+    g_signal_connect_object(toplevel, "unmap", G_CALLBACK(toplevel_unmapped), item,
+                            static_cast<GConnectFlags>(0));
+    g_signal_connect_object(toplevel, "map", G_CALLBACK(toplevel_mapped), item,
+                            static_cast<GConnectFlags>(0));
+  } else {
+    g_signal_handlers_disconnect_by_func(toplevel, reinterpret_cast<gpointer>(toplevel_unmapped),
+                                         item);
+    g_signal_handlers_disconnect_by_func(toplevel, reinterpret_cast<gpointer>(toplevel_mapped),
+                                         item);
+  }
+}
+
 void vorla_dock_item_class_init(VorlaDockItemClass *klass);
 void vorla_dock_item_init(VorlaDockItem *item);
 
@@ -328,6 +360,7 @@ void vorla_dock_item_realize(GtkWidget *widget) {
   gdk_window_set_transient_for(item->float_window, gdk_window_get_toplevel(widget->window));
   gdk_window_set_user_data(item->float_window, widget);
   gdk_window_set_decorations(item->float_window, static_cast<GdkWMDecoration>(0));
+  follow_toplevel(item, true);
 
   widget->style = gtk_style_attach(widget->style, widget->window);
   set_backgrounds(widget);
@@ -347,6 +380,7 @@ void vorla_dock_item_unrealize(GtkWidget *widget) {
   gdk_window_set_user_data(item->bin_window, nullptr);
   gdk_window_destroy(item->bin_window);
   item->bin_window = nullptr;
+  follow_toplevel(item, false);
   gdk_window_set_user_data(item->float_window, nullptr);
   gdk_window_destroy(item->float_window);
   item->float_window = nullptr;
@@ -674,10 +708,12 @@ gboolean vorla_dock_item_detach(VorlaDockItem *item, gint x, gint y) {
   GdkGeometry geometry;
   memset(&geometry, 0, sizeof geometry);
   gdk_window_set_geometry_hints(item->float_window, &geometry, GDK_HINT_POS);
-  gdk_window_show(item->float_window);
+  // Of a hidden window the floating window shows once the window does.
+  bool shown = GTK_WIDGET_MAPPED(widget) && GTK_WIDGET_MAPPED(gtk_widget_get_toplevel(widget));
+  if (shown) gdk_window_show(item->float_window);
   GtkAllocation alloc = {0, 0, req.width, req.height};
   gtk_widget_size_allocate(widget, &alloc);
-  item->float_window_mapped = 1;
+  item->float_window_mapped = shown;
   gdk_window_hide(widget->window);
   gdk_window_invalidate_rect(item->float_window, nullptr, TRUE);
   gdk_window_set_transient_for(item->float_window, gdk_window_get_toplevel(widget->window));

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "vorla-app-helper.h"
 #include "vorla-config.h"
+#include "private-x-server.h"
 #include "second-display.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
+#include "window-manager.h"
 #include "x-test.h"
 
 namespace {
@@ -104,6 +107,71 @@ TEST_F(AppTest, OnAnotherDisplayTheWindowIsShownWithItsBars) {
   vorla_test::destroy(app_);
   app_ = nullptr;
   EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+}
+
+// Hiding the window takes its floating toolbar off the screen with it, and
+// showing it again brings the toolbar back where it floated, with or
+// without a window manager.
+TEST_F(AppTest, HiddenWindowTakesItsFloatingToolbarAlongAndBringsItBack) {
+  GdkDisplay *display = vorla_test::use_x_server();
+  for (bool managed : {false, true}) {
+    std::unique_ptr<vorla_test::WindowManager> wm;
+    if (managed) {
+      wm.reset(new vorla_test::WindowManager(gdk_display_get_name(display)));
+      ASSERT_TRUE(wm->runs()) << wm->log();
+    }
+    VorlaApp *app = new_app();
+    vorla_test::show_and_wait(app_);
+    VorlaDockItem *item = vorla_app_get_dock_item_by_name(app, "Toolbar");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(vorla_dock_item_detach(item, 300, 200));
+    struct Seen {
+      VorlaDockItem *item;
+      bool shown;
+    } seen = {item, true};
+    auto shown_as_wanted = [](void *data) {
+      auto *s = static_cast<Seen *>(data);
+      if (!s->shown) return !gdk_window_is_viewable(s->item->float_window);
+      gint x = 0, y = 0;
+      gdk_window_get_root_origin(s->item->float_window, &x, &y);
+      return gdk_window_is_viewable(s->item->float_window) && x == 300 && y == 200;
+    };
+    EXPECT_TRUE(vorla_test::run_until(shown_as_wanted, &seen, 3000)) << managed;
+    gtk_widget_hide(app_);
+    seen.shown = false;
+    EXPECT_TRUE(vorla_test::run_until(shown_as_wanted, &seen, 3000)) << managed;
+    gtk_widget_show(app_);
+    seen.shown = true;
+    EXPECT_TRUE(vorla_test::run_until(shown_as_wanted, &seen, 3000)) << managed;
+    gint x = 0, y = 0;
+    vorla_dock_item_get_floating_position(item, &x, &y);
+    EXPECT_EQ(x, 300) << managed;
+    EXPECT_EQ(y, 200) << managed;
+    end_run();
+  }
+}
+
+// A toolbar detached while its window is hidden floats once the window is
+// shown, not alone on the screen before it.
+TEST_F(AppTest, ToolbarDetachedFromAHiddenWindowFloatsWhenTheWindowShows) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  gtk_widget_hide(app_);
+  VorlaDockItem *item = vorla_app_get_dock_item_by_name(app, "Toolbar");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(vorla_dock_item_detach(item, 300, 200));
+  vorla_test::process_events();
+  gdk_display_sync(gtk_widget_get_display(app_));
+  vorla_test::process_events();
+  EXPECT_FALSE(gdk_window_is_viewable(item->float_window));
+  gtk_widget_show(app_);
+  auto floats = [](void *data) {
+    GdkWindow *window = static_cast<VorlaDockItem *>(data)->float_window;
+    gint x = 0, y = 0;
+    gdk_window_get_root_origin(window, &x, &y);
+    return gdk_window_is_viewable(window) && x == 300 && y == 200;
+  };
+  EXPECT_TRUE(vorla_test::run_until(floats, item, 3000));
 }
 
 TEST_F(AppTest, DisabledLayoutConfigReadsAndWritesNothing) {
