@@ -8,6 +8,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-entry-focus.h"
 #include "vorla-guard.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
@@ -35,16 +36,6 @@ void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
     g_signal_stop_emission_by_name(entry, "delete_text");
     gdk_beep();
   }
-}
-
-// A GTK 2 entry given the focus other than by a click selects all its
-// text, which also takes the primary selection from whoever held it, and
-// the first key typed after a prompt would then try to delete the prompt.
-// The status entry takes the focus as a plain widget: the cursor stays where
-// the bar put it and nothing is selected.
-void entry_grab_focus(GtkWidget *entry, gpointer) {
-  g_signal_stop_emission_by_name(entry, "grab_focus");
-  GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_WIDGET))->grab_focus(entry);
 }
 
 // A program may hold its bar past the closing of its window, which took
@@ -145,7 +136,8 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       g_signal_connect(ab->status, "insert_text", G_CALLBACK(entry_insert_text), ab);
       g_signal_connect_after(ab->status, "key_press_event", G_CALLBACK(entry_key_press), ab);
       g_signal_connect(ab->status, "activate", G_CALLBACK(entry_activate), ab);
-      g_signal_connect(ab->status, "grab_focus", G_CALLBACK(entry_grab_focus), nullptr);
+      // The answer goes after the prompt, which is not selected.
+      vorla::focus_entry_unselected(ab->status);
     } else {
       GtkWidget *frame = gtk_frame_new(nullptr);
       gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
