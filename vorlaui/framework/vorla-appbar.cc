@@ -8,6 +8,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-entry-focus.h"
 #include "vorla-guard.h"
 #include "vorla-preferences.h"
 #include "vorla-type-register.h"
@@ -135,6 +136,8 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       g_signal_connect(ab->status, "insert_text", G_CALLBACK(entry_insert_text), ab);
       g_signal_connect_after(ab->status, "key_press_event", G_CALLBACK(entry_key_press), ab);
       g_signal_connect(ab->status, "activate", G_CALLBACK(entry_activate), ab);
+      // The answer goes after the prompt, which is not selected.
+      vorla::focus_entry_unselected(ab->status);
     } else {
       GtkWidget *frame = gtk_frame_new(nullptr);
       gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);

@@ -10,6 +10,7 @@
 
 #include "vorla-check.h"
 #include "vorla-dialog.h"
+#include "vorla-entry-focus.h"
 #include "vorla-guard.h"
 #include "vorla-messagebox.h"
 #include "vorla-utf8-text.h"
@@ -175,6 +176,10 @@ GtkWidget *vorla_request_dialog(gboolean password, const gchar *prompt, const gc
   // that is not UTF-8.
   if (default_text && *default_text)
     gtk_entry_set_text(GTK_ENTRY(entry), vorla::utf8_text(default_text).c_str());
+  // Focused, the entry keeps the default unselected with the cursor after
+  // it, where typing continues it.
+  gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+  vorla::focus_entry_unselected(entry);
   if (max_length) gtk_entry_set_max_length(GTK_ENTRY(entry), max_length);
   gtk_box_pack_end(GTK_BOX(dialog->vbox), entry, FALSE, FALSE, 4);
   vorla_dialog_editable_enters(dialog, GTK_EDITABLE(entry));

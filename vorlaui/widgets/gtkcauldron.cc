@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vorla-check.h"
+#include "vorla-entry-focus.h"
 #include "vorla-entry.h"
 #include "vorla-file-entry.h"
 #include "vorla-guard.h"
@@ -533,8 +534,15 @@ GtkWidget *entry_for(Builder *b, char kind, const Options &o) {
     if (kind == 'P') gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
   }
   GtkWidget *entry = text_entry_in(widget);
+  // Focused at the start or by Tab, the entry keeps its text unselected.
+  if (entry) vorla::focus_entry_unselected(entry);
   bool given = text && *text;
-  if (given) gtk_entry_set_text(GTK_ENTRY(entry), shown(*text).c_str());
+  // The cursor goes after the given text, where typing continues it (GTK 2
+  // leaves it at the start).
+  if (given) {
+    gtk_entry_set_text(GTK_ENTRY(entry), shown(*text).c_str());
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+  }
   if (!history || given) b->add_result(get_entry_text, entry, text);
   return widget;
 }

@@ -101,6 +101,36 @@ TEST_F(AppBarTest, PromptTakesAnswerAfterItAndGuardsItself) {
   g_free(answer);
 }
 
+// Giving the prompt the focus leaves the answer to be typed after it: the
+// prompt is not selected, so the first key typed neither rings the bell nor
+// takes the primary selection the user made in another window.
+TEST_F(AppBarTest, PromptTakesTheFocusWithoutSelectingItself) {
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *elsewhere = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), elsewhere);
+  vorla_test::show_and_wait(other);
+  gtk_entry_set_text(GTK_ENTRY(elsewhere), "chosen");
+  gtk_editable_select_region(GTK_EDITABLE(elsewhere), 0, -1);
+  GtkClipboard *primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+  ASSERT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
+
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  GtkEditable *entry = GTK_EDITABLE(bar->status);
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window_)), bar->status);
+  EXPECT_FALSE(gtk_editable_get_selection_bounds(entry, nullptr, nullptr));
+  EXPECT_EQ(gtk_editable_get_position(entry), 7);
+  EXPECT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
+
+  vorla_test::BellWatch bells;
+  ASSERT_TRUE(bells.ok());
+  bells.rung();
+  vorla_test::type_text(bar->status, "x");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "Name:  x");
+  EXPECT_EQ(bells.rung(), 0);
+  vorla_test::destroy(other);
+}
+
 TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {
   VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
   vorla_appbar_push(bar, "Idle");

@@ -147,6 +147,31 @@ TEST_F(DialogUtilTest, RequestAnswersWithTheTypedTextOnEnter) {
   EXPECT_EQ(box_, nullptr);
 }
 
+// The default text is not selected when the entry takes the focus: what
+// the user types goes after it, and the primary selection he holds in
+// another window stays his.
+TEST_F(DialogUtilTest, RequestKeepsItsDefaultAndThePrimarySelection) {
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *elsewhere = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), elsewhere);
+  gtk_widget_show_all(other);
+  EXPECT_TRUE(wait_drawn(other));
+  GtkClipboard *primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+  gtk_entry_set_text(GTK_ENTRY(elsewhere), "chosen");
+  gtk_editable_select_region(GTK_EDITABLE(elsewhere), 0, -1);
+  ASSERT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
+
+  shown(vorla_request_dialog(FALSE, "Name?", "abc", 0, on_string, &answers_, nullptr));
+  ASSERT_NE(entry(), nullptr);
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(entry())));
+  EXPECT_FALSE(gtk_editable_get_selection_bounds(GTK_EDITABLE(entry()), nullptr, nullptr));
+  EXPECT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
+  type("x");
+  press_key(GTK_WIDGET(entry()), GDK_Return);
+  EXPECT_EQ(answers_.strings, std::vector<std::string>{"abcx"});
+  gtk_widget_destroy(other);
+}
+
 TEST_F(DialogUtilTest, RequestCancelGivesNullAndEscapeNothing) {
   GtkWidget *box =
       shown(vorla_request_dialog(FALSE, "Name?", "preset", 0, on_string, &answers_, nullptr));

@@ -224,6 +224,38 @@ TEST_F(CauldronTest, ANumberTypedIntoASpinButtonIsReadBackOnEnter) {
   EXPECT_EQ(value, 7.25);
 }
 
+// The entry marked to take the focus at the start keeps its text
+// unselected: what the user types goes after the given text, and the
+// primary selection he holds in another window stays his.
+TEST_F(CauldronTest, TheFocusedEntryKeepsItsTextAndThePrimarySelection) {
+  GtkWidget *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *elsewhere = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), elsewhere);
+  vorla_test::show_and_wait(other);
+  GtkClipboard *primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+  for (const char *format : {"%Eo", "%Po", "%E / %Eo"}) {
+    SCOPED_TRACE(format);
+    gtk_entry_set_text(GTK_ENTRY(elsewhere), "chosen");
+    gtk_editable_select_region(GTK_EDITABLE(elsewhere), 0, -1);
+    ASSERT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
+    gchar *first = g_strdup("abc"), *second = g_strdup("abc");
+    OnShow on("Focus", [&](GtkWidget *w) {
+      GtkWidget *entry = gtk_window_get_focus(GTK_WINDOW(w));
+      ASSERT_TRUE(entry && GTK_IS_ENTRY(entry));
+      EXPECT_FALSE(gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), nullptr, nullptr));
+      EXPECT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
+      vorla_test::type_text(entry, "x");
+      press(w, GDK_Return);
+    });
+    EXPECT_EQ(gtk_dialog_cauldron("Focus", 0, format, &first, &second), GTK_CAULDRON_ENTER);
+    const bool two = std::string(format).find('/') != std::string::npos;
+    EXPECT_STREQ(two ? second : first, "abcx");
+    g_free(first);
+    g_free(second);
+  }
+  vorla_test::destroy(other);
+}
+
 TEST_F(CauldronTest, KeepOptionsLetNeitherEnterNorEscapeEndIt) {
   bool pressed = false;
   OnShow on("Kept", [&](GtkWidget *w) {
