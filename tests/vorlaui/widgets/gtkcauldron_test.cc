@@ -239,6 +239,8 @@ TEST_F(CauldronTest, TheFocusedEntryKeepsItsTextAndThePrimarySelection) {
     gtk_editable_select_region(GTK_EDITABLE(elsewhere), 0, -1);
     ASSERT_EQ(gtk_clipboard_get_owner(primary), G_OBJECT(elsewhere));
     gchar *first = g_strdup("abc"), *second = g_strdup("abc");
+    // The texts written back are new copies; the given ones stay ours.
+    gchar *given_first = first, *given_second = second;
     OnShow on("Focus", [&](GtkWidget *w) {
       GtkWidget *entry = gtk_window_get_focus(GTK_WINDOW(w));
       ASSERT_TRUE(entry && GTK_IS_ENTRY(entry));
@@ -250,8 +252,10 @@ TEST_F(CauldronTest, TheFocusedEntryKeepsItsTextAndThePrimarySelection) {
     EXPECT_EQ(gtk_dialog_cauldron("Focus", 0, format, &first, &second), GTK_CAULDRON_ENTER);
     const bool two = std::string(format).find('/') != std::string::npos;
     EXPECT_STREQ(two ? second : first, "abcx");
-    g_free(first);
-    g_free(second);
+    for (gchar *s : {first, second, given_first, given_second})
+      if (s != given_first && s != given_second) g_free(s);
+    g_free(given_first);
+    g_free(given_second);
   }
   vorla_test::destroy(other);
 }
