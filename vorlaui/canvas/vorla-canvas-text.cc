@@ -265,8 +265,7 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
 // Fonts and colours
 
 GdkFont *load_font_or_fallback(GdkDisplay *display, const char *name) {
-  GdkFont *font = name ? gdk_font_load_for_display(display, name) : nullptr;
-  return font ? font : gdk_font_load_for_display(display, kFallbackFont);
+  return vorla::core_font_load(name, kFallbackFont, nullptr, display);
 }
 
 GdkFont *load_fontset_or_fallback(GdkDisplay *display, const char *name) {

@@ -73,8 +73,7 @@ GdkDisplay *display_of(VorlaIconTextItem *iti) {
 // The library's caption font on the caption's display, with a new
 // reference (GDK keeps one font of a name for each display).
 GdkFont *load_default_font(VorlaIconTextItem *iti) {
-  GdkFont *f = gdk_font_load_for_display(display_of(iti), kDefaultFontName);
-  return f ? f : gdk_font_load_for_display(display_of(iti), kFallbackFontName);
+  return vorla::core_font_load(kDefaultFontName, kFallbackFontName, nullptr, display_of(iti));
 }
 
 bool has_default_font(VorlaIconTextItem *iti) {
