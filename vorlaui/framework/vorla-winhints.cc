@@ -74,13 +74,12 @@ XTarget target(GtkWidget *window) {
 }
 
 // The atoms are interned on the default display; another display has
-// numbers of its own for the same names.
+// numbers of its own for the same names. GDK keeps both mappings, so a
+// name crosses the wire once per display rather than at every call.
 Atom atom_on(Display *display, Atom atom) {
   if (display == GDK_DISPLAY()) return atom;
-  char *name = XGetAtomName(GDK_DISPLAY(), atom);
-  Atom own = name ? XInternAtom(display, name, False) : None;
-  if (name) XFree(name);
-  return own;
+  return gdk_x11_atom_to_xatom_for_display(gdk_x11_lookup_xdisplay(display),
+                                           gdk_x11_xatom_to_atom(atom));
 }
 
 void set_cardinals(const XTarget &w, Atom property, const long *values, int count) {
