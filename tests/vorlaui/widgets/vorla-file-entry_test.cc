@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog-test.h"
 #include "vorla-lib.h"
@@ -263,6 +264,27 @@ TEST_F(FileEntryTest, BrowseHandlerMayDestroyTheEntry) {
 // An application may hold a file entry past its destroy, which took the
 // history entry inside with it: asking for its parts or its path then
 // gives nothing and reads no freed memory.
+// A name confirmed with Enter is kept under the entry's history id when
+// the entry goes, and a file entry made later with that id offers it
+// again, the newest first.
+TEST_F(FileEntryTest, AHistoryIdBringsBackEarlierNames) {
+  VorlaFileEntry *fentry = shown_entry("files");
+  for (const char *name : {"notes.txt", "sub"}) {
+    set_text(fentry, name);
+    gtk_widget_activate(vorla_file_entry_gtk_entry(fentry));
+  }
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  process_events();
+  fentry = shown_entry("files");
+  VorlaEntry *gentry = VORLA_ENTRY(vorla_file_entry_vorla_entry(fentry));
+  ASSERT_EQ(g_list_length(gentry->items), 2u);
+  std::vector<std::string> shown;
+  for (GList *l = GTK_LIST(GTK_COMBO(gentry)->list)->children; l; l = l->next)
+    shown.push_back(gtk_label_get_text(GTK_LABEL(GTK_BIN(l->data)->child)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"sub", "notes.txt"}));
+}
+
 TEST_F(FileEntryTest, ADestroyedEntryStillHeldGivesNothing) {
   VorlaFileEntry *fentry = shown_entry();
   vorla_file_entry_set_default_path(fentry, dir_.c_str());
