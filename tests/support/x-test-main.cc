@@ -3,6 +3,7 @@
 #define VORLA_TEST_CUSTOM_MAIN
 #include "test-main.cc"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "x-test.h"
@@ -33,6 +34,19 @@ bool run_until(bool (*condition)(void *), void *data, int timeout_ms) {
       g_usleep(1000);
   }
   return true;
+}
+
+bool send_window_manager_close(GdkWindow *window) {
+  GdkEventClient close = {};
+  close.type = GDK_CLIENT_EVENT;
+  close.window = window;
+  close.message_type = gdk_atom_intern("WM_PROTOCOLS", FALSE);
+  close.data_format = 32;
+  close.data.l[0] =
+      static_cast<long>(gdk_x11_atom_to_xatom(gdk_atom_intern("WM_DELETE_WINDOW", FALSE)));
+  close.data.l[1] = GDK_CURRENT_TIME;
+  return gdk_event_send_client_message(reinterpret_cast<GdkEvent *>(&close),
+                                       gdk_x11_drawable_get_xid(window));
 }
 
 namespace {

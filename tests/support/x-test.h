@@ -20,6 +20,9 @@ bool run_until(bool (*condition)(void *), void *data, int timeout_ms = 5000);
 void show_and_wait(GtkWidget *window);
 // The window's current contents; caller unrefs.
 GdkPixbuf *grab(GtkWidget *widget);
+// Sends the toplevel window what a window manager sends when the user
+// closes it (WM_DELETE_WINDOW); the application gets it as a delete event.
+bool send_window_manager_close(GdkWindow *window);
 
 // Presses button 1 at one point, moves in steps to another and releases,
 // with a pointer that has move(x, y) and button(number, press).

@@ -112,7 +112,42 @@ void put_back(VorlaFontPicker *gfp) {
   vorla_font_picker_set_preview_text(gfp, gfp->preview_text);
 }
 
+// The font and preview text the dialog was shown with. The getters take
+// the dialog's font while it is open; going back on the dialog gives the
+// picker these again, not what was read from it meanwhile.
+struct Kept {
+  std::string font, text;
+};
+constexpr char kKeptKey[] = "vorla-font-picker-kept";
+
+Kept *kept_of(VorlaFontPicker *gfp) {
+  return static_cast<Kept *>(g_object_get_data(G_OBJECT(gfp), kKeptKey));
+}
+
+void keep(VorlaFontPicker *gfp) {
+  g_object_set_data_full(
+      G_OBJECT(gfp), kKeptKey,
+      new Kept{gfp->font_name ? gfp->font_name : "", gfp->preview_text ? gfp->preview_text : ""},
+      [](gpointer k) { delete static_cast<Kept *>(k); });
+}
+
+void drop_kept(VorlaFontPicker *gfp) { g_object_set_data(G_OBJECT(gfp), kKeptKey, nullptr); }
+
+// Cancel and the window manager's close: the kept font and text come back
+// into the picker and its dialog.
+void go_back(VorlaFontPicker *gfp) {
+  if (Kept *k = kept_of(gfp)) {
+    Kept was = *k;
+    drop_kept(gfp);
+    vorla_font_picker_set_font_name(gfp, was.font.c_str());
+    vorla_font_picker_set_preview_text(gfp, was.text.c_str());
+  } else {
+    put_back(gfp);
+  }
+}
+
 void dialog_ok(GtkWidget *, VorlaFontPicker *gfp) try {
+  drop_kept(gfp);
   gtk_widget_hide(gfp->font_dialog);
   read_back(gfp, gfp->font_dialog);
   if (gfp->mode == VORLA_FONT_PICKER_MODE_FONT_INFO) vorla_font_picker_update_font_info(gfp);
@@ -123,11 +158,11 @@ void dialog_ok(GtkWidget *, VorlaFontPicker *gfp) try {
 
 void dialog_cancel(GtkWidget *, VorlaFontPicker *gfp) {
   gtk_widget_hide(gfp->font_dialog);
-  put_back(gfp);
+  go_back(gfp);
 }
 
 gboolean dialog_delete(GtkWidget *, GdkEvent *, VorlaFontPicker *gfp) {
-  put_back(gfp);
+  go_back(gfp);
   return FALSE;
 }
 
@@ -210,6 +245,7 @@ void vorla_font_picker_clicked(GtkButton *button) try {
   // it was last shown.
   gtk_window_set_screen(GTK_WINDOW(gfp->font_dialog), gtk_widget_get_screen(GTK_WIDGET(gfp)));
   put_back(gfp);
+  keep(gfp);
   gtk_widget_show(gfp->font_dialog);
 } catch (...) {
   vorla::caught(__func__);
@@ -309,6 +345,8 @@ void vorla_font_picker_set_font_name(VorlaFontPicker *gfp, const gchar *fontname
     g_free(gfp->font_name);
     gfp->font_name = copy;
   }
+  // The application's font is the one going back on an open dialog keeps.
+  if (Kept *k = kept_of(gfp)) k->font = gfp->font_name;
   if (gfp->font_dialog) vorla::font_selection_set_xlfd(dialog_of(gfp), gfp->font_name);
 } catch (...) {
   vorla::caught(__func__);
@@ -335,6 +373,7 @@ void vorla_font_picker_set_preview_text(VorlaFontPicker *gfp, const gchar *text)
     g_free(gfp->preview_text);
     gfp->preview_text = copy;
   }
+  if (Kept *k = kept_of(gfp)) k->text = gfp->preview_text;
   if (gfp->font_dialog)
     gtk_font_selection_dialog_set_preview_text(dialog_of(gfp),
                                                vorla::utf8_text(gfp->preview_text).c_str());

@@ -63,6 +63,23 @@ bool set_text(VorlaIconEntry *ientry, const gchar *name) {
   return !gone(ientry);
 }
 
+// The text the entry had when the pick dialog was shown: icons clicked in
+// the dialog write their names into the text at once, and going back on
+// the dialog puts this text back. Kept as the entry shows it (UTF-8).
+constexpr char kKeptText[] = "vorla-icon-entry-kept-text";
+
+void keep_text(VorlaIconEntry *ientry) {
+  g_object_set_data_full(G_OBJECT(ientry), kKeptText,
+                         g_strdup(gtk_entry_get_text(text_entry(ientry))), g_free);
+}
+
+bool text_kept(VorlaIconEntry *ientry) { return g_object_get_data(G_OBJECT(ientry), kKeptText); }
+
+// What the dialog took is the entry's text from now on.
+void drop_kept_text(VorlaIconEntry *ientry) {
+  g_object_set_data(G_OBJECT(ientry), kKeptText, nullptr);
+}
+
 void show_no_icon(VorlaIconEntry *ientry) {
   GtkWidget *label = gtk_label_new(vorla::translate(vorla::kLibraryDomain, "No Icon"));
   gtk_widget_show(label);
@@ -128,6 +145,7 @@ void text_activated(GtkWidget *, VorlaIconEntry *ientry) {
       if (gis->file_list) vorla_icon_selection_show_icons(gis);
     }
   } else {
+    drop_kept_text(ientry);
     refresh(ientry);
     if (ientry->pick_dialog) gtk_widget_hide(ientry->pick_dialog);
   }
@@ -170,6 +188,7 @@ void pick_clicked(VorlaDialog *, gint button, VorlaIconEntry *ientry) {
   if (!gis) return;
   vorla_icon_selection_stop_loading(gis);
   if (button != kOkButton) return;
+  drop_kept_text(ientry);
   if (const gchar *icon = vorla_icon_selection_get_icon(gis, TRUE)) {
     vorla::Held held(ientry);
     if (set_text(ientry, icon)) refresh(ientry);
@@ -183,6 +202,7 @@ void icon_selected(VorlaIconList *, gint, GdkEvent *event, VorlaIconEntry *ientr
   vorla::Held held(ientry);
   if (!set_text(ientry, icon)) return;
   if (event && event->type == GDK_2BUTTON_PRESS && event->button.button == 1) {
+    drop_kept_text(ientry);
     vorla_icon_selection_stop_loading(gis);
     refresh(ientry);
     gtk_widget_hide(ientry->pick_dialog);
@@ -193,6 +213,18 @@ void icon_selected(VorlaIconList *, gint, GdkEvent *event, VorlaIconEntry *ientr
 void release_file_entry(VorlaIconEntry *ientry) {
   if (ientry->fentry && ientry->fentry->parent)
     gtk_container_remove(GTK_CONTAINER(ientry->fentry->parent), ientry->fentry);
+}
+
+// Cancel, Escape and the window manager close the dialog without taking
+// what was clicked in it (OK and the other ways of taking an icon have
+// dropped the kept text by then).
+gint pick_dialog_closed(VorlaDialog *, VorlaIconEntry *ientry) {
+  if (gone(ientry) || !text_kept(ientry)) return FALSE;
+  vorla::Held held(ientry);
+  std::string kept = static_cast<const gchar *>(g_object_get_data(G_OBJECT(ientry), kKeptText));
+  drop_kept_text(ientry);
+  gtk_entry_set_text(text_entry(ientry), kept.c_str());
+  return FALSE;
 }
 
 void pick_dialog_destroyed(GtkWidget *dialog, VorlaIconEntry *ientry) {
@@ -228,6 +260,7 @@ void open_pick_dialog(VorlaIconEntry *ientry, const std::string &dir) {
   gtk_box_pack_start(GTK_BOX(dialog->vbox), GTK_WIDGET(gis), TRUE, TRUE, 0);
   gtk_object_set_user_data(GTK_OBJECT(ientry), gis);
   gtk_signal_connect(GTK_OBJECT(dialog), "clicked", GTK_SIGNAL_FUNC(pick_clicked), ientry);
+  gtk_signal_connect(GTK_OBJECT(dialog), "close", GTK_SIGNAL_FUNC(pick_dialog_closed), ientry);
   gtk_signal_connect_after(GTK_OBJECT(gis->gil), "select_icon", GTK_SIGNAL_FUNC(icon_selected),
                            ientry);
   gtk_widget_show_all(GTK_WIDGET(dialog));
@@ -257,6 +290,8 @@ void button_clicked(GtkWidget *b, VorlaIconEntry *ientry) try {
     vorla_check_failed("g_file_test (p,G_FILE_TEST_ISDIR)");
     return;
   }
+  // A click while the dialog is on show keeps the text it was shown with.
+  if (!ientry->pick_dialog || !GTK_WIDGET_VISIBLE(ientry->pick_dialog)) keep_text(ientry);
   if (ientry->pick_dialog && ientry->pick_dialog_dir && dir == ientry->pick_dialog_dir) {
     gtk_widget_show(ientry->pick_dialog);
     if (VorlaIconSelection *gis = icon_selection(ientry)) vorla_icon_selection_show_icons(gis);
@@ -373,7 +408,10 @@ void vorla_icon_entry_set_icon(VorlaIconEntry *ientry, const gchar *filename) {
   CHECK_IENTRY(ientry);
   if (gone(ientry)) return;
   vorla::Held held(ientry);
-  if (set_text(ientry, filename ? filename : "")) refresh(ientry);
+  if (!set_text(ientry, filename ? filename : "")) return;
+  // The icon set while the dialog is open is the one going back keeps.
+  if (text_kept(ientry)) keep_text(ientry);
+  refresh(ientry);
 }
 
 gchar *vorla_icon_entry_get_filename(VorlaIconEntry *ientry) {

@@ -436,6 +436,45 @@ TEST_F(Interaction, LogoutAsksFirstAndNoMakesItAPlainSave) {
       1);
 }
 
+// Escape and the window manager's close answer the question as No: the
+// logout becomes a plain save, and the box, only hidden, asks again the
+// next time.
+TEST_F(Interaction, ClosingTheLogoutQuestionMakesItAPlainSave) {
+  VorlaClient *c = registered_client();
+  using Way = void (*)(GtkWidget * box);
+  struct Case {
+    const char *way;
+    Way close;
+  } cases[] = {
+      {"Escape", [](GtkWidget *box) { vorla_test::press_key(box, GDK_Escape); }},
+      {"window manager",
+       [](GtkWidget *box) { EXPECT_TRUE(vorla_test::send_window_manager_close(box->window)); }},
+  };
+  for (const Case &c_ : cases) {
+    SCOPED_TRACE(c_.way);
+    std::pair<bool, Way> state{false, c_.close};
+    guint poll = g_timeout_add(
+        20,
+        +[](gpointer p) -> gboolean {
+          auto *state = static_cast<std::pair<bool, Way> *>(p);
+          GtkWidget *box = logout_box();
+          if (!box || !vorla_test::is_drawn(box)) return TRUE;
+          state->first = true;
+          state->second(box);
+          return FALSE;
+        },
+        &state);
+    vorla_client_request_save(c, VORLA_SAVE_BOTH, TRUE, VORLA_INTERACT_ANY, FALSE, TRUE);
+    EXPECT_TRUE(state.first);
+    if (!state.first) g_source_remove(poll);
+    EXPECT_EQ(sm().expect("save-request"), "save-request 2 0 2 0 1");
+    GtkWidget *box = logout_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(box));
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  }
+}
+
 TEST_F(Interaction, UncheckingAskNextTimeStopsTheQuestion) {
   VorlaClient *c = registered_client();
   bool asked = false;

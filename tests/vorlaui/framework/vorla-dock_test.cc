@@ -349,17 +349,7 @@ TEST_F(DockItemTest, DetachFloatsAndAttachComesBack) {
                      return FALSE;  // on to the item's own handler
                    }),
                    &deletes);
-  GdkEventClient close;
-  memset(&close, 0, sizeof close);
-  close.type = GDK_CLIENT_EVENT;
-  close.window = item->float_window;
-  close.message_type = gdk_atom_intern("WM_PROTOCOLS", FALSE);
-  close.data_format = 32;
-  close.data.l[0] =
-      static_cast<long>(gdk_x11_atom_to_xatom(gdk_atom_intern("WM_DELETE_WINDOW", FALSE)));
-  close.data.l[1] = GDK_CURRENT_TIME;
-  ASSERT_TRUE(gdk_event_send_client_message(reinterpret_cast<GdkEvent *>(&close),
-                                            gdk_x11_drawable_get_xid(item->float_window)));
+  ASSERT_TRUE(vorla_test::send_window_manager_close(item->float_window));
   vorla_test::run_until([](void *n) { return *static_cast<int *>(n) > 0; }, &deletes, 2000);
   EXPECT_EQ(deletes, 1);
   process_events();

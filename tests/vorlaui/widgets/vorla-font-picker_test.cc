@@ -382,4 +382,45 @@ TEST_F(FontPickerTest, ClosingTheDialogDestroysItAndKeepsItsFont) {
   EXPECT_EQ(seen_.count, 0);
 }
 
+// An application may read the picker's font while the user works in the
+// dialog (it then gets the dialog's font); going back on the dialog still
+// leaves the picker with the font and text it had before.
+TEST_F(FontPickerTest, AFontReadWhileTheDialogIsOpenIsNotKeptByGoingBack) {
+  struct Case {
+    const char *way;
+    void (*go_back)(GtkFontSelectionDialog *dialog);
+  } cases[] = {
+      {"Cancel", [](GtkFontSelectionDialog *d) { click(d->cancel_button); }},
+      {"Escape",
+       [](GtkFontSelectionDialog *d) { vorla_test::press_key(GTK_WIDGET(d), GDK_Escape); }},
+      {"window manager",
+       [](GtkFontSelectionDialog *d) {
+         ASSERT_TRUE(vorla_test::send_window_manager_close(GTK_WIDGET(d)->window));
+         vorla_test::run_until(
+             [](void *w) { return !GTK_WIDGET_VISIBLE(static_cast<GtkWidget *>(w)); }, d, 2000);
+       }},
+  };
+  const std::string font = vorla_font_picker_get_font_name(gfp_);
+  const std::string text = vorla_font_picker_get_preview_text(gfp_);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.way);
+    GtkFontSelectionDialog *dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(gtk_font_selection_dialog_set_font_name(dialog, "Monospace 30"));
+    gtk_font_selection_dialog_set_preview_text(dialog, "typed by the user");
+    EXPECT_NE(vorla_font_picker_get_font_name(gfp_), font);
+    EXPECT_STREQ(vorla_font_picker_get_preview_text(gfp_), "typed by the user");
+    c.go_back(dialog);
+    process_events();
+    EXPECT_EQ(vorla_font_picker_get_font_name(gfp_), font);
+    EXPECT_EQ(vorla_font_picker_get_preview_text(gfp_), text);
+    EXPECT_EQ(seen_.count, 0);
+    // The next opening shows them.
+    dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(gtk_font_selection_dialog_get_preview_text(dialog), text.c_str());
+    click(dialog->cancel_button);
+  }
+}
+
 }  // namespace

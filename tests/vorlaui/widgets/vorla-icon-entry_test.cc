@@ -301,6 +301,50 @@ TEST_F(PickDialogTest, CancelKeepsTheIcon) {
   g_free(name);
 }
 
+// Closes the window as the window manager does for the user.
+void close_by_window_manager(GtkWidget *window) {
+  ASSERT_TRUE(vorla_test::send_window_manager_close(window->window));
+  vorla_test::run_until([](void *w) { return !GTK_WIDGET_VISIBLE(static_cast<GtkWidget *>(w)); },
+                        window, 2000);
+}
+
+// An icon clicked in the dialog shows in its text at once; going back on
+// the dialog in any way puts the icon the entry had back into the text,
+// so that the entry names the icon its button shows.
+TEST_F(PickDialogTest, GoingBackOnTheDialogKeepsTheIconsName) {
+  struct Case {
+    const char *way;
+    void (*go_back)(GtkWidget *dialog);
+  } cases[] = {
+      {"Cancel", [](GtkWidget *d) { vorla_test::click(vorla_test::nth_button(d, 1)); }},
+      {"Escape", [](GtkWidget *d) { vorla_test::press_key(d, GDK_Escape); }},
+      {"window manager", close_by_window_manager},
+  };
+  vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.way);
+    pick();
+    vorla_icon_list_select_icon(icons(), icon_of(dir_ + "/wide.png"));
+    ASSERT_EQ(text(), dir_ + "/wide.png");
+    c.go_back(ientry_->pick_dialog);
+    ASSERT_NE(ientry_->pick_dialog, nullptr);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(ientry_->pick_dialog));
+    EXPECT_EQ(text(), dir_ + "/small.png");
+    gchar *name = vorla_icon_entry_get_filename(ientry_);
+    EXPECT_EQ(name, dir_ + "/small.png");
+    g_free(name);
+    EXPECT_EQ(vorla_test::size_of(child()).width, 20);
+  }
+  // What the dialog takes afterwards is kept.
+  pick();
+  vorla_icon_list_select_icon(icons(), icon_of(dir_ + "/wide.png"));
+  vorla_test::click(vorla_test::nth_button(ientry_->pick_dialog, 0));
+  pick();
+  vorla_test::click(vorla_test::nth_button(ientry_->pick_dialog, 1));
+  EXPECT_EQ(text(), dir_ + "/wide.png");
+  EXPECT_EQ(vorla_test::size_of(child()).width, 48);
+}
+
 TEST_F(PickDialogTest, TheDialogIsKeptForItsDirectory) {
   vorla_icon_entry_set_icon(ientry_, (dir_ + "/small.png").c_str());
   pick();
