@@ -115,7 +115,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   // list's indent. (In a cell being measured the box's width is what the
   // contents before the table measured.) A cell measured without wrapping
   // gives unlimited room, in which a table takes its widest layout and a
-  // percentage has nothing to be a part of.
+  // percentage has nothing to be a part of. A top-level table without a
+  // width keeps a right margin as wide as the left one; where it starts
+  // at an indent (a list, a quotation) the room ends at the same edge.
   const bool unlimited = measuring && box.right >= kUnwrapped;
   int available = box.right - box.left;
   int twidth;
@@ -124,7 +126,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   else if (t->width < 0)
     twidth = unlimited ? -1 : length((long long)(-t->width) * available / 100);
   else if (t->children)
-    twidth = (measuring ? available : box.width) + el->indent - box.x;
+    twidth = (measuring ? available : box.width) - box.x;
   else
     twidth = available;
   if (twidth < 1) twidth = -1;

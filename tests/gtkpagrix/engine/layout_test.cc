@@ -845,6 +845,29 @@ TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
   EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
 }
 
+// A table without a width in a list item, a quotation or a definition
+// starts at the indent and ends where the same table outside them ends:
+// it wraps its text in the room beside the indent instead of reaching
+// past the window's right edge.
+TEST(TableLayout, AnIndentedTableEndsWhereAnUnindentedOneDoes) {
+  const std::string table = "<table border=1><tr><td>" + numbered_words(60) + "</td></tr></table>";
+  for (const char *around : {"<ul><li>%s</ul>", "<blockquote>%s</blockquote>", "<dl><dd>%s</dl>",
+                             "<ol><li><ul><li>%s</ul></ol>"}) {
+    SCOPED_TRACE(around);
+    Laid l;
+    char *indented = g_strdup_printf(around, table.c_str());
+    l.lay(table + indented);
+    g_free(indented);
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    ASSERT_EQ(2u, tables.size());
+    PagrixObjectElement *plain = tables[0], *inside = tables[1];
+    EXPECT_GT(inside->x, plain->x);
+    EXPECT_EQ(plain->x + plain->width, inside->x + inside->width);
+    EXPECT_LE(inside->x + inside->width, l.html->work_width);
+    EXPECT_LE(l.html->formatted_width, l.html->work_width);
+  }
+}
+
 TEST(TableLayout, HugeLengthsKeepTheTableInItsPlace) {
   // Lengths from the document as large as a number can be: the table
   // still stands below what comes before it and above what follows.
