@@ -34,6 +34,10 @@ const int kMaxLength = G_MAXINT16;
 
 int length(long long v) { return int(std::clamp<long long>(v, -kMaxLength, kMaxLength)); }
 
+// Spacing and padding from the document: a negative one is no room, so
+// that cells and rows never reach back over those before them.
+int spacing_length(long long v) { return int(std::clamp<long long>(v, 0, kMaxLength)); }
+
 #define TABLE_WARNING(func, ...) \
   __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
 
@@ -176,8 +180,8 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
 
   PagrixTableProperties *props = t->properties;
   const int border = props && props->border > 0 ? length(props->border) : 0;
-  const int spacing = length(t->hmargin), padding = length(t->hpadding);
-  const int rowspacing = length(t->vmargin), rowpadding = length(t->vpadding);
+  const int spacing = spacing_length(t->hmargin), padding = spacing_length(t->hpadding);
+  const int rowspacing = spacing_length(t->vmargin), rowpadding = spacing_length(t->vpadding);
   const int overhead = spacing + 2 * padding;
 
   // The grid: each slot holds the index of the cell that starts there, or
@@ -526,6 +530,7 @@ namespace {
 using pagrix_layout::data_record;
 using pagrix_layout::font_ascent;
 using pagrix_layout::length;
+using pagrix_layout::spacing_length;
 
 // The part of a rectangle (document coordinates, in 64 bits) inside
 // another, filled on the window scrolled by (sx, sy).
@@ -562,7 +567,7 @@ void frame_sides(GdkWindow *win, GdkGC *top_left, GdkGC *bottom_right, int x, in
 void DrawTableBorder(GtkPagrix *html, PagrixObjectElement *el, PagrixTable *t) {
   const PagrixTableProperties *props = t->properties;
   int border = props->border > 0 ? length(props->border) : 0;
-  int spacing = length(t->hmargin), rowspacing = length(t->vmargin);
+  int spacing = spacing_length(t->hmargin), rowspacing = spacing_length(t->vmargin);
   int width = el->width + 2 * (border + spacing);
   int height = pagrix_layout::TableHeight(el) + border + rowspacing;
   int x = el->x - (border + spacing) - html->scroll_x;

@@ -885,6 +885,34 @@ TEST(TableLayout, HugeLengthsKeepTheTableInItsPlace) {
   }
 }
 
+// Negative spacing and padding are no room at all: the cells stay apart,
+// in their rows from top to bottom and left to right, inside the table,
+// and the text after the table stays below it.
+TEST(TableLayout, NegativeSpacingAndPaddingAreNone) {
+  for (const char *name : {"cellspacing", "cellpadding", "rowspacing", "rowpadding"}) {
+    SCOPED_TRACE(name);
+    auto lay = [name](Laid &l, const char *value) {
+      l.lay(std::string("before<table border=1 ") + name + "=" + value +
+            "><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>after");
+    };
+    Laid negative, none;
+    lay(negative, "-100");
+    lay(none, "0");
+    PagrixLayoutWord *a = negative.word("a"), *b = negative.word("b"), *c = negative.word("c");
+    EXPECT_GT(c->y, a->y);
+    EXPECT_GE(b->x, a->x + a->width);
+    PagrixObjectElement *table = negative.of_type(PAGRIX_OBJ_TABLE)[0];
+    EXPECT_GE(a->x, table->x);
+    EXPECT_GT(a->y, negative.word("before")->y);
+    EXPECT_GT(negative.word("after")->y, negative.word("d")->y);
+    for (const char *text : {"before", "a", "b", "c", "d", "after"}) {
+      EXPECT_EQ(none.word(text)->x, negative.word(text)->x) << text;
+      EXPECT_EQ(none.word(text)->y, negative.word(text)->y) << text;
+    }
+    EXPECT_EQ(none.html->formatted_height, negative.html->formatted_height);
+  }
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
