@@ -913,6 +913,32 @@ TEST(TableLayout, NegativeSpacingAndPaddingAreNone) {
   }
 }
 
+// Only the first caption of a table is shown; a link in a later one is
+// not, and the pointer finds it nowhere, while the links of the caption
+// and the cells shown are where their words are.
+TEST(TableLayout, ALinkInACaptionNotShownIsNowhere) {
+  for (const char *inner : {"",
+                            "<table border=1><caption>in</caption><caption><a href=\"u\">"
+                            "nested</a></caption><tr><td><a href=\"v\">deep</a></table>"}) {
+    SCOPED_TRACE(inner);
+    Laid l;
+    l.lay(std::string("<table border=1><caption><a href=\"s\">shown</a></caption>"
+                      "<caption><a href=\"h\">hidden</a></caption><tr><td><a href=\"c\">cell</a>") +
+          inner + "</table>");
+    std::vector<std::string> stored;
+    for (int i = 0; i < l.html->num_anchors; i++) {
+      const PagrixLayoutWord &w = l.html->anchors[i];
+      stored.push_back(word_text(w));
+      PagrixLayoutWord *laid = l.word(word_text(w));
+      EXPECT_EQ(laid->x, w.x) << word_text(w);
+      EXPECT_GT(w.y, 0) << word_text(w);
+    }
+    std::vector<std::string> shown = {"shown", "cell"};
+    if (*inner) shown.push_back("deep");
+    EXPECT_EQ(shown, stored);
+  }
+}
+
 TEST(TableLayout, AnEmptyTableIsIgnoredWithAWarning) {
   Laid l;
   pagrix_test::DebugFile out;
