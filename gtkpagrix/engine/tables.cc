@@ -313,12 +313,17 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     min_twidth += colmin[size_t(c)];
     max_twidth += colmax[size_t(c)];
   }
-  long long full_min = min_twidth + (long long)ncols * overhead + 2 * border;
-  long long full_max = max_twidth + (long long)ncols * overhead + 2 * border;
-  long long usable = (long long)twidth - (long long)ncols * overhead;
+  // The room a column takes besides its width: its spacing and padding,
+  // and in a table with a border the pixel that keeps the columns apart.
+  // The widths chosen below make the table, frame included, as wide as
+  // it is placed: no wider than the room it fills.
+  const int column = overhead + (border ? 1 : 0);
+  long long full_min = min_twidth + (long long)ncols * column + 2 * border;
+  long long full_max = max_twidth + (long long)ncols * column + 2 * border;
+  long long usable = (long long)twidth - (long long)ncols * column;
   auto sum_full = [&](const std::vector<int> &w) {
-    long long s = 0;
-    for (int v : w) s += overhead + v;
+    long long s = 2 * border;
+    for (int v : w) s += column + v;
     return s;
   };
 
@@ -503,13 +508,13 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     // Measured, the table can still narrow to its columns' minimum widths
     // when its cell does. Like a run of text it counts from the margin: a
     // table in a list stands at the list's indent.
-    box.min_width = vorla::clamp_int(full_min + (border ? ncols : 0) + box.indent());
+    box.min_width = vorla::clamp_int(full_min + box.indent());
     box.width = width + box.indent();
     MeasuredTable &m = st.measured_tables[room];
     m.offset = tx - left_side;
     m.width = width;
     m.height = height;
-    m.min_width = vorla::clamp_int(full_min + (border ? ncols : 0));
+    m.min_width = vorla::clamp_int(full_min);
     m.lines = st.line - first_line;
     m.last_line = st.last_line - first_line;
     m.last_base = st.last_base;

@@ -913,6 +913,30 @@ TEST(TableLayout, NegativeSpacingAndPaddingAreNone) {
   }
 }
 
+// A table with a border that fills its room, or is squeezed into it, is
+// no wider than the room, its frame and the pixel between its columns
+// included: in a cell it stays clear of the cell beside it.
+TEST(TableLayout, ABorderedTableFitsTheRoomItFills) {
+  const std::string columns = "<tr><td>a<td>b<td>c<td>d<td>e<td>f<td>g<td>h</table>";
+  const std::string squeezed =
+      "<tr><td>" + numbered_words(60) + "<td>" + numbered_words(30, "x") + "</table>";
+  for (const char *border : {"border=1", "border=3"}) {
+    for (const std::string &inner : {std::string(" width=100%>") + columns, ">" + squeezed}) {
+      std::string table = std::string("<table ") + border + inner;
+      SCOPED_TRACE(table);
+      Laid top;
+      top.lay(table);
+      PagrixObjectElement *t = top.of_type(PAGRIX_OBJ_TABLE)[0];
+      EXPECT_LE(t->x + t->width, top.html->work_width);
+      Table outer("<table border=1 align=left><tr><td>outer words here " + table +
+                  "<td>next</table>");
+      PagrixObjectElement *nested = outer.l.of_type(PAGRIX_OBJ_TABLE)[1];
+      EXPECT_LE(nested->x + nested->width, outer.cell(0, 1)->x);
+      EXPECT_LE(nested->x + nested->width, outer.cell(0, 0)->x + outer.cell(0, 0)->width);
+    }
+  }
+}
+
 // Only the first caption of a table is shown; a link in a later one is
 // not, and the pointer finds it nowhere, while the links of the caption
 // and the cells shown are where their words are.
