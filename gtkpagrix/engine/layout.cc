@@ -696,10 +696,24 @@ void PlaceRule(Box &box, PagrixObjectElement *el) {
 /* --------------------------------------------------------- the walks */
 
 void StoreAnchors(PagrixObjectElement *from, PagrixObjectElement *to) {
-  for (PagrixObjectElement *el = from; el && el != to; el = el->next) {
+  for (PagrixObjectElement *el = from; el && el != to;) {
+    PagrixObjectElement *next = el->next;
     if (el->object_type == PAGRIX_OBJ_TEXT || el->object_type == PAGRIX_OBJ_PRE_TEXT)
       store_anchor_words(el);
     store_named_anchor(el);
+    if (el->object_type == PAGRIX_OBJ_TABLE && el->table) {
+      // Only the cells of a table are laid out: what lies in the table
+      // outside them (a caption after the first) is not shown, and the
+      // pointer must not find its links where it was never placed.
+      PagrixTable *t = el->table->children ? &el->table->children[0] : el->table;
+      for (int r = 0; r < t->nrows; r++)
+        for (int c = 0; c < t->rows[r].lastcell; c++) {
+          const PagrixTableCell &cell = t->rows[r].cells[c];
+          if (cell.start) StoreAnchors(cell.start, cell.end);
+        }
+      if (t->end && t->end != el) next = t->end;
+    }
+    el = next;
   }
 }
 

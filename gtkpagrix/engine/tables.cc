@@ -34,6 +34,10 @@ const int kMaxLength = G_MAXINT16;
 
 int length(long long v) { return int(std::clamp<long long>(v, -kMaxLength, kMaxLength)); }
 
+// Spacing and padding from the document: a negative one is no room, so
+// that cells and rows never reach back over those before them.
+int spacing_length(long long v) { return int(std::clamp<long long>(v, 0, kMaxLength)); }
+
 #define TABLE_WARNING(func, ...) \
   __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
 
@@ -115,7 +119,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   // list's indent. (In a cell being measured the box's width is what the
   // contents before the table measured.) A cell measured without wrapping
   // gives unlimited room, in which a table takes its widest layout and a
-  // percentage has nothing to be a part of.
+  // percentage has nothing to be a part of. A top-level table without a
+  // width keeps a right margin as wide as the left one; where it starts
+  // at an indent (a list, a quotation) the room ends at the same edge.
   const bool unlimited = measuring && box.right >= kUnwrapped;
   int available = box.right - box.left;
   int twidth;
@@ -124,7 +130,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   else if (t->width < 0)
     twidth = unlimited ? -1 : length((long long)(-t->width) * available / 100);
   else if (t->children)
-    twidth = (measuring ? available : box.width) + el->indent - box.x;
+    twidth = (measuring ? available : box.width) - box.x;
   else
     twidth = available;
   if (twidth < 1) twidth = -1;
@@ -174,8 +180,8 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
 
   PagrixTableProperties *props = t->properties;
   const int border = props && props->border > 0 ? length(props->border) : 0;
-  const int spacing = length(t->hmargin), padding = length(t->hpadding);
-  const int rowspacing = length(t->vmargin), rowpadding = length(t->vpadding);
+  const int spacing = spacing_length(t->hmargin), padding = spacing_length(t->hpadding);
+  const int rowspacing = spacing_length(t->vmargin), rowpadding = spacing_length(t->vpadding);
   const int overhead = spacing + 2 * padding;
 
   // The grid: each slot holds the index of the cell that starts there, or
@@ -307,12 +313,17 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     min_twidth += colmin[size_t(c)];
     max_twidth += colmax[size_t(c)];
   }
-  long long full_min = min_twidth + (long long)ncols * overhead + 2 * border;
-  long long full_max = max_twidth + (long long)ncols * overhead + 2 * border;
-  long long usable = (long long)twidth - (long long)ncols * overhead;
+  // The room a column takes besides its width: its spacing and padding,
+  // and in a table with a border the pixel that keeps the columns apart.
+  // The widths chosen below make the table, frame included, as wide as
+  // it is placed: no wider than the room it fills.
+  const int column = overhead + (border ? 1 : 0);
+  long long full_min = min_twidth + (long long)ncols * column + 2 * border;
+  long long full_max = max_twidth + (long long)ncols * column + 2 * border;
+  long long usable = (long long)twidth - (long long)ncols * column;
   auto sum_full = [&](const std::vector<int> &w) {
-    long long s = 0;
-    for (int v : w) s += overhead + v;
+    long long s = 2 * border;
+    for (int v : w) s += column + v;
     return s;
   };
 
@@ -497,13 +508,13 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
     // Measured, the table can still narrow to its columns' minimum widths
     // when its cell does. Like a run of text it counts from the margin: a
     // table in a list stands at the list's indent.
-    box.min_width = vorla::clamp_int(full_min + (border ? ncols : 0) + box.indent());
+    box.min_width = vorla::clamp_int(full_min + box.indent());
     box.width = width + box.indent();
     MeasuredTable &m = st.measured_tables[room];
     m.offset = tx - left_side;
     m.width = width;
     m.height = height;
-    m.min_width = vorla::clamp_int(full_min + (border ? ncols : 0));
+    m.min_width = vorla::clamp_int(full_min);
     m.lines = st.line - first_line;
     m.last_line = st.last_line - first_line;
     m.last_base = st.last_base;
@@ -524,6 +535,7 @@ namespace {
 using pagrix_layout::data_record;
 using pagrix_layout::font_ascent;
 using pagrix_layout::length;
+using pagrix_layout::spacing_length;
 
 // The part of a rectangle (document coordinates, in 64 bits) inside
 // another, filled on the window scrolled by (sx, sy).
@@ -560,7 +572,7 @@ void frame_sides(GdkWindow *win, GdkGC *top_left, GdkGC *bottom_right, int x, in
 void DrawTableBorder(GtkPagrix *html, PagrixObjectElement *el, PagrixTable *t) {
   const PagrixTableProperties *props = t->properties;
   int border = props->border > 0 ? length(props->border) : 0;
-  int spacing = length(t->hmargin), rowspacing = length(t->vmargin);
+  int spacing = spacing_length(t->hmargin), rowspacing = spacing_length(t->vmargin);
   int width = el->width + 2 * (border + spacing);
   int height = pagrix_layout::TableHeight(el) + border + rowspacing;
   int x = el->x - (border + spacing) - html->scroll_x;

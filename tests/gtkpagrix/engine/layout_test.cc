@@ -845,6 +845,29 @@ TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
   EXPECT_LT(long_text.l.word("word79")->line - long_text.l.word("word0")->line, 20);
 }
 
+// A table without a width in a list item, a quotation or a definition
+// starts at the indent and ends where the same table outside them ends:
+// it wraps its text in the room beside the indent instead of reaching
+// past the window's right edge.
+TEST(TableLayout, AnIndentedTableEndsWhereAnUnindentedOneDoes) {
+  const std::string table = "<table border=1><tr><td>" + numbered_words(60) + "</td></tr></table>";
+  for (const char *around : {"<ul><li>%s</ul>", "<blockquote>%s</blockquote>", "<dl><dd>%s</dl>",
+                             "<ol><li><ul><li>%s</ul></ol>"}) {
+    SCOPED_TRACE(around);
+    Laid l;
+    char *indented = g_strdup_printf(around, table.c_str());
+    l.lay(table + indented);
+    g_free(indented);
+    auto tables = l.of_type(PAGRIX_OBJ_TABLE);
+    ASSERT_EQ(2u, tables.size());
+    PagrixObjectElement *plain = tables[0], *inside = tables[1];
+    EXPECT_GT(inside->x, plain->x);
+    EXPECT_EQ(plain->x + plain->width, inside->x + inside->width);
+    EXPECT_LE(inside->x + inside->width, l.html->work_width);
+    EXPECT_LE(l.html->formatted_width, l.html->work_width);
+  }
+}
+
 TEST(TableLayout, HugeLengthsKeepTheTableInItsPlace) {
   // Lengths from the document as large as a number can be: the table
   // still stands below what comes before it and above what follows.
@@ -859,6 +882,84 @@ TEST(TableLayout, HugeLengthsKeepTheTableInItsPlace) {
     EXPECT_GE(in->x, kMargin);
     EXPECT_GT(after->y, in->y);
     EXPECT_GT(l.html->formatted_height, after->y);
+  }
+}
+
+// Negative spacing and padding are no room at all: the cells stay apart,
+// in their rows from top to bottom and left to right, inside the table,
+// and the text after the table stays below it.
+TEST(TableLayout, NegativeSpacingAndPaddingAreNone) {
+  for (const char *name : {"cellspacing", "cellpadding", "rowspacing", "rowpadding"}) {
+    SCOPED_TRACE(name);
+    auto lay = [name](Laid &l, const char *value) {
+      l.lay(std::string("before<table border=1 ") + name + "=" + value +
+            "><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>after");
+    };
+    Laid negative, none;
+    lay(negative, "-100");
+    lay(none, "0");
+    PagrixLayoutWord *a = negative.word("a"), *b = negative.word("b"), *c = negative.word("c");
+    EXPECT_GT(c->y, a->y);
+    EXPECT_GE(b->x, a->x + a->width);
+    PagrixObjectElement *table = negative.of_type(PAGRIX_OBJ_TABLE)[0];
+    EXPECT_GE(a->x, table->x);
+    EXPECT_GT(a->y, negative.word("before")->y);
+    EXPECT_GT(negative.word("after")->y, negative.word("d")->y);
+    for (const char *text : {"before", "a", "b", "c", "d", "after"}) {
+      EXPECT_EQ(none.word(text)->x, negative.word(text)->x) << text;
+      EXPECT_EQ(none.word(text)->y, negative.word(text)->y) << text;
+    }
+    EXPECT_EQ(none.html->formatted_height, negative.html->formatted_height);
+  }
+}
+
+// A table with a border that fills its room, or is squeezed into it, is
+// no wider than the room, its frame and the pixel between its columns
+// included: in a cell it stays clear of the cell beside it.
+TEST(TableLayout, ABorderedTableFitsTheRoomItFills) {
+  const std::string columns = "<tr><td>a<td>b<td>c<td>d<td>e<td>f<td>g<td>h</table>";
+  const std::string squeezed =
+      "<tr><td>" + numbered_words(60) + "<td>" + numbered_words(30, "x") + "</table>";
+  for (const char *border : {"border=1", "border=3"}) {
+    for (const std::string &inner : {std::string(" width=100%>") + columns, ">" + squeezed}) {
+      std::string table = std::string("<table ") + border + inner;
+      SCOPED_TRACE(table);
+      Laid top;
+      top.lay(table);
+      PagrixObjectElement *t = top.of_type(PAGRIX_OBJ_TABLE)[0];
+      EXPECT_LE(t->x + t->width, top.html->work_width);
+      Table outer("<table border=1 align=left><tr><td>outer words here " + table +
+                  "<td>next</table>");
+      PagrixObjectElement *nested = outer.l.of_type(PAGRIX_OBJ_TABLE)[1];
+      EXPECT_LE(nested->x + nested->width, outer.cell(0, 1)->x);
+      EXPECT_LE(nested->x + nested->width, outer.cell(0, 0)->x + outer.cell(0, 0)->width);
+    }
+  }
+}
+
+// Only the first caption of a table is shown; a link in a later one is
+// not, and the pointer finds it nowhere, while the links of the caption
+// and the cells shown are where their words are.
+TEST(TableLayout, ALinkInACaptionNotShownIsNowhere) {
+  for (const char *inner : {"",
+                            "<table border=1><caption>in</caption><caption><a href=\"u\">"
+                            "nested</a></caption><tr><td><a href=\"v\">deep</a></table>"}) {
+    SCOPED_TRACE(inner);
+    Laid l;
+    l.lay(std::string("<table border=1><caption><a href=\"s\">shown</a></caption>"
+                      "<caption><a href=\"h\">hidden</a></caption><tr><td><a href=\"c\">cell</a>") +
+          inner + "</table>");
+    std::vector<std::string> stored;
+    for (int i = 0; i < l.html->num_anchors; i++) {
+      const PagrixLayoutWord &w = l.html->anchors[i];
+      stored.push_back(word_text(w));
+      PagrixLayoutWord *laid = l.word(word_text(w));
+      EXPECT_EQ(laid->x, w.x) << word_text(w);
+      EXPECT_GT(w.y, 0) << word_text(w);
+    }
+    std::vector<std::string> shown = {"shown", "cell"};
+    if (*inner) shown.push_back("deep");
+    EXPECT_EQ(shown, stored);
   }
 }
 
