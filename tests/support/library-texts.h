@@ -49,7 +49,10 @@ class MessageCatalogue {
     old_messages_ = setlocale(LC_MESSAGES, nullptr);
     bindtextdomain(domain, dir_.c_str());
     bind_textdomain_codeset(domain, "UTF-8");
-    if (current) old_current_ = textdomain(nullptr), textdomain(domain);
+    if (current) {
+      old_current_ = textdomain(nullptr);
+      textdomain(domain);
+    }
     // The C locale takes no translations; its UTF-8 form does.
     setlocale(LC_MESSAGES, "C.UTF-8");
   }
