@@ -50,8 +50,8 @@ bool arguments_of(const char *format, std::vector<std::string> *args) {
     if (*p == '%') continue;
     int index = position(&p);
     while (*p && strchr("-+ #0'I", *p)) ++p;
-    for (int part = 0; part < 2; ++part) {  // the width, then the precision
-      if (part == 1) {
+    for (int field = 0; field < 2; ++field) {  // the width, then the precision
+      if (field == 1) {
         if (*p != '.') break;
         ++p;
       }
