@@ -26,6 +26,14 @@ inline const char *translate(const char *domain, const char *text) {
   return dgettext(domain, text);
 }
 
+// A format string translated like translate does, or the format itself
+// when the translation's conversions would take other arguments than the
+// format's (other types, another number): a catalogue compiled without
+// its format checks must not have printf read arguments nobody passed.
+// Numbered conversions ("%2$s") that take the same arguments in another
+// order are kept.
+const char *translate_format(const char *domain, const char *format);
+
 }  // namespace vorla
 
 #endif

@@ -103,6 +103,26 @@ std::set<std::string> msgids(const std::string &text) {
   return ids;
 }
 
+// The crash dialog and the server browser take the libraries' catalogue as
+// their own (their gettext, _ and N_): a translator sees their texts too.
+TEST(CatalogueTemplate, HoldsTheTextsOfTheProgramsThatShareIt) {
+  const std::set<std::string> ids =
+      msgids(vorla_test::read_file(VORLA_BINARY_DIR "/po/vorla-libs.pot"));
+  for (const char *text : {
+           "No, and ignore\nfuture SIGSEGV's",
+           "Application \"%s\" has a bug.\nSIGSEGV received at PC %#lx in PID %d.\n\n\n"
+           "Do you want to exit this program?",
+           "(unknown)",
+           "VORLA Object Activation Directory Browser",
+           "Server ID",
+           "Location Info",
+           "E_xit",
+           "Start this server",
+           "VOAD ID of the server to activate",
+       })
+    EXPECT_TRUE(ids.count(text)) << '"' << text << '"';
+}
+
 class CatalogueTest : public vorla_test::WidgetTest {};
 
 TEST_F(CatalogueTest, EveryTextLookedUpIsInTheTemplate) {

@@ -126,6 +126,19 @@ void take_fonts(GtkWidget *area, AboutInfo *info) {
 
 int lay_out(GtkWidget *area, const AboutInfo *info, bool draw);
 
+// The label before the names: "Author:" for one, "Authors:" for several.
+const gchar *authors_label(const AboutInfo *info) {
+  return L_(info->authors.size() == 1 ? "Author:" : "Authors:");
+}
+
+// Where the names start: after the plural label, and after the label drawn
+// when that is the wider one (a translation of "Author:" may be longer).
+int names_column(GtkWidget *area, const AboutInfo *info) {
+  const Font &font = info->fonts[kAuthor];
+  return std::max(width_of(area, font, L_("Authors:")), width_of(area, font, authors_label(info))) +
+         15;
+}
+
 void compute_size(GtkWidget *area, AboutInfo *info) {
   vorla::about::Measures m;
   const Font *f = info->fonts;
@@ -138,7 +151,9 @@ void compute_size(GtkWidget *area, AboutInfo *info) {
   m.authors = !info->authors.empty();
   for (const std::string &a : info->authors)
     m.widest_name = std::max(m.widest_name, width_of(area, f[kNames], a));
-  m.authors_label_width = width_of(area, f[kNames], L_("Authors: "));
+  // The room before the names holds the label they follow.
+  m.authors_label_width =
+      std::max(width_of(area, f[kNames], L_("Authors: ")), names_column(area, info) - 15);
   m.names_height = f[kNames].height();
   m.author_count = int(info->authors.size());
   m.comments = info->has_comments;
@@ -203,9 +218,8 @@ int lay_out(GtkWidget *area, const AboutInfo *info, bool draw) {
     y += f[kAuthor].ascent + 2;
     int x = 0;
     if (draw) {
-      draw_text(area, ink, f[kAuthor], 5, y,
-                L_(info->authors.size() == 1 ? "Author:" : "Authors:"));
-      x = width_of(area, f[kAuthor], L_("Authors:")) + 15;
+      draw_text(area, ink, f[kAuthor], 5, y, authors_label(info));
+      x = names_column(area, info);
     }
     for (size_t i = 0; i < info->authors.size(); ++i) {
       if (i) y += f[kNames].height();

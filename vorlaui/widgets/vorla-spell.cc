@@ -59,8 +59,11 @@ GtkVBoxClass *parent_class = nullptr;
 // The widget's texts come from the application's own catalogue, in the
 // locale's character set; GTK takes them in UTF-8. A converted text is
 // kept for the life of the process, like the catalogue's own.
-const gchar *_(const gchar *text) {
-  return g_intern_string(vorla::utf8_text(vorla::translate(nullptr, text)).c_str());
+const gchar *in_utf8(const gchar *text) { return g_intern_string(vorla::utf8_text(text).c_str()); }
+const gchar *_(const gchar *text) { return in_utf8(vorla::translate(nullptr, text)); }
+// A format: its translation only when that takes the same arguments.
+const gchar *format_(const gchar *format) {
+  return in_utf8(vorla::translate_format(nullptr, format));
 }
 
 // ---- process-wide state
@@ -518,7 +521,8 @@ void show_question(const Question &question) {
 
 int ask_to_proceed(const gchar *word) {
   gchar text[kMaxLine + 1];
-  g_snprintf(text, sizeof text, _("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
+  g_snprintf(text, sizeof text,
+             format_("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
              vorla::utf8_text(word).c_str());
   // The cut may fall inside a character: end the text before it.
   const gchar *valid_end = nullptr;

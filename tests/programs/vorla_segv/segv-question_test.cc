@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library-texts.h"
+
 namespace {
 
 TEST(SegvQuestion, AddressIsDecimalAndShownInHexadecimal) {
@@ -60,6 +62,43 @@ TEST(SegvQuestion, NameInAnotherEncodingBecomesUtf8) {
         r.shown);
     EXPECT_STREQ(text, expected);
     g_free(expected);
+    g_free(text);
+  }
+}
+
+// The program's catalogue is the library's: the question comes translated,
+// its arguments in the translation's order. A translation whose
+// conversions would take other arguments (a catalogue compiled without
+// msgfmt's format checks) gives way to the original, as printf would read
+// arguments the program never passed.
+TEST(SegvQuestion, TranslatedQuestionTakesTheSameArguments) {
+  const char *msgid =
+      "msgid \"Application \\\"%s\\\" has a bug.\\nSIGSEGV received at PC %#lx in PID "
+      "%d.\\n\\n\\nDo you want to exit this program?\"\n";
+  const char *english =
+      "Application \"editor\" has a bug.\nSIGSEGV received at PC 0x1000 in PID 1234.\n\n\n"
+      "Do you want to exit this program?";
+  struct {
+    const char *msgstr;
+    const char *shown;
+  } rows[] = {
+      {"\u041f\u0440\u043e\u0446\u0435\u0441\u0441 %3$d: %2$#lx \u00ab%1$s\u00bb", nullptr},
+      {"%s %s %s", english},
+      {"%d %#lx %s", english},
+      {"%s %#lx", english},
+      {"%1$s %1$s %#lx %d", english},
+      {"%n%s %#lx %d", english},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.msgstr);
+    std::string po = std::string(msgid) + "msgstr \"" + r.msgstr + "\"\n";
+    vorla_test::MessageCatalogue ru("vorla-libs", "ru", po.c_str(), true);
+    ASSERT_TRUE(ru.compiled());
+    gchar *text = vorla_segv::question("editor", "4096", 1234);
+    EXPECT_STREQ(
+        text, r.shown
+                  ? r.shown
+                  : "\u041f\u0440\u043e\u0446\u0435\u0441\u0441 1234: 0x1000 \u00abeditor\u00bb");
     g_free(text);
   }
 }

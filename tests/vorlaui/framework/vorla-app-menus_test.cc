@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app-test.h"
+#include "library-texts.h"
 #include "vorla-app-helper.h"
 #include "widget-test.h"
 #include "x-pointer.h"
@@ -181,6 +182,58 @@ TEST_F(AppMenusTest, AltWithAnItemsLetterChoosesItFromTheWindow) {
   send_key(window, GDK_o, GDK_MOD1_MASK);
   EXPECT_EQ(got.size(), 2u);
   g_object_unref(held);
+  vorla_test::destroy(window);
+  seen = nullptr;
+}
+
+// Under the application's translation the labels show the translated
+// texts and their underlined letters are those of the translation, in its
+// own script, wherever the translator put them; a translation without one
+// takes no letter, and a text without translation keeps its own.
+TEST_F(AppMenusTest, TranslatedLabelsTakeTheTranslationsLetters) {
+  vorla_test::MessageCatalogue app(
+      "menus-application", "ru",
+      "msgid \"_File\"\nmsgstr \"\u0424\u0430\u0439_\u043b\"\n"
+      "msgid \"_Open\"\nmsgstr \"\u041e\u0442_\u043a\u0440\u044b\u0442\u044c\"\n"
+      "msgid \"_Save\"\nmsgstr \"\u0421\u043e\u0445\u0440\u0430\u043d\u0438\u0442\u044c\"\n",
+      true);
+  ASSERT_TRUE(app.compiled());
+  std::vector<gpointer> got;
+  seen = &got;
+  int open = 0, save = 0, close = 0;
+  GtkWidget *window = vorla_app_new("menus", "Menus");
+  VorlaUIInfo file[] = {item("_Open", &open), item("_Save", &save), item("_Close", &close),
+                        entry(VORLA_APP_UI_ENDOFINFO)};
+  VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), entry(VORLA_APP_UI_ENDOFINFO)};
+  vorla_app_create_menus(VORLA_APP(window), bar);
+  vorla_app_set_contents(VORLA_APP(window), gtk_label_new("contents"));
+  vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+  vorla_test::show_and_wait(window);
+
+  auto shown = [](const VorlaUIInfo &e) {
+    return std::string(gtk_label_get_text(GTK_LABEL(GTK_BIN(e.widget)->child)));
+  };
+  EXPECT_EQ(shown(bar[0]), "\u0424\u0430\u0439\u043b");
+  EXPECT_EQ(shown(file[0]), "\u041e\u0442\u043a\u0440\u044b\u0442\u044c");
+  EXPECT_EQ(shown(file[1]), "\u0421\u043e\u0445\u0440\u0430\u043d\u0438\u0442\u044c");
+  EXPECT_EQ(shown(file[2]), "Close");
+  // The English letters choose nothing.
+  send_key(window, GDK_o, GDK_MOD1_MASK);
+  send_key(window, GDK_s, GDK_MOD1_MASK);
+  send_key(window, GDK_f, GDK_MOD1_MASK);
+  EXPECT_EQ(shown_menu(), nullptr);
+  EXPECT_TRUE(got.empty());
+  // Alt and the translation's letter choose the item from the window and
+  // open the menu. The test server's keyboard has no Cyrillic keys, so the
+  // letters go to the window's accelerators and mnemonics as GTK hands
+  // them over for a key that has them.
+  EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(window), GDK_Cyrillic_ka, GDK_MOD1_MASK));
+  send_key(window, GDK_c, GDK_MOD1_MASK);
+  EXPECT_EQ(got, (std::vector<gpointer>{&open, &close}));
+  EXPECT_TRUE(gtk_window_mnemonic_activate(GTK_WINDOW(window), GDK_Cyrillic_el, GDK_MOD1_MASK));
+  vorla_test::process_events();
+  EXPECT_EQ(shown_menu(), gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar[0].widget)));
+  if (shown_menu()) send_key(shown_menu(), GDK_Escape);
   vorla_test::destroy(window);
   seen = nullptr;
 }

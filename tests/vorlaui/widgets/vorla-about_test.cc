@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dialog-test.h"
+#include "library-texts.h"
 #include "private-x-server.h"
 #include "screenshot.h"
 #include "x-test.h"
@@ -159,6 +161,75 @@ TEST_F(AboutTest, ManyParagraphsOfCommentsAllFit) {
     ASSERT_FALSE(bands.empty());
     EXPECT_LT(bands.back().second, gdk_pixbuf_get_height(shot) - 3)
         << c.paragraphs << " paragraphs";
+    g_object_unref(shot);
+    gtk_widget_destroy(box_);
+    box_ = nullptr;
+  }
+}
+
+// The columns of a picture's rows first to last that hold dark pixels,
+// the leftmost and the rightmost; (-1, -1) when there are none.
+std::pair<int, int> dark_columns(GdkPixbuf *pb, int first, int last) {
+  int w = gdk_pixbuf_get_width(pb);
+  int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar *pixels = gdk_pixbuf_get_pixels(pb);
+  std::pair<int, int> out{-1, -1};
+  for (int y = first; y <= last; ++y)
+    for (int x = 0; x < w; ++x) {
+      const guchar *p = pixels + y * stride + x * channels;
+      if (p[0] >= 60 || p[1] >= 60 || p[2] >= 60) continue;
+      if (out.first < 0 || x < out.first) out.first = x;
+      out.second = std::max(out.second, x);
+    }
+  return out;
+}
+
+// Under a translation the label before the names may be longer for one
+// author than for several, or the other way round: the names start after
+// the label drawn, and the box holds them whole.
+TEST_F(AboutTest, TranslatedAuthorLabelsLeaveTheNamesClear) {
+  const char *long_label =
+      "\u0410\u0432\u0442\u043e\u0440\u044b \u044d\u0442\u043e\u0439 "
+      "\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b:";
+  const char *short_label = "\u0410:";
+  // The translations of "Author:", "Authors:" and "Authors: ".
+  const struct {
+    const gchar **names;
+    const char *author, *authors, *authors_blank;
+  } cases[] = {
+      {one_author, long_label, short_label, "\u0410: "},
+      {two_authors, short_label, long_label, "\u0410: "},
+  };
+  for (const auto &c : cases) {
+    const char *label = c.names[1] ? c.authors : c.author;
+    SCOPED_TRACE(label);
+    std::string po = std::string("msgid \"Author:\"\nmsgstr \"") + c.author +
+                     "\"\nmsgid \"Authors:\"\nmsgstr \"" + c.authors +
+                     "\"\nmsgid \"Authors: \"\nmsgstr \"" + c.authors_blank + "\"\n";
+    vorla_test::MessageCatalogue ru("vorla-libs", "ru", po.c_str());
+    ASSERT_TRUE(ru.compiled());
+    box_ = vorla_about_new("Editor", "2.1", "Copyright", c.names, nullptr, nullptr);
+    gtk_window_move(GTK_WINDOW(box_), 760, 300);
+    vorla_test::show_and_wait(box_);
+    GtkWidget *area = area_of(box_);
+    auto width = [area](const char *text) {
+      PangoLayout *layout = gtk_widget_create_pango_layout(area, text);
+      int w = 0;
+      pango_layout_get_pixel_size(layout, &w, nullptr);
+      g_object_unref(layout);
+      return w;
+    };
+    GdkPixbuf *shot = vorla_test::snapshot(area);
+    ASSERT_NE(shot, nullptr);
+    auto bands = dark_bands(shot);
+    ASSERT_GE(bands.size(), 3u);  // the title bar, the copyright, the authors
+    EXPECT_LT(dark_columns(shot, bands[2].first, bands.back().second).second,
+              gdk_pixbuf_get_width(shot) - 3)
+        << "a name is cut";
+    // The first name is drawn on the label's baseline and ends the row.
+    auto columns = dark_columns(shot, bands[2].first, bands[2].second);
+    int name_starts = columns.second + 1 - width(c.names[0]);
+    EXPECT_GE(name_starts, 5 + width(label)) << "the name is drawn over the label";
     g_object_unref(shot);
     gtk_widget_destroy(box_);
     box_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app-test.h"
 #include "child-signals-test.h"
 #include "dialog-test.h"
+#include "library-texts.h"
 #include "x-pointer.h"
 
 using vorla_test::click;
@@ -319,6 +320,42 @@ TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
   EXPECT_EQ(handled_[0].word, "wrld");
   EXPECT_EQ(handled_[0].replacement, "wurld");
   EXPECT_EQ(word_shown(), "teh");
+}
+
+// The question comes from the application's catalogue, the word put in
+// where the translation says. A translation whose conversions would take
+// other arguments than the one word (a catalogue compiled without
+// msgfmt's format checks) gives way to the original: printf would read an
+// argument the widget never passed.
+TEST_F(SpellTest, TheTranslatedQuestionTakesTheWordOnly) {
+  const char *english = "The word `wurld'\nis not in the dictionary.\nProceed anyway?";
+  struct {
+    const char *msgstr;
+    const char *shown;
+  } rows[] = {
+      {"\u0421\u043b\u043e\u0432\u043e \u00ab%1$s\u00bb?",
+       "\u0421\u043b\u043e\u0432\u043e \u00abwurld\u00bb?"},
+      {"\u0644\u0627 %s", "\u0644\u0627 wurld"},
+      {"%s %s", english},
+      {"%d", english},
+      {"%s %d", english},
+      {"\u0416", english},
+  };
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  gtk_entry_set_text(spell_->word_entry, "wurld");
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.msgstr);
+    std::string po = std::string(
+                         "msgid \"The word `%s'\\nis not in the dictionary.\\nProceed anyway?\"\n"
+                         "msgstr \"") +
+                     r.msgstr + "\"\n";
+    vorla_test::MessageCatalogue app("spell-application", "ru", po.c_str(), true);
+    ASSERT_TRUE(app.compiled());
+    ConfirmAnswer cancel(press("Cancel"));
+    click(spell_->replace_button);
+    EXPECT_EQ(cancel.question(), r.shown);
+  }
+  EXPECT_TRUE(handled_.empty());
 }
 
 // A second widget asks its own "Confirm" question while the first one's is
