@@ -230,6 +230,7 @@ struct PngSpec {
   std::vector<uint8_t> trns;  // palette alphas
   int trns_value = -1;        // grey images: the transparent grey; RGB: grey r = g = b
   bool interlace = false;
+  double gamma = 0;  // the gAMA chunk's file gamma; 0: none
 };
 
 inline std::string make_png(const PngSpec &s) {
@@ -250,6 +251,7 @@ inline std::string make_png(const PngSpec &s) {
     t.gray = t.red = t.green = t.blue = png_uint_16(s.trns_value);
     png_set_tRNS(png, info, nullptr, 0, &t);
   }
+  if (s.gamma > 0) png_set_gAMA(png, info, s.gamma);
   png_color_16 bg = {};
   if (s.bkgd_index >= 0) {
     bg.index = png_byte(s.bkgd_index);
