@@ -427,6 +427,89 @@ TEST(ReadJPEG, DecodesToIndicesWithinTheLimit) {
   _PagrixFreeRawImage(raw);
 }
 
+// The samples libjpeg itself gives for a JPEG, without colour reduction:
+// one grey or three RGB bytes a pixel.
+std::vector<uint8_t> libjpeg_samples(const std::string &file, int *components) {
+  struct jpeg_decompress_struct d;
+  struct jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char *>(file.data()), file.size());
+  jpeg_read_header(&d, TRUE);
+  jpeg_start_decompress(&d);
+  *components = d.output_components;
+  size_t stride = size_t(d.output_width) * size_t(d.output_components);
+  std::vector<uint8_t> out(stride * d.output_height);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = out.data() + stride * d.output_scanline;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+// Grey and RGB JPEGs, baseline and progressive, with restart markers,
+// with only an Exif marker, and of odd sizes, decode to libjpeg's own
+// pixels within what reducing them to the colour limit allows: grey
+// keeps its 256 levels, each pixel within one level of the ordered
+// dither; colour is reduced to 256 colours with
+// error diffusion, so a pixel may differ but the picture on average
+// may not.
+TEST(ReadJPEG, PixelsAreLibjpegsWithinTheColourReduction) {
+  struct {
+    const char *name;
+    int width, height, components;
+    bool progressive;
+    int restart_rows;
+    bool exif_only;
+  } cases[] = {
+      {"grey", 40, 30, 1, false, 0, false},
+      {"RGB", 40, 30, 3, false, 0, false},
+      {"progressive grey", 33, 21, 1, true, 0, false},
+      {"progressive RGB", 33, 21, 3, true, 0, false},
+      {"restart markers", 40, 40, 3, false, 1, false},
+      {"Exif only", 24, 16, 3, false, 0, true},
+      {"1 x 1", 1, 1, 3, false, 0, false},
+      {"1 x 10000", 1, 10000, 1, false, 0, false},
+      {"17 x 3", 17, 3, 3, false, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string jpeg = pagrix_test::make_jpeg(c.width, c.height, c.components,
+                                              gradient(c.width, c.height, c.components), 90,
+                                              c.progressive, c.restart_rows, c.exif_only);
+    int components = 0;
+    std::vector<uint8_t> want = libjpeg_samples(jpeg, &components);
+    ASSERT_EQ(c.components, components);
+    PagrixImageBuffer ib = buffer_of(jpeg, "photo.jpg");
+    PagrixRawImage *raw = _PagrixreadJPEG(nullptr, &ib);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_EQ(c.width, raw->width);
+    ASSERT_EQ(c.height, raw->height);
+    EXPECT_EQ(c.components == 1 ? 1 : 3, raw->color_class);
+    long total = 0;
+    int worst = 0;
+    size_t n = size_t(c.width) * size_t(c.height);
+    for (size_t i = 0; i < n; i++) {
+      ASSERT_LT(raw->data[i], raw->cmap_size) << i;
+      const GdkColor &got = raw->cmap[raw->data[i]];
+      const guint16 rgb[3] = {got.red, got.green, got.blue};
+      for (int k = 0; k < 3; k++) {
+        int d =
+            abs(int(rgb[k]) - int(want[i * size_t(components) + size_t(components == 1 ? 0 : k)]));
+        total += d;
+        worst = std::max(worst, d);
+      }
+    }
+    if (c.components == 1) {
+      EXPECT_LE(worst, 1);
+    }
+    EXPECT_LE(double(total) / double(3 * n), 4.0) << "worst " << worst;
+    _PagrixFreeRawImage(raw);
+  }
+}
+
 TEST(ReadJPEG, TruncatedFileEndsThroughTheEndMarker) {
   std::string jpeg = pagrix_test::make_jpeg(64, 64, 1, gradient(64, 64, 1));
   std::string cut = jpeg.substr(0, jpeg.size() * 2 / 3);
