@@ -60,6 +60,13 @@ guint8 *pagrix_new_clip(const guint8 *data, int width, int height, int rows, int
 // clip (rows of (width + 7) / 8 bytes) is clear, a transparent one; -1
 // when there is none.
 int pagrix_first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip);
+// After a colour reduction the transparent pixels of raw (those clear in
+// clip) may share their index with opaque pixels, or be spread over
+// several; scaling rebuilds the clip from one index, so they are given
+// one no opaque pixel uses: the first transparent pixel's when it is
+// free, else a free entry of the table, else a new one. Returns the
+// index (-1 without transparent pixels).
+int pagrix_own_transparent_index(PagrixRawImage *raw, const guint8 *clip);
 
 // The drawable the widget's image pixmaps and GCs are made for: the work
 // area's window once the widget is realized, the root window before.

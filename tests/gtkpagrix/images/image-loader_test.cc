@@ -232,33 +232,50 @@ TEST(ImageLoader, SubstitutedBackgroundKeepsTheOtherReducedColours) {
 
 // With a clip bitmap, reducing the colours keeps the transparent index on
 // the colour the transparent pixels were reduced to, so that scaling, which
-// rebuilds the clip bitmap from that index, still leaves them out.
+// rebuilds the clip bitmap from that index, still leaves them out; when
+// the reduction puts the transparent colour in one box with opaque ones,
+// the transparent pixels get an index of their own, so that the opaque
+// ones stay shown. With every reduced colour in use by opaque pixels,
+// that index is one colour more, which is never shown.
 TEST(ImageLoader, ReducedTransparentImageKeepsItsClipWhenScaled) {
-  // Colour 15 is transparent, beyond the four colours left. Row 0 uses the
-  // colours in order; rows 1 and 2, most of the image, are transparent, so
-  // the reduction keeps black apart.
+  // Row 0 uses the colours in order; rows 1 and 2, most of the image, are
+  // colour 15. Black colour 15 transparent is kept apart by the reduction;
+  // black colour 1 transparent shares a box with the darker greys.
   std::vector<uint8_t> pixels;
   for (int x = 0; x < 16; x++) pixels.push_back(uint8_t(x));
   pixels.resize(48, 15);
-  PagrixImageInfo *info = load_reduced_greys(0x10, 4, 15, pixels);
-  ASSERT_NE(nullptr, info);
-  ASSERT_LE(info->color_count, 4u);
-  ASSERT_NE(nullptr, info->clip);
-  ASSERT_GE(info->transparent_index, 0);
-  ASSERT_LT(info->transparent_index, int(info->color_count));
-  EXPECT_EQ(info->transparent_index, info->data[15]);
-  EXPECT_EQ(info->transparent_index, info->data[47]);
-  EXPECT_EQ(0, info->reds[info->transparent_index]);
-  // Twice the size: the transparent pixels are columns 30 and 31 of rows
-  // 0 and 1, and rows 2 to 5.
-  scaleImage(info, 32, 6);
-  for (int y = 0; y < 6; y++)
-    for (int x = 0; x < 32; x++) {
-      bool clear = y >= 2 || x >= 30;
-      bool set = info->clip[y * 4 + x / 8] & (1 << (x % 8));
-      EXPECT_EQ(!clear, set) << "pixel " << x << "," << y;
+  struct {
+    int transparent;
+    guint32 colours;
+    int x0, x1, rows, full;  // the scaled clip's clear pixels
+  } cases[] = {{15, 4, 30, 32, 2, 2}, {1, 5, 2, 4, 2, 6}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE("transparent colour " + std::to_string(k.transparent));
+    PagrixImageInfo *info = load_reduced_greys(0x10, 4, k.transparent, pixels);
+    ASSERT_NE(nullptr, info);
+    ASSERT_LE(info->color_count, k.colours);
+    ASSERT_NE(nullptr, info->clip);
+    ASSERT_GE(info->transparent_index, 0);
+    ASSERT_LT(info->transparent_index, int(info->color_count));
+    EXPECT_EQ(info->transparent_index, info->data[k.transparent]);
+    if (k.transparent == 15) {
+      EXPECT_EQ(info->transparent_index, info->data[47]);
+      EXPECT_EQ(0, info->reds[info->transparent_index]);
+    } else {
+      // Black was reduced to the colour of greys 100 to 160, which keep it.
+      EXPECT_NE(info->transparent_index, info->data[0]);
+      EXPECT_EQ(info->data[0], info->data[2]);
     }
-  _PagrixFreeImageInfo(nullptr, info);
+    // Twice the size.
+    scaleImage(info, 32, 6);
+    for (int y = 0; y < 6; y++)
+      for (int x = 0; x < 32; x++) {
+        bool clear = y >= k.full || (y < k.rows && x >= k.x0 && x < k.x1);
+        bool set = info->clip[y * 4 + x / 8] & (1 << (x % 8));
+        EXPECT_EQ(!clear, set) << "pixel " << x << "," << y;
+      }
+    _PagrixFreeImageInfo(nullptr, info);
+  }
 }
 
 TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
