@@ -603,6 +603,29 @@ TEST(ReadXPM, TransparentColourTakesTheBackground) {
   _PagrixFreeRawImage(raw);
 }
 
+// Every pixel of a transparent colour is transparent, also when the file
+// names several such colours: their pixels all take the transparent index,
+// however many characters a pixel has.
+TEST(ReadXPM, EveryTransparentColourIsTransparent) {
+  std::vector<std::string> colours = {"None", "#FF0000", "none", "#00FF00"};
+  for (int extra = 0; extra < 2; extra++) {
+    // With more colours than one character can name, two characters a pixel.
+    std::vector<std::string> table = colours;
+    if (extra)
+      for (int i = 0; i < 100; i++)
+        table.push_back("#0000" + std::string(i < 10 ? "0" : "") + std::to_string(i % 100));
+    SCOPED_TRACE(std::to_string(table.size()) + " colours");
+    std::string xpm = pagrix_test::make_xpm(4, 2, table, {0, 1, 2, 3, 2, 2, 0, 1});
+    PagrixImageBuffer ib = buffer_of(xpm, "clear.xpm");
+    PagrixRawImage *raw = _PagrixReadXPM(nullptr, &ib);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_EQ(2, raw->transparent_index);
+    const guint8 want[8] = {2, 1, 2, 3, 2, 2, 2, 1};
+    EXPECT_EQ(0, memcmp(want, raw->data, 8));
+    _PagrixFreeRawImage(raw);
+  }
+}
+
 TEST(ReadXPM, BrokenTextWarns) {
   pagrix_test::DebugFile out;
   std::string bad = "/* XPM */\nstatic char *x[] = {\"2 2 1\"};";
