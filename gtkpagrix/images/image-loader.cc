@@ -134,15 +134,28 @@ int pagrix_own_transparent_index(PagrixRawImage *raw, const guint8 *clip) {
   return own;
 }
 
-bool pagrix_clamp_indices(PagrixRawImage *raw) {
+bool pagrix_clamp_indices(PagrixRawImage *raw, bool keep_transparent) {
   if (raw->cmap_size >= 256) return false;
-  bool found = false;
+  bool found = false, kept = false;
+  int ti = keep_transparent ? raw->transparent_index : -1;
   size_t n = size_t(raw->width) * size_t(raw->height);
   for (size_t i = 0; i < n; i++)
-    if (raw->data[i] >= raw->cmap_size) {
+    if (raw->data[i] == ti && ti >= raw->cmap_size) {
+      kept = true;
+    } else if (raw->data[i] >= raw->cmap_size) {
       raw->data[i] = 0;
       found = true;
     }
+  if (kept) {
+    // The table grows to hold the transparent index; its new entries are
+    // black and used by no other pixel.
+    GdkColor *cmap = pagrix_new_cmap(ti + 1);
+    if (raw->cmap_size) memcpy(cmap, raw->cmap, sizeof(GdkColor) * size_t(raw->cmap_size));
+    free(raw->cmap);
+    raw->cmap = cmap;
+    raw->cmap_size = ti + 1;
+    return true;
+  }
   if (found && raw->cmap_size == 0) {
     free(raw->cmap);
     raw->cmap = pagrix_new_cmap(1);
@@ -337,7 +350,7 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
                     "Detected %i colors in image while %i have been specified! Recovering.", count,
                     raw->cmap_size);
   // The pixels of colours the table does not have take its first colour.
-  if (pagrix_clamp_indices(raw)) {
+  if (pagrix_clamp_indices(raw, true)) {
     if (clip) memset(clip, 0, clip_size);
     count = census(raw, map, clip, &seen);
   }

@@ -40,8 +40,10 @@ inline bool pagrix_pixmap_size_ok(long width, long height) {
 }
 
 // Indices of the raw image beyond its colour table become 0 (a table of
-// none gets one black colour for them); TRUE when one was found.
-bool pagrix_clamp_indices(PagrixRawImage *raw);
+// none gets one black colour for them); TRUE when one was found. With
+// keep_transparent a transparent index beyond the table still names the
+// transparent pixels: they keep it, and the table grows to hold it.
+bool pagrix_clamp_indices(PagrixRawImage *raw, bool keep_transparent = false);
 
 // The width x height indices of the GIF raster at the buffer's position
 // (its code size byte), expanded through the LZW stream; NULL on failure.

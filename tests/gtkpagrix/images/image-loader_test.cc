@@ -278,23 +278,29 @@ TEST(ImageLoader, ReducedTransparentImageKeepsItsClipWhenScaled) {
   }
 }
 
-TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
-  pagrix_test::DebugFile out;
-  GifFrame f;
-  f.width = 4;
-  f.height = 1;
-  f.pixels = {1, 3, 2, 0};
-  // A two-colour table whose pixels use four indices.
+// A GZF of a two-colour table (greys 10 and 20) whose four pixels use the
+// indices 1, 3, 2 and 0; a graphic control names the transparent index
+// when it is not -1.
+std::string two_colour_gzf(int transparent) {
   std::string gif = pagrix_test::make_gif(4, 1, {{10, 10, 10}, {20, 20, 20}}, {}, -1, true);
   gif.pop_back();
+  if (transparent >= 0) gif += std::string("!\xF9\x04\x01\0\0", 6) + char(transparent) + '\0';
   gif += std::string(",\0\0\0\0\4\0\1\0\0", 10);
+  const uint8_t pixels[4] = {1, 3, 2, 0};
   uLongf n = 64;
   std::string z(64, '\0');
-  compress(reinterpret_cast<Bytef *>(&z[0]), &n, f.pixels.data(), 4);
+  compress(reinterpret_cast<Bytef *>(&z[0]), &n, pixels, 4);
   gif += char(2);
   gif += char(n);
   gif += z.substr(0, n);
   gif += std::string("\0;", 2);
+  return gif;
+}
+
+TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
+  pagrix_test::DebugFile out;
+  // A two-colour table whose pixels use four indices.
+  std::string gif = two_colour_gzf(-1);
   PagrixImageInfo *info =
       PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
                              reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
@@ -305,6 +311,27 @@ TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
   EXPECT_EQ(20, info->reds[info->data[0]]);
   EXPECT_EQ(10, info->reds[info->data[1]]);
   EXPECT_EQ(10, info->reds[info->data[2]]);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+// A transparent index beyond the colour table still names the transparent
+// pixels: they are masked out, while the other indices beyond the table
+// take its first colour.
+TEST(ImageLoader, TransparentIndexBeyondTheTableIsMasked) {
+  pagrix_test::DebugFile out;
+  // A two-colour table, index 3 transparent, pixels of four indices.
+  std::string gif = two_colour_gzf(3);
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
+                             reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+  ASSERT_NE(nullptr, info);
+  ASSERT_NE(nullptr, info->clip);
+  EXPECT_EQ(0x0D, info->clip[0]) << "only pixel 1 is transparent";
+  EXPECT_EQ(info->transparent_index, info->data[1]);
+  ASSERT_LT(info->transparent_index, int(info->color_count));
+  EXPECT_EQ(20, info->reds[info->data[0]]);
+  EXPECT_EQ(10, info->reds[info->data[2]]);
+  EXPECT_EQ(10, info->reds[info->data[3]]);
   _PagrixFreeImageInfo(nullptr, info);
 }
 
