@@ -144,10 +144,11 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
     pagrix_clamp_indices(frame);
     // The transparent colour becomes the colour the first transparent
     // pixel was reduced to: the old index numbered the colour table the
-    // reduction replaced, and scaling rebuilds the clip bitmap from it.
+    // reduction replaced, and scaling rebuilds the clip bitmap from it, so
+    // opaque pixels must not share it.
     if (info->clip)
       frame->transparent_index = info->transparent_index =
-          pagrix_first_clear_pixel(frame, info->clip);
+          pagrix_own_transparent_index(frame, info->clip);
     memset(table, 0, sizeof table);
     n = 0;
     distinct = census(frame, table, &n);

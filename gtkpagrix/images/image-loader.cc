@@ -89,15 +89,73 @@ int pagrix_first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip) {
   return -1;
 }
 
-bool pagrix_clamp_indices(PagrixRawImage *raw) {
+int pagrix_own_transparent_index(PagrixRawImage *raw, const guint8 *clip) {
+  int first = pagrix_first_clear_pixel(raw, clip);
+  if (first < 0) return -1;
+  bool opaque[256] = {false};
+  size_t clip_row = size_t(raw->width + 7) / 8;
+  auto is_clear = [&](int x, int y) {
+    return !(clip[size_t(y) * clip_row + size_t(x >> 3)] & (1 << (x & 7)));
+  };
+  bool spread = false;
+  for (int y = 0; y < raw->height; y++)
+    for (int x = 0; x < raw->width; x++) {
+      int index = raw->data[size_t(y) * size_t(raw->width) + size_t(x)];
+      if (!is_clear(x, y))
+        opaque[index] = true;
+      else if (index != first)
+        spread = true;
+    }
+  int own = first;
+  if (opaque[own]) {
+    own = -1;
+    for (int i = 0; i < raw->cmap_size && i < 256 && own < 0; i++)
+      if (!opaque[i]) own = i;
+    if (own < 0 && raw->cmap_size < 256) {
+      // The new entry takes the colour the transparent pixels had; it is
+      // never shown.
+      GdkColor *cmap = pagrix_new_cmap(raw->cmap_size + 1);
+      if (raw->cmap_size) memcpy(cmap, raw->cmap, sizeof(GdkColor) * size_t(raw->cmap_size));
+      if (first < raw->cmap_size) cmap[raw->cmap_size] = raw->cmap[first];
+      cmap[raw->cmap_size].pixel = gulong(raw->cmap_size);
+      free(raw->cmap);
+      raw->cmap = cmap;
+      own = raw->cmap_size++;
+    }
+    // Every index is taken by opaque pixels: the transparent ones keep
+    // sharing the first one's.
+    if (own < 0) return first;
+  } else if (!spread) {
+    return first;
+  }
+  for (int y = 0; y < raw->height; y++)
+    for (int x = 0; x < raw->width; x++)
+      if (is_clear(x, y)) raw->data[size_t(y) * size_t(raw->width) + size_t(x)] = guint8(own);
+  return own;
+}
+
+bool pagrix_clamp_indices(PagrixRawImage *raw, bool keep_transparent) {
   if (raw->cmap_size >= 256) return false;
-  bool found = false;
+  bool found = false, kept = false;
+  int ti = keep_transparent ? raw->transparent_index : -1;
   size_t n = size_t(raw->width) * size_t(raw->height);
   for (size_t i = 0; i < n; i++)
-    if (raw->data[i] >= raw->cmap_size) {
+    if (raw->data[i] == ti && ti >= raw->cmap_size) {
+      kept = true;
+    } else if (raw->data[i] >= raw->cmap_size) {
       raw->data[i] = 0;
       found = true;
     }
+  if (kept) {
+    // The table grows to hold the transparent index; its new entries are
+    // black and used by no other pixel.
+    GdkColor *cmap = pagrix_new_cmap(ti + 1);
+    if (raw->cmap_size) memcpy(cmap, raw->cmap, sizeof(GdkColor) * size_t(raw->cmap_size));
+    free(raw->cmap);
+    raw->cmap = cmap;
+    raw->cmap_size = ti + 1;
+    return true;
+  }
   if (found && raw->cmap_size == 0) {
     free(raw->cmap);
     raw->cmap = pagrix_new_cmap(1);
@@ -292,7 +350,7 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
                     "Detected %i colors in image while %i have been specified! Recovering.", count,
                     raw->cmap_size);
   // The pixels of colours the table does not have take its first colour.
-  if (pagrix_clamp_indices(raw)) {
+  if (pagrix_clamp_indices(raw, true)) {
     if (clip) memset(clip, 0, clip_size);
     count = census(raw, map, clip, &seen);
   }
@@ -316,20 +374,19 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
   }
   if (reduced) {
     pagrix_clamp_indices(raw);
-    bool unused;
-    int old_ti = raw->transparent_index;
-    raw->transparent_index = -1;
-    count = census(raw, map, nullptr, &unused);
-    raw->transparent_index = old_ti;
-    info->color_count = guint32(count);
     // The transparent colour becomes the colour the first transparent
     // pixel was reduced to: the old index numbered the colour table the
     // reduction replaced. With a substituted background, the table entry
     // of the old index now belongs to a colour of the reduced table, whose
     // pixels keep it; with a clip bitmap, scaling rebuilds the bitmap from
-    // this index.
-    if (clip)
-      raw->transparent_index = info->transparent_index = pagrix_first_clear_pixel(raw, clip);
+    // this index, which opaque pixels then must not share.
+    int old_ti = raw->transparent_index;
+    if (clip) old_ti = info->transparent_index = pagrix_own_transparent_index(raw, clip);
+    bool unused;
+    raw->transparent_index = -1;
+    count = census(raw, map, nullptr, &unused);
+    raw->transparent_index = old_ti;
+    info->color_count = guint32(count);
   }
   if (substitute) {
     if (!reduced) {

@@ -40,8 +40,10 @@ inline bool pagrix_pixmap_size_ok(long width, long height) {
 }
 
 // Indices of the raw image beyond its colour table become 0 (a table of
-// none gets one black colour for them); TRUE when one was found.
-bool pagrix_clamp_indices(PagrixRawImage *raw);
+// none gets one black colour for them); TRUE when one was found. With
+// keep_transparent a transparent index beyond the table still names the
+// transparent pixels: they keep it, and the table grows to hold it.
+bool pagrix_clamp_indices(PagrixRawImage *raw, bool keep_transparent = false);
 
 // The width x height indices of the GIF raster at the buffer's position
 // (its code size byte), expanded through the LZW stream; NULL on failure.
@@ -60,6 +62,13 @@ guint8 *pagrix_new_clip(const guint8 *data, int width, int height, int rows, int
 // clip (rows of (width + 7) / 8 bytes) is clear, a transparent one; -1
 // when there is none.
 int pagrix_first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip);
+// After a colour reduction the transparent pixels of raw (those clear in
+// clip) may share their index with opaque pixels, or be spread over
+// several; scaling rebuilds the clip from one index, so they are given
+// one no opaque pixel uses: the first transparent pixel's when it is
+// free, else a free entry of the table, else a new one. Returns the
+// index (-1 without transparent pixels).
+int pagrix_own_transparent_index(PagrixRawImage *raw, const guint8 *clip);
 
 // The drawable the widget's image pixmaps and GCs are made for: the work
 // area's window once the widget is realized, the root window before.

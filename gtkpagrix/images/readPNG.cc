@@ -91,6 +91,16 @@ void grey_table(PagrixRawImage *raw, int bit_depth) {
   }
 }
 
+// Gamma correction of 8-bit colours by the power g, left out when g is
+// within 0.05 of 1, as libpng leaves it out.
+void correct_gamma(GdkColor *cmap, int n, double g) {
+  if (fabs(g - 1.0) < 0.05) return;
+  for (int i = 0; i < n; i++) {
+    guint16 *c[3] = {&cmap[i].red, &cmap[i].green, &cmap[i].blue};
+    for (guint16 *v : c) *v = guint16(floor(255.0 * pow(*v / 255.0, g) + 0.5));
+  }
+}
+
 double component(double c, double power) { return float(pow(c, power)); }
 
 int to_byte(double v) {
@@ -201,7 +211,13 @@ PagrixRawImage *read_png(png_structp png, png_infop info, GtkWidget *widget,
       png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
       if (color_type == PNG_COLOR_TYPE_PALETTE) raw->transparent_index = background->index;
     }
-    png_set_gamma(png, gamma_screen, file_gamma);
+    // libpng corrects a palette image's gamma in its palette only when
+    // some other change to the rows is asked for as well: the reader
+    // corrects the colour table itself, as libpng corrects samples.
+    if (color_type == PNG_COLOR_TYPE_PALETTE)
+      correct_gamma(raw->cmap, raw->cmap_size, 1.0 / (file_gamma * gamma_screen));
+    else
+      png_set_gamma(png, gamma_screen, file_gamma);
   }
   if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
   png_read_update_info(png, info);

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "images-private.h"
 #include "pagrix-colors.h"
 #include "pagrix-debug.h"
@@ -54,12 +56,15 @@ PagrixRawImage *xpmToRawImage(GtkWidget *widget, PagrixImageBuffer *ib, XpmImage
       ib->depth = depth;
     }
     bool grey = true;
+    // The colours whose pixels are transparent; the last names the index.
+    std::vector<bool> clear(size_t(ncolors), false);
     for (int i = 0; i < ncolors; i++) {
       const char *value = xpm->colorTable[i].c_color;
       GdkColor color = {0, 0, 0, 0};
       if (value && is_transparent_name(value)) {
         background_color(widget, &color);
         raw->transparent_index = i;
+        clear[size_t(i)] = true;
       } else if (!value || !gdk_color_parse(value, &color)) {
         color.red = color.green = color.blue = 0;
       }
@@ -72,6 +77,8 @@ PagrixRawImage *xpmToRawImage(GtkWidget *widget, PagrixImageBuffer *ib, XpmImage
     size_t n = size_t(xpm->width) * size_t(xpm->height);
     for (size_t i = 0; i < n; i++) {
       unsigned int v = xpm->data[i];
+      // Every transparent colour's pixels take the one transparent index.
+      if (v < unsigned(ncolors) && clear[v]) v = unsigned(raw->transparent_index);
       raw->data[i] = guint8(v > 255 ? 0 : v);
     }
   }

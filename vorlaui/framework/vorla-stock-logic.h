@@ -32,8 +32,10 @@ inline bool rgb_size_fits(guint64 width, guint64 height) {
 inline std::vector<guchar> blend_scale(const guchar *src, int sw, int sh, int dw, int dh,
                                        const guchar bg[3]) {
   std::vector<guchar> out(size_t(dw) * dh * 3);
-  const long xstep = long(sw) * 256 / dw;
-  const long ystep = long(sh) * 256 / dh;
+  // A target more than 256 times the source's size would have steps of
+  // nothing, and windows that see no pixel: each then covers one 256th.
+  const long xstep = MAX(long(sw) * 256 / dw, 1L);
+  const long ystep = MAX(long(sh) * 256 / dh, 1L);
   const long divisor = xstep * ystep;
   for (int j = 0; j < dh; ++j) {
     const long y0 = long(j) * 256 * sh / dh;

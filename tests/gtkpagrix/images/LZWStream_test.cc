@@ -436,6 +436,37 @@ TEST(ReadGIF, DecodesThroughGzipAndCompress) {
   }
 }
 
+// A raster whose encoder lets the string table fill up and goes on with
+// 12-bit codes without a clear code (valid GIF: the table then stays as
+// it is) decodes to its pixels, whatever the code size.
+TEST(ReadGIF, FullTableWithoutAClearCodeKeepsItsCodes) {
+  pagrix_test::DebugFile out;
+  for (int colours : {4, 256}) {
+    for (const char *command : {"gzip -d", "compress -d"}) {
+      SCOPED_TRACE(std::to_string(colours) + " colours, " + command);
+      GifFrame f;
+      f.width = 300;
+      f.height = 200;
+      // Noise: the table is full long before the last pixel.
+      guint32 seed = 12345;
+      for (int i = 0; i < f.width * f.height; i++) {
+        seed = seed * 1103515245u + 12345u;
+        f.pixels.push_back(uint8_t((seed >> 16) % unsigned(colours)));
+      }
+      int code_size = colours == 4 ? 2 : 8;
+      f.raster = pagrix_test::gif_lzw_raster(code_size, f.pixels, true);
+      std::string gif = pagrix_test::make_gif(f.width, f.height, palette(colours), {f});
+      PagrixImageBuffer ib = buffer_of(gif);
+      PAGRIXIMAGEGIFZCMD_PLUGIN = const_cast<char *>(command);
+      PagrixRawImage *raw = _PagrixReadGIF(nullptr, &ib);
+      PAGRIXIMAGEGIFZCMD_PLUGIN = nullptr;
+      ASSERT_NE(nullptr, raw) << out.text();
+      EXPECT_EQ(0, memcmp(f.pixels.data(), raw->data, f.pixels.size()));
+      _PagrixFreeRawImage(raw);
+    }
+  }
+}
+
 TEST(ReadGIF, FirstImageSizeAndGraphicControlBeforeIt) {
   GifFrame first, second;
   first.x = first.y = 2;

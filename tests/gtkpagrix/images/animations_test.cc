@@ -419,54 +419,76 @@ TEST_F(Animations, LaterFramesKeepTheGlobalColoursAfterAnOwnColouredFirst) {
 // Frames whose colours are reduced keep their transparent index on the
 // colour the transparent pixels were reduced to, so that scaling, which
 // rebuilds a frame's clip bitmap from that index, still leaves them out.
-TEST_F(Animations, ReducedTransparentFramesKeepTheirClipWhenScaled) {
-  vorla_test::use_x_server(100, 24);
-  GtkWidget *widget = gtk_pagrix_new();
-  g_object_ref_sink(widget);
+// A two-frame GZF animation 16 x 3 whose sixteen colours are light greys
+// but for the transparent one, black, read for a widget that quantizes to
+// four colours. Row 0 uses the colours in order, rows 1 and 2 colour 15.
+PagrixImageInfo *reduced_animation(GtkWidget *widget, int transparent) {
+  std::vector<uint8_t> pixels;
+  for (int x = 0; x < 16; x++) pixels.push_back(uint8_t(x));
+  pixels.resize(48, 15);
   GTK_PAGRIX(widget)->max_image_colors = 4;
   GTK_PAGRIX(widget)->dithering = 4;  // quantize, not dither
-  // Sixteen light greys but for colour 15, black and transparent, beyond
-  // the four colours left. Row 0 uses the colours in order; rows 1 and 2,
-  // most of the frame, are transparent, so the reduction keeps black apart.
   std::vector<Rgb> pal;
   for (int i = 0; i < 16; i++) {
-    uint8_t v = uint8_t(i == 15 ? 0 : 100 + i * 10);
+    uint8_t v = uint8_t(i == transparent ? 0 : 100 + i * 10);
     pal.push_back({v, v, v});
   }
   GifFrame f;
   f.width = 16;
-  f.height = 3;
-  for (int x = 0; x < 16; x++) f.pixels.push_back(uint8_t(x));
-  f.pixels.resize(48, 15);
-  f.transparent = 15;
+  f.height = int(pixels.size() / 16);
+  f.pixels = pixels;
+  f.transparent = transparent;
   f.delay = 1;
-  std::string gif = pagrix_test::make_gif(16, 3, pal, {f, f}, -1, true);
+  std::string gif = pagrix_test::make_gif(f.width, f.height, pal, {f, f}, -1, true);
   PagrixImageBuffer ib = pagrix_test::buffer_of(gif, "reduced.gzf");
   ib.type = PagrixIMAGE_TYPE_GZF_ANIM;
-  PagrixImageInfo *info = readGifAnimation(widget, &ib);
-  ASSERT_NE(nullptr, info);
-  ASSERT_EQ(2, info->frame_count);
-  int i = 0;
-  for (PagrixImageInfo *fr = info; fr; fr = fr->next_frame, i++) {
-    const PagrixImageInfo *c = fr->color_count ? fr : info;
-    ASSERT_LE(c->color_count, 4u) << "frame " << i;
-    ASSERT_NE(nullptr, fr->clip) << "frame " << i;
-    ASSERT_GE(fr->transparent_index, 0) << "frame " << i;
-    ASSERT_LT(fr->transparent_index, int(c->color_count)) << "frame " << i;
-    EXPECT_EQ(fr->transparent_index, fr->data[15]) << "frame " << i;
-    EXPECT_EQ(fr->transparent_index, fr->data[47]) << "frame " << i;
-    EXPECT_EQ(0, c->reds[fr->transparent_index]) << "frame " << i;
-    // Twice the size: the transparent pixels are columns 30 and 31 of
-    // rows 0 and 1, and rows 2 to 5.
-    scaleImage(fr, 32, 6);
-    for (int y = 0; y < 6; y++)
-      for (int x = 0; x < 32; x++) {
-        bool clear = y >= 2 || x >= 30;
-        bool set = fr->clip[y * 4 + x / 8] & (1 << (x % 8));
-        EXPECT_EQ(!clear, set) << "frame " << i << " pixel " << x << "," << y;
+  return readGifAnimation(widget, &ib);
+}
+
+// Reduced frames keep their transparent pixels, and only those, when
+// scaled. Row 0 uses the colours in order; rows 1 and 2, most of the
+// frame, are colour 15. Black colour 15 transparent is kept apart by the
+// reduction; black colour 1 transparent shares a box with the darker
+// greys, and its pixels get an index of their own.
+TEST_F(Animations, ReducedTransparentFramesKeepTheirClipWhenScaled) {
+  vorla_test::use_x_server(100, 24);
+  GtkWidget *widget = gtk_pagrix_new();
+  g_object_ref_sink(widget);
+  struct {
+    int transparent;
+    int x0, x1, rows, full;  // the scaled clip's clear pixels
+    bool kept_apart;
+  } cases[] = {{15, 30, 32, 2, 2, true}, {1, 2, 4, 2, 6, false}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE("transparent colour " + std::to_string(k.transparent));
+    PagrixImageInfo *info = reduced_animation(widget, k.transparent);
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(2, info->frame_count);
+    int i = 0;
+    for (PagrixImageInfo *fr = info; fr; fr = fr->next_frame, i++) {
+      const PagrixImageInfo *c = fr->color_count ? fr : info;
+      ASSERT_NE(nullptr, fr->clip) << "frame " << i;
+      ASSERT_GE(fr->transparent_index, 0) << "frame " << i;
+      ASSERT_LT(fr->transparent_index, int(c->color_count)) << "frame " << i;
+      EXPECT_EQ(fr->transparent_index, fr->data[k.transparent]) << "frame " << i;
+      if (k.kept_apart) {
+        ASSERT_LE(c->color_count, 4u) << "frame " << i;
+        EXPECT_EQ(fr->transparent_index, fr->data[47]) << "frame " << i;
+        EXPECT_EQ(0, c->reds[fr->transparent_index]) << "frame " << i;
+      } else {
+        EXPECT_NE(fr->transparent_index, fr->data[0]) << "frame " << i;
       }
+      // Twice the size.
+      scaleImage(fr, 32, 6);
+      for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 32; x++) {
+          bool clear = y >= k.full || (y < k.rows && x >= k.x0 && x < k.x1);
+          bool set = fr->clip[y * 4 + x / 8] & (1 << (x % 8));
+          EXPECT_EQ(!clear, set) << "frame " << i << " pixel " << x << "," << y;
+        }
+    }
+    _PagrixFreeImageInfo(nullptr, info);
   }
-  _PagrixFreeImageInfo(nullptr, info);
   g_object_unref(widget);
 }
 

@@ -75,8 +75,11 @@ inline std::string gif_literal_raster(int code_size, const std::vector<uint8_t> 
   return gif_raster(code_size, codes);
 }
 
-// Real LZW compression (as GIF encoders write it), for large files.
-inline std::string gif_lzw_raster(int code_size, const std::vector<uint8_t> &pixels) {
+// Real LZW compression (as GIF encoders write it), for large files. With
+// deferred_clear a full table stays as it is, and 12-bit codes go on
+// without a clear code, as some encoders write them.
+inline std::string gif_lzw_raster(int code_size, const std::vector<uint8_t> &pixels,
+                                  bool deferred_clear = false) {
   int clear = 1 << code_size;
   std::vector<std::pair<int, int>> codes;
   std::vector<int> table(4096 * 256, -1);
@@ -99,7 +102,7 @@ inline std::string gif_lzw_raster(int code_size, const std::vector<uint8_t> &pix
       slot = next++;
       used.push_back(size_t(prefix) * 256 + p);
       if (next > (1 << width) && width < 12) width++;
-    } else {
+    } else if (!deferred_clear) {
       codes.push_back({clear, width});
       for (size_t u : used) table[u] = -1;
       used.clear();
@@ -230,6 +233,7 @@ struct PngSpec {
   std::vector<uint8_t> trns;  // palette alphas
   int trns_value = -1;        // grey images: the transparent grey; RGB: grey r = g = b
   bool interlace = false;
+  double gamma = 0;  // the gAMA chunk's file gamma; 0: none
 };
 
 inline std::string make_png(const PngSpec &s) {
@@ -250,6 +254,7 @@ inline std::string make_png(const PngSpec &s) {
     t.gray = t.red = t.green = t.blue = png_uint_16(s.trns_value);
     png_set_tRNS(png, info, nullptr, 0, &t);
   }
+  if (s.gamma > 0) png_set_gAMA(png, info, s.gamma);
   png_color_16 bg = {};
   if (s.bkgd_index >= 0) {
     bg.index = png_byte(s.bkgd_index);
@@ -280,10 +285,13 @@ inline std::string solid_rgba_png(int width, int height, Rgb colour) {
   return make_png(s);
 }
 
-// components 1 grey, 3 RGB, 4 CMYK.
+// components 1 grey, 3 RGB, 4 CMYK; a restart marker every restart_rows
+// rows of blocks (0: none); exif_only writes an APP1 "Exif" marker in place
+// of the JFIF one.
 inline std::string make_jpeg(int width, int height, int components,
                              const std::vector<uint8_t> &samples, int quality = 90,
-                             bool progressive = false) {
+                             bool progressive = false, int restart_rows = 0,
+                             bool exif_only = false) {
   struct jpeg_compress_struct c;
   struct jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -298,7 +306,13 @@ inline std::string make_jpeg(int width, int height, int components,
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   if (progressive) jpeg_simple_progression(&c);
+  c.restart_in_rows = restart_rows;
+  if (exif_only) c.write_JFIF_header = FALSE;
   jpeg_start_compress(&c, TRUE);
+  if (exif_only) {
+    static const char exif[] = "Exif\0\0MM\0*\0\0\0\x08\0\0";
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(exif), sizeof exif - 1);
+  }
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data()) +
                    size_t(c.next_scanline) * size_t(width) * size_t(components);

@@ -232,52 +232,75 @@ TEST(ImageLoader, SubstitutedBackgroundKeepsTheOtherReducedColours) {
 
 // With a clip bitmap, reducing the colours keeps the transparent index on
 // the colour the transparent pixels were reduced to, so that scaling, which
-// rebuilds the clip bitmap from that index, still leaves them out.
+// rebuilds the clip bitmap from that index, still leaves them out; when
+// the reduction puts the transparent colour in one box with opaque ones,
+// the transparent pixels get an index of their own, so that the opaque
+// ones stay shown. With every reduced colour in use by opaque pixels,
+// that index is one colour more, which is never shown.
 TEST(ImageLoader, ReducedTransparentImageKeepsItsClipWhenScaled) {
-  // Colour 15 is transparent, beyond the four colours left. Row 0 uses the
-  // colours in order; rows 1 and 2, most of the image, are transparent, so
-  // the reduction keeps black apart.
+  // Row 0 uses the colours in order; rows 1 and 2, most of the image, are
+  // colour 15. Black colour 15 transparent is kept apart by the reduction;
+  // black colour 1 transparent shares a box with the darker greys.
   std::vector<uint8_t> pixels;
   for (int x = 0; x < 16; x++) pixels.push_back(uint8_t(x));
   pixels.resize(48, 15);
-  PagrixImageInfo *info = load_reduced_greys(0x10, 4, 15, pixels);
-  ASSERT_NE(nullptr, info);
-  ASSERT_LE(info->color_count, 4u);
-  ASSERT_NE(nullptr, info->clip);
-  ASSERT_GE(info->transparent_index, 0);
-  ASSERT_LT(info->transparent_index, int(info->color_count));
-  EXPECT_EQ(info->transparent_index, info->data[15]);
-  EXPECT_EQ(info->transparent_index, info->data[47]);
-  EXPECT_EQ(0, info->reds[info->transparent_index]);
-  // Twice the size: the transparent pixels are columns 30 and 31 of rows
-  // 0 and 1, and rows 2 to 5.
-  scaleImage(info, 32, 6);
-  for (int y = 0; y < 6; y++)
-    for (int x = 0; x < 32; x++) {
-      bool clear = y >= 2 || x >= 30;
-      bool set = info->clip[y * 4 + x / 8] & (1 << (x % 8));
-      EXPECT_EQ(!clear, set) << "pixel " << x << "," << y;
+  struct {
+    int transparent;
+    guint32 colours;
+    int x0, x1, rows, full;  // the scaled clip's clear pixels
+  } cases[] = {{15, 4, 30, 32, 2, 2}, {1, 5, 2, 4, 2, 6}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE("transparent colour " + std::to_string(k.transparent));
+    PagrixImageInfo *info = load_reduced_greys(0x10, 4, k.transparent, pixels);
+    ASSERT_NE(nullptr, info);
+    ASSERT_LE(info->color_count, k.colours);
+    ASSERT_NE(nullptr, info->clip);
+    ASSERT_GE(info->transparent_index, 0);
+    ASSERT_LT(info->transparent_index, int(info->color_count));
+    EXPECT_EQ(info->transparent_index, info->data[k.transparent]);
+    if (k.transparent == 15) {
+      EXPECT_EQ(info->transparent_index, info->data[47]);
+      EXPECT_EQ(0, info->reds[info->transparent_index]);
+    } else {
+      // Black was reduced to the colour of greys 100 to 160, which keep it.
+      EXPECT_NE(info->transparent_index, info->data[0]);
+      EXPECT_EQ(info->data[0], info->data[2]);
     }
-  _PagrixFreeImageInfo(nullptr, info);
+    // Twice the size.
+    scaleImage(info, 32, 6);
+    for (int y = 0; y < 6; y++)
+      for (int x = 0; x < 32; x++) {
+        bool clear = y >= k.full || (y < k.rows && x >= k.x0 && x < k.x1);
+        bool set = info->clip[y * 4 + x / 8] & (1 << (x % 8));
+        EXPECT_EQ(!clear, set) << "pixel " << x << "," << y;
+      }
+    _PagrixFreeImageInfo(nullptr, info);
+  }
 }
 
-TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
-  pagrix_test::DebugFile out;
-  GifFrame f;
-  f.width = 4;
-  f.height = 1;
-  f.pixels = {1, 3, 2, 0};
-  // A two-colour table whose pixels use four indices.
+// A GZF of a two-colour table (greys 10 and 20) whose four pixels use the
+// indices 1, 3, 2 and 0; a graphic control names the transparent index
+// when it is not -1.
+std::string two_colour_gzf(int transparent) {
   std::string gif = pagrix_test::make_gif(4, 1, {{10, 10, 10}, {20, 20, 20}}, {}, -1, true);
   gif.pop_back();
+  if (transparent >= 0) gif += std::string("!\xF9\x04\x01\0\0", 6) + char(transparent) + '\0';
   gif += std::string(",\0\0\0\0\4\0\1\0\0", 10);
+  const uint8_t pixels[4] = {1, 3, 2, 0};
   uLongf n = 64;
   std::string z(64, '\0');
-  compress(reinterpret_cast<Bytef *>(&z[0]), &n, f.pixels.data(), 4);
+  compress(reinterpret_cast<Bytef *>(&z[0]), &n, pixels, 4);
   gif += char(2);
   gif += char(n);
   gif += z.substr(0, n);
   gif += std::string("\0;", 2);
+  return gif;
+}
+
+TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
+  pagrix_test::DebugFile out;
+  // A two-colour table whose pixels use four indices.
+  std::string gif = two_colour_gzf(-1);
   PagrixImageInfo *info =
       PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
                              reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
@@ -288,6 +311,27 @@ TEST(ImageLoader, IndicesBeyondTheTableBecomeTheFirstColour) {
   EXPECT_EQ(20, info->reds[info->data[0]]);
   EXPECT_EQ(10, info->reds[info->data[1]]);
   EXPECT_EQ(10, info->reds[info->data[2]]);
+  _PagrixFreeImageInfo(nullptr, info);
+}
+
+// A transparent index beyond the colour table still names the transparent
+// pixels: they are masked out, while the other indices beyond the table
+// take its first colour.
+TEST(ImageLoader, TransparentIndexBeyondTheTableIsMasked) {
+  pagrix_test::DebugFile out;
+  // A two-colour table, index 3 transparent, pixels of four indices.
+  std::string gif = two_colour_gzf(3);
+  PagrixImageInfo *info =
+      PagrixImageDefaultProc(nullptr, const_cast<char *>("x.gzf"),
+                             reinterpret_cast<unsigned char *>(&gif[0]), int(gif.size()));
+  ASSERT_NE(nullptr, info);
+  ASSERT_NE(nullptr, info->clip);
+  EXPECT_EQ(0x0D, info->clip[0]) << "only pixel 1 is transparent";
+  EXPECT_EQ(info->transparent_index, info->data[1]);
+  ASSERT_LT(info->transparent_index, int(info->color_count));
+  EXPECT_EQ(20, info->reds[info->data[0]]);
+  EXPECT_EQ(10, info->reds[info->data[2]]);
+  EXPECT_EQ(10, info->reds[info->data[3]]);
   _PagrixFreeImageInfo(nullptr, info);
 }
 

@@ -206,6 +206,114 @@ TEST(ReadPNG, ColourTypesAndDepths) {
   }
 }
 
+// The colours libpng itself gives for an opaque PNG read as 8-bit RGB,
+// gamma-corrected from the file gamma (0.45 without a gAMA chunk) to
+// the screen gamma, in the form of pixel_colours.
+std::string libpng_colours(const std::string &file, double screen) {
+  struct Reader {
+    const std::string *file;
+    size_t pos;
+  } reader = {&file, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, png_size_t n) {
+    auto *r = static_cast<Reader *>(png_get_io_ptr(p));
+    memcpy(data, r->file->data() + r->pos, n);
+    r->pos += n;
+  });
+  png_read_info(png, info);
+  double file_gamma = 0.45;
+  png_get_gAMA(png, info, &file_gamma);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_gamma(png, screen, file_gamma);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  std::vector<png_byte> rgb(size_t(width) * height * 3);
+  std::vector<png_bytep> rows;
+  for (png_uint_32 y = 0; y < height; y++) rows.push_back(rgb.data() + size_t(y) * width * 3);
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::string out;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    if (i) out += ' ';
+    out += std::to_string(rgb[i]) + "," + std::to_string(rgb[i + 1]) + "," +
+           std::to_string(rgb[i + 2]);
+  }
+  return out;
+}
+
+// Every opaque colour type and bit depth, interlaced and not, with and
+// without a gAMA chunk, gives the colours libpng gives: the palette of a
+// palette image is gamma-corrected as grey and RGB samples are. (Grey
+// below 8 bits has no gAMA chunk here: libpng corrects it at its own
+// depth.)
+TEST(ReadPNG, OpaqueImagesGiveLibpngsColours) {
+  std::vector<Rgb> palette;
+  for (int i = 0; i < 16; i++)
+    palette.push_back(Rgb{uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t(i * 7 + 40)});
+  struct {
+    const char *name;
+    int color_type, bit_depth, channels;
+    double gamma;
+  } cases[] = {
+      {"1-bit palette", PNG_COLOR_TYPE_PALETTE, 1, 1, 1.0},
+      {"2-bit palette", PNG_COLOR_TYPE_PALETTE, 2, 1, 1.0},
+      {"4-bit palette", PNG_COLOR_TYPE_PALETTE, 4, 1, 1.0},
+      {"8-bit palette", PNG_COLOR_TYPE_PALETTE, 8, 1, 0.8},
+      {"8-bit palette without gAMA", PNG_COLOR_TYPE_PALETTE, 8, 1, 0},
+      {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1, 1, 0},
+      {"2-bit grey", PNG_COLOR_TYPE_GRAY, 2, 1, 0},
+      {"4-bit grey", PNG_COLOR_TYPE_GRAY, 4, 1, 0},
+      {"8-bit grey", PNG_COLOR_TYPE_GRAY, 8, 1, 1.0},
+      {"16-bit grey", PNG_COLOR_TYPE_GRAY, 16, 1, 1.0},
+      {"8-bit RGB", PNG_COLOR_TYPE_RGB, 8, 3, 1.0},
+      {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16, 3, 0.8},
+  };
+  const int width = 7, height = 5;
+  for (const auto &c : cases) {
+    for (bool interlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (interlace ? ", interlaced" : ""));
+      PngSpec s;
+      s.width = width;
+      s.height = height;
+      s.color_type = c.color_type;
+      s.bit_depth = c.bit_depth;
+      s.interlace = interlace;
+      s.gamma = c.gamma;
+      if (c.color_type == PNG_COLOR_TYPE_PALETTE)
+        s.palette.assign(palette.begin(), palette.begin() + std::min(16, 1 << c.bit_depth));
+      // Packed rows of distinct values, each row padded to whole bytes.
+      int bits = c.bit_depth * c.channels;
+      size_t row = size_t(width * bits + 7) / 8;
+      int top = c.color_type == PNG_COLOR_TYPE_PALETTE ? int(s.palette.size()) : 1 << c.bit_depth;
+      for (int y = 0; y < height; y++) {
+        std::vector<uint8_t> r(row, 0);
+        for (int x = 0; x < width * c.channels; x++) {
+          int v = (x * 5 + y * 3 + 1) % std::min(top, 256);
+          if (c.bit_depth == 16) {
+            r[size_t(2 * x)] = uint8_t(v * 37 % 256);
+            r[size_t(2 * x + 1)] = uint8_t(v);
+          } else {
+            int at = x * c.bit_depth;
+            r[size_t(at / 8)] |= uint8_t(v << (8 - c.bit_depth - at % 8));
+          }
+        }
+        s.samples.insert(s.samples.end(), r.begin(), r.end());
+      }
+      std::string png = pagrix_test::make_png(s);
+      PagrixImageBuffer ib = buffer_of(png, "opaque.png");
+      PagrixRawImage *raw = _PagrixReadPNG(nullptr, &ib);
+      ASSERT_NE(nullptr, raw);
+      EXPECT_EQ(0, raw->delayed);
+      EXPECT_EQ(libpng_colours(png, 2.2), pixel_colours(raw));
+      _PagrixFreeRawImage(raw);
+    }
+  }
+}
+
 // The blend of RGBA data: alpha 0 takes the background exactly, alpha 255
 // the gamma-corrected colour, other alphas a mix; over a body image the
 // background is the body image's pattern, repeating with its size and
@@ -319,6 +427,89 @@ TEST(ReadJPEG, DecodesToIndicesWithinTheLimit) {
   _PagrixFreeRawImage(raw);
 }
 
+// The samples libjpeg itself gives for a JPEG, without colour reduction:
+// one grey or three RGB bytes a pixel.
+std::vector<uint8_t> libjpeg_samples(const std::string &file, int *components) {
+  struct jpeg_decompress_struct d;
+  struct jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char *>(file.data()), file.size());
+  jpeg_read_header(&d, TRUE);
+  jpeg_start_decompress(&d);
+  *components = d.output_components;
+  size_t stride = size_t(d.output_width) * size_t(d.output_components);
+  std::vector<uint8_t> out(stride * d.output_height);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = out.data() + stride * d.output_scanline;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+// Grey and RGB JPEGs, baseline and progressive, with restart markers,
+// with only an Exif marker, and of odd sizes, decode to libjpeg's own
+// pixels within what reducing them to the colour limit allows: grey
+// keeps its 256 levels, each pixel within one level of the ordered
+// dither; colour is reduced to 256 colours with
+// error diffusion, so a pixel may differ but the picture on average
+// may not.
+TEST(ReadJPEG, PixelsAreLibjpegsWithinTheColourReduction) {
+  struct {
+    const char *name;
+    int width, height, components;
+    bool progressive;
+    int restart_rows;
+    bool exif_only;
+  } cases[] = {
+      {"grey", 40, 30, 1, false, 0, false},
+      {"RGB", 40, 30, 3, false, 0, false},
+      {"progressive grey", 33, 21, 1, true, 0, false},
+      {"progressive RGB", 33, 21, 3, true, 0, false},
+      {"restart markers", 40, 40, 3, false, 1, false},
+      {"Exif only", 24, 16, 3, false, 0, true},
+      {"1 x 1", 1, 1, 3, false, 0, false},
+      {"1 x 10000", 1, 10000, 1, false, 0, false},
+      {"17 x 3", 17, 3, 3, false, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string jpeg = pagrix_test::make_jpeg(c.width, c.height, c.components,
+                                              gradient(c.width, c.height, c.components), 90,
+                                              c.progressive, c.restart_rows, c.exif_only);
+    int components = 0;
+    std::vector<uint8_t> want = libjpeg_samples(jpeg, &components);
+    ASSERT_EQ(c.components, components);
+    PagrixImageBuffer ib = buffer_of(jpeg, "photo.jpg");
+    PagrixRawImage *raw = _PagrixreadJPEG(nullptr, &ib);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_EQ(c.width, raw->width);
+    ASSERT_EQ(c.height, raw->height);
+    EXPECT_EQ(c.components == 1 ? 1 : 3, raw->color_class);
+    long total = 0;
+    int worst = 0;
+    size_t n = size_t(c.width) * size_t(c.height);
+    for (size_t i = 0; i < n; i++) {
+      ASSERT_LT(raw->data[i], raw->cmap_size) << i;
+      const GdkColor &got = raw->cmap[raw->data[i]];
+      const guint16 rgb[3] = {got.red, got.green, got.blue};
+      for (int k = 0; k < 3; k++) {
+        int d =
+            abs(int(rgb[k]) - int(want[i * size_t(components) + size_t(components == 1 ? 0 : k)]));
+        total += d;
+        worst = std::max(worst, d);
+      }
+    }
+    if (c.components == 1) {
+      EXPECT_LE(worst, 1);
+    }
+    EXPECT_LE(double(total) / double(3 * n), 4.0) << "worst " << worst;
+    _PagrixFreeRawImage(raw);
+  }
+}
+
 TEST(ReadJPEG, TruncatedFileEndsThroughTheEndMarker) {
   std::string jpeg = pagrix_test::make_jpeg(64, 64, 1, gradient(64, 64, 1));
   std::string cut = jpeg.substr(0, jpeg.size() * 2 / 3);
@@ -410,6 +601,29 @@ TEST(ReadXPM, TransparentColourTakesTheBackground) {
   EXPECT_EQ("128,128,128 64,80,96", pixel_colours(raw));
   EXPECT_EQ(2, raw->color_class);
   _PagrixFreeRawImage(raw);
+}
+
+// Every pixel of a transparent colour is transparent, also when the file
+// names several such colours: their pixels all take the transparent index,
+// however many characters a pixel has.
+TEST(ReadXPM, EveryTransparentColourIsTransparent) {
+  std::vector<std::string> colours = {"None", "#FF0000", "none", "#00FF00"};
+  for (int extra = 0; extra < 2; extra++) {
+    // With more colours than one character can name, two characters a pixel.
+    std::vector<std::string> table = colours;
+    if (extra)
+      for (int i = 0; i < 100; i++)
+        table.push_back("#0000" + std::string(i < 10 ? "0" : "") + std::to_string(i % 100));
+    SCOPED_TRACE(std::to_string(table.size()) + " colours");
+    std::string xpm = pagrix_test::make_xpm(4, 2, table, {0, 1, 2, 3, 2, 2, 0, 1});
+    PagrixImageBuffer ib = buffer_of(xpm, "clear.xpm");
+    PagrixRawImage *raw = _PagrixReadXPM(nullptr, &ib);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_EQ(2, raw->transparent_index);
+    const guint8 want[8] = {2, 1, 2, 3, 2, 2, 2, 1};
+    EXPECT_EQ(0, memcmp(want, raw->data, 8));
+    _PagrixFreeRawImage(raw);
+  }
 }
 
 TEST(ReadXPM, BrokenTextWarns) {

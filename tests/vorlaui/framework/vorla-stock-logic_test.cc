@@ -4,6 +4,7 @@
 #include "vorla-stock-logic.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -79,6 +80,23 @@ TEST(StockScalerTest, TwentyFourToSixteenStaysInsideTheSource) {
   std::vector<guchar> out = blend_scale(src.data(), 24, 24, 16, 16, kBg);
   ASSERT_EQ(out.size(), 16u * 16 * 3);
   for (guchar v : out) ASSERT_EQ(v, 7);
+}
+
+// A target more than 256 times the source's width or height (a step of
+// less than one 256th of a pixel) still shows the source's pixels, each
+// repeated, and its transparent ones stay transparent.
+TEST(StockScalerTest, HugeTargetsRepeatEachPixel) {
+  std::vector<guchar> black_and_clear = pixels({K, M});
+  std::vector<guchar> wide = blend_scale(black_and_clear.data(), 2, 1, 1024, 1, kBg);
+  ASSERT_EQ(wide.size(), 1024u * 3);
+  for (size_t i = 0; i < 1024; i++) {
+    const guchar *want = i < 512 ? K : M;
+    ASSERT_EQ(0, memcmp(&wide[i * 3], want, 3)) << "pixel " << i;
+  }
+  std::vector<guchar> white = pixels({W});
+  EXPECT_EQ(blend_scale(white.data(), 1, 1, 1, 300, kBg), std::vector<guchar>(300 * 3, 255));
+  EXPECT_EQ(blend_scale(white.data(), 1, 1, 257, 257, kBg),
+            std::vector<guchar>(257 * 257 * 3, 255));
 }
 
 TEST(StockDisabledBlendTest, MovesHalfwayToTheBackground) {
