@@ -356,7 +356,15 @@ void vt_graphic_rendition(VtTerminalState *vt) {
       0, VTATTR_BOLD, 0, 0, VTATTR_UNDERLINE, VTATTR_BLINK, 0, VTATTR_REVERSE, VTATTR_CONCEALED};
   for (int i = 0; i < vt->arg_count; i++) {
     int p = vt->args[i];
-    if (p == 0 || p == 27)
+    if (p == 38 || p == 48) {
+      // An extended colour, 38 or 48 then 5 and an index or 2 and three
+      // components: the colour is none of the palette's and is not
+      // taken, and its numbers are not renditions of their own.
+      if (i + 1 < vt->arg_count && vt->args[i + 1] == 5)
+        i += 2;
+      else if (i + 1 < vt->arg_count && vt->args[i + 1] == 2)
+        i += 4;
+    } else if (p == 0 || p == 27)
       vt->attr = VTATTR_DEFAULT;
     else if (p >= 1 && p <= 8)
       vt->attr |= flag_bits[p];

@@ -215,6 +215,16 @@ struct Rendition {
   VtCell cell;
 };
 
+// Each input, fed to a new terminal, gives its cell at the home position.
+template <size_t N>
+void expect_first_cells(const Rendition (&cases)[N]) {
+  for (const Rendition &c : cases) {
+    Term t;
+    t.feed(c.input);
+    EXPECT_EQ(t.cell(0, 0), c.cell) << c.input + 1;
+  }
+}
+
 TEST(Parser, GraphicRenditionGivesCells) {
   const Rendition cases[] = {
       {"A", 0x02110041},
@@ -233,11 +243,21 @@ TEST(Parser, GraphicRenditionGivesCells) {
       {"\033[31m\033[mA", 0x02110041},
       {"\033[31m\033[0mA", 0x02110041},
   };
-  for (const Rendition &c : cases) {
-    Term t;
-    t.feed(c.input);
-    EXPECT_EQ(t.cell(0, 0), c.cell) << c.input + 1;
-  }
+  expect_first_cells(cases);
+}
+
+// The numbers of an extended colour (38 or 48, then 5 and an index or 2
+// and three components) are the colour's, not renditions: read one by
+// one they would underline, embolden, reverse or conceal the text.
+TEST(Parser, ExtendedColourNumbersAreNoRenditions) {
+  const Rendition cases[] = {
+      {"\033[48;5;4mA", 0x02110041},     {"\033[38;5;1mA", 0x02110041},
+      {"\033[38;2;7;8;1mA", 0x02110041}, {"\033[38:5:8mA", 0x02110041},
+      {"\033[38;5;208;1mA", 0x42110041}, {"\033[31;48;2;1;2;3;4mA", 0x20310041},
+      {"\033[38;5mA", 0x02110041},       {"\033[48;2;1;4mA", 0x02110041},
+      {"\033[38;1mA", 0x42110041},       {"\033[1;38;5;7;24;4mA", 0x62110041},
+  };
+  expect_first_cells(cases);
 }
 
 TEST(Parser, BlankFillDropsFlagsKeepsColours) {
