@@ -35,6 +35,13 @@ static void vt_goto(VtTerminalState *vt, int x, int y) {
   vt_refresh_this_line(vt);
 }
 
+// A move up or down ends a pending wrap: the cursor stays on the last
+// column, so the next character lands on the cursor's row rather than
+// wrapping on to the start of the row below it.
+static void end_pending_wrap(VtTerminalState *vt) {
+  vt->cursor_x = std::min(vt->cursor_x, vt->width - 1);
+}
+
 // Runs an insert or delete of cells at one column on every screen line.
 static void each_line_at(VtTerminalState *vt, int column, void (*edit)(VtTerminalState *, int),
                          int count) {
@@ -165,6 +172,7 @@ void vt_cursor_up(VtTerminalState *vt) {
   // it never moves down.
   int top = vt->cursor_y >= vt->scroll_top ? vt->scroll_top : 0;
   vt->cursor_y = std::max(vt->cursor_y - n, top);
+  end_pending_wrap(vt);
   vt_refresh_this_line(vt);
 }
 
@@ -175,6 +183,7 @@ void vt_cursor_down(VtTerminalState *vt) {
   // last row, it never moves up.
   int bottom = vt->cursor_y <= vt->scroll_bottom ? vt->scroll_bottom : vt->height - 1;
   vt->cursor_y = std::min(vt->cursor_y + n, bottom);
+  end_pending_wrap(vt);
   vt_refresh_this_line(vt);
 }
 
@@ -243,6 +252,7 @@ void vt_insert_line_fn(VtTerminalState *vt) { vt_insert_lines(vt, count_arg(vt))
 void vt_delete_line_fn(VtTerminalState *vt) {
   if (vt->state == VT_STATE_ESCAPE) {
     // Reverse index.
+    end_pending_wrap(vt);
     if (vt->cursor_y > vt->scroll_top) {
       vt->cursor_y--;
       vt_refresh_this_line(vt);
