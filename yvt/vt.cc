@@ -445,6 +445,10 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
 
   // The last column written, with the wrap still to come.
   const bool wrap_pending = vt->cursor_x >= vt->width;
+  // The saved cursor is brought to the new width as the cursor is: a
+  // saved column past the new last column becomes the last column, so a
+  // restore does not make a wrap of it; a saved pending wrap stays one.
+  vt->save_x = std::min(vt->save_x, vt->save_x >= vt->width ? width : width - 1);
   vt->width = width;
   if (vt->height == vt->scroll_bottom + 1) vt->scroll_bottom = height - 1;
 

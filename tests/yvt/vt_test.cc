@@ -248,6 +248,32 @@ TEST(ScreenModel, ResizeKeepsAPendingWrap) {
   }
 }
 
+// The saved cursor follows a change of width as the cursor does: a saved
+// column past the new last column is restored onto the last column, not
+// as a wrap no character asked for (which would put the next character on
+// the row below, scrolling from the bottom row); a saved pending wrap
+// stays one.
+TEST(ScreenModel, RestoreAfterNarrowingKeepsTheCursorsRow) {
+  const struct {
+    const char *name, *before;
+    int cols;
+    std::vector<std::string> rows;
+    int cursor_x;
+  } cases[] = {
+      {"past the new last column", "\033[3;16H", 10, {"above", "", "         X"}, 10},
+      {"inside the new width", "\033[2;6H", 10, {"above", "     X", ""}, 6},
+      {"a pending wrap", "\033[2;20Ha", 10, {"above", "", "X"}, 1},
+  };
+  for (const auto &c : cases) {
+    Term t(20, 3);
+    t.feed(std::string("above") + c.before + "\0337\033[H");
+    vt_resize(t.vt(), c.cols, 3, c.cols * 8, 3 * 16);
+    t.feed("\0338X");
+    EXPECT_EQ(t.rows(3), c.rows) << c.name;
+    EXPECT_EQ(t.vt()->cursor_x, c.cursor_x) << c.name;
+  }
+}
+
 // A line that a huge count blanked and that was written since is blanked
 // again by the next one, whatever wrote it.
 TEST(ScreenModel, HugeLineCountsBlankWhatWasWrittenSinceTheLastBlank) {
