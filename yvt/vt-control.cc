@@ -35,9 +35,10 @@ static void vt_goto(VtTerminalState *vt, int x, int y) {
   vt_refresh_this_line(vt);
 }
 
-// A move up or down ends a pending wrap: the cursor stays on the last
-// column, so the next character lands on the cursor's row rather than
-// wrapping on to the start of the row below it.
+// A move up or down, and a line inserted or deleted at the cursor, end a
+// pending wrap: the cursor stays on the last column, so the next
+// character lands on the cursor's row rather than wrapping on to the
+// start of the row below it.
 static void end_pending_wrap(VtTerminalState *vt) {
   vt->cursor_x = std::min(vt->cursor_x, vt->width - 1);
 }
@@ -246,7 +247,10 @@ void vt_erase_line(VtTerminalState *vt) {
 }
 
 // IL – insert lines, ESC [ Pn L.
-void vt_insert_line_fn(VtTerminalState *vt) { vt_insert_lines(vt, count_arg(vt)); }
+void vt_insert_line_fn(VtTerminalState *vt) {
+  end_pending_wrap(vt);
+  vt_insert_lines(vt, count_arg(vt));
+}
 
 // DL – delete lines, ESC [ Pn M; RI – reverse index, ESC M.
 void vt_delete_line_fn(VtTerminalState *vt) {
@@ -261,6 +265,7 @@ void vt_delete_line_fn(VtTerminalState *vt) {
     }
     return;
   }
+  end_pending_wrap(vt);
   vt_delete_lines(vt, count_arg(vt));
 }
 
