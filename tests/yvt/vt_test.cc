@@ -274,6 +274,27 @@ TEST(ScreenModel, RestoreAfterNarrowingKeepsTheCursorsRow) {
   }
 }
 
+// A change of height that moves the text up or down moves the saved
+// cursor with it, as it moves the cursor: a restore comes back to the
+// line the cursor was saved on.
+TEST(ScreenModel, RestoreAfterAHeightChangeFindsTheSavedLine) {
+  const struct {
+    const char *name;
+    int rows, new_rows, saved_row;
+  } cases[] = {
+      {"top lines go to the scrollback", 6, 3, 0},
+      {"scrollback lines come back", 3, 6, 3},
+  };
+  for (const auto &c : cases) {
+    Term t(20, c.rows);
+    t.feed(numbered(6) + "\r\033[A\033[A");
+    t.feed("\r\033[C\0337\033[" + std::to_string(c.rows) + "H");
+    vt_resize(t.vt(), 20, c.new_rows, 20 * 8, c.new_rows * 16);
+    t.feed("\0338X");
+    EXPECT_EQ(t.row(c.saved_row), "3X") << c.name;
+  }
+}
+
 // A line that a huge count blanked and that was written since is blanked
 // again by the next one, whatever wrote it.
 TEST(ScreenModel, HugeLineCountsBlankWhatWasWrittenSinceTheLastBlank) {
