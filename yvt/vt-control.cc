@@ -35,6 +35,14 @@ static void vt_goto(VtTerminalState *vt, int x, int y) {
   vt_refresh_this_line(vt);
 }
 
+// A move up or down, and a line inserted or deleted at the cursor, end a
+// pending wrap: the cursor stays on the last column, so the next
+// character lands on the cursor's row rather than wrapping on to the
+// start of the row below it.
+static void end_pending_wrap(VtTerminalState *vt) {
+  vt->cursor_x = std::min(vt->cursor_x, vt->width - 1);
+}
+
 // Runs an insert or delete of cells at one column on every screen line.
 static void each_line_at(VtTerminalState *vt, int column, void (*edit)(VtTerminalState *, int),
                          int count) {
@@ -165,6 +173,7 @@ void vt_cursor_up(VtTerminalState *vt) {
   // it never moves down.
   int top = vt->cursor_y >= vt->scroll_top ? vt->scroll_top : 0;
   vt->cursor_y = std::max(vt->cursor_y - n, top);
+  end_pending_wrap(vt);
   vt_refresh_this_line(vt);
 }
 
@@ -175,6 +184,7 @@ void vt_cursor_down(VtTerminalState *vt) {
   // last row, it never moves up.
   int bottom = vt->cursor_y <= vt->scroll_bottom ? vt->scroll_bottom : vt->height - 1;
   vt->cursor_y = std::min(vt->cursor_y + n, bottom);
+  end_pending_wrap(vt);
   vt_refresh_this_line(vt);
 }
 
@@ -237,12 +247,16 @@ void vt_erase_line(VtTerminalState *vt) {
 }
 
 // IL – insert lines, ESC [ Pn L.
-void vt_insert_line_fn(VtTerminalState *vt) { vt_insert_lines(vt, count_arg(vt)); }
+void vt_insert_line_fn(VtTerminalState *vt) {
+  end_pending_wrap(vt);
+  vt_insert_lines(vt, count_arg(vt));
+}
 
 // DL – delete lines, ESC [ Pn M; RI – reverse index, ESC M.
 void vt_delete_line_fn(VtTerminalState *vt) {
   if (vt->state == VT_STATE_ESCAPE) {
     // Reverse index.
+    end_pending_wrap(vt);
     if (vt->cursor_y > vt->scroll_top) {
       vt->cursor_y--;
       vt_refresh_this_line(vt);
@@ -251,6 +265,7 @@ void vt_delete_line_fn(VtTerminalState *vt) {
     }
     return;
   }
+  end_pending_wrap(vt);
   vt_delete_lines(vt, count_arg(vt));
 }
 
@@ -356,7 +371,15 @@ void vt_graphic_rendition(VtTerminalState *vt) {
       0, VTATTR_BOLD, 0, 0, VTATTR_UNDERLINE, VTATTR_BLINK, 0, VTATTR_REVERSE, VTATTR_CONCEALED};
   for (int i = 0; i < vt->arg_count; i++) {
     int p = vt->args[i];
-    if (p == 0 || p == 27)
+    if (p == 38 || p == 48) {
+      // An extended colour, 38 or 48 then 5 and an index or 2 and three
+      // components: the colour is none of the palette's and is not
+      // taken, and its numbers are not renditions of their own.
+      if (i + 1 < vt->arg_count && vt->args[i + 1] == 5)
+        i += 2;
+      else if (i + 1 < vt->arg_count && vt->args[i + 1] == 2)
+        i += 4;
+    } else if (p == 0 || p == 27)
       vt->attr = VTATTR_DEFAULT;
     else if (p >= 1 && p <= 8)
       vt->attr |= flag_bits[p];

@@ -445,6 +445,10 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
 
   // The last column written, with the wrap still to come.
   const bool wrap_pending = vt->cursor_x >= vt->width;
+  // The saved cursor is brought to the new width as the cursor is: a
+  // saved column past the new last column becomes the last column, so a
+  // restore does not make a wrap of it; a saved pending wrap stays one.
+  vt->save_x = std::min(vt->save_x, vt->save_x >= vt->width ? width : width - 1);
   vt->width = width;
   if (vt->height == vt->scroll_bottom + 1) vt->scroll_bottom = height - 1;
 
@@ -461,7 +465,9 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         l = vt_list_remhead(&vt->lines_alt);
         if (alt) push_scrollback(vt, l);
         g_free(l);
+        // The text moves up a row, the cursor and the saved cursor with it.
         vt->cursor_y--;
+        if (vt->save_y > 0) vt->save_y--;
       } else {
         g_free(vt_list_remtail(&vt->lines));
         g_free(vt_list_remtail(&vt->lines_back));
@@ -490,7 +496,10 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         vt_list_addhead(&vt->lines_back, vt_newline(vt));
         vt->scrollback_lines--;
         if (vt->scrollback_lines < -vt->scrollback_offset) vt->scrollback_offset++;
+        // The text moves down a row, the cursor and the saved cursor with
+        // it.
         vt->cursor_y++;
+        vt->save_y++;
       } else {
         vt_list_addtail(&vt->lines, vt_newline(vt));
         vt_list_addtail(&vt->lines_back, vt_newline(vt));

@@ -148,6 +148,34 @@ const ScreenCase screen_cases[] = {
     {"BackTabMovesOneStop", "\033[1;20H\033[3Z", {""}, 16, 0},
     {"TabToNextStop", "a\tb", {"a       b"}, 9, 0},
     {"BackspaceFromPendingWrap", repeat('a', 80) + "\bX", {repeat('a', 79) + "X"}, 80, 0},
+    // A move up or down ends a pending wrap: the next character goes on
+    // the last column of the cursor's row, not to the start of the row
+    // below it.
+    {"CursorUpFromPendingWrap",
+     "\r\n" + repeat('a', 80) + "\033[AX",
+     {repeat(' ', 79) + "X", repeat('a', 80), ""},
+     80,
+     0},
+    {"CursorDownFromPendingWrap",
+     repeat('a', 80) + "\033[BX",
+     {repeat('a', 80), repeat(' ', 79) + "X", ""},
+     80,
+     1},
+    {"ReverseIndexFromPendingWrapWritesTheOpenedRow",
+     repeat('a', 80) + "\033MX",
+     {repeat(' ', 79) + "X", repeat('a', 80), ""},
+     80,
+     0},
+    {"InsertLineFromPendingWrapWritesTheOpenedRow",
+     "top\r\n" + repeat('a', 80) + "\033[LX",
+     {"top", repeat(' ', 79) + "X", repeat('a', 80)},
+     80,
+     1},
+    {"DeleteLineFromPendingWrapWritesTheRowPulledUp",
+     "\r\nbelow\033[H" + repeat('a', 80) + "\033[MX",
+     {"below" + repeat(' ', 74) + "X", ""},
+     80,
+     0},
     {"SaveAndRestoreCursor", "\033[3;4H\0337\033[H\0338X", {"", "", "   X"}, 4, 2},
     {"RestoreWithoutSaveHomes", "\033[3;4H\0338", {""}, 0, 0},
     {"SequenceSplitAcrossFeeds", "\033[", {""}, 0, 0},
@@ -215,6 +243,16 @@ struct Rendition {
   VtCell cell;
 };
 
+// Each input, fed to a new terminal, gives its cell at the home position.
+template <size_t N>
+void expect_first_cells(const Rendition (&cases)[N]) {
+  for (const Rendition &c : cases) {
+    Term t;
+    t.feed(c.input);
+    EXPECT_EQ(t.cell(0, 0), c.cell) << c.input + 1;
+  }
+}
+
 TEST(Parser, GraphicRenditionGivesCells) {
   const Rendition cases[] = {
       {"A", 0x02110041},
@@ -233,11 +271,21 @@ TEST(Parser, GraphicRenditionGivesCells) {
       {"\033[31m\033[mA", 0x02110041},
       {"\033[31m\033[0mA", 0x02110041},
   };
-  for (const Rendition &c : cases) {
-    Term t;
-    t.feed(c.input);
-    EXPECT_EQ(t.cell(0, 0), c.cell) << c.input + 1;
-  }
+  expect_first_cells(cases);
+}
+
+// The numbers of an extended colour (38 or 48, then 5 and an index or 2
+// and three components) are the colour's, not renditions: read one by
+// one they would underline, embolden, reverse or conceal the text.
+TEST(Parser, ExtendedColourNumbersAreNoRenditions) {
+  const Rendition cases[] = {
+      {"\033[48;5;4mA", 0x02110041},     {"\033[38;5;1mA", 0x02110041},
+      {"\033[38;2;7;8;1mA", 0x02110041}, {"\033[38:5:8mA", 0x02110041},
+      {"\033[38;5;208;1mA", 0x42110041}, {"\033[31;48;2;1;2;3;4mA", 0x20310041},
+      {"\033[38;5mA", 0x02110041},       {"\033[48;2;1;4mA", 0x02110041},
+      {"\033[38;1mA", 0x42110041},       {"\033[1;38;5;7;24;4mA", 0x62110041},
+  };
+  expect_first_cells(cases);
 }
 
 TEST(Parser, BlankFillDropsFlagsKeepsColours) {

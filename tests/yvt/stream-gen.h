@@ -14,8 +14,9 @@
 //     always follows it;
 //   - LF below the region scrolls the region here, RI above it scrolls
 //     down: the cursor is kept inside the region;
-//   - erasing, inserting and deleting from the pending-wrap column, and
-//     RI there, differ: they are only made from a real column.
+//   - erasing, and inserting or deleting characters, from the
+//     pending-wrap column differ: they (and IL, DL and RI) are only made
+//     from a real column.
 //
 // rich_stream: anything the parser knows, for the update and fuzz checks.
 #ifndef YVT_TEST_STREAM_GEN_H

@@ -248,6 +248,53 @@ TEST(ScreenModel, ResizeKeepsAPendingWrap) {
   }
 }
 
+// The saved cursor follows a change of width as the cursor does: a saved
+// column past the new last column is restored onto the last column, not
+// as a wrap no character asked for (which would put the next character on
+// the row below, scrolling from the bottom row); a saved pending wrap
+// stays one.
+TEST(ScreenModel, RestoreAfterNarrowingKeepsTheCursorsRow) {
+  const struct {
+    const char *name, *before;
+    int cols;
+    std::vector<std::string> rows;
+    int cursor_x;
+  } cases[] = {
+      {"past the new last column", "\033[3;16H", 10, {"above", "", "         X"}, 10},
+      {"inside the new width", "\033[2;6H", 10, {"above", "     X", ""}, 6},
+      {"a pending wrap", "\033[2;20Ha", 10, {"above", "", "X"}, 1},
+  };
+  for (const auto &c : cases) {
+    Term t(20, 3);
+    t.feed(std::string("above") + c.before + "\0337\033[H");
+    vt_resize(t.vt(), c.cols, 3, c.cols * 8, 3 * 16);
+    t.feed("\0338X");
+    EXPECT_EQ(t.rows(3), c.rows) << c.name;
+    EXPECT_EQ(t.vt()->cursor_x, c.cursor_x) << c.name;
+  }
+}
+
+// A change of height that moves the text up or down moves the saved
+// cursor with it, as it moves the cursor: a restore comes back to the
+// line the cursor was saved on.
+TEST(ScreenModel, RestoreAfterAHeightChangeFindsTheSavedLine) {
+  const struct {
+    const char *name;
+    int rows, new_rows, saved_row;
+  } cases[] = {
+      {"top lines go to the scrollback", 6, 3, 0},
+      {"scrollback lines come back", 3, 6, 3},
+  };
+  for (const auto &c : cases) {
+    Term t(20, c.rows);
+    t.feed(numbered(6) + "\r\033[A\033[A");
+    t.feed("\r\033[C\0337\033[" + std::to_string(c.rows) + "H");
+    vt_resize(t.vt(), 20, c.new_rows, 20 * 8, c.new_rows * 16);
+    t.feed("\0338X");
+    EXPECT_EQ(t.row(c.saved_row), "3X") << c.name;
+  }
+}
+
 // A line that a huge count blanked and that was written since is blanked
 // again by the next one, whatever wrote it.
 TEST(ScreenModel, HugeLineCountsBlankWhatWasWrittenSinceTheLastBlank) {

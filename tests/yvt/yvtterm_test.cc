@@ -208,6 +208,19 @@ TEST(YvtTermChild, TputMovesTheCursorInTheWidget) {
   EXPECT_EQ(w.row(3), "     X80");
 }
 
+// The answers to the child's requests reach it through the pty, in the
+// order asked: the cursor report counts rows from the screen's top also
+// in origin mode inside a region.
+TEST(YvtTermChild, TheChildReadsTheAnswersToItsRequests) {
+  TermWindow w;
+  ASSERT_GT(w.run("stty raw -echo; printf '\\033[5;10r\\033[?6h\\033[2;3H\\033[6n\\033[5n\\033[c'; "
+                  "a=$(dd bs=1 count=16 2>/dev/null | tr '\\033' E); "
+                  "printf '\\033[r\\033[?6l\\033[2J\\033[H%s' \"$a\""),
+            0);
+  ASSERT_TRUE(w.wait_for_death());
+  EXPECT_EQ(w.row(0), "E[6;3RE[0nE[?61c");
+}
+
 TEST(YvtTermChild, ShellColoursAndCursorMovementReachTheScreen) {
   TermWindow w;
   // The cursor stays on, where the picture shows it.
