@@ -423,7 +423,10 @@ void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) tr
   vorla::caught(__func__);
 }
 
+// No affine stands for the identity: composed onto the transform it
+// changes nothing.
 void vorla_canvas_item_affine_relative(VorlaCanvasItem *item, const double affine[6]) {
+  if (!affine) return;
   if (is_translation(affine)) {
     if (item->xform && has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM)) {
       item->xform[4] += affine[4];
@@ -455,9 +458,14 @@ void vorla_canvas_item_affine_relative(VorlaCanvasItem *item, const double affin
   transform_changed(item);
 }
 
+// No affine stands for the identity: the item keeps no transform.
 void vorla_canvas_item_affine_absolute(VorlaCanvasItem *item, const double affine[6]) {
   bool full = has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM);
-  if (is_translation(affine)) {
+  if (!affine) {
+    g_free(item->xform);
+    item->xform = nullptr;
+    flags_of(item) &= ~VORLA_CANVAS_ITEM_FULL_TRANSFORM;
+  } else if (is_translation(affine)) {
     if (item->xform && full) {
       g_free(item->xform);
       item->xform = nullptr;
