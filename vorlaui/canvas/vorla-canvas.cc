@@ -1601,7 +1601,10 @@ void adjustment_moved(GtkAdjustment *adj, VorlaCanvas *canvas) {
   GtkLayout *layout = GTK_LAYOUT(canvas);
   if (canvas_gone(canvas) || (adj != layout->hadjustment && adj != layout->vadjustment)) return;
   vorla::Held hold(canvas);
-  scroll_to(canvas, offset_of(layout->hadjustment), offset_of(layout->vadjustment));
+  // The items move under the pointer: the next pass picks the one now
+  // under it.
+  if (scroll_to(canvas, offset_of(layout->hadjustment), offset_of(layout->vadjustment)))
+    canvas->repick_pending = TRUE;
 }
 
 // Follows the layout's adjustments, its first ones and those that replace
