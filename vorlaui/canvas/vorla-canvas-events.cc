@@ -16,6 +16,7 @@
 namespace {
 
 using vorla_canvas::emit_event;
+using vorla_canvas::grab_ended;
 using vorla_canvas::invoke_point;
 using vorla_canvas::is_descendant;
 using vorla_canvas::is_visible;
@@ -82,6 +83,13 @@ gboolean vorla_canvas::emit_event(VorlaCanvas *canvas, GdkEvent *event) {
     item = parent;
   }
   return finished;
+}
+
+void vorla_canvas::grab_ended(VorlaCanvas *canvas, VorlaCanvasItem *grab_item) {
+  // While the grab held, the enter of any item outside it was dropped.
+  if (!canvas->pointer_item || is_descendant(canvas->pointer_item, grab_item)) return;
+  canvas->pointer_item = nullptr;
+  canvas->repick_pending = TRUE;
 }
 
 namespace {
@@ -318,7 +326,11 @@ gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
 // holds it no more, and the canvas's events go to the items again.
 gboolean canvas_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   CHECK_CANVAS_AND_EVENT();
-  if (!event->keyboard && !event->implicit) VORLA_CANVAS(widget)->grab_item = nullptr;
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (event->keyboard || event->implicit || !canvas->grab_item) return FALSE;
+  VorlaCanvasItem *grab_item = canvas->grab_item;
+  canvas->grab_item = nullptr;
+  grab_ended(canvas, grab_item);
   return FALSE;
 }
 
@@ -329,8 +341,10 @@ gboolean canvas_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
 // other window: the grab ends, and a grab taken meanwhile by a popup menu
 // stays with it.
 void give_up_grab(VorlaCanvas *canvas) {
-  if (!canvas->grab_item) return;
+  VorlaCanvasItem *grab_item = canvas->grab_item;
+  if (!grab_item) return;
   canvas->grab_item = nullptr;
+  grab_ended(canvas, grab_item);
   vorla::release_pointer_grab(GTK_LAYOUT(canvas)->bin_window);
 }
 

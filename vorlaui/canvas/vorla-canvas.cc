@@ -166,6 +166,7 @@ void item_destroy(GtkObject *object) {
       }
       if (canvas->grab_item == item) {
         canvas->grab_item = nullptr;
+        vorla_canvas::grab_ended(canvas, item);
         ungrab_pointer(canvas, GDK_CURRENT_TIME);
       }
       if (canvas->focus_item == item) canvas->focus_item = nullptr;
@@ -575,6 +576,7 @@ void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (item->canvas->grab_item != item) return;
   item->canvas->grab_item = nullptr;
+  vorla_canvas::grab_ended(item->canvas, item);
   ungrab_pointer(item->canvas, etime);
 }
 

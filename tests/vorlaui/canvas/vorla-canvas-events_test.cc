@@ -435,3 +435,36 @@ TEST_F(CanvasEvents, ScrollingAndZoomingUnderAStillPointerCrossTheItemsMovedUnde
     move(290, 190);
   }
 }
+
+// While an item holds the grab, the item the pointer moves onto gets no
+// enter. Once the grab ends (released, or its item destroyed), that item
+// is entered at the next motion, before the motion reaches it.
+TEST_F(CanvasEvents, TheItemUnderThePointerIsEnteredOnceTheGrabEnds) {
+  const struct {
+    const char *name;
+    bool destroy;
+  } cases[] = {{"released", false}, {"its item destroyed", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+    VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);
+    w.paint();
+    move(30, 30);
+    const guint mask = GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK;
+    ASSERT_EQ(vorla_canvas_item_grab(a, mask, nullptr, GDK_CURRENT_TIME), 0);
+    move(120, 30);
+    rec.log.clear();
+    if (c.destroy)
+      gtk_object_destroy(GTK_OBJECT(a));
+    else
+      vorla_canvas_item_ungrab(a, GDK_CURRENT_TIME);
+    w.paint();
+    move(125, 30);
+    EXPECT_EQ(rec.log, (Log{"B:enter"}));
+    move(200, 150);
+    if (!c.destroy) gtk_object_destroy(GTK_OBJECT(a));
+    gtk_object_destroy(GTK_OBJECT(b));
+    w.paint();
+    rec.log.clear();
+  }
+}
