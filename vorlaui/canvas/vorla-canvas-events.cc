@@ -16,6 +16,7 @@
 namespace {
 
 using vorla_canvas::emit_event;
+using vorla_canvas::grab_ended;
 using vorla_canvas::invoke_point;
 using vorla_canvas::is_descendant;
 using vorla_canvas::is_visible;
@@ -84,6 +85,13 @@ gboolean vorla_canvas::emit_event(VorlaCanvas *canvas, GdkEvent *event) {
   return finished;
 }
 
+void vorla_canvas::grab_ended(VorlaCanvas *canvas, VorlaCanvasItem *grab_item) {
+  // While the grab held, the enter of any item outside it was dropped.
+  if (!canvas->pointer_item || is_descendant(canvas->pointer_item, grab_item)) return;
+  canvas->pointer_item = nullptr;
+  canvas->repick_pending = TRUE;
+}
+
 namespace {
 
 bool is_press(GdkEventType type) {
@@ -130,6 +138,63 @@ GdkEvent crossing_from_last(VorlaCanvas *canvas, GdkEventType type) {
   return ev;
 }
 
+// Where the drawing window lay in the canvas's window when the remembered
+// pointer event came. GTK 2's layout scrolls by moving its drawing window,
+// and the event's place is one in that window: after a scroll or a zoom
+// under a pointer that stayed still, the place is moved by as much as the
+// window moved, so that it names the pixel under the pointer again.
+struct EventWindowPlace {
+  int x = 0, y = 0;
+};
+
+GQuark event_window_place_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorla-canvas-event-window-place");
+  return quark;
+}
+
+EventWindowPlace &event_window_place(VorlaCanvas *canvas) {
+  auto *place = static_cast<EventWindowPlace *>(
+      g_object_get_qdata(G_OBJECT(canvas), event_window_place_quark()));
+  if (!place) {
+    place = new EventWindowPlace;
+    g_object_set_qdata_full(G_OBJECT(canvas), event_window_place_quark(), place,
+                            [](gpointer data) { delete static_cast<EventWindowPlace *>(data); });
+  }
+  return *place;
+}
+
+void note_event_window_place(VorlaCanvas *canvas) {
+  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
+  if (!bin) return;
+  EventWindowPlace &place = event_window_place(canvas);
+  gdk_window_get_position(bin, &place.x, &place.y);
+}
+
+void follow_event_window(VorlaCanvas *canvas) {
+  GdkWindow *bin = GTK_LAYOUT(canvas)->bin_window;
+  if (!bin) return;
+  EventWindowPlace &place = event_window_place(canvas);
+  int x, y;
+  gdk_window_get_position(bin, &x, &y);
+  double dx = place.x - x, dy = place.y - y;
+  place.x = x;
+  place.y = y;
+  GdkEvent &last = canvas->last_pointer_event;
+  switch (last.type) {
+    case GDK_ENTER_NOTIFY:
+      last.crossing.x += dx;
+      last.crossing.y += dy;
+      break;
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+      last.button.x += dx;
+      last.button.y += dy;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 gboolean vorla_canvas::pick_current_item(VorlaCanvas *canvas, GdkEvent *event) {
@@ -139,6 +204,9 @@ gboolean vorla_canvas::pick_current_item(VorlaCanvas *canvas, GdkEvent *event) {
       canvas->last_pointer_event = crossing_at(*event);
     else
       canvas->last_pointer_event = *event;
+    note_event_window_place(canvas);
+  } else {
+    follow_event_window(canvas);
   }
   if (canvas->repicking) return FALSE;
 
@@ -258,7 +326,11 @@ gboolean canvas_focus(GtkWidget *widget, GdkEventFocus *event) {
 // holds it no more, and the canvas's events go to the items again.
 gboolean canvas_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   CHECK_CANVAS_AND_EVENT();
-  if (!event->keyboard && !event->implicit) VORLA_CANVAS(widget)->grab_item = nullptr;
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  if (event->keyboard || event->implicit || !canvas->grab_item) return FALSE;
+  VorlaCanvasItem *grab_item = canvas->grab_item;
+  canvas->grab_item = nullptr;
+  grab_ended(canvas, grab_item);
   return FALSE;
 }
 
@@ -269,8 +341,10 @@ gboolean canvas_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
 // other window: the grab ends, and a grab taken meanwhile by a popup menu
 // stays with it.
 void give_up_grab(VorlaCanvas *canvas) {
-  if (!canvas->grab_item) return;
+  VorlaCanvasItem *grab_item = canvas->grab_item;
+  if (!grab_item) return;
   canvas->grab_item = nullptr;
+  grab_ended(canvas, grab_item);
   vorla::release_pointer_grab(GTK_LAYOUT(canvas)->bin_window);
 }
 

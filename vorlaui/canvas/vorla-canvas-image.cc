@@ -161,6 +161,62 @@ double mask_distance(VorlaCanvasImage *image, int px, int py, int t) {
   return best;
 }
 
+// Whether the image shows turned or mirrored on the canvas: its pixels do
+// not lie in the canvas's rows and columns, as the rendering for plain
+// mode and its hit tests has them. An image of no size shows nowhere.
+bool turned(const VorlaCanvasImage *image) {
+  const double *m = image->affine;
+  if (fabs(m[0] * m[3] - m[1] * m[2]) < VORLA_CANVAS_EPSILON) return false;
+  return fabs(m[1]) >= VORLA_CANVAS_EPSILON || fabs(m[2]) >= VORLA_CANVAS_EPSILON || m[0] < 0 ||
+         m[3] < 0;
+}
+
+// Whether canvas pixel (x, y) shows an opaque pixel of the image in
+// anti-aliased mode: the pixel's centre mapped back into the image, as the
+// compositing samples it.
+bool shows_opaque(const VorlaCanvasImage *image, const double inverse[6], int x, int y) {
+  const ArtPixBuf *pb = image->pixbuf;
+  ArtPoint c = {x + 0.5, y + 0.5}, p;
+  art_affine_point(&p, &c, inverse);
+  if (!(p.x >= 0 && p.y >= 0 && p.x < pb->width && p.y < pb->height)) return false;
+  if (!pb->has_alpha) return true;
+  int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y);
+  return pb->pixels[iy * pb->rowstride + ix * pb->n_channels + 3] != 0;
+}
+
+// The hit test, in canvas pixels, of an image turned or mirrored in
+// anti-aliased mode: beyond the tolerance the distance to the area it
+// covers; within it the distance to the nearest canvas pixel of the
+// square of side 2 t + 1 that shows an opaque pixel of it, or the square's
+// area when none does.
+double turned_distance(VorlaCanvasImage *image, int px, int py, int t) {
+  const ArtPixBuf *pb = image->pixbuf;
+  const double *m = image->affine;
+  const double corners[] = {
+      0, 0, double(pb->width), 0, double(pb->width), double(pb->height), 0, double(pb->height),
+      0, 0};
+  double poly[10];
+  for (int i = 0; i < 5; ++i) {
+    ArtPoint c = {corners[2 * i], corners[2 * i + 1]}, p;
+    art_affine_point(&p, &c, m);
+    poly[2 * i] = p.x;
+    poly[2 * i + 1] = p.y;
+  }
+  double d = vorla_canvas_polygon_to_point(poly, 5, px + 0.5, py + 0.5);
+  if (!(d <= t)) return d;
+  double inverse[6];
+  art_affine_invert(inverse, m);
+  int side = 2 * t + 1;
+  double best = double(side) * side;
+  for (int y = py - t; y <= py + t; ++y)
+    for (int x = px - t; x <= px + t; ++x)
+      if (shows_opaque(image, inverse, x, y)) {
+        double dx = x - px, dy = y - py;
+        best = std::min(best, sqrt(dx * dx + dy * dy));
+      }
+  return best;
+}
+
 // ---------------------------------------------------------------------------
 // Class
 
@@ -281,9 +337,14 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
 double point(VorlaCanvasItem *item, double, double, int px, int py, VorlaCanvasItem **hit) {
   VorlaCanvasImage *image = VORLA_CANVAS_IMAGE(item);
   *hit = item;
+  int t = item->canvas->pick_tolerance;
+  // Turned or mirrored, the image is hit where it shows.
+  if (item->canvas->antialiased && image->pixbuf && turned(image)) {
+    ensure_rendering(image);
+    return turned_distance(image, px, py, t) / item->canvas->pixels_per_unit;
+  }
   ensure_rendering(image);
   if (!image->pixmap) return 1.0e36;
-  int t = item->canvas->pick_tolerance;
   int x1 = image->cx, y1 = image->cy;
   int x2 = x1 + image->pixel_width - 1, y2 = y1 + image->pixel_height - 1;
   double d;

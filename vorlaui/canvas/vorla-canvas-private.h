@@ -62,6 +62,9 @@ gboolean emit_event(VorlaCanvas *canvas, GdkEvent *event);
 // Remembers the pointer event and picks the item under the pointer,
 // sending the leave and enter events of a change.
 gboolean pick_current_item(VorlaCanvas *canvas, GdkEvent *event);
+// After the item's grab ended: an item the pointer went onto meanwhile
+// got no enter, and gets it at the next pick.
+void grab_ended(VorlaCanvas *canvas, VorlaCanvasItem *grab_item);
 // Installs the widget's button, motion, crossing, key and focus slots.
 void install_event_slots(GtkWidgetClass *widget_class);
 

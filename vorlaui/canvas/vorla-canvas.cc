@@ -166,6 +166,7 @@ void item_destroy(GtkObject *object) {
       }
       if (canvas->grab_item == item) {
         canvas->grab_item = nullptr;
+        vorla_canvas::grab_ended(canvas, item);
         ungrab_pointer(canvas, GDK_CURRENT_TIME);
       }
       if (canvas->focus_item == item) canvas->focus_item = nullptr;
@@ -423,7 +424,10 @@ void vorla_canvas_item_setv(VorlaCanvasItem *item, guint nargs, GtkArg *args) tr
   vorla::caught(__func__);
 }
 
+// No affine stands for the identity: composed onto the transform it
+// changes nothing.
 void vorla_canvas_item_affine_relative(VorlaCanvasItem *item, const double affine[6]) {
+  if (!affine) return;
   if (is_translation(affine)) {
     if (item->xform && has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM)) {
       item->xform[4] += affine[4];
@@ -455,9 +459,14 @@ void vorla_canvas_item_affine_relative(VorlaCanvasItem *item, const double affin
   transform_changed(item);
 }
 
+// No affine stands for the identity: the item keeps no transform.
 void vorla_canvas_item_affine_absolute(VorlaCanvasItem *item, const double affine[6]) {
   bool full = has_flag(item, VORLA_CANVAS_ITEM_FULL_TRANSFORM);
-  if (is_translation(affine)) {
+  if (!affine) {
+    g_free(item->xform);
+    item->xform = nullptr;
+    flags_of(item) &= ~VORLA_CANVAS_ITEM_FULL_TRANSFORM;
+  } else if (is_translation(affine)) {
     if (item->xform && full) {
       g_free(item->xform);
       item->xform = nullptr;
@@ -567,6 +576,7 @@ void vorla_canvas_item_ungrab(VorlaCanvasItem *item, guint32 etime) {
   vorla_return_if_fail(VORLA_IS_CANVAS_ITEM (item));
   if (item->canvas->grab_item != item) return;
   item->canvas->grab_item = nullptr;
+  vorla_canvas::grab_ended(item->canvas, item);
   ungrab_pointer(item->canvas, etime);
 }
 
@@ -1593,7 +1603,10 @@ void adjustment_moved(GtkAdjustment *adj, VorlaCanvas *canvas) {
   GtkLayout *layout = GTK_LAYOUT(canvas);
   if (canvas_gone(canvas) || (adj != layout->hadjustment && adj != layout->vadjustment)) return;
   vorla::Held hold(canvas);
-  scroll_to(canvas, offset_of(layout->hadjustment), offset_of(layout->vadjustment));
+  // The items move under the pointer: the next pass picks the one now
+  // under it.
+  if (scroll_to(canvas, offset_of(layout->hadjustment), offset_of(layout->vadjustment)))
+    canvas->repick_pending = TRUE;
 }
 
 // Follows the layout's adjustments, its first ones and those that replace

@@ -3,6 +3,7 @@
 // with gdk_test_simulate_key.
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <memory>
 #include <string>
@@ -364,3 +365,106 @@ TEST_F(CanvasEvents, MotionOutsideEveryItemReachesNoItem) {
 }
 
 }  // namespace
+
+// An item's crossings as "name:kind@x,y" in world units.
+struct Placed {
+  std::vector<std::string> *log;
+  std::string name;
+};
+
+gboolean log_crossing_at(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
+  auto *p = static_cast<Placed *>(data);
+  if (event->type == GDK_ENTER_NOTIFY || event->type == GDK_LEAVE_NOTIFY)
+    p->log->push_back(p->name + ":" + kind(event->type) + "@" +
+                      std::to_string(static_cast<int>(lround(event->crossing.x))) + "," +
+                      std::to_string(static_cast<int>(lround(event->crossing.y))));
+  return FALSE;
+}
+
+// Scrolling and zooming move the items under a pointer that stays still:
+// the item now under it gets the enter, the one it left the leave, both
+// at the world point under the pointer, without a motion of the pointer.
+TEST_F(CanvasEvents, ScrollingAndZoomingUnderAStillPointerCrossTheItemsMovedUnderIt) {
+  const struct {
+    const char *name;
+    double zoom;
+    int scroll_x, scroll_y;
+    const char *left, *entered;
+  } cases[] = {
+      {"scrolled right", 1.0, 100, 0, "A:leave@130,30", "B:enter@130,30"},
+      {"scrolled down", 1.0, 0, 100, "A:leave@30,130", "C:enter@30,130"},
+      {"zoomed in", 2.0, 0, 0, "A:leave@90,65", "D:enter@90,65"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_canvas_set_pixels_per_unit(w.canvas(), 1.0);
+    vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 1000);
+    vorla_canvas_scroll_to(w.canvas(), 0, 0);
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Placed>> placed;
+    std::vector<VorlaCanvasItem *> items;
+    const struct {
+      const char *name;
+      double x1, y1, x2, y2;
+    } rects[] = {{"A", 10, 10, 50, 50},
+                 {"B", 110, 10, 150, 50},
+                 {"C", 10, 110, 50, 150},
+                 {"D", 80, 60, 100, 70}};
+    for (const auto &r : rects) {
+      VorlaCanvasItem *item =
+          vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", r.x1, "y1", r.y1,
+                                "x2", r.x2, "y2", r.y2, "fill_color", "green", NULL);
+      placed.push_back(std::make_unique<Placed>(Placed{&log, r.name}));
+      g_signal_connect(item, "event", G_CALLBACK(log_crossing_at), placed.back().get());
+      items.push_back(item);
+    }
+    w.paint();
+    move(30, 30);
+    ASSERT_EQ(log, (Log{"A:enter@30,30"}));
+    log.clear();
+    // The zoom keeps the world point at the window's centre, (150, 100),
+    // there: it scrolls to canvas pixel (150, 100).
+    if (c.zoom != 1.0)
+      vorla_canvas_set_pixels_per_unit(w.canvas(), c.zoom);
+    else
+      vorla_canvas_scroll_to(w.canvas(), c.scroll_x, c.scroll_y);
+    w.paint();
+    settle();
+    EXPECT_EQ(log, (Log{c.left, c.entered}));
+    for (VorlaCanvasItem *item : items) gtk_object_destroy(GTK_OBJECT(item));
+    move(290, 190);
+  }
+}
+
+// While an item holds the grab, the item the pointer moves onto gets no
+// enter. Once the grab ends (released, or its item destroyed), that item
+// is entered at the next motion, before the motion reaches it.
+TEST_F(CanvasEvents, TheItemUnderThePointerIsEnteredOnceTheGrabEnds) {
+  const struct {
+    const char *name;
+    bool destroy;
+  } cases[] = {{"released", false}, {"its item destroyed", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+    VorlaCanvasItem *b = tapped_rect(w.root(), "B", 100, 10, 150, 50);
+    w.paint();
+    move(30, 30);
+    const guint mask = GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK;
+    ASSERT_EQ(vorla_canvas_item_grab(a, mask, nullptr, GDK_CURRENT_TIME), 0);
+    move(120, 30);
+    rec.log.clear();
+    if (c.destroy)
+      gtk_object_destroy(GTK_OBJECT(a));
+    else
+      vorla_canvas_item_ungrab(a, GDK_CURRENT_TIME);
+    w.paint();
+    move(125, 30);
+    EXPECT_EQ(rec.log, (Log{"B:enter"}));
+    move(200, 150);
+    if (!c.destroy) gtk_object_destroy(GTK_OBJECT(a));
+    gtk_object_destroy(GTK_OBJECT(b));
+    w.paint();
+    rec.log.clear();
+  }
+}

@@ -235,6 +235,39 @@ TEST(CanvasImage, HitTestsThroughTheMaskWithinTheTolerance) {
   EXPECT_EQ(distance_at(image, 40, 60), 10.0);
 }
 
+// In anti-aliased mode the image turns and mirrors with its item's
+// transform, and is hit where it shows: on its opaque pixels, not on its
+// transparent ones, nor beside it.
+TEST(CanvasImage, ATurnedOrMirroredImageIsHitWhereItShows) {
+  // 4 x 2 pixels, drawn 40 x 20 units: each pixel 10 units square; the
+  // first pixel is of the shape colour, transparent.
+  Image im(solid_image(4, 2, 0x0000ff, 0, 0, 0xff00ff));
+  set_shape(im, 255, 0, 255);
+  CanvasWindow w(true);
+  VorlaCanvasImage *image = new_image(w, im, 0, 0, 40, 20);
+  const struct {
+    const char *name;
+    double affine[6];
+    double opaque_x, opaque_y, hole_x, hole_y, beside_x, beside_y;
+  } cases[] = {
+      // Image pixel (1, 1) is opaque, pixel (0, 0) the hole.
+      {"turned a quarter", {0, 1, -1, 0, 100, 50}, 85, 65, 95, 55, 75, 65},
+      {"turned a half", {-1, 0, 0, -1, 100, 100}, 85, 85, 95, 95, 105, 85},
+      {"mirrored", {-1, 0, 0, 1, 100, 50}, 85, 65, 95, 55, 105, 65},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_canvas_item_affine_absolute(VORLA_CANVAS_ITEM(image), c.affine);
+    w.paint();
+    EXPECT_EQ(w.at(static_cast<int>(c.opaque_x), static_cast<int>(c.opaque_y)), 0x0000ffu);
+    EXPECT_EQ(w.at(static_cast<int>(c.hole_x), static_cast<int>(c.hole_y)), w.background());
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), c.opaque_x, c.opaque_y),
+              VORLA_CANVAS_ITEM(image));
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), c.hole_x, c.hole_y), nullptr);
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), c.beside_x, c.beside_y), nullptr);
+  }
+}
+
 // Hit tests follow the mask of the image now shown: after a move, and
 // after another image or size is given, not the mask of the first one
 // picked through.

@@ -173,6 +173,42 @@ TEST(CanvasItem, NearIdentityAffineStaysTranslation) {
   EXPECT_EQ(item->xform[0], 2.0);
 }
 
+// No affine stands for the identity: given as the absolute transform it
+// puts the item back where its own coordinates place it in its group;
+// composed onto the transform it changes nothing.
+TEST(CanvasItem, NoAffineIsTheIdentity) {
+  CanvasWindow w(true);
+  VorlaCanvasGroup *g = group(w.root());
+  vorla_canvas_item_move(VORLA_CANVAS_ITEM(g), 100, 50);
+  VorlaCanvasItem *item = rect(g, 10, 10, 40, 40);
+  double turn[6];
+  art_affine_rotate(turn, 90.0);
+  turn[4] = 200;
+  vorla_canvas_item_affine_absolute(item, turn);
+  w.paint();
+  EXPECT_EQ(w.at(100 + 25, 50 + 25), w.background());
+  const struct {
+    const char *name;
+    void (*set)(VorlaCanvasItem *, const double *);
+    double x, y;  // where item point (1, 0) lies in the world
+  } cases[] = {{"relative", vorla_canvas_item_affine_relative, 100 + 200, 50 + 1},
+               {"absolute", vorla_canvas_item_affine_absolute, 100 + 1, 50}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(item, nullptr);
+    double x = 1, y = 0;
+    vorla_canvas_item_i2w(item, &x, &y);
+    EXPECT_NEAR(x, c.x, 1e-9);
+    EXPECT_NEAR(y, c.y, 1e-9);
+  }
+  w.paint();
+  EXPECT_EQ(w.at(100 + 25, 50 + 25), 0x0000ffu);
+  double x1, y1, x2, y2;
+  vorla_canvas_item_get_bounds(item, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 10.0);
+  EXPECT_EQ(y2, 40.0);
+}
+
 TEST(CanvasItem, PickReturnsUpperOfOverlappingItems) {
   CanvasWindow w(false);
   VorlaCanvasItem *lower = rect(w.root(), 10, 10, 50, 50);
