@@ -59,11 +59,8 @@ class TinyAllocations {
  public:
   // `widget` (floating or not) goes into a GtkFixed of a shown window. Its
   // normal size is its request, at least `normal_width` by `normal_height`.
-  // A widget made of GTK's own widgets may leave its parent's pixels to
-  // them: `own_drawing` false checks everything but those.
-  TinyAllocations(GtkWidget *widget, int normal_width = 0, int normal_height = 0,
-                  bool own_drawing = true)
-      : widget_(widget), own_drawing_(own_drawing) {
+  TinyAllocations(GtkWidget *widget, int normal_width = 0, int normal_height = 0)
+      : widget_(widget) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     fixed_ = gtk_fixed_new();
     GdkColor bg = {0, 0xffff, 0, 0xffff};
@@ -75,6 +72,8 @@ class TinyAllocations {
     int set_width, set_height;
     gtk_widget_get_size_request(widget, &set_width, &set_height);
     gtk_widget_set_size_request(widget, -1, -1);
+    // What it asks for with all its parts shown.
+    gtk_widget_show_all(widget);
     request_ = measure();
     normal_.width = std::max({request_.width, normal_width, set_width});
     normal_.height = std::max({request_.height, normal_height, set_height});
@@ -93,9 +92,12 @@ class TinyAllocations {
 
   GtkWidget *window() const { return window_; }
   GtkRequisition normal() const { return normal_; }
+  // Scroll adjustments of the widget, checked at each size: a page and an
+  // upper end not below zero and the lower end, a value within them.
+  void check_adjustments(std::vector<GtkAdjustment *> adjustments) { adjustments_ = adjustments; }
 
-  // Gives the widget this size (kept whatever the fixed does after), draws
-  // it all and runs `feed`; then checks what the header says.
+  // Gives the widget this size, draws it all and runs `feed`; then checks
+  // what the header says.
   void allocate(int width, int height, const std::function<void()> &feed) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     LogCapture logs;
@@ -110,14 +112,23 @@ class TinyAllocations {
       gtk_widget_queue_draw(window_);
       gdk_window_process_all_updates();
       process_events();
-      if (own_drawing_) expect_parent_untouched();
+      expect_parent_untouched();
     }
     for (const LogRecord &r : logs.records())
       if (r.level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
         ADD_FAILURE() << r.domain << ": " << r.message;
     GtkRequisition now = measure();
-    EXPECT_LE(now.width, request_.width) << "the request grew";
-    EXPECT_LE(now.height, request_.height) << "the request grew";
+    if (check_request_) {
+      EXPECT_LE(now.width, request_.width) << "the request grew";
+      EXPECT_LE(now.height, request_.height) << "the request grew";
+    }
+    for (GtkAdjustment *adj : adjustments_) {
+      EXPECT_GE(adj->page_size, 0) << "a scroll adjustment's page";
+      EXPECT_GE(adj->upper, adj->lower) << "a scroll adjustment's upper end";
+      EXPECT_GE(adj->value, adj->lower) << "a scroll adjustment's value";
+      EXPECT_LE(adj->value, std::max(adj->lower, adj->upper - adj->page_size))
+          << "a scroll adjustment's value";
+    }
     EXPECT_EQ(widget_->allocation.width, std::max(width, 1));
     EXPECT_EQ(widget_->allocation.height, std::max(height, 1));
   }
@@ -125,7 +136,9 @@ class TinyAllocations {
   // Every small size in turn, `feed` at each, then the normal size: the
   // widget shows there what it showed there before.
   void sweep(const std::function<void()> &feed) {
+    check_request_ = false;
     allocate(normal_.width, normal_.height, feed);
+    check_request_ = true;
     // What it asks for once fed at its normal size, which no small
     // allocation may make grow.
     request_ = measure();
@@ -184,7 +197,8 @@ class TinyAllocations {
 
   GtkWidget *widget_, *window_, *fixed_;
   GtkRequisition request_, normal_, forced_;
-  bool own_drawing_, measuring_ = false;
+  bool measuring_ = false, check_request_ = true;
+  std::vector<GtkAdjustment *> adjustments_;
 };
 
 }  // namespace vorla_test
