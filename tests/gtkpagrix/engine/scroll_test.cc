@@ -35,6 +35,9 @@ TEST(PagrixScrollbars, SmallAllocationsDrawNothingOutsideTheWidget) {
       {"frames",
        "<html><frameset rows=\"30%,*\" border=5><frame name=a><frameset cols=\"*,*\">"
        "<frame name=b><frame name=c></frameset></frameset></html>"},
+      {"frames that always or never scroll",
+       "<html><frameset cols=\"40%,*\"><frame name=a scrolling=yes><frame name=b scrolling=no>"
+       "</frameset></html>"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
