@@ -10,7 +10,9 @@
 #define VORLA_TINY_ALLOCATIONS_H
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +28,13 @@ namespace vorla_test {
 
 // Ends the process, with a failure message, when the code under test has
 // not come back within the time: a widget looping over no room cannot hang
-// the test.
+// the test. The process's children (private X servers, programs on a pty)
+// are ended first, as its normal end would: only calls a signal handler
+// may make are used.
 class EndlessLoopAlarm {
  public:
   explicit EndlessLoopAlarm(unsigned seconds = 30) {
+    snprintf(children_path(), kPathSize, "/proc/%d/task/%d/children", int(getpid()), int(getpid()));
     struct sigaction sa = {};
     sa.sa_handler = expired;
     sigaction(SIGALRM, &sa, &old_);
@@ -43,9 +48,30 @@ class EndlessLoopAlarm {
   EndlessLoopAlarm &operator=(const EndlessLoopAlarm &) = delete;
 
  private:
+  static constexpr size_t kPathSize = 64;
+  static char *children_path() {
+    static char path[kPathSize];
+    return path;
+  }
   static void expired(int) {
     static const char msg[] = "the widget did not come back from a small allocation\n";
     (void)!write(2, msg, sizeof msg - 1);
+    int fd = open(children_path(), O_RDONLY);
+    if (fd >= 0) {
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof buf - 1);
+      close(fd);
+      pid_t pid = 0;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] >= '0' && buf[i] <= '9') {
+          pid = pid * 10 + (buf[i] - '0');
+        } else {
+          if (pid > 0) kill(pid, SIGTERM);
+          pid = 0;
+        }
+      }
+      if (pid > 0) kill(pid, SIGTERM);
+    }
     _exit(1);
   }
   struct sigaction old_;
