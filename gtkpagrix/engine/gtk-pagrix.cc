@@ -685,8 +685,11 @@ void make_children(GtkPagrix *html) {
   }
 }
 
+// A scrollbar the widget has no room for is kept unmapped (scroll.cc).
 void map_if_needed(GtkWidget *child) {
-  if (child && GTK_WIDGET_VISIBLE(child) && !GTK_WIDGET_MAPPED(child)) gtk_widget_map(child);
+  if (child && GTK_WIDGET_VISIBLE(child) && gtk_widget_get_child_visible(child) &&
+      !GTK_WIDGET_MAPPED(child))
+    gtk_widget_map(child);
 }
 
 /* ----------------------------------------------------------- settings */

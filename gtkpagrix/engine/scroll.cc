@@ -63,6 +63,13 @@ void place(GtkWidget *child, int x, int y, int width, int height) {
   gtk_widget_size_allocate(child, &a);
 }
 
+// A scrollbar thicker than the widget has room for (taken as 15 pixels
+// then) would reach out of the widget, over its parent's pixels: it keeps
+// its place but is not drawn until the widget has room for it again.
+void show_if_inside(GtkWidget *bar, int thickness, int room) {
+  gtk_widget_set_child_visible(bar, thickness <= room);
+}
+
 // The position an adjustment's value asks for, within the document: a
 // value a caller wrote above its top or past its end (or beyond any int)
 // goes to the nearest end, where the scroll then puts the adjustment back.
@@ -180,6 +187,7 @@ void CheckScrollBars(GtkPagrix *html) {
     // at the nearest place an int holds rather than wrapping round.
     place(html->hsb, a.x, vorla::clamp_int((long long)a.y + a.height - hsb_h),
           a.width - (html->needs_vsb ? vsb_w : 0), hsb_h);
+    show_if_inside(html->hsb, hsb_h, a.height);
     gtk_widget_show(html->hsb);
   }
   if (html->needs_vsb && html->vsb) {
@@ -195,6 +203,7 @@ void CheckScrollBars(GtkPagrix *html) {
     configure(html->vadj, html->formatted_height, html->scroll_y, page, step);
     place(html->vsb, vorla::clamp_int((long long)a.x + a.width - vsb_w), a.y, vsb_w,
           a.height - (html->needs_hsb ? hsb_h : 0));
+    show_if_inside(html->vsb, vsb_w, a.width);
     gtk_widget_show(html->vsb);
   }
 }

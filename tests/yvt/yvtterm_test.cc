@@ -8,6 +8,7 @@
 #include "x-test.h"
 #include "private-x-server.h"
 #include "second-display.h"
+#include "tiny-allocations.h"
 
 #include <X11/Xatom.h>
 #include <errno.h>
@@ -2066,6 +2067,29 @@ TEST(YvtTermView, RowsScrolledWhileCoveredShowWhatAWholeRedrawShows) {
     vorla_test::expect_same_picture(whole, shown);
     g_object_unref(shown);
     g_object_unref(whole);
+  }
+}
+
+// A container may give the terminal no room, one pixel, one line or column,
+// or less than it asks, with or without a shadow: the screen keeps at least
+// one cell, the scrollback adjustment stays sound, text fed meanwhile is
+// taken, and at the normal size again the screen shows as before.
+TEST(YvtTermRoom, SmallAllocationsKeepTheScreenAndComeBack) {
+  const std::string text = "\033[31mred\033[0m text\r\n\033[44mblue\033[0m and more on the line";
+  for (GtkShadowType shadow : {GTK_SHADOW_NONE, GTK_SHADOW_IN}) {
+    SCOPED_TRACE(shadow);
+    GtkWidget *w = yvt_term_new();
+    YvtTerm *term = YVT_TERM(w);
+    yvt_term_set_shadow_type(term, shadow);
+    vorla_test::TinyAllocations tiny(w);
+    for (int i = 0; i < 60; ++i) yvt_term_feed(term, "line\r\n", 6);
+    tiny.check_adjustments({term->adjustment});
+    tiny.sweep([&] {
+      yvt_term_feed(term, "\033[H\033[2J", 7);
+      yvt_term_feed(term, text.data(), int(text.size()));
+      EXPECT_GE(term->vx->vt.width, 1);
+      EXPECT_GE(term->vx->vt.height, 1);
+    });
   }
 }
 

@@ -17,6 +17,7 @@
 #include "canvas-events.h"
 #include "icon-list-fixture.h"
 #include "test-support.h"
+#include "tiny-allocations.h"
 #include "widget-helpers.h"
 #include "x-test.h"
 
@@ -1372,6 +1373,33 @@ TEST(IconList, ItsColoursFollowTheListsStyle) {
       for (int x = int(caption->x1); x < int(caption->x2); x++) inked += at(x, y) == fg;
     EXPECT_GT(inked, 0) << "caption in " << std::hex << fg;
     g_object_unref(pb);
+  }
+}
+
+// A container may give the list no room, one pixel, one row or column, or
+// less than it asks, and cells may be no wide at all: each layout ends, the
+// scroll adjustment stays sound, icons still come and go, and at the normal
+// size again the rows are as before.
+TEST(IconListRoom, SmallAllocationsLayOutAndComeBack) {
+  vorla_type_init();
+  const struct {
+    guint icon_width;
+    guint flags;
+  } cases[] = {{48, 0}, {1, VORLA_ICON_LIST_STATIC_TEXT}, {0, VORLA_ICON_LIST_IS_EDITABLE}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.icon_width);
+    vorla_test::Images images;
+    GtkWidget *w = vorla_icon_list_new(c.icon_width, nullptr, c.flags);
+    VorlaIconList *gil = VORLA_ICON_LIST(w);
+    vorla_icon_list_set_separators(gil, " ");
+    for (int i = 0; i < 12; ++i)
+      vorla_icon_list_append_imlib(gil, images.make(32, 32), ("icon " + std::to_string(i)).c_str());
+    vorla_test::TinyAllocations tiny(w, 200, 150);
+    tiny.check_adjustments({gil->vadjustment});
+    tiny.sweep([&] {
+      vorla_icon_list_remove(gil, gil->icons - 1);
+      vorla_icon_list_append_imlib(gil, images.make(32, 32), "a longer caption of words");
+    });
   }
 }
 
