@@ -49,6 +49,13 @@ bool send_window_manager_close(GdkWindow *window) {
                                        gdk_x11_drawable_get_xid(window));
 }
 
+void keep_pointer_away() {
+  GdkScreen *screen = gdk_screen_get_default();
+  gdk_display_warp_pointer(gdk_display_get_default(), screen, gdk_screen_get_width(screen) - 1,
+                           gdk_screen_get_height(screen) - 1);
+  process_events();
+}
+
 namespace {
 bool shown(void *w) { return g_object_get_data(G_OBJECT(w), "vorla-test-shown") != nullptr; }
 // The toplevel itself may get no expose when its children cover it, so

@@ -23,6 +23,10 @@ GdkPixbuf *grab(GtkWidget *widget);
 // Sends the toplevel window what a window manager sends when the user
 // closes it (WM_DELETE_WINDOW); the application gets it as a delete event.
 bool send_window_manager_close(GdkWindow *window);
+// Puts the pointer in the bottom right corner of the default screen. With
+// no window manager the keyboard focus follows the pointer, so a window
+// mapped under a pointer another test left behind would draw as focused.
+void keep_pointer_away();
 
 // Presses button 1 at one point, moves in steps to another and releases,
 // with a pointer that has move(x, y) and button(number, press).

@@ -72,10 +72,7 @@ class CanvasEvents : public ::testing::Test {
   CanvasEvents() : w(false, 300, 200, true) {
     // The real pointer stays away from the window, so that only the events
     // sent here reach the canvas.
-    GdkScreen *screen = gdk_screen_get_default();
-    gdk_display_warp_pointer(gdk_display_get_default(), screen, gdk_screen_get_width(screen) - 1,
-                             gdk_screen_get_height(screen) - 1);
-    vorla_test::process_events();
+    vorla_test::keep_pointer_away();
   }
 
   VorlaCanvasItem *tapped_rect(VorlaCanvasGroup *g, const char *name, double x1, double y1,

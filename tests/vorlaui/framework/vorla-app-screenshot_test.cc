@@ -32,7 +32,13 @@ VorlaUIInfo entry(VorlaUIInfoType type, const char *label, gpointer moreinfo = n
 }
 VorlaUIInfo end() { return entry(VORLA_APP_UI_ENDOFINFO, nullptr); }
 
-class AppScreenshotTest : public vorla_test::WidgetTest {};
+class AppScreenshotTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    vorla_test::keep_pointer_away();
+  }
+};
 
 TEST_F(AppScreenshotTest, WindowWithMenusToolbarContentsAndStatusBar) {
   vorla_preferences_load();

@@ -17,7 +17,13 @@ using vorla_test::snapshot;
 
 namespace {
 
-class DialogScreenshotTest : public vorla_test::WidgetTest {};
+class DialogScreenshotTest : public vorla_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    vorla_test::keep_pointer_away();
+  }
+};
 
 TEST_F(DialogScreenshotTest, MessageBoxOfEachType) {
   const struct {

@@ -59,6 +59,8 @@ class MdiTest : public vorla_test::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
+    // The active view follows the toplevel that has the focus.
+    vorla_test::keep_pointer_away();
     vorla_preferences_set_mdi_mode(VORLA_MDI_NOTEBOOK);
     mdi_ = VORLA_MDI(vorla_mdi_new("mditest", "App"));
     g_object_ref_sink(mdi_);
