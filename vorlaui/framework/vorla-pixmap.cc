@@ -11,6 +11,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -61,34 +62,8 @@ bool move_to_widgets_screen(VorlaPixmap *gpixmap) {
   GtkWidget *widget = GTK_WIDGET(gpixmap);
   GdkScreen *screen = gtk_widget_get_screen(widget);
   if (screen == gdk_colormap_get_screen(gdk_imlib_get_colormap())) return false;
-  if (!gpixmap->pixmap || gdk_drawable_get_screen(gpixmap->pixmap) == screen) return true;
-  gint w, h;
-  image_size(gpixmap, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, gpixmap->pixmap, gdk_imlib_get_colormap(),
-                                               0, 0, 0, 0, w, h);
-  GdkColormap *colormap = gtk_widget_get_colormap(widget);
-  GdkWindow *root = gdk_screen_get_root_window(screen);
-  GdkPixmap *pixmap =
-      gdk_pixmap_new(root, w, h, gdk_visual_get_depth(gdk_colormap_get_visual(colormap)));
-  gdk_drawable_set_colormap(pixmap, colormap);
-  if (pb) {
-    gdk_draw_pixbuf(pixmap, nullptr, pb, 0, 0, 0, 0, w, h, GDK_RGB_DITHER_NORMAL, 0, 0);
-    g_object_unref(pb);
-  }
-  GdkBitmap *mask = nullptr;
-  if (gpixmap->mask) {
-    GdkImage *bits = gdk_drawable_get_image(gpixmap->mask, 0, 0, w, h);
-    const gint row = (w + 7) / 8;
-    std::vector<gchar> data(gsize(row) * gsize(h), 0);
-    for (gint y = 0; bits && y < h; ++y)
-      for (gint x = 0; x < w; ++x)
-        if (gdk_image_get_pixel(bits, x, y)) data[gsize(y) * row + x / 8] |= gchar(1 << (x % 8));
-    if (bits) g_object_unref(bits);
-    mask = gdk_bitmap_create_from_data(root, data.data(), w, h);
-  }
-  free_pixmap_and_mask(gpixmap);
-  gpixmap->pixmap = pixmap;
-  gpixmap->mask = mask;
+  vorla::move_pixmap_to_screen(&gpixmap->pixmap, &gpixmap->mask, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(widget));
   return true;
 }
 
