@@ -22,6 +22,7 @@
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-screen-copy.h"
 #include "yvtterm-private.h"
 
 namespace {
@@ -197,11 +198,15 @@ Pixmap desktop_pixmap(YvtTerm *term) {
 }
 
 // Renders an image at its own size (or at the size given) with the shading
-// of the widget; NULL when there is nothing to render.
-GdkPixmap *render_image(GdkImlibImage *im, bool shaded, int width, int height) {
+// of the widget, on the terminal's screen (the image layer renders for the
+// default one); NULL when there is nothing to render.
+GdkPixmap *render_image(YvtTerm *term, GdkImlibImage *im, bool shaded, int width, int height) {
   gdk_imlib_set_image_modifier(im, shaded ? &kShaded : &kUnshaded);
   if (!gdk_imlib_render(im, width, height)) return nullptr;
-  return gdk_imlib_move_image(im);
+  GdkPixmap *pixmap = gdk_imlib_move_image(im);
+  vorla::move_pixmap_to_screen(&pixmap, nullptr, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(GTK_WIDGET(term)));
+  return pixmap;
 }
 
 void release_background(YvtTerm *term) {
@@ -227,7 +232,7 @@ GdkPixmap *shaded_copy(YvtTerm *term, GdkPixmap *desktop, int rx, int ry, int ww
     im = gdk_imlib_create_image_from_drawable(desktop, nullptr, cx, cy, cw, ch);
   }
   if (im == nullptr) return nullptr;
-  GdkPixmap *part = render_image(im, true, cw, ch);
+  GdkPixmap *part = render_image(term, im, true, cw, ch);
   gdk_imlib_destroy_image(im);
   if (part == nullptr || (cw == ww && ch == wh)) return part;
   GdkPixmap *copy = gdk_pixmap_new(term->term_window, ww, wh, -1);
@@ -367,7 +372,7 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
     if (term->background == nullptr) {
       GdkImlibImage *im = gdk_imlib_load_image(term->pixmap_file);
       if (im != nullptr) {
-        term->background = render_image(im, term->shaded, im->rgb_width, im->rgb_height);
+        term->background = render_image(term, im, term->shaded, im->rgb_width, im->rgb_height);
         gdk_imlib_destroy_image(im);
       }
     }

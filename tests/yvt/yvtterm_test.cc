@@ -1351,6 +1351,14 @@ TEST(YvtTermLook, CapabilitiesAreTwoOrThree) {
   EXPECT_TRUE(caps == 2 || caps == 3) << caps;
 }
 
+// Has the terminal's whole window drawn again, now.
+void redraw_now(TermWindow &w) {
+  gtk_widget_queue_draw(w.widget());
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+}
+
 // A colour darkened to 190/256 in each channel, rounded.
 guint32 shaded(guint32 rgb) {
   guint32 out = 0;
@@ -1513,6 +1521,34 @@ TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
   g_object_unref(shot);
 }
 
+// On another display, on a screen of another depth, the image is shown
+// behind the text there, plain and shaded, with nothing of the default
+// display's.
+TEST(YvtTermLook, OnAnotherDisplayTheBackgroundImageIsShownThere) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture log;
+  {
+    TermWindow w(yvt_term_new(), screen);
+    YvtTerm *term = w.term();
+    if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+      GTEST_SKIP() << "no image background on this visual";
+    ImageFile image(0xFF00FF);
+    for (int shade : {0, 1}) {
+      yvt_term_set_background(term, image.path(), 0, shade);
+      redraw_now(w);
+      GdkPixbuf *shot = w.grab_text();
+      ASSERT_NE(shot, nullptr);
+      // Both colours survive the 5 bits that 16 bits keep of red and blue.
+      guint32 want = shade ? shaded(0xFF00FF) : 0xFF00FF;
+      EXPECT_GT(count_in_cell(shot, term, 5, 5, want), 0) << "shaded " << shade;
+      g_object_unref(shot);
+    }
+  }
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  EXPECT_EQ(log.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+}
+
 TEST(YvtTermLook, BackgroundMayBeGivenTheFileNameItHolds) {
   TermWindow w;
   YvtTerm *term = w.term();
@@ -1649,8 +1685,8 @@ TEST(YvtTermLook, TransparentTerminalsOnSeveralScreensEachShowTheirOwnDesktop) {
   struct Case {
     GdkScreen *screen;
     guint32 rgb;
-  } cases[] = {{gdk_display_get_screen(display, 0), 0xFF00FF},
-               {other, 0x00FFFF},
+  } cases[] = {{gdk_display_get_screen(display, 0), 0x00FFFF},
+               {other, 0xFF00FF},  // its shaded colour survives 16 bits
                {gdk_screen_get_default(), 0xFFFF00}};
   vorla_test::XErrors errors;
   {
@@ -1666,10 +1702,7 @@ TEST(YvtTermLook, TransparentTerminalsOnSeveralScreensEachShowTheirOwnDesktop) {
       Window on = c.screen == gdk_screen_get_default() ? GDK_WINDOW_XID(w.window()->window) : None;
       desktops.push_back(std::make_unique<DesktopBackground>(c.rgb, c.rgb, on, c.screen));
       yvt_term_set_background(w.term(), nullptr, 1, 0);
-      gtk_widget_queue_draw(w.widget());
-      vorla_test::process_events();
-      gdk_window_process_all_updates();
-      vorla_test::process_events();
+      redraw_now(w);
     }
     for (size_t i = 0; i < windows.size(); i++) {
       TermWindow &w = *windows[i];
@@ -1677,6 +1710,17 @@ TEST(YvtTermLook, TransparentTerminalsOnSeveralScreensEachShowTheirOwnDesktop) {
       GdkPixbuf *shot = w.grab_text();
       ASSERT_NE(shot, nullptr);
       EXPECT_GT(count_in_cell(shot, w.term(), 3, 3, cases[i].rgb), 0) << "screen " << i;
+      g_object_unref(shot);
+    }
+    // Shaded, each shows its own desktop's shaded copy.
+    for (size_t i = 0; i < windows.size(); i++) {
+      TermWindow &w = *windows[i];
+      yvt_term_set_background(w.term(), nullptr, 1, 1);
+      redraw_now(w);
+      GdkPixbuf *shot = w.grab_text();
+      ASSERT_NE(shot, nullptr);
+      EXPECT_GT(count_in_cell(shot, w.term(), 3, 3, shaded(cases[i].rgb)), 0)
+          << "shaded, screen " << i;
       g_object_unref(shot);
     }
   }
