@@ -26,7 +26,10 @@ void move_pixmap_to_screen(GdkPixmap **pixmap, GdkBitmap **mask, GdkColormap *fr
   if (!*pixmap || gdk_drawable_get_screen(*pixmap) == screen) return;
   gint w = 0, h = 0;
   gdk_drawable_get_size(*pixmap, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, *pixmap, from, 0, 0, 0, 0, w, h);
+  // A picture moved once already has the colours of its screen.
+  GdkColormap *own = gdk_drawable_get_colormap(*pixmap);
+  GdkPixbuf *pb =
+      gdk_pixbuf_get_from_drawable(nullptr, *pixmap, own ? own : from, 0, 0, 0, 0, w, h);
   GdkPixmap *copy = gdk_pixmap_new(gdk_screen_get_root_window(screen), w, h,
                                    gdk_visual_get_depth(gdk_colormap_get_visual(to)));
   gdk_drawable_set_colormap(copy, to);

@@ -10,7 +10,8 @@
 
 namespace vorla {
 
-// Replaces *pixmap, whose colours are those of `from`, by a copy on the
+// Replaces *pixmap, whose colours are its own or else those of `from`
+// (the image layer's pictures have none of their own), by a copy on the
 // screen of the colours `to`, in their visual; and *mask, when it is
 // given and set, by a copy on that screen. The references to the
 // originals are dropped. Nothing changes when *pixmap is NULL or of that
