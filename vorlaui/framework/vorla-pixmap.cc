@@ -336,16 +336,21 @@ GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
   image_size(gpixmap_old, &req.width, &req.height);
   // A source without an image gives an empty copy.
   if (!gpixmap_old->pixmap || req.width <= 0 || req.height <= 0) return w;
+  // The copy is made on the screen of the source's picture, which went to
+  // the source's screen when the source was shown on another one than the
+  // image layer's, and in its colours.
   GdkWindow *win = GTK_WIDGET(gpixmap_old)->window;
-  GdkVisual *visual = win ? gdk_drawable_get_visual(win) : gdk_imlib_get_visual();
-  copy->pixmap = gdk_pixmap_new(nullptr, req.width, req.height, visual->depth);
-  gdk_drawable_set_colormap(copy->pixmap,
-                            win ? gdk_drawable_get_colormap(win) : gdk_imlib_get_colormap());
+  GdkWindow *root = gdk_screen_get_root_window(gdk_drawable_get_screen(gpixmap_old->pixmap));
+  GdkColormap *colormap = gdk_drawable_get_colormap(gpixmap_old->pixmap);
+  if (!colormap) colormap = win ? gdk_drawable_get_colormap(win) : gdk_imlib_get_colormap();
+  copy->pixmap =
+      gdk_pixmap_new(root, req.width, req.height, gdk_drawable_get_depth(gpixmap_old->pixmap));
+  gdk_drawable_set_colormap(copy->pixmap, colormap);
   GdkGC *gc = gdk_gc_new(copy->pixmap);
   gdk_draw_drawable(copy->pixmap, gc, gpixmap_old->pixmap, 0, 0, 0, 0, req.width, req.height);
   gdk_gc_unref(gc);
   if (gpixmap_old->mask) {
-    copy->mask = gdk_pixmap_new(nullptr, req.width, req.height, 1);
+    copy->mask = gdk_pixmap_new(root, req.width, req.height, 1);
     gc = gdk_gc_new(copy->mask);
     gdk_draw_drawable(copy->mask, gc, gpixmap_old->mask, 0, 0, 0, 0, req.width, req.height);
     gdk_gc_unref(gc);
