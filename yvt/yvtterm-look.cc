@@ -22,6 +22,7 @@
 #include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
+#include "vorla-screen-copy.h"
 #include "yvtterm-private.h"
 
 namespace {
@@ -46,8 +47,18 @@ const gushort kDefaultBlue[YVT_TERM_COLORS] = {0x0000, 0x0000, 0x0000, 0x0000, 0
                                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0xFFFF};
 
 // The window that carries the desktop's background properties, found once
-// for the process; 0 until found.
-Window desktop_window = 0;
+// for each screen (each has a desktop of its own) and kept on the screen;
+// 0 until found.
+constexpr const char *kDesktopWindowKey = "yvt-desktop-window";
+
+Window remembered_desktop(GdkScreen *screen) {
+  return static_cast<Window>(
+      GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(screen), kDesktopWindowKey)));
+}
+
+void remember_desktop(GdkScreen *screen, Window window) {
+  g_object_set_data(G_OBJECT(screen), kDesktopWindowKey, GSIZE_TO_POINTER(window));
+}
 
 gboolean blink_tick(gpointer data) {
   YvtTerm *term = YVT_TERM(data);
@@ -120,10 +131,11 @@ bool has_property(Display *display, Window window, Atom property) {
 
 // The window that carries the desktop's background: the first of the
 // terminal's window and its ancestors that has the marker property, else
-// the root.
+// root of the terminal's screen.
 Window find_desktop_window(YvtTerm *term, Atom marker) {
   Display *display = GDK_WINDOW_XDISPLAY(term->term_window);
-  Window root = DefaultRootWindow(display);
+  Window root =
+      GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_drawable_get_screen(term->term_window)));
   Window w = GDK_WINDOW_XID(term->term_window);
   while (w != 0) {
     if (has_property(display, w, marker)) return w;
@@ -170,24 +182,31 @@ Pixmap desktop_pixmap(YvtTerm *term) {
   Atom color_atom = XInternAtom(display, "_XROOTCOLOR_PIXEL", True);
   if (pixmap_atom == None && color_atom == None) return None;
   Atom marker = pixmap_atom != None ? pixmap_atom : color_atom;
-  if (desktop_window == 0) desktop_window = find_desktop_window(term, marker);
+  GdkScreen *screen = gdk_drawable_get_screen(term->term_window);
+  Window desktop_window = remembered_desktop(screen);
+  if (desktop_window == 0)
+    remember_desktop(screen, desktop_window = find_desktop_window(term, marker));
   if (pixmap_atom == None) return None;
   Pixmap pixmap = None;
   // The window remembered may be another client's that has gone since (a
   // window manager's frame or virtual root): it is looked for again.
   if (!read_desktop_pixmap(display, desktop_window, pixmap_atom, &pixmap)) {
-    desktop_window = find_desktop_window(term, marker);
+    remember_desktop(screen, desktop_window = find_desktop_window(term, marker));
     read_desktop_pixmap(display, desktop_window, pixmap_atom, &pixmap);
   }
   return pixmap;
 }
 
 // Renders an image at its own size (or at the size given) with the shading
-// of the widget; NULL when there is nothing to render.
-GdkPixmap *render_image(GdkImlibImage *im, bool shaded, int width, int height) {
+// of the widget, on the terminal's screen (the image layer renders for the
+// default one); NULL when there is nothing to render.
+GdkPixmap *render_image(YvtTerm *term, GdkImlibImage *im, bool shaded, int width, int height) {
   gdk_imlib_set_image_modifier(im, shaded ? &kShaded : &kUnshaded);
   if (!gdk_imlib_render(im, width, height)) return nullptr;
-  return gdk_imlib_move_image(im);
+  GdkPixmap *pixmap = gdk_imlib_move_image(im);
+  vorla::move_pixmap_to_screen(&pixmap, nullptr, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(GTK_WIDGET(term)));
+  return pixmap;
 }
 
 void release_background(YvtTerm *term) {
@@ -213,7 +232,7 @@ GdkPixmap *shaded_copy(YvtTerm *term, GdkPixmap *desktop, int rx, int ry, int ww
     im = gdk_imlib_create_image_from_drawable(desktop, nullptr, cx, cy, cw, ch);
   }
   if (im == nullptr) return nullptr;
-  GdkPixmap *part = render_image(im, true, cw, ch);
+  GdkPixmap *part = render_image(term, im, true, cw, ch);
   gdk_imlib_destroy_image(im);
   if (part == nullptr || (cw == ww && ch == wh)) return part;
   GdkPixmap *copy = gdk_pixmap_new(term->term_window, ww, wh, -1);
@@ -240,18 +259,22 @@ void draw_desktop(YvtTerm *term, int x, int y, int width, int height) {
   // The id may also name a window (of this process, or another client's
   // for which a pixmap wrapper would be made all the same): not the
   // desktop's background.
-  gpointer known = gdk_pixmap_lookup(id);
+  // Ids are the terminal's display's.
+  GdkDisplay *display = gdk_drawable_get_display(term->term_window);
+  gpointer known = gdk_pixmap_lookup_for_display(display, id);
   GdkPixmap *desktop = nullptr;
   if (known != nullptr) {
     if (GDK_IS_PIXMAP(known)) desktop = GDK_PIXMAP(g_object_ref(known));
   } else if (!is_window(GDK_WINDOW_XDISPLAY(term->term_window), id)) {
     XErrorTrap trap;
-    desktop = gdk_pixmap_foreign_new(id);
+    desktop = gdk_pixmap_foreign_new_for_display(display, id);
   }
-  // A pixmap of another depth than the window's (another client's lie)
-  // can be neither copied to the window nor read as its pixels.
+  // A pixmap of another depth or screen than the window's (another
+  // client's lie) can be neither copied to the window nor read as its
+  // pixels.
   if (desktop != nullptr &&
-      gdk_drawable_get_depth(desktop) != gdk_drawable_get_depth(term->term_window)) {
+      (gdk_drawable_get_depth(desktop) != gdk_drawable_get_depth(term->term_window) ||
+       gdk_drawable_get_screen(desktop) != gdk_drawable_get_screen(term->term_window))) {
     g_object_unref(desktop);
     desktop = nullptr;
   }
@@ -349,7 +372,7 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
     if (term->background == nullptr) {
       GdkImlibImage *im = gdk_imlib_load_image(term->pixmap_file);
       if (im != nullptr) {
-        term->background = render_image(im, term->shaded, im->rgb_width, im->rgb_height);
+        term->background = render_image(term, im, term->shaded, im->rgb_width, im->rgb_height);
         gdk_imlib_destroy_image(im);
       }
     }
@@ -374,7 +397,7 @@ void yvt_term_draw_back_pixmap(YvtTerm *term, int x, int y, int width, int heigh
 }
 
 void yvt_term_forget_desktop(YvtTerm *term) {
-  desktop_window = 0;
+  remember_desktop(gtk_widget_get_screen(GTK_WIDGET(term)), 0);
   if (term->pixmap_file == nullptr) release_background(term);
 }
 

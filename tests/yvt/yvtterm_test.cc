@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1364,6 +1365,14 @@ TEST(YvtTermLook, CapabilitiesAreTwoOrThree) {
   EXPECT_TRUE(caps == 2 || caps == 3) << caps;
 }
 
+// Has the terminal's whole window drawn again, now.
+void redraw_now(TermWindow &w) {
+  gtk_widget_queue_draw(w.widget());
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  vorla_test::process_events();
+}
+
 // A colour darkened to 190/256 in each channel, rounded.
 guint32 shaded(guint32 rgb) {
   guint32 out = 0;
@@ -1526,6 +1535,34 @@ TEST(YvtTermLook, BackgroundImageShowsBehindDefaultCellsAndIsLoadedOnce) {
   g_object_unref(shot);
 }
 
+// On another display, on a screen of another depth, the image is shown
+// behind the text there, plain and shaded, with nothing of the default
+// display's.
+TEST(YvtTermLook, OnAnotherDisplayTheBackgroundImageIsShownThere) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture log;
+  {
+    TermWindow w(yvt_term_new(), screen);
+    YvtTerm *term = w.term();
+    if (!(yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND))
+      GTEST_SKIP() << "no image background on this visual";
+    ImageFile image(0xFF00FF);
+    for (int shade : {0, 1}) {
+      yvt_term_set_background(term, image.path(), 0, shade);
+      redraw_now(w);
+      GdkPixbuf *shot = w.grab_text();
+      ASSERT_NE(shot, nullptr);
+      // Both colours survive the 5 bits that 16 bits keep of red and blue.
+      guint32 want = shade ? shaded(0xFF00FF) : 0xFF00FF;
+      EXPECT_GT(count_in_cell(shot, term, 5, 5, want), 0) << "shaded " << shade;
+      g_object_unref(shot);
+    }
+  }
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  EXPECT_EQ(log.count(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+}
+
 TEST(YvtTermLook, BackgroundMayBeGivenTheFileNameItHolds) {
   TermWindow w;
   YvtTerm *term = w.term();
@@ -1550,8 +1587,11 @@ class DesktopBackground {
   // property may be set on another window than the root (one above the
   // terminal, which is found first), so that tests running at the same
   // time on the server do not meet.
-  DesktopBackground(guint32 rgb, guint32 right_rgb, Window on) {
-    GdkWindow *root = gdk_get_default_root_window();
+  // The screen's root carries it when no window is given; the screen is
+  // the default one unless another is given.
+  DesktopBackground(guint32 rgb, guint32 right_rgb, Window on, GdkScreen *screen = nullptr)
+      : screen_(screen != nullptr ? screen : gdk_screen_get_default()) {
+    GdkWindow *root = gdk_screen_get_root_window(screen_);
     int w = 0, h = 0;
     gdk_drawable_get_size(root, &w, &h);
     pixmap_ = gdk_pixmap_new(root, w, h, -1);
@@ -1559,15 +1599,15 @@ class DesktopBackground {
     fill(gc, rgb, 0, w / 2, h);
     fill(gc, right_rgb, w / 2, w - w / 2, h);
     g_object_unref(gc);
-    Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    window_ = on != None ? on : DefaultRootWindow(d);
+    Display *d = GDK_SCREEN_XDISPLAY(screen_);
+    window_ = on != None ? on : GDK_WINDOW_XID(root);
     Pixmap id = GDK_PIXMAP_XID(pixmap_);
     XChangeProperty(d, window_, XInternAtom(d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
                     PropModeReplace, reinterpret_cast<unsigned char *>(&id), 1);
     XSync(d, False);
   }
   ~DesktopBackground() {
-    Display *d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Display *d = GDK_SCREEN_XDISPLAY(screen_);
     XDeleteProperty(d, window_, XInternAtom(d, "_XROOTPMAP_ID", False));
     XSync(d, False);
     g_object_unref(pixmap_);
@@ -1586,6 +1626,7 @@ class DesktopBackground {
     gdk_draw_rectangle(pixmap_, gc, TRUE, x, 0, width, height);
   }
 
+  GdkScreen *screen_;
   GdkPixmap *pixmap_;
   Window window_;
 };
@@ -1647,6 +1688,57 @@ TEST(YvtTermLook, TransparencyShowsTheDesktopAndShadingFollowsTheWindow) {
   gdk_window_process_all_updates();
   vorla_test::process_events();
   EXPECT_NE(term->root_x, x);
+}
+
+// Each screen has its own desktop: transparent terminals on two screens of
+// another display, and one on the default display, each show the
+// background of their own screen's root, whichever drew first.
+TEST(YvtTermLook, TransparentTerminalsOnSeveralScreensEachShowTheirOwnDesktop) {
+  GdkScreen *other = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(other);
+  struct Case {
+    GdkScreen *screen;
+    guint32 rgb;
+  } cases[] = {{gdk_display_get_screen(display, 0), 0x00FFFF},
+               {other, 0xFF00FF},  // its shaded colour survives 16 bits
+               {gdk_screen_get_default(), 0xFFFF00}};
+  vorla_test::XErrors errors;
+  {
+    std::vector<std::unique_ptr<TermWindow>> windows;
+    std::vector<std::unique_ptr<DesktopBackground>> desktops;
+    for (const Case &c : cases) {
+      windows.push_back(std::make_unique<TermWindow>(yvt_term_new(), c.screen));
+      TermWindow &w = *windows.back();
+      if (!(yvt_term_get_capabilities(w.term()) & YVT_TERM_CAP_BACKGROUND))
+        GTEST_SKIP() << "no transparency on this visual";
+      // On the default display the toplevel carries it, away from the
+      // other tests on that server.
+      Window on = c.screen == gdk_screen_get_default() ? GDK_WINDOW_XID(w.window()->window) : None;
+      desktops.push_back(std::make_unique<DesktopBackground>(c.rgb, c.rgb, on, c.screen));
+      yvt_term_set_background(w.term(), nullptr, 1, 0);
+      redraw_now(w);
+    }
+    for (size_t i = 0; i < windows.size(); i++) {
+      TermWindow &w = *windows[i];
+      EXPECT_EQ(w.term()->transparent, 1) << "screen " << i;
+      GdkPixbuf *shot = w.grab_text();
+      ASSERT_NE(shot, nullptr);
+      EXPECT_GT(count_in_cell(shot, w.term(), 3, 3, cases[i].rgb), 0) << "screen " << i;
+      g_object_unref(shot);
+    }
+    // Shaded, each shows its own desktop's shaded copy.
+    for (size_t i = 0; i < windows.size(); i++) {
+      TermWindow &w = *windows[i];
+      yvt_term_set_background(w.term(), nullptr, 1, 1);
+      redraw_now(w);
+      GdkPixbuf *shot = w.grab_text();
+      ASSERT_NE(shot, nullptr);
+      EXPECT_GT(count_in_cell(shot, w.term(), 3, 3, shaded(cases[i].rgb)), 0)
+          << "shaded, screen " << i;
+      g_object_unref(shot);
+    }
+  }
+  EXPECT_EQ(errors.seen(display), 0);
 }
 
 TEST(YvtTermLook, AnImageThatCannotBeLoadedFallsBackToTheDesktopWhereverTheWindowGoes) {

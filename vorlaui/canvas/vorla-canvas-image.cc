@@ -25,6 +25,7 @@
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-object-args.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 #include "vorlatypes.h"
 
@@ -135,6 +136,10 @@ void ensure_rendering(VorlaCanvasImage *image) {
       gdk_imlib_render(image->image, image->pixel_width, image->pixel_height)) {
     image->pixmap = gdk_imlib_move_image(image->image);
     image->mask = gdk_imlib_move_mask(image->image);
+    // The image layer renders for the default screen: a canvas on another
+    // one draws a copy on its own.
+    vorla::move_pixmap_to_screen(&image->pixmap, &image->mask, gdk_imlib_get_colormap(),
+                                 gtk_widget_get_colormap(GTK_WIDGET(item->canvas)));
   }
   image->geometry_stale = FALSE;
 }

@@ -1473,6 +1473,19 @@ void canvas_finalize(GObject *object) {
   G_OBJECT_CLASS(canvas_parent_class)->finalize(object);
 }
 
+// The colour context made with the canvas is one of the default screen's
+// colours: a canvas put on another screen takes a context of that
+// screen's, before it is realized there.
+void canvas_screen_changed(GtkWidget *widget, GdkScreen *previous) {
+  if (GTK_WIDGET_CLASS(canvas_parent_class)->screen_changed)
+    GTK_WIDGET_CLASS(canvas_parent_class)->screen_changed(widget, previous);
+  VorlaCanvas *canvas = VORLA_CANVAS(widget);
+  GdkColormap *colormap = gtk_widget_get_colormap(widget);
+  if (!canvas->color_context || canvas->color_context->colormap == colormap) return;
+  vorla_color_context_free(canvas->color_context);
+  canvas->color_context = vorla_color_context_new(gtk_widget_get_visual(widget), colormap);
+}
+
 void canvas_map(GtkWidget *widget) {
   GTK_WIDGET_CLASS(canvas_parent_class)->map(widget);
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
@@ -1716,7 +1729,15 @@ class TilePainter {
     buf.is_buf = 0;
     VorlaCanvasItem *root = canvas_->root;
     if (is_visible(root) && item_class(root)->render) item_class(root)->render(root, &buf);
-    if (buf.is_bg) gdk_rgb_gc_set_foreground(canvas_->paint_gc, buf.bg_color);
+    if (buf.is_bg) {
+      // The pixel is one of the canvas's own colours: those of GDK's RGB
+      // layer are the default screen's.
+      GdkColor bg = {0, guint16(((buf.bg_color >> 16) & 0xff) * 257),
+                     guint16(((buf.bg_color >> 8) & 0xff) * 257),
+                     guint16((buf.bg_color & 0xff) * 257)};
+      gdk_rgb_find_color(gtk_widget_get_colormap(GTK_WIDGET(canvas_)), &bg);
+      gdk_gc_set_foreground(canvas_->paint_gc, &bg);
+    }
     for (const ArtIRect &p : tile.pieces) {
       int w = p.x1 - p.x0, h = p.y1 - p.y0;
       if (buf.is_bg) {
@@ -1869,6 +1890,7 @@ void canvas_class_init(VorlaCanvasClass *klass) {
   G_OBJECT_CLASS(klass)->constructed = canvas_constructed;
   widget_class->map = canvas_map;
   widget_class->unmap = canvas_unmap;
+  widget_class->screen_changed = canvas_screen_changed;
   widget_class->realize = canvas_realize;
   widget_class->unrealize = canvas_unrealize;
   widget_class->size_allocate = canvas_size_allocate;

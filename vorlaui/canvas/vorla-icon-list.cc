@@ -701,7 +701,8 @@ gboolean gil_button_press(GtkWidget *widget, GdkEventButton *event) {
   vorla_canvas_window_to_world(canvas_of(gil), event->x, event->y, &gil->band_start_x,
                                &gil->band_start_y);
   if (event->state & (kShift | kControl)) gil->band_saved_selection = g_list_copy(gil->selection);
-  GdkBitmap *stipple = gdk_bitmap_create_from_data(nullptr, kBandStipple, 2, 2);
+  // The stipple is one of the list's screen, where the band is drawn.
+  GdkBitmap *stipple = gdk_bitmap_create_from_data(widget->window, kBandStipple, 2, 2);
   gil->band_rect = vorla_canvas_item_new(
       vorla_canvas_root(canvas_of(gil)), vorla_canvas_rect_get_type(), "x1", gil->band_start_x,
       "y1", gil->band_start_y, "x2", gil->band_start_x, "y2", gil->band_start_y, "outline_color",

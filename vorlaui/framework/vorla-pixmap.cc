@@ -11,6 +11,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -61,34 +62,8 @@ bool move_to_widgets_screen(VorlaPixmap *gpixmap) {
   GtkWidget *widget = GTK_WIDGET(gpixmap);
   GdkScreen *screen = gtk_widget_get_screen(widget);
   if (screen == gdk_colormap_get_screen(gdk_imlib_get_colormap())) return false;
-  if (!gpixmap->pixmap || gdk_drawable_get_screen(gpixmap->pixmap) == screen) return true;
-  gint w, h;
-  image_size(gpixmap, &w, &h);
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, gpixmap->pixmap, gdk_imlib_get_colormap(),
-                                               0, 0, 0, 0, w, h);
-  GdkColormap *colormap = gtk_widget_get_colormap(widget);
-  GdkWindow *root = gdk_screen_get_root_window(screen);
-  GdkPixmap *pixmap =
-      gdk_pixmap_new(root, w, h, gdk_visual_get_depth(gdk_colormap_get_visual(colormap)));
-  gdk_drawable_set_colormap(pixmap, colormap);
-  if (pb) {
-    gdk_draw_pixbuf(pixmap, nullptr, pb, 0, 0, 0, 0, w, h, GDK_RGB_DITHER_NORMAL, 0, 0);
-    g_object_unref(pb);
-  }
-  GdkBitmap *mask = nullptr;
-  if (gpixmap->mask) {
-    GdkImage *bits = gdk_drawable_get_image(gpixmap->mask, 0, 0, w, h);
-    const gint row = (w + 7) / 8;
-    std::vector<gchar> data(gsize(row) * gsize(h), 0);
-    for (gint y = 0; bits && y < h; ++y)
-      for (gint x = 0; x < w; ++x)
-        if (gdk_image_get_pixel(bits, x, y)) data[gsize(y) * row + x / 8] |= gchar(1 << (x % 8));
-    if (bits) g_object_unref(bits);
-    mask = gdk_bitmap_create_from_data(root, data.data(), w, h);
-  }
-  free_pixmap_and_mask(gpixmap);
-  gpixmap->pixmap = pixmap;
-  gpixmap->mask = mask;
+  vorla::move_pixmap_to_screen(&gpixmap->pixmap, &gpixmap->mask, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(widget));
   return true;
 }
 
@@ -361,16 +336,21 @@ GtkWidget *vorla_pixmap_new_from_vorla_pixmap(VorlaPixmap *gpixmap_old) {
   image_size(gpixmap_old, &req.width, &req.height);
   // A source without an image gives an empty copy.
   if (!gpixmap_old->pixmap || req.width <= 0 || req.height <= 0) return w;
+  // The copy is made on the screen of the source's picture, which went to
+  // the source's screen when the source was shown on another one than the
+  // image layer's, and in its colours.
   GdkWindow *win = GTK_WIDGET(gpixmap_old)->window;
-  GdkVisual *visual = win ? gdk_drawable_get_visual(win) : gdk_imlib_get_visual();
-  copy->pixmap = gdk_pixmap_new(nullptr, req.width, req.height, visual->depth);
-  gdk_drawable_set_colormap(copy->pixmap,
-                            win ? gdk_drawable_get_colormap(win) : gdk_imlib_get_colormap());
+  GdkWindow *root = gdk_screen_get_root_window(gdk_drawable_get_screen(gpixmap_old->pixmap));
+  GdkColormap *colormap = gdk_drawable_get_colormap(gpixmap_old->pixmap);
+  if (!colormap) colormap = win ? gdk_drawable_get_colormap(win) : gdk_imlib_get_colormap();
+  copy->pixmap =
+      gdk_pixmap_new(root, req.width, req.height, gdk_drawable_get_depth(gpixmap_old->pixmap));
+  gdk_drawable_set_colormap(copy->pixmap, colormap);
   GdkGC *gc = gdk_gc_new(copy->pixmap);
   gdk_draw_drawable(copy->pixmap, gc, gpixmap_old->pixmap, 0, 0, 0, 0, req.width, req.height);
   gdk_gc_unref(gc);
   if (gpixmap_old->mask) {
-    copy->mask = gdk_pixmap_new(nullptr, req.width, req.height, 1);
+    copy->mask = gdk_pixmap_new(root, req.width, req.height, 1);
     gc = gdk_gc_new(copy->mask);
     gdk_draw_drawable(copy->mask, gc, gpixmap_old->mask, 0, 0, 0, 0, req.width, req.height);
     gdk_gc_unref(gc);

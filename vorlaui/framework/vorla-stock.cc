@@ -21,6 +21,7 @@
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -401,7 +402,11 @@ void vorla_stock_paint(VorlaStock *stock, VorlaPixmap *pixmap) {
   gint ow = 0, oh = 0;
   if (own->pixmap) gdk_drawable_get_size(own->pixmap, &ow, &oh);
   bool resized = ow != w || oh != h;
-  if (own->pixmap && resized) {
+  // A picture that went to the widget's screen (another than the image
+  // layer's, whose pictures the looks are) is made again from the look.
+  bool moved = own->pixmap && pixmap->pixmap &&
+               gdk_drawable_get_screen(own->pixmap) != gdk_drawable_get_screen(pixmap->pixmap);
+  if (own->pixmap && (resized || moved)) {
     gdk_pixmap_unref(own->pixmap);
     own->pixmap = nullptr;
     if (own->mask) gdk_bitmap_unref(own->mask);
@@ -427,6 +432,8 @@ void vorla_stock_paint(VorlaStock *stock, VorlaPixmap *pixmap) {
     gdk_bitmap_unref(own->mask);
     own->mask = nullptr;
   }
+  vorla::move_pixmap_to_screen(&own->pixmap, &own->mask, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(widget));
   if (gtk_widget_get_has_window(widget) && widget->window)
     gtk_widget_shape_combine_mask(widget, own->mask, 0, 0);
   if (resized)

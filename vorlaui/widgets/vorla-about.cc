@@ -16,6 +16,7 @@
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-i18n.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 #include "widgets/about-layout.h"
@@ -252,6 +253,10 @@ gint paint(GtkWidget *area, GdkEventExpose *, gpointer box) try {
     info->gc = gdk_gc_new(area->window);
     gdk_gc_set_rgb_fg_color(info->gc, &kFill);
   }
+  // The image layer loaded the logo for the default screen: elsewhere it
+  // is painted from a copy on the box's screen.
+  vorla::move_pixmap_to_screen(&info->logo, &info->logo_mask, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(area));
   gdk_window_clear(area->window);
   lay_out(area, info, true);
   return FALSE;

@@ -8,6 +8,7 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 #include "widgets/vorla-time-source.h"
 
@@ -206,6 +207,10 @@ void draw_area(VorlaAnimator *animator, const GdkRectangle *rect) {
   // picture (no side of it is longer than that) as the offset does.
   gint fx = CLAMP(frame->x_offset, G_MINSHORT, G_MAXSHORT);
   gint fy = CLAMP(frame->y_offset, G_MINSHORT, G_MAXSHORT);
+  // The image layer rendered the frame for the default screen: on another
+  // one the frame is drawn from a copy on the animator's screen.
+  vorla::move_pixmap_to_screen(&frame->pixmap, &frame->mask, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(widget));
   if (frame->mask) {
     gdk_gc_set_clip_mask(gc, frame->mask);
     gdk_gc_set_clip_origin(gc, fx, fy);

@@ -13,6 +13,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "gdk_imlib.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
@@ -231,9 +232,32 @@ bool load_glyphs() {
   return glyphs != nullptr;
 }
 
-void put_glyph(GdkPixmap *target, GdkGC *gc, int glyph, int slot) {
-  gdk_draw_drawable(target, gc, glyphs->pixmap, glyph, 0, slot * kGlyphWidth, 0, kGlyphWidth,
-                    kGlyphHeight);
+// The object data key of a calculator's own copy of the strip.
+constexpr const char *kOwnStrip = "vorla-calculator-glyphs";
+
+// The strip to draw a calculator's display from: the shared one on its
+// screen, else a copy of it made for the calculator on the calculator's
+// own screen (a pixmap of another screen cannot be drawn there). NULL
+// when the copy cannot be made.
+GdkPixmap *strip_for(GtkWidget *widget) {
+  if (gdk_drawable_get_screen(glyphs->pixmap) == gtk_widget_get_screen(widget))
+    return glyphs->pixmap;
+  auto *own = static_cast<GdkPixmap *>(gtk_object_get_data(GTK_OBJECT(widget), kOwnStrip));
+  if (own) return own;
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(glyphs->pixmap, &width, &height);
+  GdkPixbuf *pixels = gdk_pixbuf_get_from_drawable(
+      nullptr, glyphs->pixmap, gdk_imlib_get_colormap(), 0, 0, 0, 0, width, height);
+  if (!pixels) return nullptr;
+  own = gdk_pixmap_new(widget->window, width, height, -1);
+  gdk_draw_pixbuf(own, nullptr, pixels, 0, 0, 0, 0, width, height, GDK_RGB_DITHER_NORMAL, 0, 0);
+  g_object_unref(pixels);
+  gtk_object_set_data_full(GTK_OBJECT(widget), kOwnStrip, own, g_object_unref);
+  return own;
+}
+
+void put_glyph(GdkPixmap *target, GdkPixmap *strip, GdkGC *gc, int glyph, int slot) {
+  gdk_draw_drawable(target, gc, strip, glyph, 0, slot * kGlyphWidth, 0, kGlyphWidth, kGlyphHeight);
 }
 
 // The text is drawn from its last character backwards into the slots
@@ -244,11 +268,12 @@ void draw_display(VorlaCalculator *gc) {
   gtk_pixmap_get(GTK_PIXMAP(gc->display), &pixmap, nullptr);
   GdkGC *black = GTK_WIDGET(gc)->style->black_gc;
   gdk_draw_rectangle(pixmap, black, TRUE, 0, 0, kDisplayWidth, kGlyphHeight);
-  if (gc->memory != 0) put_glyph(pixmap, black, kMemoryGlyph, 0);
+  GdkPixmap *strip = strip_for(GTK_WIDGET(gc));
+  if (strip && gc->memory != 0) put_glyph(pixmap, strip, black, kMemoryGlyph, 0);
   int len = int(strlen(gc->result_string));
-  for (int i = len - 1, slot = kSlots - 1; i >= 0 && slot >= 0; --i, --slot) {
+  for (int i = len - 1, slot = kSlots - 1; strip && i >= 0 && slot >= 0; --i, --slot) {
     int x = glyph_x(gc->result_string[i]);
-    if (x >= 0) put_glyph(pixmap, black, x, slot);
+    if (x >= 0) put_glyph(pixmap, strip, black, x, slot);
   }
   gtk_widget_queue_draw(gc->display);
 }
@@ -657,7 +682,11 @@ void realized(GtkWidget *widget) {
     return;
   }
   GdkPixmap *pixmap = gdk_pixmap_new(widget->window, kDisplayWidth, kGlyphHeight, -1);
-  gc->display = gtk_pixmap_new(pixmap, nullptr);
+  // The image widget takes the calculator's colours, which fit the
+  // pixmap of the calculator's screen, before it is given the pixmap.
+  gc->display = GTK_WIDGET(g_object_new(GTK_TYPE_PIXMAP, nullptr));
+  gtk_widget_set_colormap(gc->display, gtk_widget_get_colormap(widget));
+  gtk_pixmap_set(GTK_PIXMAP(gc->display), pixmap, nullptr);
   gdk_pixmap_unref(pixmap);
   gtk_box_pack_start(GTK_BOX(gc), gc->display, FALSE, FALSE, 0);
   gtk_widget_show(gc->display);

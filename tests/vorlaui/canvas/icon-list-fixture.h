@@ -38,10 +38,12 @@ class Images {
 class ListWindow {
  public:
   // A w x h list of 48-pixel cells. Off screen unless the pointer must
-  // reach it; then with room below it for the pointer to leave it.
-  explicit ListWindow(guint flags = 0, int w = 250, int h = 200, bool on_screen = false) {
+  // reach it; then with room below it for the pointer to leave it. On the
+  // screen given, else on the default one.
+  explicit ListWindow(guint flags = 0, int w = 250, int h = 200, bool on_screen = false,
+                      GdkScreen *screen = nullptr) {
     vorla_type_init();
-    window_ = test_toplevel(on_screen, w, h, 40, 60);
+    window_ = test_toplevel(on_screen, w, h, 40, 60, screen);
     widget_ = vorla_icon_list_new(48, nullptr, flags);
     gtk_widget_set_size_request(widget_, w, h);
     gtk_container_set_border_width(GTK_CONTAINER(window_), 2);

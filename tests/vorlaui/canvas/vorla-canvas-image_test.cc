@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas-fixture.h"
+#include "second-display.h"
 #include "test-support.h"
 #include "vorla-canvas-rect-ellipse.h"
 #include "vorla-canvas-util.h"
@@ -160,7 +161,26 @@ TEST_P(ImagePaint, ShapeColourPixelsAreTransparent) {
   EXPECT_EQ(w.at(16, 15), 0x00ff00u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, ImagePaint, ::testing::Bool());
+// On another display, on a screen of another depth, the image is drawn
+// there with its shape, with nothing of the default display's.
+TEST_P(ImagePaint, OnAnotherDisplayItIsDrawnThereWithItsShape) {
+  Image im(solid_image(20, 20, 0x00ff00, 5, 5, 0xff00ff));
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  LogCapture log;
+  {
+    CanvasWindow w(GetParam(), 300, 200, false, screen);
+    set_shape(im, 255, 0, 255);
+    new_image(w, im, 10, 10, 20, 20);
+    w.paint();
+    EXPECT_EQ(w.at(15, 15), w.at(100, 100));
+    EXPECT_EQ(w.at(16, 15), 0x00ff00u);
+  }
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ImagePaint, ::testing::Values(false, true));
 
 TEST(CanvasImage, WithoutShapeColourAllOfItIsOpaque) {
   Image im(solid_image(20, 20, 0x00ff00, 5, 5, 0xff00ff));

@@ -24,6 +24,7 @@
 
 #include "canvas-events.h"
 #include "canvas-fixture.h"
+#include "second-display.h"
 #include "screenshot.h"
 #include "x-pointer.h"
 #include "vorla-canvas-line.h"
@@ -602,6 +603,26 @@ TEST(CanvasWidget, ItemsOfADestroyedCanvasStillHeldTakeAndGiveColours) {
       g_object_unref(item);
       if (canvas) g_object_unref(canvas);
     }
+}
+
+// On another display, on a screen of another depth, the canvas paints its
+// background and its shapes in their colours there, in both modes.
+TEST(CanvasWidget, OnAnotherDisplayTheColoursAreThoseOfItsScreen) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  // 16 bits keep 5 or 6 bits of a channel: near is right.
+  auto near = [](guint32 c, guint32 want) {
+    for (int shift : {16, 8, 0})
+      if (abs(int((c >> shift) & 0xff) - int((want >> shift) & 0xff)) > 8) return false;
+    return true;
+  };
+  for (bool antialiased : {false, true}) {
+    SCOPED_TRACE(antialiased ? "anti-aliased" : "plain");
+    CanvasWindow w(antialiased, 300, 200, false, screen);
+    rect(w.root(), 0, 0, 10, 10);
+    w.paint();
+    EXPECT_PRED2(near, w.at(5, 5), 0x0000ffu);
+    EXPECT_PRED2(near, w.at(100, 100), w.background());
+  }
 }
 
 TEST(CanvasWidget, SmallRegionIsCentred) {

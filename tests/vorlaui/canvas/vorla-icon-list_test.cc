@@ -16,6 +16,7 @@
 
 #include "canvas-events.h"
 #include "icon-list-fixture.h"
+#include "second-display.h"
 #include "test-support.h"
 #include "tiny-allocations.h"
 #include "widget-helpers.h"
@@ -785,6 +786,28 @@ TEST(IconList, PressOnEmptySpaceInSingleModeStartsNoBand) {
   w.add(2);
   EXPECT_FALSE(send_button(VORLA_CANVAS(w.gil()), GDK_BUTTON_PRESS, 1, 240, 190));
   EXPECT_EQ(w.gil()->band_rect, nullptr);
+}
+
+// On another display, on a screen of another depth, the band is drawn
+// there with its stipple, and nothing of the default display's is used.
+TEST(IconList, OnAnotherDisplayTheBandIsDrawnThere) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  {
+    ListWindow w(0, 250, 200, false, screen);
+    w.add(2);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    VorlaCanvas *canvas = VORLA_CANVAS(w.gil());
+    ASSERT_TRUE(send_button(canvas, GDK_BUTTON_PRESS, 1, 240, 190));
+    ASSERT_NE(w.gil()->band_rect, nullptr);
+    send_motion(canvas, 10, 10, GDK_BUTTON1_MASK);
+    w.paint();
+    gdk_window_process_all_updates();
+    send_button(canvas, GDK_BUTTON_RELEASE, 1, 10, 10, GDK_BUTTON1_MASK);
+    EXPECT_EQ(w.selected(), Set({0, 1}));
+    w.paint();
+  }
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
 TEST(IconList, DestroyedDuringABandItLetsTheBandGo) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "private-x-server.h"
+#include "second-display.h"
 #include "widget-test.h"
 #include "x-test.h"
 
@@ -52,6 +53,15 @@ Px at(GdkPixbuf *pb, int x, int y) {
 }
 
 bool same(Px a, Px b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The pixel there is near the colour: 16 bits keep 5 or 6 bits of a
+// channel.
+void expect_near(GdkPixbuf *pb, int x, int y, Px want) {
+  Px got = at(pb, x, y);
+  EXPECT_NEAR(got.r, want.r, 8) << x << "," << y;
+  EXPECT_NEAR(got.g, want.g, 8) << x << "," << y;
+  EXPECT_NEAR(got.b, want.b, 8) << x << "," << y;
+}
 
 class PixmapTest : public ::testing::Test {
  protected:
@@ -426,14 +436,42 @@ TEST(PixmapScreenTest, OnAScreenOfAnotherDepthTheImageIsDrawn) {
                {22, 25, {0, 200, 0}},
                {35, 35, {0, 0, 255}},
                {19, 19, {255, 255, 255}}};
-  for (const auto &c : cases) {
-    Px got = at(pb, c.x, c.y);
-    EXPECT_NEAR(got.r, c.want.r, 8) << c.x << "," << c.y;
-    EXPECT_NEAR(got.g, c.want.g, 8) << c.x << "," << c.y;
-    EXPECT_NEAR(got.b, c.want.b, 8) << c.x << "," << c.y;
-  }
+  for (const auto &c : cases) expect_near(pb, c.x, c.y, c.want);
   g_object_unref(pb);
   gtk_widget_destroy(window);
+}
+
+// A copy of an image widget shown on another display, where its picture
+// went, is shown there beside it, with nothing of the default display's.
+TEST(PixmapScreenTest, ACopyOfAnImageShownOnAnotherDisplayIsShownThere) {
+  vorla_type_init();
+  GdkScreen *screen = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture log;
+  GtkWidget *window = vorla_test::window_on(screen, 64, 64);
+  GtkWidget *fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  std::vector<guchar> rgb = test_image(false);
+  GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
+  gtk_fixed_put(GTK_FIXED(fixed), w, 0, 0);
+  vorla_test::show_and_wait(window);
+  GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(VORLA_PIXMAP(w));
+  gtk_fixed_put(GTK_FIXED(fixed), copy, 30, 30);
+  gtk_widget_show(copy);
+  vorla_test::process_events();
+  gdk_window_process_all_updates();
+  GdkPixbuf *pb = snapshot(window);
+  ASSERT_NE(pb, nullptr);
+  // 16 bits keep 5 or 6 bits of a channel: near is right.
+  const struct {
+    int x, y;
+    Px want;
+  } cases[] = {{30, 30, {255, 0, 0}}, {40, 40, {0, 200, 0}}};
+  for (const auto &c : cases) expect_near(pb, c.x, c.y, c.want);
+  g_object_unref(pb);
+  gtk_widget_destroy(window);
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
 }
 
 }  // namespace

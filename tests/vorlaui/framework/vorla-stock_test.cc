@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "second-display.h"
 #include "stock-names.h"
 #include "widget-test.h"
 #include "x-test.h"
@@ -480,6 +481,7 @@ class StockInButtonTest : public StockTest {
   void SetUp() override {
     StockTest::SetUp();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (GdkScreen *screen = window_screen()) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     button_ = gtk_button_new();
     GtkWidget *box = gtk_hbox_new(FALSE, 0);
     stock_ = vorla_stock_new_with_icon("Menu_Open");
@@ -490,6 +492,8 @@ class StockInButtonTest : public StockTest {
   }
   void TearDown() override { gtk_widget_destroy(window_); }
   VorlaStock *stock() { return VORLA_STOCK(stock_); }
+  // The screen of the window; NULL: the default one.
+  virtual GdkScreen *window_screen() { return nullptr; }
 
   GtkWidget *window_ = nullptr;
   GtkWidget *button_ = nullptr;
@@ -529,6 +533,31 @@ TEST_F(StockInButtonTest, NewBackgroundRebuildsTheLook) {
   EXPECT_NE(stock()->regular_bg, key);
   EXPECT_NE(stock()->regular, before);
   EXPECT_EQ(stock()->current, stock()->regular);
+}
+
+// A stock image in a button on another display, on a screen of another
+// depth.
+using StockInButtonElsewhere = vorla_test::OnSecondDisplay<StockInButtonTest>;
+
+// Each look it takes with the button's state is shown there, with nothing
+// of the default screen's.
+TEST_F(StockInButtonElsewhere, EachLookIsShownOnItsScreen) {
+  GdkDisplay *display = gtk_widget_get_display(stock_);
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture log;
+  for (GtkStateType state : {GTK_STATE_PRELIGHT, GTK_STATE_NORMAL, GTK_STATE_INSENSITIVE}) {
+    if (state == GTK_STATE_INSENSITIVE)
+      gtk_widget_set_sensitive(button_, FALSE);
+    else
+      gtk_widget_set_state(button_, state);
+    gtk_widget_queue_draw(window_);
+    gdk_window_process_all_updates();
+    vorla_test::process_events();
+    ASSERT_NE(VORLA_PIXMAP(stock_)->pixmap, nullptr);
+    EXPECT_EQ(gdk_drawable_get_screen(VORLA_PIXMAP(stock_)->pixmap), window_screen()) << state;
+  }
+  EXPECT_EQ(errors.seen(display), 0);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "library-texts.h"
 #include "private-x-server.h"
 #include "screenshot.h"
+#include "second-display.h"
 #include "x-test.h"
 
 using vorla_test::LogCapture;
@@ -35,6 +37,15 @@ class AboutTest : public vorla_test::WidgetTest {
     return GTK_BIN(frame)->child;
   }
   GtkRequisition area_size(GtkWidget *box) { return vorla_test::size_of(area_of(box)); }
+  // The window's pixel there is near the colour: a screen of 16 bits
+  // keeps 5 or 6 bits of a channel.
+  void expect_colour_at(GtkWidget *area, int x, int y, std::array<int, 3> want) {
+    GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, x, y, 0, 0, 1, 1);
+    ASSERT_NE(pb, nullptr);
+    const guchar *p = gdk_pixbuf_get_pixels(pb);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], want[i], 8) << "channel " << i;
+    g_object_unref(pb);
+  }
   // A logo of w x h pixels in a file of the scratch home.
   std::string logo(int w, int h) {
     GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
@@ -338,15 +349,34 @@ TEST_F(AboutTest, OnAScreenOfAnotherDepthTheBodyHasItsColour) {
   GtkWidget *area = area_of(box_);
   gdk_display_sync(display);
   // Left of the texts, just above the body's lower edge.
-  GdkPixbuf *pb = gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, 3,
-                                               area->allocation.height - 5, 0, 0, 1, 1);
-  ASSERT_NE(pb, nullptr);
-  const guchar *p = gdk_pixbuf_get_pixels(pb);
-  const int want[3] = {0x76, 0xA1, 0x84};
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], want[i], 8) << "channel " << i;
-  g_object_unref(pb);
+  expect_colour_at(area, 3, area->allocation.height - 5, {0x76, 0xA1, 0x84});
   gtk_widget_destroy(box_);
   box_ = nullptr;
+}
+
+// On another display, on a screen of another depth, the logo the image
+// layer loaded is painted there, with nothing of the default display's.
+TEST_F(AboutTest, OnAnotherDisplayTheLogoIsPaintedThere) {
+  vorla_test::XServerKind kind;
+  kind.second_depth = 16;
+  GdkDisplay *display = vorla_test::PrivateXServers::get().use(kind);
+  GdkScreen *second = gdk_display_get_screen(display, 1);
+  ASSERT_NE(second, nullptr);
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture log;
+  box_ = vorla_about_new("Editor", "2.1", "Copyright 2001 Ada Example", one_author,
+                         "A small editor.", logo(160, 40).c_str());
+  gtk_window_set_screen(GTK_WINDOW(box_), second);
+  vorla_test::show_and_wait(box_);
+  GtkWidget *area = area_of(box_);
+  gdk_window_invalidate_rect(area->window, nullptr, FALSE);
+  gdk_window_process_all_updates();
+  gdk_display_sync(display);
+  expect_colour_at(area, area->allocation.width / 2, 20, {0x30, 0x60, 0xC0});
+  gtk_widget_destroy(box_);
+  box_ = nullptr;
+  EXPECT_EQ(errors.seen(display), 0);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake-time.h"
+#include "second-display.h"
 #include "widget-helpers.h"
 #include "x-test.h"
 
@@ -61,6 +62,7 @@ class AnimatorTest : public ::testing::Test {
     VorlaAnimator *a = animator(n);
     loose_.pop_back();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (screen_) gtk_window_set_screen(GTK_WINDOW(window_), screen_);
     gtk_window_set_default_size(GTK_WINDOW(window_), 40, 40);
     // Away from the corner where the other tests' windows come and go.
     gtk_window_move(GTK_WINDOW(window_), 1200, 900);
@@ -76,12 +78,14 @@ class AnimatorTest : public ::testing::Test {
     GdkPixmap *shot = gtk_widget_get_snapshot(GTK_WIDGET(a), nullptr);
     gint w, h;
     gdk_drawable_get_size(shot, &w, &h);
-    guint32 colour = vorla_test::pixel_of(shot, nullptr, w / 2, h / 2);
+    guint32 colour = vorla_test::pixel_of(
+        shot, screen_ ? gtk_widget_get_colormap(GTK_WIDGET(a)) : nullptr, w / 2, h / 2);
     g_object_unref(shot);
     return colour;
   }
 
   FakeTime time_{1000000};
+  GdkScreen *screen_ = nullptr;  // of the window shown; NULL: the default one
   GtkWidget *window_ = nullptr;
   std::vector<GtkWidget *> loose_;
 };
@@ -317,6 +321,20 @@ TEST_F(AnimatorTest, DrawsTheCurrentFrameOverTheParent) {
   vorla_animator_start(a);
   time_.advance_ms(100);
   EXPECT_EQ(shown_colour(a), kColours[0]);
+}
+
+// On another display, on a screen of another depth, the frames the image
+// layer rendered for the default screen are drawn there all the same.
+TEST_F(AnimatorTest, OnAnotherDisplayItDrawsItsFramesThere) {
+  screen_ = vorla_test::second_display_screen();
+  vorla_test::XErrors errors;
+  LogCapture log;
+  VorlaAnimator *a = shown(3);
+  EXPECT_EQ(shown_colour(a), kColours[0]);
+  vorla_animator_goto_frame(a, 2);
+  EXPECT_EQ(shown_colour(a), kColours[2]);
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(screen_)), 0);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
 }
 
 // Around a frame smaller than the animator the parent's background shows,

@@ -18,6 +18,7 @@
 #include "dialog-test.h"
 #include "made-locale.h"
 #include "screenshot.h"
+#include "second-display.h"
 #include "vorla-files.h"
 #include "x-pointer.h"
 
@@ -36,6 +37,7 @@ class CalculatorTest : public vorla_test::WidgetTest {
                      }),
                      this);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (GdkScreen *screen = window_screen()) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     gtk_window_add_accel_group(GTK_WINDOW(window_), gc_->accel);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(gc_));
     vorla_test::show_and_wait(window_);
@@ -45,6 +47,9 @@ class CalculatorTest : public vorla_test::WidgetTest {
     process_events();
     WidgetTest::TearDown();
   }
+
+  // The screen of the window; NULL: the default one.
+  virtual GdkScreen *window_screen() { return nullptr; }
 
   GtkWidget *grid() {
     for (GtkWidget *w : vorla_test::children(GTK_WIDGET(gc_)))
@@ -369,6 +374,56 @@ TEST_F(CalculatorTest, DisplayIsDrawnFromTheGlyphStrip) {
     for (int x = 0; x < 20; ++x) lit += pixel(shot, x, y) != 0;
   EXPECT_EQ(lit, 0);
   g_object_unref(shot);
+}
+
+// A calculator on another display, on a screen of another depth than the
+// default one's.
+using CalculatorElsewhere = vorla_test::OnSecondDisplay<CalculatorTest>;
+
+// Its display shows the digit's glyph there, drawn from a strip of its own
+// screen while the calculators of the default screen share theirs.
+TEST_F(CalculatorElsewhere, DrawsTheDisplayFromAStripOfItsOwnScreen) {
+  GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(gc_));
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture log;
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *local = vorla_calculator_new();
+  gtk_container_add(GTK_CONTAINER(window), local);
+  vorla_test::show_and_wait(window);
+  vorla_calculator_set(VORLA_CALCULATOR(local), 8);
+  vorla_calculator_set(gc_, 8);
+  process_events();
+  gchar *path = vorla_pixmap_path("calculator-font.png");
+  GdkPixbuf *strip = gdk_pixbuf_new_from_file(path, nullptr);
+  g_free(path);
+  ASSERT_NE(strip, nullptr);
+  for (VorlaCalculator *calc : {gc_, VORLA_CALCULATOR(local)}) {
+    ASSERT_NE(calc->display, nullptr);
+    GdkPixmap *pixmap = nullptr;
+    gtk_pixmap_get(GTK_PIXMAP(calc->display), &pixmap, nullptr);
+    GdkColormap *colormap = gdk_drawable_get_colormap(pixmap);
+    if (colormap == nullptr)
+      colormap = gdk_screen_get_system_colormap(gdk_drawable_get_screen(pixmap));
+    GdkPixbuf *shot =
+        gdk_pixbuf_get_from_drawable(nullptr, pixmap, colormap, 12 * 20, 0, 0, 0, 20, 30);
+    ASSERT_NE(shot, nullptr);
+    // 16 bits keep 5 or 6 bits of a channel: near is right.
+    int differing = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const guchar *p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
+                          x * gdk_pixbuf_get_n_channels(shot);
+        const guchar *q = gdk_pixbuf_get_pixels(strip) + y * gdk_pixbuf_get_rowstride(strip) +
+                          (8 * 20 + x) * gdk_pixbuf_get_n_channels(strip);
+        for (int c = 0; c < 3; ++c) differing += std::abs(p[c] - q[c]) > 8;
+      }
+    EXPECT_EQ(differing, 0) << (calc == gc_ ? "elsewhere" : "default screen");
+    g_object_unref(shot);
+  }
+  g_object_unref(strip);
+  gtk_widget_destroy(window);
+  EXPECT_EQ(errors.seen(display), 0);
+  EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
 }
 
 TEST_F(CalculatorTest, GridHasThirtyNineButtonsAndTheToggle) {
