@@ -364,8 +364,6 @@ TEST_F(CanvasEvents, MotionOutsideEveryItemReachesNoItem) {
   EXPECT_TRUE(rec.log.empty());
 }
 
-}  // namespace
-
 // An item's crossings as "name:kind@x,y" in world units.
 struct Placed {
   std::vector<std::string> *log;
@@ -468,3 +466,5 @@ TEST_F(CanvasEvents, TheItemUnderThePointerIsEnteredOnceTheGrabEnds) {
     rec.log.clear();
   }
 }
+
+}  // namespace
