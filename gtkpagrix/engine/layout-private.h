@@ -85,6 +85,9 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *table, bool measuri
 // taller table's is taken from the element that ends it, laid out where
 // the table ends.
 int TableHeight(const PagrixObjectElement *el);
+// The record that holds a table's rows: a table with children keeps its
+// own data in its first child.
+PagrixTable *data_record(PagrixTable *table);
 
 // How a walk over elements treats them: the document itself (anchors are
 // stored, the paint end is found), a cell measured or a cell laid out.

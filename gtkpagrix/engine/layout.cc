@@ -705,7 +705,7 @@ void StoreAnchors(PagrixObjectElement *from, PagrixObjectElement *to) {
       // Only the cells of a table are laid out: what lies in the table
       // outside them (a caption after the first) is not shown, and the
       // pointer must not find its links where it was never placed.
-      PagrixTable *t = el->table->children ? &el->table->children[0] : el->table;
+      PagrixTable *t = data_record(el->table);
       for (int r = 0; r < t->nrows; r++)
         for (int c = 0; c < t->rows[r].lastcell; c++) {
           const PagrixTableCell &cell = t->rows[r].cells[c];

@@ -41,12 +41,6 @@ int spacing_length(long long v) { return int(std::clamp<long long>(v, 0, kMaxLen
 #define TABLE_WARNING(func, ...) \
   __PagrixWarning(GTK_WIDGET(state().html), __FILE__, __LINE__, func, __VA_ARGS__)
 
-// The record that holds a table's rows: a table with children keeps its
-// own data in its first child.
-PagrixTable *data_record(PagrixTable *table) {
-  return table->children ? &table->children[0] : table;
-}
-
 int source_line(const PagrixObjectElement *el) { return el && el->object ? el->object->line : 0; }
 
 // A cell in the grid of one table, with what its measurements gave.
@@ -96,6 +90,10 @@ Box measuring_box(int right) {
 }
 
 }  // namespace
+
+PagrixTable *data_record(PagrixTable *table) {
+  return table->children ? &table->children[0] : table;
+}
 
 int TableHeight(const PagrixObjectElement *el) {
   if (el->height < G_MAXUINT16 || !el->table) return el->height;

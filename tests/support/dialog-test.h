@@ -42,9 +42,19 @@ class StartedLibrary : public ::testing::Environment {
 inline ::testing::Environment *const started_library =
     ::testing::AddGlobalTestEnvironment(new StartedLibrary);
 
-// A key pressed and released in the widget's window.
+// A key pressed and released in the widget's window. GTK sends it with the
+// pointer moved to the window's centre; the pointer is put back where it
+// was, so that on a test server shared with other programs their windows
+// under it are not entered or left because of the key.
 inline void press_key(GtkWidget *widget, guint keyval, GdkModifierType mods = GdkModifierType(0)) {
-  ASSERT_TRUE(gtk_test_widget_send_key(widget, keyval, mods));
+  GdkDisplay *display = gtk_widget_get_display(widget);
+  GdkScreen *screen = nullptr;
+  gint x = 0, y = 0;
+  gdk_display_get_pointer(display, &screen, &x, &y, nullptr);
+  const bool sent = gtk_test_widget_send_key(widget, keyval, mods);
+  gdk_display_warp_pointer(display, screen, x, y);
+  gdk_display_sync(display);
+  ASSERT_TRUE(sent);
   process_events();
 }
 

@@ -361,8 +361,6 @@ TEST_F(CanvasEvents, MotionOutsideEveryItemReachesNoItem) {
   EXPECT_TRUE(rec.log.empty());
 }
 
-}  // namespace
-
 // An item's crossings as "name:kind@x,y" in world units.
 struct Placed {
   std::vector<std::string> *log;
@@ -433,6 +431,43 @@ TEST_F(CanvasEvents, ScrollingAndZoomingUnderAStillPointerCrossTheItemsMovedUnde
   }
 }
 
+// An enter handler may scroll the canvas itself (back to where the
+// pointer was over another item): the pass picks again at the place the
+// pointer now shows, once the items have stopped moving under it.
+gboolean scroll_home_on_enter(VorlaCanvasItem *item, GdkEvent *event, gpointer data) {
+  log_crossing_at(item, event, data);
+  if (event->type == GDK_ENTER_NOTIFY) vorla_canvas_scroll_to(item->canvas, 0, 0);
+  return FALSE;
+}
+
+TEST_F(CanvasEvents, AnEnterHandlerThatScrollsIsFollowedToTheItemItBringsBack) {
+  vorla_canvas_set_scroll_region(w.canvas(), 0, 0, 1000, 1000);
+  Log log;
+  Placed a{&log, "A"}, b{&log, "B"};
+  VorlaCanvasItem *ia =
+      vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 10.0, "y1", 10.0, "x2",
+                            50.0, "y2", 50.0, "fill_color", "green", NULL);
+  VorlaCanvasItem *ib =
+      vorla_canvas_item_new(w.root(), vorla_canvas_rect_get_type(), "x1", 110.0, "y1", 10.0, "x2",
+                            150.0, "y2", 50.0, "fill_color", "green", NULL);
+  g_signal_connect(ia, "event", G_CALLBACK(log_crossing_at), &a);
+  g_signal_connect(ib, "event", G_CALLBACK(scroll_home_on_enter), &b);
+  w.paint();
+  move(30, 30);
+  ASSERT_EQ(log, (Log{"A:enter@30,30"}));
+  log.clear();
+  vorla_canvas_scroll_to(w.canvas(), 100, 0);
+  w.paint();
+  settle();
+  EXPECT_EQ(log, (Log{"A:leave@130,30", "B:enter@130,30", "B:leave@30,30", "A:enter@30,30"}));
+  int x, y;
+  vorla_canvas_get_scroll_offsets(w.canvas(), &x, &y);
+  EXPECT_EQ(x, 0);
+  gtk_object_destroy(GTK_OBJECT(ia));
+  gtk_object_destroy(GTK_OBJECT(ib));
+  move(290, 190);
+}
+
 // While an item holds the grab, the item the pointer moves onto gets no
 // enter. Once the grab ends (released, or its item destroyed), that item
 // is entered at the next motion, before the motion reaches it.
@@ -465,3 +500,5 @@ TEST_F(CanvasEvents, TheItemUnderThePointerIsEnteredOnceTheGrabEnds) {
     rec.log.clear();
   }
 }
+
+}  // namespace

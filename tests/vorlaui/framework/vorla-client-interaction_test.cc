@@ -438,9 +438,16 @@ TEST_F(Interaction, LogoutAsksFirstAndNoMakesItAPlainSave) {
 
 // Escape and the window manager's close answer the question as No: the
 // logout becomes a plain save, and the box, only hidden, asks again the
-// next time.
+// next time. The test server's pointer, shared with the tests beside this
+// one, stays in the corner where no window lies: closing the box does not
+// leave it over their windows.
 TEST_F(Interaction, ClosingTheLogoutQuestionMakesItAPlainSave) {
   VorlaClient *c = registered_client();
+  GdkDisplay *display = gdk_display_get_default();
+  GdkScreen *screen = gdk_display_get_default_screen(display);
+  const int corner_x = gdk_screen_get_width(screen) - 1;
+  const int corner_y = gdk_screen_get_height(screen) - 1;
+  gdk_display_warp_pointer(display, screen, corner_x, corner_y);
   using Way = void (*)(GtkWidget * box);
   struct Case {
     const char *way;
@@ -472,6 +479,10 @@ TEST_F(Interaction, ClosingTheLogoutQuestionMakesItAPlainSave) {
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(box));
     EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    gint x = 0, y = 0;
+    gdk_display_get_pointer(display, nullptr, &x, &y, nullptr);
+    EXPECT_EQ(x, corner_x) << "the pointer moved";
+    EXPECT_EQ(y, corner_y) << "the pointer moved";
   }
 }
 

@@ -261,9 +261,6 @@ TEST_F(FileEntryTest, BrowseHandlerMayDestroyTheEntry) {
   g_object_unref(fentry);
 }
 
-// An application may hold a file entry past its destroy, which took the
-// history entry inside with it: asking for its parts or its path then
-// gives nothing and reads no freed memory.
 // A name confirmed with Enter is kept under the entry's history id when
 // the entry goes, and a file entry made later with that id offers it
 // again, the newest first.
@@ -285,6 +282,9 @@ TEST_F(FileEntryTest, AHistoryIdBringsBackEarlierNames) {
   EXPECT_EQ(shown, (std::vector<std::string>{"sub", "notes.txt"}));
 }
 
+// An application may hold a file entry past its destroy, which took the
+// history entry inside with it: asking for its parts or its path then
+// gives nothing and reads no freed memory.
 TEST_F(FileEntryTest, ADestroyedEntryStillHeldGivesNothing) {
   VorlaFileEntry *fentry = shown_entry();
   vorla_file_entry_set_default_path(fentry, dir_.c_str());
