@@ -168,6 +168,19 @@ bool same_name(const PagrixFormComponent *a, const PagrixFormComponent *b) {
 
 /* ---------------------------------------------------- control handlers */
 
+void radio_toggled(GtkToggleButton *, PagrixFormComponent *c);
+
+// Turns off every other radio of the radio's name in its form; with
+// initial, also their initial state.
+void turn_namesakes_off(PagrixFormComponent *c, bool initial) {
+  for (PagrixFormComponent *p = c->form ? c->form->components : nullptr; p; p = p->next) {
+    if (p == c || p->type != PAGRIX_FORM_RADIO || !same_name(p, c)) continue;
+    set_active_quietly(p, G_CALLBACK(radio_toggled), false);
+    p->checked = 0;
+    if (initial) p->selected = 0;
+  }
+}
+
 void check_toggled(GtkToggleButton *, PagrixFormComponent *c) { c->checked = !c->checked; }
 
 // A radio turned on turns every other radio of its name in the form off,
@@ -180,11 +193,7 @@ void radio_toggled(GtkToggleButton *, PagrixFormComponent *c) {
     c->checked = 1;
     return;
   }
-  for (PagrixFormComponent *p = c->form ? c->form->components : nullptr; p; p = p->next) {
-    if (p == c || p->type != PAGRIX_FORM_RADIO || !same_name(p, c)) continue;
-    set_active_quietly(p, G_CALLBACK(radio_toggled), false);
-    p->checked = 0;
-  }
+  turn_namesakes_off(c, false);
 }
 
 void password_changed(GtkEditable *editable, PagrixFormComponent *c) {
@@ -497,6 +506,9 @@ PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes
   }
   make_input_control(html, c);
   finish(c, true);
+  // A radio made CHECKED is on as if clicked after every namesake before
+  // it: a group has one radio on, at first and after a reset.
+  if (c->type == PAGRIX_FORM_RADIO && c->checked) turn_namesakes_off(c, true);
   trace("input", c->name);
   return c;
 } catch (...) {

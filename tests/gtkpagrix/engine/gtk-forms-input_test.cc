@@ -149,6 +149,36 @@ TEST_F(FormInput, RadiosOfInterleavedGroupsTurnTheirOwnNamesOff) {
             last_entries());
 }
 
+// A group can have one radio on: of two CHECKED radios of one name the
+// later one is on, as if it had been clicked after the first, also after
+// a reset; a radio of another form keeps its own.
+TEST_F(FormInput, TwoCheckedRadiosOfOneNameGiveOneValue) {
+  show(
+      "<input type=radio name=r value=1 checked><input type=radio name=t value=t1 checked>"
+      "<input type=radio name=R value=2 checked><input type=radio name=r value=3>"
+      "<input type=reset name=rs><input type=submit name=go></form>"
+      "<form action=/other><input type=radio name=r value=4 checked>");
+  PagrixFormComponent *first = component(html, "r"), *second = component(html, "R");
+  PagrixFormComponent *third = component(html, "r", 1), *other = component(html, "r", 2);
+  const std::vector<FormEntry> expected = {{PAGRIX_FORM_RADIO, "t", "t1"},
+                                           {PAGRIX_FORM_RADIO, "R", "2"},
+                                           {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                           {0, "-", "-"}};
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(first->child)));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(second->child)));
+  EXPECT_TRUE(other->checked);
+  click(control("go"));
+  EXPECT_EQ(expected, last_entries());
+  click(third->child);
+  click(control("rs"));
+  for (PagrixFormComponent *c : {first, second, third})
+    EXPECT_EQ(bool(c->checked), bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->child))))
+        << c->value;
+  click(control("go"));
+  EXPECT_EQ(2u, listener->submissions.size());
+  EXPECT_EQ(expected, last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
