@@ -112,6 +112,14 @@ char *name_or(const char *attributes, const char *def) {
   return name ? name : copy(def);
 }
 
+// The VALUE attribute as the text it stands for, its character entities
+// expanded as in the document's text; NULL without one.
+char *value_of(GtkPagrix *html, const char *attributes) {
+  char *value = _PagrixTagGetValue(attributes, "value");
+  if (value && html->is_html) _PagrixExpandEscapes(value, html->bad_html_warnings);
+  return value;
+}
+
 // The size the control asks for; chained at the end of its form when
 // asked to.
 void finish(PagrixFormComponent *c, bool chain) {
@@ -493,7 +501,7 @@ PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes
   const InputType &t = input_type(attributes);
   PagrixFormComponent *c = new_component(current_form, t.type);
   c->name = name_or(attributes, t.default_name);
-  c->value = _PagrixTagGetValue(attributes, "value");
+  c->value = value_of(html, attributes);
   c->selected = c->checked = _PagrixTagCheck(attributes, "checked") ? 1 : 0;
   c->align = _PagrixGetImageAlignment(attributes);
   if (c->type == PAGRIX_FORM_TEXT || c->type == PAGRIX_FORM_PASSWD) {
@@ -552,11 +560,11 @@ PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attribute
   return c;
 }
 
-void _PagrixFormSelectAddOption(GtkPagrix *, PagrixFormComponent *select, const char *attributes,
-                                const char *label) try {
+void _PagrixFormSelectAddOption(GtkPagrix *html, PagrixFormComponent *select,
+                                const char *attributes, const char *label) try {
   if (!select) return;
   PagrixFormComponent *o = new_component(nullptr, PAGRIX_FORM_OPTION);
-  o->value = _PagrixTagGetValue(attributes, "value");
+  o->value = html ? value_of(html, attributes) : _PagrixTagGetValue(attributes, "value");
   if (!o->value) {
     char number[32];
     g_snprintf(number, sizeof number, "%d", select->maxlength);

@@ -179,6 +179,25 @@ TEST_F(FormInput, TwoCheckedRadiosOfOneNameGiveOneValue) {
   EXPECT_EQ(expected, last_entries());
 }
 
+// A VALUE is HTML text: its character entities stand for their
+// characters, in the entry and in the record alike, whatever the control.
+TEST_F(FormInput, EntitiesOfAValueAreItsCharacters) {
+  show(
+      "<input name=t value=\"Tom &amp; Jerry\"><input type=hidden name=h value=\"&quot;q&quot;\">"
+      "<input type=checkbox name=c value=\"a&lt;b\" checked>"
+      "<select name=s><option value=\"x&gt;y\">x</select>"
+      "<input type=submit name=go value=\"Caf&eacute;\">");
+  EXPECT_STREQ("Tom & Jerry", gtk_entry_get_text(GTK_ENTRY(component(html, "t")->inner)));
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "t", "Tom & Jerry"},
+                                    {PAGRIX_FORM_HIDDEN, "h", "\"q\""},
+                                    {PAGRIX_FORM_CHECK, "c", "a<b"},
+                                    {PAGRIX_FORM_OPTION, "s", "x>y"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "Caf\xe9"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
