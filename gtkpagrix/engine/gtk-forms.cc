@@ -120,6 +120,18 @@ char *value_of(GtkPagrix *html, const char *attributes) {
   return value;
 }
 
+// The text a text area shows for its value: the text between its tags
+// with its character entities expanded, in UTF-8.
+std::string area_text(PagrixFormComponent *c) {
+  std::string text = c->value ? c->value : "";
+  GtkPagrix *html = c->form ? c->form->widget : nullptr;
+  if (html && html->is_html && !text.empty()) {
+    _PagrixExpandEscapes(&text[0], html->bad_html_warnings);
+    text.resize(strlen(text.c_str()));
+  }
+  return vorla::utf8_text(text);
+}
+
 // The size the control asks for; chained at the end of its form when
 // asked to.
 void finish(PagrixFormComponent *c, bool chain) {
@@ -642,8 +654,7 @@ PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attribu
   c->maxlength = rows;
   c->value = copy(text);
   GtkWidget *view = gtk_text_view_new();
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), utf8(c->value).c_str(),
-                           -1);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), area_text(c).c_str(), -1);
   // Sizes within what a window can have.
   auto pixels = [](int n, int per) { return n <= 0 ? 0 : n > 32767 / per ? 32767 : n * per; };
   gtk_widget_set_size_request(view, pixels(cols, kColumnWidth), pixels(rows, kRowHeight));
@@ -759,7 +770,7 @@ void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) try {
       case PAGRIX_FORM_FILE: gtk_entry_set_text(GTK_ENTRY(c->inner), ""); break;
       case PAGRIX_FORM_TEXTAREA:
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->child)),
-                                 utf8(c->value).c_str(), -1);
+                                 area_text(c).c_str(), -1);
         break;
       case PAGRIX_FORM_SELECT:
         if (is_list(c)) {

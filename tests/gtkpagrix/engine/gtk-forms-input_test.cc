@@ -198,6 +198,26 @@ TEST_F(FormInput, EntitiesOfAValueAreItsCharacters) {
             last_entries());
 }
 
+// A text area shows the characters its text's entities stand for, at
+// first and after a reset, and hands them over.
+TEST_F(FormInput, ATextAreaShowsTheCharactersOfItsEntities) {
+  show(
+      "<textarea name=ta rows=2 cols=12>a &lt; b &amp;&amp; c</textarea>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  const std::vector<FormEntry> initial = {
+      {PAGRIX_FORM_TEXTAREA, "ta", "a < b && c"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}};
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+  click(control("ta"));
+  xt.type("typed");
+  click(control("go"));
+  ASSERT_EQ(2u, listener->submissions.size());
+  EXPECT_NE(std::string::npos, last_entries().at(0).value.find("typed"));
+  click(control("rs"));
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
