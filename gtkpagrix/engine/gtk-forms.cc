@@ -468,6 +468,8 @@ void _PagrixStartForm(GtkPagrix *html, const char *attributes) {
       static_cast<PagrixFormInfo *>(__wzl_calloc(1, sizeof(PagrixFormInfo), __FILE__, __LINE__));
   form->widget = html;
   form->action = _PagrixTagGetValue(attributes, "action");
+  // An ACTION written empty is one: the empty text, not a missing value.
+  if (!form->action && _PagrixTagCheck(attributes, "action")) form->action = copy("");
   if (!form->action) {
     free(form);
     current_form = nullptr;

@@ -218,6 +218,25 @@ TEST_F(FormInput, ATextAreaShowsTheCharactersOfItsEntities) {
   EXPECT_EQ(initial, last_entries());
 }
 
+// An ACTION written empty is still an ACTION (the form goes back where
+// it came from): the form keeps its controls and is submitted with an
+// empty action; empty METHOD and ENCTYPE take their defaults.
+TEST_F(FormInput, AFormWithAnEmptyActionIsSubmitted) {
+  show(
+      "</form><form action=\"\" method=\"\" enctype=\"\"><input name=q value=v>"
+      "<input type=submit name=go>");
+  ASSERT_NE(nullptr, component(html, "go"));
+  click(control("go"));
+  ASSERT_EQ(1u, listener->submissions.size());
+  const pagrix_test::Submission &s = listener->submissions[0];
+  EXPECT_EQ("", s.action);
+  EXPECT_EQ(PAGRIX_FORM_GET, s.method);
+  EXPECT_EQ("application/x-www-form-urlencoded", s.enctype);
+  EXPECT_EQ((std::vector<FormEntry>{
+                {PAGRIX_FORM_TEXT, "q", "v"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}}),
+            s.entries);
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
