@@ -113,10 +113,12 @@ char *name_or(const char *attributes, const char *def) {
 }
 
 // The VALUE attribute as the text it stands for, its character entities
-// expanded as in the document's text; NULL without one.
+// expanded as in the document's text; one written empty is the empty
+// text; NULL without one.
 char *value_of(GtkPagrix *html, const char *attributes) {
   char *value = _PagrixTagGetValue(attributes, "value");
-  if (value && html->is_html) _PagrixExpandEscapes(value, html->bad_html_warnings);
+  if (!value && _PagrixTagCheck(attributes, "value")) value = copy("");
+  if (value && html && html->is_html) _PagrixExpandEscapes(value, html->bad_html_warnings);
   return value;
 }
 
@@ -578,7 +580,7 @@ void _PagrixFormSelectAddOption(GtkPagrix *html, PagrixFormComponent *select,
                                 const char *attributes, const char *label) try {
   if (!select) return;
   PagrixFormComponent *o = new_component(nullptr, PAGRIX_FORM_OPTION);
-  o->value = html ? value_of(html, attributes) : _PagrixTagGetValue(attributes, "value");
+  o->value = value_of(html, attributes);
   if (!o->value) {
     char number[32];
     g_snprintf(number, sizeof number, "%d", select->maxlength);

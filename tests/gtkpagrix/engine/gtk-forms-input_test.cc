@@ -237,6 +237,22 @@ TEST_F(FormInput, AFormWithAnEmptyActionIsSubmitted) {
             s.entries);
 }
 
+// A VALUE written empty is the empty text: an option of an empty VALUE
+// (the "choose one" of a list) submits nothing chosen, not its number.
+TEST_F(FormInput, AnEmptyValueIsTheEmptyText) {
+  show(
+      "<select name=s><option value=\"\">Choose<option value=de>Germany</select>"
+      "<select name=l size=2><option value=\"\" selected>none<option>x</select>"
+      "<input type=hidden name=h value=\"\"><input type=submit name=go value=\"\">");
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_OPTION, "s", ""},
+                                    {PAGRIX_FORM_OPTION, "l", ""},
+                                    {PAGRIX_FORM_HIDDEN, "h", ""},
+                                    {PAGRIX_FORM_SUBMIT, "go", ""},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
