@@ -165,6 +165,21 @@ GtkPagrix *widget_of(PagrixFormComponent *c) { return c->form ? c->form->widget 
 
 std::string utf8(const char *s) { return vorla::utf8_text(s ? s : ""); }
 
+// A control's UTF-8 text in the encoding of the document's text, as its
+// other values are: kept for a UTF-8 document; else back into what a
+// text that is not UTF-8 is shown from, the locale's encoding or Latin-1.
+// A text that does not convert is kept as it is.
+std::string document_text(GtkPagrix *html, const char *text) {
+  if (!text) return "";
+  if (!html->source || g_utf8_validate(html->source, -1, nullptr)) return text;
+  gchar *out = nullptr;
+  if (!g_get_charset(nullptr)) out = g_locale_from_utf8(text, -1, nullptr, nullptr, nullptr);
+  if (!out) out = g_convert(text, -1, "ISO-8859-1", "UTF-8", nullptr, nullptr, nullptr);
+  std::string converted = out ? out : text;
+  g_free(out);
+  return converted;
+}
+
 // Sets a check or radio button's state. A radio button alone in its group
 // refuses to be turned off through a click, so the state is set as it is
 // shown and told as a click would tell it.
@@ -701,12 +716,13 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
         // The file entry shows a file name as UTF-8 text; the form gives
         // the name back in the user's file-name encoding.
         add(c->type, c->name,
-            c->type == PAGRIX_FORM_FILE ? vorla::text_file_name(text).c_str() : text);
+            (c->type == PAGRIX_FORM_FILE ? vorla::text_file_name(text) : document_text(html, text))
+                .c_str());
         g_free(text);
         break;
       }
       case PAGRIX_FORM_PASSWD:
-        if (c->content) add(c->type, c->name, c->content);
+        if (c->content) add(c->type, c->name, document_text(html, c->content).c_str());
         break;
       case PAGRIX_FORM_CHECK:
       case PAGRIX_FORM_RADIO:

@@ -253,6 +253,40 @@ TEST_F(FormInput, AnEmptyValueIsTheEmptyText) {
             last_entries());
 }
 
+// The entries show the document's text in UTF-8; what they hand over is
+// in the document's own encoding again, as its other values are: Latin-1
+// for a Latin-1 document, UTF-8 for a UTF-8 one, typed text included.
+TEST_F(FormInput, TextsAreHandedOverInTheDocumentsEncoding) {
+  const struct {
+    const char *e_acute;  // the character in the document's encoding
+  } cases[] = {{"\xe9"}, {"\xc3\xa9"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.e_acute);
+    const std::string cafe = std::string("caf") + c.e_acute;
+    show("<input name=a value=\"" + cafe + "\"><input type=hidden name=h value=\"" + cafe +
+         "\"><input name=b><input type=password name=p>"
+         "<textarea name=ta rows=1 cols=8>" +
+         cafe + "</textarea><input type=submit name=go>");
+    EXPECT_STREQ("caf\xc3\xa9", gtk_entry_get_text(GTK_ENTRY(component(html, "a")->inner)));
+    click(component(html, "b")->inner);
+    xt.type("caf");
+    xt.type_hex_character("e9");
+    click(component(html, "p")->inner);
+    xt.type_hex_character("e9");
+    click(control("go"));
+    EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "a", cafe},
+                                      {PAGRIX_FORM_HIDDEN, "h", cafe},
+                                      {PAGRIX_FORM_TEXT, "b", cafe},
+                                      {PAGRIX_FORM_PASSWD, "p", c.e_acute},
+                                      {PAGRIX_FORM_TEXTAREA, "ta", cafe},
+                                      {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                      {0, "-", "-"}}),
+              last_entries());
+    TearDown();
+    window = nullptr;
+  }
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
