@@ -107,18 +107,24 @@ PagrixFormComponent *new_component(PagrixFormInfo *form, guint8 type) {
   return c;
 }
 
-char *name_or(const char *attributes, const char *def) {
-  char *name = _PagrixTagGetValue(attributes, "name");
+// An attribute's value as the text it stands for, its character entities
+// expanded as in the document's text; NULL without a value.
+char *text_of(GtkPagrix *html, const char *attributes, const char *attribute) {
+  char *text = _PagrixTagGetValue(attributes, attribute);
+  if (text && html && html->is_html) _PagrixExpandEscapes(text, html->bad_html_warnings);
+  return text;
+}
+
+char *name_or(GtkPagrix *html, const char *attributes, const char *def) {
+  char *name = text_of(html, attributes, "name");
   return name ? name : copy(def);
 }
 
-// The VALUE attribute as the text it stands for, its character entities
-// expanded as in the document's text; one written empty is the empty
-// text; NULL without one.
+// The VALUE attribute as the text it stands for; one written empty is the
+// empty text; NULL without one.
 char *value_of(GtkPagrix *html, const char *attributes) {
-  char *value = _PagrixTagGetValue(attributes, "value");
+  char *value = text_of(html, attributes, "value");
   if (!value && _PagrixTagCheck(attributes, "value")) value = copy("");
-  if (value && html && html->is_html) _PagrixExpandEscapes(value, html->bad_html_warnings);
   return value;
 }
 
@@ -531,7 +537,7 @@ PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes
   }
   const InputType &t = input_type(attributes);
   PagrixFormComponent *c = new_component(current_form, t.type);
-  c->name = name_or(attributes, t.default_name);
+  c->name = name_or(html, attributes, t.default_name);
   c->value = value_of(html, attributes);
   c->selected = c->checked = _PagrixTagCheck(attributes, "checked") ? 1 : 0;
   c->align = _PagrixGetImageAlignment(attributes);
@@ -562,7 +568,7 @@ PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attribute
     return nullptr;
   }
   PagrixFormComponent *c = new_component(current_form, PAGRIX_FORM_SELECT);
-  c->name = name_or(attributes, "Select");
+  c->name = name_or(html, attributes, "Select");
   c->size = _PagrixTagGetNumber(attributes, "size", 1);
   c->multiple = _PagrixTagCheck(attributes, "multiple") ? 1 : 0;
   if (c->multiple || c->size > 1) {
@@ -656,7 +662,7 @@ PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attribu
                     "Bad HTML form: <TEXTAREA> not within form.");
     return nullptr;
   }
-  char *name = _PagrixTagGetValue(attributes, "name");
+  char *name = text_of(html, attributes, "name");
   if (!name) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixFormAddTextArea",
                     "Bad <TEXTAREA>: missing name attribute.");

@@ -287,6 +287,25 @@ TEST_F(FormInput, TextsAreHandedOverInTheDocumentsEncoding) {
   }
 }
 
+// A NAME is HTML text as a VALUE is: a button shows the characters its
+// entities stand for, and the record names every control by them.
+TEST_F(FormInput, EntitiesOfANameAreItsCharacters) {
+  show(
+      "<input name=\"q&amp;a\" value=v><select name=\"&lt;s&gt;\"><option>x</select>"
+      "<textarea name=\"t&quot;\" rows=1 cols=4>w</textarea>"
+      "<input type=submit name=\"Save &amp; go\">");
+  PagrixFormComponent *go = component(html, "Save & go");
+  ASSERT_NE(nullptr, go);
+  EXPECT_STREQ("Save & go", gtk_button_get_label(GTK_BUTTON(go->child)));
+  click(go->child);
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "q&a", "v"},
+                                    {PAGRIX_FORM_OPTION, "<s>", "0"},
+                                    {PAGRIX_FORM_TEXTAREA, "t\"", "w"},
+                                    {PAGRIX_FORM_SUBMIT, "Save & go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
