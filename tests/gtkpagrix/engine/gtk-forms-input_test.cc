@@ -306,6 +306,44 @@ TEST_F(FormInput, EntitiesOfANameAreItsCharacters) {
             last_entries());
 }
 
+// Choices made with the pointer in an option menu and in lists go back
+// to the SELECTED options with a reset, and the next submit says so.
+TEST_F(FormInput, ResetPutsTheChoicesOfSelectsBack) {
+  show(
+      "<select name=m><option>a<option selected>b<option>c</select>"
+      "<select name=l size=3><option>x<option selected>y<option>z</select>"
+      "<select name=k multiple><option selected>p<option>q<option selected>r</select>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  const std::vector<FormEntry> initial = {
+      {PAGRIX_FORM_OPTION, "m", "1"},  {PAGRIX_FORM_OPTION, "l", "1"},
+      {PAGRIX_FORM_OPTION, "k", "0"},  {PAGRIX_FORM_OPTION, "k", "2"},
+      {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}};
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+  PagrixFormComponent *m = component(html, "m");
+  click(m->child);
+  click(m->options->next->next->child);
+  click(component(html, "l")->options->child);
+  PagrixFormComponent *k = component(html, "k");
+  // Control and a click take a chosen option out of a list of several.
+  xt.key(XK_Control_L, true);
+  click(k->options->child);
+  xt.key(XK_Control_L, false);
+  click(k->options->next->child);
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_OPTION, "m", "2"},
+                                    {PAGRIX_FORM_OPTION, "l", "0"},
+                                    {PAGRIX_FORM_OPTION, "k", "1"},
+                                    {PAGRIX_FORM_OPTION, "k", "2"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+  click(control("rs"));
+  EXPECT_EQ(1, gtk_option_menu_get_history(GTK_OPTION_MENU(m->child)));
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
