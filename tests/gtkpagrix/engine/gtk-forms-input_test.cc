@@ -424,6 +424,44 @@ TEST_F(FormInput, ImageInputSubmitsWhereItWasClicked) {
             last_entries());
 }
 
+// A click on an image input whose handler replaces the document, or
+// closes the window, leaves nothing of the old document in use: the
+// pointer moves and clicks on over the new one.
+TEST_F(FormInput, ImageInputHandlerMayReplaceTheDocumentOrCloseTheWindow) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "replace");
+    show("<input type=image name=map src=absent.gif width=60 height=30>");
+    PagrixFormComponent *image = component(html, "map");
+    ASSERT_NE(nullptr, image->owner);
+    const PagrixLayoutWord &word = image->owner->words[0];
+    int ox, oy;
+    gdk_window_get_origin(html->work_area->window, &ox, &oy);
+    const int x = ox + word.x - html->scroll_x + 5, y = oy + word.y - html->scroll_y + 5;
+    listener->then_data = &window;
+    listener->then = close ? +[](GtkPagrix *, void *w) {
+      gtk_widget_destroy(*static_cast<GtkWidget **>(w));
+      *static_cast<GtkWidget **>(w) = nullptr;
+    }
+                           : +[](GtkPagrix *h, void *) {
+                               gtk_pagrix_source(
+                                   h, "<body><a href=x>a link where the image was</a></body>");
+                             };
+    GtkWidget *widget = GTK_WIDGET(g_object_ref(html));
+    xt.move(x, y);
+    xt.button(1, true);
+    xt.button(1, false);
+    ASSERT_EQ(1u, listener->submissions.size());
+    xt.move(x + 2, y + 1);
+    g_usleep(500000);
+    xt.button(1, true);
+    xt.button(1, false);
+    EXPECT_EQ(nullptr, html->forms);
+    TearDown();
+    window = nullptr;
+    g_object_unref(widget);
+  }
+}
+
 // The first and last pixel of an image input's picture are its own, with
 // the positions 0 and one less than its size; the pixels past it are not.
 TEST_F(FormInput, ImageInputEdgePixelsGiveTheirPositions) {
