@@ -107,9 +107,37 @@ PagrixFormComponent *new_component(PagrixFormInfo *form, guint8 type) {
   return c;
 }
 
-char *name_or(const char *attributes, const char *def) {
-  char *name = _PagrixTagGetValue(attributes, "name");
+// An attribute's value as the text it stands for, its character entities
+// expanded as in the document's text; NULL without a value.
+char *text_of(GtkPagrix *html, const char *attributes, const char *attribute) {
+  char *text = _PagrixTagGetValue(attributes, attribute);
+  if (text && html && html->is_html) _PagrixExpandEscapes(text, html->bad_html_warnings);
+  return text;
+}
+
+char *name_or(GtkPagrix *html, const char *attributes, const char *def) {
+  char *name = text_of(html, attributes, "name");
   return name ? name : copy(def);
+}
+
+// The VALUE attribute as the text it stands for; one written empty is the
+// empty text; NULL without one.
+char *value_of(GtkPagrix *html, const char *attributes) {
+  char *value = text_of(html, attributes, "value");
+  if (!value && _PagrixTagCheck(attributes, "value")) value = copy("");
+  return value;
+}
+
+// The text a text area shows for its value: the text between its tags
+// with its character entities expanded, in UTF-8.
+std::string area_text(PagrixFormComponent *c) {
+  std::string text = c->value ? c->value : "";
+  GtkPagrix *html = c->form ? c->form->widget : nullptr;
+  if (html && html->is_html && !text.empty()) {
+    _PagrixExpandEscapes(&text[0], html->bad_html_warnings);
+    text.resize(strlen(text.c_str()));
+  }
+  return vorla::utf8_text(text);
 }
 
 // The size the control asks for; chained at the end of its form when
@@ -143,6 +171,21 @@ GtkPagrix *widget_of(PagrixFormComponent *c) { return c->form ? c->form->widget 
 
 std::string utf8(const char *s) { return vorla::utf8_text(s ? s : ""); }
 
+// A control's UTF-8 text in the encoding of the document's text, as its
+// other values are: kept for a UTF-8 document; else back into what a
+// text that is not UTF-8 is shown from, the locale's encoding or Latin-1.
+// A text that does not convert is kept as it is.
+std::string document_text(GtkPagrix *html, const char *text) {
+  if (!text) return "";
+  if (!html->source || g_utf8_validate(html->source, -1, nullptr)) return text;
+  gchar *out = nullptr;
+  if (!g_get_charset(nullptr)) out = g_locale_from_utf8(text, -1, nullptr, nullptr, nullptr);
+  if (!out) out = g_convert(text, -1, "ISO-8859-1", "UTF-8", nullptr, nullptr, nullptr);
+  std::string converted = out ? out : text;
+  g_free(out);
+  return converted;
+}
+
 // Sets a check or radio button's state. A radio button alone in its group
 // refuses to be turned off through a click, so the state is set as it is
 // shown and told as a click would tell it.
@@ -168,6 +211,19 @@ bool same_name(const PagrixFormComponent *a, const PagrixFormComponent *b) {
 
 /* ---------------------------------------------------- control handlers */
 
+void radio_toggled(GtkToggleButton *, PagrixFormComponent *c);
+
+// Turns off every other radio of the radio's name in its form; with
+// initial, also their initial state.
+void turn_namesakes_off(PagrixFormComponent *c, bool initial) {
+  for (PagrixFormComponent *p = c->form ? c->form->components : nullptr; p; p = p->next) {
+    if (p == c || p->type != PAGRIX_FORM_RADIO || !same_name(p, c)) continue;
+    set_active_quietly(p, G_CALLBACK(radio_toggled), false);
+    p->checked = 0;
+    if (initial) p->selected = 0;
+  }
+}
+
 void check_toggled(GtkToggleButton *, PagrixFormComponent *c) { c->checked = !c->checked; }
 
 // A radio turned on turns every other radio of its name in the form off,
@@ -180,11 +236,7 @@ void radio_toggled(GtkToggleButton *, PagrixFormComponent *c) {
     c->checked = 1;
     return;
   }
-  for (PagrixFormComponent *p = c->form ? c->form->components : nullptr; p; p = p->next) {
-    if (p == c || p->type != PAGRIX_FORM_RADIO || !same_name(p, c)) continue;
-    set_active_quietly(p, G_CALLBACK(radio_toggled), false);
-    p->checked = 0;
-  }
+  turn_namesakes_off(c, false);
 }
 
 void password_changed(GtkEditable *editable, PagrixFormComponent *c) {
@@ -439,6 +491,8 @@ void _PagrixStartForm(GtkPagrix *html, const char *attributes) {
       static_cast<PagrixFormInfo *>(__wzl_calloc(1, sizeof(PagrixFormInfo), __FILE__, __LINE__));
   form->widget = html;
   form->action = _PagrixTagGetValue(attributes, "action");
+  // An ACTION written empty is one: the empty text, not a missing value.
+  if (!form->action && _PagrixTagCheck(attributes, "action")) form->action = copy("");
   if (!form->action) {
     free(form);
     current_form = nullptr;
@@ -483,8 +537,8 @@ PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes
   }
   const InputType &t = input_type(attributes);
   PagrixFormComponent *c = new_component(current_form, t.type);
-  c->name = name_or(attributes, t.default_name);
-  c->value = _PagrixTagGetValue(attributes, "value");
+  c->name = name_or(html, attributes, t.default_name);
+  c->value = value_of(html, attributes);
   c->selected = c->checked = _PagrixTagCheck(attributes, "checked") ? 1 : 0;
   c->align = _PagrixGetImageAlignment(attributes);
   if (c->type == PAGRIX_FORM_TEXT || c->type == PAGRIX_FORM_PASSWD) {
@@ -497,6 +551,9 @@ PagrixFormComponent *_PagrixFormAddInput(GtkPagrix *html, const char *attributes
   }
   make_input_control(html, c);
   finish(c, true);
+  // A radio made CHECKED is on as if clicked after every namesake before
+  // it: a group has one radio on, at first and after a reset.
+  if (c->type == PAGRIX_FORM_RADIO && c->checked) turn_namesakes_off(c, true);
   trace("input", c->name);
   return c;
 } catch (...) {
@@ -511,7 +568,7 @@ PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attribute
     return nullptr;
   }
   PagrixFormComponent *c = new_component(current_form, PAGRIX_FORM_SELECT);
-  c->name = name_or(attributes, "Select");
+  c->name = name_or(html, attributes, "Select");
   c->size = _PagrixTagGetNumber(attributes, "size", 1);
   c->multiple = _PagrixTagCheck(attributes, "multiple") ? 1 : 0;
   if (c->multiple || c->size > 1) {
@@ -540,11 +597,11 @@ PagrixFormComponent *_PagrixFormAddSelect(GtkPagrix *html, const char *attribute
   return c;
 }
 
-void _PagrixFormSelectAddOption(GtkPagrix *, PagrixFormComponent *select, const char *attributes,
-                                const char *label) try {
+void _PagrixFormSelectAddOption(GtkPagrix *html, PagrixFormComponent *select,
+                                const char *attributes, const char *label) try {
   if (!select) return;
   PagrixFormComponent *o = new_component(nullptr, PAGRIX_FORM_OPTION);
-  o->value = _PagrixTagGetValue(attributes, "value");
+  o->value = value_of(html, attributes);
   if (!o->value) {
     char number[32];
     g_snprintf(number, sizeof number, "%d", select->maxlength);
@@ -605,7 +662,7 @@ PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attribu
                     "Bad HTML form: <TEXTAREA> not within form.");
     return nullptr;
   }
-  char *name = _PagrixTagGetValue(attributes, "name");
+  char *name = text_of(html, attributes, "name");
   if (!name) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixFormAddTextArea",
                     "Bad <TEXTAREA>: missing name attribute.");
@@ -622,8 +679,7 @@ PagrixFormComponent *_PagrixFormAddTextArea(GtkPagrix *html, const char *attribu
   c->maxlength = rows;
   c->value = copy(text);
   GtkWidget *view = gtk_text_view_new();
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), utf8(c->value).c_str(),
-                           -1);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), area_text(c).c_str(), -1);
   // Sizes within what a window can have.
   auto pixels = [](int n, int per) { return n <= 0 ? 0 : n > 32767 / per ? 32767 : n * per; };
   gtk_widget_set_size_request(view, pixels(cols, kColumnWidth), pixels(rows, kRowHeight));
@@ -666,12 +722,13 @@ void _PagrixFormActivate(GtkPagrix *html, GdkEvent *event, PagrixFormComponent *
         // The file entry shows a file name as UTF-8 text; the form gives
         // the name back in the user's file-name encoding.
         add(c->type, c->name,
-            c->type == PAGRIX_FORM_FILE ? vorla::text_file_name(text).c_str() : text);
+            (c->type == PAGRIX_FORM_FILE ? vorla::text_file_name(text) : document_text(html, text))
+                .c_str());
         g_free(text);
         break;
       }
       case PAGRIX_FORM_PASSWD:
-        if (c->content) add(c->type, c->name, c->content);
+        if (c->content) add(c->type, c->name, document_text(html, c->content).c_str());
         break;
       case PAGRIX_FORM_CHECK:
       case PAGRIX_FORM_RADIO:
@@ -739,7 +796,7 @@ void _PagrixFormReset(GtkPagrix *, PagrixFormComponent *component) try {
       case PAGRIX_FORM_FILE: gtk_entry_set_text(GTK_ENTRY(c->inner), ""); break;
       case PAGRIX_FORM_TEXTAREA:
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->child)),
-                                 utf8(c->value).c_str(), -1);
+                                 area_text(c).c_str(), -1);
         break;
       case PAGRIX_FORM_SELECT:
         if (is_list(c)) {

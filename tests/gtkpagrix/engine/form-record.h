@@ -66,7 +66,10 @@ class FormListener {
   explicit FormListener(GtkPagrix *html) : html_(html) {
     id_ = g_signal_connect(html, "form", G_CALLBACK(record), this);
   }
-  ~FormListener() { g_signal_handler_disconnect(html_, id_); }
+  // A handler may have destroyed the widget, and its handlers with it.
+  ~FormListener() {
+    if (g_signal_handler_is_connected(html_, id_)) g_signal_handler_disconnect(html_, id_);
+  }
   FormListener(const FormListener &) = delete;
   FormListener &operator=(const FormListener &) = delete;
   std::vector<Submission> submissions;

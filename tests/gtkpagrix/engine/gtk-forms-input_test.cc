@@ -149,6 +149,201 @@ TEST_F(FormInput, RadiosOfInterleavedGroupsTurnTheirOwnNamesOff) {
             last_entries());
 }
 
+// A group can have one radio on: of two CHECKED radios of one name the
+// later one is on, as if it had been clicked after the first, also after
+// a reset; a radio of another form keeps its own.
+TEST_F(FormInput, TwoCheckedRadiosOfOneNameGiveOneValue) {
+  show(
+      "<input type=radio name=r value=1 checked><input type=radio name=t value=t1 checked>"
+      "<input type=radio name=R value=2 checked><input type=radio name=r value=3>"
+      "<input type=reset name=rs><input type=submit name=go></form>"
+      "<form action=/other><input type=radio name=r value=4 checked>");
+  PagrixFormComponent *first = component(html, "r"), *second = component(html, "R");
+  PagrixFormComponent *third = component(html, "r", 1), *other = component(html, "r", 2);
+  const std::vector<FormEntry> expected = {{PAGRIX_FORM_RADIO, "t", "t1"},
+                                           {PAGRIX_FORM_RADIO, "R", "2"},
+                                           {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                           {0, "-", "-"}};
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(first->child)));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(second->child)));
+  EXPECT_TRUE(other->checked);
+  click(control("go"));
+  EXPECT_EQ(expected, last_entries());
+  click(third->child);
+  click(control("rs"));
+  for (PagrixFormComponent *c : {first, second, third})
+    EXPECT_EQ(bool(c->checked), bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->child))))
+        << c->value;
+  click(control("go"));
+  EXPECT_EQ(2u, listener->submissions.size());
+  EXPECT_EQ(expected, last_entries());
+}
+
+// A VALUE is HTML text: its character entities stand for their
+// characters, in the entry and in the record alike, whatever the control.
+TEST_F(FormInput, EntitiesOfAValueAreItsCharacters) {
+  show(
+      "<input name=t value=\"Tom &amp; Jerry\"><input type=hidden name=h value=\"&quot;q&quot;\">"
+      "<input type=checkbox name=c value=\"a&lt;b\" checked>"
+      "<select name=s><option value=\"x&gt;y\">x</select>"
+      "<input type=submit name=go value=\"Caf&eacute;\">");
+  EXPECT_STREQ("Tom & Jerry", gtk_entry_get_text(GTK_ENTRY(component(html, "t")->inner)));
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "t", "Tom & Jerry"},
+                                    {PAGRIX_FORM_HIDDEN, "h", "\"q\""},
+                                    {PAGRIX_FORM_CHECK, "c", "a<b"},
+                                    {PAGRIX_FORM_OPTION, "s", "x>y"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "Caf\xe9"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+// A text area shows the characters its text's entities stand for, at
+// first and after a reset, and hands them over.
+TEST_F(FormInput, ATextAreaShowsTheCharactersOfItsEntities) {
+  show(
+      "<textarea name=ta rows=2 cols=12>a &lt; b &amp;&amp; c</textarea>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  const std::vector<FormEntry> initial = {
+      {PAGRIX_FORM_TEXTAREA, "ta", "a < b && c"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}};
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+  click(control("ta"));
+  xt.type("typed");
+  click(control("go"));
+  ASSERT_EQ(2u, listener->submissions.size());
+  EXPECT_NE(std::string::npos, last_entries().at(0).value.find("typed"));
+  click(control("rs"));
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+}
+
+// An ACTION written empty is still an ACTION (the form goes back where
+// it came from): the form keeps its controls and is submitted with an
+// empty action; empty METHOD and ENCTYPE take their defaults.
+TEST_F(FormInput, AFormWithAnEmptyActionIsSubmitted) {
+  show(
+      "</form><form action=\"\" method=\"\" enctype=\"\"><input name=q value=v>"
+      "<input type=submit name=go>");
+  ASSERT_NE(nullptr, component(html, "go"));
+  click(control("go"));
+  ASSERT_EQ(1u, listener->submissions.size());
+  const pagrix_test::Submission &s = listener->submissions[0];
+  EXPECT_EQ("", s.action);
+  EXPECT_EQ(PAGRIX_FORM_GET, s.method);
+  EXPECT_EQ("application/x-www-form-urlencoded", s.enctype);
+  EXPECT_EQ((std::vector<FormEntry>{
+                {PAGRIX_FORM_TEXT, "q", "v"}, {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}}),
+            s.entries);
+}
+
+// A VALUE written empty is the empty text: an option of an empty VALUE
+// (the "choose one" of a list) submits nothing chosen, not its number.
+TEST_F(FormInput, AnEmptyValueIsTheEmptyText) {
+  show(
+      "<select name=s><option value=\"\">Choose<option value=de>Germany</select>"
+      "<select name=l size=2><option value=\"\" selected>none<option>x</select>"
+      "<input type=hidden name=h value=\"\"><input type=submit name=go value=\"\">");
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_OPTION, "s", ""},
+                                    {PAGRIX_FORM_OPTION, "l", ""},
+                                    {PAGRIX_FORM_HIDDEN, "h", ""},
+                                    {PAGRIX_FORM_SUBMIT, "go", ""},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+// The entries show the document's text in UTF-8; what they hand over is
+// in the document's own encoding again, as its other values are: Latin-1
+// for a Latin-1 document, UTF-8 for a UTF-8 one, typed text included.
+TEST_F(FormInput, TextsAreHandedOverInTheDocumentsEncoding) {
+  const struct {
+    const char *e_acute;  // the character in the document's encoding
+  } cases[] = {{"\xe9"}, {"\xc3\xa9"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.e_acute);
+    const std::string cafe = std::string("caf") + c.e_acute;
+    show("<input name=a value=\"" + cafe + "\"><input type=hidden name=h value=\"" + cafe +
+         "\"><input name=b><input type=password name=p>"
+         "<textarea name=ta rows=1 cols=8>" +
+         cafe + "</textarea><input type=submit name=go>");
+    EXPECT_STREQ("caf\xc3\xa9", gtk_entry_get_text(GTK_ENTRY(component(html, "a")->inner)));
+    click(component(html, "b")->inner);
+    xt.type("caf");
+    xt.type_hex_character("e9");
+    click(component(html, "p")->inner);
+    xt.type_hex_character("e9");
+    click(control("go"));
+    EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "a", cafe},
+                                      {PAGRIX_FORM_HIDDEN, "h", cafe},
+                                      {PAGRIX_FORM_TEXT, "b", cafe},
+                                      {PAGRIX_FORM_PASSWD, "p", c.e_acute},
+                                      {PAGRIX_FORM_TEXTAREA, "ta", cafe},
+                                      {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                      {0, "-", "-"}}),
+              last_entries());
+    TearDown();
+    window = nullptr;
+  }
+}
+
+// A NAME is HTML text as a VALUE is: a button shows the characters its
+// entities stand for, and the record names every control by them.
+TEST_F(FormInput, EntitiesOfANameAreItsCharacters) {
+  show(
+      "<input name=\"q&amp;a\" value=v><select name=\"&lt;s&gt;\"><option>x</select>"
+      "<textarea name=\"t&quot;\" rows=1 cols=4>w</textarea>"
+      "<input type=submit name=\"Save &amp; go\">");
+  PagrixFormComponent *go = component(html, "Save & go");
+  ASSERT_NE(nullptr, go);
+  EXPECT_STREQ("Save & go", gtk_button_get_label(GTK_BUTTON(go->child)));
+  click(go->child);
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_TEXT, "q&a", "v"},
+                                    {PAGRIX_FORM_OPTION, "<s>", "0"},
+                                    {PAGRIX_FORM_TEXTAREA, "t\"", "w"},
+                                    {PAGRIX_FORM_SUBMIT, "Save & go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+}
+
+// Choices made with the pointer in an option menu and in lists go back
+// to the SELECTED options with a reset, and the next submit says so.
+TEST_F(FormInput, ResetPutsTheChoicesOfSelectsBack) {
+  show(
+      "<select name=m><option>a<option selected>b<option>c</select>"
+      "<select name=l size=3><option>x<option selected>y<option>z</select>"
+      "<select name=k multiple><option selected>p<option>q<option selected>r</select>"
+      "<input type=reset name=rs><input type=submit name=go>");
+  const std::vector<FormEntry> initial = {
+      {PAGRIX_FORM_OPTION, "m", "1"},  {PAGRIX_FORM_OPTION, "l", "1"},
+      {PAGRIX_FORM_OPTION, "k", "0"},  {PAGRIX_FORM_OPTION, "k", "2"},
+      {PAGRIX_FORM_SUBMIT, "go", "-"}, {0, "-", "-"}};
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+  PagrixFormComponent *m = component(html, "m");
+  click(m->child);
+  click(m->options->next->next->child);
+  click(component(html, "l")->options->child);
+  PagrixFormComponent *k = component(html, "k");
+  // Control and a click take a chosen option out of a list of several.
+  xt.key(XK_Control_L, true);
+  click(k->options->child);
+  xt.key(XK_Control_L, false);
+  click(k->options->next->child);
+  click(control("go"));
+  EXPECT_EQ((std::vector<FormEntry>{{PAGRIX_FORM_OPTION, "m", "2"},
+                                    {PAGRIX_FORM_OPTION, "l", "0"},
+                                    {PAGRIX_FORM_OPTION, "k", "1"},
+                                    {PAGRIX_FORM_OPTION, "k", "2"},
+                                    {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                    {0, "-", "-"}}),
+            last_entries());
+  click(control("rs"));
+  EXPECT_EQ(1, gtk_option_menu_get_history(GTK_OPTION_MENU(m->child)));
+  click(control("go"));
+  EXPECT_EQ(initial, last_entries());
+}
+
 TEST_F(FormInput, ClickedCheckBoxesAreSubmittedWhenOn) {
   show(
       "<input type=checkbox name=a value=A><input type=checkbox name=b checked>"
@@ -227,6 +422,44 @@ TEST_F(FormInput, ImageInputSubmitsWhereItWasClicked) {
                                     {PAGRIX_FORM_IMAGE, "map.y", "5"},
                                     {0, "-", "-"}}),
             last_entries());
+}
+
+// A click on an image input whose handler replaces the document, or
+// closes the window, leaves nothing of the old document in use: the
+// pointer moves and clicks on over the new one.
+TEST_F(FormInput, ImageInputHandlerMayReplaceTheDocumentOrCloseTheWindow) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "replace");
+    show("<input type=image name=map src=absent.gif width=60 height=30>");
+    PagrixFormComponent *image = component(html, "map");
+    ASSERT_NE(nullptr, image->owner);
+    const PagrixLayoutWord &word = image->owner->words[0];
+    int ox, oy;
+    gdk_window_get_origin(html->work_area->window, &ox, &oy);
+    const int x = ox + word.x - html->scroll_x + 5, y = oy + word.y - html->scroll_y + 5;
+    listener->then_data = &window;
+    listener->then = close ? +[](GtkPagrix *, void *w) {
+      gtk_widget_destroy(*static_cast<GtkWidget **>(w));
+      *static_cast<GtkWidget **>(w) = nullptr;
+    }
+                           : +[](GtkPagrix *h, void *) {
+                               gtk_pagrix_source(
+                                   h, "<body><a href=x>a link where the image was</a></body>");
+                             };
+    GtkWidget *widget = GTK_WIDGET(g_object_ref(html));
+    xt.move(x, y);
+    xt.button(1, true);
+    xt.button(1, false);
+    ASSERT_EQ(1u, listener->submissions.size());
+    xt.move(x + 2, y + 1);
+    g_usleep(500000);
+    xt.button(1, true);
+    xt.button(1, false);
+    EXPECT_EQ(nullptr, html->forms);
+    TearDown();
+    window = nullptr;
+    g_object_unref(widget);
+  }
 }
 
 // The first and last pixel of an image input's picture are its own, with
