@@ -105,6 +105,36 @@ class PointerTerm : public testing::Test {
     ASSERT_NE(0, grown->width % term->charwidth);
     ASSERT_NE(0, grown->height % term->charheight);
   }
+  // The window rows whose cells the window shows highlighted.
+  std::vector<int> highlighted_rows() {
+    std::vector<int> rows;
+    VtTerminalState *vt = w_.vt();
+    for (int y = 0; y < vt->height; y++)
+      for (int x = 0; x < vt->width; x++)
+        if (vt_get_attr_at(w_.term()->vx, x, y) & VTATTR_REVERSE) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  }
+  // Makes the window as many rows tall, whatever the terminal asks for.
+  void resize_rows(int rows) {
+    YvtTerm *term = w_.term();
+    gtk_widget_set_size_request(w_.widget(), 1, 1);
+    gtk_window_resize(GTK_WINDOW(w_.window()), w_.window()->allocation.width,
+                      w_.window()->allocation.height + (rows - w_.vt()->height) * term->charheight);
+    struct Wait {
+      VtTerminalState *vt;
+      int rows;
+    } wait = {w_.vt(), rows};
+    ASSERT_TRUE(vorla_test::run_until(
+        [](void *d) {
+          auto *r = static_cast<Wait *>(d);
+          return r->vt->height == r->rows;
+        },
+        &wait));
+    vorla_test::process_events();
+  }
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
@@ -681,3 +711,47 @@ TEST_F(PointerTerm, ADragCutShortLeavesOtherWindowsTheirInput) {
 }
 
 }  // namespace
+
+// A resize moves the text of the rows: lines a taller screen takes back
+// from the scrollback push it down, lines a shorter one gives the
+// scrollback pull it up, and the highlight stays on the text selected.
+// Rows dropped from the bottom of a shorter screen are gone: the blank
+// rows a taller one makes there later show no highlight.
+TEST_F(PointerTerm, AResizeKeepsTheHighlightOnItsTextOrTakesItAway) {
+  const struct {
+    const char *name;
+    int lines;
+    bool cursor_home;
+    int selected_row;
+    std::vector<int> sizes;
+    int row_after;  // -1: no highlight
+  } cases[] = {
+      {"taller", 30, false, 10, {27}, 13},
+      {"shorter", 30, false, 10, {20}, 6},
+      {"taller, then shorter", 30, false, 10, {27, 20}, 6},
+      {"shorter from the top row, then taller", 22, true, 20, {10, 24}, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    resize_rows(24);
+    yvt_term_set_scrollback(w_.term(), 0);
+    yvt_term_set_scrollback(w_.term(), 50);
+    w_.feed("\033[2J\033[H");
+    for (int i = 0; i < c.lines; i++) w_.feed("\r\nline " + std::to_string(i));
+    if (c.cursor_home) w_.feed("\033[H");
+    const std::string text = w_.row(c.selected_row);
+    click_at(1, c.selected_row, 3);
+    ASSERT_EQ(primary_text(), text + "\n");
+    ASSERT_EQ(highlighted_rows(), std::vector<int>{c.selected_row});
+    for (int rows : c.sizes) resize_rows(rows);
+    if (c.row_after < 0) {
+      EXPECT_EQ(highlighted_rows(), std::vector<int>{});
+      EXPECT_EQ(w_.term()->vx->selected, 0);
+    } else {
+      EXPECT_EQ(w_.row(c.row_after), text);
+      EXPECT_EQ(highlighted_rows(), std::vector<int>{c.row_after});
+    }
+    // What the selection gave other clients stays theirs.
+    EXPECT_EQ(primary_text(), text + "\n");
+  }
+}
