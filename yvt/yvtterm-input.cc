@@ -420,14 +420,17 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
       break;
     case 3:
       if (!vx->selected) break;
+      // The extension changes the selection shown at once, motion or
+      // not: the release makes it the primary selection, as it does for
+      // a double or triple click.
       if (row > vx->selstarty) {
         vx->selendx = col;
         vx->selendy = row;
-        vx->selection_type = count | VT_SELTYPE_BYEND;
+        vx->selection_type = count | VT_SELTYPE_BYEND | VT_SELTYPE_MOVED;
       } else {
         vx->selstartx = col;
         vx->selstarty = row;
-        vx->selection_type = count | VT_SELTYPE_BYSTART;
+        vx->selection_type = count | VT_SELTYPE_BYSTART | VT_SELTYPE_MOVED;
       }
       fix_and_draw(term);
       grab = true;

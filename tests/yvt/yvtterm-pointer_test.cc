@@ -755,3 +755,33 @@ TEST_F(PointerTerm, AResizeKeepsTheHighlightOnItsTextOrTakesItAway) {
     EXPECT_EQ(primary_text(), text + "\n");
   }
 }
+
+// Button 3 extends the selection shown to the cell clicked, by word or
+// line with a double or triple click: what it then shows is what the
+// primary selection gives, without a motion of the pointer.
+TEST_F(PointerTerm, AButtonThreeClickExtendsWhatThePrimarySelectionGives) {
+  w_.feed("hello world\r\nsecond line\r\nthird row");
+  const struct {
+    int col, row, clicks;
+    const char *text;
+  } cases[] = {
+      {5, 2, 1, "second line\nthird"},      // below the start: the end moves
+      {6, 0, 1, "world\nsecond"},           // above it: the start moves
+      {7, 2, 2, "second line\nthird row"},  // by word
+      {7, 0, 3, "hello world\nsecond line\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    drag_cells(0, 1, 6, 1);
+    ASSERT_EQ(primary_text(), "second");
+    int x, y;
+    cell_on_screen(w_.term(), c.col, c.row, &x, &y);
+    xtest_.move(x, y);
+    for (int i = 0; i < c.clicks; i++) {
+      xtest_.button(3, true);
+      xtest_.button(3, false);
+    }
+    vorla_test::process_events();
+    EXPECT_EQ(primary_text(), c.text);
+  }
+}
