@@ -785,3 +785,19 @@ TEST_F(PointerTerm, AButtonThreeClickExtendsWhatThePrimarySelectionGives) {
     EXPECT_EQ(primary_text(), c.text);
   }
 }
+
+// DEL (127) is printed into a cell like a letter, but it is a control,
+// not text: the selection holds a blank for it, after a tab as anywhere
+// else, and a paste of it erases nothing in the program that gets it.
+TEST_F(PointerTerm, APrintedDeleteIsABlankInTheSelection) {
+  w_.feed("a\177b\r\n\t\177c");
+  drag_cells(0, 0, 10, 1);
+  ASSERT_EQ(w_.cell(1, 0) & 0xFF, 127u);
+  EXPECT_EQ(primary_text(), "a b\n\t c");
+  int x, y;
+  cell_on_screen(w_.term(), 4, 3, &x, &y);
+  xtest_.move(x, y);
+  xtest_.button(2, true);
+  xtest_.button(2, false);
+  EXPECT_EQ(w_.sent_within(3000), "a b\r\t c");
+}
