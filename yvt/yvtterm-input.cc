@@ -418,12 +418,17 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
     case 2:
       if (!repeat) yvt_term_request_paste(term);
       break;
-    case 3:
+    case 3: {
       if (!vx->selected) break;
       // The extension changes the selection shown at once, motion or
       // not: the release makes it the primary selection, as it does for
-      // a double or triple click.
-      if (row > vx->selstarty) {
+      // a double or triple click. Below the selection's first row its
+      // last point moves, else its first: of a selection dragged from
+      // the bottom up (its start after its end) the first is the end.
+      const bool backwards = vx->selendy < vx->selstarty ||
+                             (vx->selendy == vx->selstarty && vx->selendx < vx->selstartx);
+      const int first_row = backwards ? vx->selendy : vx->selstarty;
+      if ((row > first_row) != backwards) {
         vx->selendx = col;
         vx->selendy = row;
         vx->selection_type = count | VT_SELTYPE_BYEND | VT_SELTYPE_MOVED;
@@ -435,6 +440,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
       fix_and_draw(term);
       grab = true;
       break;
+    }
     case 4: yvt_term_scroll_lines(term, -kWheelLines); break;
     case 5: yvt_term_scroll_lines(term, kWheelLines); break;
     default: break;

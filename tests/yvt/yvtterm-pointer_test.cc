@@ -786,6 +786,39 @@ TEST_F(PointerTerm, AButtonThreeClickExtendsWhatThePrimarySelectionGives) {
   }
 }
 
+// A selection dragged from the bottom up has its start after its end; a
+// click of button 3 extends it as it extends the same selection dragged
+// from the top down: below the selection's first row the last point
+// moves, on it or above it the first point does.
+TEST_F(PointerTerm, AButtonThreeClickExtendsASelectionMadeBackwardsAlike) {
+  w_.feed("hello world\r\nsecond line\r\nthird row");
+  const struct {
+    int col, row;
+    const char *text;
+  } cases[] = {
+      {5, 2, "hello world\nsecond line\nthird"},
+      {3, 1, "hello world\nsec"},
+      {4, 0, "o world\nsecond"},
+  };
+  for (const auto &c : cases) {
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (backwards ? ", dragged backwards" : ""));
+      if (backwards)
+        drag_cells(6, 1, 0, 0);
+      else
+        drag_cells(0, 0, 6, 1);
+      ASSERT_EQ(primary_text(), "hello world\nsecond");
+      int x, y;
+      cell_on_screen(w_.term(), c.col, c.row, &x, &y);
+      xtest_.move(x, y);
+      xtest_.button(3, true);
+      xtest_.button(3, false);
+      vorla_test::process_events();
+      EXPECT_EQ(primary_text(), c.text);
+    }
+  }
+}
+
 // DEL (127) is printed into a cell like a letter, but it is a control,
 // not text: the selection holds a blank for it, after a tab as anywhere
 // else, and a paste of it erases nothing in the program that gets it.
