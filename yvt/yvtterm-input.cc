@@ -565,6 +565,9 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
   CHECK_WIDGET_AND_EVENT();
   if (!gtk_selection_clear(widget, event)) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
+  // A handler of the loss that ran first may have destroyed the terminal:
+  // its highlight and its text are gone with it.
+  if (yvt_term_gone(term)) return TRUE;
   yvt_term_remove_highlight(term);
   vt_clear_selection(term->vx);
   return TRUE;
@@ -573,6 +576,9 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, guint) {
   CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
+  // Destroyed by a handler of the request that ran first, the terminal
+  // has no text left to give: the request fails.
+  if (yvt_term_gone(YVT_TERM(widget))) return;
   VtxState *vx = YVT_TERM(widget)->vx;
   gtk_selection_data_set(
       data, GDK_SELECTION_TYPE_STRING, 8,
