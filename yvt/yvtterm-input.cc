@@ -495,12 +495,16 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
     vx->selstartx = col;
     vx->selstarty = row;
   }
-  if (vx->selection_type & VT_SELTYPE_MOVED) {
+  const bool claim = (vx->selection_type & VT_SELTYPE_MOVED) != 0;
+  if (claim) {
     fix_and_draw(term);
     vt_get_selection(vx, nullptr);
-    gtk_selection_owner_set(widget, GDK_SELECTION_PRIMARY, event->time);
   }
   vx->selection_type = 0;
+  // The claim comes last: a widget of this application that owned the
+  // selection hears of its loss at once, and its handler may destroy the
+  // terminal.
+  if (claim) gtk_selection_owner_set(widget, GDK_SELECTION_PRIMARY, event->time);
   return FALSE;
 }
 

@@ -745,6 +745,37 @@ TEST(YvtTermView, AHandlerOfThePrimarySelectionMayDestroyTheTerminal) {
   }
 }
 
+// The release that ends a selection claims the primary selection; the
+// widget of the application that owned it learns of its loss at once,
+// and its handler destroys the terminal. The release's handler then
+// touches nothing of the terminal's.
+TEST(YvtTermView, TheOwnerLosingThePrimarySelectionToAReleaseMayDestroyTheTerminal) {
+  TermWindow w;
+  w.feed("hello world");
+  GtkWidget *owner = gtk_invisible_new();
+  gtk_widget_realize(owner);
+  ASSERT_TRUE(gtk_selection_owner_set(owner, GDK_SELECTION_PRIMARY, GDK_CURRENT_TIME));
+  gtk_signal_connect_object(GTK_OBJECT(owner), "selection_clear_event",
+                            GTK_SIGNAL_FUNC(+[](GtkWidget *top) {
+                              gtk_widget_destroy(top);
+                              return FALSE;
+                            }),
+                            GTK_OBJECT(w.window()));
+  YvtTerm *term = YVT_TERM(g_object_ref(w.widget()));
+  VtxState *vx = term->vx;
+  vx->selected = 1;
+  vx->selstartx = 0;
+  vx->selstarty = 0;
+  vx->selection_type = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_CHAR;
+  GdkEvent *event = event_for(term, GDK_BUTTON_RELEASE);
+  gtk_widget_event(w.widget(), event);
+  gdk_event_free(event);
+  w.forget_window();
+  EXPECT_EQ(term->vx, nullptr);
+  g_object_unref(term);
+  gtk_widget_destroy(owner);
+}
+
 TEST(YvtTermView, MappingGivesTheKeyboardFocus) {
   TermWindow w;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w.window())), w.widget());
