@@ -893,6 +893,9 @@ void yvt_term_reset(YvtTerm *term, int hard) {
   CHECK_TERM();
   if (yvt_term_gone(term)) return;
   vt_cursor_state(term, 0);
+  // A hard reset clears the text the highlight covered, as the child's
+  // reset does through the output.
+  if (hard) yvt_term_remove_highlight(term);
   vt_reset_terminal(&term->vx->vt, hard);
   vt_update(term->vx, 0);
   vt_cursor_state(term, 1);

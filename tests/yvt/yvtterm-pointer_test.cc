@@ -834,3 +834,23 @@ TEST_F(PointerTerm, APrintedDeleteIsABlankInTheSelection) {
   xtest_.button(2, false);
   EXPECT_EQ(w_.sent_within(3000), "a b\r\t c");
 }
+
+// The application's hard reset clears the screen, as the child's reset
+// does: the highlight goes with the text it covered. A soft reset leaves
+// the text, and the highlight on it.
+TEST_F(PointerTerm, AHardResetTakesTheHighlightAwayWithTheText) {
+  const struct {
+    int hard;
+    std::vector<int> rows;
+  } cases[] = {{1, {}}, {0, {0, 1}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.hard ? "hard" : "soft");
+    w_.feed("\033[Hhello world\r\nsecond line");
+    drag_cells(6, 0, 6, 1);
+    ASSERT_EQ(highlighted_rows(), (std::vector<int>{0, 1}));
+    yvt_term_reset(w_.term(), c.hard);
+    EXPECT_EQ(highlighted_rows(), c.rows);
+    EXPECT_EQ(w_.term()->vx->selected, c.rows.empty() ? 0 : 1);
+    EXPECT_EQ(primary_text(), "world\nsecond");
+  }
+}
