@@ -545,6 +545,13 @@ void vt_draw_selection(VtxState *vx) try {
 // Appends the text of columns [from, to) of a line: the text ends one
 // past the last written cell, and a range past it ends in a newline. The
 // columns a tab skipped are left out.
+// A cell's character in the text: glyph codes below 32 and DEL, which
+// the child prints like letters, are controls in a text and become
+// spaces.
+static char text_char(char c) {
+  return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127 ? ' ' : c;
+}
+
 static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
   if (l == NULL) return;
   int textlen = l->width;
@@ -562,14 +569,13 @@ static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
         out += '\t';
         tab = true;
       } else {
-        out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+        out += text_char(c);
       }
     } else if (c == 9) {
       out += '\t';
     } else if (c != 0) {
-      // Glyph codes below 32 are spaces here too: no control code
-      // reaches the text.
-      out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+      // After a tab too: no control code reaches the text.
+      out += text_char(c);
       tab = false;
     }
   }

@@ -50,8 +50,9 @@ struct _VtRowIndex {
   std::vector<VtScreenLine *> slots;
   size_t base = 0;
   // The lines the top of the screen gave the scrollback (or dropped, with
-  // no scrollback to keep them), counting from the start: the rows of the
-  // text left on the screen moved up by as many.
+  // no scrollback to keep them), counting from the start, less those a
+  // taller screen took back: the rows of the text left on the screen moved
+  // up by as many.
   long long pushed = 0;
 };
 

@@ -495,6 +495,9 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         vt_list_addhead(alt ? &vt->lines : &vt->lines_alt, vt_newline(vt));
         vt_list_addhead(&vt->lines_back, vt_newline(vt));
         vt->scrollback_lines--;
+        // The text on the screen moved down a row: it is one line fewer
+        // from the top than the count of lines pushed says.
+        if (vt->rows != NULL) vt->rows->pushed--;
         if (vt->scrollback_lines < -vt->scrollback_offset) vt->scrollback_offset++;
         // The text moves down a row, the cursor and the saved cursor with
         // it.

@@ -418,20 +418,29 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
     case 2:
       if (!repeat) yvt_term_request_paste(term);
       break;
-    case 3:
+    case 3: {
       if (!vx->selected) break;
-      if (row > vx->selstarty) {
+      // The extension changes the selection shown at once, motion or
+      // not: the release makes it the primary selection, as it does for
+      // a double or triple click. Below the selection's first row its
+      // last point moves, else its first: of a selection dragged from
+      // the bottom up (its start after its end) the first is the end.
+      const bool backwards = vx->selendy < vx->selstarty ||
+                             (vx->selendy == vx->selstarty && vx->selendx < vx->selstartx);
+      const int first_row = backwards ? vx->selendy : vx->selstarty;
+      if ((row > first_row) != backwards) {
         vx->selendx = col;
         vx->selendy = row;
-        vx->selection_type = count | VT_SELTYPE_BYEND;
+        vx->selection_type = count | VT_SELTYPE_BYEND | VT_SELTYPE_MOVED;
       } else {
         vx->selstartx = col;
         vx->selstarty = row;
-        vx->selection_type = count | VT_SELTYPE_BYSTART;
+        vx->selection_type = count | VT_SELTYPE_BYSTART | VT_SELTYPE_MOVED;
       }
       fix_and_draw(term);
       grab = true;
       break;
+    }
     case 4: yvt_term_scroll_lines(term, -kWheelLines); break;
     case 5: yvt_term_scroll_lines(term, kWheelLines); break;
     default: break;
@@ -486,12 +495,16 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
     vx->selstartx = col;
     vx->selstarty = row;
   }
-  if (vx->selection_type & VT_SELTYPE_MOVED) {
+  const bool claim = (vx->selection_type & VT_SELTYPE_MOVED) != 0;
+  if (claim) {
     fix_and_draw(term);
     vt_get_selection(vx, nullptr);
-    gtk_selection_owner_set(widget, GDK_SELECTION_PRIMARY, event->time);
   }
   vx->selection_type = 0;
+  // The claim comes last: a widget of this application that owned the
+  // selection hears of its loss at once, and its handler may destroy the
+  // terminal.
+  if (claim) gtk_selection_owner_set(widget, GDK_SELECTION_PRIMARY, event->time);
   return FALSE;
 }
 
@@ -556,6 +569,9 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
   CHECK_WIDGET_AND_EVENT();
   if (!gtk_selection_clear(widget, event)) return FALSE;
   YvtTerm *term = YVT_TERM(widget);
+  // A handler of the loss that ran first may have destroyed the terminal:
+  // its highlight and its text are gone with it.
+  if (yvt_term_gone(term)) return TRUE;
   yvt_term_remove_highlight(term);
   vt_clear_selection(term->vx);
   return TRUE;
@@ -564,6 +580,9 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event) {
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, guint) {
   CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
+  // Destroyed by a handler of the request that ran first, the terminal
+  // has no text left to give: the request fails.
+  if (yvt_term_gone(YVT_TERM(widget))) return;
   VtxState *vx = YVT_TERM(widget)->vx;
   gtk_selection_data_set(
       data, GDK_SELECTION_TYPE_STRING, 8,

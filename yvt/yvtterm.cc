@@ -174,17 +174,18 @@ bool read_child_output(YvtTerm *term, int max_chunks, bool *got) {
 // The selection's points are rows of the text: once lines went from the
 // top of the screen into the scrollback, the text below them is as many
 // rows higher, and so are the points (a drag's press stays on the text it
-// was on while output scrolls the screen under the pointer).
+// was on while output scrolls the screen under the pointer); lines a
+// taller screen took back bring it as many rows lower.
 void follow_scrolled_text(YvtTerm *term) {
   YvtTermPrivate *priv = yvt_term_private(term);
   if (priv == nullptr || term->vx == nullptr) return;
-  long long now = vt_lines_pushed(&term->vx->vt);
+  VtxState *vx = term->vx;
+  long long now = vt_lines_pushed(&vx->vt);
   long long shift = now - priv->pushed_seen;
   priv->pushed_seen = now;
-  if (shift <= 0) return;
-  VtxState *vx = term->vx;
   for (int *row : {&vx->selstarty, &vx->selendy, &vx->selstartyold, &vx->selendyold})
-    *row = static_cast<int>(std::max<long long>(*row - shift, G_MININT));
+    *row = static_cast<int>(
+        std::min<long long>(std::max<long long>(*row - shift, G_MININT), G_MAXINT));
 }
 
 // Brings the window up to date after output: the steps after the parse of
@@ -501,8 +502,19 @@ void fit_text_window(YvtTerm *term) {
   if (area.width < term->charwidth || area.height < term->charheight) return;
   int cols = std::max(1, area.width / std::max(1, term->charwidth));
   int rows = std::max(1, area.height / std::max(1, term->charheight));
-  vt_resize(&term->vx->vt, cols, rows, area.width, area.height);
+  VtTerminalState *vt = &term->vx->vt;
+  const int old_rows = vt->height;
+  vt_resize(vt, cols, rows, area.width, area.height);
   follow_scrolled_text(term);
+  // A shorter screen drops rows from its bottom, or the scrollback its
+  // oldest lines for the lines the screen gave it: a highlight on them
+  // goes, since rows made later in their place hold other text.
+  if (rows < old_rows)
+    for (int row : {term->vx->selstarty, term->vx->selendy})
+      if (row < -vt->scrollback_lines || row >= vt->height) {
+        yvt_term_remove_highlight(term);
+        break;
+      }
   vt_update(term->vx, 3);
   yvt_term_update_adjustment(term);
 }
@@ -881,6 +893,9 @@ void yvt_term_reset(YvtTerm *term, int hard) {
   CHECK_TERM();
   if (yvt_term_gone(term)) return;
   vt_cursor_state(term, 0);
+  // A hard reset clears the text the highlight covered, as the child's
+  // reset does through the output.
+  if (hard) yvt_term_remove_highlight(term);
   vt_reset_terminal(&term->vx->vt, hard);
   vt_update(term->vx, 0);
   vt_cursor_state(term, 1);

@@ -105,6 +105,36 @@ class PointerTerm : public testing::Test {
     ASSERT_NE(0, grown->width % term->charwidth);
     ASSERT_NE(0, grown->height % term->charheight);
   }
+  // The window rows whose cells the window shows highlighted.
+  std::vector<int> highlighted_rows() {
+    std::vector<int> rows;
+    VtTerminalState *vt = w_.vt();
+    for (int y = 0; y < vt->height; y++)
+      for (int x = 0; x < vt->width; x++)
+        if (vt_get_attr_at(w_.term()->vx, x, y) & VTATTR_REVERSE) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  }
+  // Makes the window as many rows tall, whatever the terminal asks for.
+  void resize_rows(int rows) {
+    YvtTerm *term = w_.term();
+    gtk_widget_set_size_request(w_.widget(), 1, 1);
+    gtk_window_resize(GTK_WINDOW(w_.window()), w_.window()->allocation.width,
+                      w_.window()->allocation.height + (rows - w_.vt()->height) * term->charheight);
+    struct Wait {
+      VtTerminalState *vt;
+      int rows;
+    } wait = {w_.vt(), rows};
+    ASSERT_TRUE(vorla_test::run_until(
+        [](void *d) {
+          auto *r = static_cast<Wait *>(d);
+          return r->vt->height == r->rows;
+        },
+        &wait));
+    vorla_test::process_events();
+  }
   TermWindow w_;
   vorla_test::XTest xtest_;
 };
@@ -681,3 +711,146 @@ TEST_F(PointerTerm, ADragCutShortLeavesOtherWindowsTheirInput) {
 }
 
 }  // namespace
+
+// A resize moves the text of the rows: lines a taller screen takes back
+// from the scrollback push it down, lines a shorter one gives the
+// scrollback pull it up, and the highlight stays on the text selected.
+// Rows dropped from the bottom of a shorter screen are gone: the blank
+// rows a taller one makes there later show no highlight.
+TEST_F(PointerTerm, AResizeKeepsTheHighlightOnItsTextOrTakesItAway) {
+  const struct {
+    const char *name;
+    int lines;
+    bool cursor_home;
+    int selected_row;
+    std::vector<int> sizes;
+    int row_after;  // -1: no highlight
+  } cases[] = {
+      {"taller", 30, false, 10, {27}, 13},
+      {"shorter", 30, false, 10, {20}, 6},
+      {"taller, then shorter", 30, false, 10, {27, 20}, 6},
+      {"shorter from the top row, then taller", 22, true, 20, {10, 24}, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    resize_rows(24);
+    yvt_term_set_scrollback(w_.term(), 0);
+    yvt_term_set_scrollback(w_.term(), 50);
+    w_.feed("\033[2J\033[H");
+    for (int i = 0; i < c.lines; i++) w_.feed("\r\nline " + std::to_string(i));
+    if (c.cursor_home) w_.feed("\033[H");
+    const std::string text = w_.row(c.selected_row);
+    click_at(1, c.selected_row, 3);
+    ASSERT_EQ(primary_text(), text + "\n");
+    ASSERT_EQ(highlighted_rows(), std::vector<int>{c.selected_row});
+    for (int rows : c.sizes) resize_rows(rows);
+    if (c.row_after < 0) {
+      EXPECT_EQ(highlighted_rows(), std::vector<int>{});
+      EXPECT_EQ(w_.term()->vx->selected, 0);
+    } else {
+      EXPECT_EQ(w_.row(c.row_after), text);
+      EXPECT_EQ(highlighted_rows(), std::vector<int>{c.row_after});
+    }
+    // What the selection gave other clients stays theirs.
+    EXPECT_EQ(primary_text(), text + "\n");
+  }
+}
+
+// Button 3 extends the selection shown to the cell clicked, by word or
+// line with a double or triple click: what it then shows is what the
+// primary selection gives, without a motion of the pointer.
+TEST_F(PointerTerm, AButtonThreeClickExtendsWhatThePrimarySelectionGives) {
+  w_.feed("hello world\r\nsecond line\r\nthird row");
+  const struct {
+    int col, row, clicks;
+    const char *text;
+  } cases[] = {
+      {5, 2, 1, "second line\nthird"},      // below the start: the end moves
+      {6, 0, 1, "world\nsecond"},           // above it: the start moves
+      {7, 2, 2, "second line\nthird row"},  // by word
+      {7, 0, 3, "hello world\nsecond line\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    drag_cells(0, 1, 6, 1);
+    ASSERT_EQ(primary_text(), "second");
+    int x, y;
+    cell_on_screen(w_.term(), c.col, c.row, &x, &y);
+    xtest_.move(x, y);
+    for (int i = 0; i < c.clicks; i++) {
+      xtest_.button(3, true);
+      xtest_.button(3, false);
+    }
+    vorla_test::process_events();
+    EXPECT_EQ(primary_text(), c.text);
+  }
+}
+
+// A selection dragged from the bottom up has its start after its end; a
+// click of button 3 extends it as it extends the same selection dragged
+// from the top down: below the selection's first row the last point
+// moves, on it or above it the first point does.
+TEST_F(PointerTerm, AButtonThreeClickExtendsASelectionMadeBackwardsAlike) {
+  w_.feed("hello world\r\nsecond line\r\nthird row");
+  const struct {
+    int col, row;
+    const char *text;
+  } cases[] = {
+      {5, 2, "hello world\nsecond line\nthird"},
+      {3, 1, "hello world\nsec"},
+      {4, 0, "o world\nsecond"},
+  };
+  for (const auto &c : cases) {
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (backwards ? ", dragged backwards" : ""));
+      if (backwards)
+        drag_cells(6, 1, 0, 0);
+      else
+        drag_cells(0, 0, 6, 1);
+      ASSERT_EQ(primary_text(), "hello world\nsecond");
+      int x, y;
+      cell_on_screen(w_.term(), c.col, c.row, &x, &y);
+      xtest_.move(x, y);
+      xtest_.button(3, true);
+      xtest_.button(3, false);
+      vorla_test::process_events();
+      EXPECT_EQ(primary_text(), c.text);
+    }
+  }
+}
+
+// DEL (127) is printed into a cell like a letter, but it is a control,
+// not text: the selection holds a blank for it, after a tab as anywhere
+// else, and a paste of it erases nothing in the program that gets it.
+TEST_F(PointerTerm, APrintedDeleteIsABlankInTheSelection) {
+  w_.feed("a\177b\r\n\t\177c");
+  drag_cells(0, 0, 10, 1);
+  ASSERT_EQ(w_.cell(1, 0) & 0xFF, 127u);
+  EXPECT_EQ(primary_text(), "a b\n\t c");
+  int x, y;
+  cell_on_screen(w_.term(), 4, 3, &x, &y);
+  xtest_.move(x, y);
+  xtest_.button(2, true);
+  xtest_.button(2, false);
+  EXPECT_EQ(w_.sent_within(3000), "a b\r\t c");
+}
+
+// The application's hard reset clears the screen, as the child's reset
+// does: the highlight goes with the text it covered. A soft reset leaves
+// the text, and the highlight on it.
+TEST_F(PointerTerm, AHardResetTakesTheHighlightAwayWithTheText) {
+  const struct {
+    int hard;
+    std::vector<int> rows;
+  } cases[] = {{1, {}}, {0, {0, 1}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.hard ? "hard" : "soft");
+    w_.feed("\033[Hhello world\r\nsecond line");
+    drag_cells(6, 0, 6, 1);
+    ASSERT_EQ(highlighted_rows(), (std::vector<int>{0, 1}));
+    yvt_term_reset(w_.term(), c.hard);
+    EXPECT_EQ(highlighted_rows(), c.rows);
+    EXPECT_EQ(w_.term()->vx->selected, c.rows.empty() ? 0 : 1);
+    EXPECT_EQ(primary_text(), "world\nsecond");
+  }
+}

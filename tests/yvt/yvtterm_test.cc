@@ -731,6 +731,66 @@ TEST(YvtTermView, AnEventHandlerMayDestroyTheTerminal) {
   }
 }
 
+// The terminal owns the primary selection; a handler of its request or
+// of its loss, run before the terminal's own, destroys the terminal: the
+// terminal's own handler then leaves it alone.
+TEST(YvtTermView, AHandlerOfThePrimarySelectionMayDestroyTheTerminal) {
+  const char *signals[] = {"selection_get", "selection_clear_event"};
+  for (const char *signal : signals) {
+    SCOPED_TRACE(signal);
+    TermWindow w;
+    w.feed("hello");
+    gtk_signal_connect_object(GTK_OBJECT(w.widget()), signal, GTK_SIGNAL_FUNC(+[](GtkWidget *top) {
+                                gtk_widget_destroy(top);
+                                return FALSE;
+                              }),
+                              GTK_OBJECT(w.window()));
+    YvtTerm *term = YVT_TERM(g_object_ref(w.widget()));
+    vorla_test::LogCapture log;
+    ASSERT_TRUE(gtk_selection_owner_set(w.widget(), GDK_SELECTION_PRIMARY, GDK_CURRENT_TIME));
+    GtkClipboard *primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    if (std::string(signal) == "selection_get")
+      g_free(gtk_clipboard_wait_for_text(primary));
+    else
+      gtk_clipboard_set_text(primary, "another", -1);
+    w.forget_window();
+    EXPECT_EQ(term->vx, nullptr);
+    EXPECT_FALSE(log.contains("failed"));
+    g_object_unref(term);
+  }
+}
+
+// The release that ends a selection claims the primary selection; the
+// widget of the application that owned it learns of its loss at once,
+// and its handler destroys the terminal. The release's handler then
+// touches nothing of the terminal's.
+TEST(YvtTermView, TheOwnerLosingThePrimarySelectionToAReleaseMayDestroyTheTerminal) {
+  TermWindow w;
+  w.feed("hello world");
+  GtkWidget *owner = gtk_invisible_new();
+  gtk_widget_realize(owner);
+  ASSERT_TRUE(gtk_selection_owner_set(owner, GDK_SELECTION_PRIMARY, GDK_CURRENT_TIME));
+  gtk_signal_connect_object(GTK_OBJECT(owner), "selection_clear_event",
+                            GTK_SIGNAL_FUNC(+[](GtkWidget *top) {
+                              gtk_widget_destroy(top);
+                              return FALSE;
+                            }),
+                            GTK_OBJECT(w.window()));
+  YvtTerm *term = YVT_TERM(g_object_ref(w.widget()));
+  VtxState *vx = term->vx;
+  vx->selected = 1;
+  vx->selstartx = 0;
+  vx->selstarty = 0;
+  vx->selection_type = VT_SELTYPE_BYEND | VT_SELTYPE_MOVED | VT_SELTYPE_CHAR;
+  GdkEvent *event = event_for(term, GDK_BUTTON_RELEASE);
+  gtk_widget_event(w.widget(), event);
+  gdk_event_free(event);
+  w.forget_window();
+  EXPECT_EQ(term->vx, nullptr);
+  g_object_unref(term);
+  gtk_widget_destroy(owner);
+}
+
 TEST(YvtTermView, MappingGivesTheKeyboardFocus) {
   TermWindow w;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w.window())), w.widget());
