@@ -183,8 +183,11 @@ void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map) {
 
 struct _PagrixImageMap *_PagrixGetImageMap(GtkPagrix *html, const char *name) {
   if (!name || !*name) return NULL;
+  // A USEMAP value names the map after its hash sign; one without it
+  // names the map it spells.
+  const char *wanted = name[0] == '#' ? name + 1 : name;
   for (_PagrixImageMap *map = html->image_maps; map; map = map->next)
-    if (map->name && g_ascii_strcasecmp(map->name, name + 1) == 0) return map;
+    if (map->name && g_ascii_strcasecmp(map->name, wanted) == 0) return map;
   return NULL;
 }
 

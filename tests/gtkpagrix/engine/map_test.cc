@@ -402,6 +402,29 @@ TEST_F(ImageMaps, CoordinatesBeyondTheRangeAreItsEnds) {
   for (const auto &p : points) EXPECT_EQ(p.href, at(p.x, p.y)) << p.x << "," << p.y;
 }
 
+// A USEMAP value names its map after a hash sign, in any letter case, or
+// without one: a value without the hash sign names the map it spells, not
+// one that its second and later letters spell.
+TEST_F(ImageMaps, AUsemapNamesItsMapWithOrWithoutTheHashSign) {
+  const struct {
+    const char *usemap, *map, *expected;
+  } cases[] = {
+      {"#Nav", "nav", "nav"},
+      {"nav", "nav", "nav"},
+      {"NAV", "nav", "nav"},
+      {"xav", "av", "(none)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.usemap);
+    show(std::string("IMG usemap=\"") + c.usemap + "\"><map name=" + c.map +
+         "><area shape=rect coords=\"0,0,99,79\" href=\"" + c.map + "\"></map>");
+    EXPECT_EQ(c.expected, at(50, 40));
+    gtk_widget_destroy(window);
+    window = nullptr;
+    seen = Seen();
+  }
+}
+
 // Two images side by side share the column of the first one's right edge.
 // There the images are asked in document order: one whose map is missing
 // gives way to the next, a server-side map (not served) warns and leaves
