@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,15 @@ struct InWindow {
     const PagrixLayoutWord &w = html->anchors[0];
     *x = ox + w.x - html->scroll_x + 3;
     *y = oy + w.y - html->scroll_y + w.height / 2;
+  }
+  // Collects the hrefs "anchor_track" tells of, "-" for leaving.
+  void track(std::vector<std::string> *tracks) {
+    g_signal_connect(
+        html, "anchor_track",
+        G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          static_cast<std::vector<std::string> *>(d)->push_back(info->href ? info->href : "-");
+        }),
+        tracks);
   }
   GtkWidget *window, *widget;
   GtkPagrix *html;
@@ -710,6 +720,46 @@ TEST(AnchorEdges, AClickOnAnEdgePixelActivatesThatLink) {
       click(two.x + 1, two.y);
     }
     EXPECT_EQ((std::vector<std::string>{"#one", "#two"}), activated);
+    gtk_widget_destroy(w.window);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A link whose text crosses inline tags is one link for the pointer: moving
+// along its line, from its first word to its last, enters it once and
+// never leaves it in the spaces between the words of its tags.
+TEST(AnchorRuns, ThePointerAlongALinkAcrossInlineTagsStaysOnIt) {
+  const char *const documents[] = {
+      "<body><p><a href=\"#1\">one <b>two</b> <i>three</i></a> after</body>",
+      "<body><p><a href=\"#1\"><tt>one</tt> two <font size=+2>three</font></a></body>",
+  };
+  vorla_test::XTest xt;
+  for (const char *document : documents) {
+    SCOPED_TRACE(document);
+    InWindow w;
+    gtk_pagrix_source(w.html, document);
+    std::vector<std::string> tracks;
+    w.track(&tracks);
+    int x, y;
+    w.show(xt, &x, &y);
+    ASSERT_EQ(3, w.html->num_anchors);
+    const PagrixLayoutWord *words = w.html->anchors;
+    // A row that crosses every word of the link.
+    int top = std::max({words[0].y, words[1].y, words[2].y});
+    int bottom = std::min(
+        {words[0].y + words[0].height, words[1].y + words[1].height, words[2].y + words[2].height});
+    ASSERT_LT(top, bottom);
+    int ox, oy;
+    gdk_window_get_origin(w.html->work_area->window, &ox, &oy);
+    ox -= w.html->scroll_x;
+    oy -= w.html->scroll_y;
+    tracks.clear();
+    for (int px = words[0].x; px < words[2].x + words[2].width; px += 2)
+      xt.move(ox + px, oy + (top + bottom) / 2);
+    EXPECT_EQ(std::vector<std::string>{"#1"}, tracks);
     gtk_widget_destroy(w.window);
   }
 }
