@@ -77,14 +77,18 @@ bool element_contains(const PagrixObjectElement *el, int y) {
 
 // The line at a vertical position, from the element that holds it.
 int line_at(const PagrixObjectElement *el, int y) {
-  int line = el->line;
-  if (el->n_words > 1 && el->words[el->n_words - 1].y != el->words[0].y)
-    for (int i = 0; i < el->n_words; i++)
-      if (el->words[i].y >= y) return el->words[i].line;
-  return line;
+  int i = TopWordOf(el, y);
+  return i >= 0 ? el->words[i].line : el->line;
 }
 
 }  // namespace
+
+int TopWordOf(const PagrixObjectElement *el, int y) {
+  if (el->n_words > 1 && el->words[el->n_words - 1].y != el->words[0].y)
+    for (int i = 0; i < el->n_words; i++)
+      if (el->words[i].y >= y) return i;
+  return -1;
+}
 
 int ElementBottom(const PagrixObjectElement *el) {
   int bottom =
