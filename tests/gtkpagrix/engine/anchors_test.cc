@@ -312,6 +312,43 @@ TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
   EXPECT_NE(html->anchor_visited_fg, element_of(0)->fg);
 }
 
+// The pointer was over a link when the document was replaced, by the
+// link's own "activate" handler or from elsewhere: the new document has no
+// link there, and the first move tells "anchor_track" that the pointer is
+// on no link any more, once.
+TEST_F(AnchorTracking, APointerLeftOnAReplacedDocumentsLinkIsToldItLeft) {
+  const char *const plain = "<body><p>plain words all over the page, and more of them</body>";
+  for (bool from_handler : {true, false}) {
+    SCOPED_TRACE(from_handler ? "from the activate handler" : "from elsewhere");
+    gtk_pagrix_source(html, document().c_str());
+    gulong id = 0;
+    if (from_handler)
+      id =
+          g_signal_connect(html, "activate",
+                           G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *, gpointer text) {
+                             PagrixTextSetString(GTK_WIDGET(h), static_cast<char *>(text));
+                           }),
+                           const_cast<char *>(plain));
+    move_off();
+    int x, y;
+    over_anchor(0, &x, &y);
+    seen.tracks.clear();
+    xt.move(x, y);
+    if (from_handler) {
+      xt.button(1, true);
+      xt.button(1, false);
+      g_signal_handler_disconnect(html, id);
+    } else {
+      PagrixTextSetString(widget, const_cast<char *>(plain));
+    }
+    ASSERT_EQ(0, html->num_anchors) << "the new document has no links";
+    xt.move(x + 2, y);
+    xt.move(x + 4, y + 1);
+    move_off();
+    EXPECT_EQ((std::vector<std::string>{"#target", "-"}), seen.tracks);
+  }
+}
+
 // The record lives for the whole emission: a handler connected after one
 // that loaded another document still reads the anchor's strings.
 TEST_F(AnchorTracking, HandlersAfterOneThatReplacedTheDocumentReadTheRecord) {
