@@ -345,5 +345,8 @@ void ScrollToElement(GtkPagrix *html, const PagrixObjectElement *target) {
   if (!target || !html->needs_vsb) return;
   int value = target->y - target->height;
   value = std::min(value, int(html->vadj->upper) - int(html->vadj->page_size));
+  // An anchor less than its height below the top (a narrow top margin) is
+  // shown from the top: a negative position would not scroll at all.
+  value = std::max(value, 0);
   _PagrixMoveToPos(html->vsb, html, value);
 }
