@@ -105,9 +105,27 @@ void emit_plain(GtkPagrix *html, int signal, int reason, GdkEvent *event) {
   gtk_signal_emit(GTK_OBJECT(html), GTK_PAGRIX_SIGNALS[signal], &info);
 }
 
+// Whether "anchor_track" last told of entering an anchor. A new document
+// forgets the anchor under the pointer, not what the application was told:
+// the pointer's next move off the anchors still tells it the pointer left.
+GQuark told_quark() {
+  static GQuark quark = g_quark_from_static_string("pagrix-anchor-told");
+  return quark;
+}
+
+bool told_of_anchor(GtkPagrix *html) {
+  return g_object_get_qdata(G_OBJECT(html), told_quark()) != nullptr;
+}
+
+void set_told_of_anchor(GtkPagrix *html, bool told) {
+  g_object_set_qdata(G_OBJECT(html), told_quark(), told ? GINT_TO_POINTER(1) : nullptr);
+}
+
 // The pointer leaves every anchor.
 void leave_all(GtkPagrix *html, GdkEvent *event) {
-  if (_PagrixHasHandler(html, GTK_PAGRIX_ANCHOR_TRACK) && html->current_anchor)
+  bool told = html->current_anchor || told_of_anchor(html);
+  set_told_of_anchor(html, false);
+  if (_PagrixHasHandler(html, GTK_PAGRIX_ANCHOR_TRACK) && told)
     _PagrixTrackCallback(html, event, nullptr);
   if (PagrixDestroyed(html)) return;
   // Whatever highlight_on_enter says: the release of a click shows its
@@ -133,6 +151,7 @@ void TrackMotion(GtkPagrix *html, GdkEvent *event, int x, int y) {
     LeaveAnchor(html);
   if (highlight) EnterAnchor(html, word->owner);
   html->current_anchor = anchor;
+  set_told_of_anchor(html, true);
   _PagrixTrackCallback(html, event, anchor);
   if (!PagrixDestroyed(html)) set_cursor(html, html->anchor_cursor);
 }

@@ -548,8 +548,9 @@ void store_named_anchor(PagrixObjectElement *el) {
   html->named_anchors[slot] = *el;
 }
 
-// The stored words take their final x; words of one element on one line
-// reach each other, so highlight and underline run across the spaces.
+// The stored words take their final x; words of one anchor on one line
+// reach each other, also across the elements its inline tags make, so
+// that the pointer moving along the anchor stays on it in the spaces.
 void finish_anchor_words() {
   State &st = layout_state;
   PagrixLayoutWord *store = st.html->anchors;
@@ -558,7 +559,9 @@ void finish_anchor_words() {
   }
   for (int i = 0; i + 1 < st.anchor_words; i++) {
     PagrixLayoutWord &w = store[i], &next = store[i + 1];
-    if (next.owner == w.owner && next.line == w.line && next.x + 2 - w.x > w.width)
+    bool same_anchor = next.owner == w.owner || (next.owner && w.owner && w.owner->anchor &&
+                                                 next.owner->anchor == w.owner->anchor);
+    if (same_anchor && next.line == w.line && next.x + 2 - w.x > w.width)
       w.width = pagrix_clamp16(next.x + 2 - w.x);
   }
 }

@@ -45,7 +45,8 @@ void warn(GtkPagrix *html, const char *fmt, int n) {
 }
 
 // The numbers of a COORDS value: the pieces between commas, each read as
-// a decimal number (0 for text that is none); empty pieces are none.
+// a decimal number (0 for text that is none); empty pieces are none. A
+// number beyond the int range is the nearest end of it, never wrapped.
 std::vector<int> getCoordinates(const char *attributes) {
   std::vector<int> out;
   char *value = _PagrixTagGetValue(attributes, "coords");
@@ -54,7 +55,8 @@ std::vector<int> getCoordinates(const char *attributes) {
   while (*p) {
     const char *end = strchr(p, ',');
     std::string piece(p, end ? size_t(end - p) : strlen(p));
-    if (piece.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(atoi(piece.c_str()));
+    if (piece.find_first_not_of(" \t\r\n") != std::string::npos)
+      out.push_back(vorla::clamp_int(strtoll(piece.c_str(), nullptr, 10)));
     if (!end) break;
     p = end + 1;
   }
@@ -181,8 +183,11 @@ void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map) {
 
 struct _PagrixImageMap *_PagrixGetImageMap(GtkPagrix *html, const char *name) {
   if (!name || !*name) return NULL;
+  // A USEMAP value names the map after its hash sign; one without it
+  // names the map it spells.
+  const char *wanted = name[0] == '#' ? name + 1 : name;
   for (_PagrixImageMap *map = html->image_maps; map; map = map->next)
-    if (map->name && g_ascii_strcasecmp(map->name, name + 1) == 0) return map;
+    if (map->name && g_ascii_strcasecmp(map->name, wanted) == 0) return map;
   return NULL;
 }
 

@@ -117,6 +117,10 @@ void CheckScrollBars(GtkPagrix *html);
 void ScrollCBHorizontal(GtkAdjustment *adjustment, gpointer html);
 void ScrollCBVertical(GtkAdjustment *adjustment, gpointer html);
 struct _PagrixObjectElement *GetLineObject(GtkPagrix *html, int y);
+// In an element of several lines, the first word at or below a vertical
+// position (the one whose line is at the top of a view from there); -1
+// for an element of one line or when no word lies that low.
+int TopWordOf(const struct _PagrixObjectElement *el, int y);
 void SetCurrentLineNumber(GtkPagrix *html, int y);
 int VerticalPosToLine(GtkPagrix *html, int y);
 void ScrollToLine(GtkPagrix *html, unsigned int line);

@@ -109,15 +109,22 @@ bool FormFollowSizes(GtkPagrix *html) {
 
 void Layout(GtkPagrix *html) {
   html->in_layout = 1;
-  // The element at the top of the view stays there.
+  // The element at the top of the view stays there; in an element of many
+  // lines (a long paragraph), the word of the line at the top does: the
+  // view moves with it, not back to the element's first line.
   PagrixObjectElement *top = html->scroll_y ? GetLineObject(html, html->scroll_y) : nullptr;
+  int word = top ? TopWordOf(top, html->scroll_y) : -1;
+  long long above = word >= 0 ? (long long)top->words[word].y - html->scroll_y : 0;
   unsigned runs = PagrixFormatRunsOf(html);
   _PagrixComputeLayout(html);
   // A handler told of an image's blending destroyed the widget, or gave it
   // another document, laid out already: the element kept is gone. (One
   // that formatted another widget's document leaves this one's alone.)
   if (runs != PagrixFormatRunsOf(html)) return;
-  html->scroll_y = top ? top->y : 0;
+  if (word >= 0)
+    html->scroll_y = vorla::clamp_int(std::max(0LL, top->words[word].y - above));
+  else
+    html->scroll_y = top ? top->y : 0;
   CheckScrollBars(html);
   html->in_layout = 0;
 }

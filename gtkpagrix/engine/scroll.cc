@@ -84,14 +84,18 @@ bool element_contains(const PagrixObjectElement *el, int y) {
 
 // The line at a vertical position, from the element that holds it.
 int line_at(const PagrixObjectElement *el, int y) {
-  int line = el->line;
-  if (el->n_words > 1 && el->words[el->n_words - 1].y != el->words[0].y)
-    for (int i = 0; i < el->n_words; i++)
-      if (el->words[i].y >= y) return el->words[i].line;
-  return line;
+  int i = TopWordOf(el, y);
+  return i >= 0 ? el->words[i].line : el->line;
 }
 
 }  // namespace
+
+int TopWordOf(const PagrixObjectElement *el, int y) {
+  if (el->n_words > 1 && el->words[el->n_words - 1].y != el->words[0].y)
+    for (int i = 0; i < el->n_words; i++)
+      if (el->words[i].y >= y) return i;
+  return -1;
+}
 
 int ElementBottom(const PagrixObjectElement *el) {
   int bottom =
@@ -350,5 +354,8 @@ void ScrollToElement(GtkPagrix *html, const PagrixObjectElement *target) {
   if (!target || !html->needs_vsb) return;
   int value = target->y - target->height;
   value = std::min(value, int(html->vadj->upper) - int(html->vadj->page_size));
+  // An anchor less than its height below the top (a narrow top margin) is
+  // shown from the top: a negative position would not scroll at all.
+  value = std::max(value, 0);
   _PagrixMoveToPos(html->vsb, html, value);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,15 @@ struct InWindow {
     const PagrixLayoutWord &w = html->anchors[0];
     *x = ox + w.x - html->scroll_x + 3;
     *y = oy + w.y - html->scroll_y + w.height / 2;
+  }
+  // Collects the hrefs "anchor_track" tells of, "-" for leaving.
+  void track(std::vector<std::string> *tracks) {
+    g_signal_connect(
+        html, "anchor_track",
+        G_CALLBACK(+[](GtkPagrix *, PagrixAnchorCallbackInfo *info, gpointer d) {
+          static_cast<std::vector<std::string> *>(d)->push_back(info->href ? info->href : "-");
+        }),
+        tracks);
   }
   GtkWidget *window, *widget;
   GtkPagrix *html;
@@ -300,6 +310,43 @@ TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
   EXPECT_EQ(0, html->scroll_y);
   ASSERT_GT(html->num_anchors, 0);
   EXPECT_NE(html->anchor_visited_fg, element_of(0)->fg);
+}
+
+// The pointer was over a link when the document was replaced, by the
+// link's own "activate" handler or from elsewhere: the new document has no
+// link there, and the first move tells "anchor_track" that the pointer is
+// on no link any more, once.
+TEST_F(AnchorTracking, APointerLeftOnAReplacedDocumentsLinkIsToldItLeft) {
+  const char *const plain = "<body><p>plain words all over the page, and more of them</body>";
+  for (bool from_handler : {true, false}) {
+    SCOPED_TRACE(from_handler ? "from the activate handler" : "from elsewhere");
+    gtk_pagrix_source(html, document().c_str());
+    gulong id = 0;
+    if (from_handler)
+      id =
+          g_signal_connect(html, "activate",
+                           G_CALLBACK(+[](GtkPagrix *h, PagrixAnchorCallbackInfo *, gpointer text) {
+                             PagrixTextSetString(GTK_WIDGET(h), static_cast<char *>(text));
+                           }),
+                           const_cast<char *>(plain));
+    move_off();
+    int x, y;
+    over_anchor(0, &x, &y);
+    seen.tracks.clear();
+    xt.move(x, y);
+    if (from_handler) {
+      xt.button(1, true);
+      xt.button(1, false);
+      g_signal_handler_disconnect(html, id);
+    } else {
+      PagrixTextSetString(widget, const_cast<char *>(plain));
+    }
+    ASSERT_EQ(0, html->num_anchors) << "the new document has no links";
+    xt.move(x + 2, y);
+    xt.move(x + 4, y + 1);
+    move_off();
+    EXPECT_EQ((std::vector<std::string>{"#target", "-"}), seen.tracks);
+  }
 }
 
 // The record lives for the whole emission: a handler connected after one
@@ -710,6 +757,46 @@ TEST(AnchorEdges, AClickOnAnEdgePixelActivatesThatLink) {
       click(two.x + 1, two.y);
     }
     EXPECT_EQ((std::vector<std::string>{"#one", "#two"}), activated);
+    gtk_widget_destroy(w.window);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A link whose text crosses inline tags is one link for the pointer: moving
+// along its line, from its first word to its last, enters it once and
+// never leaves it in the spaces between the words of its tags.
+TEST(AnchorRuns, ThePointerAlongALinkAcrossInlineTagsStaysOnIt) {
+  const char *const documents[] = {
+      "<body><p><a href=\"#1\">one <b>two</b> <i>three</i></a> after</body>",
+      "<body><p><a href=\"#1\"><tt>one</tt> two <font size=+2>three</font></a></body>",
+  };
+  vorla_test::XTest xt;
+  for (const char *document : documents) {
+    SCOPED_TRACE(document);
+    InWindow w;
+    gtk_pagrix_source(w.html, document);
+    std::vector<std::string> tracks;
+    w.track(&tracks);
+    int x, y;
+    w.show(xt, &x, &y);
+    ASSERT_EQ(3, w.html->num_anchors);
+    const PagrixLayoutWord *words = w.html->anchors;
+    // A row that crosses every word of the link.
+    int top = std::max({words[0].y, words[1].y, words[2].y});
+    int bottom = std::min(
+        {words[0].y + words[0].height, words[1].y + words[1].height, words[2].y + words[2].height});
+    ASSERT_LT(top, bottom);
+    int ox, oy;
+    gdk_window_get_origin(w.html->work_area->window, &ox, &oy);
+    ox -= w.html->scroll_x;
+    oy -= w.html->scroll_y;
+    tracks.clear();
+    for (int px = words[0].x; px < words[2].x + words[2].width; px += 2)
+      xt.move(ox + px, oy + (top + bottom) / 2);
+    EXPECT_EQ(std::vector<std::string>{"#1"}, tracks);
     gtk_widget_destroy(w.window);
   }
 }

@@ -387,6 +387,44 @@ TEST_F(ImageMaps, CoordinatesAtTheEndsOfTheRange) {
   EXPECT_EQ("poly", at(95, 75)) << "outside both circles";
 }
 
+// Numbers beyond the int range stand for its ends: a rectangle reaching
+// past the image covers it to its right edge, a circle of a radius beyond
+// the range covers the whole image; none wraps round to a small number.
+TEST_F(ImageMaps, CoordinatesBeyondTheRangeAreItsEnds) {
+  show(
+      "IMG usemap=\"#m\"><map name=m>"
+      "<area shape=rect coords=\"0,0,4294967296,29\" href=\"wide\">"
+      "<area shape=circle coords=\"50,60,-4294967286\" href=\"circle\"></map>");
+  const struct {
+    int x, y;
+    const char *href;
+  } points[] = {{90, 10, "wide"}, {95, 35, "circle"}, {5, 75, "circle"}};
+  for (const auto &p : points) EXPECT_EQ(p.href, at(p.x, p.y)) << p.x << "," << p.y;
+}
+
+// A USEMAP value names its map after a hash sign, in any letter case, or
+// without one: a value without the hash sign names the map it spells, not
+// one that its second and later letters spell.
+TEST_F(ImageMaps, AUsemapNamesItsMapWithOrWithoutTheHashSign) {
+  const struct {
+    const char *usemap, *map, *expected;
+  } cases[] = {
+      {"#Nav", "nav", "nav"},
+      {"nav", "nav", "nav"},
+      {"NAV", "nav", "nav"},
+      {"xav", "av", "(none)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.usemap);
+    show(std::string("IMG usemap=\"") + c.usemap + "\"><map name=" + c.map +
+         "><area shape=rect coords=\"0,0,99,79\" href=\"" + c.map + "\"></map>");
+    EXPECT_EQ(c.expected, at(50, 40));
+    gtk_widget_destroy(window);
+    window = nullptr;
+    seen = Seen();
+  }
+}
+
 // Two images side by side share the column of the first one's right edge.
 // There the images are asked in document order: one whose map is missing
 // gives way to the next, a server-side map (not served) warns and leaves

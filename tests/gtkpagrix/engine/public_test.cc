@@ -204,6 +204,33 @@ TEST(PublicCalls, AJumpDoesNothingWhileTheDocumentFits) {
   EXPECT_EQ(0, s.html->scroll_y);
 }
 
+// An anchor at the very top of a document with a narrow top margin (a
+// frame's is 5 pixels) lies less than its height below the top: a jump to
+// it from further down scrolls to the top, by name and by id.
+TEST(PublicCalls, AJumpToAnAnchorAtTheTopScrollsToTheTop) {
+  std::string text = "<body><a name=\"top\">Top</a><br>";
+  for (int i = 0; i < 40; i++) text += "line " + std::to_string(i) + "<br>";
+  text += "</body>";
+  char top[] = "#top";
+  for (int margin : {0, 5}) {
+    SCOPED_TRACE(margin);
+    Shown s(300, 200);
+    s.html->margin_height = guint16(margin);
+    gtk_pagrix_source(s.html, text.c_str());
+    Shown::settle();
+    ASSERT_TRUE(s.html->needs_vsb);
+    PagrixObjectElement *anchor = _PagrixGetAnchorByName(s.html, top);
+    ASSERT_NE(nullptr, anchor);
+    ASSERT_LT(anchor->y - anchor->height, 0);
+    _PagrixMoveToPos(s.html->vsb, s.html, 300);
+    PagrixAnchorScrollToName(s.widget, top);
+    EXPECT_EQ(0, s.html->scroll_y) << "by name";
+    _PagrixMoveToPos(s.html->vsb, s.html, 300);
+    PagrixAnchorScrollToId(s.widget, PagrixAnchorGetId(s.widget, top));
+    EXPECT_EQ(0, s.html->scroll_y) << "by id";
+  }
+}
+
 TEST(PublicCalls, WhatLiesUnderAPoint) {
   Shown s(300, 200,
           "<body>plain words<p><a href=\"http://example.org/\" title=\"T\">a link</a>"

@@ -49,3 +49,31 @@ TEST(ScrolledStrips, SmallStepsDownShowWhatComesIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layout keeps the reader's place also inside a paragraph of many lines:
+// after a jump to an anchor in its middle, laying the document out again
+// at the same width leaves the view where it was, and at another width
+// keeps the anchor in view.
+TEST(ReadersPlace, ALayoutKeepsTheViewInsideALongParagraph) {
+  std::string words;
+  for (int i = 0; i < 120; ++i) words += "word" + std::to_string(i) + " ";
+  pagrix_test::Shown s(360, 240,
+                       "<body><p>" + words + "<a name=\"mid\">mid</a> " + words + "</body>");
+  PagrixAnchorScrollToName(s.widget, const_cast<char *>("#mid"));
+  ASSERT_EQ(1, s.html->num_named_anchors);
+  const int jumped = s.html->scroll_y;
+  ASSERT_GT(jumped, 200) << "the anchor lies far down";
+  PagrixRedisplay(s.widget);
+  EXPECT_EQ(jumped, s.html->scroll_y);
+  for (int width : {300, 240, 420}) {
+    SCOPED_TRACE(width);
+    s.allocate(width, 240);
+    const PagrixObjectElement &mid = s.html->named_anchors[0];
+    EXPECT_GE(mid.y, s.html->scroll_y) << "not above the top";
+    EXPECT_LE(mid.y, s.html->scroll_y + s.html->work_height) << "above the bottom";
+  }
+}
+
+}  // namespace
