@@ -351,13 +351,15 @@ void caption_height_changed(VorlaIconTextItem *caption, gpointer data) {
 // Selection
 
 // The selected indices, and those a running band keeps, follow their icons
-// when an icon comes in or goes at pos.
+// when an icon comes in or goes at pos; so does the icon the next Shift
+// range starts from, which stays at pos when it is the one that goes.
 void shift_selection(VorlaIconList *gil, int pos, int by) {
   for (GList *list : {gil->selection, gil->band_saved_selection})
     for (GList *l = list; l; l = l->next) {
       int i = GPOINTER_TO_INT(l->data);
       if (i >= pos) l->data = GINT_TO_POINTER(i + by);
     }
+  if (by > 0 ? gil->range_anchor >= pos : gil->range_anchor > pos) gil->range_anchor += by;
 }
 
 // Every selected icon but the one at pos gets "unselect_icon".
@@ -1182,6 +1184,9 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   // A running band keeps none of the icons gone.
   g_list_free(gil->band_saved_selection);
   gil->band_saved_selection = nullptr;
+  // No icon is left to start a Shift range from: the next starts at the
+  // first icon, as in a new list.
+  gil->range_anchor = 0;
   count_change();
   for (GList *l = records; l; l = l->next) forget_icon(gil, static_cast<Icon *>(l->data));
   g_list_free(records);

@@ -667,6 +667,54 @@ TEST(IconList, ShiftClickAfterTheAnchorWasRemovedSelectsTheIconsLeft) {
   EXPECT_EQ(w.selected(), Set({2, 3, 4}));
 }
 
+// The next Shift range starts at the icon last clicked, also when the
+// application put icons in or took them out before it since.
+TEST(IconList, AShiftRangeStartsAtTheIconLastClickedAfterIconsCameOrWentBeforeIt) {
+  using Captions = std::set<std::string>;
+  const struct {
+    const char *what;
+    int insert_at, remove_at;  // -1: none; remove_at -2 clears the list and fills it again
+    const char *first, *then;  // the icon clicked, and the one Shift clicked next
+    Captions expected;
+  } cases[] = {
+      {"an icon put in before it", 0, -1, "icon 3", "icon 5", {"icon 3", "icon 4", "icon 5"}},
+      {"an icon put in just before it", 3, -1, "icon 3", "icon 5", {"icon 3", "icon 4", "icon 5"}},
+      {"an icon taken out before it", -1, 0, "icon 5", "icon 3", {"icon 3", "icon 4", "icon 5"}},
+      {"an icon taken out just before it",
+       -1,
+       4,
+       "icon 5",
+       "icon 2",
+       {"icon 2", "icon 3", "icon 5"}},
+      {"an icon taken out after it", -1, 7, "icon 3", "icon 5", {"icon 3", "icon 4", "icon 5"}},
+      {"the list cleared and filled again",
+       -1,
+       -2,
+       "icon 5",
+       "icon 2",
+       {"icon 0", "icon 1", "icon 2"}},
+  };
+  vorla_test::Images images;  // outlives the lists
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    w.add(9);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    click_icon(w, {w.index_of(c.first), 1, 0, false});
+    if (c.insert_at >= 0)
+      vorla_icon_list_insert_imlib(w.gil(), c.insert_at, images.make(32, 32), "new");
+    if (c.remove_at >= 0) vorla_icon_list_remove(w.gil(), c.remove_at);
+    if (c.remove_at == -2) {
+      vorla_icon_list_clear(w.gil());
+      w.add(9);
+    }
+    click_icon(w, {w.index_of(c.then), 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(), c.expected);
+    std::vector<int> selection = w.selection();
+    EXPECT_EQ(Set(selection.begin(), selection.end()), w.selected());
+  }
+}
+
 // A Shift click selects the icons from the last click's to the one
 // clicked. A handler of those selections may put an icon in before them
 // or take one out: the range is of the icons, wherever they move, and the
