@@ -1343,7 +1343,10 @@ int vorla_icon_list_get_icon_at(VorlaIconList *gil, int x, int y) {
   vorla_canvas_window_to_world(canvas, x, y, &wx, &wy);
   int cx, cy;
   vorla_canvas_w2c(canvas, wx, wy, &cx, &cy);
-  int i = 0;
+  // A caption's box reaches into the cells to its right and below it,
+  // whose items lie above it: the last icon hit is the one drawn at the
+  // point, which a click there reaches.
+  int i = 0, found = -1;
   for (GList *l = gil->icon_records; l; l = l->next, ++i) {
     auto *icon = static_cast<Icon *>(l->data);
     for (VorlaCanvasItem *item :
@@ -1351,8 +1354,11 @@ int vorla_icon_list_get_icon_at(VorlaIconList *gil, int x, int y) {
       if (wx < item->x1 || wx > item->x2 || wy < item->y1 || wy > item->y2) continue;
       VorlaCanvasItem *hit = nullptr;
       double d = VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, wx, wy, cx, cy, &hit);
-      if (static_cast<int>(d * canvas->pixels_per_unit + 0.5) <= canvas->pick_tolerance) return i;
+      if (static_cast<int>(d * canvas->pixels_per_unit + 0.5) <= canvas->pick_tolerance) {
+        found = i;
+        break;
+      }
     }
   }
-  return -1;
+  return found;
 }

@@ -433,6 +433,37 @@ TEST(IconList, FindsTheIconAtAWindowPoint) {
   EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), 248, 198), -1);
 }
 
+// A caption's box reaches a pixel or two into the cell to its right and
+// the line below it: there the icon drawn on top, the one a click takes,
+// is the one found at the point, also with the list scrolled.
+TEST(IconList, TheIconAtAPointIsTheOneAClickThereSelects) {
+  for (double scroll : {0.0, 130.0}) {
+    SCOPED_TRACE(scroll);
+    ListWindow w;
+    w.add(60);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+    gtk_adjustment_set_value(w.gil()->vadjustment, scroll);
+    double x, y;
+    w.image_centre(27, &x, &y);
+    VorlaCanvasItem *image = VORLA_CANVAS_ITEM(w.icon(27)->image);
+    VorlaCanvasItem *caption = VORLA_CANVAS_ITEM(w.icon(27)->caption);
+    // Down through the image and the caption, from the caption above to
+    // the image below; across the caption, from its left neighbour's to
+    // its right one's.
+    std::vector<std::pair<double, double>> points;
+    for (double py = image->y1 - 3; py <= caption->y2 + 3; ++py) points.emplace_back(x, py);
+    double row = caption->y1 + 4;
+    for (double px = caption->x1 - 3; px <= caption->x2 + 3; ++px) points.emplace_back(px, row);
+    for (auto [px, py] : points) {
+      SCOPED_TRACE(std::to_string(int(px)) + "," + std::to_string(int(py)));
+      vorla_icon_list_unselect_all(w.gil(), nullptr, nullptr);
+      int found = vorla_icon_list_get_icon_at(w.gil(), int(px), int(py));
+      click(VORLA_CANVAS(w.gil()), px, py);
+      EXPECT_EQ(w.selected(), found < 0 ? Set() : Set({found}));
+    }
+  }
+}
+
 TEST(IconList, BorderAndSeparatorsChangeNothingOnScreen) {
   ListWindow w;
   w.add(12);
