@@ -351,13 +351,15 @@ void caption_height_changed(VorlaIconTextItem *caption, gpointer data) {
 // Selection
 
 // The selected indices, and those a running band keeps, follow their icons
-// when an icon comes in or goes at pos.
+// when an icon comes in or goes at pos; so does the icon the next Shift
+// range starts from, which stays at pos when it is the one that goes.
 void shift_selection(VorlaIconList *gil, int pos, int by) {
   for (GList *list : {gil->selection, gil->band_saved_selection})
     for (GList *l = list; l; l = l->next) {
       int i = GPOINTER_TO_INT(l->data);
       if (i >= pos) l->data = GINT_TO_POINTER(i + by);
     }
+  if (by > 0 ? gil->range_anchor >= pos : gil->range_anchor > pos) gil->range_anchor += by;
 }
 
 // Every selected icon but the one at pos gets "unselect_icon".
@@ -1183,6 +1185,9 @@ void vorla_icon_list_clear(VorlaIconList *gil) {
   // A running band keeps none of the icons gone.
   g_list_free(gil->band_saved_selection);
   gil->band_saved_selection = nullptr;
+  // No icon is left to start a Shift range from: the next starts at the
+  // first icon, as in a new list.
+  gil->range_anchor = 0;
   count_change();
   for (GList *l = records; l; l = l->next) forget_icon(gil, static_cast<Icon *>(l->data));
   g_list_free(records);
@@ -1339,7 +1344,10 @@ int vorla_icon_list_get_icon_at(VorlaIconList *gil, int x, int y) {
   vorla_canvas_window_to_world(canvas, x, y, &wx, &wy);
   int cx, cy;
   vorla_canvas_w2c(canvas, wx, wy, &cx, &cy);
-  int i = 0;
+  // A caption's box reaches into the cells to its right and below it,
+  // whose items lie above it: the last icon hit is the one drawn at the
+  // point, which a click there reaches.
+  int i = 0, found = -1;
   for (GList *l = gil->icon_records; l; l = l->next, ++i) {
     auto *icon = static_cast<Icon *>(l->data);
     for (VorlaCanvasItem *item :
@@ -1347,8 +1355,11 @@ int vorla_icon_list_get_icon_at(VorlaIconList *gil, int x, int y) {
       if (wx < item->x1 || wx > item->x2 || wy < item->y1 || wy > item->y2) continue;
       VorlaCanvasItem *hit = nullptr;
       double d = VORLA_CANVAS_ITEM_GET_CLASS(item)->point(item, wx, wy, cx, cy, &hit);
-      if (static_cast<int>(d * canvas->pixels_per_unit + 0.5) <= canvas->pick_tolerance) return i;
+      if (static_cast<int>(d * canvas->pixels_per_unit + 0.5) <= canvas->pick_tolerance) {
+        found = i;
+        break;
+      }
     }
   }
-  return -1;
+  return found;
 }

@@ -434,6 +434,37 @@ TEST(IconList, FindsTheIconAtAWindowPoint) {
   EXPECT_EQ(vorla_icon_list_get_icon_at(w.gil(), 248, 198), -1);
 }
 
+// A caption's box reaches a pixel or two into the cell to its right and
+// the line below it: there the icon drawn on top, the one a click takes,
+// is the one found at the point, also with the list scrolled.
+TEST(IconList, TheIconAtAPointIsTheOneAClickThereSelects) {
+  for (double scroll : {0.0, 130.0}) {
+    SCOPED_TRACE(scroll);
+    ListWindow w;
+    w.add(60);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_BROWSE);
+    gtk_adjustment_set_value(w.gil()->vadjustment, scroll);
+    double x, y;
+    w.image_centre(27, &x, &y);
+    VorlaCanvasItem *image = VORLA_CANVAS_ITEM(w.icon(27)->image);
+    VorlaCanvasItem *caption = VORLA_CANVAS_ITEM(w.icon(27)->caption);
+    // Down through the image and the caption, from the caption above to
+    // the image below; across the caption, from its left neighbour's to
+    // its right one's.
+    std::vector<std::pair<double, double>> points;
+    for (double py = image->y1 - 3; py <= caption->y2 + 3; ++py) points.emplace_back(x, py);
+    double row = caption->y1 + 4;
+    for (double px = caption->x1 - 3; px <= caption->x2 + 3; ++px) points.emplace_back(px, row);
+    for (auto [px, py] : points) {
+      SCOPED_TRACE(std::to_string(int(px)) + "," + std::to_string(int(py)));
+      vorla_icon_list_unselect_all(w.gil(), nullptr, nullptr);
+      int found = vorla_icon_list_get_icon_at(w.gil(), int(px), int(py));
+      click(VORLA_CANVAS(w.gil()), px, py);
+      EXPECT_EQ(w.selected(), found < 0 ? Set() : Set({found}));
+    }
+  }
+}
+
 TEST(IconList, BorderAndSeparatorsChangeNothingOnScreen) {
   ListWindow w;
   w.add(12);
@@ -666,6 +697,54 @@ TEST(IconList, ShiftClickAfterTheAnchorWasRemovedSelectsTheIconsLeft) {
   for (int i = 9; i >= 5; --i) vorla_icon_list_remove(w.gil(), i);
   click_icon(w, {2, 1, GDK_SHIFT_MASK, false});
   EXPECT_EQ(w.selected(), Set({2, 3, 4}));
+}
+
+// The next Shift range starts at the icon last clicked, also when the
+// application put icons in or took them out before it since.
+TEST(IconList, AShiftRangeStartsAtTheIconLastClickedAfterIconsCameOrWentBeforeIt) {
+  using Captions = std::set<std::string>;
+  const struct {
+    const char *what;
+    int insert_at, remove_at;  // -1: none; remove_at -2 clears the list and fills it again
+    const char *first, *then;  // the icon clicked, and the one Shift clicked next
+    Captions expected;
+  } cases[] = {
+      {"an icon put in before it", 0, -1, "icon 3", "icon 5", {"icon 3", "icon 4", "icon 5"}},
+      {"an icon put in just before it", 3, -1, "icon 3", "icon 5", {"icon 3", "icon 4", "icon 5"}},
+      {"an icon taken out before it", -1, 0, "icon 5", "icon 3", {"icon 3", "icon 4", "icon 5"}},
+      {"an icon taken out just before it",
+       -1,
+       4,
+       "icon 5",
+       "icon 2",
+       {"icon 2", "icon 3", "icon 5"}},
+      {"an icon taken out after it", -1, 7, "icon 3", "icon 5", {"icon 3", "icon 4", "icon 5"}},
+      {"the list cleared and filled again",
+       -1,
+       -2,
+       "icon 5",
+       "icon 2",
+       {"icon 0", "icon 1", "icon 2"}},
+  };
+  vorla_test::Images images;  // outlives the lists
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow w;
+    w.add(9);
+    vorla_icon_list_set_selection_mode(w.gil(), GTK_SELECTION_MULTIPLE);
+    click_icon(w, {w.index_of(c.first), 1, 0, false});
+    if (c.insert_at >= 0)
+      vorla_icon_list_insert_imlib(w.gil(), c.insert_at, images.make(32, 32), "new");
+    if (c.remove_at >= 0) vorla_icon_list_remove(w.gil(), c.remove_at);
+    if (c.remove_at == -2) {
+      vorla_icon_list_clear(w.gil());
+      w.add(9);
+    }
+    click_icon(w, {w.index_of(c.then), 1, GDK_SHIFT_MASK, false});
+    EXPECT_EQ(w.selected_captions(), c.expected);
+    std::vector<int> selection = w.selection();
+    EXPECT_EQ(Set(selection.begin(), selection.end()), w.selected());
+  }
 }
 
 // A Shift click selects the icons from the last click's to the one
