@@ -359,6 +359,19 @@ class LeavesInverse {
 
 // ---- the buttons
 
+// The number being typed always reads as a number the display can show:
+// a key that takes the text beyond the largest double is ignored, the
+// text put back as it was before.
+void take_typed(VorlaCalculator *gc, const char *before) {
+  gdouble typed = display_number(gc->result_string);
+  if (!isfinite(typed)) {
+    g_strlcpy(gc->result_string, before, sizeof gc->result_string);
+    return;
+  }
+  gc->result = typed;
+  draw_display(gc);
+}
+
 // Digits, "." and "EE" ("e+") extend the number being typed.
 void key_digit(VorlaCalculator *gc, const Key *k) {
   const char *digit = k->digit;
@@ -386,14 +399,8 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
   }
   g_strlcat(text, digit, sizeof gc->result_string);
   // A digit that takes the number beyond the largest double is ignored
-  // like one beyond the display: the text always reads as a number.
-  gdouble typed = display_number(text);
-  if (!isfinite(typed)) {
-    g_strlcpy(text, before, sizeof gc->result_string);
-    return;
-  }
-  draw_display(gc);
-  gc->result = typed;
+  // like one beyond the display.
+  take_typed(gc, before);
 }
 
 void key_operator(VorlaCalculator *gc, const Key *k) {
@@ -449,12 +456,14 @@ void key_negate(VorlaCalculator *gc, const Key *k) {
     return;
   }
   char *text = gc->result_string;
+  char before[sizeof gc->result_string];
+  g_strlcpy(before, text, sizeof before);
   if (char *e = strchr(text, 'e'))
     e[1] = e[1] == '-' ? '+' : '-';
   else
     text[0] = text[0] == '-' ? ' ' : '-';
-  gc->result = display_number(text);
-  draw_display(gc);
+  // 1e-309 holds, 1e+309 is beyond the largest double.
+  take_typed(gc, before);
 }
 
 void key_equals(VorlaCalculator *gc, const Key *) {

@@ -162,6 +162,10 @@ const Case kCases[] = {
     {"1 EE 9 9 9 =", " 1e+99"},
     {"9 EE 3 0 8", " 9e+30"},
     {"5 +/- =", "-5"},
+    // So is a change of the exponent's sign that would.
+    {"1 EE +/- 3 0 9 +/-", " 1e-309"},
+    {"1 EE +/- 3 0 9 +/- =", " 1e-309"},
+    {"1 EE +/- 3 0 8 +/- =", " 1e+308"},
     // Errors stay until a clear.
     {"5 / 0 =", "e"},
     {"5 / 0 = 3 + 4 =", "e"},
