@@ -391,7 +391,9 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
     if (strchr(text, 'e') || len > 9) return;
     if (!len) strcpy(text, " 1");
   } else if (strcmp(digit, ".") == 0) {
-    if (strchr(text, '.') || len > 10) return;
+    // An exponent is whole: a point after the "e" would be shown but not
+    // read, and the display would show another number than the one kept.
+    if (strchr(text, '.') || strchr(text, 'e') || len > 10) return;
     if (!len) strcpy(text, " 0");
   } else {
     if (len > 11) return;

@@ -157,6 +157,10 @@ const Case kCases[] = {
     {"1 2 3 4 5 6 7 8 9 0 1 2 3", " 12345678901"},
     {"1 2 3 4 5 6 7 8 9 EE", " 123456789"},
     {"1 . 2 . 3", " 1.23"},
+    // An exponent takes no fraction: its digits are read whole.
+    {"1 EE 5 . 5", " 1e+55"},
+    {"1 EE 5 . 5 =", " 1e+55"},
+    {"EE .", " 1e+"},
     // A digit that would take the number beyond the largest one is ignored.
     {"1 EE 3 0 8 9", " 1e+308"},
     {"1 EE 9 9 9 =", " 1e+99"},
