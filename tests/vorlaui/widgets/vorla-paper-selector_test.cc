@@ -173,6 +173,27 @@ TEST_F(PaperSelectorTest, ShownSizesReadBackUnrounded) {
   EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 8.5 * 72, 0.01);
 }
 
+// Every paper in every unit: the sizes read back are the paper's own,
+// also where the shown text is rounded at a tie (Executive's 7.25 inches
+// shows as 7.2), and a width set to the paper's own names that paper.
+TEST_F(PaperSelectorTest, EveryPaperReadsBackAtItsOwnSizeInEveryUnit) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  make();
+  for (GList *u = vorla_unit_name_list(); u; u = u->next)
+    for (GList *p = vorla_paper_name_list(); p; p = p->next) {
+      const char *unit = static_cast<const char *>(u->data);
+      const char *paper_name = static_cast<const char *>(p->data);
+      SCOPED_TRACE(std::string(paper_name) + " in " + unit);
+      const VorlaPaper *paper = vorla_paper_find_by_name(paper_name);
+      choose_unit(unit);
+      vorla_paper_selector_set_name(ps_, paper_name);
+      EXPECT_NEAR(vorla_paper_selector_get_width(ps_), vorla_paper_width(paper), 0.01);
+      EXPECT_NEAR(vorla_paper_selector_get_height(ps_), vorla_paper_height(paper), 0.01);
+      vorla_paper_selector_set_width(ps_, gfloat(vorla_paper_width(paper)));
+      EXPECT_EQ(name(), paper_name);
+    }
+}
+
 TEST_F(PaperSelectorTest, ACustomSizeIsConvertedToTheNewUnit) {
   ScopedEnv conf("PAPERCONF", "a4");
   make();
