@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <string>
 
@@ -43,6 +44,22 @@ class PaperSelectorTest : public vorla_test::WidgetTest {
   }
   void choose_unit(const char *unit) {
     gtk_entry_set_text(GTK_ENTRY(GTK_COMBO(ps_->unit_combo)->entry), unit);
+  }
+  // A new selector; then each paper of the core library shown in each
+  // unit in turn, and checked.
+  template <class Check>
+  void each_paper_in_each_unit(Check check) {
+    ScopedEnv conf("PAPERCONF", "a4");
+    make();
+    for (GList *u = vorla_unit_name_list(); u; u = u->next)
+      for (GList *p = vorla_paper_name_list(); p; p = p->next) {
+        const char *unit = static_cast<const char *>(u->data);
+        const char *paper = static_cast<const char *>(p->data);
+        SCOPED_TRACE(std::string(paper) + " in " + unit);
+        choose_unit(unit);
+        vorla_paper_selector_set_name(ps_, paper);
+        check(paper);
+      }
   }
   std::string file(const std::string &contents) {
     std::string path = home_.path() + "/papersize";
@@ -177,21 +194,26 @@ TEST_F(PaperSelectorTest, ShownSizesReadBackUnrounded) {
 // also where the shown text is rounded at a tie (Executive's 7.25 inches
 // shows as 7.2), and a width set to the paper's own names that paper.
 TEST_F(PaperSelectorTest, EveryPaperReadsBackAtItsOwnSizeInEveryUnit) {
-  ScopedEnv conf("PAPERCONF", "a4");
-  make();
-  for (GList *u = vorla_unit_name_list(); u; u = u->next)
-    for (GList *p = vorla_paper_name_list(); p; p = p->next) {
-      const char *unit = static_cast<const char *>(u->data);
-      const char *paper_name = static_cast<const char *>(p->data);
-      SCOPED_TRACE(std::string(paper_name) + " in " + unit);
-      const VorlaPaper *paper = vorla_paper_find_by_name(paper_name);
-      choose_unit(unit);
-      vorla_paper_selector_set_name(ps_, paper_name);
-      EXPECT_NEAR(vorla_paper_selector_get_width(ps_), vorla_paper_width(paper), 0.01);
-      EXPECT_NEAR(vorla_paper_selector_get_height(ps_), vorla_paper_height(paper), 0.01);
-      vorla_paper_selector_set_width(ps_, gfloat(vorla_paper_width(paper)));
-      EXPECT_EQ(name(), paper_name);
-    }
+  each_paper_in_each_unit([this](const char *paper_name) {
+    const VorlaPaper *paper = vorla_paper_find_by_name(paper_name);
+    EXPECT_NEAR(vorla_paper_selector_get_width(ps_), vorla_paper_width(paper), 0.01);
+    EXPECT_NEAR(vorla_paper_selector_get_height(ps_), vorla_paper_height(paper), 0.01);
+    vorla_paper_selector_set_width(ps_, gfloat(vorla_paper_width(paper)));
+    EXPECT_EQ(name(), paper_name);
+  });
+}
+
+// What a paper shows in any unit, typed back from another paper, names
+// that paper again: the shown text is within the paper's size to the
+// digit shown, at a rounded tie too (Executive's 7.25 inches, shown 7.2).
+TEST_F(PaperSelectorTest, EveryPaperTypedBackAsShownIsFoundInEveryUnit) {
+  each_paper_in_each_unit([this](const char *paper_name) {
+    std::string width = shown(ps_->width_spin), height = shown(ps_->height_spin);
+    vorla_paper_selector_set_name(ps_, strcmp(paper_name, "A3") ? "A3" : "A4");
+    type(ps_->width_spin, width.c_str());
+    type(ps_->height_spin, height.c_str());
+    EXPECT_EQ(name(), paper_name) << width << " x " << height;
+  });
 }
 
 TEST_F(PaperSelectorTest, ACustomSizeIsConvertedToTheNewUnit) {
