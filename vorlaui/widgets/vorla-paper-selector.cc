@@ -49,8 +49,12 @@ const VorlaUnit *current_unit(VorlaPaperSelector *ps) {
 // with printf, which takes a tie such as 7.25 to 7.2.
 gdouble shown_value(GtkWidget *spin) {
   GtkSpinButton *button = GTK_SPIN_BUTTON(spin);
-  gdouble typed = g_strtod(gtk_entry_get_text(GTK_ENTRY(spin)), nullptr);
-  gdouble value = gtk_adjustment_get_value(gtk_spin_button_get_adjustment(button));
+  GtkAdjustment *adjustment = gtk_spin_button_get_adjustment(button);
+  // A size below 0 or past the largest float is one the spin button
+  // takes in as its bound: it reads as that bound already.
+  gdouble typed = CLAMP(g_strtod(gtk_entry_get_text(GTK_ENTRY(spin)), nullptr), adjustment->lower,
+                        adjustment->upper);
+  gdouble value = gtk_adjustment_get_value(adjustment);
   guint digits = gtk_spin_button_get_digits(button);
   gchar *written = g_strdup_printf("%0.*f", int(digits), value);
   gdouble rounded = g_strtod(written, nullptr);

@@ -242,6 +242,29 @@ TEST_F(PaperSelectorTest, SettersTakePoints) {
   EXPECT_FLOAT_EQ(vorla_paper_selector_get_top_margin(ps_), 36.0f);
 }
 
+// A size still being typed reads as the spin button will hold it once it
+// takes the text in: between 0 and the largest float, not below or past.
+TEST_F(PaperSelectorTest, ASizeBeingTypedReadsAsTheSpinButtonWillHoldIt) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  const struct {
+    const char *typed;
+    gfloat points;
+  } cases[] = {
+      {"-5", 0},           {"-0.04", 0},  {"1e400", G_MAXFLOAT},
+      {"inf", G_MAXFLOAT}, {"+612", 612}, {" 6.12e2 ", 612},
+  };
+  make();
+  choose_unit("Points");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    vorla_paper_selector_set_name(ps_, "A4");
+    type(ps_->width_spin, c.typed);
+    EXPECT_EQ(vorla_paper_selector_get_width(ps_), c.points);
+    gtk_spin_button_update(GTK_SPIN_BUTTON(ps_->width_spin));
+    EXPECT_EQ(vorla_paper_selector_get_width(ps_), c.points);
+  }
+}
+
 // The spin buttons hold sizes from 0 to the largest float and take no NaN:
 // a width given past them is shown as the nearest they hold, a NaN leaves
 // the shown width as it was, and the name goes with the sizes shown.
