@@ -359,12 +359,17 @@ class LeavesInverse {
 
 // ---- the buttons
 
-// The number being typed always reads as a number the display can show:
-// a key that takes the text beyond the largest double is ignored, the
+// The number being typed always reads as the number the display shows:
+// a key that takes the text beyond the largest double, or below the
+// smallest (where digits that are not all 0 read as 0), is ignored, the
 // text put back as it was before.
 void take_typed(VorlaCalculator *gc, const char *before) {
-  gdouble typed = display_number(gc->result_string);
-  if (!isfinite(typed)) {
+  const char *text = gc->result_string;
+  gdouble typed = display_number(text);
+  const char *exponent = strchr(text, 'e');
+  size_t mantissa = exponent ? size_t(exponent - text) : strlen(text);
+  bool underflow = typed == 0 && strcspn(text, "123456789") < mantissa;
+  if (!isfinite(typed) || underflow) {
     g_strlcpy(gc->result_string, before, sizeof gc->result_string);
     return;
   }

@@ -166,6 +166,11 @@ const Case kCases[] = {
     {"1 EE 9 9 9 =", " 1e+99"},
     {"9 EE 3 0 8", " 9e+30"},
     {"5 +/- =", "-5"},
+    // And one that takes it below the smallest, where it would read as 0.
+    {"1 EE +/- 4 0 0", " 1e-40"},
+    {"1 EE +/- 4 0 0 =", " 1e-40"},
+    {"1 EE +/- 3 2 4 =", " 1e-32"},
+    {"0 . 0 EE +/- 4 0 0", " 0.0e-400"},
     // So is a change of the exponent's sign that would.
     {"1 EE +/- 3 0 9 +/-", " 1e-309"},
     {"1 EE +/- 3 0 9 +/- =", " 1e-309"},
