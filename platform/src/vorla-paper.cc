@@ -30,8 +30,10 @@ constexpr double kMillimetre = 72.0 / 25.4;
 constexpr double kMetricMargin = 10 * kMillimetre;
 constexpr double kInchMargin = 0.5 * kInch;
 // Sizes typed in any unit with one decimal still find their paper: the
-// coarsest step, a tenth of an inch, is twice this.
-constexpr double kSizeTolerance = 0.05 * kInch;
+// coarsest step, a tenth of an inch, is twice this. A size shown at a
+// tie (7.25 inches as 7.2) lies just this far off, give or take the
+// rounding of its conversion to points: the slack takes that in.
+constexpr double kSizeTolerance = 0.05 * kInch + 1e-9;
 
 constexpr double mm(double v) { return v * kMillimetre; }
 constexpr double in(double v) { return v * kInch; }

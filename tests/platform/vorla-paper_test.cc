@@ -47,6 +47,7 @@ TEST(Paper, SizesTypedWithOneDecimalFindTheirPaper) {
       {"Millimeters", 210.0, 297.0, "A4"},     {"Inches", 8.3, 11.7, "A4"},  // 597.6 x 842.4 points
       {"Centimeters", 21.6, 27.9, "Letter"},   {"Points", 612.0, 792.0, "Letter"},
       {"Inches", 8.5, 14.0, "Legal"},          {"Millimeters", 200.0, 297.0, "<none>"},
+      {"Inches", 7.2, 10.5, "Executive"},       // 7.25 inches shown to one decimal
       {"Millimeters", 297.0, 210.0, "<none>"},  // landscape is not listed
   };
   for (const auto &r : rows) {

@@ -156,12 +156,14 @@ inline std::string typed_integer(const char *text) {
 }
 
 // The font name of a choice: size in pixels (size_type 0) or points (1);
-// empty when the size is not above 0. An attribute named kEmptyField
-// contributes nothing; the family is used as it is.
+// empty when the size is not above 0, or is no finite number in the unit
+// the name writes (pixels, tenths of a point): "inf" is no size. An
+// attribute named kEmptyField contributes nothing; the family is used as
+// it is.
 inline std::string compose_name(const std::string &family,
                                 const std::array<std::string, kAttributes> &attributes, double size,
                                 int size_type) {
-  if (!(size > 0)) return {};
+  if (!(size > 0) || !std::isfinite(size_type == 0 ? size : size * 10)) return {};
   std::array<std::string, kAttributes> a = attributes;
   for (std::string &v : a)
     if (v == kEmptyField) v.clear();

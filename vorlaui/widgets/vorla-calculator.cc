@@ -384,6 +384,24 @@ class LeavesInverse {
 
 // ---- the buttons
 
+// The number being typed always reads as the number the display shows:
+// a key that takes the text beyond the largest double, or below the
+// smallest (where digits that are not all 0 read as 0), is ignored, the
+// text put back as it was before.
+void take_typed(VorlaCalculator *gc, const char *before) {
+  const char *text = gc->result_string;
+  gdouble typed = display_number(text);
+  const char *exponent = strchr(text, 'e');
+  size_t mantissa = exponent ? size_t(exponent - text) : strlen(text);
+  bool underflow = typed == 0 && strcspn(text, "123456789") < mantissa;
+  if (!isfinite(typed) || underflow) {
+    g_strlcpy(gc->result_string, before, sizeof gc->result_string);
+    return;
+  }
+  gc->result = typed;
+  draw_display(gc);
+}
+
 // Digits, "." and "EE" ("e+") extend the number being typed.
 void key_digit(VorlaCalculator *gc, const Key *k) {
   const char *digit = k->digit;
@@ -403,7 +421,9 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
     if (strchr(text, 'e') || len > 9) return;
     if (!len) strcpy(text, " 1");
   } else if (strcmp(digit, ".") == 0) {
-    if (strchr(text, '.') || len > 10) return;
+    // An exponent is whole: a point after the "e" would be shown but not
+    // read, and the display would show another number than the one kept.
+    if (strchr(text, '.') || strchr(text, 'e') || len > 10) return;
     if (!len) strcpy(text, " 0");
   } else {
     if (len > 11) return;
@@ -411,14 +431,8 @@ void key_digit(VorlaCalculator *gc, const Key *k) {
   }
   g_strlcat(text, digit, sizeof gc->result_string);
   // A digit that takes the number beyond the largest double is ignored
-  // like one beyond the display: the text always reads as a number.
-  gdouble typed = display_number(text);
-  if (!isfinite(typed)) {
-    g_strlcpy(text, before, sizeof gc->result_string);
-    return;
-  }
-  draw_display(gc);
-  gc->result = typed;
+  // like one beyond the display.
+  take_typed(gc, before);
 }
 
 void key_operator(VorlaCalculator *gc, const Key *k) {
@@ -474,12 +488,14 @@ void key_negate(VorlaCalculator *gc, const Key *k) {
     return;
   }
   char *text = gc->result_string;
+  char before[sizeof gc->result_string];
+  g_strlcpy(before, text, sizeof before);
   if (char *e = strchr(text, 'e'))
     e[1] = e[1] == '-' ? '+' : '-';
   else
     text[0] = text[0] == '-' ? ' ' : '-';
-  gc->result = display_number(text);
-  draw_display(gc);
+  // 1e-309 holds, 1e+309 is beyond the largest double.
+  take_typed(gc, before);
 }
 
 void key_equals(VorlaCalculator *gc, const Key *) {

@@ -55,11 +55,13 @@ std::string field_text(const gchar *display) {
 }
 
 // OK takes the calculator's display text, without the blank of the sign
-// position; either button ends the dialog.
+// position; either button ends the dialog. The "e" of the error state is
+// no number: the field keeps its own.
 void dialog_clicked(GtkWidget *dialog, gint button, gpointer) {
-  if (button == kOkButton) {
+  VorlaCalculator *calc = dialog_calculator(dialog);
+  if (button == kOkButton && !calc->error) {
     auto *nentry = VORLA_NUMBER_ENTRY(gtk_object_get_data(GTK_OBJECT(dialog), "entry"));
-    const gchar *text = dialog_calculator(dialog)->result_string;
+    const gchar *text = calc->result_string;
     if (text[0] == ' ') ++text;
     gtk_entry_set_text(inner_entry(nentry), field_text(text).c_str());
   }

@@ -45,13 +45,21 @@ const VorlaUnit *current_unit(VorlaPaperSelector *ps) {
 // adjustment follows the text only when the text is confirmed). While
 // the text is the adjustment's value rounded to the shown digits, the
 // value itself counts, so that a paper shown in a coarse unit reads back
-// at its own size.
+// at its own size. The value is rounded as the spin button writes it,
+// with printf, which takes a tie such as 7.25 to 7.2.
 gdouble shown_value(GtkWidget *spin) {
   GtkSpinButton *button = GTK_SPIN_BUTTON(spin);
-  gdouble typed = g_strtod(gtk_entry_get_text(GTK_ENTRY(spin)), nullptr);
-  gdouble value = gtk_adjustment_get_value(gtk_spin_button_get_adjustment(button));
-  gdouble scale = pow(10.0, gtk_spin_button_get_digits(button));
-  return fabs(typed - round(value * scale) / scale) < 0.5 / scale / 1000 ? value : typed;
+  GtkAdjustment *adjustment = gtk_spin_button_get_adjustment(button);
+  // A size below 0 or past the largest float is one the spin button
+  // takes in as its bound: it reads as that bound already.
+  gdouble typed = CLAMP(g_strtod(gtk_entry_get_text(GTK_ENTRY(spin)), nullptr), adjustment->lower,
+                        adjustment->upper);
+  gdouble value = gtk_adjustment_get_value(adjustment);
+  guint digits = gtk_spin_button_get_digits(button);
+  gchar *written = g_strdup_printf("%0.*f", int(digits), value);
+  gdouble rounded = g_strtod(written, nullptr);
+  g_free(written);
+  return fabs(typed - rounded) < 0.5 / pow(10.0, digits) / 1000 ? value : typed;
 }
 
 gdouble to_points(const VorlaUnit *unit, gdouble value) {

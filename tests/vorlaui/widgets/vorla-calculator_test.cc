@@ -162,11 +162,24 @@ const Case kCases[] = {
     {"1 2 3 4 5 6 7 8 9 0 1 2 3", " 12345678901"},
     {"1 2 3 4 5 6 7 8 9 EE", " 123456789"},
     {"1 . 2 . 3", " 1.23"},
+    // An exponent takes no fraction: its digits are read whole.
+    {"1 EE 5 . 5", " 1e+55"},
+    {"1 EE 5 . 5 =", " 1e+55"},
+    {"EE .", " 1e+"},
     // A digit that would take the number beyond the largest one is ignored.
     {"1 EE 3 0 8 9", " 1e+308"},
     {"1 EE 9 9 9 =", " 1e+99"},
     {"9 EE 3 0 8", " 9e+30"},
     {"5 +/- =", "-5"},
+    // And one that takes it below the smallest, where it would read as 0.
+    {"1 EE +/- 4 0 0", " 1e-40"},
+    {"1 EE +/- 4 0 0 =", " 1e-40"},
+    {"1 EE +/- 3 2 4 =", " 1e-32"},
+    {"0 . 0 EE +/- 4 0 0", " 0.0e-400"},
+    // So is a change of the exponent's sign that would.
+    {"1 EE +/- 3 0 9 +/-", " 1e-309"},
+    {"1 EE +/- 3 0 9 +/- =", " 1e-309"},
+    {"1 EE +/- 3 0 8 +/- =", " 1e+308"},
     // Errors stay until a clear.
     {"5 / 0 =", "e"},
     {"5 / 0 = 3 + 4 =", "e"},

@@ -172,6 +172,25 @@ TEST_F(FontSelectorTest, UnitsAndSizesCompose) {
   EXPECT_EQ(selected(fs_), "<none>");
 }
 
+// A size that is no finite number names no font, in either unit, also
+// where the C library reads the text as infinity: a font name with "inf"
+// for its size is none.
+TEST_F(FontSelectorTest, ASizeThatIsNoFiniteNumberGivesNoName) {
+  GList *units = GTK_MENU_SHELL(fs_->unit_menu)->children;
+  for (int unit : {0, 1}) {
+    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(units, unit)));
+    for (const char *typed : {"", "-0", "nan", "inf", " Infinity", "1e400", "-inf"}) {
+      gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), typed);
+      EXPECT_EQ(selected(fs_), "<none>") << "'" << typed << "' in unit " << unit;
+    }
+    gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "+1.2e1");
+    EXPECT_EQ(field(selected(fs_), unit == 0 ? 7 : 8), unit == 0 ? "12" : "120");
+  }
+  // Points are written in tenths: ten times this is past the largest double.
+  gtk_entry_set_text(GTK_ENTRY(fs_->size_entry), "1.7e308");
+  EXPECT_EQ(selected(fs_), "<none>");
+}
+
 TEST_F(FontSelectorTest, ReturnInTheSizeLoadsOrPutsTheNumberBack) {
   vorla_test::show_and_wait(GTK_WIDGET(fs_));
   gtk_widget_grab_focus(fs_->size_entry);

@@ -131,6 +131,20 @@ TEST_F(NumberEntryTest, ATitleInAnotherEncodingIsShownAsUtf8) {
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Calculatrice \xc3\xa0 main");
 }
 
+// A calculator in its error state shows "e", which is no number: OK then
+// leaves the field's number as it was instead of writing the "e" in.
+TEST_F(NumberEntryTest, OkAfterAnErrorLeavesTheFieldsNumber) {
+  set_text("12.5");
+  GtkWidget *dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  type(dialog, "/0=");
+  ASSERT_STREQ(calc_of(dialog)->result_string, "e");
+  click(nth_button(dialog, 0));
+  EXPECT_EQ(nentry_->calc_dlg, nullptr);
+  EXPECT_EQ(text(), "12.5");
+  EXPECT_EQ(vorla_number_entry_get_number(nentry_), 12.5);
+}
+
 TEST_F(NumberEntryTest, CancelLeavesTheText) {
   vorla_number_entry_set_title(nentry_, "Compute");
   set_text("abc");

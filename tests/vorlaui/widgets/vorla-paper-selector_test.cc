@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <string>
 
@@ -43,6 +44,22 @@ class PaperSelectorTest : public vorla_test::WidgetTest {
   }
   void choose_unit(const char *unit) {
     gtk_entry_set_text(GTK_ENTRY(GTK_COMBO(ps_->unit_combo)->entry), unit);
+  }
+  // A new selector; then each paper of the core library shown in each
+  // unit in turn, and checked.
+  template <class Check>
+  void each_paper_in_each_unit(Check check) {
+    ScopedEnv conf("PAPERCONF", "a4");
+    make();
+    for (GList *u = vorla_unit_name_list(); u; u = u->next)
+      for (GList *p = vorla_paper_name_list(); p; p = p->next) {
+        const char *unit = static_cast<const char *>(u->data);
+        const char *paper = static_cast<const char *>(p->data);
+        SCOPED_TRACE(std::string(paper) + " in " + unit);
+        choose_unit(unit);
+        vorla_paper_selector_set_name(ps_, paper);
+        check(paper);
+      }
   }
   std::string file(const std::string &contents) {
     std::string path = home_.path() + "/papersize";
@@ -173,6 +190,32 @@ TEST_F(PaperSelectorTest, ShownSizesReadBackUnrounded) {
   EXPECT_NEAR(vorla_paper_selector_get_width(ps_), 8.5 * 72, 0.01);
 }
 
+// Every paper in every unit: the sizes read back are the paper's own,
+// also where the shown text is rounded at a tie (Executive's 7.25 inches
+// shows as 7.2), and a width set to the paper's own names that paper.
+TEST_F(PaperSelectorTest, EveryPaperReadsBackAtItsOwnSizeInEveryUnit) {
+  each_paper_in_each_unit([this](const char *paper_name) {
+    const VorlaPaper *paper = vorla_paper_find_by_name(paper_name);
+    EXPECT_NEAR(vorla_paper_selector_get_width(ps_), vorla_paper_width(paper), 0.01);
+    EXPECT_NEAR(vorla_paper_selector_get_height(ps_), vorla_paper_height(paper), 0.01);
+    vorla_paper_selector_set_width(ps_, gfloat(vorla_paper_width(paper)));
+    EXPECT_EQ(name(), paper_name);
+  });
+}
+
+// What a paper shows in any unit, typed back from another paper, names
+// that paper again: the shown text is within the paper's size to the
+// digit shown, at a rounded tie too (Executive's 7.25 inches, shown 7.2).
+TEST_F(PaperSelectorTest, EveryPaperTypedBackAsShownIsFoundInEveryUnit) {
+  each_paper_in_each_unit([this](const char *paper_name) {
+    std::string width = shown(ps_->width_spin), height = shown(ps_->height_spin);
+    vorla_paper_selector_set_name(ps_, strcmp(paper_name, "A3") ? "A3" : "A4");
+    type(ps_->width_spin, width.c_str());
+    type(ps_->height_spin, height.c_str());
+    EXPECT_EQ(name(), paper_name) << width << " x " << height;
+  });
+}
+
 TEST_F(PaperSelectorTest, ACustomSizeIsConvertedToTheNewUnit) {
   ScopedEnv conf("PAPERCONF", "a4");
   make();
@@ -197,6 +240,29 @@ TEST_F(PaperSelectorTest, SettersTakePoints) {
   vorla_paper_selector_set_width(ps_, 612);
   EXPECT_EQ(name(), "Letter");
   EXPECT_FLOAT_EQ(vorla_paper_selector_get_top_margin(ps_), 36.0f);
+}
+
+// A size still being typed reads as the spin button will hold it once it
+// takes the text in: between 0 and the largest float, not below or past.
+TEST_F(PaperSelectorTest, ASizeBeingTypedReadsAsTheSpinButtonWillHoldIt) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  const struct {
+    const char *typed;
+    gfloat points;
+  } cases[] = {
+      {"-5", 0},           {"-0.04", 0},  {"1e400", G_MAXFLOAT},
+      {"inf", G_MAXFLOAT}, {"+612", 612}, {" 6.12e2 ", 612},
+  };
+  make();
+  choose_unit("Points");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    vorla_paper_selector_set_name(ps_, "A4");
+    type(ps_->width_spin, c.typed);
+    EXPECT_EQ(vorla_paper_selector_get_width(ps_), c.points);
+    gtk_spin_button_update(GTK_SPIN_BUTTON(ps_->width_spin));
+    EXPECT_EQ(vorla_paper_selector_get_width(ps_), c.points);
+  }
 }
 
 // The spin buttons hold sizes from 0 to the largest float and take no NaN:
