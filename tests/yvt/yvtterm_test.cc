@@ -6,6 +6,7 @@
 #include "widget-fixture.h"
 #include "widget-helpers.h"
 #include "x-test.h"
+#include "app-test.h"
 #include "private-x-server.h"
 #include "second-display.h"
 #include "tiny-allocations.h"
@@ -1152,6 +1153,29 @@ TEST(YvtTermLook, BellFollowsItsSetting) {
   EXPECT_EQ(w.vt()->ring_bell, nullptr);
   yvt_term_set_bell(w.term(), 1);
   EXPECT_EQ(w.vt()->ring_bell, yvt_term_bell);
+}
+
+// The bell sounds on the display the terminal is shown on, and there
+// only.
+TEST(YvtTermLook, TheBellSoundsOnTheTerminalsOwnDisplay) {
+  GdkScreen *other = vorla_test::second_display_screen();
+  GdkDisplay *displays[] = {gdk_display_get_default(), gdk_screen_get_display(other)};
+  vorla_test::BellWatch first(gdk_display_get_name(displays[0]));
+  vorla_test::BellWatch second(gdk_display_get_name(displays[1]));
+  ASSERT_TRUE(first.ok() && second.ok());
+  const struct {
+    GdkScreen *screen;
+    int first, second;
+  } rows[] = {{gdk_screen_get_default(), 1, 0}, {other, 0, 1}};
+  for (const auto &r : rows) {
+    TermWindow w(yvt_term_new(), r.screen);
+    first.rung();
+    second.rung();
+    w.feed("\007");
+    for (GdkDisplay *d : displays) gdk_display_sync(d);
+    EXPECT_EQ(first.rung(), r.first) << gdk_screen_get_number(r.screen);
+    EXPECT_EQ(second.rung(), r.second) << gdk_screen_get_number(r.screen);
+  }
 }
 
 // Makes the caller's call on a terminal held past the destroy of its
