@@ -493,7 +493,14 @@ int yvt_term_get_bell(YvtTerm *term) {
   return term->vx->vt.ring_bell != nullptr;
 }
 
-void yvt_term_bell(void *) { gdk_beep(); }
+// The data is the terminal whose emulator rang: the bell sounds on the
+// display it is shown on, which need not be the default one.
+void yvt_term_bell(void *data) {
+  if (data != nullptr && YVT_IS_TERM(data))
+    gdk_display_beep(gtk_widget_get_display(GTK_WIDGET(data)));
+  else
+    gdk_beep();
+}
 
 void yvt_term_set_shadow_type(YvtTerm *term, GtkShadowType type) {
   CHECK_TERM();

@@ -6,6 +6,7 @@
 #include "widget-fixture.h"
 #include "widget-helpers.h"
 #include "x-test.h"
+#include "app-test.h"
 #include "private-x-server.h"
 #include "second-display.h"
 #include "tiny-allocations.h"
@@ -1215,6 +1216,29 @@ TEST(YvtTermLook, BellFollowsItsSetting) {
   EXPECT_EQ(w.vt()->ring_bell, yvt_term_bell);
 }
 
+// The bell sounds on the display the terminal is shown on, and there
+// only.
+TEST(YvtTermLook, TheBellSoundsOnTheTerminalsOwnDisplay) {
+  GdkScreen *other = vorla_test::second_display_screen();
+  GdkDisplay *displays[] = {gdk_display_get_default(), gdk_screen_get_display(other)};
+  vorla_test::BellWatch first(gdk_display_get_name(displays[0]));
+  vorla_test::BellWatch second(gdk_display_get_name(displays[1]));
+  ASSERT_TRUE(first.ok() && second.ok());
+  const struct {
+    GdkScreen *screen;
+    int first, second;
+  } rows[] = {{gdk_screen_get_default(), 1, 0}, {other, 0, 1}};
+  for (const auto &r : rows) {
+    TermWindow w(yvt_term_new(), r.screen);
+    first.rung();
+    second.rung();
+    w.feed("\007");
+    for (GdkDisplay *d : displays) gdk_display_sync(d);
+    EXPECT_EQ(first.rung(), r.first) << gdk_screen_get_number(r.screen);
+    EXPECT_EQ(second.rung(), r.second) << gdk_screen_get_number(r.screen);
+  }
+}
+
 // Makes the caller's call on a terminal held past the destroy of its
 // window or, in_handler, from a handler of "title_changed" that first
 // destroys the window, as an application's handler that closes the window
@@ -2246,3 +2270,151 @@ TEST(YvtTermRoom, SmallAllocationsKeepTheScreenAndComeBack) {
 }
 
 }  // namespace
+
+// What an application finds in a terminal before it changes anything,
+// whichever way it made it: the emulator, the grid, the flags, the
+// watches and timers, the fonts, the adjustment, the bell and the word
+// characters.
+TEST(YvtTermFirstState, EveryWayOfMakingATerminalGivesTheSameFirstState) {
+  struct Maker {
+    const char *name;
+    GtkWidget *(*make)();
+  } makers[] = {
+      {"yvt_term_new", [] { return yvt_term_new(); }},
+      {"yvt_term_new_with_size", [] { return yvt_term_new_with_size(80, 24); }},
+      {"gtk_widget_new", [] { return gtk_widget_new(yvt_term_get_type(), nullptr); }},
+      {"gtk_object_new", [] { return GTK_WIDGET(gtk_object_new(yvt_term_get_type(), nullptr)); }},
+  };
+  for (const Maker &m : makers) {
+    SCOPED_TRACE(m.name);
+    GtkWidget *widget = m.make();
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    VtTerminalState *vt = &term->vx->vt;
+    GtkAdjustment *adj = term->adjustment;
+    ASSERT_NE(adj, nullptr);
+    auto *priv = static_cast<int *>(gtk_object_get_data(GTK_OBJECT(term), "_yvtprivate"));
+    ASSERT_NE(priv, nullptr);
+    const struct {
+      const char *field;
+      int64_t value, first;
+    } fields[] = {
+        {"can focus", GTK_WIDGET_CAN_FOCUS(widget) ? 1 : 0, 1},
+        {"width", vt->width, 80},
+        {"height", vt->height, 24},
+        {"scroll_top", vt->scroll_top, 0},
+        {"scroll_bottom", vt->scroll_bottom, 23},
+        {"cursor_x", vt->cursor_x, 0},
+        {"cursor_y", vt->cursor_y, 0},
+        {"attr", vt->attr, 0x02110000},
+        {"mode", vt->mode, 0},
+        {"scrollback_max", vt->scrollback_max, 50},
+        {"scrollback_lines", vt->scrollback_lines, 0},
+        {"scrollback_offset", vt->scrollback_offset, 0},
+        {"child_pid", vt->child_pid, -1},
+        {"child_fd", vt->child_fd, -1},
+        {"key_fd", vt->key_fd, -1},
+        {"bell", yvt_term_get_bell(term) ? 1 : 0, 1},
+        {"shadow_type", term->shadow_type, GTK_SHADOW_NONE},
+        {"input_id", term->input_id, -1},
+        {"msg_id", term->msg_id, -1},
+        {"timeout_id", term->timeout_id, -1},
+        {"set_grid_size_pending", term->set_grid_size_pending, 1},
+        {"grid_width", term->grid_width, 80},
+        {"grid_height", term->grid_height, 24},
+        {"fore_last", term->fore_last, -1},
+        {"back_last", term->back_last, -1},
+        {"cursor_visible", term->cursor_visible, 0},
+        {"focused", term->focused, 1},
+        {"blink_state", term->blink_state, 0},
+        {"blink", term->blink, 1},
+        {"exposing", term->exposing, 0},
+        {"keystroke_scroll", term->keystroke_scroll, 0},
+        {"output_scroll", term->output_scroll, 0},
+        {"transparent", term->transparent, 0},
+        {"shaded", term->shaded, 0},
+        {"swap_del", term->swap_del, 0},
+        {"charwidth", term->charwidth, 6},
+        {"charheight", term->charheight, 13},
+        {"adjustment value", int64_t(adj->value), 0},
+        {"adjustment lower", int64_t(adj->lower), 0},
+        {"adjustment upper", int64_t(adj->upper), 1},
+        {"adjustment step", int64_t(adj->step_increment), 1},
+        {"adjustment page", int64_t(adj->page_increment), 1},
+        {"adjustment page size", int64_t(adj->page_size), 1},
+        {"adjustment floating", g_object_is_floating(adj) ? 1 : 0, 0},
+        {"selection-scroll timer", priv[0], -1},
+    };
+    for (const auto &f : fields) EXPECT_EQ(f.value, f.first) << f.field;
+    const struct {
+      const char *field;
+      const void *value, *first;
+    } pointers[] = {
+        {"charset", vt->charset, nullptr},
+        {"ring_bell", reinterpret_cast<const void *>(vt->ring_bell),
+         reinterpret_cast<const void *>(yvt_term_bell)},
+        {"user_data", vt->user_data, term},
+        {"term_window", term->term_window, nullptr},
+        {"color_ctx", term->color_ctx, nullptr},
+        {"pixmap_file", term->pixmap_file, nullptr},
+        {"background", term->background, nullptr},
+        {"cursor_current", term->cursor_current, nullptr},
+    };
+    for (const auto &p : pointers) EXPECT_EQ(p.value, p.first) << p.field;
+    EXPECT_NE(vt->change_title, nullptr);
+    ASSERT_NE(term->font, nullptr);
+    ASSERT_NE(term->font_bold, nullptr);
+    EXPECT_STREQ(gdk_x11_font_get_name(term->font), kDefaultFont);
+    EXPECT_STREQ(gdk_x11_font_get_name(term->font_bold), kDefaultBold);
+    // Letters and digits of the C classification and '_' only.
+    std::string words;
+    for (int c = 1; c < 256; c++)
+      if ((term->vx->wordclass[c >> 3] >> (c & 7)) & 1) words += static_cast<char>(c);
+    EXPECT_EQ(words, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  }
+}
+
+// Realized, the terminal holds the built-in palette's eighteen colours,
+// the I-beam pointer and one blink timer, and its GCs wait for their
+// first colours.
+TEST(YvtTermFirstState, ARealizedTerminalHoldsTheBuiltInPaletteAndOneBlinkTimer) {
+  static const guint32 kPalette[YVT_TERM_COLORS] = {
+      0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa, 0x555555,
+      0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff, 0x000000, 0xffffff};
+  TermWindow w;
+  YvtTerm *term = w.term();
+  GdkColormap *colormap = gtk_widget_get_colormap(w.widget());
+  for (int i = 0; i < YVT_TERM_COLORS; i++) {
+    GdkColor c = {};
+    gdk_colormap_query_color(colormap, term->colors[i], &c);
+    EXPECT_EQ(guint32((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8)), kPalette[i])
+        << "colour " << i;
+  }
+  ASSERT_NE(term->cursor_bar, nullptr);
+  EXPECT_EQ(term->cursor_current, term->cursor_bar);
+  EXPECT_EQ(gdk_cursor_get_cursor_type(term->cursor_bar), GDK_XTERM);
+  EXPECT_NE(term->cursor_dot, nullptr);
+  EXPECT_NE(term->timeout_id, -1);
+  EXPECT_NE(term->scroll_gc, nullptr);
+  EXPECT_NE(term->fore_gc, nullptr);
+  EXPECT_NE(term->back_gc, nullptr);
+}
+
+// Text fed to a terminal before it is first shown is on the window when
+// it appears, in its colours.
+TEST(YvtTermFirstState, TextFedBeforeTheFirstShowingIsShown) {
+  GtkWidget *widget = yvt_term_new();
+  const char text[] = "\033[31mX\033[0m\r\nab";
+  yvt_term_feed(YVT_TERM(widget), text, int(sizeof text - 1));
+  TermWindow w(widget);
+  EXPECT_EQ(w.row(0), "X");
+  EXPECT_EQ(w.row(1), "ab");
+  GdkPixbuf *shot = w.grab_text();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_GT(count_in_cell(shot, w.term(), 0, 0, 0xAA0000), 0);
+  EXPECT_GT(count_in_cell(shot, w.term(), 0, 1, 0x000000), 0);
+  EXPECT_GT(count_in_cell(shot, w.term(), 1, 1, 0x000000), 0);
+  g_object_unref(shot);
+}

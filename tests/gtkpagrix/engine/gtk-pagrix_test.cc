@@ -805,3 +805,114 @@ TEST(PagrixWidget, EachCycleLeavesTheImagesDrawnAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the public calls answer on a widget made as an application makes
+// it, before it is ever shown: its text, no title, no head, no anchors,
+// the first line, nothing under any point; and the calls that scroll or
+// redraw do nothing.
+TEST(PagrixFirstState, ANewWidgetAnswersForItsEmptyDocument) {
+  struct Maker {
+    const char *name;
+    GtkWidget *(*make)();
+  } makers[] = {
+      {"gtk_pagrix_new", [] { return gtk_pagrix_new(); }},
+      {"gtk_widget_new", [] { return gtk_widget_new(gtk_pagrix_get_type(), nullptr); }},
+  };
+  for (const Maker &m : makers) {
+    SCOPED_TRACE(m.name);
+    vorla_test::use_x_server();
+    vorla_test::LogCapture log;
+    GtkWidget *widget = m.make();
+    g_object_ref_sink(widget);
+    GtkPagrix *h = GTK_PAGRIX(widget);
+    GtkRequisition work = {};
+    gtk_widget_size_request(h->work_area, &work);
+    const struct {
+      const char *field;
+      int64_t value, first;
+    } fields[] = {
+        {"allocated width", widget->allocation.width, 200},
+        {"allocated height", widget->allocation.height, 200},
+        {"work area width", work.width, 40},
+        {"work area height", work.height, 40},
+        {"default_halign", h->default_halign, 0},
+        {"highlight_on_enter", h->highlight_on_enter, 1},
+        {"anchor_buttons", h->anchor_buttons, 1},
+        {"anchor_underline_type", h->anchor_underline_type, 1},
+        {"anchor_visited_underline_type", h->anchor_visited_underline_type, 1},
+        {"allow_body_colors", h->allow_body_colors, 1},
+        {"allow_body_images", h->allow_body_images, 1},
+        {"allow_color_switching", h->allow_color_switching, 1},
+        {"allow_font_switching", h->allow_font_switching, 1},
+        {"allow_form_coloring", h->allow_form_coloring, 1},
+        {"allow_images", h->allow_images, 1},
+        {"string_direction", h->string_direction, 1},
+        {"alpha_processing", h->alpha_processing, 1},
+        {"rgb_conv_mode", h->rgb_conv_mode, 1},
+        {"max_image_colors", h->max_image_colors, 0},
+        {"perfect_colors", h->perfect_colors, 0},
+        {"strict_checking", h->strict_checking, 0},
+        {"enable_outlining", h->enable_outlining, 0},
+        {"imagemap_draw", h->imagemap_draw, 0},
+        {"freeze_animations", h->freeze_animations, 0},
+        {"plc_delay", h->plc_delay, 250},
+        {"reformat", h->reformat, 0},
+        {"redisplay", h->redisplay, 0},
+        {"free_images", h->free_images, 0},
+    };
+    for (const auto &f : fields) EXPECT_EQ(f.value, f.first) << f.field;
+    for (GtkAdjustment *adj : {h->hadj, h->vadj})
+      for (double v : {adj->value, adj->lower, adj->upper, adj->step_increment, adj->page_increment,
+                       adj->page_size})
+        EXPECT_EQ(0, v);
+    const void *none[] = {h->palette,
+                          h->def_body_image_url,
+                          h->client_data,
+                          reinterpret_cast<const void *>(h->event_proc),
+                          reinterpret_cast<const void *>(h->image_proc),
+                          reinterpret_cast<const void *>(h->gif_proc),
+                          reinterpret_cast<const void *>(h->progressive_read_proc),
+                          reinterpret_cast<const void *>(h->progressive_end_proc),
+                          h->children};
+    for (size_t i = 0; i < G_N_ELEMENTS(none); i++) EXPECT_EQ(nullptr, none[i]) << i;
+
+    EXPECT_STREQ("<body></body>", PagrixTextGetSource(widget));
+    EXPECT_EQ(0, gtk_pagrix_get_topline(h));
+    EXPECT_EQ(nullptr, PagrixGetTitle(widget));
+    EXPECT_EQ(-1, PagrixAnchorGetId(widget, const_cast<char *>("top")));
+    PagrixHeadAttributes head = {};
+    EXPECT_FALSE(PagrixGetHeadAttributes(widget, &head, PAGRIX_HEAD_ALL));
+    char *text = PagrixTextGetString(widget);
+    free(text);
+    PagrixXYInfo *info = PagrixXYToInfo(widget, 10, 10);
+    if (info != nullptr) {
+      EXPECT_EQ(nullptr, info->image);
+      EXPECT_EQ(nullptr, info->anchor);
+    }
+    PagrixAnchorScrollToName(widget, const_cast<char *>("#top"));
+    PagrixTextScrollToLine(widget, 3);
+    PagrixRedisplay(widget);
+    EXPECT_EQ(0, h->initialized);
+    EXPECT_EQ(1, h->freeze_count);
+    EXPECT_EQ(0, h->scroll_y);
+    // A document replaced before the first showing is the one shown.
+    PagrixTextSetString(widget, const_cast<char *>("<body><table><tr><td>cell</td></tr></table>"
+                                                   "<form action=x><input name=q></form>"
+                                                   "<p>text</p></body>"));
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(h->work_area); i++) pagrix_test::Shown::settle();
+    pagrix_test::Shown::settle();
+    EXPECT_EQ(0, h->freeze_count);
+    EXPECT_EQ((std::vector<std::string>{"cell", "q", "text"}), pagrix_test::words_of(h->formatted));
+    EXPECT_NE(nullptr, h->forms);
+    gtk_widget_destroy(window);
+    g_object_unref(widget);
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+  }
+}
+
+}  // namespace
