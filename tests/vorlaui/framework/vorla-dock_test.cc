@@ -452,15 +452,18 @@ TEST_F(DockItemTest, UnderAWindowManagerTheFloatingPositionIsOnTheScreen) {
       gint x, y;
     } placed = {item->float_window, c.x, c.y};
     // Until the manager has framed the window and put the frame there.
-    vorla_test::run_until(
+    EXPECT_TRUE(vorla_test::run_until(
         [](void *data) {
           auto *p = static_cast<Placed *>(data);
           gint x = 0, y = 0;
           gdk_window_get_root_origin(p->window, &x, &y);
           return x == p->x && y == p->y && gdk_window_get_toplevel(p->window) == p->window &&
-                 gdk_window_is_viewable(p->window);
+                 gdk_window_is_viewable(p->window) &&
+                 vorla_test::WindowManager::frames(GDK_WINDOW_XDISPLAY(p->window),
+                                                   GDK_WINDOW_XID(p->window));
         },
-        &placed, 3000);
+        &placed, 3000))
+        << (c.drag ? "dragged" : "detached");
     gint x = 0, y = 0;
     vorla_dock_item_get_floating_position(item, &x, &y);
     EXPECT_EQ(x, c.x) << (c.drag ? "dragged" : "detached");
