@@ -35,6 +35,20 @@ class WindowManager {
   bool runs() const { return runs_; }
   std::string log() const { return wm_->stderr_text(); }
 
+  // True when the server shows the window inside a frame of the manager:
+  // viewable, its parent not the root window. A client's own view of its
+  // window (GDK's, say) is shown and placed before the manager has framed
+  // it, and the manager takes a window shown again into a new frame.
+  static bool frames(Display *display, Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    XWindowAttributes attributes;
+    return parent != root && XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+  }
+
  private:
   static bool &refused() {
     static bool value = false;

@@ -3,6 +3,7 @@
 
 #include "vorla-dock-item.h"
 
+#include <gdk/gdkx.h>
 #include <string.h>
 
 #include "vorla-check.h"
@@ -777,9 +778,16 @@ void vorla_dock_item_get_floating_position(VorlaDockItem *item, gint *x, gint *y
   vorla_return_if_fail(y != NULL);
   // A window manager may hold the floating window in a frame of its own:
   // the frame's place on the screen is where detaching or dragging put it.
-  if (GTK_WIDGET_REALIZED(item) && item->is_floating)
+  // Finding the frame takes several requests, and a manager that takes
+  // the window into its frame or gives it back between them would have
+  // the window's place inside the frame read as one on the screen: the
+  // server is held still while they run.
+  if (GTK_WIDGET_REALIZED(item) && item->is_floating) {
+    GdkDisplay *display = gdk_drawable_get_display(item->float_window);
+    gdk_x11_display_grab(display);
     gdk_window_get_root_origin(item->float_window, x, y);
-  else {
+    gdk_x11_display_ungrab(display);
+  } else {
     *x = item->float_x;
     *y = item->float_y;
   }

@@ -17,6 +17,8 @@
 #include "window-manager.h"
 #include "x-test.h"
 
+#include <gdk/gdkx.h>
+
 namespace {
 
 using vorla_test::LogCapture;
@@ -125,16 +127,21 @@ TEST_F(AppTest, HiddenWindowTakesItsFloatingToolbarAlongAndBringsItBack) {
     VorlaDockItem *item = vorla_app_get_dock_item_by_name(app, "Toolbar");
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(vorla_dock_item_detach(item, 300, 200));
+    // Shown under the manager is shown in its frame, which the manager
+    // makes after the window is shown and placed.
     struct Seen {
       VorlaDockItem *item;
-      bool shown;
-    } seen = {item, true};
+      bool managed, shown;
+    } seen = {item, managed, true};
     auto shown_as_wanted = [](void *data) {
       auto *s = static_cast<Seen *>(data);
-      if (!s->shown) return !gdk_window_is_viewable(s->item->float_window);
+      GdkWindow *window = s->item->float_window;
+      if (!s->shown) return !gdk_window_is_viewable(window);
       gint x = 0, y = 0;
-      gdk_window_get_root_origin(s->item->float_window, &x, &y);
-      return gdk_window_is_viewable(s->item->float_window) && x == 300 && y == 200;
+      gdk_window_get_root_origin(window, &x, &y);
+      return gdk_window_is_viewable(window) && x == 300 && y == 200 &&
+             (!s->managed || vorla_test::WindowManager::frames(GDK_WINDOW_XDISPLAY(window),
+                                                               GDK_WINDOW_XID(window)));
     };
     EXPECT_TRUE(vorla_test::run_until(shown_as_wanted, &seen, 3000)) << managed;
     gtk_widget_hide(app_);

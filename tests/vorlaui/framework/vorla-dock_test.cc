@@ -6,7 +6,9 @@
 #include "vorla-dock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include "second-display.h"
 #include "window-manager.h"
 #include "x-pointer.h"
+
+#include <gdk/gdkx.h>
 
 using vorla_test::LogCapture;
 using vorla_test::process_events;
@@ -448,20 +452,83 @@ TEST_F(DockItemTest, UnderAWindowManagerTheFloatingPositionIsOnTheScreen) {
       gint x, y;
     } placed = {item->float_window, c.x, c.y};
     // Until the manager has framed the window and put the frame there.
-    vorla_test::run_until(
+    EXPECT_TRUE(vorla_test::run_until(
         [](void *data) {
           auto *p = static_cast<Placed *>(data);
           gint x = 0, y = 0;
           gdk_window_get_root_origin(p->window, &x, &y);
           return x == p->x && y == p->y && gdk_window_get_toplevel(p->window) == p->window &&
-                 gdk_window_is_viewable(p->window);
+                 gdk_window_is_viewable(p->window) &&
+                 vorla_test::WindowManager::frames(GDK_WINDOW_XDISPLAY(p->window),
+                                                   GDK_WINDOW_XID(p->window));
         },
-        &placed, 3000);
+        &placed, 3000))
+        << (c.drag ? "dragged" : "detached");
     gint x = 0, y = 0;
     vorla_dock_item_get_floating_position(item, &x, &y);
     EXPECT_EQ(x, c.x) << (c.drag ? "dragged" : "detached");
     EXPECT_EQ(y, c.y) << (c.drag ? "dragged" : "detached");
   }
+}
+
+// A window manager takes the floating window into a frame of its own and
+// gives it back to the root window while the item asks where it floats: a
+// peer that does so, over and over, with the window always at the same
+// place on the screen. No answer is a place the window never stood at,
+// such as its corner inside the frame read as one on the screen.
+TEST_F(DockItemTest, FloatingPositionHoldsWhileAManagerReframesTheWindow) {
+  make();
+  ASSERT_TRUE(vorla_dock_item_detach(item, 300, 200));
+  GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(item));
+  gdk_display_sync(display);
+  process_events();
+  const std::string name = gdk_display_get_name(display);
+  const Window floating = GDK_WINDOW_XID(item->float_window);
+  constexpr int kRounds = 1500;
+  pid_t peer = fork();
+  if (peer == 0) {
+    Display *dpy = XOpenDisplay(name.c_str());
+    if (!dpy) _exit(2);
+    Window root = DefaultRootWindow(dpy);
+    Window frame = XCreateSimpleWindow(dpy, root, 300, 200, 80, 40, 0, 0, 0);
+    XMapWindow(dpy, frame);
+    // Should this peer go, the window stays rather than going with the frame.
+    XAddToSaveSet(dpy, floating);
+    for (int i = 0; i < kRounds; ++i) {
+      XReparentWindow(dpy, floating, frame, 0, 0);
+      XSync(dpy, False);
+      XReparentWindow(dpy, floating, root, 300, 200);
+      XSync(dpy, False);
+    }
+    XDestroyWindow(dpy, frame);
+    XCloseDisplay(dpy);
+    _exit(0);
+  }
+  ASSERT_GT(peer, 0);
+  int reads = 0, wrong = 0, status = 0;
+  gint bad_x = 300, bad_y = 200;
+  const gint64 end = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+  while (waitpid(peer, &status, WNOHANG) == 0) {
+    if (g_get_monotonic_time() > end) {
+      kill(peer, SIGKILL);
+      waitpid(peer, &status, 0);
+      break;
+    }
+    gint x = 0, y = 0;
+    vorla_dock_item_get_floating_position(item, &x, &y);
+    ++reads;
+    if (x != 300 || y != 200) {
+      ++wrong;
+      bad_x = x;
+      bad_y = y;
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(wrong, 0) << "of " << reads << " reads, last " << bad_x << "," << bad_y;
+  gint x = 0, y = 0;
+  vorla_dock_item_get_floating_position(item, &x, &y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
 }
 
 TEST_F(DockItemTest, DetachBeforeRealizeFloatsOnceRealized) {
