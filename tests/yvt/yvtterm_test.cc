@@ -1217,7 +1217,9 @@ TEST(YvtTermLook, BellFollowsItsSetting) {
 }
 
 // The bell sounds on the display the terminal is shown on, and there
-// only.
+// only. Other test programs ring the shared server's bell too, so there
+// it is counted at least once, and only the private display's count is
+// exact.
 TEST(YvtTermLook, TheBellSoundsOnTheTerminalsOwnDisplay) {
   GdkScreen *other = vorla_test::second_display_screen();
   GdkDisplay *displays[] = {gdk_display_get_default(), gdk_screen_get_display(other)};
@@ -1234,7 +1236,7 @@ TEST(YvtTermLook, TheBellSoundsOnTheTerminalsOwnDisplay) {
     second.rung();
     w.feed("\007");
     for (GdkDisplay *d : displays) gdk_display_sync(d);
-    EXPECT_EQ(first.rung(), r.first) << gdk_screen_get_number(r.screen);
+    EXPECT_GE(first.rung(), r.first) << gdk_screen_get_number(r.screen);
     EXPECT_EQ(second.rung(), r.second) << gdk_screen_get_number(r.screen);
   }
 }

@@ -8,7 +8,9 @@
 #include "app-test.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
-#include "x-test.h"
+// On the server kept for tests run one at a time: a test counts the bells,
+// and the server's bell is one for all its clients.
+#include "x-pointer.h"
 
 namespace {
 
