@@ -7,8 +7,6 @@
 
 #include <gdk/gdkx.h>
 
-#include <vector>
-
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-screen-copy.h"
