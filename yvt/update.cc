@@ -542,9 +542,6 @@ void vt_draw_selection(VtxState *vx) try {
   vorla::caught(__func__);
 }
 
-// Appends the text of columns [from, to) of a line: the text ends one
-// past the last written cell, and a range past it ends in a newline. The
-// columns a tab skipped are left out.
 // A cell's character in the text: glyph codes below 32 and DEL, which
 // the child prints like letters, are controls in a text and become
 // spaces.
@@ -552,6 +549,9 @@ static char text_char(char c) {
   return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127 ? ' ' : c;
 }
 
+// Appends the text of columns [from, to) of a line: the text ends one
+// past the last written cell, and a range past it ends in a newline. The
+// columns a tab skipped are left out.
 static void copy_row(std::string &out, VtScreenLine *l, int from, int to) {
   if (l == NULL) return;
   int textlen = l->width;

@@ -131,7 +131,7 @@ bool has_property(Display *display, Window window, Atom property) {
 
 // The window that carries the desktop's background: the first of the
 // terminal's window and its ancestors that has the marker property, else
-// root of the terminal's screen.
+// the root of the terminal's screen.
 Window find_desktop_window(YvtTerm *term, Atom marker) {
   Display *display = GDK_WINDOW_XDISPLAY(term->term_window);
   Window root =

@@ -7,8 +7,6 @@
 
 #include <gdk/gdkx.h>
 
-#include <vector>
-
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-screen-copy.h"
@@ -55,16 +53,18 @@ void release_window(GtkWidget *widget) {
 
 // The image layer renders for the default screen, and a pixmap of one
 // screen cannot be drawn on another: on another screen the picture and its
-// mask are copied into pixmaps of the widget's own screen and visual.
+// mask are copied into pixmaps of the widget's own screen and visual. A
+// copy of an image shown elsewhere has its picture on that screen: on the
+// layer's screen it is copied back in the layer's colours.
 // Returns whether the widget is on another screen than the layer's: its
 // picture is then in the widget's own visual.
 bool move_to_widgets_screen(VorlaPixmap *gpixmap) {
   GtkWidget *widget = GTK_WIDGET(gpixmap);
-  GdkScreen *screen = gtk_widget_get_screen(widget);
-  if (screen == gdk_colormap_get_screen(gdk_imlib_get_colormap())) return false;
-  vorla::move_pixmap_to_screen(&gpixmap->pixmap, &gpixmap->mask, gdk_imlib_get_colormap(),
-                               gtk_widget_get_colormap(widget));
-  return true;
+  GdkColormap *layers = gdk_imlib_get_colormap();
+  const bool elsewhere = gtk_widget_get_screen(widget) != gdk_colormap_get_screen(layers);
+  vorla::move_pixmap_to_screen(&gpixmap->pixmap, &gpixmap->mask, layers,
+                               elsewhere ? gtk_widget_get_colormap(widget) : layers);
+  return elsewhere;
 }
 
 void setup_window_and_style(VorlaPixmap *gpixmap) {

@@ -19,6 +19,7 @@
 #include "vorla-files.h"
 #include "vorla-i18n.h"
 #include "vorla-pixmap.h"
+#include "vorla-screen-copy.h"
 #include "vorla-type-register.h"
 
 namespace {
@@ -237,21 +238,15 @@ constexpr const char *kOwnStrip = "vorla-calculator-glyphs";
 
 // The strip to draw a calculator's display from: the shared one on its
 // screen, else a copy of it made for the calculator on the calculator's
-// own screen (a pixmap of another screen cannot be drawn there). NULL
-// when the copy cannot be made.
+// own screen (a pixmap of another screen cannot be drawn there).
 GdkPixmap *strip_for(GtkWidget *widget) {
   if (gdk_drawable_get_screen(glyphs->pixmap) == gtk_widget_get_screen(widget))
     return glyphs->pixmap;
   auto *own = static_cast<GdkPixmap *>(gtk_object_get_data(GTK_OBJECT(widget), kOwnStrip));
   if (own) return own;
-  gint width = 0, height = 0;
-  gdk_drawable_get_size(glyphs->pixmap, &width, &height);
-  GdkPixbuf *pixels = gdk_pixbuf_get_from_drawable(
-      nullptr, glyphs->pixmap, gdk_imlib_get_colormap(), 0, 0, 0, 0, width, height);
-  if (!pixels) return nullptr;
-  own = gdk_pixmap_new(widget->window, width, height, -1);
-  gdk_draw_pixbuf(own, nullptr, pixels, 0, 0, 0, 0, width, height, GDK_RGB_DITHER_NORMAL, 0, 0);
-  g_object_unref(pixels);
+  own = GDK_PIXMAP(g_object_ref(glyphs->pixmap));
+  vorla::move_pixmap_to_screen(&own, nullptr, gdk_imlib_get_colormap(),
+                               gtk_widget_get_colormap(widget));
   gtk_object_set_data_full(GTK_OBJECT(widget), kOwnStrip, own, g_object_unref);
   return own;
 }
@@ -269,9 +264,9 @@ void draw_display(VorlaCalculator *gc) {
   GdkGC *black = GTK_WIDGET(gc)->style->black_gc;
   gdk_draw_rectangle(pixmap, black, TRUE, 0, 0, kDisplayWidth, kGlyphHeight);
   GdkPixmap *strip = strip_for(GTK_WIDGET(gc));
-  if (strip && gc->memory != 0) put_glyph(pixmap, strip, black, kMemoryGlyph, 0);
+  if (gc->memory != 0) put_glyph(pixmap, strip, black, kMemoryGlyph, 0);
   int len = int(strlen(gc->result_string));
-  for (int i = len - 1, slot = kSlots - 1; strip && i >= 0 && slot >= 0; --i, --slot) {
+  for (int i = len - 1, slot = kSlots - 1; i >= 0 && slot >= 0; --i, --slot) {
     int x = glyph_x(gc->result_string[i]);
     if (x >= 0) put_glyph(pixmap, strip, black, x, slot);
   }

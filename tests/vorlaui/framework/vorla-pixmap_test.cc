@@ -441,9 +441,11 @@ TEST(PixmapScreenTest, OnAScreenOfAnotherDepthTheImageIsDrawn) {
   gtk_widget_destroy(window);
 }
 
-// A copy of an image widget shown on another display, where its picture
-// went, is shown there beside it, with nothing of the default display's.
-TEST(PixmapScreenTest, ACopyOfAnImageShownOnAnotherDisplayIsShownThere) {
+// Shows an image widget on another display, where its picture goes, and a
+// copy of it on the screen given (in a window of its own unless that is
+// the image's); the copy shows the picture there, with no X error on
+// either display and no warning.
+void expect_copy_shown_on(GdkScreen *copy_screen) {
   vorla_type_init();
   GdkScreen *screen = vorla_test::second_display_screen();
   vorla_test::XErrors errors;
@@ -455,12 +457,20 @@ TEST(PixmapScreenTest, ACopyOfAnImageShownOnAnotherDisplayIsShownThere) {
   GtkWidget *w = vorla_pixmap_new_from_rgb_d(rgb.data(), nullptr, 16, 16);
   gtk_fixed_put(GTK_FIXED(fixed), w, 0, 0);
   vorla_test::show_and_wait(window);
+  GtkWidget *copy_window = window, *copy_fixed = fixed;
+  if (copy_screen != screen) {
+    copy_window = vorla_test::window_on(copy_screen, 64, 64);
+    copy_fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(copy_window), copy_fixed);
+    vorla_test::show_and_wait(copy_window);
+  }
   GtkWidget *copy = vorla_pixmap_new_from_vorla_pixmap(VORLA_PIXMAP(w));
-  gtk_fixed_put(GTK_FIXED(fixed), copy, 30, 30);
+  gtk_fixed_put(GTK_FIXED(copy_fixed), copy, 30, 30);
   gtk_widget_show(copy);
   vorla_test::process_events();
   gdk_window_process_all_updates();
-  GdkPixbuf *pb = snapshot(window);
+  gdk_display_sync(gdk_screen_get_display(copy_screen));
+  GdkPixbuf *pb = snapshot(copy_window);
   ASSERT_NE(pb, nullptr);
   // 16 bits keep 5 or 6 bits of a channel: near is right.
   const struct {
@@ -469,9 +479,23 @@ TEST(PixmapScreenTest, ACopyOfAnImageShownOnAnotherDisplayIsShownThere) {
   } cases[] = {{30, 30, {255, 0, 0}}, {40, 40, {0, 200, 0}}};
   for (const auto &c : cases) expect_near(pb, c.x, c.y, c.want);
   g_object_unref(pb);
+  if (copy_window != window) gtk_widget_destroy(copy_window);
   gtk_widget_destroy(window);
   EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  EXPECT_EQ(errors.seen(gdk_screen_get_display(copy_screen)), 0);
   EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+}
+
+// A copy of an image widget shown on another display, where its picture
+// went, is shown there beside it, with nothing of the default display's.
+TEST(PixmapScreenTest, ACopyOfAnImageShownOnAnotherDisplayIsShownThere) {
+  expect_copy_shown_on(vorla_test::second_display_screen());
+}
+
+// A copy of it shown on the default screen has its picture brought back
+// from the other display.
+TEST(PixmapScreenTest, ACopyOfAnImageShownOnAnotherDisplayIsShownOnTheDefaultScreen) {
+  expect_copy_shown_on(gdk_screen_get_default());
 }
 
 }  // namespace
