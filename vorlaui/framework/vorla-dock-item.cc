@@ -3,9 +3,9 @@
 
 #include "vorla-dock-item.h"
 
-#include <gdk/gdkx.h>
 #include <string.h>
 
+#include "root-origin.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-pointer-grab.h"
@@ -778,16 +778,9 @@ void vorla_dock_item_get_floating_position(VorlaDockItem *item, gint *x, gint *y
   vorla_return_if_fail(y != NULL);
   // A window manager may hold the floating window in a frame of its own:
   // the frame's place on the screen is where detaching or dragging put it.
-  // Finding the frame takes several requests, and a manager that takes
-  // the window into its frame or gives it back between them would have
-  // the window's place inside the frame read as one on the screen: the
-  // server is held still while they run.
-  if (GTK_WIDGET_REALIZED(item) && item->is_floating) {
-    GdkDisplay *display = gdk_drawable_get_display(item->float_window);
-    gdk_x11_display_grab(display);
-    gdk_window_get_root_origin(item->float_window, x, y);
-    gdk_x11_display_ungrab(display);
-  } else {
+  if (GTK_WIDGET_REALIZED(item) && item->is_floating)
+    vorla::held_root_origin(item->float_window, x, y);
+  else {
     *x = item->float_x;
     *y = item->float_y;
   }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "geometry-parse.h"
+#include "root-origin.h"
 #include "vorla-check.h"
 
 gboolean vorla_parse_geometry(const gchar *geometry, gint *xpos, gint *ypos, gint *width,
@@ -35,7 +36,7 @@ gboolean vorla_parse_geometry(const gchar *geometry, gint *xpos, gint *ypos, gin
 gchar *vorla_geometry_string(GdkWindow *window) {
   vorla_return_val_if_fail(window != NULL, NULL);
   gint x, y, width, height;
-  gdk_window_get_root_origin(window, &x, &y);
+  vorla::held_root_origin(window, &x, &y);
   gdk_drawable_get_size(window, &width, &height);
   char buffer[33];
   snprintf(buffer, sizeof buffer, "%dx%d+%d+%d", width, height, x, y);

@@ -6,9 +6,7 @@
 #include "vorla-dock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +18,7 @@
 #include "second-display.h"
 #include "window-manager.h"
 #include "x-pointer.h"
+#include "x-reframe.h"
 
 #include <gdk/gdkx.h>
 
@@ -482,49 +481,11 @@ TEST_F(DockItemTest, FloatingPositionHoldsWhileAManagerReframesTheWindow) {
   GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(item));
   gdk_display_sync(display);
   process_events();
-  const std::string name = gdk_display_get_name(display);
-  const Window floating = GDK_WINDOW_XID(item->float_window);
-  constexpr int kRounds = 1500;
-  pid_t peer = fork();
-  if (peer == 0) {
-    Display *dpy = XOpenDisplay(name.c_str());
-    if (!dpy) _exit(2);
-    Window root = DefaultRootWindow(dpy);
-    Window frame = XCreateSimpleWindow(dpy, root, 300, 200, 80, 40, 0, 0, 0);
-    XMapWindow(dpy, frame);
-    // Should this peer go, the window stays rather than going with the frame.
-    XAddToSaveSet(dpy, floating);
-    for (int i = 0; i < kRounds; ++i) {
-      XReparentWindow(dpy, floating, frame, 0, 0);
-      XSync(dpy, False);
-      XReparentWindow(dpy, floating, root, 300, 200);
-      XSync(dpy, False);
-    }
-    XDestroyWindow(dpy, frame);
-    XCloseDisplay(dpy);
-    _exit(0);
-  }
-  ASSERT_GT(peer, 0);
-  int reads = 0, wrong = 0, status = 0;
-  gint bad_x = 300, bad_y = 200;
-  const gint64 end = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
-  while (waitpid(peer, &status, WNOHANG) == 0) {
-    if (g_get_monotonic_time() > end) {
-      kill(peer, SIGKILL);
-      waitpid(peer, &status, 0);
-      break;
-    }
-    gint x = 0, y = 0;
-    vorla_dock_item_get_floating_position(item, &x, &y);
-    ++reads;
-    if (x != 300 || y != 200) {
-      ++wrong;
-      bad_x = x;
-      bad_y = y;
-    }
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(wrong, 0) << "of " << reads << " reads, last " << bad_x << "," << bad_y;
+  const vorla_test::ReframeReads r = vorla_test::read_while_reframing(
+      gdk_display_get_name(display), GDK_WINDOW_XID(item->float_window), 300, 200,
+      [&](int *x, int *y) { vorla_dock_item_get_floating_position(item, x, y); });
+  EXPECT_TRUE(r.peer_ok);
+  EXPECT_EQ(r.wrong, 0) << "of " << r.reads << " reads, last " << r.last_x << "," << r.last_y;
   gint x = 0, y = 0;
   vorla_dock_item_get_floating_position(item, &x, &y);
   EXPECT_EQ(x, 300);

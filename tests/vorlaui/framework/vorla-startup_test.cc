@@ -13,6 +13,7 @@
 
 #include "vorla-geometry.h"
 #include "vorla-startup.h"
+#include "x-reframe.h"
 #include "x-test.h"
 
 namespace {
@@ -152,6 +153,29 @@ TEST(GeometryString, DescribesSizeAndFramePosition) {
   EXPECT_TRUE(vorla_parse_geometry(text, &px, &py, &w, &h));
   EXPECT_EQ((std::vector<int>{w, h, px, py}), (std::vector<int>{210, 130, x, y}));
   g_free(text);
+  gtk_widget_destroy(window);
+}
+
+// A window manager takes the window into a frame and gives it back while
+// its string is made: the place in it is always the window's place on the
+// screen, never its corner inside the frame.
+TEST(GeometryString, PositionHoldsWhileAManagerReframesTheWindow) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 120, 90);
+  gtk_window_move(GTK_WINDOW(window), 260, 170);
+  vorla_test::show_and_wait(window);
+  gint x0, y0;
+  gdk_window_get_root_origin(window->window, &x0, &y0);
+  const vorla_test::ReframeReads r =
+      vorla_test::read_while_reframing(gdk_display_get_name(gtk_widget_get_display(window)),
+                                       GDK_WINDOW_XID(window->window), x0, y0, [&](int *x, int *y) {
+                                         gchar *text = vorla_geometry_string(window->window);
+                                         gint w, h;
+                                         vorla_parse_geometry(text, x, y, &w, &h);
+                                         g_free(text);
+                                       });
+  EXPECT_TRUE(r.peer_ok);
+  EXPECT_EQ(r.wrong, 0) << "of " << r.reads << " reads, last " << r.last_x << "," << r.last_y;
   gtk_widget_destroy(window);
 }
 
