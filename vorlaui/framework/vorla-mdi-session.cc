@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mdi-id-list.h"
+#include "root-origin.h"
 #include "vorla-config.h"
 #include "vorla-destroy.h"
 #include "vorla-dock-layout.h"
@@ -67,7 +68,7 @@ std::string geometry_of(VorlaApp *app) {
   if (window) {
     gint wx, wy, depth;
     gdk_window_get_geometry(window, &wx, &wy, &width, &height, &depth);
-    gdk_window_get_root_origin(window, &x, &y);
+    vorla::held_root_origin(window, &x, &y);
   } else {
     gtk_window_get_position(GTK_WINDOW(app), &x, &y);
     gtk_window_get_size(GTK_WINDOW(app), &width, &height);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <regex>
 #include <string>
 #include <utility>
@@ -20,7 +22,11 @@
 #include "session-peers.h"
 #include "vorla-config.h"
 #include "window-manager.h"
+#include "x-reframe.h"
 #include "x-test.h"
+
+// After the test framework, whose names Xlib's macros would take.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -141,6 +147,34 @@ TEST_F(MdiSessionTest, SavedKeysLinkChildrenViewsAndWindows) {
   ASSERT_EQ(w2.size(), 2u);
   EXPECT_EQ(pages(w2[0]->contents).size(), 1u);
   EXPECT_EQ(pages(w2[1]->contents).size(), 1u);
+}
+
+// A window manager takes a window into a frame and gives it back while the
+// arrangement is saved: the saved place is always the window's place on the
+// screen, never its corner inside the frame.
+TEST_F(MdiSessionTest, SavedPlaceHoldsWhileAManagerReframesTheWindow) {
+  VorlaMDI *mdi = interface();
+  VorlaMDIChild *doc = new_doc("Placed");
+  vorla_mdi_add_child(mdi, doc);
+  vorla_mdi_add_view(mdi, doc);
+  auto w = windows(mdi);
+  ASSERT_EQ(w.size(), 1u);
+  GtkWidget *app = GTK_WIDGET(w[0]);
+  gtk_window_move(GTK_WINDOW(app), 240, 160);
+  vorla_test::show_and_wait(app);
+  gint x0, y0;
+  gdk_window_get_root_origin(app->window, &x0, &y0);
+  const std::string key =
+      std::string(kSection) + "/mdi_window_" + vorla::mdi::id_text(GPOINTER_TO_SIZE(app));
+  const vorla_test::ReframeReads r =
+      vorla_test::read_while_reframing(gdk_display_get_name(gtk_widget_get_display(app)),
+                                       GDK_WINDOW_XID(app->window), x0, y0, [&](int *x, int *y) {
+                                         vorla_mdi_save_state(mdi, kSection);
+                                         if (sscanf(get(key).c_str(), "%d/%d/", x, y) != 2)
+                                           *x = *y = -1;
+                                       });
+  EXPECT_TRUE(r.peer_ok);
+  EXPECT_EQ(r.wrong, 0) << "of " << r.reads << " reads, last " << r.last_x << "," << r.last_y;
 }
 
 TEST_F(MdiSessionTest, ChildRefusedOnRestoreIsLeftOutWithItsViews) {
