@@ -54,12 +54,13 @@ inline void type_text(GtkWidget *widget, const std::string &text) {
 }
 
 // Counts the bells rung on the server (XKB bell notifications) from its
-// own connection.
+// own connection; on the default display, or on the one named.
 class BellWatch {
  public:
-  BellWatch() {
+  explicit BellWatch(const char *display_name = nullptr) {
     int major = XkbMajorVersion, minor = XkbMinorVersion, error = 0, opcode = 0;
-    display_ = XkbOpenDisplay(nullptr, &event_base_, &error, &major, &minor, &opcode);
+    display_ = XkbOpenDisplay(const_cast<char *>(display_name), &event_base_, &error, &major,
+                              &minor, &opcode);
     if (display_) XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     if (display_) XSync(display_, False);
   }
