@@ -182,8 +182,10 @@ PagrixAnchor *GetImageAnchor(GtkPagrix *html, int x, int y) {
 }
 
 GdkCursor *MakeAnchorCursor(GtkPagrix *html) {
+  // Made on the widget's screen, realized or not: its display is the one
+  // whose windows show the cursor.
   GdkWindow *window = GTK_WIDGET(html)->window;
-  if (!window) window = gdk_get_default_root_window();
+  if (!window) window = gdk_screen_get_root_window(gtk_widget_get_screen(GTK_WIDGET(html)));
   GdkPixmap *source = gdk_bitmap_create_from_data(
       window, reinterpret_cast<const gchar *>(kCursorBits), kCursorSize, kCursorSize);
   GdkPixmap *mask = gdk_bitmap_create_from_data(

@@ -812,6 +812,19 @@ void gtk_pagrix_map(GtkWidget *widget) {
   run_put_off(html);
 }
 
+// A cursor shows only on the display it was made on: a widget moved to
+// another display makes its anchor cursor again there, one of the same
+// shape, or the built-in one for a cursor made from pictures.
+void move_anchor_cursor(GtkPagrix *html) {
+  GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(html));
+  GdkCursor *old = html->anchor_cursor;
+  if (!old || gdk_cursor_get_display(old) == display) return;
+  GdkCursorType type = gdk_cursor_get_cursor_type(old);
+  html->anchor_cursor = type == GDK_CURSOR_IS_PIXMAP ? MakeAnchorCursor(html)
+                                                     : gdk_cursor_new_for_display(display, type);
+  gdk_cursor_unref(old);
+}
+
 // The widget's colours are pixels of its colour context's colormap: the
 // anchors' defaults are made when the widget is, on the default screen. A
 // widget put on another screen takes every colour over to that screen's
@@ -821,6 +834,7 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
   if (GTK_WIDGET_CLASS(parent_class)->screen_changed)
     GTK_WIDGET_CLASS(parent_class)->screen_changed(widget, previous);
   GtkPagrix *html = GTK_PAGRIX(widget);
+  if (!vorla::destroyed(GTK_OBJECT(html))) move_anchor_cursor(html);
   if (vorla::destroyed(GTK_OBJECT(html)) || !html->xcc ||
       gdk_colormap_get_screen(html->xcc->colormap) == gtk_widget_get_screen(widget))
     return;

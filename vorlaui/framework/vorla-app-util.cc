@@ -163,7 +163,8 @@ void question_answered(VorlaAppBar *bar, Prompt *p) {
     reply = 1;
   g_free(response);
   if (reply < 0) {
-    gdk_beep();  // the question stays for another try
+    // The question stays for another try.
+    gdk_display_beep(gtk_widget_get_display(GTK_WIDGET(bar)));
     return;
   }
   answer_then_clear(bar, p, [p, reply] { p->reply(reply, p->data); });
@@ -365,7 +366,7 @@ GtkWidget *vorla_app_error(VorlaApp *app, const gchar *error) try {
   vorla_return_val_if_fail(error != NULL, NULL);
   if (vorla::app_closed(app)) return nullptr;
   if (interactive_bar_in_use(app)) {
-    gdk_beep();
+    gdk_display_beep(gtk_widget_get_display(GTK_WIDGET(app)));
     bar_message(app, join_utf8(translate(kLibraryDomain, "ERROR: "), error).c_str());
     return nullptr;
   }
@@ -380,7 +381,7 @@ GtkWidget *vorla_app_warning(VorlaApp *app, const gchar *warning) {
   vorla_return_val_if_fail(warning != NULL, NULL);
   if (vorla::app_closed(app)) return nullptr;
   if (bar_has_status(app) && vorla_preferences_get_statusbar_dialog()) {
-    gdk_beep();
+    gdk_display_beep(gtk_widget_get_display(GTK_WIDGET(app)));
     vorla_app_flash(app, join_utf8(translate(kLibraryDomain, "Warning: "), warning).c_str());
     return nullptr;
   }

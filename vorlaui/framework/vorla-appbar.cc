@@ -34,7 +34,7 @@ void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
   if (!ab->prompt) return;
   if (start < ab->editable_start) {
     g_signal_stop_emission_by_name(entry, "delete_text");
-    gdk_beep();
+    gdk_display_beep(gtk_widget_get_display(GTK_WIDGET(entry)));
   }
 }
 

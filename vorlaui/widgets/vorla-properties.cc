@@ -117,13 +117,16 @@ GdkFont *load_entry_font(FontEntry *fe, const gchar *name) {
   return gdk_font_load_for_display(gtk_widget_get_display(fe->entry), name);
 }
 
+// A name that does not load rings the bell of the entry's display.
+void refuse(FontEntry *fe) { gdk_display_beep(gtk_widget_get_display(fe->entry)); }
+
 // X font names are Latin-1; the entry holds them as UTF-8 text.
 void font_typed(GtkWidget *entry, FontEntry *fe) {
   gchar *name = g_strdup(vorla::text_x_name(gtk_entry_get_text(GTK_ENTRY(entry))).c_str());
   GdkFont *font = load_entry_font(fe, name);
   if (!font) {
     g_free(name);
-    gdk_beep();
+    refuse(fe);
     return;
   }
   store_font(fe, name, font);
@@ -138,13 +141,13 @@ void font_dialog_accept(GtkWidget *, GtkWidget *dialog) try {
   FontEntry *fe = record_of(dialog);
   gchar *name = vorla::font_selection_get_xlfd(GTK_FONT_SELECTION_DIALOG(dialog));
   if (!name) {
-    gdk_beep();
+    refuse(fe);
     return;
   }
   GdkFont *font = load_entry_font(fe, name);
   if (!font) {
     g_free(name);
-    gdk_beep();
+    refuse(fe);
     return;
   }
   store_font(fe, g_strdup(name), font);

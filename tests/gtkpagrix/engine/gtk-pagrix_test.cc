@@ -788,6 +788,72 @@ TEST(PagrixWidget, OnAnotherDisplayTheImagesAreDrawnThere) {
   g_free(dir);
 }
 
+// A widget shown with a page on the default display and then moved to
+// screen 1 of another one, of another depth; the pointer moves on that
+// display's own server, as a user's would.
+struct MovedPagrix {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  GdkDisplay *display = gdk_screen_get_display(screen);
+  GtkWidget *window = vorla_test::window_on(gdk_screen_get_default(), 200, 120);
+  GtkPagrix *html = GTK_PAGRIX(gtk_pagrix_new());
+
+  explicit MovedPagrix(const std::string &page) {
+    gtk_widget_set_size_request(GTK_WIDGET(html), 200, 120);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(html));
+    gtk_pagrix_source(html, page.c_str());
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 100 && !(html->work_area->window && html->formatted); i++) {
+      settle();
+      g_usleep(10000);
+    }
+    gtk_window_set_screen(GTK_WINDOW(window), screen);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
+      move(0, 0);
+      g_usleep(10000);
+    }
+    settle();
+  }
+  ~MovedPagrix() {
+    gtk_widget_destroy(window);
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 3; i++) {
+      gdk_display_sync(display);
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration();
+      gdk_window_process_all_updates();
+    }
+  }
+  void move(int x, int y) {
+    XWarpPointer(GDK_DISPLAY_XDISPLAY(display), None,
+                 GDK_WINDOW_XID(gdk_screen_get_root_window(screen)), 0, 0, 0, 0, x, y);
+    settle();
+  }
+};
+
+// Such a widget takes its anchor cursor to the display it moved to, the
+// display whose windows show it when the pointer is on a link there.
+TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
+  vorla_test::use_x_server();
+  // X errors are counted rather than ending the test program.
+  vorla_test::XErrors errors;
+  std::string words;
+  for (int i = 0; i < 40; i++) words += "link ";
+  {
+    MovedPagrix moved("<body><a href=x>" + words + "</a></body>");
+    GtkPagrix *html = moved.html;
+    ASSERT_TRUE(GTK_WIDGET_MAPPED(html->work_area));
+    ASSERT_NE(html->anchor_cursor, nullptr);
+    EXPECT_EQ(gdk_cursor_get_display(html->anchor_cursor), moved.display);
+    gint x = 0, y = 0;
+    gdk_window_get_origin(html->work_area->window, &x, &y);
+    moved.move(x + html->margin_width + 20, y + html->margin_height + 20);
+    moved.move(x + html->margin_width + 30, y + html->margin_height + 30);
+    EXPECT_NE(html->current_anchor, nullptr);
+  }
+}
+
 // The images the widget shows, inline and as the body's tiled background,
 // come through the same cycles.
 TEST(PagrixWidget, EachCycleLeavesTheImagesDrawnAsBefore) {

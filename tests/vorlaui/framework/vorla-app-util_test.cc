@@ -14,6 +14,7 @@
 
 #include "app-test.h"
 #include "library-texts.h"
+#include "second-display.h"
 #include "vorla-appbar.h"
 #include "vorla-dialog.h"
 #include "vorla-preferences.h"
@@ -81,8 +82,9 @@ class AppUtilTest : public vorla_test::WidgetTest {
     WidgetTest::TearDown();
   }
   VorlaApp *new_app(VorlaPreferencesType interactive = VORLA_PREFERENCES_USER,
-                    gboolean progress = TRUE) {
+                    gboolean progress = TRUE, GdkScreen *screen = nullptr) {
     app_ = vorla_app_new("util", "Util");
+    if (screen) gtk_window_set_screen(GTK_WINDOW(app_), screen);
     gtk_container_set_border_width(GTK_CONTAINER(app_), 2);
     VorlaApp *app = VORLA_APP(app_);
     vorla_app_set_contents(app, gtk_label_new("contents"));
@@ -136,6 +138,35 @@ TEST_F(AppUtilTest, BarQuestionTakesYesAndNoInAnyCaseAndBeepsAtOtherWords) {
       EXPECT_EQ(shown(), "Ready") << row.typed;
     }
   }
+}
+
+// A window on another display rings the bell of that display, not the
+// default one's, when its bar refuses an answer or shows an error or a
+// warning.
+TEST_F(AppUtilTest, TheBarsBellsRingOnTheWindowsDisplay) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  ASSERT_NE(screen, nullptr);
+  VorlaApp *app = new_app(VORLA_PREFERENCES_USER, TRUE, screen);
+  vorla_test::BellWatch here;
+  vorla_test::BellWatch there(gdk_display_get_name(gdk_screen_get_display(screen)));
+  ASSERT_TRUE(here.ok() && there.ok());
+  enum Ring { kRefusedAnswer, kError, kWarning };
+  for (Ring ring : {kRefusedAnswer, kError, kWarning}) {
+    here.rung();
+    there.rung();
+    switch (ring) {
+      case kRefusedAnswer:
+        vorla_app_question(app, "Quit?", on_reply, nullptr);
+        answer("maybe");
+        break;
+      case kError: vorla_app_error(app, "disk full"); break;
+      case kWarning: vorla_app_warning(app, "low battery"); break;
+    }
+    EXPECT_GE(there.rung(), 1) << ring;
+    EXPECT_EQ(here.rung(), 0) << ring;
+    vorla_appbar_clear_prompt(bar());
+  }
+  EXPECT_TRUE(replies_.empty());
 }
 
 TEST_F(AppUtilTest, BarTextsCarryTheirSuffixes) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app-test.h"
+#include "second-display.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
 // On the server kept for tests run one at a time: a test counts the bells,
@@ -23,8 +24,10 @@ class AppBarTest : public vorla_test::WidgetTest {
     if (window_) vorla_test::destroy(window_);
     WidgetTest::TearDown();
   }
-  VorlaAppBar *shown_bar(gboolean progress, gboolean status, VorlaPreferencesType mode) {
+  VorlaAppBar *shown_bar(gboolean progress, gboolean status, VorlaPreferencesType mode,
+                         GdkScreen *screen = nullptr) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (screen) gtk_window_set_screen(GTK_WINDOW(window_), screen);
     // A border leaves some of the window itself to be drawn, which is what
     // show_and_wait waits for.
     gtk_container_set_border_width(GTK_CONTAINER(window_), 2);
@@ -131,6 +134,24 @@ TEST_F(AppBarTest, PromptTakesTheFocusWithoutSelectingItself) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "Name:  x");
   EXPECT_EQ(bells.rung(), 0);
   vorla_test::destroy(other);
+}
+
+// A bar on another display rings the bell of that display when its
+// prompt refuses a key, and not the bell of the default one.
+TEST_F(AppBarTest, APromptOnAnotherDisplayRingsThatDisplaysBell) {
+  GdkScreen *screen = vorla_test::second_display_screen();
+  ASSERT_NE(screen, nullptr);
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS, screen);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::BellWatch here;
+  vorla_test::BellWatch there(gdk_display_get_name(gdk_screen_get_display(screen)));
+  ASSERT_TRUE(here.ok() && there.ok());
+  here.rung();
+  there.rung();
+  send_key(bar->status, GDK_BackSpace);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Name:  ");
+  EXPECT_GE(there.rung(), 1);
+  EXPECT_EQ(here.rung(), 0);
 }
 
 TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {

@@ -632,6 +632,21 @@ TEST_F(FontEntryElsewhere, ItsFontsLoadOnTheEntrysDisplay) {
   EXPECT_EQ(errors.seen(display), 0);
 }
 
+// A typed name that does not load there rings the bell of the entry's
+// display, not the default one's.
+TEST_F(FontEntryElsewhere, ATypedNameThatDoesNotLoadBeepsOnTheEntrysDisplay) {
+  vorla_property_object_load_temp(sub());
+  vorla_test::BellWatch here;
+  vorla_test::BellWatch there(gdk_display_get_name(gtk_widget_get_display(entry_)));
+  ASSERT_TRUE(here.ok() && there.ok());
+  here.rung();
+  there.rung();
+  type_and_enter("-nobody-no-such-font-*-*-*-*-*-*-*-*-*-*-*");
+  EXPECT_EQ(there.rung(), 1);
+  EXPECT_EQ(here.rung(), 0);
+  EXPECT_STREQ(temp_name(), kFixed);
+}
+
 TEST_F(FontEntryTest, CancelInTheDialogChangesNothing) {
   vorla_property_object_load_temp(sub());
   GtkWidget *dialog = open_dialog();
