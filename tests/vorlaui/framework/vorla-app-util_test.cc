@@ -19,7 +19,9 @@
 #include "vorla-dialog.h"
 #include "vorla-preferences.h"
 #include "widget-test.h"
-#include "x-test.h"
+// On the server kept for tests run one at a time: a test counts the bells,
+// and the server's bell is one for all its clients.
+#include "x-pointer.h"
 
 namespace {
 
