@@ -871,10 +871,9 @@ TEST(ImagePainting, TransparentIndexPastTheTableShowsTheBackground) {
     const char *reader;
     bool animated, progressive;
     int transparent;
-  } rows[] = {{"whole", false, false, 1},
-              {"whole", false, false, 3},
-              {"progressive", false, true, 1},
-              {"progressive", false, true, 3}};
+  } rows[] = {{"whole", false, false, 1},      {"whole", false, false, 3},
+              {"animation", true, false, 1},   {"animation", true, false, 3},
+              {"progressive", false, true, 1}, {"progressive", false, true, 3}};
   for (const auto &r : rows) {
     SCOPED_TRACE(std::string(r.reader) + " transparent " + std::to_string(r.transparent));
     pagrix_test::GifFrame f;
