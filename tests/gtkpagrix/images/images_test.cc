@@ -863,7 +863,8 @@ void substituting_end(PagrixProgressStream *, gpointer, int, guint8) {}
 // first of two colours and whose right half the transparent index, inside
 // the two-colour table or past it: under a substituted background, and in
 // a progressive load that masks its transparent pixels, the right half
-// shows the background colour, as the document around it does.
+// shows the background colour, as the document around it does; so does
+// the transparent colour of an XPM and of a PNG of the same halves.
 TEST(ImagePainting, TransparentIndexPastTheTableShowsTheBackground) {
   TempDir dir;
   const guint32 kBackground = 0x405060;
@@ -873,7 +874,8 @@ TEST(ImagePainting, TransparentIndexPastTheTableShowsTheBackground) {
     int transparent;
   } rows[] = {{"whole", false, false, 1},      {"whole", false, false, 3},
               {"animation", true, false, 1},   {"animation", true, false, 3},
-              {"progressive", false, true, 1}, {"progressive", false, true, 3}};
+              {"progressive", false, true, 1}, {"progressive", false, true, 3},
+              {"xpm", false, false, 1},        {"png", false, false, 1}};
   for (const auto &r : rows) {
     SCOPED_TRACE(std::string(r.reader) + " transparent " + std::to_string(r.transparent));
     pagrix_test::GifFrame f;
@@ -881,8 +883,24 @@ TEST(ImagePainting, TransparentIndexPastTheTableShowsTheBackground) {
     for (int i = 0; i < 400; i++) f.pixels.push_back(uint8_t(i % 20 < 10 ? 0 : r.transparent));
     f.transparent = r.transparent;
     std::vector<Rgb> colours = {Rgb{255, 0, 0}, Rgb{0, 255, 0}};
-    std::string gzf;
-    if (r.animated) {
+    std::string gzf, name = "half.gzf";
+    std::vector<int> halves(f.pixels.begin(), f.pixels.end());
+    if (std::string(r.reader) == "xpm") {
+      // "None" takes the configured background.
+      gzf = pagrix_test::make_xpm(20, 20, {"red", "None"}, halves);
+      name = "half.xpm";
+    } else if (std::string(r.reader) == "png") {
+      // A palette whose second entry a tRNS chunk makes clear: blended
+      // against the document background.
+      PngSpec png;
+      png.width = png.height = 20;
+      png.color_type = PNG_COLOR_TYPE_PALETTE;
+      png.palette = colours;
+      png.samples = f.pixels;
+      png.trns = {255, 0};
+      gzf = pagrix_test::make_png(png);
+      name = "half.png";
+    } else if (r.animated) {
       // Frames of colour tables of their own, unlike the screen's.
       f.local = colours;
       f.delay = 100;
@@ -890,7 +908,7 @@ TEST(ImagePainting, TransparentIndexPastTheTableShowsTheBackground) {
     } else {
       gzf = pagrix_test::make_gif(20, 20, colours, {f}, -1, true);
     }
-    std::string path = dir.file("half.gzf", gzf);
+    std::string path = dir.file(name, gzf);
     SubstitutingProc proc;
     proc.progressive = r.progressive;
     proc.data = gzf;
