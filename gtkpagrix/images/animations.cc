@@ -118,8 +118,9 @@ PagrixImageInfo *animDefaultProc(GtkWidget *widget, PagrixRawImage *frame, Pagri
   }
   // A frame's own table may be smaller than the indices it uses: those
   // beyond it take its first colour, so that every index keeps to the
-  // colours the frame is drawn with.
-  if (own) pagrix_clamp_indices(frame);
+  // colours the frame is drawn with. A transparent index beyond it still
+  // names the pixels the clip bitmap masks: the table grows to hold it.
+  if (own) pagrix_clamp_indices(frame, true);
   int distinct = census(frame, table, &n);
   const GdkColor *cmap = own ? frame->cmap : screen->cmap;
   int cmap_size = own ? frame->cmap_size : screen->cmap_size;

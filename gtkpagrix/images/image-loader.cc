@@ -308,20 +308,16 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
   pagrix_reduction_settings(widget, &limit, &dither);
   const PagrixImageConfig *cfg = _PAGRIXIMAGE_CFG;
   bool make_clip = false, substitute = false;
+  GdkColor bg = {0, 0, 0, 0};
   if (raw->transparent_index >= 0) {
     if (!cfg || (cfg->flags & 0x10)) {
       make_clip = true;
     } else if (cfg->flags & 0x20) {
       substitute = true;
       make_clip = true;
-      GdkColor bg = {cfg->background_pixel, 0, 0, 0};
+      bg.pixel = cfg->background_pixel;
       GdkColormap *colormap = widget ? gtk_widget_get_colormap(widget) : nullptr;
       if (colormap) my_x_query_colors(colormap, &bg, 1);
-      if (raw->transparent_index < raw->cmap_size) {
-        raw->cmap[raw->transparent_index].red = bg.red >> 8;
-        raw->cmap[raw->transparent_index].green = bg.green >> 8;
-        raw->cmap[raw->transparent_index].blue = bg.blue >> 8;
-      }
     }
   }
   size_t clip_size = size_t(raw->height) * size_t((raw->width + 7) / 8);
@@ -353,6 +349,13 @@ PagrixImageInfo *imageDefaultProc(GtkWidget *widget, PagrixRawImage *raw, const 
   if (pagrix_clamp_indices(raw, true)) {
     if (clip) memset(clip, 0, clip_size);
     count = census(raw, map, clip, &seen);
+  }
+  // The background goes into the table entry of the transparent index
+  // once the table holds it: one past the file's table has just been made.
+  if (substitute && raw->transparent_index < raw->cmap_size) {
+    raw->cmap[raw->transparent_index].red = bg.red >> 8;
+    raw->cmap[raw->transparent_index].green = bg.green >> 8;
+    raw->cmap[raw->transparent_index].blue = bg.blue >> 8;
   }
   info->orig_color_count = info->color_count = guint32(count);
   if (clip && !seen) {

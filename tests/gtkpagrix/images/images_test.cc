@@ -817,6 +817,128 @@ TEST(DocumentImages, PixmapTooLargeForTheServerLeavesTheImageOut) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
+// The application's image procedure of the transparency table below: a
+// whole image loaded by the built-in loader under a process-wide
+// configuration that substitutes its background pixel for transparent
+// pixels, or a progressive load of the same file.
+struct SubstitutingProc {
+  guint32 background_pixel = 0;
+  bool progressive = false;
+  std::string data;
+  std::vector<PagrixImageInfo *> progressive_infos;
+};
+SubstitutingProc *substituting_proc;
+
+PagrixImageInfo *substituting_image(GtkWidget *widget, char *url, gpointer) {
+  SubstitutingProc *p = substituting_proc;
+  if (p->progressive) {
+    auto *info = static_cast<PagrixImageInfo *>(
+        __wzl_calloc(1, sizeof(PagrixImageInfo), __FILE__, __LINE__));
+    info->options = PagrixIMAGE_PROGRESSIVE | PagrixIMAGE_SCALABLE;
+    info->user_data = p;
+    p->progressive_infos.push_back(info);
+    return info;
+  }
+  PagrixImageConfig cfg;
+  memset(&cfg, 0, sizeof cfg);
+  cfg.flags = 0x20;
+  cfg.background_pixel = p->background_pixel;
+  _PAGRIXIMAGE_CFG = &cfg;
+  PagrixImageInfo *info = PagrixImageDefaultProc(widget, url, nullptr, 0);
+  _PAGRIXIMAGE_CFG = nullptr;
+  return info;
+}
+
+int substituting_read(PagrixProgressStream *s, unsigned char *buffer) {
+  auto *p = static_cast<SubstitutingProc *>(s->user_data);
+  if (s->received >= p->data.size()) return PAGRIX_PLC_END;
+  size_t n = std::min(size_t(s->max_bytes), p->data.size() - s->received);
+  memcpy(buffer, p->data.data() + s->received, n);
+  return int(n);
+}
+
+void substituting_end(PagrixProgressStream *, gpointer, int, guint8) {}
+
+// A GZF image (and a two-frame animation of it) whose left half has the
+// first of two colours and whose right half the transparent index, inside
+// the two-colour table or past it: under a substituted background, and in
+// a progressive load that masks its transparent pixels, the right half
+// shows the background colour, as the document around it does; so does
+// the transparent colour of an XPM and of a PNG of the same halves.
+TEST(ImagePainting, TransparentIndexPastTheTableShowsTheBackground) {
+  TempDir dir;
+  const guint32 kBackground = 0x405060;
+  struct {
+    const char *reader;
+    bool animated, progressive;
+    int transparent;
+  } rows[] = {{"whole", false, false, 1},      {"whole", false, false, 3},
+              {"animation", true, false, 1},   {"animation", true, false, 3},
+              {"progressive", false, true, 1}, {"progressive", false, true, 3},
+              {"xpm", false, false, 1},        {"png", false, false, 1}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string(r.reader) + " transparent " + std::to_string(r.transparent));
+    pagrix_test::GifFrame f;
+    f.width = f.height = 20;
+    for (int i = 0; i < 400; i++) f.pixels.push_back(uint8_t(i % 20 < 10 ? 0 : r.transparent));
+    f.transparent = r.transparent;
+    std::vector<Rgb> colours = {Rgb{255, 0, 0}, Rgb{0, 255, 0}};
+    std::string gzf, name = "half.gzf";
+    std::vector<int> halves(f.pixels.begin(), f.pixels.end());
+    if (std::string(r.reader) == "xpm") {
+      // "None" takes the configured background.
+      gzf = pagrix_test::make_xpm(20, 20, {"red", "None"}, halves);
+      name = "half.xpm";
+    } else if (std::string(r.reader) == "png") {
+      // A palette whose second entry a tRNS chunk makes clear: blended
+      // against the document background.
+      PngSpec png;
+      png.width = png.height = 20;
+      png.color_type = PNG_COLOR_TYPE_PALETTE;
+      png.palette = colours;
+      png.samples = f.pixels;
+      png.trns = {255, 0};
+      gzf = pagrix_test::make_png(png);
+      name = "half.png";
+    } else if (r.animated) {
+      // Frames of colour tables of their own, unlike the screen's.
+      f.local = colours;
+      f.delay = 100;
+      gzf = pagrix_test::make_gif(20, 20, {Rgb{255, 255, 255}, Rgb{0, 0, 255}}, {f, f}, -1, true);
+    } else {
+      gzf = pagrix_test::make_gif(20, 20, colours, {f}, -1, true);
+    }
+    std::string path = dir.file(name, gzf);
+    SubstitutingProc proc;
+    proc.progressive = r.progressive;
+    proc.data = gzf;
+    substituting_proc = &proc;
+    {
+      Shown s(300, 120);
+      GdkColor bg = {0, 0x4040, 0x5050, 0x6060};
+      ASSERT_TRUE(gdk_colormap_alloc_color(gtk_widget_get_colormap(s.widget), &bg, FALSE, TRUE));
+      proc.background_pixel = guint32(bg.pixel);
+      gtk_pagrix_set_image_procs(s.html, substituting_image, nullptr, substituting_read,
+                                 substituting_end);
+      gtk_pagrix_source(
+          s.html, ("<body bgcolor=#405060><img src=\"" + path + "\" border=0></body>").c_str());
+      Shown::settle();
+      for (int i = 0; i < 2000 && s.html->plc_ring; i++) _PagrixPLCCycler(s.html);
+      PagrixWidgetImage *img = s.html->images;
+      ASSERT_NE(nullptr, img);
+      ASSERT_NE(nullptr, img->owner);
+      const PagrixLayoutWord &word = img->owner->words[0];
+      int x = word.x - s.html->scroll_x, y = word.y - s.html->scroll_y;
+      gtk_widget_queue_draw(s.html->work_area);
+      EXPECT_TRUE(s.wait_drawn(x + 5, y + 10, 0xFF0000)) << "the opaque half";
+      EXPECT_TRUE(s.wait_until(x + 15, y + 10, [&](guint32 c) { return c == kBackground; }))
+          << std::hex << s.colour_at(x + 15, y + 10);
+    }
+    for (PagrixImageInfo *info : proc.progressive_infos) _PagrixFreeImageInfo(nullptr, info);
+    substituting_proc = nullptr;
+  }
+}
+
 // The converter runs the command the last GIF decode chose; the widget
 // whose setting it was may be gone by then.
 TEST(DocumentImages, ConverterKeepsTheCommandOfAWidgetGone) {
