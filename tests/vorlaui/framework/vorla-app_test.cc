@@ -150,6 +150,15 @@ TEST_F(AppTest, HiddenWindowTakesItsFloatingToolbarAlongAndBringsItBack) {
     gtk_widget_show(app_);
     seen.shown = true;
     EXPECT_TRUE(vorla_test::run_until(shown_as_wanted, &seen, 3000)) << managed;
+    // The manager may still be busy with the earlier hide and show, moving
+    // the window between frames: the toolbar is back where it floated once
+    // it is done.
+    auto back_where_it_floated = [](void *data) {
+      gint x = 0, y = 0;
+      vorla_dock_item_get_floating_position(static_cast<VorlaDockItem *>(data), &x, &y);
+      return x == 300 && y == 200;
+    };
+    EXPECT_TRUE(vorla_test::run_until(back_where_it_floated, item, 3000)) << managed;
     gint x = 0, y = 0;
     vorla_dock_item_get_floating_position(item, &x, &y);
     EXPECT_EQ(x, 300) << managed;
