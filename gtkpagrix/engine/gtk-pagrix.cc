@@ -835,6 +835,9 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
     GTK_WIDGET_CLASS(parent_class)->screen_changed(widget, previous);
   GtkPagrix *html = GTK_PAGRIX(widget);
   if (!vorla::destroyed(GTK_OBJECT(html))) move_anchor_cursor(html);
+  // A drawing context serves the screen it was made on only: the map makes
+  // the widget's own again on its window there.
+  for (GdkGC **gc : {&html->gc, &html->body_gc}) vorla::clear(*gc, g_object_unref);
   if (vorla::destroyed(GTK_OBJECT(html)) || !html->xcc ||
       gdk_colormap_get_screen(html->xcc->colormap) == gtk_widget_get_screen(widget))
     return;
