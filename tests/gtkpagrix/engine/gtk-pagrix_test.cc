@@ -846,6 +846,15 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
     ASSERT_TRUE(GTK_WIDGET_MAPPED(html->work_area));
     ASSERT_NE(html->anchor_cursor, nullptr);
     EXPECT_EQ(gdk_cursor_get_display(html->anchor_cursor), moved.display);
+    // The visited links' colour, taken over with the widget's colour
+    // context whatever the images left of it, is a pixel of the colormap
+    // there, red as before.
+    GdkColormap *colormap = gtk_widget_get_colormap(GTK_WIDGET(html));
+    EXPECT_LT(html->anchor_visited_fg, 1u << gdk_colormap_get_visual(colormap)->depth);
+    GdkColor red;
+    gdk_colormap_query_color(colormap, html->anchor_visited_fg, &red);
+    EXPECT_GT(red.red, 0xe000);
+    EXPECT_LT(red.green, 0x2000);
     gint x = 0, y = 0;
     gdk_window_get_origin(html->work_area->window, &x, &y);
     moved.move(x + html->margin_width + 20, y + html->margin_height + 20);
