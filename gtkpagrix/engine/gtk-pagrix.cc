@@ -835,8 +835,18 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
     GTK_WIDGET_CLASS(parent_class)->screen_changed(widget, previous);
   GtkPagrix *html = GTK_PAGRIX(widget);
   if (!vorla::destroyed(GTK_OBJECT(html))) move_anchor_cursor(html);
-  if (vorla::destroyed(GTK_OBJECT(html)) || !html->xcc ||
-      gdk_colormap_get_screen(html->xcc->colormap) == gtk_widget_get_screen(widget))
+  // A drawing context serves the screen it was made on only: the map makes
+  // the widget's own again on its window there.
+  for (GdkGC **gc : {&html->gc, &html->body_gc}) vorla::clear(*gc, g_object_unref);
+  if (vorla::destroyed(GTK_OBJECT(html))) return;
+  // The images of a document left take the colour context with them: the
+  // colours still are pixels of the screen left, read with a context made
+  // there for them.
+  if (!html->xcc && previous && previous != gtk_widget_get_screen(widget)) {
+    GdkColormap *colormap = gdk_screen_get_default_colormap(previous);
+    html->xcc = vorla_color_context_new(gdk_colormap_get_visual(colormap), colormap);
+  }
+  if (!html->xcc || gdk_colormap_get_screen(html->xcc->colormap) == gtk_widget_get_screen(widget))
     return;
   std::vector<guint32 *> pixels = {&html->imagemap_fg};
   for (const DefaultColor &c : kDefaultColors) {

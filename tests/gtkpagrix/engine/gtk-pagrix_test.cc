@@ -846,12 +846,76 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
     ASSERT_TRUE(GTK_WIDGET_MAPPED(html->work_area));
     ASSERT_NE(html->anchor_cursor, nullptr);
     EXPECT_EQ(gdk_cursor_get_display(html->anchor_cursor), moved.display);
+    // The visited links' colour, taken over with the widget's colour
+    // context whatever the images left of it, is a pixel of the colormap
+    // there, red as before.
+    GdkColormap *colormap = gtk_widget_get_colormap(GTK_WIDGET(html));
+    EXPECT_LT(html->anchor_visited_fg, 1u << gdk_colormap_get_visual(colormap)->depth);
+    GdkColor red;
+    gdk_colormap_query_color(colormap, html->anchor_visited_fg, &red);
+    EXPECT_GT(red.red, 0xe000);
+    EXPECT_LT(red.green, 0x2000);
     gint x = 0, y = 0;
     gdk_window_get_origin(html->work_area->window, &x, &y);
     moved.move(x + html->margin_width + 20, y + html->margin_height + 20);
     moved.move(x + html->margin_width + 30, y + html->margin_height + 30);
     EXPECT_NE(html->current_anchor, nullptr);
   }
+}
+
+// Such a widget paints there with drawing contexts and colours of that
+// display: the body's colour fills its background, with or without images,
+// and no X error comes of it.
+TEST(PagrixWidget, MovedToAnotherDisplayItPaintsItsBackgroundThere) {
+  vorla_test::use_x_server();
+  gchar *dir = g_dir_make_tmp("pagrix-move-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string image = std::string(dir) + "/image.png";
+  ASSERT_TRUE(vorla_test::write_png(image, 20, 10, 0x4040c0));
+  struct Case {
+    const char *name;
+    std::string page;
+  } cases[] = {
+      {"empty", "<body bgcolor=#c08040></body>"},
+      {"with an image", "<body bgcolor=#c08040><p><img src=\"" + image + "\"></body>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_test::XErrors errors;
+    {
+      MovedPagrix moved(c.page);
+      GtkPagrix *html = moved.html;
+      ASSERT_TRUE(GTK_WIDGET_MAPPED(html->work_area));
+      // A server takes another's drawing context for one of its own when
+      // the numbers meet: the contexts are asked for their screen.
+      for (GdkGC *gc : {html->gc, html->body_gc})
+        if (gc) {
+          EXPECT_EQ(gdk_gc_get_screen(gc), moved.screen);
+        }
+      gtk_widget_queue_draw(GTK_WIDGET(html));
+      moved.settle();
+      GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(nullptr, html->work_area->window,
+                                                    gtk_widget_get_colormap(html->work_area), 0, 0,
+                                                    0, 0, 150, 100);
+      ASSERT_NE(pic, nullptr);
+      int background = 0;
+      for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 150; x++) {
+          guint32 p = pagrix_test::pixel_at(pic, x, y);
+          bool near = true;
+          for (int shift : {16, 8, 0})
+            near = near && abs(int((p >> shift) & 0xff) - int((0xc08040 >> shift) & 0xff)) <= 8;
+          background += near;
+        }
+      g_object_unref(pic);
+      EXPECT_GT(background, 150 * 100 / 2);
+    }
+    gdk_display_sync(gdk_display_get_default());
+    EXPECT_EQ(errors.seen(vorla_test::second_display()), 0);
+  }
+  g_unlink(image.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 // The images the widget shows, inline and as the body's tiled background,
