@@ -62,17 +62,30 @@ ScratchHome::ScratchHome() {
   // A death test's child runs the test again in a process of its own,
   // which dies without running destructors: its home is made inside the
   // parent's (HOME names it there), which the parent removes with its own.
+  // A test may have emptied or moved HOME before the child starts: the
+  // child's home then goes inside the parent program's first one, which
+  // kRootVariable names.
+  static const char *const kRootVariable = "VORLA_TEST_HOME_ROOT";
+  const char *root = getenv(kRootVariable);
   std::string tmpl = "/tmp/vorla-test-home-XXXXXX";
-  if (!GTEST_FLAG_GET(internal_run_death_test).empty() && old &&
-      strncmp(old, "/tmp/vorla-test-home-", strlen("/tmp/vorla-test-home-")) == 0)
-    tmpl = std::string(old) + "/death-test-home-XXXXXX";
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+    if (old && strncmp(old, "/tmp/vorla-test-home-", strlen("/tmp/vorla-test-home-")) == 0)
+      tmpl = std::string(old) + "/death-test-home-XXXXXX";
+    else if (root && *root)
+      tmpl = std::string(root) + "/death-test-home-XXXXXX";
+  }
   char *dir = mkdtemp(&tmpl[0]);
   if (!dir) abort();
   path_ = dir;
+  if (!root || !*root) {
+    setenv(kRootVariable, path_.c_str(), 1);
+    names_root_ = true;
+  }
   setenv("HOME", path_.c_str(), 1);
 }
 
 ScratchHome::~ScratchHome() {
+  if (names_root_) unsetenv("VORLA_TEST_HOME_ROOT");
   remove_tree(path_);
   if (had_home_)
     setenv("HOME", old_home_.c_str(), 1);

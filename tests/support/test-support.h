@@ -45,6 +45,9 @@ class ScratchHome {
   std::string path_;
   std::string old_home_;
   bool had_home_ = false;
+  // The program's first home, inside which death tests' children make
+  // theirs.
+  bool names_root_ = false;
 };
 
 struct LogRecord {
