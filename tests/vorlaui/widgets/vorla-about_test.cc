@@ -357,11 +357,9 @@ TEST_F(AboutTest, OnAScreenOfAnotherDepthTheBodyHasItsColour) {
 // On another display, on a screen of another depth, the logo the image
 // layer loaded is painted there, with nothing of the default display's.
 TEST_F(AboutTest, OnAnotherDisplayTheLogoIsPaintedThere) {
-  vorla_test::XServerKind kind;
-  kind.second_depth = 16;
-  GdkDisplay *display = vorla_test::PrivateXServers::get().use(kind);
-  GdkScreen *second = gdk_display_get_screen(display, 1);
+  GdkScreen *second = vorla_test::second_display_screen();
   ASSERT_NE(second, nullptr);
+  GdkDisplay *display = gdk_screen_get_display(second);
   vorla_test::XErrors errors;
   vorla_test::LogCapture log;
   box_ = vorla_about_new("Editor", "2.1", "Copyright 2001 Ada Example", one_author,
