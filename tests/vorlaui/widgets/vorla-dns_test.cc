@@ -56,6 +56,23 @@ void run_for(int ms) {
   run_until([] { return false; }, ms);
 }
 
+// How many of this process's children run the helper, reaped or not. A
+// helper that has not yet logged its start is found here too.
+int helpers_running() {
+  int n = 0;
+  std::string self = "/proc/" + std::to_string(getpid()) + "/task/";
+  GDir *tasks = g_dir_open(self.c_str(), 0, nullptr);
+  if (!tasks) return 0;
+  while (const char *task = g_dir_read_name(tasks)) {
+    std::istringstream children(vorla_test::read_file(self + task + "/children"));
+    int child;
+    while (children >> child)
+      n += vorla_test::read_file("/proc/" + std::to_string(child) + "/comm") == "dns-helper\n";
+  }
+  g_dir_close(tasks);
+  return n;
+}
+
 // What the process wrote on its standard error while it lived.
 class StderrCapture {
  public:
@@ -112,6 +129,10 @@ class DnsTest : public ::testing::Test {
     for (pid_t pid : started())
       EXPECT_TRUE(run_until([pid] { return kill(pid, 0) != 0 && errno == ESRCH; }))
           << "helper " << pid << " was not reaped";
+    // A helper started just before the test ended may not have logged its
+    // start yet; it must be gone before the scratch home is removed, or
+    // its log line lands in the removed home and keeps it in /tmp.
+    EXPECT_TRUE(run_until([] { return helpers_running() == 0; }));
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("VORLA_TEST_DNS_TABLE");
     unsetenv("VORLA_TEST_DNS_LOG");
