@@ -1132,9 +1132,10 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label =
   // The image's own alternative text: its alt attribute with entities
   // expanded, or else the last part of its location.
   std::string alt_text = label ? label : image->alt ? image->alt : "";
-  int hspace = _PagrixTagGetNumber(attrs, "hspace", 0);
-  int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
-  int border = _PagrixTagGetNumber(attrs, "border", 0);
+  // A negative space or border is none, as the image itself takes it.
+  int hspace = std::max(_PagrixTagGetNumber(attrs, "hspace", 0), 0);
+  int vspace = std::max(_PagrixTagGetNumber(attrs, "vspace", 0), 0);
+  int border = std::max(_PagrixTagGetNumber(attrs, "border", 0), 0);
   long width = w, height = h;
   if (!f.html->allow_images) width += text_width(f.font, alt_text.data(), int(alt_text.size()));
   width += 2L * hspace + 2L * border;

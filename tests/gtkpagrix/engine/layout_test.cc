@@ -274,6 +274,34 @@ TEST(TextLayout, TheLineAfterAnImageStartsBelowIt) {
   }
 }
 
+// A negative space or border round an image is none, as the image shows
+// it: its word keeps the picture's size, and neither the word after it
+// nor the line below it lies over the picture.
+TEST(TextLayout, NegativeSpacesAndBordersOfAnImageAreNone) {
+  for (const char *name : {"hspace", "vspace", "border"})
+    for (const char *value : {"-10", "-2147483648", "-99999999999"}) {
+      SCOPED_TRACE(std::string(name) + "=" + value);
+      auto lay = [name](Laid &l, const char *v) {
+        l.lay(std::string("a <img src=none.gif width=50 height=40 alt=\"\" ") + name + "=" + v +
+              "> b<br>c");
+      };
+      Laid negative, none;
+      lay(negative, value);
+      lay(none, "0");
+      PagrixLayoutWord *img = negative.image();
+      ASSERT_NE(nullptr, img);
+      EXPECT_EQ(50, img->width);
+      EXPECT_EQ(40, img->height);
+      EXPECT_GE(negative.word("b")->x, img->x + 50);
+      PagrixLayoutWord *c = negative.word("c");
+      EXPECT_GE(c->y - c->font->gdk_font->ascent, img->y + 40);
+      for (const char *text : {"a", "b", "c"}) {
+        EXPECT_EQ(none.word(text)->x, negative.word(text)->x) << text;
+        EXPECT_EQ(none.word(text)->y, negative.word(text)->y) << text;
+      }
+    }
+}
+
 // The lines beside a floating image start at its side until their
 // heights add up to the image's; the image is no part of their height.
 TEST(TextLayout, LinesFlowBesideAFloatingImage) {
