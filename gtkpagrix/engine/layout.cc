@@ -683,6 +683,10 @@ void PlaceRule(Box &box, PagrixObjectElement *el) {
       x = box.lmargin + (available - width - box.lmargin) / 2;
     else if (el->halign == PAGRIX_ALIGN_RIGHT)
       x = box.lmargin + available - width;
+    // Never to the left of the room: the centring takes half the left
+    // margin off, which in a table's cell is the cell's distance from the
+    // page's edge, and a rule wider than the room would reach out of it.
+    x = std::max(x, box.lmargin);
   }
   el->x = x;
   el->y = box.y;

@@ -444,6 +444,29 @@ TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
   EXPECT_GT(rule->indent, 0);
 }
 
+// A centred or right-aligned rule never starts to the left of its room:
+// one wider than the room starts at the room's left margin and runs out
+// on the right as a wide word does, and one in a table's cell stays in
+// its cell, clear of the cell beside it.
+TEST(TextLayout, ARuleNeverStartsLeftOfItsRoom) {
+  for (const char *align : {"center", "right"})
+    for (const char *width : {"50%", "100%", "150%", "2147483647%", "600"}) {
+      SCOPED_TRACE(std::string(align) + " " + width);
+      const std::string rule = std::string("<hr width=") + width + " align=" + align + ">";
+      Laid page(620);
+      page.lay(rule);
+      PagrixObjectElement *hr = page.of_type(PAGRIX_OBJ_HRULE)[0];
+      EXPECT_GE(hr->x, kMargin);
+      EXPECT_LE(hr->x, 620);
+      Laid cell(620);
+      cell.lay("<table><tr><td>left</td><td width=200>" + rule + "</td></tr></table>");
+      PagrixObjectElement *td = cell.of_type(PAGRIX_OBJ_TABLE_FRAME).back();
+      hr = cell.of_type(PAGRIX_OBJ_HRULE)[0];
+      EXPECT_GE(hr->x, td->x);
+      EXPECT_GE(hr->x, cell.right_end(cell.word("left")));
+    }
+}
+
 TEST(TextLayout, RightToLeftLaysOutTheLastRunWhole) {
   Laid l;
   l.html->string_direction = 0;
