@@ -770,6 +770,13 @@ int clamp_span(int v, int def) {
   return v > kMaxTableSpan ? kMaxTableSpan : v;
 }
 
+// A width or height: pixels, or a percentage returned negated. A negative
+// number, with or without a percent sign, is no length: 0, as if absent.
+int length_attribute(const char *attrs, const char *name) {
+  if (_PagrixTagGetNumber(attrs, name, 0) < 0) return 0;
+  return _PagrixTagCheckNumber(attrs, name, 0);
+}
+
 void free_table_contents(PagrixTable *t) {
   for (int r = 0; r < t->nrows; r++) {
     PagrixTableRow &row = t->rows[r];
@@ -811,7 +818,7 @@ void open_table(Formatter &f, PagrixObject *obj, Pending &e) {
     t = static_cast<PagrixTable *>(__wzl_calloc(1, sizeof(PagrixTable), __FILE__, __LINE__));
   }
   const char *attrs = obj->attributes;
-  t->width = _PagrixTagCheckNumber(attrs, "width", 0);
+  t->width = length_attribute(attrs, "width");
   t->hmargin = _PagrixTagGetNumber(attrs, "cellspacing", 2);
   t->vmargin = _PagrixTagGetNumber(attrs, "rowspacing", 2);
   t->hpadding = _PagrixTagGetNumber(attrs, "cellpadding", 0);
@@ -1479,7 +1486,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       make(e, PAGRIX_OBJ_HRULE, SPACE_LINE);
       e.own_offsets = true;
       e.halign = _PagrixGetHorizontalAlignment(attrs, f.halign);
-      e.len = _PagrixTagCheckNumber(attrs, "width", 0);
+      e.len = length_attribute(attrs, "width");
       e.width = pagrix_clamp16(e.len > 0 ? e.len : 0);
       int size = _PagrixTagGetNumber(attrs, "size", 2);
       e.height = pagrix_clamp16(size == 0 ? 2 : size);
@@ -1705,8 +1712,8 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         if (obj->id == PAGRIX_TAG_TH) push_font(f, PAGRIX_TAG_B, f.basefont);
         PagrixTableCell &cell = row->cells[row->lastcell++];
         cell.header = obj->id == PAGRIX_TAG_TH;
-        cell.width = _PagrixTagCheckNumber(attrs, "width", 0);
-        cell.height = _PagrixTagCheckNumber(attrs, "height", 0);
+        cell.width = length_attribute(attrs, "width");
+        cell.height = length_attribute(attrs, "height");
         int rows = row->parent->nrows;
         int rowspan = _PagrixTagGetNumber(attrs, "rowspan", 1);
         cell.rowspan = (rowspan <= 0 || rowspan > rows) ? rows : rowspan;

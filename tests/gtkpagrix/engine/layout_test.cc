@@ -964,6 +964,45 @@ TEST(TableLayout, NegativeSpacingAndPaddingAreNone) {
   }
 }
 
+// A negative width or height, in pixels or percent, is no length at all:
+// the table, cell or rule is laid out as if the attribute were absent,
+// not as a percentage (a negative number) or a pixel length (a negative
+// percentage).
+TEST(TableLayout, NegativeLengthsAreNone) {
+  const char *const docs[] = {
+      "<table border=1 width=$><tr><td>a</td><td>b</td></tr></table>",
+      "<table border=1><tr><td width=$>a</td><td>b</td></tr></table>",
+      "<table border=1><tr><td height=$>a</td><td>b</td></tr></table>",
+      "<hr width=$ align=right><p>a b<p>",
+  };
+  for (const char *doc : docs)
+    for (const char *value : {"-10", "-50%", "-99999999999", "-2147483648%"}) {
+      auto with = [doc](const std::string &v) {
+        std::string s = std::string("before") + doc + "after";
+        return s.replace(s.find('$'), 1, v);
+      };
+      SCOPED_TRACE(with(value));
+      Laid negative, none;
+      negative.lay(with(value));
+      none.lay(with("0"));
+      for (const char *text : {"before", "a", "b", "after"}) {
+        EXPECT_EQ(none.word(text)->x, negative.word(text)->x) << text;
+        EXPECT_EQ(none.word(text)->y, negative.word(text)->y) << text;
+      }
+      for (int type : {PAGRIX_OBJ_TABLE, PAGRIX_OBJ_HRULE}) {
+        auto a = none.of_type(type), b = negative.of_type(type);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++) {
+          EXPECT_EQ(a[i]->x, b[i]->x) << type;
+          EXPECT_EQ(a[i]->width, b[i]->width) << type;
+          EXPECT_EQ(a[i]->height, b[i]->height) << type;
+        }
+      }
+      EXPECT_EQ(none.html->formatted_width, negative.html->formatted_width);
+      EXPECT_EQ(none.html->formatted_height, negative.html->formatted_height);
+    }
+}
+
 // A table with a border that fills its room, or is squeezed into it, is
 // no wider than the room, its frame and the pixel between its columns
 // included: in a cell it stays clear of the cell beside it.
