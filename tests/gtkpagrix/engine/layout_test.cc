@@ -274,6 +274,30 @@ TEST(TextLayout, TheLineAfterAnImageStartsBelowIt) {
   }
 }
 
+// An image that does not fit on the line after the text before it starts
+// the next line right below that text, where it would stand after a break:
+// the line feed does not first move down by the image's own height.
+TEST(TextLayout, AnImageThatWrapsStandsWhereABreakWouldPutIt) {
+  const std::string long_text(55, 'x');
+  for (const char *align : {"bottom", "middle", "top"})
+    for (const std::string &lead : {std::string("x"), long_text})
+      for (const char *width : {"100", "1000"}) {
+        if (lead == "x" && std::string(width) == "100") continue;  // it fits
+        SCOPED_TRACE(std::string(align) + " " + width + " after " + lead);
+        const std::string img = std::string("<img src=none.gif width=") + width +
+                                " height=2000 alt=\"\" align=" + align + ">";
+        Laid wrapped, broken;
+        wrapped.lay(lead + " " + img + " y");
+        broken.lay(lead + "<br>" + img + " y");
+        PagrixLayoutWord *image = wrapped.image(), *text = wrapped.word(lead);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(text->line + 1, image->line);
+        EXPECT_EQ(broken.image()->y, image->y);
+        EXPECT_LT(image->y, text->y + text->font->line_height);
+        EXPECT_EQ(broken.word("y")->y, wrapped.word("y")->y);
+      }
+}
+
 // A negative space or border round an image is none, as the image shows
 // it: its word keeps the picture's size, and neither the word after it
 // nor the line below it lies over the picture.
