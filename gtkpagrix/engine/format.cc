@@ -770,6 +770,17 @@ int clamp_span(int v, int def) {
   return v > kMaxTableSpan ? kMaxTableSpan : v;
 }
 
+// An attribute's number, or def when the attribute is absent or its value
+// does not begin with one (an optional sign, then a digit).
+int number_attribute(const char *attrs, const char *name, int def) {
+  char *value = _PagrixTagGetValue(attrs, name);
+  if (!value) return def;
+  const char *p = value + (value[0] == '+' || value[0] == '-');
+  bool number = *p >= '0' && *p <= '9';
+  free(value);
+  return number ? _PagrixTagGetNumber(attrs, name, def) : def;
+}
+
 // A width or height: pixels, or a percentage returned negated. A negative
 // number, with or without a percent sign, is no length: 0, as if absent.
 int length_attribute(const char *attrs, const char *name) {
@@ -1715,7 +1726,8 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         cell.width = length_attribute(attrs, "width");
         cell.height = length_attribute(attrs, "height");
         int rows = row->parent->nrows;
-        int rowspan = _PagrixTagGetNumber(attrs, "rowspan", 1);
+        // A value that is no number is no span given, as with colspan.
+        int rowspan = number_attribute(attrs, "rowspan", 1);
         cell.rowspan = (rowspan <= 0 || rowspan > rows) ? rows : rowspan;
         // A span of 0 runs to the last column, as the caption's does: the
         // table layout widens it to all of them. A value that is no number
