@@ -770,6 +770,24 @@ int clamp_span(int v, int def) {
   return v > kMaxTableSpan ? kMaxTableSpan : v;
 }
 
+// An attribute's number, or def when the attribute is absent or its value
+// does not begin with one (an optional sign, then a digit).
+int number_attribute(const char *attrs, const char *name, int def) {
+  char *value = _PagrixTagGetValue(attrs, name);
+  if (!value) return def;
+  const char *p = value + (value[0] == '+' || value[0] == '-');
+  bool number = *p >= '0' && *p <= '9';
+  free(value);
+  return number ? _PagrixTagGetNumber(attrs, name, def) : def;
+}
+
+// A width or height: pixels, or a percentage returned negated. A negative
+// number, with or without a percent sign, is no length: 0, as if absent.
+int length_attribute(const char *attrs, const char *name) {
+  if (_PagrixTagGetNumber(attrs, name, 0) < 0) return 0;
+  return _PagrixTagCheckNumber(attrs, name, 0);
+}
+
 void free_table_contents(PagrixTable *t) {
   for (int r = 0; r < t->nrows; r++) {
     PagrixTableRow &row = t->rows[r];
@@ -811,7 +829,7 @@ void open_table(Formatter &f, PagrixObject *obj, Pending &e) {
     t = static_cast<PagrixTable *>(__wzl_calloc(1, sizeof(PagrixTable), __FILE__, __LINE__));
   }
   const char *attrs = obj->attributes;
-  t->width = _PagrixTagCheckNumber(attrs, "width", 0);
+  t->width = length_attribute(attrs, "width");
   t->hmargin = _PagrixTagGetNumber(attrs, "cellspacing", 2);
   t->vmargin = _PagrixTagGetNumber(attrs, "rowspacing", 2);
   t->hpadding = _PagrixTagGetNumber(attrs, "cellpadding", 0);
@@ -1132,9 +1150,10 @@ void image_word(Formatter &f, PagrixObject *obj, Pending &e, const char *label =
   // The image's own alternative text: its alt attribute with entities
   // expanded, or else the last part of its location.
   std::string alt_text = label ? label : image->alt ? image->alt : "";
-  int hspace = _PagrixTagGetNumber(attrs, "hspace", 0);
-  int vspace = _PagrixTagGetNumber(attrs, "vspace", 0);
-  int border = _PagrixTagGetNumber(attrs, "border", 0);
+  // A negative space or border is none, as the image itself takes it.
+  int hspace = std::max(_PagrixTagGetNumber(attrs, "hspace", 0), 0);
+  int vspace = std::max(_PagrixTagGetNumber(attrs, "vspace", 0), 0);
+  int border = std::max(_PagrixTagGetNumber(attrs, "border", 0), 0);
   long width = w, height = h;
   if (!f.html->allow_images) width += text_width(f.font, alt_text.data(), int(alt_text.size()));
   width += 2L * hspace + 2L * border;
@@ -1478,7 +1497,7 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
       make(e, PAGRIX_OBJ_HRULE, SPACE_LINE);
       e.own_offsets = true;
       e.halign = _PagrixGetHorizontalAlignment(attrs, f.halign);
-      e.len = _PagrixTagCheckNumber(attrs, "width", 0);
+      e.len = length_attribute(attrs, "width");
       e.width = pagrix_clamp16(e.len > 0 ? e.len : 0);
       int size = _PagrixTagGetNumber(attrs, "size", 2);
       e.height = pagrix_clamp16(size == 0 ? 2 : size);
@@ -1704,10 +1723,11 @@ PagrixObject *handle(Formatter &f, PagrixObject *obj, Pending &e) {
         if (obj->id == PAGRIX_TAG_TH) push_font(f, PAGRIX_TAG_B, f.basefont);
         PagrixTableCell &cell = row->cells[row->lastcell++];
         cell.header = obj->id == PAGRIX_TAG_TH;
-        cell.width = _PagrixTagCheckNumber(attrs, "width", 0);
-        cell.height = _PagrixTagCheckNumber(attrs, "height", 0);
+        cell.width = length_attribute(attrs, "width");
+        cell.height = length_attribute(attrs, "height");
         int rows = row->parent->nrows;
-        int rowspan = _PagrixTagGetNumber(attrs, "rowspan", 1);
+        // A value that is no number is no span given, as with colspan.
+        int rowspan = number_attribute(attrs, "rowspan", 1);
         cell.rowspan = (rowspan <= 0 || rowspan > rows) ? rows : rowspan;
         // A span of 0 runs to the last column, as the caption's does: the
         // table layout widens it to all of them. A value that is no number

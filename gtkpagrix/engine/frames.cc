@@ -206,7 +206,8 @@ PagrixObject *matching_end(PagrixObject *start) {
 // Shares a set's extent out among its entries: pixels as given,
 // percentages of the extent, and the rest to the relative entries by their
 // weights (0 counts as 1). Without relative entries, sizes that do not
-// fill the extent are scaled to fill it.
+// fill the extent are scaled to fill it; with them, sizes that need more
+// than the extent are scaled into it, leaving the relative entries none.
 std::vector<int> share_out(const FrameSet &set, int extent) {
   size_t n = set.sizes.size();
   std::vector<double> px(n, 0.0);
@@ -220,7 +221,7 @@ std::vector<int> share_out(const FrameSet &set, int extent) {
                                                  : double(set.sizes[i]);
     fixed += px[i];
   }
-  if (weights == 0 && fixed > 0 && fixed != extent)
+  if (fixed > 0 && (weights == 0 ? fixed != extent : fixed > extent))
     for (double &v : px) v *= extent / fixed;
   double share = weights > 0 && fixed < extent ? (extent - fixed) / weights : 0;
   std::vector<int> out(n);

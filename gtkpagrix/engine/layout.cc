@@ -96,7 +96,10 @@ int align_baseline(PagrixLayoutWord **words, int from, int to, PagrixLayoutWord 
   } else if (base->type == PAGRIX_WORD_FORM) {
     offset = (line_height - ascent) / 2;
     height = line_height + ascent / 2;
-  } else if (text_rule && !flag && next) {
+  } else if (text_rule && !flag && next && is_text(next)) {
+    // The next line's text stands on a baseline its own height down. An
+    // image or control that starts the next line hangs from that line's
+    // top instead: the line's own height puts it right below this one.
     height = next->height;
   }
   for (int k = from; k < to; k++) {
@@ -683,6 +686,10 @@ void PlaceRule(Box &box, PagrixObjectElement *el) {
       x = box.lmargin + (available - width - box.lmargin) / 2;
     else if (el->halign == PAGRIX_ALIGN_RIGHT)
       x = box.lmargin + available - width;
+    // Never to the left of the room: the centring takes half the left
+    // margin off, which in a table's cell is the cell's distance from the
+    // page's edge, and a rule wider than the room would reach out of it.
+    x = std::max(x, box.lmargin);
   }
   el->x = x;
   el->y = box.y;

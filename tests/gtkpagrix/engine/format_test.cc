@@ -462,6 +462,30 @@ TEST(Format, TableRecords) {
   EXPECT_EQ(nullptr, coloured->next);
 }
 
+// A row span of 0 or less, or beyond the rows, spans all rows; a value
+// that is no number is no span given, as with column spans: one row.
+TEST(Format, RowSpansThatAreNoNumberSpanOneRow) {
+  struct {
+    const char *value;
+    int rowspan, colspan;
+  } cases[] = {
+      {"2", 2, 2},    {"+2", 2, 2}, {"0", 3, 0},       {"-1", 3, 1}, {"99999999999", 3, 1000},
+      {"abc", 1, 1},  {"x2", 1, 1}, {"\" 2 \"", 1, 1}, {"*", 1, 1},  {"\"\"", 1, 1},
+      {"-abc", 1, 1},
+  };
+  for (const auto &c : cases) {
+    Widget w;
+    const std::string v = c.value;
+    w.format("<body><table><tr><td rowspan=" + v + " colspan=" + v +
+             ">a<td>b</tr><tr><td>c</tr><tr><td>d</tr></table></body>");
+    PagrixTable *t = w.html->tables;
+    ASSERT_NE(nullptr, t);
+    ASSERT_EQ(3, t->nrows);
+    EXPECT_EQ(c.rowspan, t->rows[0].cells[0].rowspan) << v;
+    EXPECT_EQ(c.colspan, t->rows[0].cells[0].colspan) << v;
+  }
+}
+
 TEST(Format, TableBackgroundsOnlyFromImagesThatLoaded) {
   gchar *dir = g_dir_make_tmp("pagrix-format-XXXXXX", nullptr);
   ASSERT_NE(nullptr, dir);

@@ -150,6 +150,37 @@ TEST_F(Frames, SizesComeFromPixelsPercentagesAndRelativeEntries) {
   }
 }
 
+// Pixel and percent entries that together need more room than the widget
+// has are scaled into it, relative entries beside them or not: no frame
+// reaches out of the widget, and the relative entries get nothing.
+TEST_F(Frames, FixedEntriesLargerThanTheWidgetAreScaledIntoIt) {
+  listen();
+  struct {
+    const char *frameset;
+    std::vector<Rect> frames;
+  } cases[] = {
+      {"cols=\"150%,*\"><frame><frame>", {{0, 0, 400, 300}, {400, 0, 0, 300}}},
+      {"cols=\"2147483647,*\"><frame><frame>", {{0, 0, 400, 300}, {400, 0, 0, 300}}},
+      {"cols=\"*,300,500\"><frame><frame><frame>",
+       {{0, 0, 0, 300}, {0, 0, 150, 300}, {150, 0, 250, 300}}},
+      {"rows=\"100%,50%,2*\"><frame><frame><frame>",
+       {{0, 0, 400, 200}, {0, 200, 400, 100}, {0, 300, 400, 0}}},
+      // Entries that fit keep their sizes.
+      {"cols=\"100,50%,*\"><frame><frame><frame>",
+       {{0, 0, 100, 300}, {100, 0, 200, 300}, {300, 0, 100, 300}}},
+  };
+  for (const auto &c : cases) {
+    load(std::string("<html><frameset ") + c.frameset + "</frameset></html>");
+    // A frame left no room has a child of GTK's smallest size, a pixel.
+    std::vector<Rect> frames;
+    for (int i = 0; i < html()->nframes; i++) {
+      PagrixFrame *f = html()->frames[i];
+      frames.push_back({f->x, f->y, f->width, f->height});
+    }
+    EXPECT_EQ(c.frames, frames) << c.frameset;
+  }
+}
+
 // However deep the sets nest, the frame inside shares out each of their
 // entries, when the frames are made and at every resize.
 TEST_F(Frames, DeeplyNestedSetsShareOutTheirEntries) {

@@ -274,6 +274,58 @@ TEST(TextLayout, TheLineAfterAnImageStartsBelowIt) {
   }
 }
 
+// An image that does not fit on the line after the text before it starts
+// the next line right below that text, where it would stand after a break:
+// the line feed does not first move down by the image's own height.
+TEST(TextLayout, AnImageThatWrapsStandsWhereABreakWouldPutIt) {
+  const std::string long_text(55, 'x');
+  for (const char *align : {"bottom", "middle", "top"})
+    for (const std::string &lead : {std::string("x"), long_text})
+      for (const char *width : {"100", "1000"}) {
+        if (lead == "x" && std::string(width) == "100") continue;  // it fits
+        SCOPED_TRACE(std::string(align) + " " + width + " after " + lead);
+        const std::string img = std::string("<img src=none.gif width=") + width +
+                                " height=2000 alt=\"\" align=" + align + ">";
+        Laid wrapped, broken;
+        wrapped.lay(lead + " " + img + " y");
+        broken.lay(lead + "<br>" + img + " y");
+        PagrixLayoutWord *image = wrapped.image(), *text = wrapped.word(lead);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(text->line + 1, image->line);
+        EXPECT_EQ(broken.image()->y, image->y);
+        EXPECT_LT(image->y, text->y + text->font->line_height);
+        EXPECT_EQ(broken.word("y")->y, wrapped.word("y")->y);
+      }
+}
+
+// A negative space or border round an image is none, as the image shows
+// it: its word keeps the picture's size, and neither the word after it
+// nor the line below it lies over the picture.
+TEST(TextLayout, NegativeSpacesAndBordersOfAnImageAreNone) {
+  for (const char *name : {"hspace", "vspace", "border"})
+    for (const char *value : {"-10", "-2147483648", "-99999999999"}) {
+      SCOPED_TRACE(std::string(name) + "=" + value);
+      auto lay = [name](Laid &l, const char *v) {
+        l.lay(std::string("a <img src=none.gif width=50 height=40 alt=\"\" ") + name + "=" + v +
+              "> b<br>c");
+      };
+      Laid negative, none;
+      lay(negative, value);
+      lay(none, "0");
+      PagrixLayoutWord *img = negative.image();
+      ASSERT_NE(nullptr, img);
+      EXPECT_EQ(50, img->width);
+      EXPECT_EQ(40, img->height);
+      EXPECT_GE(negative.word("b")->x, img->x + 50);
+      PagrixLayoutWord *c = negative.word("c");
+      EXPECT_GE(c->y - c->font->gdk_font->ascent, img->y + 40);
+      for (const char *text : {"a", "b", "c"}) {
+        EXPECT_EQ(none.word(text)->x, negative.word(text)->x) << text;
+        EXPECT_EQ(none.word(text)->y, negative.word(text)->y) << text;
+      }
+    }
+}
+
 // The lines beside a floating image start at its side until their
 // heights add up to the image's; the image is no part of their height.
 TEST(TextLayout, LinesFlowBesideAFloatingImage) {
@@ -414,6 +466,29 @@ TEST(TextLayout, RulesTakeTheirWidthFromTheAvailableWidth) {
   PagrixObjectElement *rule = indented.of_type(PAGRIX_OBJ_HRULE)[0];
   EXPECT_EQ(kMargin + rule->indent, rule->x);
   EXPECT_GT(rule->indent, 0);
+}
+
+// A centred or right-aligned rule never starts to the left of its room:
+// one wider than the room starts at the room's left margin and runs out
+// on the right as a wide word does, and one in a table's cell stays in
+// its cell, clear of the cell beside it.
+TEST(TextLayout, ARuleNeverStartsLeftOfItsRoom) {
+  for (const char *align : {"center", "right"})
+    for (const char *width : {"50%", "100%", "150%", "2147483647%", "600"}) {
+      SCOPED_TRACE(std::string(align) + " " + width);
+      const std::string rule = std::string("<hr width=") + width + " align=" + align + ">";
+      Laid page(620);
+      page.lay(rule);
+      PagrixObjectElement *hr = page.of_type(PAGRIX_OBJ_HRULE)[0];
+      EXPECT_GE(hr->x, kMargin);
+      EXPECT_LE(hr->x, 620);
+      Laid cell(620);
+      cell.lay("<table><tr><td>left</td><td width=200>" + rule + "</td></tr></table>");
+      PagrixObjectElement *td = cell.of_type(PAGRIX_OBJ_TABLE_FRAME).back();
+      hr = cell.of_type(PAGRIX_OBJ_HRULE)[0];
+      EXPECT_GE(hr->x, td->x);
+      EXPECT_GE(hr->x, cell.right_end(cell.word("left")));
+    }
 }
 
 TEST(TextLayout, RightToLeftLaysOutTheLastRunWhole) {
@@ -911,6 +986,45 @@ TEST(TableLayout, NegativeSpacingAndPaddingAreNone) {
     }
     EXPECT_EQ(none.html->formatted_height, negative.html->formatted_height);
   }
+}
+
+// A negative width or height, in pixels or percent, is no length at all:
+// the table, cell or rule is laid out as if the attribute were absent,
+// not as a percentage (a negative number) or a pixel length (a negative
+// percentage).
+TEST(TableLayout, NegativeLengthsAreNone) {
+  const char *const docs[] = {
+      "<table border=1 width=$><tr><td>a</td><td>b</td></tr></table>",
+      "<table border=1><tr><td width=$>a</td><td>b</td></tr></table>",
+      "<table border=1><tr><td height=$>a</td><td>b</td></tr></table>",
+      "<hr width=$ align=right><p>a b<p>",
+  };
+  for (const char *doc : docs)
+    for (const char *value : {"-10", "-50%", "-99999999999", "-2147483648%"}) {
+      auto with = [doc](const std::string &v) {
+        std::string s = std::string("before") + doc + "after";
+        return s.replace(s.find('$'), 1, v);
+      };
+      SCOPED_TRACE(with(value));
+      Laid negative, none;
+      negative.lay(with(value));
+      none.lay(with("0"));
+      for (const char *text : {"before", "a", "b", "after"}) {
+        EXPECT_EQ(none.word(text)->x, negative.word(text)->x) << text;
+        EXPECT_EQ(none.word(text)->y, negative.word(text)->y) << text;
+      }
+      for (int type : {PAGRIX_OBJ_TABLE, PAGRIX_OBJ_HRULE}) {
+        auto a = none.of_type(type), b = negative.of_type(type);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++) {
+          EXPECT_EQ(a[i]->x, b[i]->x) << type;
+          EXPECT_EQ(a[i]->width, b[i]->width) << type;
+          EXPECT_EQ(a[i]->height, b[i]->height) << type;
+        }
+      }
+      EXPECT_EQ(none.html->formatted_width, negative.html->formatted_width);
+      EXPECT_EQ(none.html->formatted_height, negative.html->formatted_height);
+    }
 }
 
 // A table with a border that fills its room, or is squeezed into it, is
