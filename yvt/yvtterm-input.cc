@@ -26,6 +26,7 @@
 
 #include "vorla-check.h"
 #include "vorla-guard.h"
+#include "vt-internal.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
 
@@ -235,6 +236,11 @@ void send(YvtTerm *term, const std::string &bytes) {
   g_io_channel_unref(channel);
 }
 
+// The emulator's answers and mouse reports join the keys and pastes.
+void send_reply(void *data, const char *text, int length) {
+  if (length > 0) send(YVT_TERM(data), std::string(text, static_cast<size_t>(length)));
+}
+
 // What the terminal makes of a key, found without acting on it: the bytes
 // it sends, a move of the view by pages, a paste, or that it does not
 // handle the key. A key of no table (typed) goes to the input method
@@ -331,6 +337,8 @@ gboolean toplevel_key_press(GtkWidget *window, GdkEventKey *event, gpointer data
 }
 
 }  // namespace
+
+void yvt_term_queue_replies(YvtTerm *term) { vt_set_reply(&term->vx->vt, send_reply, term); }
 
 void yvt_term_follow_toplevel(YvtTerm *term) {
   YvtTermPrivate *priv = yvt_term_private(term);

@@ -82,6 +82,9 @@ void yvt_term_follow_toplevel(YvtTerm *term);
 // The input method's "commit": the text it made of the keys goes to the
 // child.
 void yvt_term_input_method_commit(GtkIMContext *context, const gchar *text, gpointer data);
+// The emulator's writes to the child (answers, mouse reports) wait in
+// line with the keys and pastes the child cannot take yet.
+void yvt_term_queue_replies(YvtTerm *term);
 // Drops what still waits to be written to the child.
 void yvt_term_drop_pending(YvtTerm *term);
 void yvt_term_stop_selection_scroll(YvtTerm *term);
