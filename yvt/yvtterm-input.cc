@@ -34,6 +34,10 @@ namespace {
 
 constexpr guint kSelectionScrollMs = 100;
 constexpr int kWheelLines = 12;
+// The buttons a mouse report names: 1 to 3, and the wheel's 4 and 5. The
+// report's two bits would give a side button (8 and up) the code of the
+// left or middle button or of a release: those are not reported.
+constexpr guint kLastReportedButton = 5;
 
 // Selection types a press starts: the unit in the low byte, which point
 // follows the pointer, and whether it counts as moved already.
@@ -402,7 +406,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   // the program heard the press already, and the event only counts the
   // clicks for the selection.
   const bool repeat = event->type != GDK_BUTTON_PRESS;
-  if (!(event->state & kShift) &&
+  if (!(event->state & kShift) && event->button <= kLastReportedButton &&
       (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
               : report_button(term, static_cast<int>(event->button), event->state, col, row)))
     return FALSE;
@@ -474,7 +478,9 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   int col, row;
   pointer_cell(term, &col, &row);
   yvt_term_stop_selection_scroll(term);
-  if (event->button == 4 || event->button == 5) return FALSE;
+  // The wheel's buttons, and those beyond, started nothing to end or
+  // report.
+  if (event->button >= 4) return FALSE;
   bool drag_button = event->button == 1 || event->button == 3;
   // A drag that this widget started ends with its button even when the
   // release itself is reported or held by Control: otherwise the grabs

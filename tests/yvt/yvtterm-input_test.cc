@@ -134,4 +134,21 @@ TEST_F(ChildInput, ReportsAndAnswersMadeWhileAPasteWaitsComeAfterIt) {
                                << hex(got.substr(got.size() - std::min<size_t>(got.size(), 24)));
 }
 
+// With mouse reporting on, the buttons a report has no code for (the side
+// buttons, 8 and up) are not reported: the formula would name them after
+// the left button or a release. A click of the left button after them is
+// the only report.
+TEST_F(ChildInput, ButtonsAReportCannotNameAreNotReported) {
+  start();
+  w_.feed("\033[?1000h");
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(w_.term()->term_window, &ox, &oy);
+  xtest_.move(ox + 5 * w_.term()->charwidth + 1, oy + 6 * w_.term()->charheight + 1);
+  for (unsigned button : {8u, 9u, 10u, 1u}) {
+    xtest_.button(button, true);
+    xtest_.button(button, false);
+  }
+  const std::string expected = "\033[M\x20\x26\x27\033[M\x23\x26\x27";
+  EXPECT_EQ(hex(received(expected.size() + 1, 1000)), hex(expected));
+}
 }  // namespace
