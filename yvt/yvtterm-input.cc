@@ -604,11 +604,36 @@ void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, gu
       vx->selection_size);
 }
 
+namespace {
+
+// GTK has one conversion of a selection on its way per widget, and
+// refuses another meanwhile: a paste asked for then waits for the answer
+// to the one before, and is asked for when that has arrived.
+class NextPaste {
+ public:
+  explicit NextPaste(YvtTerm *term) : term_(term) {}
+  ~NextPaste() {
+    if (yvt_term_gone(term_)) return;
+    YvtTermPrivate *priv = yvt_term_private(term_);
+    if (priv->pastes_asked == 0) return;
+    priv->pastes_asked--;
+    yvt_term_request_paste(term_);
+  }
+  NextPaste(const NextPaste &) = delete;
+  NextPaste &operator=(const NextPaste &) = delete;
+
+ private:
+  YvtTerm *term_;
+};
+
+}  // namespace
+
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) try {
   CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
   if (yvt_term_gone(YVT_TERM(widget))) return;
   YvtTerm *term = YVT_TERM(widget);
+  NextPaste next(term);
   if (data->length < 0) {
     g_print("Selection retrieval failed\n");
     return;
@@ -646,7 +671,9 @@ void yvt_term_request_paste(YvtTerm *term) {
   GdkAtom string_atom = gdk_atom_intern("STRING", FALSE);
   if (string_atom == GDK_NONE)
     g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "WARNING: Could not get string atom\n");
-  gtk_selection_convert(GTK_WIDGET(term), GDK_SELECTION_PRIMARY, string_atom, GDK_CURRENT_TIME);
+  if (!gtk_selection_convert(GTK_WIDGET(term), GDK_SELECTION_PRIMARY, string_atom,
+                             GDK_CURRENT_TIME))
+    yvt_term_private(term)->pastes_asked++;
 }
 
 void yvt_term_drop_pending(YvtTerm *term) {

@@ -34,6 +34,7 @@ struct YvtTermPrivate {
   int scrolldir;        // -1 up, +1 down
   GByteArray *pending;  // NULL when nothing waits
   int write_id;         // -1 when none
+  int pastes_asked;     // pastes asked for while one was on its way
   int parsing;          // parses running: the emulator stays until they end
   // The palette last installed, as red, green and blue, for the next
   // realize; scheme_set is 0 until one was installed.

@@ -151,4 +151,60 @@ TEST_F(ChildInput, ButtonsAReportCannotNameAreNotReported) {
   const std::string expected = "\033[M\x20\x26\x27\033[M\x23\x26\x27";
   EXPECT_EQ(hex(received(expected.size() + 1, 1000)), hex(expected));
 }
+// Another client owns PRIMARY (a second display connection of GTK's):
+// each paste then waits for its answer through the X server. It counts
+// the answers it gave.
+class PeerOwner {
+ public:
+  explicit PeerOwner(std::string text) : text_(std::move(text)) {
+    peer_ = gdk_display_open(gdk_display_get_name(gdk_display_get_default()));
+    widget_ = gtk_invisible_new_for_screen(gdk_display_get_default_screen(peer_));
+    gtk_widget_realize(widget_);
+    gtk_selection_add_target(widget_, GDK_SELECTION_PRIMARY, gdk_atom_intern("STRING", FALSE), 0);
+    gtk_signal_connect(GTK_OBJECT(widget_), "selection_get", GTK_SIGNAL_FUNC(get), this);
+  }
+  ~PeerOwner() {
+    gtk_widget_destroy(widget_);
+    vorla_test::process_events();
+    gdk_display_close(peer_);
+  }
+  PeerOwner(const PeerOwner &) = delete;
+  PeerOwner &operator=(const PeerOwner &) = delete;
+  bool claim() {
+    return gtk_selection_owner_set_for_display(peer_, widget_, GDK_SELECTION_PRIMARY,
+                                               GDK_CURRENT_TIME);
+  }
+  int answers() const { return answers_; }
+
+ private:
+  static void get(GtkWidget *, GtkSelectionData *data, guint, guint, PeerOwner *owner) {
+    owner->answers_++;
+    gtk_selection_data_set(data, gdk_atom_intern("STRING", FALSE), 8,
+                           reinterpret_cast<const guchar *>(owner->text_.data()),
+                           static_cast<gint>(owner->text_.size()));
+  }
+  std::string text_;
+  GdkDisplay *peer_;
+  GtkWidget *widget_;
+  int answers_ = 0;
+};
+
+// Pastes asked for faster than the owner answers (Shift+Insert pressed
+// again before the first answer came) each reach the child.
+TEST_F(ChildInput, PastesAskedForBeforeTheFirstArrivedAreEachSent) {
+  start();
+  for (int presses : {2, 3}) {
+    SCOPED_TRACE(presses);
+    PeerOwner owner("ab\n");
+    ASSERT_TRUE(owner.claim());
+    std::string expected = received(0, 0);
+    for (int i = 0; i < presses; i++) {
+      EXPECT_TRUE(w_.key(GDK_Insert, GDK_SHIFT_MASK));
+      expected += "ab\r";
+    }
+    EXPECT_EQ(received(expected.size(), 3000), expected);
+    EXPECT_EQ(owner.answers(), presses);
+  }
+}
+
 }  // namespace
