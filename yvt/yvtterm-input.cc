@@ -406,10 +406,13 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   // the program heard the press already, and the event only counts the
   // clicks for the selection.
   const bool repeat = event->type != GDK_BUTTON_PRESS;
-  if (!(event->state & kShift) && event->button <= kLastReportedButton &&
-      (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
-              : report_button(term, static_cast<int>(event->button), event->state, col, row)))
-    return FALSE;
+  if (!(event->state & kShift) && event->button <= kLastReportedButton) {
+    if (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
+               : report_button(term, static_cast<int>(event->button), event->state, col, row)) {
+      yvt_term_private(term)->reported_presses |= 1u << event->button;
+      return FALSE;
+    }
+  }
   if (event->state & kControl) return FALSE;
 
   int count = click_count(event->type);
@@ -486,7 +489,14 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   // release itself is reported or held by Control: otherwise the grabs
   // would stay and the selection go on following the pointer.
   bool ends_drag = drag_button && GTK_WIDGET_HAS_GRAB(widget);
-  bool taken = !(event->state & kShift) && report_button(term, 0, event->state, col, row);
+  // The release of a press the child was told of is reported even with
+  // Shift held by then: else the child would go on holding the button.
+  YvtTermPrivate *priv = yvt_term_private(term);
+  const guint bit = 1u << event->button;
+  const bool press_reported = (priv->reported_presses & bit) != 0;
+  priv->reported_presses &= ~bit;
+  bool taken = (!(event->state & kShift) || press_reported) &&
+               report_button(term, 0, event->state, col, row);
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);

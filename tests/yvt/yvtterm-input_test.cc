@@ -59,6 +59,14 @@ class ChildInput : public testing::Test {
     return out;
   }
 
+  // Turns mouse reporting on and puts the pointer in the cell.
+  void report_from(int col, int row) {
+    w_.feed("\033[?1000h");
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(w_.term()->term_window, &ox, &oy);
+    xtest_.move(ox + col * w_.term()->charwidth + 1, oy + row * w_.term()->charheight + 1);
+  }
+
   char dir_[32] = "/tmp/yvt-input-XXXXXX";
   std::string file_;
   bool started_ = false;
@@ -120,10 +128,7 @@ TEST_F(ChildInput, ReportsAndAnswersMadeWhileAPasteWaitsComeAfterIt) {
                            GTK_SIGNAL_FUNC(count_paste), &pastes);
   EXPECT_TRUE(w_.key(GDK_Insert, GDK_SHIFT_MASK));
   ASSERT_TRUE(vorla_test::run_until([](void *p) { return *static_cast<int *>(p) > 0; }, &pastes));
-  w_.feed("\033[?1000h");
-  int ox = 0, oy = 0;
-  gdk_window_get_origin(w_.term()->term_window, &ox, &oy);
-  xtest_.move(ox + 3 * w_.term()->charwidth + 1, oy + 4 * w_.term()->charheight + 1);
+  report_from(3, 4);
   xtest_.button(1, true);
   xtest_.button(1, false);
   w_.feed("\033[6n");
@@ -140,10 +145,7 @@ TEST_F(ChildInput, ReportsAndAnswersMadeWhileAPasteWaitsComeAfterIt) {
 // the only report.
 TEST_F(ChildInput, ButtonsAReportCannotNameAreNotReported) {
   start();
-  w_.feed("\033[?1000h");
-  int ox = 0, oy = 0;
-  gdk_window_get_origin(w_.term()->term_window, &ox, &oy);
-  xtest_.move(ox + 5 * w_.term()->charwidth + 1, oy + 6 * w_.term()->charheight + 1);
+  report_from(5, 6);
   for (unsigned button : {8u, 9u, 10u, 1u}) {
     xtest_.button(button, true);
     xtest_.button(button, false);
@@ -207,4 +209,32 @@ TEST_F(ChildInput, PastesAskedForBeforeTheFirstArrivedAreEachSent) {
   }
 }
 
+// A press the child was told of ends with a release it is told of, also
+// when Shift is held by then: the child does not go on holding the button
+// it heard pressed. A press made with Shift (a selection) is not reported,
+// nor is its release.
+TEST_F(ChildInput, AReportedPressEndsWithAReleaseWhateverIsHeldThen) {
+  start();
+  report_from(5, 6);
+  const struct {
+    bool shift_at_press, shift_at_release;
+    std::string reports;
+  } cases[] = {
+      {false, true, "\033[M\x20\x26\x27\033[M\x23\x26\x27"},
+      {true, true, ""},
+      {false, false, "\033[M\x20\x26\x27\033[M\x23\x26\x27"},
+  };
+  std::string expected;
+  for (const auto &c : cases) {
+    if (c.shift_at_press) xtest_.key(XK_Shift_L, true);
+    xtest_.button(1, true);
+    if (c.shift_at_release && !c.shift_at_press) xtest_.key(XK_Shift_L, true);
+    xtest_.button(1, false);
+    if (c.shift_at_release || c.shift_at_press) xtest_.key(XK_Shift_L, false);
+    std::string got = received(expected.size() + c.reports.size() + 1, 1000);
+    EXPECT_EQ(hex(got.substr(std::min(got.size(), expected.size()))), hex(c.reports))
+        << "Shift at the press " << c.shift_at_press << ", at the release " << c.shift_at_release;
+    expected = got;
+  }
+}
 }  // namespace
