@@ -34,10 +34,11 @@ namespace {
 
 constexpr guint kSelectionScrollMs = 100;
 constexpr int kWheelLines = 12;
-// The buttons a mouse report names: 1 to 3, and the wheel's 4 and 5. The
-// report's two bits would give a side button (8 and up) the code of the
-// left or middle button or of a release: those are not reported.
-constexpr guint kLastReportedButton = 5;
+// The buttons a mouse report names: 1 to 3. Its two button bits would
+// give the wheel's turns (4 and 5) and the side buttons (8 and up) the
+// codes of a release or of the left or middle button: those are not
+// reported, and the wheel scrolls the view as it does without reports.
+constexpr guint kLastReportedButton = 3;
 
 // Selection types a press starts: the unit in the low byte, which point
 // follows the pointer, and whether it counts as moved already.
@@ -580,9 +581,6 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
     button = 5;
   else
     return FALSE;
-  int col, row;
-  pointer_cell(term, &col, &row);
-  if (!(event->state & kShift) && report_button(term, button, event->state, col, row)) return TRUE;
   // As for a press of the button: with Control, nothing more.
   if (event->state & kControl) return FALSE;
   yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);

@@ -209,6 +209,25 @@ TEST_F(ChildInput, PastesAskedForBeforeTheFirstArrivedAreEachSent) {
   }
 }
 
+// With mouse reporting on, the wheel still scrolls the view and sends
+// nothing: the report's button bits would give its turns the codes of a
+// release and of a press of the left button, which no release follows.
+TEST_F(ChildInput, TheWheelIsNotReportedAndScrollsTheView) {
+  start();
+  for (int i = 0; i < 40; i++) w_.feed("x\r\n");
+  report_from(5, 6);
+  xtest_.button(4, true);
+  xtest_.button(4, false);
+  EXPECT_EQ(w_.vt()->scrollback_offset, -12);
+  xtest_.button(5, true);
+  xtest_.button(5, false);
+  EXPECT_EQ(w_.vt()->scrollback_offset, 0);
+  xtest_.button(1, true);
+  xtest_.button(1, false);
+  const std::string expected = "\033[M\x20\x26\x27\033[M\x23\x26\x27";
+  EXPECT_EQ(hex(received(expected.size() + 1, 1000)), hex(expected));
+}
+
 // A press the child was told of ends with a release it is told of, also
 // when Shift is held by then: the child does not go on holding the button
 // it heard pressed. A press made with Shift (a selection) is not reported,
