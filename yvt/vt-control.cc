@@ -17,6 +17,10 @@ static int count_arg(VtTerminalState *vt) { return vt->args[0] > 0 ? vt->args[0]
 static int position_arg(int value) { return value > 0 ? value - 1 : 0; }
 
 static void reply(VtTerminalState *vt, const char *text, size_t length) {
+  if (vt->rows != NULL && vt->rows->reply != NULL) {
+    vt->rows->reply(vt->rows->reply_data, text, static_cast<int>(length));
+    return;
+  }
   // A reply that cannot be written is dropped; the child asked, it may ask
   // again.
   (void)vt_writechild(vt, text, static_cast<int>(length));

@@ -54,7 +54,19 @@ struct _VtRowIndex {
   // taller screen took back: the rows of the text left on the screen moved
   // up by as many.
   long long pushed = 0;
+  // Where the emulator's writes to the child go (the answers to its
+  // requests and the mouse reports), when set: a widget that keeps what
+  // the child cannot take yet waiting gives its queue, and they take
+  // their place behind the keys and pastes waiting there. Else they are
+  // written to the pty at once.
+  void (*reply)(void *data, const char *text, int length) = nullptr;
+  void *reply_data = nullptr;
 };
+
+// Sends the emulator's writes to the child through func (NULL: straight
+// to the pty).
+void vt_set_reply(VtTerminalState *vt, void (*func)(void *data, const char *text, int length),
+                  void *data);
 
 // How many lines the top of the screen gave the scrollback so far.
 inline long long vt_lines_pushed(const VtTerminalState *vt) {

@@ -93,6 +93,13 @@ static void check_rows(VtTerminalState *vt, int first, int last) {
   if (last < first || last >= vt->height) vorla_fatal("could not find line %d\n", last);
 }
 
+void vt_set_reply(VtTerminalState *vt, void (*func)(void *data, const char *text, int length),
+                  void *data) {
+  if (vt->rows == NULL) return;
+  vt->rows->reply = func;
+  vt->rows->reply_data = data;
+}
+
 void vt_refresh_this_line(VtTerminalState *vt) { vt->this_line = vt_line_at(vt, vt->cursor_y); }
 
 // Appends a copy of the line to the scrollback, dropping the oldest line

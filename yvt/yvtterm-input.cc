@@ -26,6 +26,7 @@
 
 #include "vorla-check.h"
 #include "vorla-guard.h"
+#include "vt-internal.h"
 #include "yvt-subshell.h"
 #include "yvtterm-private.h"
 
@@ -33,6 +34,11 @@ namespace {
 
 constexpr guint kSelectionScrollMs = 100;
 constexpr int kWheelLines = 12;
+// The buttons a mouse report names: 1 to 3. Its two button bits would
+// give the wheel's turns (4 and 5) and the side buttons (8 and up) the
+// codes of a release or of the left or middle button: those are not
+// reported, and the wheel scrolls the view as it does without reports.
+constexpr guint kLastReportedButton = 3;
 
 // Selection types a press starts: the unit in the low byte, which point
 // follows the pointer, and whether it counts as moved already.
@@ -235,6 +241,11 @@ void send(YvtTerm *term, const std::string &bytes) {
   g_io_channel_unref(channel);
 }
 
+// The emulator's answers and mouse reports join the keys and pastes.
+void send_reply(void *data, const char *text, int length) {
+  if (length > 0) send(YVT_TERM(data), std::string(text, static_cast<size_t>(length)));
+}
+
 // What the terminal makes of a key, found without acting on it: the bytes
 // it sends, a move of the view by pages, a paste, or that it does not
 // handle the key. A key of no table (typed) goes to the input method
@@ -332,6 +343,8 @@ gboolean toplevel_key_press(GtkWidget *window, GdkEventKey *event, gpointer data
 
 }  // namespace
 
+void yvt_term_queue_replies(YvtTerm *term) { vt_set_reply(&term->vx->vt, send_reply, term); }
+
 void yvt_term_follow_toplevel(YvtTerm *term) {
   YvtTermPrivate *priv = yvt_term_private(term);
   if (priv == nullptr) return;
@@ -394,10 +407,13 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   // the program heard the press already, and the event only counts the
   // clicks for the selection.
   const bool repeat = event->type != GDK_BUTTON_PRESS;
-  if (!(event->state & kShift) &&
-      (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
-              : report_button(term, static_cast<int>(event->button), event->state, col, row)))
-    return FALSE;
+  if (!(event->state & kShift) && event->button <= kLastReportedButton) {
+    if (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
+               : report_button(term, static_cast<int>(event->button), event->state, col, row)) {
+      yvt_term_private(term)->reported_presses |= 1u << event->button;
+      return FALSE;
+    }
+  }
   if (event->state & kControl) return FALSE;
 
   int count = click_count(event->type);
@@ -466,13 +482,22 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   int col, row;
   pointer_cell(term, &col, &row);
   yvt_term_stop_selection_scroll(term);
-  if (event->button == 4 || event->button == 5) return FALSE;
+  // The wheel's buttons, and those beyond, started nothing to end or
+  // report.
+  if (event->button >= 4) return FALSE;
   bool drag_button = event->button == 1 || event->button == 3;
   // A drag that this widget started ends with its button even when the
   // release itself is reported or held by Control: otherwise the grabs
   // would stay and the selection go on following the pointer.
   bool ends_drag = drag_button && GTK_WIDGET_HAS_GRAB(widget);
-  bool taken = !(event->state & kShift) && report_button(term, 0, event->state, col, row);
+  // The release of a press the child was told of is reported even with
+  // Shift held by then: else the child would go on holding the button.
+  YvtTermPrivate *priv = yvt_term_private(term);
+  const guint bit = 1u << event->button;
+  const bool press_reported = (priv->reported_presses & bit) != 0;
+  priv->reported_presses &= ~bit;
+  bool taken = (!(event->state & kShift) || press_reported) &&
+               report_button(term, 0, event->state, col, row);
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);
@@ -556,9 +581,6 @@ gint yvt_term_scroll(GtkWidget *widget, GdkEventScroll *event) {
     button = 5;
   else
     return FALSE;
-  int col, row;
-  pointer_cell(term, &col, &row);
-  if (!(event->state & kShift) && report_button(term, button, event->state, col, row)) return TRUE;
   // As for a press of the button: with Control, nothing more.
   if (event->state & kControl) return FALSE;
   yvt_term_scroll_lines(term, button == 4 ? -kWheelLines : kWheelLines);
@@ -590,11 +612,36 @@ void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint, gu
       vx->selection_size);
 }
 
+namespace {
+
+// GTK has one conversion of a selection on its way per widget, and
+// refuses another meanwhile: a paste asked for then waits for the answer
+// to the one before, and is asked for when that has arrived.
+class NextPaste {
+ public:
+  explicit NextPaste(YvtTerm *term) : term_(term) {}
+  ~NextPaste() {
+    if (yvt_term_gone(term_)) return;
+    YvtTermPrivate *priv = yvt_term_private(term_);
+    if (priv->pastes_asked == 0) return;
+    priv->pastes_asked--;
+    yvt_term_request_paste(term_);
+  }
+  NextPaste(const NextPaste &) = delete;
+  NextPaste &operator=(const NextPaste &) = delete;
+
+ private:
+  YvtTerm *term_;
+};
+
+}  // namespace
+
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint) try {
   CHECK_WIDGET();
   vorla_return_if_fail(data != NULL);
   if (yvt_term_gone(YVT_TERM(widget))) return;
   YvtTerm *term = YVT_TERM(widget);
+  NextPaste next(term);
   if (data->length < 0) {
     g_print("Selection retrieval failed\n");
     return;
@@ -632,7 +679,9 @@ void yvt_term_request_paste(YvtTerm *term) {
   GdkAtom string_atom = gdk_atom_intern("STRING", FALSE);
   if (string_atom == GDK_NONE)
     g_log(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, "WARNING: Could not get string atom\n");
-  gtk_selection_convert(GTK_WIDGET(term), GDK_SELECTION_PRIMARY, string_atom, GDK_CURRENT_TIME);
+  if (!gtk_selection_convert(GTK_WIDGET(term), GDK_SELECTION_PRIMARY, string_atom,
+                             GDK_CURRENT_TIME))
+    yvt_term_private(term)->pastes_asked++;
 }
 
 void yvt_term_drop_pending(YvtTerm *term) {

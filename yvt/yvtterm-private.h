@@ -30,11 +30,13 @@
 // drag is beyond the window, and its direction in lines; what the child
 // could not take yet of the widget's writes, with the watch that sends it.
 struct YvtTermPrivate {
-  int scrolltimer_id;   // -1 when none
-  int scrolldir;        // -1 up, +1 down
-  GByteArray *pending;  // NULL when nothing waits
-  int write_id;         // -1 when none
-  int parsing;          // parses running: the emulator stays until they end
+  int scrolltimer_id;      // -1 when none
+  int scrolldir;           // -1 up, +1 down
+  GByteArray *pending;     // NULL when nothing waits
+  int write_id;            // -1 when none
+  int pastes_asked;        // pastes asked for while one was on its way
+  guint reported_presses;  // a bit (1 << button) for each press the child was told of
+  int parsing;             // parses running: the emulator stays until they end
   // The palette last installed, as red, green and blue, for the next
   // realize; scheme_set is 0 until one was installed.
   gushort scheme[3][YVT_TERM_COLORS];
@@ -82,6 +84,9 @@ void yvt_term_follow_toplevel(YvtTerm *term);
 // The input method's "commit": the text it made of the keys goes to the
 // child.
 void yvt_term_input_method_commit(GtkIMContext *context, const gchar *text, gpointer data);
+// The emulator's writes to the child (answers, mouse reports) wait in
+// line with the keys and pastes the child cannot take yet.
+void yvt_term_queue_replies(YvtTerm *term);
 // Drops what still waits to be written to the child.
 void yvt_term_drop_pending(YvtTerm *term);
 void yvt_term_stop_selection_scroll(YvtTerm *term);

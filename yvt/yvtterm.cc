@@ -351,6 +351,7 @@ void yvt_term_init(YvtTerm *term) try {
   term->vx = vtx_new(kDefaultCols, kDefaultRows, term);
   term->vx->vt.ring_bell = yvt_term_bell;
   term->vx->vt.change_title = change_title;
+  yvt_term_queue_replies(term);
 
   term->shadow_type = GTK_SHADOW_NONE;
   term->term_window = nullptr;

@@ -288,6 +288,19 @@ TEST(YvtTermKeys, KeysSendTheirSequences) {
       {"KP_Delete", "", GDK_KP_Delete, 0, false, "\033[3~"},
       {"KP_F1", "", GDK_KP_F1, 0, false, "\033OP"},
       {"keypad digit in keypad mode", "\033=", GDK_KP_7, 0, false, "7"},
+      {"keypad plus in keypad mode", "\033=", GDK_KP_Add, 0, false, "+"},
+      {"keypad Enter", "\033>", GDK_KP_Enter, 0, false, "\r"},
+      {"Shift+F1", "", GDK_F1, GDK_SHIFT_MASK, false, "\033OP"},
+      {"Control+Home", "", GDK_Home, GDK_CONTROL_MASK, false, "\033[1~"},
+      {"Alt+Delete", "", GDK_Delete, GDK_MOD1_MASK, false, "\033\177"},
+      {"Alt+Escape", "", GDK_Escape, GDK_MOD1_MASK, false, "\033\033"},
+      {"Control+@", "", GDK_at, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false, std::string(1, '\0')},
+      {"Control+2", "", GDK_2, GDK_CONTROL_MASK, false, std::string(1, '\0')},
+      {"Control+3", "", GDK_3, GDK_CONTROL_MASK, false, "\033"},
+      {"Control+8", "", GDK_8, GDK_CONTROL_MASK, false, "\177"},
+      {"Control+?", "", GDK_question, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false, "?"},
+      {"Control+Alt+a", "", GDK_a, GDK_CONTROL_MASK | GDK_MOD1_MASK, false, "\033\001"},
+      {"Alt+e acute", "", GDK_eacute, GDK_MOD1_MASK, false, "\033\xE9"},
   };
   TermWindow w;
   w.capture();
