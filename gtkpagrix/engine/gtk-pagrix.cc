@@ -835,6 +835,12 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
     GTK_WIDGET_CLASS(parent_class)->screen_changed(widget, previous);
   GtkPagrix *html = GTK_PAGRIX(widget);
   if (!vorla::destroyed(GTK_OBJECT(html))) move_anchor_cursor(html);
+  // A font serves the display it was loaded on only: on another display
+  // the document is formatted again (once the widget is shown there) with
+  // fonts of that display's cache, as when it was first realized.
+  if (html->initialized && previous &&
+      gdk_screen_get_display(previous) != gtk_widget_get_display(widget))
+    html->reformat = 1;
   // A drawing context serves the screen it was made on only: the map makes
   // the widget's own again on its window there.
   for (GdkGC **gc : {&html->gc, &html->body_gc}) vorla::clear(*gc, g_object_unref);

@@ -16,6 +16,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-cycles.h"
 #include "pagrix-fixture.h"
+#include "pagrix-fonts.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
@@ -797,7 +798,10 @@ struct MovedPagrix {
   GtkWidget *window = vorla_test::window_on(gdk_screen_get_default(), 200, 120);
   GtkPagrix *html = GTK_PAGRIX(gtk_pagrix_new());
 
-  explicit MovedPagrix(const std::string &page) {
+  // The pixels near a colour counted before the move (see pixels_near).
+  int before = -1;
+
+  explicit MovedPagrix(const std::string &page, gint64 count_before = -1, bool frozen = false) {
     gtk_widget_set_size_request(GTK_WIDGET(html), 200, 120);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(html));
     gtk_pagrix_source(html, page.c_str());
@@ -806,16 +810,43 @@ struct MovedPagrix {
       settle();
       g_usleep(10000);
     }
-    gtk_window_set_screen(GTK_WINDOW(window), screen);
-    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
-      move(0, 0);
-      g_usleep(10000);
-    }
-    settle();
+    if (count_before >= 0) before = pixels_near(guint32(count_before));
+    if (frozen) gtk_pagrix_freeze(html);
+    move_to(screen);
   }
   ~MovedPagrix() {
     gtk_widget_destroy(window);
     settle();
+  }
+  // Takes the window to the screen, the widget shown there again.
+  void move_to(GdkScreen *to) {
+    gtk_window_set_screen(GTK_WINDOW(window), to);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
+      settle();
+      g_usleep(10000);
+    }
+    settle();
+  }
+  // The pixels of the work area's top left corner near a colour (0xRRGGBB),
+  // the widget repainted first.
+  int pixels_near(guint32 want, int width = 150, int height = 100) {
+    gtk_widget_queue_draw(GTK_WIDGET(html));
+    settle();
+    GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(nullptr, html->work_area->window,
+                                                  gtk_widget_get_colormap(html->work_area), 0, 0, 0,
+                                                  0, width, height);
+    if (!pic) return -1;
+    int count = 0;
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        guint32 p = pagrix_test::pixel_at(pic, x, y);
+        bool near = true;
+        for (int shift : {16, 8, 0})
+          near = near && abs(int((p >> shift) & 0xff) - int((want >> shift) & 0xff)) <= 8;
+        count += near;
+      }
+    g_object_unref(pic);
+    return count;
   }
   void settle() {
     for (int i = 0; i < 3; i++) {
@@ -861,6 +892,8 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
     moved.move(x + html->margin_width + 30, y + html->margin_height + 30);
     EXPECT_NE(html->current_anchor, nullptr);
   }
+  // The links' words are drawn there in fonts of that display.
+  EXPECT_EQ(errors.seen(vorla_test::second_display()), 0);
 }
 
 // Such a widget paints there with drawing contexts and colours of that
@@ -916,6 +949,63 @@ TEST(PagrixWidget, MovedToAnotherDisplayItPaintsItsBackgroundThere) {
   g_unlink(image.c_str());
   g_rmdir(dir);
   g_free(dir);
+}
+
+// How many times the font cache of a display lists the widget (-1: the
+// display has no cache).
+int font_cache_lists(GdkDisplay *display, GtkWidget *widget) {
+  GdkDisplayManager *manager = gdk_display_manager_get();
+  GdkDisplay *own = gdk_display_get_default();
+  gdk_display_manager_set_default_display(manager, display);
+  PagrixFontCacheInfo *info = PagrixGetFontCacheInfo();
+  gdk_display_manager_set_default_display(manager, own);
+  if (!info) return -1;
+  int count = 0;
+  for (int i = 0; i < info->nwidgets; i++) count += info->widgets[i] == widget;
+  PagrixFreeFontCacheInfo(info);
+  return count;
+}
+
+// Such a widget draws its text there in fonts of that display, moved
+// there or there and back; it is listed by the font cache of the display
+// it shows on only, and by none once destroyed, also when it is destroyed
+// there frozen, before its document was formatted again.
+TEST(PagrixWidget, MovedToAnotherDisplayItDrawsItsTextThere) {
+  GdkDisplay *first = vorla_test::use_x_server();
+  std::string words;
+  for (int i = 0; i < 30; i++) words += "MMMM ";
+  const std::string page = "<body bgcolor=#ffffff text=#000000><p><b>" + words + "</b></body>";
+  struct Case {
+    const char *name;
+    bool back, frozen;
+  } cases[] = {{"there", false, false}, {"there and back", true, false}, {"frozen", false, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_test::XErrors errors;
+    GtkWidget *widget = nullptr;
+    {
+      MovedPagrix moved(page, 0x000000, c.frozen);
+      widget = GTK_WIDGET(moved.html);
+      ASSERT_TRUE(GTK_WIDGET_MAPPED(moved.html->work_area));
+      if (c.back) moved.move_to(gdk_display_get_default_screen(first));
+      GdkDisplay *shown_on = c.back ? first : moved.display;
+      GdkDisplay *left = c.back ? moved.display : first;
+      // Frozen, it keeps its document as it was formatted until destroyed.
+      if (!c.frozen) {
+        // The same words in the same fonts: as many pixels as before.
+        EXPECT_GT(moved.before, 200);
+        EXPECT_EQ(moved.pixels_near(0x000000), moved.before);
+        EXPECT_EQ(errors.seen(moved.display), 0);
+        EXPECT_EQ(font_cache_lists(shown_on, widget), 1);
+        EXPECT_EQ(font_cache_lists(left, widget), -1);
+      }
+    }
+    EXPECT_EQ(font_cache_lists(first, widget), -1);
+    EXPECT_EQ(font_cache_lists(vorla_test::second_display(), widget), -1);
+    if (!c.frozen) {
+      EXPECT_EQ(errors.seen(first), 0);
+    }
+  }
 }
 
 // The images the widget shows, inline and as the body's tiled background,
