@@ -869,7 +869,6 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
   html->xcc =
       vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
   for (PagrixWidgetImage *image = html->images; image; image = image->next) image->xcc = html->xcc;
-  if (html->images) html->free_images = 1;
   for (size_t i = 0; i < pixels.size(); i++) {
     guint16 r = colors[i].red >> 8, g = colors[i].green >> 8, b = colors[i].blue >> 8;
     unsigned long pixel = 0;
@@ -877,6 +876,10 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
     wrap_gdk_cc_get_pixels(0, html->xcc, &r, &g, &b, 1, nullptr, &pixel, &got);
     *pixels[i] = guint32(pixel);
   }
+  // A pixmap serves the screen it was made on only: the images are made
+  // again here from their data (a body image over the background colour
+  // taken over just now); those without it are loaded again.
+  if (html->images && !_PagrixRemakeImagePixmaps(html)) html->free_images = html->reformat = 1;
 }
 
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {

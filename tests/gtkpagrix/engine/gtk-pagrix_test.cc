@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -789,19 +790,31 @@ TEST(PagrixWidget, OnAnotherDisplayTheImagesAreDrawnThere) {
   g_free(dir);
 }
 
+// The warnings and critical messages of any library a capture took.
+void expect_no_warnings(const vorla_test::LogCapture &logs) {
+  for (const vorla_test::LogRecord &r : logs.records())
+    if (r.level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+      ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
 // A widget shown with a page on the default display and then moved to
 // screen 1 of another one, of another depth; the pointer moves on that
 // display's own server, as a user's would.
 struct MovedPagrix {
   GdkScreen *screen = vorla_test::second_display_screen();
   GdkDisplay *display = gdk_screen_get_display(screen);
-  GtkWidget *window = vorla_test::window_on(gdk_screen_get_default(), 200, 120);
+  GtkWidget *window = nullptr;
   GtkPagrix *html = GTK_PAGRIX(gtk_pagrix_new());
 
-  // The pixels near a colour counted before the move (see pixels_near).
+  // What a test counted before the move (see pixels_near).
   int before = -1;
 
-  explicit MovedPagrix(const std::string &page, gint64 count_before = -1, bool frozen = false) {
+  // Shown on the default screen, or on from; before_move runs once the
+  // page is shown there.
+  explicit MovedPagrix(const std::string &page,
+                       const std::function<void(MovedPagrix &)> &before_move = nullptr,
+                       GdkScreen *from = nullptr) {
+    window = vorla_test::window_on(from ? from : gdk_screen_get_default(), 200, 120);
     gtk_widget_set_size_request(GTK_WIDGET(html), 200, 120);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(html));
     gtk_pagrix_source(html, page.c_str());
@@ -810,8 +823,7 @@ struct MovedPagrix {
       settle();
       g_usleep(10000);
     }
-    if (count_before >= 0) before = pixels_near(guint32(count_before));
-    if (frozen) gtk_pagrix_freeze(html);
+    if (before_move) before_move(*this);
     move_to(screen);
   }
   ~MovedPagrix() {
@@ -869,6 +881,7 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
   vorla_test::use_x_server();
   // X errors are counted rather than ending the test program.
   vorla_test::XErrors errors;
+  vorla_test::LogCapture logs;
   std::string words;
   for (int i = 0; i < 40; i++) words += "link ";
   {
@@ -894,6 +907,7 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
   }
   // The links' words are drawn there in fonts of that display.
   EXPECT_EQ(errors.seen(vorla_test::second_display()), 0);
+  expect_no_warnings(logs);
 }
 
 // Such a widget paints there with drawing contexts and colours of that
@@ -915,6 +929,7 @@ TEST(PagrixWidget, MovedToAnotherDisplayItPaintsItsBackgroundThere) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
     {
       MovedPagrix moved(c.page);
       GtkPagrix *html = moved.html;
@@ -945,6 +960,7 @@ TEST(PagrixWidget, MovedToAnotherDisplayItPaintsItsBackgroundThere) {
     }
     gdk_display_sync(gdk_display_get_default());
     EXPECT_EQ(errors.seen(vorla_test::second_display()), 0);
+    expect_no_warnings(logs);
   }
   g_unlink(image.c_str());
   g_rmdir(dir);
@@ -982,9 +998,13 @@ TEST(PagrixWidget, MovedToAnotherDisplayItDrawsItsTextThere) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
     GtkWidget *widget = nullptr;
     {
-      MovedPagrix moved(page, 0x000000, c.frozen);
+      MovedPagrix moved(page, [&c](MovedPagrix &m) {
+        m.before = m.pixels_near(0x000000);
+        if (c.frozen) gtk_pagrix_freeze(m.html);
+      });
       widget = GTK_WIDGET(moved.html);
       ASSERT_TRUE(GTK_WIDGET_MAPPED(moved.html->work_area));
       if (c.back) moved.move_to(gdk_display_get_default_screen(first));
@@ -1004,8 +1024,55 @@ TEST(PagrixWidget, MovedToAnotherDisplayItDrawsItsTextThere) {
     EXPECT_EQ(font_cache_lists(vorla_test::second_display(), widget), -1);
     if (!c.frozen) {
       EXPECT_EQ(errors.seen(first), 0);
+      expect_no_warnings(logs);
     }
   }
+}
+
+// Such a widget, or one moved between the screens of one display (of
+// other depths), shows its images there from the data it keeps: an inline
+// image and a tiled background whose files are gone by then, drawn
+// without a warning of GDK or an X error.
+TEST(PagrixWidget, MovedToAnotherScreenItDrawsItsImagesThere) {
+  vorla_test::use_x_server();
+  gchar *dir = g_dir_make_tmp("pagrix-move-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string tile = std::string(dir) + "/tile.png", image = std::string(dir) + "/image.png";
+  const std::string page =
+      "<body background=\"" + tile + "\"><p><img src=\"" + image + "\"></body>";
+  struct Case {
+    const char *name;
+    GdkScreen *from;
+  } cases[] = {
+      {"another display", gdk_screen_get_default()},
+      {"another screen", gdk_display_get_default_screen(vorla_test::second_display())},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x40c040));
+    ASSERT_TRUE(vorla_test::write_png(image, 40, 30, 0xc04040));
+    vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
+    {
+      MovedPagrix moved(
+          page,
+          [&](MovedPagrix &m) {
+            m.before = m.pixels_near(0xc04040);
+            g_unlink(tile.c_str());
+            g_unlink(image.c_str());
+          },
+          c.from);
+      ASSERT_TRUE(GTK_WIDGET_MAPPED(moved.html->work_area));
+      EXPECT_EQ(moved.before, 40 * 30);
+      EXPECT_EQ(moved.pixels_near(0xc04040), 40 * 30);
+      EXPECT_GT(moved.pixels_near(0x40c040), 150 * 100 / 2);
+      EXPECT_EQ(errors.seen(moved.display), 0);
+    }
+    EXPECT_EQ(errors.seen(gdk_display_get_default()), 0);
+    expect_no_warnings(logs);
+  }
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 // The images the widget shows, inline and as the body's tiled background,
