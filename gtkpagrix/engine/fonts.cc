@@ -495,29 +495,63 @@ void _PagrixAddFontMapping(GtkPagrix *html, const char *family, const char *face
   vorla::caught(__func__);
 }
 
-void _PagrixUnloadFonts(GtkPagrix *html) {
-  FontCache *cache = find_cache(display_of(html));
-  if (!cache) {
-    FONT_WARNING(html, "_PagrixUnloadFonts",
-                 "Font cache corrupted: could not find an entry for this display!");
-    return;
-  }
-  GtkWidget *widget = GTK_WIDGET(html);
-  auto it = std::find(cache->widgets.begin(), cache->widgets.end(), widget);
-  if (it == cache->widgets.end()) {
-    FONT_WARNING(html, "_PagrixUnloadFonts",
-                 "Font cache corrupted: could find not an entry for this widget!");
-    return;
-  }
+namespace {
+
+bool lists(const FontCache *cache, GtkWidget *widget) {
+  return cache &&
+         std::find(cache->widgets.begin(), cache->widgets.end(), widget) != cache->widgets.end();
+}
+
+// Takes the widget out of a cache that lists it; the last one frees the
+// cache with its fonts.
+void leave_cache(FontCache *cache, GtkWidget *widget) {
   if (cache == current_cache) current_cache = nullptr;
-  cache->widgets.erase(it);
-  html->default_font = nullptr;
+  cache->widgets.erase(std::find(cache->widgets.begin(), cache->widgets.end(), widget));
   if (!cache->widgets.empty()) return;
   FontCache **link = &master_cache;
   while (*link != cache) link = &(*link)->next;
   *link = cache->next;
   freeFontEntries(cache->fonts);
   delete cache;
+}
+
+// The widget leaves the caches of the displays it was on before it moved
+// to its own; whether there were any.
+bool leave_other_caches(GtkPagrix *html) {
+  GdkDisplay *display = display_of(html);
+  bool left = false;
+  for (FontCache *c = master_cache, *next; c; c = next) {
+    next = c->next;
+    if (c->display == display || !lists(c, GTK_WIDGET(html))) continue;
+    leave_cache(c, GTK_WIDGET(html));
+    left = true;
+  }
+  return left;
+}
+
+}  // namespace
+
+void PagrixLeaveOtherFontCaches(GtkPagrix *html) { leave_other_caches(html); }
+
+void _PagrixUnloadFonts(GtkPagrix *html) {
+  // A widget destroyed after a move to another display, before its
+  // document was formatted there, still uses the cache of the display it
+  // left, and maybe not yet the one of its own.
+  bool moved = leave_other_caches(html);
+  GtkWidget *widget = GTK_WIDGET(html);
+  FontCache *cache = find_cache(display_of(html));
+  if (!moved && !cache) {
+    FONT_WARNING(html, "_PagrixUnloadFonts",
+                 "Font cache corrupted: could not find an entry for this display!");
+    return;
+  }
+  if (!moved && !lists(cache, widget)) {
+    FONT_WARNING(html, "_PagrixUnloadFonts",
+                 "Font cache corrupted: could find not an entry for this widget!");
+    return;
+  }
+  html->default_font = nullptr;
+  if (lists(cache, widget)) leave_cache(cache, widget);
 }
 
 PagrixFontCacheInfo *PagrixGetFontCacheInfo(void) {

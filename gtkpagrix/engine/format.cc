@@ -1947,6 +1947,9 @@ PagrixObjectElement *_PagrixFormatObjects(GtkPagrix *old, GtkPagrix *html) try {
   PagrixHold hold(html);
   unsigned runs = PagrixFormatRunsOf(html);
   PagrixFont *default_font = _PagrixSelectFontCache(html, FALSE);
+  // The elements just freed were the last to use fonts of a display the
+  // widget has left.
+  if (old == html) PagrixLeaveOtherFontCaches(html);
   read_body(html, start);
   // The image procedure asked for the body's image may have destroyed the
   // widget: nothing more is asked of the application.

@@ -835,6 +835,12 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
     GTK_WIDGET_CLASS(parent_class)->screen_changed(widget, previous);
   GtkPagrix *html = GTK_PAGRIX(widget);
   if (!vorla::destroyed(GTK_OBJECT(html))) move_anchor_cursor(html);
+  // A font serves the display it was loaded on only: on another display
+  // the document is formatted again (once the widget is shown there) with
+  // fonts of that display's cache, as when it was first realized.
+  if (html->initialized && previous &&
+      gdk_screen_get_display(previous) != gtk_widget_get_display(widget))
+    html->reformat = 1;
   // A drawing context serves the screen it was made on only: the map makes
   // the widget's own again on its window there.
   for (GdkGC **gc : {&html->gc, &html->body_gc}) vorla::clear(*gc, g_object_unref);
@@ -863,7 +869,6 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
   html->xcc =
       vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
   for (PagrixWidgetImage *image = html->images; image; image = image->next) image->xcc = html->xcc;
-  if (html->images) html->free_images = 1;
   for (size_t i = 0; i < pixels.size(); i++) {
     guint16 r = colors[i].red >> 8, g = colors[i].green >> 8, b = colors[i].blue >> 8;
     unsigned long pixel = 0;
@@ -871,6 +876,10 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
     wrap_gdk_cc_get_pixels(0, html->xcc, &r, &g, &b, 1, nullptr, &pixel, &got);
     *pixels[i] = guint32(pixel);
   }
+  // A pixmap serves the screen it was made on only: the images are made
+  // again here from their data (a body image over the background colour
+  // taken over just now); those without it are loaded again.
+  if (html->images && !_PagrixRemakeImagePixmaps(html)) html->free_images = html->reformat = 1;
 }
 
 void gtk_pagrix_size_request(GtkWidget *widget, GtkRequisition *req) {

@@ -16,6 +16,11 @@ void _PagrixFreeAllImages(GtkPagrix *html);
 /* Keeps the document's images for the next format: each loses its owner
  * element and is marked detached (the next format takes it over). */
 void _PagrixDetachImages(GtkPagrix *html);
+/* Makes the pixmaps of the images again, on the widget's screen with its
+ * colour context, from the data their records keep; FALSE when some
+ * image has none to make them from (its data was freed, is still loading
+ * or waits for a blend). */
+gboolean _PagrixRemakeImagePixmaps(GtkPagrix *html);
 /* Marks the images that wait for delayed creation and sets
  * delayed_creation. */
 void _PagrixMarkDelayedImages(GtkPagrix *html);

@@ -79,6 +79,11 @@ class PagrixFormRun {
 struct _PagrixEvent *ElementEvent(GtkPagrix *html, const struct _PagrixElementEvents *events,
                                   int type);
 
+/* Fonts. */
+// Takes the widget out of the font caches of the displays it has left;
+// their fonts must be used by nothing of the widget any more.
+void PagrixLeaveOtherFontCaches(GtkPagrix *html);
+
 /* The document cycle. */
 // Releases what a new format makes again; with free_images the images too.
 void FreeExpendable(GtkPagrix *html, bool free_images);

@@ -84,8 +84,9 @@ bool shares_screen_colors(const PagrixImageInfo *first, const PagrixRawImage *sc
 }
 
 GdkDrawable *drawable_of(GtkPagrix *html) {
-  return html->gc && html->work_area && html->work_area->window ? html->work_area->window
-                                                                : gdk_get_default_root_window();
+  return html->gc && html->work_area && html->work_area->window
+             ? html->work_area->window
+             : pagrix_root_window(GTK_WIDGET(html));
 }
 
 }  // namespace

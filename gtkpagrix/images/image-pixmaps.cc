@@ -35,7 +35,7 @@ GdkDrawable *drawable_for(GtkPagrix *html) {
       return html->work_area->window;
     if (widget->window) return widget->window;
   }
-  return gdk_get_default_root_window();
+  return pagrix_root_window(widget);
 }
 
 void put_pixel(guint8 *dest, int bytes, bool msb_first, unsigned long v) {

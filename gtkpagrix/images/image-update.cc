@@ -165,6 +165,39 @@ int _PagrixReplaceOrUpdateImage(GtkPagrix *html, PagrixImageInfo *info, PagrixIm
   return PAGRIX_IMAGE_STATUS_RELAYOUT;
 }
 
+gboolean _PagrixRemakeImagePixmaps(GtkPagrix *html) {
+  bool all = true;
+  for (PagrixWidgetImage *image = html->images; image; image = image->next) {
+    // Copies take the pixmaps of the image they copy; an image not made
+    // yet is made on the screen the widget is on.
+    if ((image->options & WIMG_COPY) || (!image->pixmap && !image->frames)) continue;
+    PagrixImageInfo *info = (image->options & WIMG_INFO_GONE) ? nullptr : image->info;
+    // Without its data, loading it, or blended over what lies under it,
+    // an image is not made again here.
+    if (!info || (image->options & WIMG_PROGRESSIVE) ||
+        (info->options & PagrixIMAGE_DELAYED_CREATION)) {
+      all = false;
+      continue;
+    }
+    bool animated = image->frames != nullptr;
+    freePixmaps(html, image);
+    image->options &= ~guint32(WIMG_ANIMATED | WIMG_STATE_PIXMAP);
+    image->xcc = html->xcc;
+    if (animated) {
+      _PagrixMakeAnimation(html, image, image->width, image->height);
+    } else {
+      GdkBitmap *clip = nullptr;
+      image->pixmap =
+          _PagrixInfoToPixmap(html, image, info, image->width, image->height, nullptr, &clip);
+      image->clip = clip;
+      if (image->pixmap && (image->options & WIMG_BODY))
+        processBodyImage(html, image, image->width, image->height);
+    }
+    _PagrixImageUpdateChilds(image);
+  }
+  return all;
+}
+
 int PagrixImageUpdate(GtkWidget *widget, PagrixImageInfo *info) {
   if (!widget || !GTK_IS_PAGRIX(widget)) {
     __PagrixBadParent(widget, __FILE__, __LINE__, "PagrixImageUpdate");

@@ -70,12 +70,18 @@ int pagrix_first_clear_pixel(const PagrixRawImage *raw, const guint8 *clip);
 // index (-1 without transparent pixels).
 int pagrix_own_transparent_index(PagrixRawImage *raw, const guint8 *clip);
 
+// The root window of the widget's screen, which may be on another
+// display than the default one.
+inline GdkDrawable *pagrix_root_window(GtkWidget *widget) {
+  return gdk_screen_get_root_window(gtk_widget_get_screen(widget));
+}
+
 // The drawable the widget's image pixmaps and GCs are made for: the work
 // area's window once the widget is realized, the root window before.
 inline GdkDrawable *pagrix_image_drawable(GtkPagrix *html) {
   return GTK_WIDGET_REALIZED(GTK_WIDGET(html)) && html->work_area && html->work_area->window
              ? html->work_area->window
-             : gdk_get_default_root_window();
+             : pagrix_root_window(GTK_WIDGET(html));
 }
 
 // An application GIF decoder's stream set up for its initializing call

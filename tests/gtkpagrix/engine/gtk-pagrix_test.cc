@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "pagrix-colors.h"
 #include "pagrix-cycles.h"
 #include "pagrix-fixture.h"
+#include "pagrix-fonts.h"
 #include "pagrix-format.h"
 #include "pagrix-images.h"
 #include "pagrix-plc.h"
@@ -788,16 +790,31 @@ TEST(PagrixWidget, OnAnotherDisplayTheImagesAreDrawnThere) {
   g_free(dir);
 }
 
+// The warnings and critical messages of any library a capture took.
+void expect_no_warnings(const vorla_test::LogCapture &logs) {
+  for (const vorla_test::LogRecord &r : logs.records())
+    if (r.level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+      ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
 // A widget shown with a page on the default display and then moved to
 // screen 1 of another one, of another depth; the pointer moves on that
 // display's own server, as a user's would.
 struct MovedPagrix {
   GdkScreen *screen = vorla_test::second_display_screen();
   GdkDisplay *display = gdk_screen_get_display(screen);
-  GtkWidget *window = vorla_test::window_on(gdk_screen_get_default(), 200, 120);
+  GtkWidget *window = nullptr;
   GtkPagrix *html = GTK_PAGRIX(gtk_pagrix_new());
 
-  explicit MovedPagrix(const std::string &page) {
+  // What a test counted before the move (see pixels_near).
+  int before = -1;
+
+  // Shown on the default screen, or on from; before_move runs once the
+  // page is shown there.
+  explicit MovedPagrix(const std::string &page,
+                       const std::function<void(MovedPagrix &)> &before_move = nullptr,
+                       GdkScreen *from = nullptr) {
+    window = vorla_test::window_on(from ? from : gdk_screen_get_default(), 200, 120);
     gtk_widget_set_size_request(GTK_WIDGET(html), 200, 120);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(html));
     gtk_pagrix_source(html, page.c_str());
@@ -806,16 +823,42 @@ struct MovedPagrix {
       settle();
       g_usleep(10000);
     }
-    gtk_window_set_screen(GTK_WINDOW(window), screen);
-    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
-      move(0, 0);
-      g_usleep(10000);
-    }
-    settle();
+    if (before_move) before_move(*this);
+    move_to(screen);
   }
   ~MovedPagrix() {
     gtk_widget_destroy(window);
     settle();
+  }
+  // Takes the window to the screen, the widget shown there again.
+  void move_to(GdkScreen *to) {
+    gtk_window_set_screen(GTK_WINDOW(window), to);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(html->work_area); i++) {
+      settle();
+      g_usleep(10000);
+    }
+    settle();
+  }
+  // The pixels of the work area's top left corner near a colour (0xRRGGBB),
+  // the widget repainted first.
+  int pixels_near(guint32 want, int width = 150, int height = 100) {
+    gtk_widget_queue_draw(GTK_WIDGET(html));
+    settle();
+    GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(nullptr, html->work_area->window,
+                                                  gtk_widget_get_colormap(html->work_area), 0, 0, 0,
+                                                  0, width, height);
+    if (!pic) return -1;
+    int count = 0;
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        guint32 p = pagrix_test::pixel_at(pic, x, y);
+        bool near = true;
+        for (int shift : {16, 8, 0})
+          near = near && abs(int((p >> shift) & 0xff) - int((want >> shift) & 0xff)) <= 8;
+        count += near;
+      }
+    g_object_unref(pic);
+    return count;
   }
   void settle() {
     for (int i = 0; i < 3; i++) {
@@ -838,6 +881,7 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
   vorla_test::use_x_server();
   // X errors are counted rather than ending the test program.
   vorla_test::XErrors errors;
+  vorla_test::LogCapture logs;
   std::string words;
   for (int i = 0; i < 40; i++) words += "link ";
   {
@@ -861,6 +905,9 @@ TEST(PagrixWidget, MovedToAnotherDisplayTheAnchorCursorIsShownThere) {
     moved.move(x + html->margin_width + 30, y + html->margin_height + 30);
     EXPECT_NE(html->current_anchor, nullptr);
   }
+  // The links' words are drawn there in fonts of that display.
+  EXPECT_EQ(errors.seen(vorla_test::second_display()), 0);
+  expect_no_warnings(logs);
 }
 
 // Such a widget paints there with drawing contexts and colours of that
@@ -882,6 +929,7 @@ TEST(PagrixWidget, MovedToAnotherDisplayItPaintsItsBackgroundThere) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
     {
       MovedPagrix moved(c.page);
       GtkPagrix *html = moved.html;
@@ -912,8 +960,117 @@ TEST(PagrixWidget, MovedToAnotherDisplayItPaintsItsBackgroundThere) {
     }
     gdk_display_sync(gdk_display_get_default());
     EXPECT_EQ(errors.seen(vorla_test::second_display()), 0);
+    expect_no_warnings(logs);
   }
   g_unlink(image.c_str());
+  g_rmdir(dir);
+  g_free(dir);
+}
+
+// How many times the font cache of a display lists the widget (-1: the
+// display has no cache).
+int font_cache_lists(GdkDisplay *display, GtkWidget *widget) {
+  GdkDisplayManager *manager = gdk_display_manager_get();
+  GdkDisplay *own = gdk_display_get_default();
+  gdk_display_manager_set_default_display(manager, display);
+  PagrixFontCacheInfo *info = PagrixGetFontCacheInfo();
+  gdk_display_manager_set_default_display(manager, own);
+  if (!info) return -1;
+  int count = 0;
+  for (int i = 0; i < info->nwidgets; i++) count += info->widgets[i] == widget;
+  PagrixFreeFontCacheInfo(info);
+  return count;
+}
+
+// Such a widget draws its text there in fonts of that display, moved
+// there or there and back; it is listed by the font cache of the display
+// it shows on only, and by none once destroyed, also when it is destroyed
+// there frozen, before its document was formatted again.
+TEST(PagrixWidget, MovedToAnotherDisplayItDrawsItsTextThere) {
+  GdkDisplay *first = vorla_test::use_x_server();
+  std::string words;
+  for (int i = 0; i < 30; i++) words += "MMMM ";
+  const std::string page = "<body bgcolor=#ffffff text=#000000><p><b>" + words + "</b></body>";
+  struct Case {
+    const char *name;
+    bool back, frozen;
+  } cases[] = {{"there", false, false}, {"there and back", true, false}, {"frozen", false, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
+    GtkWidget *widget = nullptr;
+    {
+      MovedPagrix moved(page, [&c](MovedPagrix &m) {
+        m.before = m.pixels_near(0x000000);
+        if (c.frozen) gtk_pagrix_freeze(m.html);
+      });
+      widget = GTK_WIDGET(moved.html);
+      ASSERT_TRUE(GTK_WIDGET_MAPPED(moved.html->work_area));
+      if (c.back) moved.move_to(gdk_display_get_default_screen(first));
+      GdkDisplay *shown_on = c.back ? first : moved.display;
+      GdkDisplay *left = c.back ? moved.display : first;
+      // Frozen, it keeps its document as it was formatted until destroyed.
+      if (!c.frozen) {
+        // The same words in the same fonts: as many pixels as before.
+        EXPECT_GT(moved.before, 200);
+        EXPECT_EQ(moved.pixels_near(0x000000), moved.before);
+        EXPECT_EQ(errors.seen(moved.display), 0);
+        EXPECT_EQ(font_cache_lists(shown_on, widget), 1);
+        EXPECT_EQ(font_cache_lists(left, widget), -1);
+      }
+    }
+    EXPECT_EQ(font_cache_lists(first, widget), -1);
+    EXPECT_EQ(font_cache_lists(vorla_test::second_display(), widget), -1);
+    if (!c.frozen) {
+      EXPECT_EQ(errors.seen(first), 0);
+      expect_no_warnings(logs);
+    }
+  }
+}
+
+// Such a widget, or one moved between the screens of one display (of
+// other depths), shows its images there from the data it keeps: an inline
+// image and a tiled background whose files are gone by then, drawn
+// without a warning of GDK or an X error.
+TEST(PagrixWidget, MovedToAnotherScreenItDrawsItsImagesThere) {
+  vorla_test::use_x_server();
+  gchar *dir = g_dir_make_tmp("pagrix-move-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string tile = std::string(dir) + "/tile.png", image = std::string(dir) + "/image.png";
+  const std::string page =
+      "<body background=\"" + tile + "\"><p><img src=\"" + image + "\"></body>";
+  struct Case {
+    const char *name;
+    GdkScreen *from;
+  } cases[] = {
+      {"another display", gdk_screen_get_default()},
+      {"another screen", gdk_display_get_default_screen(vorla_test::second_display())},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vorla_test::write_png(tile, 8, 8, 0x40c040));
+    ASSERT_TRUE(vorla_test::write_png(image, 40, 30, 0xc04040));
+    vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
+    {
+      MovedPagrix moved(
+          page,
+          [&](MovedPagrix &m) {
+            m.before = m.pixels_near(0xc04040);
+            g_unlink(tile.c_str());
+            g_unlink(image.c_str());
+          },
+          c.from);
+      ASSERT_TRUE(GTK_WIDGET_MAPPED(moved.html->work_area));
+      EXPECT_EQ(moved.before, 40 * 30);
+      EXPECT_EQ(moved.pixels_near(0xc04040), 40 * 30);
+      EXPECT_GT(moved.pixels_near(0x40c040), 150 * 100 / 2);
+      EXPECT_EQ(errors.seen(moved.display), 0);
+    }
+    EXPECT_EQ(errors.seen(gdk_display_get_default()), 0);
+    expect_no_warnings(logs);
+  }
   g_rmdir(dir);
   g_free(dir);
 }

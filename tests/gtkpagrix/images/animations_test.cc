@@ -14,6 +14,7 @@
 #include "image-fixtures.h"
 #include "pagrix-fixture.h"
 #include "pagrix-images.h"
+#include "second-display.h"
 #include "x-test.h"
 
 namespace {
@@ -606,6 +607,65 @@ TEST(AlphaImages, AHandlerOfTheBlendMayReplaceTheImage) {
   const PagrixLayoutWord &w = img->owner->words[0];
   EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 2, w.y - s.html->scroll_y + 10, 0xFF00FF));
   EXPECT_TRUE(s.wait_drawn(w.x - s.html->scroll_x + 18, w.y - s.html->scroll_y + 10, 0xFF00FF));
+}
+
+// An animation whose widget moves to another screen of its display, of
+// another depth, plays on there from the frames its record keeps, the
+// file gone by then: each frame is drawn, without a warning of GDK or an
+// X error.
+TEST_F(Animations, MovedToAnotherScreenItPlaysThere) {
+  GdkDisplay *display = vorla_test::second_display();
+  std::string path =
+      dir.file("moved.gif",
+               pagrix_test::make_gif(20, 20, kPalette,
+                                     {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 2, 1)}, 0));
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture logs;
+  GtkWidget *window = vorla_test::window_on(gdk_display_get_screen(display, 0), 200, 100);
+  GtkPagrix *html = GTK_PAGRIX(gtk_pagrix_new());
+  gtk_widget_set_size_request(GTK_WIDGET(html), 200, 100);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(html));
+  gtk_pagrix_source(html, ("<body bgcolor=white><img src=\"" + path + "\"></body>").c_str());
+  auto settle = [display] {
+    for (int i = 0; i < 3; i++) {
+      gdk_display_sync(display);
+      while (gtk_events_pending()) gtk_main_iteration();
+      gdk_window_process_all_updates();
+    }
+  };
+  // The colour at the image's centre, once it is the one wanted.
+  auto centre = [&](guint32 want) {
+    guint32 seen = 0;
+    for (int i = 0; i < 100 && seen != want; i++) {
+      settle();
+      PagrixWidgetImage *img = html->images;
+      if (!img || !img->owner || !GTK_WIDGET_MAPPED(html->work_area)) continue;
+      const PagrixLayoutWord &w = img->owner->words[0];
+      GdkPixbuf *pic = gdk_pixbuf_get_from_drawable(
+          nullptr, html->work_area->window, gtk_widget_get_colormap(html->work_area),
+          w.x - html->scroll_x + 10, w.y - html->scroll_y + 10, 0, 0, 1, 1);
+      seen = pic ? pixel_at(pic, 0, 0) : 0;
+      if (pic) g_object_unref(pic);
+      if (seen != want) g_usleep(10000);
+    }
+    return seen;
+  };
+  gtk_widget_show_all(window);
+  EXPECT_EQ(0xFF0000u, centre(0xFF0000));
+  g_unlink(path.c_str());
+  gtk_window_set_screen(GTK_WINDOW(window), gdk_display_get_screen(display, 1));
+  // A screen of 16 bits keeps these colours whole.
+  EXPECT_EQ(0xFF0000u, centre(0xFF0000));
+  fire();
+  EXPECT_EQ(0x00FF00u, centre(0x00FF00));
+  fire();
+  EXPECT_EQ(0xFF0000u, centre(0xFF0000));
+  gtk_widget_destroy(window);
+  settle();
+  EXPECT_EQ(0, errors.seen(display));
+  for (const vorla_test::LogRecord &r : logs.records())
+    if (r.level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+      ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
 }  // namespace
