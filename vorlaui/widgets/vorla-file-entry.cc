@@ -89,13 +89,17 @@ void emit_browse_clicked(GtkWidget *, VorlaFileEntry *fentry) {
 
 GtkFileSelection *selector(VorlaFileEntry *fentry) { return GTK_FILE_SELECTION(fentry->fsw); }
 
+// The selector opens on the file the full path names: "~" read as the
+// home directory there too, a relative name taken from the default
+// directory, and any other name as it is.
 void preset_file_name(VorlaFileEntry *fentry) {
-  std::string name = vorla::text_file_name(gtk_entry_get_text(inner_entry(fentry)));
-  if (fentry->default_path && !g_path_is_absolute(name.c_str())) {
-    gchar *path = vorla_concat_dir_and_file(fentry->default_path, name.c_str());
+  const gchar *text = gtk_entry_get_text(inner_entry(fentry));
+  if (fentry->default_path) {
+    gchar *path = joined_path(fentry, text);
     gtk_file_selection_set_filename(selector(fentry), path);
     g_free(path);
   } else {
+    const std::string name = expand_home(vorla::text_file_name(text).c_str());
     gtk_file_selection_set_filename(selector(fentry), name.c_str());
   }
 }

@@ -157,6 +157,34 @@ TEST_F(FileEntryTest, BrowseOpensOneSelectorWhoseOkFillsTheEntry) {
   ASSERT_EQ(g_list_length(GTK_LIST(GTK_COMBO(history)->list)->children), 1u);
 }
 
+// The selector opens on the file the entry names: the one its full path
+// gives, for every way of writing it.
+TEST_F(FileEntryTest, BrowseOpensOnTheFileTheFullPathNames) {
+  const char *names[] = {"a b.txt", "100%.txt", "back\\slash.txt", "-dash.txt", "q'\"uote.txt"};
+  for (const char *name : names) vorla_test::write_file(dir_ + "/" + name, "n");
+  const std::vector<std::string> texts = {
+      "notes.txt", "sub/../notes.txt", "~/files/notes.txt", dir_ + "/notes.txt", "a b.txt",
+      "100%.txt",  "back\\slash.txt",  "-dash.txt",         "q'\"uote.txt"};
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  for (const std::string &text : texts) {
+    set_text(fentry, text.c_str());
+    gchar *full = vorla_file_entry_get_full_path(fentry, TRUE);
+    ASSERT_NE(full, nullptr) << text;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(full, real), nullptr) << full;
+    g_free(full);
+    click(browse_button(fentry));
+    ASSERT_NE(fentry->fsw, nullptr);
+    const gchar *preset = gtk_file_selection_get_filename(GTK_FILE_SELECTION(fentry->fsw));
+    char shown[PATH_MAX];
+    EXPECT_TRUE(realpath(preset, shown) && std::string(shown) == real)
+        << "text " << text << " opens the selector on " << preset << ", not " << real;
+    gtk_widget_destroy(fentry->fsw);
+    process_events();
+  }
+}
+
 TEST_F(FileEntryTest, CancelClosesTheSelectorAndLeavesTheText) {
   VorlaFileEntry *fentry = shown_entry(nullptr, "Pick a file");
   set_text(fentry, "kept");
