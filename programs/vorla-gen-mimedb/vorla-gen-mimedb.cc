@@ -63,6 +63,15 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   sigset_t ending = vorla::EndingSignalsCaught::set(), before;
   sigprocmask(SIG_BLOCK, &ending, &before);
   int fd = g_mkstemp(tmp);
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    // A compiled file of the longest name a folder takes has no room for
+    // the suffix: a short hidden name in the same folder stands in.
+    gchar *folder = g_path_get_dirname(target);
+    g_free(tmp);
+    tmp = g_build_filename(folder, ".XXXXXX", NULL);
+    g_free(folder);
+    fd = g_mkstemp(tmp);
+  }
   if (fd >= 0) temporary = tmp;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
