@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "home-folder.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
@@ -42,12 +43,11 @@ GtkEntry *inner_entry(VorlaFileEntry *fentry) {
 }
 
 // "~" alone or in front of "/" is the home directory, as in the shell and
-// in the file selector.
+// in the file selector: HOME, or the password file's home when HOME is
+// empty, as the library finds the user's files.
 std::string expand_home(const gchar *text) {
   if (text[0] != '~' || (text[1] != '\0' && text[1] != '/')) return text;
-  const gchar *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
-  return home + std::string(text + 1);
+  return vorla::home_folder() + (text + 1);
 }
 
 // The text joined to the default directory (or the current one) unless it

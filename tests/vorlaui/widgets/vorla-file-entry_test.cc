@@ -4,6 +4,7 @@
 #include "vorla-file-entry.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <string>
@@ -96,6 +97,31 @@ TEST_F(FileEntryTest, FullPathRules) {
         << "text " << c.text << (c.default_path ? " with" : " without") << " default path"
         << (c.directory ? ", directory entry" : "") << (c.must_exist ? ", must exist" : "");
   }
+}
+
+// Whether "~" and "~/notes.txt" are home and home/notes.txt while HOME is
+// empty.
+bool tilde_names(VorlaFileEntry *fentry, const std::string &home) {
+  setenv("HOME", "", 1);
+  bool all = true;
+  for (const char *text : {"~", "~/notes.txt"}) {
+    set_text(fentry, text);
+    all = all && full_path(fentry, false) == home + (text + 1);
+  }
+  return all;
+}
+
+// An empty HOME names no folder: "~" is the user's home as the password
+// file gives it, where the library keeps the user's files then, and not
+// the root folder or a home read earlier. In a process of its own, which
+// reads the home folder first while HOME names another.
+TEST_F(FileEntryTest, TildeWithAnEmptyHomeIsTheUsersOwnHome) {
+  struct passwd *pw = getpwuid(getuid());
+  ASSERT_TRUE(pw && pw->pw_dir && *pw->pw_dir);
+  const std::string home = pw->pw_dir;
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  EXPECT_EXIT(_exit(tilde_names(fentry, home) ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileEntryTest, DefaultPathIsResolvedOrUnset) {
