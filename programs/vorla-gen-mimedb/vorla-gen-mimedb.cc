@@ -48,11 +48,14 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   std::string planted;
   if (vorla::leads_through_planted_link(path, &planted))
     return "%s: Can not create the output file %s\n";
-  char *old = realpath(path, nullptr);
+  // A link that names no file yet stays too: the file is made where it
+  // points, as creating it through the link would.
+  std::string end;
+  int err = 0;
+  if (!vorla::resolve_links(path, &end, &err, &planted)) end = path;
   struct stat st;
-  bool replaces = old && stat(old, &st) == 0 && S_ISREG(st.st_mode);
-  gchar *target = g_strdup(replaces ? old : path);
-  free(old);
+  bool replaces = stat(end.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  gchar *target = g_strdup(end.c_str());
   mode_t mask = umask(0);
   umask(mask);
   mode_t mode = replaces ? st.st_mode & 0777 : 0666 & ~mask;

@@ -280,6 +280,24 @@ TEST_F(GenMimedb, RecompilingKeepsTheOldFilesPermissionsAndLink) {
   EXPECT_EQ(others_in(file("shared"), {"rules.dat"}), std::vector<std::string>());
 }
 
+// A link under the compiled file's name that names no file yet is kept,
+// and the compiled rules are written where it points, as creating the
+// file through the link would.
+TEST_F(GenMimedb, ALinkToAFileNotYetMadeGetsTheCompiledRules) {
+  write_file(file("rules"), "0 string GIF8 image/gif\n");
+  mkdir(file("shared").c_str(), 0755);
+  ASSERT_EQ(symlink("shared/new.dat", file("rules.dat").c_str()), 0);
+  auto r = run({file("rules")});
+  ASSERT_TRUE(exited_with(r.status, 0)) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(file("rules.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(file("shared/new.dat")).size(), 120u);
+  EXPECT_EQ(others_in(file("shared"), {"new.dat"}), std::vector<std::string>());
+  EXPECT_EQ(others_in(dir_.path(), {"home", "rules", "rules.dat", "shared"}),
+            std::vector<std::string>());
+}
+
 // Rules compiled in a folder every user may write that keeps their files
 // apart (as /tmp) are not written through a link another user put under
 // the compiled file's name: that would replace whatever file of this user
