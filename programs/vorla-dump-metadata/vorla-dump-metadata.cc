@@ -1,6 +1,6 @@
 // vorla-dump-metadata [database]: lists the records of the metadata
-// database ($HOME/.vorla/metadata.db unless exactly one argument names
-// another) on standard output.
+// database (.vorla/metadata.db in the home folder, as the core library
+// finds it, unless exactly one argument names another) on standard output.
 //
 // Keys and list values are runs of NUL-terminated strings; every string is
 // printed bounded by the length of its record, so a record without its
@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "db185.h"
+#include "home-folder.h"
 #include "vorla-ending-signals.h"
 
 namespace {
@@ -130,8 +131,9 @@ int list(const char *path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  gchar *path = argc == 2 ? g_strdup(argv[1])
-                          : g_strconcat(g_get_home_dir(), "/.vorla/", "metadata.db", NULL);
+  gchar *path = argc == 2
+                    ? g_strdup(argv[1])
+                    : g_strconcat(vorla::home_folder().c_str(), "/.vorla/", "metadata.db", NULL);
   fflush(stdout);
   // The reader's status is the answer: a SIGCHLD ignored by whoever
   // started this program would have the system reap the reader and leave

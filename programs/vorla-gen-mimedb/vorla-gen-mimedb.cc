@@ -48,11 +48,14 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   std::string planted;
   if (vorla::leads_through_planted_link(path, &planted))
     return "%s: Can not create the output file %s\n";
-  char *old = realpath(path, nullptr);
+  // A link that names no file yet stays too: the file is made where it
+  // points, as creating it through the link would.
+  std::string end;
+  int err = 0;
+  if (!vorla::resolve_links(path, &end, &err, &planted)) end = path;
   struct stat st;
-  bool replaces = old && stat(old, &st) == 0 && S_ISREG(st.st_mode);
-  gchar *target = g_strdup(replaces ? old : path);
-  free(old);
+  bool replaces = stat(end.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  gchar *target = g_strdup(end.c_str());
   mode_t mask = umask(0);
   umask(mask);
   mode_t mode = replaces ? st.st_mode & 0777 : 0666 & ~mask;
@@ -63,6 +66,15 @@ const char *write_records(const char *path, const VorlaMagicEntry *entries, int 
   sigset_t ending = vorla::EndingSignalsCaught::set(), before;
   sigprocmask(SIG_BLOCK, &ending, &before);
   int fd = g_mkstemp(tmp);
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    // A compiled file of the longest name a folder takes has no room for
+    // the suffix: a short hidden name in the same folder stands in.
+    gchar *folder = g_path_get_dirname(target);
+    g_free(tmp);
+    tmp = g_build_filename(folder, ".XXXXXX", NULL);
+    g_free(folder);
+    fd = g_mkstemp(tmp);
+  }
   if (fd >= 0) temporary = tmp;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {

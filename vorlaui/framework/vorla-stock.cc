@@ -228,7 +228,15 @@ VorlaStockIconRecord *lookup(const char *icon, const char *subtype, int fallback
 // An image file for an icon name: the name itself when it exists, else the
 // installed pixmap of that name. Caller frees.
 char *image_path_for(const char *icon) {
-  if (vorla_file_exists(icon)) return g_strdup(icon);
+  // A name relative to the current folder is kept as the file it names
+  // now: the looks are built from it later, maybe from another folder.
+  if (vorla_file_exists(icon)) {
+    if (g_path_is_absolute(icon)) return g_strdup(icon);
+    gchar *cwd = g_get_current_dir();
+    gchar *path = g_build_filename(cwd, icon, NULL);
+    g_free(cwd);
+    return path;
+  }
   return vorla_pixmap_file(icon);
 }
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "home-folder.h"
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-files.h"
@@ -42,12 +43,11 @@ GtkEntry *inner_entry(VorlaFileEntry *fentry) {
 }
 
 // "~" alone or in front of "/" is the home directory, as in the shell and
-// in the file selector.
+// in the file selector: HOME, or the password file's home when HOME is
+// empty, as the library finds the user's files.
 std::string expand_home(const gchar *text) {
   if (text[0] != '~' || (text[1] != '\0' && text[1] != '/')) return text;
-  const gchar *home = g_getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
-  return home + std::string(text + 1);
+  return vorla::home_folder() + (text + 1);
 }
 
 // The text joined to the default directory (or the current one) unless it
@@ -89,13 +89,17 @@ void emit_browse_clicked(GtkWidget *, VorlaFileEntry *fentry) {
 
 GtkFileSelection *selector(VorlaFileEntry *fentry) { return GTK_FILE_SELECTION(fentry->fsw); }
 
+// The selector opens on the file the full path names: "~" read as the
+// home directory there too, a relative name taken from the default
+// directory, and any other name as it is.
 void preset_file_name(VorlaFileEntry *fentry) {
-  std::string name = vorla::text_file_name(gtk_entry_get_text(inner_entry(fentry)));
-  if (fentry->default_path && !g_path_is_absolute(name.c_str())) {
-    gchar *path = vorla_concat_dir_and_file(fentry->default_path, name.c_str());
+  const gchar *text = gtk_entry_get_text(inner_entry(fentry));
+  if (fentry->default_path) {
+    gchar *path = joined_path(fentry, text);
     gtk_file_selection_set_filename(selector(fentry), path);
     g_free(path);
   } else {
+    const std::string name = expand_home(vorla::text_file_name(text).c_str());
     gtk_file_selection_set_filename(selector(fentry), name.c_str());
   }
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,6 +157,20 @@ TEST_F(DumpMetadata, UnopenableFileIsReported) {
   EXPECT_TRUE(exited_with(r.status, 1));
   EXPECT_EQ(r.err, "Couldn't open `" + dir_.path() +
                        "/.vorla/metadata.db' for reading: No such file or directory\n");
+}
+
+// An empty HOME names no folder: the database looked for is the one in
+// the user's home as the password file gives it, where the core library
+// keeps its per-user files then, not one under the root folder.
+TEST_F(DumpMetadata, AnEmptyHomeLooksInTheUsersOwnHome) {
+  struct passwd *pw = getpwuid(getuid());
+  ASSERT_TRUE(pw && pw->pw_dir && *pw->pw_dir);
+  const std::string expected = std::string(pw->pw_dir) + "/.vorla/metadata.db";
+  struct stat st;
+  if (stat(expected.c_str(), &st) == 0) GTEST_SKIP() << expected << " exists";
+  auto r = vorla_test::run({VORLA_DUMP_METADATA}, {"HOME="});
+  EXPECT_TRUE(exited_with(r.status, 1));
+  EXPECT_EQ(r.err, "Couldn't open `" + expected + "' for reading: No such file or directory\n");
 }
 
 // Started by a program that ignores SIGCHLD (which its children inherit),

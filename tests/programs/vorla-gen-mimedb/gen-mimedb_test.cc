@@ -181,6 +181,24 @@ TEST_F(GenMimedb, OutputThatCannotBeCreatedIsReported) {
   EXPECT_EQ(others_in(dir_.path(), {"home", "rules", "rules.dat"}), std::vector<std::string>());
 }
 
+// A compiled file whose name is as long as a name may be is written like
+// any other, old or new, and nothing else stays beside it.
+TEST_F(GenMimedb, CompilesBesideAnInputOfTheLongestName) {
+  const long name_max = pathconf(dir_.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(name_max, 4);
+  const std::string name(size_t(name_max) - 4, 'r');
+  write_file(file(name), "0 string GIF8 image/gif\n");
+  for (bool old : {false, true}) {
+    SCOPED_TRACE(old ? "over an old compiled file" : "a new compiled file");
+    if (old) write_file(file(name + ".dat"), "the old compiled rules");
+    auto r = run({file(name)});
+    EXPECT_TRUE(exited_with(r.status, 0)) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(file(name + ".dat")).size(), 120u);
+    EXPECT_EQ(others_in(dir_.path(), {"home", name, name + ".dat"}), std::vector<std::string>());
+  }
+}
+
 TEST_F(GenMimedb, FailedWriteKeepsTheOldCompiledFile) {
   write_file(file("rules"), read_file(kRules));
   write_file(file("rules.dat"), "the old compiled rules");
@@ -260,6 +278,24 @@ TEST_F(GenMimedb, RecompilingKeepsTheOldFilesPermissionsAndLink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(file("shared/rules.dat")).size(), 120u);
   EXPECT_EQ(others_in(file("shared"), {"rules.dat"}), std::vector<std::string>());
+}
+
+// A link under the compiled file's name that names no file yet is kept,
+// and the compiled rules are written where it points, as creating the
+// file through the link would.
+TEST_F(GenMimedb, ALinkToAFileNotYetMadeGetsTheCompiledRules) {
+  write_file(file("rules"), "0 string GIF8 image/gif\n");
+  mkdir(file("shared").c_str(), 0755);
+  ASSERT_EQ(symlink("shared/new.dat", file("rules.dat").c_str()), 0);
+  auto r = run({file("rules")});
+  ASSERT_TRUE(exited_with(r.status, 0)) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(file("rules.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(file("shared/new.dat")).size(), 120u);
+  EXPECT_EQ(others_in(file("shared"), {"new.dat"}), std::vector<std::string>());
+  EXPECT_EQ(others_in(dir_.path(), {"home", "rules", "rules.dat", "shared"}),
+            std::vector<std::string>());
 }
 
 // Rules compiled in a folder every user may write that keeps their files

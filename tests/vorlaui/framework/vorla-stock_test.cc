@@ -357,6 +357,35 @@ TEST_F(StockTest, UnknownNamesAreTriedAsFiles) {
   EXPECT_TRUE(log.contains("assertion `im != NULL' failed"));
 }
 
+// An image file named relative to the current folder is the file it
+// named then: its looks are still built from it after the program has
+// gone to another folder.
+TEST_F(StockTest, AFileNamedRelativelyStaysTheSameFile) {
+  std::vector<guchar> rgb(7 * 3 * 3, 90);
+  GdkPixbuf *pb = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, 7, 3, 21,
+                                           nullptr, nullptr);
+  ASSERT_TRUE(
+      gdk_pixbuf_save(pb, (home_.path() + "/relative picture.png").c_str(), "png", nullptr, NULL));
+  g_object_unref(pb);
+  gchar *cwd = g_get_current_dir();
+  ASSERT_EQ(chdir(home_.path().c_str()), 0);
+  GtkWidget *w = vorla_stock_pixmap_widget(nullptr, "relative picture.png");
+  ASSERT_EQ(chdir("/"), 0);
+  ASSERT_NE(w, nullptr);
+  GtkWidget *button = gtk_button_new();
+  for (const char *subtype : {VORLA_STOCK_PIXMAP_REGULAR, VORLA_STOCK_PIXMAP_DISABLED}) {
+    GtkWidget *look = vorla_stock_pixmap(button, "relative picture.png", subtype);
+    EXPECT_NE(look, nullptr) << subtype;
+    if (!look) continue;
+    EXPECT_EQ(size_of(look).width, 7) << subtype;
+    destroy(look);
+  }
+  EXPECT_EQ(chdir(cwd), 0);
+  g_free(cwd);
+  destroy(button);
+  destroy(w);
+}
+
 TEST_F(StockTest, DisabledLookBlendsHalfwayToTheBackground) {
   ASSERT_TRUE(
       vorla_stock_pixmap_register("Test Black", nullptr, imlib_entry(black_image(), 4, 4, 4, 4)));

@@ -4,6 +4,7 @@
 #include "vorla-file-entry.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <string>
@@ -98,6 +99,31 @@ TEST_F(FileEntryTest, FullPathRules) {
   }
 }
 
+// Whether "~" and "~/notes.txt" are home and home/notes.txt while HOME is
+// empty.
+bool tilde_names(VorlaFileEntry *fentry, const std::string &home) {
+  setenv("HOME", "", 1);
+  bool all = true;
+  for (const char *text : {"~", "~/notes.txt"}) {
+    set_text(fentry, text);
+    all = all && full_path(fentry, false) == home + (text + 1);
+  }
+  return all;
+}
+
+// An empty HOME names no folder: "~" is the user's home as the password
+// file gives it, where the library keeps the user's files then, and not
+// the root folder or a home read earlier. In a process of its own, which
+// reads the home folder first while HOME names another.
+TEST_F(FileEntryTest, TildeWithAnEmptyHomeIsTheUsersOwnHome) {
+  struct passwd *pw = getpwuid(getuid());
+  ASSERT_TRUE(pw && pw->pw_dir && *pw->pw_dir);
+  const std::string home = pw->pw_dir;
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  EXPECT_EXIT(_exit(tilde_names(fentry, home) ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileEntryTest, DefaultPathIsResolvedOrUnset) {
   VorlaFileEntry *fentry = shown_entry();
   ASSERT_EQ(symlink(dir_.c_str(), (home_.path() + "/link").c_str()), 0);
@@ -155,6 +181,34 @@ TEST_F(FileEntryTest, BrowseOpensOneSelectorWhoseOkFillsTheEntry) {
             dir_ + "/notes.txt");
   VorlaEntry *history = VORLA_ENTRY(vorla_file_entry_vorla_entry(fentry));
   ASSERT_EQ(g_list_length(GTK_LIST(GTK_COMBO(history)->list)->children), 1u);
+}
+
+// The selector opens on the file the entry names: the one its full path
+// gives, for every way of writing it.
+TEST_F(FileEntryTest, BrowseOpensOnTheFileTheFullPathNames) {
+  const char *names[] = {"a b.txt", "100%.txt", "back\\slash.txt", "-dash.txt", "q'\"uote.txt"};
+  for (const char *name : names) vorla_test::write_file(dir_ + "/" + name, "n");
+  const std::vector<std::string> texts = {
+      "notes.txt", "sub/../notes.txt", "~/files/notes.txt", dir_ + "/notes.txt", "a b.txt",
+      "100%.txt",  "back\\slash.txt",  "-dash.txt",         "q'\"uote.txt"};
+  VorlaFileEntry *fentry = shown_entry();
+  vorla_file_entry_set_default_path(fentry, dir_.c_str());
+  for (const std::string &text : texts) {
+    set_text(fentry, text.c_str());
+    gchar *full = vorla_file_entry_get_full_path(fentry, TRUE);
+    ASSERT_NE(full, nullptr) << text;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(full, real), nullptr) << full;
+    g_free(full);
+    click(browse_button(fentry));
+    ASSERT_NE(fentry->fsw, nullptr);
+    const gchar *preset = gtk_file_selection_get_filename(GTK_FILE_SELECTION(fentry->fsw));
+    char shown[PATH_MAX];
+    EXPECT_TRUE(realpath(preset, shown) && std::string(shown) == real)
+        << "text " << text << " opens the selector on " << preset << ", not " << real;
+    gtk_widget_destroy(fentry->fsw);
+    process_events();
+  }
 }
 
 TEST_F(FileEntryTest, CancelClosesTheSelectorAndLeavesTheText) {
