@@ -604,6 +604,83 @@ TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
   EXPECT_EQ(shown_popups(), popups_before);
 }
 
+// A widget or a frame spanning two cells lies over the bar between them,
+// which the grid keeps under everything, also when it is drawn again
+// after a column was added: a press there, where the widget or frame is
+// seen, lifts it and adds no column.
+TEST_F(TedTest, APressOverABarIsTheWidgetsOrFramesSeenThere) {
+  struct Row {
+    const char *layout, *name;
+    bool add;
+  };
+  for (const Row &r : {Row{"[prefs-Widget-wide]\ngeometry=0,0,2,1\nflags=snew\n", "wide", true},
+                       Row{"[prefs-Frame-Frame-0]\ngeometry=0,0,2,1\nflags=snew\ntext=Group\n",
+                           "Frame-0", false}}) {
+    SCOPED_TRACE(r.name);
+    // A file of its own for each: the store keeps a file it has read.
+    std::string file = home_.path() + "/" + r.name + ".layout";
+    vorla_test::write_file(file, r.layout);
+    ScopedEnv tedit("TEDIT", "prefs");
+    make(file.c_str());
+    if (r.add) add(r.name);
+    gtk_ted_prepare(ted_);
+    ASSERT_TRUE(ted_->in_edit);
+    show();
+    GtkWidget *table = GTK_WIDGET(ted_);
+    auto bar_at = [&](guint left) -> GtkWidget * {
+      for (GtkWidget *w : vorla_test::children(table))
+        if (GTK_IS_BUTTON(w) && cell_of(table, w).left == left) return w;
+      return nullptr;
+    };
+    for (int drawn = 0; drawn < 2; ++drawn) {
+      SCOPED_TRACE(drawn ? "grid drawn again" : "grid drawn first");
+      if (drawn) {
+        ASSERT_NE(bar_at(4), nullptr);
+        gtk_button_clicked(GTK_BUTTON(bar_at(4)));
+        process_events();
+        gdk_window_process_all_updates();
+      }
+      // The bar between the two cells it spans (the first drop may have
+      // put it one cell further on).
+      ASSERT_NE(record(ted_, r.name), nullptr);
+      GtkWidget *bar = bar_at(guint(2 * record(ted_, r.name)->col + 2));
+      ASSERT_NE(bar, nullptr);
+      GtkWidget *box = GTK_BIN(record(ted_, r.name)->widget)->child;
+      int x = bar->allocation.x + bar->allocation.width / 2;
+      int y = box->allocation.y + box->allocation.height / 2;
+      ASSERT_TRUE(x > box->allocation.x && x < box->allocation.x + box->allocation.width);
+      gint ox, oy;
+      gdk_window_get_origin(table->window, &ox, &oy);
+      const int cols = ted_->cols;
+      vorla_test::XTest pointer;
+      pointer.move(ox + x, oy + y);
+      pointer.button(1, true);
+      process_events();
+      EXPECT_NE(record(ted_, r.name)->widget->parent, table) << "the press lifts it";
+      pointer.button(1, false);
+      process_events();
+      EXPECT_EQ(ted_->cols, cols);
+      EXPECT_EQ(record(ted_, r.name)->widget->parent, table);
+    }
+    // A bar that nothing covers still takes its click.
+    GtkWidget *free_bar = bar_at(guint(2 * record(ted_, r.name)->col + 6));
+    ASSERT_NE(free_bar, nullptr);
+    gint ox, oy;
+    gdk_window_get_origin(table->window, &ox, &oy);
+    const int cols = ted_->cols;
+    vorla_test::XTest pointer;
+    pointer.move(ox + free_bar->allocation.x + free_bar->allocation.width / 2,
+                 oy + free_bar->allocation.y + free_bar->allocation.height / 2);
+    pointer.button(1, true);
+    pointer.button(1, false);
+    process_events();
+    EXPECT_EQ(ted_->cols, cols + 1);
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    process_events();
+  }
+}
+
 // A lift the widget sees no release of (the widget made insensitive, a
 // modal window or a popup menu taking the application's input) lets go of
 // the pointer: the other windows take clicks again, and the widget stays
