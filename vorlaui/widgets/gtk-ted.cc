@@ -674,7 +674,8 @@ void list_in_editor(GtkTed *ted, TedWidgetInfo *info) {
   gtk_widget_show_all(frame);
   if (++ted->editor_x >= ted->cols) {
     ted->editor_x = 0;
-    ++ted->editor_y;
+    // The row of the editor's buttons is theirs: the list goes on below.
+    if (++ted->editor_y == kEditorButtonRow) ++ted->editor_y;
   }
 }
 

@@ -410,6 +410,31 @@ TEST_F(TedTest, AWidgetTheLayoutDoesNotKnowStartsEditMode) {
   EXPECT_EQ(edit_window, nullptr);
 }
 
+// The editor window lists the widgets five to a row; with more widgets
+// than the rows above its button row hold, the list goes on below the
+// buttons, and no entry covers them.
+TEST_F(TedTest, TheEditorsListOfManyWidgetsLeavesItsButtonsClear) {
+  make((home_.path() + "/missing.layout").c_str());
+  for (int i = 0; i < 32; ++i) add(("w" + std::to_string(i)).c_str());
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  GtkWidget *table = GTK_WIDGET(ted_->editor_table);
+  GtkWidget *buttons = gtk_widget_get_parent(find(editor(), GTK_TYPE_BUTTON, "Save layout"));
+  process_events();
+  ASSERT_TRUE(GTK_WIDGET_MAPPED(buttons));
+  GdkRectangle b = buttons->allocation;
+  int frames = 0;
+  for (GtkWidget *w : vorla_test::children(table)) {
+    if (!GTK_IS_FRAME(w)) continue;
+    ++frames;
+    GdkRectangle f = w->allocation, overlap;
+    EXPECT_FALSE(gdk_rectangle_intersect(&f, &b, &overlap))
+        << gtk_frame_get_label(GTK_FRAME(w)) << " at row " << cell_of(table, w).top;
+  }
+  EXPECT_EQ(frames, 32);
+}
+
 TEST_F(TedTest, TeditNamingTheDialogAsksForEditMode) {
   vorla_test::write_file(layout_, "[prefs-Widget-name]\ngeometry=0,0,1,1\n");
   {
