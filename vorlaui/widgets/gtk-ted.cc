@@ -743,7 +743,17 @@ void save_layout(GtkWidget *, GtkTed *ted) try {
     g_free(path);
     return;
   }
+  // The table's widgets, then those left lifted in their pop-up windows,
+  // which are the table's still and go at the cell they were last on.
   GList *children = gtk_container_get_children(GTK_CONTAINER(ted));
+  GHashTableIter it;
+  gpointer key, value;
+  g_hash_table_iter_init(&it, ted->widgets);
+  while (g_hash_table_iter_next(&it, &key, &value)) {
+    GtkWidget *w = static_cast<TedWidgetInfo *>(value)->widget;
+    if (w && w->parent && w->parent != GTK_WIDGET(ted) && GTK_IS_WINDOW(w->parent))
+      children = g_list_append(children, w);
+  }
   for (GList *l = children; l; l = l->next) {
     TedWidgetInfo *info = record_of(GTK_WIDGET(l->data));
     if (!info) continue;

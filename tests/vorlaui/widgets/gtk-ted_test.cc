@@ -605,6 +605,31 @@ TEST_F(TedTest, SavingKeepsTheRestOfTheFileAndTextsExactly) {
   vorla_test::destroy(again);
 }
 
+// A widget left lifted in its pop-up window is still the table's: saving
+// writes it at the cell it was last dropped on, beside the others.
+TEST_F(TedTest, SavingWritesAWidgetLeftLiftedAtItsLastCell) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  add("other");
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  TedWidgetInfo *info = record(ted_, "name");
+  drag_to(info, 3, 3);
+  ASSERT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  gdk_window_process_all_updates();
+  drag_to(info, 3, 0);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "dropped on a heading, it stays lifted";
+  const std::string out = home_.path() + "/lifted.layout";
+  std::unique_ptr<vorla_test::OnShow> file(
+      answer("Output file name (use 'layout' for quickly load/save testing)", out));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Save layout")));
+  EXPECT_TRUE(file->ran());
+  const std::string saved = vorla_test::read_file(out);
+  EXPECT_NE(saved.find("[prefs-Widget-name]\ngeometry=1,1,1,1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[prefs-Widget-other]\n"), std::string::npos) << saved;
+}
+
 // A widget dropped on the headings stays lifted in its pop-up window; the
 // developer picks it up there again and drops it on a cell, and no
 // pop-up window is left behind.
