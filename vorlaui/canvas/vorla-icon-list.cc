@@ -821,7 +821,12 @@ void gil_size_request(GtkWidget *, GtkRequisition *requisition) {
 void gil_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
   GTK_WIDGET_CLASS(parent_class)->size_allocate(widget, allocation);
   VorlaIconList *gil = VORLA_ICON_LIST(widget);
-  if (gil->frozen) return;
+  // The lines fill the width given: a frozen list lays them out again at
+  // the thaw, as for any other change.
+  if (gil->frozen) {
+    gil->layout_stale = 1;
+    return;
+  }
   relayout(gil);
   update_scroll_range(gil);
 }

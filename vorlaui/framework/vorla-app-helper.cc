@@ -227,7 +227,9 @@ void add_alt_letter(GtkWidget *item, GtkAccelGroup *accel_group, guint key) {
   gtk_accel_group_connect(accel_group, key, GDK_MOD1_MASK, GtkAccelFlags(0), closure);
 }
 
-void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
+// TRUE when the item went into the shell at pos; an entry refused takes
+// no place there.
+bool create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_radio,
                       GSList **radio_group, VorlaUIBuilderData *uibdata, GtkAccelGroup *accel_group,
                       gboolean uline_accels, gint pos) {
   if (uiinfo->type == VORLA_APP_UI_ITEM_CONFIGURABLE) vorla_app_ui_configure_configurable(uiinfo);
@@ -257,7 +259,7 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
       case VORLA_APP_UI_SEPARATOR: item = gtk_menu_item_new(); break;
       default:
         g_warning("Invalid VorlaUIInfo type %d passed to create_menu_item()", uiinfo->type);
-        return;
+        return false;
     }
   }
   uiinfo->widget = item;
@@ -265,7 +267,7 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
   gtk_menu_shell_insert(menu_shell, item, pos);
   if (uiinfo->type == VORLA_APP_UI_SEPARATOR) {
     gtk_widget_set_sensitive(item, FALSE);
-    return;
+    return true;
   }
   const gchar *text = uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK
                           ? translate(kLibraryDomain, uiinfo->label)
@@ -282,10 +284,12 @@ void create_menu_item(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo, bool is_rad
   if (!accel_quit_handler) accel_quit_handler = gtk_quit_add(1, accelerators_quit, nullptr);
   if (is_radio || uiinfo->type == VORLA_APP_UI_TOGGLEITEM)
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), FALSE);
-  if (uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK) return;
+  if (uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK)
+    return true;
   gtk_object_set_data(GTK_OBJECT(item), "uidata", uiinfo->user_data);
   gtk_object_set_data(GTK_OBJECT(item), "uibdata", uibdata->data);
   uibdata->connect_func(uiinfo, "activate", uibdata);
+  return true;
 }
 
 gint create_radio_menu_items(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
@@ -730,8 +734,9 @@ void vorla_app_fill_menu_custom(GtkMenuShell *menu_shell, VorlaUIInfo *uiinfo,
       case VORLA_APP_UI_SEPARATOR:
       case VORLA_APP_UI_ITEM_CONFIGURABLE:
       case VORLA_APP_UI_SUBTREE_STOCK:
-        create_menu_item(menu_shell, uiinfo, false, nullptr, uibdata, accel_group, uline_accels,
-                         pos);
+        if (!create_menu_item(menu_shell, uiinfo, false, nullptr, uibdata, accel_group,
+                              uline_accels, pos))
+          break;
         if (uiinfo->widget &&
             (uiinfo->type == VORLA_APP_UI_SUBTREE || uiinfo->type == VORLA_APP_UI_SUBTREE_STOCK)) {
           GtkWidget *menu = gtk_menu_new();

@@ -339,19 +339,37 @@ void add_row(GtkWidget *, GtkTed *ted) try {
   vorla::caught(__func__);
 }
 
+// The window that takes the widget's presses: GTK 2's buttons draw on
+// their parent's window and take their input in a window of their own.
+GdkWindow *input_window(GtkWidget *widget) {
+  if (GTK_IS_BUTTON(widget)) return gtk_button_get_event_window(GTK_BUTTON(widget));
+  return gtk_widget_get_has_window(widget) ? widget->window : nullptr;
+}
+
 void lower_window(GtkWidget *widget) {
-  if (widget->window && gtk_widget_get_has_window(widget)) gdk_window_lower(widget->window);
+  if (GdkWindow *window = input_window(widget)) gdk_window_lower(window);
 }
 
 void lower_on_map(GtkWidget *widget, gpointer) { lower_window(widget); }
 
+// A frame or separator goes under the widgets placed on it, and the grid's
+// bars under it in turn: a press where it is seen is its own.
+void lower_decoration_on_map(GtkWidget *widget, GtkTed *ted) try {
+  lower_window(widget);
+  for (GtkWidget *part : edit_state(ted)->grid)
+    if (GTK_IS_BUTTON(part)) lower_window(part);
+} catch (...) {
+  vorla::caught(__func__);
+}
+
 GtkWidget *grid_part(GtkTed *ted, GtkWidget *part, int left, int right, int top, int bottom) {
+  // The bars lie under everything placed on them, also those that come
+  // into a table on show, which maps them at once.
+  if (GTK_IS_BUTTON(part))
+    gtk_signal_connect_after(GTK_OBJECT(part), "map", GTK_SIGNAL_FUNC(lower_on_map), nullptr);
   gtk_table_attach(GTK_TABLE(ted), part, left, right, top, bottom, GTK_FILL, GTK_FILL, 0, 0);
   gtk_widget_show(part);
   edit_state(ted)->grid.push_back(part);
-  // The bars lie under everything placed on them.
-  if (GTK_IS_BUTTON(part))
-    gtk_signal_connect_after(GTK_OBJECT(part), "map", GTK_SIGNAL_FUNC(lower_on_map), nullptr);
   return part;
 }
 
@@ -526,7 +544,8 @@ void make_draggable(GtkTed *ted, TedWidgetInfo *info) {
   gtk_signal_connect(GTK_OBJECT(child), "state_changed", GTK_SIGNAL_FUNC(lift_state_changed), ted);
   // Frames and separators lie under the widgets placed on them.
   if (info->kind == vorla_ted::kFrame || info->kind == vorla_ted::kSeparator)
-    gtk_signal_connect_after(GTK_OBJECT(child), "map", GTK_SIGNAL_FUNC(lower_on_map), nullptr);
+    g_signal_connect_object(child, "map", G_CALLBACK(lower_decoration_on_map), ted,
+                            G_CONNECT_AFTER);
 }
 
 // --- Edit mode: the options window -----------------------------------------
@@ -655,7 +674,8 @@ void list_in_editor(GtkTed *ted, TedWidgetInfo *info) {
   gtk_widget_show_all(frame);
   if (++ted->editor_x >= ted->cols) {
     ted->editor_x = 0;
-    ++ted->editor_y;
+    // The row of the editor's buttons is theirs: the list goes on below.
+    if (++ted->editor_y == kEditorButtonRow) ++ted->editor_y;
   }
 }
 
@@ -723,7 +743,17 @@ void save_layout(GtkWidget *, GtkTed *ted) try {
     g_free(path);
     return;
   }
+  // The table's widgets, then those left lifted in their pop-up windows,
+  // which are the table's still and go at the cell they were last on.
   GList *children = gtk_container_get_children(GTK_CONTAINER(ted));
+  GHashTableIter it;
+  gpointer key, value;
+  g_hash_table_iter_init(&it, ted->widgets);
+  while (g_hash_table_iter_next(&it, &key, &value)) {
+    GtkWidget *w = static_cast<TedWidgetInfo *>(value)->widget;
+    if (w && w->parent && w->parent != GTK_WIDGET(ted) && GTK_IS_WINDOW(w->parent))
+      children = g_list_append(children, w);
+  }
   for (GList *l = children; l; l = l->next) {
     TedWidgetInfo *info = record_of(GTK_WIDGET(l->data));
     if (!info) continue;

@@ -4,6 +4,7 @@
 
 #include "vorla-guru.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "vorla-check.h"
@@ -38,10 +39,19 @@ gint dialog_close(VorlaDialog *, VorlaGuru *guru) {
   return TRUE;
 }
 
+// The fourth place of the row, or the place right after Back when a host
+// dialog's own buttons put Back further on: Finish and Next stand beside
+// Back, where the other of them stands.
 void place_in_row(VorlaGuru *guru, GtkWidget *button) {
   if (button->parent) return;
-  gtk_box_pack_end(GTK_BOX(guru->buttonbox), button, FALSE, FALSE, 0);
-  gtk_box_reorder_child(GTK_BOX(guru->buttonbox), button, kNextPosition);
+  GtkBox *row = GTK_BOX(guru->buttonbox);
+  gint position = kNextPosition;
+  gint i = 0;
+  for (GList *l = row->children; l; l = l->next, ++i)
+    if (guru->back && static_cast<GtkBoxChild *>(l->data)->widget == guru->back)
+      position = std::max(position, i + 1);
+  gtk_box_pack_end(row, button, FALSE, FALSE, 0);
+  gtk_box_reorder_child(row, button, position);
 }
 
 void flip_to_page(VorlaGuru *guru, VorlaGuruPage *page) {

@@ -167,6 +167,24 @@ TEST(IconList, AppendsWhileFrozenAreLaidOutOnceAtTheThaw) {
   EXPECT_EQ(placements_of_first_icon(false), 100);
 }
 
+// A list given another width while frozen lays its lines out for that
+// width at the thaw: the icons are where the number of them a line holds
+// puts them.
+TEST(IconList, AWidthChangedWhileFrozenIsLaidOutAtTheThaw) {
+  ListWindow w;
+  w.add(10, 20, 20);
+  ASSERT_EQ(g_list_length(w.gil()->lines), 2u);
+  vorla_icon_list_freeze(w.gil());
+  gtk_widget_set_size_request(w.widget(), 150, 200);
+  gtk_window_resize(GTK_WINDOW(w.window()), 150, 200);
+  vorla_test::process_events();
+  ASSERT_EQ(vorla_icon_list_get_items_per_line(w.gil()), 3);
+  vorla_icon_list_thaw(w.gil());
+  EXPECT_EQ(g_list_length(w.gil()->lines), 4u);
+  EXPECT_EQ(image_x(w, 3), 24) << "the fourth icon starts the second line";
+  EXPECT_GT(image_y(w, 3), image_y(w, 2));
+}
+
 TEST(IconList, IconsShowAgainOnlyAtTheOutermostThaw) {
   ListWindow w;
   w.add(2);

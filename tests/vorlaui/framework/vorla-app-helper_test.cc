@@ -450,6 +450,25 @@ TEST_F(AppHelperTest, PositionPastTheEndAppendsInOrder) {
   }
 }
 
+// A configurable entry of a number the table does not hold is refused and
+// takes no place: the entries after it go where it would have gone.
+TEST_F(AppHelperTest, RefusedConfigurableEntryTakesNoPlaceInTheMenu) {
+  GtkWidget *menu = gtk_menu_new();
+  VorlaUIInfo around[] = {item("First", nullptr, nullptr), item("Last", nullptr, nullptr), end()};
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), around, nullptr, FALSE, 0);
+  VorlaUIInfo bad = entry(VORLA_APP_UI_ITEM_CONFIGURABLE);
+  bad.accelerator_key = 99;
+  VorlaUIInfo items[] = {bad, item("A", nullptr, nullptr), item("B", nullptr, nullptr), end()};
+  LogCapture logs;
+  vorla_app_fill_menu(GTK_MENU_SHELL(menu), items, nullptr, FALSE, 1);
+  EXPECT_TRUE(logs.contains("n < G_N_ELEMENTS(kConfigurables)"));
+  std::vector<std::string> labels;
+  for (GList *l = GTK_MENU_SHELL(menu)->children; l; l = l->next)
+    labels.push_back(item_label(GTK_WIDGET(l->data)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"First", "A", "B", "Last"}));
+  vorla_test::destroy(menu);
+}
+
 // A radio entry without its array is refused as a subtree without one is,
 // and the entries after it are built, in menus and toolbars alike.
 TEST_F(AppHelperTest, RadioEntryWithoutItemsIsRefusedAndTheRestBuilt) {

@@ -410,6 +410,31 @@ TEST_F(TedTest, AWidgetTheLayoutDoesNotKnowStartsEditMode) {
   EXPECT_EQ(edit_window, nullptr);
 }
 
+// The editor window lists the widgets five to a row; with more widgets
+// than the rows above its button row hold, the list goes on below the
+// buttons, and no entry covers them.
+TEST_F(TedTest, TheEditorsListOfManyWidgetsLeavesItsButtonsClear) {
+  make((home_.path() + "/missing.layout").c_str());
+  for (int i = 0; i < 32; ++i) add(("w" + std::to_string(i)).c_str());
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  GtkWidget *table = GTK_WIDGET(ted_->editor_table);
+  GtkWidget *buttons = gtk_widget_get_parent(find(editor(), GTK_TYPE_BUTTON, "Save layout"));
+  process_events();
+  ASSERT_TRUE(GTK_WIDGET_MAPPED(buttons));
+  GdkRectangle b = buttons->allocation;
+  int frames = 0;
+  for (GtkWidget *w : vorla_test::children(table)) {
+    if (!GTK_IS_FRAME(w)) continue;
+    ++frames;
+    GdkRectangle f = w->allocation, overlap;
+    EXPECT_FALSE(gdk_rectangle_intersect(&f, &b, &overlap))
+        << gtk_frame_get_label(GTK_FRAME(w)) << " at row " << cell_of(table, w).top;
+  }
+  EXPECT_EQ(frames, 32);
+}
+
 TEST_F(TedTest, TeditNamingTheDialogAsksForEditMode) {
   vorla_test::write_file(layout_, "[prefs-Widget-name]\ngeometry=0,0,1,1\n");
   {
@@ -580,6 +605,31 @@ TEST_F(TedTest, SavingKeepsTheRestOfTheFileAndTextsExactly) {
   vorla_test::destroy(again);
 }
 
+// A widget left lifted in its pop-up window is still the table's: saving
+// writes it at the cell it was last dropped on, beside the others.
+TEST_F(TedTest, SavingWritesAWidgetLeftLiftedAtItsLastCell) {
+  make((home_.path() + "/missing.layout").c_str());
+  add("name");
+  add("other");
+  gtk_ted_prepare(ted_);
+  ASSERT_TRUE(ted_->in_edit);
+  show();
+  TedWidgetInfo *info = record(ted_, "name");
+  drag_to(info, 3, 3);
+  ASSERT_EQ(info->widget->parent, GTK_WIDGET(ted_));
+  gdk_window_process_all_updates();
+  drag_to(info, 3, 0);
+  ASSERT_NE(info->widget->parent, GTK_WIDGET(ted_)) << "dropped on a heading, it stays lifted";
+  const std::string out = home_.path() + "/lifted.layout";
+  std::unique_ptr<vorla_test::OnShow> file(
+      answer("Output file name (use 'layout' for quickly load/save testing)", out));
+  gtk_button_clicked(GTK_BUTTON(find(editor(), GTK_TYPE_BUTTON, "Save layout")));
+  EXPECT_TRUE(file->ran());
+  const std::string saved = vorla_test::read_file(out);
+  EXPECT_NE(saved.find("[prefs-Widget-name]\ngeometry=1,1,1,1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[prefs-Widget-other]\n"), std::string::npos) << saved;
+}
+
 // A widget dropped on the headings stays lifted in its pop-up window; the
 // developer picks it up there again and drops it on a cell, and no
 // pop-up window is left behind.
@@ -602,6 +652,83 @@ TEST_F(TedTest, AWidgetLeftLiftedCanBeDraggedAgain) {
   EXPECT_EQ(info->col, 1);
   EXPECT_EQ(info->row, 1);
   EXPECT_EQ(shown_popups(), popups_before);
+}
+
+// A widget or a frame spanning two cells lies over the bar between them,
+// which the grid keeps under everything, also when it is drawn again
+// after a column was added: a press there, where the widget or frame is
+// seen, lifts it and adds no column.
+TEST_F(TedTest, APressOverABarIsTheWidgetsOrFramesSeenThere) {
+  struct Row {
+    const char *layout, *name;
+    bool add;
+  };
+  for (const Row &r : {Row{"[prefs-Widget-wide]\ngeometry=0,0,2,1\nflags=snew\n", "wide", true},
+                       Row{"[prefs-Frame-Frame-0]\ngeometry=0,0,2,1\nflags=snew\ntext=Group\n",
+                           "Frame-0", false}}) {
+    SCOPED_TRACE(r.name);
+    // A file of its own for each: the store keeps a file it has read.
+    std::string file = home_.path() + "/" + r.name + ".layout";
+    vorla_test::write_file(file, r.layout);
+    ScopedEnv tedit("TEDIT", "prefs");
+    make(file.c_str());
+    if (r.add) add(r.name);
+    gtk_ted_prepare(ted_);
+    ASSERT_TRUE(ted_->in_edit);
+    show();
+    GtkWidget *table = GTK_WIDGET(ted_);
+    auto bar_at = [&](guint left) -> GtkWidget * {
+      for (GtkWidget *w : vorla_test::children(table))
+        if (GTK_IS_BUTTON(w) && cell_of(table, w).left == left) return w;
+      return nullptr;
+    };
+    for (int drawn = 0; drawn < 2; ++drawn) {
+      SCOPED_TRACE(drawn ? "grid drawn again" : "grid drawn first");
+      if (drawn) {
+        ASSERT_NE(bar_at(4), nullptr);
+        gtk_button_clicked(GTK_BUTTON(bar_at(4)));
+        process_events();
+        gdk_window_process_all_updates();
+      }
+      // The bar between the two cells it spans (the first drop may have
+      // put it one cell further on).
+      ASSERT_NE(record(ted_, r.name), nullptr);
+      GtkWidget *bar = bar_at(guint(2 * record(ted_, r.name)->col + 2));
+      ASSERT_NE(bar, nullptr);
+      GtkWidget *box = GTK_BIN(record(ted_, r.name)->widget)->child;
+      int x = bar->allocation.x + bar->allocation.width / 2;
+      int y = box->allocation.y + box->allocation.height / 2;
+      ASSERT_TRUE(x > box->allocation.x && x < box->allocation.x + box->allocation.width);
+      gint ox, oy;
+      gdk_window_get_origin(table->window, &ox, &oy);
+      const int cols = ted_->cols;
+      vorla_test::XTest pointer;
+      pointer.move(ox + x, oy + y);
+      pointer.button(1, true);
+      process_events();
+      EXPECT_NE(record(ted_, r.name)->widget->parent, table) << "the press lifts it";
+      pointer.button(1, false);
+      process_events();
+      EXPECT_EQ(ted_->cols, cols);
+      EXPECT_EQ(record(ted_, r.name)->widget->parent, table);
+    }
+    // A bar that nothing covers still takes its click.
+    GtkWidget *free_bar = bar_at(guint(2 * record(ted_, r.name)->col + 6));
+    ASSERT_NE(free_bar, nullptr);
+    gint ox, oy;
+    gdk_window_get_origin(table->window, &ox, &oy);
+    const int cols = ted_->cols;
+    vorla_test::XTest pointer;
+    pointer.move(ox + free_bar->allocation.x + free_bar->allocation.width / 2,
+                 oy + free_bar->allocation.y + free_bar->allocation.height / 2);
+    pointer.button(1, true);
+    pointer.button(1, false);
+    process_events();
+    EXPECT_EQ(ted_->cols, cols + 1);
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    process_events();
+  }
 }
 
 // A lift the widget sees no release of (the widget made insensitive, a

@@ -258,6 +258,40 @@ TEST_F(GuruInDialogTest, SharesTheDialogsRowAndHidesTheName) {
   EXPECT_EQ(guru_->page_box->parent, VORLA_DIALOG(dialog_)->vbox);
 }
 
+// However many buttons the dialog brings, the wizard's own stand after
+// them as Back and then Next, and on the last page Finish takes Next's
+// place beside Back.
+TEST_F(GuruTest, FinishTakesNextsPlaceBesideBackInADialogOfAnyButtons) {
+  struct Row {
+    const char *first, *second, *third;
+  };
+  for (const Row &r :
+       {Row{"Button_Help", nullptr, nullptr}, Row{"Button_Help", "Button_Apply", nullptr},
+        Row{"Button_Help", "Button_Apply", "Button_Close"}}) {
+    GtkWidget *dialog = vorla_dialog_new("Assistant", r.first, r.second, r.third, NULL);
+    auto *guru = VORLA_GURU(vorla_guru_new(nullptr, nullptr, VORLA_DIALOG(dialog)));
+    vorla_guru_append_page(guru, "First", page("one"));
+    vorla_guru_append_page(guru, "Second", page("two"));
+    vorla_guru_append_page(guru, "Third", page("three"));
+    // The wizard's buttons on show, in the order the row lays them out.
+    auto shown_order = [&] {
+      std::vector<GtkWidget *> out;
+      for (GtkWidget *w : row_of(guru->buttonbox))
+        if (GTK_WIDGET_VISIBLE(w) && (w == guru->back || w == guru->next || w == guru->finish))
+          out.push_back(w);
+      return out;
+    };
+    gtk_button_clicked(GTK_BUTTON(guru->next));
+    EXPECT_EQ(shown_order(), (std::vector<GtkWidget *>{guru->back, guru->next})) << r.second;
+    gtk_button_clicked(GTK_BUTTON(guru->next));
+    EXPECT_EQ(shown_order(), (std::vector<GtkWidget *>{guru->back, guru->finish})) << r.second;
+    // On the screen too: Finish stands to the right of Back.
+    vorla_test::show_and_wait(dialog);
+    EXPECT_LT(guru->back->allocation.x, guru->finish->allocation.x) << r.second;
+    gtk_widget_destroy(dialog);
+  }
+}
+
 TEST_F(GuruInDialogTest, CloseRequestCancelsAndKeepsTheDialogOpen) {
   vorla_test::show_and_wait(dialog_);
   // Escape, delivered to the dialog as GTK delivers a key press (without
