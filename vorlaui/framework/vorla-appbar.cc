@@ -252,6 +252,13 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
       g_free(text);
       return;
     }
+    // A handler may have asked a question of its own meanwhile: the
+    // caller's prompt replaces it, and its grab goes with it.
+    if (appbar->prompt) {
+      g_free(appbar->prompt);
+      appbar->prompt = nullptr;
+      gtk_grab_remove(appbar->status);
+    }
   }
   appbar->prompt = text;
   if (modal) gtk_grab_add(appbar->status);

@@ -219,6 +219,30 @@ TEST_F(AppBarTest, WindowClosedForTheOldPromptTakesNoNewOne) {
   }
 }
 
+// The "clear_prompt" that a new prompt emits for the old one may ask a
+// question of its own: the new prompt, which the caller asked for, is the
+// one shown, modal only when the caller asked, and the handler's goes.
+TEST_F(AppBarTest, PromptAskedByAClearHandlerGivesWayToTheNewOne) {
+  for (gboolean modal : {gboolean(FALSE), gboolean(TRUE)}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "One", FALSE);
+    int asked = 0;
+    g_signal_connect(bar, "clear_prompt", G_CALLBACK(+[](VorlaAppBar *bar, int *asked) {
+                       if ((*asked)++ == 0) vorla_appbar_set_prompt(bar, "Again", TRUE);
+                     }),
+                     &asked);
+    vorla_appbar_set_prompt(bar, "Two", modal);
+    EXPECT_EQ(asked, 1) << "modal " << modal;
+    EXPECT_STREQ(bar->prompt, "Two  ") << "modal " << modal;
+    EXPECT_EQ(shown(bar), "Two  ") << "modal " << modal;
+    EXPECT_EQ(gtk_grab_get_current(), modal ? bar->status : nullptr) << "modal " << modal;
+    vorla_appbar_clear_prompt(bar);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "modal " << modal;
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 // A program may hold its bar past the closing of its window, which took
 // the entry, label and progress bar with it: every call then changes
 // nothing, answers nothing and takes no grab, without a failed check.
