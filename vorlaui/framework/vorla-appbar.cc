@@ -218,7 +218,10 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
     GtkEntry *entry = GTK_ENTRY(appbar->status);
     gtk_entry_set_editable(entry, TRUE);
     appbar->editable_start = 0;
+    // The entry's "changed" handlers may close the bar's window.
+    vorla::Held hold(appbar);
     gtk_entry_set_text(entry, appbar->prompt);
+    if (gone(appbar)) return;
     appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
     gtk_editable_set_position(GTK_EDITABLE(entry), appbar->editable_start);
     gtk_widget_grab_focus(appbar->status);
@@ -273,8 +276,10 @@ void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
   if (gone(appbar)) return;
   g_free(appbar->prompt);
   appbar->prompt = nullptr;
+  // Showing the status text may close the bar's window, as above.
+  vorla::Held hold(appbar);
   vorla_appbar_refresh(appbar);
-  gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
+  if (!gone(appbar)) gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
 }
 
 gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {

@@ -243,6 +243,38 @@ TEST_F(AppBarTest, PromptAskedByAClearHandlerGivesWayToTheNewOne) {
   }
 }
 
+// Clearing a prompt writes the status text into the entry, and setting
+// one writes the prompt: the entry's "changed" handler may close the
+// window there. The bar, gone with it, touches its entry no more and
+// sends no "clear_prompt" afterwards.
+TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
+  struct Case {
+    const char *what;
+    bool prompt_first;
+    void (*change)(VorlaAppBar *);
+  };
+  const Case cases[] = {
+      {"clear", true, [](VorlaAppBar *bar) { vorla_appbar_clear_prompt(bar); }},
+      {"set", false, [](VorlaAppBar *bar) { vorla_appbar_set_prompt(bar, "Name:", TRUE); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_default(bar, "Ready");
+    if (c.prompt_first) vorla_appbar_set_prompt(bar, "Name:", FALSE);
+    int cleared = 0;
+    g_signal_connect(bar, "clear_prompt", G_CALLBACK(count_signal), &cleared);
+    g_signal_connect_swapped(bar->status, "changed", G_CALLBACK(vorla_test::close_held_window),
+                             &window_);
+    LogCapture logs;
+    c.change(bar);
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(cleared, 0);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING) + logs.count(G_LOG_LEVEL_CRITICAL), 0u);
+  }
+}
+
 // A program may hold its bar past the closing of its window, which took
 // the entry, label and progress bar with it: every call then changes
 // nothing, answers nothing and takes no grab, without a failed check.
