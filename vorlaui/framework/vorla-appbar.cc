@@ -274,12 +274,14 @@ void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(appbar->interactive);
   if (gone(appbar)) return;
+  // Only a prompt removed is reported.
+  bool had_prompt = appbar->prompt != nullptr;
   g_free(appbar->prompt);
   appbar->prompt = nullptr;
   // Showing the status text may close the bar's window, as above.
   vorla::Held hold(appbar);
   vorla_appbar_refresh(appbar);
-  if (!gone(appbar)) gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
+  if (had_prompt && !gone(appbar)) gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
 }
 
 gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {

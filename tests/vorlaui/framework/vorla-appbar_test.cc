@@ -172,6 +172,26 @@ TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {
   EXPECT_TRUE(logs.contains("appbar->prompt != NULL"));
 }
 
+// "clear_prompt" reports a prompt removed: clearing when none is shown,
+// by a call or by Ctrl+G, reports nothing, so that a handler that clears
+// again is not called again.
+TEST_F(AppBarTest, ClearingWithoutAPromptReportsNothing) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  int cleared = 0;
+  g_signal_connect(bar, "clear_prompt", G_CALLBACK(+[](VorlaAppBar *bar, int *cleared) {
+                     // Bounded, so that a clear that reports again cannot
+                     // go on for ever.
+                     if (++*cleared < 5) vorla_appbar_clear_prompt(bar);
+                   }),
+                   &cleared);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_appbar_clear_prompt(bar);
+  EXPECT_EQ(cleared, 1);
+  send_key(bar->status, GDK_g, GDK_CONTROL_MASK);
+  vorla_appbar_clear_prompt(bar);
+  EXPECT_EQ(cleared, 1);
+}
+
 // Ctrl+G clears the prompt also with Caps Lock or Num Lock on: the key
 // then comes as G with the lock's modifier, or as g with Num Lock's.
 TEST_F(AppBarTest, ControlGClearsThePromptWithALockOn) {
