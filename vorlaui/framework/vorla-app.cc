@@ -407,10 +407,11 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
   if (refused_as_closed(app, GTK_WIDGET(item))) return;
+  // After the first show the dock reports the item it takes with its
+  // "layout_changed", upon which the window stores the layout; a handler
+  // of it may close the window, which is held until the call is done.
   vorla::Held hold(app);
-  bool shown = !app->layout;
-  if (place_item(app, item, placement, band_num, band_position, offset, FALSE) && shown)
-    gtk_signal_emit_by_name(GTK_OBJECT(app->dock), "layout_changed");
+  place_item(app, item, placement, band_num, band_position, offset, FALSE);
 }
 
 void vorla_app_add_docked(VorlaApp *app, GtkWidget *widget, const gchar *name,

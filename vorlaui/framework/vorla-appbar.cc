@@ -218,7 +218,10 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
     GtkEntry *entry = GTK_ENTRY(appbar->status);
     gtk_entry_set_editable(entry, TRUE);
     appbar->editable_start = 0;
+    // The entry's "changed" handlers may close the bar's window.
+    vorla::Held hold(appbar);
     gtk_entry_set_text(entry, appbar->prompt);
+    if (gone(appbar)) return;
     appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
     gtk_editable_set_position(GTK_EDITABLE(entry), appbar->editable_start);
     gtk_widget_grab_focus(appbar->status);
@@ -252,6 +255,13 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
       g_free(text);
       return;
     }
+    // A handler may have asked a question of its own meanwhile: the
+    // caller's prompt replaces it, and its grab goes with it.
+    if (appbar->prompt) {
+      g_free(appbar->prompt);
+      appbar->prompt = nullptr;
+      gtk_grab_remove(appbar->status);
+    }
   }
   appbar->prompt = text;
   if (modal) gtk_grab_add(appbar->status);
@@ -264,10 +274,14 @@ void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
   vorla_return_if_fail(appbar != NULL);
   vorla_return_if_fail(appbar->interactive);
   if (gone(appbar)) return;
+  // Only a prompt removed is reported.
+  bool had_prompt = appbar->prompt != nullptr;
   g_free(appbar->prompt);
   appbar->prompt = nullptr;
+  // Showing the status text may close the bar's window, as above.
+  vorla::Held hold(appbar);
   vorla_appbar_refresh(appbar);
-  gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
+  if (had_prompt && !gone(appbar)) gtk_signal_emit(GTK_OBJECT(appbar), klass_signals[CLEAR_PROMPT]);
 }
 
 gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {

@@ -119,8 +119,11 @@ TimeRecord *new_record(GSList **records, VorlaDateEdit *gde, const std::string &
 void time_picked(GtkWidget *, TimeRecord *record) try {
   VorlaDateEdit *gde = record->gde;
   const std::string text = record->text;
+  // The entry's "changed" handlers may also close the editor's window:
+  // an editor destroyed meanwhile is told nothing more.
+  vorla::Held held(gde);
   set_time_text(gde, text);
-  gtk_signal_emit(GTK_OBJECT(gde), klass_signals[TIME_CHANGED]);
+  if (!gone(gde)) gtk_signal_emit(GTK_OBJECT(gde), klass_signals[TIME_CHANGED]);
 } catch (...) {
   vorla::caught(__func__);
 }
@@ -181,8 +184,9 @@ void popup_shadowed(GtkWidget *popup, gboolean was_grabbed, VorlaDateEdit *gde) 
 void day_picked(GtkWidget *, VorlaDateEdit *gde) {
   guint year = 0, month = 0, day = 0;
   gtk_calendar_get_date(GTK_CALENDAR(gde->calendar), &year, &month, &day);
+  vorla::Held held(gde);  // as for a picked time
   set_date_text(gde, int(month) + 1, int(day), int(year));
-  gtk_signal_emit(GTK_OBJECT(gde), klass_signals[DATE_CHANGED]);
+  if (!gone(gde)) gtk_signal_emit(GTK_OBJECT(gde), klass_signals[DATE_CHANGED]);
 }
 
 void open_calendar(GtkWidget *, VorlaDateEdit *gde) {

@@ -57,15 +57,18 @@ void emit(VorlaDEntryEdit *dee, int signal) {
 
 void changed(GtkWidget *, VorlaDEntryEdit *dee) { emit(dee, CHANGED); }
 
-void icon_changed(GtkWidget *, VorlaDEntryEdit *dee) {
+// "changed", then the field's own signal. A "changed" handler may close
+// the window whose notebook the editor goes with: the editor is held
+// across both, and one destroyed meanwhile is sent no second signal.
+void emit_both(VorlaDEntryEdit *dee, int second) {
+  vorla::Held held(dee);
   emit(dee, CHANGED);
-  emit(dee, ICON_CHANGED);
+  if (!vorla::destroyed(GTK_OBJECT(dee))) emit(dee, second);
 }
 
-void name_changed(GtkWidget *, VorlaDEntryEdit *dee) {
-  emit(dee, CHANGED);
-  emit(dee, NAME_CHANGED);
-}
+void icon_changed(GtkWidget *, VorlaDEntryEdit *dee) { emit_both(dee, ICON_CHANGED); }
+
+void name_changed(GtkWidget *, VorlaDEntryEdit *dee) { emit_both(dee, NAME_CHANGED); }
 
 // The pages may outlive the editor (their container holds them), so each
 // of their connections to it goes when the editor is destroyed.

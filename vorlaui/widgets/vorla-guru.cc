@@ -29,13 +29,31 @@ const char kDialogKey[] = "vorla-guru-dialog";
 // Where a Next or Finish button goes in the row when it is first needed.
 constexpr gint kNextPosition = 3;
 
-void emit_cancelled(GtkWidget *, VorlaGuru *guru) {
-  gtk_signal_emit(GTK_OBJECT(guru), klass_signals[CANCELLED]);
+const char kCancellingKey[] = "vorla-guru-cancelling";
+
+// How many "cancelled" emissions of the guru are running.
+int cancelling(VorlaGuru *guru) {
+  return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(guru), kCancellingKey));
 }
 
-// The dialog stays open: what a cancel means is the application's choice.
-gint dialog_close(VorlaDialog *, VorlaGuru *guru) {
+// A handler may destroy the guru with its dialog: it is held until its
+// count is set back.
+void cancel(VorlaGuru *guru) {
+  vorla::Held hold(guru);
+  int depth = cancelling(guru);
+  g_object_set_data(G_OBJECT(guru), kCancellingKey, GINT_TO_POINTER(depth + 1));
   gtk_signal_emit(GTK_OBJECT(guru), klass_signals[CANCELLED]);
+  g_object_set_data(G_OBJECT(guru), kCancellingKey, GINT_TO_POINTER(depth));
+}
+
+void emit_cancelled(GtkWidget *, VorlaGuru *guru) { cancel(guru); }
+
+// The dialog stays open: what a cancel means is the application's choice.
+// A close that a "cancelled" handler asks for is that choice, and goes
+// ahead without asking again.
+gint dialog_close(VorlaDialog *, VorlaGuru *guru) {
+  if (cancelling(guru)) return FALSE;
+  cancel(guru);
   return TRUE;
 }
 

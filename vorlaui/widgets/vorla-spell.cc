@@ -615,6 +615,9 @@ void vorla_spell_found_word(VorlaSpell *spell, VorlaSpellInfo *info) {
   gtk_list_clear_items(spell->alternatives_list, 0, -1);
   // The checker's words come in the locale's character set.
   gtk_entry_set_text(spell->word_entry, vorla::utf8_text(info->word ? info->word : "").c_str());
+  // The entry's "changed" handlers may close the widget's window; its
+  // destroy took the list and the queued word with it.
+  if (vorla::destroyed(GTK_OBJECT(spell))) return;
   GList *items = nullptr;
   for (GSList *l = info->alternatives; l; l = l->next) {
     GtkWidget *item =

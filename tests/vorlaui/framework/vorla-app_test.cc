@@ -285,6 +285,24 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowIsStoredAtOnce) {
   EXPECT_NE(stored_layout().find("Palette"), std::string::npos) << stored_layout();
 }
 
+// One item added is one change of the layout: the dock reports it once,
+// and the window stores the layout once.
+TEST_F(AppTest, ItemAddedAfterTheFirstShowChangesTheLayoutOnce) {
+  VorlaApp *app = new_app();
+  vorla_test::show_and_wait(app_);
+  int changes = 0;
+  g_signal_connect(app->dock, "layout_changed",
+                   G_CALLBACK(+[](GtkWidget *, int *changes) { ++*changes; }), &changes);
+  vorla_app_add_docked(app, gtk_label_new("palette"), "Palette", VORLA_DOCK_ITEM_BEH_NORMAL,
+                       VORLA_DOCK_BOTTOM, 0, 0, 0);
+  EXPECT_EQ(changes, 1);
+  GtkWidget *item = vorla_dock_item_new("Tools", VORLA_DOCK_ITEM_BEH_NORMAL);
+  gtk_container_add(GTK_CONTAINER(item), gtk_label_new("tools"));
+  vorla_app_add_dock_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_LEFT, 0, 0, 0);
+  EXPECT_EQ(changes, 2);
+  EXPECT_NE(stored_layout().find("Tools"), std::string::npos) << stored_layout();
+}
+
 // Closes the window at the given emission of the dock's "layout_changed".
 struct Closer {
   GtkWidget *window;
@@ -339,7 +357,6 @@ TEST_F(AppTest, WindowClosedWhileABarIsAddedAfterItsShow) {
   };
   const Row rows[] = {
       {"docked item", add_palette, 1},
-      {"docked item", add_palette, 2},
       {"toolbar", [](VorlaApp *app) { vorla_app_set_toolbar(app, GTK_TOOLBAR(gtk_toolbar_new())); },
        1},
       {"menu bar",

@@ -172,6 +172,26 @@ TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {
   EXPECT_TRUE(logs.contains("appbar->prompt != NULL"));
 }
 
+// "clear_prompt" reports a prompt removed: clearing when none is shown,
+// by a call or by Ctrl+G, reports nothing, so that a handler that clears
+// again is not called again.
+TEST_F(AppBarTest, ClearingWithoutAPromptReportsNothing) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  int cleared = 0;
+  g_signal_connect(bar, "clear_prompt", G_CALLBACK(+[](VorlaAppBar *bar, int *cleared) {
+                     // Bounded, so that a clear that reports again cannot
+                     // go on for ever.
+                     if (++*cleared < 5) vorla_appbar_clear_prompt(bar);
+                   }),
+                   &cleared);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_appbar_clear_prompt(bar);
+  EXPECT_EQ(cleared, 1);
+  send_key(bar->status, GDK_g, GDK_CONTROL_MASK);
+  vorla_appbar_clear_prompt(bar);
+  EXPECT_EQ(cleared, 1);
+}
+
 // Ctrl+G clears the prompt also with Caps Lock or Num Lock on: the key
 // then comes as G with the lock's modifier, or as g with Num Lock's.
 TEST_F(AppBarTest, ControlGClearsThePromptWithALockOn) {
@@ -216,6 +236,62 @@ TEST_F(AppBarTest, WindowClosedForTheOldPromptTakesNoNewOne) {
     EXPECT_EQ(window_, nullptr);
     EXPECT_EQ(gtk_grab_get_current(), nullptr) << "modal " << modal;
     EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u) << "modal " << modal;
+  }
+}
+
+// The "clear_prompt" that a new prompt emits for the old one may ask a
+// question of its own: the new prompt, which the caller asked for, is the
+// one shown, modal only when the caller asked, and the handler's goes.
+TEST_F(AppBarTest, PromptAskedByAClearHandlerGivesWayToTheNewOne) {
+  for (gboolean modal : {gboolean(FALSE), gboolean(TRUE)}) {
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "One", FALSE);
+    int asked = 0;
+    g_signal_connect(bar, "clear_prompt", G_CALLBACK(+[](VorlaAppBar *bar, int *asked) {
+                       if ((*asked)++ == 0) vorla_appbar_set_prompt(bar, "Again", TRUE);
+                     }),
+                     &asked);
+    vorla_appbar_set_prompt(bar, "Two", modal);
+    EXPECT_EQ(asked, 1) << "modal " << modal;
+    EXPECT_STREQ(bar->prompt, "Two  ") << "modal " << modal;
+    EXPECT_EQ(shown(bar), "Two  ") << "modal " << modal;
+    EXPECT_EQ(gtk_grab_get_current(), modal ? bar->status : nullptr) << "modal " << modal;
+    vorla_appbar_clear_prompt(bar);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << "modal " << modal;
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
+// Clearing a prompt writes the status text into the entry, and setting
+// one writes the prompt: the entry's "changed" handler may close the
+// window there. The bar, gone with it, touches its entry no more and
+// sends no "clear_prompt" afterwards.
+TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
+  struct Case {
+    const char *what;
+    bool prompt_first;
+    void (*change)(VorlaAppBar *);
+  };
+  const Case cases[] = {
+      {"clear", true, [](VorlaAppBar *bar) { vorla_appbar_clear_prompt(bar); }},
+      {"set", false, [](VorlaAppBar *bar) { vorla_appbar_set_prompt(bar, "Name:", TRUE); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_default(bar, "Ready");
+    if (c.prompt_first) vorla_appbar_set_prompt(bar, "Name:", FALSE);
+    int cleared = 0;
+    g_signal_connect(bar, "clear_prompt", G_CALLBACK(count_signal), &cleared);
+    g_signal_connect_swapped(bar->status, "changed", G_CALLBACK(vorla_test::close_held_window),
+                             &window_);
+    LogCapture logs;
+    c.change(bar);
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_EQ(cleared, 0);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING) + logs.count(G_LOG_LEVEL_CRITICAL), 0u);
   }
 }
 

@@ -359,6 +359,52 @@ TEST_F(DateEditTest, ATimeEntryHandlerMayRebuildTheMenuOfThePick) {
   EXPECT_EQ(item_text(items_of(time_menu())[8]), "17:00");
 }
 
+// A handler of the text that a pick writes may close the editor's window:
+// the editor, gone with it, is sent no signal afterwards.
+TEST_F(DateEditTest, AHandlerOfThePickedTextMayCloseTheWindow) {
+  struct Case {
+    const char *what;
+    GtkWidget *(*entry)(VorlaDateEdit *);
+    void (*pick)(VorlaDateEdit *);
+  };
+  const Case cases[] = {
+      {"time", [](VorlaDateEdit *gde) { return gde->time_entry; },
+       [](VorlaDateEdit *gde) {
+         GtkWidget *menu = gtk_option_menu_get_menu(GTK_OPTION_MENU(gde->time_popup));
+         GtkWidget *hour = items_of(menu)[1];
+         GtkWidget *quarter = items_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(hour)))[2];
+         g_object_ref(quarter);
+         gtk_menu_item_activate(GTK_MENU_ITEM(quarter));
+         g_object_unref(quarter);
+       }},
+      {"date", [](VorlaDateEdit *gde) { return gde->date_entry; },
+       [](VorlaDateEdit *gde) {
+         GtkWidget *calendar = gde->calendar;
+         g_object_ref(calendar);
+         gtk_calendar_select_day(GTK_CALENDAR(calendar), 20);
+         g_object_unref(calendar);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    make(utc(2024, 3, 9, 8, 0), VORLA_DATE_EDIT_SHOW_TIME);
+    vorla_date_edit_set_popup_range(gde_, 9, 17);
+    show();
+    g_signal_connect_swapped(c.entry(gde_), "changed", G_CALLBACK(vorla_test::close_held_window),
+                             &window_);
+    bool finalized = false;
+    g_object_weak_ref(
+        G_OBJECT(gde_), +[](gpointer f, GObject *) { *static_cast<bool *>(f) = true; }, &finalized);
+    vorla_test::LogCapture log;
+    c.pick(gde_);
+    EXPECT_EQ(window_, nullptr);
+    EXPECT_TRUE(finalized);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(date_changes_ + time_changes_, 0);
+    process_events();
+  }
+}
+
 TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {
   make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
   vorla_date_edit_set_popup_range(gde_, 18, 8);

@@ -412,6 +412,63 @@ TEST(DEntryEditNotebook, AChangeMayCloseTheEditorsWindow) {
   }
 }
 
+// The same when the user edits a field whose change has a signal of its
+// own after "changed": closing the window at "changed" frees the editor
+// tied to the notebook, and the second signal is not sent to it.
+TEST(DEntryEditNotebook, ATypedChangeMayCloseTheEditorsWindow) {
+  vorla_test::ScratchHome home;
+  struct Case {
+    const char *second;
+    GtkWidget *(*entry)(VorlaDEntryEdit *);
+  };
+  const Case cases[] = {
+      {"name_changed", [](VorlaDEntryEdit *dee) { return dee->name_entry; }},
+      {"icon_changed",
+       [](VorlaDEntryEdit *dee) {
+         return vorla_icon_entry_gtk_entry(VORLA_ICON_ENTRY(dee->icon_entry));
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.second);
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *notebook = gtk_notebook_new();
+    gtk_container_add(GTK_CONTAINER(window), notebook);
+    GtkObject *dee = vorla_dentry_edit_new_notebook(GTK_NOTEBOOK(notebook));
+    struct Watch {
+      gpointer editor;
+      bool finalized;
+      int late;  // emissions on the editor after it was freed
+    } watch = {dee, false, 0};
+    g_object_weak_ref(
+        G_OBJECT(dee), +[](gpointer w, GObject *) { static_cast<Watch *>(w)->finalized = true; },
+        &watch);
+    // An emission hook sees every emission of the signal, also one sent
+    // to an editor that is gone and has no handlers left.
+    guint signal = g_signal_lookup(c.second, vorla_dentry_edit_get_type());
+    gulong hook = g_signal_add_emission_hook(
+        signal, 0,
+        +[](GSignalInvocationHint *, guint, const GValue *values, gpointer w) -> gboolean {
+          auto *watch = static_cast<Watch *>(w);
+          if (watch->finalized && g_value_peek_pointer(&values[0]) == watch->editor) ++watch->late;
+          return TRUE;
+        },
+        &watch, nullptr);
+    vorla_test::show_and_wait(window);
+    GtkWidget *entry = c.entry(VORLA_DENTRY_EDIT(dee));
+    g_object_ref(entry);
+    g_signal_connect_swapped(dee, "changed", G_CALLBACK(vorla_test::close_held_window), &window);
+    vorla_test::LogCapture log;
+    gtk_entry_set_text(GTK_ENTRY(entry), "x");
+    g_signal_remove_emission_hook(signal, hook);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_TRUE(watch.finalized);
+    EXPECT_EQ(watch.late, 0);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0u);
+    g_object_unref(entry);
+    process_events();
+  }
+}
+
 // An application that holds the editor may let it go while its pages stay
 // on show: editing them afterwards, and closing their window, must not
 // reach the editor that is gone.

@@ -310,6 +310,49 @@ TEST_F(GuruInDialogTest, CloseRequestCancelsAndKeepsTheDialogOpen) {
   EXPECT_TRUE(GTK_WIDGET_VISIBLE(dialog_));
 }
 
+// The application decides what a cancel means: a "cancelled" handler that
+// closes the host dialog, however the cancel came, closes it, and is not
+// asked again by that close.
+TEST_F(GuruInDialogTest, ACancelHandlerMayCloseTheDialog) {
+  struct Case {
+    const char *how;
+    void (*cancel)(VorlaGuru *, GtkWidget *);
+  };
+  const Case cases[] = {
+      {"Cancel button",
+       [](VorlaGuru *guru, GtkWidget *) {
+         gtk_button_clicked(GTK_BUTTON(row_of(guru->buttonbox)[1]));
+       }},
+      {"close request",
+       [](VorlaGuru *, GtkWidget *dialog) { vorla_dialog_close(VORLA_DIALOG(dialog)); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    if (!dialog_) {
+      dialog_ = window_ = vorla_dialog_new("Assistant", "Button_Help", NULL);
+      guru_ = VORLA_GURU(vorla_guru_new("Hidden name", nullptr, VORLA_DIALOG(dialog_)));
+      vorla_guru_append_page(guru_, "First", page("one"));
+    }
+    vorla_test::show_and_wait(dialog_);
+    g_object_add_weak_pointer(G_OBJECT(dialog_), reinterpret_cast<gpointer *>(&dialog_));
+    struct Closer {
+      GtkWidget *dialog;
+      int asked;
+    } closer = {dialog_, 0};
+    g_signal_connect(guru_, "cancelled", G_CALLBACK(+[](VorlaGuru *, Closer *c) {
+                       // Bounded, so that a close that asks again cannot
+                       // go on for ever.
+                       if (++c->asked < 5) vorla_dialog_close(VORLA_DIALOG(c->dialog));
+                     }),
+                     &closer);
+    c.cancel(guru_, dialog_);
+    EXPECT_EQ(closer.asked, 1);
+    EXPECT_EQ(dialog_, nullptr);
+    if (dialog_) gtk_widget_destroy(dialog_);
+    dialog_ = window_ = nullptr;
+  }
+}
+
 // A caller may hold a wizard past its destroy, which takes its pages and
 // buttons with it: the calls then do nothing, a page given then is let go
 // as the wizard's pages were, and a second destroy is harmless.

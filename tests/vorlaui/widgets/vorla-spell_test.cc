@@ -583,6 +583,19 @@ struct Finish {
 
 void PrintTo(const Finish &finish, std::ostream *os) { *os << finish.how; }
 
+// Showing a word found writes it into the word entry, whose "changed"
+// handler may close the widget's window: the word and its alternatives,
+// gone with the widget, are shown no further.
+TEST_F(SpellTest, AWordEntryHandlerMayCloseTheWindowWhileAWordIsShown) {
+  g_signal_connect_swapped(spell_->word_entry, "changed", G_CALLBACK(vorla_test::close_held_window),
+                           &window_);
+  vorla_test::LogCapture log;
+  vorla_spell_check(spell_, "teh wrld");
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_TRUE(found_.empty());
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING) + log.count(G_LOG_LEVEL_CRITICAL), 0u);
+}
+
 class SpellClosedByHandlerTest : public SpellTest, public ::testing::WithParamInterface<Finish> {};
 
 TEST_P(SpellClosedByHandlerTest, FinishesTheWordItsHandlerDestroyed) {
