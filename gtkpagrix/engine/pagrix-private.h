@@ -91,6 +91,11 @@ void ResetState(GtkPagrix *html, bool free_images);
 void FreeShownImages(GtkPagrix *html);
 // Replaces the document at once, frozen or not.
 void ReplaceDocument(GtkPagrix *html, const char *text, int length);
+// Gives the widget a new colour context for its screen and has the colours
+// it keeps (its defaults, the document's, the image-map outline) again
+// through it before the old one gives its colours back: on the same
+// colormap they keep their cells, on another screen they become its own.
+void RenewColorContext(GtkPagrix *html);
 // The validators of the loader delays and of the image colour limit.
 void CheckPLCIntervals(GtkPagrix *html);
 void CheckMaxColorSetting(GtkPagrix *html);

@@ -137,13 +137,7 @@ TEST(Colors, PublicAllocationTakesTheNearestEntryOfAFullColormap) {
   ASSERT_EQ(GDK_VISUAL_PSEUDO_COLOR, gdk_colormap_get_visual(colormap)->type);
   Display *display = GDK_COLORMAP_XDISPLAY(colormap);
   Colormap xcolormap = GDK_COLORMAP_XCOLORMAP(colormap);
-  std::vector<unsigned long> cells;
-  unsigned long cell;
-  while (XAllocColorCells(display, xcolormap, False, nullptr, 0, &cell, 1)) {
-    XColor blue = {cell, 0, 0, 0xffff, DoRed | DoGreen | DoBlue, 0};
-    XStoreColor(display, xcolormap, &blue);
-    cells.push_back(cell);
-  }
+  std::vector<unsigned long> cells = vorla_test::take_free_cells(display, xcolormap, 0, 0, 0xffff);
   ASSERT_FALSE(cells.empty());
   auto colour_of = [&](unsigned long pixel) {
     XColor c = {};
