@@ -1499,13 +1499,10 @@ void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
   // Stored first: the palette builds the fast tables for modes 1 and 2.
   html->dithering = guint8(mode);
   if (old == 4 || mode == 4) {
-    vorla::clear(html->xcc, vorla_color_context_free);
+    // A new context, which the images take (they are made again with it)
+    // and which holds the colours the widget keeps.
+    RenewColorContext(html);
     _PagrixCheckXCC(html);
-    // The images were made with the context just freed: they take the new
-    // one and are made again with it.
-    for (PagrixWidgetImage *image = html->images; image; image = image->next)
-      image->xcc = html->xcc;
-    if (html->images) html->free_images = 1;
     if (mode != 4) _PagrixAddPalette(html);
   } else if (mode == 1 || mode == 2) {
     _PagrixCheckXCC(html);

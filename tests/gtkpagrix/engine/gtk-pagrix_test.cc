@@ -543,6 +543,13 @@ TEST(PagrixWidget, OnAColourMappedScreenTheWidgetsOwnColoursOutliveItsColourCont
            pagrix_test::Shown::settle();
          }
        }},
+      {"dithering to a palette and back gives a new context each time",
+       [](GtkPagrix *html) {
+         for (unsigned mode : {0u, 4u}) {
+           gtk_pagrix_set_dithering(html, mode);
+           pagrix_test::Shown::settle();
+         }
+       }},
   };
   for (const Renewal &renewal : renewals) {
     SCOPED_TRACE(renewal.name);
