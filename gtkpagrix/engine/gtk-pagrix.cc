@@ -825,6 +825,49 @@ void move_anchor_cursor(GtkPagrix *html) {
   gdk_cursor_unref(old);
 }
 
+}  // namespace
+
+void RenewColorContext(GtkPagrix *html) {
+  GtkWidget *widget = GTK_WIDGET(html);
+  VorlaColorContext *old = html->xcc;
+  std::vector<guint32 *> pixels = {&html->imagemap_fg};
+  for (const DefaultColor &c : kDefaultColors) {
+    pixels.push_back(&(html->*c.value));
+    pixels.push_back(&(html->*c.saved));
+  }
+  // A pixel the old colormap cannot hold names no colour of it.
+  std::vector<bool> known(pixels.size(), old != nullptr);
+  std::vector<GdkColor> colors(pixels.size());
+  if (old) {
+    const GdkVisual *visual = old->visual;
+    const bool mapped =
+        visual->type != GDK_VISUAL_TRUE_COLOR && visual->type != GDK_VISUAL_DIRECT_COLOR;
+    for (size_t i = 0; i < pixels.size(); i++) {
+      if (mapped && *pixels[i] >= guint32(visual->colormap_size)) {
+        known[i] = false;
+        continue;
+      }
+      colors[i] = {*pixels[i], 0, 0, 0};
+      vorla_color_context_query_color(old, &colors[i]);
+    }
+  }
+  html->xcc =
+      vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
+  for (PagrixWidgetImage *image = html->images; image; image = image->next) image->xcc = html->xcc;
+  for (size_t i = 0; i < pixels.size(); i++) {
+    if (!known[i]) continue;
+    guint16 r = colors[i].red >> 8, g = colors[i].green >> 8, b = colors[i].blue >> 8;
+    unsigned long pixel = 0;
+    int got = 0;
+    wrap_gdk_cc_get_pixels(0, html->xcc, &r, &g, &b, 1, nullptr, &pixel, &got);
+    *pixels[i] = guint32(pixel);
+  }
+  // Given back last: on the same colormap the colours keep their cells.
+  if (old) vorla_color_context_free(old);
+}
+
+namespace {
+
 // The widget's colours are pixels of its colour context's colormap: the
 // anchors' defaults are made when the widget is, on the default screen. A
 // widget put on another screen takes every colour over to that screen's
@@ -854,28 +897,7 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
   }
   if (!html->xcc || gdk_colormap_get_screen(html->xcc->colormap) == gtk_widget_get_screen(widget))
     return;
-  std::vector<guint32 *> pixels = {&html->imagemap_fg};
-  for (const DefaultColor &c : kDefaultColors) {
-    pixels.push_back(&(html->*c.value));
-    pixels.push_back(&(html->*c.saved));
-  }
-  std::vector<GdkColor> colors;
-  for (guint32 *p : pixels) {
-    GdkColor c = {*p, 0, 0, 0};
-    vorla_color_context_query_color(html->xcc, &c);
-    colors.push_back(c);
-  }
-  vorla::clear(html->xcc, vorla_color_context_free);
-  html->xcc =
-      vorla_color_context_new(gtk_widget_get_visual(widget), gtk_widget_get_colormap(widget));
-  for (PagrixWidgetImage *image = html->images; image; image = image->next) image->xcc = html->xcc;
-  for (size_t i = 0; i < pixels.size(); i++) {
-    guint16 r = colors[i].red >> 8, g = colors[i].green >> 8, b = colors[i].blue >> 8;
-    unsigned long pixel = 0;
-    int got = 0;
-    wrap_gdk_cc_get_pixels(0, html->xcc, &r, &g, &b, 1, nullptr, &pixel, &got);
-    *pixels[i] = guint32(pixel);
-  }
+  RenewColorContext(html);
   // A pixmap serves the screen it was made on only: the images are made
   // again here from their data (a body image over the background colour
   // taken over just now); those without it are loaded again.
@@ -1486,13 +1508,11 @@ void gtk_pagrix_set_dithering(GtkPagrix *html, unsigned int mode) {
   // Stored first: the palette builds the fast tables for modes 1 and 2.
   html->dithering = guint8(mode);
   if (old == 4 || mode == 4) {
-    vorla::clear(html->xcc, vorla_color_context_free);
-    _PagrixCheckXCC(html);
-    // The images were made with the context just freed: they take the new
-    // one and are made again with it.
-    for (PagrixWidgetImage *image = html->images; image; image = image->next)
-      image->xcc = html->xcc;
+    // A new context, which the images take (they are made again with it)
+    // and which holds the colours the widget keeps.
+    RenewColorContext(html);
     if (html->images) html->free_images = 1;
+    _PagrixCheckXCC(html);
     if (mode != 4) _PagrixAddPalette(html);
   } else if (mode == 1 || mode == 2) {
     _PagrixCheckXCC(html);

@@ -96,6 +96,12 @@ void ResetState(GtkPagrix *html, bool free_images);
 void FreeShownImages(GtkPagrix *html);
 // Replaces the document at once, frozen or not.
 void ReplaceDocument(GtkPagrix *html, const char *text, int length);
+// Gives the widget a new colour context for its screen and has the colours
+// it keeps (its defaults, the document's, the image-map outline) again
+// through it before the old one gives its colours back: on the same
+// colormap they keep their cells, on another screen they become its own.
+// The images take the new context; the caller has them made again.
+void RenewColorContext(GtkPagrix *html);
 // The validators of the loader delays and of the image colour limit.
 void CheckPLCIntervals(GtkPagrix *html);
 void CheckMaxColorSetting(GtkPagrix *html);

@@ -134,10 +134,52 @@ GdkColor base_color(GtkPagrix *html, guint32 pixel) {
   return c;
 }
 
-guint32 shade_pixel(GtkPagrix *html, const GdkColor &base, double factor) {
+// The shadow and highlight colours a widget holds in a colormap: each
+// new one gives back the one it replaces, and the widget's end gives back
+// the last ones, so that a colormap the screen's clients share fills up
+// with no more than the shades shown.
+enum Shade { kTopShade, kBottomShade, kHighlightShade, kShades };
+
+struct ShadeCells {
+  GdkColormap *colormap[kShades] = {};
+  GdkColor color[kShades] = {};
+
+  void give_back(int shade) {
+    if (!colormap[shade]) return;
+    gdk_colormap_free_colors(colormap[shade], &color[shade], 1);
+    g_object_unref(colormap[shade]);
+    colormap[shade] = nullptr;
+  }
+  ~ShadeCells() {
+    for (int shade = 0; shade < kShades; shade++) give_back(shade);
+  }
+};
+
+const char kShadesKey[] = "pagrix-shade-cells";
+
+ShadeCells *shades_of(GtkPagrix *html) {
+  auto *cells = static_cast<ShadeCells *>(g_object_get_data(G_OBJECT(html), kShadesKey));
+  if (!cells) {
+    cells = new ShadeCells;
+    g_object_set_data_full(G_OBJECT(html), kShadesKey, cells,
+                           [](gpointer p) { delete static_cast<ShadeCells *>(p); });
+  }
+  return cells;
+}
+
+guint32 shade_pixel(GtkPagrix *html, const GdkColor &base, double factor, Shade shade) {
   GdkColor c;
   shadeColor(&base, factor, &c);
-  gdk_colormap_alloc_color(colormap_of(html), &c, FALSE, TRUE);
+  GdkColormap *colormap = colormap_of(html);
+  bool held = gdk_colormap_alloc_color(colormap, &c, FALSE, TRUE);
+  // The new colour is held before the old one is given back: the same
+  // colour keeps its cell.
+  ShadeCells *cells = shades_of(html);
+  cells->give_back(shade);
+  if (held) {
+    cells->colormap[shade] = GDK_COLORMAP(g_object_ref(colormap));
+    cells->color[shade] = c;
+  }
   return guint32(c.pixel);
 }
 
@@ -401,16 +443,16 @@ void _PagrixRecomputeColors(GtkPagrix *html) {
   if (html->gc == nullptr) return;
   if (!GTK_WIDGET_REALIZED(GTK_WIDGET(html))) gtk_widget_realize(GTK_WIDGET(html));
   GdkColor base = base_color(html, html->body_bg);
-  set_gc_pixel(html->top_shadow_gc, shade_pixel(html, base, kTopShadow));
-  set_gc_pixel(html->bottom_shadow_gc, shade_pixel(html, base, kBottomShadow));
-  html->highlight_pixel = shade_pixel(html, base, kHighlight);
+  set_gc_pixel(html->top_shadow_gc, shade_pixel(html, base, kTopShadow, kTopShade));
+  set_gc_pixel(html->bottom_shadow_gc, shade_pixel(html, base, kBottomShadow, kBottomShade));
+  html->highlight_pixel = shade_pixel(html, base, kHighlight, kHighlightShade);
   set_gc_pixel(html->highlight_gc, html->highlight_pixel);
 }
 
 void _PagrixRecomputeHighlightColor(GtkPagrix *html, guint32 pixel) {
   if (html->gc == nullptr) return;
   GdkColor base = base_color(html, pixel);
-  html->highlight_pixel = shade_pixel(html, base, kHighlight);
+  html->highlight_pixel = shade_pixel(html, base, kHighlight, kHighlightShade);
   set_gc_pixel(html->highlight_gc, html->highlight_pixel);
 }
 

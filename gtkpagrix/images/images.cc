@@ -687,10 +687,16 @@ void _PagrixFreeAllImages(GtkPagrix *html) {
     free(html->alpha_info);
     html->alpha_info = nullptr;
   }
-  // Without a palette each document starts with a fresh colour context.
+  // Without a palette each document starts with a fresh colour context;
+  // the colours the widget keeps stay allocated through it. A widget in
+  // its destroy keeps none.
   if (html->dithering == 4 && html->xcc) {
-    vorla_color_context_free(html->xcc);
-    html->xcc = nullptr;
+    if (GTK_OBJECT_FLAGS(html) & GTK_IN_DESTRUCTION) {
+      vorla_color_context_free(html->xcc);
+      html->xcc = nullptr;
+    } else {
+      RenewColorContext(html);
+    }
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "vorla-color-context.h"
 
-#include <gdk/gdkrgb.h>
 #include <limits.h>
 #include <string.h>
 
@@ -178,14 +177,13 @@ gulong vorla_color_context_get_pixel(VorlaColorContext *cc, gushort red, gushort
   return pixel;
 }
 
+// The context's own allocation shows the colour itself on a colormap
+// (GdkRGB's would take its cube's nearest, and keep the cube's cells in the
+// colormap the screen's clients share), and gives it back with the context.
 gulong vorla_color_context_rgba_pixel(VorlaColorContext *cc, guint32 rgba) {
-  GdkColor color;
-  color.pixel = 0;
-  color.red = static_cast<gushort>(((rgba >> 24) & 0xff) * 0x101);
-  color.green = static_cast<gushort>(((rgba >> 16) & 0xff) * 0x101);
-  color.blue = static_cast<gushort>(((rgba >> 8) & 0xff) * 0x101);
-  gdk_rgb_find_color(cc->colormap, &color);
-  return color.pixel;
+  return vorla_color_context_get_pixel(cc, static_cast<gushort>(((rgba >> 24) & 0xff) * 0x101),
+                                       static_cast<gushort>(((rgba >> 16) & 0xff) * 0x101),
+                                       static_cast<gushort>(((rgba >> 8) & 0xff) * 0x101));
 }
 
 void vorla_color_context_query_color(VorlaColorContext *cc, GdkColor *color) {

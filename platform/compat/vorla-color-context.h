@@ -75,7 +75,8 @@ gboolean vorla_color_context_try_pixel(VorlaColorContext *cc, gushort red, gusho
 // colormap (the closest one when the colormap is full).
 gulong vorla_color_context_get_pixel(VorlaColorContext *cc, gushort red, gushort green,
                                      gushort blue);
-// The pixel for a 0xRRGGBBAA colour (alpha ignored), through GdkRGB.
+// The pixel for a 0xRRGGBBAA colour (alpha ignored), allocated as
+// vorla_color_context_get_pixel allocates it.
 gulong vorla_color_context_rgba_pixel(VorlaColorContext *cc, guint32 rgba);
 // Fills the red, green and blue of the colour from its pixel.
 void vorla_color_context_query_color(VorlaColorContext *cc, GdkColor *color);

@@ -180,6 +180,22 @@ inline int free_colormap_cells(GdkDisplay *display) {
   return 0;
 }
 
+// Takes every cell of the colormap that no client holds, for writing, and
+// fills each with the colour, as another client of the screen may. The
+// caller gives them back with XFreeColors.
+inline std::vector<unsigned long> take_free_cells(Display *x, Colormap map, unsigned short red,
+                                                  unsigned short green, unsigned short blue) {
+  std::vector<unsigned long> cells;
+  unsigned long cell;
+  while (XAllocColorCells(x, map, False, nullptr, 0, &cell, 1)) {
+    XColor colour = {cell, red, green, blue, DoRed | DoGreen | DoBlue, 0};
+    XStoreColor(x, map, &colour);
+    cells.push_back(cell);
+  }
+  XSync(x, False);
+  return cells;
+}
+
 }  // namespace vorla_test
 
 #endif

@@ -526,6 +526,68 @@ TEST(PagrixWidget, OnAColourMappedScreenTheBackgroundShowsItsAllocatedColour) {
   }
 }
 
+// On a screen with a colormap (8-bit PseudoColor), which the screen's
+// clients share, the colours the widget keeps for itself (its default
+// background, its link and image-map colours) keep their cells when the
+// widget takes a new colour context: no other client can take a cell over
+// and change what the widget shows in them.
+TEST(PagrixWidget, OnAColourMappedScreenTheWidgetsOwnColoursOutliveItsColourContexts) {
+  struct Renewal {
+    const char *name;
+    void (*run)(GtkPagrix *html);
+  };
+  const Renewal renewals[] = {
+      {"each document starts with a new context",
+       [](GtkPagrix *html) {
+         for (const char *document : {"<body bgcolor=\"#3264c8\"><a href=\"one\">one</a></body>",
+                                      "<a href=\"two\">two</a>"}) {
+           gtk_pagrix_source(html, document);
+           pagrix_test::Shown::settle();
+         }
+       }},
+      {"dithering to a palette and back gives a new context each time",
+       [](GtkPagrix *html) {
+         for (unsigned mode : {0u, 4u}) {
+           gtk_pagrix_set_dithering(html, mode);
+           pagrix_test::Shown::settle();
+         }
+       }},
+  };
+  for (const Renewal &renewal : renewals) {
+    SCOPED_TRACE(renewal.name);
+    pagrix_test::Shown s(200, 100, "<a href=\"zero\">zero</a>", 8);
+    GdkColormap *colormap = gtk_widget_get_colormap(s.widget);
+    ASSERT_EQ(gdk_colormap_get_visual(colormap)->type, GDK_VISUAL_PSEUDO_COLOR);
+    // A default of the widget's own, allocated as the widget allocates
+    // its defaults, which the document shown takes.
+    s.html->body_bg = s.html->def_body_bg =
+        _PagrixGetPixelByName(s.html, "#c86432", s.html->def_body_bg);
+    renewal.run(s.html);
+    // Another client takes every cell left free and fills it.
+    Display *display = GDK_COLORMAP_XDISPLAY(colormap);
+    Colormap xcolormap = GDK_COLORMAP_XCOLORMAP(colormap);
+    std::vector<unsigned long> cells =
+        vorla_test::take_free_cells(display, xcolormap, 0x1234, 0x5656, 0x3434);
+    const struct {
+      guint32 GtkPagrix::*pixel;
+      guint32 colour;
+    } kept[] = {{&GtkPagrix::body_bg, 0xc86432},
+                {&GtkPagrix::def_body_bg, 0xc86432},
+                {&GtkPagrix::anchor_fg, 0x0000ff},
+                {&GtkPagrix::imagemap_fg, 0xffffff}};
+    for (const auto &k : kept) {
+      GdkColor c;
+      gdk_colormap_query_color(colormap, s.html->*k.pixel, &c);
+      EXPECT_EQ(k.colour, guint32(c.red >> 8) << 16 | guint32(c.green >> 8) << 8 | (c.blue >> 8))
+          << std::hex << k.colour;
+    }
+    gdk_window_invalidate_rect(s.html->work_area->window, nullptr, TRUE);
+    EXPECT_TRUE(s.wait_drawn(190, 90, 0xc86432)) << std::hex << s.colour_at(190, 90);
+    XFreeColors(display, xcolormap, cells.data(), int(cells.size()), 0);
+    XSync(display, False);
+  }
+}
+
 // A document that names no colours of its own shows in the widget's style's
 // colours, also those of a style the widget takes while it lives: from the
 // application, from the resource files, or while it is out of its window.

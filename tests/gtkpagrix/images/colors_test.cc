@@ -137,13 +137,7 @@ TEST(Colors, PublicAllocationTakesTheNearestEntryOfAFullColormap) {
   ASSERT_EQ(GDK_VISUAL_PSEUDO_COLOR, gdk_colormap_get_visual(colormap)->type);
   Display *display = GDK_COLORMAP_XDISPLAY(colormap);
   Colormap xcolormap = GDK_COLORMAP_XCOLORMAP(colormap);
-  std::vector<unsigned long> cells;
-  unsigned long cell;
-  while (XAllocColorCells(display, xcolormap, False, nullptr, 0, &cell, 1)) {
-    XColor blue = {cell, 0, 0, 0xffff, DoRed | DoGreen | DoBlue, 0};
-    XStoreColor(display, xcolormap, &blue);
-    cells.push_back(cell);
-  }
+  std::vector<unsigned long> cells = vorla_test::take_free_cells(display, xcolormap, 0, 0, 0xffff);
   ASSERT_FALSE(cells.empty());
   auto colour_of = [&](unsigned long pixel) {
     XColor c = {};
@@ -209,6 +203,39 @@ TEST(Colors, ShadowsFollowTheBackground) {
     EXPECT_EQ(c.highlight, s.foreground(s.html->highlight_gc));
     EXPECT_EQ(c.highlight, s.html->highlight_pixel);
   }
+}
+
+// On a screen with a colormap (8-bit PseudoColor), which the screen's
+// clients share, the widget holds the cells of the shadow and highlight
+// colours it shows and no more: each new background gives back the cells
+// of the shades it replaces, and the widget gives back its own when it
+// goes.
+TEST(Colors, ShadesHoldOnlyTheCellsTheyShow) {
+  GdkDisplay *display = vorla_test::use_x_server(100, 8, 3);
+  { Shown first; }  // the style's own colours stay for every widget
+  while (gtk_events_pending()) gtk_main_iteration();
+  const int before = vorla_test::free_colormap_cells(display);
+  {
+    Shown s;
+    ASSERT_NE(nullptr, s.html->gc);
+    GdkColormap *colormap = gtk_widget_get_colormap(s.widget);
+    ASSERT_EQ(GDK_VISUAL_PSEUDO_COLOR, gdk_colormap_get_visual(colormap)->type);
+    auto show_background = [&](int round) {
+      GdkColor bg = {0, guint16(0x2000 + round * 0x600), guint16(0x9000 - round * 0x300), 0x4000};
+      ASSERT_TRUE(gdk_colormap_alloc_color(colormap, &bg, FALSE, FALSE));
+      s.html->body_bg = bg.pixel;
+      _PagrixRecomputeColors(s.html);
+      _PagrixRecomputeHighlightColor(s.html, bg.pixel);
+      gdk_colormap_free_colors(colormap, &bg, 1);
+    };
+    show_background(0);
+    const int shown = vorla_test::free_colormap_cells(display);
+    ASSERT_GT(shown, 100);
+    for (int round = 1; round <= 30; round++) show_background(round);
+    EXPECT_EQ(shown, vorla_test::free_colormap_cells(display));
+  }
+  while (gtk_events_pending()) gtk_main_iteration();
+  EXPECT_EQ(before, vorla_test::free_colormap_cells(display));
 }
 
 TEST(DitherPalette, ColourCubeForTheColourLimit) {

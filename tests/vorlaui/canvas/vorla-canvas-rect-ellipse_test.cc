@@ -7,9 +7,14 @@
 #include <libart_lgpl/art_affine.h>
 #include <math.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
 #include <tuple>
 
 #include "canvas-fixture.h"
+#include "private-x-server.h"
 #include "x-test.h"
 
 namespace {
@@ -252,6 +257,44 @@ TEST(ShapeArgs, UnknownColourChangesNothing) {
   EXPECT_EQ(vorla_canvas_get_color(w.canvas(), nullptr, &color), 0);
   EXPECT_EQ(color.pixel, 0u);
   EXPECT_EQ(color.red, 0);
+}
+
+// A private server whose one screen has a colormap (8-bit PseudoColor),
+// opened beside the test's own display, which stays the default one.
+GdkDisplay *colour_mapped_display() {
+  GdkDisplay *own = gdk_display_get_default();
+  std::string name = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  GdkDisplay *display = vorla_test::use_x_server(100, 8, 3);
+  gdk_display_manager_set_default_display(gdk_display_manager_get(), own);
+  if (!name.empty()) setenv("DISPLAY", name.c_str(), 1);
+  return display;
+}
+
+// On a screen with a colormap, which the screen's clients share, the
+// colours a plain canvas's items take in either form, by name or as
+// RGBA, are the canvas's: they show as given and go back to the
+// colormap with the canvas.
+TEST(ShapePlain, OnAColourMappedScreenTheCanvasGivesBackItsItemsColours) {
+  GdkDisplay *display = colour_mapped_display();
+  GdkScreen *screen = gdk_display_get_default_screen(display);
+  { CanvasWindow first(false, 60, 40, true, screen); }  // the style's own colours stay
+  const int before = vorla_test::free_colormap_cells(display);
+  {
+    CanvasWindow w(false, 60, 40, true, screen);
+    ASSERT_EQ(GDK_VISUAL_PSEUDO_COLOR, gtk_widget_get_visual(w.widget())->type);
+    VorlaCanvasItem *r = new_shape(w, vorla_canvas_rect_get_type(), 10, 10, 50, 30);
+    vorla_canvas_item_set(r, "width_pixels", 4u, NULL);
+    for (guint32 round = 0; round < 20; round++) {
+      const guint32 fill = 0x204060u + round * 0x080402u, outline = 0xc08020u - round * 0x040204u;
+      char name[8];
+      snprintf(name, sizeof name, "#%06x", outline);
+      vorla_canvas_item_set(r, "fill_color_rgba", fill << 8 | 0xff, "outline_color", name, NULL);
+      w.paint();
+      EXPECT_EQ(fill, w.at(30, 20)) << round;
+      EXPECT_EQ(outline, w.at(10, 20)) << round;
+    }
+  }
+  EXPECT_EQ(before, vorla_test::free_colormap_cells(display));
 }
 
 TEST(ShapeArgs, PlainStippleIsKeptWithAReference) {
