@@ -146,6 +146,14 @@ bool collect_arg_array(GObject *object, guint nargs, const GtkArg *args, ArgList
   for (guint i = 0; i < nargs; ++i) {
     GParamSpec *pspec = find_writable(object, args[i].name, error);
     if (!pspec) return false;
+    // The value is read from the record's union by the argument's type: a
+    // record of another type would be read as what it does not hold.
+    if (!g_type_is_a(args[i].type, pspec->value_type)) {
+      const char *type_name = g_type_name(args[i].type);
+      *error = g_strdup_printf("argument \"%s\" has invalid type `%s'", args[i].name,
+                               type_name ? type_name : "invalid");
+      return false;
+    }
     GValue value = G_VALUE_INIT;
     g_value_init(&value, pspec->value_type);
     if (!arg_to_value(args[i], &value, false)) {

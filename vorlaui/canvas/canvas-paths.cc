@@ -10,6 +10,10 @@
 #include <libart_lgpl/art_svp_vpath_stroke.h>
 #include <math.h>
 
+#include <algorithm>
+
+#include "canvas/canvas-clip.h"
+
 namespace vorla_canvas {
 
 ArtVpath *vpath_from_points(const double *coords, int num_points, const double affine[6]) {
@@ -38,6 +42,18 @@ bool finite_path(const ArtVpath *vpath) {
   return true;
 }
 
+// A stroke width that reaches every pixel a window can show from every
+// point of the path: twice the longest distance between a point of the
+// path and a pixel within the canvas's pixel limit. A wider stroke covers
+// no more of a window, and libart's intersector loses its precision on
+// the corners of much wider ones (the stroke then shows nothing) or loops
+// for ever on them.
+double covering_width(const ArtVpath *vpath) {
+  double reach = 0;
+  for (; vpath->code != ART_END; ++vpath) reach = std::max({reach, fabs(vpath->x), fabs(vpath->y)});
+  return 2 * M_SQRT2 * (reach + kPixelLimit) + 2;
+}
+
 }  // namespace
 
 // Uncrossed by libart's intersector, which also copes with outlines whose
@@ -56,6 +72,7 @@ ArtSVP *stroke_svp(ArtVpath *vpath, double width) {
   constexpr double kThinnest = 0.5, kMiterLimit = 4.0, kFlatness = 0.5;
   if (!finite_path(vpath) || !isfinite(width)) return nullptr;
   if (width < kThinnest) width = kThinnest;
+  width = std::min(width, covering_width(vpath));
   return art_svp_vpath_stroke(vpath, ART_PATH_STROKE_JOIN_MITER, ART_PATH_STROKE_CAP_BUTT, width,
                               kMiterLimit, kFlatness);
 }

@@ -166,9 +166,13 @@ void re_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) {
     case ARG_OUTLINE_COLOR_RGBA: set_color_arg(re, false, arg, 2); break;
     case ARG_FILL_STIPPLE:
     case ARG_OUTLINE_STIPPLE:
-      if (!item->canvas->antialiased)
+      if (!item->canvas->antialiased) {
         vorla_canvas::set_stipple(paint_of(re, arg_id == ARG_FILL_STIPPLE),
                                   static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)));
+        // The shape shows its new stipple though the toolkit's own setter
+        // queues no redraw around the set.
+        vorla_canvas_item_request_redraw_svp(item, nullptr);
+      }
       break;
     case ARG_WIDTH_PIXELS:
     case ARG_WIDTH_UNITS:

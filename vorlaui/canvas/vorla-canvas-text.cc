@@ -181,10 +181,10 @@ Box layout_units(VorlaCanvasText *text, double *left, double *top) {
 void recalculate(VorlaCanvasText *text) {
   VorlaCanvasItem *item = VORLA_CANVAS_ITEM(text);
   Box box = layout_pixels(text);
-  item->x1 = box.x1;
-  item->y1 = box.y1;
-  item->x2 = box.x2;
-  item->y2 = box.y2;
+  // Where the text was drawn is redrawn, as where it goes: a set through
+  // the toolkit's own setter queues no redraw of the old box.
+  vorla_canvas_update_bbox(item, whole_pixel(box.x1), whole_pixel(box.y1), whole_pixel(box.x2),
+                           whole_pixel(box.y2));
   if (item->parent) vorla_canvas_group_child_bounds(VORLA_CANVAS_GROUP(item->parent), item);
   if (item->canvas->antialiased) vorla_canvas_item_request_update(item);
 }
@@ -393,15 +393,17 @@ void vorla_canvas_text_set_arg(GtkObject *object, GtkArg *arg, guint arg_id) try
       ArtSVP *no_path = nullptr;
       vorla_canvas::Paint paint = {text->pixel, text->rgba, text->gc, text->stipple, no_path};
       vorla_canvas::set_rgba(item->canvas, paint, GTK_VALUE_UINT(*arg));
-      vorla_canvas_item_request_update(item);
       break;
     }
     case ARG_FILL_STIPPLE:
       vorla_canvas::replace_stipple(&text->stipple,
                                     static_cast<GdkBitmap *>(GTK_VALUE_POINTER(*arg)), text->gc);
       break;
-    default: break;
+    default: return;
   }
+  // The update redraws where the text was and where it is now: a set
+  // through the toolkit's own setter queues no redraw around it.
+  vorla_canvas_item_request_update(item);
 } catch (...) {
   vorla::caught(__func__);
 }

@@ -61,7 +61,10 @@ void widget_destroyed(GtkObject *, gpointer data) {
   gtk_object_destroy(GTK_OBJECT(witem));
 }
 
+// The widget the item holds already stays in place: taking it out and
+// putting it back would unrealize it and lose its keyboard focus.
 void set_widget(VorlaCanvasWidget *witem, GtkWidget *widget) {
+  if (widget && widget == witem->widget) return;
   VorlaCanvas *canvas = VORLA_CANVAS_ITEM(witem)->canvas;
   if (witem->widget) {
     disconnect_widget(witem);

@@ -1087,6 +1087,12 @@ void vorla_icon_list_set_vadjustment(VorlaIconList *gil, GtkAdjustment *vadj) {
     g_object_ref_sink(vadj);
     g_signal_connect(vadj, "value_changed", G_CALLBACK(vadjustment_moved), gil);
     g_signal_connect(vadj, "changed", G_CALLBACK(vadjustment_moved), gil);
+    // A list already shown gives the new adjustment its range and the
+    // place it shows; a scrollbar on it would scroll nothing otherwise.
+    // A handler of the adjustment's "changed" may close the list.
+    vorla::Held hold(gil);
+    update_scroll_range(gil);
+    if (gone(gil)) return;
   }
   if (!old || !vadj) gtk_widget_queue_resize(widget_of(gil));
 }

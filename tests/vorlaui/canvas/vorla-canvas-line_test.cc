@@ -3,6 +3,7 @@
 #include "vorla-canvas-line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <math.h>
 
 #include <vector>
@@ -171,23 +172,32 @@ TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
 }
 
 // Widths far beyond what X draws, in units or in pixels: the stroke still
-// covers what it reaches of the window.
+// covers what it reaches of the window, in bounded time (the alarm ends a
+// test that hangs).
 TEST_P(LinePaint, WidthsBeyondWhatXDrawsCoverTheWindow) {
+  const std::vector<double> straight = {0, 100, 300, 100}, bent = {10, 70, 60, 120, 120, 70};
   const struct {
     const char *arg;
     bool in_pixels;
     double units;
     guint pixels;
-  } widths[] = {{"width_units", false, 1e10, 0}, {"width_pixels", true, 0, G_MAXUINT}};
+    const std::vector<double> &points;
+  } widths[] = {{"width_units", false, 1e10, 0, straight},
+                {"width_pixels", true, 0, G_MAXUINT, straight},
+                {"width_units", false, 1e10, 0, bent},
+                {"width_units", false, 1e50, 0, bent},
+                {"width_units", false, 1e200, 0, bent}};
   for (const auto &c : widths) {
     CanvasWindow w(GetParam());
-    VorlaCanvasItem *line = new_line(w, {0, 100, 300, 100});
+    VorlaCanvasItem *line = new_line(w, c.points);
     if (c.in_pixels)
       vorla_canvas_item_set(line, "fill_color", "black", c.arg, c.pixels, NULL);
     else
       vorla_canvas_item_set(line, "fill_color", "black", c.arg, c.units, NULL);
+    alarm(20);
     w.paint();
-    EXPECT_EQ(w.at(150, 20), 0x000000u) << c.arg;
+    alarm(0);
+    EXPECT_EQ(w.at(150, 20), 0x000000u) << c.arg << " " << c.units;
   }
 }
 

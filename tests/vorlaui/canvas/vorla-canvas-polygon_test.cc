@@ -175,6 +175,23 @@ TEST_P(PolygonPaint, PointsThatAreNotNumbersAreRefused) {
       }
 }
 
+// Outlines far wider than the window, in units: the outline covers what it
+// reaches of the window, in bounded time (the alarm ends a test that
+// hangs).
+TEST_P(PolygonPaint, OutlinesWiderThanTheWindowCoverIt) {
+  for (double units : {1e10, 1e20, 1e100, 1e200}) {
+    SCOPED_TRACE(units);
+    CanvasWindow w(GetParam());
+    VorlaCanvasItem *p = new_polygon(w, {10, 70, 60, 120, 120, 70});
+    vorla_canvas_item_set(p, "outline_color", "black", "width_units", units, NULL);
+    alarm(20);
+    w.paint();
+    alarm(0);
+    EXPECT_EQ(w.at(150, 190), 0x000000u);
+    EXPECT_EQ(w.at(290, 10), 0x000000u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, PolygonPaint, ::testing::Values(false, true));
 
 }  // namespace

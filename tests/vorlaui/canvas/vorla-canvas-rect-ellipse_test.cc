@@ -15,6 +15,7 @@
 
 #include "canvas-fixture.h"
 #include "private-x-server.h"
+#include "screenshot.h"
 #include "x-test.h"
 
 namespace {
@@ -308,6 +309,41 @@ TEST(ShapeArgs, PlainStippleIsKeptWithAReference) {
   gtk_object_destroy(GTK_OBJECT(r));
   EXPECT_EQ(G_OBJECT(bitmap)->ref_count, 1u);
   g_object_unref(bitmap);
+}
+
+// A stipple set with the toolkit's own setter on a shape already shown
+// shows as on a shape made with it: the set queues no redraw around it,
+// as vorla_canvas_item_set does, and the new stipple still shows.
+TEST(ShapeArgs, PlainStippleSetByTheToolkitsSetterShows) {
+  static const gchar bits[] = {0x05, 0x0a, 0x05, 0x0a};
+  for (const char *arg : {"fill_stipple", "outline_stipple"}) {
+    SCOPED_TRACE(arg);
+    auto shape = [](CanvasWindow &w) {
+      VorlaCanvasItem *r = new_rect(w, 20, 20, 120, 100, "red");
+      vorla_canvas_item_set(r, "outline_color", "blue", "width_pixels", 5u, NULL);
+      return r;
+    };
+    GdkBitmap *stipple = gdk_bitmap_create_from_data(nullptr, bits, 4, 4);
+    GdkPixbuf *set_when_shown, *made_so;
+    {
+      CanvasWindow w(false);
+      VorlaCanvasItem *r = shape(w);
+      w.paint();
+      gtk_object_set(GTK_OBJECT(r), arg, stipple, NULL);
+      w.paint();
+      set_when_shown = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+    }
+    {
+      CanvasWindow w(false);
+      vorla_canvas_item_set(shape(w), arg, stipple, NULL);
+      w.paint();
+      made_so = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+    }
+    vorla_test::expect_same_picture(made_so, set_when_shown);
+    g_object_unref(set_when_shown);
+    g_object_unref(made_so);
+    g_object_unref(stipple);
+  }
 }
 
 TEST(ShapeHitTest, RectangleDistances) {

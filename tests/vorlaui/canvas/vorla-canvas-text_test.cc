@@ -597,6 +597,51 @@ TEST_P(TextPaint, OnAnotherDisplayTheTextIsDrawnThere) {
   EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
 }
 
+// Setting an argument with the toolkit's own setter, on a text already
+// shown, shows the text as an item made with that value shows it: the old
+// drawing goes and the new one comes, though no redraw is queued around the
+// set as vorla_canvas_item_set queues it.
+TEST_P(TextPaint, TheToolkitsSetterShowsWhatItSets) {
+  using Set = void (*)(GtkObject *);
+  const struct {
+    const char *what;
+    Set set;
+  } cases[] = {
+      {"x", [](GtkObject *o) { gtk_object_set(o, "x", 120.0, NULL); }},
+      {"text", [](GtkObject *o) { gtk_object_set(o, "text", "Bye", NULL); }},
+      {"anchor", [](GtkObject *o) { gtk_object_set(o, "anchor", GTK_ANCHOR_NORTH_WEST, NULL); }},
+      {"justification",
+       [](GtkObject *o) { gtk_object_set(o, "justification", GTK_JUSTIFY_RIGHT, NULL); }},
+      {"fill_color", [](GtkObject *o) { gtk_object_set(o, "fill_color", "red", NULL); }},
+      {"clip",
+       [](GtkObject *o) {
+         gtk_object_set(o, "clip", TRUE, "clip_width", 30.0, "clip_height", 20.0, NULL);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    GdkPixbuf *set_when_shown, *made_so;
+    {
+      CanvasWindow w(GetParam(), 200, 100);
+      VorlaCanvasText *t = new_text(w, "Hello there\nwide world", 80, 40);
+      w.paint();
+      c.set(GTK_OBJECT(t));
+      w.paint();
+      set_when_shown = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+    }
+    {
+      CanvasWindow w(GetParam(), 200, 100);
+      VorlaCanvasText *t = new_text(w, "Hello there\nwide world", 80, 40);
+      c.set(GTK_OBJECT(t));
+      w.paint();
+      made_so = GDK_PIXBUF(g_object_ref(w.pixbuf()));
+    }
+    vorla_test::expect_same_picture(made_so, set_when_shown);
+    g_object_unref(set_when_shown);
+    g_object_unref(made_so);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, TextPaint, ::testing::Values(false, true));
 
 }  // namespace

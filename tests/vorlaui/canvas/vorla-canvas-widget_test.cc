@@ -183,6 +183,35 @@ TEST(CanvasWidgetItem, ReplacingTheWidgetTakesTheOldOneOutWithoutDestroyingIt) {
   EXPECT_EQ(item->pixel_height, 0);
 }
 
+// Giving the item the widget it already holds, alone or beside another
+// argument, leaves the widget where it is: its window kept, still the
+// window's focus, placed once.
+TEST(CanvasWidgetItem, GivingTheSameWidgetAgainLeavesItInPlace) {
+  CanvasWindow w(false);
+  GtkWidget *entry = gtk_entry_new();
+  VorlaCanvasWidget *item = new_widget_item(w, entry, 10, 10, 60, 20);
+  placed(w, entry);
+  gtk_widget_grab_focus(entry);
+  ASSERT_TRUE(gtk_widget_is_focus(entry));
+  GdkWindow *window = entry->window;
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(item), "widget", entry, NULL);
+  gtk_object_set(GTK_OBJECT(item), "widget", entry, "width", 80.0, NULL);
+  GtkAllocation a = placed(w, entry);
+  EXPECT_EQ(entry->window, window);
+  EXPECT_TRUE(gtk_widget_is_focus(entry));
+  EXPECT_EQ(entry->parent, w.widget());
+  EXPECT_EQ(item->widget, entry);
+  EXPECT_EQ(a.width, 80);
+  // The widget is the canvas's child once, and goes with the item once.
+  GList *children = gtk_container_get_children(GTK_CONTAINER(w.widget()));
+  EXPECT_EQ(g_list_length(children), 1u);
+  g_list_free(children);
+  int destroyed = 0;
+  g_signal_connect(entry, "destroy", G_CALLBACK(count), &destroyed);
+  gtk_object_destroy(GTK_OBJECT(item));
+  EXPECT_EQ(destroyed, 1);
+}
+
 // One run of each "destroy" handler, and both objects gone at the end.
 struct Lifetime {
   int item_destroyed = 0, widget_destroyed = 0;

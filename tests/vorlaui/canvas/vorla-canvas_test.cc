@@ -14,6 +14,7 @@
 #include <libart_lgpl/art_uta_rect.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <functional>
@@ -79,6 +80,65 @@ TEST(CanvasItem, BadArgumentNameAppliesNothing) {
   vorla_canvas_item_set(item, "x1", 50.0, "no_such_arg", 1, NULL);
   EXPECT_TRUE(logs.contains("vorla_canvas_item_set(): "));
   EXPECT_EQ(VORLA_CANVAS_RE(item)->x1, 1.0);
+}
+
+// An argument array is read by the types its records name: a record whose
+// type is not the argument's refuses the whole array, nothing applied,
+// rather than its value being read as the argument's type.
+TEST(CanvasItem, ArgumentArrayOfAWrongTypeAppliesNothing) {
+  CanvasWindow w(false);
+  auto arg = [](const char *name, GtkType type) {
+    GtkArg a;
+    memset(&a, 0, sizeof a);
+    a.name = const_cast<gchar *>(name);
+    a.type = type;
+    return a;
+  };
+  GtkArg int_x1 = arg("x1", GTK_TYPE_INT), int_color = arg("fill_color", GTK_TYPE_INT);
+  GtkArg no_type = arg("x2", GTK_TYPE_INVALID), string_x2 = arg("x2", GTK_TYPE_STRING);
+  GTK_VALUE_INT(int_x1) = 7;
+  GTK_VALUE_INT(int_color) = 7;
+  GTK_VALUE_STRING(string_x2) = const_cast<gchar *>("70");
+  GtkArg good_x1 = arg("x1", GTK_TYPE_DOUBLE);
+  GTK_VALUE_DOUBLE(good_x1) = 20.0;
+  const struct {
+    const char *what;
+    std::vector<GtkArg> args;
+    const char *named;
+  } cases[] = {
+      {"an int for a double", {int_x1}, "\"x1\""},
+      {"an int for a string", {int_color}, "\"fill_color\""},
+      {"no type", {good_x1, no_type}, "\"x2\""},
+      {"a string for a double after a good one", {good_x1, string_x2}, "\"x2\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<GtkArg> args = c.args;
+    VorlaCanvasItem *item = rect(w.root(), 1, 2, 3, 4);
+    gulong pixel = VORLA_CANVAS_RE(item)->fill_pixel;
+    LogCapture logs;
+    vorla_canvas_item_setv(item, args.size(), args.data());
+    EXPECT_TRUE(logs.contains("vorla_canvas_item_set(): "));
+    EXPECT_TRUE(logs.contains(c.named));
+    EXPECT_EQ(VORLA_CANVAS_RE(item)->x1, 1.0);
+    EXPECT_EQ(VORLA_CANVAS_RE(item)->x2, 3.0);
+    EXPECT_EQ(VORLA_CANVAS_RE(item)->fill_pixel, pixel);
+    logs.clear();
+    VorlaCanvasItem *made =
+        vorla_canvas_item_newv(w.root(), vorla_canvas_rect_get_type(), args.size(), args.data());
+    EXPECT_TRUE(logs.contains("vorla_canvas_item_construct(): "));
+    EXPECT_EQ(VORLA_CANVAS_RE(made)->x1, 0.0);
+    EXPECT_EQ(VORLA_CANVAS_RE(made)->x2, 0.0);
+    EXPECT_FALSE(VORLA_CANVAS_RE(made)->fill_set);
+    EXPECT_EQ(made->parent, VORLA_CANVAS_ITEM(w.root()));
+  }
+  // A record of a type derived from the argument's is the argument's.
+  GtkWidget *button = gtk_button_new();
+  GtkArg widget = arg("widget", GTK_TYPE_BUTTON);
+  GTK_VALUE_OBJECT(widget) = GTK_OBJECT(button);
+  VorlaCanvasItem *item =
+      vorla_canvas_item_newv(w.root(), vorla_canvas_widget_get_type(), 1, &widget);
+  EXPECT_EQ(VORLA_CANVAS_WIDGET(item)->widget, button);
 }
 
 // Setting arguments notifies their changes, and a "notify" handler may

@@ -603,6 +603,64 @@ TEST(IconList, AdjustmentArgumentsSetAndRead) {
   EXPECT_EQ(GTK_ADJUSTMENT(h)->value, 0);
 }
 
+// A vertical adjustment given to a list already shown takes the list's
+// range and the place it shows, so that a scrollbar on it scrolls the
+// list, and what it reads is what the list shows.
+TEST(IconList, ANewVerticalAdjustmentTakesTheRangeShown) {
+  ListWindow w;
+  w.add(60);
+  w.paint();
+  GtkAdjustment *old = w.gil()->vadjustment;
+  const double upper = old->upper, page = old->page_size;
+  ASSERT_GT(upper, 2 * page);
+  gtk_adjustment_set_value(old, 300);
+  GtkAdjustment *adj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 1, 0.1, 0.1, 0.1));
+  g_object_set(w.gil(), "vadjustment", adj, NULL);
+  vorla_test::process_events();
+  EXPECT_EQ(adj->upper, upper);
+  EXPECT_EQ(adj->page_size, page);
+  EXPECT_EQ(adj->value, 300);
+  int x, y;
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &x, &y);
+  EXPECT_EQ(y, 300);
+  gtk_adjustment_set_value(adj, 100);
+  vorla_canvas_get_scroll_offsets(VORLA_CANVAS(w.gil()), &x, &y);
+  EXPECT_EQ(y, 100);
+}
+
+// The range the new adjustment takes brings its "changed": a handler may
+// close the list there, and the setter then leaves the list alone.
+void destroy_window_on_change(GtkAdjustment *, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+TEST(IconList, ANewVerticalAdjustmentsHandlerMayCloseTheList) {
+  GtkAdjustment *adj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 1, 0.1, 0.1, 0.1));
+  g_object_ref_sink(adj);
+  bool finalized = false;
+  g_object_weak_ref(
+      G_OBJECT(adj), [](gpointer data, GObject *) { *static_cast<bool *>(data) = true; },
+      &finalized);
+  GtkWidget *window = nullptr;
+  {
+    ListWindow w;
+    w.add(60);
+    w.paint();
+    vorla_icon_list_set_vadjustment(w.gil(), nullptr);
+    window = GTK_WIDGET(g_object_ref(w.window()));
+    g_signal_connect(adj, "changed", G_CALLBACK(destroy_window_on_change), window);
+    LogCapture log;
+    vorla_icon_list_set_vadjustment(w.gil(), adj);
+    vorla_test::process_events();
+    for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+    g_signal_handlers_disconnect_by_func(adj, reinterpret_cast<gpointer>(destroy_window_on_change),
+                                         window);
+  }
+  g_object_unref(window);
+  g_object_unref(adj);
+  EXPECT_TRUE(finalized);  // the closed list let go of it
+}
+
 // --- Selection by clicks ---------------------------------------------------
 
 struct Click {
