@@ -241,9 +241,21 @@ void send(YvtTerm *term, const std::string &bytes) {
   g_io_channel_unref(channel);
 }
 
-// The emulator's answers and mouse reports join the keys and pastes.
+// How much may wait for the child before the emulator's writes are
+// dropped: a child that asks and does not read (a program printing a file
+// full of requests) would otherwise have its answers pile up without end.
+// Keys and pastes are never dropped.
+constexpr guint kReplyRoom = 1u << 20;
+
+// The emulator's answers and mouse reports join the keys and pastes; past
+// the room, one is dropped whole, as one the pty cannot take: the child
+// may ask again.
 void send_reply(void *data, const char *text, int length) {
-  if (length > 0) send(YVT_TERM(data), std::string(text, static_cast<size_t>(length)));
+  YvtTerm *term = YVT_TERM(data);
+  if (length <= 0 || yvt_term_gone(term)) return;
+  const GByteArray *pending = yvt_term_private(term)->pending;
+  if (pending != nullptr && pending->len >= kReplyRoom) return;
+  send(term, std::string(text, static_cast<size_t>(length)));
 }
 
 // What the terminal makes of a key, found without acting on it: the bytes

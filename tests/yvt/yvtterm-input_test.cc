@@ -256,4 +256,41 @@ TEST_F(ChildInput, AReportedPressEndsWithAReleaseWhateverIsHeldThen) {
     expected = got;
   }
 }
+// A child that asks for answers and does not read them (it sleeps, as a
+// program that prints a file full of requests does not read its input)
+// holds the widget's memory to a bound: answers past it are dropped
+// whole, as the pty dropped them before. A key typed after them still
+// reaches the child, last.
+TEST_F(ChildInput, AnswersAChildDoesNotReadAreKeptToABound) {
+  start("sleep 3;");
+  const std::string answer = "\033[?61c";
+  std::string requests;
+  for (int i = 0; i < 500000; i++) requests += "\033[c";
+  w_.feed(requests);
+  EXPECT_TRUE(w_.key(GDK_x, 0));
+  struct Wait {
+    const std::string *file;
+  } wait = {&file_};
+  // The child reads what waits once its sleep is over; the key comes last.
+  ASSERT_TRUE(vorla_test::run_until(
+      [](void *d) {
+        gchar *got = nullptr;
+        gsize size = 0;
+        bool done =
+            g_file_get_contents(static_cast<Wait *>(d)->file->c_str(), &got, &size, nullptr) &&
+            size > 0 && got[size - 1] == 'x';
+        g_free(got);
+        return done;
+      },
+      &wait, 30000));
+  std::string got = received(0, 0);
+  ASSERT_FALSE(got.empty());
+  got.pop_back();
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LT(got.size(), 2u << 20);
+  std::string whole;
+  while (whole.size() < got.size()) whole += answer;
+  EXPECT_TRUE(got == whole) << "ends with "
+                            << hex(got.substr(got.size() - std::min<size_t>(got.size(), 24)));
+}
 }  // namespace
