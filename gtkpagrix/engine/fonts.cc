@@ -49,6 +49,9 @@ struct CacheNode {
 };
 
 struct FontCache {
+  // Held while the cache lives: its fonts are given back through the
+  // display's connection, which a display closed meanwhile keeps until
+  // its last reference goes (a widget moved off it leaves the cache later).
   GdkDisplay *display;
   int res_x, res_y;
   CacheNode *fonts = nullptr;
@@ -344,7 +347,7 @@ PagrixFont *_PagrixSelectFontCache(GtkPagrix *html, gboolean reset) try {
   GtkWidget *widget = GTK_WIDGET(html);
   if (!cache) {
     cache = new FontCache;
-    cache->display = display;
+    cache->display = GDK_DISPLAY_OBJECT(g_object_ref(display));
     GdkScreen *screen = gdk_display_get_default_screen(display);
     cache->res_x = resolution(gdk_screen_get_width(screen), gdk_screen_get_width_mm(screen));
     cache->res_y = resolution(gdk_screen_get_height(screen), gdk_screen_get_height_mm(screen));
@@ -512,6 +515,7 @@ void leave_cache(FontCache *cache, GtkWidget *widget) {
   while (*link != cache) link = &(*link)->next;
   *link = cache->next;
   freeFontEntries(cache->fonts);
+  g_object_unref(cache->display);
   delete cache;
 }
 

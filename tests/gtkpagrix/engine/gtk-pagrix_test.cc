@@ -1091,6 +1091,30 @@ TEST(PagrixWidget, MovedToAnotherDisplayItDrawsItsTextThere) {
   }
 }
 
+// A widget moved off a display that is closed before the widget's
+// document is formatted again (it was frozen) gives that display's fonts
+// back at the format after the thaw, through the display's connection
+// still held for them: no warning of GDK about a display gone.
+TEST(PagrixWidget, MovedOffADisplayThatClosesItLetsGoOfItsFonts) {
+  vorla_test::use_x_server();
+  GdkDisplay *closing = gdk_display_open(gdk_display_get_name(vorla_test::second_display()));
+  ASSERT_NE(nullptr, closing);
+  vorla_test::XErrors errors;
+  vorla_test::LogCapture logs;
+  {
+    MovedPagrix moved(
+        "<body><p>words <b>bold</b> <i>italic</i></body>",
+        [](MovedPagrix &m) { gtk_pagrix_freeze(m.html); }, gdk_display_get_default_screen(closing));
+    ASSERT_TRUE(GTK_WIDGET_MAPPED(moved.html->work_area));
+    gdk_display_close(closing);
+    gtk_pagrix_thaw(moved.html);
+    moved.settle();
+    EXPECT_EQ(font_cache_lists(moved.display, GTK_WIDGET(moved.html)), 1);
+    EXPECT_EQ(errors.seen(moved.display), 0);
+  }
+  expect_no_warnings(logs);
+}
+
 // Such a widget, or one moved between the screens of one display (of
 // other depths), shows its images there from the data it keeps: an inline
 // image and a tiled background whose files are gone by then, drawn
