@@ -218,10 +218,11 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
     GtkEntry *entry = GTK_ENTRY(appbar->status);
     gtk_entry_set_editable(entry, TRUE);
     appbar->editable_start = 0;
-    // The entry's "changed" handlers may close the bar's window.
+    // The entry's "changed" handlers may close the bar's window, or clear
+    // the prompt, whose clear showed the status text already.
     vorla::Held hold(appbar);
     gtk_entry_set_text(entry, appbar->prompt);
-    if (gone(appbar)) return;
+    if (gone(appbar) || !appbar->prompt) return;
     appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
     gtk_editable_set_position(GTK_EDITABLE(entry), appbar->editable_start);
     gtk_widget_grab_focus(appbar->status);

@@ -47,7 +47,12 @@ GtkEntry *inner_entry(VorlaFileEntry *fentry) {
 // empty, as the library finds the user's files.
 std::string expand_home(const gchar *text) {
   if (text[0] != '~' || (text[1] != '\0' && text[1] != '/')) return text;
-  return vorla::home_folder() + (text + 1);
+  const std::string home = vorla::home_folder();
+  // A home ending in "/", as the root folder does, takes the rest without
+  // a second one.
+  const gchar *rest = text + 1;
+  if (*rest == '/' && !home.empty() && home.back() == '/') ++rest;
+  return home + rest;
 }
 
 // The text joined to the default directory (or the current one) unless it

@@ -295,6 +295,34 @@ TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
   }
 }
 
+// The entry's "changed" handler may also clear the prompt being shown:
+// the bar then shows its status text again, not editable and without the
+// grab, as after any clear.
+TEST_F(AppBarTest, AStatusHandlerMayClearThePromptBeingShown) {
+  for (gboolean modal : {gboolean(FALSE), gboolean(TRUE)}) {
+    SCOPED_TRACE(modal ? "modal" : "not modal");
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_default(bar, "Ready");
+    int cleared = 0;
+    g_signal_connect(bar, "clear_prompt", G_CALLBACK(count_signal), &cleared);
+    g_signal_connect(bar->status, "changed", G_CALLBACK(+[](GtkEntry *, VorlaAppBar *bar) {
+                       if (bar->prompt) vorla_appbar_clear_prompt(bar);
+                     }),
+                     bar);
+    LogCapture logs;
+    vorla_appbar_set_prompt(bar, "Name:", modal);
+    EXPECT_EQ(bar->prompt, nullptr);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(shown(bar), "Ready");
+    EXPECT_EQ(bar->editable_start, 0);
+    EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(bar->status)));
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_WARNING) + logs.count(G_LOG_LEVEL_CRITICAL), 0u);
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 // A program may hold its bar past the closing of its window, which took
 // the entry, label and progress bar with it: every call then changes
 // nothing, answers nothing and takes no grab, without a failed check.

@@ -124,6 +124,29 @@ TEST_F(FileEntryTest, TildeWithAnEmptyHomeIsTheUsersOwnHome) {
   EXPECT_EXIT(_exit(tilde_names(fentry, home) ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
+// A home folder written with a "/" at its end, as the root folder is,
+// is joined to the rest of the name without a second one.
+TEST_F(FileEntryTest, TildeWithAHomeEndingInASlash) {
+  const std::string home = home_.path();
+  const struct {
+    std::string home;
+    const char *text;
+    std::string expected;
+  } cases[] = {
+      {"/", "~", "/"},
+      {"/", "~/etc", "/etc"},
+      {home + "/", "~/files/notes.txt", dir_ + "/notes.txt"},
+      {home + "/", "~", home + "/"},
+  };
+  VorlaFileEntry *fentry = shown_entry();
+  for (const auto &c : cases) {
+    setenv("HOME", c.home.c_str(), 1);
+    set_text(fentry, c.text);
+    EXPECT_EQ(full_path(fentry, false), c.expected) << "home " << c.home << ", text " << c.text;
+  }
+  setenv("HOME", home.c_str(), 1);
+}
+
 TEST_F(FileEntryTest, DefaultPathIsResolvedOrUnset) {
   VorlaFileEntry *fentry = shown_entry();
   ASSERT_EQ(symlink(dir_.c_str(), (home_.path() + "/link").c_str()), 0);
