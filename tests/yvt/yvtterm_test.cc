@@ -2433,3 +2433,70 @@ TEST(YvtTermFirstState, TextFedBeforeTheFirstShowingIsShown) {
   EXPECT_GT(count_in_cell(shot, w.term(), 1, 1, 0x000000), 0);
   g_object_unref(shot);
 }
+
+namespace {
+
+// Resizes the terminal's toplevel, as a user dragging its corner does, to
+// the cells given, and waits for the emulator to take the new size.
+void resize_toplevel(TermWindow &w, int cols, int rows) {
+  YvtTerm *term = w.term();
+  GtkStyle *style = w.widget()->style;
+  gtk_widget_set_size_request(w.widget(), 1, 1);
+  gtk_window_resize(GTK_WINDOW(w.window()), cols * term->charwidth + 2 * style->xthickness + 2,
+                    rows * term->charheight + 2 * style->ythickness);
+  struct Want {
+    VtTerminalState *vt;
+    int cols, rows;
+  } want = {w.vt(), cols, rows};
+  vorla_test::run_until(
+      [](void *p) {
+        auto *want = static_cast<Want *>(p);
+        return want->vt->width == want->cols && want->vt->height == want->rows;
+      },
+      &want);
+  vorla_test::process_events();
+}
+
+// A line widened by a resize, on the screen or coming back from the
+// scrollback, shows in its new columns what the same text shows on a
+// terminal made at that width: blanks in the colours of its last cell,
+// without the underline or reverse video of the text there.
+TEST(YvtTermResize, WidenedLinesShowWhatAFreshTerminalShows) {
+  const struct {
+    const char *name, *sgr;
+    int rows, new_rows;
+  } cases[] = {
+      {"underlined, on the screen", "\033[4m", 6, 6},
+      {"reversed, on the screen", "\033[7m", 6, 6},
+      {"underlined, from the scrollback", "\033[4m", 3, 6},
+      {"reversed, from the scrollback", "\033[7m", 3, 6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The line fills the narrow width to its last column.
+    const std::string text = std::string(c.sgr) + std::string(30, 'x') + "\033[0m\r\n\r\n\r\n";
+    TermWindow resized(yvt_term_new_with_size(30, c.rows));
+    resized.feed(text);
+    resize_toplevel(resized, 40, c.new_rows);
+    ASSERT_EQ(resized.vt()->width, 40);
+    ASSERT_EQ(resized.row(0), std::string(30, 'x'));
+    TermWindow fresh(yvt_term_new_with_size(40, c.new_rows));
+    fresh.feed(text);
+    ASSERT_EQ(fresh.row(0), std::string(30, 'x'));
+    // The first row: the cursor is on neither's.
+    GdkPixbuf *a = resized.grab_text(), *b = fresh.grab_text();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    int ch = resized.term()->charheight,
+        w = std::min(gdk_pixbuf_get_width(a), gdk_pixbuf_get_width(b));
+    GdkPixbuf *ra = gdk_pixbuf_new_subpixbuf(a, 0, 0, w, ch);
+    GdkPixbuf *rb = gdk_pixbuf_new_subpixbuf(b, 0, 0, w, ch);
+    EXPECT_EQ(vorla_test::differing_pixels(ra, rb), 0);
+    g_object_unref(ra);
+    g_object_unref(rb);
+    g_object_unref(a);
+    g_object_unref(b);
+  }
+}
+
+}  // namespace
