@@ -2458,18 +2458,22 @@ void resize_toplevel(TermWindow &w, int cols, int rows) {
 }
 
 // A line widened by a resize, on the screen or coming back from the
-// scrollback, shows in its new columns what the same text shows on a
+// scrollback, or a scrollback line of the narrower width shown in the
+// wider window, shows in its new columns what the same text shows on a
 // terminal made at that width: blanks in the colours of its last cell,
 // without the underline or reverse video of the text there.
 TEST(YvtTermResize, WidenedLinesShowWhatAFreshTerminalShows) {
   const struct {
     const char *name, *sgr;
     int rows, new_rows;
+    bool scrolled_back;
   } cases[] = {
-      {"underlined, on the screen", "\033[4m", 6, 6},
-      {"reversed, on the screen", "\033[7m", 6, 6},
-      {"underlined, from the scrollback", "\033[4m", 3, 6},
-      {"reversed, from the scrollback", "\033[7m", 3, 6},
+      {"underlined, on the screen", "\033[4m", 6, 6, false},
+      {"reversed, on the screen", "\033[7m", 6, 6, false},
+      {"underlined, from the scrollback", "\033[4m", 3, 6, false},
+      {"reversed, from the scrollback", "\033[7m", 3, 6, false},
+      {"underlined, in the scrollback", "\033[4m", 3, 3, true},
+      {"reversed, in the scrollback", "\033[7m", 3, 3, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -2479,10 +2483,12 @@ TEST(YvtTermResize, WidenedLinesShowWhatAFreshTerminalShows) {
     resized.feed(text);
     resize_toplevel(resized, 40, c.new_rows);
     ASSERT_EQ(resized.vt()->width, 40);
-    ASSERT_EQ(resized.row(0), std::string(30, 'x'));
     TermWindow fresh(yvt_term_new_with_size(40, c.new_rows));
     fresh.feed(text);
-    ASSERT_EQ(fresh.row(0), std::string(30, 'x'));
+    // Scrolled back, the first row shows the scrollback's one line.
+    for (TermWindow *w : {&resized, &fresh})
+      if (c.scrolled_back) gtk_adjustment_set_value(w->term()->adjustment, 0);
+    vorla_test::process_events();
     // The first row: the cursor is on neither's.
     GdkPixbuf *a = resized.grab_text(), *b = fresh.grab_text();
     ASSERT_NE(a, nullptr);
