@@ -2505,4 +2505,63 @@ TEST(YvtTermResize, WidenedLinesShowWhatAFreshTerminalShows) {
   }
 }
 
+// The child learns each new size once: its SIGWINCH handler reads the
+// size from its side of the pty, after every resize of the toplevel and
+// of the grid asked for, and a resize to the same size tells it nothing.
+TEST(YvtTermResize, TheChildIsToldEachNewSizeOnce) {
+  // The child's log, removed however the test ends.
+  struct Log {
+    char dir[32] = "/tmp/yvt-winch-XXXXXX";
+    std::string path;
+    Log() { path = std::string(g_mkdtemp(dir) ? dir : "/nonexistent") + "/sizes"; }
+    ~Log() {
+      g_unlink(path.c_str());
+      g_rmdir(dir);
+    }
+  } logfile;
+  const std::string &log = logfile.path;
+  TermWindow w(yvt_term_new_with_size(30, 8));
+  ASSERT_GT(w.run("n=0; trap 'n=$((n+1)); echo \"$n $(stty size)\" >> " + log +
+                  "' WINCH; echo ready; while :; do sleep 0.02; done"),
+            0);
+  ASSERT_TRUE(w.wait_for_text(0, "ready"));
+  auto sizes = [&] {
+    gchar *text = nullptr;
+    g_file_get_contents(log.c_str(), &text, nullptr, nullptr);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+  };
+  auto wait_for = [&](const std::string &want) {
+    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (sizes() != want && g_get_monotonic_time() < end) {
+      vorla_test::process_events();
+      g_usleep(5000);
+    }
+    return sizes();
+  };
+  std::string want;
+  int n = 0;
+  const int steps[][2] = {{12, 3}, {40, 12}, {40, 12}, {1, 1}, {13, 1}, {30, 8}};
+  int cols = 30, rows = 8;
+  for (const auto &s : steps) {
+    resize_toplevel(w, s[0], s[1]);
+    if (s[0] != cols || s[1] != rows)
+      want += std::to_string(++n) + " " + std::to_string(s[1]) + " " + std::to_string(s[0]) + "\n";
+    cols = s[0];
+    rows = s[1];
+    EXPECT_EQ(wait_for(want), want) << s[0] << "x" << s[1];
+  }
+  yvt_term_set_size(w.term(), 50, 14);
+  gtk_widget_set_size_request(w.widget(), -1, -1);
+  want += std::to_string(++n) + " 14 50\n";
+  EXPECT_EQ(wait_for(want), want);
+  // Nothing more comes.
+  g_usleep(200 * 1000);
+  vorla_test::process_events();
+  EXPECT_EQ(sizes(), want);
+  vt_killchild(w.vt(), SIGKILL);
+  EXPECT_TRUE(w.wait_for_death());
+}
+
 }  // namespace
