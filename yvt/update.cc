@@ -225,12 +225,15 @@ void line_update(VtxState *vx, VtScreenLine *line, VtScreenLine *bl, int row, in
 
   // A line of another width than the window row is drawn from a copy
   // brought to the row's width, and the selected part of a row from a copy
-  // with the reverse flag turned.
+  // with the reverse flag turned. A narrower line goes on in blanks of its
+  // last cell's colours, without the bold, underline, blink or reverse of
+  // the text there, as a line widened by a resize does.
   std::vector<VtCell> copy;
   const VtCell *cells = line->cells;
   if (bl->width != line->width) {
     copy.assign(line->cells, line->cells + std::min(line->width, bl->width));
-    VtCell fill = line->width > 0 ? (line->cells[line->width - 1] & VTATTR_MASK) : VTATTR_DEFAULT;
+    VtCell fill = line->width > 0 ? (line->cells[line->width - 1] & VTATTR_CLEARMASK & VTATTR_MASK)
+                                  : VTATTR_DEFAULT;
     copy.resize(static_cast<size_t>(bl->width), fill);
     cells = copy.data();
   }

@@ -428,12 +428,19 @@ void vt_reset_terminal(VtTerminalState *vt, int hard) {
   }
 }
 
+// The blanks that widen a line: the colours of its last cell (as the
+// blank fill keeps them), without the bold, underline, blink or reverse of
+// the text there, which would show on blanks no program wrote.
+static VtCell widening_fill(const VtScreenLine *l, int last, VtCell blank) {
+  return last >= 0 ? (l->cells[last] & VTATTR_CLEARMASK & VTATTR_MASK) : blank;
+}
+
 // Brings a line to a new width, keeping its place in its list.
 static VtScreenLine *rewidth_line(VtScreenLine *l, int width, VtCell blank) {
   if (l->width == width) return l;
   VtScreenLine *prev = l->prev, *next = l->next;
   int old = l->width;
-  VtCell fill = old > 0 ? (l->cells[old - 1] & VTATTR_MASK) : blank;
+  VtCell fill = widening_fill(l, old - 1, blank);
   l = static_cast<VtScreenLine *>(g_realloc(l, line_size(width)));
   prev->next = l;
   next->prev = l;
@@ -491,7 +498,7 @@ void vt_resize(VtTerminalState *vt, int width, int height, int pixwidth, int pix
         VtScreenLine *l = alloc_line(width);
         int keep = std::min(width, back->width);
         memcpy(l->cells, back->cells, sizeof(VtCell) * static_cast<size_t>(keep));
-        VtCell fill = keep > 0 ? (back->cells[keep - 1] & VTATTR_MASK) : blank_fill(vt);
+        VtCell fill = widening_fill(back, keep - 1, blank_fill(vt));
         vt_fill_cells(&l->cells[keep], width - keep, fill);
         l->modcount = width;
         l->line = -1;

@@ -215,11 +215,18 @@ TEST_F(Update, LinesBelowScrolledBackViewAreDrawnWhenTheyComeIntoView) {
 // colour; the back buffer must hold what the window shows there, or a
 // reverse or underlined blank shown on such a row is taken as drawn.
 TEST_F(Update, RowsUncoveredByABlitAreBlankInTheBackgroundOnly) {
-  vt_resize(t_.vt(), 10, 5, 0, 0);
+  vt_resize(t_.vt(), 20, 5, 0, 0);
   for (int i = 0; i < 12; i++) t_.feed("\033[7m0123456789\033[m\r\n");
   t_.feed("\033[7m0123456789\033[m");
-  // Widened, the reverse lines end in reverse blanks.
-  vt_resize(t_.vt(), 20, 5, 0, 0);
+  // The reverse lines end in reverse blanks (character 0), on the screen
+  // and in the scrollback.
+  for (VtLineList *list : {&t_.vt()->lines, &t_.vt()->scrollback})
+    for (VtScreenLine *l = list->head; l->next != NULL; l = l->next)
+      if (l->cells[0] & VTATTR_REVERSE) {
+        std::fill(l->cells + 10, l->cells + 20, VTATTR_DEFAULT | VTATTR_REVERSE);
+        l->cells[l->width] = 0xFFFFFFFFu;  // no longer one fill throughout
+        l->modcount = l->width;
+      }
   update(3);
   vt_update_rect(t_.vx(), 0, 0, 20, 4);
   t_.vt()->scrollback_offset = -4;

@@ -2433,3 +2433,135 @@ TEST(YvtTermFirstState, TextFedBeforeTheFirstShowingIsShown) {
   EXPECT_GT(count_in_cell(shot, w.term(), 1, 1, 0x000000), 0);
   g_object_unref(shot);
 }
+
+namespace {
+
+// Resizes the terminal's toplevel, as a user dragging its corner does, to
+// the cells given, and waits for the emulator to take the new size.
+void resize_toplevel(TermWindow &w, int cols, int rows) {
+  YvtTerm *term = w.term();
+  GtkStyle *style = w.widget()->style;
+  gtk_widget_set_size_request(w.widget(), 1, 1);
+  gtk_window_resize(GTK_WINDOW(w.window()), cols * term->charwidth + 2 * style->xthickness + 2,
+                    rows * term->charheight + 2 * style->ythickness);
+  struct Want {
+    VtTerminalState *vt;
+    int cols, rows;
+  } want = {w.vt(), cols, rows};
+  vorla_test::run_until(
+      [](void *p) {
+        auto *want = static_cast<Want *>(p);
+        return want->vt->width == want->cols && want->vt->height == want->rows;
+      },
+      &want);
+  vorla_test::process_events();
+}
+
+// A line widened by a resize, on the screen or coming back from the
+// scrollback, or a scrollback line of the narrower width shown in the
+// wider window, shows in its new columns what the same text shows on a
+// terminal made at that width: blanks in the colours of its last cell,
+// without the underline or reverse video of the text there.
+TEST(YvtTermResize, WidenedLinesShowWhatAFreshTerminalShows) {
+  const struct {
+    const char *name, *sgr;
+    int rows, new_rows;
+    bool scrolled_back;
+  } cases[] = {
+      {"underlined, on the screen", "\033[4m", 6, 6, false},
+      {"reversed, on the screen", "\033[7m", 6, 6, false},
+      {"underlined, from the scrollback", "\033[4m", 3, 6, false},
+      {"reversed, from the scrollback", "\033[7m", 3, 6, false},
+      {"underlined, in the scrollback", "\033[4m", 3, 3, true},
+      {"reversed, in the scrollback", "\033[7m", 3, 3, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The line fills the narrow width to its last column.
+    const std::string text = std::string(c.sgr) + std::string(30, 'x') + "\033[0m\r\n\r\n\r\n";
+    TermWindow resized(yvt_term_new_with_size(30, c.rows));
+    resized.feed(text);
+    resize_toplevel(resized, 40, c.new_rows);
+    ASSERT_EQ(resized.vt()->width, 40);
+    TermWindow fresh(yvt_term_new_with_size(40, c.new_rows));
+    fresh.feed(text);
+    // Scrolled back, the first row shows the scrollback's one line.
+    for (TermWindow *w : {&resized, &fresh})
+      if (c.scrolled_back) gtk_adjustment_set_value(w->term()->adjustment, 0);
+    vorla_test::process_events();
+    // The first row: the cursor is on neither's.
+    GdkPixbuf *a = resized.grab_text(), *b = fresh.grab_text();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    int ch = resized.term()->charheight,
+        w = std::min(gdk_pixbuf_get_width(a), gdk_pixbuf_get_width(b));
+    GdkPixbuf *ra = gdk_pixbuf_new_subpixbuf(a, 0, 0, w, ch);
+    GdkPixbuf *rb = gdk_pixbuf_new_subpixbuf(b, 0, 0, w, ch);
+    EXPECT_EQ(vorla_test::differing_pixels(ra, rb), 0);
+    g_object_unref(ra);
+    g_object_unref(rb);
+    g_object_unref(a);
+    g_object_unref(b);
+  }
+}
+
+// The child learns each new size once: its SIGWINCH handler reads the
+// size from its side of the pty, after every resize of the toplevel and
+// of the grid asked for, and a resize to the same size tells it nothing.
+TEST(YvtTermResize, TheChildIsToldEachNewSizeOnce) {
+  // The child's log, removed however the test ends.
+  struct Log {
+    char dir[32] = "/tmp/yvt-winch-XXXXXX";
+    std::string path;
+    Log() { path = std::string(g_mkdtemp(dir) ? dir : "/nonexistent") + "/sizes"; }
+    ~Log() {
+      g_unlink(path.c_str());
+      g_rmdir(dir);
+    }
+  } logfile;
+  const std::string &log = logfile.path;
+  TermWindow w(yvt_term_new_with_size(30, 8));
+  ASSERT_GT(w.run("n=0; trap 'n=$((n+1)); echo \"$n $(stty size)\" >> " + log +
+                  "' WINCH; echo ready; while :; do sleep 0.02; done"),
+            0);
+  ASSERT_TRUE(w.wait_for_text(0, "ready"));
+  auto sizes = [&] {
+    gchar *text = nullptr;
+    g_file_get_contents(log.c_str(), &text, nullptr, nullptr);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+  };
+  auto wait_for = [&](const std::string &want) {
+    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (sizes() != want && g_get_monotonic_time() < end) {
+      vorla_test::process_events();
+      g_usleep(5000);
+    }
+    return sizes();
+  };
+  std::string want;
+  int n = 0;
+  const int steps[][2] = {{12, 3}, {40, 12}, {40, 12}, {1, 1}, {13, 1}, {30, 8}};
+  int cols = 30, rows = 8;
+  for (const auto &s : steps) {
+    resize_toplevel(w, s[0], s[1]);
+    if (s[0] != cols || s[1] != rows)
+      want += std::to_string(++n) + " " + std::to_string(s[1]) + " " + std::to_string(s[0]) + "\n";
+    cols = s[0];
+    rows = s[1];
+    EXPECT_EQ(wait_for(want), want) << s[0] << "x" << s[1];
+  }
+  yvt_term_set_size(w.term(), 50, 14);
+  gtk_widget_set_size_request(w.widget(), -1, -1);
+  want += std::to_string(++n) + " 14 50\n";
+  EXPECT_EQ(wait_for(want), want);
+  // Nothing more comes.
+  g_usleep(200 * 1000);
+  vorla_test::process_events();
+  EXPECT_EQ(sizes(), want);
+  vt_killchild(w.vt(), SIGKILL);
+  EXPECT_TRUE(w.wait_for_death());
+}
+
+}  // namespace
