@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -2565,3 +2566,115 @@ TEST(YvtTermResize, TheChildIsToldEachNewSizeOnce) {
 }
 
 }  // namespace
+
+// What the text window shows on the server.
+GdkPixbuf *window_pixels(YvtTerm *term) {
+  gdk_display_sync(gdk_drawable_get_display(term->term_window));
+  int w = 0, h = 0;
+  gdk_drawable_get_size(term->term_window, &w, &h);
+  return gdk_pixbuf_get_from_drawable(nullptr, term->term_window,
+                                      gtk_widget_get_colormap(GTK_WIDGET(term)), 0, 0, 0, 0, w, h);
+}
+
+// Two pictures alike, pixel for pixel; the second is let go.
+void expect_same_picture(GdkPixbuf *want, GdkPixbuf *got) {
+  ASSERT_NE(want, nullptr);
+  ASSERT_NE(got, nullptr);
+  int x = 0, y = 0;
+  EXPECT_EQ(vorla_test::differing_pixels(want, got, 0, &x, &y), 0) << "first at " << x << "," << y;
+  g_object_unref(got);
+}
+
+// What the text window shows against what a full redraw gives: nothing
+// drawn before a change may stay on the window after it.
+void expect_nothing_stale(TermWindow &w) {
+  GdkPixbuf *shown = window_pixels(w.term());
+  gdk_window_invalidate_rect(w.term()->term_window, nullptr, TRUE);
+  vorla_test::process_events();
+  expect_same_picture(shown, window_pixels(w.term()));
+  if (shown != nullptr) g_object_unref(shown);
+}
+
+// Each look setting changed and changed back while the terminal shows
+// coloured text: on the main screen, scrolled back with a selection, and
+// on the alternate screen. Neither change leaves anything stale on the
+// window, the view and the selection stay, and once back the terminal
+// shows the first picture.
+TEST(YvtTermLook, EachSettingChangedAndBackShowsTheFirstPicture) {
+  // Windows of other tests, beside it on the shared server, would cover
+  // the pixels read from the window.
+  vorla_test::use_x_server(100, 24);
+  enum State { kMain, kScrolledBackWithSelection, kAlternate };
+  for (State state : {kMain, kScrolledBackWithSelection, kAlternate}) {
+    SCOPED_TRACE(testing::Message() << "state " << state);
+    TermWindow w;
+    YvtTerm *term = w.term();
+    yvt_term_set_blink(term, 0);
+    std::string text;
+    for (int i = 0; i < 60; i++)
+      text += "\033[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\033[0m\r\n";
+    w.feed(text);
+    if (state == kAlternate) w.feed("\033[?1049h\033[44mthe alternate screen\033[0m");
+    vorla_test::process_events();
+    if (state == kScrolledBackWithSelection) {
+      yvt_term_scroll_lines(term, -10);
+      VtxState *vx = term->vx;
+      vx->selstartx = 2;
+      vx->selstarty = -2;
+      vx->selendx = 6;
+      vx->selendy = 3;
+      vx->selection_type = 0;
+      vx->selected = 1;
+      vt_fix_selection(vx);
+      vt_draw_selection(vx);
+      vorla_test::process_events();
+      ASSERT_LT(w.vt()->scrollback_offset, 0);
+    }
+    const bool can_background = (yvt_term_get_capabilities(term) & YVT_TERM_CAP_BACKGROUND) != 0;
+    ImageFile image(0x3366CC);
+    gushort red[18], green[18], blue[18];
+    for (int i = 0; i < 18; i++) {
+      red[i] = gushort(i * 3000);
+      green[i] = gushort(65535 - i * 3000);
+      blue[i] = 0x8000;
+    }
+    struct {
+      const char *name;
+      bool background;  // needs image backgrounds
+      std::function<void()> set, back;
+    } cases[] = {
+        {"colour scheme", false, [&] { yvt_term_set_color_scheme(term, red, green, blue); },
+         [&] { yvt_term_set_default_color_scheme(term); }},
+        {"the same colour scheme", false, [&] { yvt_term_set_default_color_scheme(term); }, [] {}},
+        {"image", true, [&] { yvt_term_set_background(term, image.path(), 0, 0); },
+         [&] { yvt_term_set_background(term, nullptr, 0, 0); }},
+        {"shaded image", true, [&] { yvt_term_set_background(term, image.path(), 0, 1); },
+         [&] { yvt_term_set_background(term, nullptr, 0, 0); }},
+        {"shadow", false, [&] { yvt_term_set_shadow_type(term, GTK_SHADOW_IN); },
+         [&] { yvt_term_set_shadow_type(term, GTK_SHADOW_NONE); }},
+        {"blink", false, [&] { yvt_term_set_blink(term, 1); },
+         [&] { yvt_term_set_blink(term, 0); }},
+        {"longer scrollback", false, [&] { yvt_term_set_scrollback(term, 5000); },
+         [&] { yvt_term_set_scrollback(term, 1000); }},
+        {"the same font", false, [&] { yvt_term_set_font_name(term, kDefaultFont); }, [] {}},
+    };
+    const int offset = w.vt()->scrollback_offset;
+    const int selected = term->vx->selected;
+    GdkPixbuf *first = w.grab_text();
+    ASSERT_NE(first, nullptr);
+    for (auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.background && !can_background) continue;
+      c.set();
+      vorla_test::process_events();
+      expect_nothing_stale(w);
+      c.back();
+      vorla_test::process_events();
+      expect_nothing_stale(w);
+      EXPECT_EQ(w.vt()->scrollback_offset, offset);
+      EXPECT_EQ(term->vx->selected, selected);
+      expect_same_picture(first, w.grab_text());
+    }
+    g_object_unref(first);
+  }
+}

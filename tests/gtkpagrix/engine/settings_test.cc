@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "debug-file.h"
+#include "form-record.h"
 #include "gtk-pagrix.h"
 #include "pagrix-fixture.h"
 #include "pagrix-stringutil.h"
@@ -311,6 +312,107 @@ TEST(PagrixSettings, AnchorCursorBelongsToTheWidget) {
   gtk_pagrix_set_anchor_cursor(w.html, nullptr, 0);
   EXPECT_EQ(nullptr, w.html->anchor_cursor);
   EXPECT_EQ(0, w.html->anchor_display_cursor);
+}
+
+}  // namespace
+
+namespace {
+
+// A long document with anchors, a text control and a table.
+std::string in_use_document() {
+  std::string doc = "<body><form action=go><input name=q></form>";
+  for (int i = 0; i < 60; i++)
+    doc += "<p>line " + std::to_string(i) + " <a href=\"#a" + std::to_string(i) +
+           "\">anchor</a> <font color=red size=+2>big</font></p>";
+  return doc + "<table border=1><tr><td>cell</td></tr></table></body>";
+}
+
+// Each setting changed and changed back while the document is shown,
+// scrolled to its middle, with text typed into its focused control: a
+// setting that formats the document again makes its controls anew (the
+// text typed goes, the view returns to the top), the others keep them;
+// once back, the widget shows the first picture.
+TEST(PagrixSettingsInUse, EachSettingChangedAndBackShowsTheFirstPicture) {
+  pagrix_test::Shown s(300, 200, in_use_document());
+  GtkPagrix *h = s.html;
+  ASSERT_NE(nullptr, h->formatted);
+  char family[] = "adobe-helvetica-normal-*", sizes[] = "12,8,20,16,12,10,8,6";
+  char old_family[] = "adobe-times-normal-*", old_sizes[] = "14,8,24,18,14,12,10,8";
+  char charset[] = "iso8859-1";
+  struct {
+    const char *name;
+    std::function<void()> set, back;
+    bool formats;  // the document is formatted again
+  } cases[] = {
+      {"direction", [&] { gtk_pagrix_set_string_direction(h, 0); },
+       [&] { gtk_pagrix_set_string_direction(h, 1); }, true},
+      {"alignment", [&] { gtk_pagrix_set_alignment(h, 0); },
+       [&] { gtk_pagrix_set_alignment(h, 2); }, true},
+      {"outline", [&] { gtk_pagrix_set_outline(h, 1); }, [&] { gtk_pagrix_set_outline(h, 0); },
+       true},
+      {"family", [&] { gtk_pagrix_set_font_familty(h, family, sizes); },
+       [&] { gtk_pagrix_set_font_familty(h, old_family, old_sizes); }, true},
+      {"charset", [&] { gtk_pagrix_set_font_charset(h, charset); },
+       [&] { gtk_pagrix_set_font_charset(h, charset); }, true},
+      {"body colours", [&] { gtk_pagrix_set_allow_body_colors(h, 0); },
+       [&] { gtk_pagrix_set_allow_body_colors(h, 1); }, true},
+      {"colours", [&] { gtk_pagrix_set_colors(h); }, [&] { gtk_pagrix_set_colors(h); }, true},
+      {"underline", [&] { gtk_pagrix_set_anchor_underline_type(h, 4); },
+       [&] { gtk_pagrix_set_anchor_underline_type(h, 1); }, true},
+      {"colour switching", [&] { gtk_pagrix_set_allow_color_switching(h, 0); },
+       [&] { gtk_pagrix_set_allow_color_switching(h, 1); }, true},
+      {"font switching", [&] { gtk_pagrix_set_allow_font_switching(h, 0); },
+       [&] { gtk_pagrix_set_allow_font_switching(h, 1); }, true},
+      {"dithering with fast tables", [&] { gtk_pagrix_set_dithering(h, 1); },
+       [&] { gtk_pagrix_set_dithering(h, 4); }, true},
+      {"dithering to the nearest colour", [&] { gtk_pagrix_set_dithering(h, 0); },
+       [&] { gtk_pagrix_set_dithering(h, 4); }, true},
+      {"images", [&] { gtk_pagrix_set_allow_images(h, 0); },
+       [&] { gtk_pagrix_set_allow_images(h, 1); }, true},
+      {"colour limit", [&] { gtk_pagrix_set_max_image_colors(h, 2); },
+       [&] { gtk_pagrix_set_max_image_colors(h, 0); }, false},
+      {"anchor buttons", [&] { gtk_pagrix_set_anchor_buttons(h, 0); },
+       [&] { gtk_pagrix_set_anchor_buttons(h, 1); }, false},
+      {"highlight", [&] { gtk_pagrix_set_hilight_on_enter(h, 0); },
+       [&] { gtk_pagrix_set_hilight_on_enter(h, 1); }, false},
+      {"top line", [&] { gtk_pagrix_set_topline(h, 30); }, [&] { gtk_pagrix_set_topline(h, 0); },
+       false},
+      {"anchor cursor", [&] { gtk_pagrix_set_anchor_cursor(h, nullptr, 0); },
+       [&] { gtk_pagrix_set_anchor_cursor(h, gdk_cursor_new(GDK_HAND2), 1); }, false},
+  };
+  GdkPixbuf *first = s.picture();
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PagrixFormComponent *q = pagrix_test::component(h, "q");
+    ASSERT_NE(nullptr, q);
+    gtk_widget_grab_focus(q->inner);
+    gtk_entry_set_text(GTK_ENTRY(q->inner), "typed");
+    gtk_adjustment_set_value(h->vadj, h->vadj->upper / 2);
+    const int middle = h->scroll_y;
+    ASSERT_GT(middle, 0);
+    s.settle();
+    c.set();
+    s.settle();
+    c.back();
+    s.settle();
+    q = pagrix_test::component(h, "q");
+    ASSERT_NE(nullptr, q);
+    EXPECT_STREQ(c.formats ? "" : "typed", gtk_entry_get_text(GTK_ENTRY(q->inner)));
+    if (c.formats) {
+      EXPECT_EQ(0, h->scroll_y);
+    } else if (c.name != std::string("top line")) {
+      EXPECT_EQ(middle, h->scroll_y);
+    }
+    gtk_entry_set_text(GTK_ENTRY(q->inner), "");
+    gtk_window_set_focus(GTK_WINDOW(s.window), nullptr);
+    gtk_adjustment_set_value(h->vadj, 0);
+    GdkPixbuf *now = s.picture();
+    int fx = 0, fy = 0;
+    EXPECT_EQ(0, vorla_test::differing_pixels(first, now, 0, &fx, &fy))
+        << "first at " << fx << "," << fy;
+    g_object_unref(now);
+  }
+  g_object_unref(first);
 }
 
 }  // namespace

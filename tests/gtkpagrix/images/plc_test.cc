@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -1102,3 +1103,64 @@ TEST_F(Progressive, TimerStopsWithTheDocumentAndTheWidget) {
 }
 
 }  // namespace
+
+// A setting changed while an image is still loading: the load (or the
+// one of the image made again, when the setting releases the images)
+// runs to its end and the finished image shows all its colours.
+TEST_F(Progressive, SettingsChangedWhileAnImageLoadsLeaveItWhole) {
+  char family[] = "adobe-helvetica-normal-*", sizes[] = "12,8,20,16,12,10,8,6";
+  struct {
+    const char *name;
+    std::function<void(GtkPagrix *)> set;
+  } cases[] = {
+      {"dithering with fast tables", [](GtkPagrix *h) { gtk_pagrix_set_dithering(h, 1); }},
+      {"dithering to the nearest colour", [](GtkPagrix *h) { gtk_pagrix_set_dithering(h, 0); }},
+      {"dithering on and off",
+       [](GtkPagrix *h) {
+         gtk_pagrix_set_dithering(h, 1);
+         gtk_pagrix_set_dithering(h, 4);
+       }},
+      {"colour limit with a reformat",
+       [](GtkPagrix *h) {
+         gtk_pagrix_set_colors(h);
+         gtk_pagrix_set_max_image_colors(h, 2);
+       }},
+      {"font family", [&](GtkPagrix *h) { gtk_pagrix_set_font_familty(h, family, sizes); }},
+      {"colour switching", [](GtkPagrix *h) { gtk_pagrix_set_allow_color_switching(h, 0); }},
+      {"string direction", [](GtkPagrix *h) { gtk_pagrix_set_string_direction(h, 0); }},
+      {"frozen and thawed",
+       [](GtkPagrix *h) {
+         gtk_pagrix_freeze(h);
+         gtk_pagrix_set_allow_color_switching(h, 0);
+         gtk_pagrix_thaw(h);
+       }},
+      {"top line", [](GtkPagrix *h) { gtk_pagrix_set_topline(h, 3); }},
+      {"anchor buttons", [](GtkPagrix *h) { gtk_pagrix_set_anchor_buttons(h, 0); }},
+      {"body colours", [](GtkPagrix *h) { gtk_pagrix_set_allow_body_colors(h, 0); }},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> px;
+    src = Source();
+    src.data = banded_gzf(60, 90, &px);
+    src.piece = 40;
+    auto s =
+        show(300, 200,
+             "<body bgcolor=white><a href=x>link</a><br><img src=\"mid.gzf\"><br>after</body>");
+    GtkPagrix *html = s->html;
+    g_object_ref(html);
+    ASSERT_TRUE(run_until_shown(html));
+    c.set(html);
+    Shown::settle();
+    run_steps(html, 4000);
+    EXPECT_EQ(nullptr, html->plc_ring);
+    ASSERT_NE(nullptr, html->images);
+    ASSERT_NE(nullptr, html->images->owner);
+    const PagrixLayoutWord &word = html->images->owner->words[0];
+    int x = word.x - html->scroll_x + 5, y = word.y - html->scroll_y;
+    EXPECT_TRUE(s->wait_drawn(x, y + 1, 0xFF0000));
+    EXPECT_TRUE(s->wait_drawn(x, y + 45, 0x00FF00));
+    EXPECT_TRUE(s->wait_drawn(x, y + 88, 0x0000FF));
+    let_go(std::move(s), html);
+  }
+}
