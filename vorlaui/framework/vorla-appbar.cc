@@ -164,9 +164,17 @@ void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) try {
   // Texts come in the locale's encoding from catalogues and callers; GTK 2
   // shows only UTF-8.
   std::string text = vorla::utf8_text(status);
-  if (appbar->interactive)
+  if (appbar->interactive) {
+    // A hint or flash shown over a prompt replaces the prompt's text: the
+    // prompt's guards, which keep the user's typing after the prompt, let
+    // the bar's own text through, and the next refresh brings the prompt
+    // back with its length as the start of the answer.
+    vorla::Held hold(appbar);
+    gint start = appbar->editable_start;
+    appbar->editable_start = 0;
     gtk_entry_set_text(GTK_ENTRY(appbar->status), text.c_str());
-  else
+    appbar->editable_start = start;
+  } else
     gtk_label_set_text(GTK_LABEL(appbar->status), text.c_str());
 } catch (...) {
   vorla::caught(__func__);

@@ -106,6 +106,27 @@ TEST_F(AppBarTest, PromptTakesAnswerAfterItAndGuardsItself) {
   g_free(answer);
 }
 
+// A menu hint or a flash shows its text over a prompt with a direct status
+// (the prompt's guards are for the user's typing, not for the bar's own
+// texts), quietly, and the next refresh puts the prompt back to be answered.
+TEST_F(AppBarTest, StatusShownDuringAPromptReplacesItQuietlyUntilTheRefresh) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::BellWatch bells;
+  ASSERT_TRUE(bells.ok());
+  bells.rung();
+  vorla_appbar_set_status(bar, "Open a file");
+  EXPECT_EQ(shown(bar), "Open a file");
+  EXPECT_EQ(bells.rung(), 0);
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  ");
+  EXPECT_EQ(bar->editable_start, 7);
+  vorla_test::type_text(bar->status, "x");
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "x");
+  g_free(answer);
+}
+
 // Giving the prompt the focus leaves the answer to be typed after it: the
 // prompt is not selected, so the first key typed neither rings the bell nor
 // takes the primary selection the user made in another window.
