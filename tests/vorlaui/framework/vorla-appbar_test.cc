@@ -127,6 +127,36 @@ TEST_F(AppBarTest, StatusShownDuringAPromptReplacesItQuietlyUntilTheRefresh) {
   g_free(answer);
 }
 
+// The answer the user has begun to type stays through what the bar shows
+// meanwhile: a push or pop of the stack, a new default, a hint or flash over
+// the prompt and its end.
+TEST_F(AppBarTest, AnswerBegunStaysThroughTheBarsOtherTexts) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::type_text(bar->status, "Jo");
+  vorla_appbar_push(bar, "Loading");
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  vorla_appbar_pop(bar);
+  vorla_appbar_set_default(bar, "Ready");
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  vorla_appbar_set_status(bar, "Open a file");
+  vorla_appbar_set_status(bar, "Close it");
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  EXPECT_EQ(bar->editable_start, 7);
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(bar->status)), 9);
+  vorla_test::type_text(bar->status, "e");
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "Joe");
+  g_free(answer);
+  // A new prompt starts without an answer, even one of the same text.
+  vorla_appbar_set_status(bar, "Open a file");
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  EXPECT_EQ(shown(bar), "Name:  ");
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  ");
+}
+
 // Giving the prompt the focus leaves the answer to be typed after it: the
 // prompt is not selected, so the first key typed neither rings the bell nor
 // takes the primary selection the user made in another window.
