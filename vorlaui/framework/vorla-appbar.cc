@@ -199,6 +199,9 @@ void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) try {
     appbar->editable_start = 0;
     gtk_entry_set_text(GTK_ENTRY(appbar->status), text.c_str());
     appbar->editable_start = start;
+    // Keys typed while the prompt is covered would go into the covering
+    // text; the answer stays the one kept.
+    if (appbar->prompt) gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
   } else
     gtk_label_set_text(GTK_LABEL(appbar->status), text.c_str());
 } catch (...) {
@@ -328,6 +331,9 @@ gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {
   // A closed bar's prompt went with its entry.
   if (gone(appbar)) return nullptr;
   vorla_return_val_if_fail(appbar->prompt != NULL, NULL);
+  // Under a hint or flash the answer is the one kept from the prompt.
+  if (auto *kept = static_cast<const gchar *>(g_object_get_data(G_OBJECT(appbar), kAnswerKey)))
+    return g_strdup(kept);
   return gtk_editable_get_chars(GTK_EDITABLE(appbar->status), appbar->editable_start, -1);
 }
 

@@ -157,6 +157,30 @@ TEST_F(AppBarTest, AnswerBegunStaysThroughTheBarsOtherTexts) {
   EXPECT_EQ(shown(bar), "Name:  ");
 }
 
+// While a hint or flash covers the prompt the answer read back is the one
+// begun, and keys typed meanwhile do not go into the covering text.
+TEST_F(AppBarTest, AnswerUnderAHintIsTheOneBegun) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  int responses = 0;
+  g_signal_connect(bar, "user_response", G_CALLBACK(count_signal), &responses);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::type_text(bar->status, "Jo");
+  vorla_appbar_set_status(bar, "Warning: disk full");
+  vorla_test::type_text(bar->status, "e");
+  EXPECT_EQ(shown(bar), "Warning: disk full");
+  send_key(bar->status, GDK_Return);
+  EXPECT_EQ(responses, 1);
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "Jo");
+  g_free(answer);
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  vorla_test::type_text(bar->status, "e");
+  answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "Joe");
+  g_free(answer);
+}
+
 // Giving the prompt the focus leaves the answer to be typed after it: the
 // prompt is not selected, so the first key typed neither rings the bell nor
 // takes the primary selection the user made in another window.
