@@ -308,6 +308,15 @@ TEST_F(AppMenusTest, HintsFollowTheKeysAndAClosedMenuLeavesTheStatusAsItWas) {
     EXPECT_EQ(got, std::vector<gpointer>{&open});
     EXPECT_EQ(shown_menu(), nullptr);
     EXPECT_EQ(status_text(status), "Ready");
+
+    // An item removed while its hint is shown takes its hint with it.
+    send_key(window, GDK_f, GDK_MOD1_MASK);
+    ASSERT_NE(shown_menu(), nullptr);
+    send_key(shown_menu(), GDK_Down);
+    EXPECT_EQ(status_text(status), "Close it");
+    gtk_widget_destroy(file[2].widget);
+    EXPECT_EQ(status_text(status), "Ready");
+    if (shown_menu()) send_key(shown_menu(), GDK_Escape);
     vorla_test::destroy(window);
     seen = nullptr;
   }
