@@ -65,6 +65,19 @@ std::string answer_begun(VorlaAppBar *ab) {
   return gtk_entry_get_text(GTK_ENTRY(ab->status)) + strlen(ab->prompt);
 }
 
+// A key typed while a hint or flash covers the prompt brings the prompt
+// back, with the answer begun, and goes into the answer; Enter answers with
+// what is kept.
+gboolean entry_key_uncovers(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
+  if (!ab->prompt || !g_object_get_data(G_OBJECT(ab), kAnswerKey)) return FALSE;
+  if (event->keyval == GDK_Return || event->keyval == GDK_KP_Enter ||
+      event->keyval == GDK_ISO_Enter)
+    return FALSE;
+  vorla::Held hold(ab);
+  vorla_appbar_refresh(ab);
+  return gone(ab);
+}
+
 // Ctrl+G, also with Caps Lock on, when the key comes as G.
 gboolean entry_key_press(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
   if (gdk_keyval_to_lower(event->keyval) == GDK_g && (event->state & GDK_CONTROL_MASK)) {
@@ -156,6 +169,7 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       gtk_box_pack_start(box, ab->status, TRUE, TRUE, 0);
       g_signal_connect(ab->status, "delete_text", G_CALLBACK(entry_delete_text), ab);
       g_signal_connect(ab->status, "insert_text", G_CALLBACK(entry_insert_text), ab);
+      g_signal_connect(ab->status, "key_press_event", G_CALLBACK(entry_key_uncovers), ab);
       g_signal_connect_after(ab->status, "key_press_event", G_CALLBACK(entry_key_press), ab);
       g_signal_connect(ab->status, "activate", G_CALLBACK(entry_activate), ab);
       // The answer goes after the prompt, which is not selected.
@@ -200,7 +214,7 @@ void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) try {
     gtk_entry_set_text(GTK_ENTRY(appbar->status), text.c_str());
     appbar->editable_start = start;
     // Keys typed while the prompt is covered would go into the covering
-    // text; the answer stays the one kept.
+    // text: the first brings the prompt back.
     if (appbar->prompt) gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
   } else
     gtk_label_set_text(GTK_LABEL(appbar->status), text.c_str());

@@ -158,7 +158,8 @@ TEST_F(AppBarTest, AnswerBegunStaysThroughTheBarsOtherTexts) {
 }
 
 // While a hint or flash covers the prompt the answer read back is the one
-// begun, and keys typed meanwhile do not go into the covering text.
+// begun; a key typed meanwhile does not go into the covering text but
+// brings the prompt back and goes into the answer.
 TEST_F(AppBarTest, AnswerUnderAHintIsTheOneBegun) {
   VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
   int responses = 0;
@@ -166,19 +167,19 @@ TEST_F(AppBarTest, AnswerUnderAHintIsTheOneBegun) {
   vorla_appbar_set_prompt(bar, "Name:", FALSE);
   vorla_test::type_text(bar->status, "Jo");
   vorla_appbar_set_status(bar, "Warning: disk full");
-  vorla_test::type_text(bar->status, "e");
-  EXPECT_EQ(shown(bar), "Warning: disk full");
   send_key(bar->status, GDK_Return);
   EXPECT_EQ(responses, 1);
+  EXPECT_EQ(shown(bar), "Warning: disk full");
   gchar *answer = vorla_appbar_get_response(bar);
   EXPECT_STREQ(answer, "Jo");
   g_free(answer);
-  vorla_appbar_refresh(bar);
-  EXPECT_EQ(shown(bar), "Name:  Jo");
   vorla_test::type_text(bar->status, "e");
+  EXPECT_EQ(shown(bar), "Name:  Joe");
   answer = vorla_appbar_get_response(bar);
   EXPECT_STREQ(answer, "Joe");
   g_free(answer);
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  Joe");
 }
 
 // Giving the prompt the focus leaves the answer to be typed after it: the
