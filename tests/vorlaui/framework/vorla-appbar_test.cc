@@ -339,10 +339,10 @@ TEST_F(AppBarTest, PromptAskedByAClearHandlerGivesWayToTheNewOne) {
   }
 }
 
-// Clearing a prompt writes the status text into the entry, and setting
-// one writes the prompt: the entry's "changed" handler may close the
-// window there. The bar, gone with it, touches its entry no more and
-// sends no "clear_prompt" afterwards.
+// Clearing a prompt writes the status text into the entry, setting one
+// writes the prompt, and a hint over it its own text: the entry's
+// "changed" handler may close the window there. The bar, gone with it,
+// touches its entry no more and sends no "clear_prompt" afterwards.
 TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
   struct Case {
     const char *what;
@@ -352,6 +352,7 @@ TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
   const Case cases[] = {
       {"clear", true, [](VorlaAppBar *bar) { vorla_appbar_clear_prompt(bar); }},
       {"set", false, [](VorlaAppBar *bar) { vorla_appbar_set_prompt(bar, "Name:", TRUE); }},
+      {"cover", true, [](VorlaAppBar *bar) { vorla_appbar_set_status(bar, "Open a file"); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
