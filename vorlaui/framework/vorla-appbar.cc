@@ -6,6 +6,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <string.h>
 
+#include <string>
+
 #include "vorla-check.h"
 #include "vorla-destroy.h"
 #include "vorla-entry-focus.h"
@@ -42,6 +44,39 @@ void entry_delete_text(GtkEditable *entry, gint start, gint, VorlaAppBar *ab) {
 // the entry, label and progress bar: the bar then shows, asks and answers
 // nothing.
 bool gone(VorlaAppBar *ab) { return vorla::destroyed(GTK_OBJECT(ab)); }
+
+// The answer begun after a prompt, kept while a hint or flash is shown in
+// its place, until the refresh that shows the prompt again.
+constexpr char kAnswerKey[] = "vorla-appbar-answer";
+
+// Whether the entry shows the prompt, with the answer typed so far after
+// it.
+bool prompt_shown(VorlaAppBar *ab) {
+  return ab->prompt && ab->editable_start == g_utf8_strlen(ab->prompt, -1) &&
+         g_str_has_prefix(gtk_entry_get_text(GTK_ENTRY(ab->status)), ab->prompt);
+}
+
+// The answer typed so far: kept from under a hint, or read after the
+// prompt shown.
+std::string answer_begun(VorlaAppBar *ab) {
+  if (auto *kept = static_cast<const gchar *>(g_object_get_data(G_OBJECT(ab), kAnswerKey)))
+    return kept;
+  if (!prompt_shown(ab)) return "";
+  return gtk_entry_get_text(GTK_ENTRY(ab->status)) + strlen(ab->prompt);
+}
+
+// A key typed while a hint or flash covers the prompt brings the prompt
+// back, with the answer begun, and goes into the answer; Enter answers with
+// what is kept.
+gboolean entry_key_uncovers(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
+  if (!ab->prompt || !g_object_get_data(G_OBJECT(ab), kAnswerKey)) return FALSE;
+  if (event->keyval == GDK_Return || event->keyval == GDK_KP_Enter ||
+      event->keyval == GDK_ISO_Enter)
+    return FALSE;
+  vorla::Held hold(ab);
+  vorla_appbar_refresh(ab);
+  return gone(ab);
+}
 
 // Ctrl+G, also with Caps Lock on, when the key comes as G.
 gboolean entry_key_press(GtkWidget *, GdkEventKey *event, VorlaAppBar *ab) {
@@ -134,6 +169,7 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       gtk_box_pack_start(box, ab->status, TRUE, TRUE, 0);
       g_signal_connect(ab->status, "delete_text", G_CALLBACK(entry_delete_text), ab);
       g_signal_connect(ab->status, "insert_text", G_CALLBACK(entry_insert_text), ab);
+      g_signal_connect(ab->status, "key_press_event", G_CALLBACK(entry_key_uncovers), ab);
       g_signal_connect_after(ab->status, "key_press_event", G_CALLBACK(entry_key_press), ab);
       g_signal_connect(ab->status, "activate", G_CALLBACK(entry_activate), ab);
       // The answer goes after the prompt, which is not selected.
@@ -164,9 +200,23 @@ void vorla_appbar_set_status(VorlaAppBar *appbar, const gchar *status) try {
   // Texts come in the locale's encoding from catalogues and callers; GTK 2
   // shows only UTF-8.
   std::string text = vorla::utf8_text(status);
-  if (appbar->interactive)
+  if (appbar->interactive) {
+    // A hint or flash shown over a prompt replaces the prompt's text: the
+    // prompt's guards, which keep the user's typing after the prompt, let
+    // the bar's own text through, and the next refresh brings the prompt
+    // back, with the answer begun kept meanwhile.
+    vorla::Held hold(appbar);
+    if (appbar->prompt && !g_object_get_data(G_OBJECT(appbar), kAnswerKey))
+      g_object_set_data_full(G_OBJECT(appbar), kAnswerKey, g_strdup(answer_begun(appbar).c_str()),
+                             g_free);
+    gint start = appbar->editable_start;
+    appbar->editable_start = 0;
     gtk_entry_set_text(GTK_ENTRY(appbar->status), text.c_str());
-  else
+    appbar->editable_start = start;
+    // Keys typed while the prompt is covered would go into the covering
+    // text: the first brings the prompt back.
+    if (appbar->prompt) gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
+  } else
     gtk_label_set_text(GTK_LABEL(appbar->status), text.c_str());
 } catch (...) {
   vorla::caught(__func__);
@@ -216,15 +266,19 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
   if (appbar->prompt) {
     vorla_return_if_fail(appbar->interactive);
     GtkEntry *entry = GTK_ENTRY(appbar->status);
+    // The answer the user has begun stays after the prompt: the stack's
+    // changes and a hint's end do not take it.
+    std::string text = appbar->prompt + answer_begun(appbar);
+    g_object_set_data(G_OBJECT(appbar), kAnswerKey, nullptr);
     gtk_entry_set_editable(entry, TRUE);
     appbar->editable_start = 0;
     // The entry's "changed" handlers may close the bar's window, or clear
     // the prompt, whose clear showed the status text already.
     vorla::Held hold(appbar);
-    gtk_entry_set_text(entry, appbar->prompt);
+    gtk_entry_set_text(entry, text.c_str());
     if (gone(appbar) || !appbar->prompt) return;
     appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
-    gtk_editable_set_position(GTK_EDITABLE(entry), appbar->editable_start);
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
     gtk_widget_grab_focus(appbar->status);
     return;
   }
@@ -279,6 +333,7 @@ void vorla_appbar_clear_prompt(VorlaAppBar *appbar) {
   bool had_prompt = appbar->prompt != nullptr;
   g_free(appbar->prompt);
   appbar->prompt = nullptr;
+  g_object_set_data(G_OBJECT(appbar), kAnswerKey, nullptr);
   // Showing the status text may close the bar's window, as above.
   vorla::Held hold(appbar);
   vorla_appbar_refresh(appbar);
@@ -291,6 +346,9 @@ gchar *vorla_appbar_get_response(VorlaAppBar *appbar) {
   // A closed bar's prompt went with its entry.
   if (gone(appbar)) return nullptr;
   vorla_return_val_if_fail(appbar->prompt != NULL, NULL);
+  // Under a hint or flash the answer is the one kept from the prompt.
+  if (auto *kept = static_cast<const gchar *>(g_object_get_data(G_OBJECT(appbar), kAnswerKey)))
+    return g_strdup(kept);
   return gtk_editable_get_chars(GTK_EDITABLE(appbar->status), appbar->editable_start, -1);
 }
 

@@ -11,6 +11,7 @@
 #include "app-test.h"
 #include "library-texts.h"
 #include "vorla-app-helper.h"
+#include "vorla-appbar.h"
 #include "widget-test.h"
 #include "x-pointer.h"
 #include "x-test.h"
@@ -236,6 +237,89 @@ TEST_F(AppMenusTest, TranslatedLabelsTakeTheTranslationsLetters) {
   if (shown_menu()) send_key(shown_menu(), GDK_Escape);
   vorla_test::destroy(window);
   seen = nullptr;
+}
+
+// What the window's status bar shows, of either kind.
+std::string status_text(GtkWidget *bar) {
+  if (VORLA_IS_APPBAR(bar)) {
+    GtkWidget *status = VORLA_APPBAR(bar)->status;
+    return GTK_IS_ENTRY(status) ? gtk_entry_get_text(GTK_ENTRY(status))
+                                : gtk_label_get_text(GTK_LABEL(status));
+  }
+  return gtk_label_get_text(GTK_LABEL(GTK_STATUSBAR(bar)->label));
+}
+
+// Menu hints follow the keys as they move over the items, in an app bar of
+// either kind and in a plain status bar; a menu closed with Escape leaves
+// the status as it was, and one closed by the chosen item leaves what the
+// item's callback showed.
+TEST_F(AppMenusTest, HintsFollowTheKeysAndAClosedMenuLeavesTheStatusAsItWas) {
+  struct Case {
+    const char *name;
+    GtkWidget *(*make)();
+  };
+  const Case cases[] = {
+      {"label bar", [] { return vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_NEVER); }},
+      {"entry bar", [] { return vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS); }},
+      {"status bar", [] { return gtk_statusbar_new(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<gpointer> got;
+    seen = &got;
+    GtkWidget *window = vorla_app_new("menus", "Menus");
+    gtk_container_set_border_width(GTK_CONTAINER(window), 2);
+    int open = 0, close = 0;
+    VorlaUIInfo file[] = {item("_Open", &open), entry(VORLA_APP_UI_SEPARATOR),
+                          item("_Close", &close), entry(VORLA_APP_UI_ENDOFINFO)};
+    file[0].hint = "Open a <b>file</b> & more";
+    file[2].hint = "Close it";
+    VorlaUIInfo bar[] = {entry(VORLA_APP_UI_SUBTREE, "_File", file), entry(VORLA_APP_UI_ENDOFINFO)};
+    vorla_app_create_menus(VORLA_APP(window), bar);
+    GtkWidget *status = c.make();
+    vorla_app_set_statusbar(VORLA_APP(window), status);
+    if (VORLA_IS_APPBAR(status))
+      vorla_appbar_push(VORLA_APPBAR(status), "Ready");
+    else
+      gtk_statusbar_push(GTK_STATUSBAR(status),
+                         gtk_statusbar_get_context_id(GTK_STATUSBAR(status), "test"), "Ready");
+    vorla_app_install_menu_hints(VORLA_APP(window), bar);
+    vorla_app_set_contents(VORLA_APP(window), gtk_label_new("contents"));
+    vorla_app_enable_layout_config(VORLA_APP(window), FALSE);
+    vorla_test::show_and_wait(window);
+
+    send_key(window, GDK_f, GDK_MOD1_MASK);
+    GtkWidget *menu = shown_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(status_text(status), "Open a <b>file</b> & more");
+    send_key(menu, GDK_Down);
+    EXPECT_EQ(status_text(status), "Close it");
+    send_key(menu, GDK_Up);
+    EXPECT_EQ(status_text(status), "Open a <b>file</b> & more");
+    send_key(menu, GDK_Escape);
+    EXPECT_EQ(status_text(status), "Ready");
+    if (shown_menu()) send_key(shown_menu(), GDK_Escape);
+    send_key(window, GDK_Escape);
+
+    send_key(window, GDK_f, GDK_MOD1_MASK);
+    ASSERT_NE(shown_menu(), nullptr);
+    EXPECT_EQ(status_text(status), "Open a <b>file</b> & more");
+    send_key(shown_menu(), GDK_Return);
+    EXPECT_EQ(got, std::vector<gpointer>{&open});
+    EXPECT_EQ(shown_menu(), nullptr);
+    EXPECT_EQ(status_text(status), "Ready");
+
+    // An item removed while its hint is shown takes its hint with it.
+    send_key(window, GDK_f, GDK_MOD1_MASK);
+    ASSERT_NE(shown_menu(), nullptr);
+    send_key(shown_menu(), GDK_Down);
+    EXPECT_EQ(status_text(status), "Close it");
+    gtk_widget_destroy(file[2].widget);
+    EXPECT_EQ(status_text(status), "Ready");
+    if (shown_menu()) send_key(shown_menu(), GDK_Escape);
+    vorla_test::destroy(window);
+    seen = nullptr;
+  }
 }
 
 }  // namespace

@@ -106,6 +106,82 @@ TEST_F(AppBarTest, PromptTakesAnswerAfterItAndGuardsItself) {
   g_free(answer);
 }
 
+// A menu hint or a flash shows its text over a prompt with a direct status
+// (the prompt's guards are for the user's typing, not for the bar's own
+// texts), quietly, and the next refresh puts the prompt back to be answered.
+TEST_F(AppBarTest, StatusShownDuringAPromptReplacesItQuietlyUntilTheRefresh) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::BellWatch bells;
+  ASSERT_TRUE(bells.ok());
+  bells.rung();
+  vorla_appbar_set_status(bar, "Open a file");
+  EXPECT_EQ(shown(bar), "Open a file");
+  EXPECT_EQ(bells.rung(), 0);
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  ");
+  EXPECT_EQ(bar->editable_start, 7);
+  vorla_test::type_text(bar->status, "x");
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "x");
+  g_free(answer);
+}
+
+// The answer the user has begun to type stays through what the bar shows
+// meanwhile: a push or pop of the stack, a new default, a hint or flash over
+// the prompt and its end.
+TEST_F(AppBarTest, AnswerBegunStaysThroughTheBarsOtherTexts) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::type_text(bar->status, "Jo");
+  vorla_appbar_push(bar, "Loading");
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  vorla_appbar_pop(bar);
+  vorla_appbar_set_default(bar, "Ready");
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  vorla_appbar_set_status(bar, "Open a file");
+  vorla_appbar_set_status(bar, "Close it");
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  Jo");
+  EXPECT_EQ(bar->editable_start, 7);
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(bar->status)), 9);
+  vorla_test::type_text(bar->status, "e");
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "Joe");
+  g_free(answer);
+  // A new prompt starts without an answer, even one of the same text.
+  vorla_appbar_set_status(bar, "Open a file");
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  EXPECT_EQ(shown(bar), "Name:  ");
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  ");
+}
+
+// While a hint or flash covers the prompt the answer read back is the one
+// begun; a key typed meanwhile does not go into the covering text but
+// brings the prompt back and goes into the answer.
+TEST_F(AppBarTest, AnswerUnderAHintIsTheOneBegun) {
+  VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+  int responses = 0;
+  g_signal_connect(bar, "user_response", G_CALLBACK(count_signal), &responses);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  vorla_test::type_text(bar->status, "Jo");
+  vorla_appbar_set_status(bar, "Warning: disk full");
+  send_key(bar->status, GDK_Return);
+  EXPECT_EQ(responses, 1);
+  EXPECT_EQ(shown(bar), "Warning: disk full");
+  gchar *answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "Jo");
+  g_free(answer);
+  vorla_test::type_text(bar->status, "e");
+  EXPECT_EQ(shown(bar), "Name:  Joe");
+  answer = vorla_appbar_get_response(bar);
+  EXPECT_STREQ(answer, "Joe");
+  g_free(answer);
+  vorla_appbar_refresh(bar);
+  EXPECT_EQ(shown(bar), "Name:  Joe");
+}
+
 // Giving the prompt the focus leaves the answer to be typed after it: the
 // prompt is not selected, so the first key typed neither rings the bell nor
 // takes the primary selection the user made in another window.
@@ -263,10 +339,10 @@ TEST_F(AppBarTest, PromptAskedByAClearHandlerGivesWayToTheNewOne) {
   }
 }
 
-// Clearing a prompt writes the status text into the entry, and setting
-// one writes the prompt: the entry's "changed" handler may close the
-// window there. The bar, gone with it, touches its entry no more and
-// sends no "clear_prompt" afterwards.
+// Clearing a prompt writes the status text into the entry, setting one
+// writes the prompt, and a hint over it its own text: the entry's
+// "changed" handler may close the window there. The bar, gone with it,
+// touches its entry no more and sends no "clear_prompt" afterwards.
 TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
   struct Case {
     const char *what;
@@ -276,6 +352,7 @@ TEST_F(AppBarTest, AStatusHandlerMayCloseTheWindowWhileThePromptChanges) {
   const Case cases[] = {
       {"clear", true, [](VorlaAppBar *bar) { vorla_appbar_clear_prompt(bar); }},
       {"set", false, [](VorlaAppBar *bar) { vorla_appbar_set_prompt(bar, "Name:", TRUE); }},
+      {"cover", true, [](VorlaAppBar *bar) { vorla_appbar_set_status(bar, "Open a file"); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
