@@ -176,6 +176,13 @@ void notebook_state_changed(GtkWidget *notebook, GtkStateType, VorlaMDI *mdi) {
   if (!GTK_WIDGET_IS_SENSITIVE(notebook)) end_press(notebook, mdi);
 }
 
+// Taken out of its window (a change of mode keeps the window and gives it
+// a new notebook), the notebook sees no release either; the GTK grab would
+// keep it, out of sight, taking all input.
+void notebook_parent_set(GtkWidget *notebook, GtkWidget *, VorlaMDI *mdi) {
+  if (!notebook->parent) end_press(notebook, mdi);
+}
+
 }  // namespace
 
 namespace vorla::mdi {
@@ -192,6 +199,7 @@ GtkWidget *notebook_new(VorlaMDI *mdi, VorlaApp *app) {
   g_signal_connect(notebook, "grab_notify", G_CALLBACK(notebook_grab_notify), mdi);
   g_signal_connect(notebook, "state_changed", G_CALLBACK(notebook_state_changed), mdi);
   g_signal_connect(notebook, "destroy", G_CALLBACK(end_press), mdi);
+  g_signal_connect(notebook, "parent_set", G_CALLBACK(notebook_parent_set), mdi);
   gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
   vorla_app_set_contents(app, notebook);
   gtk_widget_show(notebook);
