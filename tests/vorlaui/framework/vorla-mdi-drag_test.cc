@@ -264,6 +264,26 @@ TEST_F(MdiDragTest, WindowGoneDuringAPressLeavesTheNextDragWhole) {
 
 namespace {
 
+// The view whose tab is dragged may go before the release: the drag ends
+// with it, and the release moves no other tab.
+TEST_F(MdiDragTest, ViewRemovedDuringADragMovesNoOtherTab) {
+  GtkWidget *b = page(first_, 1);
+  hold_tab_drag(b);
+  ASSERT_NE(mdi_->flags & 1u, 0u);
+  vorla_mdi_remove_view(mdi_, b, TRUE);
+  settle();
+  EXPECT_EQ(mdi_->flags & 1u, 0u);
+  // Released over the other window.
+  pointer_.move(centre_of(second_).first, centre_of(second_).second);
+  pointer_.button(1, false);
+  settle();
+  EXPECT_EQ(page_names(first_), Names({"A"}));
+  EXPECT_EQ(page_names(second_), Names({"C"}));
+  EXPECT_EQ(windows(mdi_).size(), 2u);
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
 // A change of mode during a tab drag takes the notebook out of its
 // window: the drag ends with it, and the application's input is free
 // again. Back in notebook mode, tabs are dragged as before.
