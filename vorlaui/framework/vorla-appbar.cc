@@ -6,6 +6,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "vorla-check.h"
@@ -91,6 +92,39 @@ void entry_activate(GtkEntry *, VorlaAppBar *ab) {
   gtk_signal_emit(GTK_OBJECT(ab), klass_signals[USER_RESPONSE]);
 }
 
+// Set while a modal prompt stands.
+const char kModalKey[] = "vorla-appbar-modal";
+
+// A modal prompt holds the GTK grab while its entry is on show: a grab
+// kept by an entry hidden with its bar or its window would take every key
+// and click of the application out of the user's sight.
+void follow_shown(VorlaAppBar *ab) {
+  if (gone(ab) || !ab->interactive) return;
+  GtkWidget *entry = ab->status;
+  GtkWidget *top = gtk_widget_get_toplevel(entry);
+  bool shown = GTK_WIDGET_MAPPED(entry) && (!GTK_WIDGET_TOPLEVEL(top) || GTK_WIDGET_MAPPED(top));
+  bool modal = ab->prompt && g_object_get_data(G_OBJECT(ab), kModalKey);
+  if (modal && shown && !gtk_widget_has_grab(entry))
+    gtk_grab_add(entry);
+  else if (!(modal && shown) && gtk_widget_has_grab(entry))
+    gtk_grab_remove(entry);
+}
+
+void shown_changed(GtkWidget *, VorlaAppBar *ab) { follow_shown(ab); }
+
+// The window's own map and unmap leave the entry's flags as they are: the
+// entry follows the window it is in.
+void entry_hierarchy_changed(GtkWidget *entry, GtkWidget *previous, VorlaAppBar *ab) {
+  if (previous)
+    g_signal_handlers_disconnect_by_func(previous, reinterpret_cast<gpointer>(shown_changed), ab);
+  GtkWidget *top = gtk_widget_get_toplevel(entry);
+  if (GTK_WIDGET_TOPLEVEL(top))
+    for (const char *signal : {"map", "unmap"})
+      g_signal_connect_object(top, signal, G_CALLBACK(shown_changed), ab,
+                              static_cast<GConnectFlags>(G_CONNECT_AFTER));
+  follow_shown(ab);
+}
+
 void vorla_appbar_class_init(VorlaAppBarClass *klass);
 void vorla_appbar_init(VorlaAppBar *ab);
 void vorla_appbar_destroy(GtkObject *object);
@@ -172,6 +206,9 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       g_signal_connect(ab->status, "key_press_event", G_CALLBACK(entry_key_uncovers), ab);
       g_signal_connect_after(ab->status, "key_press_event", G_CALLBACK(entry_key_press), ab);
       g_signal_connect(ab->status, "activate", G_CALLBACK(entry_activate), ab);
+      for (const char *signal : {"map", "unmap"})
+        g_signal_connect_after(ab->status, signal, G_CALLBACK(shown_changed), ab);
+      g_signal_connect(ab->status, "hierarchy_changed", G_CALLBACK(entry_hierarchy_changed), ab);
       // The answer goes after the prompt, which is not selected.
       vorla::focus_entry_unselected(ab->status);
     } else {
@@ -285,6 +322,7 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
   if (appbar->interactive) {
     appbar->editable_start = 0;
     gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
+    g_object_set_data(G_OBJECT(appbar), kModalKey, nullptr);
     gtk_grab_remove(appbar->status);
   }
   const gchar *text = appbar->status_stack ? static_cast<const gchar *>(appbar->status_stack->data)
@@ -319,7 +357,8 @@ void vorla_appbar_set_prompt(VorlaAppBar *appbar, const gchar *prompt, gboolean 
     }
   }
   appbar->prompt = text;
-  if (modal) gtk_grab_add(appbar->status);
+  g_object_set_data(G_OBJECT(appbar), kModalKey, GINT_TO_POINTER(modal ? TRUE : FALSE));
+  follow_shown(appbar);
   vorla_appbar_refresh(appbar);
 } catch (...) {
   vorla::caught(__func__);

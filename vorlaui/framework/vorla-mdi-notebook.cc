@@ -46,9 +46,16 @@ void notebook_switch_page(GtkNotebook *notebook, gpointer, guint page_num, Vorla
   vorla::caught(__func__);
 }
 
+const char kDraggedKey[] = "vorla-mdi-dragged-page";
+
 gint notebook_motion(GtkWidget *notebook, GdkEventMotion *event, VorlaMDI *mdi) {
   if (!on_notebook_window(notebook, event->window)) return FALSE;
   mdi->flags |= kInDrag;
+  // The page the drag takes, which is the current one: a removal of it
+  // ends the drag (the notebook forgets it then).
+  g_object_set_data(G_OBJECT(notebook), kDraggedKey,
+                    gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), gtk_notebook_get_current_page(
+                                                                          GTK_NOTEBOOK(notebook))));
   gtk_grab_add(notebook);
   // The drag cursor, of the notebook's display.
   GdkCursor *cursor = gdk_cursor_new_for_display(gtk_widget_get_display(notebook), GDK_HAND2);
@@ -126,6 +133,7 @@ gint notebook_button_release(GtkWidget *notebook, GdkEventButton *event, VorlaMD
   if (event->button != 1 || !on_notebook_window(notebook, event->window) || !(mdi->flags & kInDrag))
     return FALSE;
   mdi->flags &= ~kInDrag;
+  g_object_set_data(G_OBJECT(notebook), kDraggedKey, nullptr);
   ungrab_pointer(notebook);
   gtk_grab_remove(notebook);
   GdkWindow *under =
@@ -148,6 +156,7 @@ void end_press(GtkWidget *notebook, VorlaMDI *mdi) {
     g_signal_handler_disconnect(notebook, mdi->motion_handler_id);
     mdi->motion_handler_id = 0;
   }
+  g_object_set_data(G_OBJECT(notebook), kDraggedKey, nullptr);
   if (!(mdi->flags & kInDrag)) return;
   bool held = gtk_widget_has_grab(notebook);
   bool pointer =
@@ -176,6 +185,20 @@ void notebook_state_changed(GtkWidget *notebook, GtkStateType, VorlaMDI *mdi) {
   if (!GTK_WIDGET_IS_SENSITIVE(notebook)) end_press(notebook, mdi);
 }
 
+// The page dragged leaves the notebook: the drag ends there, as the
+// drop would move whatever page is current by then.
+void notebook_remove(GtkNotebook *notebook, GtkWidget *page, VorlaMDI *mdi) {
+  if (g_object_get_data(G_OBJECT(notebook), kDraggedKey) == page)
+    end_press(GTK_WIDGET(notebook), mdi);
+}
+
+// Taken out of its window (a change of mode keeps the window and gives it
+// a new notebook), the notebook sees no release either; the GTK grab would
+// keep it, out of sight, taking all input.
+void notebook_parent_set(GtkWidget *notebook, GtkWidget *, VorlaMDI *mdi) {
+  if (!notebook->parent) end_press(notebook, mdi);
+}
+
 }  // namespace
 
 namespace vorla::mdi {
@@ -192,6 +215,8 @@ GtkWidget *notebook_new(VorlaMDI *mdi, VorlaApp *app) {
   g_signal_connect(notebook, "grab_notify", G_CALLBACK(notebook_grab_notify), mdi);
   g_signal_connect(notebook, "state_changed", G_CALLBACK(notebook_state_changed), mdi);
   g_signal_connect(notebook, "destroy", G_CALLBACK(end_press), mdi);
+  g_signal_connect(notebook, "parent_set", G_CALLBACK(notebook_parent_set), mdi);
+  g_signal_connect(notebook, "remove", G_CALLBACK(notebook_remove), mdi);
   gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
   vorla_app_set_contents(app, notebook);
   gtk_widget_show(notebook);

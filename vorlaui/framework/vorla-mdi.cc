@@ -709,6 +709,12 @@ gint vorla_mdi_remove_view(VorlaMDI *mdi, GtkWidget *view, gint force) try {
     if (view->parent) {
       parent = view->parent;
       app = vorla_mdi_get_app_from_view(view);
+    } else if (app && (!g_list_find(mdi->windows, app) ||
+                       (app->contents && app->contents != view && app->contents != parent))) {
+      // The handler changed the mode, which took the view out and closed
+      // its window or gave it other contents: the window is no longer the
+      // view's to empty.
+      app = nullptr;
     }
   }
   if (!parent) return TRUE;

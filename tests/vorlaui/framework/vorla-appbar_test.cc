@@ -248,6 +248,37 @@ TEST_F(AppBarTest, ControlGClearsThePromptAndTheStatusReturns) {
   EXPECT_TRUE(logs.contains("appbar->prompt != NULL"));
 }
 
+// A modal prompt holds the grab only while it can be seen: hidden with
+// its bar or its window it would take every key and click of the
+// application out of sight. Shown again, the prompt is modal again,
+// unless it was answered or cleared meanwhile.
+TEST_F(AppBarTest, ModalPromptLetsGoOfTheGrabWhileHidden) {
+  struct Case {
+    bool hide_window;  // else the bar alone
+    bool clear_while_hidden;
+  };
+  for (const Case c :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.hide_window ? "window" : "bar") << (c.clear_while_hidden ? " cleared" : ""));
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "Really?", TRUE);
+    EXPECT_EQ(gtk_grab_get_current(), bar->status);
+    GtkWidget *hidden = c.hide_window ? window_ : GTK_WIDGET(bar);
+    gtk_widget_hide(hidden);
+    vorla_test::process_events();
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    if (c.clear_while_hidden) vorla_appbar_clear_prompt(bar);
+    gtk_widget_show(hidden);
+    vorla_test::process_events();
+    EXPECT_EQ(gtk_grab_get_current(), c.clear_while_hidden ? nullptr : bar->status);
+    if (bar->prompt) vorla_appbar_clear_prompt(bar);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 // "clear_prompt" reports a prompt removed: clearing when none is shown,
 // by a call or by Ctrl+G, reports nothing, so that a handler that clears
 // again is not called again.

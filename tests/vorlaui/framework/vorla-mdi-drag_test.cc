@@ -101,6 +101,17 @@ class MdiDragTest : public vorla_test::WidgetTest {
     pointer_.move(tab.first + 4, tab.second);
     settle();
   }
+  // The drag held has ended: no grab is left and the release, which comes
+  // now, takes none either.
+  void expect_drag_ended_then_release() {
+    settle();
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_EQ(mdi_->flags & 1u, 0u);
+    pointer_.button(1, false);
+    settle();
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  }
   void drag(std::pair<int, int> from, std::pair<int, int> to) {
     pointer_.drag(from.first, from.second, to.first, to.second);
     settle();
@@ -253,6 +264,59 @@ TEST_F(MdiDragTest, WindowGoneDuringAPressLeavesTheNextDragWhole) {
 
 namespace {
 
+// The view whose tab is dragged may go before the release: the drag ends
+// with it, and the release moves no other tab.
+TEST_F(MdiDragTest, ViewRemovedDuringADragMovesNoOtherTab) {
+  GtkWidget *b = page(first_, 1);
+  hold_tab_drag(b);
+  ASSERT_NE(mdi_->flags & 1u, 0u);
+  vorla_mdi_remove_view(mdi_, b, TRUE);
+  settle();
+  EXPECT_EQ(mdi_->flags & 1u, 0u);
+  // Released over the other window.
+  pointer_.move(centre_of(second_).first, centre_of(second_).second);
+  pointer_.button(1, false);
+  settle();
+  EXPECT_EQ(page_names(first_), Names({"A"}));
+  EXPECT_EQ(page_names(second_), Names({"C"}));
+  EXPECT_EQ(windows(mdi_).size(), 2u);
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
+// A change of mode during a tab drag takes the notebook out of its
+// window: the drag ends with it, and the application's input is free
+// again. Back in notebook mode, tabs are dragged as before.
+TEST_F(MdiDragTest, ModeChangedDuringADragLetsGoOfTheGrabs) {
+  for (VorlaMDIMode mode : {VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL}) {
+    SCOPED_TRACE(mode);
+    VorlaApp *app = windows(mdi_)[0];
+    hold_tab_drag(page(app, 1));
+    ASSERT_NE(mdi_->flags & 1u, 0u);
+    vorla_mdi_set_mode(mdi_, mode);
+    expect_drag_ended_then_release();
+    vorla_mdi_set_mode(mdi_, VORLA_MDI_NOTEBOOK);
+    ASSERT_EQ(windows(mdi_).size(), 1u);
+    app = windows(mdi_)[0];
+    gtk_window_move(GTK_WINDOW(app), 40, 40);
+    vorla_test::wait_drawn(GTK_WIDGET(app));
+    settle();
+  }
+  // Modal mode kept one view: a second one gives a tab to drag out.
+  VorlaApp *app = windows(mdi_)[0];
+  ASSERT_TRUE(vorla_mdi_add_view(mdi_, vorla_mdi_get_active_child(mdi_)));
+  vorla_test::wait_drawn(GTK_WIDGET(app));
+  settle();
+  ASSERT_EQ(pages(app->contents).size(), 2u);
+  GtkWidget *moved = page(app, 1);
+  drag(tab_centre(moved), {400, 800});
+  auto w = windows(mdi_);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(pages(w[1]->contents), std::vector<GtkWidget *>({moved}));
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
 // A window hidden while one of its tabs is dragged loses the pointer grab
 // and sends the release elsewhere: the drag ends with the hiding, and the
 // application's other windows take input again.
@@ -261,13 +325,7 @@ TEST_F(MdiDragTest, WindowHiddenDuringADragLetsGoOfTheGrabs) {
   ASSERT_NE(mdi_->flags & 1u, 0u);
   ASSERT_EQ(gtk_grab_get_current(), first_->contents);
   gtk_widget_hide(GTK_WIDGET(first_));
-  settle();
-  EXPECT_EQ(gtk_grab_get_current(), nullptr);
-  EXPECT_FALSE(gdk_pointer_is_grabbed());
-  EXPECT_EQ(mdi_->flags & 1u, 0u);
-  pointer_.button(1, false);
-  settle();
-  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  expect_drag_ended_then_release();
   EXPECT_EQ(page_names(first_), Names({"A", "B"}));
   // Shown again, the window takes the other window's last tab.
   gtk_widget_show(GTK_WIDGET(first_));

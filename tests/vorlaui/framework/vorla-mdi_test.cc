@@ -1028,6 +1028,82 @@ TEST_F(MdiTest, ChecksRefuseBadArguments) {
   g_object_unref(stray);
 }
 
+// A "remove_view" handler may change the mode, or end the view, before
+// it lets the removal go on: the view is taken out of where it is then,
+// and every other view stays on show, the active one still active.
+TEST_F(MdiTest, RemoveViewHandlerThatChangesTheModeKeepsTheOtherViews) {
+  struct Case {
+    VorlaMDIMode from, to;
+    bool remove_active;
+    bool destroy;  // the handler ends the view instead
+  };
+  const Case cases[] = {
+      {VORLA_MDI_NOTEBOOK, VORLA_MDI_MODAL, false, false},
+      {VORLA_MDI_NOTEBOOK, VORLA_MDI_MODAL, true, false},
+      {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, false, false},
+      {VORLA_MDI_NOTEBOOK, VORLA_MDI_TOPLEVEL, true, false},
+      {VORLA_MDI_TOPLEVEL, VORLA_MDI_NOTEBOOK, false, false},
+      {VORLA_MDI_TOPLEVEL, VORLA_MDI_NOTEBOOK, true, false},
+      {VORLA_MDI_TOPLEVEL, VORLA_MDI_MODAL, false, false},
+      {VORLA_MDI_TOPLEVEL, VORLA_MDI_TOPLEVEL, false, true},
+      {VORLA_MDI_MODAL, VORLA_MDI_MODAL, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.from << " to " << c.to << (c.remove_active ? " active" : "")
+                 << (c.destroy ? " destroyed" : ""));
+    LogCapture log;
+    vorla_mdi_set_mode(mdi_, c.from);
+    VorlaMDIChild *a = add("A");
+    VorlaMDIChild *b = add("B");
+    GtkWidget *a1 = view(a);
+    GtkWidget *b1 = c.from == VORLA_MDI_MODAL ? nullptr : view(b);
+    vorla_mdi_set_active_view(mdi_, a1);
+    process_events();
+    ASSERT_EQ(mdi_->active_view, a1);
+    GtkWidget *gone = c.remove_active ? a1 : b1;
+    GtkWidget *kept = c.remove_active ? b1 : a1;
+    gulong id = g_signal_connect(mdi_, "remove_view",
+                                 G_CALLBACK(+[](VorlaMDI *mdi, GtkWidget *v, const Case *c) {
+                                   if (c->destroy)
+                                     gtk_widget_destroy(v);
+                                   else
+                                     vorla_mdi_set_mode(mdi, c->to);
+                                   return TRUE;
+                                 }),
+                                 const_cast<Case *>(&c));
+    g_object_ref(gone);
+    if (kept) g_object_ref(kept);
+    EXPECT_TRUE(vorla_mdi_remove_view(mdi_, gone, FALSE));
+    g_signal_handler_disconnect(mdi_, id);
+    process_events();
+    EXPECT_EQ(mdi_->mode, c.to);
+    EXPECT_EQ(gone->parent, nullptr);
+    ASSERT_EQ(windows(mdi_).size(), 1u);
+    VorlaApp *app = windows(mdi_)[0];
+    // In modal mode only the active view outlives the change.
+    if (c.to == VORLA_MDI_MODAL && c.remove_active) {
+      EXPECT_EQ(app->contents, nullptr);
+    } else if (c.to == VORLA_MDI_NOTEBOOK) {
+      EXPECT_EQ(pages(app->contents), std::vector<GtkWidget *>{kept});
+    } else {
+      EXPECT_EQ(app->contents, kept);
+    }
+    if (kept && kept->parent) {
+      EXPECT_TRUE(GTK_WIDGET_MAPPED(kept));
+    }
+    if (!c.remove_active) {
+      EXPECT_EQ(mdi_->active_view, a1);
+    }
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0u);
+    g_object_unref(gone);
+    if (kept) g_object_unref(kept);
+    vorla_mdi_remove_all(mdi_, TRUE);
+    process_events();
+  }
+}
+
 // An interface made by type alone (as an interface builder makes it) has
 // no application name: its windows are made without one, and views,
 // mode changes and the end go as for an interface with a name.
