@@ -532,13 +532,17 @@ void follow_style_colors(GtkPagrix *html) {
   update(html);
 }
 
+// Set on the widget at its work area's first realization.
+constexpr char kRealizedOnceKey[] = "gtk-pagrix-realized-once";
+
 void work_area_realize(GtkWidget *work_area, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
   GtkStyle *style = work_area->style;
-  // The contexts below exist from the first realization on: only that one
-  // ends the freeze the widget was made with, a later one would end the
-  // application's.
-  bool first = html->bottom_shadow_gc == nullptr;
+  // Only the first realization ends the freeze the widget was made with,
+  // a later one would end the application's. The mark is kept as object
+  // data, outside the public record.
+  bool first = !g_object_get_data(G_OBJECT(html), kRealizedOnceKey);
+  g_object_set_data(G_OBJECT(html), kRealizedOnceKey, GINT_TO_POINTER(1));
   html->style_bg = guint32(style->bg[GTK_STATE_NORMAL].pixel);
   html->style_fg = guint32(style->fg[GTK_STATE_NORMAL].pixel);
   // Realized again (the widget moved to another window), it replaces the
@@ -887,6 +891,13 @@ void gtk_pagrix_screen_changed(GtkWidget *widget, GdkScreen *previous) {
   // A drawing context serves the screen it was made on only: the map makes
   // the widget's own again on its window there.
   for (GdkGC **gc : {&html->gc, &html->body_gc}) vorla::clear(*gc, g_object_unref);
+  // The display left may be closed before the widget is shown again: the
+  // work area's realize makes the shadows' and the highlight's again, so a
+  // work area without a window lets go of them (one reparented keeps its
+  // window and them).
+  if (html->work_area && !GTK_WIDGET_REALIZED(html->work_area))
+    for (GdkGC **gc : {&html->bottom_shadow_gc, &html->top_shadow_gc, &html->highlight_gc})
+      vorla::clear(*gc, g_object_unref);
   if (vorla::destroyed(GTK_OBJECT(html))) return;
   // The images of a document left take the colour context with them: the
   // colours still are pixels of the screen left, read with a context made

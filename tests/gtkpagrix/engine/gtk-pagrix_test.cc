@@ -1115,6 +1115,63 @@ TEST(PagrixWidget, MovedOffADisplayThatClosesItLetsGoOfItsFonts) {
   expect_no_warnings(logs);
 }
 
+// A widget taken off a display while hidden is not realized again: it
+// lets go of the shadows' drawing contexts it made there, and is destroyed
+// without reaching that display once it is closed. Shown again elsewhere,
+// it makes them anew there, the application's freeze kept.
+TEST(PagrixWidget, MovedOffADisplayThatClosesItLetsGoOfItsShadows) {
+  vorla_test::use_x_server();
+  for (bool shown_again : {false, true}) {
+    SCOPED_TRACE(shown_again ? "shown again" : "destroyed hidden");
+    GdkDisplay *closing = gdk_display_open(gdk_display_get_name(vorla_test::second_display()));
+    ASSERT_NE(nullptr, closing);
+    vorla_test::XErrors errors;
+    vorla_test::LogCapture logs;
+    GtkWidget *window = vorla_test::window_on(gdk_display_get_default_screen(closing));
+    GtkPagrix *html = GTK_PAGRIX(gtk_pagrix_new());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(html));
+    gtk_pagrix_source(html, "<body><a href=x>link</a></body>");
+    auto settle = [] {
+      for (int i = 0; i < 3; i++) {
+        gdk_display_sync(gdk_display_get_default());
+        while (gtk_events_pending()) gtk_main_iteration();
+        gdk_window_process_all_updates();
+      }
+    };
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 100 && !html->formatted; i++) {
+      settle();
+      g_usleep(10000);
+    }
+    ASSERT_NE(nullptr, html->bottom_shadow_gc);
+    gtk_pagrix_freeze(html);
+    gtk_widget_hide(window);
+    gtk_window_set_screen(GTK_WINDOW(window), gdk_screen_get_default());
+    ASSERT_FALSE(GTK_WIDGET_REALIZED(html->work_area));
+    gdk_display_close(closing);
+    if (shown_again) {
+      gtk_widget_show(window);
+      settle();
+      ASSERT_TRUE(GTK_WIDGET_REALIZED(html->work_area));
+      EXPECT_EQ(html->freeze_count, 1);
+      for (GdkGC *gc : {html->bottom_shadow_gc, html->top_shadow_gc, html->highlight_gc}) {
+        ASSERT_NE(nullptr, gc);
+        EXPECT_EQ(gdk_gc_get_screen(gc), gdk_screen_get_default());
+      }
+    }
+    gtk_pagrix_thaw(html);
+    gtk_widget_destroy(window);
+    settle();
+    // Shown again while frozen, its text context takes the font it had
+    // there until the document is formatted again: only the destroy is
+    // checked for X errors here.
+    if (!shown_again) {
+      EXPECT_EQ(errors.seen(gdk_display_get_default()), 0);
+    }
+    expect_no_warnings(logs);
+  }
+}
+
 // Such a widget, or one moved between the screens of one display (of
 // other depths), shows its images there from the data it keeps: an inline
 // image and a tiled background whose files are gone by then, drawn
