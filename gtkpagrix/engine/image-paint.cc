@@ -42,7 +42,7 @@ void draw_word_text(GtkPagrix *html, GdkGC *gc, const PagrixLayoutWord *w, guint
                     int y) {
   if (w->len <= 0 || !w->font || !w->font->gdk_font) return;
   set_foreground(gc, pixel);
-  gdk_draw_text(window_of(html), w->font->gdk_font, gc, x, y, w->word, w->len);
+  pagrix_paint::draw_text(window_of(html), w->font, gc, x, y, w->word, w->len);
 }
 
 void fill_box(GtkPagrix *html, GdkGC *gc, guint32 pixel, int x, int y, int width, int height) {

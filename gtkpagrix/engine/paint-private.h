@@ -26,6 +26,11 @@ void set_foreground(GdkGC *gc, guint32 pixel);
 // wrapping: the part that can show stays in place.
 void fill_rectangle(GdkDrawable *drawable, GdkGC *gc, int x, int y, int width, int height);
 void draw_line(GdkDrawable *drawable, GdkGC *gc, int x1, int y1, int x2, int y2);
+// Text in a font of the drawable's display only: one loaded on another
+// (a document kept, frozen, since the widget was moved) is no font to this
+// display's server, and the text waits for the document's next format.
+void draw_text(GdkDrawable *drawable, const PagrixFont *font, GdkGC *gc, int x, int y,
+               const char *text, int len);
 // A rectangle in document coordinates against the paint region.
 bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height);
 

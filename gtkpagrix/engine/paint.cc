@@ -68,7 +68,7 @@ void draw_string(GdkWindow *win, GdkGC *gc, const PagrixFont *font, int x, int y
     x += advance;
     from++;
   }
-  if (from < w->len) gdk_draw_text(win, font->gdk_font, gc, x, y, w->word + from, w->len - from);
+  draw_text(win, font, gc, x, y, w->word + from, w->len - from);
 }
 
 /* ------------------------------------------------------------- text */
@@ -271,8 +271,7 @@ void DrawBullet(GtkPagrix *html, PagrixObjectElement *el) {
       gdk_draw_arc(win, gc, FALSE, x - 2 * w, y - el->height, w, w, 0, kFullCircle);
       break;
     default:
-      if (el->text && el->len > 0 && html->default_font && html->default_font->gdk_font)
-        gdk_draw_text(win, html->default_font->gdk_font, gc, x - w, y, el->text, el->len);
+      if (el->text) draw_text(win, html->default_font, gc, x - w, y, el->text, el->len);
       break;
   }
 }
@@ -303,6 +302,13 @@ void fill_rectangle(GdkDrawable *drawable, GdkGC *gc, int x, int y, int width, i
 
 void draw_line(GdkDrawable *drawable, GdkGC *gc, int x1, int y1, int x2, int y2) {
   gdk_draw_line(drawable, gc, guarded(x1), guarded(y1), guarded(x2), guarded(y2));
+}
+
+void draw_text(GdkDrawable *drawable, const PagrixFont *font, GdkGC *gc, int x, int y,
+               const char *text, int len) {
+  if (!font || !font->gdk_font || len <= 0) return;
+  if (gdk_font_get_display(font->gdk_font) != gdk_drawable_get_display(drawable)) return;
+  gdk_draw_text(drawable, font->gdk_font, gc, x, y, text, len);
 }
 
 bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height) {

@@ -1118,13 +1118,20 @@ TEST(PagrixWidget, MovedOffADisplayThatClosesItLetsGoOfItsFonts) {
 // A widget taken off a display while hidden is not realized again: it
 // lets go of the shadows' drawing contexts it made there, and is destroyed
 // without reaching that display once it is closed. Shown again elsewhere,
-// it makes them anew there, the application's freeze kept.
+// it makes them anew there, the application's freeze kept, and draws no
+// text in fonts of the display closed.
 TEST(PagrixWidget, MovedOffADisplayThatClosesItLetsGoOfItsShadows) {
   vorla_test::use_x_server();
   for (bool shown_again : {false, true}) {
     SCOPED_TRACE(shown_again ? "shown again" : "destroyed hidden");
     GdkDisplay *closing = gdk_display_open(gdk_display_get_name(vorla_test::second_display()));
     ASSERT_NE(nullptr, closing);
+    // The numbers of the fonts loaded there are taken past those this
+    // program has in use on its own display: such a font named to that
+    // display's server is one it does not know, not one of ours by chance.
+    Display *xclosing = GDK_DISPLAY_XDISPLAY(closing);
+    for (int i = 0; i < 1000; i++)
+      XFreePixmap(xclosing, XCreatePixmap(xclosing, DefaultRootWindow(xclosing), 1, 1, 1));
     vorla_test::XErrors errors;
     vorla_test::LogCapture logs;
     GtkWidget *window = vorla_test::window_on(gdk_display_get_default_screen(closing));
@@ -1158,16 +1165,16 @@ TEST(PagrixWidget, MovedOffADisplayThatClosesItLetsGoOfItsShadows) {
         ASSERT_NE(nullptr, gc);
         EXPECT_EQ(gdk_gc_get_screen(gc), gdk_screen_get_default());
       }
+      // Still frozen, its document keeps the fonts of the display closed:
+      // its text is not drawn with them on this one.
+      gtk_widget_queue_draw(GTK_WIDGET(html));
+      settle();
+      EXPECT_EQ(errors.seen(gdk_display_get_default()), 0);
     }
     gtk_pagrix_thaw(html);
     gtk_widget_destroy(window);
     settle();
-    // Shown again while frozen, its text context takes the font it had
-    // there until the document is formatted again: only the destroy is
-    // checked for X errors here.
-    if (!shown_again) {
-      EXPECT_EQ(errors.seen(gdk_display_get_default()), 0);
-    }
+    EXPECT_EQ(errors.seen(gdk_display_get_default()), 0);
     expect_no_warnings(logs);
   }
 }
