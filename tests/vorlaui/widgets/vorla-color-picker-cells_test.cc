@@ -42,4 +42,33 @@ TEST(ColorPickerCells, TheSolidSampleHoldsOnlyTheCellItShows) {
   EXPECT_EQ(before, vorla_test::free_colormap_cells(display));
 }
 
+// A picker greyed out on another screen than its sample's lays the
+// grey on in the sample's own colormap: it gives that cell back too.
+TEST(ColorPickerCells, TheGreyOnAnotherScreenIsGivenBack) {
+  vorla_test::XServerKind kind;
+  kind.depth = 8;
+  kind.visual_class = 3;
+  kind.second_depth = 16;
+  GdkDisplay *display = vorla_test::PrivateXServers::get().use(kind);
+  ASSERT_EQ(2, gdk_display_get_n_screens(display));
+  auto show_picker = [display](bool sensitive) {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_screen(GTK_WINDOW(window), gdk_display_get_screen(display, 1));
+    VorlaColorPicker *cp = VORLA_COLOR_PICKER(vorla_color_picker_new());
+    vorla_color_picker_set_dither(cp, FALSE);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(cp));
+    gtk_widget_show_all(window);
+    gtk_widget_set_sensitive(GTK_WIDGET(cp), sensitive);
+    for (int i = 0; i < 5; i++) vorla_color_picker_set_i8(cp, guint8(40 * i), 90, 30, 255);
+    while (gtk_events_pending()) gtk_main_iteration();
+    gtk_widget_destroy(window);
+    while (gtk_events_pending()) gtk_main_iteration();
+  };
+  // A first picker starts the image layer, which keeps its own cells.
+  show_picker(true);
+  const int before = vorla_test::free_colormap_cells(display);
+  show_picker(false);
+  EXPECT_EQ(before, vorla_test::free_colormap_cells(display));
+}
+
 }  // namespace
