@@ -71,9 +71,40 @@ void compose_image(VorlaColorPicker *cp) {
   gdk_imlib_free_pixmap(rendered);
 }
 
+// The colour cells the sample shows (its solid colour, and the grey laid
+// on where the style's own cannot be), held by the picker under a key
+// each: on a screen with a colormap each look-up takes a cell (or another
+// reference to a shared one), so the picker gives back the one it
+// replaces and, at destroy, the last.
+const char kSolidCellKey[] = "vorla-color-picker-solid-cell";
+const char kGreyCellKey[] = "vorla-color-picker-grey-cell";
+
+struct HeldCell {
+  GdkColormap *colormap;
+  GdkColor color;
+};
+
+void give_back_cell(gpointer data) {
+  HeldCell *held = static_cast<HeldCell *>(data);
+  gdk_colormap_free_colors(held->colormap, &held->color, 1);
+  g_object_unref(held->colormap);
+  g_free(held);
+}
+
+// Sets the colour's pixel from the image layer's nearest colour and holds
+// its cell. The new cell is taken before the old one goes, so that a
+// colour set again keeps its cell.
+void take_cell(VorlaColorPicker *cp, const char *key, GdkColor *color) {
+  color->pixel = gdk_imlib_best_color_get(color);
+  HeldCell *held = g_new(HeldCell, 1);
+  held->colormap = GDK_COLORMAP(g_object_ref(gdk_imlib_get_colormap()));
+  held->color = *color;
+  g_object_set_data_full(G_OBJECT(cp), key, held, give_back_cell);
+}
+
 void fill_solid(VorlaColorPicker *cp) {
   GdkColor color = {0, to_16(cp->r), to_16(cp->g), to_16(cp->b)};
-  color.pixel = gdk_imlib_best_color_get(&color);
+  take_cell(cp, kSolidCellKey, &color);
   gdk_gc_set_foreground(cp->gc, &color);
   gdk_draw_rectangle(cp->pixmap, cp->gc, TRUE, 0, 0, kSampleWidth, kSampleHeight);
 }
@@ -101,7 +132,7 @@ void render(VorlaColorPicker *cp) {
       // The style's GC is one of the swatch's screen: the sample's own GC
       // draws the grey, in the image layer's nearest colour.
       GdkColor color = cp->swatch->style->bg[GTK_STATE_NORMAL];
-      color.pixel = gdk_imlib_best_color_get(&color);
+      take_cell(cp, kGreyCellKey, &color);
       gdk_gc_set_foreground(cp->gc, &color);
       grey = cp->gc;
     }
@@ -266,6 +297,8 @@ void vorla_color_picker_destroy(GtkObject *object) {
   vorla::clear(cp->pixmap, gdk_imlib_free_pixmap);
   vorla::clear(cp->image, gdk_imlib_destroy_image);
   vorla::clear(cp->gc, g_object_unref);
+  g_object_set_data(G_OBJECT(cp), kSolidCellKey, nullptr);
+  g_object_set_data(G_OBJECT(cp), kGreyCellKey, nullptr);
   vorla::clear(cp->dialog, gtk_widget_destroy);
   vorla::clear(cp->title, g_free);
   vorla::chain_destroy(GTK_OBJECT_CLASS(parent_class), object);
