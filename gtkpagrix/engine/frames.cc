@@ -24,6 +24,7 @@
 #include "pagrix-private.h"
 #include "pagrix-stringutil.h"
 #include "vorla-guard.h"
+#include "vorla-object-data.h"
 #include "work-area-child.h"
 
 namespace {
@@ -61,15 +62,7 @@ struct FrameData {
   int going = 0;                  // frames being destroyed, their handler told
 };
 
-FrameData *data_of(GtkPagrix *html) {
-  auto *d = static_cast<FrameData *>(g_object_get_data(G_OBJECT(html), kDataKey));
-  if (!d) {
-    d = new FrameData;
-    g_object_set_data_full(G_OBJECT(html), kDataKey, d,
-                           [](gpointer p) { delete static_cast<FrameData *>(p); });
-  }
-  return d;
-}
+FrameData *data_of(GtkPagrix *html) { return vorla::object_data<FrameData>(html, kDataKey); }
 
 bool has_handler(GtkPagrix *html) { return html && _PagrixHasHandler(html, GTK_PAGRIX_FRAME); }
 

@@ -18,6 +18,7 @@
 #include "pagrix-debug.h"
 #include "vorla-color-context.h"
 #include "vorla-guard.h"
+#include "vorla-object-data.h"
 
 namespace {
 
@@ -157,15 +158,7 @@ struct ShadeCells {
 
 const char kShadesKey[] = "pagrix-shade-cells";
 
-ShadeCells *shades_of(GtkPagrix *html) {
-  auto *cells = static_cast<ShadeCells *>(g_object_get_data(G_OBJECT(html), kShadesKey));
-  if (!cells) {
-    cells = new ShadeCells;
-    g_object_set_data_full(G_OBJECT(html), kShadesKey, cells,
-                           [](gpointer p) { delete static_cast<ShadeCells *>(p); });
-  }
-  return cells;
-}
+ShadeCells *shades_of(GtkPagrix *html) { return vorla::object_data<ShadeCells>(html, kShadesKey); }
 
 guint32 shade_pixel(GtkPagrix *html, const GdkColor &base, double factor, Shade shade) {
   GdkColor c;

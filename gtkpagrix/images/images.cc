@@ -29,6 +29,7 @@
 #include "pagrix-stringutil.h"
 #include "vorla-guard.h"
 #include "vorla-color-context.h"
+#include "vorla-object-data.h"
 
 PagrixImageConfig *_PAGRIXIMAGE_CFG = nullptr;
 
@@ -82,15 +83,7 @@ struct ImageIndex {
 
 const char kIndexKey[] = "pagrix-image-index";
 
-ImageIndex *index_of(GtkPagrix *html) {
-  auto *index = static_cast<ImageIndex *>(g_object_get_data(G_OBJECT(html), kIndexKey));
-  if (!index) {
-    index = new ImageIndex;
-    g_object_set_data_full(G_OBJECT(html), kIndexKey, index,
-                           [](gpointer p) { delete static_cast<ImageIndex *>(p); });
-  }
-  return index;
-}
+ImageIndex *index_of(GtkPagrix *html) { return vorla::object_data<ImageIndex>(html, kIndexKey); }
 
 void forget_index(GtkPagrix *html) { g_object_set_data(G_OBJECT(html), kIndexKey, nullptr); }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "vorla-object-data.h"
+
 namespace vorla {
 
 namespace {
@@ -261,13 +263,7 @@ struct DialogFont {
 constexpr char kDialogFontKey[] = "vorla-dialog-xlfd";
 
 DialogFont *dialog_font(GtkFontSelectionDialog *dialog) {
-  auto *df = static_cast<DialogFont *>(g_object_get_data(G_OBJECT(dialog), kDialogFontKey));
-  if (!df) {
-    df = new DialogFont;
-    g_object_set_data_full(G_OBJECT(dialog), kDialogFontKey, df,
-                           [](gpointer p) { delete static_cast<DialogFont *>(p); });
-  }
-  return df;
+  return vorla::object_data<DialogFont>(dialog, kDialogFontKey);
 }
 
 }  // namespace

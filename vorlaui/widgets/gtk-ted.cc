@@ -21,6 +21,7 @@
 #include "vorla-files.h"
 #include "vorla-guard.h"
 #include "vorla-main-loop.h"
+#include "vorla-object-data.h"
 #include "vorla-pointer-grab.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
@@ -232,15 +233,7 @@ struct EditState {
 
 constexpr char kEditKey[] = "vorla-ted-edit";
 
-EditState *edit_state(GtkTed *ted) {
-  auto *state = static_cast<EditState *>(gtk_object_get_data(GTK_OBJECT(ted), kEditKey));
-  if (!state) {
-    state = new EditState;
-    g_object_set_data_full(G_OBJECT(ted), kEditKey, state,
-                           [](gpointer p) { delete static_cast<EditState *>(p); });
-  }
-  return state;
-}
+EditState *edit_state(GtkTed *ted) { return vorla::object_data<EditState>(ted, kEditKey); }
 
 void forget_window(GtkWidget *window, GtkTed *ted) try {
   auto &w = edit_state(ted)->windows;
