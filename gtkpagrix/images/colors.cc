@@ -18,6 +18,7 @@
 #include "pagrix-debug.h"
 #include "vorla-color-context.h"
 #include "vorla-guard.h"
+#include "vorla-held-color.h"
 #include "vorla-object-data.h"
 
 namespace {
@@ -135,25 +136,13 @@ GdkColor base_color(GtkPagrix *html, guint32 pixel) {
   return c;
 }
 
-// The shadow and highlight colours a widget holds in a colormap: each
-// new one gives back the one it replaces, and the widget's end gives back
-// the last ones, so that a colormap the screen's clients share fills up
-// with no more than the shades shown.
+// The shadow and highlight colours a widget holds in a colormap, one cell
+// per shade: a colormap the screen's clients share fills up with no more
+// than the shades shown.
 enum Shade { kTopShade, kBottomShade, kHighlightShade, kShades };
 
 struct ShadeCells {
-  GdkColormap *colormap[kShades] = {};
-  GdkColor color[kShades] = {};
-
-  void give_back(int shade) {
-    if (!colormap[shade]) return;
-    gdk_colormap_free_colors(colormap[shade], &color[shade], 1);
-    g_object_unref(colormap[shade]);
-    colormap[shade] = nullptr;
-  }
-  ~ShadeCells() {
-    for (int shade = 0; shade < kShades; shade++) give_back(shade);
-  }
+  vorla::HeldColor shade[kShades];
 };
 
 const char kShadesKey[] = "pagrix-shade-cells";
@@ -164,15 +153,11 @@ guint32 shade_pixel(GtkPagrix *html, const GdkColor &base, double factor, Shade 
   GdkColor c;
   shadeColor(&base, factor, &c);
   GdkColormap *colormap = colormap_of(html);
-  bool held = gdk_colormap_alloc_color(colormap, &c, FALSE, TRUE);
-  // The new colour is held before the old one is given back: the same
-  // colour keeps its cell.
-  ShadeCells *cells = shades_of(html);
-  cells->give_back(shade);
-  if (held) {
-    cells->colormap[shade] = GDK_COLORMAP(g_object_ref(colormap));
-    cells->color[shade] = c;
-  }
+  vorla::HeldColor &held = shades_of(html)->shade[shade];
+  if (gdk_colormap_alloc_color(colormap, &c, FALSE, TRUE))
+    held.hold(colormap, c);
+  else
+    held.give_back();
   return guint32(c.pixel);
 }
 

@@ -5,7 +5,9 @@
 
 #include "vorla-check.h"
 #include "vorla-destroy.h"
+#include "vorla-held-color.h"
 #include "vorla-i18n.h"
+#include "vorla-object-data.h"
 #include "vorla-type-register.h"
 #include "vorla-utf8-text.h"
 
@@ -73,33 +75,15 @@ void compose_image(VorlaColorPicker *cp) {
 
 // The colour cells the sample shows (its solid colour, and the grey laid
 // on where the style's own cannot be), held by the picker under a key
-// each: on a screen with a colormap each look-up takes a cell (or another
-// reference to a shared one), so the picker gives back the one it
-// replaces and, at destroy, the last.
+// each, the last given back at its destroy.
 const char kSolidCellKey[] = "vorla-color-picker-solid-cell";
 const char kGreyCellKey[] = "vorla-color-picker-grey-cell";
 
-struct HeldCell {
-  GdkColormap *colormap;
-  GdkColor color;
-};
-
-void give_back_cell(gpointer data) {
-  HeldCell *held = static_cast<HeldCell *>(data);
-  gdk_colormap_free_colors(held->colormap, &held->color, 1);
-  g_object_unref(held->colormap);
-  g_free(held);
-}
-
 // Sets the colour's pixel from the image layer's nearest colour and holds
-// its cell. The new cell is taken before the old one goes, so that a
-// colour set again keeps its cell.
+// its cell in place of the one held under the key.
 void take_cell(VorlaColorPicker *cp, const char *key, GdkColor *color) {
   color->pixel = gdk_imlib_best_color_get(color);
-  HeldCell *held = g_new(HeldCell, 1);
-  held->colormap = GDK_COLORMAP(g_object_ref(gdk_imlib_get_colormap()));
-  held->color = *color;
-  g_object_set_data_full(G_OBJECT(cp), key, held, give_back_cell);
+  vorla::object_data<vorla::HeldColor>(cp, key)->hold(gdk_imlib_get_colormap(), *color);
 }
 
 void fill_solid(VorlaColorPicker *cp) {
