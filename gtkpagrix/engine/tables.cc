@@ -166,6 +166,14 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   }
   const int first_line = st.line;
   const int left_side = tx;
+  // A table has content in no more columns than it has cells: the columns
+  // its spans add beyond that are empty. Such spans are cut so that the
+  // table keeps that many columns and the cells after them in their row
+  // still find room.
+  int cells_given = 0;
+  for (int r = 0; r < nrows; r++) cells_given += t->rows[r].lastcell;
+  const bool cut_spans = ncols > cells_given;
+  if (cut_spans) ncols = std::max(cells_given, 1);
   // A cell in the last column that spans rows pushes the cells below it
   // one column further.
   int extra = 0;
@@ -218,6 +226,7 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
       int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
       cs = std::min(cs, std::max(given_cols, c + 1) - c);
+      if (cut_spans) cs = std::min(cs, std::max(1, given_cols - c - (row.lastcell - k - 1)));
       rs = std::min(rs, nrows - r);
       for (int i = r; i < r + rs; i++)
         for (int j = c; j < c + cs; j++)
