@@ -166,6 +166,14 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   }
   const int first_line = st.line;
   const int left_side = tx;
+  // A table has content in no more columns than it has cells: the columns
+  // its spans add beyond that are empty. Such spans are cut so that the
+  // table keeps that many columns and the cells after them in their row
+  // still find room.
+  int cells_given = 0;
+  for (int r = 0; r < nrows; r++) cells_given += t->rows[r].lastcell;
+  const bool cut_spans = ncols > cells_given;
+  if (cut_spans) ncols = std::max(cells_given, 1);
   // A cell in the last column that spans rows pushes the cells below it
   // one column further.
   int extra = 0;
@@ -182,47 +190,31 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   const int rowspacing = spacing_length(t->vmargin), rowpadding = spacing_length(t->vpadding);
   const int overhead = spacing + 2 * padding;
 
-  // The grid: each slot holds the index of the cell that starts there, or
-  // -1 for a slot a span covers or that is left empty. A cell that finds
-  // no free slot left in its row, because cells above reach down into it,
-  // widens the table by a column; spans end at the width the table was
-  // given.
-  const int kFree = -2;
+  // Where the cells go. Each column keeps the row that the cells placed so
+  // far reach down to: a cell takes the first column of its row that no
+  // cell above or before it reaches into. A cell that finds no free column
+  // left in its row, because cells above reach down into it, widens the
+  // table by a column; spans end at the width the table was given. The
+  // cells come out in row order, left to right, and the columns take room
+  // by the table's width alone, not by its width times its rows.
   const int given_cols = ncols;
   const int most_cols = std::max(given_cols, kMaxWidenedColumns);
-  // While the cells are placed the grid is stride columns wide; widening
-  // at least doubles it, so that a table widened column by column is
-  // copied only a few times.
-  int stride = ncols;
-  std::vector<int> grid(size_t(nrows) * size_t(stride), kFree);
-  auto at = [&](int r, int c) -> int & { return grid[size_t(r) * size_t(stride) + size_t(c)]; };
-  // Lays the rows out again to columns wide, keeping what they hold.
-  auto set_stride = [&](int to) {
-    std::vector<int> other(size_t(nrows) * size_t(to), kFree);
-    for (int r = 0; r < nrows; r++)
-      std::copy_n(grid.begin() + long(r) * stride, std::min(stride, to),
-                  other.begin() + long(r) * to);
-    grid.swap(other);
-    stride = to;
-  };
+  std::vector<int> reach(size_t(ncols), 0);
   std::vector<Placed> cells;
   for (int r = 0; r < nrows; r++) {
     PagrixTableRow &row = t->rows[r];
     int c = 0;
     for (int k = 0; k < row.lastcell; k++) {
-      while (c < stride && at(r, c) != kFree) c++;
-      if (c == stride && stride < most_cols)
-        set_stride(std::min(std::max(c + 1, 2 * stride), most_cols));
-      if (c >= stride) break;
+      while (c < int(reach.size()) && reach[size_t(c)] > r) c++;
+      if (c >= most_cols) break;
+      if (c == int(reach.size())) reach.push_back(0);
       PagrixTableCell *cell = &row.cells[k];
       int cs = cell->colspan < 1 || cell->colspan > given_cols ? given_cols : cell->colspan;
       int rs = cell->rowspan < 1 || cell->rowspan > nrows ? nrows : cell->rowspan;
       cs = std::min(cs, std::max(given_cols, c + 1) - c);
+      if (cut_spans) cs = std::min(cs, std::max(1, given_cols - c - (row.lastcell - k - 1)));
       rs = std::min(rs, nrows - r);
-      for (int i = r; i < r + rs; i++)
-        for (int j = c; j < c + cs; j++)
-          if (at(i, j) == kFree) at(i, j) = -1;
-      at(r, c) = int(cells.size());
+      for (int j = c; j < c + cs; j++) reach[size_t(j)] = std::max(reach[size_t(j)], r + rs);
       Placed p;
       p.row = r;
       p.col = c;
@@ -234,10 +226,6 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
       c += cs;
     }
   }
-  // The grid of the table's final width, ncols columns.
-  if (stride != ncols) set_stride(ncols);
-  for (int &s : grid)
-    if (s == kFree) s = -1;
 
   // First measurement of every cell.
   for (Placed &p : cells) {
@@ -423,41 +411,43 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   // Placement of the rows and cells.
   int y = box.y + border;
   int widest_row = 0;
+  // Where each column starts in a row, and where the rows end.
+  std::vector<int> column_x(size_t(ncols) + 1, 0);
+  for (int c = 0; c < ncols; c++)
+    column_x[size_t(c) + 1] = column_x[size_t(c)] + overhead + colw[size_t(c)] + (border ? 1 : 0);
+  size_t next = 0;
   for (int r = 0; r < nrows; r++) {
     PagrixTableRow &row = t->rows[r];
-    int rx = tx + border;
-    for (int c = 0; c < ncols; c++) {
-      int k = at(r, c);
-      if (k >= 0) {
-        Placed &p = cells[size_t(k)];
-        Box &b = p.box;
-        b = Box();
-        int span_width = 0, element_width = 0;
-        for (int j = c; j < c + p.colspan; j++) {
-          span_width += 2 * padding + colw[size_t(j)];
-          element_width += overhead + colw[size_t(j)];
-        }
-        int span_height = 0;
-        for (int i = r; i < r + p.rowspan; i++) span_height += 2 * rowpadding + rowh[size_t(i)];
-        b.x = rx + spacing;
-        b.y = y + rowspacing + rowpadding;
-        b.lmargin = rx + spacing + padding;
-        b.rmargin = b.lmargin + span_width - padding;
-        b.width = b.rmargin - b.lmargin;
-        b.left = b.lmargin;
-        b.right = b.rmargin;
-        b.height = span_height;
-        b.tmargin = rowpadding;
-        if (PagrixObjectElement *owner = p.cell->owner) {
-          owner->x = rx;
-          owner->y = y;
-          owner->width = pagrix_clamp16(element_width);
-          owner->height = pagrix_clamp16(rowspacing + span_height);
-        }
+    for (; next < cells.size() && cells[next].row == r; next++) {
+      Placed &p = cells[next];
+      const int c = p.col;
+      const int rx = tx + border + column_x[size_t(c)];
+      Box &b = p.box;
+      b = Box();
+      int span_width = 0, element_width = 0;
+      for (int j = c; j < c + p.colspan; j++) {
+        span_width += 2 * padding + colw[size_t(j)];
+        element_width += overhead + colw[size_t(j)];
       }
-      rx += overhead + colw[size_t(c)] + (border ? 1 : 0);
+      int span_height = 0;
+      for (int i = r; i < r + p.rowspan; i++) span_height += 2 * rowpadding + rowh[size_t(i)];
+      b.x = rx + spacing;
+      b.y = y + rowspacing + rowpadding;
+      b.lmargin = rx + spacing + padding;
+      b.rmargin = b.lmargin + span_width - padding;
+      b.width = b.rmargin - b.lmargin;
+      b.left = b.lmargin;
+      b.right = b.rmargin;
+      b.height = span_height;
+      b.tmargin = rowpadding;
+      if (PagrixObjectElement *owner = p.cell->owner) {
+        owner->x = rx;
+        owner->y = y;
+        owner->width = pagrix_clamp16(element_width);
+        owner->height = pagrix_clamp16(rowspacing + span_height);
+      }
     }
-    int row_width = rx - (tx + border);
+    int row_width = column_x[size_t(ncols)];
     widest_row = std::max(widest_row, row_width);
     if (row.owner) {
       row.owner->x = tx + border;
@@ -481,12 +471,11 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
 
   // The contents, each cell from the top of its box; a row takes as many
   // lines as its longest cell.
+  next = 0;
   for (int r = 0; r < nrows; r++) {
     int row_line = st.line, most = 0;
-    for (int c = 0; c < ncols; c++) {
-      int k = at(r, c);
-      if (k < 0) continue;
-      Placed &p = cells[size_t(k)];
+    for (; next < cells.size() && cells[next].row == r; next++) {
+      Placed &p = cells[next];
       st.line = row_line;
       LayoutCellContent(p.box, p.cell->start, p.cell->end);
       most = std::max(most, st.line - row_line);

@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include <jpeglib.h>
 
 #include "images-private.h"
@@ -96,6 +98,21 @@ void apply_settings(j_decompress_ptr cinfo, GtkWidget *widget) {
   cinfo->desired_number_of_colors = pagrix_jpeg_colors(colors);
 }
 
+// Huffman-coded data spends at least a bit on each block of a component
+// in the scan that gives the blocks their first values: data after the
+// header too short for the fewest blocks a component has cannot be the
+// picture the header declares, which libjpeg would make in full from
+// nothing. (Arithmetic coding has no such floor.)
+bool data_may_hold(j_decompress_ptr cinfo) {
+  if (cinfo->arith_code || cinfo->num_components < 1) return true;
+  unsigned long long fewest = ~0ULL;
+  for (int i = 0; i < cinfo->num_components; i++) {
+    const jpeg_component_info &c = cinfo->comp_info[i];
+    fewest = std::min(fewest, (unsigned long long)c.width_in_blocks * c.height_in_blocks);
+  }
+  return fewest <= (unsigned long long)cinfo->src->bytes_in_buffer * 8;
+}
+
 // Decodes after the jump point is set; NULL for a refused image.
 PagrixRawImage *read_jpeg(j_decompress_ptr cinfo, GtkWidget *widget, PagrixImageBuffer *ib) {
   jpegBufferSource(cinfo, ib->buffer, ib->size);
@@ -105,6 +122,12 @@ PagrixRawImage *read_jpeg(j_decompress_ptr cinfo, GtkWidget *widget, PagrixImage
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixreadJPEG",
                     "Unsupported JPEG colorspace %s on image\n    %s. Skipping.",
                     pagrix_jpeg_colorspace_name(cinfo->jpeg_color_space),
+                    ib->file ? ib->file : "<unknown image>");
+    return nullptr;
+  }
+  if (!data_may_hold(cinfo)) {
+    __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixreadJPEG",
+                    "JPEG image\n    %s holds too little data for its size. Skipping.",
                     ib->file ? ib->file : "<unknown image>");
     return nullptr;
   }

@@ -192,11 +192,12 @@ PagrixRawImage *_PagrixReadBitmap(GtkWidget *widget, PagrixImageBuffer *ib) {
   ib->depth = 2;
   int width = 0, height = 0;
   char line[kLineSize];
-  size_t pos = ib->next;
+  size_t pos = ib->next, line_start = pos;
   bool started = false;
   for (;;) {
     size_t n = next_line(ib->buffer, ib->size, pos, true, false, line);
     if (!n) break;
+    line_start = pos;
     pos += n;
     int r = header_line(line, &width, &height);
     if (r == kHeaderRefuse) {
@@ -210,6 +211,14 @@ PagrixRawImage *_PagrixReadBitmap(GtkWidget *widget, PagrixImageBuffer *ib) {
   }
   if (!pagrix_image_size_ok(width, height)) {
     trace("_PagrixReadBitmap: end, not a xbm image\n");
+    return nullptr;
+  }
+  // Each value takes at least four characters ("0x0," or "0x0}"): text
+  // from the line that opens the values on too short for the values the
+  // size needs is no bitmap of that size, whose picture would be made
+  // from nothing.
+  if (started && size_t((width + 7) / 8) * size_t(height) > (ib->size - line_start) / 4) {
+    trace("readXbmBitmap: end, unexpected end of data.\n");
     return nullptr;
   }
   PagrixRawImage *raw = pagrix_new_raw_image(width, height);

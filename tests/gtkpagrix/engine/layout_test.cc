@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <map>
 #include <string>
@@ -901,6 +902,46 @@ TEST(TableLayout, LayoutTimeGrowsWithTheCellsNotTheirSquare) {
     gint64 start = g_get_monotonic_time();
     _PagrixComputeLayout(tb.l.html);
     EXPECT_LT(g_get_monotonic_time() - start, 500000);
+  }
+}
+
+// The most memory the process has held, in kilobytes.
+long peak_kilobytes() {
+  struct rusage use;
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
+}
+
+// A short document whose tables the layout would hold in a grid far
+// larger than the document: laying it out raises the process's peak by
+// little more than the document itself.
+TEST(TableLayout, ASmallDocumentMakesASmallGrid) {
+  std::string spans, wide, down, empty;
+  for (int i = 0; i < 5000; i++) spans += "<td colspan=1000>a</td>";
+  for (int i = 0; i < 4000; i++) wide += "<td>a</td>";
+  for (int i = 0; i < 4000; i++) down += "<tr><td>b</td></tr>";
+  for (int i = 0; i < 8000; i++) empty += "<tr></tr>";
+  struct {
+    const char *what;
+    std::string body;
+    const char *last;
+  } cases[] = {
+      {"5000 spans of 1000", "<table><tr>" + spans + "<td>z</td><tr><td>x</table>", "z"},
+      {"a row of 4000 cells over 4000 rows of one",
+       "<table><tr>" + wide + "<td>z</td></tr>" + down + "</table>", "z"},
+      {"a row of 4000 cells over 8000 empty rows",
+       "<table><tr>" + wide + "<td>z</td></tr>" + empty + "</table>", "z"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const long before = peak_kilobytes();
+    Table tb(c.body);
+    ASSERT_NE(nullptr, tb.t);
+    EXPECT_LT(peak_kilobytes() - before, 32 * 1024);
+    // Every cell keeps its content, laid out inside the table.
+    PagrixLayoutWord *last = tb.l.word(c.last);
+    EXPECT_GE(last->y, tb.element()->y);
+    EXPECT_LE(last->y, tb.element()->y + tb.element()->height);
   }
 }
 

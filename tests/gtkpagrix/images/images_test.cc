@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
@@ -251,6 +252,34 @@ TEST(DocumentImages, UnreadableImageShowsTheUnsupportedIcon) {
   EXPECT_EQ(15u, img->info->color_count + 0u) << "the unsupported icon's colours";
   EXPECT_EQ(32, width);
   EXPECT_EQ(nullptr, _PagrixNewImage(w.html, "alt=none", &width, &height));
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
+// The most memory the process has held, in kilobytes.
+long peak_kilobytes() {
+  struct rusage use;
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
+}
+
+// An X11 bitmap of a few dozen bytes whose header declares millions of
+// pixels cannot hold their values (each takes at least "0x0,"): it is
+// refused before a picture of that size is made and shown.
+TEST(DocumentImages, ABitmapTooShortForItsSizeIsRefused) {
+  TempDir dir;
+  std::string bits = dir.file("huge.xbm",
+                              "#define a_width 4096\n#define a_height 4096\n"
+                              "static char a_bits[] = {\n0x00, 0xff};\n");
+  Widget w;
+  pagrix_test::DebugFile out;
+  guint16 width = 0, height = 0;
+  std::string attrs = "src=\"" + bits + "\"";
+  const long before = peak_kilobytes();
+  PagrixWidgetImage *img = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+  EXPECT_LT(peak_kilobytes() - before, 16 * 1024);
+  ASSERT_NE(nullptr, img);
+  EXPECT_TRUE(img->options & WIMG_BUILTIN);
+  EXPECT_GT(4096, width);
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 

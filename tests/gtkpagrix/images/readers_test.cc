@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -519,6 +520,63 @@ TEST(ReadJPEG, TruncatedFileEndsThroughTheEndMarker) {
   EXPECT_EQ(64, raw->height);
   EXPECT_EQ(1, raw->color_class);
   _PagrixFreeRawImage(raw);
+}
+
+// The most memory the process has held, in kilobytes.
+long peak_kilobytes() {
+  struct rusage use;
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
+}
+
+// The JPEG with the size its frame header declares set to width x height.
+std::string with_declared_size(std::string jpeg, int width, int height) {
+  size_t at = jpeg.find("\xFF\xC0");
+  if (at == std::string::npos) at = jpeg.find("\xFF\xC2");
+  EXPECT_NE(std::string::npos, at);
+  if (at == std::string::npos) return jpeg;
+  jpeg[at + 5] = char(height >> 8), jpeg[at + 6] = char(height & 0xFF);
+  jpeg[at + 7] = char(width >> 8), jpeg[at + 8] = char(width & 0xFF);
+  return jpeg;
+}
+
+// A file of a few hundred bytes whose header declares a picture of
+// millions of pixels holds far too little data for them: it is refused
+// before the picture is made. A large picture whose data is there, even
+// one as plain as can be, is read.
+TEST(ReadJPEG, ADeclaredSizeTheDataCannotHoldIsRefused) {
+  const std::vector<uint8_t> flat(size_t(1024) * 1024 * 3, 200);
+  struct {
+    const char *name;
+    std::string file;
+    bool read;
+  } cases[] = {
+      {"16 x 16 declaring 4096 x 4096",
+       with_declared_size(pagrix_test::make_jpeg(16, 16, 3, gradient(16, 16, 3)), 4096, 4096),
+       false},
+      {"progressive 16 x 16 declaring 4096 x 4096",
+       with_declared_size(pagrix_test::make_jpeg(16, 16, 3, gradient(16, 16, 3), 90, true), 4096,
+                          4096),
+       false},
+      {"plain 1024 x 1024", pagrix_test::make_jpeg(1024, 1024, 3, flat), true},
+      {"plain progressive 1024 x 1024", pagrix_test::make_jpeg(1024, 1024, 3, flat, 90, true),
+       true},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PagrixImageBuffer ib = buffer_of(c.file, "declared.jpg");
+    const long before = peak_kilobytes();
+    PagrixRawImage *raw = _PagrixreadJPEG(nullptr, &ib);
+    if (!c.read) {
+      EXPECT_EQ(nullptr, raw);
+      EXPECT_LT(peak_kilobytes() - before, 16 * 1024);
+    } else {
+      ASSERT_NE(nullptr, raw);
+      EXPECT_EQ(1024, raw->width);
+      EXPECT_EQ(1024, raw->height);
+    }
+    _PagrixFreeRawImage(raw);
+  }
 }
 
 TEST(ReadJPEG, CmykIsRefused) {
