@@ -191,6 +191,40 @@ TEST(DockItemSize, NarrowAllocationGivesTheChildOnePixelNotLess) {
   g_object_unref(item);
 }
 
+// The inner window, which the item paints its box and handle on and takes
+// the presses on the handle from, covers the item's allocation whether or
+// not a child shows: an item without one, or whose child is hidden, that
+// grows is painted and dragged in all of its new room.
+using DockItemWindows = WindowTest;
+TEST_F(DockItemWindows, InnerWindowFollowsTheAllocationWithoutAShownChild) {
+  GtkWidget *fixed = gtk_fixed_new();
+  show(fixed);
+  const struct {
+    const char *what;
+    bool child, hidden;
+  } rows[] = {{"no child", false, false}, {"hidden child", true, true}, {"child", true, false}};
+  for (const auto &row : rows) {
+    VorlaDockItem *item =
+        new_item(row.what, VORLA_DOCK_ITEM_BEH_NORMAL, row.child ? box(40, 20) : nullptr);
+    gtk_fixed_put(GTK_FIXED(fixed), GTK_WIDGET(item), 5, 5);
+    process_events();
+    if (row.hidden) gtk_widget_hide(GTK_BIN(item)->child);
+    for (int side : {70, 30, 90}) {
+      gtk_widget_set_size_request(GTK_WIDGET(item), side, side / 2);
+      process_events();
+      const GtkAllocation &a = GTK_WIDGET(item)->allocation;
+      ASSERT_EQ(a.width, side) << row.what;
+      gint x, y, w, h, depth;
+      gdk_window_get_geometry(item->bin_window, &x, &y, &w, &h, &depth);
+      EXPECT_EQ(x, 0) << row.what << " at " << side;
+      EXPECT_EQ(y, 0) << row.what << " at " << side;
+      EXPECT_EQ(w, a.width) << row.what << " at " << side;
+      EXPECT_EQ(h, a.height) << row.what << " at " << side;
+    }
+    gtk_widget_destroy(GTK_WIDGET(item));
+  }
+}
+
 TEST(DockItemArgs, ShadowAndOrientationReadAndWriteThroughArguments) {
   VorlaDockItem *item = new_item("I");
   g_object_ref_sink(item);
