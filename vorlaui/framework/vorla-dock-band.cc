@@ -312,10 +312,17 @@ void vorla_dock_band_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
     }
   } else {
     float f = S < M + T ? 1.0f - static_cast<float>(M + T - S) / static_cast<float>(T) : 1.0f;
+    // The rounded shares may add up to more than the room for the gaps
+    // (by half a pixel a gap, and by far more for offsets too large for
+    // single precision or summing past the largest unsigned int): the
+    // gaps are cut where the room runs out, so no child passes the end.
+    long room = S - M;
     for (GList *l = band->children; l; l = l->next) {
       VorlaDockBandChild *c = child_of(l);
       if (!GTK_WIDGET_VISIBLE(c->widget)) continue;
       c->real_offset = S < M + T ? static_cast<guint>(c->offset * f + 0.5f) : c->offset;
+      c->real_offset = static_cast<guint>(MIN(static_cast<long>(c->real_offset), room));
+      room -= c->real_offset;
       lengths.push_back(c->max_space_requisition);
     }
   }

@@ -419,9 +419,15 @@ void vorla_dock_item_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
   GtkBin *bin = GTK_BIN(widget);
 
   widget->allocation = *allocation;
-  if (GTK_WIDGET_REALIZED(widget))
+  if (GTK_WIDGET_REALIZED(widget)) {
     gdk_window_move_resize(widget->window, allocation->x, allocation->y, allocation->width,
                            allocation->height);
+    // The inner window, which the box and the handle are painted on and
+    // the handle's presses come from, covers a docked item's allocation
+    // also when no child shows.
+    if (!item->is_floating)
+      gdk_window_move_resize(item->bin_window, 0, 0, allocation->width, allocation->height);
+  }
   if (!bin->child || !GTK_WIDGET_VISIBLE(bin->child)) return;
 
   int border = GTK_CONTAINER(widget)->border_width;
@@ -462,8 +468,6 @@ void vorla_dock_item_size_allocate(GtkWidget *widget, GtkAllocation *allocation)
     }
     child.width = MAX(1, w);
     child.height = MAX(1, h);
-    if (GTK_WIDGET_REALIZED(widget))
-      gdk_window_move_resize(item->bin_window, 0, 0, allocation->width, allocation->height);
   }
   gtk_widget_size_allocate(bin->child, &child);
 }

@@ -442,8 +442,13 @@ void vorla_stock_paint(VorlaStock *stock, VorlaPixmap *pixmap) {
   }
   vorla::move_pixmap_to_screen(&own->pixmap, &own->mask, gdk_imlib_get_colormap(),
                                gtk_widget_get_colormap(widget));
-  if (gtk_widget_get_has_window(widget) && widget->window)
+  if (gtk_widget_get_has_window(widget) && widget->window) {
+    // A window of its own is as large as the image it shows: one of
+    // another size gets a window of that size, which the allocation that
+    // follows centres again.
+    if (resized) gdk_window_resize(widget->window, MAX(w, 1), MAX(h, 1));
     gtk_widget_shape_combine_mask(widget, own->mask, 0, 0);
+  }
   if (resized)
     gtk_widget_queue_resize(widget);
   else

@@ -191,6 +191,40 @@ TEST(DockItemSize, NarrowAllocationGivesTheChildOnePixelNotLess) {
   g_object_unref(item);
 }
 
+// The inner window, which the item paints its box and handle on and takes
+// the presses on the handle from, covers the item's allocation whether or
+// not a child shows: an item without one, or whose child is hidden, that
+// grows is painted and dragged in all of its new room.
+using DockItemWindows = WindowTest;
+TEST_F(DockItemWindows, InnerWindowFollowsTheAllocationWithoutAShownChild) {
+  GtkWidget *fixed = gtk_fixed_new();
+  show(fixed);
+  const struct {
+    const char *what;
+    bool child, hidden;
+  } rows[] = {{"no child", false, false}, {"hidden child", true, true}, {"child", true, false}};
+  for (const auto &row : rows) {
+    VorlaDockItem *item =
+        new_item(row.what, VORLA_DOCK_ITEM_BEH_NORMAL, row.child ? box(40, 20) : nullptr);
+    gtk_fixed_put(GTK_FIXED(fixed), GTK_WIDGET(item), 5, 5);
+    process_events();
+    if (row.hidden) gtk_widget_hide(GTK_BIN(item)->child);
+    for (int side : {70, 30, 90}) {
+      gtk_widget_set_size_request(GTK_WIDGET(item), side, side / 2);
+      process_events();
+      const GtkAllocation &a = GTK_WIDGET(item)->allocation;
+      ASSERT_EQ(a.width, side) << row.what;
+      gint x, y, w, h, depth;
+      gdk_window_get_geometry(item->bin_window, &x, &y, &w, &h, &depth);
+      EXPECT_EQ(x, 0) << row.what << " at " << side;
+      EXPECT_EQ(y, 0) << row.what << " at " << side;
+      EXPECT_EQ(w, a.width) << row.what << " at " << side;
+      EXPECT_EQ(h, a.height) << row.what << " at " << side;
+    }
+    gtk_widget_destroy(GTK_WIDGET(item));
+  }
+}
+
 TEST(DockItemArgs, ShadowAndOrientationReadAndWriteThroughArguments) {
   VorlaDockItem *item = new_item("I");
   g_object_ref_sink(item);
@@ -538,8 +572,10 @@ TEST_F(BandTest, GapsShrinkBeforeChildrenWhenSpaceRunsShort) {
     guint gaps[3];
     int lengths[3];
   } rows[] = {
+      // At 345 the shares round to 8, 15 and 23, one pixel more than the
+      // room of 45: the last gap gives that pixel up.
       {400, {10, 20, 30}, {100, 100, 100}}, {360, {10, 20, 30}, {100, 100, 100}},
-      {330, {5, 10, 15}, {100, 100, 100}},  {345, {8, 15, 23}, {100, 100, 100}},
+      {330, {5, 10, 15}, {100, 100, 100}},  {345, {8, 15, 22}, {100, 100, 100}},
       {300, {0, 0, 0}, {100, 100, 100}},    {250, {0, 0, 0}, {50, 100, 100}},
       {150, {0, 0, 0}, {0, 100, 100}},
   };
@@ -579,6 +615,43 @@ TEST_F(BandTest, OffsetsSummingPastTheLargestUnsignedShrinkInsteadOfWrapping) {
     EXPECT_GE(a.x, end) << "child " << i;
     EXPECT_LT(a.x, 400) << "child " << i;
     end = a.x + a.width;
+  }
+}
+
+// Gaps shrunk to part of the room there is never add up to more than that
+// room: whatever the rounding of each share, and however far large
+// offsets (a layout's stored ones) take the single-precision share from
+// the exact one, every child ends within the band.
+TEST_F(BandTest, ShrunkGapsKeepEveryChildWithinTheBand) {
+  const struct {
+    guint offsets[3];
+    int length;
+  } rows[] = {
+      {{1, 1, 0}, 201},
+      {{1, 1, 1}, 302},
+      {{3000000000u, 3000000000u, 0}, 1200},
+      {{G_MAXUINT, G_MAXUINT, G_MAXUINT}, 2000},
+      {{2000000000u, 5, 1000000000u}, 700},
+  };
+  for (const auto &row : rows) {
+    VorlaDockBand *fresh = VORLA_DOCK_BAND(vorla_dock_band_new());
+    g_object_ref_sink(fresh);
+    std::swap(band, fresh);
+    int n = row.offsets[2] ? 3 : 2;
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(vorla_dock_band_append(band, box(100, 20), row.offsets[i]));
+    allocate(row.length);
+    int end = 0;
+    for (int i = 0; i < n; ++i) {
+      const GtkAllocation &a = child(i)->widget->allocation;
+      EXPECT_EQ(a.width, 100) << row.length << " child " << i;
+      EXPECT_GE(a.x, end) << row.length << " child " << i;
+      end = a.x + a.width;
+    }
+    EXPECT_LE(end, row.length) << "the last child passes the band's end";
+    std::swap(band, fresh);
+    gtk_widget_destroy(GTK_WIDGET(fresh));
+    g_object_unref(fresh);
   }
 }
 

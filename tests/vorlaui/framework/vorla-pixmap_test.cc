@@ -14,10 +14,11 @@
 #include "x-test.h"
 
 // Last: Xlib defines names that clash with the test framework.
-#include <gdk/gdkx.h>
+#include "other-visual.h"
 
 using vorla_test::destroy;
 using vorla_test::LogCapture;
+using vorla_test::other_visual;
 using vorla_test::ScratchHome;
 using vorla_test::size_of;
 using vorla_test::snapshot;
@@ -323,22 +324,6 @@ TEST_F(PixmapWindowTest, TransparentPixelsShowWhatIsBehind) {
   EXPECT_TRUE(same(at(pb, 21, 25), Px{255, 255, 255}));
   EXPECT_TRUE(same(at(pb, 22, 25), Px{0, 200, 0}));
   g_object_unref(pb);
-}
-
-// A visual other than the image layer's, so the widget takes a window of
-// its own; NULL when the server offers none.
-GdkVisual *other_visual() {
-  GdkVisual *layer = gdk_imlib_get_visual();
-  GList *visuals = gdk_list_visuals();
-  GdkVisual *found = nullptr;
-  for (GList *l = visuals; l && !found; l = l->next) {
-    auto *v = static_cast<GdkVisual *>(l->data);
-    if (v != layer && v->type == GDK_VISUAL_TRUE_COLOR && v->depth == layer->depth &&
-        gdk_x11_visual_get_xvisual(v)->visualid != gdk_x11_visual_get_xvisual(layer)->visualid)
-      found = v;
-  }
-  g_list_free(visuals);
-  return found;
 }
 
 // An image widget of rgb (16 x 16) on a colour map of the visual.

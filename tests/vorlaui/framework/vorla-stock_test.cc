@@ -15,8 +15,12 @@
 #include "widget-test.h"
 #include "x-test.h"
 
+// Last: Xlib defines names that clash with the test framework.
+#include "other-visual.h"
+
 using vorla_test::destroy;
 using vorla_test::LogCapture;
+using vorla_test::other_visual;
 using vorla_test::size_of;
 
 namespace {
@@ -502,6 +506,46 @@ TEST_F(StockTest, SetIconWithTheSameNameRebuildsNothing) {
   }
   EXPECT_STREQ(stock->icon, "Save");
   destroy(w);
+}
+
+// On a visual other than the image layer's the stock image has a window
+// of its own: a new icon of another size gives it a window of that size,
+// centred in the allocation that follows, or the new image would show
+// cut to the old one's size.
+TEST_F(StockTest, OwnWindowTakesTheSizeOfANewIcon) {
+  GdkVisual *visual = other_visual();
+  if (!visual) GTEST_SKIP() << "the server has only one true-colour visual";
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  GtkWidget *w = vorla_stock_new_with_icon("Menu_Open");
+  GdkColormap *cmap = gdk_colormap_new(visual, FALSE);
+  gtk_widget_set_colormap(w, cmap);
+  g_object_unref(cmap);
+  // Room around the image, so that it is centred.
+  gtk_widget_set_size_request(w, 30, 30);
+  gtk_fixed_put(GTK_FIXED(fixed), w, 10, 10);
+  vorla_test::show_and_wait(window);
+  ASSERT_TRUE(gtk_widget_get_has_window(w));
+  const struct {
+    const char *icon;
+    int side;
+  } cases[] = {{"Timer", 24}, {"Button_Ok", 20}, {"About", 16}, {"Multiple", 32}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.icon);
+    ASSERT_TRUE(vorla_stock_set_icon(VORLA_STOCK(w), c.icon));
+    vorla_test::process_events();
+    gint width, height, x, y;
+    gdk_drawable_get_size(VORLA_PIXMAP(w)->pixmap, &width, &height);
+    ASSERT_EQ(width, c.side);
+    gdk_drawable_get_size(w->window, &width, &height);
+    EXPECT_EQ(width, c.side);
+    EXPECT_EQ(height, c.side);
+    gdk_window_get_position(w->window, &x, &y);
+    EXPECT_EQ(x, w->allocation.x + (w->allocation.width - c.side) / 2);
+    EXPECT_EQ(y, w->allocation.y + (w->allocation.height - c.side) / 2);
+  }
+  gtk_widget_destroy(window);
 }
 
 // A stock image inside a button in a shown window.
