@@ -322,8 +322,9 @@ TEST_F(AppTest, WindowClosedWhileItsFirstShowPlacesTheItems) {
   } rows[] = {
       {nullptr, 1},
       {nullptr, 2},
-      // The menu bar cannot go left: it is put back after the others.
-      {"Menubar\\3,0,0,0", 3},
+      // The menu bar cannot go left: it is put back after the others (its
+      // refusal is no change of the layout).
+      {"Menubar\\3,0,0,0", 2},
   };
   for (const Row &row : rows) {
     if (row.stored) vorla_config_set_string("/editor/Placement/Dock", row.stored);
