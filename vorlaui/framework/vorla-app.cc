@@ -407,6 +407,9 @@ void vorla_app_add_dock_item(VorlaApp *app, VorlaDockItem *item, VorlaDockPlacem
   vorla_return_if_fail(item != NULL);
   vorla_return_if_fail(VORLA_IS_DOCK_ITEM(item));
   if (refused_as_closed(app, GTK_WIDGET(item))) return;
+  // An item waiting for the first show is placed once, as the dock takes
+  // an item it holds only once.
+  if (app->layout) vorla_return_if_fail(vorla_dock_layout_get_item(app->layout, item) == NULL);
   // After the first show the dock reports the item it takes with its
   // "layout_changed", upon which the window stores the layout; a handler
   // of it may close the window, which is held until the call is done.

@@ -27,6 +27,8 @@ namespace {
 
 const char kPromptKey[] = "Prompt_for_logout=true";
 const char kSessionPrefix[] = "/Vorla/Session/";
+// The "Cancel Logout" button a save dialog was given, kept with the dialog.
+const char kCancelLogoutKey[] = "vorla-client:cancel-logout";
 
 // Every key of the process, searched by tag.
 std::vector<VorlaInteractionKey *> &all_keys() {
@@ -137,16 +139,35 @@ void run_save_dialog(VorlaClient *client, gint key, VorlaDialogType, gpointer da
     vorla_interaction_key_return(key, FALSE);
     return;
   }
+  // A dialog that closing only hides may come again in a later save: it
+  // keeps the one button it was given, shown in saves before a shutdown
+  // only, so that it never has two and a plain save offers none.
+  auto *cancel = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(dialog), kCancelLogoutKey));
   gint cancel_button = -1;
   if (client->shutdown) {
-    cancel_button = static_cast<gint>(g_list_length(dialog->buttons));
-    vorla_dialog_append_button(dialog, vorla::translate(vorla::kLibraryDomain, "Cancel Logout"));
+    if (!cancel) {
+      vorla_dialog_append_button(dialog, vorla::translate(vorla::kLibraryDomain, "Cancel Logout"));
+      cancel = GTK_WIDGET(g_list_last(dialog->buttons)->data);
+      gtk_widget_set_no_show_all(cancel, TRUE);
+      g_object_set_data(G_OBJECT(dialog), kCancelLogoutKey, cancel);
+      g_signal_connect(cancel, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer owner) {
+                         g_object_set_data(G_OBJECT(owner), kCancelLogoutKey, nullptr);
+                       }),
+                       dialog);
+    }
+    gtk_widget_show(cancel);
+    cancel_button = g_list_index(dialog->buttons, cancel);
   }
   // The layer is set before the dialog maps, when window managers read it.
   gtk_widget_realize(GTK_WIDGET(dialog));
   vorla_win_hints_set_layer(GTK_WIDGET(dialog), WIN_LAYER_ABOVE_DOCK);
   gtk_widget_show_all(GTK_WIDGET(dialog));
   gint pressed = vorla_dialog_run_and_close(dialog);
+  if (cancel_button >= 0 && !vorla::destroyed(GTK_OBJECT(dialog))) {
+    if (auto *kept =
+            static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(dialog), kCancelLogoutKey)))
+      gtk_widget_hide(kept);
+  }
   vorla_interaction_key_return(key, cancel_button >= 0 && pressed == cancel_button);
 }
 

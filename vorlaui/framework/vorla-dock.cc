@@ -522,7 +522,8 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
 
   GList *at = g_list_nth(*list, band_num);
   VorlaDockBand *band;
-  if (in_new_band || !at) {
+  bool made = in_new_band || !at;
+  if (made) {
     band = VORLA_DOCK_BAND(new_band(dock, side_orientation(placement)));
     if (in_new_band && at)
       *list = g_list_insert_before(*list, at, band);
@@ -531,7 +532,14 @@ void vorla_dock_add_item(VorlaDock *dock, VorlaDockItem *item, VorlaDockPlacemen
   } else {
     band = VORLA_DOCK_BAND(at->data);
   }
-  vorla_dock_band_insert(band, GTK_WIDGET(item), offset, position);
+  // A refused item (one added again, or one the band cannot take) changes
+  // nothing: a band made for it goes again, so no empty band moves the
+  // others' numbers, and a dock that does not hold it follows none of its
+  // drags.
+  if (!vorla_dock_band_insert(band, GTK_WIDGET(item), offset, position)) {
+    if (made) gtk_widget_destroy(GTK_WIDGET(band));
+    return;
+  }
   connect_item(dock, GTK_WIDGET(item));
   emit_layout_changed(dock);
 }

@@ -40,6 +40,8 @@ constexpr int kEditorRows = 7, kEditorColumns = 5, kEditorButtonRow = 5;
 constexpr char kInfoKey[] = "ted_widget_info";
 constexpr char kPopupKey[] = "vorla-ted-popup";
 constexpr char kLayoutKey[] = "vorla-ted-layout-file";
+// Set once the table is prepared: its widgets are placed, or its editor open.
+constexpr char kPreparedKey[] = "vorla-ted-prepared";
 constexpr char kCurrentLayout[] = "./layout";
 
 GtkTableClass *parent_class = nullptr;
@@ -913,6 +915,10 @@ void gtk_ted_add(GtkTed *ted, GtkWidget *widget, const char *name) try {
 
 void gtk_ted_prepare(GtkTed *ted) try {
   if (!ted->widgets) return;  // destroyed, still held
+  // Preparing again would place every widget and spacer a second time, or
+  // open a second editor over the first.
+  if (g_object_get_data(G_OBJECT(ted), kPreparedKey)) return;
+  g_object_set_data(G_OBJECT(ted), kPreparedKey, GINT_TO_POINTER(TRUE));
   const char *tedit = g_getenv("TEDIT");
   if (tedit && strcmp(tedit, ted->dialog_name) == 0) ted->need_edit = TRUE;
   std::vector<TedWidgetInfo *> placed;

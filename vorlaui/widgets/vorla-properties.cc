@@ -232,6 +232,9 @@ void vorla_property_object_register(VorlaPropertyBox *property_box,
   vorla_return_if_fail(VORLA_IS_PROPERTY_BOX (property_box));
   vorla_return_if_fail(object->descriptor != NULL);
   vorla_return_if_fail(object->descriptor->init_func != NULL);
+  // An object has one page: its tab, already on a page, would be shared by
+  // two, and the page the object's callbacks fill would be the later one.
+  if (object->label) vorla_return_if_fail(object->label->parent == NULL);
   // A box its program holds past its close has no notebook: it takes no
   // page, and none is built for it.
   if (!property_box->notebook) return;

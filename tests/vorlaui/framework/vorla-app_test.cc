@@ -303,6 +303,37 @@ TEST_F(AppTest, ItemAddedAfterTheFirstShowChangesTheLayoutOnce) {
   EXPECT_NE(stored_layout().find("Tools"), std::string::npos) << stored_layout();
 }
 
+// A dock item added twice, before or after the first show, is placed
+// once and stored once; the second call is refused at once, not when the
+// window is shown.
+TEST_F(AppTest, DockItemAddedTwiceIsPlacedAndStoredOnce) {
+  for (bool shown_first : {false, true}) {
+    SCOPED_TRACE(shown_first ? "after the first show" : "before the first show");
+    VorlaApp *app = new_app();
+    if (shown_first) vorla_test::show_and_wait(app_);
+    GtkWidget *item = vorla_dock_item_new("Tools", VORLA_DOCK_ITEM_BEH_NORMAL);
+    gtk_container_add(GTK_CONTAINER(item), gtk_label_new("tools"));
+    vorla_app_add_dock_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_LEFT, 0, 0, 0);
+    {
+      LogCapture logs;
+      vorla_app_add_dock_item(app, VORLA_DOCK_ITEM(item), VORLA_DOCK_LEFT, 0, 0, 0);
+      EXPECT_LE(logs.count(G_LOG_LEVEL_CRITICAL), 1u);
+    }
+    LogCapture logs;
+    vorla_test::show_and_wait(app_);
+    EXPECT_EQ(logs.count(G_LOG_LEVEL_CRITICAL), 0u);
+    EXPECT_EQ(placement_of(app, "Tools"), VORLA_DOCK_LEFT);
+    EXPECT_EQ(g_list_length(vorla_app_get_dock(app)->left_bands), 1u);
+    vorla_app_add_docked(app, gtk_label_new("palette"), "Palette", VORLA_DOCK_ITEM_BEH_NORMAL,
+                         VORLA_DOCK_BOTTOM, 0, 0, 0);
+    std::string stored = stored_layout();
+    size_t first = stored.find("Tools");
+    ASSERT_NE(first, std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Tools", first + 1), std::string::npos) << stored;
+    end_run();
+  }
+}
+
 // Closes the window at the given emission of the dock's "layout_changed".
 struct Closer {
   GtkWidget *window;
@@ -322,8 +353,9 @@ TEST_F(AppTest, WindowClosedWhileItsFirstShowPlacesTheItems) {
   } rows[] = {
       {nullptr, 1},
       {nullptr, 2},
-      // The menu bar cannot go left: it is put back after the others.
-      {"Menubar\\3,0,0,0", 3},
+      // The menu bar cannot go left: it is put back after the others (its
+      // refusal is no change of the layout).
+      {"Menubar\\3,0,0,0", 2},
   };
   for (const Row &row : rows) {
     if (row.stored) vorla_config_set_string("/editor/Placement/Dock", row.stored);

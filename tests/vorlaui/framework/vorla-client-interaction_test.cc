@@ -108,6 +108,16 @@ class Interaction : public vorla_test::WidgetTest {
     EXPECT_EQ(sm().expect("interact-done"), "interact-done 0");
     EXPECT_EQ(sm().expect("save-done"), "save-done 1");
   }
+  // A save in which anything may interact, before a shutdown or not: the
+  // save dialog's turn is granted, and the dialog's answer (the shutdown
+  // cancelled only before a shutdown) and then the save are over.
+  void save_with_the_dialogs_turn(bool shutdown) {
+    sm().send(std::string("save local ") + (shutdown ? "1" : "0") + " any 0");
+    EXPECT_EQ(sm().expect("interact-request"), "interact-request 1");
+    sm().send("interact");
+    EXPECT_EQ(sm().expect("interact-done"), shutdown ? "interact-done 1" : "interact-done 0");
+    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+  }
   bool no_more(const std::string &prefix) {
     sm().settle(300);
     return sm().remaining(prefix).empty();
@@ -314,11 +324,7 @@ TEST_F(Interaction, CancelLogoutComesOnlyWithAShutdownAndCancelsIt) {
       EXPECT_EQ(vorla_win_hints_get_layer(dialog), WIN_LAYER_ABOVE_DOCK);
       click_button(nth_button(dialog, shutdown ? 1 : 0));
     });
-    sm().send(std::string("save local ") + (shutdown ? "1" : "0") + " any 0");
-    EXPECT_EQ(sm().expect("interact-request"), "interact-request 1");
-    sm().send("interact");
-    EXPECT_EQ(sm().expect("interact-done"), shutdown ? "interact-done 1" : "interact-done 0");
-    EXPECT_EQ(sm().expect("save-done"), "save-done 1");
+    save_with_the_dialogs_turn(shutdown);
     EXPECT_TRUE(answer.ran());
     ASSERT_EQ(labels.size(), shutdown ? 2u : 1u);
     if (shutdown) {
@@ -326,6 +332,36 @@ TEST_F(Interaction, CancelLogoutComesOnlyWithAShutdownAndCancelsIt) {
       sm().send("cancel");
     }
   }
+}
+
+// A save dialog that closing only hides may be shown in save after save:
+// it has "Cancel Logout" once in each save before a shutdown, none in a
+// plain save, and that one button cancels the shutdown every time.
+TEST_F(Interaction, AKeptSaveDialogHasOneCancelLogoutInEachShutdown) {
+  registered_client();
+  const gchar *ok[] = {"Button_Ok", nullptr};
+  GtkWidget *dialog = vorla_dialog_newv("Unsaved", ok);
+  vorla_dialog_close_hides(VORLA_DIALOG(dialog), TRUE);
+  script_.dialog = VORLA_DIALOG(dialog);
+  for (bool shutdown : {true, false, true}) {
+    SCOPED_TRACE(shutdown ? "shutdown" : "plain save");
+    std::vector<std::string> shown;
+    WhenShown answer(dialog, [&] {
+      // The buttons on show after OK; the first of them is pressed, or OK.
+      GtkWidget *press = nth_button(dialog, 0);
+      for (GList *l = VORLA_DIALOG(dialog)->buttons->next; l; l = l->next) {
+        if (!GTK_WIDGET_VISIBLE(l->data)) continue;
+        shown.push_back(gtk_button_get_label(GTK_BUTTON(l->data)) ?: "");
+        if (shown.size() == 1) press = GTK_WIDGET(l->data);
+      }
+      click_button(press);
+    });
+    save_with_the_dialogs_turn(shutdown);
+    EXPECT_TRUE(answer.ran());
+    EXPECT_EQ(shown, shutdown ? Words{"Cancel Logout"} : Words{});
+    if (shutdown) sm().send("cancel");
+  }
+  gtk_widget_destroy(dialog);
 }
 
 // A save dialog that the application destroyed while it waited for its

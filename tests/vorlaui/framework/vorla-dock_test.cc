@@ -941,6 +941,44 @@ TEST_F(DockTest, ContainerAddOpensANewOutermostTopBand) {
   EXPECT_EQ(GTK_WIDGET(d)->parent, band_widget(dock->top_bands, 2));
 }
 
+// An item added again, or one its new band refuses (an exclusive item
+// that cannot take the side's orientation), leaves the dock as it was:
+// no empty band that moves the others' numbers, no change reported, no
+// drag connection to a dock that does not hold it.
+TEST_F(DockTest, ItemAddedAgainOrRefusedLeavesNoEmptyBand) {
+  VorlaDockItem *a = add("A", VORLA_DOCK_TOP, 0, box(50, 20));
+  VorlaDockItem *lone =
+      new_item("Lone", VORLA_DOCK_ITEM_BEH_NEVER_VERTICAL | VORLA_DOCK_ITEM_BEH_EXCLUSIVE);
+  g_object_ref_sink(lone);
+  const struct {
+    const char *what;
+    VorlaDockItem *item;
+    VorlaDockPlacement placement;
+  } rows[] = {
+      {"added again", a, VORLA_DOCK_TOP},
+      {"refused by its new band", lone, VORLA_DOCK_LEFT},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    int before = changes.count;
+    {
+      LogCapture logs;
+      vorla_dock_add_item(dock, row.item, row.placement, 0, 0, 0, TRUE);
+    }
+    EXPECT_EQ(g_list_length(dock->top_bands), 1u);
+    EXPECT_EQ(dock->left_bands, nullptr);
+    EXPECT_EQ(changes.count, before);
+    guint band = 9;
+    EXPECT_EQ(vorla_dock_get_item_by_name(dock, "A", nullptr, &band, nullptr, nullptr), a);
+    EXPECT_EQ(band, 0u);
+  }
+  EXPECT_EQ(GTK_WIDGET(lone)->parent, nullptr);
+  EXPECT_EQ(
+      g_signal_handlers_disconnect_matched(lone, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, dock),
+      0u);
+  g_object_unref(lone);
+}
+
 TEST_F(DockTest, LookupByNameReportsSideBandPositionAndOffset) {
   VorlaDockItem *r = new_item("Right");
   vorla_dock_add_item(dock, new_item("Other"), VORLA_DOCK_RIGHT, 0, 0, 0, TRUE);

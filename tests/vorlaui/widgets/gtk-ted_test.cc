@@ -410,6 +410,56 @@ TEST_F(TedTest, AWidgetTheLayoutDoesNotKnowStartsEditMode) {
   EXPECT_EQ(edit_window, nullptr);
 }
 
+// Every top-level window on show with this title.
+std::vector<GtkWidget *> windows_titled(const char *title) {
+  std::vector<GtkWidget *> found;
+  GList *all = gtk_window_list_toplevels();
+  for (GList *l = all; l; l = l->next) {
+    const char *t = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (t && strcmp(t, title) == 0 && GTK_WIDGET_VISIBLE(l->data))
+      found.push_back(GTK_WIDGET(l->data));
+  }
+  g_list_free(all);
+  return found;
+}
+
+// A table is prepared once: preparing it again, placed or in edit mode,
+// places nothing twice, adds no cells and opens no second editor.
+TEST_F(TedTest, PreparedAgainTheTableStaysAsItWas) {
+  vorla_test::write_file(layout_,
+                         "[prefs-Widget-left]\ngeometry=0,0,1,1\n"
+                         "[prefs-Widget-right]\ngeometry=2,0,1,1\n");
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit mode" : "placed");
+    make(edit ? (home_.path() + "/missing.layout").c_str() : layout_.c_str());
+    add("left");
+    add("right");
+    gtk_ted_prepare(ted_);
+    ASSERT_EQ(ted_->in_edit, edit ? TRUE : FALSE);
+    show();
+    std::vector<GtkWidget *> before = vorla_test::children(GTK_WIDGET(ted_));
+    GtkTable *editor_table = ted_->editor_table;
+    GtkWidget *first_editor = edit ? editor() : nullptr;
+    std::vector<GtkWidget *> editors_before = windows_titled("prefs");
+    {
+      vorla_test::LogCapture log;
+      gtk_ted_prepare(ted_);
+      process_events();
+      EXPECT_EQ(log.records().size(), 0u);
+    }
+    EXPECT_EQ(vorla_test::children(GTK_WIDGET(ted_)), before);
+    EXPECT_EQ(ted_->editor_table, editor_table);
+    EXPECT_EQ(windows_titled("prefs"), editors_before);
+    if (first_editor) {
+      EXPECT_EQ(editor(), first_editor);
+    }
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    process_events();
+    EXPECT_TRUE(windows_titled("prefs").empty());
+  }
+}
+
 // The editor window lists the widgets five to a row; with more widgets
 // than the rows above its button row hold, the list goes on below the
 // buttons, and no entry covers them.

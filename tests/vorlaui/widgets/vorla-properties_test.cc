@@ -251,6 +251,41 @@ TEST_F(RegisterTest, ChecksRefuseAnObjectWithoutAPage) {
   EXPECT_EQ(o->label, nullptr);
 }
 
+// An object has one page and one tab: registered again, in the same box
+// or another, it fails its check and builds no second page, so no two
+// pages share its tab and each box is destroyed cleanly.
+TEST_F(RegisterTest, AnObjectRegisteredAgainBuildsNoSecondPage) {
+  VorlaPropertyDescriptor d = noting("Once");
+  d.init_func = [](VorlaPropertyObject *) {
+    calls.push_back("init");
+    return gtk_label_new("the page");
+  };
+  for (bool same_box : {true, false}) {
+    SCOPED_TRACE(same_box ? "same box" : "another box");
+    VorlaPropertyObject *o = new_object(&d, nullptr);
+    calls.clear();
+    vorla_property_object_register(box_, o);
+    GtkWidget *other = same_box ? nullptr : vorla_property_box_new();
+    VorlaPropertyBox *again = other ? VORLA_PROPERTY_BOX(other) : box_;
+    int pages_before = gtk_notebook_get_n_pages(GTK_NOTEBOOK(again->notebook));
+    {
+      vorla_test::LogCapture log;
+      vorla_property_object_register(again, o);
+      ASSERT_EQ(log.records().size(), 1u);
+      EXPECT_EQ(log.records()[0].domain, "VorlaUI");
+      EXPECT_TRUE(log.contains("assertion `object->label->parent == NULL' failed."))
+          << log.records()[0].message;
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{"init"});
+    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(again->notebook)), pages_before);
+    EXPECT_EQ(o->label->parent, box_->notebook);
+    if (other) gtk_widget_destroy(other);
+  }
+  gtk_widget_destroy(GTK_WIDGET(box_));
+  box_ = nullptr;
+  process_events();
+}
+
 // A program may hold its property box past the user's close, which takes
 // the notebook with it, and still register a page: the object then builds
 // no page and makes no tab, and the box is left as it is.
