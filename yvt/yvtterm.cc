@@ -458,9 +458,12 @@ void yvt_term_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
   if (!was_grabbed) end_drag(YVT_TERM(widget));
 }
 
-// An insensitive terminal is given no more events.
+// An insensitive terminal is given no more events: no motion would show
+// a pointer that typing hid.
 void yvt_term_state_changed(GtkWidget *widget, GtkStateType) {
-  if (!GTK_WIDGET_IS_SENSITIVE(widget)) end_drag(YVT_TERM(widget));
+  if (GTK_WIDGET_IS_SENSITIVE(widget)) return;
+  end_drag(YVT_TERM(widget));
+  yvt_term_show_pointer(YVT_TERM(widget));
 }
 
 void yvt_term_map(GtkWidget *widget) {

@@ -469,6 +469,31 @@ TEST_F(PointerTerm, ADragEndsWhenTheTerminalStopsShowing) {
   }
 }
 
+// Typing hides the pointer over the text until it moves again; a
+// terminal made insensitive meanwhile is sent no more motion, so it shows
+// the pointer at once rather than leave it hidden over a terminal that no
+// longer answers. Made sensitive again, typing hides it as before.
+TEST_F(PointerTerm, MadeInsensitiveWhileTypingHidThePointerItShowsIt) {
+  YvtTerm *term = w_.term();
+  int x, y;
+  cell_on_screen(term, 1, 1, &x, &y);
+  xtest_.move(x, y);
+  xtest_.key(XK_a);
+  vorla_test::process_events();
+  ASSERT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
+  gtk_widget_set_sensitive(w_.widget(), FALSE);
+  vorla_test::process_events();
+  EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+  gtk_widget_set_sensitive(w_.widget(), TRUE);
+  gtk_widget_grab_focus(w_.widget());  // the focus left it with its sensitivity
+  vorla_test::process_events();
+  xtest_.key(XK_b);
+  vorla_test::process_events();
+  EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
+  xtest_.move(x + 3, y + 2);
+  EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+}
+
 TEST_F(PointerTerm, WheelScrollsTwelveLines) {
   for (int i = 0; i < 40; i++) w_.feed("x\r\n");
   int x, y;
