@@ -97,12 +97,15 @@ const char kModalKey[] = "vorla-appbar-modal";
 
 // A modal prompt holds the GTK grab while its entry is on show: a grab
 // kept by an entry hidden with its bar or its window would take every key
-// and click of the application out of the user's sight.
+// and click of the application out of the user's sight. An insensitive
+// entry holds none (GTK takes it away) and takes it back when it is made
+// sensitive again.
 void follow_shown(VorlaAppBar *ab) {
   if (gone(ab) || !ab->interactive) return;
   GtkWidget *entry = ab->status;
   GtkWidget *top = gtk_widget_get_toplevel(entry);
-  bool shown = GTK_WIDGET_MAPPED(entry) && (!GTK_WIDGET_TOPLEVEL(top) || GTK_WIDGET_MAPPED(top));
+  bool shown = GTK_WIDGET_MAPPED(entry) && (!GTK_WIDGET_TOPLEVEL(top) || GTK_WIDGET_MAPPED(top)) &&
+               GTK_WIDGET_IS_SENSITIVE(entry);
   bool modal = ab->prompt && g_object_get_data(G_OBJECT(ab), kModalKey);
   if (modal && shown && !gtk_widget_has_grab(entry))
     gtk_grab_add(entry);
@@ -111,6 +114,7 @@ void follow_shown(VorlaAppBar *ab) {
 }
 
 void shown_changed(GtkWidget *, VorlaAppBar *ab) { follow_shown(ab); }
+void sensitivity_changed(GtkWidget *, GtkStateType, VorlaAppBar *ab) { follow_shown(ab); }
 
 // The window's own map and unmap leave the entry's flags as they are: the
 // entry follows the window it is in.
@@ -209,6 +213,7 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       for (const char *signal : {"map", "unmap"})
         g_signal_connect_after(ab->status, signal, G_CALLBACK(shown_changed), ab);
       g_signal_connect(ab->status, "hierarchy_changed", G_CALLBACK(entry_hierarchy_changed), ab);
+      g_signal_connect(ab->status, "state_changed", G_CALLBACK(sensitivity_changed), ab);
       // The answer goes after the prompt, which is not selected.
       vorla::focus_entry_unselected(ab->status);
     } else {

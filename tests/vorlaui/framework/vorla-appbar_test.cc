@@ -279,6 +279,35 @@ TEST_F(AppBarTest, ModalPromptLetsGoOfTheGrabWhileHidden) {
   }
 }
 
+// An insensitive entry can hold no grab (GTK takes it away), and the rest
+// of the application has the input meanwhile; made sensitive again, the
+// modal prompt keeps the application's input to itself as before.
+TEST_F(AppBarTest, ModalPromptTakesTheGrabBackWhenMadeSensitiveAgain) {
+  vorla_test::OtherWindow other;
+  vorla_test::XTest pointer;
+  for (bool whole_window : {false, true}) {
+    SCOPED_TRACE(whole_window ? "window" : "bar");
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "Really?", TRUE);
+    ASSERT_EQ(gtk_grab_get_current(), bar->status);
+    EXPECT_FALSE(other.takes_a_click(pointer));
+    GtkWidget *insensitive = whole_window ? window_ : GTK_WIDGET(bar);
+    gtk_widget_set_sensitive(insensitive, FALSE);
+    vorla_test::process_events();
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_TRUE(other.takes_a_click(pointer));
+    gtk_widget_set_sensitive(insensitive, TRUE);
+    vorla_test::process_events();
+    EXPECT_EQ(gtk_grab_get_current(), bar->status);
+    EXPECT_FALSE(other.takes_a_click(pointer));
+    vorla_appbar_clear_prompt(bar);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_TRUE(other.takes_a_click(pointer));
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
 // "clear_prompt" reports a prompt removed: clearing when none is shown,
 // by a call or by Ctrl+G, reports nothing, so that a handler that clears
 // again is not called again.
