@@ -1591,6 +1591,10 @@ void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int displa
   } else {
     vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   }
+  // The pointer resting on an anchor shows the new cursor (or the
+  // default one) at once.
+  if (html->current_anchor && html->work_area && html->work_area->window)
+    gdk_window_set_cursor(html->work_area->window, html->anchor_cursor);
 }
 
 void gtk_pagrix_set_topline(GtkPagrix *html, int line) {

@@ -523,6 +523,24 @@ TEST_F(AnchorTracking, TheWheelOverTheDocumentScrollsIt) {
   EXPECT_EQ(passed, 1);
 }
 
+// The anchor cursor changed while the pointer rests on an anchor shows at
+// once: a new one replaces the one shown, and with none the default
+// cursor comes back, not the cursor just let go of.
+TEST_F(AnchorTracking, AnAnchorCursorChangedOverAnAnchorShowsAtOnce) {
+  move_off();
+  move_to_anchor(0);
+  ASSERT_EQ(html->anchor_cursor, gdk_window_get_cursor(html->work_area->window));
+  GdkCursor *cross = gdk_cursor_new_for_display(gtk_widget_get_display(widget), GDK_CROSSHAIR);
+  gtk_pagrix_set_anchor_cursor(html, cross, 1);
+  vorla_test::process_events();
+  EXPECT_EQ(cross, gdk_window_get_cursor(html->work_area->window));
+  gtk_pagrix_set_anchor_cursor(html, nullptr, 0);
+  vorla_test::process_events();
+  EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
+  move_to_anchor(2);
+  EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
+}
+
 // The events of an anchor reach "html_event" as it is pressed, released
 // and clicked; an anchor formatted after twenty others with events reports
 // its own scripts (its slots still name the right entries after the
