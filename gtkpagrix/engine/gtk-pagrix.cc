@@ -1110,6 +1110,10 @@ void ResetState(GtkPagrix *html, bool free_images) {
   html->anchors = nullptr;
   html->named_anchors = nullptr;
   html->num_anchors = html->num_named_anchors = html->num_anchor_elements = 0;
+  // The anchor under the pointer goes with its document, and so does the
+  // anchor cursor it showed.
+  if (html->current_anchor && html->work_area && html->work_area->window)
+    gdk_window_set_cursor(html->work_area->window, nullptr);
   html->current_anchor = nullptr;
   html->highlighted_element = nullptr;
   html->selected_element = nullptr;

@@ -314,8 +314,9 @@ TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
 
 // The pointer was over a link when the document was replaced, by the
 // link's own "activate" handler or from elsewhere: the new document has no
-// link there, and the first move tells "anchor_track" that the pointer is
-// on no link any more, once.
+// link there, the anchor cursor goes with the link before the pointer
+// moves, and the first move tells "anchor_track" that the pointer is on no
+// link any more, once.
 TEST_F(AnchorTracking, APointerLeftOnAReplacedDocumentsLinkIsToldItLeft) {
   const char *const plain = "<body><p>plain words all over the page, and more of them</body>";
   for (bool from_handler : {true, false}) {
@@ -342,6 +343,8 @@ TEST_F(AnchorTracking, APointerLeftOnAReplacedDocumentsLinkIsToldItLeft) {
       PagrixTextSetString(widget, const_cast<char *>(plain));
     }
     ASSERT_EQ(0, html->num_anchors) << "the new document has no links";
+    vorla_test::process_events();
+    EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
     xt.move(x + 2, y);
     xt.move(x + 4, y + 1);
     move_off();
