@@ -469,29 +469,36 @@ TEST_F(PointerTerm, ADragEndsWhenTheTerminalStopsShowing) {
   }
 }
 
-// Typing hides the pointer over the text until it moves again; a
-// terminal made insensitive meanwhile is sent no more motion, so it shows
-// the pointer at once rather than leave it hidden over a terminal that no
-// longer answers. Made sensitive again, typing hides it as before.
-TEST_F(PointerTerm, MadeInsensitiveWhileTypingHidThePointerItShowsIt) {
+// Typing hides the pointer over the text until it moves again. A
+// terminal made insensitive, or whose input a modal window or a popup menu
+// takes, is sent no more motion: it shows the pointer at once rather than
+// leave it hidden over a terminal that no longer answers. Back again,
+// typing hides it as before.
+TEST_F(PointerTerm, ATerminalThatStopsAnsweringShowsThePointerTypingHid) {
+  using vorla_test::DragCutter;
   YvtTerm *term = w_.term();
+  DragCutter cutter(650, 450);
   int x, y;
   cell_on_screen(term, 1, 1, &x, &y);
-  xtest_.move(x, y);
-  xtest_.key(XK_a);
-  vorla_test::process_events();
-  ASSERT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
-  gtk_widget_set_sensitive(w_.widget(), FALSE);
-  vorla_test::process_events();
-  EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
-  gtk_widget_set_sensitive(w_.widget(), TRUE);
-  gtk_widget_grab_focus(w_.widget());  // the focus left it with its sensitivity
-  vorla_test::process_events();
-  xtest_.key(XK_b);
-  vorla_test::process_events();
-  EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
-  xtest_.move(x + 3, y + 2);
-  EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+  for (auto way : DragCutter::kWays) {
+    SCOPED_TRACE(DragCutter::name(way));
+    xtest_.move(x, y);
+    xtest_.focus(w_.window());
+    gtk_widget_grab_focus(w_.widget());  // the focus leaves it with its sensitivity
+    xtest_.key(XK_a);
+    vorla_test::process_events();
+    ASSERT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
+    cutter.cut(way, w_.widget());
+    EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+    cutter.undo(way, w_.widget());
+    xtest_.focus(w_.window());
+    gtk_widget_grab_focus(w_.widget());
+    xtest_.key(XK_b);
+    vorla_test::process_events();
+    EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
+    xtest_.move(x + 3, y + 2);
+    EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+  }
 }
 
 TEST_F(PointerTerm, WheelScrollsTwelveLines) {
