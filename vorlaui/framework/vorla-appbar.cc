@@ -113,7 +113,31 @@ void follow_shown(VorlaAppBar *ab) {
     gtk_grab_remove(entry);
 }
 
-void shown_changed(GtkWidget *, VorlaAppBar *ab) { follow_shown(ab); }
+// Set while a prompt waits for its hidden entry to be shown to take the
+// keyboard focus.
+const char kFocusOwedKey[] = "vorla-appbar-focus-owed";
+
+// Whether the entry shows once its window does.
+bool in_sight(GtkWidget *entry) {
+  for (GtkWidget *w = entry; w && !GTK_WIDGET_TOPLEVEL(w); w = w->parent)
+    if (!GTK_WIDGET_VISIBLE(w)) return false;
+  return true;
+}
+
+// A hidden entry takes no keyboard focus: the keys typed meanwhile would
+// go into an answer out of the user's sight. It takes it once shown.
+void give_focus(VorlaAppBar *ab) {
+  bool shown = in_sight(ab->status);
+  g_object_set_data(G_OBJECT(ab), kFocusOwedKey, shown ? nullptr : GINT_TO_POINTER(1));
+  if (shown) gtk_widget_grab_focus(ab->status);
+}
+
+void shown_changed(GtkWidget *, VorlaAppBar *ab) {
+  follow_shown(ab);
+  if (!gone(ab) && ab->prompt && GTK_WIDGET_MAPPED(ab->status) &&
+      g_object_get_data(G_OBJECT(ab), kFocusOwedKey))
+    give_focus(ab);
+}
 void sensitivity_changed(GtkWidget *, GtkStateType, VorlaAppBar *ab) { follow_shown(ab); }
 
 // The window's own map and unmap leave the entry's flags as they are: the
@@ -321,10 +345,11 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
     if (gone(appbar) || !appbar->prompt) return;
     appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
     gtk_editable_set_position(GTK_EDITABLE(entry), -1);
-    gtk_widget_grab_focus(appbar->status);
+    give_focus(appbar);
     return;
   }
   if (appbar->interactive) {
+    g_object_set_data(G_OBJECT(appbar), kFocusOwedKey, nullptr);
     appbar->editable_start = 0;
     gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
     g_object_set_data(G_OBJECT(appbar), kModalKey, nullptr);
