@@ -664,6 +664,7 @@ void make_children(GtkPagrix *html) {
       gtk_signal_connect(GTK_OBJECT(w), name, GTK_SIGNAL_FUNC(TrackCrossing), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_press_event", GTK_SIGNAL_FUNC(ExtendStart), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_release_event", GTK_SIGNAL_FUNC(ExtendEnd), html);
+    gtk_signal_connect(GTK_OBJECT(w), "state_changed", GTK_SIGNAL_FUNC(TrackSensitivity), html);
     gtk_signal_connect(GTK_OBJECT(w), "scroll_event", GTK_SIGNAL_FUNC(work_area_scroll), html);
     gtk_widget_add_events(w, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                  GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |

@@ -544,6 +544,33 @@ TEST_F(AnchorTracking, AnAnchorCursorChangedOverAnAnchorShowsAtOnce) {
   EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
 }
 
+// A widget made insensitive while a link is pressed on it lets the press
+// go: made sensitive again before the button comes up, the release is no
+// click of the link, and the link is not left drawn pressed. The next
+// click activates as before.
+TEST_F(AnchorTracking, APressCutByInsensitivityIsNoClick) {
+  seen.jump = false;
+  move_off();
+  move_to_anchor(0);
+  xt.button(1, true);
+  PagrixObjectElement *el = element_of(0);
+  ASSERT_EQ(2, el->anchor_state);
+  gtk_widget_set_sensitive(widget, FALSE);
+  vorla_test::process_events();
+  EXPECT_NE(2, el->anchor_state);
+  gtk_widget_set_sensitive(widget, TRUE);
+  vorla_test::process_events();
+  xt.button(1, false);
+  EXPECT_TRUE(seen.activations.empty());
+  EXPECT_NE(2, el->anchor_state);
+  EXPECT_EQ(nullptr, html->selected_element);
+  move_off();
+  move_to_anchor(0);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#target view"}, seen.activations);
+}
+
 // The events of an anchor reach "html_event" as it is pressed, released
 // and clicked; an anchor formatted after twenty others with events reports
 // its own scripts (its slots still name the right entries after the
