@@ -452,10 +452,12 @@ gboolean yvt_term_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   return FALSE;
 }
 
-// A terminal that is given no more events (below) ends its drag, and shows
-// a pointer that typing hid: no motion would show it.
+// A terminal that is given no more events (below) ends its drag, tells
+// the child of the release of the presses it reported, and shows a
+// pointer that typing hid: no motion would show it.
 void stop_answering(YvtTerm *term) {
   end_drag(term);
+  yvt_term_release_reported_presses(term);
   yvt_term_show_pointer(term);
 }
 
