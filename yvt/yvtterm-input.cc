@@ -687,6 +687,15 @@ void yvt_term_input_method_commit(GtkIMContext *, const gchar *text, gpointer da
   vorla::caught(__func__);
 }
 
+void yvt_term_release_reported_presses(YvtTerm *term) {
+  YvtTermPrivate *priv = yvt_term_private(term);
+  if (priv == nullptr || priv->reported_presses == 0 || term->vx == nullptr) return;
+  priv->reported_presses = 0;
+  int col = 0, row = term->vx->vt.scrollback_offset;
+  if (term->term_window != nullptr) pointer_cell(term, &col, &row);
+  report_button(term, 0, 0, col, row);
+}
+
 void yvt_term_request_paste(YvtTerm *term) {
   GdkAtom string_atom = gdk_atom_intern("STRING", FALSE);
   if (string_atom == GDK_NONE)

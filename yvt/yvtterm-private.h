@@ -77,6 +77,9 @@ gint yvt_term_selection_clear(GtkWidget *widget, GdkEventSelection *event);
 void yvt_term_selection_get(GtkWidget *widget, GtkSelectionData *data, guint info, guint time);
 void yvt_term_selection_received(GtkWidget *widget, GtkSelectionData *data, guint time);
 void yvt_term_request_paste(YvtTerm *term);
+// Tells the child of the release of every press it was told of and will
+// see no release of (the terminal is given no more events).
+void yvt_term_release_reported_presses(YvtTerm *term);
 // The terminal went to another toplevel, or was destroyed: it leaves the
 // key presses of the one it was in and, while not destroyed, sees those
 // of the GtkWindow it is in now first.

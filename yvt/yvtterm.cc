@@ -452,15 +452,24 @@ gboolean yvt_term_grab_broken(GtkWidget *widget, GdkEventGrabBroken *event) {
   return FALSE;
 }
 
+// A terminal that is given no more events (below) ends its drag, tells
+// the child of the release of the presses it reported, and shows a
+// pointer that typing hid: no motion would show it.
+void stop_answering(YvtTerm *term) {
+  end_drag(term);
+  yvt_term_release_reported_presses(term);
+  yvt_term_show_pointer(term);
+}
+
 // Another widget's GTK grab (a modal window, a popup menu) now takes the
 // terminal's input.
 void yvt_term_grab_notify(GtkWidget *widget, gboolean was_grabbed) {
-  if (!was_grabbed) end_drag(YVT_TERM(widget));
+  if (!was_grabbed) stop_answering(YVT_TERM(widget));
 }
 
 // An insensitive terminal is given no more events.
 void yvt_term_state_changed(GtkWidget *widget, GtkStateType) {
-  if (!GTK_WIDGET_IS_SENSITIVE(widget)) end_drag(YVT_TERM(widget));
+  if (!GTK_WIDGET_IS_SENSITIVE(widget)) stop_answering(YVT_TERM(widget));
 }
 
 void yvt_term_map(GtkWidget *widget) {

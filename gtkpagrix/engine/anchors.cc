@@ -231,6 +231,15 @@ gboolean TrackCrossing(GtkWidget *, GdkEvent *event, gpointer data) {
   return TRUE;
 }
 
+// An insensitive work area sees no release: the press it took ends here,
+// so that a release after it is made sensitive again clicks nothing.
+void TrackSensitivity(GtkWidget *work_area, GtkStateType, gpointer data) {
+  if (GTK_WIDGET_IS_SENSITIVE(work_area)) return;
+  GtkPagrix *html = GTK_PAGRIX(data);
+  PaintAnchorUnselected(html);
+  html->armed_anchor = nullptr;
+}
+
 gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer) {
   GtkPagrix *html = GTK_PAGRIX(work_area->parent);
   GdkEvent *ev = reinterpret_cast<GdkEvent *>(event);

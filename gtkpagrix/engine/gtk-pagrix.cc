@@ -664,6 +664,7 @@ void make_children(GtkPagrix *html) {
       gtk_signal_connect(GTK_OBJECT(w), name, GTK_SIGNAL_FUNC(TrackCrossing), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_press_event", GTK_SIGNAL_FUNC(ExtendStart), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_release_event", GTK_SIGNAL_FUNC(ExtendEnd), html);
+    gtk_signal_connect(GTK_OBJECT(w), "state_changed", GTK_SIGNAL_FUNC(TrackSensitivity), html);
     gtk_signal_connect(GTK_OBJECT(w), "scroll_event", GTK_SIGNAL_FUNC(work_area_scroll), html);
     gtk_widget_add_events(w, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                  GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
@@ -1110,6 +1111,10 @@ void ResetState(GtkPagrix *html, bool free_images) {
   html->anchors = nullptr;
   html->named_anchors = nullptr;
   html->num_anchors = html->num_named_anchors = html->num_anchor_elements = 0;
+  // The anchor under the pointer goes with its document, and so does the
+  // anchor cursor it showed.
+  if (html->current_anchor && html->work_area && html->work_area->window)
+    gdk_window_set_cursor(html->work_area->window, nullptr);
   html->current_anchor = nullptr;
   html->highlighted_element = nullptr;
   html->selected_element = nullptr;
@@ -1591,6 +1596,10 @@ void gtk_pagrix_set_anchor_cursor(GtkPagrix *html, GdkCursor *cursor, int displa
   } else {
     vorla::clear(html->anchor_cursor, gdk_cursor_unref);
   }
+  // The pointer resting on an anchor shows the new cursor (or the
+  // default one) at once.
+  if (html->current_anchor && html->work_area && html->work_area->window)
+    gdk_window_set_cursor(html->work_area->window, html->anchor_cursor);
 }
 
 void gtk_pagrix_set_topline(GtkPagrix *html, int line) {

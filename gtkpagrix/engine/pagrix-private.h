@@ -169,6 +169,7 @@ gboolean TrackPointerMotion(GtkWidget *work_area, GdkEventMotion *event, gpointe
 gboolean TrackCrossing(GtkWidget *work_area, GdkEvent *event, gpointer html);
 gboolean ExtendStart(GtkWidget *work_area, GdkEventButton *event, gpointer html);
 gboolean ExtendEnd(GtkWidget *work_area, GdkEventButton *event, gpointer html);
+void TrackSensitivity(GtkWidget *work_area, GtkStateType previous, gpointer html);
 // Draws the anchor shown highlighted as normal again and forgets it.
 void UnhighlightAnchor(GtkPagrix *html);
 struct _PagrixLayoutWord *GetAnchor(GtkPagrix *html, int x, int y);

@@ -256,6 +256,36 @@ TEST_F(ChildInput, AReportedPressEndsWithAReleaseWhateverIsHeldThen) {
     expected = got;
   }
 }
+// A press the child was told of gets no release once the terminal is made
+// insensitive or a modal window or a popup menu takes its input: the
+// terminal tells the child of the release then, or the child would go on
+// holding the button. Back again, a click is reported as before.
+TEST_F(ChildInput, AReportedPressEndsWhenTheTerminalStopsAnswering) {
+  using vorla_test::DragCutter;
+  start();
+  DragCutter cutter(650, 450);
+  const std::string click = "\033[M\x20\x26\x27\033[M\x23\x26\x27";
+  std::string expected;
+  for (auto way : DragCutter::kWays) {
+    SCOPED_TRACE(DragCutter::name(way));
+    report_from(5, 6);
+    xtest_.button(1, true);
+    cutter.cut(way, w_.widget());
+    xtest_.button(1, false);
+    cutter.undo(way, w_.widget());
+    expected += click;
+    std::string got = received(expected.size() + 1, 1000);
+    EXPECT_EQ(hex(got), hex(expected));
+    report_from(5, 6);
+    xtest_.button(1, true);
+    xtest_.button(1, false);
+    expected += click;
+    got = received(expected.size() + 1, 1000);
+    EXPECT_EQ(hex(got), hex(expected));
+    expected = got;
+  }
+}
+
 // A child that asks for answers and does not read them (it sleeps, as a
 // program that prints a file full of requests does not read its input)
 // holds the widget's memory to a bound: answers past it are dropped

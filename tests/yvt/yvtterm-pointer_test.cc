@@ -469,6 +469,38 @@ TEST_F(PointerTerm, ADragEndsWhenTheTerminalStopsShowing) {
   }
 }
 
+// Typing hides the pointer over the text until it moves again. A
+// terminal made insensitive, or whose input a modal window or a popup menu
+// takes, is sent no more motion: it shows the pointer at once rather than
+// leave it hidden over a terminal that no longer answers. Back again,
+// typing hides it as before.
+TEST_F(PointerTerm, ATerminalThatStopsAnsweringShowsThePointerTypingHid) {
+  using vorla_test::DragCutter;
+  YvtTerm *term = w_.term();
+  DragCutter cutter(650, 450);
+  int x, y;
+  cell_on_screen(term, 1, 1, &x, &y);
+  for (auto way : DragCutter::kWays) {
+    SCOPED_TRACE(DragCutter::name(way));
+    xtest_.move(x, y);
+    xtest_.focus(w_.window());
+    gtk_widget_grab_focus(w_.widget());  // the focus leaves it with its sensitivity
+    xtest_.key(XK_a);
+    vorla_test::process_events();
+    ASSERT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
+    cutter.cut(way, w_.widget());
+    EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+    cutter.undo(way, w_.widget());
+    xtest_.focus(w_.window());
+    gtk_widget_grab_focus(w_.widget());
+    xtest_.key(XK_b);
+    vorla_test::process_events();
+    EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_dot);
+    xtest_.move(x + 3, y + 2);
+    EXPECT_EQ(gdk_window_get_cursor(term->term_window), term->cursor_bar);
+  }
+}
+
 TEST_F(PointerTerm, WheelScrollsTwelveLines) {
   for (int i = 0; i < 40; i++) w_.feed("x\r\n");
   int x, y;

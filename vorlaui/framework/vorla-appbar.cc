@@ -97,12 +97,15 @@ const char kModalKey[] = "vorla-appbar-modal";
 
 // A modal prompt holds the GTK grab while its entry is on show: a grab
 // kept by an entry hidden with its bar or its window would take every key
-// and click of the application out of the user's sight.
+// and click of the application out of the user's sight. An insensitive
+// entry holds none (GTK takes it away) and takes it back when it is made
+// sensitive again.
 void follow_shown(VorlaAppBar *ab) {
   if (gone(ab) || !ab->interactive) return;
   GtkWidget *entry = ab->status;
   GtkWidget *top = gtk_widget_get_toplevel(entry);
-  bool shown = GTK_WIDGET_MAPPED(entry) && (!GTK_WIDGET_TOPLEVEL(top) || GTK_WIDGET_MAPPED(top));
+  bool shown = GTK_WIDGET_MAPPED(entry) && (!GTK_WIDGET_TOPLEVEL(top) || GTK_WIDGET_MAPPED(top)) &&
+               GTK_WIDGET_IS_SENSITIVE(entry);
   bool modal = ab->prompt && g_object_get_data(G_OBJECT(ab), kModalKey);
   if (modal && shown && !gtk_widget_has_grab(entry))
     gtk_grab_add(entry);
@@ -110,7 +113,32 @@ void follow_shown(VorlaAppBar *ab) {
     gtk_grab_remove(entry);
 }
 
-void shown_changed(GtkWidget *, VorlaAppBar *ab) { follow_shown(ab); }
+// Set while a prompt waits for its hidden entry to be shown to take the
+// keyboard focus.
+const char kFocusOwedKey[] = "vorla-appbar-focus-owed";
+
+// Whether the entry shows once its window does.
+bool in_sight(GtkWidget *entry) {
+  for (GtkWidget *w = entry; w && !GTK_WIDGET_TOPLEVEL(w); w = w->parent)
+    if (!GTK_WIDGET_VISIBLE(w)) return false;
+  return true;
+}
+
+// A hidden entry takes no keyboard focus: the keys typed meanwhile would
+// go into an answer out of the user's sight. It takes it once shown.
+void give_focus(VorlaAppBar *ab) {
+  bool shown = in_sight(ab->status);
+  g_object_set_data(G_OBJECT(ab), kFocusOwedKey, shown ? nullptr : GINT_TO_POINTER(1));
+  if (shown) gtk_widget_grab_focus(ab->status);
+}
+
+void shown_changed(GtkWidget *, VorlaAppBar *ab) {
+  follow_shown(ab);
+  if (!gone(ab) && ab->prompt && GTK_WIDGET_MAPPED(ab->status) &&
+      g_object_get_data(G_OBJECT(ab), kFocusOwedKey))
+    give_focus(ab);
+}
+void sensitivity_changed(GtkWidget *, GtkStateType, VorlaAppBar *ab) { follow_shown(ab); }
 
 // The window's own map and unmap leave the entry's flags as they are: the
 // entry follows the window it is in.
@@ -209,6 +237,7 @@ void vorla_appbar_construct(VorlaAppBar *ab, gboolean has_progress, gboolean has
       for (const char *signal : {"map", "unmap"})
         g_signal_connect_after(ab->status, signal, G_CALLBACK(shown_changed), ab);
       g_signal_connect(ab->status, "hierarchy_changed", G_CALLBACK(entry_hierarchy_changed), ab);
+      g_signal_connect(ab->status, "state_changed", G_CALLBACK(sensitivity_changed), ab);
       // The answer goes after the prompt, which is not selected.
       vorla::focus_entry_unselected(ab->status);
     } else {
@@ -316,10 +345,11 @@ void vorla_appbar_refresh(VorlaAppBar *appbar) {
     if (gone(appbar) || !appbar->prompt) return;
     appbar->editable_start = static_cast<gint>(g_utf8_strlen(appbar->prompt, -1));
     gtk_editable_set_position(GTK_EDITABLE(entry), -1);
-    gtk_widget_grab_focus(appbar->status);
+    give_focus(appbar);
     return;
   }
   if (appbar->interactive) {
+    g_object_set_data(G_OBJECT(appbar), kFocusOwedKey, nullptr);
     appbar->editable_start = 0;
     gtk_entry_set_editable(GTK_ENTRY(appbar->status), FALSE);
     g_object_set_data(G_OBJECT(appbar), kModalKey, nullptr);

@@ -167,9 +167,13 @@ void editor_realized(GtkWidget *, VorlaDateEdit *gde) try { build_time_menu(gde)
 
 // --- The calendar popup ----------------------------------------------------
 
+void toplevel_unmapped(GtkWidget *toplevel, VorlaDateEdit *gde);
+
 // A pointer grab that a popup menu took from the calendar stays with the
 // menu.
 void close_calendar(VorlaDateEdit *gde) {
+  g_signal_handlers_disconnect_by_func(gtk_widget_get_toplevel(GTK_WIDGET(gde)),
+                                       reinterpret_cast<gpointer>(toplevel_unmapped), gde);
   gtk_widget_hide(gde->cal_popup);
   gtk_grab_remove(gde->cal_popup);
   vorla::release_pointer_grab(gde->cal_popup->window);
@@ -214,6 +218,10 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   gtk_window_move(GTK_WINDOW(gde->cal_popup), MAX(x, 0), MAX(y, 0));
 
   gtk_widget_show(gde->cal_popup);
+  // GTK 2 hides a window without unmapping the widgets in it: the
+  // calendar follows the editor's window itself.
+  g_signal_connect_object(gtk_widget_get_toplevel(GTK_WIDGET(gde)), "unmap",
+                          G_CALLBACK(toplevel_unmapped), gde, GConnectFlags(0));
   gtk_widget_grab_focus(gde->calendar);
   gtk_grab_add(gde->cal_popup);
   GdkCursor *arrow = gdk_cursor_new_for_display(gtk_widget_get_display(gde->cal_popup), GDK_ARROW);
@@ -225,6 +233,23 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
 }
 
 void day_double_clicked(GtkWidget *, VorlaDateEdit *gde) { close_calendar(gde); }
+
+// An editor made insensitive or unmapped answers no more: the calendar
+// it opened would pick days into it, and keep its grabs from every other
+// window.
+void editor_gone_quiet(VorlaDateEdit *gde) {
+  if (gde->cal_popup && GTK_WIDGET_VISIBLE(gde->cal_popup)) close_calendar(gde);
+}
+
+void editor_state_changed(GtkWidget *editor, GtkStateType, VorlaDateEdit *gde) {
+  if (!GTK_WIDGET_IS_SENSITIVE(editor)) editor_gone_quiet(gde);
+}
+
+void editor_unmapped(GtkWidget *, VorlaDateEdit *gde) { editor_gone_quiet(gde); }
+
+void toplevel_unmapped(GtkWidget *toplevel, VorlaDateEdit *gde) {
+  if (gtk_widget_get_toplevel(GTK_WIDGET(gde)) == toplevel) editor_gone_quiet(gde);
+}
 
 gboolean popup_key(GtkWidget *popup, GdkEventKey *event, VorlaDateEdit *gde) {
   if (event->keyval != GDK_Escape) return FALSE;
@@ -354,6 +379,8 @@ void vorla_date_edit_init(VorlaDateEdit *gde) {
   show_time_widgets(gde);
 
   gtk_signal_connect(GTK_OBJECT(gde), "realize", GTK_SIGNAL_FUNC(editor_realized), gde);
+  gtk_signal_connect(GTK_OBJECT(gde), "state_changed", GTK_SIGNAL_FUNC(editor_state_changed), gde);
+  gtk_signal_connect(GTK_OBJECT(gde), "unmap", GTK_SIGNAL_FUNC(editor_unmapped), gde);
   build_popup(gde);
 }
 
@@ -366,7 +393,7 @@ void vorla_date_edit_destroy(GtkObject *object) {
   vorla::first_destroy(object);
   // An open calendar gives its grabs back first: GDK keeps the pointer
   // grab of a window destroyed under it on its books.
-  if (gde->cal_popup && GTK_WIDGET_VISIBLE(gde->cal_popup)) close_calendar(gde);
+  editor_gone_quiet(gde);
   vorla::clear(gde->cal_popup, gtk_widget_destroy);
   gtk_container_forall(GTK_CONTAINER(object), reinterpret_cast<GtkCallback>(gtk_widget_destroy),
                        nullptr);

@@ -314,8 +314,9 @@ TEST_F(AnchorTracking, AnActivateHandlerMayReplaceTheDocument) {
 
 // The pointer was over a link when the document was replaced, by the
 // link's own "activate" handler or from elsewhere: the new document has no
-// link there, and the first move tells "anchor_track" that the pointer is
-// on no link any more, once.
+// link there, the anchor cursor goes with the link before the pointer
+// moves, and the first move tells "anchor_track" that the pointer is on no
+// link any more, once.
 TEST_F(AnchorTracking, APointerLeftOnAReplacedDocumentsLinkIsToldItLeft) {
   const char *const plain = "<body><p>plain words all over the page, and more of them</body>";
   for (bool from_handler : {true, false}) {
@@ -342,6 +343,8 @@ TEST_F(AnchorTracking, APointerLeftOnAReplacedDocumentsLinkIsToldItLeft) {
       PagrixTextSetString(widget, const_cast<char *>(plain));
     }
     ASSERT_EQ(0, html->num_anchors) << "the new document has no links";
+    vorla_test::process_events();
+    EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
     xt.move(x + 2, y);
     xt.move(x + 4, y + 1);
     move_off();
@@ -521,6 +524,51 @@ TEST_F(AnchorTracking, TheWheelOverTheDocumentScrollsIt) {
   xt.button(5, true);
   xt.button(5, false);
   EXPECT_EQ(passed, 1);
+}
+
+// The anchor cursor changed while the pointer rests on an anchor shows at
+// once: a new one replaces the one shown, and with none the default
+// cursor comes back, not the cursor just let go of.
+TEST_F(AnchorTracking, AnAnchorCursorChangedOverAnAnchorShowsAtOnce) {
+  move_off();
+  move_to_anchor(0);
+  ASSERT_EQ(html->anchor_cursor, gdk_window_get_cursor(html->work_area->window));
+  GdkCursor *cross = gdk_cursor_new_for_display(gtk_widget_get_display(widget), GDK_CROSSHAIR);
+  gtk_pagrix_set_anchor_cursor(html, cross, 1);
+  vorla_test::process_events();
+  EXPECT_EQ(cross, gdk_window_get_cursor(html->work_area->window));
+  gtk_pagrix_set_anchor_cursor(html, nullptr, 0);
+  vorla_test::process_events();
+  EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
+  move_to_anchor(2);
+  EXPECT_EQ(nullptr, gdk_window_get_cursor(html->work_area->window));
+}
+
+// A widget made insensitive while a link is pressed on it lets the press
+// go: made sensitive again before the button comes up, the release is no
+// click of the link, and the link is not left drawn pressed. The next
+// click activates as before.
+TEST_F(AnchorTracking, APressCutByInsensitivityIsNoClick) {
+  seen.jump = false;
+  move_off();
+  move_to_anchor(0);
+  xt.button(1, true);
+  PagrixObjectElement *el = element_of(0);
+  ASSERT_EQ(2, el->anchor_state);
+  gtk_widget_set_sensitive(widget, FALSE);
+  vorla_test::process_events();
+  EXPECT_NE(2, el->anchor_state);
+  gtk_widget_set_sensitive(widget, TRUE);
+  vorla_test::process_events();
+  xt.button(1, false);
+  EXPECT_TRUE(seen.activations.empty());
+  EXPECT_NE(2, el->anchor_state);
+  EXPECT_EQ(nullptr, html->selected_element);
+  move_off();
+  move_to_anchor(0);
+  xt.button(1, true);
+  xt.button(1, false);
+  EXPECT_EQ(std::vector<std::string>{"#target view"}, seen.activations);
 }
 
 // The events of an anchor reach "html_event" as it is pressed, released

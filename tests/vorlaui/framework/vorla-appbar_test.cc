@@ -279,6 +279,64 @@ TEST_F(AppBarTest, ModalPromptLetsGoOfTheGrabWhileHidden) {
   }
 }
 
+// An insensitive entry can hold no grab (GTK takes it away), and the rest
+// of the application has the input meanwhile; made sensitive again, the
+// modal prompt keeps the application's input to itself as before.
+TEST_F(AppBarTest, ModalPromptTakesTheGrabBackWhenMadeSensitiveAgain) {
+  vorla_test::OtherWindow other;
+  vorla_test::XTest pointer;
+  for (bool whole_window : {false, true}) {
+    SCOPED_TRACE(whole_window ? "window" : "bar");
+    VorlaAppBar *bar = shown_bar(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS);
+    vorla_appbar_set_prompt(bar, "Really?", TRUE);
+    ASSERT_EQ(gtk_grab_get_current(), bar->status);
+    EXPECT_FALSE(other.takes_a_click(pointer));
+    GtkWidget *insensitive = whole_window ? window_ : GTK_WIDGET(bar);
+    gtk_widget_set_sensitive(insensitive, FALSE);
+    vorla_test::process_events();
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_TRUE(other.takes_a_click(pointer));
+    gtk_widget_set_sensitive(insensitive, TRUE);
+    vorla_test::process_events();
+    EXPECT_EQ(gtk_grab_get_current(), bar->status);
+    EXPECT_FALSE(other.takes_a_click(pointer));
+    vorla_appbar_clear_prompt(bar);
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_TRUE(other.takes_a_click(pointer));
+    vorla_test::destroy(window_);
+    window_ = nullptr;
+  }
+}
+
+// A prompt set while its bar is hidden leaves the keyboard focus where it
+// is: the keys typed meanwhile go to the widget the user sees, not into an
+// answer out of sight. The prompt takes the focus once its bar is shown.
+TEST_F(AppBarTest, APromptOfAHiddenBarTakesTheFocusOnceTheBarIsShown) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *box = gtk_vbox_new(FALSE, 0);
+  GtkWidget *elsewhere = gtk_entry_new();
+  VorlaAppBar *bar = VORLA_APPBAR(vorla_appbar_new(FALSE, TRUE, VORLA_PREFERENCES_ALWAYS));
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  gtk_box_pack_start(GTK_BOX(box), elsewhere, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(bar), FALSE, FALSE, 0);
+  vorla_test::show_and_wait(window_);
+  gtk_widget_hide(GTK_WIDGET(bar));
+  gtk_widget_grab_focus(elsewhere);
+  vorla_test::XTest keys;
+  keys.focus(window_);
+  vorla_appbar_set_prompt(bar, "Name:", FALSE);
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window_)), elsewhere);
+  keys.key(XK_x);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(elsewhere)), "x");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Name:  ");
+  gtk_widget_show(GTK_WIDGET(bar));
+  vorla_test::process_events();
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window_)), bar->status);
+  keys.key(XK_y);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(bar->status)), "Name:  y");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(elsewhere)), "x");
+}
+
 // "clear_prompt" reports a prompt removed: clearing when none is shown,
 // by a call or by Ctrl+G, reports nothing, so that a handler that clears
 // again is not called again.

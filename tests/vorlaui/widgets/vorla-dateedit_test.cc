@@ -603,6 +603,47 @@ TEST_F(DateEditPopupTest, DestroyingTheEditorEndsThePopupsGrabs) {
   EXPECT_FALSE(gdk_pointer_is_grabbed());
 }
 
+// An editor made insensitive, hidden, or unmapped with its window while
+// its calendar is open closes the calendar: no day is picked into an
+// editor that no longer answers, and no grab keeps the other windows from
+// their clicks. Back again, the button opens the calendar as before.
+TEST_F(DateEditPopupTest, AnEditorThatStopsAnsweringClosesItsCalendar) {
+  const struct {
+    const char *name;
+    void (*away)(GtkWidget *editor, GtkWidget *window);
+    void (*back)(GtkWidget *editor, GtkWidget *window);
+  } cases[] = {
+      {"insensitive", [](GtkWidget *e, GtkWidget *) { gtk_widget_set_sensitive(e, FALSE); },
+       [](GtkWidget *e, GtkWidget *) { gtk_widget_set_sensitive(e, TRUE); }},
+      {"hidden", [](GtkWidget *e, GtkWidget *) { gtk_widget_hide(e); },
+       [](GtkWidget *e, GtkWidget *) { gtk_widget_show(e); }},
+      {"window hidden", [](GtkWidget *, GtkWidget *w) { gtk_widget_hide(w); },
+       [](GtkWidget *, GtkWidget *w) { vorla_test::show_and_wait(w); }},
+  };
+  vorla_test::OtherWindow other(500, 450);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!popup_shown()) {
+      vorla_test::click(gde_->date_button);
+      ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup));
+    }
+    ASSERT_TRUE(gdk_pointer_is_grabbed());
+    c.away(GTK_WIDGET(gde_), window_);
+    gdk_display_sync(gdk_display_get_default());
+    process_events();
+    EXPECT_FALSE(popup_shown());
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    vorla_test::XTest pointer;
+    EXPECT_TRUE(other.takes_a_click(pointer));
+    c.back(GTK_WIDGET(gde_), window_);
+    process_events();
+    vorla_test::click(gde_->date_button);
+    ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup));
+    EXPECT_TRUE(gdk_pointer_is_grabbed());
+  }
+}
+
 // A typed day or month beyond its range runs on into the next, as the
 // editor reads the date back: the calendar opens at that day, and is not
 // handed a month or day it refuses.
