@@ -218,6 +218,15 @@ void item_init(VorlaCanvasItem *item) { flags_of(item) |= VORLA_CANVAS_ITEM_VISI
 
 // The update step of one item: its flags from its own pending state and
 // those handed down, its own item-to-canvas affine.
+// An item waits for its update while its parent waits too, up to the
+// root, which asks the canvas for the pass. A pass that had gone past the
+// item when a sibling's update asked for it (it then comes at the next
+// pass) cleared its parent's flag and left the item's: the next asking of
+// the item asks its parents again.
+bool left_waiting(VorlaCanvasItem *item) {
+  return item->parent && !has_flag(item->parent, VORLA_CANVAS_ITEM_UPDATE_PENDING);
+}
+
 void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {
   int child_flags = flags;
   if (!is_visible(item)) child_flags &= ~VORLA_CANVAS_UPDATE_SHOWN;
@@ -258,6 +267,9 @@ void transform_changed(VorlaCanvasItem *item) {
       vorla_canvas_item_request_update(item->parent);
     else if (item->canvas)
       request_update_pass(item->canvas);
+  } else if (left_waiting(item)) {
+    note_pending_child(item);
+    vorla_canvas_item_request_update(item->parent);
   }
   if (item->canvas) item->canvas->repick_pending = TRUE;
 }
@@ -736,7 +748,11 @@ void vorla_canvas_item_get_bounds(VorlaCanvasItem *item, double *x1, double *y1,
 
 void vorla_canvas_item_request_update(VorlaCanvasItem *item) {
   for (; item; item = item->parent) {
-    if (has_flag(item, VORLA_CANVAS_ITEM_UPDATE_PENDING)) return;
+    if (has_flag(item, VORLA_CANVAS_ITEM_UPDATE_PENDING)) {
+      if (!left_waiting(item)) return;
+      note_pending_child(item);
+      continue;
+    }
     flags_of(item) |= VORLA_CANVAS_ITEM_UPDATE_PENDING;
     note_pending_child(item);
     if (!item->parent && item->canvas) request_update_pass(item->canvas);

@@ -1110,8 +1110,12 @@ void vorla_icon_list_thaw(VorlaIconList *gil) {
   vorla_return_if_fail(gil->frozen > 0);
   gil->frozen--;
   if (gil->layout_stale) {
+    // The adjustment's handlers, told of the new range, may close the
+    // list's window.
+    vorla::Held hold(gil);
     relayout(gil);
     update_scroll_range(gil);
+    if (gone(gil)) return;
   }
   if (gil->frozen == 0)
     vorla_canvas_item_show(VORLA_CANVAS_ITEM(vorla_canvas_root(canvas_of(gil))));

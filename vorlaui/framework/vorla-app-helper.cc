@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gtkpixmapmenuitem.h"
 #include "vorla-app-private.h"
@@ -605,23 +606,32 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
   if (len > 0 && path[len - 1] == '/') ++pos;
   // Counted wide: a start however far before or past the items names none.
   gint64 first = static_cast<gint64>(pos) + start - 1;
-  GList *children = gtk_container_get_children(GTK_CONTAINER(parent));
-  GList *l =
-      first >= 0 && first <= G_MAXINT ? g_list_nth(children, static_cast<guint>(first)) : nullptr;
-  for (; l && items > 0; l = l->next, --items) {
-    GtkWidget *item = GTK_WIDGET(l->data);
-    GtkWidget *child = GTK_BIN(item)->child;
-    if (child && GTK_IS_ACCEL_LABEL(child))
-      gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(child), nullptr);
-    gtk_container_remove(GTK_CONTAINER(parent), item);
-  }
-  g_list_free(children);
-  gtk_widget_queue_resize(parent);
+  vorla::remove_menu_items(parent, first, items);
 }
 
 }  // namespace
 
 namespace vorla {
+
+void remove_menu_items(GtkWidget *shell, gint64 first, gint count) {
+  GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+  GList *l =
+      first >= 0 && first <= G_MAXINT ? g_list_nth(children, static_cast<guint>(first)) : nullptr;
+  Held hold_shell(shell);
+  std::vector<GtkWidget *> doomed;
+  for (; l && count > 0; l = l->next, --count) doomed.push_back(GTK_WIDGET(g_object_ref(l->data)));
+  g_list_free(children);
+  for (GtkWidget *item : doomed) {
+    if (item->parent == shell) {
+      GtkWidget *child = GTK_BIN(item)->child;
+      if (child && GTK_IS_ACCEL_LABEL(child))
+        gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(child), nullptr);
+      gtk_container_remove(GTK_CONTAINER(shell), item);
+    }
+    g_object_unref(item);
+  }
+  gtk_widget_queue_resize(shell);
+}
 
 void apply_toolbar_preferences(GtkToolbar *toolbar) {
   GtkWidget *w = GTK_WIDGET(toolbar);

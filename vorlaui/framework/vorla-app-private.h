@@ -18,6 +18,13 @@ inline bool app_closed(VorlaApp *app) { return destroyed(GTK_OBJECT(app)); }
 // button relief, labels.
 void apply_toolbar_preferences(GtkToolbar *toolbar);
 
+// Removes up to count items of the menu shell, starting with the one at
+// index first (none for a first outside the shell), each item's
+// accelerator label let go of it first. The "destroy" handlers of an item
+// that goes may destroy the others, or the shell: one gone meanwhile
+// counts as removed.
+void remove_menu_items(GtkWidget *shell, gint64 first, gint count);
+
 }  // namespace vorla
 
 #endif

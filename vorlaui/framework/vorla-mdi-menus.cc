@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mdi-private.h"
+#include "vorla-app-private.h"
 
 namespace {
 
@@ -116,15 +117,7 @@ void child_menu_remove(VorlaMDI *mdi, VorlaApp *app) {
   gint pos = 0;
   GtkWidget *shell = menu_place(app, mdi->child_menu_path, &pos);
   gint n = GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(app), kChildMenuItemsKey));
-  if (n > 0 && shell) {
-    std::vector<GtkWidget *> items = items_of(shell);
-    for (size_t i = static_cast<size_t>(pos); i < items.size() && n > 0; ++i, --n) {
-      GtkWidget *label = GTK_BIN(items[i])->child;
-      if (label && GTK_IS_ACCEL_LABEL(label))
-        gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), nullptr);
-      gtk_container_remove(GTK_CONTAINER(shell), items[i]);
-    }
-  }
+  if (n > 0 && shell) vorla::remove_menu_items(shell, pos, n);
   // Nothing of the previous child stays counted, whatever comes next.
   set_child_menu_items(app, 0);
 }

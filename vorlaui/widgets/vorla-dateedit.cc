@@ -199,11 +199,16 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   vorla_dateedit::Date d = vorla_dateedit::normalised(
       vorla_dateedit::parse_date(gtk_entry_get_text(GTK_ENTRY(gde->date_entry)), today()));
   // The calendar shows the entry's date; that is no day the user picked.
+  // The application's handlers on the calendar, and those of its showing,
+  // may close the editor's window: the editor, and the calendar while its
+  // handler is held back, are held, and the calendar opens no more then.
   GtkCalendar *calendar = GTK_CALENDAR(gde->calendar);
+  vorla::Held held(gde), held_calendar(calendar);
   g_signal_handlers_block_by_func(calendar, reinterpret_cast<gpointer>(day_picked), gde);
   gtk_calendar_select_month(calendar, d.month - 1, d.year);
-  gtk_calendar_select_day(calendar, d.day);
+  if (!gone(gde)) gtk_calendar_select_day(calendar, d.day);
   g_signal_handlers_unblock_by_func(calendar, reinterpret_cast<gpointer>(day_picked), gde);
+  if (gone(gde)) return;
 
   // Right edges in line, the popup just below the button, on the
   // editor's screen.
@@ -218,11 +223,13 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   gtk_window_move(GTK_WINDOW(gde->cal_popup), MAX(x, 0), MAX(y, 0));
 
   gtk_widget_show(gde->cal_popup);
+  if (gone(gde)) return;
   // GTK 2 hides a window without unmapping the widgets in it: the
   // calendar follows the editor's window itself.
   g_signal_connect_object(gtk_widget_get_toplevel(GTK_WIDGET(gde)), "unmap",
                           G_CALLBACK(toplevel_unmapped), gde, GConnectFlags(0));
   gtk_widget_grab_focus(gde->calendar);
+  if (gone(gde)) return;
   gtk_grab_add(gde->cal_popup);
   GdkCursor *arrow = gdk_cursor_new_for_display(gtk_widget_get_display(gde->cal_popup), GDK_ARROW);
   gdk_pointer_grab(

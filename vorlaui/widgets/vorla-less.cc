@@ -214,12 +214,17 @@ gboolean vorla_less_show_filestream(VorlaLess *gl, FILE *f) {
   vorla_return_val_if_fail(VORLA_IS_LESS(gl), FALSE);
   vorla_return_val_if_fail(f != NULL, FALSE);
   if (!gl->text) return FALSE;
+  // The text area's "changed" handlers may destroy the viewer, and the
+  // frozen text area with it: the viewer is held until the text is in,
+  // and a text area gone is neither written to nor thawed.
+  vorla::Held hold(gl);
   gtk_text_freeze(gl->text);
   vorla_less_clear(gl);
   char buffer[kLineBuffer];
   errno = 0;
-  while (read_piece(f, buffer, sizeof buffer))
+  while (gl->text && read_piece(f, buffer, sizeof buffer))
     gtk_text_insert(gl->text, gl->font, nullptr, nullptr, buffer, -1);
+  if (!gl->text) return FALSE;
   // The stream's error flag, not errno alone: the C library may leave
   // errno set by calls that did not fail. errno still names the cause.
   gboolean ok = !ferror(f);
@@ -274,10 +279,12 @@ void vorla_less_show_string(VorlaLess *gl, const gchar *s) {
   vorla_return_if_fail(VORLA_IS_LESS(gl));
   vorla_return_if_fail(s != NULL);
   if (!gl->text) return;
+  // As when a stream is shown: a handler may destroy the viewer.
+  vorla::Held hold(gl);
   gtk_text_freeze(gl->text);
   vorla_less_clear(gl);
   vorla_less_append_string(gl, s);
-  gtk_text_thaw(gl->text);
+  if (gl->text) gtk_text_thaw(gl->text);
 }
 
 void vorla_less_clear(VorlaLess *gl) {

@@ -28,6 +28,20 @@ constexpr guint kDigits = 1;
 
 GtkVBoxClass *parent_class = nullptr;
 
+bool gone(VorlaPaperSelector *ps);
+
+// Changes a widget of the selector without the selector's own handler on
+// it seeing the change. The application's handlers on the widget may
+// destroy the selector, and the widget with it, which drops the handler:
+// the widget is held until the change is done.
+template <typename Change>
+void quietly(gpointer widget, gulong handler, Change change) {
+  vorla::Held hold(widget);
+  g_signal_handler_block(widget, handler);
+  change();
+  if (g_signal_handler_is_connected(widget, handler)) g_signal_handler_unblock(widget, handler);
+}
+
 GtkEntry *paper_entry(VorlaPaperSelector *ps) {
   return GTK_ENTRY(GTK_COMBO(ps->paper_combo)->entry);
 }
@@ -71,14 +85,20 @@ gdouble from_points(const VorlaUnit *unit, gdouble points) {
 }
 
 void set_spin(GtkWidget *spin, gulong handler, gdouble value) {
-  g_signal_handler_block(spin, handler);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), gfloat(value));
-  g_signal_handler_unblock(spin, handler);
+  quietly(spin, handler, [&] { gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), gfloat(value)); });
 }
 
+// The width's handlers may destroy the selector before the height is set.
 void show_size(VorlaPaperSelector *ps, gdouble width, gdouble height, const VorlaUnit *unit) {
+  vorla::Held hold(ps);
   set_spin(ps->width_spin, ps->width_handler, from_points(unit, width));
+  if (gone(ps)) return;
   set_spin(ps->height_spin, ps->height_handler, from_points(unit, height));
+}
+
+void show_paper_name(VorlaPaperSelector *ps, const gchar *name) {
+  GtkEntry *entry = paper_entry(ps);
+  quietly(entry, ps->paper_handler, [&] { gtk_entry_set_text(entry, name); });
 }
 
 // The paper named in the combo, in the current unit.
@@ -89,9 +109,7 @@ void show_paper(VorlaPaperSelector *ps) {
 
 void match_paper(VorlaPaperSelector *ps, gdouble width, gdouble height) {
   const VorlaPaper *paper = vorla_paper_find_by_size(width, height);
-  g_signal_handler_block(paper_entry(ps), ps->paper_handler);
-  gtk_entry_set_text(paper_entry(ps), paper ? vorla_paper_get_name(paper) : kCustom);
-  g_signal_handler_unblock(paper_entry(ps), ps->paper_handler);
+  show_paper_name(ps, paper ? vorla_paper_get_name(paper) : kCustom);
 }
 
 void paper_changed(GtkWidget *, VorlaPaperSelector *ps) { show_paper(ps); }
@@ -120,9 +138,9 @@ void system_paper(GtkWidget *, VorlaPaperSelector *ps) {
   const gchar *name = vorla_paper_default_name();
   const VorlaPaper *paper = name ? vorla_paper_find_by_name(name) : nullptr;
   if (!paper) return;
-  g_signal_handler_block(paper_entry(ps), ps->paper_handler);
-  gtk_entry_set_text(paper_entry(ps), name);
-  g_signal_handler_unblock(paper_entry(ps), ps->paper_handler);
+  vorla::Held hold(ps);
+  show_paper_name(ps, name);
+  if (gone(ps)) return;
   show_size(ps, vorla_paper_width(paper), vorla_paper_height(paper), current_unit(ps));
 }
 
@@ -227,6 +245,14 @@ gfloat margin(VorlaPaperSelector *ps, gdouble (*side)(const VorlaPaper *)) {
   return paper ? gfloat(side(paper)) : 0.0f;
 }
 
+// The spin button's handlers, the application's too, may destroy the
+// selector and the spin button with it, while GTK still works on it.
+void set_size(VorlaPaperSelector *ps, GtkWidget *spin, gfloat points) {
+  vorla::Held hold(ps), hold_spin(spin);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), gfloat(from_points(current_unit(ps), points)));
+  if (!gone(ps)) size_changed(spin, ps);
+}
+
 }  // namespace
 
 GtkWidget *vorla_paper_selector_new(void) {
@@ -266,8 +292,10 @@ gfloat vorla_paper_selector_get_bottom_margin(VorlaPaperSelector *gspaper) {
 
 void vorla_paper_selector_set_name(VorlaPaperSelector *gspaper, const gchar *name) {
   if (gone(gspaper)) return;
+  // The entry's handlers, the application's too, may destroy the selector.
+  vorla::Held hold(gspaper);
   gtk_entry_set_text(paper_entry(gspaper), name);
-  show_paper(gspaper);
+  if (!gone(gspaper)) show_paper(gspaper);
 }
 
 // A size the spin button cannot hold (below 0, past the largest float, no
@@ -275,15 +303,10 @@ void vorla_paper_selector_set_name(VorlaPaperSelector *gspaper, const gchar *nam
 // matched to the sizes shown, so that the name goes with them.
 void vorla_paper_selector_set_width(VorlaPaperSelector *gspaper, gfloat width) {
   if (gone(gspaper)) return;
-  const VorlaUnit *unit = current_unit(gspaper);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(gspaper->width_spin), gfloat(from_points(unit, width)));
-  size_changed(gspaper->width_spin, gspaper);
+  set_size(gspaper, gspaper->width_spin, width);
 }
 
 void vorla_paper_selector_set_height(VorlaPaperSelector *gspaper, gfloat height) {
   if (gone(gspaper)) return;
-  const VorlaUnit *unit = current_unit(gspaper);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(gspaper->height_spin),
-                            gfloat(from_points(unit, height)));
-  size_changed(gspaper->height_spin, gspaper);
+  set_size(gspaper, gspaper->height_spin, height);
 }

@@ -2005,6 +2005,45 @@ TEST(CanvasGroup, AChildAskedDuringThePassRunsIfItComesLater) {
   EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[1], items[6]}));
 }
 
+// A child that a sibling's update moved while the pass had already left it
+// behind waits for the next pass. Asked again itself, to update or to
+// move, it gets that pass, also when nothing else of the canvas changes,
+// in a nested group as in the root.
+TEST(CanvasGroup, AChildLeftWaitingByThePassUpdatesWhenAskedAgain) {
+  const struct {
+    const char *what;
+    bool nested;
+    double moved;  // how far the asking moves it
+    void (*ask)(VorlaCanvasItem *);
+  } cases[] = {
+      {"request", false, 0, [](VorlaCanvasItem *i) { vorla_canvas_item_request_update(i); }},
+      {"move", false, 1, [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, 1, 0); }},
+      {"request, nested", true, 0, [](VorlaCanvasItem *i) { vorla_canvas_item_request_update(i); }},
+      {"move, nested", true, 1, [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, 1, 0); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    CanvasWindow w(false, 300, 200);
+    static std::vector<VorlaCanvasItem *> items;
+    items.clear();
+    VorlaCanvasGroup *g = c.nested ? group(w.root()) : w.root();
+    for (int i = 0; i < 10; ++i) items.push_back(rect(g, i * 10, 0, i * 10 + 8, 8));
+    RecordedUpdates record;
+    w.paint();
+    const double before = items[1]->x1;
+    on_update = [](VorlaCanvasItem *item) {
+      if (item != items[5]) return;
+      vorla_canvas_item_move(items[1], 1, 0);
+      on_update = nullptr;
+    };
+    vorla_canvas_item_request_update(items[5]);
+    EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[5]}));
+    c.ask(items[1]);
+    EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{items[1]}));
+    EXPECT_EQ(items[1]->x1, before + 1 + c.moved);
+  }
+}
+
 // Children that wait for an update and leave their group, or are
 // destroyed, or whose group is destroyed, leave nothing behind: the next
 // passes update the others, and a child moved to another group updates

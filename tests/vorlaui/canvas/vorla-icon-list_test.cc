@@ -1108,6 +1108,36 @@ TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItScrolls) {
   }
 }
 
+// The thaw lays out what was added while frozen and gives the vertical
+// adjustment its new range; a handler of the adjustment's "changed" may
+// close the list's window there, at the outermost thaw or an inner one:
+// the thaw then touches nothing of the list. Held by the caller or not.
+TEST(IconList, AnAdjustmentHandlerMayCloseTheListWhileItThaws) {
+  for (int freezes : {1, 2})
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::to_string(freezes) + (held ? " freezes, held" : " freezes"));
+      ClosingOnScroll h;
+      GtkWidget *list = nullptr;
+      {
+        ListWindow w;
+        w.add(2);
+        w.paint();
+        h.window = GTK_WIDGET(g_object_ref(w.window()));
+        if (held) list = GTK_WIDGET(g_object_ref(w.widget()));
+        for (int i = 0; i < freezes; ++i) vorla_icon_list_freeze(w.gil());
+        w.add(30, 16, 16);
+        g_signal_connect(w.gil()->vadjustment, "changed", G_CALLBACK(close_on_scroll), &h);
+        LogCapture log;
+        vorla_icon_list_thaw(w.gil());
+        EXPECT_TRUE(h.closed);
+        vorla_test::process_events();
+        for (const auto &r : log.records()) ADD_FAILURE() << r.message;
+      }
+      g_object_unref(h.window);
+      if (list) g_object_unref(list);
+    }
+}
+
 // A handler of the list's own "button_press_event" may close it and leave
 // the press to the list: the list, gone, starts no band.
 gboolean close_on_press(GtkWidget *, GdkEventButton *, gpointer window) {

@@ -1003,6 +1003,22 @@ TEST_F(MenuPathTest, RangeStartingPastTheEndRemovesNothing) {
   }
 }
 
+// An item's "destroy" handlers, run as it is removed, may destroy the item
+// after it: the removal goes on past that one, as one of those it was
+// asked to remove, to the items still there.
+TEST_F(MenuPathTest, AnItemRemovedMayTakeTheNextWithIt) {
+  build(false);
+  GList *children = gtk_container_get_children(GTK_CONTAINER(file_menu()));
+  ASSERT_EQ(g_list_length(children), 3u);
+  g_signal_connect_swapped(children->data, "destroy", G_CALLBACK(gtk_widget_destroy),
+                           children->next->data);
+  g_list_free(children);
+  LogCapture logs;
+  vorla_app_remove_menus(app, "File/Open", 2);
+  EXPECT_EQ(labels(file_menu()), (std::vector<std::string>{"Close"}));
+  for (const auto &r : logs.records()) ADD_FAILURE() << r.message;
+}
+
 // A window takes one menu bar: a second vorla_app_create_menus is refused
 // by the window and builds nothing, so the array is not pointed at widgets
 // that no window shows (and that would never be freed).

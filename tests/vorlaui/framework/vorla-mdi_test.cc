@@ -334,11 +334,22 @@ GList *two_items(VorlaMDIChild *, GtkWidget *, gpointer) {
   return items;
 }
 
+// Windows with an "Edit" menu holding "Undo", after which the active
+// view's child menu items go.
+void child_menu_after_undo(VorlaMDI *mdi) {
+  static VorlaUIInfo edit[] = {entry(VORLA_APP_UI_ITEM, "_Undo"), end()};
+  static VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
+  vorla_mdi_set_menubar_template(mdi, menus);
+  vorla_mdi_set_child_menu_path(mdi, "Edit/Undo");
+}
+
+// The submenu of the first menu of the window's menu bar.
+GtkWidget *first_submenu(VorlaApp *app) {
+  return GTK_MENU_ITEM(vorla_mdi_get_menubar_info(app)[0].widget)->submenu;
+}
+
 TEST_F(MdiTest, ChildMenuFollowsTheActiveView) {
-  VorlaUIInfo edit[] = {entry(VORLA_APP_UI_ITEM, "_Undo"), end()};
-  VorlaUIInfo menus[] = {entry(VORLA_APP_UI_SUBTREE, "_Edit", edit), end()};
-  vorla_mdi_set_menubar_template(mdi_, menus);
-  vorla_mdi_set_child_menu_path(mdi_, "Edit/Undo");
+  child_menu_after_undo(mdi_);
   VorlaUIInfo own[] = {entry(VORLA_APP_UI_ITEM, "_Fold"), end()};
   VorlaMDIChild *with_template = add("T");
   vorla_mdi_child_set_menu_template(with_template, own);
@@ -350,7 +361,7 @@ TEST_F(MdiTest, ChildMenuFollowsTheActiveView) {
   GtkWidget *m = view(with_creator);
   GtkWidget *p = view(plain);
   VorlaApp *app = vorla_mdi_get_active_window(mdi_);
-  GtkWidget *edit_menu = GTK_MENU_ITEM(vorla_mdi_get_menubar_info(app)[0].widget)->submenu;
+  GtkWidget *edit_menu = first_submenu(app);
   auto count = [&] {
     return GPOINTER_TO_INT(gtk_object_get_data(GTK_OBJECT(app), "MDIChildMenuItems"));
   };
@@ -372,6 +383,34 @@ TEST_F(MdiTest, ChildMenuFollowsTheActiveView) {
   vorla_mdi_remove_view(mdi_, m, TRUE);
   vorla_mdi_remove_view(mdi_, p, TRUE);
   EXPECT_EQ(item_labels(edit_menu), Names({"Undo"}));
+}
+
+// Two child menu items, the first taking the second with it as it goes.
+GList *paired_items(VorlaMDIChild *child, GtkWidget *view, gpointer data) {
+  GList *items = two_items(child, view, data);
+  g_signal_connect_swapped(items->data, "destroy", G_CALLBACK(gtk_widget_destroy),
+                           items->next->data);
+  return items;
+}
+
+// The "destroy" handlers of a child menu item that goes with its view may
+// destroy the items after it: the next view's menu replaces the items
+// still there, and no item gone is touched.
+TEST_F(MdiTest, AChildMenuItemGoingMayTakeTheNextWithIt) {
+  child_menu_after_undo(mdi_);
+  VorlaMDIChild *paired = add("M");
+  vorla_mdi_generic_child_set_menu_creator(VORLA_MDI_GENERIC_CHILD(paired), paired_items, nullptr);
+  VorlaMDIChild *plain = add("P");
+  GtkWidget *m = view(paired);
+  GtkWidget *p = view(plain);
+  VorlaApp *app = vorla_mdi_get_active_window(mdi_);
+  GtkWidget *edit_menu = first_submenu(app);
+  vorla_mdi_set_active_view(mdi_, m);
+  ASSERT_EQ(item_labels(edit_menu), Names({"Undo", "First", "Second"}));
+  vorla_test::LogCapture logs;
+  vorla_mdi_set_active_view(mdi_, p);
+  EXPECT_EQ(item_labels(edit_menu), Names({"Undo"}));
+  for (const auto &r : logs.records()) ADD_FAILURE() << r.message;
 }
 
 TEST_F(MdiTest, DefaultModeTakesThePreference) {

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog-test.h"
@@ -642,6 +643,42 @@ TEST_F(DateEditPopupTest, AnEditorThatStopsAnsweringClosesItsCalendar) {
     ASSERT_TRUE(vorla_test::wait_drawn(gde_->cal_popup));
     EXPECT_TRUE(gdk_pointer_is_grabbed());
   }
+}
+
+// The application's handlers on the calendar may close the editor's window
+// while the calendar is set to the entry's date for opening (the editor's
+// own handler held back) or while it is shown: the calendar opens no
+// more, nothing of the editor is touched after it went, and no grab is
+// left behind, in GTK or on the server. Held by the caller or not.
+TEST_F(DateEditTest, ACalendarHandlerMayCloseTheEditorWhileTheCalendarOpens) {
+  const struct {
+    bool on_popup;  // else on the calendar
+    const char *signal;
+  } cases[] = {{false, "month_changed"}, {false, "day_selected"}, {true, "show"}};
+  for (const auto &c : cases)
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.signal) + (held ? ", held" : ""));
+      make(utc(1999, 12, 31), 0);
+      show();
+      gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), "3/4/2001");
+      VorlaDateEdit *gde = gde_;
+      if (held) g_object_ref(gde);
+      g_signal_connect_data(c.on_popup ? gde->cal_popup : gde->calendar, c.signal,
+                            G_CALLBACK(+[](GtkWidget **w) {
+                              if (*w) gtk_widget_destroy(std::exchange(*w, nullptr));
+                            }),
+                            &window_, nullptr, GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
+      vorla_test::LogCapture log;
+      gtk_button_clicked(GTK_BUTTON(gde->date_button));
+      gdk_display_sync(gdk_display_get_default());
+      process_events();
+      EXPECT_EQ(window_, nullptr);
+      EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+      EXPECT_EQ(gtk_grab_get_current(), nullptr);
+      EXPECT_FALSE(gdk_pointer_is_grabbed());
+      if (held) g_object_unref(gde);
+      gde_ = nullptr;
+    }
 }
 
 // A typed day or month beyond its range runs on into the next, as the

@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "child-signals-test.h"
 #include "test-support.h"
@@ -251,6 +253,44 @@ TEST_F(LessTest, AViewerHeldPastItsDestroyShowsAndWritesNothing) {
   vorla_less_reshow(gl);
   expect_writes_nothing(gl);
   g_object_unref(held);
+}
+
+// The text area's "changed" handlers (the application's) may close the
+// viewer's window while the viewer empties its text area for a new text,
+// with the text area frozen: the viewer shows nothing more, and nothing
+// of it is touched after it went. Held by the caller or not.
+TEST_F(LessTest, AChangedHandlerMayCloseTheViewerWhileItShowsANewText) {
+  std::string path = file("b.txt", "new text\n");
+  const struct {
+    const char *name;
+    std::function<void(VorlaLess *)> show;
+  } cases[] = {
+      {"string", [](VorlaLess *gl) { vorla_less_show_string(gl, "new text"); }},
+      {"file", [&](VorlaLess *gl) { EXPECT_FALSE(vorla_less_show_file(gl, path.c_str())); }},
+  };
+  for (const auto &c : cases)
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+      GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      GtkWidget *less = vorla_less_new();
+      gtk_container_add(GTK_CONTAINER(window), less);
+      VorlaLess *gl = VORLA_LESS(less);
+      vorla_less_show_string(gl, "old text");
+      if (held) g_object_ref(less);
+      GtkWidget **slot = &window;
+      g_signal_connect_swapped(gl->text, "changed", G_CALLBACK(+[](GtkWidget **w) {
+                                 if (*w) gtk_widget_destroy(std::exchange(*w, nullptr));
+                               }),
+                               slot);
+      LogCapture log;
+      c.show(gl);
+      EXPECT_EQ(window, nullptr);
+      EXPECT_EQ(log.records().size(), 0u);
+      if (held) {
+        EXPECT_EQ(gl->text, nullptr);
+        g_object_unref(less);
+      }
+    }
 }
 
 // A signal may interrupt the reading of a slow command's output or the

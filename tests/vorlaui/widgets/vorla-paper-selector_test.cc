@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "dialog-test.h"
 #include "vorla-paper.h"
@@ -317,6 +318,55 @@ TEST_F(PaperSelectorTest, ASelectorHeldPastItsDestroyTakesEveryCall) {
   gtk_widget_destroy(GTK_WIDGET(held));
   EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
   g_object_unref(held);
+}
+
+// The application's handlers on the selector's own widgets may close its
+// window while the selector shows a new paper or size (with its own
+// handler held back): the selector touches nothing of itself after it
+// went, and logs nothing. Held by the caller or not.
+TEST_F(PaperSelectorTest, AHandlerMayCloseTheSelectorWhileItShowsAPaperOrSize) {
+  ScopedEnv conf("PAPERCONF", "a4");
+  const struct {
+    const char *name;
+    const char *signal_of;  // "width", "height" or "paper": whose "changed"
+    void (*change)(VorlaPaperSelector *);
+  } cases[] = {
+      {"paper, width", "width",
+       [](VorlaPaperSelector *ps) { vorla_paper_selector_set_name(ps, "Letter"); }},
+      {"paper, height", "height",
+       [](VorlaPaperSelector *ps) { vorla_paper_selector_set_name(ps, "Letter"); }},
+      {"paper", "paper",
+       [](VorlaPaperSelector *ps) { vorla_paper_selector_set_name(ps, "Letter"); }},
+      {"width", "width", [](VorlaPaperSelector *ps) { vorla_paper_selector_set_width(ps, 500); }},
+      {"width, paper", "paper",
+       [](VorlaPaperSelector *ps) { vorla_paper_selector_set_width(ps, 500); }},
+      {"height", "height",
+       [](VorlaPaperSelector *ps) { vorla_paper_selector_set_height(ps, 600); }},
+  };
+  for (const auto &c : cases)
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+      GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      auto *ps = VORLA_PAPER_SELECTOR(vorla_paper_selector_new());
+      gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(ps));
+      GtkWidget *source = strcmp(c.signal_of, "width") == 0    ? ps->width_spin
+                          : strcmp(c.signal_of, "height") == 0 ? ps->height_spin
+                                                               : GTK_COMBO(ps->paper_combo)->entry;
+      if (held) g_object_ref(ps);
+      GtkWidget **slot = &window;
+      g_signal_connect_swapped(source, "changed", G_CALLBACK(+[](GtkWidget **w) {
+                                 if (*w) gtk_widget_destroy(std::exchange(*w, nullptr));
+                               }),
+                               slot);
+      vorla_test::LogCapture log;
+      c.change(ps);
+      EXPECT_EQ(window, nullptr);
+      EXPECT_EQ(log.count(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)), 0u);
+      if (held) {
+        EXPECT_EQ(vorla_paper_selector_get_name(ps), nullptr);
+        g_object_unref(ps);
+      }
+    }
 }
 
 }  // namespace
