@@ -15,6 +15,8 @@
 #include "vorla-canvas-rect-ellipse.h"
 #include "x-test.h"
 
+#include <gdk/gdkx.h>
+
 namespace {
 
 using vorla_test::CanvasWindow;
@@ -73,6 +75,33 @@ TEST(CanvasText, MeasuresUtf8TextInLatin1) {
   EXPECT_EQ(t->lines[0].width, 4 * cell);  // the e acute is one character
   EXPECT_EQ(t->lines[1].width, cell);      // the euro sign shows as "?"
   EXPECT_EQ(t->max_width, 4 * cell);
+}
+
+// A font of the ISO 10646 registry takes two bytes a character: the text
+// reaches it as its characters, the euro sign included, not as pairs of
+// Latin-1 bytes read as other characters.
+TEST(CanvasText, MeasuresAndDrawsTextInAUnicodeFontByCharacter) {
+  const char *unicode = "-misc-fixed-medium-r-semicondensed--13-*-*-*-*-*-iso10646-1";
+  CanvasWindow w(false, 200, 60);
+  VorlaCanvasText *t = new_text(w, "caf\xc3\xa9\n\xe2\x82\xac", 10, 10);
+  VorlaCanvasText *latin = new_text(w, "caf\xc3\xa9", 10, 40);
+  for (VorlaCanvasText *item : {t, latin})
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(item), "anchor", GTK_ANCHOR_NORTH_WEST, NULL);
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "font", unicode, NULL);
+  ASSERT_NE(t->font, nullptr);
+  auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(t->font));
+  ASSERT_GT(xfont->max_byte1, 0u) << "the server lacks the Unicode fixed font";
+  const int cell = xfont->max_bounds.width;
+  EXPECT_EQ(t->lines[0].width, 4 * cell);
+  EXPECT_EQ(t->lines[1].width, cell);
+  EXPECT_EQ(t->max_width, 4 * cell);
+  // The same characters as the Latin-1 font draws them, cell for cell.
+  w.paint();
+  for (int x = 10; x < 10 + 4 * cell; ++x)
+    for (int y = 0; y < line_height(t); ++y)
+      ASSERT_EQ(w.at(x, 10 + y) != w.background(), w.at(x, 40 + y) != w.background())
+          << x << "," << y;
+  EXPECT_GT(ink(w, 10, 10 + line_height(t), 10 + cell, 10 + 2 * line_height(t)), 10);
 }
 
 TEST(CanvasText, AnchorsTheBlockAtThePoint) {
