@@ -20,6 +20,7 @@
 
 #include "vorla-check.h"
 #include "vorla-color-context.h"
+#include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-pointer-grab.h"
@@ -73,15 +74,22 @@ bool advances_by_cell(GdkFont *font, int charwidth) {
          (xfont->min_bounds.width == charwidth && xfont->max_bounds.width == charwidth);
 }
 
-// The run's characters at their cells, from x on.
+// The run's characters at their cells, from x on. A cell holds one
+// Latin-1 character, which a font of the ISO 10646 registry takes in two
+// bytes.
 void draw_cells(YvtTerm *term, GdkFont *font, GdkGC *gc, int x, int baseline, const char *text,
                 int len) {
+  if (len <= 0) return;
+  const std::string bytes = vorla::core_font_cell_bytes(font, text, len);
+  const int step = static_cast<int>(bytes.size()) / len;
   if (advances_by_cell(font, term->charwidth)) {
-    gdk_draw_text(term->term_window, font, gc, x, baseline, text, len);
+    gdk_draw_text(term->term_window, font, gc, x, baseline, bytes.data(),
+                  static_cast<gint>(bytes.size()));
     return;
   }
   for (int i = 0; i < len; i++)
-    gdk_draw_text(term->term_window, font, gc, x + i * term->charwidth, baseline, text + i, 1);
+    gdk_draw_text(term->term_window, font, gc, x + i * term->charwidth, baseline,
+                  bytes.data() + i * step, step);
 }
 
 // The emulator keeps only the first bytes of a long title: a UTF-8 title

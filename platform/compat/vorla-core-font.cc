@@ -519,6 +519,18 @@ std::string core_font_bytes(GdkFont *font, const char *text, int len) {
   return out;
 }
 
+std::string core_font_cell_bytes(GdkFont *font, const char *bytes, int len) {
+  len = length_of(bytes, len);
+  if (!unicode_font(font)) return std::string(bytes, len);
+  std::string out;
+  out.reserve(2 * static_cast<size_t>(len));
+  for (int i = 0; i < len; ++i) {
+    out += '\0';
+    out += bytes[i];
+  }
+  return out;
+}
+
 int core_font_text_width(GdkFont *font, const char *text, int len) {
   std::string bytes = core_font_bytes(font, text, len);
   if (bytes.empty()) return 0;

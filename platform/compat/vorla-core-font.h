@@ -88,6 +88,10 @@ std::string latin1_text(const char *text, int len = -1);
 // -1): Latin-1 for a font, two bytes a character (row first) for a font of
 // the ISO 10646 registry, the locale's encoding for a font set.
 std::string core_font_bytes(GdkFont *font, const char *text, int len = -1);
+// Latin-1 characters, one a byte (len bytes, or up to the NUL for -1), as
+// the font takes them: as they are, or in two bytes each for a font of the
+// ISO 10646 registry.
+std::string core_font_cell_bytes(GdkFont *font, const char *bytes, int len = -1);
 // gdk_text_width and gdk_draw_text of the text's bytes for the font.
 int core_font_text_width(GdkFont *font, const char *text, int len = -1);
 void core_font_draw_text(GdkDrawable *drawable, GdkFont *font, GdkGC *gc, int x, int y,
