@@ -519,6 +519,8 @@ std::string core_font_bytes(GdkFont *font, const char *text, int len) {
   return out;
 }
 
+bool core_font_is_unicode(GdkFont *font) { return unicode_font(font); }
+
 std::string core_font_cell_bytes(GdkFont *font, const char *bytes, int len) {
   len = length_of(bytes, len);
   if (!unicode_font(font)) return std::string(bytes, len);

@@ -88,6 +88,9 @@ std::string latin1_text(const char *text, int len = -1);
 // -1): Latin-1 for a font, two bytes a character (row first) for a font of
 // the ISO 10646 registry, the locale's encoding for a font set.
 std::string core_font_bytes(GdkFont *font, const char *text, int len = -1);
+// Whether the font is of the ISO 10646 registry and takes two bytes a
+// character, the character's code.
+bool core_font_is_unicode(GdkFont *font);
 // Latin-1 characters, one a byte (len bytes, or up to the NUL for -1), as
 // the font takes them: as they are, or in two bytes each for a font of the
 // ISO 10646 registry.
