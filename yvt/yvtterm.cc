@@ -20,6 +20,7 @@
 
 #include "vorla-check.h"
 #include "vorla-color-context.h"
+#include "vorla-core-font.h"
 #include "vorla-destroy.h"
 #include "vorla-guard.h"
 #include "vorla-pointer-grab.h"
@@ -73,15 +74,44 @@ bool advances_by_cell(GdkFont *font, int charwidth) {
          (xfont->min_bounds.width == charwidth && xfont->max_bounds.width == charwidth);
 }
 
+// The characters of the line-drawing set, which the cells hold as 1 to
+// 31 (where the Latin-1 fonts keep their glyphs), at their ISO 10646
+// codes; 9 is a tab's cell, drawn as a space.
+constexpr guint16 kLineDrawing[32] = {
+    0,      0x25c6, 0x2592, 0x2409, 0x240c, 0x240d, 0x240a, 0x00b0, 0x00b1, 0x0020, 0x240b,
+    0x2518, 0x2510, 0x250c, 0x2514, 0x253c, 0x23ba, 0x23bb, 0x2500, 0x23bc, 0x23bd, 0x251c,
+    0x2524, 0x2534, 0x252c, 0x2502, 0x2264, 0x2265, 0x03c0, 0x2260, 0x00a3, 0x00b7};
+
+// The bytes a run of cells gives the font: a cell holds one Latin-1
+// character, or one of the line-drawing set, which a font of the ISO 10646
+// registry takes in two bytes at its code.
+std::string cell_bytes(GdkFont *font, const char *text, int len) {
+  if (!vorla::core_font_is_unicode(font)) return std::string(text, size_t(len));
+  std::string out;
+  out.reserve(2 * size_t(len));
+  for (int i = 0; i < len; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const guint16 code = c < 32 ? kLineDrawing[c] : c;
+    out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xff);
+  }
+  return out;
+}
+
 // The run's characters at their cells, from x on.
 void draw_cells(YvtTerm *term, GdkFont *font, GdkGC *gc, int x, int baseline, const char *text,
                 int len) {
+  if (len <= 0) return;
+  const std::string bytes = cell_bytes(font, text, len);
+  const int step = static_cast<int>(bytes.size()) / len;
   if (advances_by_cell(font, term->charwidth)) {
-    gdk_draw_text(term->term_window, font, gc, x, baseline, text, len);
+    gdk_draw_text(term->term_window, font, gc, x, baseline, bytes.data(),
+                  static_cast<gint>(bytes.size()));
     return;
   }
   for (int i = 0; i < len; i++)
-    gdk_draw_text(term->term_window, font, gc, x + i * term->charwidth, baseline, text + i, 1);
+    gdk_draw_text(term->term_window, font, gc, x + i * term->charwidth, baseline,
+                  bytes.data() + i * step, step);
 }
 
 // The emulator keeps only the first bytes of a long title: a UTF-8 title

@@ -216,7 +216,7 @@ PagrixFont *allocFont(GdkFont *gdk_font, const char *name, const char *face, gui
   font->line_height = xfont->ascent + xfont->descent;
   unsigned long v;
   font->space_width = font_property(xfont, XA_NORM_SPACE, &v) ? signed_property(v)
-                                                              : gdk_text_width(gdk_font, " ", 1);
+                                                              : PagrixTextWidth(gdk_font, " ", 1);
   font->sentence_space = font_property(xfont, XA_END_SPACE, &v) ? signed_property(v) : 0;
   font->sup_x = font_property(xfont, XA_SUPERSCRIPT_X, &v) ? signed_property(v) : 0;
   font->sup_y =

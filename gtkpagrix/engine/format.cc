@@ -196,7 +196,7 @@ char *copy_text(const char *s, size_t len) {
 
 int text_width(PagrixFont *font, const char *s, int len) {
   if (!font || !font->gdk_font || len <= 0) return 0;
-  return gdk_text_width(font->gdk_font, s, len);
+  return PagrixTextWidth(font->gdk_font, s, len);
 }
 
 bool is_space(char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -588,7 +588,7 @@ void bullet_text(Formatter &f, PagrixObjectElement *el) {
   int e = 0;
   if (def && def->gdk_font) {
     gint lbearing, rbearing, width, ascent, descent;
-    gdk_string_extents(def->gdk_font, "W", &lbearing, &rbearing, &width, &ascent, &descent);
+    PagrixTextExtents(def->gdk_font, "W", 1, &lbearing, &rbearing, &width, &ascent, &descent);
     e = (lbearing + rbearing) / 2;
   }
   if (el->marker == PAGRIX_MARKER_DISC || el->marker == PAGRIX_MARKER_SQUARE ||

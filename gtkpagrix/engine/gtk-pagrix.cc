@@ -147,7 +147,7 @@ int quad_width(PagrixFont *font) {
   XFontStruct *x = pagrix_layout::xfont(font);
   unsigned long v = 0;
   if (x && XGetFontProperty(x, XA_QUAD_WIDTH, &v) && v) return int(v);
-  int m = font && font->gdk_font ? gdk_string_width(font->gdk_font, "m") : 0;
+  int m = font && font->gdk_font ? PagrixTextWidth(font->gdk_font, "m", 1) : 0;
   return m ? m : 16;
 }
 

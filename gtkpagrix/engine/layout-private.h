@@ -14,6 +14,7 @@
 #include "gtk-pagrix.h"
 #include "pagrix-fonts.h"
 #include "pagrix-format.h"
+#include "pagrix-private.h"
 
 namespace pagrix_layout {
 
@@ -128,7 +129,7 @@ inline int font_line_height(const PagrixFont *f) { return f ? f->line_height : 0
 // again in its font.
 inline int word_width(const PagrixLayoutWord *w) {
   if (w->width < G_MAXUINT16 || !w->font || !w->font->gdk_font) return w->width;
-  return gdk_text_width(w->font->gdk_font, w->word, w->len);
+  return PagrixTextWidth(w->font->gdk_font, w->word, w->len);
 }
 
 }  // namespace pagrix_layout

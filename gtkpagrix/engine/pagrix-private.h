@@ -4,8 +4,30 @@
 
 #include <limits.h>
 
+#include <string>
+
 #include "gtk-pagrix.h"
 #include "vorla-clamp.h"
+#include "vorla-core-font.h"
+
+// The document's text is Latin-1, a character a byte, and goes to its
+// fonts so: a font of the ISO 10646 registry takes each character in two
+// bytes.
+inline int PagrixTextWidth(GdkFont *font, const char *text, int len) {
+  const std::string bytes = vorla::core_font_cell_bytes(font, text, len);
+  return gdk_text_width(font, bytes.data(), gint(bytes.size()));
+}
+inline void PagrixTextExtents(GdkFont *font, const char *text, int len, gint *lbearing,
+                              gint *rbearing, gint *width, gint *ascent, gint *descent) {
+  const std::string bytes = vorla::core_font_cell_bytes(font, text, len);
+  gdk_text_extents(font, bytes.data(), gint(bytes.size()), lbearing, rbearing, width, ascent,
+                   descent);
+}
+inline void PagrixDrawText(GdkDrawable *drawable, GdkFont *font, GdkGC *gc, int x, int y,
+                           const char *text, int len) {
+  const std::string bytes = vorla::core_font_cell_bytes(font, text, len);
+  gdk_draw_text(drawable, font, gc, x, y, bytes.data(), gint(bytes.size()));
+}
 
 // Whether a handler that is not blocked is connected to the signal (an
 // index into GTK_PAGRIX_SIGNALS).

@@ -17,6 +17,7 @@
 #include "pagrix-debug.h"
 #include "pagrix-layout.h"
 #include "pagrix-modules.h"
+#include "pagrix-private.h"
 #include "vorla-guard.h"
 
 using pagrix_layout::font_ascent;
@@ -63,7 +64,7 @@ void draw_string(GdkWindow *win, GdkGC *gc, const PagrixFont *font, int x, int y
   if (!font || !font->gdk_font || w->len <= 0) return;
   int from = 0;
   while (from < w->len && x < -kGuard) {
-    int advance = gdk_text_width(font->gdk_font, w->word + from, 1);
+    int advance = PagrixTextWidth(font->gdk_font, w->word + from, 1);
     if (x + advance >= -kGuard) break;
     x += advance;
     from++;
@@ -308,7 +309,7 @@ void draw_text(GdkDrawable *drawable, const PagrixFont *font, GdkGC *gc, int x, 
                const char *text, int len) {
   if (!font || !font->gdk_font || len <= 0) return;
   if (gdk_font_get_display(font->gdk_font) != gdk_drawable_get_display(drawable)) return;
-  gdk_draw_text(drawable, font->gdk_font, gc, x, y, text, len);
+  PagrixDrawText(drawable, font->gdk_font, gc, x, y, text, len);
 }
 
 bool meets_paint_region(const GtkPagrix *html, int x, int y, int width, int height) {

@@ -437,6 +437,42 @@ int length_of(const char *text, int len) {
   return len < 0 ? static_cast<int>(strlen(text)) : len;
 }
 
+// Whether the font is of the ISO 10646 registry and takes two bytes a
+// character: X reads its text as pairs of bytes, the character's row
+// first, and its rows and columns are the characters' codes.
+bool unicode_font(GdkFont *font) {
+  if (font->type != GDK_FONT_FONT) return false;
+  auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(font));
+  if (!xfont || (xfont->min_byte1 == 0 && xfont->max_byte1 == 0)) return false;
+  GdkDisplay *display = gdk_font_get_display(font);
+  unsigned long registry = 0;
+  if (!XGetFontProperty(xfont, gdk_x11_get_xatom_by_name_for_display(display, "CHARSET_REGISTRY"),
+                        &registry))
+    return false;
+  const gchar *name = gdk_x11_get_xatom_name_for_display(display, Atom(registry));
+  return name && g_ascii_strcasecmp(name, "ISO10646") == 0;
+}
+
+// The text's characters as such a font takes them; text that is not
+// valid UTF-8 is taken as Latin-1, one character a byte, as the one-byte
+// fonts take it. Characters beyond the font's 65536 are shown as "?".
+std::string unicode_font_bytes(const char *text, int len) {
+  std::string out;
+  out.reserve(2 * static_cast<size_t>(len));
+  auto put = [&out](gunichar c) {
+    if (c > 0xffff) c = '?';
+    out += static_cast<char>(c >> 8);
+    out += static_cast<char>(c & 0xff);
+  };
+  if (!g_utf8_validate(text, len, nullptr)) {
+    for (int i = 0; i < len; ++i) put(static_cast<unsigned char>(text[i]));
+    return out;
+  }
+  for (const char *p = text, *end = text + len; p < end; p = g_utf8_next_char(p))
+    put(g_utf8_get_char(p));
+  return out;
+}
+
 }  // namespace
 
 namespace {
@@ -471,6 +507,7 @@ std::string latin1_text(const char *text, int len) {
 
 std::string core_font_bytes(GdkFont *font, const char *text, int len) {
   len = length_of(text, len);
+  if (unicode_font(font)) return unicode_font_bytes(text, len);
   if (font->type != GDK_FONT_FONTSET) return latin1_text(text, len);
   if (!g_utf8_validate(text, len, nullptr)) return std::string(text, len);
   gsize written = 0;
@@ -479,6 +516,20 @@ std::string core_font_bytes(GdkFont *font, const char *text, int len) {
   if (!local) return latin1_text(text, len);
   std::string out(local, written);
   g_free(local);
+  return out;
+}
+
+bool core_font_is_unicode(GdkFont *font) { return unicode_font(font); }
+
+std::string core_font_cell_bytes(GdkFont *font, const char *bytes, int len) {
+  len = length_of(bytes, len);
+  if (!unicode_font(font)) return std::string(bytes, len);
+  std::string out;
+  out.reserve(2 * static_cast<size_t>(len));
+  for (int i = 0; i < len; ++i) {
+    out += '\0';
+    out += bytes[i];
+  }
   return out;
 }
 

@@ -16,11 +16,13 @@
 //
 // A GdkFont measures and draws bytes: a font of one character set takes
 // one byte a character in its own encoding (ISO 8859-1 for the fonts this
-// tree loads), a font set takes the locale's multibyte encoding. GTK 2's
-// strings are UTF-8, so text goes through the font's encoding on its way to
-// gdk_text_width and gdk_draw_text; characters a Latin-1 font cannot show
-// become "?". Text that is not valid UTF-8 is taken to be in the font's
-// encoding already and passed on as it is.
+// tree loads), or, for the ISO 10646 registry, two bytes a character (its
+// code, row first); a font set takes the locale's multibyte encoding.
+// GTK 2's strings are UTF-8, so text goes through the font's encoding on
+// its way to gdk_text_width and gdk_draw_text; characters a font's
+// encoding cannot hold become "?". Text that is not valid UTF-8 is taken
+// to be in the font's encoding already and passed on as it is (as Latin-1
+// to a font of the ISO 10646 registry).
 #ifndef VORLA_CORE_FONT_H
 #define VORLA_CORE_FONT_H
 
@@ -83,8 +85,16 @@ std::string text_x_name(const char *text);
 // character, with "?" for every character above U+00FF.
 std::string latin1_text(const char *text, int len = -1);
 // The bytes the font is given for the text (len bytes, or up to the NUL for
-// -1): Latin-1 for a font, the locale's encoding for a font set.
+// -1): Latin-1 for a font, two bytes a character (row first) for a font of
+// the ISO 10646 registry, the locale's encoding for a font set.
 std::string core_font_bytes(GdkFont *font, const char *text, int len = -1);
+// Whether the font is of the ISO 10646 registry and takes two bytes a
+// character, the character's code.
+bool core_font_is_unicode(GdkFont *font);
+// Latin-1 characters, one a byte (len bytes, or up to the NUL for -1), as
+// the font takes them: as they are, or in two bytes each for a font of the
+// ISO 10646 registry.
+std::string core_font_cell_bytes(GdkFont *font, const char *bytes, int len = -1);
 // gdk_text_width and gdk_draw_text of the text's bytes for the font.
 int core_font_text_width(GdkFont *font, const char *text, int len = -1);
 void core_font_draw_text(GdkDrawable *drawable, GdkFont *font, GdkGC *gc, int x, int y,

@@ -1077,6 +1077,52 @@ TEST(YvtTermLook, AProportionalFontDrawsEachCharacterInItsCell) {
   g_object_unref(shot);
 }
 
+// A font of the ISO 10646 registry takes two bytes a character: each cell
+// still shows its own character, the Latin-1 letters beyond ASCII too, in
+// the normal and the bold font and under the cursor, as the Latin-1 form
+// of the same font shows them.
+TEST(YvtTermLook, AUnicodeFontShowsEachCellsCharacter) {
+  const char *unicode = "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso10646-1";
+  std::vector<int> shown[2];
+  for (int f = 0; f < 2; f++) {
+    TermWindow w;
+    yvt_term_set_font_name(w.term(), f ? unicode : kDefaultFont);
+    vorla_test::process_events();
+    ASSERT_NE(w.term()->font_bold, nullptr);
+    w.feed("ab\xe9\xfc\r\n\033[1mab\xe9\xfc\033[0m\r\nx\b");
+    GdkPixbuf *shot = w.grab_text();
+    ASSERT_NE(shot, nullptr);
+    for (int row = 0; row < 3; row++)
+      for (int col = 0; col < (row < 2 ? 4 : 1); col++)
+        shown[f].push_back(count_in_cell(shot, w.term(), col, row, 0x000000));
+    g_object_unref(shot);
+  }
+  EXPECT_GT(shown[0][0], 0);
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
+// The line-drawing set shows in a Unicode font too, where its characters
+// lie at their own codes rather than at the cells' 1 to 31, as it shows in
+// the Latin-1 form of the same font.
+TEST(YvtTermLook, AUnicodeFontShowsTheLineDrawingCharacters) {
+  const char *unicode = "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso10646-1";
+  const std::string drawing = "`abcdefgijklmnopqrstuvwxyz{|}~";
+  std::vector<int> shown[2];
+  for (int f = 0; f < 2; f++) {
+    TermWindow w;
+    yvt_term_set_font_name(w.term(), f ? unicode : kDefaultFont);
+    vorla_test::process_events();
+    w.feed("\033(0" + drawing + "\033(B\r\n");
+    GdkPixbuf *shot = w.grab_text();
+    ASSERT_NE(shot, nullptr);
+    for (size_t col = 0; col < drawing.size(); col++)
+      shown[f].push_back(count_in_cell(shot, w.term(), int(col), 0, 0x000000));
+    g_object_unref(shot);
+  }
+  for (size_t col = 0; col < drawing.size(); col++) EXPECT_GT(shown[0][col], 0) << col;
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
 TEST(YvtTermLook, AColourSchemeRecoloursTextDrawnAfterwards) {
   TermWindow w;
   w.feed("\033[31mA");

@@ -206,9 +206,11 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
   // the font's ascent or below its descent, and X draws it whole.
   int top = font->ascent, bottom = font->descent;
   for (int i = 0; i < 256; ++i) {
-    char c = static_cast<char>(i);
+    const char c = static_cast<char>(i);
+    const std::string ch = vorla::core_font_cell_bytes(font, &c, 1);
     gint lbearing, rbearing, width, ascent, descent;
-    gdk_text_extents(font, &c, 1, &lbearing, &rbearing, &width, &ascent, &descent);
+    gdk_text_extents(font, ch.data(), gint(ch.size()), &lbearing, &rbearing, &width, &ascent,
+                     &descent);
     VorlaCanvasTextGlyph &g = bm->glyphs[i];
     g.lbearing = lbearing;
     g.rbearing = width - rbearing;
@@ -244,10 +246,13 @@ VorlaCanvasTextFontBitmap *build_glyphs(GdkFont *font) {
     gdk_draw_rectangle(piece, gc, TRUE, 0, 0, w, bm->strip_height);
     gdk_gc_set_foreground(gc, &on);
     for (int i = 0; i < 256; ++i) {
-      char c = static_cast<char>(i);
+      const char c = static_cast<char>(i);
       const VorlaCanvasTextGlyph &g = bm->glyphs[i];
-      if (g.width > 0 && g.bit_column < x0 + w && g.bit_column + g.width > x0)
-        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, bm->ascent, &c, 1);
+      if (g.width > 0 && g.bit_column < x0 + w && g.bit_column + g.width > x0) {
+        const std::string ch = vorla::core_font_cell_bytes(font, &c, 1);
+        gdk_draw_text(piece, font, gc, g.bit_column - g.lbearing - x0, bm->ascent, ch.data(),
+                      gint(ch.size()));
+      }
     }
     GdkImage *image = gdk_drawable_get_image(piece, 0, 0, w, bm->strip_height);
     for (int y = 0; image && y < bm->strip_height; ++y)
@@ -597,7 +602,11 @@ void render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) try {
     if (line.length) {
       ArtPoint start = {line_left_units(text, left, line.width), y}, pen;
       art_affine_point(&pen, &start, a);
-      std::string bytes = vorla::core_font_bytes(text->font, line.text, line.length);
+      // The glyphs are those of the characters up to U+00FF, which a font
+      // of the ISO 10646 registry holds at their codes.
+      std::string bytes = vorla::core_font_is_unicode(text->font)
+                              ? vorla::latin1_text(line.text, line.length)
+                              : vorla::core_font_bytes(text->font, line.text, line.length);
       for (unsigned char c : bytes) {
         const VorlaCanvasTextGlyph &g = bm->glyphs[c];
         if (g.width > 0) {

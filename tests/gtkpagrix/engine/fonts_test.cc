@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "debug-file.h"
 #include "pagrix-debug.h"
@@ -144,6 +145,39 @@ TEST(FontNames, NamesAreComparedWhole) {
   EXPECT_TRUE(loaded);
   EXPECT_NE(courier, font);
   EXPECT_EQ(0u, server_font_name(font).find("-adobe-helvetica-medium-r-normal--"));
+}
+
+// A font of the ISO 10646 registry takes two bytes a character: the
+// document's characters measure, and show, as they do in the Latin-1 form
+// of the same fonts, its letters beyond ASCII too.
+TEST(FontCharset, AUnicodeCharacterSetShowsTheDocumentsCharacters) {
+  const char *charsets[] = {"iso8859-1", "iso10646-1"};
+  const std::string text =
+      "<p>caf\xe9 na\xefve <b>\xfc"
+      "ber</b> <tt>ab</tt></p>";
+  std::vector<int> widths[2];
+  GdkPixbuf *shown[2] = {nullptr, nullptr};
+  for (int u = 0; u < 2; u++) {
+    pagrix_test::Shown s(300, 80);
+    gtk_pagrix_set_font_charset(s.html, const_cast<char *>(charsets[u]));
+    gtk_pagrix_source(s.html, text.c_str());
+    s.settle();
+    for (PagrixObjectElement *el = s.html->formatted; el; el = el->next)
+      for (int i = 0; i < el->n_words; i++) {
+        if (el->words[i].type != PAGRIX_WORD_TEXT) continue;
+        EXPECT_NE(server_font_name(el->words[i].font).find(charsets[u]), std::string::npos)
+            << server_font_name(el->words[i].font);
+        widths[u].push_back(el->words[i].width);
+      }
+    shown[u] = s.picture();
+    ASSERT_NE(shown[u], nullptr);
+  }
+  ASSERT_EQ(widths[0].size(), 4u);
+  EXPECT_EQ(widths[0], widths[1]);
+  int first_x = 0, first_y = 0;
+  EXPECT_EQ(vorla_test::differing_pixels(shown[0], shown[1], 0, &first_x, &first_y), 0)
+      << "first at " << first_x << "," << first_y;
+  for (GdkPixbuf *p : shown) g_object_unref(p);
 }
 
 TEST(FontCache, WidgetsOfOneDisplayShareOneCache) {

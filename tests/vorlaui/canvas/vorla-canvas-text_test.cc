@@ -15,6 +15,8 @@
 #include "vorla-canvas-rect-ellipse.h"
 #include "x-test.h"
 
+#include <gdk/gdkx.h>
+
 namespace {
 
 using vorla_test::CanvasWindow;
@@ -72,6 +74,24 @@ TEST(CanvasText, MeasuresUtf8TextInLatin1) {
   int cell = gdk_text_width(t->font, "?", 1);
   EXPECT_EQ(t->lines[0].width, 4 * cell);  // the e acute is one character
   EXPECT_EQ(t->lines[1].width, cell);      // the euro sign shows as "?"
+  EXPECT_EQ(t->max_width, 4 * cell);
+}
+
+constexpr char kUnicodeFixed[] = "-misc-fixed-medium-r-semicondensed--13-*-*-*-*-*-iso10646-1";
+
+// A font of the ISO 10646 registry takes two bytes a character: the text
+// reaches it as its characters, the euro sign included, not as pairs of
+// Latin-1 bytes read as other characters.
+TEST(CanvasText, MeasuresTextInAUnicodeFontByCharacter) {
+  CanvasWindow w(false);
+  VorlaCanvasText *t = new_text(w, "caf\xc3\xa9\n\xe2\x82\xac");
+  vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "font", kUnicodeFixed, NULL);
+  ASSERT_NE(t->font, nullptr);
+  auto *xfont = static_cast<XFontStruct *>(gdk_x11_font_get_xfont(t->font));
+  ASSERT_GT(xfont->max_byte1, 0u) << "the server lacks the Unicode fixed font";
+  const int cell = xfont->max_bounds.width;
+  EXPECT_EQ(t->lines[0].width, 4 * cell);
+  EXPECT_EQ(t->lines[1].width, cell);
   EXPECT_EQ(t->max_width, 4 * cell);
 }
 
@@ -551,6 +571,24 @@ TEST_P(TextPaint, DrawsTheScene) {
   w.paint();
   vorla_test::compare_with_reference(w.pixbuf(), VORLA_TEST_DATA_DIR,
                                      GetParam() ? "canvas-text-aa" : "canvas-text-plain");
+}
+
+// Both modes show a text in the Unicode form of a font as the Latin-1
+// form of the same font shows it, cell for cell.
+TEST_P(TextPaint, AUnicodeFontShowsTheCharactersOfItsLatin1Form) {
+  CanvasWindow w(GetParam(), 200, 60);
+  VorlaCanvasText *unicode = new_text(w, "caf\xc3\xa9 \xc3\xbc", 10, 10);
+  VorlaCanvasText *latin = new_text(w, "caf\xc3\xa9 \xc3\xbc", 10, 35);
+  for (VorlaCanvasText *t : {unicode, latin})
+    vorla_canvas_item_set(VORLA_CANVAS_ITEM(t), "anchor", GTK_ANCHOR_NORTH_WEST, "font",
+                          t == unicode ? kUnicodeFixed : "fixed", NULL);
+  w.paint();
+  const int h = line_height(latin);
+  ASSERT_GT(ink(w, 10, 35, 10 + latin->max_width, 35 + h), 0);
+  for (int x = 10; x < 10 + latin->max_width; ++x)
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(w.at(x, 10 + y) != w.background(), w.at(x, 35 + y) != w.background())
+          << x << "," << y;
 }
 
 // Plain mode draws with the font at its own size whatever the zoom; the
