@@ -78,9 +78,6 @@ struct TableCounts {
 // The walk ends after an object whose end tag is missing (select, textarea).
 PagrixObject *const kEndOfWalk = reinterpret_cast<PagrixObject *>(-1);
 
-// The previous text was nothing but white space; survives between runs.
-bool previous_text_was_space = false;
-
 #define FORMAT_WARNING(f, ...)                                                          \
   do {                                                                                  \
     if ((f).html->bad_html_warnings)                                                    \
@@ -136,6 +133,10 @@ struct Formatter {
   int named_anchor_number = 0;  // of the open named anchor, 0 before its first element
   int spacing_state = 0;
   int pre_column = 0;
+  // The previous text was nothing but white space. A run starts without
+  // one: what an earlier document (of this widget or another) ended with
+  // gives the first word of this one no space before it.
+  bool previous_text_was_space = false;
   int x_offset = 0, y_offset = 0;
 
   PagrixAnchor *anchor = nullptr;
@@ -439,11 +440,11 @@ void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
     while (a < b && is_space(src[a])) a++;
     while (b > a && is_space(src[b - 1])) b--;
     if (a == b) {
-      if (len > 0) previous_text_was_space = true;
+      if (len > 0) f.previous_text_was_space = true;
     } else {
-      if (a > 0 || previous_text_was_space) flags |= PAGRIX_SPACE_BEFORE;
+      if (a > 0 || f.previous_text_was_space) flags |= PAGRIX_SPACE_BEFORE;
       if (b < len) flags |= PAGRIX_SPACE_AFTER;
-      previous_text_was_space = false;
+      f.previous_text_was_space = false;
       text.assign(src + a, b - a);
     }
   }

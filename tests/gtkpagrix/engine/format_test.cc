@@ -18,6 +18,7 @@
 #include "pagrix-format.h"
 #include "pagrix-forms.h"
 #include "pagrix-images.h"
+#include "pagrix-layout.h"
 #include "pagrix-parse.h"
 #include "pagrix-stringutil.h"
 
@@ -70,6 +71,41 @@ TEST(Format, WordSpacingFromTheSurroundingWhiteSpace) {
       EXPECT_EQ(t[0]->font->max_height, t[0]->words[i].height);
     }
   }
+}
+
+// A document is formatted the same whatever was formatted before it, in
+// this widget or another: a run that ended on a text of white space only
+// gives the next document's first word no space before it.
+TEST(Format, ADocumentFormatsTheSameAfterAnyOther) {
+  const char *doc = "<body><tab size=2>word <b>bold</b></body>";
+  const char *before[] = {"<body>x</p>\n</body>", "<body><p> </p></body>",
+                          "<body><table><tr><td>a</td> </tr></table></body>"};
+  Widget fresh;
+  std::vector<int> want;
+  for (const auto *el : texts(fresh.format(doc)))
+    for (int i = 0; i < el->n_words; i++) want.push_back(el->words[i].spacing);
+  for (const char *b : before) {
+    for (bool same_widget : {true, false}) {
+      Widget w, other;
+      w.format(b);
+      Widget &target = same_widget ? w : other;
+      std::vector<int> got;
+      for (const auto *el : texts(target.format(doc)))
+        for (int i = 0; i < el->n_words; i++) got.push_back(el->words[i].spacing);
+      EXPECT_EQ(want, got) << b << (same_widget ? " in the same widget" : " in another widget");
+    }
+  }
+  // Laid out, the word after the tab stands right against it.
+  Widget w;
+  w.format(before[0]);
+  w.format(doc);
+  w.html->default_font = _PagrixSelectFontCache(w.html, TRUE);
+  w.html->work_width = 600;
+  w.html->work_height = 400;
+  _PagrixComputeLayout(w.html);
+  auto t = texts(w.html->formatted);
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[0]->words[0].x + t[0]->words[0].width, t[1]->words[0].x);
 }
 
 TEST(Format, VerticalSpaceOfParagraphsAndDivisions) {
