@@ -428,6 +428,32 @@ void pre_words(Formatter &f, Pending &e, const char *text) {
   }
 }
 
+// Preformatted lines end in a line feed, a CR LF pair or a carriage return
+// alone: a lone return becomes a line feed, the return of a pair goes. A
+// return that ends the text pairs with a line feed that starts the next
+// text, across the tags between them.
+void pre_line_ends(std::string &text, const PagrixObject *obj) {
+  if (text.find('\r') == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\r') {
+      out.push_back(text[i]);
+      continue;
+    }
+    bool feed_follows;
+    if (i + 1 < text.size()) {
+      feed_follows = text[i + 1] == '\n';
+    } else {
+      const PagrixObject *next = obj->next;
+      while (next && next->id != PAGRIX_TAG_TEXT) next = next->next;
+      feed_follows = next && next->element && next->element[0] == '\n';
+    }
+    if (!feed_follows) out.push_back('\n');
+  }
+  text.swap(out);
+}
+
 void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
   const char *src = obj->element ? obj->element : "";
   std::string text;
@@ -453,6 +479,7 @@ void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
     text.resize(strlen(text.c_str()));
   }
   if (f.in_pre && !text.empty()) {
+    pre_line_ends(text, obj);
     make(e, PAGRIX_OBJ_PRE_TEXT);
     e.text_data = flags;
     pre_words(f, e, text.c_str());

@@ -219,6 +219,31 @@ TEST(Format, TagsInAPreformattedLineKeepItsTabStops) {
   }
 }
 
+// Preformatted lines that end in a carriage return alone, as files of
+// some systems have them, are the lines of the same text with line feeds:
+// the same words, line feeds and tab stops. The return of a CR LF pair
+// counts for nothing, also when a tag stands between the two.
+TEST(Format, PreformattedLinesEndedByCarriageReturns) {
+  const struct {
+    const char *with_returns, *with_feeds;
+  } cases[] = {
+      {"<pre>a\rb</pre>", "<pre>a\nb</pre>"},
+      {"<pre>a\r\rb\tc\rd\te</pre>", "<pre>a\n\nb\tc\nd\te</pre>"},
+      {"<pre>a\r\nb\rc</pre>", "<pre>a\nb\nc</pre>"},
+      {"<pre>a\r<b>b</b>\rc</pre>", "<pre>a\n<b>b</b>\nc</pre>"},
+      {"<pre>a\r<b>\nb</b></pre>", "<pre>a<b>\nb</b></pre>"},
+  };
+  auto lines = [](const char *html) {
+    Widget w;
+    std::vector<std::string> out;
+    for (auto *el : elements_of(w.format(html), PAGRIX_OBJ_PRE_TEXT))
+      for (int i = 0; i < el->n_words; i++)
+        out.push_back(word_text(el->words[i]) + "/" + std::to_string(el->words[i].spacing));
+    return out;
+  };
+  for (const auto &c : cases) EXPECT_EQ(lines(c.with_feeds), lines(c.with_returns)) << c.with_feeds;
+}
+
 std::vector<std::string> bullets(PagrixObjectElement *list) {
   std::vector<std::string> out;
   for (auto *el : elements_of(list, PAGRIX_OBJ_BULLET)) out.push_back(el->text ? el->text : "");
