@@ -1407,6 +1407,13 @@ struct TagStops {
 };
 const TagStops tag_stops;
 
+// What may follow the "<" of a tag: a name, the slash of an end tag, the
+// "!" of a comment or declaration, the "?" of a processing instruction,
+// or the ">" of an empty tag.
+inline bool starts_tag(char c) {
+  return g_ascii_isalpha(c) || c == '/' || c == '!' || c == '?' || c == '>';
+}
+
 void parse_html_mode(Parser *p) {
   const PagrixParserSettings *settings = p->settings;
   TextStore store_text = text_store(settings);
@@ -1418,6 +1425,12 @@ void parse_html_mode(Parser *p) {
   for (;;) {
     c = strchr(c, '<');
     if (c == nullptr) break;
+    // A "<" that starts no tag is text ("a < b", "<3"), and so is what
+    // follows it.
+    if (!starts_tag(c[1])) {
+      c++;
+      continue;
+    }
     sync_line(p, c);
     if (text_start && c > text_start) store_text(p, text_start, c);
     text_start = nullptr;

@@ -298,6 +298,25 @@ TEST(Parser, RepairsToProperlyNestedHtml) {
   for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
 }
 
+// A "<" that no name, slash, "!", "?" or ">" follows starts no tag: it is
+// text, as a reader of "a < b" or "<3" expects, and the text after it is
+// kept.
+TEST(Parser, ALessThanSignThatStartsNoTagIsText) {
+  const RepairRow rows[] = {
+      {"<p>if a < b then <b>c</b>", "<body><p>if a < b then <b>c</b></p></body>"},
+      {"<p>I <3 it</p>", "<body><p>I <3 it</p></body>"},
+      {"<p>x <= y<br>z", "<body><p>x <= y<br>z</p></body>"},
+      {"<p>a <<b>b</b>", "<body><p>a <<b>b</b></p></body>"},
+      {"<p>a <\n\tb", "<body><p>a <\n\tb</p></body>"},
+      {"<p>end <", "<body><p>end <</p></body>"},
+      {"<p>\xe9<\xe9</p>", "<body><p>\xe9<\xe9</p></body>"},
+      // What does start a tag still does.
+      {"<p>a<b>b</b>c</>d<>e<!-- x -->f<?pi?>g",
+       "<html><body><p>a<b>b</b>cd<b>efg</b></p></body></html>"},
+  };
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+}
+
 TEST(Parser, FirstPassAlreadyNests) {
   int passes = 0;
   PagrixParserSettings s = settings_for("text/html");
