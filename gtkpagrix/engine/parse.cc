@@ -321,7 +321,10 @@ struct Priv {
   // once the input has ended.
   std::deque<PagrixObject *> with_end;
   bool input_ended = false;
-  size_t empty_end_floor = 0;    // the empty end tag searches no lower
+  size_t empty_end_floor = 0;  // the empty end tag searches no lower
+  // Forms kept where they stand between a table's rows or cells, whose
+  // end tags are still to come.
+  int loose_forms = 0;
   ObjectBlock *block = nullptr;  // the block being filled
   StatePool states;
   const char *line_pos = nullptr;      // newlines are counted up to here
@@ -1014,6 +1017,13 @@ int verify_start(Parser *p, int e) {
     }
     return kStoredEmpty;
   }
+  // A form between a table's rows or a row's cells holds the controls of
+  // the cells after it: it stays where it stands, outside the element
+  // stack, rather than closing the row and table around it.
+  if (e == PAGRIX_TAG_FORM && (s == PAGRIX_TAG_TABLE || s == PAGRIX_TAG_TR)) {
+    priv(p)->loose_forms++;
+    return kStoredEmpty;
+  }
   if (e == s && !in_group(e, G_SELF_NEST)) {
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED, __LINE__,
@@ -1054,6 +1064,12 @@ int verify_end(Parser *p, int e) {
     unknown_element(p);
     removed_elements++;
     return kDropped;
+  }
+  // The end of a form kept between rows or cells stands where it is too.
+  if (e == PAGRIX_TAG_FORM && priv(p)->loose_forms > 0 &&
+      (!_ParserOnStack(p, e) || top_id(p) == PAGRIX_TAG_TABLE || top_id(p) == PAGRIX_TAG_TR)) {
+    priv(p)->loose_forms--;
+    return kStoredEmpty;
   }
   if (!_ParserOnStack(p, e)) {
     never_opened(p, e);

@@ -845,6 +845,33 @@ TEST(Format, FormControlsBecomeWordsOfTheirSize) {
   EXPECT_EQ(std::string::npos, out.text().find("not supported"));
 }
 
+// The controls of a form written around a table's rows or cells are the
+// form's, and stand in their cells.
+TEST(Format, AFormAroundTableRowsHoldsTheControlsOfTheirCells) {
+  const char *docs[] = {
+      "<body><table><form action=x><tr><td><input name=q></td><td><input name=r></td></tr>"
+      "</form></table>after</body>",
+      "<body><table><tr><form action=x><td><input name=q></td><td><input name=r></td>"
+      "</form></tr></table>after</body>",
+  };
+  for (const char *doc : docs) {
+    Widget w;
+    PagrixObjectElement *list = w.format(doc);
+    std::vector<std::string> in_cells;
+    for (PagrixObjectElement *el = list; el; el = el->next)
+      if (el->n_words == 1 && el->words[0].form && el->table)
+        in_cells.push_back(el->words[0].form->name);
+    EXPECT_EQ((std::vector<std::string>{"q", "r"}), in_cells) << doc;
+    ASSERT_NE(nullptr, w.html->forms) << doc;
+    EXPECT_EQ(2, w.html->forms->ncomponents) << doc;
+    ASSERT_NE(nullptr, w.html->tables) << doc;
+    EXPECT_EQ(1, w.html->tables->nrows) << doc;
+    EXPECT_EQ(2, w.html->tables->ncols) << doc;
+    for (PagrixObjectElement *el : texts(list))
+      EXPECT_TRUE(el->words[0].form || !el->table) << word_text(el->words[0]) << doc;
+  }
+}
+
 TEST(Format, SelectOptionsComeFromTheTextAfterEachOption) {
   Widget w;
   pagrix_test::DebugFile out;

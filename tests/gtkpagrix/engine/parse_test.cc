@@ -317,6 +317,26 @@ TEST(Parser, ALessThanSignThatStartsNoTagIsText) {
   for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
 }
 
+// A form written between a table's rows, or between a row's cells, stays
+// where it stands: the table keeps its rows and cells, and the controls
+// in them stay inside the form.
+TEST(Parser, AFormBetweenRowsOrCellsLeavesTheTableWhole) {
+  const RepairRow rows[] = {
+      {"<table><form action=x><tr><td><input name=q></td></tr></form></table>y",
+       "<body><table><form action=x><tr><td><input name=q></td></tr></form></table>y</body>"},
+      {"<table><tr><form action=x><td>a</td></form></tr></table>y",
+       "<body><table><tr><form action=x><td>a</td></form></tr></table>y</body>"},
+      {"<table><form action=x><tr><td>a<td>b<tr><td>c</table></form>y",
+       "<body><table><form action=x><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"
+       "</form>y</body>"},
+      // Inside a cell a form opens as before.
+      {"<table><tr><td><form action=x>a</form></td></tr></table>",
+       "<body><table><tr><td><form action=x>a</form></td></tr></table></body>"},
+      {"<p>a</form>b", "<body><p>ab</p></body>"},
+  };
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+}
+
 TEST(Parser, FirstPassAlreadyNests) {
   int passes = 0;
   PagrixParserSettings s = settings_for("text/html");
