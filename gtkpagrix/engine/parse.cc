@@ -1400,6 +1400,23 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
   // taken as the element's content.
   int id = _ParserTokenToId(p, word.c_str(), FALSE);
   if (id < 0 || !_ParserIsElementTerminated(id)) return nullptr;
+  // "<div/>", the XML way of writing an element with nothing in it, is
+  // no null-end construct either: its "content" would run to the next
+  // slash of the document and show the markup up to there as text. The
+  // element is opened and closed at once (a script or style still takes
+  // the text up to its end tag as its content, below).
+  if (slash[1] == '>' && id != PAGRIX_TAG_SCRIPT && id != PAGRIX_TAG_STYLE) {
+    sync_line(p, slash);
+    PagrixObject *before = p->current;
+    _ParserStoreElement(p, tag, slash);
+    PagrixObject *start = p->current;
+    if (start != before && start->id == id && !start->is_end && !nothing_open(p) &&
+        top_id(p) == id) {
+      _ParserCopyElement(p, start, TRUE);
+      _ParserPopState(p);
+    }
+    return slash + 2;
+  }
   const char *second = find_slash(p, slash + 1);
   if (second == nullptr) return nullptr;
   sync_line(p, slash);

@@ -337,6 +337,23 @@ TEST(Parser, AFormBetweenRowsOrCellsLeavesTheTableWhole) {
   for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
 }
 
+// An element with an end tag written the XML way, with a slash before
+// the tag's ">", is an element with nothing in it: it is no null-end
+// construct, whose content would run to the next slash of the document
+// and show the markup up to there as text.
+TEST(Parser, AnElementWrittenEmptyTheXmlWayHoldsNothing) {
+  const RepairRow rows[] = {
+      {"<div/><p>Hello <b>x</b></p>", "<body><div></div><p>Hello <b>x</b></p></body>"},
+      {"<p>a<b/>b</p>", "<body><p>a<b></b>b</p></body>"},
+      {"<table><tr><td/><td>x</td></tr></table>",
+       "<body><table><tr><td></td><td>x</td></tr></table></body>"},
+      {"<p>a<B/>b/c", "<body><p>a<b></b>b/c</p></body>"},
+      // The null-end construct itself is read as before.
+      {"<p><b/bold/ text", "<body><p><b>bold</b> text</p></body>"},
+  };
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+}
+
 TEST(Parser, FirstPassAlreadyNests) {
   int passes = 0;
   PagrixParserSettings s = settings_for("text/html");
