@@ -646,7 +646,10 @@ char *value_or_null(const char *attrs, const char *name) { return _PagrixTagGetV
 void start_anchor(Formatter &f, PagrixObject *obj) {
   PagrixAnchor *a = _PagrixNewAnchor(f.html, obj);
   if (!a) return;
-  f.fgs.push(f.fg);
+  // The first end of an anchor ends every anchor open (and pops once): an
+  // anchor that starts inside an open one keeps the colour saved by the
+  // outer one rather than saving the outer anchor's colour.
+  if (!f.anchor) f.fgs.push(f.fg);
   f.anchor = a;
   if (a->name) {
     f.anchor_flags |= ANCHOR_NAMED;

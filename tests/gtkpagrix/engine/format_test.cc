@@ -460,6 +460,31 @@ TEST(Format, AnchorsWithVisitedAndTargetStyles) {
   EXPECT_EQ(3, w.html->num_anchor_elements);
 }
 
+// An anchor that starts while another is still open, inside an element
+// the parser lets it nest in, ends the colour of both at its end: the text
+// after it is in the document's colour, as it is outside any anchor.
+TEST(Format, TextAfterNestedAnchorsTakesTheDocumentsColour) {
+  const char *docs[] = {
+      "<body><a href=1><b>one <a href=2>two</a></b> three</a> four</body>",
+      "<body><a href=1><i>one <a href=2 target=t>two</a></i> three four</body>",
+      "<body><a name=n><b>one <a href=2>two</a></b> three</a> four</body>",
+  };
+  for (const char *doc : docs) {
+    Widget w;
+    PagrixObjectElement *list = w.format(doc);
+    for (PagrixObjectElement *el = list; el; el = el->next) {
+      if (el->n_words == 0) continue;
+      std::string word = word_text(el->words[0]);
+      if (word == "three" || word == "four") {
+        EXPECT_EQ(w.html->body_fg, el->fg) << word << " in " << doc;
+        EXPECT_EQ(nullptr, el->anchor) << word << " in " << doc;
+      } else if (word == "two") {
+        EXPECT_NE(w.html->body_fg, el->fg) << doc;
+      }
+    }
+  }
+}
+
 TEST(Format, LocationTypes) {
   struct {
     const char *href;
