@@ -227,9 +227,14 @@ void _PagrixExpandEscapes(char *string, int warn) try {
     }
     if (next == '#') {
       // Only the low byte of the number counts, so it is kept modulo 256
-      // while reading and never overflows.
+      // while reading and never overflows. An "x" and a hexadecimal digit
+      // after the "#" give the number in hexadecimal.
       char *p = in + 2;
       unsigned value = 0;
+      if ((*p == 'x' || *p == 'X') && g_ascii_isxdigit(p[1])) {
+        for (p++; g_ascii_isxdigit(*p); p++)
+          value = (value * 16 + (unsigned)g_ascii_xdigit_value(*p)) & 0xff;
+      }
       while (*p >= '0' && *p <= '9') value = (value * 10 + (unsigned)(*p++ - '0')) & 0xff;
       if (*p == ';') p++;
       if (value != 0) *out++ = (char)value;

@@ -78,9 +78,6 @@ struct TableCounts {
 // The walk ends after an object whose end tag is missing (select, textarea).
 PagrixObject *const kEndOfWalk = reinterpret_cast<PagrixObject *>(-1);
 
-// The previous text was nothing but white space; survives between runs.
-bool previous_text_was_space = false;
-
 #define FORMAT_WARNING(f, ...)                                                          \
   do {                                                                                  \
     if ((f).html->bad_html_warnings)                                                    \
@@ -136,6 +133,10 @@ struct Formatter {
   int named_anchor_number = 0;  // of the open named anchor, 0 before its first element
   int spacing_state = 0;
   int pre_column = 0;
+  // The previous text was nothing but white space. A run starts without
+  // one: what an earlier document (of this widget or another) ended with
+  // gives the first word of this one no space before it.
+  bool previous_text_was_space = false;
   int x_offset = 0, y_offset = 0;
 
   PagrixAnchor *anchor = nullptr;
@@ -427,6 +428,32 @@ void pre_words(Formatter &f, Pending &e, const char *text) {
   }
 }
 
+// Preformatted lines end in a line feed, a CR LF pair or a carriage return
+// alone: a lone return becomes a line feed, the return of a pair goes. A
+// return that ends the text pairs with a line feed that starts the next
+// text, across the tags between them.
+void pre_line_ends(std::string &text, const PagrixObject *obj) {
+  if (text.find('\r') == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\r') {
+      out.push_back(text[i]);
+      continue;
+    }
+    bool feed_follows;
+    if (i + 1 < text.size()) {
+      feed_follows = text[i + 1] == '\n';
+    } else {
+      const PagrixObject *next = obj->next;
+      while (next && next->id != PAGRIX_TAG_TEXT) next = next->next;
+      feed_follows = next && next->element && next->element[0] == '\n';
+    }
+    if (!feed_follows) out.push_back('\n');
+  }
+  text.swap(out);
+}
+
 void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
   const char *src = obj->element ? obj->element : "";
   std::string text;
@@ -439,11 +466,11 @@ void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
     while (a < b && is_space(src[a])) a++;
     while (b > a && is_space(src[b - 1])) b--;
     if (a == b) {
-      if (len > 0) previous_text_was_space = true;
+      if (len > 0) f.previous_text_was_space = true;
     } else {
-      if (a > 0 || previous_text_was_space) flags |= PAGRIX_SPACE_BEFORE;
+      if (a > 0 || f.previous_text_was_space) flags |= PAGRIX_SPACE_BEFORE;
       if (b < len) flags |= PAGRIX_SPACE_AFTER;
-      previous_text_was_space = false;
+      f.previous_text_was_space = false;
       text.assign(src + a, b - a);
     }
   }
@@ -452,6 +479,7 @@ void format_text(Formatter &f, PagrixObject *obj, Pending &e) {
     text.resize(strlen(text.c_str()));
   }
   if (f.in_pre && !text.empty()) {
+    pre_line_ends(text, obj);
     make(e, PAGRIX_OBJ_PRE_TEXT);
     e.text_data = flags;
     pre_words(f, e, text.c_str());
@@ -618,7 +646,10 @@ char *value_or_null(const char *attrs, const char *name) { return _PagrixTagGetV
 void start_anchor(Formatter &f, PagrixObject *obj) {
   PagrixAnchor *a = _PagrixNewAnchor(f.html, obj);
   if (!a) return;
-  f.fgs.push(f.fg);
+  // The first end of an anchor ends every anchor open (and pops once): an
+  // anchor that starts inside an open one keeps the colour saved by the
+  // outer one rather than saving the outer anchor's colour.
+  if (!f.anchor) f.fgs.push(f.fg);
   f.anchor = a;
   if (a->name) {
     f.anchor_flags |= ANCHOR_NAMED;

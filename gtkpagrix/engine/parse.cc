@@ -321,7 +321,10 @@ struct Priv {
   // once the input has ended.
   std::deque<PagrixObject *> with_end;
   bool input_ended = false;
-  size_t empty_end_floor = 0;    // the empty end tag searches no lower
+  size_t empty_end_floor = 0;  // the empty end tag searches no lower
+  // Forms kept where they stand between a table's rows or cells, whose
+  // end tags are still to come.
+  int loose_forms = 0;
   ObjectBlock *block = nullptr;  // the block being filled
   StatePool states;
   const char *line_pos = nullptr;      // newlines are counted up to here
@@ -1014,6 +1017,13 @@ int verify_start(Parser *p, int e) {
     }
     return kStoredEmpty;
   }
+  // A form between a table's rows or a row's cells holds the controls of
+  // the cells after it: it stays where it stands, outside the element
+  // stack, rather than closing the row and table around it.
+  if (e == PAGRIX_TAG_FORM && (s == PAGRIX_TAG_TABLE || s == PAGRIX_TAG_TR)) {
+    priv(p)->loose_forms++;
+    return kStoredEmpty;
+  }
   if (e == s && !in_group(e, G_SELF_NEST)) {
     if (!in_group(s, G_OPTIONAL_END))
       parser_warning(p, PAGRIX_WARN_IMPROPERLY_NESTED, __LINE__,
@@ -1054,6 +1064,12 @@ int verify_end(Parser *p, int e) {
     unknown_element(p);
     removed_elements++;
     return kDropped;
+  }
+  // The end of a form kept between rows or cells stands where it is too.
+  if (e == PAGRIX_TAG_FORM && priv(p)->loose_forms > 0 &&
+      (!_ParserOnStack(p, e) || top_id(p) == PAGRIX_TAG_TABLE || top_id(p) == PAGRIX_TAG_TR)) {
+    priv(p)->loose_forms--;
+    return kStoredEmpty;
   }
   if (!_ParserOnStack(p, e)) {
     never_opened(p, e);
@@ -1384,6 +1400,23 @@ char *null_end_tag(Parser *p, char *tag, char *slash, TextStore store_text) {
   // taken as the element's content.
   int id = _ParserTokenToId(p, word.c_str(), FALSE);
   if (id < 0 || !_ParserIsElementTerminated(id)) return nullptr;
+  // "<div/>", the XML way of writing an element with nothing in it, is
+  // no null-end construct either: its "content" would run to the next
+  // slash of the document and show the markup up to there as text. The
+  // element is opened and closed at once (a script or style still takes
+  // the text up to its end tag as its content, below).
+  if (slash[1] == '>' && id != PAGRIX_TAG_SCRIPT && id != PAGRIX_TAG_STYLE) {
+    sync_line(p, slash);
+    PagrixObject *before = p->current;
+    _ParserStoreElement(p, tag, slash);
+    PagrixObject *start = p->current;
+    if (start != before && start->id == id && !start->is_end && !nothing_open(p) &&
+        top_id(p) == id) {
+      _ParserCopyElement(p, start, TRUE);
+      _ParserPopState(p);
+    }
+    return slash + 2;
+  }
   const char *second = find_slash(p, slash + 1);
   if (second == nullptr) return nullptr;
   sync_line(p, slash);
@@ -1407,6 +1440,13 @@ struct TagStops {
 };
 const TagStops tag_stops;
 
+// What may follow the "<" of a tag: a name, the slash of an end tag, the
+// "!" of a comment or declaration, the "?" of a processing instruction,
+// or the ">" of an empty tag.
+inline bool starts_tag(char c) {
+  return g_ascii_isalpha(c) || c == '/' || c == '!' || c == '?' || c == '>';
+}
+
 void parse_html_mode(Parser *p) {
   const PagrixParserSettings *settings = p->settings;
   TextStore store_text = text_store(settings);
@@ -1418,6 +1458,12 @@ void parse_html_mode(Parser *p) {
   for (;;) {
     c = strchr(c, '<');
     if (c == nullptr) break;
+    // A "<" that starts no tag is text ("a < b", "<3"), and so is what
+    // follows it.
+    if (!starts_tag(c[1])) {
+      c++;
+      continue;
+    }
     sync_line(p, c);
     if (text_start && c > text_start) store_text(p, text_start, c);
     text_start = nullptr;

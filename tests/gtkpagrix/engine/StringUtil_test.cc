@@ -119,6 +119,26 @@ TEST(Entities, ExpandTable) {
   for (const Row &row : rows) EXPECT_EQ(row.out, expand(row.in)) << row.in;
 }
 
+// A numeric reference may be written in hexadecimal ("&#x41;" as HTML 4
+// has it): it stands for the low byte of its number like a decimal one,
+// and leaves no letters or digits of its own behind.
+TEST(Entities, HexadecimalReferences) {
+  const struct {
+    const char *in, *out;
+  } rows[] = {
+      {"&#x41;", "A"},
+      {"&#X41;b", "Ab"},
+      {"&#xe9;t&#xE9;", "\xe9t\xe9"},
+      {"&#x41 b", "A b"},           // without its semicolon
+      {"&#x141;", "A"},             // the low byte
+      {"&#xFFFFFFFFFFFF41;", "A"},  // kept modulo 256, no overflow
+      {"a&#x0;b", "ab"},            // 0 writes nothing
+      {"&#xg;", "xg;"},             // no hexadecimal digit: as before
+      {"&#x;", "x;"},
+  };
+  for (const auto &row : rows) EXPECT_EQ(row.out, expand(row.in)) << row.in;
+}
+
 TEST(Entities, WarningsNameTheSequence) {
   pagrix_test::DebugFile file;
   char text[] = "a & b &bogus; c";

@@ -18,6 +18,7 @@
 #include "pagrix-format.h"
 #include "pagrix-forms.h"
 #include "pagrix-images.h"
+#include "pagrix-layout.h"
 #include "pagrix-parse.h"
 #include "pagrix-stringutil.h"
 
@@ -70,6 +71,41 @@ TEST(Format, WordSpacingFromTheSurroundingWhiteSpace) {
       EXPECT_EQ(t[0]->font->max_height, t[0]->words[i].height);
     }
   }
+}
+
+// A document is formatted the same whatever was formatted before it, in
+// this widget or another: a run that ended on a text of white space only
+// gives the next document's first word no space before it.
+TEST(Format, ADocumentFormatsTheSameAfterAnyOther) {
+  const char *doc = "<body><tab size=2>word <b>bold</b></body>";
+  const char *before[] = {"<body>x</p>\n</body>", "<body><p> </p></body>",
+                          "<body><table><tr><td>a</td> </tr></table></body>"};
+  Widget fresh;
+  std::vector<int> want;
+  for (const auto *el : texts(fresh.format(doc)))
+    for (int i = 0; i < el->n_words; i++) want.push_back(el->words[i].spacing);
+  for (const char *b : before) {
+    for (bool same_widget : {true, false}) {
+      Widget w, other;
+      w.format(b);
+      Widget &target = same_widget ? w : other;
+      std::vector<int> got;
+      for (const auto *el : texts(target.format(doc)))
+        for (int i = 0; i < el->n_words; i++) got.push_back(el->words[i].spacing);
+      EXPECT_EQ(want, got) << b << (same_widget ? " in the same widget" : " in another widget");
+    }
+  }
+  // Laid out, the word after the tab stands right against it.
+  Widget w;
+  w.format(before[0]);
+  w.format(doc);
+  w.html->default_font = _PagrixSelectFontCache(w.html, TRUE);
+  w.html->work_width = 600;
+  w.html->work_height = 400;
+  _PagrixComputeLayout(w.html);
+  auto t = texts(w.html->formatted);
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[0]->words[0].x + t[0]->words[0].width, t[1]->words[0].x);
 }
 
 TEST(Format, VerticalSpaceOfParagraphsAndDivisions) {
@@ -181,6 +217,31 @@ TEST(Format, TagsInAPreformattedLineKeepItsTabStops) {
     EXPECT_EQ(tagged.substr(tagged.size() - std::min(tagged.size(), plain.size())), plain)
         << c.tagged;
   }
+}
+
+// Preformatted lines that end in a carriage return alone, as files of
+// some systems have them, are the lines of the same text with line feeds:
+// the same words, line feeds and tab stops. The return of a CR LF pair
+// counts for nothing, also when a tag stands between the two.
+TEST(Format, PreformattedLinesEndedByCarriageReturns) {
+  const struct {
+    const char *with_returns, *with_feeds;
+  } cases[] = {
+      {"<pre>a\rb</pre>", "<pre>a\nb</pre>"},
+      {"<pre>a\r\rb\tc\rd\te</pre>", "<pre>a\n\nb\tc\nd\te</pre>"},
+      {"<pre>a\r\nb\rc</pre>", "<pre>a\nb\nc</pre>"},
+      {"<pre>a\r<b>b</b>\rc</pre>", "<pre>a\n<b>b</b>\nc</pre>"},
+      {"<pre>a\r<b>\nb</b></pre>", "<pre>a<b>\nb</b></pre>"},
+  };
+  auto lines = [](const char *html) {
+    Widget w;
+    std::vector<std::string> out;
+    for (auto *el : elements_of(w.format(html), PAGRIX_OBJ_PRE_TEXT))
+      for (int i = 0; i < el->n_words; i++)
+        out.push_back(word_text(el->words[i]) + "/" + std::to_string(el->words[i].spacing));
+    return out;
+  };
+  for (const auto &c : cases) EXPECT_EQ(lines(c.with_feeds), lines(c.with_returns)) << c.with_feeds;
 }
 
 std::vector<std::string> bullets(PagrixObjectElement *list) {
@@ -397,6 +458,31 @@ TEST(Format, AnchorsWithVisitedAndTargetStyles) {
   EXPECT_EQ(1, w.html->num_named_anchors);
   EXPECT_EQ(3, w.html->num_anchors);
   EXPECT_EQ(3, w.html->num_anchor_elements);
+}
+
+// An anchor that starts while another is still open, inside an element
+// the parser lets it nest in, ends the colour of both at its end: the text
+// after it is in the document's colour, as it is outside any anchor.
+TEST(Format, TextAfterNestedAnchorsTakesTheDocumentsColour) {
+  const char *docs[] = {
+      "<body><a href=1><b>one <a href=2>two</a></b> three</a> four</body>",
+      "<body><a href=1><i>one <a href=2 target=t>two</a></i> three four</body>",
+      "<body><a name=n><b>one <a href=2>two</a></b> three</a> four</body>",
+  };
+  for (const char *doc : docs) {
+    Widget w;
+    PagrixObjectElement *list = w.format(doc);
+    for (PagrixObjectElement *el = list; el; el = el->next) {
+      if (el->n_words == 0) continue;
+      std::string word = word_text(el->words[0]);
+      if (word == "three" || word == "four") {
+        EXPECT_EQ(w.html->body_fg, el->fg) << word << " in " << doc;
+        EXPECT_EQ(nullptr, el->anchor) << word << " in " << doc;
+      } else if (word == "two") {
+        EXPECT_NE(w.html->body_fg, el->fg) << doc;
+      }
+    }
+  }
 }
 
 TEST(Format, LocationTypes) {
@@ -782,6 +868,33 @@ TEST(Format, FormControlsBecomeWordsOfTheirSize) {
   }
   EXPECT_EQ(5, controls);
   EXPECT_EQ(std::string::npos, out.text().find("not supported"));
+}
+
+// The controls of a form written around a table's rows or cells are the
+// form's, and stand in their cells.
+TEST(Format, AFormAroundTableRowsHoldsTheControlsOfTheirCells) {
+  const char *docs[] = {
+      "<body><table><form action=x><tr><td><input name=q></td><td><input name=r></td></tr>"
+      "</form></table>after</body>",
+      "<body><table><tr><form action=x><td><input name=q></td><td><input name=r></td>"
+      "</form></tr></table>after</body>",
+  };
+  for (const char *doc : docs) {
+    Widget w;
+    PagrixObjectElement *list = w.format(doc);
+    std::vector<std::string> in_cells;
+    for (PagrixObjectElement *el = list; el; el = el->next)
+      if (el->n_words == 1 && el->words[0].form && el->table)
+        in_cells.push_back(el->words[0].form->name);
+    EXPECT_EQ((std::vector<std::string>{"q", "r"}), in_cells) << doc;
+    ASSERT_NE(nullptr, w.html->forms) << doc;
+    EXPECT_EQ(2, w.html->forms->ncomponents) << doc;
+    ASSERT_NE(nullptr, w.html->tables) << doc;
+    EXPECT_EQ(1, w.html->tables->nrows) << doc;
+    EXPECT_EQ(2, w.html->tables->ncols) << doc;
+    for (PagrixObjectElement *el : texts(list))
+      EXPECT_TRUE(el->words[0].form || !el->table) << word_text(el->words[0]) << doc;
+  }
 }
 
 TEST(Format, SelectOptionsComeFromTheTextAfterEachOption) {

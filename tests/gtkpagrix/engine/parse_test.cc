@@ -298,6 +298,62 @@ TEST(Parser, RepairsToProperlyNestedHtml) {
   for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
 }
 
+// A "<" that no name, slash, "!", "?" or ">" follows starts no tag: it is
+// text, as a reader of "a < b" or "<3" expects, and the text after it is
+// kept.
+TEST(Parser, ALessThanSignThatStartsNoTagIsText) {
+  const RepairRow rows[] = {
+      {"<p>if a < b then <b>c</b>", "<body><p>if a < b then <b>c</b></p></body>"},
+      {"<p>I <3 it</p>", "<body><p>I <3 it</p></body>"},
+      {"<p>x <= y<br>z", "<body><p>x <= y<br>z</p></body>"},
+      {"<p>a <<b>b</b>", "<body><p>a <<b>b</b></p></body>"},
+      {"<p>a <\n\tb", "<body><p>a <\n\tb</p></body>"},
+      {"<p>end <", "<body><p>end <</p></body>"},
+      {"<p>\xe9<\xe9</p>", "<body><p>\xe9<\xe9</p></body>"},
+      // What does start a tag still does.
+      {"<p>a<b>b</b>c</>d<>e<!-- x -->f<?pi?>g",
+       "<html><body><p>a<b>b</b>cd<b>efg</b></p></body></html>"},
+  };
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+}
+
+// A form written between a table's rows, or between a row's cells, stays
+// where it stands: the table keeps its rows and cells, and the controls
+// in them stay inside the form.
+TEST(Parser, AFormBetweenRowsOrCellsLeavesTheTableWhole) {
+  const RepairRow rows[] = {
+      {"<table><form action=x><tr><td><input name=q></td></tr></form></table>y",
+       "<body><table><form action=x><tr><td><input name=q></td></tr></form></table>y</body>"},
+      {"<table><tr><form action=x><td>a</td></form></tr></table>y",
+       "<body><table><tr><form action=x><td>a</td></form></tr></table>y</body>"},
+      {"<table><form action=x><tr><td>a<td>b<tr><td>c</table></form>y",
+       "<body><table><form action=x><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"
+       "</form>y</body>"},
+      // Inside a cell a form opens as before.
+      {"<table><tr><td><form action=x>a</form></td></tr></table>",
+       "<body><table><tr><td><form action=x>a</form></td></tr></table></body>"},
+      {"<p>a</form>b", "<body><p>ab</p></body>"},
+  };
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+}
+
+// An element with an end tag written the XML way, with a slash before
+// the tag's ">", is an element with nothing in it: it is no null-end
+// construct, whose content would run to the next slash of the document
+// and show the markup up to there as text.
+TEST(Parser, AnElementWrittenEmptyTheXmlWayHoldsNothing) {
+  const RepairRow rows[] = {
+      {"<div/><p>Hello <b>x</b></p>", "<body><div></div><p>Hello <b>x</b></p></body>"},
+      {"<p>a<b/>b</p>", "<body><p>a<b></b>b</p></body>"},
+      {"<table><tr><td/><td>x</td></tr></table>",
+       "<body><table><tr><td></td><td>x</td></tr></table></body>"},
+      {"<p>a<B/>b/c", "<body><p>a<b></b>b/c</p></body>"},
+      // The null-end construct itself is read as before.
+      {"<p><b/bold/ text", "<body><p><b>bold</b> text</p></body>"},
+  };
+  for (const RepairRow &row : rows) EXPECT_EQ(row.expected, parse_to_html(row.input)) << row.input;
+}
+
 TEST(Parser, FirstPassAlreadyNests) {
   int passes = 0;
   PagrixParserSettings s = settings_for("text/html");
