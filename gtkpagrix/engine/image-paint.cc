@@ -212,7 +212,10 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   int margin = 1 + image->border;
   bool in_view = sx + image->width + margin >= 0 && sx - margin <= html->work_width &&
                  sy + image->height + margin >= 0 && sy - margin <= html->work_height;
-  if ((image->options & WIMG_REDRAW_FRAME) && !in_view) {
+  // A hidden or unmapped widget shows nothing: its animations wait as
+  // those scrolled out of view do, until an exposure shows them again.
+  if ((image->options & WIMG_REDRAW_FRAME) &&
+      (!in_view || !gdk_window_is_viewable(window_of(html)))) {
     // Out of view: the animation waits with its frame due.
     pagrix_remove_animation_timer(image);
     return;

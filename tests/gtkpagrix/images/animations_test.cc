@@ -235,6 +235,61 @@ TEST_F(Animations, ThawingGoesOnAfterAnExposureElsewhere) {
   EXPECT_EQ(1u, timers.size());
 }
 
+// An animation runs only while its widget shows it: hidden or unrealized,
+// the frame that falls due waits (no timer stays armed, nothing advances);
+// shown again, the next exposure shows it and the animation goes on.
+TEST_F(Animations, AHiddenWidgetPausesItsAnimation) {
+  struct Case {
+    const char *name;
+    void (*leave)(Shown &);
+    void (*come_back)(Shown &);
+  } cases[] = {
+      {"hidden", [](Shown &s) { gtk_widget_hide(s.widget); },
+       [](Shown &s) { gtk_widget_show(s.widget); }},
+      {"window hidden", [](Shown &s) { gtk_widget_hide(s.window); },
+       [](Shown &s) { gtk_widget_show(s.window); }},
+      {"unrealized",
+       [](Shown &s) {
+         gtk_widget_hide(s.window);
+         gtk_widget_unrealize(s.window);
+       },
+       [](Shown &s) { gtk_widget_show(s.window); }},
+  };
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1), square(0, 0, 20, 3, 1, 1)}, 0);
+  std::string path = dir.file("hidden.gif", gif);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    timers.clear();
+    Shown s(200, 100, "<body bgcolor=white><img src=\"" + path + "\"></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    const PagrixLayoutWord &word = img->owner->words[0];
+    int x = word.x - s.html->scroll_x + 10, y = word.y - s.html->scroll_y + 10;
+    ASSERT_TRUE(s.wait_drawn(x, y, 0xFF0000));
+    ASSERT_EQ(1u, timers.size());
+    c.leave(s);
+    Shown::settle();
+    for (int i = 0; i < 3 && !timers.empty(); i++) fire();
+    EXPECT_TRUE(timers.empty()) << "no timer runs while nothing is shown";
+    EXPECT_EQ(0u, img->timer);
+    int frame = img->current_frame;
+    c.come_back(s);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(s.html->work_area); i++) Shown::settle();
+    Shown::settle();
+    ASSERT_EQ(1u, timers.size()) << "shown again, the animation goes on";
+    EXPECT_NE(frame, img->current_frame) << "the frame due was shown";
+    // The frame shown is the one before the current.
+    guint32 colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+    EXPECT_TRUE(s.wait_drawn(x, y, colours[(img->current_frame + 2) % 3]));
+    fire();
+    EXPECT_TRUE(s.wait_drawn(x, y, colours[(img->current_frame + 2) % 3]));
+    EXPECT_EQ(1u, timers.size());
+  }
+}
+
 // A frame restored to the background shows the body image as the page
 // around the image shows it: its tiles line up with the document's.
 TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
