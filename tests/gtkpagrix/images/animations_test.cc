@@ -290,6 +290,65 @@ TEST_F(Animations, AHiddenWidgetPausesItsAnimation) {
   }
 }
 
+// Two uses of one composing animation share the picture its frames are
+// composed in. One that comes into view after the other has played on
+// takes up the frame the other shows: neither shows a mixture of frames
+// no step of the animation shows, and from then on both show alike.
+TEST_F(Animations, TwoUsesOfOneAnimationShowItAlike) {
+  // Red all over; a green corner and then a blue one, each restored to
+  // what it covered: no step shows both corners.
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(0, 0, 10, 2, 1, 3), square(10, 10, 10, 3, 1, 3)}, 0);
+  std::string path = dir.file("twice.gif", gif);
+  std::string img = "<img src=\"" + path + "\">";
+  std::string doc = "<body bgcolor=white>" + img;
+  Shown s(200, 60, doc + "<p>line<p>" + img + "</body>");
+  PagrixWidgetImage *first = s.html->images, *second = first ? first->next : nullptr;
+  ASSERT_NE(nullptr, second);
+  ASSERT_TRUE(second->options & WIMG_COPY);
+  ASSERT_NE(nullptr, first->owner);
+  ASSERT_NE(nullptr, second->owner);
+  ASSERT_TRUE(first->options & WIMG_STATE_PIXMAP);
+  ASSERT_GT(second->owner->words[0].y - s.html->scroll_y, s.html->work_height + 10)
+      << "the second use starts out of view";
+  auto corners = [&](PagrixWidgetImage *use) {
+    const PagrixLayoutWord &w = use->owner->words[0];
+    int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+    return std::make_pair(s.colour_at(x + 5, y + 5), s.colour_at(x + 15, y + 15));
+  };
+  const std::pair<guint32, guint32> steps[] = {
+      {0xFF0000, 0xFF0000}, {0x00FF00, 0xFF0000}, {0xFF0000, 0x0000FF}};
+  auto is_step = [&](std::pair<guint32, guint32> seen) {
+    for (const auto &step : steps)
+      if (seen == step) return true;
+    return false;
+  };
+  ASSERT_TRUE(s.wait_drawn(first->owner->words[0].x - s.html->scroll_x + 5,
+                           first->owner->words[0].y - s.html->scroll_y + 5, 0xFF0000));
+  ASSERT_EQ(1u, timers.size());
+  fire();  // the first use shows the green corner
+  s.allocate(200, 200);
+  ASSERT_LE(second->owner->words[0].y + 20 - s.html->scroll_y, s.html->work_height);
+  for (int round = 0; round < 4; round++) {
+    SCOPED_TRACE(round);
+    Shown::settle();
+    auto a = corners(first), b = corners(second);
+    EXPECT_TRUE(is_step(a)) << std::hex << a.first << " " << a.second;
+    EXPECT_TRUE(is_step(b)) << std::hex << b.first << " " << b.second;
+    EXPECT_EQ(a, b) << "both uses show the same step";
+    EXPECT_EQ(2u, timers.size());
+    // One step of each use's timer.
+    fire();
+    Shown::settle();
+    a = corners(first);
+    b = corners(second);
+    EXPECT_TRUE(is_step(a)) << std::hex << a.first << " " << a.second;
+    EXPECT_TRUE(is_step(b)) << std::hex << b.first << " " << b.second;
+    fire();
+  }
+}
+
 // A frame restored to the background shows the body image as the page
 // around the image shows it: its tiles line up with the document's.
 TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
