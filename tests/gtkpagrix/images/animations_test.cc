@@ -349,6 +349,42 @@ TEST_F(Animations, TwoUsesOfOneAnimationShowItAlike) {
   }
 }
 
+// The animation is as large as its logical screen, whatever part of it
+// the first frame covers: that frame shows at its place inside it, over
+// the background, and later frames show around it.
+TEST_F(Animations, AFirstFrameSmallerThanTheScreenShowsAtItsPlace) {
+  struct Case {
+    const char *name;
+    int transparent;  // of the first frame, whose pixel (0, 0) it colours
+  } cases[] = {{"opaque", -1}, {"with a transparent colour", 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    GifFrame f0 = square(5, 5, 10, 1, 1, 1);
+    f0.transparent = c.transparent;
+    f0.pixels[0] = c.transparent >= 0 ? guint8(c.transparent) : 1;
+    std::string gif = pagrix_test::make_gif(20, 20, kPalette, {f0, square(0, 0, 4, 2, 1, 1)}, 0);
+    Shown s(200, 100,
+            "<body bgcolor=white><img src=\"" + dir.file("small.gif", gif) + "\"></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    EXPECT_EQ(20, img->width);
+    EXPECT_EQ(20, img->height);
+    Look first = look_for(s, img, {0xFF0000, 0xFFFFFF, 0xFFFFFF});
+    EXPECT_EQ(0xFF0000u, first.centre);
+    EXPECT_EQ(0xFFFFFFu, first.corner);
+    EXPECT_EQ(0xFFFFFFu, first.edge);
+    const PagrixLayoutWord &w = img->owner->words[0];
+    EXPECT_EQ(c.transparent >= 0 ? 0xFFFFFFu : 0xFF0000u,
+              s.colour_at(w.x - s.html->scroll_x + 5, w.y - s.html->scroll_y + 5));
+    fire();
+    Look next = look_for(s, img, {0xFF0000, 0x00FF00, 0xFFFFFF});
+    EXPECT_EQ(0xFF0000u, next.centre);
+    EXPECT_EQ(0x00FF00u, next.corner);
+    EXPECT_EQ(0xFFFFFFu, next.edge);
+  }
+}
+
 // A frame restored to the background shows the body image as the page
 // around the image shows it: its tiles line up with the document's.
 TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
