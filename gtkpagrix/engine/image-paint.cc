@@ -199,6 +199,9 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
     }
     if (cur->pixmap) {
       if (cur->dispose == 3 && !cur->prev_state) {
+        // A picture just made holds the first frame already: what that
+        // frame covers before it is the background.
+        if (composed < 0) restore_background(html, image, *cur, x, y);
         cur->prev_state = gdk_pixmap_new(image->pixmap, cur->width, cur->height, -1);
         gdk_draw_drawable(cur->prev_state, gc, image->pixmap, cur->x, cur->y, 0, 0, cur->width,
                           cur->height);

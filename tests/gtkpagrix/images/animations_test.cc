@@ -385,6 +385,30 @@ TEST_F(Animations, AFirstFrameSmallerThanTheScreenShowsAtItsPlace) {
   }
 }
 
+// A first frame restored to what it covered gives back the background
+// the animation starts on, in every loop.
+TEST_F(Animations, AFirstFrameRestoredToPreviousLeavesTheBackground) {
+  std::string gif = pagrix_test::make_gif(20, 20, kPalette,
+                                          {square(5, 5, 10, 2, 1, 3), square(0, 0, 4, 1, 1, 1)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("first.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  ASSERT_TRUE(img->options & WIMG_STATE_PIXMAP);
+  Look first = look_for(s, img, {0x00FF00, 0xFFFFFF, 0xFFFFFF});
+  ASSERT_EQ(0x00FF00u, first.centre);
+  for (int loop = 0; loop < 2; loop++) {
+    SCOPED_TRACE(loop);
+    EXPECT_EQ(10u, fire());
+    Look l = look_for(s, img, {0xFFFFFF, 0xFF0000, 0xFFFFFF});
+    EXPECT_EQ(0xFFFFFFu, l.centre) << "the first frame is gone";
+    EXPECT_EQ(0xFF0000u, l.corner);
+    EXPECT_EQ(10u, fire());
+    l = look_for(s, img, {0x00FF00, 0xFF0000, 0xFFFFFF});
+    EXPECT_EQ(0x00FF00u, l.centre);
+  }
+}
+
 // A frame restored to the background shows the body image as the page
 // around the image shows it: its tiles line up with the document's.
 TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
