@@ -409,6 +409,68 @@ TEST_F(Animations, AFirstFrameRestoredToPreviousLeavesTheBackground) {
   }
 }
 
+// Whatever ends the images of a document, or their animations, no frame
+// timer is left pending for an image the widget no longer holds.
+TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
+  struct Case {
+    const char *name;
+    void (*act)(Shown &);
+  } cases[] = {
+      {"new document",
+       [](Shown &s) {
+         gtk_pagrix_source(s.html, "<body>text</body>");
+         Shown::settle();
+       }},
+      {"images freed",
+       [](Shown &s) {
+         PagrixImageFreeAllImages(s.widget);
+         Shown::settle();
+       }},
+      {"reformatted", [](Shown &s) { s.allocate(150, 100); }},
+      {"replaced by a still image",
+       [](Shown &s) {
+         std::string text = pagrix_test::make_xpm(20, 20, {"#ff00ff"}, std::vector<int>(400, 0));
+         PagrixImageInfo *still =
+             PagrixImageDefaultProc(s.widget, const_cast<char *>("still.xpm"),
+                                    reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+         EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE,
+                   PagrixImageReplace(s.widget, s.html->images->info, still));
+         Shown::settle();
+       }},
+      {"destroyed while held",
+       [](Shown &s) {
+         gtk_widget_destroy(s.widget);
+         Shown::settle();
+       }},
+  };
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), square(5, 5, 10, 2, 1, 2)}, 0);
+  std::string path = dir.file("outlive.gif", gif);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    timers.clear();
+    Shown s(200, 100,
+            "<body bgcolor=white><img src=\"" + path + "\"> <img src=\"" + path + "\"></body>");
+    ASSERT_NE(nullptr, s.html->images);
+    ASSERT_NE(nullptr, s.html->images->next);
+    ASSERT_TRUE(s.wait_drawn(s.html->images->owner->words[0].x - s.html->scroll_x + 10,
+                             s.html->images->owner->words[0].y - s.html->scroll_y + 10, 0xFF0000));
+    ASSERT_EQ(2u, timers.size());
+    // The widget may be destroyed: its record stays readable.
+    GtkWidget *held = GTK_WIDGET(g_object_ref(s.widget));
+    c.act(s);
+    for (int i = 0; i < 6 && !timers.empty(); i++) {
+      bool held_by_widget = false;
+      for (PagrixWidgetImage *img = s.html->images; img; img = img->next)
+        if (img == timers.front().data) held_by_widget = true;
+      ASSERT_TRUE(held_by_widget) << "a timer for an image gone";
+      fire();
+      Shown::settle();
+    }
+    g_object_unref(held);
+  }
+}
+
 // A frame restored to the background shows the body image as the page
 // around the image shows it: its tiles line up with the document's.
 TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {
