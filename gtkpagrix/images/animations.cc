@@ -334,6 +334,9 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
         break;
       }
       fr.clip = clip;
+      // A later frame lets through what the frames before it left: that
+      // is kept in a picture of its own, which an exposure shows again.
+      if (clip && i > 0) image->options |= WIMG_STATE_PIXMAP;
     }
     fr.x = int(sx * float(f->x));
     fr.y = int(sy * float(f->y));

@@ -409,6 +409,42 @@ TEST_F(Animations, AFirstFrameRestoredToPreviousLeavesTheBackground) {
   }
 }
 
+// Whole frames left in place, each with a transparent colour of its own:
+// what a frame lets through is what the frames before it left, on the
+// screen and after any exposure alike.
+TEST_F(Animations, TransparentColoursChangingBetweenFramesShowWhatLiesBehind) {
+  auto halves = [](uint8_t left, uint8_t right, int transparent) {
+    GifFrame f = square(0, 0, 20, left, 1, 1);
+    for (int row = 0; row < 20; row++)
+      for (int col = 10; col < 20; col++) f.pixels[size_t(row * 20 + col)] = right;
+    f.transparent = transparent;
+    return f;
+  };
+  // Red all over; the right half blue (the left transparent); the left
+  // half green (the right transparent, the colour the left was before).
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), halves(2, 3, 2), halves(2, 3, 3)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("tr.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+  ASSERT_TRUE(s.wait_drawn(x + 5, y + 10, 0xFF0000));
+  const std::pair<guint32, guint32> steps[] = {{0xFF0000, 0x0000FF}, {0x00FF00, 0x0000FF}};
+  for (const auto &step : steps) {
+    fire();
+    for (int exposed = 0; exposed < 2; exposed++) {
+      SCOPED_TRACE(exposed ? "exposed" : "drawn");
+      if (exposed) gdk_window_invalidate_rect(s.html->work_area->window, nullptr, TRUE);
+      EXPECT_TRUE(s.wait_drawn(x + 5, y + 10, step.first))
+          << std::hex << s.colour_at(x + 5, y + 10);
+      EXPECT_TRUE(s.wait_drawn(x + 15, y + 10, step.second))
+          << std::hex << s.colour_at(x + 15, y + 10);
+    }
+  }
+}
+
 // Whatever ends the images of a document, or their animations, no frame
 // timer is left pending for an image the widget no longer holds.
 TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
