@@ -445,6 +445,41 @@ TEST_F(Animations, TransparentColoursChangingBetweenFramesShowWhatLiesBehind) {
   }
 }
 
+// An animation whose file ends inside its last frame plays the frames
+// before it, wherever the file is cut.
+TEST_F(Animations, ACutLastFrameLeavesTheFramesBefore) {
+  std::vector<GifFrame> frames = {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)};
+  std::string two = pagrix_test::make_gif(20, 20, kPalette, frames, 0);
+  frames.push_back(square(0, 0, 20, 3, 1, 1));
+  std::string three = pagrix_test::make_gif(20, 20, kPalette, frames, 0);
+  // The two files agree up to the third frame (and the trailer of the
+  // first).
+  size_t start = two.size() - 1;
+  ASSERT_EQ(two.substr(0, start), three.substr(0, start));
+  for (size_t cut = start + 1; cut < three.size() - 1; cut += 3) {
+    SCOPED_TRACE(cut);
+    timers.clear();
+    std::string name = "cut" + std::to_string(cut) + ".gif";
+    Shown s(
+        200, 100,
+        "<body bgcolor=white><img src=\"" + dir.file(name, three.substr(0, cut)) + "\"></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    ASSERT_TRUE(img->options & WIMG_ANIMATED);
+    ASSERT_GE(img->frame_total, 2);
+    const PagrixLayoutWord &w = img->owner->words[0];
+    int x = w.x - s.html->scroll_x + 10, y = w.y - s.html->scroll_y + 10;
+    EXPECT_TRUE(s.wait_drawn(x, y, 0xFF0000));
+    fire();
+    EXPECT_TRUE(s.wait_drawn(x, y, 0x00FF00));
+    for (int i = 2; i < img->frame_total; i++) fire();
+    fire();
+    EXPECT_TRUE(s.wait_drawn(x, y, 0xFF0000)) << "round again";
+    EXPECT_EQ(1u, timers.size());
+  }
+}
+
 // Whatever ends the images of a document, or their animations, no frame
 // timer is left pending for an image the widget no longer holds.
 TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
