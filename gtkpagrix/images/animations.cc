@@ -323,7 +323,8 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
   for (PagrixImageInfo *f = info; f && i < image->frame_total; f = f->next_frame, i++) {
     PagrixAnimationFrame &fr = image->frames[i];
     int w = int(sx * float(f->width)), h = int(sy * float(f->height));
-    if (!(f->options & PagrixIMAGE_SKIP_FRAME)) {
+    // A frame scaled to nothing is left out as one outside the screen.
+    if (!(f->options & PagrixIMAGE_SKIP_FRAME) && w > 0 && h > 0) {
       if (w != width || h != height || f->dispose != 1) image->options |= WIMG_STATE_PIXMAP;
       GdkBitmap *clip = nullptr;
       unsigned long *pixels = i == 0 || f->color_count == 0 ? global : nullptr;

@@ -480,6 +480,30 @@ TEST_F(Animations, ACutLastFrameLeavesTheFramesBefore) {
   }
 }
 
+// Shown far smaller than its frames, an animation whose frames shrink to
+// nothing still plays the frames it can show, without a warning.
+TEST_F(Animations, FramesScaledToNothingAreLeftOut) {
+  vorla_test::LogCapture logs;
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(5, 5, 5, 2, 1, 3), square(0, 0, 20, 3, 1, 2)}, 0);
+  Shown s(200, 100,
+          "<body bgcolor=white><img src=\"" + dir.file("tiny.gif", gif) +
+              "\" width=2 height=2 border=0></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  EXPECT_TRUE(img->options & WIMG_ANIMATED);
+  for (int i = 0; i < 7; i++) {
+    fire();
+    Shown::settle();
+  }
+  EXPECT_EQ(1u, timers.size());
+  for (const vorla_test::LogRecord &r : logs.records())
+    if (r.level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+      ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
 // Whatever ends the images of a document, or their animations, no frame
 // timer is left pending for an image the widget no longer holds.
 TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
