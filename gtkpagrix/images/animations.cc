@@ -303,6 +303,17 @@ PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib) {
 
 /* ------------------------------------------------------- the frames */
 
+namespace {
+
+// A frame offset at the scale the image is shown, truncated, within the
+// numbers an int holds.
+int scaled_offset(float scale, int offset) {
+  double v = double(scale * float(offset));
+  return v >= double(G_MAXINT) ? G_MAXINT : v <= double(G_MININT) ? G_MININT : int(v);
+}
+
+}  // namespace
+
 void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, int height) {
   PagrixImageInfo *info = image->info;
   image->options |= WIMG_ANIMATED;
@@ -323,8 +334,12 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
   for (PagrixImageInfo *f = info; f && i < image->frame_total; f = f->next_frame, i++) {
     PagrixAnimationFrame &fr = image->frames[i];
     int w = int(sx * float(f->width)), h = int(sy * float(f->height));
-    // A frame scaled to nothing is left out as one outside the screen.
-    if (!(f->options & PagrixIMAGE_SKIP_FRAME) && w > 0 && h > 0) {
+    int x = scaled_offset(sx, f->x), y = scaled_offset(sy, f->y);
+    // A frame scaled to nothing, or lying off the picture, is left out as
+    // one outside the screen: X would draw it where its 16-bit
+    // coordinates wrap to.
+    bool off = x >= width || y >= height || gint64(x) + w <= 0 || gint64(y) + h <= 0;
+    if (!(f->options & PagrixIMAGE_SKIP_FRAME) && w > 0 && h > 0 && !off) {
       if (w != width || h != height || f->dispose != 1) image->options |= WIMG_STATE_PIXMAP;
       GdkBitmap *clip = nullptr;
       unsigned long *pixels = i == 0 || f->color_count == 0 ? global : nullptr;
@@ -339,8 +354,8 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
       // is kept in a picture of its own, which an exposure shows again.
       if (clip && i > 0) image->options |= WIMG_STATE_PIXMAP;
     }
-    fr.x = int(sx * float(f->x));
-    fr.y = int(sy * float(f->y));
+    fr.x = x;
+    fr.y = y;
     fr.width = w;
     fr.height = h;
     fr.dispose = f->dispose;

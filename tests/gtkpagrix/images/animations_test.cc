@@ -504,6 +504,38 @@ TEST_F(Animations, FramesScaledToNothingAreLeftOut) {
       ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
+// A frame an FLG file places beyond what X coordinates hold lies off the
+// picture: it does not come back inside it where the coordinates wrap.
+TEST_F(Animations, FramesFarOffThePictureStayOff) {
+  for (int offset : {65536 + 5, -65536 + 5, 1 << 30}) {
+    SCOPED_TRACE(offset);
+    timers.clear();
+    pagrix_test::FlgFrame f0{20, 20};
+    pagrix_test::FlgFrame f1{10, 10};
+    f1.x = offset;
+    std::string flg = pagrix_test::flg_file(pagrix_test::flg_payload({f0, f1}, 0), 0);
+    Shown s(200, 100,
+            "<body bgcolor=white><img src=\"" + dir.file("far.flg", flg) + "\" border=0></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    ASSERT_TRUE(img->options & WIMG_ANIMATED);
+    ASSERT_EQ(1u, timers.size());
+    const PagrixLayoutWord &w = img->owner->words[0];
+    int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+    GdkPixbuf *before = s.picture();
+    fire();
+    GdkPixbuf *after = s.picture();
+    int changed = 0;
+    for (int dy = 0; dy < 20; dy++)
+      for (int dx = 0; dx < 20; dx++)
+        if (pixel_at(before, x + dx, y + dy) != pixel_at(after, x + dx, y + dy)) changed++;
+    g_object_unref(before);
+    g_object_unref(after);
+    EXPECT_EQ(0, changed) << "pixels of the picture the far frame changed";
+  }
+}
+
 // Whatever ends the images of a document, or their animations, no frame
 // timer is left pending for an image the widget no longer holds.
 TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
