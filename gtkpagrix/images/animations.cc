@@ -359,7 +359,8 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
     fr.width = w;
     fr.height = h;
     fr.dispose = f->dispose;
-    fr.timeout = f->timeout ? f->timeout : kDefaultTimeout;
+    // No delay, or a negative one, is no time to show the frame for.
+    fr.timeout = f->timeout > 0 ? f->timeout : kDefaultTimeout;
     image->pixel_count = 0;
   }
   free(global);

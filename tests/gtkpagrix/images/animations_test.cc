@@ -536,6 +536,24 @@ TEST_F(Animations, FramesFarOffThePictureStayOff) {
   }
 }
 
+// A frame without a delay, or with a negative one (an FLG delay past the
+// largest signed number), is shown for 50 ms, not for the shortest time
+// a timer waits.
+TEST_F(Animations, FramesWithoutAUsableDelayShowFor50Milliseconds) {
+  pagrix_test::FlgFrame f0{20, 20}, f1{20, 20}, f2{20, 20};
+  f0.timeout = 0;
+  f1.timeout = -1;
+  f2.timeout = int(0x80000000u);
+  std::string flg = pagrix_test::flg_file(pagrix_test::flg_payload({f0, f1, f2}, 0), 0);
+  Shown s(200, 100,
+          "<body bgcolor=white><img src=\"" + dir.file("delays.flg", flg) + "\" border=0></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_TRUE(img->options & WIMG_ANIMATED);
+  ASSERT_EQ(1u, timers.size());
+  for (int i = 0; i < 3; i++) EXPECT_EQ(50u, fire()) << "frame " << i;
+}
+
 // Whatever ends the images of a document, or their animations, no frame
 // timer is left pending for an image the widget no longer holds.
 TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
