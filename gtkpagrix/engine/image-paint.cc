@@ -123,6 +123,28 @@ void restore_background(GtkPagrix *html, PagrixWidgetImage *image, const PagrixA
   }
 }
 
+// The frame shown goes; the next one is due after its delay.
+void advance(PagrixWidgetImage *image, int delay) {
+  image->current_frame++;
+  image->options &= ~guint32(WIMG_REDRAW_FRAME);
+  if (image->current_frame >= image->frame_total) {
+    image->current_frame = 0;
+    if (image->loop_count) {
+      image->current_loop++;
+      if (image->current_loop >= image->loop_count) {
+        // The animation is over: from now on the image is a still one.
+        image->options &= ~guint32(WIMG_ANIMATED);
+        pagrix_remove_animation_timer(image);
+        return;
+      }
+    }
+  }
+  arm_timer(image, delay);
+}
+
+// The key of the frame last composed in a state pixmap, counted from 1.
+const char kComposedFrame[] = "pagrix-composed-frame";
+
 // Shows the current frame and advances the animation when a frame is due.
 void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
   GdkGC *gc = html->gc;
@@ -145,6 +167,24 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
       gdk_draw_drawable(win, gc, image->pixmap, 0, 0, x, y, image->width, image->height);
       return;
     }
+    // Every use of the animation in the document composes into this one
+    // picture, which knows the frame composed in it last. A use finding
+    // its frame composed already shows it; one that waited (out of view)
+    // while another played on takes up the frame the picture holds: a
+    // frame composed over the state of another would show a mixture no
+    // step of the animation shows.
+    GObject *state = G_OBJECT(image->pixmap);
+    int composed = GPOINTER_TO_INT(g_object_get_data(state, kComposedFrame)) - 1;
+    if (composed >= 0 && composed != prev_index) {
+      if (composed != image->current_frame) {
+        image->current_frame = composed;
+        cur = &image->frames[composed];
+      }
+      gdk_draw_drawable(win, gc, image->pixmap, 0, 0, x, y, image->width, image->height);
+      advance(image, cur->timeout);
+      return;
+    }
+    g_object_set_data(state, kComposedFrame, GINT_TO_POINTER(image->current_frame + 1));
     if (prev->pixmap) {
       if (prev->dispose == 2) {
         restore_background(html, image, *prev, x, y);
@@ -159,6 +199,9 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
     }
     if (cur->pixmap) {
       if (cur->dispose == 3 && !cur->prev_state) {
+        // A picture just made holds the first frame already: what that
+        // frame covers before it is the background.
+        if (composed < 0) restore_background(html, image, *cur, x, y);
         cur->prev_state = gdk_pixmap_new(image->pixmap, cur->width, cur->height, -1);
         gdk_draw_drawable(cur->prev_state, gc, image->pixmap, cur->x, cur->y, 0, 0, cur->width,
                           cur->height);
@@ -169,22 +212,7 @@ void DrawFrame(GtkPagrix *html, PagrixWidgetImage *image, int x, int y) {
       gdk_draw_drawable(win, gc, image->pixmap, 0, 0, x, y, image->width, image->height);
     }
   }
-  int delay = cur->timeout;
-  image->current_frame++;
-  image->options &= ~guint32(WIMG_REDRAW_FRAME);
-  if (image->current_frame >= image->frame_total) {
-    image->current_frame = 0;
-    if (image->loop_count) {
-      image->current_loop++;
-      if (image->current_loop >= image->loop_count) {
-        // The animation is over: from now on the image is a still one.
-        image->options &= ~guint32(WIMG_ANIMATED);
-        pagrix_remove_animation_timer(image);
-        return;
-      }
-    }
-  }
-  arm_timer(image, delay);
+  advance(image, cur->timeout);
 }
 
 gboolean TimerCB(gpointer data) {
@@ -212,7 +240,10 @@ void _PagrixDrawImage(GtkPagrix *html, PagrixObjectElement *el, int row_offset,
   int margin = 1 + image->border;
   bool in_view = sx + image->width + margin >= 0 && sx - margin <= html->work_width &&
                  sy + image->height + margin >= 0 && sy - margin <= html->work_height;
-  if ((image->options & WIMG_REDRAW_FRAME) && !in_view) {
+  // A hidden or unmapped widget shows nothing: its animations wait as
+  // those scrolled out of view do, until an exposure shows them again.
+  if ((image->options & WIMG_REDRAW_FRAME) &&
+      (!in_view || !gdk_window_is_viewable(window_of(html)))) {
     // Out of view: the animation waits with its frame due.
     pagrix_remove_animation_timer(image);
     return;

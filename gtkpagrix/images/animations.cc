@@ -83,6 +83,47 @@ bool shares_screen_colors(const PagrixImageInfo *first, const PagrixRawImage *sc
   return true;
 }
 
+// The largest logical screen a first frame is set into.
+constexpr size_t kMaxScreenPixels = size_t(1) << 24;
+
+// A first frame that covers only part of the logical screen is set into a
+// frame of the screen's size, transparent around it: the animation is as
+// large as its screen, and the frame shows at its place in it. The gap
+// takes the frame's transparent colour, or an index the frame does not
+// use. Returns whether the frame was set in.
+bool fill_screen(PagrixRawImage *frame, const PagrixRawImage *screen, int *x, int *y) {
+  int sw = screen->width, sh = screen->height;
+  if (sw <= 0 || sh <= 0 || !frame->data ||
+      (*x == 0 && *y == 0 && frame->width == sw && frame->height == sh) ||
+      size_t(sw) * size_t(sh) > kMaxScreenPixels)
+    return false;
+  int fill = frame->transparent_index;
+  if (fill < 0 || fill > 255) {
+    bool used[256] = {false};
+    size_t n = size_t(frame->width) * size_t(frame->height);
+    for (size_t i = 0; i < n; i++) used[frame->data[i]] = true;
+    fill = 0;
+    while (fill < 256 && used[fill]) fill++;
+    if (fill == 256) return false;
+  }
+  auto *data = static_cast<guint8 *>(__wzl_malloc(size_t(sw) * size_t(sh), __FILE__, __LINE__));
+  memset(data, fill, size_t(sw) * size_t(sh));
+  int x0 = MAX(*x, 0), x1 = MIN(*x + frame->width, sw);
+  for (int row = 0; row < frame->height && x1 > x0; row++) {
+    int to = *y + row;
+    if (to < 0 || to >= sh) continue;
+    memcpy(data + size_t(to) * size_t(sw) + size_t(x0),
+           frame->data + size_t(row) * size_t(frame->width) + size_t(x0 - *x), size_t(x1 - x0));
+  }
+  free(frame->data);
+  frame->data = data;
+  frame->width = sw;
+  frame->height = sh;
+  frame->transparent_index = fill;
+  *x = *y = 0;
+  return true;
+}
+
 GdkDrawable *drawable_of(GtkPagrix *html) {
   return html->gc && html->work_area && html->work_area->window
              ? html->work_area->window
@@ -209,6 +250,7 @@ PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib) {
     // reduced ones) leaves nothing to share: a later frame without a
     // table is then coloured from a copy of the screen's.
     if (first && !share && frame.cmap_size == 0) copy_screen_colors(&frame, &screen);
+    bool set_in = !first && fill_screen(&frame, &screen, &x, &y);
     PagrixImageInfo *info = animDefaultProc(widget, &frame, &screen, global, &global_count, !first,
                                             first ? nullptr : ib->file);
     if (!first) {
@@ -236,8 +278,8 @@ PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib) {
     info->y = y;
     info->dispose = guint8(dispose);
     info->timeout = timeout;
-    if (x == 0 && y == 0 && info->width == screen.width && info->height == screen.height &&
-        screen.transparent_index == -1)
+    if (!set_in && x == 0 && y == 0 && info->width == screen.width &&
+        info->height == screen.height && screen.transparent_index == -1)
       info->dispose = 1;
     int w = info->width, h = info->height;
     if (x + w > screen.width) w = screen.width - x;
@@ -261,6 +303,17 @@ PagrixImageInfo *readGifAnimation(GtkWidget *widget, PagrixImageBuffer *ib) {
 
 /* ------------------------------------------------------- the frames */
 
+namespace {
+
+// A frame offset at the scale the image is shown, truncated, within the
+// numbers an int holds.
+int scaled_offset(float scale, int offset) {
+  double v = double(scale * float(offset));
+  return v >= double(G_MAXINT) ? G_MAXINT : v <= double(G_MININT) ? G_MININT : int(v);
+}
+
+}  // namespace
+
 void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, int height) {
   PagrixImageInfo *info = image->info;
   image->options |= WIMG_ANIMATED;
@@ -281,7 +334,12 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
   for (PagrixImageInfo *f = info; f && i < image->frame_total; f = f->next_frame, i++) {
     PagrixAnimationFrame &fr = image->frames[i];
     int w = int(sx * float(f->width)), h = int(sy * float(f->height));
-    if (!(f->options & PagrixIMAGE_SKIP_FRAME)) {
+    int x = scaled_offset(sx, f->x), y = scaled_offset(sy, f->y);
+    // A frame scaled to nothing, or lying off the picture, is left out as
+    // one outside the screen: X would draw it where its 16-bit
+    // coordinates wrap to.
+    bool off = x >= width || y >= height || gint64(x) + w <= 0 || gint64(y) + h <= 0;
+    if (!(f->options & PagrixIMAGE_SKIP_FRAME) && w > 0 && h > 0 && !off) {
       if (w != width || h != height || f->dispose != 1) image->options |= WIMG_STATE_PIXMAP;
       GdkBitmap *clip = nullptr;
       unsigned long *pixels = i == 0 || f->color_count == 0 ? global : nullptr;
@@ -292,13 +350,17 @@ void _PagrixMakeAnimation(GtkPagrix *html, PagrixWidgetImage *image, int width, 
         break;
       }
       fr.clip = clip;
+      // A later frame lets through what the frames before it left: that
+      // is kept in a picture of its own, which an exposure shows again.
+      if (clip && i > 0) image->options |= WIMG_STATE_PIXMAP;
     }
-    fr.x = int(sx * float(f->x));
-    fr.y = int(sy * float(f->y));
+    fr.x = x;
+    fr.y = y;
     fr.width = w;
     fr.height = h;
     fr.dispose = f->dispose;
-    fr.timeout = f->timeout ? f->timeout : kDefaultTimeout;
+    // No delay, or a negative one, is no time to show the frame for.
+    fr.timeout = f->timeout > 0 ? f->timeout : kDefaultTimeout;
     image->pixel_count = 0;
   }
   free(global);

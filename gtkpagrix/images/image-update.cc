@@ -38,11 +38,20 @@ int update(GtkWidget *widget, PagrixImageInfo *info, PagrixImageInfo *new_info, 
   int status = _PagrixReplaceOrUpdateImage(html, info, new_info, &el);
   if (status != PAGRIX_IMAGE_STATUS_DONE || PagrixDestroyed(html)) return status;
   if (el) {
-    int x, y;
-    if (visible(html, el, &x, &y) && html->work_area && html->work_area->window) {
-      gdk_window_clear_area(html->work_area->window, x, y, el->width, el->height);
-      _PagrixPaint(html, el, el->next);
-      gdk_flush();
+    auto repaint = [html](PagrixObjectElement *at) {
+      int x, y;
+      if (visible(html, at, &x, &y) && html->work_area && html->work_area->window) {
+        gdk_window_clear_area(html->work_area->window, x, y, at->width, at->height);
+        _PagrixPaint(html, at, at->next);
+        gdk_flush();
+      }
+    };
+    repaint(el);
+    // The copies of the image show the same new picture, each where it is.
+    PagrixWidgetImage *image = el->n_words > 0 ? el->words[0].image : nullptr;
+    for (PagrixWidgetImage *copy = image ? image->child : nullptr; copy; copy = copy->child) {
+      PagrixObjectElement *at = copy->owner;
+      if (at && at != el && at->n_words > 0 && at->words[0].image == copy) repaint(at);
     }
   } else if (!had_body && html->body_image) {
     _PagrixClearArea(html, 0, 0, widget->allocation.width, widget->allocation.height);

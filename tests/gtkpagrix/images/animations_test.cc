@@ -235,6 +235,387 @@ TEST_F(Animations, ThawingGoesOnAfterAnExposureElsewhere) {
   EXPECT_EQ(1u, timers.size());
 }
 
+// An animation runs only while its widget shows it: hidden or unrealized,
+// the frame that falls due waits (no timer stays armed, nothing advances);
+// shown again, the next exposure shows it and the animation goes on.
+TEST_F(Animations, AHiddenWidgetPausesItsAnimation) {
+  struct Case {
+    const char *name;
+    void (*leave)(Shown &);
+    void (*come_back)(Shown &);
+  } cases[] = {
+      {"hidden", [](Shown &s) { gtk_widget_hide(s.widget); },
+       [](Shown &s) { gtk_widget_show(s.widget); }},
+      {"window hidden", [](Shown &s) { gtk_widget_hide(s.window); },
+       [](Shown &s) { gtk_widget_show(s.window); }},
+      {"unrealized",
+       [](Shown &s) {
+         gtk_widget_hide(s.window);
+         gtk_widget_unrealize(s.window);
+       },
+       [](Shown &s) { gtk_widget_show(s.window); }},
+  };
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1), square(0, 0, 20, 3, 1, 1)}, 0);
+  std::string path = dir.file("hidden.gif", gif);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    timers.clear();
+    Shown s(200, 100, "<body bgcolor=white><img src=\"" + path + "\"></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    const PagrixLayoutWord &word = img->owner->words[0];
+    int x = word.x - s.html->scroll_x + 10, y = word.y - s.html->scroll_y + 10;
+    ASSERT_TRUE(s.wait_drawn(x, y, 0xFF0000));
+    ASSERT_EQ(1u, timers.size());
+    c.leave(s);
+    Shown::settle();
+    for (int i = 0; i < 3 && !timers.empty(); i++) fire();
+    EXPECT_TRUE(timers.empty()) << "no timer runs while nothing is shown";
+    EXPECT_EQ(0u, img->timer);
+    int frame = img->current_frame;
+    c.come_back(s);
+    for (int i = 0; i < 100 && !GTK_WIDGET_MAPPED(s.html->work_area); i++) Shown::settle();
+    Shown::settle();
+    ASSERT_EQ(1u, timers.size()) << "shown again, the animation goes on";
+    EXPECT_NE(frame, img->current_frame) << "the frame due was shown";
+    // The frame shown is the one before the current.
+    guint32 colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+    EXPECT_TRUE(s.wait_drawn(x, y, colours[(img->current_frame + 2) % 3]));
+    fire();
+    EXPECT_TRUE(s.wait_drawn(x, y, colours[(img->current_frame + 2) % 3]));
+    EXPECT_EQ(1u, timers.size());
+  }
+}
+
+// Two uses of one composing animation share the picture its frames are
+// composed in. One that comes into view after the other has played on
+// takes up the frame the other shows: neither shows a mixture of frames
+// no step of the animation shows, and from then on both show alike.
+TEST_F(Animations, TwoUsesOfOneAnimationShowItAlike) {
+  // Red all over; a green corner and then a blue one, each restored to
+  // what it covered: no step shows both corners.
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(0, 0, 10, 2, 1, 3), square(10, 10, 10, 3, 1, 3)}, 0);
+  std::string path = dir.file("twice.gif", gif);
+  std::string img = "<img src=\"" + path + "\">";
+  std::string doc = "<body bgcolor=white>" + img;
+  Shown s(200, 60, doc + "<p>line<p>" + img + "</body>");
+  PagrixWidgetImage *first = s.html->images, *second = first ? first->next : nullptr;
+  ASSERT_NE(nullptr, second);
+  ASSERT_TRUE(second->options & WIMG_COPY);
+  ASSERT_NE(nullptr, first->owner);
+  ASSERT_NE(nullptr, second->owner);
+  ASSERT_TRUE(first->options & WIMG_STATE_PIXMAP);
+  ASSERT_GT(second->owner->words[0].y - s.html->scroll_y, s.html->work_height + 10)
+      << "the second use starts out of view";
+  auto corners = [&](PagrixWidgetImage *use) {
+    const PagrixLayoutWord &w = use->owner->words[0];
+    int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+    return std::make_pair(s.colour_at(x + 5, y + 5), s.colour_at(x + 15, y + 15));
+  };
+  const std::pair<guint32, guint32> steps[] = {
+      {0xFF0000, 0xFF0000}, {0x00FF00, 0xFF0000}, {0xFF0000, 0x0000FF}};
+  auto is_step = [&](std::pair<guint32, guint32> seen) {
+    for (const auto &step : steps)
+      if (seen == step) return true;
+    return false;
+  };
+  ASSERT_TRUE(s.wait_drawn(first->owner->words[0].x - s.html->scroll_x + 5,
+                           first->owner->words[0].y - s.html->scroll_y + 5, 0xFF0000));
+  ASSERT_EQ(1u, timers.size());
+  fire();  // the first use shows the green corner
+  s.allocate(200, 200);
+  ASSERT_LE(second->owner->words[0].y + 20 - s.html->scroll_y, s.html->work_height);
+  for (int round = 0; round < 4; round++) {
+    SCOPED_TRACE(round);
+    Shown::settle();
+    auto a = corners(first), b = corners(second);
+    EXPECT_TRUE(is_step(a)) << std::hex << a.first << " " << a.second;
+    EXPECT_TRUE(is_step(b)) << std::hex << b.first << " " << b.second;
+    EXPECT_EQ(a, b) << "both uses show the same step";
+    EXPECT_EQ(2u, timers.size());
+    // One step of each use's timer.
+    fire();
+    Shown::settle();
+    a = corners(first);
+    b = corners(second);
+    EXPECT_TRUE(is_step(a)) << std::hex << a.first << " " << a.second;
+    EXPECT_TRUE(is_step(b)) << std::hex << b.first << " " << b.second;
+    fire();
+  }
+}
+
+// The animation is as large as its logical screen, whatever part of it
+// the first frame covers: that frame shows at its place inside it, over
+// the background, and later frames show around it.
+TEST_F(Animations, AFirstFrameSmallerThanTheScreenShowsAtItsPlace) {
+  struct Case {
+    const char *name;
+    int transparent;  // of the first frame, whose pixel (0, 0) it colours
+  } cases[] = {{"opaque", -1}, {"with a transparent colour", 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    GifFrame f0 = square(5, 5, 10, 1, 1, 1);
+    f0.transparent = c.transparent;
+    f0.pixels[0] = c.transparent >= 0 ? guint8(c.transparent) : 1;
+    std::string gif = pagrix_test::make_gif(20, 20, kPalette, {f0, square(0, 0, 4, 2, 1, 1)}, 0);
+    Shown s(200, 100,
+            "<body bgcolor=white><img src=\"" + dir.file("small.gif", gif) + "\"></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    EXPECT_EQ(20, img->width);
+    EXPECT_EQ(20, img->height);
+    Look first = look_for(s, img, {0xFF0000, 0xFFFFFF, 0xFFFFFF});
+    EXPECT_EQ(0xFF0000u, first.centre);
+    EXPECT_EQ(0xFFFFFFu, first.corner);
+    EXPECT_EQ(0xFFFFFFu, first.edge);
+    const PagrixLayoutWord &w = img->owner->words[0];
+    EXPECT_EQ(c.transparent >= 0 ? 0xFFFFFFu : 0xFF0000u,
+              s.colour_at(w.x - s.html->scroll_x + 5, w.y - s.html->scroll_y + 5));
+    fire();
+    Look next = look_for(s, img, {0xFF0000, 0x00FF00, 0xFFFFFF});
+    EXPECT_EQ(0xFF0000u, next.centre);
+    EXPECT_EQ(0x00FF00u, next.corner);
+    EXPECT_EQ(0xFFFFFFu, next.edge);
+  }
+}
+
+// A first frame restored to what it covered gives back the background
+// the animation starts on, in every loop.
+TEST_F(Animations, AFirstFrameRestoredToPreviousLeavesTheBackground) {
+  std::string gif = pagrix_test::make_gif(20, 20, kPalette,
+                                          {square(5, 5, 10, 2, 1, 3), square(0, 0, 4, 1, 1, 1)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("first.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  ASSERT_TRUE(img->options & WIMG_STATE_PIXMAP);
+  Look first = look_for(s, img, {0x00FF00, 0xFFFFFF, 0xFFFFFF});
+  ASSERT_EQ(0x00FF00u, first.centre);
+  for (int loop = 0; loop < 2; loop++) {
+    SCOPED_TRACE(loop);
+    EXPECT_EQ(10u, fire());
+    Look l = look_for(s, img, {0xFFFFFF, 0xFF0000, 0xFFFFFF});
+    EXPECT_EQ(0xFFFFFFu, l.centre) << "the first frame is gone";
+    EXPECT_EQ(0xFF0000u, l.corner);
+    EXPECT_EQ(10u, fire());
+    l = look_for(s, img, {0x00FF00, 0xFF0000, 0xFFFFFF});
+    EXPECT_EQ(0x00FF00u, l.centre);
+  }
+}
+
+// Whole frames left in place, each with a transparent colour of its own:
+// what a frame lets through is what the frames before it left, on the
+// screen and after any exposure alike.
+TEST_F(Animations, TransparentColoursChangingBetweenFramesShowWhatLiesBehind) {
+  auto halves = [](uint8_t left, uint8_t right, int transparent) {
+    GifFrame f = square(0, 0, 20, left, 1, 1);
+    for (int row = 0; row < 20; row++)
+      for (int col = 10; col < 20; col++) f.pixels[size_t(row * 20 + col)] = right;
+    f.transparent = transparent;
+    return f;
+  };
+  // Red all over; the right half blue (the left transparent); the left
+  // half green (the right transparent, the colour the left was before).
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), halves(2, 3, 2), halves(2, 3, 3)}, 0);
+  Shown s(200, 100, "<body bgcolor=white><img src=\"" + dir.file("tr.gif", gif) + "\"></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  const PagrixLayoutWord &w = img->owner->words[0];
+  int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+  ASSERT_TRUE(s.wait_drawn(x + 5, y + 10, 0xFF0000));
+  const std::pair<guint32, guint32> steps[] = {{0xFF0000, 0x0000FF}, {0x00FF00, 0x0000FF}};
+  for (const auto &step : steps) {
+    fire();
+    for (int exposed = 0; exposed < 2; exposed++) {
+      SCOPED_TRACE(exposed ? "exposed" : "drawn");
+      if (exposed) gdk_window_invalidate_rect(s.html->work_area->window, nullptr, TRUE);
+      EXPECT_TRUE(s.wait_drawn(x + 5, y + 10, step.first))
+          << std::hex << s.colour_at(x + 5, y + 10);
+      EXPECT_TRUE(s.wait_drawn(x + 15, y + 10, step.second))
+          << std::hex << s.colour_at(x + 15, y + 10);
+    }
+  }
+}
+
+// An animation whose file ends inside its last frame plays the frames
+// before it, wherever the file is cut.
+TEST_F(Animations, ACutLastFrameLeavesTheFramesBefore) {
+  std::vector<GifFrame> frames = {square(0, 0, 20, 1, 1, 1), square(0, 0, 20, 2, 1, 1)};
+  std::string two = pagrix_test::make_gif(20, 20, kPalette, frames, 0);
+  frames.push_back(square(0, 0, 20, 3, 1, 1));
+  std::string three = pagrix_test::make_gif(20, 20, kPalette, frames, 0);
+  // The two files agree up to the third frame (and the trailer of the
+  // first).
+  size_t start = two.size() - 1;
+  ASSERT_EQ(two.substr(0, start), three.substr(0, start));
+  for (size_t cut = start + 1; cut < three.size() - 1; cut += 3) {
+    SCOPED_TRACE(cut);
+    timers.clear();
+    std::string name = "cut" + std::to_string(cut) + ".gif";
+    Shown s(
+        200, 100,
+        "<body bgcolor=white><img src=\"" + dir.file(name, three.substr(0, cut)) + "\"></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    ASSERT_TRUE(img->options & WIMG_ANIMATED);
+    ASSERT_GE(img->frame_total, 2);
+    const PagrixLayoutWord &w = img->owner->words[0];
+    int x = w.x - s.html->scroll_x + 10, y = w.y - s.html->scroll_y + 10;
+    EXPECT_TRUE(s.wait_drawn(x, y, 0xFF0000));
+    fire();
+    EXPECT_TRUE(s.wait_drawn(x, y, 0x00FF00));
+    for (int i = 2; i < img->frame_total; i++) fire();
+    fire();
+    EXPECT_TRUE(s.wait_drawn(x, y, 0xFF0000)) << "round again";
+    EXPECT_EQ(1u, timers.size());
+  }
+}
+
+// Shown far smaller than its frames, an animation whose frames shrink to
+// nothing still plays the frames it can show, without a warning.
+TEST_F(Animations, FramesScaledToNothingAreLeftOut) {
+  vorla_test::LogCapture logs;
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette,
+      {square(0, 0, 20, 1, 1, 1), square(5, 5, 5, 2, 1, 3), square(0, 0, 20, 3, 1, 2)}, 0);
+  Shown s(200, 100,
+          "<body bgcolor=white><img src=\"" + dir.file("tiny.gif", gif) +
+              "\" width=2 height=2 border=0></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_NE(nullptr, img->owner);
+  EXPECT_TRUE(img->options & WIMG_ANIMATED);
+  for (int i = 0; i < 7; i++) {
+    fire();
+    Shown::settle();
+  }
+  EXPECT_EQ(1u, timers.size());
+  for (const vorla_test::LogRecord &r : logs.records())
+    if (r.level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+      ADD_FAILURE() << r.domain << ": " << r.message;
+}
+
+// A frame an FLG file places beyond what X coordinates hold lies off the
+// picture: it does not come back inside it where the coordinates wrap.
+TEST_F(Animations, FramesFarOffThePictureStayOff) {
+  for (int offset : {65536 + 5, -65536 + 5, 1 << 30}) {
+    SCOPED_TRACE(offset);
+    timers.clear();
+    pagrix_test::FlgFrame f0{20, 20};
+    pagrix_test::FlgFrame f1{10, 10};
+    f1.x = offset;
+    std::string flg = pagrix_test::flg_file(pagrix_test::flg_payload({f0, f1}, 0), 0);
+    Shown s(200, 100,
+            "<body bgcolor=white><img src=\"" + dir.file("far.flg", flg) + "\" border=0></body>");
+    PagrixWidgetImage *img = s.html->images;
+    ASSERT_NE(nullptr, img);
+    ASSERT_NE(nullptr, img->owner);
+    ASSERT_TRUE(img->options & WIMG_ANIMATED);
+    ASSERT_EQ(1u, timers.size());
+    const PagrixLayoutWord &w = img->owner->words[0];
+    int x = w.x - s.html->scroll_x, y = w.y - s.html->scroll_y;
+    GdkPixbuf *before = s.picture();
+    fire();
+    GdkPixbuf *after = s.picture();
+    int changed = 0;
+    for (int dy = 0; dy < 20; dy++)
+      for (int dx = 0; dx < 20; dx++)
+        if (pixel_at(before, x + dx, y + dy) != pixel_at(after, x + dx, y + dy)) changed++;
+    g_object_unref(before);
+    g_object_unref(after);
+    EXPECT_EQ(0, changed) << "pixels of the picture the far frame changed";
+  }
+}
+
+// A frame without a delay, or with a negative one (an FLG delay past the
+// largest signed number), is shown for 50 ms, not for the shortest time
+// a timer waits.
+TEST_F(Animations, FramesWithoutAUsableDelayShowFor50Milliseconds) {
+  pagrix_test::FlgFrame f0{20, 20}, f1{20, 20}, f2{20, 20};
+  f0.timeout = 0;
+  f1.timeout = -1;
+  f2.timeout = int(0x80000000u);
+  std::string flg = pagrix_test::flg_file(pagrix_test::flg_payload({f0, f1, f2}, 0), 0);
+  Shown s(200, 100,
+          "<body bgcolor=white><img src=\"" + dir.file("delays.flg", flg) + "\" border=0></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  ASSERT_TRUE(img->options & WIMG_ANIMATED);
+  ASSERT_EQ(1u, timers.size());
+  for (int i = 0; i < 3; i++) EXPECT_EQ(50u, fire()) << "frame " << i;
+}
+
+// Whatever ends the images of a document, or their animations, no frame
+// timer is left pending for an image the widget no longer holds.
+TEST_F(Animations, NoFrameTimerOutlivesItsImage) {
+  struct Case {
+    const char *name;
+    void (*act)(Shown &);
+  } cases[] = {
+      {"new document",
+       [](Shown &s) {
+         gtk_pagrix_source(s.html, "<body>text</body>");
+         Shown::settle();
+       }},
+      {"images freed",
+       [](Shown &s) {
+         PagrixImageFreeAllImages(s.widget);
+         Shown::settle();
+       }},
+      {"reformatted", [](Shown &s) { s.allocate(150, 100); }},
+      {"replaced by a still image",
+       [](Shown &s) {
+         std::string text = pagrix_test::make_xpm(20, 20, {"#ff00ff"}, std::vector<int>(400, 0));
+         PagrixImageInfo *still =
+             PagrixImageDefaultProc(s.widget, const_cast<char *>("still.xpm"),
+                                    reinterpret_cast<unsigned char *>(&text[0]), int(text.size()));
+         EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE,
+                   PagrixImageReplace(s.widget, s.html->images->info, still));
+         Shown::settle();
+       }},
+      {"destroyed while held",
+       [](Shown &s) {
+         gtk_widget_destroy(s.widget);
+         Shown::settle();
+       }},
+  };
+  std::string gif = pagrix_test::make_gif(
+      20, 20, kPalette, {square(0, 0, 20, 1, 1, 1), square(5, 5, 10, 2, 1, 2)}, 0);
+  std::string path = dir.file("outlive.gif", gif);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    timers.clear();
+    Shown s(200, 100,
+            "<body bgcolor=white><img src=\"" + path + "\"> <img src=\"" + path + "\"></body>");
+    ASSERT_NE(nullptr, s.html->images);
+    ASSERT_NE(nullptr, s.html->images->next);
+    ASSERT_TRUE(s.wait_drawn(s.html->images->owner->words[0].x - s.html->scroll_x + 10,
+                             s.html->images->owner->words[0].y - s.html->scroll_y + 10, 0xFF0000));
+    ASSERT_EQ(2u, timers.size());
+    // The widget may be destroyed: its record stays readable.
+    GtkWidget *held = GTK_WIDGET(g_object_ref(s.widget));
+    c.act(s);
+    for (int i = 0; i < 6 && !timers.empty(); i++) {
+      bool held_by_widget = false;
+      for (PagrixWidgetImage *img = s.html->images; img; img = img->next)
+        if (img == timers.front().data) held_by_widget = true;
+      ASSERT_TRUE(held_by_widget) << "a timer for an image gone";
+      fire();
+      Shown::settle();
+    }
+    g_object_unref(held);
+  }
+}
+
 // A frame restored to the background shows the body image as the page
 // around the image shows it: its tiles line up with the document's.
 TEST_F(Animations, ARestoredBackgroundLinesUpWithTheBodyTiles) {

@@ -118,6 +118,23 @@ TEST_F(ImageUpdate, SameSizeReplacementIsRepaintedInPlace) {
   EXPECT_TRUE(shows(*s, img, 0x0000FF));
 }
 
+// Every use of an image in the document shows what replaced it, each
+// repainted where it is.
+TEST_F(ImageUpdate, EveryUseOfAReplacedImageIsRepainted) {
+  auto s = show("<img src=\"a\" border=0> text <img src=\"a\" border=0>");
+  PagrixWidgetImage *img = shown(s->html);
+  ASSERT_NE(nullptr, img);
+  PagrixWidgetImage *copy = img->child;
+  ASSERT_NE(nullptr, copy);
+  ASSERT_NE(nullptr, copy->owner);
+  ASSERT_TRUE(shows(*s, img, 0xFF0000));
+  ASSERT_TRUE(shows(*s, copy, 0xFF0000));
+  PagrixImageInfo *blue = xpm_info(s->widget, 30, 20, "blue");
+  EXPECT_EQ(PAGRIX_IMAGE_STATUS_DONE, PagrixImageReplace(s->widget, served["a"], blue));
+  EXPECT_TRUE(shows(*s, img, 0x0000FF));
+  EXPECT_TRUE(shows(*s, copy, 0x0000FF));
+}
+
 TEST_F(ImageUpdate, OtherSizeAsksForALayout) {
   auto s = show("<img src=\"a\">");
   PagrixImageInfo *big = xpm_info(s->widget, 50, 40, "green");
