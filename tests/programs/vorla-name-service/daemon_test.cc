@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "ior-address.h"
 #include "orb-peers.h"
 #include "test-support.h"
 
@@ -25,6 +26,8 @@ namespace {
 #define VORLA_DAEMON VORLA_BINARY_DIR "/programs/vorla-name-service/vorla-name-service"
 #define VORLA_NAMING_CLIENT \
   VORLA_BINARY_DIR "/tests/programs/vorla-name-service/vorla-test-naming-client"
+#define VORLA_COSNAMING_CLIENT \
+  VORLA_BINARY_DIR "/tests/programs/vorla-name-service/vorla-test-cosnaming-client"
 #define VORLA_SYSLOG_CAPTURE \
   VORLA_BINARY_DIR "/tests/programs/vorla-name-service/libvorla-test-syslog.so"
 
@@ -112,6 +115,17 @@ class Daemon : public ::testing::Test {
     auto r = vorla_test::run(argv, env());
     EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.err;
     return r.out;
+  }
+
+  // The lines a client of the standard naming interface alone prints for
+  // its commands (see cosnaming-client.cc); it finds the daemon through
+  // the display.
+  std::vector<std::string> cosnaming(const std::vector<std::string> &commands) {
+    std::vector<std::string> argv = {VORLA_COSNAMING_CLIENT};
+    argv.insert(argv.end(), commands.begin(), commands.end());
+    auto r = vorla_test::run(argv, env());
+    EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.err;
+    return vorla_test::split_lines(r.out);
   }
 
   XServer x_;
@@ -294,6 +308,35 @@ TEST_F(Daemon, OnlyClientsWithTheCookieAreServed) {
   EXPECT_EQ(client(ior, {"resolve", name}), object + "\n");
   EXPECT_EQ(client(ior, {"unbind", name}), "ok\n");
   EXPECT_EQ(client(ior, {"list", "VORLA.subcontext/Servers.subcontext"}), "");
+}
+
+// A reference to one of the daemon's contexts may reach a client written
+// with another name of the daemon's address ("localhost" for the loopback
+// address it publishes, as in a corbaloc URL): a name passed on through it
+// stays in the daemon, which serves its clients from one thread and cannot
+// answer a call of its own over the network.
+TEST_F(Daemon, OwnContextUnderAnotherNameOfItsAddressIsWalkedInPlace) {
+  std::string ior;
+  auto daemon = start(&ior);
+  IorAddress address;
+  ASSERT_TRUE(ior_address(ior, &address));
+  ASSERT_EQ(address.host, "127.0.0.1");
+  std::string key;
+  for (unsigned char c : address.key) {
+    char hex[4];
+    snprintf(hex, sizeof hex, "%%%02x", c);
+    key += hex;
+  }
+  const std::string aliased = "corbaloc::1.1@localhost:" + std::to_string(address.port) + "/" + key;
+  gint64 t0 = g_get_monotonic_time();
+  auto lines =
+      cosnaming({"alias=ref " + aliased, "root bind_context again alias",
+                 "vorla=root resolve VORLA.subcontext", "root resolve again/VORLA.subcontext",
+                 "root bind again/VORLA.subcontext/leaf.o vorla",
+                 "root resolve again/again/VORLA.subcontext/leaf.o", "root resolve again/none.x"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"ok", "ok", "ok new", "ok vorla", "ok", "ok vorla",
+                                             "NotFound missing_node none.x"}));
+  EXPECT_LT(g_get_monotonic_time() - t0, 3 * G_USEC_PER_SEC);
 }
 
 }  // namespace
