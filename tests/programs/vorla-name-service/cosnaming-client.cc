@@ -14,16 +14,19 @@
 // VAR, rebind NAME VAR, bind_context NAME VAR, rebind_context NAME VAR,
 // resolve NAME, unbind NAME, new_context, bind_new_context NAME, destroy,
 // list HOW_MANY (OUT gets the iterator), next_one, next_n HOW_MANY, and
-// "nil" (OUT gets a nil reference); "repeat N COMMAND" runs a command N
-// times and prints its last line.
+// "nil" (OUT gets a nil reference); "OUT=ref TEXT" keeps the reference of a
+// stringified reference or a corbaloc URL.
 //
 // Names are written id.kind/id.kind/...; in ids and kinds "%XX" stands for
 // the byte of hexadecimal value XX (so "%2E" is a dot within an id, "%2F" a
-// slash, "%25" a percent sign). Each command prints one line: "ok",
-// "ok = VAR" (the resulting reference is equivalent to the one in VAR),
-// "ok new" (to none), "true"/"false" and the bindings, or the exception:
-// "NotFound WHY REST", "CannotProceed CXT REST", "InvalidName",
-// "AlreadyBound", "NotEmpty", or a system exception's name and completion.
+// slash, "%25" a percent sign); "-" is the empty name. Each command prints
+// one line: "ok", "ok VAR" (the resulting reference is equivalent to the
+// one in VAR), "ok new" (to none), the bindings of list ("[id.kind:object
+// id.kind:context ...]" in the order of their text) and "nil" or
+// "iterator", "true" or "false" and what next_one or next_n delivered, or
+// the exception: "NotFound WHY REST", "CannotProceed CXT REST",
+// "InvalidName", "AlreadyBound", "NotEmpty", or a system exception's name
+// and completion ("yes", "no", "maybe").
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,6 +36,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -130,9 +134,13 @@ std::string binding_text(const CosNaming::Binding &b) {
          (b.binding_type == CosNaming::ncontext ? ":context" : ":object");
 }
 
+// The bindings of one answer in the order of their text.
 std::string list_text(const CosNaming::BindingList &list) {
+  std::vector<std::string> lines;
+  for (CORBA::ULong i = 0; i < list.length(); ++i) lines.push_back(binding_text(list[i]));
+  std::sort(lines.begin(), lines.end());
   std::string text = "[";
-  for (CORBA::ULong i = 0; i < list.length(); ++i) text += (i ? " " : "") + binding_text(list[i]);
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? " " : "") + lines[i];
   return text + "]";
 }
 
@@ -158,13 +166,6 @@ std::string run(const std::string &command) {
   if (eq != std::string::npos) {
     out = target.substr(0, eq);
     target = target.substr(eq + 1);
-  }
-  if (target == "repeat") {
-    int times = std::stoi(op);
-    std::string rest = command.substr(command.find(op) + op.size() + 1);
-    std::string last;
-    for (int i = 0; i < times; ++i) last = run(rest);
-    return last;
   }
   if (target == "ref") {
     vars[out] = the_orb->string_to_object(op.c_str());
