@@ -107,6 +107,9 @@ bool ior_address(const std::string &ior, IorAddress *address) {
     if (!profile.ok() || host.empty()) return false;
     address->host = host;
     address->port = port;
+    uint32_t key_length = profile.ulong();
+    const uint8_t *key = profile.bytes(key_length);
+    address->key = key ? std::string(reinterpret_cast<const char *>(key), key_length) : "";
     return true;
   }
   return false;

@@ -1,5 +1,5 @@
-// The TCP address of an object reference: host and port of the first IIOP
-// profile of its stringified form ("IOR:" and the hexadecimal CDR
+// The TCP address of an object reference: host, port and object key of the
+// first IIOP profile of its stringified form ("IOR:" and the hexadecimal CDR
 // encapsulation of the reference). References come from clients, so every
 // length is checked against the data.
 #ifndef VORLA_NAME_SERVICE_IOR_ADDRESS_H
@@ -10,6 +10,7 @@
 struct IorAddress {
   std::string host;
   unsigned port = 0;
+  std::string key;  // the object key's bytes
 };
 
 // False when the text is not a well-formed reference with an IIOP profile.

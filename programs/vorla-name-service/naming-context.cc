@@ -1,8 +1,13 @@
 #include "naming-context.h"
 
+#include "ior-address.h"
 #include "object-liveness.h"
+#include "orbitgtk.h"
 
+#include <netdb.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <vector>
@@ -38,6 +43,94 @@ ObjectLiveness *liveness = nullptr;
 
 }  // namespace
 
+namespace {
+
+// The address this process's contexts are published at, taken from the
+// first context's reference.
+IorAddress own_address;
+
+bool same_address(const struct sockaddr *a, const struct sockaddr *b) {
+  if (a->sa_family != b->sa_family) return false;
+  if (a->sa_family == AF_INET)
+    return memcmp(&reinterpret_cast<const sockaddr_in *>(a)->sin_addr,
+                  &reinterpret_cast<const sockaddr_in *>(b)->sin_addr, sizeof(in_addr)) == 0;
+  if (a->sa_family == AF_INET6)
+    return memcmp(&reinterpret_cast<const sockaddr_in6 *>(a)->sin6_addr,
+                  &reinterpret_cast<const sockaddr_in6 *>(b)->sin6_addr, sizeof(in6_addr)) == 0;
+  return false;
+}
+
+// Whether the host names the address this process is published at.
+bool is_own_host(const std::string &host) {
+  if (host == own_address.host) return true;
+  struct addrinfo hints = {}, *own = nullptr, *other = nullptr;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;
+  bool same = false;
+  if (getaddrinfo(own_address.host.c_str(), nullptr, &hints, &own) == 0) {
+    hints.ai_flags = 0;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &other) == 0) {
+      for (struct addrinfo *o = other; o && !same; o = o->ai_next)
+        same = same_address(o->ai_addr, own->ai_addr);
+      freeaddrinfo(other);
+    }
+    freeaddrinfo(own);
+  }
+  return same;
+}
+
+// A reference that names this process's address in another way than the
+// process publishes it ("localhost" for the loopback address, say) is
+// taken by the ORB for one served elsewhere: a call through it would go
+// out over the network and wait for the main loop that makes it. The same
+// object under the published address, which the ORB knows for its own; nil
+// for a reference served elsewhere.
+CORBA::Object_ptr in_own_form(CORBA::Object_ptr object) {
+  if (own_address.host.empty() || CORBA::is_nil(object)) return CORBA::Object::_nil();
+  try {
+    CORBA::String_var ior = vorla_CORBA_ORB()->object_to_string(object);
+    IorAddress address;
+    if (!ior_address(static_cast<const char *>(ior), &address) ||
+        address.port != own_address.port || !is_own_host(address.host))
+      return CORBA::Object::_nil();
+    const std::string &host = own_address.host;
+    std::string url = "corbaloc::1.1@" +
+                      (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" +
+                      std::to_string(own_address.port) + "/";
+    for (unsigned char c : address.key) {
+      char escaped[4];
+      snprintf(escaped, sizeof escaped, "%%%02x", c);
+      url += escaped;
+    }
+    return vorla_CORBA_ORB()->string_to_object(url.c_str());
+  } catch (const CORBA::Exception &) {
+    return CORBA::Object::_nil();
+  }
+}
+
+// The servant of a reference to an object of this process, or null. A
+// reference in another form than the published one is looked at in that
+// form too, which is left in own_form.
+PortableServer::Servant servant_of(PortableServer::POA_ptr adapter, CORBA::Object_ptr object,
+                                   CORBA::Object_var *own_form) {
+  try {
+    return adapter->reference_to_servant(object);
+  } catch (const PortableServer::POA::ObjectNotActive &) {
+    return nullptr;
+  } catch (const PortableServer::POA::WrongAdapter &) {
+  }
+  *own_form = in_own_form(object);
+  if (CORBA::is_nil(*own_form)) return nullptr;
+  try {
+    return adapter->reference_to_servant(*own_form);
+  } catch (const PortableServer::POA::ObjectNotActive &) {
+  } catch (const PortableServer::POA::WrongAdapter &) {
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool object_is_alive(CORBA::Object_ptr object, std::string *endpoint) {
   return liveness->is_alive(object, endpoint);
 }
@@ -68,6 +161,10 @@ CosNaming::NamingContext_ptr NamingContextServant::create(PortableServer::POA_pt
   context->object_id_ = adapter->activate_object(context);
   CORBA::Object_var ref = adapter->id_to_reference(context->object_id_);
   context->own_reference_ = CosNaming::NamingContext::_narrow(ref);
+  if (own_address.host.empty()) {
+    CORBA::String_var ior = vorla_CORBA_ORB()->object_to_string(ref);
+    ior_address(static_cast<const char *>(ior), &own_address);
+  }
   context->_remove_ref();  // the adapter holds it now
   return CosNaming::NamingContext::_duplicate(context->own_reference_);
 }
@@ -124,15 +221,13 @@ NamingContextServant *NamingContextServant::walk(NamePart *n, PortableServer::Se
   while (n->length() > 1) {
     CORBA::Object_ptr next = at->next_context(*n);
     ++n->first;
-    try {
-      PortableServer::ServantBase_var servant = adapter_->reference_to_servant(next);
-      if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
-        at = local->live();
-        *hold = servant._retn();
-        continue;
-      }
-    } catch (const PortableServer::POA::ObjectNotActive &) {
-    } catch (const PortableServer::POA::WrongAdapter &) {
+    CORBA::Object_var own_form;
+    PortableServer::ServantBase_var servant = servant_of(adapter_, next, &own_form);
+    if (!CORBA::is_nil(own_form)) next = own_form;
+    if (auto *local = dynamic_cast<NamingContextServant *>(servant.in())) {
+      at = local->live();
+      *hold = servant._retn();
+      continue;
     }
     CosNaming::NamingContext_var remote = CosNaming::NamingContext::_unchecked_narrow(next);
     call(remote.in(), n->copy());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "ior-address.h"
 #include "orb-peers.h"
 #include "test-support.h"
 
@@ -25,6 +26,8 @@ namespace {
 #define VORLA_DAEMON VORLA_BINARY_DIR "/programs/vorla-name-service/vorla-name-service"
 #define VORLA_NAMING_CLIENT \
   VORLA_BINARY_DIR "/tests/programs/vorla-name-service/vorla-test-naming-client"
+#define VORLA_COSNAMING_CLIENT \
+  VORLA_BINARY_DIR "/tests/programs/vorla-name-service/vorla-test-cosnaming-client"
 #define VORLA_SYSLOG_CAPTURE \
   VORLA_BINARY_DIR "/tests/programs/vorla-name-service/libvorla-test-syslog.so"
 
@@ -112,6 +115,17 @@ class Daemon : public ::testing::Test {
     auto r = vorla_test::run(argv, env());
     EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.err;
     return r.out;
+  }
+
+  // The lines a client of the standard naming interface alone prints for
+  // its commands (see cosnaming-client.cc); it finds the daemon through
+  // the display.
+  std::vector<std::string> cosnaming(const std::vector<std::string> &commands) {
+    std::vector<std::string> argv = {VORLA_COSNAMING_CLIENT};
+    argv.insert(argv.end(), commands.begin(), commands.end());
+    auto r = vorla_test::run(argv, env());
+    EXPECT_TRUE(vorla_test::exited_with(r.status, 0)) << r.err;
+    return vorla_test::split_lines(r.out);
   }
 
   XServer x_;
@@ -294,6 +308,129 @@ TEST_F(Daemon, OnlyClientsWithTheCookieAreServed) {
   EXPECT_EQ(client(ior, {"resolve", name}), object + "\n");
   EXPECT_EQ(client(ior, {"unbind", name}), "ok\n");
   EXPECT_EQ(client(ior, {"list", "VORLA.subcontext/Servers.subcontext"}), "");
+}
+
+// A reference to one of the daemon's contexts may reach a client written
+// with another name of the daemon's address ("localhost" for the loopback
+// address it publishes, as in a corbaloc URL): a name passed on through it
+// stays in the daemon, which serves its clients from one thread and cannot
+// answer a call of its own over the network.
+TEST_F(Daemon, OwnContextUnderAnotherNameOfItsAddressIsWalkedInPlace) {
+  std::string ior;
+  auto daemon = start(&ior);
+  IorAddress address;
+  ASSERT_TRUE(ior_address(ior, &address));
+  ASSERT_EQ(address.host, "127.0.0.1");
+  std::string key;
+  for (unsigned char c : address.key) {
+    char hex[4];
+    snprintf(hex, sizeof hex, "%%%02x", c);
+    key += hex;
+  }
+  const std::string aliased = "corbaloc::1.1@localhost:" + std::to_string(address.port) + "/" + key;
+  gint64 t0 = g_get_monotonic_time();
+  auto lines =
+      cosnaming({"alias=ref " + aliased, "root bind_context again alias",
+                 "vorla=root resolve VORLA.subcontext", "root resolve again/VORLA.subcontext",
+                 "root bind again/VORLA.subcontext/leaf.o vorla",
+                 "root resolve again/again/VORLA.subcontext/leaf.o", "root resolve again/none.x"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"ok", "ok", "ok new", "ok vorla", "ok", "ok vorla",
+                                             "NotFound missing_node none.x"}));
+  EXPECT_LT(g_get_monotonic_time() - t0, 3 * G_USEC_PER_SEC);
+}
+
+// What a client of the standard naming interface alone, on a plain ORB,
+// sees of the daemon: it finds the root context through the display, and
+// each command's outcome is the line beside it.
+TEST_F(Daemon, StandardClientSeesTheNamingInterface) {
+  std::string ior;
+  auto daemon = start(&ior);
+  const std::string d = "VORLA.subcontext/Servers.subcontext/app.dir";
+  struct {
+    std::string command, outcome;
+  } rows[] = {
+      {"s=root resolve VORLA.subcontext/Servers.subcontext", "ok new"},
+      {"a=s bind_new_context app.dir", "ok new"},
+      // Every kind of bind through three contexts, with ids and kinds that
+      // are empty or hold a dot, a slash or bytes beyond ASCII.
+      {"root bind " + d + "/%2E.%2F s", "ok"},
+      {"root rebind " + d + "/.%2E%2F root", "ok"},
+      {"root bind_context " + d + "/%C3%A9t%C3%A9.%FF s", "ok"},
+      {"root rebind_context " + d + "/%C3%A9t%C3%A9.x a", "ok"},
+      {"a list 10", "[%2E.%2F:object %C3%A9t%C3%A9.x:context .%2E%2F:object] nil"},
+      // The kind plays no part in finding a binding.
+      {"root bind " + d + "/%2E.other root", "AlreadyBound"},
+      {"root bind_context " + d + "/%2E.y a", "AlreadyBound"},
+      {"root bind_new_context " + d + "/%2E.z", "AlreadyBound"},
+      {"root resolve " + d + "/%2E", "ok s"},
+      {"root resolve " + d + "/", "ok root"},
+      {"root resolve " + d + "/%C3%A9t%C3%A9/%C3%A9t%C3%A9/.x", "ok root"},
+      // NotFound names what is left at the context that could not go on.
+      {"root resolve " + d + "/%C3%A9t%C3%A9/app.dir/%2E", "NotFound missing_node app.dir/%2E."},
+      {"root resolve " + d + "/%2E/x", "NotFound not_context %2E./x."},
+      {"root resolve VORLA.subcontext/none.k/app.dir", "NotFound missing_node none.k/app.dir"},
+      {"root unbind " + d + "/%2E", "ok"},
+      {"root unbind " + d + "/%2E", "NotFound missing_node %2E."},
+      {"root bind - s", "NotFound missing_node -"},
+      {"root resolve -", "NotFound missing_node -"},
+      // list by how many, and the rest through an iterator that still
+      // delivers what the context no longer holds, or no longer is.
+      {"a list 2", "[%C3%A9t%C3%A9.x:context .%2E%2F:object] nil"},
+      {"a list 5", "[%C3%A9t%C3%A9.x:context .%2E%2F:object] nil"},
+      {"it=a list 0", "[] iterator"},
+      {"root unbind " + d + "/", "ok"},
+      {"a destroy", "ok"},
+      {"it next_n 0", "false []"},
+      {"it next_n 5", "true [%C3%A9t%C3%A9.x:context .%2E%2F:object]"},
+      {"it next_one", "false"},
+      {"it next_n 5", "false []"},
+      {"it destroy", "ok"},
+      {"it next_one", "OBJECT_NOT_EXIST no"},
+      {"a list 1", "OBJECT_NOT_EXIST no"},
+      {"s list 5", "[app.dir:context] nil"},
+      {"root resolve " + d + "/x", "OBJECT_NOT_EXIST no"},
+  };
+  std::vector<std::string> commands;
+  for (const auto &r : rows) commands.push_back(r.command);
+  auto lines = cosnaming(commands);
+  ASSERT_EQ(lines.size(), commands.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], rows[i].outcome) << commands[i];
+}
+
+// Two clients binding the same names at once: each name is bound once,
+// one client gets it and the other AlreadyBound, and none is lost.
+TEST_F(Daemon, TwoStandardClientsBindingAtOnceLoseNothing) {
+  std::string ior;
+  auto daemon = start(&ior);
+  const int names = 150;
+  ASSERT_EQ(cosnaming({"root bind_new_context race"}), std::vector<std::string>{"ok new"});
+  std::vector<std::string> commands = {"c=root resolve race"};
+  for (int i = 0; i < names; ++i) {
+    commands.push_back("c bind_new_context n" + std::to_string(i));
+    commands.push_back("c rebind o" + std::to_string(i) + " root");
+  }
+  std::vector<std::string> argv = {VORLA_COSNAMING_CLIENT};
+  argv.insert(argv.end(), commands.begin(), commands.end());
+  Child first(argv, env()), second(argv, env());
+  auto a = vorla_test::split_lines(first.rest_of_output(60000));
+  auto b = vorla_test::split_lines(second.rest_of_output(60000));
+  ASSERT_EQ(a.size(), commands.size());
+  ASSERT_EQ(b.size(), commands.size());
+  int bound = 0;
+  for (size_t i = 1; i < a.size(); i += 2) {
+    SCOPED_TRACE(commands[i]);
+    bound += (a[i] == "ok new") + (b[i] == "ok new");
+    EXPECT_TRUE((a[i] == "ok new" && b[i] == "AlreadyBound") ||
+                (a[i] == "AlreadyBound" && b[i] == "ok new"))
+        << a[i] << " / " << b[i];
+    EXPECT_EQ(a[i + 1], "ok");
+    EXPECT_EQ(b[i + 1], "ok");
+  }
+  EXPECT_EQ(bound, names);
+  auto listing = cosnaming({"c=root resolve race", "c list 1000"});
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(std::count(listing[1].begin(), listing[1].end(), ':'), 2 * names);
+  EXPECT_EQ(listing[1].substr(listing[1].size() - 4), " nil");
 }
 
 }  // namespace
