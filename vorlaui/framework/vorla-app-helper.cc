@@ -602,8 +602,10 @@ void remove_menu_items(VorlaApp *app, const gchar *path, gint start, gint items)
     g_warning("vorla_app_remove_menus: couldn't find first item to remove!");
     return;
   }
+  // A path ending in "/" names the start of a submenu, the empty path the
+  // start of the bar: the first item to go is the one at that start.
   size_t len = strlen(path);
-  if (len > 0 && path[len - 1] == '/') ++pos;
+  if (len == 0 || path[len - 1] == '/') ++pos;
   // Counted wide: a start however far before or past the items names none.
   gint64 first = static_cast<gint64>(pos) + start - 1;
   vorla::remove_menu_items(parent, first, items);

@@ -124,7 +124,10 @@ void send_restart_command(VorlaClient *client) {
 }
 
 void send_clone_command(VorlaClient *client) {
-  gchar **clone = client->clone_command ? client->clone_command : client->restart_command;
+  // A clone command of no words is none: the restart command stands in,
+  // as for a cleared one.
+  gchar **clone = client->clone_command && client->clone_command[0] ? client->clone_command
+                                                                    : client->restart_command;
   if (!clone || !clone[0]) return;
   Words words{clone[0]};
   if (client->config_prefix) {

@@ -993,6 +993,30 @@ TEST_F(MenuPathTest, InsertAndRemoveByPath) {
   EXPECT_EQ(more[0].widget, nullptr);
 }
 
+// The empty path names the start of the menu bar, as a path ending in "/"
+// names the start of a submenu: removing there takes the bar's first
+// items.
+TEST_F(MenuPathTest, AnEmptyPathRemovesFromTheStartOfTheMenuBar) {
+  struct {
+    gint start;  // -1: vorla_app_remove_menus
+    std::vector<std::string> left;
+  } rows[] = {
+      {-1, {"Edit"}},
+      {0, {"Edit"}},
+      {1, {"File"}},
+  };
+  for (const auto &row : rows) {
+    build(false);
+    if (row.start < 0)
+      vorla_app_remove_menus(app, "", 1);
+    else
+      vorla_app_remove_menu_range(app, "", row.start, 1);
+    EXPECT_EQ(labels(app->menubar), row.left) << row.start;
+    vorla_test::destroy(app_);
+    app_ = nullptr;
+  }
+}
+
 // A range that starts past the end removes nothing, however far past.
 TEST_F(MenuPathTest, RangeStartingPastTheEndRemovesNothing) {
   build(false);

@@ -970,6 +970,29 @@ TEST_F(SessionClient, PropertySettersSendWhileConnected) {
   EXPECT_EQ(sm().property("CloneCommand"), Words({"CloneCommand LISTofARRAY8", "clone-me"}));
 }
 
+// A clone command of no words is no command: as after clearing it, the
+// manager is given the clone command made from the restart command, not
+// left with the one the application replaced.
+TEST_F(SessionClient, ACloneCommandOfNoWordsIsClonedFromTheRestartCommand) {
+  VorlaClient *c = registered_client();
+  char *restart[] = {const_cast<char *>("prog"), nullptr};
+  vorla_client_set_restart_command(c, 1, restart);
+  sm().expect("set RestartCommand");
+  Words from_restart = {"CloneCommand LISTofARRAY8", "prog"};
+  if (c->config_prefix) {
+    from_restart.push_back("--sm-config-prefix");
+    from_restart.push_back(c->config_prefix);
+  }
+  char *clone[] = {const_cast<char *>("clone-me"), nullptr};
+  for (gchar **cleared : {static_cast<gchar **>(nullptr), clone}) {
+    vorla_client_set_clone_command(c, 1, clone);
+    ASSERT_EQ(sm().expect("set CloneCommand"), "set CloneCommand");
+    vorla_client_set_clone_command(c, 0, cleared);
+    EXPECT_EQ(sm().expect("set CloneCommand", 1000), "set CloneCommand") << (cleared != nullptr);
+    EXPECT_EQ(sm().property("CloneCommand"), from_restart) << (cleared != nullptr);
+  }
+}
+
 TEST_F(SessionClient, ChecksRefuseCallsOutOfTurn) {
   VorlaClient *c = registered_client();
   LogCapture log;
