@@ -161,12 +161,22 @@ Box layout_pixels(VorlaCanvasText *text) {
 }
 
 // The anti-aliased layout in item units: the block's top left, and the box.
+// The offsets move the block, not the clip rectangle, by world units, as
+// plain mode moves it.
 Box layout_units(VorlaCanvasText *text, double *left, double *top) {
   text->height = block_height(text);
   int x = 0, y = 0;
   anchor_top_left(text->anchor, text->max_width, text->height, &x, &y);
-  *left = text->x + x;
-  *top = text->y + y;
+  double ox = text->x, oy = text->y;
+  if (text->x_offset != 0.0 || text->y_offset != 0.0) {
+    VorlaCanvasItem *item = VORLA_CANVAS_ITEM(text);
+    vorla_canvas_item_i2w(item, &ox, &oy);
+    ox += text->x_offset;
+    oy += text->y_offset;
+    vorla_canvas_item_w2i(item, &ox, &oy);
+  }
+  *left = ox + x;
+  *top = oy + y;
   if (text->clip) {
     double cx = text->x, cy = text->y;
     anchor_top_left(text->anchor, text->clip_width, text->clip_height, &cx, &cy);

@@ -680,6 +680,37 @@ TEST_P(TextPaint, TheToolkitsSetterShowsWhatItSets) {
   }
 }
 
+// The offsets move the text from its anchor point in both modes: a text
+// anchored at one point with offsets shows and is picked where a text
+// anchored at the point they lead to does, in a group moved as well.
+TEST_P(TextPaint, OffsetsMoveWhatIsDrawnAndPicked) {
+  const struct { double x, y, dx, dy; } cases[] = {{20, 15, 40, 30}, {100, 60, -50, -25}};
+  for (const auto &c : cases) {
+    CanvasWindow w(GetParam(), 200, 100), plain_point(GetParam(), 200, 100);
+    for (CanvasWindow *cw : {&w, &plain_point}) {
+      VorlaCanvasItem *group = vorla_canvas_item_new(cw->root(), vorla_canvas_group_get_type(), "x",
+                                                     5.0, "y", 3.0, NULL);
+      bool offsets = cw == &w;
+      vorla_canvas_item_new(VORLA_CANVAS_GROUP(group), vorla_canvas_text_get_type(), "text",
+                            "HH\nHH", "x", offsets ? c.x : c.x + c.dx, "y",
+                            offsets ? c.y : c.y + c.dy, "x_offset", offsets ? c.dx : 0.0,
+                            "y_offset", offsets ? c.dy : 0.0, "anchor", GTK_ANCHOR_NORTH_WEST,
+                            "fill_color", "black", NULL);
+      cw->paint();
+    }
+    ASSERT_GT(ink(plain_point, 0, 0, 200, 100), 0);
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) differ += w.at(x, y) != plain_point.at(x, y);
+    EXPECT_EQ(differ, 0) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+    const double ink_x = 5 + c.x + c.dx + 3, ink_y = 3 + c.y + c.dy + 3;
+    EXPECT_NE(vorla_canvas_get_item_at(w.canvas(), ink_x, ink_y), nullptr)
+        << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+    EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 5 + c.x + 3, 3 + c.y + 3), nullptr)
+        << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, TextPaint, ::testing::Values(false, true));
 
 }  // namespace
