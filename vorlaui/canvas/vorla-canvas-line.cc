@@ -6,6 +6,7 @@
 #include <libart_lgpl/art_misc.h>
 #include <libart_lgpl/art_rect.h>
 #include <libart_lgpl/art_svp.h>
+#include <libart_lgpl/art_svp_ops.h>
 #include <libart_lgpl/art_vpath.h>
 #include <math.h>
 #include <string.h>
@@ -419,6 +420,22 @@ void line_draw(VorlaCanvasItem *item, GdkDrawable *drawable, int x, int y, int, 
 
 void line_render(VorlaCanvasItem *item, VorlaCanvasBuf *buf) {
   VorlaCanvasLine *line = line_of(item);
+  // A translucent stroke and arrowheads, composited one by one, would show
+  // twice where the shaft runs into an arrowhead: they are painted as the
+  // one area they cover together.
+  if ((line->fill_rgba & 0xff) != 0xff && line->fill_path &&
+      (line->first_arrow_path || line->last_arrow_path)) {
+    ArtSVP *area = nullptr;
+    for (ArtSVP *arrow : {line->first_arrow_path, line->last_arrow_path}) {
+      if (!arrow) continue;
+      ArtSVP *joined = art_svp_union(area ? area : line->fill_path, arrow);
+      if (area) art_svp_free(area);
+      area = joined;
+    }
+    vorla_canvas_render_svp(buf, area, line->fill_rgba);
+    art_svp_free(area);
+    return;
+  }
   vorla_canvas::render(buf, stroke_of(line));
   if (line->first_arrow_path) vorla_canvas_render_svp(buf, line->first_arrow_path, line->fill_rgba);
   if (line->last_arrow_path) vorla_canvas_render_svp(buf, line->last_arrow_path, line->fill_rgba);

@@ -162,6 +162,20 @@ TEST_P(LinePaint, DrawsTheStrokeAndArrowhead) {
   EXPECT_EQ(w.at(210, 50), w.background());
 }
 
+// A translucent line is one shade from its shaft into its arrowheads:
+// where the shaft runs into an arrowhead nothing is painted twice.
+TEST_P(LinePaint, ATranslucentLineIsOneShadeIntoItsArrowheads) {
+  CanvasWindow w(GetParam());
+  VorlaCanvasItem *line = new_line(w, {20, 50, 200, 50});
+  vorla_canvas_item_set(line, "fill_color", "blue", "fill_color_rgba", 0x0000ff80u, "width_units",
+                        6.0, "first_arrowhead", TRUE, "last_arrowhead", TRUE, "arrow_shape_a", 20.0,
+                        "arrow_shape_b", 24.0, "arrow_shape_c", 8.0, NULL);
+  w.paint();
+  const guint32 shaft = w.at(110, 50);
+  ASSERT_NE(shaft, w.background());
+  for (int x = 24; x < 196; ++x) EXPECT_EQ(w.at(x, 50), shaft) << "x = " << x;
+}
+
 TEST_P(LinePaint, FarEndsAtHighZoomDoNotWrap) {
   CanvasWindow w(GetParam());
   VorlaCanvasItem *line = new_line(w, {0, 0, 100000, 50000});
