@@ -160,21 +160,27 @@ Box layout_pixels(VorlaCanvasText *text) {
           double(text->cy) + text->height};
 }
 
+// The point in item units the block is anchored at: the offsets move it
+// from (x, y) by world units, as plain mode places the block.
+void block_anchor(VorlaCanvasText *text, double *ox, double *oy) {
+  *ox = text->x;
+  *oy = text->y;
+  if (text->x_offset == 0.0 && text->y_offset == 0.0) return;
+  VorlaCanvasItem *item = VORLA_CANVAS_ITEM(text);
+  vorla_canvas_item_i2w(item, ox, oy);
+  *ox += text->x_offset;
+  *oy += text->y_offset;
+  vorla_canvas_item_w2i(item, ox, oy);
+}
+
 // The anti-aliased layout in item units: the block's top left, and the box.
-// The offsets move the block, not the clip rectangle, by world units, as
-// plain mode moves it.
+// The offsets move the block, not the clip rectangle.
 Box layout_units(VorlaCanvasText *text, double *left, double *top) {
   text->height = block_height(text);
   int x = 0, y = 0;
   anchor_top_left(text->anchor, text->max_width, text->height, &x, &y);
-  double ox = text->x, oy = text->y;
-  if (text->x_offset != 0.0 || text->y_offset != 0.0) {
-    VorlaCanvasItem *item = VORLA_CANVAS_ITEM(text);
-    vorla_canvas_item_i2w(item, &ox, &oy);
-    ox += text->x_offset;
-    oy += text->y_offset;
-    vorla_canvas_item_w2i(item, &ox, &oy);
-  }
+  double ox, oy;
+  block_anchor(text, &ox, &oy);
   *left = ox + x;
   *top = oy + y;
   if (text->clip) {
@@ -722,7 +728,9 @@ void bounds(VorlaCanvasItem *item, double *x1, double *y1, double *x2, double *y
   double ppu = item->canvas->pixels_per_unit;
   double w = text->clip ? text->clip_width : text->max_width / ppu;
   double h = text->clip ? text->clip_height : text->height / ppu;
+  // The clip rectangle stays at (x, y); the block moves by the offsets.
   double x = text->x, y = text->y;
+  if (!text->clip) block_anchor(text, &x, &y);
   anchor_top_left(text->anchor, w, h, &x, &y);
   *x1 = x;
   *y1 = y;

@@ -708,6 +708,15 @@ TEST_P(TextPaint, OffsetsMoveWhatIsDrawnAndPicked) {
         << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
     EXPECT_EQ(vorla_canvas_get_item_at(w.canvas(), 5 + c.x + 3, 3 + c.y + 3), nullptr)
         << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+    double b[2][4];
+    CanvasWindow *both[2] = {&w, &plain_point};
+    for (int i = 0; i < 2; ++i) {
+      VorlaCanvasItem *group = VORLA_CANVAS_ITEM(both[i]->root()->item_list->data);
+      vorla_canvas_item_get_bounds(VORLA_CANVAS_ITEM(VORLA_CANVAS_GROUP(group)->item_list->data),
+                                   &b[i][0], &b[i][1], &b[i][2], &b[i][3]);
+    }
+    for (int k = 0; k < 4; ++k)
+      EXPECT_DOUBLE_EQ(b[0][k], b[1][k]) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
   }
 }
 
