@@ -419,6 +419,7 @@ gint yvt_term_button_press(GtkWidget *widget, GdkEventButton *event) {
   // the program heard the press already, and the event only counts the
   // clicks for the selection.
   const bool repeat = event->type != GDK_BUTTON_PRESS;
+  if (event->button < 32) yvt_term_private(term)->released_presses &= ~(1u << event->button);
   if (!(event->state & kShift) && event->button <= kLastReportedButton) {
     if (repeat ? (vx->vt.mode & VTMODE_SEND_MOUSE) && report_row(&vx->vt, row) >= 0
                : report_button(term, static_cast<int>(event->button), event->state, col, row)) {
@@ -507,9 +508,11 @@ gint yvt_term_button_release(GtkWidget *widget, GdkEventButton *event) {
   YvtTermPrivate *priv = yvt_term_private(term);
   const guint bit = 1u << event->button;
   const bool press_reported = (priv->reported_presses & bit) != 0;
+  const bool release_reported = (priv->released_presses & bit) != 0;
   priv->reported_presses &= ~bit;
-  bool taken = (!(event->state & kShift) || press_reported) &&
-               report_button(term, 0, event->state, col, row);
+  priv->released_presses &= ~bit;
+  bool taken = release_reported || ((!(event->state & kShift) || press_reported) &&
+                                    report_button(term, 0, event->state, col, row));
   if (taken || (event->state & kControl)) {
     if (ends_drag) {
       gtk_grab_remove(widget);
@@ -690,6 +693,7 @@ void yvt_term_input_method_commit(GtkIMContext *, const gchar *text, gpointer da
 void yvt_term_release_reported_presses(YvtTerm *term) {
   YvtTermPrivate *priv = yvt_term_private(term);
   if (priv == nullptr || priv->reported_presses == 0 || term->vx == nullptr) return;
+  priv->released_presses |= priv->reported_presses;
   priv->reported_presses = 0;
   int col = 0, row = term->vx->vt.scrollback_offset;
   if (term->term_window != nullptr) pointer_cell(term, &col, &row);

@@ -36,7 +36,11 @@ struct YvtTermPrivate {
   int write_id;            // -1 when none
   int pastes_asked;        // pastes asked for while one was on its way
   guint reported_presses;  // a bit (1 << button) for each press the child was told of
-  int parsing;             // parses running: the emulator stays until they end
+  // A bit for each of those whose release the child was told of when the
+  // terminal stopped answering: the release the terminal may still see
+  // is then not told again.
+  guint released_presses;
+  int parsing;  // parses running: the emulator stays until they end
   // The palette last installed, as red, green and blue, for the next
   // realize; scheme_set is 0 until one was installed.
   gushort scheme[3][YVT_TERM_COLORS];

@@ -167,13 +167,16 @@ PagrixObjectElement *SetTable(Box &box, PagrixObjectElement *el, bool measuring)
   const int first_line = st.line;
   const int left_side = tx;
   // A table has content in no more columns than it has cells: the columns
-  // its spans add beyond that are empty. Such spans are cut so that the
-  // table keeps that many columns and the cells after them in their row
-  // still find room.
+  // its spans add beyond that are empty. Spans reaching past as many
+  // columns as the table has cells, and past as many as a table may
+  // declare, are cut so that the table keeps that many columns and the
+  // cells after them in their row still find room. Tables within those
+  // columns keep the columns their rows' spans make.
   int cells_given = 0;
   for (int r = 0; r < nrows; r++) cells_given += t->rows[r].lastcell;
-  const bool cut_spans = ncols > cells_given;
-  if (cut_spans) ncols = std::max(cells_given, 1);
+  const int kept_cols = std::max(cells_given, kMaxWidenedColumns);
+  const bool cut_spans = ncols > kept_cols;
+  if (cut_spans) ncols = kept_cols;
   // A cell in the last column that spans rows pushes the cells below it
   // one column further.
   int extra = 0;

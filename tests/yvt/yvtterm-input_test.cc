@@ -259,31 +259,39 @@ TEST_F(ChildInput, AReportedPressEndsWithAReleaseWhateverIsHeldThen) {
 // A press the child was told of gets no release once the terminal is made
 // insensitive or a modal window or a popup menu takes its input: the
 // terminal tells the child of the release then, or the child would go on
-// holding the button. Back again, a click is reported as before.
+// holding the button. A release the terminal sees once it answers again
+// (the button held till then) is no second one. Back again, a click is
+// reported as before.
 TEST_F(ChildInput, AReportedPressEndsWhenTheTerminalStopsAnswering) {
   using vorla_test::DragCutter;
   start();
   DragCutter cutter(650, 450);
   const std::string click = "\033[M\x20\x26\x27\033[M\x23\x26\x27";
   std::string expected;
-  for (auto way : DragCutter::kWays) {
-    SCOPED_TRACE(DragCutter::name(way));
-    report_from(5, 6);
-    xtest_.button(1, true);
-    cutter.cut(way, w_.widget());
-    xtest_.button(1, false);
-    cutter.undo(way, w_.widget());
-    expected += click;
-    std::string got = received(expected.size() + 1, 1000);
-    EXPECT_EQ(hex(got), hex(expected));
-    report_from(5, 6);
-    xtest_.button(1, true);
-    xtest_.button(1, false);
-    expected += click;
-    got = received(expected.size() + 1, 1000);
-    EXPECT_EQ(hex(got), hex(expected));
-    expected = got;
-  }
+  for (auto way : DragCutter::kWays)
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(DragCutter::name(way));
+      SCOPED_TRACE(held ? "released once it answers again" : "released while it does not answer");
+      report_from(5, 6);
+      xtest_.button(1, true);
+      cutter.cut(way, w_.widget());
+      if (!held) xtest_.button(1, false);
+      cutter.undo(way, w_.widget());
+      if (held) {
+        report_from(5, 6);
+        xtest_.button(1, false);
+      }
+      expected += click;
+      std::string got = received(expected.size() + 1, 1000);
+      EXPECT_EQ(hex(got), hex(expected));
+      report_from(5, 6);
+      xtest_.button(1, true);
+      xtest_.button(1, false);
+      expected += click;
+      got = received(expected.size() + 1, 1000);
+      EXPECT_EQ(hex(got), hex(expected));
+      expected = got;
+    }
 }
 
 // A child that asks for answers and does not read them (it sleeps, as a

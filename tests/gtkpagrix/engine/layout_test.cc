@@ -945,6 +945,20 @@ TEST(TableLayout, ASmallDocumentMakesASmallGrid) {
   }
 }
 
+// A table whose rows fill its columns with spans, some columns starting
+// no cell of their own, keeps the columns its rows declare: a cell
+// spanning two of them holds the spacing and padding of both, and the
+// heading spans all four.
+TEST(TableLayout, SpansThatFillEveryRowKeepTheirColumns) {
+  Table tb(
+      "<table align=left cellspacing=2 cellpadding=3><tr><td colspan=4>heading</td></tr>"
+      "<tr><td colspan=2>aa</td><td colspan=2>aa</td></tr></table>");
+  ASSERT_NE(nullptr, tb.t);
+  EXPECT_EQ(2 * (2 + 2 * 3) + tb.text_width("aa"), tb.cell(1, 1)->width);
+  EXPECT_EQ(tb.cell(0, 0)->width, tb.cell(1, 0)->width + tb.cell(1, 1)->width);
+  EXPECT_EQ(tb.cell(1, 0)->x + tb.cell(1, 0)->width, tb.cell(1, 1)->x);
+}
+
 // A nested table is measured in the room its cell gives: short text
 // stays on one line, long text still wraps within the widget.
 TEST(TableLayout, ANestedTableTakesTheWidthItsCellAllows) {
