@@ -221,10 +221,13 @@ void item_init(VorlaCanvasItem *item) { flags_of(item) |= VORLA_CANVAS_ITEM_VISI
 // An item waits for its update while its parent waits too, up to the
 // root, which asks the canvas for the pass. A pass that had gone past the
 // item when a sibling's update asked for it (it then comes at the next
-// pass) cleared its parent's flag and left the item's: the next asking of
-// the item asks its parents again.
+// pass) cleared its parent's flag and left the item's; one that had gone
+// past the item's group left the group's flag and cleared those above:
+// the next asking of the item asks its parents again.
 bool left_waiting(VorlaCanvasItem *item) {
-  return item->parent && !has_flag(item->parent, VORLA_CANVAS_ITEM_UPDATE_PENDING);
+  for (; item->parent; item = item->parent)
+    if (!has_flag(item->parent, VORLA_CANVAS_ITEM_UPDATE_PENDING)) return true;
+  return false;
 }
 
 void invoke_update(VorlaCanvasItem *item, ArtSVP *clip_path, int flags) {

@@ -208,7 +208,8 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   gtk_calendar_select_month(calendar, d.month - 1, d.year);
   if (!gone(gde)) gtk_calendar_select_day(calendar, d.day);
   g_signal_handlers_unblock_by_func(calendar, reinterpret_cast<gpointer>(day_picked), gde);
-  if (gone(gde)) return;
+  // Nor does it open for an editor that a handler made insensitive.
+  if (gone(gde) || !GTK_WIDGET_IS_SENSITIVE(gde)) return;
 
   // Right edges in line, the popup just below the button, on the
   // editor's screen.
@@ -223,13 +224,14 @@ void open_calendar(GtkWidget *, VorlaDateEdit *gde) {
   gtk_window_move(GTK_WINDOW(gde->cal_popup), MAX(x, 0), MAX(y, 0));
 
   gtk_widget_show(gde->cal_popup);
-  if (gone(gde)) return;
+  // A calendar a handler of its showing closed takes no grab.
+  if (gone(gde) || !GTK_WIDGET_VISIBLE(gde->cal_popup)) return;
   // GTK 2 hides a window without unmapping the widgets in it: the
   // calendar follows the editor's window itself.
   g_signal_connect_object(gtk_widget_get_toplevel(GTK_WIDGET(gde)), "unmap",
                           G_CALLBACK(toplevel_unmapped), gde, GConnectFlags(0));
   gtk_widget_grab_focus(gde->calendar);
-  if (gone(gde)) return;
+  if (gone(gde) || !GTK_WIDGET_VISIBLE(gde->cal_popup)) return;
   gtk_grab_add(gde->cal_popup);
   GdkCursor *arrow = gdk_cursor_new_for_display(gtk_widget_get_display(gde->cal_popup), GDK_ARROW);
   gdk_pointer_grab(

@@ -2044,6 +2044,40 @@ TEST(CanvasGroup, AChildLeftWaitingByThePassUpdatesWhenAskedAgain) {
   }
 }
 
+// A child of one group that an update in a later group moved waits for
+// the next pass with its group, the pass having left that group behind
+// too. Asked again itself, to update or to move, it gets that pass.
+TEST(CanvasGroup, AChildOfAGroupLeftWaitingUpdatesWhenAskedAgain) {
+  const struct {
+    const char *what;
+    double moved;
+    void (*ask)(VorlaCanvasItem *);
+  } cases[] = {
+      {"request", 0, [](VorlaCanvasItem *i) { vorla_canvas_item_request_update(i); }},
+      {"move", 1, [](VorlaCanvasItem *i) { vorla_canvas_item_move(i, 1, 0); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    CanvasWindow w(false, 300, 200);
+    static VorlaCanvasItem *first, *second;
+    first = rect(group(w.root()), 0, 0, 8, 8);
+    second = rect(group(w.root()), 20, 0, 28, 8);
+    RecordedUpdates record;
+    w.paint();
+    const double before = first->x1;
+    on_update = [](VorlaCanvasItem *item) {
+      if (item != second) return;
+      vorla_canvas_item_move(first, 1, 0);
+      on_update = nullptr;
+    };
+    vorla_canvas_item_request_update(second);
+    EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{second}));
+    c.ask(first);
+    EXPECT_EQ(record.of_paint(w), (std::vector<VorlaCanvasItem *>{first}));
+    EXPECT_EQ(first->x1, before + 1 + c.moved);
+  }
+}
+
 // Children that wait for an update and leave their group, or are
 // destroyed, or whose group is destroyed, leave nothing behind: the next
 // passes update the others, and a child moved to another group updates

@@ -681,6 +681,35 @@ TEST_F(DateEditTest, ACalendarHandlerMayCloseTheEditorWhileTheCalendarOpens) {
     }
 }
 
+// The application's handlers on the calendar, or on its showing, may make
+// the editor insensitive while the calendar opens: the editor answers no
+// more, and the calendar neither shows nor takes a grab, in GTK or on the
+// server, that no window would give back.
+TEST_F(DateEditTest, AnEditorMadeInsensitiveWhileTheCalendarOpensOpensNone) {
+  const struct {
+    bool on_popup;  // else on the calendar
+    const char *signal;
+  } cases[] = {{false, "month_changed"}, {false, "day_selected"}, {true, "show"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.signal);
+    make(utc(1999, 12, 31), 0);
+    show();
+    gtk_entry_set_text(GTK_ENTRY(gde_->date_entry), "3/4/2001");
+    g_signal_connect_data(
+        c.on_popup ? gde_->cal_popup : gde_->calendar, c.signal,
+        G_CALLBACK(+[](GtkWidget *editor) { gtk_widget_set_sensitive(editor, FALSE); }), gde_,
+        nullptr, GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
+    gtk_button_clicked(GTK_BUTTON(gde_->date_button));
+    gdk_display_sync(gdk_display_get_default());
+    process_events();
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(gde_->cal_popup));
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_FALSE(gdk_pointer_is_grabbed());
+    gtk_widget_destroy(std::exchange(window_, nullptr));
+    gde_ = nullptr;
+  }
+}
+
 // A typed day or month beyond its range runs on into the next, as the
 // editor reads the date back: the calendar opens at that day, and is not
 // handed a month or day it refuses.
