@@ -1213,6 +1213,20 @@ TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
   EXPECT_NE(term->timeout_id, -1);
 }
 
+// The blink timer flips the cursor within a few of its periods.
+bool cursor_blinks(YvtTerm *term) {
+  struct Flip {
+    YvtTerm *term;
+    int from;
+  } flip = {term, static_cast<int>(term->blink_state)};
+  return vorla_test::run_until(
+      [](void *f) {
+        auto *p = static_cast<Flip *>(f);
+        return static_cast<int>(p->term->blink_state) != p->from;
+      },
+      &flip, 2000);
+}
+
 // The blink timer draws on the window: it goes with the window and comes
 // back with the next one.
 TEST(YvtTermLook, TheBlinkTimerGoesWithTheWindowAndComesBackWithTheNext) {
@@ -1231,17 +1245,35 @@ TEST(YvtTermLook, TheBlinkTimerGoesWithTheWindowAndComesBackWithTheNext) {
   EXPECT_NE(g_main_context_find_source_by_id(nullptr, static_cast<guint>(term->timeout_id)),
             nullptr);
   // It blinks the cursor of the new window.
-  int state = term->blink_state;
-  struct Flip {
-    YvtTerm *term;
-    int from;
-  } flip = {term, state};
-  EXPECT_TRUE(vorla_test::run_until(
-      [](void *f) {
-        auto *p = static_cast<Flip *>(f);
-        return static_cast<int>(p->term->blink_state) != p->from;
-      },
-      &flip, 2000));
+  EXPECT_TRUE(cursor_blinks(term));
+}
+
+// Blinking turned on while the terminal has no window arms no timer: there
+// is no cursor to blink, and the timer would wake the process twice a
+// second for nothing. The next window blinks as any new one does.
+TEST(YvtTermLook, BlinkingTurnedOnWithoutAWindowWaitsForTheWindow) {
+  const struct {
+    const char *name;
+    bool shown_before;
+  } cases[] = {{"never shown", false}, {"taken off its window", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkWidget *widget = yvt_term_new();
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    if (c.shown_before) {
+      TermWindow w(widget);
+      gtk_container_remove(GTK_CONTAINER(w.window()), widget);
+    }
+    ASSERT_FALSE(GTK_WIDGET_REALIZED(widget));
+    yvt_term_set_blink(term, 0);
+    yvt_term_set_blink(term, 1);
+    EXPECT_EQ(term->timeout_id, -1);
+    TermWindow again(widget);
+    ASSERT_NE(term->timeout_id, -1);
+    EXPECT_TRUE(cursor_blinks(term));
+    g_object_unref(widget);
+  }
 }
 
 TEST(YvtTermLook, DestroyLeavesNoTimerRunning) {
