@@ -64,7 +64,10 @@ gboolean blink_tick(gpointer data) {
   YvtTerm *term = YVT_TERM(data);
   bool was_on = term->blink_state;
   term->blink_state = !was_on;
-  vt_cursor_state(term, was_on ? 0 : 1);
+  // A hidden window (its toplevel withdrawn, the terminal itself still
+  // mapped) shows no cursor: nothing is sent to the X server for it.
+  if (term->term_window != nullptr && gdk_window_is_viewable(term->term_window))
+    vt_cursor_state(term, was_on ? 0 : 1);
   return TRUE;
 }
 

@@ -1276,6 +1276,56 @@ TEST(YvtTermLook, BlinkingTurnedOnWithoutAWindowWaitsForTheWindow) {
   }
 }
 
+// A hidden window shows no cursor: the blink goes on (its state flips)
+// but draws nothing, while the shown window's blink draws.
+TEST(YvtTermLook, TheBlinkOfAHiddenWindowDrawsNothing) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  ASSERT_NE(term->timeout_id, -1);
+  Display *display = GDK_WINDOW_XDISPLAY(w.widget()->window);
+  struct Watch {
+    YvtTerm *term;
+    int last, flips;
+  };
+  // The requests sent while the cursor flips twice; the watch itself sends
+  // none.
+  auto requests_over_two_flips = [&]() -> unsigned long {
+    XSync(display, False);
+    Watch watch = {term, static_cast<int>(term->blink_state), 0};
+    unsigned long before = NextRequest(display);
+    guint look = g_timeout_add(
+        20,
+        [](gpointer p) -> gboolean {
+          auto *watch = static_cast<Watch *>(p);
+          if (static_cast<int>(watch->term->blink_state) != watch->last) {
+            watch->last = watch->term->blink_state;
+            if (++watch->flips == 2) gtk_main_quit();
+          }
+          return TRUE;
+        },
+        &watch);
+    guint give_up = g_timeout_add(
+        10000,
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return FALSE;
+        },
+        nullptr);
+    gtk_main();
+    g_source_remove(look);
+    if (watch.flips == 2) g_source_remove(give_up);  // else it has ended
+    EXPECT_EQ(watch.flips, 2);
+    return NextRequest(display) - before;
+  };
+  EXPECT_GE(requests_over_two_flips(), 2u);
+  gtk_widget_hide(w.window());
+  vorla_test::process_events();
+  ASSERT_NE(term->timeout_id, -1);
+  // A stray request of GDK's own may go out meanwhile; each drawn flip
+  // takes several.
+  EXPECT_LT(requests_over_two_flips(), 4u);
+}
+
 TEST(YvtTermLook, DestroyLeavesNoTimerRunning) {
   TermWindow w;
   YvtTerm *term = w.term();
