@@ -475,9 +475,9 @@ void yvt_term_set_blink(YvtTerm *term, int on) {
   CHECK_TERM();
   if (yvt_term_gone(term)) return;
   if (on && !term->blink) {
-    // Without a window there is no cursor to blink: the next realize
-    // starts the timer.
-    if (GTK_WIDGET_REALIZED(term)) yvt_term_start_blink(term);
+    // Without a window there is no cursor to blink, and without the focus
+    // it does not blink: the next realize or focus-in starts the timer.
+    if (GTK_WIDGET_REALIZED(term) && term->focused) yvt_term_start_blink(term);
     term->blink = 1;
   } else if (!on && term->blink) {
     yvt_term_stop_blink(term);

@@ -1276,6 +1276,29 @@ TEST(YvtTermLook, BlinkingTurnedOnWithoutAWindowWaitsForTheWindow) {
   }
 }
 
+// The focus gone, blinking turned off and on again arms no timer: the
+// cursor blinks only with the focus, which starts the timer when it comes
+// back.
+TEST(YvtTermLook, BlinkingTurnedOnWithoutTheFocusWaitsForTheFocus) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  auto focus = [&](bool in) {
+    GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(w.window()->window));
+    event->focus_change.in = static_cast<gint16>(in);
+    gtk_widget_event(w.widget(), event);
+    gdk_event_free(event);
+  };
+  focus(false);
+  ASSERT_EQ(term->timeout_id, -1);
+  yvt_term_set_blink(term, 0);
+  yvt_term_set_blink(term, 1);
+  EXPECT_EQ(term->timeout_id, -1);
+  focus(true);
+  ASSERT_NE(term->timeout_id, -1);
+  EXPECT_TRUE(cursor_blinks(term));
+}
+
 // A hidden window shows no cursor: the blink goes on (its state flips)
 // but draws nothing, while the shown window's blink draws.
 TEST(YvtTermLook, TheBlinkOfAHiddenWindowDrawsNothing) {
