@@ -64,7 +64,10 @@ gboolean blink_tick(gpointer data) {
   YvtTerm *term = YVT_TERM(data);
   bool was_on = term->blink_state;
   term->blink_state = !was_on;
-  vt_cursor_state(term, was_on ? 0 : 1);
+  // A hidden window (its toplevel withdrawn, the terminal itself still
+  // mapped) shows no cursor: nothing is sent to the X server for it.
+  if (term->term_window != nullptr && gdk_window_is_viewable(term->term_window))
+    vt_cursor_state(term, was_on ? 0 : 1);
   return TRUE;
 }
 
@@ -472,7 +475,9 @@ void yvt_term_set_blink(YvtTerm *term, int on) {
   CHECK_TERM();
   if (yvt_term_gone(term)) return;
   if (on && !term->blink) {
-    yvt_term_start_blink(term);
+    // Without a window there is no cursor to blink, and without the focus
+    // it does not blink: the next realize or focus-in starts the timer.
+    if (GTK_WIDGET_REALIZED(term) && term->focused) yvt_term_start_blink(term);
     term->blink = 1;
   } else if (!on && term->blink) {
     yvt_term_stop_blink(term);

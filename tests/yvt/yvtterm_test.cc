@@ -1213,6 +1213,20 @@ TEST(YvtTermLook, BlinkingStartsOneTimerAndStopsWithTheCursorShown) {
   EXPECT_NE(term->timeout_id, -1);
 }
 
+// The blink timer flips the cursor within a few of its periods.
+bool cursor_blinks(YvtTerm *term) {
+  struct Flip {
+    YvtTerm *term;
+    int from;
+  } flip = {term, static_cast<int>(term->blink_state)};
+  return vorla_test::run_until(
+      [](void *f) {
+        auto *p = static_cast<Flip *>(f);
+        return static_cast<int>(p->term->blink_state) != p->from;
+      },
+      &flip, 2000);
+}
+
 // The blink timer draws on the window: it goes with the window and comes
 // back with the next one.
 TEST(YvtTermLook, TheBlinkTimerGoesWithTheWindowAndComesBackWithTheNext) {
@@ -1231,17 +1245,108 @@ TEST(YvtTermLook, TheBlinkTimerGoesWithTheWindowAndComesBackWithTheNext) {
   EXPECT_NE(g_main_context_find_source_by_id(nullptr, static_cast<guint>(term->timeout_id)),
             nullptr);
   // It blinks the cursor of the new window.
-  int state = term->blink_state;
-  struct Flip {
+  EXPECT_TRUE(cursor_blinks(term));
+}
+
+// Blinking turned on while the terminal has no window arms no timer: there
+// is no cursor to blink, and the timer would wake the process twice a
+// second for nothing. The next window blinks as any new one does.
+TEST(YvtTermLook, BlinkingTurnedOnWithoutAWindowWaitsForTheWindow) {
+  const struct {
+    const char *name;
+    bool shown_before;
+  } cases[] = {{"never shown", false}, {"taken off its window", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkWidget *widget = yvt_term_new();
+    g_object_ref_sink(widget);
+    YvtTerm *term = YVT_TERM(widget);
+    if (c.shown_before) {
+      TermWindow w(widget);
+      gtk_container_remove(GTK_CONTAINER(w.window()), widget);
+    }
+    ASSERT_FALSE(GTK_WIDGET_REALIZED(widget));
+    yvt_term_set_blink(term, 0);
+    yvt_term_set_blink(term, 1);
+    EXPECT_EQ(term->timeout_id, -1);
+    TermWindow again(widget);
+    ASSERT_NE(term->timeout_id, -1);
+    EXPECT_TRUE(cursor_blinks(term));
+    g_object_unref(widget);
+  }
+}
+
+// The focus gone, blinking turned off and on again arms no timer: the
+// cursor blinks only with the focus, which starts the timer when it comes
+// back.
+TEST(YvtTermLook, BlinkingTurnedOnWithoutTheFocusWaitsForTheFocus) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  auto focus = [&](bool in) {
+    GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(w.window()->window));
+    event->focus_change.in = static_cast<gint16>(in);
+    gtk_widget_event(w.widget(), event);
+    gdk_event_free(event);
+  };
+  focus(false);
+  ASSERT_EQ(term->timeout_id, -1);
+  yvt_term_set_blink(term, 0);
+  yvt_term_set_blink(term, 1);
+  EXPECT_EQ(term->timeout_id, -1);
+  focus(true);
+  ASSERT_NE(term->timeout_id, -1);
+  EXPECT_TRUE(cursor_blinks(term));
+}
+
+// A hidden window shows no cursor: the blink goes on (its state flips)
+// but draws nothing, while the shown window's blink draws.
+TEST(YvtTermLook, TheBlinkOfAHiddenWindowDrawsNothing) {
+  TermWindow w;
+  YvtTerm *term = w.term();
+  ASSERT_NE(term->timeout_id, -1);
+  Display *display = GDK_WINDOW_XDISPLAY(w.widget()->window);
+  struct Watch {
     YvtTerm *term;
-    int from;
-  } flip = {term, state};
-  EXPECT_TRUE(vorla_test::run_until(
-      [](void *f) {
-        auto *p = static_cast<Flip *>(f);
-        return static_cast<int>(p->term->blink_state) != p->from;
-      },
-      &flip, 2000));
+    int last, flips;
+  };
+  // The requests sent while the cursor flips twice; the watch itself sends
+  // none.
+  auto requests_over_two_flips = [&]() -> unsigned long {
+    XSync(display, False);
+    Watch watch = {term, static_cast<int>(term->blink_state), 0};
+    unsigned long before = NextRequest(display);
+    guint look = g_timeout_add(
+        20,
+        [](gpointer p) -> gboolean {
+          auto *watch = static_cast<Watch *>(p);
+          if (static_cast<int>(watch->term->blink_state) != watch->last) {
+            watch->last = watch->term->blink_state;
+            if (++watch->flips == 2) gtk_main_quit();
+          }
+          return TRUE;
+        },
+        &watch);
+    guint give_up = g_timeout_add(
+        10000,
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return FALSE;
+        },
+        nullptr);
+    gtk_main();
+    g_source_remove(look);
+    if (watch.flips == 2) g_source_remove(give_up);  // else it has ended
+    EXPECT_EQ(watch.flips, 2);
+    return NextRequest(display) - before;
+  };
+  EXPECT_GE(requests_over_two_flips(), 2u);
+  gtk_widget_hide(w.window());
+  vorla_test::process_events();
+  ASSERT_NE(term->timeout_id, -1);
+  // A stray request of GDK's own may go out meanwhile; each drawn flip
+  // takes several.
+  EXPECT_LT(requests_over_two_flips(), 4u);
 }
 
 TEST(YvtTermLook, DestroyLeavesNoTimerRunning) {
