@@ -635,7 +635,8 @@ GtkAdjustment *new_adjustment() {
 }
 
 // GTK 2 brings the wheel as scroll events, which the work area does not
-// take: over the document they scroll it as over the scrollbar of their
+// take: over the document, and over the form controls in it that do not
+// take them either, they scroll it as over the scrollbar of their
 // direction, while that scrollbar is shown; otherwise they go on.
 gboolean work_area_scroll(GtkWidget *, GdkEventScroll *event, gpointer data) {
   GtkPagrix *html = GTK_PAGRIX(data);
@@ -648,6 +649,9 @@ gboolean work_area_scroll(GtkWidget *, GdkEventScroll *event, gpointer data) {
 void make_children(GtkPagrix *html) {
   GtkContainer *container = GTK_CONTAINER(html);
   if (!html->work_area) {
+    // The controls of forms are the widget's children beside the work
+    // area: their wheel reaches the widget, not the work area.
+    gtk_signal_connect(GTK_OBJECT(html), "scroll_event", GTK_SIGNAL_FUNC(work_area_scroll), html);
     GtkWidget *w = gtk_drawing_area_new();
     gtk_widget_set_size_request(w, kWorkAreaSize, kWorkAreaSize);
     gtk_widget_set_double_buffered(w, FALSE);
@@ -665,7 +669,6 @@ void make_children(GtkPagrix *html) {
     gtk_signal_connect(GTK_OBJECT(w), "button_press_event", GTK_SIGNAL_FUNC(ExtendStart), html);
     gtk_signal_connect(GTK_OBJECT(w), "button_release_event", GTK_SIGNAL_FUNC(ExtendEnd), html);
     gtk_signal_connect(GTK_OBJECT(w), "state_changed", GTK_SIGNAL_FUNC(TrackSensitivity), html);
-    gtk_signal_connect(GTK_OBJECT(w), "scroll_event", GTK_SIGNAL_FUNC(work_area_scroll), html);
     gtk_widget_add_events(w, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                  GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                  GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |

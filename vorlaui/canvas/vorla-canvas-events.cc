@@ -290,6 +290,37 @@ gboolean canvas_button(GtkWidget *widget, GdkEventButton *event) {
   return retval;
 }
 
+// GTK 2 brings the wheel as scroll events; the canvas's items hear it as
+// presses and releases of its buttons (4 up, 5 down, 6 left, 7 right),
+// as they heard the wheel before. What no item takes goes on to the
+// widgets around the canvas (a scrolled window scrolls).
+gboolean canvas_scroll(GtkWidget *widget, GdkEventScroll *event) {
+  CHECK_CANVAS_AND_EVENT();
+  if (!on_drawing_window(widget, event->window)) return FALSE;
+  GdkEvent press;
+  memset(&press, 0, sizeof press);
+  press.button.type = GDK_BUTTON_PRESS;
+  press.button.window = event->window;
+  press.button.send_event = event->send_event;
+  press.button.time = event->time;
+  press.button.x = event->x;
+  press.button.y = event->y;
+  press.button.state = event->state;
+  press.button.button = 4 + static_cast<guint>(event->direction);
+  press.button.device = event->device;
+  press.button.x_root = event->x_root;
+  press.button.y_root = event->y_root;
+  GdkEvent release = press;
+  release.button.type = GDK_BUTTON_RELEASE;
+  release.button.state |= button_mask(press.button.button);
+  // A handler of the press may destroy the canvas: then no release.
+  g_object_ref(widget);
+  gboolean handled = canvas_button(widget, &press.button);
+  if (!vorla::destroyed(GTK_OBJECT(widget))) handled |= canvas_button(widget, &release.button);
+  g_object_unref(widget);
+  return handled;
+}
+
 gboolean canvas_motion(GtkWidget *widget, GdkEventMotion *event) {
   CHECK_CANVAS_AND_EVENT();
   VorlaCanvas *canvas = VORLA_CANVAS(widget);
@@ -362,6 +393,7 @@ void vorla_canvas::install_event_slots(GtkWidgetClass *widget_class) {
   widget_class->button_press_event = canvas_button;
   widget_class->button_release_event = canvas_button;
   widget_class->motion_notify_event = canvas_motion;
+  widget_class->scroll_event = canvas_scroll;
   widget_class->key_press_event = canvas_key;
   widget_class->key_release_event = canvas_key;
   widget_class->enter_notify_event = canvas_crossing;

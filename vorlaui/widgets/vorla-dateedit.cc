@@ -161,6 +161,15 @@ void build_time_menu(VorlaDateEdit *gde) {
   gtk_option_menu_set_menu(GTK_OPTION_MENU(gde->time_popup), menu);
 }
 
+// GTK 2's option menu shows the next or previous hour item at a turn of
+// the wheel, a pick of no time: the time menu would show an hour the
+// entry does not hold. The wheel goes on to the widgets around it, as it
+// did when it came as button presses the menu did not take.
+gboolean time_menu_wheel(GtkWidget *menu, GdkEventScroll *, gpointer) {
+  g_signal_stop_emission_by_name(menu, "scroll_event");
+  return FALSE;
+}
+
 void editor_realized(GtkWidget *, VorlaDateEdit *gde) try { build_time_menu(gde); } catch (...) {
   vorla::caught(__func__);
 }
@@ -385,6 +394,8 @@ void vorla_date_edit_init(VorlaDateEdit *gde) {
   gtk_box_pack_start(box, gde->time_entry, TRUE, TRUE, 0);
   gde->time_popup = gtk_option_menu_new();
   gtk_box_pack_start(box, gde->time_popup, FALSE, FALSE, 0);
+  gtk_signal_connect(GTK_OBJECT(gde->time_popup), "scroll_event", GTK_SIGNAL_FUNC(time_menu_wheel),
+                     nullptr);
   show_time_widgets(gde);
 
   gtk_signal_connect(GTK_OBJECT(gde), "realize", GTK_SIGNAL_FUNC(editor_realized), gde);

@@ -552,4 +552,29 @@ TEST_F(FormInput, APickedFileOfAnotherEncodingIsSubmittedByItsOwnName) {
   EXPECT_EQ((FormEntry{PAGRIX_FORM_FILE, "f", "/tmp/caf\xe9"}), last_entries().at(0));
 }
 
+// The wheel over a text field, a check box or a button of a form in a
+// long document scrolls the document, as over its text; back at the top
+// a turn up leaves it there.
+TEST_F(FormInput, TheWheelOverAControlScrollsTheDocument) {
+  std::string lines;
+  for (int i = 0; i < 80; i++) lines += "<br>line";
+  show("<input name=q><input type=checkbox name=c><input type=submit name=go>" + lines);
+  ASSERT_TRUE(html->needs_vsb);
+  for (const char *name : {"q", "c", "go"}) {
+    SCOPED_TRACE(name);
+    int x, y;
+    at(control(name), &x, &y);
+    xt.move(x, y);
+    xt.button(5, true);
+    xt.button(5, false);
+    EXPECT_GT(html->scroll_y, 0);
+    xt.button(4, true);
+    xt.button(4, false);
+    EXPECT_EQ(html->scroll_y, 0);
+    xt.button(4, true);
+    xt.button(4, false);
+    EXPECT_EQ(html->scroll_y, 0);
+  }
+}
+
 }  // namespace

@@ -501,4 +501,57 @@ TEST_F(CanvasEvents, TheItemUnderThePointerIsEnteredOnceTheGrabEnds) {
   }
 }
 
+// The buttons an item's handler heard, as "press 4+shift" or
+// "release 5".
+gboolean on_button_heard(VorlaCanvasItem *, GdkEvent *event, gpointer data) {
+  if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return FALSE;
+  std::string e = std::string(kind(event->type)) + " " + std::to_string(event->button.button);
+  if (event->button.state & GDK_SHIFT_MASK) e += "+shift";
+  if (event->button.state & GDK_CONTROL_MASK) e += "+control";
+  static_cast<std::vector<std::string> *>(data)->push_back(e);
+  return FALSE;
+}
+
+// A turn of the wheel reaches the item under the pointer as a press and a
+// release of its button, with the modifiers held, as a button does; also
+// while the item holds a grab for presses and releases.
+TEST_F(CanvasEvents, TheWheelReachesTheItemUnderThePointerAsItsButtons) {
+  VorlaCanvasItem *a = tapped_rect(w.root(), "A", 10, 10, 50, 50);
+  std::vector<std::string> heard;
+  g_signal_connect(a, "event", G_CALLBACK(on_button_heard), &heard);
+  w.paint();
+  move(30, 30);
+  const struct {
+    guint button;
+    KeySym modifier;
+    const char *suffix;
+    bool grabbed;
+  } cases[] = {
+      {4, 0, "", false},
+      {5, 0, "", false},
+      {6, 0, "", false},
+      {7, 0, "", false},
+      {4, XK_Shift_L, "+shift", false},
+      {5, XK_Control_L, "+control", false},
+      {4, 0, "", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button << c.suffix << " grab " << c.grabbed);
+    heard.clear();
+    if (c.grabbed) {
+      ASSERT_EQ(vorla_canvas_item_grab(a, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK, nullptr,
+                                       GDK_CURRENT_TIME),
+                0);
+    }
+    if (c.modifier) xtest.key(c.modifier, true);
+    xtest.button(c.button, true);
+    xtest.button(c.button, false);
+    if (c.modifier) xtest.key(c.modifier, false);
+    settle();
+    if (c.grabbed) vorla_canvas_item_ungrab(a, GDK_CURRENT_TIME);
+    const std::string b = std::to_string(c.button);
+    EXPECT_EQ(heard, (Log{"press " + b + c.suffix, "release " + b + c.suffix}));
+  }
+}
+
 }  // namespace

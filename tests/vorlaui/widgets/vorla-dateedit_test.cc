@@ -406,6 +406,38 @@ TEST_F(DateEditTest, AHandlerOfThePickedTextMayCloseTheWindow) {
   }
 }
 
+// The wheel over the time menu picks no time: the menu goes on showing
+// what it showed, beside the time of the entry, and no "time_changed"
+// comes; at either end of the menu and with Shift held as well.
+TEST_F(DateEditTest, TheWheelOverTheTimeMenuPicksNothing) {
+  make(utc(2024, 3, 9, 8, 0), VORLA_DATE_EDIT_SHOW_TIME);
+  vorla_date_edit_set_popup_range(gde_, 9, 17);
+  show();
+  gint x, y;
+  gdk_window_get_origin(gde_->time_popup->window, &x, &y);
+  const GtkAllocation &a = gde_->time_popup->allocation;
+  vorla_test::XTest pointer;
+  pointer.move(x + a.x + a.width / 2, y + a.y + a.height / 2);
+  const std::string shown = item_text(gde_->time_popup);
+  const std::string entered = text_of(gde_->time_entry);
+  const struct {
+    guint button;
+    bool shift;
+  } turns[] = {{5, false}, {5, false}, {4, false}, {4, false}, {4, false}, {5, true}};
+  for (const auto &t : turns) {
+    SCOPED_TRACE(testing::Message() << "button " << t.button << " shift " << t.shift);
+    if (t.shift) pointer.key(XK_Shift_L, true);
+    pointer.button(t.button, true);
+    pointer.button(t.button, false);
+    if (t.shift) pointer.key(XK_Shift_L, false);
+    gdk_display_sync(gdk_display_get_default());
+    process_events();
+    EXPECT_EQ(item_text(gde_->time_popup), shown);
+    EXPECT_EQ(text_of(gde_->time_entry), entered);
+    EXPECT_EQ(time_changes_, 0);
+  }
+}
+
 TEST_F(DateEditTest, AnEmptyRangeBuildsNoMenu) {
   make(utc(2024, 3, 9), VORLA_DATE_EDIT_SHOW_TIME);
   vorla_date_edit_set_popup_range(gde_, 18, 8);
