@@ -658,6 +658,9 @@ void browse_for(GtkWidget *, GtkWidget *entry) {
                                  reinterpret_cast<gpointer *>(&dictionary_target));
   dictionary_target = entry;
   g_object_add_weak_pointer(G_OBJECT(entry), reinterpret_cast<gpointer *>(&dictionary_target));
+  // The one selector goes to the screen of the widget that asked: its grab
+  // holds the input of every display, so it must be where the user looks.
+  gtk_window_set_screen(GTK_WINDOW(dictionary_selector), gtk_widget_get_screen(entry));
   gtk_widget_show(dictionary_selector);
   gtk_grab_add(dictionary_selector);
 }
