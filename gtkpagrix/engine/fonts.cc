@@ -63,6 +63,9 @@ struct FontCache {
 
 FontCache *master_cache = nullptr;
 FontCache *current_cache = nullptr;
+// The widget the size tables and the current cache's default font were
+// last made from: another widget of the display has settings of its own.
+GtkWidget *tables_widget = nullptr;
 
 #define FONT_WARNING(html, func, ...) \
   __PagrixWarning(GTK_WIDGET(html), __FILE__, __LINE__, func, __VA_ARGS__)
@@ -361,8 +364,9 @@ PagrixFont *_PagrixSelectFontCache(GtkPagrix *html, gboolean reset) try {
     for (GtkWidget *w : cache->widgets) listed = listed || w == widget;
     if (!listed) cache->widgets.push_back(widget);
   }
-  if (cache != current_cache || reset || html->default_font == nullptr) {
+  if (cache != current_cache || reset || html->default_font == nullptr || tables_widget != widget) {
     current_cache = cache;
+    tables_widget = widget;
     initializeFontSizeLists(html, cache);
   }
   html->default_font = cache->default_font;
@@ -509,6 +513,7 @@ bool lists(const FontCache *cache, GtkWidget *widget) {
 // cache with its fonts.
 void leave_cache(FontCache *cache, GtkWidget *widget) {
   if (cache == current_cache) current_cache = nullptr;
+  if (widget == tables_widget) tables_widget = nullptr;
   cache->widgets.erase(std::find(cache->widgets.begin(), cache->widgets.end(), widget));
   if (!cache->widgets.empty()) return;
   FontCache **link = &master_cache;

@@ -272,16 +272,21 @@ void file_dialog_destroyed(GtkWidget *dialog, gpointer) {
   if (file_dialog == dialog) file_dialog = nullptr;
 }
 
-void browse_clicked(GtkButton *, PagrixFormComponent *c) {
+void browse_clicked(GtkButton *button, PagrixFormComponent *c) {
+  // The one dialog shows on the screen of the form that asks for it.
+  GdkScreen *screen = gtk_widget_get_screen(GTK_WIDGET(button));
   if (file_dialog) {
-    if (GTK_WIDGET_VISIBLE(file_dialog))
+    if (GTK_WIDGET_VISIBLE(file_dialog)) {
       gtk_widget_destroy(file_dialog);
-    else
+    } else {
+      gtk_window_set_screen(GTK_WINDOW(file_dialog), screen);
       gtk_widget_show(file_dialog);
+    }
     return;
   }
   GtkWidget *dialog = gtk_file_selection_new("file selection dialog");
   file_dialog = dialog;
+  gtk_window_set_screen(GTK_WINDOW(dialog), screen);
   GtkFileSelection *fs = GTK_FILE_SELECTION(dialog);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_MOUSE);
   gtk_object_set_data(GTK_OBJECT(dialog), kDialogEntry, c->inner);

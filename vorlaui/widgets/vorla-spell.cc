@@ -90,6 +90,7 @@ GtkWidget *confirm_label = nullptr;
 // and waits on for an answer of its own.
 struct Question {
   std::string text;
+  GdkScreen *screen;  // the asking widget's: the dialog's grab holds every display
   int answer = -1;
 };
 
@@ -514,12 +515,13 @@ void build_confirm_dialog() {
 
 void show_question(const Question &question) {
   if (!confirm_dialog) build_confirm_dialog();
+  gtk_window_set_screen(GTK_WINDOW(confirm_dialog), question.screen);
   gtk_label_set_text(GTK_LABEL(confirm_label), question.text.c_str());
   gtk_widget_show(confirm_dialog);
   gtk_grab_add(confirm_dialog);
 }
 
-int ask_to_proceed(const gchar *word) {
+int ask_to_proceed(VorlaSpell *spell, const gchar *word) {
   gchar text[kMaxLine + 1];
   g_snprintf(text, sizeof text,
              format_("The word `%s'\nis not in the dictionary.\nProceed anyway?"),
@@ -527,7 +529,7 @@ int ask_to_proceed(const gchar *word) {
   // The cut may fall inside a character: end the text before it.
   const gchar *valid_end = nullptr;
   if (!g_utf8_validate(text, -1, &valid_end)) text[valid_end - text] = '\0';
-  Question question{text};
+  Question question{text, gtk_widget_get_screen(GTK_WIDGET(spell))};
   auto &waiting = questions();
   waiting.push_back(&question);
   show_question(question);
@@ -555,7 +557,7 @@ int check_word(VorlaSpell *spell, const gchar *word) {
   read_answers(spell, &answers, line.size());
   bool known = answers.empty();
   free_lines(&answers);
-  return known ? 1 : ask_to_proceed(word);
+  return known ? 1 : ask_to_proceed(spell, word);
 }
 
 // ---- the pages
@@ -658,6 +660,9 @@ void browse_for(GtkWidget *, GtkWidget *entry) {
                                  reinterpret_cast<gpointer *>(&dictionary_target));
   dictionary_target = entry;
   g_object_add_weak_pointer(G_OBJECT(entry), reinterpret_cast<gpointer *>(&dictionary_target));
+  // The one selector goes to the screen of the widget that asked: its grab
+  // holds the input of every display, so it must be where the user looks.
+  gtk_window_set_screen(GTK_WINDOW(dictionary_selector), gtk_widget_get_screen(entry));
   gtk_widget_show(dictionary_selector);
   gtk_grab_add(dictionary_selector);
 }

@@ -206,6 +206,34 @@ TEST(FontCache, WidgetsOfOneDisplayShareOneCache) {
             out.text().find("PagrixGetFontCacheInfo: can't find info for display"));
 }
 
+// Beside another widget of the display with other font settings, a widget
+// formats its documents with its own family and sizes.
+TEST(FontCache, EachWidgetKeepsItsOwnFontsBesideAnother) {
+  struct {
+    const char *family, *sizes, *default_name;
+  } cases[] = {
+      {"adobe-helvetica-normal-*", "18,8,24,18,14,12,10,8",
+       "-adobe-helvetica-medium-r-normal-*-*-180-100-100-*-*-iso8859-1"},
+      {"adobe-times-normal-*", "24,8,24,18,14,12,10,8",
+       "-adobe-times-medium-r-normal-*-*-240-100-100-*-*-iso8859-1"},
+  };
+  for (auto &c : cases) {
+    pagrix_test::Shown a(300, 200, "<p>first</p>");
+    gtk_pagrix_set_font_familty(a.html, const_cast<char *>(c.family), const_cast<char *>(c.sizes));
+    pagrix_test::Shown b(300, 200, "<p>other</p>");  // the default settings
+    gtk_pagrix_source(a.html, "<p>again</p>");
+    pagrix_test::Shown::settle();
+    ASSERT_NE(nullptr, a.html->default_font);
+    EXPECT_STREQ(c.default_name, a.html->default_font->name) << c.family;
+    const PagrixObjectElement *text = a.html->formatted;
+    while (text && text->object_type != PAGRIX_OBJ_TEXT) text = text->next;
+    ASSERT_NE(nullptr, text);
+    EXPECT_STREQ(c.default_name, text->font->name) << c.family;
+    EXPECT_STREQ("-adobe-times-medium-r-normal-*-*-140-100-100-*-*-iso8859-1",
+                 b.html->default_font->name);
+  }
+}
+
 TEST(FontCache, MissingFamilyFallsBackWithItsWarnings) {
   Widget w;  // before the capture: the class sets the debug output up
   pagrix_test::DebugFile out;

@@ -18,6 +18,7 @@
 #include "pagrix-forms.h"
 #include "pagrix-layout.h"
 #include "screenshot.h"
+#include "second-display.h"
 
 namespace {
 
@@ -559,6 +560,25 @@ TEST_F(ShownForm, FileDialogWritesItsChoiceIntoTheEntry) {
   ASSERT_NE(nullptr, file_dialog());
   gtk_button_clicked(GTK_BUTTON(browse_button(f)));
   EXPECT_EQ(nullptr, file_dialog());
+}
+
+// The one file dialog opens on the screen of the form that asked, on
+// another display too.
+TEST_F(ShownForm, FileDialogOpensOnTheFormsScreen) {
+  show("<input type=file name=f>");
+  vorla_test::XErrors errors;
+  GdkScreen *screen = vorla_test::second_display_screen();
+  gtk_window_set_screen(GTK_WINDOW(shown->window), screen);
+  Shown::settle();
+  PagrixFormComponent *f = component(html(), "f");
+  ASSERT_EQ(screen, gtk_widget_get_screen(f->inner));
+  gtk_button_clicked(GTK_BUTTON(browse_button(f)));
+  GtkWidget *dialog = file_dialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(screen, gtk_widget_get_screen(dialog));
+  gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(dialog)->cancel_button));
+  EXPECT_EQ(nullptr, file_dialog());
+  EXPECT_EQ(0, errors.seen(gdk_screen_get_display(screen)));
 }
 
 TEST_F(ShownForm, FileDialogOfAFreedFormGoesWithIt) {

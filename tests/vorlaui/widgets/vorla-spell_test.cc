@@ -15,6 +15,7 @@
 #include "child-signals-test.h"
 #include "dialog-test.h"
 #include "library-texts.h"
+#include "second-display.h"
 #include "x-pointer.h"
 
 using vorla_test::click;
@@ -322,6 +323,35 @@ TEST_F(SpellTest, AnUnknownReplacementIsConfirmedFirst) {
   EXPECT_EQ(word_shown(), "teh");
 }
 
+// The one "Confirm" dialog asks on the screen of the widget whose word it
+// questions, on another display too, and follows the next widget back.
+TEST_F(SpellTest, TheConfirmQuestionIsAskedOnTheWidgetsScreen) {
+  ASSERT_EQ(vorla_spell_check(spell_, "wrld teh"), 1);
+  vorla_test::XErrors errors;
+  GdkScreen *screens[] = {vorla_test::second_display_screen(), gdk_screen_get_default()};
+  for (GdkScreen *screen : screens) {
+    gtk_window_set_screen(GTK_WINDOW(window_), screen);
+    process_events();
+    gtk_entry_set_text(spell_->word_entry, "wurld");
+    GdkScreen *asked_on = nullptr;
+    {
+      ConfirmAnswer cancel([&asked_on](GtkWidget *dialog) {
+        asked_on = gtk_widget_get_screen(dialog);
+        GList *buttons = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->action_area));
+        for (GList *l = buttons; l; l = l->next)
+          if (std::string("Cancel") == gtk_button_get_label(GTK_BUTTON(l->data)))
+            gtk_button_clicked(GTK_BUTTON(l->data));
+        g_list_free(buttons);
+      });
+      gtk_button_clicked(GTK_BUTTON(spell_->replace_button));
+      EXPECT_FALSE(cancel.question().empty());
+    }
+    EXPECT_EQ(asked_on, screen);
+    EXPECT_TRUE(handled_.empty());
+    EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  }
+}
+
 // The question comes from the application's catalogue, the word put in
 // where the translation says. A translation whose conversions would take
 // other arguments than the one word (a catalogue compiled without
@@ -493,6 +523,29 @@ TEST_F(SpellTest, BrowseFillsTheEntryItBelongsTo) {
   EXPECT_STREQ(gtk_entry_get_text(spell_->dictionary_entry), "/usr/lib/ispell/english.hash");
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(selector));
   EXPECT_EQ(gtk_grab_get_current(), nullptr);
+}
+
+// The one dictionary selector opens on the screen of the widget whose
+// "Browse..." asked for it, on another display too, and follows the next
+// widget back.
+TEST_F(SpellTest, BrowseOpensTheSelectorOnTheWidgetsScreen) {
+  GtkWidget *row = gtk_widget_get_parent(GTK_WIDGET(spell_->dictionary_entry));
+  GtkWidget *browse = vorla_test::children(row).back();
+  ASSERT_TRUE(GTK_IS_BUTTON(browse));
+  vorla_test::XErrors errors;
+  GdkScreen *screens[] = {vorla_test::second_display_screen(), gdk_screen_get_default()};
+  for (GdkScreen *screen : screens) {
+    gtk_window_set_screen(GTK_WINDOW(window_), screen);
+    process_events();
+    gtk_button_clicked(GTK_BUTTON(browse));
+    GtkWidget *selector = vorla_test::toplevel_titled("Select dictionary");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(gtk_widget_get_screen(selector), screen);
+    EXPECT_EQ(gtk_grab_get_current(), selector);
+    gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(selector)->cancel_button));
+    EXPECT_EQ(gtk_grab_get_current(), nullptr);
+    EXPECT_EQ(errors.seen(gdk_screen_get_display(screen)), 0);
+  }
 }
 
 TEST_F(SpellTest, NextFinishesTheCurrentWord) {
