@@ -1,7 +1,7 @@
 // Forms driven as a user drives them, with real clicks and typed keys:
 // text typed into entries and submitted, radios of one name, check boxes,
 // the option menu, the list, reset, an image input's click position and
-// the file dialog.
+// the file dialog, and the order Tab walks the controls in.
 
 #include <gtest/gtest.h>
 
@@ -550,6 +550,41 @@ TEST_F(FormInput, APickedFileOfAnotherEncodingIsSubmittedByItsOwnName) {
   EXPECT_STREQ("/tmp/caf\xc3\xa9", gtk_entry_get_text(GTK_ENTRY(f->inner)));
   click(control("go"));
   EXPECT_EQ((FormEntry{PAGRIX_FORM_FILE, "f", "/tmp/caf\xe9"}), last_entries().at(0));
+}
+
+// Tab and Shift+Tab walk the controls in the order the document gives
+// them, whatever their heights on a line or their places in table cells.
+TEST_F(FormInput, TabWalksTheControlsInDocumentOrder) {
+  const char *const documents[] = {
+      "<input name=a size=5><input type=checkbox name=b><input name=c size=5>",
+      "<table><tr><td><input name=a size=5><br><input name=b size=5></td>"
+      "<td><input name=c size=5></td></tr></table>",
+  };
+  for (const char *doc : documents) {
+    SCOPED_TRACE(doc);
+    show(doc);
+    auto focused = [&]() -> std::string {
+      GtkWidget *f = gtk_window_get_focus(GTK_WINDOW(window));
+      for (const char *name : {"a", "b", "c"}) {
+        PagrixFormComponent *c = component(html, name);
+        if (f && (f == c->child || f == c->inner)) return name;
+      }
+      return "?";
+    };
+    click(component(html, "a")->inner);
+    EXPECT_EQ("a", focused());
+    xt.key(XK_Tab);
+    EXPECT_EQ("b", focused());
+    xt.key(XK_Tab);
+    EXPECT_EQ("c", focused());
+    xt.key(XK_Shift_L, true);
+    xt.key(XK_Tab);
+    xt.key(XK_Shift_L, false);
+    EXPECT_EQ("b", focused());
+    listener.reset();
+    gtk_widget_destroy(window);
+    window = nullptr;
+  }
 }
 
 }  // namespace
