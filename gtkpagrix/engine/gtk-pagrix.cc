@@ -315,15 +315,25 @@ void reparse(GtkPagrix *html) {
 void reformat(GtkPagrix *html) {
   if (html->in_layout) return;
   clear_work_area(html);
+  // The same document again: the new controls take over what the user
+  // entered into the old ones.
+  PagrixFormEntries *entered = TakeFormEntries(html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   FreeExpendable(html, html->free_images != 0);
   ResetState(html, html->free_images != 0);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  if (!frames_made(html, html)) return;
+  if (!frames_made(html, html)) {
+    DropFormEntries(entered);
+    return;
+  }
   format_and_lay_out(html);
-  if (PagrixDestroyed(html)) return;
+  if (PagrixDestroyed(html)) {
+    DropFormEntries(entered);
+    return;
+  }
+  GiveBackFormEntries(html, entered);
   if (html->reparse) {
     html->plc_suspended = 0;
     _PagrixPLCCycler(html);

@@ -587,4 +587,48 @@ TEST_F(FormInput, TabWalksTheControlsInDocumentOrder) {
   }
 }
 
+// What the user typed, ticked and chose stays when the same document is
+// formatted again (another font, images turned off): the submission
+// after it gives it.
+TEST_F(FormInput, WhatTheUserEnteredOutlivesAReformat) {
+  show(
+      "<input name=q value=preset><input type=password name=pw>"
+      "<input type=checkbox name=c><input type=radio name=r value=1 checked>"
+      "<input type=radio name=r value=2><select name=s><option>one<option>two</select>"
+      "<select name=l multiple><option>x<option>y</select>"
+      "<textarea name=t rows=2 cols=8>old</textarea><input type=submit name=go>");
+  click(component(html, "q")->inner);
+  xt.key(XK_End);
+  xt.type(" more");
+  click(component(html, "pw")->inner);
+  xt.type("pass");
+  click(control("c"));
+  click(control("r", 1));
+  click(control("s"));
+  click(component(html, "s")->options->next->child);
+  click(component(html, "l")->options->next->child);
+  click(control("t"));
+  xt.key(XK_End);
+  xt.type(" new");
+  const std::vector<FormEntry> expected = {{PAGRIX_FORM_TEXT, "q", "preset more"},
+                                           {PAGRIX_FORM_PASSWD, "pw", "pass"},
+                                           {PAGRIX_FORM_CHECK, "c", "-"},
+                                           {PAGRIX_FORM_RADIO, "r", "2"},
+                                           {PAGRIX_FORM_OPTION, "s", "1"},
+                                           {PAGRIX_FORM_OPTION, "l", "1"},
+                                           {PAGRIX_FORM_TEXTAREA, "t", "old new"},
+                                           {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                           {0, "-", "-"}};
+  click(control("go"));
+  ASSERT_EQ(expected, last_entries());
+  for (auto reformat :
+       {+[](GtkPagrix *h) { gtk_pagrix_set_allow_images(h, 0); },
+        +[](GtkPagrix *h) { gtk_pagrix_set_font_familty(h, (char *)"courier", nullptr); }}) {
+    reformat(html);
+    while (gtk_events_pending()) gtk_main_iteration();
+    click(control("go"));
+    EXPECT_EQ(expected, last_entries());
+  }
+}
+
 }  // namespace
