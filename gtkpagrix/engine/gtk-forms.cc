@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -847,6 +848,93 @@ void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer)
     for (PagrixFormComponent *c = form->components; c; c = c->next)
       if (GtkWidget *box = FormControlWindowOf(c->child)) boxes.push_back(box);
   for (GtkWidget *box : boxes) callback(box, data);
+} catch (...) {
+  vorla::caught(__func__);
+}
+
+// One component's part of what the user entered, with its type and name
+// to find it again among the controls of the same document made anew.
+struct PagrixFormEntries {
+  struct Entry {
+    int type;
+    std::string name, text;
+    bool checked;
+    std::vector<bool> options;
+  };
+  std::vector<Entry> entries;
+};
+
+PagrixFormEntries *TakeFormEntries(GtkPagrix *html) try {
+  auto *taken = new PagrixFormEntries;
+  for (PagrixFormInfo *form = html->forms; form; form = form->next)
+    for (PagrixFormComponent *c = form->components; c; c = c->next) {
+      PagrixFormEntries::Entry e = {c->type, c->name ? c->name : "", "", c->checked != 0, {}};
+      if ((c->type == PAGRIX_FORM_TEXT || c->type == PAGRIX_FORM_PASSWD ||
+           c->type == PAGRIX_FORM_FILE || c->type == PAGRIX_FORM_TEXTAREA) &&
+          (c->inner || c->child)) {
+        char *text = control_text(c);
+        e.text = text;
+        g_free(text);
+      }
+      if (c->type == PAGRIX_FORM_SELECT)
+        for (PagrixFormComponent *o = c->options; o; o = o->next)
+          e.options.push_back(is_list(c) ? in_selection(o) : o->checked != 0);
+      taken->entries.push_back(std::move(e));
+    }
+  return taken;
+} catch (...) {
+  return vorla::caught(__func__, static_cast<PagrixFormEntries *>(nullptr));
+}
+
+void DropFormEntries(PagrixFormEntries *entries) { delete entries; }
+
+void GiveBackFormEntries(GtkPagrix *html, PagrixFormEntries *taken) try {
+  std::unique_ptr<PagrixFormEntries> owned(taken);
+  if (!taken) return;
+  size_t i = 0;
+  for (PagrixFormInfo *form = html->forms; form; form = form->next)
+    for (PagrixFormComponent *c = form->components; c; c = c->next, i++) {
+      // Another document, or one formatted otherwise: what follows is not
+      // what the user entered into.
+      if (i >= taken->entries.size()) return;
+      const PagrixFormEntries::Entry &e = taken->entries[i];
+      if (e.type != c->type || e.name != (c->name ? c->name : "")) return;
+      switch (c->type) {
+        case PAGRIX_FORM_TEXT:
+        case PAGRIX_FORM_PASSWD:
+        case PAGRIX_FORM_FILE:
+          if (c->inner) gtk_entry_set_text(GTK_ENTRY(c->inner), e.text.c_str());
+          break;
+        case PAGRIX_FORM_TEXTAREA:
+          gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->child)),
+                                   e.text.c_str(), -1);
+          break;
+        case PAGRIX_FORM_CHECK:
+        case PAGRIX_FORM_RADIO:
+          set_active_quietly(
+              c,
+              c->type == PAGRIX_FORM_CHECK ? G_CALLBACK(check_toggled) : G_CALLBACK(radio_toggled),
+              e.checked);
+          c->checked = e.checked;
+          break;
+        case PAGRIX_FORM_SELECT: {
+          size_t n = 0;
+          for (PagrixFormComponent *o = c->options; o; o = o->next) n++;
+          if (n != e.options.size()) break;
+          n = 0;
+          for (PagrixFormComponent *o = c->options; o; o = o->next, n++) {
+            if (!is_list(c))
+              o->checked = e.options[n];
+            else if (e.options[n] != in_selection(o))
+              (e.options[n] ? gtk_list_select_child : gtk_list_unselect_child)(GTK_LIST(c->inner),
+                                                                               o->child);
+          }
+          if (!is_list(c)) show_choice(c);
+          break;
+        }
+        default: break;
+      }
+    }
 } catch (...) {
   vorla::caught(__func__);
 }

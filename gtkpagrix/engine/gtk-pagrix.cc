@@ -315,15 +315,25 @@ void reparse(GtkPagrix *html) {
 void reformat(GtkPagrix *html) {
   if (html->in_layout) return;
   clear_work_area(html);
+  // The same document again: the new controls take over what the user
+  // entered into the old ones.
+  PagrixFormEntries *entered = TakeFormEntries(html);
   _PagrixFreeForm(html, html->forms);
   html->forms = nullptr;
   FreeExpendable(html, html->free_images != 0);
   ResetState(html, html->free_images != 0);
   set_work_area_background(html);
   _PagrixRecomputeColors(html);
-  if (!frames_made(html, html)) return;
+  if (!frames_made(html, html)) {
+    DropFormEntries(entered);
+    return;
+  }
   format_and_lay_out(html);
-  if (PagrixDestroyed(html)) return;
+  if (PagrixDestroyed(html)) {
+    DropFormEntries(entered);
+    return;
+  }
+  GiveBackFormEntries(html, entered);
   if (html->reparse) {
     html->plc_suspended = 0;
     _PagrixPLCCycler(html);
@@ -741,6 +751,7 @@ void gtk_pagrix_add(GtkContainer *container, GtkWidget *widget);
 void gtk_pagrix_remove(GtkContainer *container, GtkWidget *widget);
 void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkCallback callback,
                        gpointer data);
+gboolean gtk_pagrix_focus(GtkWidget *widget, GtkDirectionType direction);
 
 void gtk_pagrix_class_init(GtkPagrixClass *klass) {
   GtkObjectClass *object_class = GTK_OBJECT_CLASS(klass);
@@ -768,6 +779,7 @@ void gtk_pagrix_class_init(GtkPagrixClass *klass) {
   widget_class->size_allocate = gtk_pagrix_size_allocate;
   widget_class->expose_event = gtk_pagrix_expose;
   widget_class->style_set = gtk_pagrix_style_set;
+  widget_class->focus = gtk_pagrix_focus;
   container_class->add = gtk_pagrix_add;
   container_class->remove = gtk_pagrix_remove;
   container_class->forall = gtk_pagrix_forall;
@@ -1018,6 +1030,35 @@ void gtk_pagrix_forall(GtkContainer *container, gboolean include_internals, GtkC
     callback(GTK_WIDGET(l->data), data);
     l = next;
   }
+}
+
+void append_child(GtkWidget *child, gpointer list) {
+  *static_cast<GList **>(list) = g_list_prepend(*static_cast<GList **>(list), child);
+}
+
+// Tab and Shift+Tab go through the document, its frames and its form
+// controls in the order the document gives them; GTK 2 would order them
+// by where they stand, and a control lower on its line or in a taller
+// cell would come out of turn. The scrollbars come last.
+gboolean gtk_pagrix_focus(GtkWidget *widget, GtkDirectionType direction) {
+  GtkWidgetClass *parent = GTK_WIDGET_CLASS(parent_class);
+  if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD)
+    return parent->focus(widget, direction);
+  GtkPagrix *html = GTK_PAGRIX(widget);
+  GtkContainer *container = GTK_CONTAINER(widget);
+  GList *chain = nullptr;
+  gtk_container_forall(container, append_child, &chain);
+  for (GtkWidget *bar : {html->vsb, html->hsb})
+    if (bar) chain = g_list_prepend(g_list_remove(chain, bar), bar);
+  chain = g_list_reverse(chain);
+  // A focus handler may destroy the widget.
+  g_object_ref(widget);
+  gtk_container_set_focus_chain(container, chain);
+  g_list_free(chain);
+  gboolean moved = parent->focus(widget, direction);
+  gtk_container_unset_focus_chain(container);
+  g_object_unref(widget);
+  return moved;
 }
 
 guint32 default_pixel(GtkPagrix *html, const char *name) {

@@ -184,6 +184,14 @@ bool ReleaseFrameChild(GtkPagrix *html, GtkWidget *child);
 bool PagrixFramesGoing(GtkPagrix *html);
 // Calls back for the event box of every form control.
 void ForEachFormControl(GtkPagrix *html, void (*callback)(GtkWidget *, gpointer), gpointer data);
+// What the user entered into the form controls (texts typed, boxes
+// ticked, options chosen), taken before the document is formatted again
+// and given back to the controls the new run made for it. Giving back
+// frees the record, as dropping it does; NULL gives nothing.
+struct PagrixFormEntries;
+PagrixFormEntries *TakeFormEntries(GtkPagrix *html);
+void GiveBackFormEntries(GtkPagrix *html, PagrixFormEntries *entries);
+void DropFormEntries(PagrixFormEntries *entries);
 
 /* Anchor tracking: the handlers of the work area's pointer and focus
  * events, and the anchor under a work-area point. */

@@ -1,7 +1,7 @@
 // Forms driven as a user drives them, with real clicks and typed keys:
 // text typed into entries and submitted, radios of one name, check boxes,
 // the option menu, the list, reset, an image input's click position and
-// the file dialog.
+// the file dialog, and the order Tab walks the controls in.
 
 #include <gtest/gtest.h>
 
@@ -574,6 +574,85 @@ TEST_F(FormInput, TheWheelOverAControlScrollsTheDocument) {
     xt.button(4, true);
     xt.button(4, false);
     EXPECT_EQ(html->scroll_y, 0);
+  }
+}
+
+// Tab and Shift+Tab walk the controls in the order the document gives
+// them, whatever their heights on a line or their places in table cells.
+TEST_F(FormInput, TabWalksTheControlsInDocumentOrder) {
+  const char *const documents[] = {
+      "<input name=a size=5><input type=checkbox name=b><input name=c size=5>",
+      "<table><tr><td><input name=a size=5><br><input name=b size=5></td>"
+      "<td><input name=c size=5></td></tr></table>",
+  };
+  for (const char *doc : documents) {
+    SCOPED_TRACE(doc);
+    show(doc);
+    auto focused = [&]() -> std::string {
+      GtkWidget *f = gtk_window_get_focus(GTK_WINDOW(window));
+      for (const char *name : {"a", "b", "c"}) {
+        PagrixFormComponent *c = component(html, name);
+        if (f && (f == c->child || f == c->inner)) return name;
+      }
+      return "?";
+    };
+    click(component(html, "a")->inner);
+    EXPECT_EQ("a", focused());
+    xt.key(XK_Tab);
+    EXPECT_EQ("b", focused());
+    xt.key(XK_Tab);
+    EXPECT_EQ("c", focused());
+    xt.key(XK_Shift_L, true);
+    xt.key(XK_Tab);
+    xt.key(XK_Shift_L, false);
+    EXPECT_EQ("b", focused());
+    listener.reset();
+    gtk_widget_destroy(window);
+    window = nullptr;
+  }
+}
+
+// What the user typed, ticked and chose stays when the same document is
+// formatted again (another font, images turned off): the submission
+// after it gives it.
+TEST_F(FormInput, WhatTheUserEnteredOutlivesAReformat) {
+  show(
+      "<input name=q value=preset><input type=password name=pw>"
+      "<input type=checkbox name=c><input type=radio name=r value=1 checked>"
+      "<input type=radio name=r value=2><select name=s><option>one<option>two</select>"
+      "<select name=l multiple><option>x<option>y</select>"
+      "<textarea name=t rows=2 cols=8>old</textarea><input type=submit name=go>");
+  click(component(html, "q")->inner);
+  xt.key(XK_End);
+  xt.type(" more");
+  click(component(html, "pw")->inner);
+  xt.type("pass");
+  click(control("c"));
+  click(control("r", 1));
+  click(control("s"));
+  click(component(html, "s")->options->next->child);
+  click(component(html, "l")->options->next->child);
+  click(control("t"));
+  xt.key(XK_End);
+  xt.type(" new");
+  const std::vector<FormEntry> expected = {{PAGRIX_FORM_TEXT, "q", "preset more"},
+                                           {PAGRIX_FORM_PASSWD, "pw", "pass"},
+                                           {PAGRIX_FORM_CHECK, "c", "-"},
+                                           {PAGRIX_FORM_RADIO, "r", "2"},
+                                           {PAGRIX_FORM_OPTION, "s", "1"},
+                                           {PAGRIX_FORM_OPTION, "l", "1"},
+                                           {PAGRIX_FORM_TEXTAREA, "t", "old new"},
+                                           {PAGRIX_FORM_SUBMIT, "go", "-"},
+                                           {0, "-", "-"}};
+  click(control("go"));
+  ASSERT_EQ(expected, last_entries());
+  for (auto reformat :
+       {+[](GtkPagrix *h) { gtk_pagrix_set_allow_images(h, 0); },
+        +[](GtkPagrix *h) { gtk_pagrix_set_font_familty(h, (char *)"courier", nullptr); }}) {
+    reformat(html);
+    while (gtk_events_pending()) gtk_main_iteration();
+    click(control("go"));
+    EXPECT_EQ(expected, last_entries());
   }
 }
 

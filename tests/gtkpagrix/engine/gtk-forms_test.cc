@@ -709,8 +709,10 @@ const char *const kFormPicture =
 
 TEST(FormPicture, FormLooksAsItsReference) {
   Shown s(360, 260, kFormPicture);
-  // No control has the focus (no cursor, no selected text).
+  // No control has the focus (no cursor, no selected text): the entry
+  // that took the focus first keeps its text selected.
   gtk_window_set_focus(GTK_WINDOW(s.window), nullptr);
+  gtk_editable_select_region(GTK_EDITABLE(component(s.html, "n")->inner), 0, 0);
   GdkPixbuf *shot = s.picture();
   vorla_test::compare_with_reference(shot, VORLA_TEST_DATA_DIR, "pagrix-form-24");
   g_object_unref(shot);

@@ -342,12 +342,13 @@ TEST(PagrixSettingsInUse, EachSettingChangedAndBackShowsTheFirstPicture) {
   struct {
     const char *name;
     std::function<void()> set, back;
-    bool formats;  // the document is formatted again
+    bool formats;         // the document is formatted again
+    bool parses = false;  // the document is parsed again
   } cases[] = {
       {"direction", [&] { gtk_pagrix_set_string_direction(h, 0); },
-       [&] { gtk_pagrix_set_string_direction(h, 1); }, true},
+       [&] { gtk_pagrix_set_string_direction(h, 1); }, true, true},
       {"alignment", [&] { gtk_pagrix_set_alignment(h, 0); },
-       [&] { gtk_pagrix_set_alignment(h, 2); }, true},
+       [&] { gtk_pagrix_set_alignment(h, 2); }, true, true},
       {"outline", [&] { gtk_pagrix_set_outline(h, 1); }, [&] { gtk_pagrix_set_outline(h, 0); },
        true},
       {"family", [&] { gtk_pagrix_set_font_familty(h, family, sizes); },
@@ -397,7 +398,9 @@ TEST(PagrixSettingsInUse, EachSettingChangedAndBackShowsTheFirstPicture) {
     s.settle();
     q = pagrix_test::component(h, "q");
     ASSERT_NE(nullptr, q);
-    EXPECT_STREQ(c.formats ? "" : "typed", gtk_entry_get_text(GTK_ENTRY(q->inner)));
+    // What the user typed stays when the document is formatted again (its
+    // controls made anew); a document parsed again starts afresh.
+    EXPECT_STREQ(c.parses ? "" : "typed", gtk_entry_get_text(GTK_ENTRY(q->inner)));
     if (c.formats) {
       EXPECT_EQ(0, h->scroll_y);
     } else if (c.name != std::string("top line")) {
