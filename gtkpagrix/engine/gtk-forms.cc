@@ -42,6 +42,9 @@ const size_t kPositionText = 16;
 const int kTraceLevel = 12;
 
 PagrixFormInfo *current_form = nullptr;
+// The form last added to a widget's list: the next form of that widget
+// goes after it, without a walk of the list from its head for each form.
+PagrixFormInfo *last_form = nullptr;
 PagrixFormComponent *last_component = nullptr;
 // The select whose options are being added, and its last option.
 PagrixFormComponent *open_select = nullptr, *last_option = nullptr;
@@ -63,6 +66,7 @@ void forget(PagrixFormInfo *form, PagrixFormComponent *c) {
     if (c && c == last) last = nullptr;
   };
   drop(current_form, last_component, open_select, last_option);
+  if (form && form == last_form) last_form = nullptr;
   for (PagrixFormRun *r = active_runs; r; r = r->outer)
     drop(r->form, r->last, r->select, r->option);
 }
@@ -516,15 +520,14 @@ void _PagrixStartForm(GtkPagrix *html, const char *attributes) {
   free(method);
   form->enctype = _PagrixTagGetValue(attributes, "enctype");
   if (!form->enctype) form->enctype = copy(kDefaultEnctype);
-  PagrixFormInfo **link = &html->forms;
-  PagrixFormInfo *prev = nullptr;
-  while (*link) {
-    prev = *link;
-    link = &(*link)->next;
-  }
+  PagrixFormInfo *prev = last_form && last_form->widget == html ? last_form : html->forms;
+  while (prev && prev->next) prev = prev->next;
   form->prev = prev;
-  *link = form;
-  current_form = form;
+  if (prev)
+    prev->next = form;
+  else
+    html->forms = form;
+  last_form = current_form = form;
   last_component = nullptr;
   trace("form", form->action);
 }

@@ -99,6 +99,9 @@ struct _PagrixImageMap {
   struct _PagrixImageMap *next;
   // Where the next area goes: a map of many areas is built in one pass.
   MapArea **areas_end;
+  // In the first map of a widget's list, the last one: a document of many
+  // maps stores each after it, without a walk of the list for each map.
+  struct _PagrixImageMap *last;
 };
 
 struct _PagrixImageMap *_PagrixCreateImagemap(const char *name) {
@@ -175,10 +178,16 @@ void _PagrixAddAreaToMap(GtkPagrix *html, struct _PagrixImageMap *map, PagrixObj
 
 void _PagrixStoreImagemap(GtkPagrix *html, struct _PagrixImageMap *map) {
   if (!map) return;
-  _PagrixImageMap **tail = &html->image_maps;
-  while (*tail) tail = &(*tail)->next;
-  *tail = map;
   map->next = NULL;
+  _PagrixImageMap *head = html->image_maps;
+  if (!head) {
+    html->image_maps = map;
+  } else {
+    _PagrixImageMap *tail = head->last ? head->last : head;
+    while (tail->next) tail = tail->next;
+    tail->next = map;
+  }
+  html->image_maps->last = map;
 }
 
 struct _PagrixImageMap *_PagrixGetImageMap(GtkPagrix *html, const char *name) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,33 @@ TEST(Forms, AWidgetFormattedFromAHandlerKeepsItsFormsApart) {
   // The later run starts with no form open.
   gtk_pagrix_source(other.html, "<body><input name=w></body>");
   EXPECT_EQ(nullptr, other.html->forms);
+}
+
+// Each form of a document goes after the one before it in the widget's
+// list without a walk of the list from its head: eight times as many forms
+// take about eight times as long to format, not sixty-four times.
+TEST(Forms, ManyFormsAreListedInTimeLinearInTheirNumber) {
+  auto seconds = [](int n) {
+    std::string doc = "<body>";
+    for (int i = 0; i < n; i++) doc += "<form action=f></form>";
+    doc += "</body>";
+    Widget w;
+    gint64 start = g_get_monotonic_time();
+    w.format(doc);
+    double s = double(g_get_monotonic_time() - start) / 1e6;
+    int count = 0;
+    bool linked = true;
+    PagrixFormInfo *prev = nullptr;
+    for (PagrixFormInfo *f = w.html->forms; f; prev = f, f = f->next, count++)
+      linked = linked && f->prev == prev;
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(n, count);
+    return s;
+  };
+  // The best of three runs: a loaded machine slows some of them down.
+  auto best = [&](int n) { return std::min({seconds(n), seconds(n), seconds(n)}); };
+  const double small = best(4000), large = best(32000);
+  EXPECT_LT(large, small * 24) << "4000 forms: " << small << " s, 32000: " << large << " s";
 }
 
 class ShownForm : public ::testing::Test {

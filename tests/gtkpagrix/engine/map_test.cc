@@ -7,6 +7,7 @@
 #include <glib/gstdio.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -466,3 +467,26 @@ TEST_F(ImageMaps, ImagesAtOnePointAreAskedInOrder) {
 }
 
 }  // namespace
+
+// Each map of a document goes after the one before it in the widget's list
+// without a walk of the list from its head: eight times as many maps take
+// about eight times as long to format, not sixty-four times, and every map
+// is found by its name.
+TEST(ManyImageMaps, AreListedInTimeLinearInTheirNumber) {
+  auto seconds = [](int n) {
+    std::string doc = "<body>";
+    for (int i = 0; i < n; i++) doc += "<map name=m" + std::to_string(i) + "></map>";
+    doc += "</body>";
+    pagrix_test::Widget w;
+    gint64 start = g_get_monotonic_time();
+    w.format(doc);
+    double s = double(g_get_monotonic_time() - start) / 1e6;
+    EXPECT_NE(nullptr, _PagrixGetImageMap(w.html, "m0"));
+    EXPECT_NE(nullptr, _PagrixGetImageMap(w.html, ("#m" + std::to_string(n - 1)).c_str()));
+    return s;
+  };
+  // The best of three runs: a loaded machine slows some of them down.
+  auto best = [&](int n) { return std::min({seconds(n), seconds(n), seconds(n)}); };
+  const double small = best(4000), large = best(32000);
+  EXPECT_LT(large, small * 24) << "4000 maps: " << small << " s, 32000: " << large << " s";
+}
