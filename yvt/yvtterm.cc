@@ -601,7 +601,8 @@ void yvt_term_realize(GtkWidget *widget) try {
   gdk_window_set_cursor(term->term_window, term->cursor_bar);
   term->cursor_current = term->cursor_bar;
 
-  if (term->blink && term->timeout_id == -1) yvt_term_start_blink(term);
+  // A terminal moved here without the focus blinks when the focus comes.
+  if (term->blink && term->focused && term->timeout_id == -1) yvt_term_start_blink(term);
 
   term->scroll_gc = gdk_gc_new(term->term_window);
   gdk_gc_set_exposures(term->scroll_gc, TRUE);

@@ -1299,6 +1299,32 @@ TEST(YvtTermLook, BlinkingTurnedOnWithoutTheFocusWaitsForTheFocus) {
   EXPECT_TRUE(cursor_blinks(term));
 }
 
+// A terminal that lost the focus and is moved to another window arms no
+// timer when its new window is made: it has not the focus there either.
+TEST(YvtTermLook, ANewWindowWithoutTheFocusArmsNoBlink) {
+  GtkWidget *widget = yvt_term_new();
+  g_object_ref_sink(widget);
+  YvtTerm *term = YVT_TERM(widget);
+  {
+    TermWindow w(widget);
+    GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(w.window()->window));
+    event->focus_change.in = FALSE;
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+    ASSERT_EQ(term->timeout_id, -1);
+    gtk_container_remove(GTK_CONTAINER(w.window()), widget);
+  }
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_widget_realize(widget);
+  ASSERT_TRUE(GTK_WIDGET_REALIZED(widget));
+  ASSERT_FALSE(term->focused);
+  EXPECT_EQ(term->timeout_id, -1);
+  gtk_widget_destroy(window);
+  g_object_unref(widget);
+}
+
 // A hidden window shows no cursor: the blink goes on (its state flips)
 // but draws nothing, while the shown window's blink draws.
 TEST(YvtTermLook, TheBlinkOfAHiddenWindowDrawsNothing) {
