@@ -264,7 +264,8 @@ GdkPixmap *_PagrixInfoToPixmap(GtkPagrix *html, PagrixWidgetImage *image, Pagrix
   // A pixmap the server cannot make is refused here, before anything is
   // scaled or allocated for it.
   int made_width = scale ? width : info->width, made_height = scale ? height : info->height;
-  if (!pagrix_pixmap_size_ok(made_width, made_height)) {
+  if (scale ? !pagrix_scaled_size_ok(made_width, made_height)
+            : !pagrix_pixmap_size_ok(made_width, made_height)) {
     __PagrixWarning(widget, __FILE__, __LINE__, "_PagrixInfoToPixmap",
                     "%s: failed to create Pixmap.", name_for(image));
     return nullptr;

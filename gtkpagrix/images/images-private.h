@@ -39,6 +39,17 @@ inline bool pagrix_pixmap_size_ok(long width, long height) {
          size_t(width) * size_t(height) <= kPagrixMaxImagePixels;
 }
 
+// A document's WIDTH and HEIGHT may scale an image of a few pixels to any
+// size the server holds: the scaled indices, the client-side image (four
+// bytes a pixel) and the pixmap are each made at that size. A scaled
+// picture is made only up to 16M pixels (64M bytes of client-side image at
+// 32 bits), more than any screen shows at once.
+constexpr size_t kPagrixMaxScaledPixels = size_t(1) << 24;
+inline bool pagrix_scaled_size_ok(long width, long height) {
+  return width > 0 && height > 0 && pagrix_pixmap_size_ok(width, height) &&
+         size_t(width) * size_t(height) <= kPagrixMaxScaledPixels;
+}
+
 // Indices of the raw image beyond its colour table become 0 (a table of
 // none gets one black colour for them); TRUE when one was found. With
 // keep_transparent a transparent index beyond the table still names the

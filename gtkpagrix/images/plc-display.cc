@@ -59,11 +59,14 @@ bool first_transfer(PLC *plc) {
     abort_with(plc, "%s: Internal PLC error\n    No image registered!");
     return false;
   }
-  // A size the server cannot hold is refused before anything is made for
-  // it; the image stays what it was.
+  // A size the server cannot hold, or a scaled picture beyond the bound
+  // of scaled pictures, is refused before anything is made for it; the
+  // image stays what it was.
   bool to_tag = (image->options & WIMG_SIZE_GIVEN) && (info->options & PagrixIMAGE_SCALABLE);
-  if (!pagrix_pixmap_size_ok(to_tag ? image->spec_width : obj->width,
-                             to_tag ? image->spec_height : obj->height)) {
+  bool scaled = to_tag && (image->spec_width != obj->width || image->spec_height != obj->height);
+  if (scaled ? !pagrix_scaled_size_ok(image->spec_width, image->spec_height)
+             : !pagrix_pixmap_size_ok(to_tag ? image->spec_width : obj->width,
+                                      to_tag ? image->spec_height : obj->height)) {
     abort_with(plc, "%s: failed to create pixmap.");
     return false;
   }

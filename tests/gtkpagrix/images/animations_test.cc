@@ -504,6 +504,30 @@ TEST_F(Animations, FramesScaledToNothingAreLeftOut) {
       ADD_FAILURE() << r.domain << ": " << r.message;
 }
 
+// An animation of two small frames scaled by the document to 8000 x 8000:
+// its first frame and the picture that keeps what the frames leave would
+// take 256M bytes each in the server; no picture beyond the bound of
+// scaled pictures is made for it, and the widget goes on.
+TEST_F(Animations, AScaledAnimationOfHundredsOfMegabytesMakesNoPicture) {
+  std::string gif = pagrix_test::make_gif(
+      100, 100, kPalette, {square(0, 0, 1, 1, 1, 1), square(50, 50, 1, 2, 1, 1)}, 0);
+  Shown s(200, 100,
+          "<body bgcolor=white><img src=\"" + dir.file("wide.gif", gif) +
+              "\" width=8000 height=8000></body>");
+  PagrixWidgetImage *img = s.html->images;
+  ASSERT_NE(nullptr, img);
+  int width = 0, height = 0;
+  if (img->pixmap) gdk_drawable_get_size(img->pixmap, &width, &height);
+  EXPECT_LE(gint64(width) * height, gint64(1) << 24);
+  for (int i = 0; i < img->frame_total; i++)
+    if (img->frames[i].pixmap) {
+      gdk_drawable_get_size(img->frames[i].pixmap, &width, &height);
+      EXPECT_LE(gint64(width) * height, gint64(1) << 24) << i;
+    }
+  fire();
+  Shown::settle();
+}
+
 // A frame an FLG file places beyond what X coordinates hold lies off the
 // picture: it does not come back inside it where the coordinates wrap.
 TEST_F(Animations, FramesFarOffThePictureStayOff) {

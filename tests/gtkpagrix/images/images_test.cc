@@ -283,6 +283,41 @@ TEST(DocumentImages, ABitmapTooShortForItsSizeIsRefused) {
   PagrixImageFreeAllImages(GTK_WIDGET(w.html));
 }
 
+// A document's WIDTH and HEIGHT scale an image of two pixels; a size that
+// would make a picture of hundreds of megabytes (the scaled indices, the
+// client-side image and the pixmap) makes none, while sizes a screen shows,
+// long thin ones included, are still made at the size asked.
+TEST(DocumentImages, AScaledSizeOfHundredsOfMegabytesMakesNoPicture) {
+  TempDir dir;
+  std::string png = red_blue_png(dir);
+  Widget w;
+  pagrix_test::DebugFile out;
+  const struct {
+    int width, height;
+    bool made;
+  } cases[] = {{8000, 8000, false}, {32767, 600, false}, {300, 200, true}, {30000, 2, true}};
+  for (const auto &c : cases) {
+    std::string attrs = "src=\"" + png + "\" width=" + std::to_string(c.width) +
+                        " height=" + std::to_string(c.height);
+    guint16 width = 0, height = 0;
+    const long before = peak_kilobytes();
+    PagrixWidgetImage *img = _PagrixNewImage(w.html, attrs.c_str(), &width, &height);
+    EXPECT_LT(peak_kilobytes() - before, 48 * 1024) << c.width << "x" << c.height;
+    if (!c.made) {
+      EXPECT_TRUE(img == nullptr || !img->pixmap || (img->options & WIMG_BUILTIN))
+          << c.width << "x" << c.height;
+      continue;
+    }
+    ASSERT_NE(nullptr, img) << c.width << "x" << c.height;
+    ASSERT_NE(nullptr, img->pixmap);
+    int pw = 0, ph = 0;
+    gdk_drawable_get_size(img->pixmap, &pw, &ph);
+    EXPECT_EQ(c.width, pw);
+    EXPECT_EQ(c.height, ph);
+  }
+  PagrixImageFreeAllImages(GTK_WIDGET(w.html));
+}
+
 TEST(DocumentImages, ReleasingAnImageNotInTheListWarns) {
   TempDir dir;
   std::string png = red_blue_png(dir);

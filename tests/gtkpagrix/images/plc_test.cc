@@ -616,7 +616,8 @@ TEST_F(Progressive, UnknownFormatAbortsAndEndsTwice) {
 }
 
 // A picture the X server cannot hold, by the file's size or by the size
-// the document asks for, is refused with a warning: the widget lives on.
+// the document asks for, or a scaled one of hundreds of megabytes, is
+// refused with a warning: the widget lives on.
 TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
   struct {
     int width, height;
@@ -625,6 +626,8 @@ TEST_F(Progressive, PixmapTooLargeForTheServerAbortsTheImage) {
       {40000, 1, ""},
       {30, 30, " width=40000 height=2"},
       {30, 30, " width=30000 height=30000"},
+      // Sides the server holds, but a scaled picture of 64M pixels.
+      {30, 30, " width=8000 height=8000"},
   };
   g_type_class_unref(g_type_class_ref(GTK_TYPE_PAGRIX));
   for (auto &c : cases) {
