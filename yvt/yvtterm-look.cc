@@ -357,8 +357,11 @@ void yvt_term_fonts_to_display(YvtTerm *term, const char *fallback) {
   yvt_term_install_fonts(term, font, font_bold);
 }
 
+// The timer runs only while it has a cursor to blink: blinking on, the
+// terminal realized and holding the focus. Realize, focus-in and the
+// setting each ask for it; the others find it running or not needed.
 void yvt_term_start_blink(YvtTerm *term) {
-  if (term->timeout_id == -1)
+  if (term->blink && GTK_WIDGET_REALIZED(term) && term->focused && term->timeout_id == -1)
     term->timeout_id = static_cast<int>(g_timeout_add(kBlinkMs, blink_tick, term));
 }
 
@@ -475,10 +478,8 @@ void yvt_term_set_blink(YvtTerm *term, int on) {
   CHECK_TERM();
   if (yvt_term_gone(term)) return;
   if (on && !term->blink) {
-    // Without a window there is no cursor to blink, and without the focus
-    // it does not blink: the next realize or focus-in starts the timer.
-    if (GTK_WIDGET_REALIZED(term) && term->focused) yvt_term_start_blink(term);
     term->blink = 1;
+    yvt_term_start_blink(term);
   } else if (!on && term->blink) {
     yvt_term_stop_blink(term);
     if (GTK_WIDGET_REALIZED(term)) vt_cursor_state(term, 1);

@@ -602,7 +602,7 @@ void yvt_term_realize(GtkWidget *widget) try {
   term->cursor_current = term->cursor_bar;
 
   // A terminal moved here without the focus blinks when the focus comes.
-  if (term->blink && term->focused && term->timeout_id == -1) yvt_term_start_blink(term);
+  yvt_term_start_blink(term);
 
   term->scroll_gc = gdk_gc_new(term->term_window);
   gdk_gc_set_exposures(term->scroll_gc, TRUE);
@@ -665,7 +665,7 @@ gint yvt_term_focus_in(GtkWidget *widget, GdkEventFocus *) {
   vt_cursor_state(term, 0);
   term->focused = 1;
   vt_cursor_state(term, 1);
-  if (term->blink && term->timeout_id == -1) yvt_term_start_blink(term);
+  yvt_term_start_blink(term);
   if (term->ic != nullptr) gtk_im_context_focus_in(term->ic);
   return FALSE;
 }
